@@ -15,12 +15,10 @@ function(zt_gtest name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${A_INCLUDES})
-  target_compile_definitions(${name} PRIVATE
-    ZT_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    ZT_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZT_APP_DIR="${ZT_APP_DIR}")
+  # Paths reach the tests through the environment, not compile definitions,
+  # so objects stay identical between checkouts and ccache can reuse them.
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZT_APP_DIR=${ZT_APP_DIR};ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
   if(A_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
