@@ -101,13 +101,20 @@ bool zt_frame_needs_standard(const __ZT_FRAME_S__* frame, size_t payload_len)
     if (!is_startcode_video(frame) || payload_len == 0)
         return false;
     const uint8_t* payload = reinterpret_cast<const uint8_t*>(frame) + ZT_FRAME_HEAD_LEN;
-    size_t n = walk_nal_units(payload, payload_len, [](const uint8_t*, size_t) { return true; });
+    // Already standard when every unit the conversion would write sits in
+    // the payload exactly as it would be written: behind 00 00 00 01, with
+    // nothing dropped in between.
+    const uint8_t* cursor = payload;
+    bool same = true;
+    size_t n = walk_nal_units(payload, payload_len, [&](const uint8_t* nal, size_t len) {
+        if (same && (nal - cursor != 4 || std::memcmp(cursor, kStartCode, 4) != 0))
+            same = false;
+        cursor = nal + len;
+        return true;
+    });
     if (n == 0)
         return false; // no start code at all: kept as it is
-    // With a leading 4-byte code the standard form has the same length only
-    // when every later NAL unit also sits behind a 4-byte code.
-    bool leading4 = payload_len >= 4 && std::memcmp(payload, kStartCode, 4) == 0;
-    return !(leading4 && n == payload_len);
+    return !(same && cursor == payload + payload_len);
 }
 
 int zt_convert_to_standard_frame(void* target, size_t target_len, const __ZT_FRAME_S__* source,

@@ -82,6 +82,7 @@ CNetStreamPlay::CNetStreamPlay()
 
 CNetStreamPlay::~CNetStreamPlay()
 {
+    WaitForPasses();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         TidyWithoutLock();
@@ -1041,25 +1042,36 @@ int CNetStreamPlay::StartPlay()
     return 0;
 }
 
-int CNetStreamPlay::StopPlay()
+void CNetStreamPlay::WaitForPasses()
 {
-    bool expected = true;
-    if (!m_bStarted.compare_exchange_strong(expected, false))
-        return 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pSyncPlayInstance)
-            zt_timer_line()->NotifyStopPlay(this); // a pending render runs now and finds us stopped
-    }
+    // The pass this thread runs (a callback stopping its own instance) is
+    // not waited for; it finishes after the callback returns.
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             bool busy = (m_bDecodeScheduled && t_decode_of != this) || (m_bRenderScheduled && t_render_of != this);
             if (!busy)
-                break;
+                return;
         }
         usleep(3000);
     }
+}
+
+int CNetStreamPlay::StopPlay()
+{
+    bool expected = true;
+    if (!m_bStarted.compare_exchange_strong(expected, false)) {
+        // Stopped already, maybe from a callback whose pass still runs:
+        // the caller may destroy us next, so let that pass end first.
+        WaitForPasses();
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pSyncPlayInstance)
+            zt_timer_line()->NotifyStopPlay(this); // a pending render runs now and finds us stopped
+    }
+    WaitForPasses();
     CloseSound();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -1093,7 +1105,9 @@ void CNetStreamPlay::TidyWithoutLock()
         m_netStats = NetStats();
     }
     m_nMaxPictures = 2;
-    m_bDecodeScheduled = m_bRenderScheduled = m_bRenderTimerArmed = false;
+    // The scheduled flags belong to passes still in flight (a stop from a
+    // callback tidies before its own pass ends); each pass clears its own.
+    m_bRenderTimerArmed = false;
     m_bFirstDecoded = m_bRefused200 = m_bEndOfData = m_bClearing = m_bSingleStep = false;
     m_bSoundOpen = false;
     m_nNextDue = 0;

@@ -118,6 +118,7 @@ private:
     void Decode();
     void Render();
     void TidyWithoutLock();
+    void WaitForPasses();
     void ScheduleDecodeWithoutLock();
     void TriggerRenderWithoutLock();
     void DropWhenFullWithoutLock();
