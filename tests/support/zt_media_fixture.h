@@ -34,7 +34,12 @@ struct MediaSpec {
     int fps = 25;
     int gop = 5;                   // key frame every gop frames (H.264/H.265)
     std::string pix_fmt;           // empty: yuv420p (yuvj420p for MJPEG)
-    std::string source = "testsrc2"; // lavfi source; "color=red" style also works
+    std::string source = "testsrc2"; // lavfi source; "color=c=red" style also works
+    std::string filter;            // appended to the source, e.g. "format=yuv444p,crop=65:49:0:0"
+    int out_width = 0;             // picture size after the filter (0: width/height)
+    int out_height = 0;
+    int pic_width() const { return out_width ? out_width : width; }
+    int pic_height() const { return out_height ? out_height : height; }
 };
 
 struct AccessUnit {
@@ -116,7 +121,7 @@ inline std::string spec_pix_fmt(const MediaSpec& s)
 inline std::string spec_key(const MediaSpec& s)
 {
     std::string src;
-    for (char c : s.source)
+    for (char c : s.source + s.filter)
         src += (isalnum(static_cast<unsigned char>(c)) ? c : '_');
     return std::string(codec_name(s.codec)) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) +
            "_n" + std::to_string(s.frames) + "_r" + std::to_string(s.fps) + "_g" + std::to_string(s.gop) + "_" +
@@ -129,7 +134,8 @@ inline std::string make_elementary_stream(const MediaSpec& s)
     std::string path = cache_dir() + "/" + spec_key(s) + (s.codec == Codec::MJPEG ? ".mjpeg" : ".es");
     bool ok = cached_file(path, [&](const std::string& tmp) {
         std::string src = s.source + (s.source.find('=') == std::string::npos ? "=" : ":") + "size=" +
-                          std::to_string(s.width) + "x" + std::to_string(s.height) + ":rate=" + std::to_string(s.fps);
+                          std::to_string(s.width) + "x" + std::to_string(s.height) + ":rate=" + std::to_string(s.fps) +
+                          (s.filter.empty() ? "" : "," + s.filter);
         std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i " + shell_quote(src) +
                           " -frames:v " + std::to_string(s.frames) + " -pix_fmt " + spec_pix_fmt(s) + " -threads 1";
         switch (s.codec) {
@@ -328,7 +334,7 @@ inline std::vector<uint8_t> make_frame(const std::vector<uint8_t>& payload, uint
 inline std::vector<uint8_t> make_frame(const AccessUnit& au, const MediaSpec& s, int32_t number,
                                        uint64_t time_us = 0)
 {
-    return make_frame(au.data, frame_codec(s.codec), au.key ? 'I' : 'P', number, s.width, s.height, time_us,
+    return make_frame(au.data, frame_codec(s.codec), au.key ? 'I' : 'P', number, s.pic_width(), s.pic_height(), time_us,
                       static_cast<uint8_t>(s.fps));
 }
 
