@@ -11,29 +11,13 @@
 
 #include <stdint.h>
 
+#include "zt_draw_types.h" /* zt_rect, zt_color */
 #include "zt_frame.h"
 
 #ifdef __cplusplus
 #include <vector>
 extern "C" {
 #endif
-
-/* Overlay geometry in fractions of the view: 0.0 left/top, 1.0 right/bottom,
- * y grows downwards. A rectangle is left, top, right, bottom; a line is
- * start x, start y, end x, end y. */
-typedef struct zt_rect {
-    float left;
-    float top;
-    float right;
-    float bottom;
-} zt_rect;
-
-/* Colour components 0.0 to 1.0. */
-typedef struct zt_color {
-    float r;
-    float g;
-    float b;
-} zt_color;
 
 #ifndef ZT_HAVE_RECT
 #define ZT_HAVE_RECT
