@@ -80,14 +80,14 @@ void put16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void put32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 } // namespace
 
-void VideoRenderWrapper::DeliverBmp(__ZT_PICTURE_S__* picture)
+void VideoRenderWrapper::DeliverBmp(__ZT_PICTURE_S__* picture, ZTPlayPictureCallback callback, void* user)
 {
     PICTURE_RENDER_INFO info{};
     const __ZT_DEC_FRAME_S__& d = picture->Dec;
     const size_t w = d.Width, h = d.Height;
     const size_t need = w * h * 4 + 54;
     if (w == 0 || h == 0 || w > 32768 || h > 32768 || !d.pY || !d.pU || !d.pV) {
-        m_pPictureCallback(&info, m_pPictureUser);
+        callback(&info, user);
         return;
     }
     if (m_nBmpSize < need) {
@@ -95,7 +95,7 @@ void VideoRenderWrapper::DeliverBmp(__ZT_PICTURE_S__* picture)
         m_pBmp = new (std::nothrow) unsigned char[need];
         m_nBmpSize = m_pBmp ? need : 0;
         if (!m_pBmp) {
-            m_pPictureCallback(&info, m_pPictureUser);
+            callback(&info, user);
             return;
         }
     }
@@ -119,7 +119,7 @@ void VideoRenderWrapper::DeliverBmp(__ZT_PICTURE_S__* picture)
         info.length = static_cast<int32_t>(image + 54);
         info.value = picture->Head.Time;
     }
-    m_pPictureCallback(&info, m_pPictureUser);
+    callback(&info, user);
 }
 
 int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_PICTURE_INFO_*>* requests)
@@ -140,12 +140,14 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
     // render on the pool: read them once, under the mutex.
     ZTPlayVideoRenderCallback render_callback;
     void* render_user;
-    bool to_picture_callback;
+    ZTPlayPictureCallback picture_callback;
+    void* picture_user;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         render_callback = m_pRenderCallback;
         render_user = m_pCallbackUser;
-        to_picture_callback = m_pPictureCallback != nullptr;
+        picture_callback = m_pPictureCallback;
+        picture_user = m_pPictureUser;
     }
     if (render_callback) {
         int rc = render_callback(picture, render_user, requests);
@@ -156,10 +158,9 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
     }
     if (!picture)
         return 0;
-    if (to_picture_callback) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_pPictureCallback)
-            DeliverBmp(picture);
+    if (picture_callback) {
+        // Outside the mutex: the client may call back into the player.
+        DeliverBmp(picture, picture_callback, picture_user);
         return 0;
     }
 

@@ -74,7 +74,7 @@ public:
 
 private:
     CBaseRender* CreateRender(void* view, bool fisheye_view);
-    void DeliverBmp(__ZT_PICTURE_S__* picture);
+    void DeliverBmp(__ZT_PICTURE_S__* picture, ZTPlayPictureCallback callback, void* user);
 
     int m_nAppType;
     void* m_pView = nullptr;
