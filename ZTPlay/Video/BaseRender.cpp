@@ -39,7 +39,7 @@ int CBaseRender::SetOsdString(int index, const __osd_info_t& osd)
         return -1;
     m_osd[index] = osd;
     // Texts from callers need not be terminated.
-    m_osd[index].font[sizeof m_osd[index].font - 1] = 0;
+    m_osd[index].font_name[sizeof m_osd[index].font_name - 1] = 0;
     m_osd[index].text[sizeof m_osd[index].text - 1] = 0;
     m_bOsdUsed[index] = true;
     return 0;

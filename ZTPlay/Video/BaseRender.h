@@ -8,9 +8,6 @@
 #include "zt_frame.h"
 #include "zt_render_types.h"
 
-typedef void (*ZTPlayDrawFun)(void* context, unsigned width, unsigned height, void* user, unsigned x, unsigned y);
-typedef void (*ZTPlaySdkwrapperDrawCallback)(void* context, void* user);
-typedef int (*ZTPlayBeforeRenderCallback)(void* context, void* user);
 // The play instance's own capture hook handed to every renderer.
 typedef void (*ZTPlayCaptureHook)(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_PICTURE_INFO_*>* requests, void* user);
 

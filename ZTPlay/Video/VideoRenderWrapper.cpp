@@ -23,18 +23,15 @@ CBaseRender* VideoRenderWrapper::CreateRender(void* view, bool fisheye_view)
     return new (std::nothrow) CSafariRender(view, fisheye_view, m_pCaptureHook, m_pCaptureUser);
 }
 
-int VideoRenderWrapper::SetPlayWnd(void* view, const void* options)
+int VideoRenderWrapper::SetPlayWnd(void* view, const ZTPlayWndExParam* options)
 {
-    if (options) {
-        int32_t first;
-        std::memcpy(&first, options, sizeof first);
-        m_bOptionFlag = first == 0;
-    }
+    if (options)
+        m_bOptionFlag = options->reserved0 == 0;
     m_pView = view;
     if (!view)
         return 0; // pictures go to the callbacks only
     std::lock_guard<std::mutex> lock(m_mutex);
-    CBaseRender* render = CreateRender(view, m_nReqFishMode != ztFISHEYE_COMB_NONE);
+    CBaseRender* render = CreateRender(view, m_nReqFishMode != ZT_FISHEYE_COMB_NONE);
     if (!render)
         return -1;
     // A second window replaces the renderer; the overlays move with it.
@@ -43,8 +40,8 @@ int VideoRenderWrapper::SetPlayWnd(void* view, const void* options)
         delete m_pRender;
     }
     m_pRender = render;
-    m_nCurFishMode = m_nAppType == ZT_APP_TYPE_DESKTOP || m_nReqFishMode == ztFISHEYE_COMB_NONE
-                         ? int(ztFISHEYE_COMB_NONE)
+    m_nCurFishMode = m_nAppType == ZT_APP_TYPE_DESKTOP || m_nReqFishMode == ZT_FISHEYE_COMB_NONE
+                         ? int(ZT_FISHEYE_COMB_NONE)
                          : m_nReqFishMode;
     return 0;
 }
@@ -117,7 +114,7 @@ void VideoRenderWrapper::DeliverBmp(__ZT_PICTURE_S__* picture, ZTPlayPictureCall
                             int(w), int(h)) == 0) {
         info.data = bmp;
         info.length = static_cast<int32_t>(image + 54);
-        info.value = picture->Head.Time;
+        info.time = picture->Head.Time;
     }
     callback(&info, user);
 }
@@ -150,7 +147,7 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
         picture_user = m_pPictureUser;
     }
     if (render_callback) {
-        int rc = render_callback(picture, render_user, requests);
+        int rc = render_callback(picture, render_user, requests); // the vector, as void*
         if (rc == 0)
             return 0;
         if (rc != 1)
@@ -169,7 +166,7 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
     if (fisheye != m_bFisheyeStream) {
         m_bFisheyeStream = fisheye;
         if (m_pMessageCallback)
-            m_pMessageCallback(fisheye ? ZT_PLAY_MSG_FISHEYE_FRAME : ZT_PLAY_MSG_NORMAL_FRAME, m_pMessageUser);
+            m_pMessageCallback(fisheye ? ZTPLAY_MSG_FISHEYE_FRAME : ZTPLAY_MSG_NORMAL_FRAME, m_pMessageUser);
     }
     m_bFirstPicture = true;
 
@@ -177,8 +174,8 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
     if (!m_pRender)
         return 0;
     int mode;
-    if (!fisheye || m_nReqFishMode == ztFISHEYE_COMB_NONE)
-        mode = m_nAppType == ZT_APP_TYPE_DESKTOP ? int(ztFISHEYE_COMB_NONE) : 0;
+    if (!fisheye || m_nReqFishMode == ZT_FISHEYE_COMB_NONE)
+        mode = m_nAppType == ZT_APP_TYPE_DESKTOP ? int(ZT_FISHEYE_COMB_NONE) : 0;
     else
         mode = m_nReqFishMode;
     if (mode != m_nCurFishMode)
@@ -194,13 +191,13 @@ int VideoRenderWrapper::FishSetMode(int mode)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nAppType == ZT_APP_TYPE_DESKTOP || !m_pView) {
         m_nReqFishMode = mode;
-        if (m_pRender && m_nCurFishMode != ztFISHEYE_COMB_NONE) {
+        if (m_pRender && m_nCurFishMode != ZT_FISHEYE_COMB_NONE) {
             m_pRender->FishSetMode(static_cast<ztFISHEYE_COMB_TYPE_E>(mode));
             m_nCurFishMode = mode;
         }
         return 0;
     }
-    const bool want_fisheye = mode != ztFISHEYE_COMB_NONE;
+    const bool want_fisheye = mode != ZT_FISHEYE_COMB_NONE;
     if (!m_pRender || m_pRender->IsFisheye() != want_fisheye) {
         CBaseRender* render = CreateRender(m_pView, want_fisheye);
         if (!render)
@@ -220,7 +217,7 @@ int VideoRenderWrapper::FishSetMode(int mode)
 int VideoRenderWrapper::FishControl(_FISH_CONTROL_REQ_S_* request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_pRender && m_nCurFishMode != ztFISHEYE_COMB_NONE)
+    if (m_pRender && m_nCurFishMode != ZT_FISHEYE_COMB_NONE)
         m_pRender->FishControl(request);
     return 0;
 }

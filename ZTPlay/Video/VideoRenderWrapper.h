@@ -9,11 +9,6 @@
 
 #include "Video/BaseRender.h"
 
-typedef void (*ZTPlayMessageCallback)(unsigned message, void* user);
-
-// Play messages the wrapper sends.
-enum { ZT_PLAY_MSG_FISHEYE_FRAME = 34, ZT_PLAY_MSG_NORMAL_FRAME = 35 };
-
 // The application type of the desktop client (its renderer is CAppleRender).
 enum { ZT_APP_TYPE_DESKTOP = 4 };
 
@@ -24,10 +19,9 @@ public:
     VideoRenderWrapper(const VideoRenderWrapper&) = delete;
     VideoRenderWrapper& operator=(const VideoRenderWrapper&) = delete;
 
-    // `options` is the play window option record or null; its first int
-    // being 0 sets the carried flag. A second view replaces the renderer
-    // (its overlay state moves over).
-    int SetPlayWnd(void* view, const void* options);
+    // `options` may be null; its first int being 0 sets the carried flag.
+    // A second view replaces the renderer (its overlay state moves over).
+    int SetPlayWnd(void* view, const ZTPlayWndExParam* options);
     void SetCaptureHook(ZTPlayCaptureHook hook, void* user);
     void SetMessageCallback(ZTPlayMessageCallback cb, void* user);
     void RegisterPictureCallback(ZTPlayPictureCallback cb, void* user);
@@ -78,8 +72,8 @@ private:
 
     int m_nAppType;
     void* m_pView = nullptr;
-    int m_nCurFishMode = ztFISHEYE_COMB_NONE;
-    int m_nReqFishMode = ztFISHEYE_COMB_NONE;
+    int m_nCurFishMode = ZT_FISHEYE_COMB_NONE;
+    int m_nReqFishMode = ZT_FISHEYE_COMB_NONE;
     std::mutex m_mutex;
     CBaseRender* m_pRender = nullptr;
     ZTPlayPictureCallback m_pPictureCallback = nullptr;

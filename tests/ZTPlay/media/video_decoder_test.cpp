@@ -338,7 +338,8 @@ TEST_F(VideoDecoder, ClientDecodeCallbackGetsWholePicture)
     } seen;
     ZTPlayManyCallbacks cbs{};
     cbs.user = &seen;
-    cbs.video_decode = [](__ZT_FRAME_S__* f, unsigned char* buf, void* user) {
+    cbs.video_decode = [](__ZT_FRAME_S__* f, void* picture, void* user) {
+        auto* buf = static_cast<unsigned char*>(picture);
         auto* s = static_cast<Seen*>(user);
         ++s->calls;
         auto* pic = reinterpret_cast<__ZT_PICTURE_S__*>(buf);

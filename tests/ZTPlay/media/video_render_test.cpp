@@ -105,12 +105,12 @@ struct BmpSeen {
     uint64_t value = 0;
 };
 
-void bmp_callback(PICTURE_RENDER_INFO* info, void* user)
+void bmp_callback(const PICTURE_RENDER_INFO* info, void* user)
 {
     auto* s = static_cast<BmpSeen*>(user);
     ++s->calls;
     s->data.assign(info->data, info->data + info->length);
-    s->value = info->value;
+    s->value = info->time;
 }
 
 int32_t le32(const uint8_t* p)
@@ -461,7 +461,8 @@ TEST(VideoRender, RenderCallbackDecidesFirst)
     } seen;
     ZTPlayManyCallbacks cbs{};
     cbs.user = &seen;
-    cbs.video_render = [](__ZT_PICTURE_S__* pic, void* user, std::vector<_CAPTURE_PICTURE_INFO_*>* req) {
+    cbs.video_render = [](__ZT_PICTURE_S__* pic, void* user, void* requests) {
+        auto* req = static_cast<std::vector<_CAPTURE_PICTURE_INFO_*>*>(requests);
         auto* s = static_cast<Seen*>(user);
         ++s->calls;
         s->requests = req ? req->size() : 0;
@@ -575,7 +576,7 @@ TEST(VideoRender, RendererSwitchCarriesOverlayState)
     EXPECT_EQ(second->GetOverlayPicture(handle)->Width, 4u);
 
     // Back to no dewarping: a plain renderer again, pictures still there.
-    ASSERT_EQ(wrapper.FishSetMode(ztFISHEYE_COMB_NONE), 0);
+    ASSERT_EQ(wrapper.FishSetMode(ZT_FISHEYE_COMB_NONE), 0);
     EXPECT_FALSE(wrapper.GetRender()->IsFisheye());
     EXPECT_NE(wrapper.GetRender()->GetOverlayPicture(handle), nullptr);
 }
