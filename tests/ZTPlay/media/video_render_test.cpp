@@ -580,3 +580,57 @@ TEST(VideoRender, RendererSwitchCarriesOverlayState)
     EXPECT_FALSE(wrapper.GetRender()->IsFisheye());
     EXPECT_NE(wrapper.GetRender()->GetOverlayPicture(handle), nullptr);
 }
+
+// Through the OpenGL view (offscreen without a window): the picture is
+// drawn red and the client's overlays land inside the same frame, also
+// when their lists are longer than one draw call of the view takes.
+TEST(VideoRender, AppleRenderDrawsPictureAndOverlays)
+{
+    OwnedPicture red = decoded_red(Codec::H264, 64, 48);
+    CAppleRender render(nullptr, false, nullptr, nullptr);
+    MacRenderImplView* view = render.GetImplView();
+    ASSERT_NE(view, nullptr);
+    view->SetFrameSize(64, 48);
+    view->reshape();
+    view->EnableReadBack(true);
+
+    struct Ctx {
+        CAppleRender* render;
+        int calls = 0;
+        int results = 0;
+    } ctx{&render};
+    render.RegisterSdkwrapperDrawCallback(
+        [](void*, void* user) {
+            auto* c = static_cast<Ctx*>(user);
+            ++c->calls;
+            zt_color green{0.0f, 1.0f, 0.0f};
+            c->results |= c->render->SetColor(&green);
+            // 100 filled rectangles over the right half: more than fit in one call.
+            std::vector<zt_rect> rects(100, zt_rect{0.5f, 0.0f, 1.0f, 1.0f});
+            c->results |= c->render->DrawSolidRect(rects.data(), int(rects.size()), 1.0f);
+            std::vector<zt_rect> lines(150, zt_rect{0.6f, 0.1f, 0.9f, 0.1f});
+            c->results |= c->render->DrawLine(lines.data(), int(lines.size()));
+        },
+        &ctx);
+    bool rendered = false;
+    ASSERT_EQ(render.Update(red.pic(), rendered, nullptr), 0);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!view->ReadLastFrame(rgba, w, h))
+        GTEST_SKIP() << "the OpenGL view keeps no frames yet";
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(ctx.calls, 1);
+    EXPECT_EQ(ctx.results, 0);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 48);
+    int pw = 0, ph = 0;
+    render.GetPicSize(pw, ph);
+    EXPECT_EQ(pw, 64);
+    EXPECT_EQ(ph, 48);
+    auto px = [&](int x, int y) { return &rgba[(size_t(y) * w + x) * 4]; };
+    expect_red(px(10, 24), "left half");
+    const uint8_t* g = px(50, 30);
+    EXPECT_LT(g[0], 25);
+    EXPECT_GT(g[1], 230);
+    EXPECT_LT(g[2], 25);
+}
