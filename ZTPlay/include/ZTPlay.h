@@ -119,9 +119,9 @@ typedef int (*ZTPlayDualCallback)(int length, const char* data, void* user);
 typedef void (*ZTPlayAudioDbCallback)(int level, int reserved, void* user);
 typedef int (*ZTPlayConvertStatusCallback)(int status, void* user);
 
-/* Overlay geometry: fractions of the view, 0.0 left/top, 1.0 right/bottom. */
-typedef struct zt_rect { float left, top, right, bottom; } zt_rect;
-typedef struct zt_color { float r, g, b; } zt_color;
+/* Overlay geometry (zt_rect, zt_color): fractions of the view, 0.0 left/top,
+ * 1.0 right/bottom; shared with the OpenGL view. */
+#include "zt_draw_types.h"
 
 /* One on-screen text entry. */
 typedef struct __osd_info_t {
