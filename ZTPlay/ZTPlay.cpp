@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "Base/SysMMTimerMngr.h"
+#include "Decoder/FFmpegDecoder.h"
+#include "Video/zt_png.h"
 #include "Frame/zt_frame_util.h"
 #include "PlayInstance/DecodePlay.h"
 #include "PlayInstance/NetFilePlay.h"
@@ -19,7 +21,6 @@ namespace {
 std::mutex g_log_mutex;
 FILE* g_log_file = nullptr;
 char g_log_folder[260] = {0};
-int g_max_hardware_decode = 2147483647;
 
 inline CPlayInstance* inst(ZTPLAY_HANDLE h) { return static_cast<CPlayInstance*>(h); }
 } // namespace
@@ -45,6 +46,8 @@ int ZTPlayInitPlayLib(int app_type, int draw_type, const char* folder)
 {
     g_AppType = app_type;
     CNetStreamPlay::s_nDrawType = draw_type;
+    CFFmpegDecoderBase::LoadDll(folder);
+    zt_png::load_dll(folder);
     std::lock_guard<std::mutex> lock(g_log_mutex);
     g_log_folder[0] = 0;
     return 0;
@@ -52,6 +55,8 @@ int ZTPlayInitPlayLib(int app_type, int draw_type, const char* folder)
 
 int ZTPlayDeinitPlayLib(void)
 {
+    CFFmpegDecoderBase::UnLoadDll();
+    zt_png::unload_dll();
     Singleton<CSysMMTimerMngr>::destroy();
     std::lock_guard<std::mutex> lock(g_log_mutex);
     if (g_log_file) {
@@ -98,8 +103,7 @@ int ZTPlayClearFlag(int flags)
 
 int ZTPlaySetMaxHardwareDecodeNumber(int limit)
 {
-    g_max_hardware_decode = limit < 0 ? 0 : limit;
-    return g_max_hardware_decode;
+    return CFFmpegDecoderBase::SetMaxHardwareDecodeNumber(limit);
 }
 
 int ZTPlayGetFileInfo(ZTPlayGetFileInfoParam* param) { return -1; }

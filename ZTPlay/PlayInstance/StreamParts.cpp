@@ -3,8 +3,12 @@
 #include <cstring>
 #include <mutex>
 
-// Until the decoder, renderer and audio output are linked in, these parts
-// keep what they are given and refuse to decode, draw or play.
+#include "Audio/AudioRenderWrapper.h"
+#include "Decoder/VideoDecodeWrapper.h"
+#include "Video/VideoRenderWrapper.h"
+
+// The base versions keep nothing and refuse to decode, draw or play; the
+// instances use the wrappers below.
 
 StreamDecoder::~StreamDecoder() = default;
 int StreamDecoder::Decode(__ZT_FRAME_S__*, __ZT_DEC_FRAME_S__*) { return -1; }
@@ -12,7 +16,60 @@ void StreamDecoder::Reset() {}
 void StreamDecoder::SetCallbacks(const ZTPlayManyCallbacks*) {}
 void StreamDecoder::SetHardware(bool) {}
 void StreamDecoder::SetView(void*) {}
-std::unique_ptr<StreamDecoder> StreamDecoder::CreateDefault() { return std::unique_ptr<StreamDecoder>(new StreamDecoder()); }
+
+namespace {
+
+class WrappedDecoder : public StreamDecoder {
+public:
+    int Decode(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out) override { return m_wrapper.DecodeVideoFrame(frame, out, true); }
+    void Reset() override { m_wrapper.ResetDecodeState(); }
+    void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.RegisterManyCallbacks(callbacks); }
+    void SetHardware(bool allowed) override { m_wrapper.SetHardwareDecode(allowed); }
+    void SetView(void* view) override { m_wrapper.SetPlayWnd(view); }
+
+private:
+    VideoDecodeWrapper m_wrapper;
+};
+
+class WrappedRender : public StreamRender {
+public:
+    explicit WrappedRender(int app_type) : m_wrapper(app_type) {}
+    void SetPlayWnd(void* view, const ZTPlayWndExParam* options) override { m_wrapper.SetPlayWnd(view, options); }
+    bool HasOutput() override { return m_wrapper.HasView() || m_wrapper.HasPictureCallback(); }
+    int Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_PICTURE_INFO_*>* requests) override
+    {
+        return m_wrapper.Update(picture, requests);
+    }
+    void SetMessageCallback(ZTPlayMessageCallback callback, void* user) override { m_wrapper.SetMessageCallback(callback, user); }
+    void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.RegisterManyCallbacks(callbacks); }
+    void SetPictureCallback(ZTPlayPictureCallback callback, void* user) override
+    {
+        m_wrapper.RegisterPictureCallback(callback, user);
+    }
+    int GetPicSize(int* width, int* height) override { return m_wrapper.GetPlayPicSize(width, height); }
+
+private:
+    VideoRenderWrapper m_wrapper;
+};
+
+class WrappedAudio : public StreamAudio {
+public:
+    int Update(__ZT_FRAME_S__* frame) override { return m_wrapper.Update(frame); }
+    int Open() override { return m_wrapper.OpenSound(); }
+    int Close() override { return m_wrapper.CloseSound(); }
+    int SetVolume(int volume) override { return m_wrapper.SetVolume(volume); }
+    int GetVolume() override { return m_wrapper.GetVolume(); }
+    int SetMute(bool mute) override { return m_wrapper.SetMute(mute); }
+    bool GetMute() override { return m_wrapper.GetMute() != 0; }
+    void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.SetCallbacks(callbacks); }
+
+private:
+    AudioRenderWrapper m_wrapper;
+};
+
+} // namespace
+
+std::unique_ptr<StreamDecoder> StreamDecoder::CreateDefault() { return std::unique_ptr<StreamDecoder>(new WrappedDecoder()); }
 
 namespace {
 
@@ -104,7 +161,8 @@ void StreamRender::SetMessageCallback(ZTPlayMessageCallback, void*) {}
 void StreamRender::SetCallbacks(const ZTPlayManyCallbacks*) {}
 void StreamRender::SetPictureCallback(ZTPlayPictureCallback, void*) {}
 int StreamRender::GetPicSize(int*, int*) { return -1; }
-std::unique_ptr<StreamRender> StreamRender::Create(int) { return std::unique_ptr<StreamRender>(new PlainRender()); }
+std::unique_ptr<StreamRender> StreamRender::Create(int app_type) { return std::unique_ptr<StreamRender>(new WrappedRender(app_type)); }
+std::unique_ptr<StreamRender> StreamRender::CreatePlain() { return std::unique_ptr<StreamRender>(new PlainRender()); }
 
 StreamAudio::~StreamAudio() = default;
 int StreamAudio::Update(__ZT_FRAME_S__*) { return -1; }
@@ -115,4 +173,5 @@ int StreamAudio::GetVolume() { return 50; }
 int StreamAudio::SetMute(bool) { return 0; }
 bool StreamAudio::GetMute() { return false; }
 void StreamAudio::SetCallbacks(const ZTPlayManyCallbacks*) {}
-std::unique_ptr<StreamAudio> StreamAudio::CreateDefault() { return std::unique_ptr<StreamAudio>(new PlainAudio()); }
+std::unique_ptr<StreamAudio> StreamAudio::CreateDefault() { return std::unique_ptr<StreamAudio>(new WrappedAudio()); }
+std::unique_ptr<StreamAudio> StreamAudio::CreatePlain() { return std::unique_ptr<StreamAudio>(new PlainAudio()); }

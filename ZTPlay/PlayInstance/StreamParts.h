@@ -42,6 +42,8 @@ public:
     // 0 with a renderer (outputs set), -1 without.
     virtual int GetPicSize(int* width, int* height);
     static std::unique_ptr<StreamRender> Create(int app_type);
+    // Keeps the view and callbacks, calls only the client's render callback.
+    static std::unique_ptr<StreamRender> CreatePlain();
 
 protected:
     StreamRender() = default;
@@ -59,6 +61,8 @@ public:
     virtual bool GetMute();
     virtual void SetCallbacks(const ZTPlayManyCallbacks* callbacks);
     static std::unique_ptr<StreamAudio> CreateDefault();
+    // Keeps volume and mute, plays nothing.
+    static std::unique_ptr<StreamAudio> CreatePlain();
 
 protected:
     StreamAudio() = default;
