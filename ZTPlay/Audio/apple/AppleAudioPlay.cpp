@@ -45,8 +45,8 @@ int AppleAudioPlay::Open()
         Close();
         return -1;
     }
-    SetVolume(volume_);
-    SetMute(mute_);
+    SetVolume(GetVolume());
+    SetMute(GetMute() != 0);
     pending_ = false;
     return 0;
 }
@@ -77,9 +77,11 @@ int AppleAudioPlay::WriteData(const uint8_t* data, int length)
     if (!data || length <= 0)
         return 0;
     zt_aq_buffer* b;
+    zt_aq_ref q;
     {
         std::lock_guard<std::mutex> lock(queue_mutex_);
-        if (free_.empty())
+        q = queue_;
+        if (!q || free_.empty())
             return 0; // the device is behind: drop this block
         b = free_.front();
         free_.pop_front();
@@ -87,7 +89,7 @@ int AppleAudioPlay::WriteData(const uint8_t* data, int length)
     uint32_t n = std::min<uint32_t>(uint32_t(length), b->mAudioDataBytesCapacity);
     std::memcpy(b->mAudioData, data, n);
     b->mAudioDataByteSize = n;
-    zt_aq_enqueue(queue_, b);
+    zt_aq_enqueue(q, b);
     return 0;
 }
 
@@ -97,8 +99,11 @@ void AppleAudioPlay::apply_volume()
     zt_aq_set_volume(queue_, v);
 }
 
+// Volume and mute come from the client's threads while the decode task may
+// open or close the queue: queue_ is only touched under queue_mutex_ here.
 int AppleAudioPlay::SetVolume(int volume)
 {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
     volume_ = volume;
     if (queue_) {
         zt_aq_set_volume(queue_, std::clamp(volume / 100.0f, 0.0f, 1.0f));
@@ -110,6 +115,7 @@ int AppleAudioPlay::SetVolume(int volume)
 
 int AppleAudioPlay::SetMute(bool mute)
 {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
     mute_ = mute;
     if (queue_)
         apply_volume();

@@ -17,9 +17,17 @@ public:
 
     int WriteData(const uint8_t* data, int length) override;
     int SetVolume(int volume) override;
-    int GetVolume() override { return volume_; }
+    int GetVolume() override
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        return volume_;
+    }
     int SetMute(bool mute) override;
-    int GetMute() override { return mute_ ? 1 : 0; }
+    int GetMute() override
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        return mute_ ? 1 : 0;
+    }
     int Open() override;
     int Close() override;
 
