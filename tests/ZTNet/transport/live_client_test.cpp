@@ -12,7 +12,6 @@
 
 using namespace std::chrono_literals;
 
-static ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new transport_env);
 
 namespace {
 
