@@ -1,0 +1,121 @@
+#include "buffer.h"
+#include "zt_assert.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace zt {
+
+namespace {
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t kClasses[] = {
+    128,      192,      256,      384,      512,      1 * KiB,  2 * KiB,   3 * KiB,
+    4 * KiB,  8 * KiB,  12 * KiB, 16 * KiB, 24 * KiB, 32 * KiB, 48 * KiB,  64 * KiB,
+    96 * KiB, 128 * KiB, 192 * KiB, 256 * KiB, 384 * KiB, 512 * KiB, 768 * KiB, 1024 * KiB,
+};
+} // namespace
+
+buffer::~buffer() { std::free(data_); }
+
+buffer::buffer(buffer&& o) noexcept
+    : expects_reply(o.expects_reply), data_(o.data_), read_(o.read_), write_(o.write_), cap_(o.cap_)
+{
+    o.data_ = nullptr;
+    o.read_ = o.write_ = o.cap_ = 0;
+    o.expects_reply = false;
+}
+
+buffer& buffer::operator=(buffer&& o) noexcept
+{
+    if (this != &o) {
+        std::free(data_);
+        data_ = std::exchange(o.data_, nullptr);
+        read_ = std::exchange(o.read_, 0);
+        write_ = std::exchange(o.write_, 0);
+        cap_ = std::exchange(o.cap_, 0);
+        expects_reply = std::exchange(o.expects_reply, false);
+    }
+    return *this;
+}
+
+std::size_t buffer::size_class(std::size_t n)
+{
+    for (std::size_t c : kClasses)
+        if (c >= n)
+            return c;
+    return n;
+}
+
+char* buffer::alloc(std::size_t size)
+{
+    if (size == 0 || size > 0x3FFFFFFF)
+        return nullptr;
+    return static_cast<char*>(std::malloc(size));
+}
+
+int buffer::reserve(std::size_t n)
+{
+    if (cap_ - write_ >= n)
+        return 0;
+    if (!data_) {
+        std::size_t size = size_class(n);
+        char* block = alloc(size);
+        if (!block)
+            return -10;
+        data_ = block;
+        cap_ = size;
+        read_ = write_ = 0;
+        return 0;
+    }
+    const std::size_t unread = write_ - read_;
+    if (cap_ - write_ + read_ >= n) {
+        std::memmove(data_, data_ + read_, unread);
+        read_ = 0;
+        write_ = unread;
+        return 0;
+    }
+    if (unread > SIZE_MAX - n)
+        return -10;
+    std::size_t size = size_class(unread + n);
+    char* block = alloc(size);
+    if (!block)
+        return -10;
+    if (unread)
+        std::memcpy(block, data_ + read_, unread);
+    std::free(data_);
+    data_ = block;
+    cap_ = size;
+    read_ = 0;
+    write_ = unread;
+    return 0;
+}
+
+int buffer::append(const void* src, std::size_t length)
+{
+    if (!src || length == 0)
+        return 0;
+    int r = reserve(length);
+    if (r != 0)
+        return r;
+    std::memcpy(data_ + write_, src, length);
+    write_ += length;
+    return 0;
+}
+
+void buffer::update_write_index(std::size_t n)
+{
+    ZT_ASSERT(n <= cap_ - write_);
+    write_ += n;
+}
+
+void buffer::update_read_index(std::size_t n)
+{
+    ZT_ASSERT(n <= write_ - read_);
+    read_ += n;
+    if (read_ == write_)
+        read_ = write_ = 0;
+}
+
+} // namespace zt

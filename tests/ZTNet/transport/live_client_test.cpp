@@ -1,0 +1,259 @@
+// Live streams against the fake device on loopback.
+#include "fake_device.h"
+#include "preview_sink.h"
+
+#include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "zt_test_env.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using namespace std::chrono_literals;
+
+
+namespace {
+
+std::string preview_json(int port, const std::string& extra = "", const char* version = "v0")
+{
+    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
+           std::to_string(port) + ",\"version\":\"" + version +
+           "\",\"channel\":3,\"stream type\":\"sub stream\",\"session_index\":7,\"dbg_msg\":\"cam-test\"" + extra + "}";
+}
+
+std::vector<std::string> test_frames()
+{
+    std::vector<std::string> f;
+    const size_t sizes[] = {1, 100, 1400, 5000, 70000, 300000, 64, 2};
+    int n = 0;
+    for (size_t s : sizes) {
+        f.push_back(fake::make_frame(n == 0 ? 'I' : 'P', n, 1700000000000000ull + n * 40000ull, s, unsigned(n)));
+        ++n;
+    }
+    f.push_back(fake::make_frame('A', 0, 1700000000020000ull, 320, 99));
+    return f;
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+struct DeliveryCase {
+    const char* name;
+    fake::enc mode;
+    bool clear_session;
+    bool relay;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveDelivery : public ::testing::TestWithParam<DeliveryCase> {};
+
+// Every frame arrives byte for byte, with the statuses in order, and the
+// requests carry what the device needs.
+TEST_P(LiveDelivery, FramesAndStatuses)
+{
+    const DeliveryCase c = GetParam();
+    const auto frames = test_frames();
+    std::mutex m;
+    std::string relay_name;
+    fake::packet hello;
+    fake::device dev(kTestKey, c.clear_session, [&](fake::connection& conn, int) {
+        std::string name;
+        if (c.relay)
+            name = conn.read_relay_prefix();
+        fake::packet h = conn.handshake();
+        {
+            std::lock_guard<std::mutex> l(m);
+            relay_name = name;
+            hello = h;
+        }
+        for (const auto& f : frames)
+            conn.write(conn.media_packet(f, c.mode));
+        conn.answer_heartbeats();
+    });
+    sink s;
+    std::string extra = c.relay ? ",\"login_type_zt_p2p\":true" : "";
+    auto req = s.request(preview_json(dev.port(), extra, c.clear_session ? "v1" : "v0"));
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(frames.size()));
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+
+    {
+        std::lock_guard<std::mutex> l(s.m);
+        ASSERT_EQ(s.frames.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_TRUE(s.frames[i] == frames[i]) << "frame " << i << " differs";
+        std::vector<std::string> want = {status("start open stream", 7), status("open stream success", 7),
+                                         status("network frame arrieved", 7), status("network closed", 7)};
+        EXPECT_EQ(s.statuses, want);
+    }
+    EXPECT_TRUE(dev.errors().empty()) << dev.errors()[0];
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(hello.head["msg_type"].asInt(), 10);
+    EXPECT_EQ(hello.head["key_id"].asString(), "dev-key-id");
+    EXPECT_FALSE(hello.head.isMember("session_id"));
+    EXPECT_TRUE(hello.body.isMember("seq"));
+    EXPECT_EQ(relay_name, c.relay ? "preview_ch_3" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, LiveDelivery,
+                         ::testing::Values(DeliveryCase{"full", fake::enc::full, false, false},
+                                           DeliveryCase{"partial", fake::enc::partial, false, false},
+                                           DeliveryCase{"clear_v1", fake::enc::none, true, false},
+                                           DeliveryCase{"relayed", fake::enc::full, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The open request names the channel and stream and carries the device's ids.
+TEST(LiveClient, OpenRequestFields)
+{
+    std::mutex m;
+    fake::packet open;
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
+        conn.handshake();
+        {
+            std::lock_guard<std::mutex> l(m);
+            open = conn.open_request;
+        }
+        conn.answer_heartbeats();
+    });
+    sink s;
+    auto req = s.request(preview_json(dev.port()));
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_status("open stream success"));
+    zt_net_stop_preview(w);
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(open.head["msg_type"].asInt(), 1);
+    EXPECT_EQ(open.head["session_id"].asString(), "sess-1");
+    EXPECT_EQ(open.body["check_id"].asString(), "chk-1");
+    EXPECT_EQ(open.body["channel"].asInt(), 3);
+    EXPECT_EQ(open.body["stream_mode"].asString(), "Substream");
+}
+
+struct FailureCase {
+    const char* name;
+    // What the device does after the hello exchange.
+    std::function<void(fake::connection&)> act;
+    std::vector<std::string> statuses;
+    const char* log_text; // expected in the log, or null
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// Bad device input ends the connection with a status, never the process.
+TEST_P(LiveFailure, EndsConnection)
+{
+    const FailureCase& c = GetParam();
+    std::string log = zt_test::binary_dir() + "/transport_failure_" + c.name + ".log";
+    std::remove(log.c_str());
+    gEnablePreviewStatus = true;
+    zt_net_log_open_file(log.c_str());
+
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
+        conn.read_packet();
+        conn.send("{\"msg_type\":10}", "{\"check_id\":\"chk-1\",\"session_id\":\"sess-1\"}");
+        conn.read_packet();
+        c.act(conn);
+        conn.drain();
+    });
+    sink s;
+    auto req = s.request(preview_json(dev.port(), ",\"auto connect\":0"));
+    testing::internal::CaptureStdout();
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(s.wait_status("network closed"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+    testing::internal::GetCapturedStdout();
+    zt_net_log_close_file();
+    std::vector<std::string> want;
+    for (const auto& t : c.statuses)
+        want.push_back(status(t, 7));
+    EXPECT_EQ(s.snapshot(), want);
+    EXPECT_TRUE(s.frames.empty());
+    if (c.log_text)
+        EXPECT_NE(slurp(log).find(c.log_text), std::string::npos) << slurp(log);
+}
+
+namespace {
+const std::string kHead8 = "{\"msg_type\":8}";
+std::string media_with_wrong_tag(fake::connection& conn)
+{
+    std::string p = conn.media_packet(fake::make_frame('I', 1, 1, 500, 1), fake::enc::full);
+    p[p.size() - 1] ^= 0x01; // last byte of the payload's tag
+    return p;
+}
+std::string prefix_only(uint32_t h, uint32_t b, uint32_t t, const char* magic = "MPTg")
+{
+    std::string p = magic;
+    fake::le32(p, h);
+    fake::le32(p, b);
+    fake::le32(p, t);
+    return p;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceInput, LiveFailure,
+    ::testing::Values(
+        FailureCase{"wrong_tag",
+                    [](fake::connection& c) {
+                        c.send("{\"msg_type\":1}", "{\"result\":200}");
+                        c.write(media_with_wrong_tag(c));
+                    },
+                    {"start open stream", "open stream success", "decrypt faild", "network closed"},
+                    "decript_error"},
+        FailureCase{"result_401", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":401}"); },
+                    {"start open stream", "open stream failed", "id not found", "network closed"},
+                    "result(401) is not equal to 200"},
+        FailureCase{"result_407", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":407}"); },
+                    {"start open stream", "open stream failed", "network closed"}, nullptr},
+        // A total near 2^32 must not wrap around the size limit.
+        FailureCase{"oversize_prefix", [](fake::connection& c) { c.write(prefix_only(20, 40, 0xFFFFFFF8u)); },
+                    {"start open stream", "network closed"}, "head_size_too_big"},
+        FailureCase{"one_past_limit", [](fake::connection& c) { c.write(prefix_only(20, 40, 0xFFFFFF - 15)); },
+                    {"start open stream", "network closed"}, "head_size_too_big"},
+        FailureCase{"bad_magic",
+                    [](fake::connection& c) {
+                        std::string p = c.build("{\"msg_type\":1}", "{\"result\":200}");
+                        p[0] = 'X';
+                        c.write(p);
+                    },
+                    {"start open stream", "network closed"}, "frame_tag_error_or_size_too_big"},
+        FailureCase{"zero_head", [](fake::connection& c) { c.write(prefix_only(0, 40, 40) + std::string(40, 'x')); },
+                    {"start open stream", "network closed"}, "frame_head_size_incorrect"},
+        // A JSON accessor throws on this value; only the connection ends.
+        FailureCase{"result_not_a_number",
+                    [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":\"fine\"}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"session_id_object",
+                    [](fake::connection& c) { c.send("{\"msg_type\":10}", "{\"check_id\":\"x\",\"session_id\":{}}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"encrypt_length_past_payload",
+                    [](fake::connection& c) {
+                        c.send("{\"msg_type\":1}", "{\"result\":200}");
+                        std::string frame = fake::make_frame('I', 1, 1, 100, 1);
+                        c.send(kHead8, "{\"encrypt_length\":5000}", fake::seal(fake::key_bytes(kTestKey), frame, kHead8));
+                    },
+                    {"start open stream", "open stream success", "decrypt faild", "network closed"}, "decript_error"},
+        FailureCase{"frame_head_only",
+                    [](fake::connection& c) {
+                        c.send("{\"msg_type\":1}", "{\"result\":200}");
+                        c.send(kHead8, "{\"encrypt_length\":0}", fake::make_frame('I', 1, 1, 0, 1));
+                    },
+                    {"start open stream", "open stream success", "network closed"}, "frame_body_size_error"},
+        FailureCase{"short_body",
+                    [](fake::connection& c) { c.write(prefix_only(14, 20, 34) + "{\"msg_type\":1}" + std::string(20, 'b')); },
+                    {"start open stream", "decrypt faild", "network closed"}, "decript_error"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,110 @@
+// Buffer, AES-GCM and session JSON rules on their own.
+#include <gtest/gtest.h>
+
+#include "HttpAPI/Net/src/buffer.h"
+#include "HttpAPI/Net/src/message_head.h"
+#include "HttpAPI/Net/src/stream_client.h"
+#include "HttpAPI/Net/src/zt_aes_gcm.h"
+#include "fake_device.h"
+
+#include <json/json.h>
+
+TEST(Buffer, ReserveClassesMoveToFrontAndGrow)
+{
+    zt::buffer b;
+    ASSERT_EQ(b.reserve(100), 0);
+    EXPECT_EQ(b.capacity(), 128u);
+    ASSERT_EQ(b.append(std::string(120, 'a').data(), 120), 0);
+    b.update_read_index(100);
+    char* block = b.data();
+    ASSERT_EQ(b.reserve(100), 0); // 8 free + 100 consumed: moved to the front
+    EXPECT_EQ(b.data(), block);
+    EXPECT_EQ(b.read_index(), 0u);
+    EXPECT_EQ(b.readable(), 20u);
+    ASSERT_EQ(b.reserve(1000), 0);
+    EXPECT_EQ(b.capacity(), 1024u + 0u * 0); // smallest class not below 1020
+    EXPECT_EQ(std::string(b.read_ptr(), 20), std::string(20, 'a'));
+    b.update_read_index(20);
+    EXPECT_EQ(b.write_index(), 0u);
+
+    EXPECT_EQ(zt::buffer::size_class(1025), 2048u);
+    EXPECT_EQ(zt::buffer::size_class(1024 * 1024 + 1), 1024u * 1024 + 1);
+    EXPECT_EQ(zt::buffer::alloc(0), nullptr);
+    EXPECT_EQ(zt::buffer::alloc(0x40000000), nullptr);
+    zt::buffer big;
+    EXPECT_EQ(big.reserve(0x40000000), -10);
+    EXPECT_EQ(big.data(), nullptr);
+    EXPECT_EQ(big.append(nullptr, 5), 0);
+}
+
+TEST(AesGcm, RoundTripInPlaceAndRefusals)
+{
+    const std::string key = fake::key_bytes("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const std::string aad_text = "{\"msg_type\":8}";
+    zt_aad_piece aad[] = {{nullptr, 0}, {aad_text.data(), aad_text.size()}};
+    std::string buf = "plain text of the body";
+    const size_t n = buf.size();
+    buf.resize(n + 28);
+    auto* p = reinterpret_cast<unsigned char*>(&buf[0]);
+    ASSERT_EQ(zt_aes256gcm_encrypt(k, 32, p, n, p, buf.size(), aad, 2), n + 28);
+    // The fake device's own OpenSSL code reads it.
+    EXPECT_EQ(fake::open(key, buf, aad_text), "plain text of the body");
+    std::string copy = buf;
+    ASSERT_EQ(zt_aes256gcm_decrypt(k, 32, p, buf.size(), p, n, aad, 2), n);
+    EXPECT_EQ(buf.substr(0, n), "plain text of the body");
+
+    auto* c = reinterpret_cast<unsigned char*>(&copy[0]);
+    EXPECT_EQ(zt_aes256gcm_decrypt(k, 31, c, copy.size(), c, n, aad, 2), 0u);
+    EXPECT_EQ(zt_aes256gcm_decrypt(k, 32, c, copy.size(), c, n, nullptr, 0), 0u); // aad missing
+    EXPECT_EQ(zt_aes256gcm_decrypt(k, 32, c, 28, c, 28, aad, 2), 0u);
+    EXPECT_EQ(zt_aes256gcm_decrypt(k, 32, c, copy.size(), c, n - 1, aad, 2), 0u);
+    copy[n + 20] ^= 1;
+    EXPECT_EQ(zt_aes256gcm_decrypt(k, 32, c, copy.size(), c, n, aad, 2), 0u);
+    EXPECT_EQ(zt_aes256gcm_encrypt(k, 32, p, n, p, n + 27, aad, 2), 0u);
+    EXPECT_EQ(zt_aes256gcm_encrypt(k, 32, p, 0, p, 100, aad, 2), 0u);
+}
+
+namespace {
+Json::Value parse(const char* text)
+{
+    Json::Value v;
+    EXPECT_TRUE(zt::parse_json_text(text, v)) << text;
+    return v;
+}
+} // namespace
+
+TEST(SessionJson, KeyDigitsVersionAndRefusals)
+{
+    zt::zt_live_client_wrapper w;
+    ASSERT_EQ(zt::apply_session_json(w, parse("{\"key\":\"0aBcDeF\",\"version\":\"v1\"}"), true), 0);
+    // Upper and lower case decode alike; the odd last digit is ignored.
+    EXPECT_EQ(w.params.session_key, (std::vector<unsigned char>{0x0a, 0xbc, 0xde}));
+    EXPECT_EQ(w.params.version_v1, 1u);
+    ASSERT_EQ(zt::apply_session_json(w, parse("{\"session_index\":3}"), true), 0);
+    EXPECT_EQ(w.params.version_v1, 1u); // absent: unchanged
+    ASSERT_EQ(zt::apply_session_json(w, parse("{\"version\":\"v0\"}"), true), 0);
+    EXPECT_EQ(w.params.version_v1, 0u); // encryption back on
+
+    struct Bad {
+        const char* json;
+    } bad[] = {{"{\"key\":\"00112g\"}"}, {"{\"key\":\"00 11\"}"}, {"{\"key\":12}"},
+               {"{\"media port\":\"80\"}"}, {"{\"channel\":\"one\"}"}, {"{\"ip\":[]}"}};
+    for (const Bad& b : bad) {
+        EXPECT_EQ(zt::apply_session_json(w, parse(b.json), true), -3) << b.json;
+        EXPECT_EQ(w.params.session_key.size(), 3u) << b.json;
+    }
+    ASSERT_EQ(zt::apply_session_json(w, parse("{\"ip\":\"10.0.0.9\",\"dbg_msg\":\"tag\",\"channel\":5}"), false), 0);
+    EXPECT_EQ(w.params.ip, "10.0.0.9");
+    EXPECT_EQ(w.params.log_tag, "tag");
+    EXPECT_EQ(w.params.channel, -1);
+}
+
+TEST(NetError, Texts)
+{
+    EXPECT_STREQ(zt::net_error_text(0), "success");
+    EXPECT_STREQ(zt::net_error_text(-4), "decript_error");
+    EXPECT_STREQ(zt::net_error_text(-11), "head_size_too_big");
+    EXPECT_STREQ(zt::net_error_text(-16), "need openssl");
+    EXPECT_STREQ(zt::net_error_text(-17), "unknown");
+}

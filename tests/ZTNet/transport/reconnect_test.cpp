@@ -1,0 +1,290 @@
+// Loss of the device: read timer, reconnection every 5 s, what goes out
+// first on a new connection, and session updates.
+#include "fake_device.h"
+#include "preview_sink.h"
+
+#include "HttpAPI/Net/src/tcp_client.h"
+#include "HttpAPI/Net/src/io_service_pool.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+using namespace std::chrono_literals;
+using clk = std::chrono::steady_clock;
+
+
+namespace {
+
+std::string json_for(int port, const std::string& extra)
+{
+    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
+           std::to_string(port) + ",\"version\":\"v0\",\"channel\":1,\"stream type\":\"main stream\"" + extra + "}";
+}
+
+double seconds(clk::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void abort_connection(fake::connection& c)
+{
+    // RST instead of FIN: the client sees the loss at once.
+    c.socket().set_option(boost::asio::socket_base::linger(true, 0));
+    c.socket().close();
+}
+
+} // namespace
+
+// A device that goes silent after the open reply is dropped by the read
+// timer; the client reconnects every 5 s and greets with the session id.
+TEST(Reconnect, SilentDeviceDroppedThenReconnectsWithSessionId)
+{
+    std::mutex m;
+    std::vector<fake::packet> hellos;
+    clk::time_point last_byte;
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int index) {
+        fake::packet hello = conn.read_packet();
+        {
+            std::lock_guard<std::mutex> l(m);
+            hellos.push_back(hello);
+        }
+        if (index == 0) {
+            conn.send("{\"msg_type\":10}", "{\"check_id\":\"chk-1\",\"session_id\":\"sess-1\"}");
+            conn.read_packet();
+            conn.send("{\"msg_type\":1}", "{\"result\":200}");
+            conn.write(conn.media_packet(fake::make_frame('I', 1, 1, 1000, 1), fake::enc::full));
+            {
+                std::lock_guard<std::mutex> l(m);
+                last_byte = clk::now();
+            }
+            conn.drain(); // heartbeats go unanswered
+        } else {
+            abort_connection(conn);
+        }
+    });
+    sink s;
+    auto req = s.request(json_for(dev.port(), ""));
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(1));
+    ASSERT_TRUE(s.wait_status("network closed", 1, 45s));
+    clk::time_point closed = clk::now();
+    ASSERT_TRUE(dev.wait_connections(3, 30s));
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard<std::mutex> l(m);
+            if (hellos.size() >= 3)
+                break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    zt_net_stop_preview(w);
+
+    double silent = seconds(closed - last_byte);
+    EXPECT_GE(silent, 14.0);
+    EXPECT_LE(silent, 36.0);
+    auto acc = dev.accepted();
+    EXPECT_GE(seconds(acc[1] - closed), 4.0);
+    EXPECT_LE(seconds(acc[1] - closed), 9.0);
+    EXPECT_GE(seconds(acc[2] - acc[1]), 4.5);
+    EXPECT_LE(seconds(acc[2] - acc[1]), 9.0);
+
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_GE(hellos.size(), 3u);
+    EXPECT_EQ(hellos[0].head["key_id"].asString(), "dev-key-id");
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(hellos[i].head["session_id"].asString(), "sess-1") << i;
+        EXPECT_FALSE(hellos[i].head.isMember("key_id")) << i;
+    }
+    auto st = s.snapshot();
+    ASSERT_GE(st.size(), 6u);
+    std::vector<std::string> want = {status("start open stream"), status("open stream success"),
+                                     status("network frame arrieved"), status("network closed"),
+                                     status("start open stream"), status("network closed")};
+    EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + 6), want);
+    EXPECT_TRUE(dev.errors().empty());
+}
+
+// A device that accepts but never answers the hello is dropped too.
+TEST(Reconnect, HelloNeverAnsweredIsDroppedByReadTimer)
+{
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
+        conn.read_packet();
+        conn.drain();
+    });
+    sink s;
+    auto req = s.request(json_for(dev.port(), ",\"auto connect\":false"));
+    clk::time_point started = clk::now();
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_status("network closed", 1, 30s));
+    double after = seconds(clk::now() - started);
+    EXPECT_GE(after, 14.0);
+    EXPECT_LE(after, 24.0);
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(dev.accepted().size(), 1u); // "auto connect" false: no new attempt
+    zt_net_stop_preview(w);
+    EXPECT_EQ(s.snapshot(), (std::vector<std::string>{status("start open stream"), status("network closed")}));
+}
+
+namespace {
+
+// A bare connection whose opening packet is "HELLO\n" and whose queue the
+// test fills from the io thread.
+class probe_client : public zt::tcp_client {
+public:
+    probe_client() : tcp_client(1) {}
+    void queue_junk(size_t packets, size_t size)
+    {
+        auto self = shared_from_this();
+        boost::asio::post(service()->context(), [this, self, packets, size] {
+            std::string junk(size, 'J');
+            for (size_t i = 0; i < packets; ++i) {
+                zt::buffer b;
+                b.append(junk.data(), junk.size());
+                send(std::move(b));
+            }
+            queued = true;
+        });
+    }
+    std::atomic<bool> queued{false};
+    std::atomic<int> closed{0};
+
+protected:
+    zt::net_error_code packer(zt::buffer& out) override
+    {
+        return static_cast<zt::net_error_code>(out.append("HELLO\n", 6));
+    }
+    zt::net_error_code unpacker(zt::buffer& in) override
+    {
+        in.update_read_index(in.readable());
+        return zt::NET_SUCCESS;
+    }
+    zt::net_error_code heat_beat_packer(zt::buffer&) override { return zt::NET_SUCCESS; }
+    void handle_connect_status(int kind) override
+    {
+        if (kind == kStatusClosed)
+            ++closed;
+    }
+    void reset() override {}
+    zt::net_error_code send_data(zt::buffer) override { return zt::NET_SUCCESS; }
+};
+
+} // namespace
+
+// Packets queued for a lost connection never precede the new hello.
+TEST(Reconnect, QueuedPacketsDroppedOnReconnect)
+{
+    std::mutex m;
+    std::vector<std::string> first_bytes;
+    std::shared_ptr<probe_client> client;
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int index) {
+        std::string first = conn.read_exact(6);
+        {
+            std::lock_guard<std::mutex> l(m);
+            first_bytes.push_back(first);
+        }
+        if (index == 0) {
+            for (int i = 0; i < 200 && !client->queued; ++i)
+                std::this_thread::sleep_for(20ms);
+            std::this_thread::sleep_for(300ms); // let the send buffers fill
+            abort_connection(conn);
+        } else {
+            conn.drain();
+        }
+    });
+    client = std::make_shared<probe_client>();
+    client->set_params("127.0.0.1", "probe", dev.port(), 0, true);
+    client->start();
+    ASSERT_TRUE(dev.wait_connections(1, 10s));
+    client->queue_junk(256, 64 * 1024); // far more than the socket buffers hold
+    ASSERT_TRUE(dev.wait_connections(2, 20s));
+    std::this_thread::sleep_for(300ms);
+    client->stop_sync("test");
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_EQ(first_bytes.size(), 2u);
+    EXPECT_EQ(first_bytes[0], "HELLO\n");
+    EXPECT_EQ(first_bytes[1], "HELLO\n");
+    EXPECT_EQ(client->closed.load(), 2);
+}
+
+// A session update restarts the stream with the new id and key, keeps the
+// caller's reconnection, and may switch encryption back on.
+TEST(SessionUpdate, NewKeyEncryptionOnAndReconnectKept)
+{
+    const std::string key2 = "ffeeddccbbaa99887766554433221100FFEEDDCCBBAA99887766554433221100";
+    std::mutex m;
+    std::vector<fake::packet> hellos;
+    fake::device dev(kTestKey, true, [&](fake::connection& conn, int index) {
+        fake::packet hello = conn.handshake();
+        {
+            std::lock_guard<std::mutex> l(m);
+            hellos.push_back(hello);
+        }
+        conn.write(conn.media_packet(fake::make_frame('I', index, 1, 200, unsigned(index)),
+                                     index == 0 ? fake::enc::none : fake::enc::full));
+        if (index == 1) {
+            std::this_thread::sleep_for(200ms);
+            abort_connection(conn);
+            return;
+        }
+        conn.answer_heartbeats();
+    });
+    sink s;
+    std::string start = std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey +
+                        "\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(dev.port()) +
+                        ",\"version\":\"v1\",\"channel\":2,\"auto connect\":1,\"session_index\":7}";
+    auto req = s.request(start);
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(1));
+
+    // Bad session data is refused and the stream keeps running.
+    const std::string bad = "{\"key\":\"zz" + std::string(kTestKey).substr(2) + "\",\"session_index\":8}";
+    EXPECT_EQ(zt_net_update_session_info(w, bad.c_str()), -3);
+    EXPECT_EQ(zt_net_update_session_info(w, "{not json"), -3);
+    EXPECT_EQ(zt_net_update_session_info(nullptr, "{}"), -5);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(s.count_locked("network closed"), 0u);
+
+    dev.set_session(key2, false);
+    std::string update = "{\"id\":\"new-id\",\"key\":\"" + key2 +
+                         "\",\"ip\":\"127.0.0.1\",\"version\":\"v0\",\"session_index\":8,\"dbg_msg\":\"upd\"}";
+    EXPECT_EQ(zt_net_update_session_info(w, update.c_str()), 0);
+    ASSERT_TRUE(s.wait_frames(2));
+    // The device drops the updated stream; reconnection stays on.
+    ASSERT_TRUE(dev.wait_connections(3, 20s));
+    ASSERT_TRUE(s.wait_frames(3));
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_GE(hellos.size(), 3u);
+    EXPECT_EQ(hellos[1].head["key_id"].asString(), "new-id");
+    EXPECT_FALSE(hellos[1].head.isMember("session_id"));
+    EXPECT_EQ(hellos[2].head["session_id"].asString(), "sess-1");
+    auto st = s.snapshot();
+    EXPECT_NE(std::find(st.begin(), st.end(), status("network closed", 7)), st.end());
+    EXPECT_EQ(st.back(), status("network closed", 8));
+    EXPECT_TRUE(dev.errors().empty()) << dev.errors()[0];
+}
+
+TEST(SessionUpdate, StartRefusesUnusableRequests)
+{
+    sink s;
+    struct Case {
+        const char* json;
+        bool data_callback;
+    } cases[] = {
+        {"{\"id\":\"a\",\"key\":\"0g\",\"ip\":\"127.0.0.1\",\"media port\":1}", true},
+        {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":\"eighty\"}", true},
+        {"not json", true},
+        {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":1}", false},
+    };
+    for (const Case& c : cases) {
+        auto req = s.request(c.json);
+        if (!c.data_callback)
+            req.data_callback = nullptr;
+        EXPECT_EQ(zt_net_start_preview(&req), nullptr) << c.json;
+    }
+    EXPECT_EQ(zt_net_start_preview(nullptr), nullptr);
+    EXPECT_EQ(zt_net_stop_preview(nullptr), -5);
+    EXPECT_EQ(zt_net_pause_preview(nullptr), -5);
+    EXPECT_TRUE(s.snapshot().empty());
+}
