@@ -1,0 +1,740 @@
+#include "zt_http_client.h"
+
+#include "HttpAPI/Net/src/io_service_pool.h"
+#include "HttpAPI/Net/src/zt_net_log.h"
+#include "cert_pins.h"
+#include "http_auth.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+namespace zt {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+// ---------------------------------------------------------------------------
+// Error category
+
+namespace {
+
+class http_err_category_impl : public boost::system::error_category {
+public:
+    const char* name() const noexcept override { return "http_err_category"; }
+    std::string message(int v) const override
+    {
+        switch (static_cast<http_err>(v)) {
+        case http_err::operation_success: return "operation_success";
+        case http_err::operation_fail: return "operation_fail";
+        case http_err::unknown_err: return "unknown_err";
+        case http_err::scheme_err: return "scheme_err";
+        case http_err::resolve_err: return "resolve_err";
+        case http_err::connect_err: return "connect_err";
+        case http_err::connect_timeout: return "connect_timeout";
+        case http_err::handshake_err: return "handshake_err";
+        case http_err::write_err: return "write_err";
+        case http_err::write_timeout: return "write_timeout";
+        case http_err::read_err: return "read_err";
+        case http_err::read_timeout: return "read_timeout";
+        case http_err::shutdown_err: return "shutdown_err";
+        case http_err::generate_auth_err: return "generate_auth_err";
+        case http_err::new_err: return "new_err";
+        case http_err::app_stopped: return "app_stopped";
+        case http_err::cert_changed: return "cert_changed";
+        }
+        return "unknown_err";
+    }
+};
+
+bool ieq(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool icontains(const std::string& hay, const char* needle)
+{
+    size_t n = std::strlen(needle);
+    for (size_t i = 0; i + n <= hay.size(); ++i) {
+        size_t k = 0;
+        while (k < n && std::tolower(static_cast<unsigned char>(hay[i + k])) == needle[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// The one TLS context of the process. Devices run old firmware: allow
+// TLS 1.2 servers without secure renegotiation and with small keys or old
+// signature hashes; the certificate itself is pinned per device instead of
+// being checked against a chain, because device certificates are self-signed.
+ssl::context& tls_context()
+{
+    static ssl::context* ctx = [] {
+        auto* c = new ssl::context(ssl::context::tls_client);
+        SSL_CTX* h = c->native_handle();
+        SSL_CTX_set_options(h, SSL_OP_ALL | SSL_OP_NO_SSLv3 | SSL_OP_LEGACY_SERVER_CONNECT);
+        SSL_CTX_set_min_proto_version(h, TLS1_2_VERSION);
+        SSL_CTX_set_cipher_list(h, "DEFAULT:@SECLEVEL=0");
+        c->set_verify_mode(ssl::verify_none);
+        return c;
+    }();
+    return *ctx;
+}
+
+int clamp_timeout(int seconds, int fallback)
+{
+    if (seconds == 0)
+        return fallback;
+    return seconds < 1 ? 1 : (seconds > 3599 ? 3599 : seconds);
+}
+
+} // namespace
+
+const boost::system::error_category& http_err_category()
+{
+    static const http_err_category_impl cat;
+    return cat;
+}
+
+error_code make_error(http_err e) { return error_code(static_cast<int>(e), http_err_category()); }
+
+std::string http_reply::header(const std::string& name) const
+{
+    for (auto& f : fields)
+        if (ieq(f.first, name))
+            return f.second;
+    return {};
+}
+
+bool http_reply::has_header(const std::string& name) const
+{
+    for (auto& f : fields)
+        if (ieq(f.first, name))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+class private_client;
+
+class http_client_impl : public http_client, public std::enable_shared_from_this<http_client_impl> {
+public:
+    explicit http_client_impl(bool post_method);
+    ~http_client_impl() override;
+
+    void set_login_param(login_param&& param) override;
+    void post(client_info&& info, http_callback&& cb, bool reset_address) override;
+    void async_post(client_info&& info, http_callback&& cb) override { enqueue(std::move(info), std::move(cb), false); }
+    void async_get(client_info&& info, http_callback&& cb) override { enqueue(std::move(info), std::move(cb), false); }
+    void stop() override;
+
+    // Called by the connection, on the service thread.
+    void deliver(const std::string& target, http_reply&& reply);
+    void finish(const std::string& target, const error_code& result, const error_code& cause);
+    const char* shown_address() const { return display_.empty() ? address_.c_str() : display_.c_str(); }
+
+    struct request {
+        client_info info;
+        http_callback cb;
+        bool reset = false;
+    };
+
+    io_service* svc_;
+    tcp::resolver resolver_;
+    tcp::resolver::results_type results_;
+    bool app_running_ = false;
+    std::string address_;
+    uint32_t port_ = 0;
+    std::string user_, password_, display_;
+    unsigned char extension_[256] = {};
+    const bool post_;
+    std::weak_ptr<private_client> conn_;
+    error_code neutral_;
+
+private:
+    void enqueue(client_info&& info, http_callback&& cb, bool reset);
+    void pump();
+    void start(request& r);
+    void new_connection(client_info&& info);
+    void take_callback(const error_code& result, const error_code& cause, const http_reply& reply);
+
+    std::deque<request> queue_;
+    bool busy_ = false;
+    http_callback cb_;
+};
+
+class private_client : public std::enable_shared_from_this<private_client> {
+public:
+    private_client(std::shared_ptr<http_client_impl> owner, client_info&& info)
+        : svc_(owner->svc_), owner_(std::move(owner)), target_(std::move(info.target)),
+          body_(std::move(info.body)), https_(info.https != 0), post_(owner_->post_),
+          debug_(info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty"),
+          hold_(svc_->context()), connect_timeout_(clamp_timeout(info.connect_timeout, 5)),
+          read_timeout_(clamp_timeout(info.read_timeout, 15))
+    {
+    }
+
+    void start()
+    {
+        hold_.cancel();
+        hold_.expires_at(asio::steady_timer::time_point::max());
+        hold_.async_wait([self = shared_from_this()](const error_code&) {});
+        begin_request();
+        connect();
+    }
+
+    // The next request on this open connection.
+    void send(client_info&& info)
+    {
+        target_ = std::move(info.target);
+        body_ = std::move(info.body);
+        debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
+        begin_request();
+        ++reuse_;
+        write();
+    }
+
+    bool idle() const { return !closed_ && !op_pending_ && !write_pending_; }
+    bool https() const { return https_; }
+
+    void close()
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        hold_.cancel();
+        if (owner_->conn_.lock().get() == this)
+            owner_->conn_.reset();
+        if (!stream_)
+            return;
+        auto& tcp_layer = beast::get_lowest_layer(*stream_);
+        tcp_layer.cancel();
+        if (op_pending_ || write_pending_)
+            return;
+        if (https_ && connected_) {
+            tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+            stream_->async_shutdown([self = shared_from_this()](const error_code&) {
+                error_code ignored;
+                beast::get_lowest_layer(*self->stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+            });
+        } else {
+            error_code ignored;
+            tcp_layer.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        }
+    }
+
+private:
+    using stream_type = beast::ssl_stream<beast::tcp_stream>;
+
+    // Fields and the Authorization of one request never leak into the next:
+    // an old challenge's answer would be refused, and a cleared session must
+    // not be sent again.
+    void begin_request()
+    {
+        req_ = {};
+        auth_sent_ = false;
+        retried_ = false;
+    }
+
+    void connect()
+    {
+        if (owner_->results_.empty()) {
+            fail(http_err::connect_err, make_error_code(boost::system::errc::address_not_available));
+            return;
+        }
+        ++connect_count_;
+        connected_ = false;
+        stream_.reset(new stream_type(svc_->context(), tls_context()));
+        op_pending_ = true;
+        auto& tcp_layer = beast::get_lowest_layer(*stream_);
+        tcp_layer.expires_after(std::chrono::seconds(connect_timeout_));
+        tcp_layer.async_connect(owner_->results_, [self = shared_from_this()](const error_code& ec, const tcp::endpoint&) {
+            self->on_connect(ec);
+        });
+    }
+
+    void on_connect(const error_code& ec)
+    {
+        op_pending_ = false;
+        if (!owner_->app_running_)
+            return fail(http_err::app_stopped, neutral_);
+        if (ec == beast::error::timeout)
+            return fail(http_err::connect_timeout, ec);
+        if (ec)
+            return fail(http_err::connect_err, ec);
+        connected_ = true;
+        if (owner_->extension_[0] == 1 && !target_.empty()) {
+            std::string text = target_ + ", dgb_msg:" + debug_;
+            if (text.size() > 255)
+                text.resize(255);
+            uint32_t len = static_cast<uint32_t>(text.size() + 1);
+            prefix_ = "ZTP2PMSG";
+            for (int i = 0; i < 4; ++i)
+                prefix_ += static_cast<char>((len >> (8 * i)) & 0xFF);
+            prefix_ += text;
+            prefix_ += '\0';
+            write_pending_ = true;
+            asio::async_write(beast::get_lowest_layer(*stream_), asio::buffer(prefix_),
+                              [self = shared_from_this()](const error_code& e, size_t) {
+                                  self->write_pending_ = false;
+                                  if (!self->owner_->app_running_)
+                                      return self->fail(http_err::app_stopped, self->neutral_);
+                                  if (e)
+                                      return self->fail(http_err::write_err, e);
+                                  self->after_connect();
+                              });
+            return;
+        }
+        after_connect();
+    }
+
+    void after_connect()
+    {
+        if (!https_)
+            return write();
+        // Send the name for servers that pick their certificate by it.
+        error_code ec;
+        asio::ip::make_address(owner_->address_, ec);
+        if (ec)
+            SSL_set_tlsext_host_name(stream_->native_handle(), owner_->address_.c_str());
+        op_pending_ = true;
+        stream_->async_handshake(ssl::stream_base::client, [self = shared_from_this()](const error_code& e) {
+            self->op_pending_ = false;
+            if (!self->owner_->app_running_)
+                return self->fail(http_err::app_stopped, self->neutral_);
+            if (e)
+                return self->fail(http_err::handshake_err, e);
+            if (!self->check_pin())
+                return self->fail(http_err::cert_changed, self->neutral_);
+            self->write();
+        });
+    }
+
+    bool check_pin()
+    {
+        X509* cert = SSL_get1_peer_certificate(stream_->native_handle());
+        std::string fingerprint;
+        if (cert) {
+            unsigned char md[32];
+            unsigned int n = 0;
+            if (X509_digest(cert, EVP_sha256(), md, &n) == 1) {
+                static const char* hex = "0123456789abcdef";
+                for (unsigned int i = 0; i < n; ++i) {
+                    fingerprint += hex[md[i] >> 4];
+                    fingerprint += hex[md[i] & 15];
+                }
+            }
+            X509_free(cert);
+        }
+        std::string key = owner_->address_ + ":" + std::to_string(owner_->port_);
+        if (cert_pins::check(key, fingerprint))
+            return true;
+        zt_net_log(ZT_LOG_ERR, ZT_LOG_CERT,
+                   "===[ip:%s, this:%p]: certificate of %s changed, connection refused\n",
+                   owner_->shown_address(), static_cast<void*>(owner_.get()), key.c_str());
+        return false;
+    }
+
+    void write()
+    {
+        req_.version(11);
+        req_.method(post_ ? bhttp::verb::post : bhttp::verb::get);
+        req_.target(target_);
+        req_.set(bhttp::field::host, owner_->address_);
+        req_.set(bhttp::field::user_agent, "Boost.Beast/266");
+        if (post_) {
+            req_.body() = body_;
+            req_.set(bhttp::field::content_length, std::to_string(body_.size()));
+        }
+        req_.set(bhttp::field::content_type, "application/json");
+        if (!owner_->cookie.empty() && !owner_->csrf_token.empty()) {
+            req_.set(bhttp::field::cookie, owner_->cookie);
+            req_.set("X-csrftoken", owner_->csrf_token);
+        } else {
+            req_.erase(bhttp::field::cookie);
+            req_.erase("X-csrftoken");
+        }
+        write_pending_ = true;
+        auto& tcp_layer = beast::get_lowest_layer(*stream_);
+        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        auto done = [self = shared_from_this()](const error_code& ec, size_t) { self->on_write(ec); };
+        if (https_)
+            bhttp::async_write(*stream_, req_, std::move(done));
+        else
+            bhttp::async_write(tcp_layer, req_, std::move(done));
+    }
+
+    void on_write(const error_code& ec)
+    {
+        write_pending_ = false;
+        if (!owner_->app_running_)
+            return fail(http_err::app_stopped, neutral_);
+        if (ec == beast::error::timeout)
+            return fail(http_err::write_timeout, ec);
+        if (ec) {
+            if (retry_stale())
+                return;
+            return fail(http_err::write_err, ec);
+        }
+        op_pending_ = true;
+        parser_.emplace();
+        parser_->header_limit(8 * 1024);
+        parser_->body_limit(8 * 1024 * 1024);
+        auto& tcp_layer = beast::get_lowest_layer(*stream_);
+        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        auto done = [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); };
+        if (https_)
+            bhttp::async_read(*stream_, buffer_, *parser_, std::move(done));
+        else
+            bhttp::async_read(tcp_layer, buffer_, *parser_, std::move(done));
+    }
+
+    // A kept connection that the device closed while idle fails the next
+    // request before any reply byte; that request is sent once more on a new
+    // connection instead of failing.
+    bool retry_stale()
+    {
+        if (reuse_ == 0 || retried_ || closed_ || (parser_ && parser_->got_some()))
+            return false;
+        retried_ = true;
+        reuse_ = 0;
+        buffer_.consume(buffer_.size());
+        connect();
+        return true;
+    }
+
+    void on_read(const error_code& ec)
+    {
+        op_pending_ = false;
+        if (!owner_->app_running_)
+            return fail(http_err::app_stopped, neutral_);
+        if (ec == beast::error::timeout)
+            return fail(http_err::read_timeout, ec);
+        if (ec) {
+            if ((ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
+                 ec == asio::error::connection_reset) && retry_stale())
+                return;
+            return fail(http_err::read_err, ec);
+        }
+        if (closed_)
+            return;
+        auto& res = parser_->get();
+        const bool keep = res.keep_alive();
+        const unsigned status = res.result_int();
+        if (status == 401)
+            return answer_challenge(res, keep);
+
+        http_reply reply;
+        reply.status = status;
+        reply.version = res.version();
+        for (auto& f : res)
+            reply.fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
+        reply.body = std::move(res.body());
+        parser_.reset();
+        // Closed before the callback runs, so a request that the callback
+        // starts never lands on a connection that is about to close.
+        if (!(status == 200 && keep))
+            close();
+        owner_->deliver(target_, std::move(reply));
+    }
+
+    void answer_challenge(bhttp::response<bhttp::string_body>& res, bool keep)
+    {
+        // A device may offer several schemes; Digest is preferred.
+        std::string challenge;
+        bool found = false;
+        for (auto& f : res)
+            if (f.name() == bhttp::field::www_authenticate) {
+                std::string v(f.value());
+                if (!found || icontains(v, "digest"))
+                    challenge = v;
+                found = true;
+            }
+        std::string out;
+        if (owner_->user_.empty() || owner_->password_.empty() || auth_sent_ ||
+            !make_authorization(owner_->user_, owner_->password_, challenge, post_ ? "POST" : "GET", target_, out))
+            return fail(http_err::generate_auth_err, neutral_);
+        auth_sent_ = true;
+        parser_.reset();
+        req_.set(bhttp::field::authorization, out);
+        if (keep)
+            return write();
+        error_code ignored;
+        beast::get_lowest_layer(*stream_).socket().close(ignored);
+        buffer_.consume(buffer_.size());
+        connect();
+    }
+
+    void fail(http_err result, const error_code& cause)
+    {
+        if (!closed_)
+            owner_->finish(target_, make_error(result), cause);
+        close();
+    }
+
+    io_service* svc_;
+    std::shared_ptr<http_client_impl> owner_;
+    std::string target_, body_;
+    bool https_;
+    bool post_;
+    std::string debug_;
+    std::string prefix_;
+    int connect_count_ = 0;
+    std::unique_ptr<stream_type> stream_;
+    beast::flat_buffer buffer_;
+    bhttp::request<bhttp::string_body> req_;
+    std::optional<bhttp::response_parser<bhttp::string_body>> parser_;
+    asio::steady_timer hold_;
+    error_code neutral_;
+    int connect_timeout_, read_timeout_;
+    bool op_pending_ = false, write_pending_ = false, closed_ = false;
+    bool connected_ = false;
+    bool auth_sent_ = false;
+    bool retried_ = false;
+    int reuse_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+http_client_impl::http_client_impl(bool post_method)
+    : svc_(io_service_pool::instance(io_service_pool::default_size()).zt_io_context_pool_next()),
+      resolver_(svc_->context()), post_(post_method)
+{
+    zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:null, this:%p]: create http_client\n", static_cast<void*>(this));
+}
+
+http_client_impl::~http_client_impl()
+{
+    zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: destroy http_client\n", shown_address(),
+               static_cast<void*>(this));
+}
+
+void http_client_impl::set_login_param(login_param&& p)
+{
+    auto apply = [this, &p] {
+        if (app_running_) {
+            std::printf("assert failed: func: [%s], line [%d], file: [%s]\n", "operator()", __LINE__, __FILE__);
+            std::fflush(stdout);
+            std::abort();
+        }
+        address_ = std::move(p.address);
+        port_ = p.port;
+        user_ = std::move(p.user);
+        password_ = std::move(p.password);
+        display_ = std::move(p.display_address);
+        std::memcpy(extension_, p.extension, sizeof extension_);
+        app_running_ = true;
+    };
+    if (svc_->running_in_this_thread())
+        apply();
+    else
+        svc_->sync_post(apply);
+}
+
+void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_address)
+{
+    if (svc_->running_in_this_thread()) {
+        // Waiting here would block the thread that has to do the work.
+        http_reply empty;
+        cb(make_error(http_err::operation_fail), neutral_, empty);
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    enqueue(std::move(info),
+            [&, user_cb = std::move(cb)](const error_code& r, const error_code& c, const http_reply& reply) {
+                if (user_cb)
+                    user_cb(r, c, reply);
+                std::lock_guard<std::mutex> lk(m);
+                done = true;
+                cv.notify_all();
+            },
+            reset_address);
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return done; });
+}
+
+void http_client_impl::enqueue(client_info&& info, http_callback&& cb, bool reset)
+{
+    info.connect_timeout = clamp_timeout(info.connect_timeout, 5);
+    info.read_timeout = clamp_timeout(info.read_timeout, 15);
+    auto self = shared_from_this();
+    auto r = std::make_shared<request>(request{std::move(info), std::move(cb), reset});
+    asio::post(svc_->context(), [self, r] {
+        self->queue_.push_back(std::move(*r));
+        self->pump();
+    });
+}
+
+void http_client_impl::pump()
+{
+    while (!busy_ && !queue_.empty()) {
+        request r = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        cb_ = std::move(r.cb);
+        start(r);
+    }
+}
+
+void http_client_impl::start(request& r)
+{
+    const char* ip = shown_address();
+    const std::string target = r.info.target;
+    const bool quiet = target == "/API/Event/Check";
+    const char* dbg = r.info.debug[0] ? r.info.debug : "empty";
+    if (!app_running_) {
+        zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
+                   "===[ip:%s, this:%p]: start post(%d):%s, result:closed because app stopped\n", ip,
+                   static_cast<void*>(this), r.info.https, target.c_str());
+        return finish(target, make_error(http_err::app_stopped), neutral_);
+    }
+    if (port_ > 65535)
+        return finish(target, make_error(http_err::resolve_err),
+                      make_error_code(boost::system::errc::invalid_argument));
+    if (r.reset)
+        results_ = {};
+    auto conn = conn_.lock();
+    if (!results_.empty()) {
+        if (conn && conn->idle() && conn->https() == (r.info.https != 0)) {
+            if (!quiet)
+                zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, send_request, dbg_msg:%s\n",
+                           ip, static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+            conn->send(std::move(r.info));
+        } else {
+            if (!quiet)
+                zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, connect_socket, dbg_msg:%s\n",
+                           ip, static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+            new_connection(std::move(r.info));
+        }
+        return;
+    }
+    if (!quiet)
+        zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, async_resolve, dbg_msg:%s\n", ip,
+                   static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+    auto info = std::make_shared<client_info>(std::move(r.info));
+    resolver_.async_resolve(address_, std::to_string(port_),
+                            [self = shared_from_this(), info](const error_code& ec, tcp::resolver::results_type results) {
+                                if (!self->app_running_)
+                                    return self->finish(info->target, make_error(http_err::app_stopped), self->neutral_);
+                                if (ec)
+                                    return self->finish(info->target, make_error(http_err::resolve_err), ec);
+                                self->results_ = std::move(results);
+                                self->new_connection(std::move(*info));
+                            });
+}
+
+void http_client_impl::new_connection(client_info&& info)
+{
+    if (auto old = conn_.lock())
+        old->close();
+    conn_.reset();
+    std::string target = info.target;
+    std::shared_ptr<private_client> c;
+    try {
+        c = std::make_shared<private_client>(shared_from_this(), std::move(info));
+    } catch (const std::exception&) {
+        return finish(target, make_error(http_err::new_err), neutral_);
+    }
+    conn_ = c;
+    c->start();
+}
+
+void http_client_impl::take_callback(const error_code& result, const error_code& cause, const http_reply& reply)
+{
+    http_callback cb = std::move(cb_);
+    cb_ = nullptr;
+    const bool was_busy = busy_;
+    busy_ = false;
+    if (cb)
+        cb(result, cause, reply);
+    if (was_busy && !queue_.empty())
+        asio::post(svc_->context(), [self = shared_from_this()] { self->pump(); });
+}
+
+void http_client_impl::deliver(const std::string& target, http_reply&& reply)
+{
+    const bool delivered = static_cast<bool>(cb_);
+    const unsigned status = reply.status;
+    const size_t size = reply.body.size();
+    std::string head = reply.body.substr(0, 255);
+    take_callback(make_error(http_err::operation_success), error_code(), reply);
+    if (status == 200) {
+        if (target != "/API/Event/Check")
+            zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
+                       "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%d>, send_to_app:%d\n", shown_address(),
+                       static_cast<void*>(this), target.c_str(), status, static_cast<int>(size), delivered ? 1 : 0);
+    } else {
+        zt_net_log(ZT_LOG_ERR, ZT_LOG_HTTP_CLIENT,
+                   "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%s>, send_to_app:%d\n", shown_address(),
+                   static_cast<void*>(this), target.c_str(), status, head.empty() ? "empty body" : head.c_str(),
+                   delivered ? 1 : 0);
+    }
+}
+
+void http_client_impl::finish(const std::string& target, const error_code& result, const error_code& cause)
+{
+    const bool delivered = static_cast<bool>(cb_);
+    static const http_reply empty;
+    take_callback(result, cause, empty);
+    zt_net_log(ZT_LOG_ERR, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: stop post:%s, callback fail:%s===<%d-%s>, send_to_app:%d\n",
+               shown_address(), static_cast<void*>(this), target.c_str(), result.message().c_str(), cause.value(),
+               cause.message().c_str(), delivered ? 1 : 0);
+}
+
+void http_client_impl::stop()
+{
+    auto work = [this] {
+        app_running_ = false;
+        finish("null", make_error(http_err::app_stopped), neutral_);
+        while (!queue_.empty()) {
+            request r = std::move(queue_.front());
+            queue_.pop_front();
+            cb_ = std::move(r.cb);
+            busy_ = true;
+            finish(r.info.target, make_error(http_err::app_stopped), neutral_);
+        }
+        resolver_.cancel();
+        if (auto c = conn_.lock())
+            c->close();
+        conn_.reset();
+    };
+    if (svc_->running_in_this_thread())
+        work();
+    else
+        svc_->sync_post(work);
+}
+
+std::shared_ptr<http_client> zt_http_client_create() { return std::make_shared<http_client_impl>(true); }
+std::shared_ptr<http_client> zt_http_client_create_empty_body() { return std::make_shared<http_client_impl>(false); }
+
+} // namespace zt

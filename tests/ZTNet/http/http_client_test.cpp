@@ -1,0 +1,428 @@
+// The HTTP client against real peers on loopback: apache2 with Basic and
+// Digest in front of a JSON CGI, apache2 mod_ssl and openssl s_server for
+// HTTPS, and scripted servers for keep-alive, time-outs and challenges.
+#include "HttpAPI/Net/src/zt_net_stream.h"
+#include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "apache_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <set>
+#include <cstring>
+#include <fcntl.h>
+
+using namespace zt;
+using namespace zt_http_test;
+using clock_type = std::chrono::steady_clock;
+
+namespace {
+
+struct pool_env : testing::Environment {
+    void SetUp() override { zt_net_init(nullptr); }
+};
+testing::Environment* const env = testing::AddGlobalTestEnvironment(new pool_env);
+
+struct outcome {
+    http_err result = http_err::unknown_err;
+    http_reply reply;
+};
+
+http_err as_err(const boost::system::error_code& ec) { return static_cast<http_err>(ec.value()); }
+
+std::shared_ptr<http_client> make_client(const std::string& host, int port, const std::string& user = "",
+                                         const std::string& pw = "", bool post = true)
+{
+    auto c = post ? zt_http_client_create() : zt_http_client_create_empty_body();
+    login_param lp;
+    lp.address = host;
+    lp.port = static_cast<uint32_t>(port);
+    lp.user = user;
+    lp.password = pw;
+    c->set_login_param(std::move(lp));
+    return c;
+}
+
+client_info request(const std::string& target, const std::string& body = "{\"version\":\"1.0\",\"data\":{}}",
+                    bool https = false)
+{
+    client_info i;
+    i.target = target;
+    i.body = body;
+    i.https = https ? 1 : 0;
+    return i;
+}
+
+outcome sync_post(http_client& c, client_info&& info, bool reset = false)
+{
+    outcome o;
+    c.post(std::move(info), [&](const boost::system::error_code& r, const boost::system::error_code&, const http_reply& rep) {
+        o.result = as_err(r);
+        o.reply = rep;
+    }, reset);
+    return o;
+}
+
+outcome async_post(http_client& c, client_info&& info, int wait_s = 60)
+{
+    auto p = std::make_shared<std::promise<outcome>>();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    c.async_post(std::move(info), [p, calls](const boost::system::error_code& r, const boost::system::error_code&,
+                                             const http_reply& rep) {
+        if (++*calls == 1)
+            p->set_value(outcome{as_err(r), rep});
+    });
+    auto f = p->get_future();
+    if (f.wait_for(std::chrono::seconds(wait_s)) != std::future_status::ready)
+        return outcome{};
+    return f.get();
+}
+
+std::string reply_200(const std::string& body, bool close = false)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           (close ? "Connection: close\r\n" : "") + "\r\n" + body;
+}
+
+} // namespace
+
+class ApacheAuth : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (apache_server::available())
+            apache = new apache_server();
+    }
+    static void TearDownTestSuite()
+    {
+        delete apache;
+        apache = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!apache || !apache->ok())
+            GTEST_SKIP() << "apache2 not usable here" << (apache ? apache->error_log() : "");
+    }
+    static apache_server* apache;
+};
+apache_server* ApacheAuth::apache = nullptr;
+
+// Each scheme, synchronous and asynchronous: exactly one 401, then the 200.
+TEST_F(ApacheAuth, OneChallengeThenSuccess)
+{
+    for (const char* area : {"basic", "digest"})
+        for (bool sync : {true, false}) {
+            const std::string target = std::string("/") + area + "/echo.cgi?mode=" + (sync ? "sync" : "async");
+            auto c = make_client("127.0.0.1", apache->port(), "admin", "pa:ss w0rd");
+            outcome o = sync ? sync_post(*c, request(target)) : async_post(*c, request(target));
+            EXPECT_EQ(o.result, http_err::operation_success) << target;
+            EXPECT_EQ(o.reply.status, 200u) << target;
+            EXPECT_NE(o.reply.body.find("\"echo\":{\"version\":\"1.0\",\"data\":{}}"), std::string::npos) << o.reply.body;
+            c->stop();
+            auto lines = apache->log_lines("POST " + target);
+            ASSERT_EQ(lines.size(), 2u) << target;
+            EXPECT_NE(lines[0].find(" 401 "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[1].find(" 200 "), std::string::npos) << lines[1];
+        }
+}
+
+TEST_F(ApacheAuth, WrongPasswordEndsAfterOneChallenge)
+{
+    for (const char* area : {"basic", "digest"}) {
+        const std::string target = std::string("/") + area + "/echo.cgi?wrong";
+        auto c = make_client("127.0.0.1", apache->port(), "admin", "nope");
+        outcome o = sync_post(*c, request(target));
+        EXPECT_EQ(o.result, http_err::generate_auth_err) << area;
+        c->stop();
+        auto lines = apache->log_lines("POST " + target);
+        ASSERT_EQ(lines.size(), 2u) << area;
+        EXPECT_NE(lines[0].find(" 401 "), std::string::npos);
+        EXPECT_NE(lines[1].find(" 401 "), std::string::npos);
+    }
+    // Without credentials a 401 is not answered at all.
+    auto c = make_client("127.0.0.1", apache->port());
+    EXPECT_EQ(sync_post(*c, request("/digest/echo.cgi?anon")).result, http_err::generate_auth_err);
+    c->stop();
+    EXPECT_EQ(apache->log_lines("POST /digest/echo.cgi?anon").size(), 1u);
+}
+
+// Later requests on the kept connection carry no answer to an old challenge;
+// each gets its own, and the connection stays the same.
+TEST_F(ApacheAuth, DigestOnKeptConnection)
+{
+    auto c = make_client("127.0.0.1", apache->port(), "admin", "pa:ss w0rd");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sync_post(*c, request("/digest/echo.cgi?kept")).reply.status, 200u);
+    c->stop();
+    auto lines = apache->log_lines("POST /digest/echo.cgi?kept");
+    ASSERT_EQ(lines.size(), 6u);
+    std::set<std::string> ports;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(i % 2 ? " 200 " : " 401 "), std::string::npos) << lines[i];
+        ports.insert(lines[i].substr(lines[i].rfind(' ')));
+    }
+    EXPECT_EQ(ports.size(), 1u);
+}
+
+TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
+{
+    char pins[] = "/tmp/zt_pins_XXXXXX";
+    ::close(::mkstemp(pins));
+    zt_http_set_cert_pin_file(pins);
+    auto c = make_client("127.0.0.1", apache->ssl_port(), "admin", "pa:ss w0rd");
+    for (int i = 0; i < 2; ++i) {
+        outcome o = async_post(*c, request("/digest/echo.cgi?tls", "{}", true));
+        EXPECT_EQ(o.result, http_err::operation_success);
+        EXPECT_EQ(o.reply.status, 200u);
+    }
+    c->stop();
+    auto lines = apache->log_lines("POST /digest/echo.cgi?tls");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].substr(lines[0].rfind(' ')), lines[3].substr(lines[3].rfind(' '))) << "one TCP connection";
+    EXPECT_NE(apache_server::read(pins).find("127.0.0.1:" + std::to_string(apache->ssl_port()) + " "), std::string::npos);
+
+    // Another certificate at the same address and port is refused.
+    std::string other = apache_server::read(pins);
+    std::ofstream(pins) << "127.0.0.1:" << apache->ssl_port() << " " << std::string(64, 'a') << "\n";
+    zt_http_set_cert_pin_file(pins);
+    auto d = make_client("127.0.0.1", apache->ssl_port(), "admin", "pa:ss w0rd");
+    EXPECT_EQ(async_post(*d, request("/open/echo.cgi?pin", "{}", true)).result, http_err::cert_changed);
+    d->stop();
+    EXPECT_TRUE(apache->log_lines("/open/echo.cgi?pin").empty());
+    zt_http_set_cert_pin_file("");
+    ::unlink(pins);
+}
+
+// A kept connection that the server closed while idle: the next request
+// goes out on a new connection instead of failing.
+TEST(HttpClient, IdleClosedConnectionIsReplaced)
+{
+    if (!apache_server::available())
+        GTEST_SKIP();
+    apache_server a(1);
+    ASSERT_TRUE(a.ok()) << a.error_log();
+    auto c = make_client("127.0.0.1", a.port());
+    EXPECT_EQ(sync_post(*c, request("/open/echo.cgi?idle")).reply.status, 200u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    outcome o = sync_post(*c, request("/open/echo.cgi?idle"));
+    EXPECT_EQ(o.result, http_err::operation_success);
+    EXPECT_EQ(o.reply.status, 200u);
+    c->stop();
+}
+
+// openssl s_server speaks TLS 1.2 only and closes after each reply.
+TEST(HttpClient, HttpsToOpensslServer)
+{
+    if (run("command -v openssl").empty())
+        GTEST_SKIP();
+    char dir[] = "/tmp/zt_tls_XXXXXX";
+    std::string d = ::mkdtemp(dir);
+    for (const char* n : {"a", "b"})
+        run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=cam -keyout " + d + "/" + n + ".key -out " + d +
+            "/" + n + ".pem 2>/dev/null");
+    const int port = free_port();
+    auto serve = [&](const char* n) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::string cert = d + "/" + n + ".pem", key = d + "/" + n + ".key", accept = "127.0.0.1:" + std::to_string(port);
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+            ::execlp("openssl", "openssl", "s_server", "-tls1_2", "-www", "-accept", accept.c_str(), "-cert", cert.c_str(),
+                     "-key", key.c_str(), nullptr);
+            ::_exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            int p = port, fd = listen_loopback(p);
+            if (fd < 0)
+                break;
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return pid;
+    };
+    zt_http_set_cert_pin_file(d + "/pins");
+    pid_t pid = serve("a");
+    auto c = make_client("127.0.0.1", port, "", "", false); // s_server -www answers GET only
+    for (int i = 0; i < 2; ++i) {
+        client_info info = request("/", "", true);
+        outcome o = async_post(*c, std::move(info));
+        EXPECT_EQ(o.result, http_err::operation_success) << i;
+        EXPECT_EQ(o.reply.status, 200u);
+        EXPECT_NE(o.reply.body.find("TLSv1.2"), std::string::npos);
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = serve("b");
+    EXPECT_EQ(async_post(*c, request("/", "", true)).result, http_err::cert_changed);
+    c->stop();
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    zt_http_set_cert_pin_file("");
+    run("rm -rf " + d);
+}
+
+TEST(HttpClient, KeepAliveAndConnectionClose)
+{
+    for (bool close : {false, true}) {
+        script_server srv([&](const std::string&, const std::string& body, int) { return reply_200(body, close); });
+        auto c = make_client("127.0.0.1", srv.port());
+        EXPECT_EQ(async_post(*c, request("/a", "1")).reply.body, "1");
+        EXPECT_EQ(async_post(*c, request("/b", "2")).reply.body, "2");
+        c->stop();
+        EXPECT_EQ(srv.connections(), close ? 2 : 1);
+        auto heads = srv.heads();
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_EQ(heads[1].rfind("POST /b HTTP/1.1\r\n", 0), 0u);
+        EXPECT_EQ(header_value(heads[1], "Host"), "127.0.0.1");
+        EXPECT_EQ(header_value(heads[1], "User-Agent"), "Boost.Beast/266");
+        EXPECT_EQ(header_value(heads[1], "Content-Type"), "application/json");
+        EXPECT_EQ(header_value(heads[1], "Content-Length"), "1");
+    }
+}
+
+// Requests made back to back all get their own answer, in order.
+TEST(HttpClient, EveryRequestGetsOneAnswer)
+{
+    script_server srv([&](const std::string&, const std::string& body, int) { return reply_200(body); });
+    auto c = make_client("127.0.0.1", srv.port());
+    std::mutex mu;
+    std::vector<std::string> got;
+    std::promise<void> all;
+    for (int i = 0; i < 5; ++i)
+        c->async_post(request("/n", std::to_string(i)), [&](const boost::system::error_code& r, const boost::system::error_code&,
+                                                          const http_reply& rep) {
+            std::lock_guard<std::mutex> lk(mu);
+            got.push_back(r ? "err" : rep.body);
+            if (got.size() == 5)
+                all.set_value();
+        });
+    ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    c->stop();
+    EXPECT_EQ(got, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+}
+
+// A second challenge on a kept connection (a stale nonce) is answered again,
+// and an answer is never carried over from an earlier request.
+TEST(HttpClient, StaleNonceAnsweredAgain)
+{
+    std::atomic<int> nonce{0};
+    script_server srv([&](const std::string& head, const std::string&, int) -> std::string {
+        std::string auth = header_value(head, "Authorization");
+        std::string want = "nonce=\"n" + std::to_string(nonce.load()) + "\"";
+        if (auth.empty() || auth.find(want) == std::string::npos)
+            return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n" + std::to_string(++nonce) +
+                   "\", qop=\"auth\", stale=" + (nonce > 1 ? "true" : "false") + "\r\nContent-Length: 0\r\n\r\n";
+        return reply_200("ok");
+    });
+    auto c = make_client("127.0.0.1", srv.port(), "u", "p");
+    EXPECT_EQ(sync_post(*c, request("/x")).reply.status, 200u);
+    EXPECT_EQ(sync_post(*c, request("/x")).reply.status, 200u);
+    c->stop();
+    auto heads = srv.heads();
+    ASSERT_EQ(heads.size(), 4u);
+    EXPECT_TRUE(header_value(heads[0], "Authorization").empty());
+    EXPECT_FALSE(header_value(heads[1], "Authorization").empty());
+    EXPECT_TRUE(header_value(heads[2], "Authorization").empty());
+    EXPECT_NE(header_value(heads[3], "Authorization").find("nonce=\"n2\""), std::string::npos);
+    EXPECT_EQ(srv.connections(), 1);
+}
+
+TEST(HttpClient, CookieTokenAndRelayPrefix)
+{
+    std::string raw;
+    int port = 0;
+    int fd = listen_loopback(port);
+    std::thread t([&] {
+        int s = ::accept(fd, nullptr, nullptr);
+        std::string pending, head, body;
+        // The prefix comes before the request on the same connection.
+        char buf[4096];
+        while (pending.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(s, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            pending.append(buf, static_cast<size_t>(n));
+        }
+        raw = pending;
+        send_all(s, reply_200("{}", true));
+        ::close(s);
+    });
+    auto c = zt_http_client_create();
+    login_param lp;
+    lp.address = "127.0.0.1";
+    lp.port = static_cast<uint32_t>(port);
+    lp.extension[0] = 1;
+    c->set_login_param(std::move(lp));
+    c->cookie = "session=abc";
+    c->csrf_token = "tok";
+    client_info info = request("/API/Login/Heartbeat", "{}");
+    std::strcpy(info.debug, "hb");
+    EXPECT_EQ(async_post(*c, std::move(info)).result, http_err::operation_success);
+    c->stop();
+    t.join();
+    ::close(fd);
+    const std::string text = "/API/Login/Heartbeat, dgb_msg:hb";
+    ASSERT_GE(raw.size(), 12 + text.size() + 1);
+    EXPECT_EQ(raw.substr(0, 8), "ZTP2PMSG");
+    EXPECT_EQ(static_cast<unsigned char>(raw[8]), text.size() + 1);
+    EXPECT_EQ(raw.substr(12, text.size()), text);
+    EXPECT_EQ(raw[12 + text.size()], '\0');
+    std::string head = raw.substr(13 + text.size());
+    EXPECT_EQ(head.rfind("POST /API/Login/Heartbeat HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_EQ(header_value(head, "Cookie"), "session=abc");
+    EXPECT_EQ(header_value(head, "X-csrftoken"), "tok");
+}
+
+TEST(HttpClient, ErrorsOfTheEndpoint)
+{
+    struct {
+        std::string host;
+        uint32_t port;
+        http_err expect;
+    } rows[] = {
+        {"127.0.0.1", 65536 + 80, http_err::resolve_err}, // not truncated to 80
+        {"no-such-host.invalid", 80, http_err::resolve_err},
+        {"127.0.0.1", static_cast<uint32_t>(free_port()), http_err::connect_err},
+    };
+    for (auto& r : rows) {
+        auto c = make_client(r.host, static_cast<int>(r.port));
+        EXPECT_EQ(async_post(*c, request("/")).result, r.expect) << r.host << ":" << r.port;
+        c->stop();
+    }
+    // After stop every request ends at once with app_stopped.
+    auto c = make_client("127.0.0.1", 1);
+    c->stop();
+    EXPECT_EQ(async_post(*c, request("/")).result, http_err::app_stopped);
+}
+
+TEST(HttpClient, ReadTimeoutAfterFifteenSeconds)
+{
+    script_server srv([](const std::string&, const std::string&, int) { return std::string("hang"); });
+    auto c = make_client("127.0.0.1", srv.port());
+    auto t0 = clock_type::now();
+    EXPECT_EQ(async_post(*c, request("/slow")).result, http_err::read_timeout);
+    double s = std::chrono::duration<double>(clock_type::now() - t0).count();
+    EXPECT_GE(s, 14.5);
+    EXPECT_LE(s, 25.0);
+    c->stop();
+}
+
+TEST(HttpClient, StopDuringRequestReportsOnce)
+{
+    script_server srv([](const std::string&, const std::string&, int) { return std::string("hang"); });
+    auto c = make_client("127.0.0.1", srv.port());
+    std::atomic<int> calls{0};
+    std::atomic<int> last{1};
+    c->async_post(request("/slow"), [&](const boost::system::error_code& r, const boost::system::error_code&, const http_reply&) {
+        ++calls;
+        last = r.value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    c->stop();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(static_cast<http_err>(last.load()), http_err::app_stopped);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(calls.load(), 1);
+}
