@@ -252,6 +252,11 @@ bool DataBaseWrap::sendSqlexec(sqlCallback job)
         }
         return m_worker->runJob(job);
     }
+    // Only this thread could start the worker: waiting here would never end.
+    if (!m_thread->isRunning() && QThread::currentThread() == thread()) {
+        qWarning() << "db worker not started, job refused; db name :" << m_thread->objectName().mid(3);
+        return false;
+    }
     // The result travels back in the wrapper, not in shared state, so two
     // callers waiting at once each get their own.
     if (!job) {

@@ -96,7 +96,9 @@ public:
     void setConName(const QString& name);
 
     // Runs the job on the worker and returns after it. True when the job ran
-    // to its end; false when it threw (its transaction is rolled back).
+    // to its end; false when it threw (its transaction is rolled back) or
+    // when the worker was never started and the caller is the thread that
+    // would have to start it (the wait could never end).
     // An empty job flushes the batched statements and stops the timer.
     bool sendSqlexec(sqlCallback job);
     void postSqlexec(sqlCallback job);

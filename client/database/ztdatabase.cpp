@@ -1,5 +1,6 @@
 #include "ztdatabase.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -7,6 +8,7 @@
 #include <QtDebug>
 
 #include <exception>
+#include <mutex>
 
 struct ztDataBase::BatchCache {
     QHash<QString, QSqlQuery*> prepared;
@@ -48,6 +50,12 @@ bool ztDataBase::initDB(const QString& name, const QString& path, bool createKey
     m_name = name;
     QSqlDatabase db;
     if (name == QLatin1String("base")) {
+        // The driver plugin is installed as plugins/sqldrivers beside the executable.
+        static std::once_flag pluginPath;
+        std::call_once(pluginPath, [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QLatin1String("/plugins"));
+        });
         db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
         db.setDatabaseName(path);
         db.setUserName(m_user);

@@ -218,6 +218,18 @@ TEST_F(WorkerTest, ReleaseTwiceAndUnknownNamesDoNothing)
     EXPECT_NE(DataBaseWrap::getSqlDB(name), nullptr);
 }
 
+TEST(WorkerIdle, BlockingJobOnANeverStartedWorkerFailsInsteadOfHanging)
+{
+    DataBaseWrap* idle = DataBaseWrap::getSqlDB("NeverStarted");
+    bool ran = false;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(idle->sendSqlexec([&](ztDataBase*) { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_LT(t.elapsed(), 5000);
+    DataBaseWrap::releaseDB("NeverStarted");
+}
+
 TEST(WorkerOpen, NamesOtherThanBaseArePlainFilesWhateverTheFlags)
 {
     QTemporaryDir dir;
