@@ -1,4 +1,10 @@
 // One open database connection, owned and used by one worker thread only.
+//
+// Table jobs that write several rows: beginTransaction, run each statement
+// through execSql or execQuery, then commitTransaction. A statement that
+// failed in between makes the commit a rollback (and return false), so a job
+// never keeps half of its rows. Probes that are expected to fail (schema
+// repairs) run on a QSqlQuery of their own, outside this bookkeeping.
 #pragma once
 
 #include <QSqlDatabase>
