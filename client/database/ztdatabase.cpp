@@ -1,0 +1,224 @@
+#include "ztdatabase.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+#include <exception>
+#include <mutex>
+
+struct ztDataBase::BatchCache {
+    QHash<QString, QSqlQuery*> prepared;
+    ~BatchCache() { qDeleteAll(prepared); }
+};
+
+ztDataBase::ztDataBase() = default;
+
+ztDataBase::~ztDataBase()
+{
+    delete m_batch;
+    delete m_query;
+    m_query = nullptr;
+    if (!m_name.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+void ztDataBase::setDB(const QString& user, const QString& password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+QSqlDatabase ztDataBase::getDB() const
+{
+    if (m_name.isEmpty())
+        return QSqlDatabase();
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool ztDataBase::initDB(const QString& name, const QString& path, bool createKey)
+{
+    m_name = name;
+    QSqlDatabase db;
+    if (name == QLatin1String("base")) {
+        // The driver plugin is installed as plugins/sqldrivers beside the executable.
+        static std::once_flag pluginPath;
+        std::call_once(pluginPath, [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QLatin1String("/plugins"));
+        });
+        db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), name);
+        db.setDatabaseName(path);
+        db.setUserName(m_user);
+        db.setPassword(m_password);
+        if (createKey)
+            db.setConnectOptions(QStringLiteral("QSQLITE_CREATE_KEY;QSQLITE_USE_CIPHER=sqlcipher"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+    }
+    if (!db.open()) {
+        qWarning() << "db open failed:" << db.lastError().text();
+        qWarning() << "db name :" << name;
+        return false;
+    }
+    m_query = new QSqlQuery(db);
+    if (!m_query->exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        qWarning() << "db foreign_keys failed:" << m_query->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ztDataBase::runOnShared(const QString& sql, bool track)
+{
+    if (!m_query)
+        return false;
+    bool ok = false;
+    try {
+        ok = m_query->exec(sql);
+        if (!ok) {
+            qWarning() << "sql errno:" << m_query->lastError().text();
+            qWarning() << "sql :" << sql;
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "sql crash errno" << e.what() << "sql :" << sql;
+        ok = false;
+    } catch (...) {
+        qWarning() << "sql crash errno" << "sql :" << sql;
+        ok = false;
+    }
+    if (!ok && track)
+        markFailed();
+    return ok;
+}
+
+bool ztDataBase::execSql(const QString& sql)
+{
+    return runOnShared(sql, true);
+}
+
+bool ztDataBase::execQuery(QSqlQuery& query)
+{
+    bool ok = false;
+    try {
+        ok = query.exec();
+        if (!ok) {
+            qWarning() << "sql errno:" << query.lastError().text();
+            qWarning() << "sql :" << query.lastQuery();
+        }
+    } catch (const std::exception& e) {
+        qWarning() << "sql crash errno" << e.what() << "sql :" << query.lastQuery();
+        ok = false;
+    } catch (...) {
+        qWarning() << "sql crash errno" << "sql :" << query.lastQuery();
+        ok = false;
+    }
+    if (!ok)
+        markFailed();
+    return ok;
+}
+
+void ztDataBase::markFailed()
+{
+    if (m_inTransaction)
+        m_failed = true;
+}
+
+bool ztDataBase::beginTransaction(ztDataBase* db)
+{
+    if (!db || !db->m_query)
+        return false;
+    if (!db->m_query->exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        qWarning() << db->m_query->lastError().text();
+        return false;
+    }
+    db->m_inTransaction = true;
+    db->m_failed = false;
+    return true;
+}
+
+bool ztDataBase::commitTransaction(ztDataBase* db)
+{
+    if (!db || !db->m_query)
+        return false;
+    if (db->m_inTransaction && db->m_failed) {
+        qWarning() << "sql transaction rolled back: a statement failed";
+        rollbackTransaction(db);
+        return false;
+    }
+    const bool ok = db->m_query->exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        qWarning() << db->m_query->lastError().text();
+        // SQLite keeps the transaction open after a failed COMMIT (busy):
+        // end it so the next job does not run inside it.
+        db->m_query->exec(QStringLiteral("ROLLBACK"));
+    }
+    db->m_inTransaction = false;
+    db->m_failed = false;
+    return ok;
+}
+
+bool ztDataBase::rollbackTransaction(ztDataBase* db)
+{
+    if (!db || !db->m_query)
+        return false;
+    const bool ok = db->m_query->exec(QStringLiteral("ROLLBACK"));
+    if (!ok)
+        qWarning() << db->m_query->lastError().text();
+    db->m_inTransaction = false;
+    db->m_failed = false;
+    return ok;
+}
+
+bool ztDataBase::execBatched(const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty())
+        return runOnShared(sql, false);
+    if (!m_query)
+        return false;
+    if (!m_batch)
+        m_batch = new BatchCache;
+    QSqlQuery*& q = m_batch->prepared[sql];
+    bool ok = false;
+    try {
+        if (!q) {
+            q = new QSqlQuery(getDB());
+            if (!q->prepare(sql)) {
+                qWarning() << "sql errno:" << q->lastError().text();
+                qWarning() << "sql :" << sql;
+                delete q;
+                q = nullptr;
+                m_batch->prepared.remove(sql);
+                return false;
+            }
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q->bindValue(i, values.at(i));
+        ok = q->exec();
+        if (!ok) {
+            qWarning() << "sql errno:" << q->lastError().text();
+            qWarning() << "sql :" << sql;
+        }
+        q->finish();
+    } catch (const std::exception& e) {
+        qWarning() << "sql crash errno" << e.what() << "sql :" << sql;
+        ok = false;
+    }
+    return ok;
+}
+
+void ztDataBase::clearBatchCache()
+{
+    delete m_batch;
+    m_batch = nullptr;
+}

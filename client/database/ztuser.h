@@ -1,0 +1,56 @@
+// A local account of the client (one TUser row).
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ZTUser : public QObject
+{
+public:
+    explicit ZTUser(QObject* parent = nullptr);
+    // Copies have no parent.
+    ZTUser(const ZTUser& other);
+    ZTUser& operator=(const ZTUser& other);
+
+    // UI text 717 (super user), 718 (ordinary user) or 719 (anything else).
+    QString changeTypeToString() const;
+
+    // Account login. password is the stored form (ZTCipher::MEncrypt). On a
+    // match the row is stamped (count, time, flags, LastLoginPwd) and a new
+    // account is returned that the caller deletes; otherwise null and nothing
+    // changes. An empty password never matches.
+    static ZTUser* login(const QString& name, const QString& password, bool autoLogin, bool rememberPwd);
+
+    qint64 ID = 0;
+    quint8 Type = 1; // 0 super user, 1 ordinary user
+    quint64 LoginTimes = 0;
+    QString Name;
+    QString Password;      // stored form
+    QString LastLoginTime; // "yyyy-MM-dd hh:mm:ss", empty before the first login
+    bool AutoLogin = false;
+    bool RememberPwd = false;
+    qint32 PwdLength = 0;
+    QString LastLoginPwd; // stored form at the last login
+
+    quint8 VehicleOP = 1;
+    quint8 FaceOP = 1;
+    quint8 GroupOP = 1;
+    quint8 LogOP = 1;
+    quint8 EmapOP = 1;
+    quint8 DeviceOP = 1;
+    quint8 LocalRecScheOP = 1;
+    quint8 AlarmConfig = 1;
+    quint8 GetReportOP = 1;
+    quint8 AISearchOP = 1;
+    quint8 DataAnalyzeOP = 1;
+    quint8 TopologyOP = 1;
+    quint8 AttendanceOP = 1;
+    quint8 AISceneOP = 1;
+    quint8 AIConfigOP = 1;
+
+private:
+    void copyFields(const ZTUser& o);
+};
+
+// UI text by number from the loaded language file (application shell).
+QString LoadStringFromID(int index);
