@@ -1,0 +1,164 @@
+#include "sl_task.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <pthread.h>
+#include <sys/time.h>
+
+namespace {
+
+struct sl_task_rec {
+    sl_task_fn fn;
+    void* user;
+};
+
+struct sl_worker {
+    sl_task_rec* next = nullptr; // guarded by g_pool_mutex
+    pthread_cond_t cond;
+    sl_worker* prev_idle = nullptr;
+    sl_worker* next_idle = nullptr;
+};
+
+pthread_mutex_t g_pool_mutex = PTHREAD_MUTEX_INITIALIZER;
+sl_worker* g_idle_head = nullptr; // most recently idled first
+unsigned long g_idle_count = 0;
+std::atomic<unsigned> g_idle_timeout_ms{30000};
+std::atomic<unsigned long> g_started{0};
+std::atomic<unsigned long> g_alive{0};
+
+void push_idle(sl_worker* w)
+{
+    w->prev_idle = nullptr;
+    w->next_idle = g_idle_head;
+    if (g_idle_head)
+        g_idle_head->prev_idle = w;
+    g_idle_head = w;
+    ++g_idle_count;
+}
+
+void unlink_idle(sl_worker* w)
+{
+    if (w->prev_idle)
+        w->prev_idle->next_idle = w->next_idle;
+    else if (g_idle_head == w)
+        g_idle_head = w->next_idle;
+    if (w->next_idle)
+        w->next_idle->prev_idle = w->prev_idle;
+    w->prev_idle = w->next_idle = nullptr;
+    --g_idle_count;
+}
+
+void* thread_main(void* arg)
+{
+    sl_worker* w = static_cast<sl_worker*>(arg);
+    for (;;) {
+        sl_task_rec* t = w->next; // stored before the thread was started or handed over under the mutex
+        t->fn(t->user);
+        std::free(t);
+
+        pthread_mutex_lock(&g_pool_mutex);
+        w->next = nullptr;
+        push_idle(w);
+        struct timeval now;
+        gettimeofday(&now, nullptr);
+        unsigned ms = g_idle_timeout_ms.load();
+        long long ns = (long long)now.tv_usec * 1000 + (long long)(ms % 1000) * 1000000;
+        struct timespec deadline;
+        deadline.tv_sec = now.tv_sec + ms / 1000 + ns / 1000000000;
+        deadline.tv_nsec = ns % 1000000000;
+        while (!w->next) {
+            int rc = pthread_cond_timedwait(&w->cond, &g_pool_mutex, &deadline);
+            if (rc == ETIMEDOUT)
+                break;
+        }
+        bool have_task = w->next != nullptr;
+        if (!have_task)
+            unlink_idle(w); // a hand-over unlinks the worker itself
+        pthread_mutex_unlock(&g_pool_mutex);
+        if (!have_task)
+            break;
+    }
+    pthread_cond_destroy(&w->cond);
+    delete w;
+    g_alive.fetch_sub(1);
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" int sl_task_add(sl_task_fn fn, void* user)
+{
+    sl_task_rec* t = static_cast<sl_task_rec*>(std::malloc(sizeof(sl_task_rec)));
+    if (!t)
+        return -1;
+    t->fn = fn;
+    t->user = user;
+
+    pthread_mutex_lock(&g_pool_mutex);
+    if (sl_worker* w = g_idle_head) {
+        if (pthread_cond_signal(&w->cond) == 0) {
+            w->next = t;
+            unlink_idle(w);
+            pthread_mutex_unlock(&g_pool_mutex);
+            return 0;
+        }
+    }
+    pthread_mutex_unlock(&g_pool_mutex);
+
+    sl_worker* w = new (std::nothrow) sl_worker;
+    if (!w) {
+        std::free(t);
+        return -1;
+    }
+    if (pthread_cond_init(&w->cond, nullptr) != 0) {
+        delete w;
+        std::free(t);
+        return -1;
+    }
+    w->next = t;
+
+    pthread_t th;
+    pthread_attr_t attr;
+    int rc;
+    g_alive.fetch_add(1);
+    if (pthread_attr_init(&attr) == 0) {
+        bool ok = pthread_attr_setstacksize(&attr, 0x200000) == 0 &&
+                  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
+        rc = ok ? pthread_create(&th, &attr, thread_main, w) : -1;
+        pthread_attr_destroy(&attr);
+        if (!ok) {
+            rc = pthread_create(&th, nullptr, thread_main, w);
+            if (rc == 0)
+                pthread_detach(th);
+        }
+    } else {
+        rc = pthread_create(&th, nullptr, thread_main, w);
+        if (rc == 0)
+            pthread_detach(th);
+    }
+    if (rc != 0) {
+        g_alive.fetch_sub(1);
+        pthread_cond_destroy(&w->cond);
+        delete w;
+        std::free(t);
+        return -1;
+    }
+    g_started.fetch_add(1);
+    return 0;
+}
+
+namespace sl_task_debug {
+void set_idle_timeout_ms(unsigned ms) { g_idle_timeout_ms.store(ms); }
+unsigned long threads_started() { return g_started.load(); }
+unsigned long threads_alive() { return g_alive.load(); }
+unsigned long threads_idle()
+{
+    pthread_mutex_lock(&g_pool_mutex);
+    unsigned long n = g_idle_count;
+    pthread_mutex_unlock(&g_pool_mutex);
+    return n;
+}
+} // namespace sl_task_debug

@@ -1,0 +1,1199 @@
+#include "NetStreamPlay.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include <libyuv.h>
+
+#include "Base/SysMMTimerMngr.h"
+#include "Base/sl_task.h"
+#include "Base/zt_clock.h"
+#include "Base/zt_play_log.h"
+#include "Frame/zt_frame_util.h"
+
+extern int g_AppType;
+
+std::atomic<int64_t> CNetStreamPlay::s_lack_resource{0};
+std::atomic<int64_t> CNetStreamPlay::s_total_player{0};
+int64_t CNetStreamPlay::s_has_send_to_app = 0;
+std::mutex CNetStreamPlay::s_mutex_has_send_to_app;
+int CNetStreamPlay::s_nDrawType = 0;
+
+namespace {
+
+constexpr int64_t kMaxQueuedBytes = 0xC800000; // 200 MiB of frame data
+constexpr int kRefuseAbove = 200;
+constexpr int kDrainedAt = 99;
+constexpr int kPadding = 64; // zero bytes behind each copy for the decoder's reads
+
+// Which pass of which instance the current thread runs: a message callback
+// that stops its own instance must not wait for the pass it is called from.
+thread_local const CNetStreamPlay* t_decode_of = nullptr;
+thread_local const CNetStreamPlay* t_render_of = nullptr;
+
+struct PassMark {
+    const CNetStreamPlay*& slot;
+    const CNetStreamPlay* saved;
+    PassMark(const CNetStreamPlay*& s, const CNetStreamPlay* self) : slot(s), saved(s) { slot = self; }
+    ~PassMark() { slot = saved; }
+};
+
+bool is_key(uint8_t kind) { return kind == ZT_FRAME_KIND_I || kind == ZT_FRAME_KIND_V; }
+
+void time_text(uint64_t us, char out[16])
+{
+    time_t s = (time_t)((us + 500000) / 1000000);
+    struct tm tm;
+    gmtime_r(&s, &tm);
+    std::snprintf(out, 16, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+void update_window(uint64_t now_ms, uint64_t& window, int& frames, int64_t& bytes, int& fps, int& bps, bool& closed)
+{
+    closed = false;
+    if (window == 0)
+        window = now_ms;
+    uint64_t elapsed = now_ms - window;
+    if (elapsed > 1000) {
+        fps = frames;
+        bps = (int)(bytes * 8 * 1000.0 / (double)elapsed);
+        frames = 0;
+        bytes = 0;
+        window = now_ms;
+        closed = true;
+    }
+}
+
+} // namespace
+
+CNetStreamPlay::CNetStreamPlay()
+{
+    m_nKind = ZTPLAY_KIND_NET_STREAM;
+    m_dec = StreamDecoder::CreateDefault();
+    m_render = StreamRender::Create(g_AppType);
+    m_audio = StreamAudio::CreateDefault();
+    m_pBlack = MakeBlackPicture();
+    sl_event_init(&m_syncEvent, true, false);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    TidyWithoutLock();
+}
+
+CNetStreamPlay::~CNetStreamPlay()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TidyWithoutLock();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        if (m_pShown != m_pLogo)
+            ZTFreePicture(m_pShown);
+        ZTFreePicture(m_pLogo);
+        m_pShown = m_pLogo = nullptr;
+    }
+    m_render.reset();
+    m_dec.reset();
+    m_audio.reset();
+    std::free(m_pBlack);
+    sl_event_destroy(&m_syncEvent);
+}
+
+__ZT_PICTURE_S__* CNetStreamPlay::MakeBlackPicture()
+{
+    const int w = 32, h = 32;
+    size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
+    auto* p = static_cast<__ZT_PICTURE_S__*>(std::calloc(1, size));
+    if (!p)
+        return nullptr;
+    std::memcpy(p->Head.Magic, ZT_FRAME_MAGIC, 4);
+    p->Head.FrameType = ZT_FRAME_KIND_I;
+    p->Head.Codec = ZT_VCODEC_H264;
+    p->Head.VideoHead.Width = w;
+    p->Head.VideoHead.Height = h;
+    p->Head.VideoHead.FrameRate = 25;
+    uint8_t* y = reinterpret_cast<uint8_t*>(p) + ZT_PICTURE_HEAD_LEN;
+    std::memset(y, 0, (size_t)w * h);
+    std::memset(y + w * h, 128, (size_t)w * h / 2);
+    p->Dec.pY = y;
+    p->Dec.pU = y + w * h;
+    p->Dec.pV = y + w * h + w * h / 4;
+    p->Dec.Width = w;
+    p->Dec.Height = h;
+    p->Dec.PitchY = w;
+    p->Dec.PitchUV = w / 2;
+    return p;
+}
+
+void CNetStreamPlay::ReplacePartsForTest(std::unique_ptr<StreamDecoder> dec, std::unique_ptr<StreamRender> render)
+{
+    if (dec)
+        m_dec = std::move(dec);
+    if (render)
+        m_render = std::move(render);
+}
+
+// ---- messages --------------------------------------------------------------
+
+void CNetStreamPlay::SendMsgToPlayWnd(unsigned message)
+{
+    ZTPlayMessageCallback cb;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(m_cbMutex);
+        if (m_hMsgWnd)
+            return; // window messages are not delivered on this platform
+        cb = m_fnMsg;
+        user = m_pMsgUser;
+    }
+    if (cb)
+        cb(message, user);
+}
+
+void CNetStreamPlay::SendMessages(const std::vector<unsigned>& msgs)
+{
+    for (unsigned m : msgs)
+        SendMsgToPlayWnd(m);
+}
+
+// Counts nothing itself: callers have already counted the shortage.
+void CNetStreamPlay::ReportShortage(std::vector<unsigned>* msgs)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex_has_send_to_app);
+        first = s_has_send_to_app == 0;
+        s_has_send_to_app = 1;
+    }
+    if (!first)
+        return;
+    if (msgs)
+        msgs->push_back(ZTPLAY_MSG_CREATE_DECODER_FAILED);
+    else
+        SendMsgToPlayWnd(ZTPLAY_MSG_CREATE_DECODER_FAILED);
+}
+
+int CNetStreamPlay::SetCallbackMessage(void* window, unsigned message, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_cbMutex);
+    m_hMsgWnd = window;
+    m_nMsgNo = message;
+    m_pMsgUser = user;
+    return 0;
+}
+
+int CNetStreamPlay::SetCallbackMessageEx(ZTPlayMessageCallback cb, void* user)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_cbMutex);
+        m_fnMsg = cb;
+        m_pMsgUser = user;
+    }
+    m_render->SetMessageCallback(cb, user);
+    return 0;
+}
+
+int CNetStreamPlay::SetCrossDayCallbackMessageEx(ZTPlayCrossDayCallback cb, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_cbMutex);
+    m_fnCrossDay = cb;
+    m_pCrossDayUser = user;
+    return 0;
+}
+
+// ---- configuration ---------------------------------------------------------
+
+int CNetStreamPlay::SetNetPlayBufNum(int n)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (n >= 251)
+        m_nMaxFrames = n;
+    return 0;
+}
+
+int CNetStreamPlay::SetPlayWnd(void* view) { return SetPlayWndEx(view, nullptr); }
+
+int CNetStreamPlay::SetPlayWndEx(void* view, const ZTPlayWndExParam* param)
+{
+    m_render->SetPlayWnd(view, param);
+    m_dec->SetView(view);
+    if (param)
+        m_dec->SetHardware(!param->disable_hardware_decode);
+    return 0;
+}
+
+int CNetStreamPlay::RegisterManyCallbacks(const ZTPlayManyCallbacks* cbs)
+{
+    if (!cbs)
+        return -1;
+    m_dec->SetCallbacks(cbs);
+    m_audio->SetCallbacks(cbs);
+    m_render->SetCallbacks(cbs);
+    std::memcpy(&m_callbacks, cbs, sizeof(m_callbacks));
+    return 0;
+}
+
+int CNetStreamPlay::RegisterPictureCallback(const PictureCallbackParam* param)
+{
+    m_render->SetPictureCallback(param ? param->callback : nullptr, param ? param->user : nullptr);
+    return 0;
+}
+
+int CNetStreamPlay::SetCushionRange(signed char on, int range)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (on) {
+        m_bRealTime = false;
+        m_nCushion = range < 100 ? 100 : range > 5000 ? 5000 : range;
+    } else {
+        m_bRealTime = true;
+    }
+    return 0;
+}
+
+int CNetStreamPlay::GetPlayPicSize(int* width, int* height)
+{
+    m_render->GetPicSize(width, height);
+    return 0;
+}
+
+bool CNetStreamPlay::HasOutput() { return m_bDecodeWithoutOutput || m_render->HasOutput(); }
+
+// ---- sound -----------------------------------------------------------------
+
+int CNetStreamPlay::OpenSound()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bSoundOpen = true;
+    m_audio->Open();
+    return 0;
+}
+
+int CNetStreamPlay::CloseSound()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bSoundOpen = false;
+    m_audio->Close();
+    return 0;
+}
+
+int CNetStreamPlay::SetPlayVolume(int volume) { return m_audio->SetVolume(volume); }
+int CNetStreamPlay::GetPlayVolume() { return m_audio->GetVolume(); }
+int CNetStreamPlay::SetMute(bool mute) { return m_audio->SetMute(mute); }
+signed char CNetStreamPlay::GetMute() { return m_audio->GetMute() ? 1 : 0; }
+
+// ---- statistics ------------------------------------------------------------
+
+uint64_t CNetStreamPlay::GetCurPlayedTime()
+{
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    return m_nCurTime;
+}
+
+int CNetStreamPlay::GetFrameRate(signed char)
+{
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    return m_renderStats.frame_rate;
+}
+
+int CNetStreamPlay::GetBitRate(signed char)
+{
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    return m_renderStats.bit_rate;
+}
+
+int CNetStreamPlay::GetFrameInfo(ZTPlayFrameInfo* info)
+{
+    if (!info)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    info->frame_rate = m_renderStats.frame_rate;
+    info->bit_rate = m_renderStats.bit_rate;
+    info->width = m_renderStats.width;
+    info->height = m_renderStats.height;
+    info->codec = m_renderStats.codec;
+    info->has_refresh_frames = m_renderStats.refresh ? 1 : 0;
+    return 0;
+}
+
+int CNetStreamPlay::GetNetFrameInfo(ZTPlayFrameInfo* info)
+{
+    if (!info)
+        return -1;
+    std::memset(info, 0, sizeof(*info));
+    std::lock_guard<std::mutex> lock(m_netStatMutex);
+    info->frame_rate = m_netStats.frame_rate;
+    info->bit_rate = m_netStats.bit_rate;
+    return 0;
+}
+
+int CNetStreamPlay::GetNetPlayBufNum()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return (int)m_frames.size();
+}
+
+int CNetStreamPlay::GetPlayMode() { return m_nPlayMode.load(); }
+
+int CNetStreamPlay::ClearTime()
+{
+    std::lock_guard<std::mutex> lock(m_timeMutex);
+    m_nCurTime = 0;
+    m_renderStats = RenderStats();
+    std::lock_guard<std::mutex> lock2(m_netStatMutex);
+    m_netStats = NetStats();
+    return 0;
+}
+
+// ---- input -----------------------------------------------------------------
+
+uint64_t CNetStreamPlay::ShownPosition()
+{
+    uint64_t p;
+    {
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        p = m_nCurTime;
+    }
+    std::lock_guard<std::mutex> lock(m_picMutex);
+    if (m_pShown && m_pShown != m_pLogo)
+        p = m_pShown->Head.Time;
+    return p;
+}
+
+void CNetStreamPlay::ResetSyncWithoutLock()
+{
+    m_nSyncNextTime = UINT64_MAX;
+    m_bSyncNextIsI = false;
+}
+
+int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
+{
+    if (m_nPlayMode.load() == ZTPLAY_MODE_BLACK)
+        return 0;
+
+    if (frame && (length == 0 || frame->FrameSize == 0)) {
+        if (frame->FrameNo == 0) {
+            uint64_t p = ShownPosition();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (p)
+                m_bSkipUntilPosition = true;
+            ResetSyncWithoutLock();
+        } else if (frame->FrameNo == 1) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ResetSyncWithoutLock();
+        }
+        return 0;
+    }
+
+    if (frame) {
+        // A head that claims more payload than was handed in would make
+        // every later step read past the caller's buffer.
+        if (length < ZT_FRAME_HEAD_LEN || frame->FrameSize > (uint32_t)(length - ZT_FRAME_HEAD_LEN)) {
+            ZTPLAY_LOG(m_nChannel, this, "input net frame malformed, length:%d, frame_size:%u\n", length,
+                       frame->FrameSize);
+            return -1;
+        }
+        length = (int)frame->FrameSize + ZT_FRAME_HEAD_LEN;
+    }
+
+    if (frame && m_bNetStatistics && frame->FrameType != ZT_FRAME_KIND_A) {
+        std::lock_guard<std::mutex> lock(m_netStatMutex);
+        m_netStats.bytes += frame->FrameSize + ZT_FRAME_HEAD_LEN;
+        m_netStats.frames += 1;
+        bool closed;
+        update_window(zt_now_ms(), m_netStats.window_ms, m_netStats.frames, m_netStats.bytes,
+                      m_netStats.frame_rate, m_netStats.bit_rate, closed);
+    }
+
+    if (frame) {
+        bool skipping;
+        bool reverse;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            skipping = m_bSkipUntilPosition;
+            reverse = m_bReverse;
+        }
+        if (skipping) {
+            uint64_t p = ShownPosition();
+            if (reverse ? frame->Time > p : frame->Time < p)
+                return 0;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bSkipUntilPosition = false;
+        }
+    }
+
+    if (frame && frame->FrameType != ZT_FRAME_KIND_A) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (frame->FrameType == ZT_FRAME_KIND_P) {
+            if (m_bDropPUntilKey || frame->FrameNo != m_nLastVideoNo + 1) {
+                // A gap: nothing decodes until the next key frame.
+                m_bDropPUntilKey = true;
+                return 0;
+            }
+        } else if (is_key(frame->FrameType)) {
+            m_bDropPUntilKey = false;
+        }
+        m_nLastVideoNo = frame->FrameNo;
+        m_nChannel = zt_frame_channel(frame);
+    }
+
+    if (s_lack_resource.load() != 0) {
+        ReportShortage(nullptr);
+        return 0;
+    }
+
+    if (m_pSyncPlayInstance && !m_bStarted.load()) {
+        if (!frame) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(nullptr);
+        }
+        return -2;
+    }
+
+    __ZT_FRAME_S__* copy = nullptr;
+    if (frame) {
+        size_t payload = frame->FrameSize;
+        bool convert = zt_frame_needs_standard(frame, payload);
+        // Sized from a first pass over the payload, so even a frame with
+        // many NAL units behind 3-byte start codes fits its copy.
+        size_t need = convert ? zt_standard_frame_length(frame, payload) : (size_t)length;
+        size_t size = (need > (size_t)length ? need : (size_t)length) + kPadding;
+        copy = static_cast<__ZT_FRAME_S__*>(std::malloc(size));
+        if (!copy) {
+            s_lack_resource.fetch_add(1);
+            ZTPLAY_LOG(m_nChannel, this, "[resources shortage] input net frame malloc fail, size:%d, ch:%d\n",
+                       (int)size, zt_frame_channel(frame));
+            return -1;
+        }
+        if (convert) {
+            zt_convert_to_standard_frame(copy, size, frame, payload);
+        } else {
+            std::memcpy(copy, frame, (size_t)length);
+            std::memset(reinterpret_cast<uint8_t*>(copy) + length, 0, size - (size_t)length);
+        }
+    }
+
+    bool output = HasOutput();
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes)
+            DropWhenFullWithoutLock();
+        bool refuse = (int)m_frames.size() > kRefuseAbove;
+        m_frames.push_back(copy);
+        if (copy)
+            m_nQueuedBytes += (int64_t)copy->FrameSize + ZT_FRAME_HEAD_LEN;
+        if (output) {
+            ScheduleDecodeWithoutLock();
+        } else if (copy) {
+            std::lock_guard<std::mutex> tl(m_timeMutex);
+            m_nCurTime = copy->Time; // an instance without output follows its input
+        }
+        if (refuse) {
+            m_bRefused200 = true;
+            result = -1;
+        }
+    }
+    return result;
+}
+
+void CNetStreamPlay::DropWhenFullWithoutLock()
+{
+    size_t before = m_frames.size();
+    int64_t bytes_before = m_nQueuedBytes;
+    size_t keep = before / 2;
+    __ZT_FRAME_S__* kept_i = nullptr;
+    uint64_t first_time = 0, last_time = 0;
+    auto remove_front = [&]() {
+        __ZT_FRAME_S__* f = m_frames.front();
+        m_frames.pop_front();
+        if (f) {
+            m_nQueuedBytes -= (int64_t)f->FrameSize + ZT_FRAME_HEAD_LEN;
+            if (f->FrameType != ZT_FRAME_KIND_A) {
+                if (!first_time)
+                    first_time = f->Time;
+                last_time = f->Time;
+            }
+        }
+        return f;
+    };
+    while (m_frames.size() > keep) {
+        __ZT_FRAME_S__* f = remove_front();
+        if (f && f->FrameType == ZT_FRAME_KIND_I) {
+            std::free(kept_i);
+            kept_i = f;
+        } else {
+            std::free(f);
+        }
+    }
+    while (!m_frames.empty()) {
+        __ZT_FRAME_S__* f = m_frames.front();
+        if (f && is_key(f->FrameType))
+            break;
+        f = remove_front();
+        // An 'I' frame met here is as good a reference as one from above.
+        if (f && f->FrameType == ZT_FRAME_KIND_I) {
+            std::free(kept_i);
+            kept_i = f;
+        } else {
+            std::free(f);
+        }
+    }
+    if (!m_frames.empty() && m_frames.front()->FrameType == ZT_FRAME_KIND_V && kept_i) {
+        kept_i->Flags |= ZT_FRAME_FLAG_DECODE_ONLY;
+        m_frames.push_front(kept_i);
+        m_nQueuedBytes += (int64_t)kept_i->FrameSize + ZT_FRAME_HEAD_LEN;
+    } else {
+        std::free(kept_i);
+    }
+    if (m_nQueuedBytes < 0)
+        m_nQueuedBytes = 0;
+    char t1[16], t2[16];
+    time_text(first_time, t1);
+    time_text(last_time, t2);
+    ZTPLAY_LOG(m_nChannel, this,
+               "drop frame channel:%d, time:(%s %s), frame_size(before, current):(%d, %d), max:%d, "
+               "cache_bytes(before, current):(%d, %d), max_cache_size:%d\n",
+               m_nChannel, t1, t2, (int)before, (int)m_frames.size(), m_nMaxFrames, (int)bytes_before,
+               (int)m_nQueuedBytes, (int)kMaxQueuedBytes);
+}
+
+// ---- decoding --------------------------------------------------------------
+
+void CNetStreamPlay::ScheduleDecodeWithoutLock()
+{
+    if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures || m_bDecodeScheduled)
+        return;
+    m_bDecodeScheduled = true;
+    if (sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) != 0)
+        m_bDecodeScheduled = false; // the next frame or render tries again
+}
+
+void* CNetStreamPlay::DecodeWorkItem(void* self)
+{
+    static_cast<CNetStreamPlay*>(self)->Decode();
+    return nullptr;
+}
+
+int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs)
+{
+    frame = nullptr;
+    while (!m_frames.empty() && !frame) {
+        __ZT_FRAME_S__* f = m_frames.front();
+        m_frames.pop_front();
+        if (!f) {
+            m_bEndOfData = true;
+            continue;
+        }
+        m_nQueuedBytes -= (int64_t)f->FrameSize + ZT_FRAME_HEAD_LEN;
+        if (m_nQueuedBytes < 0)
+            m_nQueuedBytes = 0;
+        switch (f->FrameType) {
+        case ZT_FRAME_KIND_A:
+            if (m_bSoundOpen && m_nPlayMode.load() == ZTPLAY_MODE_NORMAL)
+                m_audio->Update(f);
+            std::free(f);
+            break;
+        case ZT_FRAME_KIND_I:
+        case ZT_FRAME_KIND_V:
+            frame = f;
+            break;
+        case ZT_FRAME_KIND_P:
+            if (m_bSkipP)
+                std::free(f);
+            else
+                frame = f;
+            break;
+        default:
+            std::free(f);
+            break;
+        }
+    }
+    int result = 0;
+    if ((int)m_frames.size() <= kDrainedAt && m_bRefused200) {
+        m_bRefused200 = false;
+        if (m_bSendDrainMessage)
+            msgs.push_back(ZTPLAY_MSG_NET_FILE_NOT_ENOUGH);
+        result = 1;
+    }
+    if (m_bEndOfData) {
+        if (m_pSyncPlayInstance) {
+            ResetSyncWithoutLock();
+            sl_event_set(&m_syncEvent);
+        } else {
+            msgs.push_back(ZTPLAY_MSG_FILE_PLAY_END);
+        }
+    }
+    return result;
+}
+
+void CNetStreamPlay::Decode()
+{
+    PassMark mark(t_decode_of, this);
+    std::vector<unsigned> msgs;
+    __ZT_FRAME_S__* frame = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        GetFrame(frame, msgs);
+    }
+    // Messages go out with no lock held: the client may stop us from there.
+    SendMessages(msgs);
+    msgs.clear();
+    if (!frame || !m_bStarted.load()) {
+        std::free(frame);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bDecodeScheduled = false;
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_timeMutex);
+        if (m_nCurTime == 0)
+            m_nCurTime = frame->Time;
+    }
+
+    __ZT_FRAME_S__ head = *frame;
+    __ZT_DEC_FRAME_S__ dec{};
+    int rc = m_dec->Decode(frame, &dec);
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (head.FrameType == ZT_FRAME_KIND_I) {
+            std::free(m_pLastIFrame);
+            m_pLastIFrame = frame;
+        } else {
+            std::free(frame);
+        }
+    }
+    frame = nullptr;
+
+    __ZT_PICTURE_S__* pic = nullptr;
+    bool decode_only = head.Flags & ZT_FRAME_FLAG_DECODE_ONLY;
+    if (rc == -2) {
+        s_lack_resource.fetch_add(1);
+        ZTPLAY_LOG(m_nChannel, this, "[resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
+                   head.VideoHead.Width, head.VideoHead.Height, zt_frame_channel(&head));
+        ReportShortage(&msgs);
+    } else if (!decode_only && rc == 0 && s_lack_resource.load() == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bFirstDecoded = true;
+        }
+        if (dec.hDecFrame) {
+            pic = static_cast<__ZT_PICTURE_S__*>(std::malloc(ZT_PICTURE_ALLOC_EXTRA));
+            if (pic) {
+                pic->Head = head;
+                pic->Dec = dec;
+                dec.hDecFrame = nullptr; // the picture owns it now
+            }
+        } else {
+            uint32_t w = dec.Width, h = dec.Height;
+            size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
+            pic = static_cast<__ZT_PICTURE_S__*>(std::malloc(size));
+            if (pic) {
+                pic->Head = head;
+                pic->Dec = dec;
+                uint8_t* y = reinterpret_cast<uint8_t*>(pic) + ZT_PICTURE_HEAD_LEN;
+                uint8_t* u = y + (size_t)w * h;
+                uint8_t* v = u + (size_t)w * h / 4;
+                int ok;
+                if (dec.pV)
+                    ok = libyuv::I420Copy(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, dec.pV, dec.PitchUV, y, w, u,
+                                          w / 2, v, w / 2, w, h);
+                else
+                    ok = libyuv::NV12ToI420(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, y, w, u, w / 2, v, w / 2, w, h);
+                (void)ok;
+                pic->Dec.pY = y;
+                pic->Dec.pU = u;
+                pic->Dec.pV = v;
+                pic->Dec.PitchY = w;
+                pic->Dec.PitchUV = w / 2;
+                pic->Dec.hDecFrame = nullptr;
+            }
+        }
+        if (!pic) {
+            s_lack_resource.fetch_add(1);
+            ZTPLAY_LOG(m_nChannel, this, "[resources shortage] after decode copy new fail, size:%d\n",
+                       (int)(dec.Width * dec.Height * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA));
+        }
+    }
+    zt_free_decoder_frame(dec.hDecFrame); // not taken over by a picture
+
+    SendMessages(msgs);
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bDecodeScheduled = false;
+    if (pic) {
+        if (m_bClearing || !m_bStarted.load()) {
+            ZTFreePicture(pic);
+        } else {
+            m_pictures.push_back(pic);
+            if (!m_pSyncPlayInstance) {
+                TriggerRenderWithoutLock();
+            } else if (m_nSyncNextTime == UINT64_MAX) {
+                PublishOldestWithoutLock();
+                m_bEndOfData = false;
+            }
+        }
+    }
+    m_bClearing = false;
+    ScheduleDecodeWithoutLock();
+}
+
+void CNetStreamPlay::PublishOldestWithoutLock()
+{
+    if (m_pictures.empty())
+        return;
+    m_nSyncNextTime = m_pictures.front()->Head.Time;
+    m_bSyncNextIsI = m_pictures.front()->Head.FrameType == ZT_FRAME_KIND_I;
+    m_bSyncPictureReady = true;
+    sl_event_set(&m_syncEvent);
+}
+
+// ---- pacing ----------------------------------------------------------------
+
+int64_t CNetStreamPlay::PaceInterval(const PaceInput& in)
+{
+    uint64_t interval;
+    if (in.reverse)
+        interval = in.t > in.last ? in.t - in.last : in.last - in.t;
+    else
+        interval = in.t - in.last; // earlier than the last wraps and is caught by the limit
+    if (interval == 0)
+        interval = 40000;
+    uint64_t limit;
+    if (in.mode == ZTPLAY_MODE_NORMAL)
+        limit = in.reverse ? 20000000 : 1200000;
+    else
+        limit = (in.reverse || (in.key && in.last_key)) ? 20000000 : 1200000;
+    if (interval > limit)
+        interval = 40000;
+    if (in.cushion) {
+        int64_t backlog_ms = (int64_t)(in.newest - in.last) / 1000;
+        int64_t c = in.cushion_ms;
+        if (backlog_ms >= c) {
+            if (backlog_ms * 2 < c * 3)
+                interval = interval * 19 / 20;
+            else if (backlog_ms < c * 2)
+                interval = interval * 17 / 20;
+            else
+                interval = interval * 15 / 20;
+        }
+    } else if (in.speed_factors) {
+        switch (in.mode) {
+        case ZTPLAY_MODE_SLOW2: interval *= 2; break;
+        case ZTPLAY_MODE_SLOW4: interval *= 4; break;
+        case ZTPLAY_MODE_SLOW8: interval *= 8; break;
+        case ZTPLAY_MODE_SLOW16: interval *= 16; break;
+        case ZTPLAY_MODE_FAST2: interval /= 2; break;
+        case ZTPLAY_MODE_FAST4: interval /= 4; break;
+        case ZTPLAY_MODE_FAST8: interval /= 8; break;
+        case ZTPLAY_MODE_FAST16: interval /= 16; break;
+        default: break;
+        }
+    }
+    return (int64_t)interval;
+}
+
+void CNetStreamPlay::AddRenderTaskWithoutLock()
+{
+    if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+        m_bRenderScheduled = false;
+}
+
+void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_ms, bool repeat)
+{
+    zt_timer_line()->AddTimer(due_ms, &CNetStreamPlay::TimeLineRenderWorkItem, this);
+    if (repeat)
+        m_bRenderTimerArmed = true;
+}
+
+void CNetStreamPlay::TriggerRenderWithoutLock()
+{
+    if (m_nPlayMode.load() == ZTPLAY_MODE_BLACK) {
+        m_bRenderScheduled = true;
+        AddRenderTaskWithoutLock();
+        return;
+    }
+    if (!m_bStarted.load() || m_bRenderScheduled)
+        return;
+    m_bRenderScheduled = true;
+    m_bRenderTimerArmed = false;
+
+    if (m_pictures.empty()) {
+        if (m_bHasShown.load())
+            ArmTimerWithoutLock(zt_now_ms() + 40, true); // show it again in 40 ms
+        else
+            m_bRenderScheduled = false;
+        return;
+    }
+    if (m_bRealTime) {
+        AddRenderTaskWithoutLock();
+        return;
+    }
+    const __ZT_PICTURE_S__* next = m_pictures.front();
+    uint64_t t = next->Head.Pts;
+    bool key = is_key(next->Head.FrameType);
+    int64_t now = (int64_t)zt_now_us();
+    if (m_nNextDue == 0 || m_nLastPts == 0) {
+        m_nNextDue = now;
+        m_nLastPts = t;
+        m_bLastKey = key;
+        AddRenderTaskWithoutLock();
+        return;
+    }
+    PaceInput in;
+    in.t = t;
+    in.last = m_nLastPts;
+    in.key = key;
+    in.last_key = m_bLastKey;
+    in.reverse = m_bReverse;
+    in.mode = m_nPlayMode.load();
+    in.cushion_ms = m_nCushion;
+    if (m_bCushionCatchUp && !m_frames.empty()) {
+        for (auto it = m_frames.rbegin(); it != m_frames.rend(); ++it) {
+            if (*it) {
+                in.cushion = true;
+                in.newest = (*it)->Pts;
+                break;
+            }
+        }
+    }
+    in.speed_factors = m_bSpeedFactors;
+    int64_t due = m_nNextDue + PaceInterval(in);
+    int64_t delay = due - now;
+    if (delay >= 66667) {
+        ArmTimerWithoutLock((uint64_t)now / 1000 + 40, true);
+        return;
+    }
+    m_nNextDue = due;
+    m_nLastPts = t;
+    m_bLastKey = key;
+    if (delay >= 3001) {
+        ArmTimerWithoutLock((uint64_t)due / 1000, false);
+    } else {
+        if (delay <= -3000)
+            m_nNextDue = now; // no catching up on lost time
+        AddRenderTaskWithoutLock();
+    }
+}
+
+// ---- rendering -------------------------------------------------------------
+
+void* CNetStreamPlay::RenderWorkItem(void* self)
+{
+    static_cast<CNetStreamPlay*>(self)->Render();
+    return nullptr;
+}
+
+int CNetStreamPlay::TimeLineRenderWorkItem(void* self)
+{
+    // Runs on the timer line with its mutex held: only hand the pass over.
+    sl_task_add(&CNetStreamPlay::RenderWorkItem, self);
+    return 0;
+}
+
+void* CNetStreamPlay::RenderWithCurrentPictureWorkItem(void* self)
+{
+    static_cast<CNetStreamPlay*>(self)->RenderWithCurrentPicture();
+    return nullptr;
+}
+
+int CNetStreamPlay::TimeLineRenderWithCurrentPictureWorkItem(void* self)
+{
+    sl_task_add(&CNetStreamPlay::RenderWithCurrentPictureWorkItem, self);
+    return 0;
+}
+
+int CNetStreamPlay::RenderPicture(__ZT_PICTURE_S__* pic)
+{
+    int rc = m_render->Update(pic, nullptr);
+    if (rc == -2) {
+        s_lack_resource.fetch_add(1);
+        ZTPLAY_LOG(m_nChannel, this, "[resources shortage] update fail\n");
+    }
+    return rc;
+}
+
+void CNetStreamPlay::Render()
+{
+    PassMark mark(t_render_of, this);
+    while (m_bStarted.load() && m_nPlayMode.load() == ZTPLAY_MODE_BLACK) {
+        if (m_pBlack)
+            RenderPicture(m_pBlack);
+        usleep(30000);
+    }
+
+    int mode = m_nPlayMode.load();
+    __ZT_PICTURE_S__* taken = nullptr;
+    if (!(mode == ZTPLAY_MODE_PAUSE && m_bHasShown.load()) && m_bStarted.load()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if ((!m_bRenderTimerArmed || m_bSingleStep) && !m_pictures.empty()) {
+            taken = m_pictures.front();
+            m_pictures.pop_front();
+            m_bSingleStep = false;
+            ScheduleDecodeWithoutLock();
+        }
+    }
+    if (taken) {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        if (m_pShown != m_pLogo)
+            ZTFreePicture(m_pShown);
+        m_pShown = taken;
+        m_bHasShown = true;
+        // A single step ends in pause once it has shown its picture.
+        int single = ZTPLAY_MODE_SINGLE_FRAME;
+        m_nPlayMode.compare_exchange_strong(single, ZTPLAY_MODE_PAUSE);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        __ZT_PICTURE_S__* shown = m_pShown;
+        if (shown && shown != m_pLogo) {
+            std::lock_guard<std::mutex> tl(m_timeMutex);
+            if (m_nCurTime != 0)
+                m_nCurTime = shown->Head.Time;
+            RenderStats& s = m_renderStats;
+            if (shown->Head.FrameNo != s.last_no) {
+                s.last_no = shown->Head.FrameNo;
+                s.frames += 1;
+                s.bytes += shown->Head.FrameSize + ZT_FRAME_HEAD_LEN;
+                if (is_key(shown->Head.FrameType)) {
+                    s.prev_key_kind = s.key_kind;
+                    s.key_kind = (char)shown->Head.FrameType;
+                }
+                bool closed;
+                update_window(zt_now_ms(), s.window_ms, s.frames, s.bytes, s.frame_rate, s.bit_rate, closed);
+                if (closed) {
+                    s.width = (int)shown->Dec.Width;
+                    s.height = (int)shown->Dec.Height;
+                    s.codec = shown->Head.Codec;
+                    s.refresh = s.key_kind == ZT_FRAME_KIND_V || s.prev_key_kind == ZT_FRAME_KIND_V;
+                }
+            }
+        }
+        if (shown)
+            RenderPicture(shown);
+    }
+
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRenderScheduled = false;
+    m_bSyncPictureReady = false;
+    if (!m_bStarted.load())
+        return;
+    if (!m_pSyncPlayInstance) {
+        TriggerRenderWithoutLock();
+    } else if (!m_pictures.empty()) {
+        PublishOldestWithoutLock();
+    } else if (m_bEndOfData) {
+        ResetSyncWithoutLock();
+        m_bSyncPictureReady = true;
+        sl_event_set(&m_syncEvent);
+    }
+}
+
+void CNetStreamPlay::RenderWithCurrentPicture()
+{
+    PassMark mark(t_render_of, this);
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        __ZT_PICTURE_S__* shown = m_pShown ? m_pShown : m_pLogo;
+        if (shown)
+            RenderPicture(shown);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRenderScheduled = false;
+}
+
+void CNetStreamPlay::RenderWithBlack()
+{
+    PassMark mark(t_render_of, this);
+    if (m_pBlack)
+        RenderPicture(m_pBlack);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRenderScheduled = false;
+}
+
+void CNetStreamPlay::SetSyncPlayInstance(CPlayInstance* sync)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pSyncPlayInstance = sync;
+}
+
+// ---- life cycle ------------------------------------------------------------
+
+int CNetStreamPlay::StartPlay()
+{
+    bool expected = false;
+    if (m_bStarted.compare_exchange_strong(expected, true))
+        s_total_player.fetch_add(1);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nPlayMode.load() == ZTPLAY_MODE_BLACK) {
+        TriggerRenderWithoutLock();
+        return 0;
+    }
+    if (m_pLogo && !m_pSyncPlayInstance) {
+        m_bHasShown = true; // the logo stands in until the first picture
+        TriggerRenderWithoutLock();
+    }
+    ScheduleDecodeWithoutLock();
+    return 0;
+}
+
+int CNetStreamPlay::StopPlay()
+{
+    bool expected = true;
+    if (!m_bStarted.compare_exchange_strong(expected, false))
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pSyncPlayInstance)
+            zt_timer_line()->NotifyStopPlay(this); // a pending render runs now and finds us stopped
+    }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            bool busy = (m_bDecodeScheduled && t_decode_of != this) || (m_bRenderScheduled && t_render_of != this);
+            if (!busy)
+                break;
+        }
+        usleep(3000);
+    }
+    CloseSound();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        TidyWithoutLock();
+    }
+    if (s_total_player.fetch_sub(1) == 1) {
+        s_lack_resource = 0;
+        s_has_send_to_app = 0;
+    }
+    return 0;
+}
+
+void CNetStreamPlay::TidyWithoutLock()
+{
+    for (__ZT_FRAME_S__* f : m_frames)
+        std::free(f);
+    m_frames.clear();
+    for (__ZT_PICTURE_S__* p : m_pictures)
+        ZTFreePicture(p);
+    m_pictures.clear();
+    std::free(m_pLastIFrame);
+    m_pLastIFrame = nullptr;
+    m_nQueuedBytes = 0;
+    {
+        std::lock_guard<std::mutex> tl(m_timeMutex);
+        m_renderStats = RenderStats();
+        m_nCurTime = 0;
+    }
+    {
+        std::lock_guard<std::mutex> nl(m_netStatMutex);
+        m_netStats = NetStats();
+    }
+    m_nMaxPictures = 2;
+    m_bDecodeScheduled = m_bRenderScheduled = m_bRenderTimerArmed = false;
+    m_bFirstDecoded = m_bRefused200 = m_bEndOfData = m_bClearing = m_bSingleStep = false;
+    m_bSoundOpen = false;
+    m_nNextDue = 0;
+    m_nLastPts = 0;
+    m_nPlayMode = ZTPLAY_MODE_NORMAL;
+    m_bSkipP = m_bKeyOnly = false;
+    m_nLastVideoNo = 0;
+    m_bDropPUntilKey = false;
+    m_bLastKey = false;
+    ResetSyncWithoutLock();
+    m_bSyncPictureReady = false;
+    sl_event_reset(&m_syncEvent);
+    m_nChannel = -1;
+    m_bReverse = false;
+    m_bSkipUntilPosition = false;
+    if (m_dec)
+        m_dec->Reset();
+}
+
+int CNetStreamPlay::ClearFrameBuffer()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (__ZT_FRAME_S__* f : m_frames)
+        std::free(f);
+    m_frames.clear();
+    m_nQueuedBytes = 0;
+    for (__ZT_PICTURE_S__* p : m_pictures)
+        ZTFreePicture(p);
+    m_pictures.clear();
+    // Only a pass in flight has a picture to discard; marking an idle
+    // instance would throw away the first picture after the clear.
+    if (m_bDecodeScheduled)
+        m_bClearing = true;
+    return 0;
+}
+
+// ---- play modes ------------------------------------------------------------
+
+int CNetStreamPlay::SetPlayMode(int mode, int flag)
+{
+    int current = m_nPlayMode.load();
+    if (mode == ZTPLAY_MODE_BLACK && current != ZTPLAY_MODE_BLACK) {
+        if (m_bStarted.load()) {
+            StopPlay();
+            m_nPlayMode = ZTPLAY_MODE_BLACK;
+            StartPlay();
+        } else {
+            m_nPlayMode = ZTPLAY_MODE_BLACK;
+        }
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A real-time instance renders at once: only normal play and the
+        // black screen make sense for it.
+        if (m_bRealTime && mode != ZTPLAY_MODE_NORMAL && mode != ZTPLAY_MODE_BLACK)
+            return -1;
+    }
+    if (m_bStarted.load() && mode != current) {
+        if (mode == ZTPLAY_MODE_FORWARD || mode == ZTPLAY_MODE_REVERSE) {
+            bool sound, skip_p, key_only;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                sound = m_bSoundOpen;
+                skip_p = m_bSkipP;
+                key_only = m_bKeyOnly;
+            }
+            int volume = GetPlayVolume();
+            bool mute = GetMute() != 0;
+            StopPlay();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bReverse = mode == ZTPLAY_MODE_REVERSE;
+            }
+            StartPlay();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_nPlayMode = current;
+                m_bSkipP = skip_p;
+                m_bKeyOnly = key_only;
+            }
+            if (sound) {
+                OpenSound();
+                SetPlayVolume(volume);
+                SetMute(mute);
+            }
+        } else {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nPlayMode = mode;
+            if (mode == ZTPLAY_MODE_SINGLE_FRAME)
+                m_bSingleStep = true;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int stored = m_nPlayMode.load();
+    if (flag == 0 && stored >= ZTPLAY_MODE_FAST4 && stored <= ZTPLAY_MODE_KEY_ONLY) {
+        m_bSkipP = true;
+        m_bKeyOnly = true;
+    } else {
+        m_bSkipP = false;
+    }
+    return 0;
+}

@@ -1,0 +1,188 @@
+// The live-stream play instance and the base of every instance that shows
+// video from frames: an input queue of frame copies, one decode pass and one
+// render pass at a time on the task pool, and pacing by presentation times.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Base/sl_event.h"
+#include "PlayInstance.h"
+#include "StreamParts.h"
+
+class CNetStreamPlay : public CPlayInstance {
+public:
+    CNetStreamPlay();
+    ~CNetStreamPlay() override;
+
+    int SetNetPlayBufNum(int n) override;
+    int SetPlayWnd(void* view) override;
+    int StartPlay() override;
+    int StopPlay() override;
+    int InputNetFrame(__ZT_FRAME_S__* frame, int length) override;
+    int SetCushionRange(signed char on, int range) override;
+    int SetCallbackMessage(void* window, unsigned message, void* user) override;
+    int SetCallbackMessageEx(ZTPlayMessageCallback cb, void* user) override;
+    int SetCrossDayCallbackMessageEx(ZTPlayCrossDayCallback cb, void* user) override;
+    int SetPlayMode(int mode, int flag) override;
+    int GetPlayMode() override;
+    int GetPlayPicSize(int* width, int* height) override;
+    uint64_t GetCurPlayedTime() override;
+    int OpenSound() override;
+    int CloseSound() override;
+    int SetPlayVolume(int volume) override;
+    int GetPlayVolume() override;
+    int SetMute(bool mute) override;
+    signed char GetMute() override;
+    int GetFrameRate(signed char) override;
+    int GetBitRate(signed char) override;
+    int ClearFrameBuffer() override;
+    int ClearTime() override;
+    void ClearFlag(_ZTPLAY_FLAG_) override {}
+    int RegisterPictureCallback(const PictureCallbackParam* param) override;
+    int GetFrameInfo(ZTPlayFrameInfo* info) override;
+    int GetNetFrameInfo(ZTPlayFrameInfo* info) override;
+    int RegisterManyCallbacks(const ZTPlayManyCallbacks* cbs) override;
+    int SetPlayWndEx(void* view, const ZTPlayWndExParam* param) override;
+    int GetNetPlayBufNum() override;
+
+    // The decode task's frame source: 1 when it has just reported the
+    // drained queue, else 0. Messages it raises are added to msgs and sent
+    // by the caller once the instance lock is released.
+    virtual int GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs);
+
+    // Pool and timer-line entries.
+    static void* DecodeWorkItem(void* self);
+    static void* RenderWorkItem(void* self);
+    static int TimeLineRenderWorkItem(void* self);
+    static void* RenderWithCurrentPictureWorkItem(void* self);
+    static int TimeLineRenderWithCurrentPictureWorkItem(void* self);
+
+    // Sync group side.
+    void RenderWithCurrentPicture();
+    void RenderWithBlack();
+    void SendMsgToPlayWnd(unsigned message);
+    void SetSyncPlayInstance(CPlayInstance* sync);
+
+    // Process-wide resource shortage state.
+    static std::atomic<int64_t> s_lack_resource;
+    static std::atomic<int64_t> s_total_player;
+    static int64_t s_has_send_to_app;
+    static std::mutex s_mutex_has_send_to_app;
+    static int s_nDrawType;
+
+    // The interval until the next picture, in microseconds (pacing, below).
+    struct PaceInput {
+        uint64_t t = 0;          // presentation time of the next picture
+        uint64_t last = 0;       // presentation time of the last rendered one
+        bool key = false, last_key = false, reverse = false;
+        int mode = 1;
+        bool cushion = false;    // live catch-up in force (a cushion range, frames queued)
+        int cushion_ms = 100;
+        uint64_t newest = 0;     // presentation time of the newest queued frame
+        bool speed_factors = false;
+    };
+    static int64_t PaceInterval(const PaceInput& in);
+
+    // Tests stand in their own decoder or renderer; only before StartPlay.
+    void ReplacePartsForTest(std::unique_ptr<StreamDecoder> dec, std::unique_ptr<StreamRender> render);
+
+protected:
+    // Per-kind configuration, set by the derived constructors.
+    int m_nMaxFrames = 250;
+    bool m_bRealTime = true;
+    bool m_bDecodeWithoutOutput = false;
+    bool m_bSendDrainMessage = false;
+    bool m_bNetStatistics = true;
+    bool m_bCushionCatchUp = true;
+    bool m_bSpeedFactors = false;
+
+private:
+    struct NetStats {
+        uint64_t window_ms = 0;
+        int frames = 0;
+        int64_t bytes = 0;
+        int frame_rate = 0;
+        int bit_rate = 0;
+    };
+    struct RenderStats : NetStats {
+        int last_no = -1;
+        char key_kind = 0, prev_key_kind = 0;
+        int width = 0, height = 0, codec = 0;
+        bool refresh = false;
+    };
+
+    void Decode();
+    void Render();
+    void TidyWithoutLock();
+    void ScheduleDecodeWithoutLock();
+    void TriggerRenderWithoutLock();
+    void DropWhenFullWithoutLock();
+    void ArmTimerWithoutLock(uint64_t due_ms, bool repeat);
+    void AddRenderTaskWithoutLock();
+    void ResetSyncWithoutLock();
+    void PublishOldestWithoutLock();
+    void SendMessages(const std::vector<unsigned>& msgs);
+    void ReportShortage(std::vector<unsigned>* msgs);
+    bool HasOutput();
+    uint64_t ShownPosition();
+    int RenderPicture(__ZT_PICTURE_S__* pic);
+    static __ZT_PICTURE_S__* MakeBlackPicture();
+
+    std::mutex m_mutex; // the instance lock
+    std::deque<__ZT_FRAME_S__*> m_frames; // null entries are end markers
+    int64_t m_nQueuedBytes = 0;
+    std::deque<__ZT_PICTURE_S__*> m_pictures;
+    int m_nMaxPictures = 2;
+    int m_nCushion = 100;
+    std::atomic<int> m_nPlayMode{1};
+    bool m_bSkipP = false, m_bKeyOnly = false, m_bReverse = false;
+    std::atomic<bool> m_bStarted{false};
+    bool m_bSoundOpen = false;
+    bool m_bDecodeScheduled = false, m_bRenderScheduled = false, m_bRenderTimerArmed = false;
+    bool m_bFirstDecoded = false, m_bRefused200 = false, m_bEndOfData = false;
+    bool m_bClearing = false, m_bSingleStep = false;
+    int m_nLastVideoNo = 0;
+    bool m_bDropPUntilKey = false;
+    int m_nChannel = -1;
+    bool m_bSkipUntilPosition = false;
+    __ZT_FRAME_S__* m_pLastIFrame = nullptr;
+
+    int64_t m_nNextDue = 0;
+    uint64_t m_nLastPts = 0;
+    bool m_bLastKey = false;
+
+    std::mutex m_timeMutex;
+    uint64_t m_nCurTime = 0;
+    RenderStats m_renderStats;
+
+    std::mutex m_netStatMutex;
+    NetStats m_netStats;
+
+    std::mutex m_picMutex;
+    __ZT_PICTURE_S__* m_pShown = nullptr;
+    __ZT_PICTURE_S__* m_pLogo = nullptr;
+    std::atomic<bool> m_bHasShown{false};
+    __ZT_PICTURE_S__* m_pBlack = nullptr;
+
+    std::unique_ptr<StreamDecoder> m_dec;
+    std::unique_ptr<StreamRender> m_render;
+    std::unique_ptr<StreamAudio> m_audio;
+    ZTPlayManyCallbacks m_callbacks{};
+
+    std::mutex m_cbMutex;
+    void* m_hMsgWnd = nullptr;
+    unsigned m_nMsgNo = 0;
+    void* m_pMsgUser = nullptr;
+    ZTPlayMessageCallback m_fnMsg = nullptr;
+    ZTPlayCrossDayCallback m_fnCrossDay = nullptr;
+    void* m_pCrossDayUser = nullptr;
+
+    CPlayInstance* m_pSyncPlayInstance = nullptr;
+    sl_event m_syncEvent;
+    uint64_t m_nSyncNextTime = UINT64_MAX;
+    bool m_bSyncPictureReady = false, m_bSyncNextIsI = false;
+};
