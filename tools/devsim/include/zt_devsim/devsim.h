@@ -1,0 +1,232 @@
+/*
+ * zt_devsim: simulated recorders and cameras on loopback, for tests and demos.
+ *
+ * How it works
+ * - A Device listens on one TCP port and tells the protocols apart by the
+ *   first bytes of each connection: the private binary protocol (16-byte
+ *   message head), the newer stream protocol ("MPTg" packets), either of
+ *   them behind the P2P relay prefix "ZTP2PMSG".
+ * - Each accepted connection runs on its own thread with blocking I/O; media
+ *   is sent from one more thread per open stream. Every call on a Device is
+ *   thread-safe and may be made while clients are connected.
+ * - What clients send is recorded (messages, logins, subscriptions, stream
+ *   hellos and opens); the wait_* calls block until a record appears.
+ * - Faults are switched at run time with set_faults(); they apply to the
+ *   messages that follow.
+ * - LookupServer is the stand-in for the id server (HTTP, XML answers), the
+ *   directory server ("DIRGETSVRINFO BMSP/0.3") and the DDNS redirect.
+ *
+ * Destroying a Device or LookupServer closes its sockets and joins its
+ * threads. Callbacks given to a Device (request handler) run on connection
+ * threads and must not destroy that Device.
+ */
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zt_devsim {
+
+using Bytes = std::vector<uint8_t>;
+
+/* How the device logs in clients and protects its messages. */
+enum class LoginMode {
+    Plain,     // no SRP-6; refuses the probe as an unknown user; messages in clear
+    Scrambled, // no SRP-6; as Plain, answers in the scrambled mode
+    SrpOfb,    // SRP-6 handshake, then AES-128-OFB envelopes
+    SrpGcm,    // SRP-6 handshake, then AES-256-GCM envelopes
+    Legacy     // old firmware: no SRP-6, refuses the probe as a wrong password
+};
+const char* login_mode_name(LoginMode m);
+std::optional<LoginMode> login_mode_from_name(const std::string& name);
+
+/* Encryption of stream-protocol media payloads. */
+enum class StreamCrypt { Full, Partial, None };
+
+/* How the device treats heartbeats (main type 32). */
+enum class HeartbeatFault { Answer, Mute, Close, Delay };
+
+/* Malformed output, for the client's bounds checks. */
+enum class Hostile {
+    None,
+    OversizeMessage,     // a head announcing 16 MiB + 1 payload bytes
+    TruncatedMessage,    // a head announcing more bytes than follow, then close
+    OversizeExtension,   // extension bits set with nothing behind them, then close
+    PackCountZero,       // media packs with PackNum 0
+    PackIndexBeyond,     // media packs with PackNo >= PackNum
+    PackSizeTooBig,      // a pack announcing 8193 data bytes
+    V1FrameLength,       // a V1 frame whose frame head length exceeds the message
+    EnvelopeBlockLength  // an envelope whose block length points outside it
+};
+
+struct DeviceConfig {
+    std::string name = "devsim";
+    std::string bind_address = "127.0.0.1";
+    uint16_t port = 0; // 0: a free port
+    LoginMode login = LoginMode::Plain;
+    std::string user = "admin";
+    std::string password = "123456";
+    int channels = 4;
+    uint8_t device_kind = 1; // bits 40-43 of the device type word
+    std::string serial = "ZTSIM0000000001";
+    std::string mac = "00:11:22:33:44:55";
+    uint32_t info_length = 1232;   // device information block length
+    uint16_t info_tail_length = 64; // extension tail at its end
+    // Stream protocol: session key per key id (64 hexadecimal digits each).
+    std::map<std::string, std::string> stream_keys;
+    StreamCrypt stream_crypt = StreamCrypt::Full;
+    size_t partial_bytes = 64; // plain bytes encrypted at the front for Partial
+    // Synthetic media.
+    int fps = 25;
+    int gop = 25;
+    uint16_t width = 640, height = 360;
+    uint8_t codec = 1;
+    int record_frames = 100; // frames of a playback or download before its end
+    bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
+};
+
+struct Faults {
+    HeartbeatFault heartbeat = HeartbeatFault::Answer;
+    int heartbeat_delay_ms = 0;
+    uint16_t login_result = 0;       // non-zero: refuse every login with this code
+    std::optional<Bytes> login_info; // replaces the device information block
+    uint16_t media_open_result = 0;  // private-protocol stream open (71)
+    Hostile hostile = Hostile::None;
+    // Stream protocol.
+    int stream_open_result = 200;
+    bool stream_silent_after_open = false;
+    bool stream_bad_tag = false;          // media packets with a wrong GCM tag
+    bool stream_oversize_prefix = false;  // a prefix with T + 16 above 0xFFFFFF after the open reply
+    bool stream_mute_heartbeat = false;
+};
+
+/* One private-protocol message as the device received it (after unscrambling
+ * and opening its envelope). */
+struct Message {
+    int connection = 0;
+    uint8_t flags = 0;
+    uint16_t ack = 0, type = 0, sub = 0;
+    uint32_t size = 0, seq = 0;
+    int wire_mode = 0;      // 0 clear, 1 scrambled, 2 AES-128-OFB, 4 AES-256-GCM
+    bool trailer = false;   // ended in the 272-byte first-message trailer
+    Bytes payload;          // without the trailer
+};
+
+struct LoginAttempt {
+    int connection = 0;
+    uint16_t type = 0, sub = 0;
+    std::string user, password; // as sent (digest texts for the 520-byte record)
+    uint32_t session_word = 0;
+    uint32_t flags = 0;
+    bool probe = false;   // carried the first-message trailer
+    bool via_srp = false; // arrived after a completed SRP-6 handshake
+    int wire_mode = 0;
+    uint16_t result = 0;  // what the device answered
+    uint32_t granted_session_word = 0;
+};
+
+struct StreamRecord {
+    int connection = 0;
+    std::string relay_tag;     // relay prefix text, empty without one
+    bool hello_used_key_id = false;
+    std::string key_id, session_id; // from the hello head
+    bool clear_bodies = false;      // the client spoke version "v1"
+    uint32_t hello_seq = 0;
+    int open_type = 0;              // 1 live, 2 playback, 3 download, 11 talk
+    std::string open_body;          // decrypted JSON of the open request
+    std::string open_head;
+    int open_result = 0;
+    std::vector<int> types_received;
+    int heartbeats = 0;
+    int talk_frames = 0;
+    Bytes last_talk_payload;
+};
+
+struct Reply {
+    uint16_t ack = 0;
+    Bytes payload;
+};
+/* Answers requests the device does not know itself; return nothing to leave
+ * the request unanswered. */
+using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
+
+class Device {
+public:
+    explicit Device(const DeviceConfig& config); // starts listening; throws on bind failure
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    uint16_t port() const;
+    const DeviceConfig& config() const;
+    void set_faults(const Faults& f);
+    Faults faults() const;
+    void set_request_handler(RequestHandler h);
+
+    // Stream keys may be added while running (the HTTP key service hands them out).
+    void add_stream_key(const std::string& key_id, const std::string& key_hex);
+
+    // Observations.
+    std::vector<Message> messages() const;
+    std::vector<LoginAttempt> logins() const;
+    std::vector<bool> subscriptions() const; // every 896 message: true on, false off
+    std::vector<StreamRecord> streams() const;
+    std::vector<std::string> relay_tags() const; // private-protocol relay prefixes
+    int connections_accepted() const;
+    int open_connections() const;
+    void clear_records();
+    bool wait_for_message(uint16_t type, std::chrono::milliseconds timeout, int count = 1) const;
+    bool wait_for_logins(size_t n, std::chrono::milliseconds timeout) const;
+    bool wait_for_streams(size_t n, std::chrono::milliseconds timeout) const;
+    bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;
+
+    // Pushes one report (main type 890 or 891, sub type = kind) to every
+    // logged-in main connection; returns how many got it.
+    int push_report(uint16_t kind, const Bytes& payload, uint16_t main_type = 890);
+    // Media: frames (40-byte head and payload each) played in a loop instead
+    // of the synthetic ones; an empty list returns to synthetic frames.
+    void set_frames(std::vector<Bytes> frames);
+    // Closes every client connection (the device keeps listening).
+    void drop_connections();
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+/* The synthetic media of a device: H.264-like access units behind valid
+ * 40-byte heads, 'I' every gop frames. */
+Bytes synthetic_frame(const DeviceConfig& c, int channel, int number, uint64_t time_us);
+
+/* Loopback stand-ins used for peer resolution. */
+class LookupServer {
+public:
+    enum class Kind { IdServer, Directory, Ddns };
+    struct Entry {
+        std::string address;     // RemoteIP / IP / redirect host
+        uint16_t port = 0;       // MediaPort / STREAM_PORT / redirect port (0: none)
+        std::string lan_address; // LocalIP (id server only; empty: left out)
+    };
+    LookupServer(Kind kind, const std::string& bind_address = "127.0.0.1", uint16_t port = 0);
+    ~LookupServer();
+    LookupServer(const LookupServer&) = delete;
+    LookupServer& operator=(const LookupServer&) = delete;
+
+    uint16_t port() const;
+    // Id servers and directories answer by device id; a DDNS server by the Host header.
+    void set_entry(const std::string& key, const Entry& e);
+    std::vector<std::string> requests() const; // each request text as received
+    bool wait_for_requests(size_t n, std::chrono::milliseconds timeout) const;
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace zt_devsim

@@ -1,0 +1,201 @@
+// zt_devsim: plays one or many recorders on loopback until interrupted.
+#include "zt_devsim/devsim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+const char* kUsage = R"(usage: zt_devsim [options]
+
+Simulated recorders for the client, on loopback. Without options it starts
+four recorders, one per login mode, on fixed ports:
+
+  127.0.0.1:9101  plain      (no SRP-6, messages in clear)
+  127.0.0.1:9102  scrambled  (no SRP-6, scrambled messages)
+  127.0.0.1:9103  srp-ofb    (SRP-6 login, AES-128-OFB envelopes)
+  127.0.0.1:9104  srp-gcm    (SRP-6 login, AES-256-GCM envelopes)
+
+Each port speaks the private protocol and the stream protocol.
+Account: admin / 123456 unless --user / --password say otherwise.
+
+options:
+  --port N         first port (default 9101); devices take N, N+1, ...
+                   0 picks free ports
+  --count N        number of devices (default 4)
+  --mode M         plain | scrambled | srp-ofb | srp-gcm | legacy | mixed
+                   (default mixed: the modes in turn, as above)
+  --bind ADDR      listening address (default 127.0.0.1)
+  --user U         account name
+  --password P     account password
+  --channels N     channels per device (default 4)
+  --stream-key ID:HEX
+                   stream-protocol key (64 hex digits) for key id ID;
+                   repeatable; without one a random key "sim-key" is made
+  --id-server PORT     also run an id server (HTTP) on PORT
+  --directory PORT     also run a directory server on PORT
+  --ddns PORT          also run a DDNS redirect on PORT
+                   these answer for the ids SIM0001, SIM0002, ... and the
+                   names sim1.ddns.test, sim2.ddns.test, ... (one per device)
+  --verbose        print logins and stream opens as they happen
+                   (with the stream keys)
+  --help           this text
+
+Ctrl-C stops every device.
+)";
+
+bool take(int& i, int argc, char** argv, std::string& out)
+{
+    if (i + 1 >= argc)
+        return false;
+    out = argv[++i];
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace zt_devsim;
+    int first_port = 9101, count = 4, channels = 4;
+    int id_port = -1, dir_port = -1, ddns_port = -1;
+    std::string mode = "mixed", bind = "127.0.0.1", user = "admin", password = "123456";
+    bool verbose = false;
+    std::map<std::string, std::string> keys;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i], v;
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--verbose" || a == "-v") {
+            verbose = true;
+        } else if (a == "--port" && (ok = take(i, argc, argv, v))) {
+            first_port = std::atoi(v.c_str());
+        } else if (a == "--count" && (ok = take(i, argc, argv, v))) {
+            count = std::atoi(v.c_str());
+        } else if (a == "--channels" && (ok = take(i, argc, argv, v))) {
+            channels = std::atoi(v.c_str());
+        } else if (a == "--mode" && (ok = take(i, argc, argv, v))) {
+            mode = v;
+        } else if (a == "--bind" && (ok = take(i, argc, argv, v))) {
+            bind = v;
+        } else if (a == "--user" && (ok = take(i, argc, argv, v))) {
+            user = v;
+        } else if (a == "--password" && (ok = take(i, argc, argv, v))) {
+            password = v;
+        } else if (a == "--id-server" && (ok = take(i, argc, argv, v))) {
+            id_port = std::atoi(v.c_str());
+        } else if (a == "--directory" && (ok = take(i, argc, argv, v))) {
+            dir_port = std::atoi(v.c_str());
+        } else if (a == "--ddns" && (ok = take(i, argc, argv, v))) {
+            ddns_port = std::atoi(v.c_str());
+        } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
+            size_t c = v.find(':');
+            ok = c != std::string::npos && v.size() - c - 1 == 64;
+            if (ok)
+                keys[v.substr(0, c)] = v.substr(c + 1);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "zt_devsim: bad option %s (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+    const LoginMode cycle[] = {LoginMode::Plain, LoginMode::Scrambled, LoginMode::SrpOfb, LoginMode::SrpGcm};
+    std::optional<LoginMode> fixed;
+    if (mode != "mixed" && !(fixed = login_mode_from_name(mode))) {
+        std::fprintf(stderr, "zt_devsim: unknown mode %s\n", mode.c_str());
+        return 2;
+    }
+    if (count < 1 || count > 1000 || first_port < 0 || first_port + count - 1 > 65535) {
+        std::fprintf(stderr, "zt_devsim: bad --count or --port\n");
+        return 2;
+    }
+    if (keys.empty()) {
+        std::random_device rd;
+        std::string hex;
+        for (int i = 0; i < 64; ++i)
+            hex += "0123456789abcdef"[rd() & 15];
+        keys["sim-key"] = hex;
+    }
+
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<LookupServer>> lookups;
+    try {
+        for (int i = 0; i < count; ++i) {
+            DeviceConfig c;
+            c.name = "sim" + std::to_string(i + 1);
+            c.bind_address = bind;
+            c.port = first_port ? uint16_t(first_port + i) : 0;
+            c.login = fixed ? *fixed : cycle[i % 4];
+            c.user = user;
+            c.password = password;
+            c.channels = channels;
+            c.serial = "ZTSIM" + std::to_string(100000000 + i + 1);
+            c.stream_keys = keys;
+            devices.push_back(std::make_unique<Device>(c));
+            std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
+                        bind.c_str(), devices.back()->port());
+        }
+        auto lookup = [&](LookupServer::Kind k, int port, const char* what) {
+            if (port < 0)
+                return;
+            auto s = std::make_unique<LookupServer>(k, bind, uint16_t(port));
+            for (size_t i = 0; i < devices.size(); ++i) {
+                char id[32];
+                std::snprintf(id, sizeof id, "SIM%04zu", i + 1);
+                std::string key = k == LookupServer::Kind::Ddns ? "sim" + std::to_string(i + 1) + ".ddns.test" : id;
+                s->set_entry(key, {bind, devices[i]->port(), ""});
+            }
+            std::printf("zt_devsim: %s on %s:%u\n", what, bind.c_str(), s->port());
+            lookups.push_back(std::move(s));
+        };
+        lookup(LookupServer::Kind::IdServer, id_port, "id server");
+        lookup(LookupServer::Kind::Directory, dir_port, "directory server");
+        lookup(LookupServer::Kind::Ddns, ddns_port, "ddns redirect");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zt_devsim: %s\n", e.what());
+        return 1;
+    }
+    std::printf("zt_devsim: account %s, %d channels each; Ctrl-C stops\n", user.c_str(), channels);
+    if (verbose)
+        for (auto& [id, key] : keys)
+            std::printf("zt_devsim: stream key id %s key %s\n", id.c_str(), key.c_str());
+    std::fflush(stdout);
+
+    std::vector<size_t> seen_logins(devices.size()), seen_streams(devices.size());
+    while (!g_stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!verbose)
+            continue;
+        for (size_t i = 0; i < devices.size(); ++i) {
+            auto l = devices[i]->logins();
+            for (; seen_logins[i] < l.size(); ++seen_logins[i]) {
+                const LoginAttempt& a = l[seen_logins[i]];
+                std::printf("zt_devsim: %s login user \"%s\"%s%s -> %u\n", devices[i]->config().name.c_str(),
+                            a.user.c_str(), a.probe ? " (probe)" : "", a.via_srp ? " (srp)" : "", a.result);
+            }
+            auto s = devices[i]->streams();
+            for (; seen_streams[i] < s.size(); ++seen_streams[i])
+                std::printf("zt_devsim: %s stream connection (%s)\n", devices[i]->config().name.c_str(),
+                            s[seen_streams[i]].hello_used_key_id ? "key_id" : "session_id");
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}

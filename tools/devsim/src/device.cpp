@@ -1,0 +1,1091 @@
+// The device side of the private protocol and of the stream protocol.
+#include "zt_devsim/devsim.h"
+
+#include "net.h"
+#include "proto.h"
+#include "wire_values.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace zt_devsim {
+
+const char* login_mode_name(LoginMode m)
+{
+    switch (m) {
+    case LoginMode::Plain: return "plain";
+    case LoginMode::Scrambled: return "scrambled";
+    case LoginMode::SrpOfb: return "srp-ofb";
+    case LoginMode::SrpGcm: return "srp-gcm";
+    case LoginMode::Legacy: return "legacy";
+    }
+    return "?";
+}
+
+std::optional<LoginMode> login_mode_from_name(const std::string& n)
+{
+    for (LoginMode m : {LoginMode::Plain, LoginMode::Scrambled, LoginMode::SrpOfb, LoginMode::SrpGcm, LoginMode::Legacy})
+        if (n == login_mode_name(m))
+            return m;
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr uint16_t kLoginTypes[] = {31, 617, 619, 622, 624, 627, 629};
+bool is_login_type(uint16_t t) { return std::find(std::begin(kLoginTypes), std::end(kLoginTypes), t) != std::end(kLoginTypes); }
+
+std::string text_field(const Bytes& p, size_t off, size_t max)
+{
+    if (off >= p.size())
+        return {};
+    size_t end = std::min(p.size(), off + max);
+    size_t n = 0;
+    while (off + n < end && p[off + n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p.data() + off), n);
+}
+
+std::string json_text(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, v);
+}
+
+bool json_parse(const uint8_t* p, size_t n, Json::Value& out)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errs;
+    return r->parse(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(p + n), &out, &errs);
+}
+
+uint64_t now_us()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count());
+}
+
+} // namespace
+
+Bytes synthetic_frame(const DeviceConfig& c, int channel, int number, uint64_t time_us)
+{
+    FrameInfo f;
+    bool key = c.gop <= 1 || number % c.gop == 0;
+    f.kind = key ? 'I' : 'P';
+    f.codec = c.codec;
+    f.channel = uint8_t(channel);
+    f.number = number;
+    f.time_us = time_us;
+    f.pts_us = time_us;
+    f.width = c.width;
+    f.height = c.height;
+    f.fps = uint8_t(c.fps);
+    // One NAL unit behind a 4-byte start code; its bytes say which frame it is.
+    Bytes payload = {0, 0, 0, 1, uint8_t(key ? 0x65 : 0x41)};
+    size_t n = key ? 3000 : 600;
+    for (size_t i = 0; i < n; ++i)
+        payload.push_back(uint8_t(0x80 | ((number + i) & 0x7F)));
+    return make_frame(f, payload);
+}
+
+// ---------------------------------------------------------------------------
+
+struct Device::Impl {
+    DeviceConfig cfg;
+    mutable std::mutex mu;
+    mutable std::condition_variable cv;
+    Faults faults;
+    RequestHandler handler;
+    std::vector<Message> messages;
+    std::vector<LoginAttempt> logins;
+    std::vector<bool> subs;
+    std::vector<StreamRecord> streams;
+    std::vector<std::string> relay_tags;
+    std::vector<Bytes> frames;
+    std::set<uint32_t> session_words;
+    uint32_t next_word = 0x5100;
+    int next_stream_session = 0;
+    std::map<std::string, std::string> stream_sessions; // session id -> key id
+    std::unique_ptr<net::Acceptor> acceptor;
+
+    struct Conn;
+    std::mutex conns_mu;
+    std::set<Conn*> conns;
+
+    void serve(int fd, int id);
+    void serve_private(Conn& c, const uint8_t first[4]);
+    void serve_stream(Conn& c, const uint8_t first[4], const std::string& relay_tag);
+
+    Faults faults_now() const { std::lock_guard<std::mutex> lk(mu); return faults; }
+    template <class F> void record(F&& f) { { std::lock_guard<std::mutex> lk(mu); f(); } cv.notify_all(); }
+    Bytes info_block(uint32_t word) const;
+    Bytes frame_at(int channel, uint64_t index, int number);
+};
+
+// One client connection.
+struct Device::Impl::Conn {
+    int fd = -1;
+    int id = 0;
+    std::mutex send_mu;
+    std::atomic<bool> stop{false};
+    // Private protocol.
+    std::atomic<int> mode{0}; // what the device sends in: 0, 1, 2, 4
+    Bytes key, iv;
+    std::atomic<uint32_t> env_seq{0};
+    bool srp_done = false;
+    std::unique_ptr<SrpServer> srp;
+    std::string srp_A;
+    std::atomic<bool> logged_in{false};
+    std::atomic<bool> main{false};
+    std::thread media;
+    // Stream protocol.
+    Bytes skey;
+    bool clear = false;
+    std::string session_id, check_id;
+    size_t stream_index = 0;
+    std::mutex flow_mu;
+    std::condition_variable flow_cv;
+    int more_requests = 0;
+    uint32_t frame_seq = 0;
+
+    bool send(const Bytes& b)
+    {
+        std::lock_guard<std::mutex> lk(send_mu);
+        return net::write_all(fd, b.data(), b.size());
+    }
+    // Builds one private-protocol message in the connection's mode.
+    Bytes build(MsgHead h, const Bytes& payload, int hostile_block = 0);
+    bool send_msg(const MsgHead& h, const Bytes& payload)
+    {
+        std::lock_guard<std::mutex> lk(send_mu);
+        Bytes b = build(h, payload);
+        return net::write_all(fd, b.data(), b.size());
+    }
+};
+
+Bytes Device::Impl::Conn::build(MsgHead h, const Bytes& payload, int hostile_block)
+{
+    h.size = uint32_t(payload.size());
+    Bytes out(kHeadLen);
+    if (mode == 0 || mode == 1) {
+        h.flags = uint8_t((h.flags & 0xFC) | (mode == 1 ? 2 : 0));
+        h.encode(out.data());
+        out.insert(out.end(), payload.begin(), payload.end());
+        if (mode == 1) {
+            scramble(out.data() + 2, 14 + h.ext_len());
+            scramble(out.data() + kHeadLen, payload.size());
+        }
+        return out;
+    }
+    // Envelope: the inner message carries the "encrypted" mode bits.
+    h.flags = uint8_t((h.flags & 0xFC) | 2);
+    Bytes inner(kHeadLen);
+    h.encode(inner.data());
+    inner.insert(inner.end(), payload.begin(), payload.end());
+    uint32_t seq = ++env_seq;
+    MsgHead env;
+    env.type = kEnvelopeType;
+    env.seq = seq;
+    if (mode == 2) {
+        Bytes body(kOfbBlockLen, 0);
+        put_u32(body.data(), hostile_block ? uint32_t(hostile_block) : kOfbBlockLen);
+        put_u32(body.data() + 4, seq);
+        Bytes dig(body.begin(), body.begin() + 8);
+        dig.insert(dig.end(), body.begin() + 144, body.end());
+        dig.insert(dig.end(), inner.begin(), inner.end());
+        std::string hex = hex_upper(sha1(dig).data(), 20);
+        std::memcpy(body.data() + 8, hex.data(), hex.size());
+        body.insert(body.end(), inner.begin(), inner.end());
+        aes128_ofb(key.data(), iv.data(), body.data(), body.size());
+        env.size = uint32_t(body.size());
+        env.encode(out.data());
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+    Bytes block(kV1BlockLen, 0);
+    put_u32(block.data(), hostile_block ? uint32_t(hostile_block) : kV1BlockLen);
+    put_u32(block.data() + 4, seq);
+    put_u32(block.data() + 8, uint32_t(inner.size() + kGcmExtra));
+    std::memcpy(block.data() + 16, "TEDDV1  ", 8);
+    put_u32(block.data() + 24, 4);
+    env.size = uint32_t(kV1BlockLen + inner.size() + kGcmExtra);
+    env.encode(out.data());
+    Bytes enc = gcm_encrypt(key, inner.data(), inner.size(), {{out.data(), kHeadLen}, {block.data(), block.size()}});
+    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), enc.begin(), enc.end());
+    return out;
+}
+
+Bytes Device::Impl::info_block(uint32_t word) const
+{
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        if (faults.login_info)
+            return *faults.login_info;
+    }
+    Bytes b(std::max<uint32_t>(cfg.info_length, 512), 0);
+    // Device type word: kind in bits 40-43, the maker marker in its top two bytes.
+    b[5] = uint8_t(cfg.device_kind & 0x0F);
+    b[6] = wire::kMarker0;
+    b[7] = wire::kMarker1;
+    std::memcpy(b.data() + 8, cfg.serial.data(), std::min<size_t>(cfg.serial.size(), 31));
+    std::memcpy(b.data() + 48, cfg.name.data(), std::min<size_t>(cfg.name.size(), 31));
+    std::memcpy(b.data() + 80, cfg.mac.data(), std::min<size_t>(cfg.mac.size(), 35));
+    put_u32(b.data() + 160, word);
+    b[166] = uint8_t(cfg.channels);
+    put_u16(b.data() + 182, cfg.info_tail_length);
+    b[245] = uint8_t(cfg.channels);
+    b[282] = 1;
+    b[500] = 0x02;
+    if (cfg.info_tail_length && cfg.info_tail_length <= b.size()) {
+        uint8_t* t = b.data() + b.size() - cfg.info_tail_length;
+        for (size_t i = 0; i < cfg.info_tail_length; ++i)
+            t[i] = uint8_t(0xA0 + (i & 0x1F));
+    }
+    return b;
+}
+
+Bytes Device::Impl::frame_at(int channel, uint64_t index, int number)
+{
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        if (!frames.empty())
+            return frames[index % frames.size()];
+    }
+    return synthetic_frame(cfg, channel, number, now_us());
+}
+
+void Device::Impl::serve(int fd, int id)
+{
+    Conn c;
+    c.fd = fd;
+    c.id = id;
+    {
+        std::lock_guard<std::mutex> lk(conns_mu);
+        conns.insert(&c);
+    }
+    uint8_t first[4];
+    std::string relay;
+    bool ok = net::read_exact(fd, first, 4);
+    if (ok && std::memcmp(first, "ZTP2", 4) == 0) {
+        // Relay prefix: "ZTP2PMSG", u32 length, tag with its terminating zero.
+        uint8_t rest[8];
+        ok = net::read_exact(fd, rest, 8) && std::memcmp(rest, "PMSG", 4) == 0;
+        uint32_t n = ok ? get_u32(rest + 4) : 0;
+        ok = ok && n <= 4096;
+        Bytes tag(n);
+        ok = ok && net::read_exact(fd, tag.data(), n);
+        if (ok) {
+            relay = text_field(tag, 0, n);
+            ok = net::read_exact(fd, first, 4);
+        }
+    }
+    if (ok) {
+        if (std::memcmp(first, "MPTg", 4) == 0) {
+            serve_stream(c, first, relay);
+        } else if (std::memcmp(first, "GET ", 4) == 0 || std::memcmp(first, "POST", 4) == 0 ||
+                   std::memcmp(first, "HEAD", 4) == 0) {
+            const char* r = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            net::write_all(fd, r, std::strlen(r));
+        } else {
+            if (!relay.empty())
+                record([&] { relay_tags.push_back(relay); });
+            serve_private(c, first);
+        }
+    }
+    c.stop = true;
+    net::shut(fd);
+    c.flow_cv.notify_all();
+    if (c.media.joinable())
+        c.media.join();
+    std::lock_guard<std::mutex> lk(conns_mu);
+    conns.erase(&c);
+}
+
+// ---------------------------------------------------------------------------
+// Private protocol
+
+namespace {
+
+// Reads one message; `first` holds its first four bytes when given.
+bool read_message(int fd, const uint8_t* first, MsgHead& h, Bytes& raw_head, Bytes& payload)
+{
+    raw_head.assign(kHeadLen, 0);
+    size_t have = 0;
+    if (first) {
+        std::memcpy(raw_head.data(), first, 4);
+        have = 4;
+    }
+    if (!net::read_exact(fd, raw_head.data() + have, kHeadLen - have))
+        return false;
+    size_t ext = raw_head[0] & 0xFC;
+    raw_head.resize(kHeadLen + ext);
+    if (ext && !net::read_exact(fd, raw_head.data() + kHeadLen, ext))
+        return false;
+    Bytes plain = raw_head;
+    bool scrambled = (raw_head[0] & 3) == 2;
+    if (scrambled)
+        unscramble(plain.data() + 2, 14 + ext);
+    h = MsgHead::decode(plain.data());
+    if (h.size > kMaxMsgSize)
+        return false;
+    payload.assign(h.size, 0);
+    if (h.size && !net::read_exact(fd, payload.data(), h.size))
+        return false;
+    if (scrambled) {
+        unscramble(payload.data(), payload.size());
+        raw_head = plain;
+    }
+    return true;
+}
+
+} // namespace
+
+void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
+{
+    const bool srp_device = cfg.login == LoginMode::SrpOfb || cfg.login == LoginMode::SrpGcm;
+    const int device_mode = cfg.login == LoginMode::SrpOfb ? 2 : cfg.login == LoginMode::SrpGcm ? 4
+                          : cfg.login == LoginMode::Scrambled ? 1 : 0;
+    if (!srp_device)
+        c.mode = device_mode;
+    const uint8_t* pending = first;
+    for (;;) {
+        MsgHead h;
+        Bytes raw, payload;
+        if (!read_message(c.fd, pending, h, raw, payload))
+            return;
+        pending = nullptr;
+        Message m;
+        m.connection = c.id;
+        m.wire_mode = (raw[0] & 3) == 2 ? 1 : 0;
+        if (h.type == kEnvelopeType && (c.mode == 2 || c.mode == 4) && c.srp_done) {
+            Bytes inner;
+            if (c.mode == 2) {
+                aes128_ofb(c.key.data(), c.iv.data(), payload.data(), payload.size());
+                uint32_t L = payload.size() >= 4 ? get_u32(payload.data()) : 0;
+                if (L < 144 || L > payload.size() || payload.size() - L < kHeadLen)
+                    return;
+                MsgHead ih = MsgHead::decode(payload.data() + L);
+                size_t inner_len = kHeadLen + ih.ext_len() + ih.size;
+                if (inner_len > payload.size() - L)
+                    return;
+                Bytes dig(payload.begin(), payload.begin() + 8);
+                dig.insert(dig.end(), payload.begin() + 144, payload.begin() + L);
+                dig.insert(dig.end(), payload.begin() + L, payload.begin() + L + inner_len);
+                std::string want = hex_upper(sha1(dig).data(), 20);
+                if (text_field(payload, 8, 136) != want)
+                    return;
+                inner.assign(payload.begin() + L, payload.begin() + L + inner_len);
+            } else {
+                if (payload.size() < kV1BlockLen + 1)
+                    return;
+                uint32_t enc = get_u32(payload.data() + 8);
+                if (enc <= kGcmExtra || enc > payload.size() - kV1BlockLen)
+                    return;
+                if (!gcm_decrypt(c.key, payload.data() + kV1BlockLen, enc,
+                                 {{raw.data(), raw.size()}, {payload.data(), kV1BlockLen}}, inner))
+                    return;
+                if (inner.size() < kHeadLen)
+                    return;
+            }
+            h = MsgHead::decode(inner.data());
+            size_t off = kHeadLen + h.ext_len();
+            if (off + h.size > inner.size())
+                return;
+            payload.assign(inner.begin() + off, inner.begin() + off + h.size);
+            m.wire_mode = c.mode;
+        }
+        // The first message may end in the 272-byte trailer ("TEDD", 7).
+        if (payload.size() >= kTrailerLen) {
+            const uint8_t* t = payload.data() + payload.size() - kTrailerLen;
+            if (get_u32(t) == kTrailerLen && std::memcmp(t + 4, "TEDD", 4) == 0 && get_u32(t + 8) == 7) {
+                m.trailer = true;
+                payload.resize(payload.size() - kTrailerLen);
+            }
+        }
+        m.flags = h.flags; m.ack = h.ack; m.type = h.type; m.sub = h.sub; m.size = h.size; m.seq = h.seq;
+        m.payload = payload;
+        record([&] { messages.push_back(m); });
+
+        MsgHead rh;
+        rh.type = h.type;
+        rh.sub = h.sub;
+        rh.seq = h.seq;
+        Faults f = faults_now();
+
+        auto send_reply = [&](uint16_t ack, const Bytes& body) {
+            rh.ack = ack;
+            switch (f.hostile) {
+            case Hostile::OversizeMessage: {
+                MsgHead bad = rh;
+                bad.size = kMaxMsgSize + 1;
+                Bytes b(kHeadLen);
+                bad.encode(b.data());
+                c.send(b);
+                return false;
+            }
+            case Hostile::TruncatedMessage: {
+                Bytes b = c.build(rh, body.empty() ? Bytes(64, 0x55) : body);
+                b.resize(b.size() / 2 + 8);
+                c.send(b);
+                return false;
+            }
+            case Hostile::OversizeExtension: {
+                MsgHead bad = rh;
+                bad.flags = 0xFC;
+                bad.size = 0;
+                Bytes b(kHeadLen);
+                bad.encode(b.data());
+                c.send(b);
+                return false;
+            }
+            case Hostile::EnvelopeBlockLength:
+                if (c.mode == 2 || c.mode == 4) {
+                    c.send(c.build(rh, body, 100000));
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+            return c.send_msg(rh, body);
+        };
+
+        if (is_login_type(h.type)) {
+            LoginAttempt a;
+            a.connection = c.id;
+            a.type = h.type;
+            a.sub = h.sub;
+            a.probe = m.trailer;
+            a.via_srp = c.srp_done;
+            a.wire_mode = m.wire_mode;
+            bool digest_form = h.sub == 621;
+            size_t rec = digest_form ? 520 : 80;
+            uint16_t code = 0;
+            if (payload.size() < rec) {
+                code = 1;
+            } else {
+                a.user = text_field(payload, 0, digest_form ? 256 : 36);
+                a.password = text_field(payload, digest_form ? 256 : 36, digest_form ? 256 : 36);
+                a.session_word = get_u32(payload.data() + rec - 8);
+                a.flags = get_u32(payload.data() + rec - 4);
+                std::string want_user = cfg.user, want_pass = cfg.password;
+                if (digest_form) {
+                    want_user = hex_lower(sha256(cfg.user.data(), cfg.user.size()).data(), 32);
+                    want_pass = hex_lower(sha256(cfg.password.data(), cfg.password.size()).data(), 32);
+                }
+                if (srp_device && !c.srp_done) {
+                    if (m.trailer) {
+                        // The probe: ask for the handshake and name the mode.
+                        Bytes body;
+                        append_u32(body, 8);
+                        append_u32(body, uint32_t(device_mode));
+                        a.result = 10000;
+                        record([&] { logins.push_back(a); });
+                        send_reply(10000, body);
+                        continue;
+                    }
+                    code = 10001; // this device logs in with SRP-6 only
+                } else if (cfg.login == LoginMode::Legacy && m.trailer) {
+                    code = 12;
+                } else if (f.login_result) {
+                    code = f.login_result;
+                } else if (a.user != want_user) {
+                    code = 11;
+                } else if (a.password != want_pass) {
+                    code = 12;
+                }
+            }
+            Bytes body;
+            if (code == 0) {
+                uint32_t word;
+                {
+                    std::lock_guard<std::mutex> lk(mu);
+                    word = ++next_word;
+                    session_words.insert(word);
+                }
+                a.granted_session_word = word;
+                body = info_block(word);
+                c.logged_in = true;
+                c.main = true;
+            } else if (code == 18) {
+                body.assign(528, 0);
+                put_u32(body.data() + 4, 5);
+                put_u16(body.data() + 8, 2026);
+                body[10] = 12; body[11] = 16; body[12] = 10; body[13] = 20; body[14] = 30;
+                std::memcpy(body.data() + 16, cfg.mac.data(), std::min<size_t>(cfg.mac.size(), 31));
+                std::memcpy(body.data() + 48, cfg.serial.data(), std::min<size_t>(cfg.serial.size(), 31));
+            }
+            a.result = code;
+            record([&] { logins.push_back(a); });
+            if (!send_reply(code, body))
+                return;
+            continue;
+        }
+
+        if (h.type == kSrpType) {
+            if (!srp_device) {
+                send_reply(1, {});
+                continue;
+            }
+            if (h.sub == kSrpSubA) {
+                // u32 total; u32 len(A)+1; A; u32 len(I)+1; I
+                bool ok = payload.size() >= 8;
+                uint32_t la = ok ? get_u32(payload.data() + 4) : 0;
+                ok = ok && la >= 1 && la <= payload.size() - 8;
+                std::string A = ok ? text_field(payload, 8, la) : "";
+                size_t off = 8 + la;
+                ok = ok && payload.size() >= off + 4;
+                uint32_t li = ok ? get_u32(payload.data() + off) : 0;
+                ok = ok && li >= 1 && li <= payload.size() - off - 4;
+                std::string I = ok ? text_field(payload, off + 4, li) : "";
+                std::string want = hex_upper(sha256(cfg.user.data(), cfg.user.size()).data(), 32);
+                if (!ok || A.empty()) {
+                    send_reply(1, {});
+                    continue;
+                }
+                if (I != want) {
+                    send_reply(11, {});
+                    continue;
+                }
+                c.srp = std::make_unique<SrpServer>();
+                c.srp_A = A;
+                if (!c.srp->start(I, cfg.password)) {
+                    send_reply(1, {});
+                    continue;
+                }
+                Bytes body(4, 0);
+                append_u32(body, uint32_t(c.srp->B_hex().size() + 1));
+                append_str0(body, c.srp->B_hex());
+                append_u32(body, uint32_t(c.srp->salt_hex().size() + 1));
+                append_str0(body, c.srp->salt_hex());
+                put_u32(body.data(), uint32_t(body.size()));
+                send_reply(0, body);
+            } else if (h.sub == kSrpSubM1) {
+                bool ok = c.srp && payload.size() >= 8;
+                uint32_t lm = ok ? get_u32(payload.data() + 4) : 0;
+                ok = ok && lm >= 1 && lm <= payload.size() - 8;
+                std::string M1 = ok ? text_field(payload, 8, lm) : "";
+                if (!ok) {
+                    send_reply(1, {});
+                    continue;
+                }
+                if (!c.srp->verify(c.srp_A, M1)) {
+                    send_reply(12, {});
+                    continue;
+                }
+                Bytes body(4, 0);
+                append_u32(body, uint32_t(c.srp->M2_hex().size() + 1));
+                append_str0(body, c.srp->M2_hex());
+                put_u32(body.data(), uint32_t(body.size()));
+                send_reply(0, body);
+                c.key = c.srp->key();
+                c.iv = c.srp->iv();
+                c.key.resize(std::max<size_t>(c.key.size(), 32), 0);
+                c.iv.resize(std::max<size_t>(c.iv.size(), 16), 0);
+                if (device_mode == 4)
+                    c.key.resize(32);
+                c.mode = device_mode;
+                c.srp_done = true;
+            } else {
+                send_reply(1, {});
+            }
+            continue;
+        }
+
+        if (h.type == kHeartbeatType) {
+            if (f.heartbeat == HeartbeatFault::Mute)
+                continue;
+            if (f.heartbeat == HeartbeatFault::Close)
+                return;
+            if (f.heartbeat == HeartbeatFault::Delay)
+                std::this_thread::sleep_for(std::chrono::milliseconds(f.heartbeat_delay_ms));
+            if (!send_reply(0, {}))
+                return;
+            continue;
+        }
+
+        if (h.type == 896) {
+            record([&] { subs.push_back(h.sub == 196); });
+            continue;
+        }
+
+        if (h.type == 71 && payload.size() >= 12 && !c.media.joinable()) {
+            // u32 channel; stream type, content, time position, 0; u32 session word.
+            int channel = int(get_u32(payload.data()));
+            uint32_t word = get_u32(payload.data() + 8);
+            bool known;
+            {
+                std::lock_guard<std::mutex> lk(mu);
+                known = session_words.count(word) > 0;
+            }
+            uint16_t code = f.media_open_result ? f.media_open_result : known ? 0 : 50;
+            if (!send_reply(code, {}))
+                return;
+            if (code != 0)
+                continue;
+            c.media = std::thread([this, &c, channel] {
+                uint64_t i = 0;
+                uint32_t frame_seq = 0;
+                while (!c.stop) {
+                    Bytes fr = frame_at(channel, i, int(i));
+                    ++i;
+                    Faults ff = faults_now();
+                    Bytes out;
+                    if (c.mode == 4) {
+                        // V1 frame: the 272-byte block, then the inner head and the frame.
+                        Bytes inner(kHeadLen);
+                        MsgHead ih;
+                        ih.size = uint32_t(fr.size());
+                        if (ff.hostile == Hostile::V1FrameLength)
+                            put_u32(fr.data() + 12, uint32_t(fr.size() * 4));
+                        ih.seq = ++frame_seq;
+                        ih.encode(inner.data());
+                        inner.insert(inner.end(), fr.begin(), fr.end());
+                        Bytes block(kV1BlockLen, 0);
+                        uint32_t seq = ++c.env_seq;
+                        put_u32(block.data(), kV1BlockLen);
+                        put_u32(block.data() + 4, seq);
+                        std::memcpy(block.data() + 16, "TEDDV1  ", 8);
+                        put_u32(block.data() + 24, uint32_t(c.mode));
+                        bool enc = cfg.v1_frames_encrypted;
+                        MsgHead env;
+                        env.type = kEnvelopeType;
+                        env.seq = seq;
+                        env.size = uint32_t(kV1BlockLen + inner.size() + (enc ? kGcmExtra : 0));
+                        out.resize(kHeadLen);
+                        env.encode(out.data());
+                        if (enc) {
+                            put_u32(block.data() + 8, uint32_t(inner.size() + kGcmExtra));
+                            Bytes e = gcm_encrypt(c.key, inner.data(), inner.size(),
+                                                  {{out.data(), kHeadLen}, {block.data(), block.size()}});
+                            out.insert(out.end(), block.begin(), block.end());
+                            out.insert(out.end(), e.begin(), e.end());
+                        } else {
+                            out.insert(out.end(), block.begin(), block.end());
+                            out.insert(out.end(), inner.begin(), inner.end());
+                        }
+                    } else {
+                        // Packs of at most 1400 frame bytes behind a 12-byte pack head.
+                        size_t n = (fr.size() + 1399) / 1400;
+                        for (size_t k = 0; k < n; ++k) {
+                            size_t len = std::min<size_t>(1400, fr.size() - k * 1400);
+                            uint8_t ph[12] = {};
+                            uint16_t num = uint16_t(n), idx = uint16_t(k), sz = uint16_t(len);
+                            if (ff.hostile == Hostile::PackCountZero) num = 0;
+                            if (ff.hostile == Hostile::PackIndexBeyond) idx = uint16_t(n + k);
+                            if (ff.hostile == Hostile::PackSizeTooBig) sz = 8193;
+                            put_u16(ph + 2, num);
+                            put_u32(ph + 4, get_u32(fr.data() + 8));
+                            put_u16(ph + 8, idx);
+                            put_u16(ph + 10, sz);
+                            append(out, ph, 12);
+                            append(out, fr.data() + k * 1400, len);
+                        }
+                    }
+                    if (!c.send(out))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000 / std::max(1, cfg.fps)));
+                }
+            });
+            continue;
+        }
+
+        if (h.type == 335 || h.type == 416) {
+            if (!send_reply(f.login_result, {}))
+                return;
+            continue;
+        }
+
+        RequestHandler hnd;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            hnd = handler;
+        }
+        if (hnd) {
+            if (auto r = hnd(m))
+                if (!send_reply(r->ack, r->payload))
+                    return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Stream protocol
+
+void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::string& relay_tag)
+{
+    size_t idx;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        streams.emplace_back();
+        idx = streams.size() - 1;
+        streams[idx].connection = c.id;
+        streams[idx].relay_tag = relay_tag;
+    }
+    cv.notify_all();
+    auto rec = [&](auto&& fn) { record([&] { fn(streams[idx]); }); };
+
+    // One packet: prefix, clear JSON head, body (encrypted unless clear), payload.
+    auto build = [&](const Json::Value& head, const Json::Value& body, const Bytes& payload, bool bad_tag) {
+        std::string ht = json_text(head), bt = json_text(body);
+        Bytes b(16);
+        std::memcpy(b.data(), "MPTg", 4);
+        append(b, ht.data(), ht.size());
+        const uint8_t* hp = b.data() + 16;
+        Bytes enc;
+        if (c.clear)
+            enc.assign(bt.begin(), bt.end());
+        else
+            enc = gcm_encrypt(c.skey, reinterpret_cast<const uint8_t*>(bt.data()), bt.size(), {{hp, ht.size()}});
+        if (bad_tag && !c.clear && payload.empty())
+            enc.back() ^= 0x01;
+        append(b, enc.data(), enc.size());
+        append(b, payload.data(), payload.size());
+        put_u32(b.data() + 4, uint32_t(ht.size()));
+        put_u32(b.data() + 8, uint32_t(enc.size()));
+        put_u32(b.data() + 12, uint32_t(ht.size() + enc.size() + payload.size()));
+        return b;
+    };
+    auto reply = [&](int type, Json::Value body) {
+        Json::Value head;
+        head["msg_type"] = type;
+        return c.send(build(head, body, {}, false));
+    };
+
+    // Media packet (type 8): the frame, its front encrypted as the device is set up.
+    auto media_packet = [&](const Bytes& fr, bool bad_tag) {
+        Json::Value head;
+        head["msg_type"] = 8;
+        std::string ht = json_text(head);
+        StreamCrypt sc = c.clear ? StreamCrypt::None : cfg.stream_crypt;
+        Bytes payload;
+        size_t E = 0;
+        if (sc == StreamCrypt::None) {
+            payload = fr;
+        } else {
+            size_t k = sc == StreamCrypt::Full ? fr.size() : std::min(cfg.partial_bytes, fr.size());
+            payload = gcm_encrypt(c.skey, fr.data(), k, {{reinterpret_cast<const uint8_t*>(ht.data()), ht.size()}});
+            E = payload.size();
+            if (bad_tag)
+                payload[E - 1] ^= 0x01;
+            payload.insert(payload.end(), fr.begin() + k, fr.end());
+        }
+        Json::Value body;
+        body["encrypt_length"] = Json::UInt(E);
+        return build(head, body, payload, false);
+    };
+
+    // The media thread uses the lambdas above: it ends before they go.
+    struct Joiner {
+        Conn& c;
+        ~Joiner()
+        {
+            c.stop = true;
+            net::shut(c.fd);
+            c.flow_cv.notify_all();
+            if (c.media.joinable())
+                c.media.join();
+        }
+    } joiner{c};
+
+    uint8_t pre[16];
+    std::memcpy(pre, first, 4);
+    bool hello_done = false;
+    int channel = 0;
+    for (size_t pending = 4;; pending = 0) {
+        if (!net::read_exact(c.fd, pre + pending, 16 - pending))
+            return;
+        uint32_t H = get_u32(pre + 4), B = get_u32(pre + 8), T = get_u32(pre + 12);
+        if (uint64_t(T) + 16 > 0xFFFFFF || H == 0 || B == 0 || uint64_t(H) + B > T)
+            return;
+        Bytes pk(T);
+        if (!net::read_exact(c.fd, pk.data(), T))
+            return;
+        Json::Value head, body;
+        if (!json_parse(pk.data(), H, head) || !head.isObject())
+            return;
+        int type = head.get("msg_type", -1).asInt();
+        rec([&](StreamRecord& s) { s.types_received.push_back(type); });
+        const uint8_t* bp = pk.data() + H;
+        if (!hello_done) {
+            if (type != 10)
+                return;
+            std::string key_id, key_hex;
+            bool by_session = head.isMember("session_id");
+            {
+                std::lock_guard<std::mutex> lk(mu);
+                if (by_session) {
+                    c.session_id = head["session_id"].asString();
+                    auto it = stream_sessions.find(c.session_id);
+                    if (it != stream_sessions.end())
+                        key_id = it->second;
+                } else if (head.isMember("key_id")) {
+                    key_id = head["key_id"].asString();
+                }
+                auto k = cfg.stream_keys.find(key_id);
+                if (k != cfg.stream_keys.end())
+                    key_hex = k->second;
+            }
+            rec([&](StreamRecord& s) {
+                s.hello_used_key_id = !by_session;
+                s.key_id = by_session ? "" : key_id;
+                s.session_id = by_session ? c.session_id : "";
+            });
+            if (key_hex.empty() || !parse_hex(key_hex, c.skey) || c.skey.size() != 32)
+                return;
+            // A client of version "v1" sends its bodies in clear.
+            Json::Value probe;
+            c.clear = bp[0] == '{' && json_parse(bp, B, probe) && probe.isObject();
+            Bytes plain;
+            if (c.clear)
+                plain.assign(bp, bp + B);
+            else if (!gcm_decrypt(c.skey, bp, B, {{pk.data(), H}}, plain) || !json_parse(plain.data(), plain.size(), body))
+                return;
+            if (c.clear)
+                body = probe;
+            int sid;
+            {
+                std::lock_guard<std::mutex> lk(mu);
+                sid = ++next_stream_session;
+                if (!by_session)
+                    c.session_id = "sim-session-" + std::to_string(sid);
+                stream_sessions[c.session_id] = key_id;
+            }
+            c.check_id = "sim-check-" + std::to_string(sid);
+            rec([&](StreamRecord& s) {
+                s.clear_bodies = c.clear;
+                s.hello_seq = body.get("seq", 0).asUInt();
+            });
+            Json::Value rb;
+            rb["check_id"] = c.check_id;
+            rb["session_id"] = c.session_id;
+            if (!reply(10, rb))
+                return;
+            hello_done = true;
+            continue;
+        }
+        Bytes plain;
+        if (c.clear)
+            plain.assign(bp, bp + B);
+        else if (!gcm_decrypt(c.skey, bp, B, {{pk.data(), H}}, plain))
+            return;
+        if (!json_parse(plain.data(), plain.size(), body) || !body.isObject())
+            return;
+        int id_result = 200;
+        if (head.get("session_id", "").asString() != c.session_id)
+            id_result = 401;
+        else if (body.get("check_id", "").asString() != c.check_id)
+            id_result = 402;
+        Faults f = faults_now();
+
+        if (type == 1 || type == 2 || type == 3 || type == 11) {
+            int result = id_result != 200 ? id_result : f.stream_open_result;
+            channel = body.get("channel", 0).asInt();
+            rec([&](StreamRecord& s) {
+                s.open_type = type;
+                s.open_head = json_text(head);
+                s.open_body = json_text(body);
+                s.open_result = result;
+            });
+            Json::Value rb;
+            if (type == 11)
+                rb["encrypt_length"] = cfg.stream_crypt == StreamCrypt::None || c.clear ? 0 : 1;
+            rb["result"] = result;
+            if (!reply(type, rb) || result != 200)
+                continue;
+            if (f.stream_oversize_prefix) {
+                uint8_t bad[16];
+                std::memcpy(bad, "MPTg", 4);
+                put_u32(bad + 4, 16);
+                put_u32(bad + 8, 16);
+                put_u32(bad + 12, 0xFFFFFF - 15);
+                c.send(Bytes(bad, bad + 16));
+                continue;
+            }
+            if (f.stream_silent_after_open || type == 11 || c.media.joinable())
+                continue;
+            int batch = body.get("request frame count", 0).asInt();
+            c.media = std::thread([this, &c, type, channel, batch, media_packet, reply]() mutable {
+                bool recorded = type == 2 || type == 3;
+                int total = recorded ? cfg.record_frames : -1;
+                for (int i = 0; !c.stop && (total < 0 || i < total); ++i) {
+                    Faults ff = faults_now();
+                    if (ff.stream_silent_after_open) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        --i;
+                        continue;
+                    }
+                    if (recorded && batch > 0 && i > 0 && i % batch == 0) {
+                        // Flow control: ready (4), then wait for the client's request (5).
+                        Json::Value ready;
+                        ready["result"] = 200;
+                        reply(4, ready);
+                        std::unique_lock<std::mutex> lk(c.flow_mu);
+                        while (!c.stop && c.more_requests == 0)
+                            c.flow_cv.wait_for(lk, std::chrono::milliseconds(100));
+                        if (c.stop)
+                            return;
+                        --c.more_requests;
+                    }
+                    Bytes fr = frame_at(channel, uint64_t(i), i);
+                    if (!c.send(media_packet(fr, ff.stream_bad_tag)))
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(recorded ? 2 : 1000 / std::max(1, cfg.fps)));
+                }
+                if (recorded && !c.stop) {
+                    Json::Value rb;
+                    rb["result"] = 200;
+                    reply(7, rb);
+                }
+            });
+            continue;
+        }
+        if (type == 9) {
+            rec([&](StreamRecord& s) { ++s.heartbeats; });
+            if (f.stream_mute_heartbeat || f.stream_silent_after_open)
+                continue;
+            Json::Value rb;
+            rb["result"] = id_result;
+            if (!reply(9, rb))
+                return;
+            continue;
+        }
+        if (type == 5) {
+            {
+                std::lock_guard<std::mutex> lk(c.flow_mu);
+                ++c.more_requests;
+            }
+            c.flow_cv.notify_all();
+            continue;
+        }
+        if (type == 8) {
+            // Talk audio: its front may be one encrypted block.
+            size_t P = T - H - B;
+            const uint8_t* pp = pk.data() + H + B;
+            uint32_t E = body.get("encrypt_length", 0).asUInt();
+            Bytes audio;
+            if (E == 0) {
+                audio.assign(pp, pp + P);
+            } else {
+                Bytes front;
+                if (E > P || !gcm_decrypt(c.skey, pp, E, {{pk.data(), H}}, front))
+                    return;
+                audio = front;
+                audio.insert(audio.end(), pp + E, pp + P);
+            }
+            rec([&](StreamRecord& s) {
+                ++s.talk_frames;
+                s.last_talk_payload = audio;
+            });
+            continue;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
+{
+    d_->cfg = config;
+    Impl* d = d_.get();
+    d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
+                                                   [d](int fd, int id) { d->serve(fd, id); });
+    d_->cfg.port = d_->acceptor->port();
+}
+
+Device::~Device() { d_->acceptor.reset(); }
+
+uint16_t Device::port() const { return d_->cfg.port; }
+const DeviceConfig& Device::config() const { return d_->cfg; }
+void Device::set_faults(const Faults& f) { std::lock_guard<std::mutex> lk(d_->mu); d_->faults = f; }
+Faults Device::faults() const { return d_->faults_now(); }
+void Device::set_request_handler(RequestHandler h) { std::lock_guard<std::mutex> lk(d_->mu); d_->handler = std::move(h); }
+void Device::add_stream_key(const std::string& id, const std::string& key)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->cfg.stream_keys[id] = key;
+}
+
+std::vector<Message> Device::messages() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->messages; }
+std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->logins; }
+std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
+std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
+std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
+int Device::connections_accepted() const { return d_->acceptor->accepted(); }
+int Device::open_connections() const { return d_->acceptor->open(); }
+
+void Device::clear_records()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->messages.clear();
+    d_->logins.clear();
+    d_->subs.clear();
+    d_->streams.clear();
+    d_->relay_tags.clear();
+}
+
+bool Device::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (ready())
+            return true;
+        std::unique_lock<std::mutex> lk(d_->mu);
+        if (d_->cv.wait_until(lk, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= until) {
+            lk.unlock();
+            return ready();
+        }
+    }
+}
+
+bool Device::wait_for_message(uint16_t type, std::chrono::milliseconds timeout, int count) const
+{
+    return wait([&] {
+        auto m = messages();
+        return std::count_if(m.begin(), m.end(), [&](const Message& x) { return x.type == type; }) >= count;
+    }, timeout);
+}
+
+bool Device::wait_for_logins(size_t n, std::chrono::milliseconds timeout) const
+{
+    return wait([&] { return logins().size() >= n; }, timeout);
+}
+
+bool Device::wait_for_streams(size_t n, std::chrono::milliseconds timeout) const
+{
+    return wait([&] { return streams().size() >= n; }, timeout);
+}
+
+int Device::push_report(uint16_t kind, const Bytes& payload, uint16_t main_type)
+{
+    std::lock_guard<std::mutex> lk(d_->conns_mu);
+    int n = 0;
+    for (Impl::Conn* c : d_->conns) {
+        if (!c->main || !c->logged_in)
+            continue;
+        MsgHead h;
+        h.type = main_type;
+        h.sub = kind;
+        n += c->send_msg(h, payload);
+    }
+    return n;
+}
+
+void Device::set_frames(std::vector<Bytes> frames) { std::lock_guard<std::mutex> lk(d_->mu); d_->frames = std::move(frames); }
+void Device::drop_connections() { d_->acceptor->drop_all(); }
+
+} // namespace zt_devsim
