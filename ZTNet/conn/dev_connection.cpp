@@ -1,0 +1,411 @@
+#include "conn/dev_connection.h"
+
+#include "conn/status_names.h"
+#include "crypto/zt_crypto.h"
+#include "srp6/zt_sha256.h"
+#include "util/net_log.h"
+
+#include <cstring>
+
+using namespace ztnet;
+
+HttpApiConnectFn g_http_api_connect = nullptr;
+
+DevConnection::DevConnection() : main_socket_(this, "main loop")
+{
+    memset(devinfo_, 0, sizeof devinfo_);
+    // Until a task runs, the connection counts as down.
+    conn_down_event_.set();
+}
+
+DevConnection::~DevConnection()
+{
+    // Pending requests must hear that no reply will come.
+    std::map<uint32_t, ZTNetAsyncRequest> pending;
+    {
+        std::lock_guard<std::mutex> lk(async_mutex_);
+        pending.swap(async_);
+    }
+    for (auto& kv : pending)
+        CompleteAsync(kv.second, nullptr, 0, 0, true);
+    {
+        std::lock_guard<std::mutex> lk(waiter_mutex_);
+        for (ZTNetReplyWaiter* w : waiters_)
+            w->event->set();
+        waiters_.clear();
+    }
+    WipeSecrets();
+}
+
+void DevConnection::WipeSecrets()
+{
+    std::lock_guard<std::mutex> lk(account_mutex_);
+    secure_wipe(password_);
+    secure_wipe(password_sha_);
+    secure_wipe(user_sha_);
+    secure_wipe(saved_password_);
+    saved_.password = nullptr;
+    main_socket_.srp.clear();
+    secure_wipe(oneshot_blob_.data(), oneshot_blob_.size());
+    oneshot_blob_.clear();
+}
+
+void DevConnection::srp_account(std::string& user, std::string& password)
+{
+    std::lock_guard<std::mutex> lk(account_mutex_);
+    user = user_;
+    password = password_;
+}
+
+void DevConnection::BuildLogTag()
+{
+    std::lock_guard<std::mutex> lk(addr_mutex_);
+    snprintf(log_tag_, sizeof log_tag_, "[%s:%d]", p2p_id_.empty() ? address_.c_str() : p2p_id_.c_str(), port_);
+}
+
+bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
+{
+    if (p.port < 0 || p.port > 65535)
+        return false;
+    if (!restart) {
+        saved_ = p;
+        saved_address_ = p.address ? p.address : "";
+        saved_user_ = p.user ? p.user : "";
+        saved_password_ = p.password ? p.password : "";
+        saved_id_server_ = p.id_server ? p.id_server : "";
+        saved_.address = saved_address_.c_str();
+        saved_.user = saved_user_.c_str();
+        saved_.password = saved_password_.c_str();
+        saved_.id_server = saved_id_server_.c_str();
+    }
+    const char* addr = p.address ? p.address : "";
+    p2p_type_ = p.p2p_type;
+    p2p_handle_ = 0;
+    stop_flag_ = 0;
+    {
+        std::lock_guard<std::mutex> lk(addr_mutex_);
+        if (p2p_type_ != 0) {
+            p2p_id_ = addr;
+            address_ = "127.0.0.1";
+            lan_address_.clear();
+            if (p2p_type_ == 1 || p2p_type_ == 10 || p2p_type_ == 11)
+                id_server_ = p.id_server ? p.id_server : "";
+            else if (p2p_type_ == 23)
+                id_server_ = addr;
+            else
+                id_server_.clear();
+        } else {
+            address_ = addr;
+            lan_address_.clear();
+            p2p_id_.clear();
+            id_server_.clear();
+        }
+        memset(p2p_ids_, 0, sizeof p2p_ids_);
+        port_ = uint16_t(p.port);
+        config_port_ = uint16_t(p.port);
+    }
+    waiting_p2p_ = false;
+    customer_type_ = p.customer_type;
+    {
+        std::lock_guard<std::mutex> lk(account_mutex_);
+        user_ = p.user ? p.user : "";
+        secure_wipe(password_);
+        password_ = p.password ? p.password : "";
+        zt::sha256(user_, user_sha_);
+        zt::sha256(password_, password_sha_);
+    }
+    reserved_value_ = p.reserved_value;
+    reserved_word_ = p.reserved_word;
+    user_data_ = p.user_data;
+    auto_reconnect = p.auto_reconnect;
+    alarm_cb_ = p.alarm_callback;
+    status_cb_old_ = p.status_callback_old;
+    status_cb_ = p.status_callback;
+    http_cb_ = p.http_callback;
+    subscribe_ = p.subscribe_alarm ? 1 : 0;
+    if (!restart)
+        preview_count_ = 0;
+    login_flag_ = p.login_flag;
+    p2p_mode_ = 0;
+
+    protocol_mask_ = p.http_check ? 7 : (p.protocol_mask ? (p.protocol_mask & 7) : 1);
+    if (protocol_mask_ == 0)
+        protocol_mask_ = 1;
+    running_ = true;
+    {
+        std::lock_guard<std::mutex> lk(state_mutex_);
+        if (p.port == 80) {
+            http_state_ = 2;
+            protocol_mask_ = 2;
+        } else if (p.port == 443) {
+            http_state_ = 1;
+            protocol_mask_ = 4;
+        } else if (protocol_mask_ == 1) {
+            http_state_ = 3;
+        }
+    }
+    BuildLogTag();
+    {
+        std::lock_guard<std::mutex> lk(devinfo_mutex_);
+        memset(devinfo_, 0, sizeof devinfo_);
+        devinfo_len_ = kDevInfoInitial;
+    }
+    srp_login_ = (oneshot_mode_ == 1 || oneshot_mode_ == 2) ? 0 : 1;
+    logged_in_event_.reset();
+    conn_down_event_.reset();
+    if (task_add(&DevConnection::ConnectionFun, this) != 0) {
+        conn_down_event_.set();
+        return false;
+    }
+    return true;
+}
+
+void DevConnection::SetOneShot(int mode, const void* blob, uint32_t len)
+{
+    oneshot_mode_ = mode;
+    oneshot_blob_.assign(static_cast<const uint8_t*>(blob), static_cast<const uint8_t*>(blob) + len);
+}
+
+void DevConnection::SetAddress(const char* address, int port)
+{
+    std::lock_guard<std::mutex> lk(addr_mutex_);
+    address_ = address ? address : "";
+    port_ = uint16_t(port);
+}
+
+void DevConnection::Stop(bool notify)
+{
+    running_ = false;
+    auto_reconnect = 0;
+    stop_flag_ = 1;
+    waiting_p2p_ = false;
+    p2p_event_.set();
+    stop_event_.set();
+    if (p2p_handle_) {
+        p2p_stop_mapping(p2p_handle_);
+        p2p_handle_ = 0;
+    }
+    // Wakes a task blocked in a receive; repeated because the task may be
+    // just about to open a new socket.
+    while (!conn_down_event_.wait(20))
+        main_socket_.KillSocket(401);
+    secure_wipe(oneshot_blob_.data(), oneshot_blob_.size());
+    oneshot_blob_.clear();
+    if (notify) {
+        if (gEnableLoginStatus)
+            net_log_printf("%s autoreconnect=%d %s\n", log_tag_, int(auto_reconnect.load()), status_name(4));
+        if (status_cb_)
+            status_cb_(ZTNetMsgConnectReset, nullptr, user_data_);
+        else if (status_cb_old_)
+            status_cb_old_(ZTNetMsgConnectReset, user_data_);
+    }
+}
+
+bool DevConnection::Reset()
+{
+    Stop(true);
+    logged_in_event_.reset();
+    conn_down_event_.reset();
+    stop_event_.reset();
+    p2p_event_.reset();
+    ZTNetConnectionParam p = saved_;
+    p.address = saved_address_.c_str();
+    p.user = saved_user_.c_str();
+    p.password = saved_password_.c_str();
+    p.id_server = saved_id_server_.c_str();
+    return StartEx(p, true);
+}
+
+void DevConnection::ReportStatus(uint32_t id, void* info, const char* logged_name)
+{
+    if (gEnableLoginStatus)
+        net_log_printf("%s autoreconnect=%d %s\n", log_tag_, int(auto_reconnect.load()),
+                       logged_name ? logged_name : status_name(id));
+    if (stop_event_.is_set())
+        return;
+    if (status_cb_)
+        status_cb_(id, info, user_data_);
+    else if (status_cb_old_)
+        status_cb_old_(id, user_data_);
+}
+
+void DevConnection::ReportAlarm(uint16_t kind, const void* data, uint32_t len)
+{
+    if (alarm_cb_)
+        alarm_cb_(kind, const_cast<void*>(data), len, user_data_);
+}
+
+void DevConnection::ConnectionFun(void* self)
+{
+    static_cast<DevConnection*>(self)->RunRounds();
+}
+
+void DevConnection::ReportPeerKind()
+{
+    if (p2p_type_ == 0 || p2p_type_ == 1 || p2p_type_ == 10 || p2p_type_ == 11 || p2p_type_ == 23) {
+        ReportStatus(ZTNetTypeNone);
+        return;
+    }
+    ZTNetP2PConnInfo info{};
+    info.size = sizeof info;
+    {
+        std::lock_guard<std::mutex> lk(addr_mutex_);
+        info.port = port_;
+        info.id1 = p2p_ids_[0];
+        info.id2 = p2p_ids_[1];
+        info.id3 = p2p_ids_[2];
+    }
+    switch (p2p_mode_) {
+    case 0: ReportStatus(ZTNetTypeP2P, &info); break;
+    case 1: ReportStatus(ZTNetTypeP2PRelay, &info); break;
+    case 2: ReportStatus(ZTNetTypeP2PLAN, &info); break;
+    default: ReportStatus(ZTNetTypeUnknown); break;
+    }
+}
+
+void DevConnection::RunRounds()
+{
+    int round = srp_login_ ? 1 : 2;
+    bool resolve_needed = true;
+    int login_failures = 0;
+    for (;;) {
+        wait_before_retry_ = true;
+        bool round_done = false;
+        if (resolve_needed) {
+            if (!ResolvePeer()) {
+                ReportStatus(ZTNetMsgConnectFail);
+                if ((oneshot_mode_ == 1 || oneshot_mode_ == 2) && resolve_failures_ >= 3) {
+                    auto_reconnect = 0;
+                    ReportStatus(oneshot_mode_ == 1 ? ZTNetMsgSendPushParamFail : ZTNetMsgSavePasswordFail, nullptr, "msg");
+                }
+                ++resolve_failures_;
+                if (auto_reconnect)
+                    stop_event_.wait(5000);
+                else if (stop_flag_)
+                    break;
+                round_done = true;
+            } else {
+                BuildLogTag();
+                ReportPeerKind();
+                resolve_needed = false;
+                login_failures = 0;
+            }
+        }
+        if (!round_done) {
+            bool empty_user;
+            {
+                std::lock_guard<std::mutex> lk(account_mutex_);
+                empty_user = user_.empty();
+            }
+            if (empty_user && oneshot_mode_ == 0) {
+                ZTNetP2PConnInfo info{};
+                info.size = sizeof info;
+                {
+                    std::lock_guard<std::mutex> lk(addr_mutex_);
+                    info.port = port_;
+                }
+                ReportAlarm(ZTNetRptResolvedPort, &info, sizeof info);
+                break;
+            }
+            int r = -1;
+            int state;
+            {
+                std::lock_guard<std::mutex> lk(state_mutex_);
+                state = http_state_;
+            }
+            bool stop_task = false;
+            if ((protocol_mask_ & 6) && state != 3) {
+                r = g_http_api_connect ? g_http_api_connect(this, state) : 1;
+                if (r == 1) {
+                    std::lock_guard<std::mutex> lk(addr_mutex_);
+                    lan_address_.clear();
+                } else if (r == 14) {
+                    std::lock_guard<std::mutex> lk(addr_mutex_);
+                    if (!lan_address_.empty())
+                        std::swap(address_, lan_address_);
+                } else if (r == 13) {
+                    std::lock_guard<std::mutex> lk(addr_mutex_);
+                    lan_address_.clear();
+                    stop_task = true;
+                }
+                if (r == 1) {
+                    std::lock_guard<std::mutex> lk(state_mutex_);
+                    http_state_ = 3;
+                    protocol_mask_ = 1;
+                    state = 3;
+                }
+            }
+            if (stop_task)
+                break;
+            if ((protocol_mask_ & 1) && (r == -1 || r == 0 || r == 1) && state != 1 && state != 2) {
+                if (NormalConnectDevice(login_failures, resolve_needed) == 13)
+                    break;
+            }
+        }
+        if (!running_ || (round > 1 && !auto_reconnect))
+            break;
+        ++round;
+    }
+    if (gEnableLoginStatus)
+        net_log_printf("%s mConnectionDownEvent.Set()\n", log_tag_);
+    // The task is done with the account: nothing of it stays in its socket.
+    main_socket_.srp.clear();
+    conn_down_event_.set();
+}
+
+int DevConnection::GetDevInfo(void* buf, int len)
+{
+    if (!buf || len <= 0 || !logged_in_event_.is_set())
+        return 0;
+    std::lock_guard<std::mutex> lk(devinfo_mutex_);
+    memset(buf, 0, size_t(len));
+    uint32_t tail = devinfo_len_ >= 184 ? rd16(devinfo_ + 182) : 0;
+    uint32_t main = tail <= devinfo_len_ ? devinfo_len_ - tail : devinfo_len_;
+    uint32_t n = main < uint32_t(len) ? main : uint32_t(len);
+    memcpy(buf, devinfo_, n);
+    return 1;
+}
+
+int DevConnection::GetDevInfoEx(void* buf, int len)
+{
+    if (!buf || len <= 0)
+        return 0;
+    std::lock_guard<std::mutex> lk(devinfo_mutex_);
+    uint32_t n = devinfo_len_ < uint32_t(len) ? devinfo_len_ : uint32_t(len);
+    memset(buf, 0, n);
+    uint32_t tail = devinfo_len_ >= 184 ? rd16(devinfo_ + 182) : 0;
+    uint32_t t = tail < n ? tail : n;
+    memcpy(buf, devinfo_ + devinfo_len_ - t, t);
+    return 1;
+}
+
+int DevConnection::AlarmSubscribe(bool on)
+{
+    subscribe_ = on ? 1 : 0;
+    if (!IsPrivateProtocol())
+        return 0;
+    MsgHeadWrap h = make_head(896, on ? 196 : 198, 0, msg_mode_.load());
+    return SendMsg(h, nullptr) ? 1 : 0;
+}
+
+bool DevConnection::IsPrivateProtocol()
+{
+    std::lock_guard<std::mutex> lk(state_mutex_);
+    return http_state_ != 1 && http_state_ != 2;
+}
+
+void DevConnection::AddLiveStream(LiveStreamLink* s)
+{
+    std::lock_guard<std::mutex> lk(live_mutex_);
+    live_.push_back(s);
+}
+
+void DevConnection::RemoveLiveStream(LiveStreamLink* s)
+{
+    std::lock_guard<std::mutex> lk(live_mutex_);
+    for (auto it = live_.begin(); it != live_.end(); ++it)
+        if (*it == s) {
+            live_.erase(it);
+            break;
+        }
+}

@@ -1,0 +1,194 @@
+// One device of the network SDK: address and account, peer resolution,
+// login over the private protocol, heartbeat, reply dispatch and reports.
+#pragma once
+#include "ZTNet.h"
+#include "net/msg_head.h"
+#include "net/zt_sync_socket_wrapper.h"
+#include "p2p/p2p_types.h"
+#include "util/net_task.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// First byte 1 when the device refused a request for lack of rights.
+struct QueryStatusCallbackInfo {
+    uint8_t no_right;
+    uint8_t reserved[255];
+};
+typedef void (*QueryStatusCallback)(const QueryStatusCallbackInfo* info, void* user);
+
+// One synchronous request waiting for its reply.
+struct ZTNetReplyWaiter {
+    const MsgHeadWrap* head;
+    ztnet::Event* event;
+    bool result;
+    MsgBuf* reply;
+};
+
+// One pending asynchronous request (64 bytes), keyed by its sequence.
+struct ZTNetAsyncRequest {
+    MsgHeadWrap head;
+    uint32_t reply_kind;
+    void* reply_callback;
+    void* user;
+    uint8_t single_reply;
+    QueryStatusCallback status_callback;
+    uint8_t reserved[8];
+};
+static_assert(sizeof(ZTNetAsyncRequest) == 64, "request record is 64 bytes");
+
+// A shared live stream the connection closes when it goes down.
+class LiveStreamLink {
+public:
+    virtual ~LiveStreamLink() = default;
+    virtual void CloseStream() = 0;
+};
+
+// The HTTP-API login and keep-alive of a connection; returns 1 when the
+// device has no HTTP API, 13 stop for good, 14 retry, other values go on.
+typedef int (*HttpApiConnectFn)(class DevConnection* conn, int http_state);
+extern HttpApiConnectFn g_http_api_connect;
+
+class DevConnection : public SocketOwner {
+public:
+    static constexpr uint32_t kDevInfoMax = 2048;
+    static constexpr uint32_t kDevInfoInitial = 1232;
+
+    DevConnection();
+    ~DevConnection() override;
+
+    bool StartEx(const ZTNetConnectionParam& p, bool restart);
+    void Stop(bool notify);
+    bool Reset();
+    void SetAddress(const char* address, int port);
+
+    // Private-protocol requests on the main socket from any thread.
+    bool SendMsg(const MsgHeadWrap& head, const void* payload);
+    bool SendAndWait(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, int timeout_ms);
+    void AddWaiter(ZTNetReplyWaiter* w);
+    void RemoveWaiter(ZTNetReplyWaiter* w);
+    bool AddAsyncRequest(const ZTNetAsyncRequest& r);
+    void RemoveAsyncRequest(uint32_t seq, bool lock);
+    bool IsPrivateProtocol();
+
+    int GetDevInfo(void* buf, int len);
+    int GetDevInfoEx(void* buf, int len);
+    int AlarmSubscribe(bool on);
+
+    void AddLiveStream(LiveStreamLink* s);
+    void RemoveLiveStream(LiveStreamLink* s);
+
+    // SocketOwner
+    void srp_account(std::string& user, std::string& password) override;
+    int negotiated_mode() override { return negotiated_mode_.load(); }
+
+    void ReportStatus(uint32_t id, void* info = nullptr, const char* logged_name = nullptr);
+    void ReportAlarm(uint16_t kind, const void* data, uint32_t len);
+    static void P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* info);
+
+    // One-shot connections send one blob instead of logging in.
+    void SetOneShot(int mode, const void* blob, uint32_t len);
+
+    const char* log_tag() const { return log_tag_; }
+    uint8_t message_mode() const { return msg_mode_.load(); }
+    bool logged_in() { return logged_in_event_.is_set(); }
+    std::atomic<uint8_t> auto_reconnect{0};
+
+    // For the dispatch test.
+    void Dispatch(MsgBuf& msg);
+
+private:
+    static void ConnectionFun(void* self);
+    void RunRounds();
+    bool ResolvePeer();
+    bool ResolveIdServer();
+    bool ResolveDirServer();
+    bool ResolveDdns();
+    bool ResolveP2P();
+    int NormalConnectDevice(int& login_failures, bool& resolve_needed);
+    bool ConnectDevice();
+    bool LoginDevice();
+    void SessionLoop();
+    void OnConnectionDown();
+    bool DispatchToWaiters(MsgBuf& msg);
+    void DispatchToAsync(MsgBuf& msg);
+    void CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, uint32_t n, uint32_t a, bool lost);
+    void ReportPeerKind();
+    void BuildLogTag();
+    void WipeSecrets();
+
+    // Address, LAN address and port are shared with ZTNetSetIPAndPort.
+    std::mutex addr_mutex_;
+    std::string address_;
+    std::string lan_address_;
+    uint16_t port_ = 0;
+    uint16_t config_port_ = 0;
+
+    std::string user_;
+    std::string password_;
+    std::string user_sha_;
+    std::string password_sha_;
+    std::mutex account_mutex_;
+
+    std::string p2p_id_;
+    std::string id_server_;
+    int p2p_type_ = 0;
+    int64_t p2p_handle_ = 0;
+    std::atomic<bool> waiting_p2p_{false};
+    uint16_t p2p_ids_[3] = {};
+    uint8_t p2p_mode_ = 0;
+
+    std::atomic<uint8_t> msg_mode_{0};
+    std::atomic<int> negotiated_mode_{0};
+    uint8_t srp_login_ = 1;
+    uint8_t login_flag_ = 0;
+    uint8_t customer_type_ = 0;
+    std::atomic<uint8_t> protocol_mask_{1};
+    std::atomic<uint8_t> subscribe_{0};
+    std::atomic<bool> wait_before_retry_{true};
+    int resolve_failures_ = 0;
+    int64_t reserved_value_ = 0;
+    uint32_t reserved_word_ = 0;
+    void* user_data_ = nullptr;
+    ZTNetAlarmRptCallback alarm_cb_ = nullptr;
+    ZTNetConnectionCallbackOld status_cb_old_ = nullptr;
+    ZTNetConnectionCallback status_cb_ = nullptr;
+    ZTNetHttpConnectionCallback http_cb_ = nullptr;
+
+    std::mutex devinfo_mutex_;
+    uint8_t devinfo_[kDevInfoMax];
+    uint32_t devinfo_len_ = kDevInfoInitial;
+
+    ZTSyncSocketWrapper main_socket_;
+    std::mutex send_mutex_;
+    int unanswered_heartbeats_ = 0;
+
+    ztnet::Event logged_in_event_{true, false};
+    ztnet::Event conn_down_event_{true, false};
+    ztnet::Event stop_event_{true, false};
+    ztnet::Event p2p_event_{false, false};
+
+    std::mutex waiter_mutex_;
+    std::vector<ZTNetReplyWaiter*> waiters_;
+    std::mutex async_mutex_;
+    std::map<uint32_t, ZTNetAsyncRequest> async_;
+    std::mutex live_mutex_;
+    std::vector<LiveStreamLink*> live_;
+
+    std::atomic<int> stop_flag_{0};
+    std::atomic<bool> running_{false};
+    std::mutex state_mutex_;
+    int http_state_ = 0;
+
+    int oneshot_mode_ = 0;
+    std::vector<uint8_t> oneshot_blob_;
+
+    ZTNetConnectionParam saved_{};
+    std::string saved_address_, saved_user_, saved_password_, saved_id_server_;
+    int preview_count_ = 0;
+    char log_tag_[64] = "[unknown]";
+};

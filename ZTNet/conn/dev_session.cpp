@@ -1,0 +1,451 @@
+// The private-protocol session of a connection: connect, login, heartbeat,
+// and the hand-over of every received message.
+#include "conn/dev_connection.h"
+
+#include "conn/status_names.h"
+#include "util/net_log.h"
+
+#include <chrono>
+#include <cstring>
+
+using namespace ztnet;
+
+namespace {
+
+uint64_t now_ms()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+bool is_async_only(uint16_t t)
+{
+    switch (t) {
+    case 301: case 302: case 303: case 309: case 321: case 323: case 327: case 331: case 333:
+    case 336: case 337: case 338: case 339: case 365: case 366: case 367: case 369: case 374:
+    case 403: case 412: case 413: case 419: case 420: case 421: case 422: case 425: case 426:
+    case 427: case 436: case 438: case 626: case 710:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool keeps_registration(uint16_t t) { return t == 309 || t == 331 || t == 374; }
+
+typedef void (*RecordCb)(void* record, void* user);
+typedef void (*ArrayCb)(void* records, int count, void* user);
+typedef void (*CodeCb)(int code, const void* payload);
+typedef void (*Json429Cb)(int ok, const void* payload, uint32_t len, void* user);
+typedef void (*Raw429Cb)(const void* payload, uint32_t len, void* user, int type);
+typedef void (*TypedCb)(uint32_t type, const void* payload, uint32_t len, void* user);
+
+// Records of a list reply, each widened or cut to our own size S. Records of
+// fewer than 4 bytes cannot even hold their own length and are refused.
+void read_record_list(const uint8_t* p, uint32_t n, uint32_t S, RecordCb cb, void* user)
+{
+    if (!cb || !user)
+        return;
+    if (p && n >= 4) {
+        uint32_t D = rd32(p);
+        if (D >= 4 && D <= n) {
+            std::vector<uint8_t> rec(S > D ? S : D);
+            for (uint32_t i = 0; i < n / D; ++i) {
+                memset(rec.data(), 0, rec.size());
+                memcpy(rec.data(), p + size_t(i) * D, D);
+                wr32(rec.data(), S);
+                cb(rec.data(), user);
+            }
+        }
+    }
+    cb(nullptr, user);
+}
+
+void hand_array(const uint8_t* p, uint32_t n, ArrayCb cb, void* user)
+{
+    if (!cb || !user)
+        return;
+    if (p && n >= 4) {
+        uint32_t D = rd32(p);
+        if (D >= 4 && D <= n) {
+            cb(const_cast<uint8_t*>(p), int(n / D), user);
+            return;
+        }
+    }
+    cb(nullptr, 0, user);
+}
+
+} // namespace
+
+bool DevConnection::ConnectDevice()
+{
+    ReportStatus(ZTNetMsgConnectStart);
+    auto try_connect = [this] {
+        std::string addr;
+        int port;
+        {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            addr = address_;
+            port = port_;
+        }
+        bool ok = main_socket_.Socket(addr.c_str(), port, log_tag_, true);
+        if (ok) {
+            main_socket_.set_timeouts(5000, 15000);
+            ok = main_socket_.ConnectWithTimeout(5000);
+        }
+        if (!ok)
+            main_socket_.Close(402);
+        return ok;
+    };
+    bool ok = try_connect();
+    if (!ok && !stop_flag_) {
+        bool swapped = false;
+        {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            if (!lan_address_.empty()) {
+                std::swap(address_, lan_address_);
+                swapped = true;
+            }
+        }
+        if (swapped)
+            ok = try_connect();
+    }
+    if (!ok || stop_flag_) {
+        main_socket_.Close(405);
+        ReportStatus(ZTNetMsgConnectFail);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lk(addr_mutex_);
+        lan_address_.clear();
+    }
+    ReportStatus(ZTNetMsgConnectSuccess);
+    return true;
+}
+
+int DevConnection::NormalConnectDevice(int& login_failures, bool& resolve_needed)
+{
+    bool ok = ConnectDevice() && LoginDevice();
+    if (!ok) {
+        if (oneshot_mode_ == 1 || oneshot_mode_ == 2) {
+            auto_reconnect = 0;
+            return 13;
+        }
+        if (auto_reconnect && wait_before_retry_)
+            stop_event_.wait(5000);
+        if (++login_failures >= 5) {
+            resolve_needed = true;
+            login_failures = 0;
+        }
+        return 14;
+    }
+    logged_in_event_.set();
+    ReportStatus(ZTNetMsgLoginSuccess);
+    SessionLoop();
+    logged_in_event_.reset();
+    OnConnectionDown();
+    if (gEnableLoginStatus)
+        net_log_printf("%s %s\n", log_tag_, status_name(3));
+    ReportStatus(ZTNetMsgConnectClosed);
+    return 15;
+}
+
+void DevConnection::SessionLoop()
+{
+    uint64_t last_hb = now_ms();
+    {
+        std::lock_guard<std::mutex> lk(send_mutex_);
+        unanswered_heartbeats_ = 0;
+    }
+    MsgBuf* msg = new MsgBuf;
+    while (!stop_event_.is_set()) {
+        uint64_t now = now_ms();
+        if (now - last_hb >= 5000) {
+            bool leave = false;
+            {
+                std::lock_guard<std::mutex> lk(send_mutex_);
+                if (++unanswered_heartbeats_ > 4) {
+                    if (gEnableP2PStatus)
+                        net_log_printf("%s devconnection recv heartbeat %d times failed\n", log_tag_,
+                                       unanswered_heartbeats_ - 1);
+                    leave = true;
+                } else {
+                    MsgHeadWrap h = make_head(32, 0, 0, msg_mode_.load());
+                    if (!main_socket_.SendMsg(h, nullptr))
+                        leave = true;
+                    else if (gEnableLoginStatus)
+                        net_log_printf("%s Send heatbeat, Time=%u\n", log_tag_, unsigned(now - last_hb));
+                }
+            }
+            last_hb = now;
+            if (leave)
+                break;
+        }
+        bool timed_out = false;
+        if (!main_socket_.Select(false, 5000, &timed_out)) {
+            if (timed_out)
+                continue;
+            if (gEnableP2PStatus)
+                net_log_printf("ip:%s, devconnection select error\n", p2p_id_.c_str());
+            break;
+        }
+        if (!main_socket_.RecvMsg(*msg, nullptr)) {
+            if (gEnableP2PStatus)
+                net_log_printf("ip:%s, devconnection recv error\n", p2p_id_.c_str());
+            break;
+        }
+        if (gEnableLoginStatus)
+            net_log_printf("%s autoreconnect=%d recv MsgType=%u, MsgSubType=%u, MsgSize=%u, AckFlag=%u, Seq=%u\n",
+                           log_tag_, int(auto_reconnect.load()), msg->head.MsgType, msg->head.MsgSubType,
+                           msg->head.MsgSize, msg->head.AckFlag, msg->head.Seq);
+        {
+            std::lock_guard<std::mutex> lk(send_mutex_);
+            unanswered_heartbeats_ = 0;
+        }
+        Dispatch(*msg);
+        msg->clear();
+    }
+    delete msg;
+}
+
+void DevConnection::Dispatch(MsgBuf& msg)
+{
+    const uint16_t t = msg.head.MsgType;
+    if (t == 32 || t == 83)
+        return;
+    if (t == 890 || t == 891) {
+        ReportAlarm(msg.head.MsgSubType, msg.payload(), msg.payload_len());
+        return;
+    }
+    if (t == 111 || t == 112 || t == 429) {
+        if (!DispatchToWaiters(msg))
+            DispatchToAsync(msg);
+        return;
+    }
+    if (t == 211) {
+        if (!DispatchToWaiters(msg) && msg.head.MsgSubType == 723)
+            DispatchToAsync(msg);
+        return;
+    }
+    if (is_async_only(t)) {
+        DispatchToAsync(msg);
+        return;
+    }
+    DispatchToWaiters(msg);
+}
+
+bool DevConnection::DispatchToWaiters(MsgBuf& msg)
+{
+    std::lock_guard<std::mutex> lk(waiter_mutex_);
+    for (ZTNetReplyWaiter* w : waiters_) {
+        if (w->head->MsgType == msg.head.MsgType && w->head->MsgSubType == msg.head.MsgSubType &&
+            w->head->Seq == msg.head.Seq) {
+            w->result = w->reply->copy_from(msg);
+            w->event->set();
+            return true;
+        }
+    }
+    return false;
+}
+
+void DevConnection::DispatchToAsync(MsgBuf& msg)
+{
+    std::lock_guard<std::mutex> lk(async_mutex_);
+    auto it = async_.find(msg.head.Seq);
+    if (it == async_.end())
+        return;
+    const ZTNetAsyncRequest r = it->second;
+    CompleteAsync(r, msg.payload(), msg.payload_len(), msg.head.AckFlag, false);
+    const uint16_t t = msg.head.MsgType;
+    if (keeps_registration(t))
+        return;
+    if (t == 429 && !r.single_reply)
+        return;
+    async_.erase(msg.head.Seq);
+}
+
+void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, uint32_t n, uint32_t a, bool lost)
+{
+    // A lost connection never reads as an answer: no payload, and the codes
+    // that mean success are replaced by failures.
+    if (lost) {
+        p = nullptr;
+        n = 0;
+    }
+    if (!lost && a == 50 && r.status_callback) {
+        QueryStatusCallbackInfo info{};
+        info.no_right = 1;
+        r.status_callback(&info, r.user);
+    }
+    const uint16_t sub = r.head.MsgSubType;
+    if (sub >= 101 && sub <= 106 && sub != 103) {
+        if (sub == 101 || sub == 104 || sub == 106) {
+            if (r.reply_kind == 1)
+                read_record_list(p, n, 28, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+            else if (r.reply_kind == 4)
+                read_record_list(p, n, 48, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+            else if (r.reply_kind == 5 || r.reply_kind == 7)
+                hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
+        } else if (sub == 102) {
+            if (r.reply_kind == 6)
+                hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
+            else if (r.reply_kind == 2)
+                read_record_list(p, n, 12, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+        } else if (sub == 105) {
+            if (r.reply_callback)
+                reinterpret_cast<CodeCb>(r.reply_callback)(lost ? -1 : int(a), p);
+        }
+        return;
+    }
+    if (!r.reply_callback)
+        return;
+    const uint16_t t = r.head.MsgType;
+    if (t == 429) {
+        if (r.reply_kind == 9)
+            reinterpret_cast<Json429Cb>(r.reply_callback)(!lost && a == 0 ? 1 : 0, p, n, r.user);
+        else
+            reinterpret_cast<Raw429Cb>(r.reply_callback)(p, n, r.user, 429);
+        return;
+    }
+    if (t == 367) {
+        uint8_t rec[72] = {};
+        wr32(rec, 72);
+        wr32(rec + 4, lost ? 0xFFFFFFFFu : a);
+        reinterpret_cast<TypedCb>(r.reply_callback)(367, rec, 72, r.user);
+        return;
+    }
+    if (sub == 723) {
+        TypedCb cb = reinterpret_cast<TypedCb>(r.reply_callback);
+        if (!p || n == 0) {
+            cb(723, nullptr, 0, r.user);
+            return;
+        }
+        if (n < 8)
+            return;
+        uint64_t L = rd32(p + 4);
+        uint64_t at = 4 + L;
+        if (at + 4 > n)
+            return;
+        uint64_t T = rd32(p + at);
+        if (T == 0)
+            return;
+        std::vector<uint8_t> joined;
+        uint64_t pos = at + 4;
+        uint64_t end = pos + T < n ? pos + T : n;
+        while (pos + 4 <= end) {
+            uint32_t d = rd32(p + pos);
+            if (pos + 4 + d > end || d < 4)
+                break;
+            uint32_t m = rd32(p + pos + 4);
+            if (m > d)
+                m = d;
+            joined.insert(joined.end(), p + pos + 4, p + pos + 4 + m);
+            pos += 4 + uint64_t(d);
+        }
+        if (!joined.empty())
+            cb(723, joined.data(), uint32_t(joined.size()), r.user);
+        return;
+    }
+    reinterpret_cast<TypedCb>(r.reply_callback)(t, p, n, r.user);
+}
+
+void DevConnection::OnConnectionDown()
+{
+    logged_in_event_.reset();
+    main_socket_.KillSocket(403);
+    {
+        std::lock_guard<std::mutex> lk(waiter_mutex_);
+        for (ZTNetReplyWaiter* w : waiters_)
+            w->event->set();
+        waiters_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lk(live_mutex_);
+        for (LiveStreamLink* s : live_)
+            s->CloseStream();
+    }
+    {
+        std::lock_guard<std::mutex> lk(send_mutex_);
+        main_socket_.Close(404);
+    }
+    std::map<uint32_t, ZTNetAsyncRequest> pending;
+    {
+        std::lock_guard<std::mutex> lk(async_mutex_);
+        pending.swap(async_);
+        for (auto& kv : pending)
+            CompleteAsync(kv.second, nullptr, 0, 0, true);
+    }
+}
+
+bool DevConnection::SendMsg(const MsgHeadWrap& head, const void* payload)
+{
+    std::lock_guard<std::mutex> lk(send_mutex_);
+    if (!logged_in_event_.is_set())
+        return false;
+    return main_socket_.SendMsg(head, payload);
+}
+
+void DevConnection::AddWaiter(ZTNetReplyWaiter* w)
+{
+    std::lock_guard<std::mutex> lk(waiter_mutex_);
+    waiters_.push_back(w);
+}
+
+void DevConnection::RemoveWaiter(ZTNetReplyWaiter* w)
+{
+    std::lock_guard<std::mutex> lk(waiter_mutex_);
+    for (auto it = waiters_.begin(); it != waiters_.end(); ++it)
+        if (*it == w) {
+            waiters_.erase(it);
+            w->event->set();
+            return;
+        }
+}
+
+bool DevConnection::SendAndWait(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, int timeout_ms)
+{
+    Event ev(false, false);
+    ZTNetReplyWaiter w{&head, &ev, false, &reply};
+    AddWaiter(&w);
+    bool result;
+    if (!SendMsg(head, payload)) {
+        result = false;
+    } else if (timeout_ms == 0) {
+        result = true;
+    } else {
+        ev.wait(timeout_ms < 0 ? Event::kInfinite : uint32_t(timeout_ms));
+        std::lock_guard<std::mutex> lk(waiter_mutex_);
+        result = w.result;
+    }
+    RemoveWaiter(&w);
+    return result;
+}
+
+bool DevConnection::AddAsyncRequest(const ZTNetAsyncRequest& r)
+{
+    std::lock_guard<std::mutex> lk(async_mutex_);
+    for (auto it = async_.begin(); it != async_.end();) {
+        const MsgHeadWrap& h = it->second.head;
+        if (h.MsgType == r.head.MsgType && h.MsgSubType == r.head.MsgSubType && h.Seq == r.head.Seq) {
+            if (keeps_registration(h.MsgType)) {
+                it = async_.erase(it);
+                continue;
+            }
+            return false;
+        }
+        ++it;
+    }
+    async_.emplace(r.head.Seq, r);
+    return true;
+}
+
+void DevConnection::RemoveAsyncRequest(uint32_t seq, bool lock)
+{
+    if (lock) {
+        std::lock_guard<std::mutex> lk(async_mutex_);
+        async_.erase(seq);
+    } else {
+        async_.erase(seq);
+    }
+}

@@ -1,0 +1,325 @@
+/*
+ * ZTNet: the device network SDK.
+ *
+ * How it works
+ * ------------
+ * A program calls ZTNetInit() once, then the setup calls (ZTNetInitLog,
+ * ZTNetSetEncription, ZTNetInitP2PServerInfo, ...), then opens one
+ * connection per device with ZTNetConnectionStartV1(). The handle it returns
+ * (a DevConnection) is the first argument of every call about that device.
+ * ZTNetRelease() comes last, after every connection has been stopped.
+ *
+ * A connection works on its own task: it resolves the peer (a direct
+ * address, an id server, a directory server, a DDNS name or the P2P server
+ * process), connects, logs in over the private protocol (plain, scrambled, or
+ * encrypted with keys from an SRP-6 handshake), then keeps the login alive
+ * with a heartbeat every 5 s and hands what the device sends to the right
+ * place. Progress arrives as status ids (ZTNetMsg..., ZTNetType...) through the
+ * status callback of the connection record; reports from the device arrive
+ * through its alarm report callback. With auto reconnect the connection
+ * starts over after every loss or failure until it is stopped.
+ *
+ * Threads and callbacks
+ * ---------------------
+ * Every callback is a plain function pointer plus the user pointer of the
+ * record, handed back as the last argument. Callbacks run on the
+ * connection's task, never on the caller's thread. They must return quickly
+ * (the same task runs the heartbeat) and must not stop or reset the
+ * connection that calls them. Data handed to a callback is valid only during
+ * the call; copy what you keep.
+ *
+ * Ownership and results
+ * ---------------------
+ * Start functions return a handle, or NULL when the start failed. Stop
+ * functions take the address of the caller's handle variable, block until the
+ * connection's task has ended, free the connection and set the variable to
+ * NULL. Boolean-like calls return 1 for success and 0 for failure. No call
+ * throws. The SDK copies every text of a record at start; the caller's
+ * buffers may go away afterwards.
+ *
+ * Secrets
+ * -------
+ * The password, its digest, the SRP values and session keys are never
+ * written to the log, and are wiped when the connection ends.
+ */
+#ifndef ZTNET_H
+#define ZTNET_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- status ids */
+
+enum ZTNetStatus {
+    ZTNetMsgConnectStart = 0,          /* a connect attempt begins */
+    ZTNetMsgConnectSuccess = 1,        /* the TCP connection is up */
+    ZTNetMsgConnectFail = 2,           /* the peer could not be resolved or connected */
+    ZTNetMsgConnectClosed = 3,         /* a logged-in session ended */
+    ZTNetMsgConnectReset = 4,          /* ZTNetResetConnection stopped the old session */
+    ZTNetMsgLoginRequest = 100,
+    ZTNetMsgLoginSuccess = 101,
+    ZTNetMsgLoginUserLogined = 102,
+    ZTNetMsgLoginNoUserName = 103,
+    ZTNetMsgLoginPasswordError = 104,
+    ZTNetMsgLoginFail = 105,
+    ZTNetMsgLoginNoRight = 106,
+    ZTNetMsgIpFilter = 107,
+    ZTNetMsgOverMaxUser = 108,
+    ZTNetMsgLoginUserDisable = 110,
+    ZTNetMsgLoginForceChangePWD = 111,
+    ZTNetMsgLoginForceCloseBrowser = 112,
+    ZTNetMsgLoginForbidIP = 113,       /* a report kind, never a status */
+    ZTNetTypeP2P = 121,
+    ZTNetTypeP2PRelay = 122,
+    ZTNetMsgSendPushParamOK = 123,
+    ZTNetMsgSendPushParamFail = 124,
+    ZTNetMsgSavePasswordOK = 125,
+    ZTNetMsgSavePasswordFail = 126,
+    ZTNetTypeP2PLAN = 127,
+    ZTNetMsgAdminIsLogin = 150,
+    ZTNetMsgHttpLoginSuccess = 151,
+    ZTNetMsgHttpsLoginSuccess = 152,
+    ZTNetMsgLoginFailOrBlock = 153,
+    ZTNetMsgFirstLogin = 154,
+    ZTNetMsgIllegalParam = 155,
+    ZTNetTypeNone = 156,
+    ZTNetTypeUnknown = 157,
+    ZTNetMsgPreviewWaitLogin = 200,
+    ZTNetMsgPreviewOpenStream = 201,
+    ZTNetMsgPreviewOpenStreamSuccess = 202,
+    ZTNetMsgPreviewOpenStreamFail = 203,
+    ZTNetMsgPreviewStreamClosed = 204,
+    ZTNetMsgPreviewMaxPrevNumErr = 208,
+    ZTNetMsgPreviewNetworkFrameArrive = 209,
+    ZTNetMsgDownloadRecordClosed = 290,
+    ZTNetMsgDownloadRecordOK = 291,
+    ZTNetMsgDownloadRecordNoFile = 292,
+    ZTNetMsgDownloadRecordFail = 293,
+    ZTNetMsgDownloadRecordStoreFail = 294,
+    ZTNetMsgDownloadRecordPercent = 295,
+    ZTNetMsgRecordPlayClosed = 300,
+    ZTNetMsgRecordPlayNoData = 301,
+    ZTNetMsgRecordPlayWaitLogin = 302,
+    ZTNetMsgRecordPlayOpenStream = 303,
+    ZTNetMsgRecordPlayOpenStreamSuccess = 304,
+    ZTNetMsgRecordPlayOpenStreamFail = 305,
+    ZTNetMsgRecordPlayDevicePlayback = 306,
+    ZTNetMsgRecordPlayHDDFormat = 307,
+    ZTNetMsgNoBandWidth = 308,
+    ZTNetMsgRecordPlayIFrameEnd = 309, /* on a playback callback */
+    ZTNetMsgNoPreviewAuth = 309,       /* on a preview callback */
+    ZTNetMsgNoPlaybackAuth = 310,
+    ZTNetMsgIsModifyHdd = 311,
+    ZTMetMsgPreviewActivateFaile = 323,
+    ZTNetMsgRecordPlayNetworkFrameArrive = 324,
+    ZTNetMsgOverMaxPlaybackNum = 325,
+    ZTNetMsgDualtalkClosed = 350,
+    ZTNetMsgRemoteUpgradeClosed = 390,
+    ZTNetMsgRemoteUpgradeOK = 391,
+    ZTNetMsgRemoteUpgradeReadFileFail = 392,
+    ZTNetMsgRemoteUpgradeInvalidFile = 393,
+    ZTNetMsgRemoteUpgradePercent = 394,
+    ZTNetMsgRemoteUpgradeVerError = 395,
+    ZTNetMsgRemoteUpgrading = 396,
+    ZTNetMsgRemoteUpgradeVerSame = 397,
+    ZTNetMsgRemoteUpgradeLanguageError = 398,
+    ZTNetMsgRemoteInUserInterface = 399,
+    ZTNetMsgRemoteUpgradeIPCPercent = 402
+};
+
+/* Error codes of ZTNetGetLastError(). */
+#define ZTNetEDualtalkBusy 0xE1010001u
+
+/* ---------------------------------------------------------------- report kinds */
+
+#define ZTNetRptResolvedPort 60000   /* port probe result: ZTNetP2PConnInfo */
+#define ZTNetRptHttpEvent 65502
+#define ZTNetRptHttpSwitchEvent 65503
+
+/* ---------------------------------------------------------------- callbacks */
+
+typedef void (*ZTNetConnectionCallback)(uint32_t status, void* info, void* user);
+typedef void (*ZTNetConnectionCallbackOld)(uint32_t status, void* user);
+/* kind: the report kind (the sub type of a device report); data valid during the call only. */
+typedef void (*ZTNetAlarmRptCallback)(uint16_t kind, void* data, uint32_t length, void* user);
+typedef void (*ZTNetHttpConnectionCallback)(uint32_t status, const char* dev_info, const char* ch_info, void* user);
+
+/* ---------------------------------------------------------------- records */
+
+/* The connection record of ZTNetConnectionStartV1 (376 bytes). Zero it whole,
+ * then fill the fields you use. */
+typedef struct ZTNetConnectionParam {
+    const char* address;      /* address or host name; the device id for P2P types */
+    int32_t port;             /* above 65535 fails; 80 and 443 choose the HTTP API */
+    const char* user;         /* empty: the connection only probes the port */
+    const char* password;
+    int64_t reserved_value;
+    uint32_t reserved_word;
+    void* user_data;          /* handed back to every callback */
+    uint8_t auto_reconnect;
+    ZTNetAlarmRptCallback alarm_callback;
+    uint8_t subscribe_alarm;
+    ZTNetConnectionCallbackOld status_callback_old; /* used only without status_callback */
+    int32_t p2p_type;         /* 0 direct; see "Peer resolution" below */
+    const char* id_server;
+    uint8_t login_flag;       /* goes to bits 24..31 of the login flags */
+    uint8_t http_check;       /* try the HTTP API and the private protocol */
+    uint8_t customer_type;    /* 0 ordinary, 1..8 customer variants of the login */
+    uint8_t protocol_mask;    /* bit 0 private, bit 1 HTTP, bit 2 HTTPS (without http_check) */
+    ZTNetHttpConnectionCallback http_callback;
+    ZTNetConnectionCallback status_callback;
+    uint8_t reserved[248];
+} ZTNetConnectionParam;
+
+/* The two older records: the leading fields of the same record. */
+typedef struct ZTNetConnectParam {
+    const char* address;
+    int32_t port;
+    const char* user;
+    const char* password;
+    int64_t reserved_value;
+    uint32_t reserved_word;
+    void* user_data;
+    uint8_t auto_reconnect;
+    ZTNetAlarmRptCallback alarm_callback;
+    uint8_t subscribe_alarm;
+    ZTNetConnectionCallbackOld status_callback_old;
+} ZTNetConnectParam;
+
+typedef struct ZTNetConnectParamEx {
+    const char* address;
+    int32_t port;
+    const char* user;
+    const char* password;
+    int64_t reserved_value;
+    uint32_t reserved_word;
+    void* user_data;
+    uint8_t auto_reconnect;
+    ZTNetAlarmRptCallback alarm_callback;
+    uint8_t subscribe_alarm;
+    ZTNetConnectionCallbackOld status_callback_old;
+    int32_t p2p_type;
+    const char* id_server;
+    uint8_t login_flag;
+    uint8_t customer_type;
+} ZTNetConnectParamEx;
+
+/* Information pointer of statuses 121, 122, 127 and data of report 60000. */
+typedef struct ZTNetP2PConnInfo {
+    uint32_t size;            /* 136 */
+    uint32_t port;            /* the port the connection uses */
+    uint16_t id1, id2, id3;   /* vid, pid and gid of a P2P mapping; 0 without P2P */
+    uint8_t reserved[122];
+} ZTNetP2PConnInfo;
+
+/* Record of ZTNetInitLog. */
+typedef struct ZTNetLogParam {
+    char log_file[256];
+    uint8_t switches[15];     /* gEnableNetErr ... gEnableHttpStreamHeartBeatStatus */
+    const char* log_folder;   /* accepted, unused */
+} ZTNetLogParam;
+
+/* Alarm record of reports 187, 191, 192, ... (552 bytes). */
+typedef struct ZtNetAlarmRpt {
+    uint32_t channel_mask;
+    uint32_t state_bits;
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+    uint8_t reserved1[5];
+    uint32_t protocol_type;
+    uint32_t abilities;
+    uint32_t channel_mask_ext[8];  /* channels 32..287 */
+    uint32_t state_ext[8];
+    uint32_t ipc_dev_type;
+    uint8_t valid_msg;
+    uint8_t reserved2[2];
+    uint8_t box_flags;
+    uint32_t alarm_type;
+    char text[256];
+    uint8_t reserved3[192];
+} ZtNetAlarmRpt;
+
+/* Disk status report, kind 213 (44 bytes). */
+typedef struct HddStatusRpt {
+    uint8_t status;
+    uint8_t reserved1[3];
+    char serial[32];
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+    uint8_t reserved2;
+} HddStatusRpt;
+
+/* ---------------------------------------------------------------- frame */
+
+/* Once at start-up: reads "ZTNet.ini" beside the executable (section
+ * "ZTNetLogConig": "log_path" and the fifteen switches) and opens the log
+ * file when a switch is on and a path is set. Always returns 1. */
+int32_t ZTNetInit(void);
+/* Last: closes the log file and stops the SDK's runtime. */
+void ZTNetRelease(void);
+/* Sets the switches and opens the log file; does nothing once a file is open. */
+void ZTNetInitLog(const ZTNetLogParam* param);
+/* The calling thread's last error when it is one of the SDK's (0xE101xxxx), else 0. */
+uint32_t ZTNetGetLastError(void);
+/* Low byte non-zero (the default): logins ask for scrambled messages. */
+void ZTNetSetEncription(int32_t on);
+int32_t ZTNetInitQV2PPath(const char* path);
+/* Copies 520 bytes. */
+void ZTNetInitP2PServerInfo(const void* block);
+void ZTNetHttpReqDev(void);
+int32_t ZTNetHttpReqDevStart(void);
+void ZTNetHttpReqDevStop(void);
+
+/* ---------------------------------------------------------------- connection */
+
+/* Starts a connection; returns at once. NULL for a NULL record, a port above
+ * 65535, or when the task could not be started. */
+void* ZTNetConnectionStartV1(const ZTNetConnectionParam* param);
+void* ZTNetConnectionStart(const ZTNetConnectParam* param);
+void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* param);
+/* Stops (blocking until the task ended), frees, and sets *handle to NULL.
+ * Stop every session of the connection first. */
+void ZTNetConnectionStop(void** handle);
+/* Stops the session (status 4) and starts it again from the saved record. */
+int32_t ZTNetResetConnection(void* handle);
+/* New address and port for the next connection round. */
+int32_t ZTNetSetIPAndPort(void** handle, const char* address, int32_t port);
+int32_t ZTNetSetAutoReconect(void* handle, int32_t on);
+
+/* The device information block of the last login, without its extension
+ * tail; 0 while not logged in. The buffer is zeroed first. */
+int32_t ZTNetGetDevInfo(void* handle, void* buffer, int32_t length);
+/* The extension tail of the block; works before a login too (zeros). */
+int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length);
+
+/* Switches the device's reports on or off (also for the next login); 1 when
+ * the message went out. */
+int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
+
+/* ---------------------------------------------------------------- P2P server process */
+
+int32_t ZTNetEnableTutkManyConnection(int32_t on);
+void ZTNetP2PEnterBackgroundDestroy(void);
+int32_t ZTNetCheckP2POnlineStatus(void);
+int32_t ZTNetRegisterP2PProcessCallback(void);
+int32_t ZTNetInitP2P(void);
+
+/*
+ * Peer resolution by p2p_type:
+ *   0                          the address and port given
+ *   1, 11                      HTTP id server (id_server, port 80)
+ *   10                         directory server (id_server, port 7026), only
+ *                              servers listed in "dir_servers" of section
+ *                              "ZTNetResolve" of ZTNet.ini
+ *   23                         DDNS name (the address) resolved by its redirect
+ *   2, 4, 5, 7, 9, 12, 13, 14, 24  a local port mapped by the P2P server process
+ */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

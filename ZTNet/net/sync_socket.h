@@ -1,0 +1,54 @@
+// A blocking BSD socket. One thread owns it; another thread may only wake
+// the owner with KillSocket.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct addrinfo;
+
+class SyncSocket {
+public:
+    SyncSocket();
+    virtual ~SyncSocket();
+    SyncSocket(const SyncSocket&) = delete;
+    SyncSocket& operator=(const SyncSocket&) = delete;
+
+    bool FindAddr(const char* host, int port, bool tcp);
+    bool Socket(const char* host, int port, const char* tag, bool tcp);
+    bool Bind(const char* host, int port);
+    static int FreeLocalPort();
+    bool SetSockOpt(int option, int value, int level);
+    bool GetSockopt(int option, int& value, int level);
+    bool SetNonBlocking(bool on);
+    bool Connect_();
+    bool Select(bool for_write, int ms, bool* timed_out);
+    bool Recv(void* buf, size_t n);
+    // Shuts the socket down both ways to wake a blocked owner; -1 without one.
+    int KillSocket(int site);
+    void Close(int site);
+
+    int fd() const { return fd_; }
+    bool is_tcp() const { return tcp_; }
+    const char* tag() const { return tag_.c_str(); }
+    const char* name_tag() const { return name_.c_str(); }
+    void set_timeouts(int send_ms, int recv_ms);
+
+    bool nothing_sent = true;
+    bool nothing_received = true;
+
+protected:
+    bool send_all(const void* data, size_t len, int site);
+    void log_err(const char* fun, int site, const char* extra_fmt = nullptr, long a = 0, long b = 0, long c = 0);
+
+    // The descriptor changes only under fd_mutex_, so a KillSocket from
+    // another thread can never hit a number the owner has closed and the
+    // system has handed out again.
+    int fd_ = -1;
+    std::mutex fd_mutex_;
+    addrinfo* res_ = nullptr;
+    bool tcp_ = true;
+    std::string tag_ = "[unknown]";
+    std::string name_ = "[empty]";
+};
