@@ -1,0 +1,110 @@
+/*
+ * MacRenderImplView: the OpenGL 3.2 core drawing surface of the desktop
+ * client's renderer (CAppleRender).
+ *
+ * The native view handed in is an X11 window id (QWidget::winId() of a native
+ * widget). The view adds a child window of its own to it, with a visual and
+ * colormap that EGL can render to, on an X connection of its own, and follows
+ * the parent's size on every render pass. With no parent, no X display or a
+ * parent id that is not a window, the view renders offscreen into a
+ * framebuffer object of the size set with SetFrameSize(); drawing is then
+ * identical, which is what headless tests and snapshots rely on.
+ *
+ * Threads: Update() runs on whichever task-pool thread renders. It takes the
+ * view's lock, makes the context current, draws, presents, and releases the
+ * context again, so the next pass may run on another thread. The overlay
+ * calls (SetColor, DrawLine, DrawRect, DrawSolidRect, DrawPicture) are made
+ * from inside the draw callback, while Update() holds the lock; they take no
+ * lock themselves and must not be called from anywhere else.
+ *
+ * The view reads its renderer's state through MacRenderViewHost, which
+ * CAppleRender implements on top of its render base.
+ */
+#ifndef ZT_MAC_RENDER_IMPL_VIEW_H
+#define ZT_MAC_RENDER_IMPL_VIEW_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zt_draw_types.h"
+#include "zt_frame.h"
+
+struct _FISH_CONTROL_REQ_S_;
+
+// What the view needs of the renderer that owns it.
+class MacRenderViewHost {
+public:
+    virtual ~MacRenderViewHost() = default;
+    // The size of the picture being drawn (the render base keeps it).
+    virtual void SetPictureSize(int width, int height) = 0;
+    // Proportion mode: 0 whole view, 1 picture proportion, 2 4:3, 3 16:9.
+    virtual int ProportionMode() = 0;
+    // Target rectangle of the picture in a view of that size, view pixels,
+    // top-left origin: GetPicRectAndBltRect with window = the whole view.
+    virtual void TargetRect(int view_width, int view_height, int& left, int& top, int& right,
+                            int& bottom) = 0;
+    // Counter bumped by every view-area (digital zoom) change.
+    virtual int ViewAreaChangeCount() = 0;
+    // The shown part in picture pixels; returns whether it is zoomed.
+    virtual bool ViewArea(int& left, int& top, int& right, int& bottom) = 0;
+    // Calls the SDK-wrapper draw callback (null, user) when one is registered.
+    virtual void CallSdkwrapperDraw() = 0;
+    // Decoded overlay picture of a handle 1..23, or null for an empty slot.
+    virtual const __ZT_DEC_FRAME_S__* OverlayPicture(int handle) = 0;
+};
+
+class MacRenderImplView {
+public:
+    // Creates the view over the parent (an X11 window id as a pointer, or
+    // null for an offscreen view) and adds it to the parent. Never null.
+    static MacRenderImplView* initParent(void* parent_view, MacRenderViewHost* render);
+    ~MacRenderImplView();
+
+    MacRenderImplView(const MacRenderImplView&) = delete;
+    MacRenderImplView& operator=(const MacRenderImplView&) = delete;
+
+    // Takes the current frame size (the parent's size, or the offscreen size)
+    // and sets the viewport to it.
+    void reshape();
+    void lockFocus();
+    void prepareOpenGL();
+    void clearGLContext();
+    void ensureGLContext();
+    void drawRect();
+
+    // Draws one picture and the client's overlays; 0.
+    int Update(const __ZT_DEC_FRAME_S__* picture);
+    int FishSetMode(int mode);
+    int FishControl(_FISH_CONTROL_REQ_S_* request);
+    int WindowInZoomStatus();
+
+    int SetColor(const zt_color* color);
+    int DrawLine(const zt_rect* lines, int count);
+    int DrawRect(const zt_rect* rects, int count);
+    int DrawSolidRect(const zt_rect* rects, int count, float alpha);
+    int DrawPicture(int handle, const zt_rect* rect, float alpha);
+    int DrawHollowCircle(const zt_rect* rects, int count);
+    int DrawText(const char* text, const zt_rect* rect);
+    int UploadPictureFromMemory(const char* png, int length);
+    int DeletePicture(int handle);
+
+    // Size of an offscreen view (stands for the bounds of a parent it lacks).
+    void SetFrameSize(int width, int height);
+    // True when drawing goes to a child window, false when offscreen.
+    bool IsWindowed() const;
+    // The child window id (0 when offscreen).
+    unsigned long NativeWindow() const;
+    // Keeps a copy of every finished frame for ReadLastFrame (tests, snapshots).
+    void EnableReadBack(bool on);
+    // The last drawn frame as RGBA rows, top row first; false when none.
+    bool ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    struct Impl;
+
+private:
+    MacRenderImplView();
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif
