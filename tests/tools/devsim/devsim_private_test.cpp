@@ -541,3 +541,131 @@ TEST(DevsimPrivate, MediaOverPacksAndHostileLengths)
     ASSERT_TRUE(main_sock.read(hb, 16));
     EXPECT_EQ(parse_head(hb.data()).size, 16777217u);
 }
+
+TEST(DevsimPrivate, GcmStreamSocketSendsV1Frames)
+{
+    auto dev = start(LoginMode::SrpGcm);
+    // Main socket behind the relay prefix: probe, handshake, login.
+    Client main_sock(dev->port());
+    Bytes relay;
+    wstr(relay, "ZTP2PMSG");
+    std::string tag = "[normal]/API/Web/Login";
+    w32(relay, uint32_t(tag.size() + 1));
+    wstr(relay, tag);
+    relay.push_back(0);
+    main_sock.send(relay);
+    Handshake hs;
+    srp_handshake(main_sock, hs, "admin", "123456", true);
+    if (HasFatalFailure()) return;
+    auto seal = [&](const Handshake& k, uint32_t seq, const Bytes& inner) {
+        Bytes block(272, 0);
+        block[0] = 0x10; block[1] = 0x01;
+        block[4] = uint8_t(seq);
+        uint32_t enc = uint32_t(inner.size() + 28);
+        for (int i = 0; i < 4; ++i) block[8 + i] = uint8_t(enc >> (8 * i));
+        std::memcpy(block.data() + 16, "TEDDV1  ", 8);
+        block[24] = 4;
+        Bytes env = head_bytes(Head{0, 0, 0, 10003, 0, uint32_t(272 + enc), seq});
+        Bytes sealed = gcm_seal(k.key, inner, {env, block});
+        Bytes out = env;
+        out.insert(out.end(), block.begin(), block.end());
+        out.insert(out.end(), sealed.begin(), sealed.end());
+        return out;
+    };
+    main_sock.send(seal(hs, 1, message(Head{0, 0, 0, 31, 0, 0, 60}, login_record("admin", "123456", 0, 0))));
+    Head r;
+    Bytes p;
+    ASSERT_TRUE(main_sock.read_msg(r, p));
+    Bytes eh = head_bytes(r);
+    Bytes in = open_reply(hs, r, p, eh);
+    ASSERT_EQ(in.size(), 16u + 1232u);
+    uint32_t word = r32(in.data() + 16 + 160);
+    ASSERT_EQ(dev->relay_tags(), std::vector<std::string>{tag});
+
+    // Stream socket: the handshake without a probe, then the open request.
+    Client media(dev->port());
+    Handshake ms;
+    ms.mode = 4;
+    srp_handshake(media, ms, "admin", "123456", false);
+    if (HasFatalFailure()) return;
+    Bytes open;
+    w32(open, 0);
+    open.insert(open.end(), {0, 0, 0, 0});
+    w32(open, word);
+    media.send(seal(ms, 1, message(Head{0, 0, 0, 71, 0, 0, 61}, open)));
+    ASSERT_TRUE(media.read_msg(r, p));
+    eh = head_bytes(r);
+    in = open_reply(ms, r, p, eh);
+    ASSERT_GE(in.size(), 16u);
+    EXPECT_EQ(parse_head(in.data()).ack, 0);
+
+    // V1 frames: block, then the encrypted inner head (type 0) and frame.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(media.read_msg(r, p));
+        ASSERT_EQ(r.type, 10003);
+        ASSERT_GT(p.size(), 272u);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(p.data() + 16), 8), "TEDDV1  ");
+        EXPECT_EQ(r32(p.data() + 24), 4u);
+        uint32_t enc = r32(p.data() + 8);
+        ASSERT_EQ(272u + enc, p.size());
+        Bytes inner;
+        ASSERT_TRUE(gcm_open(ms.key, p.data() + 272, enc, {head_bytes(r), Bytes(p.begin(), p.begin() + 272)}, inner));
+        Head ih = parse_head(inner.data());
+        EXPECT_EQ(ih.type, 0);
+        EXPECT_EQ(ih.size + 16, inner.size());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(inner.data() + 16), 4), "ZTFm");
+        EXPECT_EQ(r32(inner.data() + 16 + 12) + 40, ih.size);
+        EXPECT_EQ(int32_t(r32(inner.data() + 16 + 8)), i);
+    }
+}
+
+TEST(DevsimPrivate, DigestLoginRecord)
+{
+    auto dev = start(LoginMode::Plain);
+    auto digest = [](const std::string& s) {
+        uint8_t d[32];
+        SHA256(reinterpret_cast<const uint8_t*>(s.data()), s.size(), d);
+        return hex(d, 32, false);
+    };
+    struct Case { std::string user, pass; uint16_t want; };
+    for (const Case& c : {Case{"admin", "123456", 0}, Case{"admin", "x", 12}}) {
+        Bytes rec(520, 0);
+        std::string u = digest(c.user), pw = digest(c.pass);
+        std::memcpy(rec.data(), u.data(), 64);
+        std::memcpy(rec.data() + 256, pw.data(), 64);
+        Client cl(dev->port());
+        cl.send(message(Head{0, 0, 0, 31, 621, 0, 70}, rec));
+        Head r;
+        Bytes p;
+        ASSERT_TRUE(cl.read_msg(r, p));
+        EXPECT_EQ(r.sub, 621);
+        EXPECT_EQ(r.ack, c.want);
+    }
+}
+
+TEST(DevsimPrivate, HostileMessageHeads)
+{
+    struct Case { zt_devsim::Hostile kind; const char* what; };
+    const Case cases[] = {
+        {zt_devsim::Hostile::TruncatedMessage, "truncated"},
+        {zt_devsim::Hostile::OversizeExtension, "extension"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dev = start(LoginMode::Plain);
+        zt_devsim::Faults f;
+        f.hostile = c.kind;
+        dev->set_faults(f);
+        Client cl(dev->port());
+        cl.send(message(Head{0, 0, 0, 31, 0, 0, 1}, login_record("admin", "123456", 0, 0)));
+        Bytes hb, rest;
+        ASSERT_TRUE(cl.read(hb, 16));
+        Head r = parse_head(hb.data());
+        if (c.kind == zt_devsim::Hostile::OversizeExtension) {
+            EXPECT_EQ(r.flags & 0xFC, 0xFC);
+        }
+        // Fewer bytes follow than the head announces, then the device hangs up.
+        size_t announced = (r.flags & 0xFC) + r.size;
+        EXPECT_FALSE(cl.read(rest, announced));
+    }
+}
