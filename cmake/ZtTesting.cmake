@@ -17,8 +17,14 @@ function(zt_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${A_INCLUDES})
   # Paths reach the tests through the environment, not compile definitions,
   # so objects stay identical between checkouts and ccache can reuse them.
-  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZT_APP_DIR=${ZT_APP_DIR};ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+  # The variables travel as one ENVIRONMENT value through three list
+  # expansions inside gtest_discover_tests: escape its separators for each,
+  # or the discovered tests would get only the first variable.
+  set(env "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}"
+    "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+  string(REPLACE ";" "\\\\\\\\\\\\\\\;" env "${env}")
+  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
   if(A_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
