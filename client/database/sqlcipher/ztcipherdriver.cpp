@@ -4,7 +4,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlField>
@@ -562,7 +561,6 @@ bool ZtCipherDriver::open(const QString& db, const QString& user, const QString&
         return openFailed(why);
     }
     sqlite3_busy_timeout(m_db, busyMs);
-    sqlite3_extended_result_codes(m_db, 0);
     setOpen(true);
     setOpenError(false);
     return true;

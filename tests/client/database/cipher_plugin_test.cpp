@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -255,4 +257,16 @@ TEST_F(CipherPluginTest, DatabaseKeyComesFromTheSettings)
     ZTDbSettings::setFileName(QString());
     EXPECT_EQ(ZTDbSettings::baseKey(), kKey);
     EXPECT_EQ(ZTDbSettings::cipherKey().size(), 16);
+}
+
+TEST(CipherPluginSymbols, OnlyThePluginEntryIsExported)
+{
+    const QString path = dbtest::appDir() + "/plugins/sqldrivers/libqsqlitecipher.so";
+    void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    EXPECT_NE(dlsym(h, "qt_plugin_instance"), nullptr);
+    // SQLCipher's names stay inside: the system SQLite can never bind to them.
+    for (const char* name : {"sqlite3_open_v2", "sqlite3_key", "sqlite3_exec", "sqlite3_prepare_v2", "sqlcipher_exportFunc"})
+        EXPECT_EQ(dlsym(h, name), nullptr) << name;
+    dlclose(h);
 }
