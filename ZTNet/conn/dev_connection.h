@@ -88,7 +88,7 @@ public:
 
     void ReportStatus(uint32_t id, void* info = nullptr, const char* logged_name = nullptr);
     void ReportAlarm(uint16_t kind, const void* data, uint32_t len);
-    static void P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* info);
+    static void P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_ info);
 
     // One-shot connections send one blob instead of logging in.
     void SetOneShot(int mode, const void* blob, uint32_t len);
@@ -137,6 +137,8 @@ private:
     std::string p2p_id_;
     std::string id_server_;
     int p2p_type_ = 0;
+    // The mapping handle is started by the task and stopped by Stop().
+    std::mutex p2p_mutex_;
     int64_t p2p_handle_ = 0;
     std::atomic<bool> waiting_p2p_{false};
     uint16_t p2p_ids_[3] = {};
