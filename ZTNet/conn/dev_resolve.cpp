@@ -236,10 +236,11 @@ bool DevConnection::ResolveP2P()
     return true;
 }
 
-void DevConnection::P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_ info)
+void DevConnection::P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* p)
 {
-    if (!info.user)
+    if (!p || !p->user)
         return;
+    const _P2P_INFO_& info = *p;
     DevConnection* c = static_cast<DevConnection*>(info.user);
     if (gEnableP2PStatus)
         net_log_printf("%s set_event_for_p2p_callback: port:%d, protocol:%d, wait:%d\n", c->log_tag_, port,

@@ -1,5 +1,6 @@
 // The connection's door to the process-wide P2P server client.
 #include "p2p/p2p_types.h"
+#include "HttpAPI/p2p_server/p2p_server.h"
 
 namespace ztnet {
 
@@ -10,7 +11,7 @@ int64_t p2p_start_mapping(const P2PServerReq& req)
 
 void p2p_stop_mapping(int64_t id)
 {
-    if (id)
+    if (id != 0)
         Singleton<CP2PServer>::instance().StopGetIPAndPort(id);
 }
 

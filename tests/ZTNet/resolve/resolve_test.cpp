@@ -431,15 +431,15 @@ TEST_F(ResolveTest, P2PServerClientRecords)
     std::vector<int64_t> ids;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        ZTP2PServerReq req{};
+        P2PServerReq req{};
         std::snprintf(req.id, sizeof req.id, "SIMP2P");
         req.port = 9000;
         req.p2p_type = 7;
         req.user = &got;
-        req.callback = [](uint16_t port, _P2P_INFO_ info) {
-            auto* g = static_cast<Got*>(info.user);
+        req.callback = [](uint16_t port, _P2P_INFO_* info) {
+            auto* g = static_cast<Got*>(info->user);
             std::lock_guard<std::mutex> lk(g->mu);
-            g->answers.emplace_back(port, info);
+            g->answers.emplace_back(port, *info);
             g->cv.notify_all();
         };
         req.protocol = c.mask;
