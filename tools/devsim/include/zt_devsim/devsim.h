@@ -225,6 +225,14 @@ public:
         uint16_t port = 0;       // MediaPort / STREAM_PORT / redirect port (0: none)
         std::string lan_address; // LocalIP (id server only; empty: left out)
     };
+    // The ports clients ask on: id servers and DDNS names 80, directories
+    // 7026. Binding them needs root or a network namespace of one's own.
+    static constexpr uint16_t kIdServerPort = 80;
+    static constexpr uint16_t kDirectoryPort = 7026;
+    static constexpr uint16_t kDdnsPort = 80;
+    static uint16_t fixed_port(Kind kind) { return kind == Kind::Directory ? kDirectoryPort : kIdServerPort; }
+
+    // port 0: a free port (for tests of the stand-in itself).
     LookupServer(Kind kind, const std::string& bind_address = "127.0.0.1", uint16_t port = 0);
     ~LookupServer();
     LookupServer(const LookupServer&) = delete;
