@@ -9,9 +9,8 @@
 #include <cstring>
 #include <new>
 
-// The transport's runtime (stream clients on the I/O pool).
-int zt_net_init(void*);
-int zt_net_uninit(void*);
+// The transport's runtime (stream clients and HTTP clients on the I/O pool).
+#include "HttpAPI/Net/src/zt_net_stream.h"
 
 extern "C" {
 

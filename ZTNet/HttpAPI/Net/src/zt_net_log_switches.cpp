@@ -6,23 +6,9 @@
 #include <mutex>
 #include <string>
 
-bool gEnableNetErr = false;
-bool gEnableBroadcastStatus = false;
-bool gEnableConnStatus = false;
-bool gEnableLoginStatus = false;
-bool gEnableMsgStatus = false;
-bool gEnablePreviewStatus = false;
-bool gEnableFrameData = false;
-bool gEnableRecordPlayStatus = false;
-bool gEnableDualtalkStatus = false;
-bool gEnableDownloadRecordStatus = false;
-bool gEnableRemoteUpgradeStatus = false;
-bool gEnableRemoteParamImportStatus = false;
-bool gEnableP2PStatus = false;
-bool gEnableHttpStatus = false;
-bool gEnableHttpStreamHeartBeatStatus = false;
-
-FILE* gZTNetLogFile = nullptr;
+// The switches and the file pointer belong to the SDK (util/net_log.cpp);
+// the transport shares them and the lock around the file.
+std::mutex& zt_net_log_mutex();
 
 bool* const zt_net_log_switches[ZT_NET_LOG_SWITCH_COUNT] = {
     &gEnableNetErr, &gEnableBroadcastStatus, &gEnableConnStatus, &gEnableLoginStatus,
@@ -43,11 +29,7 @@ const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT] = {
 namespace {
 
 // Guards the file pointer and every write to it.
-std::mutex& log_mutex()
-{
-    static std::mutex m;
-    return m;
-}
+std::mutex& log_mutex() { return zt_net_log_mutex(); }
 
 struct ini_values {
     std::string log_path;
