@@ -730,7 +730,16 @@ void CNetStreamPlay::Decode()
             ZTFreePicture(pic);
         } else {
             m_pictures.push_back(pic);
-            if (!m_pSyncPlayInstance) {
+            if (!m_pSyncPlayInstance && m_bRepeatForEmptyQueue) {
+                // The render waits only to repeat the old picture because
+                // the queue ran dry: run it now, or every picture that the
+                // decoder delivers just in time would wait up to 40 ms and
+                // no fast mode could go faster than that.
+                m_bRepeatForEmptyQueue = false;
+                if (m_bRealTime)
+                    m_bRenderTimerArmed = false; // take the new picture at once
+                zt_timer_line()->NotifyStopPlay(this);
+            } else if (!m_pSyncPlayInstance) {
                 TriggerRenderWithoutLock();
             } else if (m_nSyncNextTime == UINT64_MAX) {
                 PublishOldestWithoutLock();
@@ -821,11 +830,13 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
         return;
     m_bRenderScheduled = true;
     m_bRenderTimerArmed = false;
+    m_bRepeatForEmptyQueue = false;
 
     if (m_pictures.empty()) {
-        if (m_bHasShown.load())
+        if (m_bHasShown.load()) {
             ArmTimerWithoutLock(zt_now_ms() + 40, true); // show it again in 40 ms
-        else
+            m_bRepeatForEmptyQueue = true;
+        } else
             m_bRenderScheduled = false;
         return;
     }
@@ -1107,7 +1118,7 @@ void CNetStreamPlay::TidyWithoutLock()
     m_nMaxPictures = 2;
     // The scheduled flags belong to passes still in flight (a stop from a
     // callback tidies before its own pass ends); each pass clears its own.
-    m_bRenderTimerArmed = false;
+    m_bRenderTimerArmed = m_bRepeatForEmptyQueue = false;
     m_bFirstDecoded = m_bRefused200 = m_bEndOfData = m_bClearing = m_bSingleStep = false;
     m_bSoundOpen = false;
     m_nNextDue = 0;

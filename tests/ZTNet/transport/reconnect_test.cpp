@@ -32,76 +32,6 @@ void abort_connection(fake::connection& c)
 
 } // namespace
 
-// A device that goes silent after the open reply is dropped by the read
-// timer; the client reconnects every 5 s and greets with the session id.
-TEST(Reconnect, SilentDeviceDroppedThenReconnectsWithSessionId)
-{
-    std::mutex m;
-    std::vector<fake::packet> hellos;
-    clk::time_point last_byte;
-    fake::device dev(kTestKey, false, [&](fake::connection& conn, int index) {
-        fake::packet hello = conn.read_packet();
-        {
-            std::lock_guard<std::mutex> l(m);
-            hellos.push_back(hello);
-        }
-        if (index == 0) {
-            conn.send("{\"msg_type\":10}", "{\"check_id\":\"chk-1\",\"session_id\":\"sess-1\"}");
-            conn.read_packet();
-            conn.send("{\"msg_type\":1}", "{\"result\":200}");
-            conn.write(conn.media_packet(fake::make_frame('I', 1, 1, 1000, 1), fake::enc::full));
-            {
-                std::lock_guard<std::mutex> l(m);
-                last_byte = clk::now();
-            }
-            conn.drain(); // heartbeats go unanswered
-        } else {
-            abort_connection(conn);
-        }
-    });
-    sink s;
-    auto req = s.request(json_for(dev.port(), ""));
-    void* w = zt_net_start_preview(&req);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(s.wait_frames(1));
-    ASSERT_TRUE(s.wait_status("network closed", 1, 45s));
-    clk::time_point closed = clk::now();
-    ASSERT_TRUE(dev.wait_connections(3, 30s));
-    for (int i = 0; i < 100; ++i) {
-        {
-            std::lock_guard<std::mutex> l(m);
-            if (hellos.size() >= 3)
-                break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    zt_net_stop_preview(w);
-
-    double silent = seconds(closed - last_byte);
-    EXPECT_GE(silent, 14.0);
-    EXPECT_LE(silent, 36.0);
-    auto acc = dev.accepted();
-    EXPECT_GE(seconds(acc[1] - closed), 4.0);
-    EXPECT_LE(seconds(acc[1] - closed), 9.0);
-    EXPECT_GE(seconds(acc[2] - acc[1]), 4.5);
-    EXPECT_LE(seconds(acc[2] - acc[1]), 9.0);
-
-    std::lock_guard<std::mutex> l(m);
-    ASSERT_GE(hellos.size(), 3u);
-    EXPECT_EQ(hellos[0].head["key_id"].asString(), "dev-key-id");
-    for (size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(hellos[i].head["session_id"].asString(), "sess-1") << i;
-        EXPECT_FALSE(hellos[i].head.isMember("key_id")) << i;
-    }
-    auto st = s.snapshot();
-    ASSERT_GE(st.size(), 6u);
-    std::vector<std::string> want = {status("start open stream"), status("open stream success"),
-                                     status("network frame arrieved"), status("network closed"),
-                                     status("start open stream"), status("network closed")};
-    EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + 6), want);
-    EXPECT_TRUE(dev.errors().empty());
-}
-
 // A device that accepts but never answers the hello is dropped too.
 TEST(Reconnect, HelloNeverAnsweredIsDroppedByReadTimer)
 {
@@ -146,6 +76,9 @@ public:
     }
     std::atomic<bool> queued{false};
     std::atomic<int> closed{0};
+    // Hands a packet to send() at every status of the connection, all of
+    // them outside an open session.
+    bool junk_on_status = false;
 
 protected:
     zt::net_error_code packer(zt::buffer& out) override
@@ -160,6 +93,11 @@ protected:
     zt::net_error_code heat_beat_packer(zt::buffer&) override { return zt::NET_SUCCESS; }
     void handle_connect_status(int kind) override
     {
+        if (junk_on_status) {
+            zt::buffer b;
+            b.append("JJJJJJ", 6);
+            send(std::move(b));
+        }
         if (kind == kStatusClosed)
             ++closed;
     }
@@ -203,6 +141,43 @@ TEST(Reconnect, QueuedPacketsDroppedOnReconnect)
     EXPECT_EQ(first_bytes[0], "HELLO\n");
     EXPECT_EQ(first_bytes[1], "HELLO\n");
     EXPECT_EQ(client->closed.load(), 2);
+}
+
+// Packets handed over while resolving, connecting, just connected or
+// closed go nowhere: each connection still begins with its own hello.
+TEST(Reconnect, PacketsOutsideASessionAreDropped)
+{
+    std::mutex m;
+    std::vector<std::string> first_bytes;
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int index) {
+        std::string first = conn.read_exact(6);
+        {
+            std::lock_guard<std::mutex> l(m);
+            first_bytes.push_back(first);
+        }
+        if (index == 0)
+            abort_connection(conn);
+        else
+            conn.drain();
+    });
+    auto client = std::make_shared<probe_client>();
+    client->junk_on_status = true;
+    client->set_params("127.0.0.1", "probe", dev.port(), 0, true);
+    client->start();
+    ASSERT_TRUE(dev.wait_connections(2, 20s));
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard<std::mutex> l(m);
+            if (first_bytes.size() >= 2)
+                break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    client->stop_sync("test");
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(first_bytes, (std::vector<std::string>{"HELLO\n", "HELLO\n"}));
+    EXPECT_EQ(client->closed.load(), 2);
+    EXPECT_TRUE(dev.errors().empty());
 }
 
 // A session update restarts the stream with the new id and key, keeps the

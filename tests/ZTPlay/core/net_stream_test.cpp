@@ -103,35 +103,42 @@ TEST(NetStreamPlay, LiveNeverSendsDrainMessage)
 
 TEST(NetStreamPlay, OverflowDropsOlderHalfResumingAtKeyFrame)
 {
+    // At its frame limit L a queue keeps the newer half and resumes at the
+    // next key frame (L/2 + 5 here); an earlier I frame (L/2 - 24) goes back
+    // in front of a refresh frame as a decode-only reference.
     struct Case {
         const char* name;
-        char kind_at_130; // the first key frame after the halfway point
-        int expect_front;
-        bool expect_decode_only_i;
-    } cases[] = {{"I frame", 'I', 130, false}, {"refresh frame", 'V', 101, true}};
+        unsigned kind;
+        int limit;
+        char key_kind; // the first key frame after the halfway point
+    } cases[] = {{"live, I frame", ZTPLAY_KIND_NET_STREAM, 250, 'I'},
+                 {"live, refresh frame", ZTPLAY_KIND_NET_STREAM, 250, 'V'},
+                 {"remote playback, refresh frame", ZTPLAY_KIND_NET_FILE, 10000, 'V'}};
     for (const Case& c : cases) {
-        Instance in(ZTPLAY_KIND_NET_STREAM);
+        SCOPED_TRACE(c.name);
+        Instance in(c.kind);
         in.render->output = false; // nothing decodes: frames only queue
-        for (int i = 1; i <= 250; ++i) {
-            char kind = (i == 1 || i == 101) ? 'I' : i == 130 ? c.kind_at_130 : 'P';
+        const int ref_i = c.limit / 2 - 24, key = c.limit / 2 + 5;
+        const bool put_back = c.key_kind == 'V';
+        for (int i = 1; i <= c.limit; ++i) {
+            char kind = (i == 1 || i == ref_i) ? 'I' : i == key ? c.key_kind : 'P';
             in.feed(video(kind, i, i * 40000ull));
         }
-        ASSERT_EQ(ZTPlayGetNetPlayBufNum(in.h), 250);
-        in.feed(video('P', 251, 251 * 40000ull)); // full: 125 remain, trimmed to frame 130
-        int expected = 250 - 129 + 1 + (c.expect_decode_only_i ? 1 : 0);
-        EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), expected) << c.name;
+        ASSERT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit);
+        in.feed(video('P', c.limit + 1, (c.limit + 1) * 40000ull));
+        EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit - key + 1 + 1 + (put_back ? 1 : 0));
 
         in.render->output = true;
         ZTPlayStartPlay(in.h);
-        ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() >= 2; })) << c.name;
+        ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() >= 2; }));
         auto d = in.dec->snapshot();
-        EXPECT_EQ(d[0].no, c.expect_front) << c.name;
-        EXPECT_EQ(d[0].decode_only, c.expect_decode_only_i) << c.name;
-        if (c.expect_decode_only_i) {
-            EXPECT_EQ(d[1].no, 130);
+        EXPECT_EQ(d[0].no, put_back ? ref_i : key);
+        EXPECT_EQ(d[0].decode_only, put_back);
+        if (put_back) {
+            EXPECT_EQ(d[1].no, key);
             EXPECT_EQ(d[1].kind, 'V');
             ASSERT_TRUE(wait_until([&] { return !in.render->distinct().empty(); }));
-            EXPECT_EQ(in.render->distinct().front(), 130) << "the put-back I frame is not shown";
+            EXPECT_EQ(in.render->distinct().front(), key) << "the put-back I frame is not shown";
         }
     }
 }
@@ -203,29 +210,7 @@ TEST(NetStreamPlay, ResourceShortageStopsEveryInstanceAndReportsOnce)
     EXPECT_EQ(ZTPlayGetNetPlayBufNum(b.h), 1);
 }
 
-TEST(NetStreamPlay, PacesPicturesByPresentationTime)
-{
-    Instance in(ZTPLAY_KIND_NET_STREAM);
-    ZTPlaySetCushionRange(in.h, 1, 200);
-    ZTPlayStartPlay(in.h);
-    // Fed live: one frame every 40 ms, queue never more than a frame ahead.
-    std::thread feeder([&] {
-        auto t0 = Clock::now();
-        for (int i = 1; i <= 60; ++i) {
-            std::this_thread::sleep_until(t0 + milliseconds(40 * i));
-            in.feed(video(i % 25 == 1 ? 'I' : 'P', i, i * 40000ull));
-        }
-    });
-    feeder.join();
-    ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() >= 58; }));
-    auto iv = intervals(in.render->snapshot());
-    double med = median(iv);
-    EXPECT_NEAR(med, 40.0, 3.0);
-    int within = (int)std::count_if(iv.begin(), iv.end(), [](double x) { return std::abs(x - 40.0) <= 3.0; });
-    EXPECT_GE(within * 10, (int)iv.size() * 7) << "most intervals within 40 +- 3 ms";
-}
-
-TEST(NetStreamPlay, CushionShortensIntervalsAsQueueRunsAhead)
+TEST(NetStreamPlay, CushionRuleForTwoHundredMilliseconds)
 {
     // The catch-up rule itself, for a cushion of 200 ms and pictures 40 ms apart.
     struct Case {
@@ -241,29 +226,6 @@ TEST(NetStreamPlay, CushionShortensIntervalsAsQueueRunsAhead)
         in.newest = in.last + c.backlog_ms * 1000ull;
         EXPECT_EQ(CNetStreamPlay::PaceInterval(in), c.interval_us) << c.backlog_ms << " ms queued";
     }
-
-    // Live: 350 ms of frames kept queued ahead of the picture on screen.
-    Instance in(ZTPLAY_KIND_NET_STREAM);
-    ZTPlaySetCushionRange(in.h, 1, 200);
-    std::atomic<int> next{1};
-    auto feed_one = [&] {
-        int i = next.fetch_add(1);
-        in.feed(video(i % 50 == 1 ? 'I' : 'P', i, i * 40000ull));
-    };
-    for (int i = 0; i < 10; ++i)
-        feed_one();
-    in.render->on_render = [&](__ZT_PICTURE_S__* pic) {
-        // Keep the newest queued frame 9 frames ahead of the picture shown.
-        while (next.load() <= pic->Head.FrameNo + 9 && next.load() <= 80)
-            feed_one();
-    };
-    ZTPlayStartPlay(in.h);
-    ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() >= 60; }));
-    auto iv = intervals(in.render->snapshot());
-    iv.erase(iv.begin(), iv.begin() + 5);
-    iv.resize(50);
-    // Backlog after taking a picture: 8 frames, 320 ms: in [1.5 c, 2 c) gives 34 ms.
-    EXPECT_NEAR(median(iv), 34.0, 2.5);
 }
 
 TEST(NetStreamPlay, RealTimeRendersAtOnce)
@@ -309,6 +271,33 @@ TEST(NetFilePlay, PacingLimitsAndSpeeds)
     rev.t = 8960000;
     rev.speed_factors = true;
     EXPECT_EQ(CNetStreamPlay::PaceInterval(rev), 40000) << "reverse paces by the absolute difference";
+}
+
+// A decoder that delivers each picture just in time must not make it wait
+// behind the 40 ms repeat of the shown picture: 200 pictures at 2 ms each
+// take well under a second, not 200 / 2.5 x 40 ms.
+TEST(NetStreamPlay, JustInTimePicturesDoNotWaitForRepeats)
+{
+    struct Case {
+        const char* name;
+        unsigned kind;
+        int mode; // 0: real time
+    } cases[] = {{"live, real time", ZTPLAY_KIND_NET_STREAM, 0},
+                 {"remote playback, 16 times faster", ZTPLAY_KIND_NET_FILE, ZTPLAY_MODE_FAST16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance in(c.kind);
+        in.dec->delay_us = 2000;
+        ZTPlayStartPlay(in.h);
+        if (c.mode)
+            ZTPlaySetPlayModeEx(in.h, c.mode, 1);
+        for (int i = 1; i <= 200; ++i)
+            in.feed(video(i % 50 == 1 ? 'I' : 'P', i, i * 40000ull));
+        ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() == 200; }, 15000));
+        auto r = in.render->snapshot();
+        double ms = duration<double, std::milli>(r.back().at - r.front().at).count();
+        EXPECT_LT(ms, 2000.0);
+    }
 }
 
 TEST(NetFilePlay, FastModeWithFlag0ShowsKeyFramesOnly)

@@ -1,14 +1,15 @@
 #include "zt_net_log_switches.h"
 
+#include "util/net_log.h"
+
 #include <ini.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
 
-// The switches and the file pointer belong to the SDK (util/net_log.cpp);
-// the transport shares them and the lock around the file.
-std::mutex& zt_net_log_mutex();
+// The switches, the file and its mutex live with the SDK's log writer, so
+// both writers share one file, one lock and its owner-only mode.
 
 bool* const zt_net_log_switches[ZT_NET_LOG_SWITCH_COUNT] = {
     &gEnableNetErr, &gEnableBroadcastStatus, &gEnableConnStatus, &gEnableLoginStatus,
@@ -27,9 +28,6 @@ const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT] = {
 };
 
 namespace {
-
-// Guards the file pointer and every write to it.
-std::mutex& log_mutex() { return zt_net_log_mutex(); }
 
 struct ini_values {
     std::string log_path;
@@ -84,25 +82,22 @@ int zt_net_log_open_file(const char* path)
 {
     if (!path || !*path)
         return -1;
-    std::lock_guard<std::mutex> lock(log_mutex());
-    if (gZTNetLogFile)
-        return 0;
-    gZTNetLogFile = std::fopen(path, "a");
-    return gZTNetLogFile ? 0 : -1;
+    {
+        std::lock_guard<std::mutex> lock(zt_net_log_mutex());
+        if (gZTNetLogFile)
+            return 0;
+    }
+    return ztnet::open_log_file(path) ? 0 : -1;
 }
 
 void zt_net_log_close_file(void)
 {
-    std::lock_guard<std::mutex> lock(log_mutex());
-    if (gZTNetLogFile) {
-        std::fclose(gZTNetLogFile);
-        gZTNetLogFile = nullptr;
-    }
+    ztnet::close_log_file();
 }
 
 void zt_net_log_write_file(const char* text, size_t len)
 {
-    std::lock_guard<std::mutex> lock(log_mutex());
+    std::lock_guard<std::mutex> lock(zt_net_log_mutex());
     if (!gZTNetLogFile)
         return;
     std::fwrite(text, 1, len, gZTNetLogFile);
