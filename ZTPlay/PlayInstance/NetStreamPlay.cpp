@@ -12,6 +12,7 @@
 #include "Base/zt_clock.h"
 #include "Base/zt_play_log.h"
 #include "Frame/zt_frame_util.h"
+#include "Frame/zt_picture_cache.h"
 
 extern int g_AppType;
 
@@ -691,7 +692,7 @@ void CNetStreamPlay::Decode()
         } else {
             uint32_t w = dec.Width, h = dec.Height;
             size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
-            pic = static_cast<__ZT_PICTURE_S__*>(std::malloc(size));
+            pic = static_cast<__ZT_PICTURE_S__*>(zt_picture_alloc(size));
             if (pic) {
                 pic->Head = head;
                 pic->Dec = dec;
