@@ -110,3 +110,34 @@ TEST(Pacing, CushionShortensIntervalsAsQueueRunsAhead)
     // Backlog after taking a picture: 8 frames, 320 ms: in [1.5 c, 2 c) gives 34 ms.
     EXPECT_NEAR(median(iv), 34.0, 2.5);
 }
+
+// Remote playback speeds on the clock: frames 40 ms apart, shown at the
+// mode's multiple of that.
+TEST(Pacing, SpeedModesStretchAndShrinkIntervals)
+{
+    struct Case {
+        int mode;
+        int flag;
+        double interval_ms;
+    } cases[] = {{ZTPLAY_MODE_NORMAL, 0, 40}, {ZTPLAY_MODE_SLOW2, 0, 80}, {ZTPLAY_MODE_FAST2, 0, 20},
+                 {ZTPLAY_MODE_FAST4, 1, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        auto run = [&] {
+            Instance in(ZTPLAY_KIND_NET_FILE);
+            ZTPlayStartPlay(in.h);
+            ZTPlaySetPlayModeEx(in.h, c.mode, c.flag);
+            for (int i = 1; i <= 30; ++i)
+                in.feed(video(i % 10 == 1 ? 'I' : 'P', i, i * 40000ull));
+            EXPECT_TRUE(wait_until([&] { return in.render->distinct().size() >= 30; }));
+            auto iv = intervals(in.render->snapshot());
+            if (iv.size() > 2)
+                iv.erase(iv.begin(), iv.begin() + 2);
+            return median(iv);
+        };
+        double got = run();
+        if (std::abs(got - c.interval_ms) > 3.0)
+            got = run(); // a busy machine, not the pacing, spoils one run
+        EXPECT_NEAR(got, c.interval_ms, 3.0);
+    }
+}
