@@ -3,6 +3,7 @@
 #pragma once
 #include "ZTNet.h"
 #include "zt_devsim/devsim.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
