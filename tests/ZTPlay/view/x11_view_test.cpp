@@ -582,3 +582,23 @@ TEST(ViewZoom, ViewAreaFillsTheView)
                 EXPECT_TRUE(c.is(f.at(x, y))) << c.colour << " quarter at " << x << "," << y;
     }
 }
+
+// Nothing is drawn before the view took its size for the first time.
+TEST(ViewOffscreen, PictureBeforeFirstReshapeIsDropped)
+{
+    std::vector<Picture> pictures = red_pictures(64, 48, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    CAppleRender render(nullptr, false, nullptr, nullptr);
+    MacRenderImplView* view = render.GetImplView();
+    ASSERT_FALSE(view->IsWindowed());
+    view->SetFrameSize(64, 48);
+    view->EnableReadBack(true);
+    bool rendered = false;
+    EXPECT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+    EXPECT_EQ(last_frame(render).width, 0);
+    view->reshape();
+    EXPECT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+    Frame f = last_frame(render);
+    EXPECT_EQ(f.width, 64);
+    expect_all_red(f, "after reshape");
+}
