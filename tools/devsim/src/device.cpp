@@ -1,6 +1,7 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
 
+#include "http_api.h"
 #include "net.h"
 #include "proto.h"
 #include "wire_values.h"
@@ -112,11 +113,13 @@ struct Device::Impl {
     std::vector<bool> subs;
     std::vector<StreamRecord> streams;
     std::vector<std::string> relay_tags;
+    std::vector<SrpSession> srp_sessions;
     std::vector<Bytes> frames;
     std::set<uint32_t> session_words;
     uint32_t next_word = 0x5100;
     int next_stream_session = 0;
     std::map<std::string, std::string> stream_sessions; // session id -> key id
+    std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 
     struct Conn;
@@ -145,7 +148,7 @@ struct Device::Impl::Conn {
     std::atomic<uint32_t> env_seq{0};
     bool srp_done = false;
     std::unique_ptr<SrpServer> srp;
-    std::string srp_A;
+    std::string srp_A, srp_identity;
     std::atomic<bool> logged_in{false};
     std::atomic<bool> main{false};
     std::thread media;
@@ -298,10 +301,8 @@ void Device::Impl::serve(int fd, int id)
     if (ok) {
         if (std::memcmp(first, "MPTg", 4) == 0) {
             serve_stream(c, first, relay);
-        } else if (std::memcmp(first, "GET ", 4) == 0 || std::memcmp(first, "POST", 4) == 0 ||
-                   std::memcmp(first, "HEAD", 4) == 0) {
-            const char* r = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            net::write_all(fd, r, std::strlen(r));
+        } else if (is_http_start(first, 4) || is_tls_start(first, 4)) {
+            http->serve(fd, id, first, 4);
         } else {
             if (!relay.empty())
                 record([&] { relay_tags.push_back(relay); });
@@ -532,6 +533,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                 std::memcpy(body.data() + 48, cfg.serial.data(), std::min<size_t>(cfg.serial.size(), 31));
             }
             a.result = code;
+            a.reply_payload = body;
             record([&] { logins.push_back(a); });
             if (!send_reply(code, body))
                 return;
@@ -565,6 +567,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                 }
                 c.srp = std::make_unique<SrpServer>();
                 c.srp_A = A;
+                c.srp_identity = I;
                 if (!c.srp->start(I, cfg.password)) {
                     send_reply(1, {});
                     continue;
@@ -590,8 +593,11 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                     continue;
                 }
                 Bytes body(4, 0);
-                append_u32(body, uint32_t(c.srp->M2_hex().size() + 1));
-                append_str0(body, c.srp->M2_hex());
+                std::string M2 = c.srp->M2_hex();
+                if (f.srp_bad_m2)
+                    M2[0] = M2[0] == '1' ? '2' : '1';
+                append_u32(body, uint32_t(M2.size() + 1));
+                append_str0(body, M2);
                 put_u32(body.data(), uint32_t(body.size()));
                 send_reply(0, body);
                 c.key = c.srp->key();
@@ -602,6 +608,19 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                     c.key.resize(32);
                 c.mode = device_mode;
                 c.srp_done = true;
+                SrpSession ss;
+                ss.connection = c.id;
+                ss.identity = c.srp_identity;
+                ss.A = c.srp_A;
+                ss.B = c.srp->B_hex();
+                ss.salt = c.srp->salt_hex();
+                ss.M1 = M1;
+                ss.M2 = c.srp->M2_hex();
+                ss.S = c.srp->S_hex();
+                ss.key = c.srp->key();
+                ss.iv = c.srp->iv();
+                ss.mode = device_mode;
+                record([&] { srp_sessions.push_back(std::move(ss)); });
             } else {
                 send_reply(1, {});
             }
@@ -1004,12 +1023,20 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 {
     d_->cfg = config;
     Impl* d = d_.get();
+    d_->http = std::make_unique<HttpApi>(config, [d](const std::string& id, const std::string& key) {
+        std::lock_guard<std::mutex> lk(d->mu);
+        d->cfg.stream_keys[id] = key;
+    });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
 }
 
-Device::~Device() { d_->acceptor.reset(); }
+Device::~Device()
+{
+    d_->http->shutdown();
+    d_->acceptor.reset();
+}
 
 uint16_t Device::port() const { return d_->cfg.port; }
 const DeviceConfig& Device::config() const { return d_->cfg; }
@@ -1027,6 +1054,7 @@ std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> l
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
+std::vector<SrpSession> Device::srp_sessions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->srp_sessions; }
 int Device::connections_accepted() const { return d_->acceptor->accepted(); }
 int Device::open_connections() const { return d_->acceptor->open(); }
 
@@ -1038,7 +1066,13 @@ void Device::clear_records()
     d_->subs.clear();
     d_->streams.clear();
     d_->relay_tags.clear();
+    d_->srp_sessions.clear();
+    d_->http->clear_records();
 }
+
+void Device::set_http_faults(const HttpFaults& f) { d_->http->set_faults(f); }
+std::vector<HttpRequestRecord> Device::http_requests() const { return d_->http->records(); }
+void Device::push_http_event(const std::string& json) { d_->http->push_event(json); }
 
 bool Device::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const
 {
