@@ -191,6 +191,22 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
     EXPECT_EQ(async_post(*d, request("/open/echo.cgi?pin", "{}", true)).result, http_err::cert_changed);
     d->stop();
     EXPECT_TRUE(apache->log_lines("/open/echo.cgi?pin").empty());
+
+    // A P2P device is pinned by its device id: its tunnel port changes.
+    std::ofstream(pins) << "id:DEV1 " << std::string(64, 'a') << "\n";
+    zt_http_set_cert_pin_file(pins);
+    for (const char* id : {"DEV1", "DEV2"}) {
+        auto p = zt_http_client_create();
+        login_param lp;
+        lp.address = "127.0.0.1";
+        lp.port = static_cast<uint32_t>(apache->ssl_port());
+        lp.display_address = id;
+        p->set_login_param(std::move(lp));
+        EXPECT_EQ(async_post(*p, request("/open/echo.cgi?p2p", "{}", true)).result,
+                  std::string(id) == "DEV1" ? http_err::cert_changed : http_err::operation_success) << id;
+        p->stop();
+    }
+    EXPECT_NE(apache_server::read(pins).find("id:DEV2 "), std::string::npos);
     zt_http_set_cert_pin_file("");
     ::unlink(pins);
 }
