@@ -82,6 +82,19 @@ public:
     void AddLiveStream(LiveStreamLink* s);
     void RemoveLiveStream(LiveStreamLink* s);
 
+    // Live preview sessions (conn/dev_connection_live.cpp).
+    std::mutex& live_mutex() { return live_mutex_; }
+    std::vector<LiveStreamLink*>& live_streams() { return live_; }
+    int& preview_count() { return preview_count_; }
+    void PeerAddress(std::string& address, int& port);
+    uint32_t SessionWord();
+    int p2p_type() const { return p2p_type_; }
+    void ReportSessionStatus(uint32_t id, uint32_t extra, void* user);
+    // The HTTP-API session of the login; false when it has no cookie, token or address.
+    bool GetHttpApiInfo(std::string& cookie, std::string& csrf_token, std::string& address, int& port, bool& https,
+                        bool& encrypt, int& p2p_type);
+    void SetHttpApiSession(const std::string& cookie, const std::string& csrf_token, bool encrypt);
+
     // SocketOwner
     void srp_account(std::string& user, std::string& password) override;
     int negotiated_mode() override { return negotiated_mode_.load(); }
@@ -190,5 +203,7 @@ private:
     ZTNetConnectionParam saved_{};
     std::string saved_address_, saved_user_, saved_password_, saved_id_server_;
     int preview_count_ = 0;
+    std::string http_cookie_, http_csrf_;
+    bool http_encrypt_ = true;
     char log_tag_[64] = "[unknown]";
 };

@@ -17,3 +17,8 @@ int zt_net_uninit(void*)
     pool.zt_io_context_pool_free();
     return 0;
 }
+
+int zt_net_search_device(void)
+{
+    return -1;
+}
