@@ -188,6 +188,13 @@ int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length)
     return static_cast<DevConnection*>(handle)->GetDevInfoEx(buffer, length);
 }
 
+int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t length)
+{
+    if (!handle)
+        return 0;
+    return static_cast<DevConnection*>(handle)->GetHttpDevInfo(buffer, length);
+}
+
 int32_t ZTNetAlarmSubscribe(void* handle, int32_t on)
 {
     if (!handle)

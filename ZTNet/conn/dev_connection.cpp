@@ -9,8 +9,6 @@
 
 using namespace ztnet;
 
-HttpApiConnectFn g_http_api_connect = nullptr;
-
 DevConnection::DevConnection() : main_socket_(this, "main loop")
 {
     memset(devinfo_, 0, sizeof devinfo_);
@@ -185,6 +183,7 @@ void DevConnection::Stop(bool notify)
         p2p_stop_mapping(p2p_handle_);
         p2p_handle_ = 0;
     }
+    StopHttpClient();
     // Wakes a task blocked in a receive; repeated because the task may be
     // just about to open a new socket.
     while (!conn_down_event_.wait(20))
@@ -315,7 +314,7 @@ void DevConnection::RunRounds()
             }
             bool stop_task = false;
             if ((protocol_mask_ & 6) && state != 3) {
-                r = g_http_api_connect ? g_http_api_connect(this, state) : 1;
+                r = HttpAPIConnectDevice(login_failures, resolve_needed, state);
                 if (r == 1) {
                     std::lock_guard<std::mutex> lk(addr_mutex_);
                     lan_address_.clear();

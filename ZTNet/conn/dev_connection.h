@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,10 +49,21 @@ public:
     virtual void CloseStream() = 0;
 };
 
-// The HTTP-API login and keep-alive of a connection; returns 1 when the
-// device has no HTTP API, 13 stop for good, 14 retry, other values go on.
-typedef int (*HttpApiConnectFn)(class DevConnection* conn, int http_state);
-extern HttpApiConnectFn g_http_api_connect;
+namespace zt {
+class http_client;
+}
+
+// What the HTTP-API login left for the other HTTP sessions of a connection.
+struct HttpApiInfo {
+    std::string cookie;
+    std::string token;
+    std::string address;
+    uint16_t port = 0;
+    bool https = false;
+    uint8_t encryption = 1;
+    int p2p_type = 0;
+    std::string log_tag;
+};
 
 class DevConnection : public SocketOwner {
 public:
@@ -74,6 +86,11 @@ public:
     bool AddAsyncRequest(const ZTNetAsyncRequest& r);
     void RemoveAsyncRequest(uint32_t seq, bool lock);
     bool IsPrivateProtocol();
+    // HTTP-API session data, read in one go under the state mutex.
+    void GetHttpApiInfo(HttpApiInfo& out);
+    // Channel id text of a channel of an HTTP-API device; empty when unknown.
+    std::string HttpChannelId(size_t index);
+    int GetHttpDevInfo(void* buf, int len);
 
     int GetDevInfo(void* buf, int len);
     int GetDevInfoEx(void* buf, int len);
@@ -123,6 +140,17 @@ private:
     bool ResolveDdns();
     bool ResolveP2P();
     int NormalConnectDevice(int& login_failures, bool& resolve_needed);
+    // Login over the device HTTP API; 1 when the device has none, 13 stop
+    // for good, 14 retry, 15 the session ended.
+    int HttpAPIConnectDevice(int& login_failures, bool& resolve_needed, int http_state);
+    int HttpAPILogin(int http_state, std::string& dev_info, std::string& ch_info);
+    int HttpAPILoginRequest(bool https);
+    bool HttpAPIReadInfo(bool https, std::string& dev_info, std::string& ch_info);
+    void HttpAPIKeepAlive();
+    void HttpAPIClearSession();
+    void StopHttpClient();
+    struct HttpResult;
+    bool HttpRequest(const char* path, const std::string& body, bool https, HttpResult& out);
     bool ConnectDevice();
     bool LoginDevice();
     void SessionLoop();
@@ -196,6 +224,17 @@ private:
     std::atomic<bool> running_{false};
     std::mutex state_mutex_;
     int http_state_ = 0;
+    // HTTP-API session, under the state mutex.
+    std::string http_token_, http_cookie_, http_default_user_;
+    uint8_t http_encryption_ = 1;
+    uint8_t http_password_enc_ = 0;
+    uint8_t http_support_recover_ = 0;
+    uint8_t http_use_recover_ = 0;
+    std::vector<std::string> http_channel_ids_;
+    // The client of the connection's own HTTP-API requests; replaced per
+    // attempt, stopped by Stop.
+    std::mutex http_client_mutex_;
+    std::shared_ptr<zt::http_client> post_client_;
 
     int oneshot_mode_ = 0;
     std::vector<uint8_t> oneshot_blob_;

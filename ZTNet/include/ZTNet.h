@@ -215,6 +215,21 @@ typedef struct ZTNetP2PConnInfo {
     uint8_t reserved[122];
 } ZTNetP2PConnInfo;
 
+/* Record of ZTNetGetHttpDevInfo (520 bytes): the HTTP-API session of a
+ * connection. Texts are zero-terminated and cut to their field. */
+typedef struct ZTNetHttpDevInfo {
+    char real_ip_or_id[64];   /* P2P id when the connection has one, else the address */
+    char address[32];         /* the address the session talks to */
+    int32_t port;
+    uint8_t https;
+    uint8_t password_enc;
+    uint8_t support_recover_password;
+    uint8_t use_recover_password;
+    char token[128];          /* CSRF token */
+    char cookie[256];
+    char default_user[32];
+} ZTNetHttpDevInfo;
+
 /* Record of ZTNetInitLog. */
 typedef struct ZTNetLogParam {
     char log_file[256];
@@ -294,6 +309,11 @@ int32_t ZTNetSetAutoReconect(void* handle, int32_t on);
 int32_t ZTNetGetDevInfo(void* handle, void* buffer, int32_t length);
 /* The extension tail of the block; works before a login too (zeros). */
 int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length);
+
+/* The HTTP-API session of a connection logged in over the device HTTP API;
+ * 0 for the private protocol or before a login. length bytes are zeroed and
+ * at most length bytes written. */
+int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t length);
 
 /* Switches the device's reports on or off (also for the next login); 1 when
  * the message went out. */

@@ -65,8 +65,10 @@ public:
     MacRenderImplView& operator=(const MacRenderImplView&) = delete;
 
     // Takes the current frame size (the parent's size, or the offscreen size)
-    // and sets the viewport to it.
+    // and sets the viewport to it; takes the view's lock itself.
     void reshape();
+    // Steps of a render pass: the caller holds the view's lock (Update and
+    // reshape do). lockFocus and ensureGLContext make the context current.
     void lockFocus();
     void prepareOpenGL();
     void clearGLContext();
@@ -98,6 +100,8 @@ public:
     // Keeps a copy of every finished frame for ReadLastFrame (tests, snapshots).
     void EnableReadBack(bool on);
     // The last drawn frame as RGBA rows, top row first; false when none.
+    // Like SetFrameSize and IsWindowed it takes the view's lock: never call
+    // it from the draw callback.
     bool ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height);
 
     struct Impl;

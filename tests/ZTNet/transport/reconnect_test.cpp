@@ -146,6 +146,9 @@ public:
     }
     std::atomic<bool> queued{false};
     std::atomic<int> closed{0};
+    // Hands a packet to send() at every status of the connection, all of
+    // them outside an open session.
+    bool junk_on_status = false;
 
 protected:
     zt::net_error_code packer(zt::buffer& out) override
@@ -160,6 +163,11 @@ protected:
     zt::net_error_code heat_beat_packer(zt::buffer&) override { return zt::NET_SUCCESS; }
     void handle_connect_status(int kind) override
     {
+        if (junk_on_status) {
+            zt::buffer b;
+            b.append("JJJJJJ", 6);
+            send(std::move(b));
+        }
         if (kind == kStatusClosed)
             ++closed;
     }
@@ -203,6 +211,43 @@ TEST(Reconnect, QueuedPacketsDroppedOnReconnect)
     EXPECT_EQ(first_bytes[0], "HELLO\n");
     EXPECT_EQ(first_bytes[1], "HELLO\n");
     EXPECT_EQ(client->closed.load(), 2);
+}
+
+// Packets handed over while resolving, connecting, just connected or
+// closed go nowhere: each connection still begins with its own hello.
+TEST(Reconnect, PacketsOutsideASessionAreDropped)
+{
+    std::mutex m;
+    std::vector<std::string> first_bytes;
+    fake::device dev(kTestKey, false, [&](fake::connection& conn, int index) {
+        std::string first = conn.read_exact(6);
+        {
+            std::lock_guard<std::mutex> l(m);
+            first_bytes.push_back(first);
+        }
+        if (index == 0)
+            abort_connection(conn);
+        else
+            conn.drain();
+    });
+    auto client = std::make_shared<probe_client>();
+    client->junk_on_status = true;
+    client->set_params("127.0.0.1", "probe", dev.port(), 0, true);
+    client->start();
+    ASSERT_TRUE(dev.wait_connections(2, 20s));
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard<std::mutex> l(m);
+            if (first_bytes.size() >= 2)
+                break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    client->stop_sync("test");
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_EQ(first_bytes, (std::vector<std::string>{"HELLO\n", "HELLO\n"}));
+    EXPECT_EQ(client->closed.load(), 2);
+    EXPECT_TRUE(dev.errors().empty());
 }
 
 // A session update restarts the stream with the new id and key, keeps the

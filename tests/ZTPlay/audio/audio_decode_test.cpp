@@ -12,7 +12,7 @@ using namespace zt_audio_test;
 namespace {
 
 const char* kSource8k = "-f lavfi -i \"sine=frequency=440:sample_rate=8000:duration=2,volume=0.8\" "
-                        "-f lavfi -i \"anoisesrc=d=2:c=pink:r=8000:a=0.1\" -filter_complex amix=inputs=2";
+                        "-f lavfi -i \"anoisesrc=d=2:c=pink:r=8000:a=0.1:s=1\" -filter_complex amix=inputs=2";
 
 struct DecodeCase {
     const char* name;
@@ -79,9 +79,11 @@ TEST(AudioDecode, MatchesFfmpeg)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string base = c.name;
-        if (base == "alaw_hdr")
-            base = "alaw";
+        // The noise is seeded: ffmpeg's G.726 decoder is not bit-exact with
+        // spandsp's, and how far they part depends on the signal.
+        std::string base = std::string(c.name) + "_s1";
+        if (base == "alaw_hdr_s1")
+            base = "alaw_s1";
         std::string enc = media(base + ".enc", std::string(kSource8k) + " -ac 1 " + c.encode_args);
         std::string dec = media(base + ".s16", replace(c.decode_args, "%s", enc) + " -ac 1 -f s16le");
         auto encoded = read_file(enc);

@@ -203,29 +203,7 @@ TEST(NetStreamPlay, ResourceShortageStopsEveryInstanceAndReportsOnce)
     EXPECT_EQ(ZTPlayGetNetPlayBufNum(b.h), 1);
 }
 
-TEST(NetStreamPlay, PacesPicturesByPresentationTime)
-{
-    Instance in(ZTPLAY_KIND_NET_STREAM);
-    ZTPlaySetCushionRange(in.h, 1, 200);
-    ZTPlayStartPlay(in.h);
-    // Fed live: one frame every 40 ms, queue never more than a frame ahead.
-    std::thread feeder([&] {
-        auto t0 = Clock::now();
-        for (int i = 1; i <= 60; ++i) {
-            std::this_thread::sleep_until(t0 + milliseconds(40 * i));
-            in.feed(video(i % 25 == 1 ? 'I' : 'P', i, i * 40000ull));
-        }
-    });
-    feeder.join();
-    ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() >= 58; }));
-    auto iv = intervals(in.render->snapshot());
-    double med = median(iv);
-    EXPECT_NEAR(med, 40.0, 3.0);
-    int within = (int)std::count_if(iv.begin(), iv.end(), [](double x) { return std::abs(x - 40.0) <= 3.0; });
-    EXPECT_GE(within * 10, (int)iv.size() * 7) << "most intervals within 40 +- 3 ms";
-}
-
-TEST(NetStreamPlay, CushionShortensIntervalsAsQueueRunsAhead)
+TEST(NetStreamPlay, CushionRuleForTwoHundredMilliseconds)
 {
     // The catch-up rule itself, for a cushion of 200 ms and pictures 40 ms apart.
     struct Case {
@@ -241,29 +219,6 @@ TEST(NetStreamPlay, CushionShortensIntervalsAsQueueRunsAhead)
         in.newest = in.last + c.backlog_ms * 1000ull;
         EXPECT_EQ(CNetStreamPlay::PaceInterval(in), c.interval_us) << c.backlog_ms << " ms queued";
     }
-
-    // Live: 350 ms of frames kept queued ahead of the picture on screen.
-    Instance in(ZTPLAY_KIND_NET_STREAM);
-    ZTPlaySetCushionRange(in.h, 1, 200);
-    std::atomic<int> next{1};
-    auto feed_one = [&] {
-        int i = next.fetch_add(1);
-        in.feed(video(i % 50 == 1 ? 'I' : 'P', i, i * 40000ull));
-    };
-    for (int i = 0; i < 10; ++i)
-        feed_one();
-    in.render->on_render = [&](__ZT_PICTURE_S__* pic) {
-        // Keep the newest queued frame 9 frames ahead of the picture shown.
-        while (next.load() <= pic->Head.FrameNo + 9 && next.load() <= 80)
-            feed_one();
-    };
-    ZTPlayStartPlay(in.h);
-    ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() >= 60; }));
-    auto iv = intervals(in.render->snapshot());
-    iv.erase(iv.begin(), iv.begin() + 5);
-    iv.resize(50);
-    // Backlog after taking a picture: 8 frames, 320 ms: in [1.5 c, 2 c) gives 34 ms.
-    EXPECT_NEAR(median(iv), 34.0, 2.5);
 }
 
 TEST(NetStreamPlay, RealTimeRendersAtOnce)

@@ -616,8 +616,7 @@ TEST(VideoRender, AppleRenderDrawsPictureAndOverlays)
     ASSERT_EQ(render.Update(red.pic(), rendered, nullptr), 0);
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!view->ReadLastFrame(rgba, w, h))
-        GTEST_SKIP() << "the OpenGL view keeps no frames yet";
+    ASSERT_TRUE(view->ReadLastFrame(rgba, w, h));
     EXPECT_TRUE(rendered);
     EXPECT_EQ(ctx.calls, 1);
     EXPECT_EQ(ctx.results, 0);

@@ -218,6 +218,8 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
             stop_in_loop("packer error");
             return;
         }
+        // From here on packets belong to this connection's session.
+        session_open_ = true;
         if (hello.readable())
             send(std::move(hello));
         wait_supervision();
@@ -318,6 +320,13 @@ void tcp_client::handle_read_write_timer(const error_code& ec)
 
 void tcp_client::send(buffer packet)
 {
+    // Outside an open session (resolving, connecting, stopping, waiting to
+    // reconnect) a packet belongs to no connection: written now it would go
+    // out ahead of the next hello, so it is dropped.
+    if (!session_open_ || stopped_) {
+        log(ZT_LOG_WARN, "<send> dropped %zu bytes, no open session\n", packet.readable());
+        return;
+    }
     send_queue_.push_back(std::move(packet));
     if (!writing_)
         handle_send(error_code(), kMarker);
@@ -362,6 +371,7 @@ void tcp_client::stop_in_loop(const char* message)
     if (message)
         log(ZT_LOG_INFO, "<stop_in_loop>, message:%s\n", message);
     stopped_ = true;
+    session_open_ = false;
     if (socket_.is_open()) {
         error_code ignored;
         socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
@@ -416,6 +426,7 @@ void tcp_client::reset_connection_state()
     // Packets queued for the old connection (open requests, flow control)
     // belong to its session; the new connection must begin with its hello.
     send_queue_.clear();
+    session_open_ = false;
     session_state_ = kOpening;
 }
 

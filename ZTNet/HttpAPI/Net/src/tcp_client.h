@@ -106,6 +106,9 @@ private:
     // A heartbeat went out on this connection: the peer has opened the
     // stream and the unanswered count means something.
     bool keepalive_started_ = false;
+    // The opening packet of the current connection has been handed to the
+    // queue; send() accepts packets only while this holds.
+    bool session_open_ = false;
     unsigned resolve_timeout_ = 5, connect_timeout_ = 5, reconnect_delay_ = 5;
     unsigned recv_timeout_ = 15, send_timeout_ = 15, heartbeat_interval_ = 5;
     unsigned recv_elapsed_ = 0, send_elapsed_ = 0, heartbeat_elapsed_ = 0;

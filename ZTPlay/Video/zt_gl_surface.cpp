@@ -1,0 +1,495 @@
+#include "Video/zt_gl_surface.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+// libX11 1.8 (Debian 12) is thread-safe without XInitThreads; each surface
+// uses its connection only under its owner's lock.
+
+namespace {
+
+// --- X errors ---------------------------------------------------------------
+// The parent window belongs to the client and can be destroyed before us, so
+// BadWindow and friends are expected on our own connections: they are
+// recorded for the surface to look at, never fatal. Errors of any other
+// connection go to the handler that was installed before ours.
+
+struct XDisplayEntry {
+    int refs = 0;
+    int last_error = 0;
+};
+
+std::mutex& x_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<Display*, XDisplayEntry>& x_displays()
+{
+    static auto* m = new std::map<Display*, XDisplayEntry>; // outlives static destructors
+    return *m;
+}
+
+XErrorHandler g_previous_handler = nullptr;
+
+int zt_x_error_handler(Display* display, XErrorEvent* event)
+{
+    XErrorHandler previous;
+    {
+        std::lock_guard<std::mutex> lock(x_mutex());
+        auto it = x_displays().find(display);
+        if (it != x_displays().end()) {
+            it->second.last_error = event->error_code;
+            return 0;
+        }
+        previous = g_previous_handler;
+    }
+    return previous ? previous(display, event) : 0;
+}
+
+void register_display(Display* display)
+{
+    {
+        std::lock_guard<std::mutex> lock(x_mutex());
+        ++x_displays()[display].refs;
+    }
+    // Someone (the toolkit) may have put its own handler in since: keep it
+    // as the one we pass foreign errors to.
+    XErrorHandler old = XSetErrorHandler(zt_x_error_handler);
+    if (old != zt_x_error_handler) {
+        std::lock_guard<std::mutex> lock(x_mutex());
+        g_previous_handler = old;
+    }
+}
+
+void unregister_display(Display* display)
+{
+    std::lock_guard<std::mutex> lock(x_mutex());
+    auto it = x_displays().find(display);
+    if (it != x_displays().end() && --it->second.refs <= 0)
+        x_displays().erase(it);
+}
+
+int take_error(Display* display)
+{
+    std::lock_guard<std::mutex> lock(x_mutex());
+    auto it = x_displays().find(display);
+    if (it == x_displays().end())
+        return 0;
+    int e = it->second.last_error;
+    it->second.last_error = 0;
+    return e;
+}
+
+// --- EGL --------------------------------------------------------------------
+
+bool has_extension(const char* list, const char* name)
+{
+    if (!list)
+        return false;
+    size_t n = std::strlen(name);
+    for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n) {
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+EGLDisplay platform_display(EGLenum platform, void* native)
+{
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (platform == EGL_PLATFORM_SURFACELESS_MESA && !has_extension(client, "EGL_MESA_platform_surfaceless"))
+        return EGL_NO_DISPLAY;
+    if (platform == EGL_PLATFORM_X11_KHR && !has_extension(client, "EGL_KHR_platform_x11") &&
+        !has_extension(client, "EGL_EXT_platform_x11"))
+        return eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(native));
+    auto get = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    return get ? get(platform, native, nullptr) : EGL_NO_DISPLAY;
+}
+
+// One display for every offscreen surface of the process. It is never
+// terminated: eglTerminate would pull it from under the other surfaces.
+EGLDisplay offscreen_display()
+{
+    static EGLDisplay display = [] {
+        EGLDisplay d = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+        if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr)) {
+            d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+            if (d != EGL_NO_DISPLAY && !eglInitialize(d, nullptr, nullptr))
+                d = EGL_NO_DISPLAY;
+        }
+        return d;
+    }();
+    return display;
+}
+
+EGLContext create_core_context(EGLDisplay display, EGLConfig config)
+{
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                            3,
+                            EGL_CONTEXT_MINOR_VERSION,
+                            2,
+                            EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                            EGL_NONE};
+    return eglCreateContext(display, config, EGL_NO_CONTEXT, attrs);
+}
+
+} // namespace
+
+struct ZtGlSurface::Impl {
+    // Windowed state.
+    Display* x = nullptr;
+    Window parent = 0;
+    Window child = 0;
+    Colormap colormap = 0;
+    int child_width = 0;
+    int child_height = 0;
+    bool windowed = false;
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    bool own_display = false; // terminated with the surface
+    EGLConfig config = nullptr;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface window_surface = EGL_NO_SURFACE;
+    EGLSurface pbuffer = EGL_NO_SURFACE; // only without surfaceless contexts
+    bool surfaceless = false;
+    bool interval_set = false;
+
+    // Offscreen framebuffer.
+    int off_width = 0;
+    int off_height = 0;
+    GLuint fbo = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    int fbo_width = 0;
+    int fbo_height = 0;
+
+    ~Impl();
+    bool OpenWindow(unsigned long parent_window);
+    bool OpenOffscreen();
+    bool OffscreenTarget(); // surfaceless or pbuffer on the current display
+    void CloseX();
+    void MoveOffscreen();
+    void BindFramebuffer();
+    EGLSurface DrawSurface() const { return windowed ? window_surface : pbuffer; }
+};
+
+ZtGlSurface::Impl::~Impl()
+{
+    if (display != EGL_NO_DISPLAY) {
+        if (context != EGL_NO_CONTEXT)
+            eglDestroyContext(display, context); // frees its framebuffer objects too
+        if (window_surface != EGL_NO_SURFACE)
+            eglDestroySurface(display, window_surface);
+        if (pbuffer != EGL_NO_SURFACE)
+            eglDestroySurface(display, pbuffer);
+        if (own_display)
+            eglTerminate(display);
+    }
+    CloseX();
+}
+
+void ZtGlSurface::Impl::CloseX()
+{
+    if (!x)
+        return;
+    if (child)
+        XDestroyWindow(x, child); // already gone with a destroyed parent: error ignored
+    if (colormap)
+        XFreeColormap(x, colormap);
+    XSync(x, False);
+    XCloseDisplay(x);
+    unregister_display(x);
+    x = nullptr;
+    child = 0;
+    colormap = 0;
+}
+
+bool ZtGlSurface::Impl::OffscreenTarget()
+{
+    surfaceless = has_extension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
+    if (surfaceless)
+        return true;
+    const EGLint attrs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    pbuffer = eglCreatePbufferSurface(display, config, attrs);
+    return pbuffer != EGL_NO_SURFACE;
+}
+
+bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
+{
+    // XIDs have the top three bits clear: anything else is no window (a
+    // pointer handed in by mistake, for instance) and is not sent to the server.
+    if (parent_window == 0 || parent_window > 0x1FFFFFFFUL)
+        return false;
+    x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    register_display(x);
+    parent = parent_window;
+
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(x, parent, &wa) || take_error(x)) {
+        CloseX();
+        return false;
+    }
+    display = platform_display(EGL_PLATFORM_X11_KHR, x);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+        display = EGL_NO_DISPLAY;
+        CloseX();
+        return false;
+    }
+    own_display = true;
+
+    const EGLint want[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                           EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
+    EGLConfig configs[64];
+    EGLint n = 0;
+    eglChooseConfig(display, want, configs, 64, &n);
+    // A visual of the parent's depth: a child of another depth would need a
+    // compositor to be seen.
+    XVisualInfo* visual = nullptr;
+    for (int pass = 0; pass < 2 && !visual; ++pass) {
+        for (EGLint i = 0; i < n && !visual; ++i) {
+            EGLint id = 0;
+            if (!eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &id) || id == 0)
+                continue;
+            XVisualInfo tmpl;
+            std::memset(&tmpl, 0, sizeof tmpl);
+            tmpl.visualid = VisualID(id);
+            int count = 0;
+            XVisualInfo* vi = XGetVisualInfo(x, VisualIDMask, &tmpl, &count);
+            if (vi && (pass == 1 || vi->depth == wa.depth)) {
+                visual = vi;
+                config = configs[i];
+            } else if (vi) {
+                XFree(vi);
+            }
+        }
+    }
+    if (!visual) {
+        CloseX();
+        return false;
+    }
+    colormap = XCreateColormap(x, wa.root, visual->visual, AllocNone);
+    XSetWindowAttributes swa;
+    std::memset(&swa, 0, sizeof swa);
+    swa.colormap = colormap;
+    swa.border_pixel = 0;
+    swa.background_pixel = BlackPixel(x, DefaultScreen(x));
+    // No input selected: mouse and keys go on to the client's widget.
+    child_width = wa.width > 0 ? wa.width : 1;
+    child_height = wa.height > 0 ? wa.height : 1;
+    child = XCreateWindow(x, parent, 0, 0, unsigned(child_width), unsigned(child_height), 0, visual->depth,
+                          InputOutput, visual->visual, CWColormap | CWBorderPixel | CWBackPixel, &swa);
+    XFree(visual);
+    XMapWindow(x, child);
+    XSync(x, False);
+    if (!child || take_error(x)) {
+        CloseX();
+        return false;
+    }
+    window_surface = eglCreateWindowSurface(display, config, EGLNativeWindowType(child), nullptr);
+    if (window_surface == EGL_NO_SURFACE) {
+        CloseX();
+        return false;
+    }
+    context = create_core_context(display, config);
+    if (context == EGL_NO_CONTEXT) {
+        eglDestroySurface(display, window_surface);
+        window_surface = EGL_NO_SURFACE;
+        CloseX();
+        return false;
+    }
+    windowed = true;
+    return true;
+}
+
+bool ZtGlSurface::Impl::OpenOffscreen()
+{
+    display = offscreen_display();
+    if (display == EGL_NO_DISPLAY)
+        return false;
+    own_display = false;
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                           EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLint n = 0;
+    if (!eglChooseConfig(display, want, &config, 1, &n) || n < 1)
+        return false;
+    context = create_core_context(display, config);
+    if (context == EGL_NO_CONTEXT)
+        return false;
+    return OffscreenTarget();
+}
+
+void ZtGlSurface::Impl::BindFramebuffer()
+{
+    if (windowed) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (off_width > 0 && off_height > 0 && (off_width != fbo_width || off_height != fbo_height)) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, off_width, off_height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, off_width, off_height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            fbo_width = off_width;
+            fbo_height = off_height;
+        } else {
+            fbo_width = fbo_height = 0;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+void ZtGlSurface::Impl::MoveOffscreen()
+{
+    // The parent went away and took our child with it. Carry on at the last
+    // size so the owner's pictures still have somewhere to go.
+    off_width = child_width;
+    off_height = child_height;
+    windowed = false;
+    child = 0;
+    if (!OffscreenTarget() || !eglMakeCurrent(display, pbuffer, pbuffer, context)) {
+        off_width = off_height = 0;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglDestroySurface(display, window_surface);
+    window_surface = EGL_NO_SURFACE;
+    take_error(x);
+    if (off_width > 0)
+        BindFramebuffer();
+}
+
+ZtGlSurface::ZtGlSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ZtGlSurface::~ZtGlSurface() = default;
+
+std::unique_ptr<ZtGlSurface> ZtGlSurface::Create(unsigned long parent_window)
+{
+    std::unique_ptr<Impl> impl(new Impl);
+    if (!impl->OpenWindow(parent_window)) {
+        impl.reset(new Impl);
+        if (!impl->OpenOffscreen())
+            return nullptr;
+    }
+    return std::unique_ptr<ZtGlSurface>(new ZtGlSurface(std::move(impl)));
+}
+
+bool ZtGlSurface::MakeCurrent()
+{
+    Impl& d = *impl_;
+    // The API binding is per thread, and pool threads never bound one.
+    eglBindAPI(EGL_OPENGL_API);
+    EGLSurface s = d.DrawSurface();
+    if (!eglMakeCurrent(d.display, s, s, d.context))
+        return false;
+    if (d.windowed && !d.interval_set) {
+        eglSwapInterval(d.display, 0);
+        d.interval_set = true;
+    }
+    d.BindFramebuffer();
+    return true;
+}
+
+void ZtGlSurface::Release()
+{
+    eglBindAPI(EGL_OPENGL_API);
+    eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void ZtGlSurface::FollowParent(int& width, int& height)
+{
+    Impl& d = *impl_;
+    if (d.windowed) {
+        Window root = 0;
+        int px = 0, py = 0;
+        unsigned pw = 0, ph = 0, border = 0, depth = 0;
+        bool alive = XGetGeometry(d.x, d.parent, &root, &px, &py, &pw, &ph, &border, &depth) != 0;
+        take_error(d.x);
+        if (alive && (int(pw) != d.child_width || int(ph) != d.child_height)) {
+            XResizeWindow(d.x, d.child, pw, ph);
+            // The EGL surface reads the window's size at its next frame.
+            XSync(d.x, False);
+            alive = take_error(d.x) == 0;
+            if (alive) {
+                d.child_width = int(pw);
+                d.child_height = int(ph);
+            }
+        }
+        if (alive) {
+            width = d.child_width;
+            height = d.child_height;
+            return;
+        }
+        d.MoveOffscreen();
+    } else {
+        d.BindFramebuffer();
+    }
+    width = d.fbo_width;
+    height = d.fbo_height;
+}
+
+void ZtGlSurface::SetOffscreenSize(int width, int height)
+{
+    impl_->off_width = width > 0 ? width : 0;
+    impl_->off_height = height > 0 ? height : 0;
+}
+
+void ZtGlSurface::Present()
+{
+    Impl& d = *impl_;
+    if (d.windowed)
+        eglSwapBuffers(d.display, d.window_surface);
+    else
+        glFlush();
+}
+
+bool ZtGlSurface::ReadPixels(std::vector<uint8_t>& rgba, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> bottom_up(row * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (impl_->windowed)
+        glReadBuffer(GL_BACK);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    rgba.resize(bottom_up.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&rgba[size_t(y) * row], &bottom_up[size_t(height - 1 - y) * row], row);
+    return true;
+}
+
+bool ZtGlSurface::IsWindowed() const { return impl_->windowed; }
+
+unsigned long ZtGlSurface::ChildWindow() const { return impl_->windowed ? impl_->child : 0; }

@@ -1,0 +1,64 @@
+/*
+ * ZtGlSurface: an OpenGL 3.2 core context (EGL on Mesa) and the place it
+ * draws into, standing for what an NSOpenGLView gets from AppKit.
+ *
+ * Windowed: the parent is an X11 window id of the client (QWidget::winId()
+ * of a native widget). The surface opens an X connection of its own, adds a
+ * child window with a visual and colormap that EGL can render to, and keeps
+ * it at the parent's size (FollowParent). X errors on that connection never
+ * end the process: the parent belongs to someone else and may be destroyed
+ * at any time. Once the parent is gone the surface carries on offscreen.
+ *
+ * Offscreen: with no parent, no X display or a parent id that is no window,
+ * the context draws into a framebuffer object of the size set with
+ * SetOffscreenSize(); pixels are the same as in a window, so headless tests
+ * and snapshots can read them back.
+ *
+ * Not thread-safe: the owner serialises every call with its own lock. The
+ * context may be made current on any thread, but must be released before
+ * another thread makes it current.
+ */
+#ifndef ZT_GL_SURFACE_H
+#define ZT_GL_SURFACE_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZtGlSurface {
+public:
+    // Null only when no OpenGL 3.2 core context can be made at all.
+    static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window);
+    ~ZtGlSurface();
+    ZtGlSurface(const ZtGlSurface&) = delete;
+    ZtGlSurface& operator=(const ZtGlSurface&) = delete;
+
+    // Binds the context to the calling thread; offscreen also binds the
+    // framebuffer object. Swap interval is 0: the player paces itself.
+    bool MakeCurrent();
+    // Unbinds the context from the calling thread.
+    void Release();
+    // Context current: reads the parent's size and resizes the child window
+    // to it; notices a parent that is gone and moves offscreen. Gives the
+    // size to draw at (0 x 0 when there is nothing to draw into).
+    void FollowParent(int& width, int& height);
+    // Size of the offscreen framebuffer (applied at the next MakeCurrent or
+    // FollowParent).
+    void SetOffscreenSize(int width, int height);
+    // Context current: shows the frame (swap) or finishes it (offscreen).
+    void Present();
+    // Context current, before Present: the frame as RGBA rows, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int width, int height);
+
+    bool IsWindowed() const;
+    // The child window id, 0 when offscreen.
+    unsigned long ChildWindow() const;
+
+    struct Impl;
+
+private:
+    explicit ZtGlSurface(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif
