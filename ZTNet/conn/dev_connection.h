@@ -107,10 +107,6 @@ public:
     uint32_t SessionWord();
     int p2p_type() const { return p2p_type_; }
     void ReportSessionStatus(uint32_t id, uint32_t extra, void* user);
-    // The HTTP-API session of the login; false when it has no cookie, token or address.
-    bool GetHttpApiInfo(std::string& cookie, std::string& csrf_token, std::string& address, int& port, bool& https,
-                        bool& encrypt, int& p2p_type);
-    void SetHttpApiSession(const std::string& cookie, const std::string& csrf_token, bool encrypt);
 
     // SocketOwner
     void srp_account(std::string& user, std::string& password) override;
@@ -242,7 +238,5 @@ private:
     ZTNetConnectionParam saved_{};
     std::string saved_address_, saved_user_, saved_password_, saved_id_server_;
     int preview_count_ = 0;
-    std::string http_cookie_, http_csrf_;
-    bool http_encrypt_ = true;
     char log_tag_[64] = "[unknown]";
 };

@@ -507,11 +507,12 @@ void DevPreview::RecvStream()
 
 bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type)
 {
-    std::string cookie, csrf, address;
-    int port = 0;
-    bool https = false;
-    if (!conn_->GetHttpApiInfo(cookie, csrf, address, port, https, encrypt, login_type))
+    HttpApiInfo hi;
+    conn_->GetHttpApiInfo(hi);
+    if (hi.cookie.empty() || hi.token.empty() || hi.address.empty())
         return false;
+    encrypt = hi.encryption != 0;
+    login_type = hi.p2p_type;
     std::shared_ptr<zt::http_client> client = zt::zt_http_client_create();
     if (!client)
         return false;
@@ -522,17 +523,17 @@ bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, boo
         http_ = client;
     }
     zt::login_param lp;
-    lp.address = address;
-    lp.port = uint32_t(port);
+    lp.address = hi.address;
+    lp.port = hi.port;
     lp.display_address = conn_->log_tag();
     lp.extension[0] = login_type == 24 ? 1 : 0;
     client->set_login_param(std::move(lp));
-    client->cookie = cookie;
-    client->csrf_token = csrf;
+    client->cookie = hi.cookie;
+    client->csrf_token = hi.token;
     zt::client_info info;
     info.target = "/API/Web/Get_Private_Key";
     info.body = "{\"number\":1}";
-    info.https = https ? 1 : 0;
+    info.https = hi.https ? 1 : 0;
     snprintf(info.debug, sizeof info.debug, "preview_ch_%u", channel_);
     bool ok = false;
     std::string body;

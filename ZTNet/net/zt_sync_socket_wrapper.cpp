@@ -332,10 +332,13 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
     std::vector<uint8_t> tmp(p + inner_off + 16, p + inner_off + inner_total);
     buf.free_heap();
     buf.head = ih;
-    memcpy(buf.inline_area, tmp.data(), ih.ext_len());
+    // An inner message without extension and payload leaves nothing to copy.
+    if (ih.ext_len())
+        memcpy(buf.inline_area, tmp.data(), ih.ext_len());
     if (!place_payload(buf, ih.MsgSize))
         return false;
-    memcpy(buf.payload(), tmp.data() + ih.ext_len(), ih.MsgSize);
+    if (ih.MsgSize)
+        memcpy(buf.payload(), tmp.data() + ih.ext_len(), ih.MsgSize);
     secure_wipe(tmp.data(), tmp.size());
     return true;
 }

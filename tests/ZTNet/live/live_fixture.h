@@ -141,6 +141,8 @@ private:
     static void on_status(uint32_t id, void*, void* user)
     {
         auto* c = static_cast<Connection*>(user);
+        if (getenv("LIVETEST_VERBOSE"))
+            fprintf(stderr, "connection status %u\n", id);
         {
             std::lock_guard<std::mutex> lk(c->m);
             if (id == ZTNetMsgLoginSuccess)

@@ -17,7 +17,11 @@ namespace {
 
 class SdkEnv : public ::testing::Environment {
 public:
-    void SetUp() override { ZTNetInit(); }
+    void SetUp() override
+    {
+        ZTNetInit();
+        ZTNetSetEncription(0);
+    }
     void TearDown() override { ZTNetRelease(); }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new SdkEnv);
@@ -37,6 +41,8 @@ struct ShareCase {
     uint32_t transport;
     MediaKind media;
 };
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 class SharedStream : public ::testing::TestWithParam<ShareCase> {};
 
@@ -166,6 +172,8 @@ struct RefusalCase {
     uint32_t transport;
     uint32_t reason; // 0: none
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
