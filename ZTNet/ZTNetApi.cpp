@@ -1,6 +1,7 @@
 // The flat C interface of the SDK: frame, connection and login information.
 #include "ZTNet.h"
 
+#include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/dev_connection.h"
 #include "p2p/p2p_types.h"
 #include "util/net_log.h"
@@ -20,6 +21,8 @@ int32_t ZTNetInit(void)
     memset(ztnet::g_qv2p_path, 0, sizeof ztnet::g_qv2p_path);
     memset(ztnet::g_p2p_server_info, 0, sizeof ztnet::g_p2p_server_info);
     ztnet::load_ini(ztnet::exe_dir() + "/ZTNet.ini");
+    // Device HTTPS certificates pinned on first use, kept beside the ini.
+    zt::zt_http_set_cert_pin_file(ztnet::exe_dir() + "/ZTNetCertPins.txt");
     zt_net_init(nullptr);
     return 1;
 }

@@ -1,16 +1,19 @@
-// The connection's door to the P2P server client. Until that client is in
-// the tree no mapping can be made and P2P resolution fails cleanly.
+// The connection's door to the process-wide P2P server client.
 #include "p2p/p2p_types.h"
-#include "util/net_log.h"
+#include "HttpAPI/p2p_server/p2p_server.h"
 
 namespace ztnet {
 
-int64_t p2p_start_mapping(const P2PServerReq&)
+int64_t p2p_start_mapping(const P2PServerReq& req)
 {
-    return 0;
+    return Singleton<CP2PServer>::instance().StartGetIPAndPort(req);
 }
 
-void p2p_stop_mapping(int64_t) {}
+void p2p_stop_mapping(int64_t id)
+{
+    if (id != 0)
+        Singleton<CP2PServer>::instance().StopGetIPAndPort(id);
+}
 
 void p2p_release() {}
 

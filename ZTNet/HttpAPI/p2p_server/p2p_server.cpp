@@ -34,7 +34,7 @@ static zt::io_service* next_service()
     return zt::io_service_pool::instance(zt::io_service_pool::default_size()).zt_io_context_pool_next();
 }
 
-int64_t CP2PServer::StartGetIPAndPort(const ZTP2PServerReq& req)
+int64_t CP2PServer::StartGetIPAndPort(const P2PServerReq& req)
 {
     const int64_t id = ++counter_;
     const std::string type = type_text(req.p2p_type);
@@ -82,7 +82,7 @@ void CP2PServer::status_callback(const ztnet::res_info& info)
             p2p.pid = info.pid;
             p2p.gid = info.gid;
             p2p.protocol = static_cast<uint32_t>(info.protocol);
-            it->second.callback(info.port, p2p);
+            it->second.callback(info.port, &p2p);
         } else if (it != pending_.end() || (info.status == 200 && info.p2p_seq != 0)) {
             release_seq = info.p2p_seq;
             release_type = info.p2p_type;

@@ -6,6 +6,8 @@
 // held: it must not call StartGetIPAndPort or StopGetIPAndPort.
 #pragma once
 
+#include "p2p/p2p_types.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -18,37 +20,6 @@ namespace ztnet {
 struct res_info;
 class session_http;
 }
-
-// Handed to the requester's callback (48 bytes; other fields zero).
-struct _P2P_INFO_ {
-    void* user;
-    uint8_t p2p_mode;
-    uint8_t reserved1[15];
-    uint16_t vid;
-    uint16_t pid;
-    uint16_t gid;
-    uint8_t reserved2[6];
-    uint32_t protocol;
-    uint8_t reserved3[8];
-};
-static_assert(sizeof(_P2P_INFO_) == 48, "P2P info layout");
-
-typedef void (*ZTP2PServerCallback)(uint16_t port, _P2P_INFO_ info);
-
-// A request for a tunnel, as the connection or the P2P tunnel fills it.
-struct ZTP2PServerReq {
-    char id[64];       // device identifier or address
-    uint16_t port;     // device port
-    int8_t p2p_type;   // 2 tutk, 5 norlo, 7 ztnorlo, 24 zt
-    int8_t p2p_alone;  // 1 for a P2P-only connection
-    uint8_t reserved1[4];
-    void* user;        // handed back in _P2P_INFO_
-    ZTP2PServerCallback callback;
-    uint8_t reserved2[8];
-    uint32_t protocol; // 8 HTTPS, 2 HTTP, 64 media
-    uint8_t reserved3[4];
-};
-static_assert(sizeof(ZTP2PServerReq) == 104, "P2P request layout");
 
 template <class T>
 class Singleton {
@@ -69,7 +40,7 @@ public:
 class CP2PServer {
 public:
     // Sends "/StartP2P" and returns the new request id (first id 1).
-    int64_t StartGetIPAndPort(const ZTP2PServerReq& req);
+    int64_t StartGetIPAndPort(const P2PServerReq& req);
     // Ends the request and releases its tunnel; returns 1.
     int StopGetIPAndPort(int64_t id);
     // Sends "/StopP2P" when seq is non-zero and type is not empty.
@@ -86,7 +57,7 @@ private:
         std::weak_ptr<ztnet::session_http> session;
         int32_t p2p_seq = 0;
         std::string p2p_type;
-        ZTP2PServerCallback callback = nullptr;
+        P2PServerCallback callback = nullptr;
         void* user = nullptr;
     };
     std::atomic<int64_t> counter_{0};

@@ -51,15 +51,22 @@ public:
         req_.set(http::field::user_agent, "Boost.Beast/266");
         req_.body() = body;
         req_.prepare_payload();
-        resolver_.async_resolve(host, std::to_string(port),
-                                [self = shared_from_this()](const error_code& ec, tcp::resolver::results_type r) {
-                                    self->on_resolve(ec, std::move(r));
-                                });
+        // Resolved on the session's own thread, so a cancel from the owner's
+        // thread can never meet the resolver half started.
+        asio::post(stream_.get_executor(), [self = shared_from_this(), host, port] {
+            if (self->cancelled_)
+                return self->fail(asio::error::operation_aborted, "resolve");
+            self->resolver_.async_resolve(host, std::to_string(port),
+                                          [self](const error_code& ec, tcp::resolver::results_type r) {
+                                              self->on_resolve(ec, std::move(r));
+                                          });
+        });
     }
 
     void cancel() override
     {
         asio::post(stream_.get_executor(), [self = shared_from_this()] {
+            self->cancelled_ = true;
             self->resolver_.cancel();
             error_code ignored;
             self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -70,7 +77,7 @@ public:
 private:
     void on_resolve(const error_code& ec, tcp::resolver::results_type results)
     {
-        if (ec)
+        if (ec || cancelled_)
             return fail(ec, "resolve");
         stream_.expires_after(std::chrono::seconds(15));
         stream_.async_connect(results, [self = shared_from_this()](const error_code& e, const tcp::endpoint&) {
@@ -80,7 +87,7 @@ private:
 
     void on_connect(const error_code& ec)
     {
-        if (ec)
+        if (ec || cancelled_)
             return fail(ec, "connect");
         // Covers the write and the read that follows.
         stream_.expires_after(std::chrono::seconds(15));
@@ -89,13 +96,15 @@ private:
 
     void on_write(const error_code& ec)
     {
-        if (ec)
+        if (ec || cancelled_)
             return fail(ec, "write");
         http::async_read(stream_, buffer_, res_, [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); });
     }
 
     void on_read(const error_code& ec)
     {
+        // A reply read after a cancel is still reported: the owner releases
+        // the tunnel it names.
         if (ec)
             return fail(ec, "read");
         res_info info;
@@ -151,6 +160,7 @@ private:
     http::response<http::string_body> res_;
     int64_t request_id_;
     bool reported_ = false;
+    bool cancelled_ = false; // touched on the session's thread only
     std::string p2p_type_;
 };
 

@@ -354,7 +354,10 @@ private:
             }
             X509_free(cert);
         }
-        std::string key = owner_->address_ + ":" + std::to_string(owner_->port_);
+        // A P2P device is reached through a local tunnel port that changes
+        // from one tunnel to the next; its device id does not.
+        const bool p2p = !owner_->display_.empty() && owner_->display_ != owner_->address_;
+        std::string key = p2p ? "id:" + owner_->display_ : owner_->address_ + ":" + std::to_string(owner_->port_);
         if (cert_pins::check(key, fingerprint))
             return true;
         zt_net_log(ZT_LOG_ERR, ZT_LOG_CERT,

@@ -127,7 +127,9 @@ std::shared_ptr<http_client> zt_http_client_create();
 std::shared_ptr<http_client> zt_http_client_create_empty_body();
 
 // Where pinned device certificates are kept: one line per "address:port"
-// with the certificate's SHA-256. Without a file pins last for the process.
+// (a P2P device: "id:" and its device id) with the SHA-256 of the
+// certificate. Without a file pins last for the process. ZTNetInit sets
+// "ZTNetCertPins.txt" beside the SDK's ini.
 void zt_http_set_cert_pin_file(const std::string& path);
 
 } // namespace zt

@@ -99,14 +99,22 @@ public:
     std::string error_log() const { return read(dir_ + "/error.log"); }
 
     // Access log lines that contain needle, e.g. "POST /digest/echo.cgi".
-    std::vector<std::string> log_lines(const std::string& needle) const
+    // apache logs a request after its reply went out, so the caller may be
+    // faster than the log: wait up to 5 s for at least `expect` lines.
+    std::vector<std::string> log_lines(const std::string& needle, size_t expect = 0) const
     {
         std::vector<std::string> out;
-        std::istringstream in(read(access_log()));
-        std::string line;
-        while (std::getline(in, line))
-            if (line.find(needle) != std::string::npos)
-                out.push_back(line);
+        for (int i = 0; i < 100; ++i) {
+            out.clear();
+            std::istringstream in(read(access_log()));
+            std::string line;
+            while (std::getline(in, line))
+                if (line.find(needle) != std::string::npos)
+                    out.push_back(line);
+            if (out.size() >= expect)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return out;
     }
 

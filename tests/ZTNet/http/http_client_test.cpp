@@ -121,7 +121,7 @@ TEST_F(ApacheAuth, OneChallengeThenSuccess)
             EXPECT_EQ(o.reply.status, 200u) << target;
             EXPECT_NE(o.reply.body.find("\"echo\":{\"version\":\"1.0\",\"data\":{}}"), std::string::npos) << o.reply.body;
             c->stop();
-            auto lines = apache->log_lines("POST " + target);
+            auto lines = apache->log_lines("POST " + target, 2);
             ASSERT_EQ(lines.size(), 2u) << target;
             EXPECT_NE(lines[0].find(" 401 "), std::string::npos) << lines[0];
             EXPECT_NE(lines[1].find(" 200 "), std::string::npos) << lines[1];
@@ -136,7 +136,7 @@ TEST_F(ApacheAuth, WrongPasswordEndsAfterOneChallenge)
         outcome o = sync_post(*c, request(target));
         EXPECT_EQ(o.result, http_err::generate_auth_err) << area;
         c->stop();
-        auto lines = apache->log_lines("POST " + target);
+        auto lines = apache->log_lines("POST " + target, 2);
         ASSERT_EQ(lines.size(), 2u) << area;
         EXPECT_NE(lines[0].find(" 401 "), std::string::npos);
         EXPECT_NE(lines[1].find(" 401 "), std::string::npos);
@@ -145,7 +145,7 @@ TEST_F(ApacheAuth, WrongPasswordEndsAfterOneChallenge)
     auto c = make_client("127.0.0.1", apache->port());
     EXPECT_EQ(sync_post(*c, request("/digest/echo.cgi?anon")).result, http_err::generate_auth_err);
     c->stop();
-    EXPECT_EQ(apache->log_lines("POST /digest/echo.cgi?anon").size(), 1u);
+    EXPECT_EQ(apache->log_lines("POST /digest/echo.cgi?anon", 1).size(), 1u);
 }
 
 // Later requests on the kept connection carry no answer to an old challenge;
@@ -156,7 +156,7 @@ TEST_F(ApacheAuth, DigestOnKeptConnection)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sync_post(*c, request("/digest/echo.cgi?kept")).reply.status, 200u);
     c->stop();
-    auto lines = apache->log_lines("POST /digest/echo.cgi?kept");
+    auto lines = apache->log_lines("POST /digest/echo.cgi?kept", 6);
     ASSERT_EQ(lines.size(), 6u);
     std::set<std::string> ports;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -178,7 +178,7 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
         EXPECT_EQ(o.reply.status, 200u);
     }
     c->stop();
-    auto lines = apache->log_lines("POST /digest/echo.cgi?tls");
+    auto lines = apache->log_lines("POST /digest/echo.cgi?tls", 4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].substr(lines[0].rfind(' ')), lines[3].substr(lines[3].rfind(' '))) << "one TCP connection";
     EXPECT_NE(apache_server::read(pins).find("127.0.0.1:" + std::to_string(apache->ssl_port()) + " "), std::string::npos);

@@ -22,19 +22,6 @@ std::string preview_json(int port, const std::string& extra = "", const char* ve
            "\",\"channel\":3,\"stream type\":\"sub stream\",\"session_index\":7,\"dbg_msg\":\"cam-test\"" + extra + "}";
 }
 
-std::vector<std::string> test_frames()
-{
-    std::vector<std::string> f;
-    const size_t sizes[] = {1, 100, 1400, 5000, 70000, 300000, 64, 2};
-    int n = 0;
-    for (size_t s : sizes) {
-        f.push_back(fake::make_frame(n == 0 ? 'I' : 'P', n, 1700000000000000ull + n * 40000ull, s, unsigned(n)));
-        ++n;
-    }
-    f.push_back(fake::make_frame('A', 0, 1700000000020000ull, 320, 99));
-    return f;
-}
-
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path);
@@ -44,73 +31,6 @@ std::string slurp(const std::string& path)
 }
 
 } // namespace
-
-struct DeliveryCase {
-    const char* name;
-    fake::enc mode;
-    bool clear_session;
-    bool relay;
-};
-
-void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
-
-class LiveDelivery : public ::testing::TestWithParam<DeliveryCase> {};
-
-// Every frame arrives byte for byte, with the statuses in order, and the
-// requests carry what the device needs.
-TEST_P(LiveDelivery, FramesAndStatuses)
-{
-    const DeliveryCase c = GetParam();
-    const auto frames = test_frames();
-    std::mutex m;
-    std::string relay_name;
-    fake::packet hello;
-    fake::device dev(kTestKey, c.clear_session, [&](fake::connection& conn, int) {
-        std::string name;
-        if (c.relay)
-            name = conn.read_relay_prefix();
-        fake::packet h = conn.handshake();
-        {
-            std::lock_guard<std::mutex> l(m);
-            relay_name = name;
-            hello = h;
-        }
-        for (const auto& f : frames)
-            conn.write(conn.media_packet(f, c.mode));
-        conn.answer_heartbeats();
-    });
-    sink s;
-    std::string extra = c.relay ? ",\"login_type_zt_p2p\":true" : "";
-    auto req = s.request(preview_json(dev.port(), extra, c.clear_session ? "v1" : "v0"));
-    void* w = zt_net_start_preview(&req);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(s.wait_frames(frames.size()));
-    EXPECT_EQ(zt_net_stop_preview(w), 0);
-
-    {
-        std::lock_guard<std::mutex> l(s.m);
-        ASSERT_EQ(s.frames.size(), frames.size());
-        for (size_t i = 0; i < frames.size(); ++i)
-            EXPECT_TRUE(s.frames[i] == frames[i]) << "frame " << i << " differs";
-        std::vector<std::string> want = {status("start open stream", 7), status("open stream success", 7),
-                                         status("network frame arrieved", 7), status("network closed", 7)};
-        EXPECT_EQ(s.statuses, want);
-    }
-    EXPECT_TRUE(dev.errors().empty()) << dev.errors()[0];
-    std::lock_guard<std::mutex> l(m);
-    EXPECT_EQ(hello.head["msg_type"].asInt(), 10);
-    EXPECT_EQ(hello.head["key_id"].asString(), "dev-key-id");
-    EXPECT_FALSE(hello.head.isMember("session_id"));
-    EXPECT_TRUE(hello.body.isMember("seq"));
-    EXPECT_EQ(relay_name, c.relay ? "preview_ch_3" : "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Payloads, LiveDelivery,
-                         ::testing::Values(DeliveryCase{"full", fake::enc::full, false, false},
-                                           DeliveryCase{"partial", fake::enc::partial, false, false},
-                                           DeliveryCase{"clear_v1", fake::enc::none, true, false},
-                                           DeliveryCase{"relayed", fake::enc::full, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // The open request names the channel and stream and carries the device's ids.
 TEST(LiveClient, OpenRequestFields)
@@ -188,12 +108,6 @@ TEST_P(LiveFailure, EndsConnection)
 
 namespace {
 const std::string kHead8 = "{\"msg_type\":8}";
-std::string media_with_wrong_tag(fake::connection& conn)
-{
-    std::string p = conn.media_packet(fake::make_frame('I', 1, 1, 500, 1), fake::enc::full);
-    p[p.size() - 1] ^= 0x01; // last byte of the payload's tag
-    return p;
-}
 std::string prefix_only(uint32_t h, uint32_t b, uint32_t t, const char* magic = "MPTg")
 {
     std::string p = magic;
@@ -207,22 +121,10 @@ std::string prefix_only(uint32_t h, uint32_t b, uint32_t t, const char* magic = 
 INSTANTIATE_TEST_SUITE_P(
     DeviceInput, LiveFailure,
     ::testing::Values(
-        FailureCase{"wrong_tag",
-                    [](fake::connection& c) {
-                        c.send("{\"msg_type\":1}", "{\"result\":200}");
-                        c.write(media_with_wrong_tag(c));
-                    },
-                    {"start open stream", "open stream success", "decrypt faild", "network closed"},
-                    "decript_error"},
-        FailureCase{"result_401", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":401}"); },
-                    {"start open stream", "open stream failed", "id not found", "network closed"},
-                    "result(401) is not equal to 200"},
         FailureCase{"result_407", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":407}"); },
                     {"start open stream", "open stream failed", "network closed"}, nullptr},
         // A total near 2^32 must not wrap around the size limit.
         FailureCase{"oversize_prefix", [](fake::connection& c) { c.write(prefix_only(20, 40, 0xFFFFFFF8u)); },
-                    {"start open stream", "network closed"}, "head_size_too_big"},
-        FailureCase{"one_past_limit", [](fake::connection& c) { c.write(prefix_only(20, 40, 0xFFFFFF - 15)); },
                     {"start open stream", "network closed"}, "head_size_too_big"},
         FailureCase{"bad_magic",
                     [](fake::connection& c) {

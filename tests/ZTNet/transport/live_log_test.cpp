@@ -6,6 +6,8 @@
 #include "HttpAPI/Net/src/zt_net_log_switches.h"
 #include "zt_test_env.h"
 
+#include <zt_devsim/devsim.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -23,11 +25,9 @@ std::string slurp(const std::string& path)
 // Runs one stream to its end and returns what went to stdout.
 std::string run_stream()
 {
-    fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
-        conn.handshake();
-        conn.write(conn.media_packet(fake::make_frame('I', 1, 1700000000000000ull, 3000, 1), fake::enc::full));
-        conn.answer_heartbeats();
-    });
+    zt_devsim::DeviceConfig cfg;
+    cfg.stream_keys["dev-key-id"] = kTestKey;
+    zt_devsim::Device dev(cfg);
     sink s;
     std::string json = std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey +
                        "\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(dev.port()) +
