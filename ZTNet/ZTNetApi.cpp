@@ -10,9 +10,10 @@
 #include <cstring>
 #include <new>
 
-// The transport's runtime (stream clients on the I/O pool).
-int zt_net_init(void*);
-int zt_net_uninit(void*);
+// The transport's runtime (stream clients and the P2P server client on the
+// I/O pool), as zt_net_stream.h declares it.
+extern "C" int zt_net_init(void*);
+extern "C" int zt_net_uninit(void*);
 
 extern "C" {
 

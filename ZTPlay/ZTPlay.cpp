@@ -10,6 +10,7 @@
 #include "Decoder/FFmpegDecoder.h"
 #include "Video/zt_png.h"
 #include "Frame/zt_frame_util.h"
+#include "Frame/zt_picture_cache.h"
 #include "PlayInstance/DecodePlay.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
@@ -58,6 +59,7 @@ int ZTPlayDeinitPlayLib(void)
     CFFmpegDecoderBase::UnLoadDll();
     zt_png::unload_dll();
     Singleton<CSysMMTimerMngr>::destroy();
+    zt_picture_cache_clear();
     std::lock_guard<std::mutex> lock(g_log_mutex);
     if (g_log_file) {
         std::fclose(g_log_file);

@@ -18,6 +18,12 @@ DevConnection::DevConnection() : main_socket_(this, "main loop")
 
 DevConnection::~DevConnection()
 {
+    {
+        std::lock_guard<std::mutex> lk(p2p_mutex_);
+        if (p2p_handle_)
+            p2p_stop_mapping(p2p_handle_);
+        p2p_handle_ = 0;
+    }
     // Pending requests must hear that no reply will come.
     std::map<uint32_t, ZTNetAsyncRequest> pending;
     {
@@ -78,8 +84,11 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
     }
     const char* addr = p.address ? p.address : "";
     p2p_type_ = p.p2p_type;
-    p2p_handle_ = 0;
-    stop_flag_ = 0;
+    {
+        std::lock_guard<std::mutex> lk(p2p_mutex_);
+        p2p_handle_ = 0;
+        stop_flag_ = 0;
+    }
     {
         std::lock_guard<std::mutex> lk(addr_mutex_);
         if (p2p_type_ != 0) {
@@ -124,7 +133,10 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
     if (!restart)
         preview_count_ = 0;
     login_flag_ = p.login_flag;
-    p2p_mode_ = 0;
+    {
+        std::lock_guard<std::mutex> lk(addr_mutex_);
+        p2p_mode_ = 0;
+    }
 
     protocol_mask_ = p.http_check ? 7 : (p.protocol_mask ? (p.protocol_mask & 7) : 1);
     if (protocol_mask_ == 0)
@@ -179,10 +191,16 @@ void DevConnection::Stop(bool notify)
     waiting_p2p_ = false;
     p2p_event_.set();
     stop_event_.set();
-    if (p2p_handle_) {
-        p2p_stop_mapping(p2p_handle_);
-        p2p_handle_ = 0;
+    {
+        // After this no answer of the P2P server reaches this connection.
+        std::lock_guard<std::mutex> lk(p2p_mutex_);
+        if (p2p_handle_) {
+            p2p_stop_mapping(p2p_handle_);
+            p2p_handle_ = 0;
+        }
     }
+    // Again: the task may have cleared the event just before it saw the stop.
+    p2p_event_.set();
     StopHttpClient();
     // Wakes a task blocked in a receive; repeated because the task may be
     // just about to open a new socket.
@@ -247,14 +265,16 @@ void DevConnection::ReportPeerKind()
     }
     ZTNetP2PConnInfo info{};
     info.size = sizeof info;
+    uint8_t mode;
     {
         std::lock_guard<std::mutex> lk(addr_mutex_);
         info.port = port_;
         info.id1 = p2p_ids_[0];
         info.id2 = p2p_ids_[1];
         info.id3 = p2p_ids_[2];
+        mode = p2p_mode_;
     }
-    switch (p2p_mode_) {
+    switch (mode) {
     case 0: ReportStatus(ZTNetTypeP2P, &info); break;
     case 1: ReportStatus(ZTNetTypeP2PRelay, &info); break;
     case 2: ReportStatus(ZTNetTypeP2PLAN, &info); break;

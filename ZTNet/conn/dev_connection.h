@@ -174,6 +174,8 @@ private:
     std::string p2p_id_;
     std::string id_server_;
     int p2p_type_ = 0;
+    // The mapping handle is started by the task and stopped by Stop().
+    std::mutex p2p_mutex_;
     int64_t p2p_handle_ = 0;
     std::atomic<bool> waiting_p2p_{false};
     uint16_t p2p_ids_[3] = {};

@@ -54,6 +54,13 @@ int to_port(const std::string& s)
     return (v >= 0 && v <= 65535) ? int(v) : 0;
 }
 
+// A line break in a text we put into a request line would start a header of
+// its own; such an id or name is refused before anything is sent.
+bool fits_request(const std::string& s)
+{
+    return s.find_first_of("\r\n") == std::string::npos;
+}
+
 bool is_p2p_server_type(int t)
 {
     switch (t) {
@@ -68,6 +75,8 @@ bool is_p2p_server_type(int t)
 
 bool DevConnection::ResolvePeer()
 {
+    if (!fits_request(p2p_id_) || !fits_request(id_server_))
+        return false;
     switch (p2p_type_) {
     case 0:
         return true;
@@ -163,9 +172,8 @@ bool DevConnection::ResolveDdns()
     if (h == std::string::npos)
         return false;
     std::string rest = loc.substr(h + 7);
-    size_t colon = rest.find(':');
-    size_t end = colon != std::string::npos ? colon : rest.find('/');
-    std::string host = rest.substr(0, end);
+    // The host ends at its port or its path, whichever comes first.
+    std::string host = rest.substr(0, rest.find_first_of(":/"));
     if (host.empty())
         return false;
     std::lock_guard<std::mutex> lk(addr_mutex_);
@@ -186,16 +194,24 @@ bool DevConnection::ResolveP2P()
     req.p2p_type = int8_t(p2p_type_);
     req.user = this;
     req.callback = &DevConnection::P2PTunnelCallbackFunc;
-    req.protocol = ((protocol_mask_ & 2) ? 2u : 0u) | ((protocol_mask_ & 4) ? 8u : 0u) | ((protocol_mask_ & 1) ? 64u : 0u);
-    waiting_p2p_ = true;
-    if (p2p_handle_) {
-        p2p_stop_mapping(p2p_handle_);
-        p2p_handle_ = 0;
-    }
-    p2p_handle_ = p2p_start_mapping(req);
-    if (!p2p_handle_) {
-        waiting_p2p_ = false;
-        return false;
+    const uint8_t mask = protocol_mask_;
+    req.protocol = ((mask & 2) ? 2u : 0u) | ((mask & 4) ? 8u : 0u) | ((mask & 1) ? 64u : 0u);
+    {
+        // Under the lock Stop() takes, so a stop never misses a mapping.
+        std::lock_guard<std::mutex> lk(p2p_mutex_);
+        if (stop_flag_)
+            return false;
+        waiting_p2p_ = true;
+        if (p2p_handle_) {
+            p2p_stop_mapping(p2p_handle_);
+            p2p_handle_ = 0;
+        }
+        p2p_event_.reset();
+        p2p_handle_ = p2p_start_mapping(req);
+        if (!p2p_handle_) {
+            waiting_p2p_ = false;
+            return false;
+        }
     }
     if (gEnableP2PStatus)
         net_log_printf("%s begin_wait_for_p2p_callback\n", log_tag_);
@@ -210,39 +226,42 @@ bool DevConnection::ResolveP2P()
     }
     if (gEnableP2PStatus)
         net_log_printf("%s end_wait_for_p2p_callback: port:%d, timeout:%d\n", log_tag_, port, got ? 0 : 1);
-    if (port == 0) {
-        p2p_stop_mapping(p2p_handle_);
+    if (port == 0 || stop_flag_) {
+        std::lock_guard<std::mutex> lk(p2p_mutex_);
+        if (p2p_handle_)
+            p2p_stop_mapping(p2p_handle_);
         p2p_handle_ = 0;
         return false;
     }
     return true;
 }
 
-void DevConnection::P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* info)
+void DevConnection::P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* p)
 {
-    if (!info || !info->user)
+    if (!p || !p->user)
         return;
-    DevConnection* c = static_cast<DevConnection*>(info->user);
+    const _P2P_INFO_& info = *p;
+    DevConnection* c = static_cast<DevConnection*>(info.user);
     if (gEnableP2PStatus)
         net_log_printf("%s set_event_for_p2p_callback: port:%d, protocol:%d, wait:%d\n", c->log_tag_, port,
-                       int(info->protocol), int(c->waiting_p2p_.load()));
+                       int(info.protocol), int(c->waiting_p2p_.load()));
     {
         std::lock_guard<std::mutex> lk(c->addr_mutex_);
         c->port_ = port;
-        c->p2p_mode_ = info->p2p_mode;
-        c->p2p_ids_[0] = info->vid;
-        c->p2p_ids_[1] = info->pid;
-        c->p2p_ids_[2] = info->gid;
+        c->p2p_mode_ = info.p2p_mode;
+        c->p2p_ids_[0] = info.vid;
+        c->p2p_ids_[1] = info.pid;
+        c->p2p_ids_[2] = info.gid;
     }
     {
         std::lock_guard<std::mutex> lk(c->state_mutex_);
-        if (info->protocol & 8) {
+        if (info.protocol & 8) {
             c->http_state_ = 1;
             c->protocol_mask_ = 4;
-        } else if (info->protocol & 2) {
+        } else if (info.protocol & 2) {
             c->http_state_ = 2;
             c->protocol_mask_ = 2;
-        } else if (info->protocol & 64) {
+        } else if (info.protocol & 64) {
             c->http_state_ = 3;
             c->protocol_mask_ = 1;
         }

@@ -332,7 +332,6 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
     std::vector<uint8_t> tmp(p + inner_off + 16, p + inner_off + inner_total);
     buf.free_heap();
     buf.head = ih;
-    // An inner message without extension and payload leaves nothing to copy.
     if (ih.ext_len())
         memcpy(buf.inline_area, tmp.data(), ih.ext_len());
     if (!place_payload(buf, ih.MsgSize))

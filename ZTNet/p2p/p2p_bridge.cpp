@@ -15,6 +15,9 @@ void p2p_stop_mapping(int64_t id)
         Singleton<CP2PServer>::instance().StopGetIPAndPort(id);
 }
 
-void p2p_release() {}
+void p2p_release()
+{
+    Singleton<CP2PServer>::destroy();
+}
 
 } // namespace ztnet

@@ -40,5 +40,6 @@ namespace ztnet {
 // 0 when no mapping could be requested.
 int64_t p2p_start_mapping(const P2PServerReq& req);
 void p2p_stop_mapping(int64_t id);
+// Drops the process-wide client (ZTNetRelease).
 void p2p_release();
 } // namespace ztnet

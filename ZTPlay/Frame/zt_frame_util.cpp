@@ -1,4 +1,5 @@
 #include "zt_frame_util.h"
+#include "zt_picture_cache.h"
 
 #include <cassert>
 #include <cstdint>
@@ -191,5 +192,5 @@ extern "C" void ZTFreePicture(__ZT_PICTURE_S__* picture)
     if (!picture)
         return;
     zt_free_decoder_frame(picture->Dec.hDecFrame);
-    std::free(picture);
+    zt_picture_release(picture);
 }

@@ -12,6 +12,7 @@
 #include "Base/zt_clock.h"
 #include "Base/zt_play_log.h"
 #include "Frame/zt_frame_util.h"
+#include "Frame/zt_picture_cache.h"
 
 extern int g_AppType;
 
@@ -691,7 +692,7 @@ void CNetStreamPlay::Decode()
         } else {
             uint32_t w = dec.Width, h = dec.Height;
             size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
-            pic = static_cast<__ZT_PICTURE_S__*>(std::malloc(size));
+            pic = static_cast<__ZT_PICTURE_S__*>(zt_picture_alloc(size));
             if (pic) {
                 pic->Head = head;
                 pic->Dec = dec;
@@ -730,7 +731,16 @@ void CNetStreamPlay::Decode()
             ZTFreePicture(pic);
         } else {
             m_pictures.push_back(pic);
-            if (!m_pSyncPlayInstance) {
+            if (!m_pSyncPlayInstance && m_bRepeatForEmptyQueue) {
+                // The render waits only to repeat the old picture because
+                // the queue ran dry: run it now, or every picture that the
+                // decoder delivers just in time would wait up to 40 ms and
+                // no fast mode could go faster than that.
+                m_bRepeatForEmptyQueue = false;
+                if (m_bRealTime)
+                    m_bRenderTimerArmed = false; // take the new picture at once
+                zt_timer_line()->NotifyStopPlay(this);
+            } else if (!m_pSyncPlayInstance) {
                 TriggerRenderWithoutLock();
             } else if (m_nSyncNextTime == UINT64_MAX) {
                 PublishOldestWithoutLock();
@@ -821,11 +831,13 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
         return;
     m_bRenderScheduled = true;
     m_bRenderTimerArmed = false;
+    m_bRepeatForEmptyQueue = false;
 
     if (m_pictures.empty()) {
-        if (m_bHasShown.load())
+        if (m_bHasShown.load()) {
             ArmTimerWithoutLock(zt_now_ms() + 40, true); // show it again in 40 ms
-        else
+            m_bRepeatForEmptyQueue = true;
+        } else
             m_bRenderScheduled = false;
         return;
     }
@@ -1107,7 +1119,7 @@ void CNetStreamPlay::TidyWithoutLock()
     m_nMaxPictures = 2;
     // The scheduled flags belong to passes still in flight (a stop from a
     // callback tidies before its own pass ends); each pass clears its own.
-    m_bRenderTimerArmed = false;
+    m_bRenderTimerArmed = m_bRepeatForEmptyQueue = false;
     m_bFirstDecoded = m_bRefused200 = m_bEndOfData = m_bClearing = m_bSingleStep = false;
     m_bSoundOpen = false;
     m_nNextDue = 0;

@@ -144,6 +144,7 @@ private:
     std::atomic<bool> m_bStarted{false};
     bool m_bSoundOpen = false;
     bool m_bDecodeScheduled = false, m_bRenderScheduled = false, m_bRenderTimerArmed = false;
+    bool m_bRepeatForEmptyQueue = false; // the armed timer only repeats the shown picture
     bool m_bFirstDecoded = false, m_bRefused200 = false, m_bEndOfData = false;
     bool m_bClearing = false, m_bSingleStep = false;
     int m_nLastVideoNo = 0;

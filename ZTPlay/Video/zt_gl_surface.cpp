@@ -15,21 +15,17 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-// libX11 1.8 (Debian 12) is thread-safe without XInitThreads; each surface
-// uses its connection only under its owner's lock.
 
 namespace {
 
-// --- X errors ---------------------------------------------------------------
-// The parent window belongs to the client and can be destroyed before us, so
-// BadWindow and friends are expected on our own connections: they are
-// recorded for the surface to look at, never fatal. Errors of any other
-// connection go to the handler that was installed before ours.
-
-struct XDisplayEntry {
-    int refs = 0;
-    int last_error = 0;
-};
+// --- X connection ------------------------------------------------------------
+// One X connection of the player's own serves every windowed surface: a
+// connection per view would soon meet the server's client limit with a wall
+// of video windows. The parent windows belong to the client and can be
+// destroyed before us, so errors on this connection (BadWindow and friends)
+// are expected and never fatal; the surfaces find out through the replies of
+// their round trips. Errors of any other connection go to the handler that
+// was installed before ours.
 
 std::mutex& x_mutex()
 {
@@ -37,12 +33,7 @@ std::mutex& x_mutex()
     return m;
 }
 
-std::map<Display*, XDisplayEntry>& x_displays()
-{
-    static auto* m = new std::map<Display*, XDisplayEntry>; // outlives static destructors
-    return *m;
-}
-
+Display* g_player_x = nullptr;
 XErrorHandler g_previous_handler = nullptr;
 
 int zt_x_error_handler(Display* display, XErrorEvent* event)
@@ -50,48 +41,11 @@ int zt_x_error_handler(Display* display, XErrorEvent* event)
     XErrorHandler previous;
     {
         std::lock_guard<std::mutex> lock(x_mutex());
-        auto it = x_displays().find(display);
-        if (it != x_displays().end()) {
-            it->second.last_error = event->error_code;
+        if (display == g_player_x)
             return 0;
-        }
         previous = g_previous_handler;
     }
     return previous ? previous(display, event) : 0;
-}
-
-void register_display(Display* display)
-{
-    {
-        std::lock_guard<std::mutex> lock(x_mutex());
-        ++x_displays()[display].refs;
-    }
-    // Someone (the toolkit) may have put its own handler in since: keep it
-    // as the one we pass foreign errors to.
-    XErrorHandler old = XSetErrorHandler(zt_x_error_handler);
-    if (old != zt_x_error_handler) {
-        std::lock_guard<std::mutex> lock(x_mutex());
-        g_previous_handler = old;
-    }
-}
-
-void unregister_display(Display* display)
-{
-    std::lock_guard<std::mutex> lock(x_mutex());
-    auto it = x_displays().find(display);
-    if (it != x_displays().end() && --it->second.refs <= 0)
-        x_displays().erase(it);
-}
-
-int take_error(Display* display)
-{
-    std::lock_guard<std::mutex> lock(x_mutex());
-    auto it = x_displays().find(display);
-    if (it == x_displays().end())
-        return 0;
-    int e = it->second.last_error;
-    it->second.last_error = 0;
-    return e;
 }
 
 // --- EGL --------------------------------------------------------------------
@@ -136,6 +90,47 @@ EGLDisplay offscreen_display()
     return display;
 }
 
+// The player's X connection and its EGL display, opened at the first
+// windowed surface and kept for the process; null while no X server can be
+// reached (tried again at the next windowed surface).
+struct PlayerX {
+    Display* x = nullptr;
+    EGLDisplay egl = EGL_NO_DISPLAY;
+};
+
+PlayerX player_x()
+{
+    static std::mutex m;
+    static PlayerX shared;
+    std::lock_guard<std::mutex> lock(m);
+    if (!shared.x) {
+        // Surfaces of several views use the connection from pool threads at
+        // once (a no-op from libX11 1.8 on, which does it by itself).
+        XInitThreads();
+        Display* x = XOpenDisplay(nullptr);
+        if (!x)
+            return shared;
+        {
+            std::lock_guard<std::mutex> xl(x_mutex());
+            g_player_x = x;
+        }
+        // The toolkit may have put its own handler in already: keep it for
+        // the errors of its connection.
+        XErrorHandler old = XSetErrorHandler(zt_x_error_handler);
+        if (old != zt_x_error_handler) {
+            std::lock_guard<std::mutex> xl(x_mutex());
+            g_previous_handler = old;
+        }
+        shared.x = x;
+    }
+    if (shared.egl == EGL_NO_DISPLAY) {
+        EGLDisplay d = platform_display(EGL_PLATFORM_X11_KHR, shared.x);
+        if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr))
+            shared.egl = d;
+    }
+    return shared;
+}
+
 EGLContext create_core_context(EGLDisplay display, EGLConfig config)
 {
     eglBindAPI(EGL_OPENGL_API);
@@ -161,8 +156,7 @@ struct ZtGlSurface::Impl {
     int child_height = 0;
     bool windowed = false;
 
-    EGLDisplay display = EGL_NO_DISPLAY;
-    bool own_display = false; // terminated with the surface
+    EGLDisplay display = EGL_NO_DISPLAY; // shared, never terminated here
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface window_surface = EGL_NO_SURFACE;
@@ -198,8 +192,6 @@ ZtGlSurface::Impl::~Impl()
             eglDestroySurface(display, window_surface);
         if (pbuffer != EGL_NO_SURFACE)
             eglDestroySurface(display, pbuffer);
-        if (own_display)
-            eglTerminate(display);
     }
     CloseX();
 }
@@ -212,9 +204,7 @@ void ZtGlSurface::Impl::CloseX()
         XDestroyWindow(x, child); // already gone with a destroyed parent: error ignored
     if (colormap)
         XFreeColormap(x, colormap);
-    XSync(x, False);
-    XCloseDisplay(x);
-    unregister_display(x);
+    XFlush(x);
     x = nullptr;
     child = 0;
     colormap = 0;
@@ -236,24 +226,19 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
     // pointer handed in by mistake, for instance) and is not sent to the server.
     if (parent_window == 0 || parent_window > 0x1FFFFFFFUL)
         return false;
-    x = XOpenDisplay(nullptr);
-    if (!x)
+    PlayerX shared = player_x();
+    if (!shared.x || shared.egl == EGL_NO_DISPLAY)
         return false;
-    register_display(x);
+    x = shared.x;
+    display = shared.egl;
     parent = parent_window;
 
     XWindowAttributes wa;
-    if (!XGetWindowAttributes(x, parent, &wa) || take_error(x)) {
-        CloseX();
-        return false;
-    }
-    display = platform_display(EGL_PLATFORM_X11_KHR, x);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+    if (!XGetWindowAttributes(x, parent, &wa)) {
         display = EGL_NO_DISPLAY;
-        CloseX();
+        x = nullptr;
         return false;
     }
-    own_display = true;
 
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
                            EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_NONE};
@@ -282,7 +267,8 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
         }
     }
     if (!visual) {
-        CloseX();
+        display = EGL_NO_DISPLAY;
+        x = nullptr;
         return false;
     }
     colormap = XCreateColormap(x, wa.root, visual->visual, AllocNone);
@@ -298,13 +284,18 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
                           InputOutput, visual->visual, CWColormap | CWBorderPixel | CWBackPixel, &swa);
     XFree(visual);
     XMapWindow(x, child);
-    XSync(x, False);
-    if (!child || take_error(x)) {
+    // A parent destroyed meanwhile leaves no child: ask the server.
+    Window root = 0;
+    int cx = 0, cy = 0;
+    unsigned cw = 0, ch = 0, border = 0, depth = 0;
+    if (!child || !XGetGeometry(x, child, &root, &cx, &cy, &cw, &ch, &border, &depth)) {
+        display = EGL_NO_DISPLAY;
         CloseX();
         return false;
     }
     window_surface = eglCreateWindowSurface(display, config, EGLNativeWindowType(child), nullptr);
     if (window_surface == EGL_NO_SURFACE) {
+        display = EGL_NO_DISPLAY;
         CloseX();
         return false;
     }
@@ -312,6 +303,7 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
     if (context == EGL_NO_CONTEXT) {
         eglDestroySurface(display, window_surface);
         window_surface = EGL_NO_SURFACE;
+        display = EGL_NO_DISPLAY;
         CloseX();
         return false;
     }
@@ -324,7 +316,6 @@ bool ZtGlSurface::Impl::OpenOffscreen()
     display = offscreen_display();
     if (display == EGL_NO_DISPLAY)
         return false;
-    own_display = false;
     eglBindAPI(EGL_OPENGL_API);
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
                            EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
@@ -350,7 +341,8 @@ void ZtGlSurface::Impl::BindFramebuffer()
             glGenRenderbuffers(1, &depth);
         }
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, off_width, off_height);
+        // No alpha, like the child window: read-backs match byte for byte.
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, off_width, off_height);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, off_width, off_height);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -369,20 +361,16 @@ void ZtGlSurface::Impl::BindFramebuffer()
 void ZtGlSurface::Impl::MoveOffscreen()
 {
     // The parent went away and took our child with it. Carry on at the last
-    // size so the owner's pictures still have somewhere to go.
+    // size so the owner's pictures still have somewhere to go. The context
+    // is current nowhere: Mesa must not look at the dead window again.
     off_width = child_width;
     off_height = child_height;
     windowed = false;
     child = 0;
-    if (!OffscreenTarget() || !eglMakeCurrent(display, pbuffer, pbuffer, context)) {
+    if (!OffscreenTarget())
         off_width = off_height = 0;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    }
     eglDestroySurface(display, window_surface);
     window_surface = EGL_NO_SURFACE;
-    take_error(x);
-    if (off_width > 0)
-        BindFramebuffer();
 }
 
 ZtGlSurface::ZtGlSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -429,29 +417,23 @@ void ZtGlSurface::FollowParent(int& width, int& height)
         Window root = 0;
         int px = 0, py = 0;
         unsigned pw = 0, ph = 0, border = 0, depth = 0;
-        bool alive = XGetGeometry(d.x, d.parent, &root, &px, &py, &pw, &ph, &border, &depth) != 0;
-        take_error(d.x);
-        if (alive && (int(pw) != d.child_width || int(ph) != d.child_height)) {
-            XResizeWindow(d.x, d.child, pw, ph);
-            // The EGL surface reads the window's size at its next frame.
-            XSync(d.x, False);
-            alive = take_error(d.x) == 0;
-            if (alive) {
+        if (XGetGeometry(d.x, d.parent, &root, &px, &py, &pw, &ph, &border, &depth)) {
+            if (int(pw) != d.child_width || int(ph) != d.child_height) {
+                XResizeWindow(d.x, d.child, pw, ph);
+                // Mesa reads the window's size when the context is made
+                // current: the server must have resized it by then.
+                XSync(d.x, False);
                 d.child_width = int(pw);
                 d.child_height = int(ph);
             }
-        }
-        if (alive) {
             width = d.child_width;
             height = d.child_height;
             return;
         }
         d.MoveOffscreen();
-    } else {
-        d.BindFramebuffer();
     }
-    width = d.fbo_width;
-    height = d.fbo_height;
+    width = d.off_width;
+    height = d.off_height;
 }
 
 void ZtGlSurface::SetOffscreenSize(int width, int height)

@@ -3,11 +3,12 @@
  * draws into, standing for what an NSOpenGLView gets from AppKit.
  *
  * Windowed: the parent is an X11 window id of the client (QWidget::winId()
- * of a native widget). The surface opens an X connection of its own, adds a
- * child window with a visual and colormap that EGL can render to, and keeps
- * it at the parent's size (FollowParent). X errors on that connection never
- * end the process: the parent belongs to someone else and may be destroyed
- * at any time. Once the parent is gone the surface carries on offscreen.
+ * of a native widget). On the player's own X connection (one for all
+ * surfaces, never the toolkit's) the surface adds a child window with a
+ * visual and colormap that EGL can render to, and keeps it at the parent's
+ * size (FollowParent). X errors on that connection never end the process:
+ * the parent belongs to someone else and may be destroyed at any time. Once
+ * the parent is gone the surface carries on offscreen.
  *
  * Offscreen: with no parent, no X display or a parent id that is no window,
  * the context draws into a framebuffer object of the size set with
@@ -38,9 +39,10 @@ public:
     bool MakeCurrent();
     // Unbinds the context from the calling thread.
     void Release();
-    // Context current: reads the parent's size and resizes the child window
-    // to it; notices a parent that is gone and moves offscreen. Gives the
-    // size to draw at (0 x 0 when there is nothing to draw into).
+    // Before MakeCurrent, with the context current nowhere: reads the
+    // parent's size and resizes the child window to it; notices a parent
+    // that is gone and moves offscreen. Gives the size to draw at (0 x 0
+    // when there is nothing to draw into).
     void FollowParent(int& width, int& height);
     // Size of the offscreen framebuffer (applied at the next MakeCurrent or
     // FollowParent).

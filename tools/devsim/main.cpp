@@ -47,7 +47,9 @@ options:
   --directory PORT     also run a directory server on PORT
   --ddns PORT          also run a DDNS redirect on PORT
                    these answer for the ids SIM0001, SIM0002, ... and the
-                   names sim1.ddns.test, sim2.ddns.test, ... (one per device)
+                   names sim1.ddns.test, sim2.ddns.test, ... (one per device);
+                   the client asks id servers and DDNS names on port 80 and
+                   directory servers on 7026 (root, or a network namespace)
   --verbose        print logins and stream opens as they happen
                    (with the stream keys)
   --help           this text

@@ -1,8 +1,8 @@
 // Stand-in for the P2P server process beside the client. It answers the
 // loopback HTTP interface on 127.0.0.1:59528 ("/StartP2P", "/StopP2P",
-// "/Check", "/Stop"). It cannot reach devices by P2P: a tunnel request is
-// answered with the device's own port, which is right for devices reachable
-// directly (the simulator on loopback).
+// "/Check", "/Stop"). It cannot reach devices by P2P: a tunnel is a local
+// port on 127.0.0.1 that forwards to the device's real address, taken from
+// a --map entry for the id, or the id itself when it is an address.
 //
 // Quiet; keeps trying to bind while the port is taken; ends with its parent.
 #include <boost/asio/ip/tcp.hpp>
@@ -10,12 +10,23 @@
 #include <boost/beast/http.hpp>
 #include <json/json.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace asio = boost::asio;
@@ -25,7 +36,173 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-std::atomic<int> next_seq{0};
+const char* kUsage = R"(usage: zt_p2p_server [options]
+
+Answers the client's P2P server interface on 127.0.0.1:59528
+(ZT_P2P_SERVER_PORT moves it). "/StartP2P" opens a tunnel: a port on
+127.0.0.1 that forwards to the device; "/StopP2P" closes it.
+
+options:
+  --map ID=HOST:PORT   the device behind id ID (repeatable); an id that is
+                       an address is reached at that address and "web port"
+  --mode M             p2p | relay | lan: the "p2p_mode" answered (default lan)
+  --ids V,P,G          the "vid", "pid" and "gid" answered (default 0,0,0)
+  --help               this text
+)";
+
+struct Target {
+    std::string host;
+    uint16_t port = 0;
+};
+
+// One open tunnel: a listening socket and the connections it forwards.
+struct Tunnel {
+    int listen_fd = -1;
+    uint16_t port = 0;
+    Target target;
+    std::mutex mu;
+    std::set<int> fds; // accepted and outgoing sockets, shut down on close
+    std::atomic<bool> closed{false};
+};
+
+std::mutex g_mu;
+std::map<std::string, Target> g_map;
+std::map<int, std::shared_ptr<Tunnel>> g_tunnels;
+std::string g_mode = "lan";
+int g_ids[3] = {0, 0, 0};
+int g_next_seq = 0;
+
+int connect_to(const Target& t)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(t.host.c_str(), std::to_string(t.port).c_str(), &hints, &res) != 0 || !res)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = res; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(res);
+    return fd;
+}
+
+bool track(Tunnel& t, int fd)
+{
+    std::lock_guard<std::mutex> lk(t.mu);
+    if (t.closed)
+        return false;
+    t.fds.insert(fd);
+    return true;
+}
+
+void untrack(Tunnel& t, int fd)
+{
+    std::lock_guard<std::mutex> lk(t.mu);
+    t.fds.erase(fd);
+}
+
+// Copies both ways until either side closes.
+void pump(std::shared_ptr<Tunnel> t, int a)
+{
+    int b = connect_to(t->target);
+    if (b < 0 || !track(*t, a) || !track(*t, b)) {
+        untrack(*t, a);
+        ::close(a);
+        if (b >= 0) {
+            untrack(*t, b);
+            ::close(b);
+        }
+        return;
+    }
+    char buf[16384];
+    pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    bool open = true;
+    while (open) {
+        if (::poll(p, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2 && open; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t n = ::recv(p[i].fd, buf, sizeof buf, 0);
+            if (n <= 0) {
+                open = false;
+                break;
+            }
+            for (ssize_t off = 0; off < n;) {
+                ssize_t w = ::send(p[1 - i].fd, buf + off, size_t(n - off), MSG_NOSIGNAL);
+                if (w <= 0) {
+                    open = false;
+                    break;
+                }
+                off += w;
+            }
+        }
+    }
+    untrack(*t, a);
+    untrack(*t, b);
+    ::close(a);
+    ::close(b);
+}
+
+void accept_loop(std::shared_ptr<Tunnel> t)
+{
+    for (;;) {
+        int fd = ::accept4(t->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (t->closed || (errno != EINTR && errno != ECONNABORTED))
+                break;
+            continue;
+        }
+        std::thread(pump, t, fd).detach();
+    }
+    ::close(t->listen_fd);
+}
+
+std::shared_ptr<Tunnel> open_tunnel(const Target& target)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto t = std::make_shared<Tunnel>();
+    t->listen_fd = fd;
+    t->port = ntohs(a.sin_port);
+    t->target = target;
+    std::thread(accept_loop, t).detach();
+    return t;
+}
+
+void close_tunnel(Tunnel& t)
+{
+    std::lock_guard<std::mutex> lk(t.mu);
+    t.closed = true;
+    ::shutdown(t.listen_fd, SHUT_RDWR);
+    for (int fd : t.fds)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+bool is_address(const std::string& s)
+{
+    in_addr a4;
+    in6_addr a6;
+    return inet_pton(AF_INET, s.c_str(), &a4) == 1 || inet_pton(AF_INET6, s.c_str(), &a6) == 1;
+}
 
 std::string reply_json(const Json::Value& v) { return Json::writeString(Json::StreamWriterBuilder(), v); }
 
@@ -40,6 +217,52 @@ Json::Value parse(const std::string& body)
     return v;
 }
 
+// Fills out for a tunnel request; false when the request is not usable.
+bool start_p2p(const Json::Value& in, Json::Value& out, http::status& st)
+{
+    if (in.isNull() || !in["ip or id"].isString() || !in["web port"].isIntegral()) {
+        st = http::status::bad_request;
+        return false;
+    }
+    const std::string id = in["ip or id"].asString();
+    const int web_port = in["web port"].asInt();
+    Target target;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        auto it = g_map.find(id);
+        if (it != g_map.end())
+            target = it->second;
+    }
+    if (target.host.empty()) {
+        if (!is_address(id) || web_port <= 0 || web_port > 65535) {
+            st = http::status::not_found;
+            return false;
+        }
+        target.host = id;
+        target.port = uint16_t(web_port);
+    }
+    auto t = open_tunnel(target);
+    if (!t) {
+        st = http::status::service_unavailable;
+        return false;
+    }
+    int seq;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        seq = ++g_next_seq;
+        g_tunnels[seq] = t;
+    }
+    out["p2p_seq"] = seq;
+    out["port"] = t->port;
+    out["p2p_mode"] = g_mode;
+    std::string proto = in["protocol"].isString() ? in["protocol"].asString() : "auto";
+    out["protocol"] = proto == "auto" ? "media" : proto;
+    out["vid"] = g_ids[0];
+    out["pid"] = g_ids[1];
+    out["gid"] = g_ids[2];
+    return true;
+}
+
 http::response<http::string_body> answer(const http::request<http::string_body>& req, bool& quit)
 {
     http::response<http::string_body> res{http::status::ok, req.version()};
@@ -50,23 +273,27 @@ http::response<http::string_body> answer(const http::request<http::string_body>&
     if (req.method() != http::verb::post && target != "/Check") {
         res.result(http::status::method_not_allowed);
     } else if (target == "/StartP2P") {
-        Json::Value in = parse(req.body());
-        if (in.isNull() || !in["web port"].isIntegral()) {
-            res.result(http::status::bad_request);
-        } else {
-            out["p2p_seq"] = ++next_seq;
-            out["port"] = in["web port"].asInt();
-            out["p2p_mode"] = "lan";
-            std::string proto = in["protocol"].isString() ? in["protocol"].asString() : "auto";
-            out["protocol"] = proto == "auto" ? "media" : proto;
-            out["vid"] = 0;
-            out["pid"] = 0;
-            out["gid"] = 0;
-        }
+        http::status st = http::status::ok;
+        if (!start_p2p(parse(req.body()), out, st))
+            res.result(st);
     } else if (target == "/StopP2P") {
-        out["result"] = 0;
+        Json::Value in = parse(req.body());
+        std::shared_ptr<Tunnel> t;
+        if (!in.isNull() && in["p2p_seq"].isIntegral()) {
+            std::lock_guard<std::mutex> lk(g_mu);
+            auto it = g_tunnels.find(in["p2p_seq"].asInt());
+            if (it != g_tunnels.end()) {
+                t = it->second;
+                g_tunnels.erase(it);
+            }
+        }
+        if (t)
+            close_tunnel(*t);
+        out["result"] = t ? 0 : -1;
     } else if (target == "/Check") {
         out["status"] = "ok";
+        std::lock_guard<std::mutex> lk(g_mu);
+        out["tunnels"] = Json::UInt(g_tunnels.size());
     } else if (target == "/Stop") {
         out["result"] = 0;
         quit = true;
@@ -100,10 +327,45 @@ void serve(tcp::socket sock)
     sock.shutdown(tcp::socket::shutdown_both, ec);
 }
 
+bool parse_options(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--map" && has_value) {
+            const std::string v = argv[++i];
+            const size_t eq = v.find('='), colon = v.rfind(':');
+            if (eq == std::string::npos || colon == std::string::npos || colon < eq)
+                return false;
+            const long port = std::strtol(v.c_str() + colon + 1, nullptr, 10);
+            if (port <= 0 || port > 65535)
+                return false;
+            g_map[v.substr(0, eq)] = Target{v.substr(eq + 1, colon - eq - 1), uint16_t(port)};
+        } else if (a == "--mode" && has_value) {
+            g_mode = argv[++i];
+            if (g_mode != "p2p" && g_mode != "relay" && g_mode != "lan")
+                return false;
+        } else if (a == "--ids" && has_value) {
+            if (std::sscanf(argv[++i], "%d,%d,%d", &g_ids[0], &g_ids[1], &g_ids[2]) != 3)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (!parse_options(argc, argv)) {
+        std::fputs("zt_p2p_server: bad option (see --help)\n", stderr);
+        return 2;
+    }
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const pid_t parent = ::getppid();
     if (parent == 1)

@@ -21,19 +21,40 @@ struct res_info;
 class session_http;
 }
 
+// Process-wide object created on first use. destroy() drops it; a thread
+// still inside a call holds it through shared().
 template <class T>
 class Singleton {
 public:
-    static T& instance()
+    static T& instance() { return *shared(); }
+    static std::shared_ptr<T> shared()
+    {
+        std::lock_guard<std::mutex> lk(mutex());
+        std::shared_ptr<T>& p = slot();
+        if (!p)
+            p = std::make_shared<T>();
+        return p;
+    }
+    // The next use creates a fresh object.
+    static void destroy()
+    {
+        std::shared_ptr<T> p;
+        {
+            std::lock_guard<std::mutex> lk(mutex());
+            p.swap(slot());
+        }
+    }
+
+private:
+    static std::mutex& mutex()
     {
         static std::mutex mu;
-        static T* p = nullptr;
-        std::lock_guard<std::mutex> lk(mu);
-        if (!p) {
-            p = new T;
-            std::atexit([] { delete p; p = nullptr; });
-        }
-        return *p;
+        return mu;
+    }
+    static std::shared_ptr<T>& slot()
+    {
+        static std::shared_ptr<T> p;
+        return p;
     }
 };
 

@@ -150,7 +150,7 @@ private:
         if (request_id_ == 0 || reported_)
             return;
         reported_ = true;
-        Singleton<CP2PServer>::instance().status_callback(info);
+        Singleton<CP2PServer>::shared()->status_callback(info);
     }
 
     tcp::resolver resolver_;

@@ -120,17 +120,6 @@ struct MacRenderImplView::Impl {
         }
         texture_yuv_.transform_changed_ = true;
     }
-
-    void ReleaseGl()
-    {
-        zt_texture_release(&texture_yuv_);
-        zt_shader_release(&shader_yuv_);
-        zt_texture_release(&texture_normal_);
-        zt_shader_release(&shader_normal_);
-        for (auto& t : texture_rgba_)
-            zt_texture_release(&t);
-        zt_shader_release(&shader_rgba_);
-    }
 };
 
 MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}
@@ -138,11 +127,10 @@ MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}
 MacRenderImplView::~MacRenderImplView()
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    if (impl_->surface && impl_->surface->MakeCurrent()) {
-        impl_->ReleaseGl();
-        impl_->surface->Release();
-    }
-    impl_->surface.reset(); // removes the child window from the client's window
+    // Destroying the context deletes the programs, buffers, vertex arrays
+    // and textures with it; making it current again first would have Mesa
+    // look at a window the client may have destroyed already.
+    impl_->surface.reset(); // also removes the child window from the client's window
 }
 
 MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderViewHost* render)
@@ -162,11 +150,13 @@ MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderVie
 void MacRenderImplView::reshape()
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    if (!impl_->surface || !impl_->surface->MakeCurrent())
+    if (!impl_->surface)
         return;
-    prepareOpenGL();
     int w = 0, h = 0;
     impl_->surface->FollowParent(w, h);
+    if (!impl_->surface->MakeCurrent())
+        return;
+    prepareOpenGL();
     impl_->Reshape(w, h);
     impl_->surface->Release();
 }
@@ -212,10 +202,12 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     std::lock_guard<std::mutex> lock(d.lock);
     if (!d.init_over_)
         return 0;
-    if (!d.surface || !d.surface->MakeCurrent())
+    if (!d.surface)
         return -1;
     int vw = 0, vh = 0;
     d.surface->FollowParent(vw, vh);
+    if (!d.surface->MakeCurrent())
+        return -1;
     if (vw != d.m_frame_width || vh != d.m_frame_height)
         d.Reshape(vw, vh);
     if (!d.init_over_) {

@@ -299,7 +299,8 @@ TEST_F(StandIn, WaitsForPortThenServesQuietly)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_NE(r.got.back().port, 0) << "stand-in never answered";
-    EXPECT_EQ(r.got.back().port, 8080);
+    // A tunnel port of its own: the device's port would read as no answer.
+    EXPECT_NE(r.got.back().port, 8080);
     EXPECT_EQ(r.got.back().info.protocol, 2u);
     server().StopGetIPAndPort(id);
 

@@ -103,35 +103,42 @@ TEST(NetStreamPlay, LiveNeverSendsDrainMessage)
 
 TEST(NetStreamPlay, OverflowDropsOlderHalfResumingAtKeyFrame)
 {
+    // At its frame limit L a queue keeps the newer half and resumes at the
+    // next key frame (L/2 + 5 here); an earlier I frame (L/2 - 24) goes back
+    // in front of a refresh frame as a decode-only reference.
     struct Case {
         const char* name;
-        char kind_at_130; // the first key frame after the halfway point
-        int expect_front;
-        bool expect_decode_only_i;
-    } cases[] = {{"I frame", 'I', 130, false}, {"refresh frame", 'V', 101, true}};
+        unsigned kind;
+        int limit;
+        char key_kind; // the first key frame after the halfway point
+    } cases[] = {{"live, I frame", ZTPLAY_KIND_NET_STREAM, 250, 'I'},
+                 {"live, refresh frame", ZTPLAY_KIND_NET_STREAM, 250, 'V'},
+                 {"remote playback, refresh frame", ZTPLAY_KIND_NET_FILE, 10000, 'V'}};
     for (const Case& c : cases) {
-        Instance in(ZTPLAY_KIND_NET_STREAM);
+        SCOPED_TRACE(c.name);
+        Instance in(c.kind);
         in.render->output = false; // nothing decodes: frames only queue
-        for (int i = 1; i <= 250; ++i) {
-            char kind = (i == 1 || i == 101) ? 'I' : i == 130 ? c.kind_at_130 : 'P';
+        const int ref_i = c.limit / 2 - 24, key = c.limit / 2 + 5;
+        const bool put_back = c.key_kind == 'V';
+        for (int i = 1; i <= c.limit; ++i) {
+            char kind = (i == 1 || i == ref_i) ? 'I' : i == key ? c.key_kind : 'P';
             in.feed(video(kind, i, i * 40000ull));
         }
-        ASSERT_EQ(ZTPlayGetNetPlayBufNum(in.h), 250);
-        in.feed(video('P', 251, 251 * 40000ull)); // full: 125 remain, trimmed to frame 130
-        int expected = 250 - 129 + 1 + (c.expect_decode_only_i ? 1 : 0);
-        EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), expected) << c.name;
+        ASSERT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit);
+        in.feed(video('P', c.limit + 1, (c.limit + 1) * 40000ull));
+        EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit - key + 1 + 1 + (put_back ? 1 : 0));
 
         in.render->output = true;
         ZTPlayStartPlay(in.h);
-        ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() >= 2; })) << c.name;
+        ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() >= 2; }));
         auto d = in.dec->snapshot();
-        EXPECT_EQ(d[0].no, c.expect_front) << c.name;
-        EXPECT_EQ(d[0].decode_only, c.expect_decode_only_i) << c.name;
-        if (c.expect_decode_only_i) {
-            EXPECT_EQ(d[1].no, 130);
+        EXPECT_EQ(d[0].no, put_back ? ref_i : key);
+        EXPECT_EQ(d[0].decode_only, put_back);
+        if (put_back) {
+            EXPECT_EQ(d[1].no, key);
             EXPECT_EQ(d[1].kind, 'V');
             ASSERT_TRUE(wait_until([&] { return !in.render->distinct().empty(); }));
-            EXPECT_EQ(in.render->distinct().front(), 130) << "the put-back I frame is not shown";
+            EXPECT_EQ(in.render->distinct().front(), key) << "the put-back I frame is not shown";
         }
     }
 }
@@ -264,6 +271,33 @@ TEST(NetFilePlay, PacingLimitsAndSpeeds)
     rev.t = 8960000;
     rev.speed_factors = true;
     EXPECT_EQ(CNetStreamPlay::PaceInterval(rev), 40000) << "reverse paces by the absolute difference";
+}
+
+// A decoder that delivers each picture just in time must not make it wait
+// behind the 40 ms repeat of the shown picture: 200 pictures at 2 ms each
+// take well under a second, not 200 / 2.5 x 40 ms.
+TEST(NetStreamPlay, JustInTimePicturesDoNotWaitForRepeats)
+{
+    struct Case {
+        const char* name;
+        unsigned kind;
+        int mode; // 0: real time
+    } cases[] = {{"live, real time", ZTPLAY_KIND_NET_STREAM, 0},
+                 {"remote playback, 16 times faster", ZTPLAY_KIND_NET_FILE, ZTPLAY_MODE_FAST16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance in(c.kind);
+        in.dec->delay_us = 2000;
+        ZTPlayStartPlay(in.h);
+        if (c.mode)
+            ZTPlaySetPlayModeEx(in.h, c.mode, 1);
+        for (int i = 1; i <= 200; ++i)
+            in.feed(video(i % 50 == 1 ? 'I' : 'P', i, i * 40000ull));
+        ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() == 200; }, 15000));
+        auto r = in.render->snapshot();
+        double ms = duration<double, std::milli>(r.back().at - r.front().at).count();
+        EXPECT_LT(ms, 2000.0);
+    }
 }
 
 TEST(NetFilePlay, FastModeWithFlag0ShowsKeyFramesOnly)

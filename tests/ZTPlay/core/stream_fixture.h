@@ -62,6 +62,8 @@ public:
             std::lock_guard<std::mutex> lock(m);
             decoded.push_back({f->FrameNo, (char)f->FrameType, (f->Flags & ZT_FRAME_FLAG_DECODE_ONLY) != 0});
         }
+        if (delay_us.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(delay_us.load()));
         if (result.load() != 0)
             return result.load();
         std::memset(plane, f->FrameNo & 0xFF, sizeof(plane));
@@ -79,6 +81,7 @@ public:
         return decoded;
     }
     std::atomic<int> result{0};
+    std::atomic<int> delay_us{0}; // time each decode takes
     std::mutex m;
     std::vector<Decoded> decoded;
     uint8_t plane[16 * 16 * 3 / 2];

@@ -2,6 +2,9 @@
 // cores), and judge the median and most intervals rather than every one.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "../core/stream_fixture.h"
 
 using namespace zt_fixture;
@@ -39,7 +42,33 @@ TEST(Pacing, PicturesFortyMillisecondsApartAreShownFortyApart)
     ASSERT_GE(iv.size(), 70u);
     iv.erase(iv.begin(), iv.begin() + 2); // the start, while the pool warms up
     EXPECT_NEAR(median(iv), 40.0, 3.0);
-    EXPECT_GE(count_within(iv, 40.0, 3.0) * 10, (int)iv.size() * 9) << "most intervals within 40 +- 3 ms";
+
+    // Each picture against its slot on a 40 ms grid: one pass that a loaded
+    // machine starts late costs one picture here, not two intervals.
+    std::vector<double> shown_at; // ms since the first picture, per frame number
+    std::vector<int> numbers;
+    Clock::time_point first{};
+    for (const Rendered& r : in.render->snapshot()) {
+        if (r.width == 32 || (!numbers.empty() && numbers.back() == r.no))
+            continue;
+        if (numbers.empty())
+            first = r.at;
+        numbers.push_back(r.no);
+        shown_at.push_back(duration<double, std::milli>(r.at - first).count());
+    }
+    std::vector<double> residual;
+    for (size_t i = 2; i < shown_at.size(); ++i)
+        residual.push_back(shown_at[i] - 40.0 * (numbers[i] - numbers[0]));
+    double offset = median(residual);
+    std::string off;
+    int within = 0;
+    for (double r : residual) {
+        if (std::abs(r - offset) <= 3.0)
+            ++within;
+        else
+            off += " " + std::to_string((int)std::lround(r - offset));
+    }
+    EXPECT_GE(within * 10, (int)residual.size() * 9) << "most pictures within 3 ms of their slot; off by:" << off;
 }
 
 TEST(Pacing, CushionShortensIntervalsAsQueueRunsAhead)

@@ -113,6 +113,7 @@ struct Device::Impl {
     std::vector<bool> subs;
     std::vector<StreamRecord> streams;
     std::vector<std::string> relay_tags;
+    std::vector<SrpSession> srp_sessions;
     std::vector<Bytes> frames;
     std::set<uint32_t> session_words;
     uint32_t next_word = 0x5100;
@@ -147,7 +148,7 @@ struct Device::Impl::Conn {
     std::atomic<uint32_t> env_seq{0};
     bool srp_done = false;
     std::unique_ptr<SrpServer> srp;
-    std::string srp_A;
+    std::string srp_A, srp_identity;
     std::atomic<bool> logged_in{false};
     std::atomic<bool> main{false};
     std::thread media;
@@ -531,6 +532,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                 std::memcpy(body.data() + 48, cfg.serial.data(), std::min<size_t>(cfg.serial.size(), 31));
             }
             a.result = code;
+            a.reply_payload = body;
             record([&] { logins.push_back(a); });
             if (!send_reply(code, body))
                 return;
@@ -564,6 +566,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                 }
                 c.srp = std::make_unique<SrpServer>();
                 c.srp_A = A;
+                c.srp_identity = I;
                 if (!c.srp->start(I, cfg.password)) {
                     send_reply(1, {});
                     continue;
@@ -589,8 +592,11 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                     continue;
                 }
                 Bytes body(4, 0);
-                append_u32(body, uint32_t(c.srp->M2_hex().size() + 1));
-                append_str0(body, c.srp->M2_hex());
+                std::string M2 = c.srp->M2_hex();
+                if (f.srp_bad_m2)
+                    M2[0] = M2[0] == '1' ? '2' : '1';
+                append_u32(body, uint32_t(M2.size() + 1));
+                append_str0(body, M2);
                 put_u32(body.data(), uint32_t(body.size()));
                 send_reply(0, body);
                 c.key = c.srp->key();
@@ -601,6 +607,19 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                     c.key.resize(32);
                 c.mode = device_mode;
                 c.srp_done = true;
+                SrpSession ss;
+                ss.connection = c.id;
+                ss.identity = c.srp_identity;
+                ss.A = c.srp_A;
+                ss.B = c.srp->B_hex();
+                ss.salt = c.srp->salt_hex();
+                ss.M1 = M1;
+                ss.M2 = c.srp->M2_hex();
+                ss.S = c.srp->S_hex();
+                ss.key = c.srp->key();
+                ss.iv = c.srp->iv();
+                ss.mode = device_mode;
+                record([&] { srp_sessions.push_back(std::move(ss)); });
             } else {
                 send_reply(1, {});
             }
@@ -1057,6 +1076,7 @@ std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> l
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
+std::vector<SrpSession> Device::srp_sessions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->srp_sessions; }
 int Device::connections_accepted() const { return d_->acceptor->accepted(); }
 int Device::open_connections() const { return d_->acceptor->open(); }
 
@@ -1068,6 +1088,7 @@ void Device::clear_records()
     d_->subs.clear();
     d_->streams.clear();
     d_->relay_tags.clear();
+    d_->srp_sessions.clear();
 }
 
 bool Device::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const

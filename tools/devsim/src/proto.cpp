@@ -16,29 +16,47 @@ namespace zt_devsim {
 
 namespace {
 
-template <size_t N>
-void permute(uint8_t* p, const uint8_t (&table)[N], bool inverse)
+const unsigned char* table_for(size_t k)
 {
-    constexpr size_t bytes = N / 8;
-    uint8_t out[bytes] = {};
-    for (size_t i = 0; i < N; ++i) {
-        size_t from = inverse ? table[i] : i;
-        size_t to = inverse ? i : table[i];
-        if (p[from / 8] & (1u << (from % 8)))
-            out[to / 8] |= uint8_t(1u << (to % 8));
+    return k == 3 ? wire::kScramble24 : k == 2 ? wire::kScramble16 : wire::kScramble8;
+}
+
+// One group of k bytes; `chain` is the scrambled byte in front of it.
+void permute(uint8_t* p, size_t k, uint8_t chain, bool inverse)
+{
+    const unsigned char* table = table_for(k);
+    uint32_t in = 0;
+    for (size_t j = 0; j < k; ++j)
+        in |= uint32_t(inverse ? uint8_t(p[j] ^ chain) : p[j]) << (8 * j);
+    uint32_t out = 0;
+    for (size_t i = 0; i < 8 * k; ++i) {
+        if (inverse)
+            out |= ((in >> i) & 1u) << table[i];
+        else
+            out |= ((in >> table[i]) & 1u) << i;
     }
-    std::memcpy(p, out, bytes);
+    for (size_t j = 0; j < k; ++j)
+        p[j] = inverse ? uint8_t(out >> (8 * j)) : uint8_t(uint8_t(out >> (8 * j)) ^ chain);
 }
 
 void scramble_range(uint8_t* p, size_t n, bool inverse)
 {
-    size_t i = 0;
-    for (; i + 3 <= n; i += 3)
-        permute(p + i, wire::kScramble24, inverse);
-    if (n - i == 2)
-        permute(p + i, wire::kScramble16, inverse);
-    else if (n - i == 1)
-        permute(p + i, wire::kScramble8, inverse);
+    if (n == 0)
+        return;
+    if (!inverse) {
+        for (size_t i = 0; i < n; i += 3) {
+            const size_t k = std::min<size_t>(3, n - i);
+            permute(p + i, k, i ? p[i - 1] : wire::kScrambleSeed, false);
+        }
+        return;
+    }
+    // Backwards, so the byte each group chains on is still scrambled.
+    for (size_t i = (n - 1) / 3 * 3;; i -= 3) {
+        const size_t k = std::min<size_t>(3, n - i);
+        permute(p + i, k, i ? p[i - 1] : wire::kScrambleSeed, true);
+        if (i == 0)
+            break;
+    }
 }
 
 } // namespace

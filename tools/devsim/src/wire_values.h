@@ -1,24 +1,23 @@
-// Values the device firmware fixes and the protocol texts leave open. They
-// must equal what the network SDK uses; keep them here, in this one place,
-// so they can be swapped for the SDK's shared constants header.
+// Values the device firmware fixes and the protocol texts leave open: taken
+// from the one header the simulator shares with the network SDK.
 #pragma once
+#include "zt_wire_constants.h"
+
 #include <cstdint>
 
 namespace zt_devsim::wire {
 
 // Maker marker: bytes 6 and 7 of the device information block.
-inline constexpr uint8_t kMarker0 = 0x5A; // SWAP: shared constant
-inline constexpr uint8_t kMarker1 = 0x54; // SWAP: shared constant
+inline constexpr uint8_t kMarker0 = ZT_DEV_MARKER_0;
+inline constexpr uint8_t kMarker1 = ZT_DEV_MARKER_1;
 
-// Bit permutation of the scrambled mode. A range is walked in steps of
-// three bytes; within a step, output bit kScramble24[i] takes input bit i
-// (bit i = bit (i % 8) of byte i / 8). A last step of two or one bytes uses
-// kScramble16 or kScramble8 the same way.
-inline constexpr uint8_t kScramble24[24] = { // SWAP: shared constant
-    13, 2, 21, 8, 17, 4, 23, 10, 0, 19, 6, 15, 11, 22, 1, 16,
-    9, 3, 20, 7, 14, 5, 18, 12};
-inline constexpr uint8_t kScramble16[16] = { // SWAP: shared constant
-    9, 2, 13, 6, 0, 11, 4, 15, 7, 12, 1, 14, 3, 8, 5, 10};
-inline constexpr uint8_t kScramble8[8] = {5, 2, 7, 0, 3, 6, 1, 4}; // SWAP: shared constant
+// Scrambled mode: groups of three bytes (a last group of two or one), each
+// read as a little-endian number; output bit i is input bit perm[i], and
+// every output byte is XORed with the last scrambled byte of the group
+// before (the seed for the first group).
+inline constexpr const unsigned char* kScramble24 = zt_scramble_perm24;
+inline constexpr const unsigned char* kScramble16 = zt_scramble_perm16;
+inline constexpr const unsigned char* kScramble8 = zt_scramble_perm8;
+inline constexpr uint8_t kScrambleSeed = ZT_SCRAMBLE_SEED;
 
 } // namespace zt_devsim::wire

@@ -1,28 +1,15 @@
 #include "zt_net_log_switches.h"
 
+#include "util/net_log.h"
+
 #include <ini.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
 
-bool gEnableNetErr = false;
-bool gEnableBroadcastStatus = false;
-bool gEnableConnStatus = false;
-bool gEnableLoginStatus = false;
-bool gEnableMsgStatus = false;
-bool gEnablePreviewStatus = false;
-bool gEnableFrameData = false;
-bool gEnableRecordPlayStatus = false;
-bool gEnableDualtalkStatus = false;
-bool gEnableDownloadRecordStatus = false;
-bool gEnableRemoteUpgradeStatus = false;
-bool gEnableRemoteParamImportStatus = false;
-bool gEnableP2PStatus = false;
-bool gEnableHttpStatus = false;
-bool gEnableHttpStreamHeartBeatStatus = false;
-
-FILE* gZTNetLogFile = nullptr;
+// The switches, the file and its mutex live with the SDK's log writer, so
+// both writers share one file, one lock and its owner-only mode.
 
 bool* const zt_net_log_switches[ZT_NET_LOG_SWITCH_COUNT] = {
     &gEnableNetErr, &gEnableBroadcastStatus, &gEnableConnStatus, &gEnableLoginStatus,
@@ -41,13 +28,6 @@ const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT] = {
 };
 
 namespace {
-
-// Guards the file pointer and every write to it.
-std::mutex& log_mutex()
-{
-    static std::mutex m;
-    return m;
-}
 
 struct ini_values {
     std::string log_path;
@@ -102,25 +82,22 @@ int zt_net_log_open_file(const char* path)
 {
     if (!path || !*path)
         return -1;
-    std::lock_guard<std::mutex> lock(log_mutex());
-    if (gZTNetLogFile)
-        return 0;
-    gZTNetLogFile = std::fopen(path, "a");
-    return gZTNetLogFile ? 0 : -1;
+    {
+        std::lock_guard<std::mutex> lock(zt_net_log_mutex());
+        if (gZTNetLogFile)
+            return 0;
+    }
+    return ztnet::open_log_file(path) ? 0 : -1;
 }
 
 void zt_net_log_close_file(void)
 {
-    std::lock_guard<std::mutex> lock(log_mutex());
-    if (gZTNetLogFile) {
-        std::fclose(gZTNetLogFile);
-        gZTNetLogFile = nullptr;
-    }
+    ztnet::close_log_file();
 }
 
 void zt_net_log_write_file(const char* text, size_t len)
 {
-    std::lock_guard<std::mutex> lock(log_mutex());
+    std::lock_guard<std::mutex> lock(zt_net_log_mutex());
     if (!gZTNetLogFile)
         return;
     std::fwrite(text, 1, len, gZTNetLogFile);

@@ -109,6 +109,7 @@ struct Faults {
     std::optional<Bytes> login_info; // replaces the device information block
     uint16_t media_open_result = 0;  // private-protocol stream open (71)
     Hostile hostile = Hostile::None;
+    bool srp_bad_m2 = false;         // answer a right M1 with a wrong M2
     // Stream protocol.
     int stream_open_result = 200;
     bool stream_silent_after_open = false;
@@ -143,6 +144,16 @@ struct LoginAttempt {
     int wire_mode = 0;
     uint16_t result = 0;  // what the device answered
     uint32_t granted_session_word = 0;
+    Bytes reply_payload;  // the device information block (or refusal payload) sent back
+};
+
+/* The device's side of one completed SRP-6 handshake (test material: it
+ * holds S and the keys in the clear). */
+struct SrpSession {
+    int connection = 0;
+    std::string identity, A, B, salt, M1, M2, S; // upper-case hexadecimal texts
+    Bytes key, iv;                               // leading bytes of the key and IV areas
+    int mode = 0;                                // 2 or 4
 };
 
 struct StreamRecord {
@@ -214,6 +225,7 @@ public:
     std::vector<bool> subscriptions() const; // every 896 message: true on, false off
     std::vector<StreamRecord> streams() const;
     std::vector<std::string> relay_tags() const; // private-protocol relay prefixes
+    std::vector<SrpSession> srp_sessions() const;
     int connections_accepted() const;
     int open_connections() const;
     void clear_records();
@@ -257,6 +269,14 @@ public:
         uint16_t port = 0;       // MediaPort / STREAM_PORT / redirect port (0: none)
         std::string lan_address; // LocalIP (id server only; empty: left out)
     };
+    // The ports clients ask on: id servers and DDNS names 80, directories
+    // 7026. Binding them needs root or a network namespace of one's own.
+    static constexpr uint16_t kIdServerPort = 80;
+    static constexpr uint16_t kDirectoryPort = 7026;
+    static constexpr uint16_t kDdnsPort = 80;
+    static uint16_t fixed_port(Kind kind) { return kind == Kind::Directory ? kDirectoryPort : kIdServerPort; }
+
+    // port 0: a free port (for tests of the stand-in itself).
     LookupServer(Kind kind, const std::string& bind_address = "127.0.0.1", uint16_t port = 0);
     ~LookupServer();
     LookupServer(const LookupServer&) = delete;

@@ -1,0 +1,85 @@
+#include "Frame/zt_picture_cache.h"
+
+#include <cstdlib>
+#include <malloc.h>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMinCached = 512 * 1024;     // smaller blocks come cheap from the heap
+constexpr size_t kMaxCachedBytes = 96u << 20; // what idle blocks may hold in all
+constexpr size_t kMaxBlocks = 32;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kEnabled = false; // let the sanitizer see every use after free
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kEnabled = false;
+#else
+constexpr bool kEnabled = true;
+#endif
+#else
+constexpr bool kEnabled = true;
+#endif
+
+struct Block {
+    void* p;
+    size_t size;
+};
+
+std::mutex g_mutex;
+std::vector<Block> g_blocks;
+size_t g_bytes = 0;
+
+} // namespace
+
+void* zt_picture_alloc(size_t size)
+{
+    if (kEnabled && size >= kMinCached) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        // The newest fitting block: its pages are the likeliest still in cache.
+        for (size_t i = g_blocks.size(); i-- > 0;) {
+            Block b = g_blocks[i];
+            if (b.size >= size && b.size - size <= b.size / 4) {
+                g_blocks.erase(g_blocks.begin() + (long)i);
+                g_bytes -= b.size;
+                return b.p;
+            }
+        }
+    }
+    return std::malloc(size);
+}
+
+void zt_picture_release(void* block)
+{
+    if (!block)
+        return;
+    size_t size = malloc_usable_size(block);
+    if (kEnabled && size >= kMinCached) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        while (!g_blocks.empty() && (g_blocks.size() >= kMaxBlocks || g_bytes + size > kMaxCachedBytes)) {
+            g_bytes -= g_blocks.front().size;
+            std::free(g_blocks.front().p);
+            g_blocks.erase(g_blocks.begin());
+        }
+        if (size <= kMaxCachedBytes) {
+            g_blocks.push_back({block, size});
+            g_bytes += size;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+void zt_picture_cache_clear()
+{
+    std::vector<Block> blocks;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        blocks.swap(g_blocks);
+        g_bytes = 0;
+    }
+    for (const Block& b : blocks)
+        std::free(b.p);
+}

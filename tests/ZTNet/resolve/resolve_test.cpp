@@ -1,0 +1,478 @@
+// Peer resolution end to end: id server, directory server and DDNS redirect
+// on the ports devices use (80 and 7026), and the P2P server stand-in on
+// 127.0.0.1:59528. The process moves into a network namespace of its own
+// before anything else runs, so the fixed ports are ours alone.
+#include "ZTNet.h"
+#include "HttpAPI/p2p_server/p2p_server.h"
+#include "util/net_log.h"
+#include "zt_devsim/devsim.h"
+#include "zt_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using zt_devsim::LookupServer;
+
+std::string g_netns_error; // empty once we are in a namespace of our own
+
+bool write_file(const char* path, const std::string& text)
+{
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// Own network namespace with lo up; as root directly, else through a user
+// namespace as `unshare -rn` does.
+std::string enter_netns()
+{
+    if (::unshare(CLONE_NEWNET) != 0) {
+        const int first = errno;
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+            return std::string("unshare(CLONE_NEWNET): ") + strerror(first) +
+                   "; with a user namespace: " + strerror(errno);
+        write_file("/proc/self/setgroups", "deny");
+        if (!write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return "cannot map the user into the new user namespace";
+    }
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return std::string("socket: ") + strerror(errno);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+    if (up) {
+        ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+        up = ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    }
+    std::string err = up ? "" : std::string("bringing lo up: ") + strerror(errno);
+    ::close(s);
+    return err;
+}
+
+#define REQUIRE_NETNS()                                                                                \
+    do {                                                                                               \
+        if (!g_netns_error.empty())                                                                    \
+            GTEST_SKIP() << "network namespaces are not available here (" << g_netns_error            \
+                         << "); the fixed resolution ports cannot be used";                            \
+    } while (0)
+
+// Statuses of one connection, as its task reports them.
+struct StatusLog {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<uint32_t> ids;
+    std::vector<ZTNetP2PConnInfo> infos; // one per status; zero without information
+
+    static void callback(uint32_t id, void* info, void* user)
+    {
+        auto* self = static_cast<StatusLog*>(user);
+        ZTNetP2PConnInfo rec{};
+        if (info)
+            std::memcpy(&rec, info, sizeof rec);
+        std::lock_guard<std::mutex> lk(self->mu);
+        self->ids.push_back(id);
+        self->infos.push_back(rec);
+        self->cv.notify_all();
+    }
+    bool wait_for(uint32_t id, std::chrono::milliseconds t)
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        return cv.wait_for(lk, t, [&] { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+    }
+    std::vector<uint32_t> snapshot()
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        return ids;
+    }
+    ZTNetP2PConnInfo info_of(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id)
+                return infos[i];
+        return {};
+    }
+};
+
+// One connection, stopped when it goes out of scope.
+struct Connection {
+    StatusLog log;
+    void* handle = nullptr;
+    std::string address, id_server;
+
+    Connection(int p2p_type, const std::string& addr, const std::string& server, int port)
+        : address(addr), id_server(server)
+    {
+        ZTNetConnectionParam p;
+        std::memset(&p, 0, sizeof p);
+        p.address = address.c_str();
+        p.port = port;
+        p.user = "admin";
+        p.password = "123456";
+        p.p2p_type = p2p_type;
+        p.id_server = id_server.c_str();
+        p.user_data = &log;
+        p.status_callback = &StatusLog::callback;
+        handle = ZTNetConnectionStartV1(&p);
+    }
+    ~Connection() { ZTNetConnectionStop(&handle); }
+};
+
+const std::vector<uint32_t> kLoginSequence(uint32_t kind)
+{
+    return {kind, ZTNetMsgConnectStart, ZTNetMsgConnectSuccess, ZTNetMsgLoginRequest, ZTNetMsgLoginSuccess};
+}
+
+zt_devsim::DeviceConfig device_config(const std::string& bind)
+{
+    zt_devsim::DeviceConfig c;
+    c.bind_address = bind;
+    c.login = zt_devsim::LoginMode::SrpGcm;
+    return c;
+}
+
+std::string http_get(const std::string& target)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(CP2PServer::server_port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        (void)!::write(fd, req.data(), req.size());
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+// The P2P server stand-in, started inside our namespace on its fixed port.
+struct P2PStandIn {
+    pid_t pid = -1;
+    explicit P2PStandIn(const std::vector<std::string>& args)
+    {
+        std::string exe = zt_test::app_dir() + "/zt_p2p_server";
+        std::vector<std::string> all = {exe};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : all)
+            argv.push_back(const_cast<char*>(s.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+    }
+    ~P2PStandIn()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool ready()
+    {
+        for (int i = 0; i < 100 && pid > 0; ++i) {
+            if (http_get("/Check").find("\"status\"") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // Open tunnels, as "/Check" counts them.
+    int tunnels()
+    {
+        std::string r = http_get("/Check");
+        size_t k = r.find("\"tunnels\"");
+        if (k == std::string::npos)
+            return -1;
+        k = r.find(':', k);
+        return std::atoi(r.c_str() + k + 1);
+    }
+};
+
+class ResolveTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ZTNetInit(); }
+    static void TearDownTestSuite() { ZTNetRelease(); }
+};
+
+// Each lookup service on its own port as devices use it; the device sits on
+// an address no other step would guess, so only the looked-up answer leads to
+// it. The exact request text each service got is checked too.
+TEST_F(ResolveTest, LookupServicesLeadToLogin)
+{
+    REQUIRE_NETNS();
+    zt_devsim::Device dev(device_config("127.0.0.4"));
+    const uint16_t dport = dev.port();
+    LookupServer id_server(LookupServer::Kind::IdServer, "127.0.0.2", LookupServer::kIdServerPort);
+    LookupServer directory(LookupServer::Kind::Directory, "127.0.0.1", LookupServer::kDirectoryPort);
+    LookupServer ddns(LookupServer::Kind::Ddns, "127.0.0.1", LookupServer::kDdnsPort);
+    id_server.set_entry("SIMID1", {"127.0.0.4", dport, ""});
+    // The remote address leads nowhere; the LAN address is the fallback.
+    id_server.set_entry("SIMID2", {"127.0.0.9", dport, "127.0.0.4"});
+    directory.set_entry("SIMDIR1", {"127.0.0.4", dport, ""});
+    // The redirect's port is not taken: the configured one stays.
+    ddns.set_entry("localhost", {"127.0.0.4", 1, ""});
+    ztnet::set_allowed_dir_servers({"localhost"});
+
+    const std::string head = " HTTP/1.1\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nHost: ";
+    struct Case {
+        const char* what;
+        int type;
+        std::string address, server;
+        int port;
+        LookupServer* service;
+        std::string request;
+    } cases[] = {
+        {"direct address", 0, "127.0.0.4", "127.0.0.2", dport, nullptr, ""},
+        {"id server, queryinfo form", 1, "SIMID1", "127.0.0.2", 7,
+         &id_server, "GET /queryinfo.php?DevID=SIMID1?" + head + "127.0.0.2\r\n\r\n"},
+        {"id server, get_info form", 11, "SIMID1", "127.0.0.2", 7,
+         &id_server, "GET /get_info?dev_id=SIMID1" + head + "127.0.0.2\r\n\r\n"},
+        {"id server, LAN address fallback", 1, "SIMID2", "127.0.0.2", 7,
+         &id_server, "GET /queryinfo.php?DevID=SIMID2?" + head + "127.0.0.2\r\n\r\n"},
+        {"directory server", 10, "SIMDIR1", "localhost", 7,
+         &directory, "DIRGETSVRINFO BMSP/0.3\r\nID:SIMDIR1\r\n\r\n\r\n"},
+        {"DDNS redirect", 23, "localhost", "", dport,
+         &ddns, "GET /" + head + "localhost\r\n\r\n"},
+    };
+    size_t logins = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = c.service ? c.service->requests().size() : 0;
+        Connection conn(c.type, c.address, c.server, c.port);
+        ASSERT_NE(conn.handle, nullptr);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
+        EXPECT_EQ(conn.log.snapshot(), kLoginSequence(ZTNetTypeNone));
+        if (c.service) {
+            auto reqs = c.service->requests();
+            ASSERT_EQ(reqs.size(), before + 1);
+            EXPECT_EQ(reqs.back(), c.request);
+        }
+        uint8_t info[2048];
+        EXPECT_EQ(ZTNetGetDevInfo(conn.handle, info, sizeof info), 1);
+        ++logins;
+        EXPECT_TRUE(dev.wait_for_logins(logins, 5s));
+    }
+}
+
+// Resolutions that cannot succeed end in status 2; those refused before any
+// traffic leave the services untouched.
+TEST_F(ResolveTest, FailedLookupsReportConnectFail)
+{
+    REQUIRE_NETNS();
+    LookupServer id_server(LookupServer::Kind::IdServer, "127.0.0.1", LookupServer::kIdServerPort);
+    LookupServer directory(LookupServer::Kind::Directory, "127.0.0.1", LookupServer::kDirectoryPort);
+    ztnet::set_allowed_dir_servers({"localhost"});
+    struct Case {
+        const char* what;
+        int type;
+        std::string address, server;
+        LookupServer* service; // expected to see no request, or null
+        bool resolves;         // resolution itself succeeds, the connect fails
+    } cases[] = {
+        {"directory server not allowed", 10, "SIMDIR1", "127.0.0.1", &directory, false},
+        {"id with a line break", 1, "SIM\r\nX-Evil: 1", "127.0.0.1", &id_server, false},
+        {"unknown P2P type", 99, "SIMID1", "127.0.0.1", nullptr, false},
+        {"id server does not know the id", 11, "NOSUCH", "127.0.0.1", nullptr, true},
+        {"DDNS name without a redirect server", 23, "127.0.0.7", "", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection conn(c.type, c.address, c.server, 7);
+        ASSERT_NE(conn.handle, nullptr);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgConnectFail, 20s));
+        auto ids = conn.log.snapshot();
+        if (c.resolves)
+            EXPECT_EQ(std::vector<uint32_t>(ids.begin(), ids.begin() + 3),
+                      (std::vector<uint32_t>{ZTNetTypeNone, ZTNetMsgConnectStart, ZTNetMsgConnectFail}));
+        else
+            EXPECT_EQ(ids.front(), uint32_t(ZTNetMsgConnectFail));
+        if (c.service)
+            EXPECT_TRUE(c.service->requests().empty());
+    }
+}
+
+// Through the stand-in: the connection logs in on the tunnel's local port,
+// reports the path kind with the stand-in's ids, and its stop closes the tunnel.
+TEST_F(ResolveTest, P2PServerTunnelLeadsToLogin)
+{
+    REQUIRE_NETNS();
+    zt_devsim::Device dev(device_config("127.0.0.4"));
+    const std::string map = "SIMP2P=127.0.0.4:" + std::to_string(dev.port());
+    struct Case {
+        const char* mode;
+        int type;
+        uint32_t kind;
+        const char* relay_tag; // the login's relay prefix tag, or null
+    } cases[] = {
+        {"lan", 2, ZTNetTypeP2PLAN, nullptr},
+        {"relay", 5, ZTNetTypeP2PRelay, nullptr},
+        {"p2p", 24, ZTNetTypeP2P, "[normal]/API/Web/Login"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        P2PStandIn server({"--map", map, "--mode", c.mode, "--ids", "11,22,33"});
+        ASSERT_TRUE(server.ready()) << "zt_p2p_server did not answer on 127.0.0.1:" << CP2PServer::server_port();
+        dev.clear_records();
+        {
+            Connection conn(c.type, "SIMP2P", "", 9000);
+            ASSERT_NE(conn.handle, nullptr);
+            ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
+            EXPECT_EQ(conn.log.snapshot(), kLoginSequence(c.kind));
+            ZTNetP2PConnInfo info = conn.log.info_of(c.kind);
+            EXPECT_EQ(info.size, 136u);
+            EXPECT_NE(info.port, 9000u);
+            EXPECT_EQ(info.id1, 11);
+            EXPECT_EQ(info.id2, 22);
+            EXPECT_EQ(info.id3, 33);
+            EXPECT_EQ(server.tunnels(), 1);
+            ASSERT_TRUE(dev.wait_for_logins(1, 5s));
+            auto tags = dev.relay_tags();
+            if (c.relay_tag) {
+                EXPECT_EQ(tags, std::vector<std::string>{c.relay_tag});
+            } else {
+                EXPECT_TRUE(tags.empty());
+            }
+        }
+        // The stop's "/StopP2P" is sent asynchronously.
+        int open = -1;
+        for (int i = 0; i < 100 && (open = server.tunnels()) != 0; ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(open, 0);
+    }
+}
+
+// No usable answer from the P2P server process gives port 0 and status 2.
+TEST_F(ResolveTest, P2PServerWithoutTunnelFails)
+{
+    REQUIRE_NETNS();
+    {
+        SCOPED_TRACE("server not running");
+        Connection conn(2, "SIMP2P", "", 9000);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgConnectFail, 20s));
+        EXPECT_EQ(conn.log.snapshot().front(), uint32_t(ZTNetMsgConnectFail));
+    }
+    P2PStandIn server({"--map", "SIMP2P=127.0.0.4:9"});
+    ASSERT_TRUE(server.ready());
+    struct Case {
+        const char* what;
+        int type;
+        const char* id;
+    } cases[] = {
+        {"type without a type text", 4, "SIMP2P"},
+        {"id the server does not know", 2, "UNKNOWN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection conn(c.type, c.id, "", 9000);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgConnectFail, 20s));
+        EXPECT_EQ(conn.log.snapshot().front(), uint32_t(ZTNetMsgConnectFail));
+    }
+    // A type without text still opened a tunnel in the server; nobody can
+    // release it (no sequence was read), which is how the client behaves.
+}
+
+// The client's own records: request ids from 1, the protocol chosen by the
+// mask, the answer handed back with the requester's pointer.
+TEST_F(ResolveTest, P2PServerClientRecords)
+{
+    REQUIRE_NETNS();
+    zt_devsim::Device dev(device_config("127.0.0.4"));
+    P2PStandIn server({"--map", "SIMP2P=127.0.0.4:" + std::to_string(dev.port()), "--ids", "1,2,3"});
+    ASSERT_TRUE(server.ready());
+    Singleton<CP2PServer>::destroy();
+
+    struct Got {
+        std::mutex mu;
+        std::condition_variable cv;
+        std::vector<std::pair<uint16_t, _P2P_INFO_>> answers;
+    } got;
+    struct Case {
+        uint32_t mask;
+        uint32_t protocol;
+    } cases[] = {{10, 8}, {2, 2}, {64, 64}, {0, 64 /* "auto": the stand-in picks media */}};
+    int64_t expected_id = 1;
+    std::vector<int64_t> ids;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        P2PServerReq req{};
+        std::snprintf(req.id, sizeof req.id, "SIMP2P");
+        req.port = 9000;
+        req.p2p_type = 7;
+        req.user = &got;
+        req.callback = [](uint16_t port, _P2P_INFO_* info) {
+            auto* g = static_cast<Got*>(info->user);
+            std::lock_guard<std::mutex> lk(g->mu);
+            g->answers.emplace_back(port, *info);
+            g->cv.notify_all();
+        };
+        req.protocol = c.mask;
+        const int64_t id = Singleton<CP2PServer>::instance().StartGetIPAndPort(req);
+        EXPECT_EQ(id, expected_id++);
+        ids.push_back(id);
+        std::unique_lock<std::mutex> lk(got.mu);
+        ASSERT_TRUE(got.cv.wait_for(lk, 10s, [&] { return got.answers.size() == ids.size(); }));
+        const auto& a = got.answers.back();
+        EXPECT_NE(a.first, 0);
+        EXPECT_EQ(a.second.user, &got);
+        EXPECT_EQ(a.second.p2p_mode, 2); // "lan"
+        EXPECT_EQ(a.second.protocol, c.protocol);
+        EXPECT_EQ(a.second.vid, 1);
+        EXPECT_EQ(a.second.pid, 2);
+        EXPECT_EQ(a.second.gid, 3);
+    }
+    EXPECT_EQ(server.tunnels(), int(ids.size()));
+    for (int64_t id : ids)
+        EXPECT_EQ(Singleton<CP2PServer>::instance().StopGetIPAndPort(id), 1);
+    EXPECT_EQ(Singleton<CP2PServer>::instance().StopGetIPAndPort(12345), 1);
+    int open = -1;
+    for (int i = 0; i < 100 && (open = server.tunnels()) != 0; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(open, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists: every later thread inherits the namespace.
+    g_netns_error = enter_netns();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
