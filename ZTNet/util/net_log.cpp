@@ -8,8 +8,22 @@
 #include <strings.h>
 #include <unistd.h>
 
-// The log file and the fifteen switches are the transport's (zt_net_log_switches.cpp): one
-// definition for the whole SDK.
+FILE* gZTNetLogFile = nullptr;
+bool gEnableNetErr = false;
+bool gEnableBroadcastStatus = false;
+bool gEnableConnStatus = false;
+bool gEnableLoginStatus = false;
+bool gEnableMsgStatus = false;
+bool gEnablePreviewStatus = false;
+bool gEnableFrameData = false;
+bool gEnableRecordPlayStatus = false;
+bool gEnableDualtalkStatus = false;
+bool gEnableDownloadRecordStatus = false;
+bool gEnableRemoteUpgradeStatus = false;
+bool gEnableRemoteParamImportStatus = false;
+bool gEnableP2PStatus = false;
+bool gEnableHttpStatus = false;
+bool gEnableHttpStreamHeartBeatStatus = false;
 bool gEnableTutkManyConnection = false;
 
 std::mutex& zt_net_log_mutex()
