@@ -1,4 +1,5 @@
-// The stream-protocol session functions of live preview against the
+// The stream-protocol session functions of live preview (the I/O pool is
+// started by the SDK environment of live_preview_test.cpp) against the
 // simulator's stream server on the device port: the frames as the device
 // sent them, encrypted (v0) and clear (v1) sessions, and the results of the
 // functions on stopped and null wrappers.
@@ -62,7 +63,6 @@ std::string request_json(uint16_t port, const char* version)
 
 TEST(StreamSession, LiveFramesAsSentEncryptedAndClear)
 {
-    zt_net_init(nullptr);
     for (const char* version : {"v0", "v1"}) {
         DeviceConfig cfg;
         cfg.stream_keys["kid"] = kKeyHex;
@@ -106,7 +106,6 @@ TEST(StreamSession, LiveFramesAsSentEncryptedAndClear)
 
 TEST(StreamSession, Results)
 {
-    zt_net_init(nullptr);
     EXPECT_EQ(zt_net_stop_preview(nullptr), -5);
     EXPECT_EQ(zt_net_pause_preview(nullptr), -5);
     EXPECT_EQ(zt_net_update_session_info(nullptr, "{}"), -5);
