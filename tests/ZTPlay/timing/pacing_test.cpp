@@ -45,29 +45,32 @@ PaceRun live_run()
     iv.erase(iv.begin(), iv.begin() + 2); // the start, while the pool warms up
     run.median_interval = median(iv);
 
-    // Each picture against its slot on a 40 ms grid: one pass that a loaded
-    // machine starts late costs one picture here, not two intervals.
-    std::vector<double> shown_at; // ms since the first picture
-    std::vector<int> numbers;
+    // Each picture against its slot on a 40 ms grid, the grid placed by
+    // its neighbours: one pass that a loaded machine starts late costs one
+    // picture here, not two intervals, and a clock restarted after it (3 ms
+    // late or more) only moves the grid.
+    std::vector<double> phase; // shown time minus 40 ms per frame number
+    int first_no = 0;
     Clock::time_point first{};
     for (const Rendered& r : in.render->snapshot()) {
-        if (r.width == 32 || (!numbers.empty() && numbers.back() == r.no))
+        if (r.width == 32 || (!phase.empty() && r.no == first_no + (int)phase.size() - 1))
             continue;
-        if (numbers.empty())
+        if (phase.empty()) {
             first = r.at;
-        numbers.push_back(r.no);
-        shown_at.push_back(duration<double, std::milli>(r.at - first).count());
+            first_no = r.no;
+        }
+        if (r.no != first_no + (int)phase.size())
+            break; // every frame is shown in order; a gap is caught by the median
+        phase.push_back(duration<double, std::milli>(r.at - first).count() - 40.0 * (r.no - first_no));
     }
-    std::vector<double> residual;
-    for (size_t i = 2; i < shown_at.size(); ++i)
-        residual.push_back(shown_at[i] - 40.0 * (numbers[i] - numbers[0]));
-    double offset = median(residual);
-    run.pictures = (int)residual.size();
-    for (double r : residual) {
-        if (std::abs(r - offset) <= 3.0)
+    for (size_t i = 2; i < phase.size(); ++i) {
+        size_t lo = i >= 5 ? i - 3 : 2, hi = std::min(phase.size(), lo + 7);
+        double local = median(std::vector<double>(phase.begin() + (long)lo, phase.begin() + (long)hi));
+        ++run.pictures;
+        if (std::abs(phase[i] - local) <= 3.0)
             ++run.within;
         else
-            run.off += " " + std::to_string((int)std::lround(r - offset));
+            run.off += " " + std::to_string((int)std::lround(phase[i] - local));
     }
     return run;
 }
