@@ -117,6 +117,21 @@ TEST(NetLogin, EachModeStatusesDevInfoReportsAndSubscription)
         ASSERT_EQ(ZTNetGetDevInfo(conn.handle(), small.data(), 10), 1);
         EXPECT_TRUE(std::equal(small.begin(), small.end(), block.begin()));
 
+        // Only the very first message carries the 272-byte trailer.
+        auto msgs = dev.messages();
+        ASSERT_FALSE(msgs.empty());
+        EXPECT_TRUE(msgs[0].trailer);
+        EXPECT_EQ(msgs[0].size, 80u + 272u);
+        EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](const zt_devsim::Message& m) { return m.trailer; }), 1);
+        if (c.via_srp) {
+            ASSERT_GE(msgs.size(), 4u);
+            EXPECT_EQ(msgs[1].type, 10000);
+            EXPECT_EQ(msgs[1].sub, 10001);
+            EXPECT_EQ(msgs[2].sub, 10002);
+            EXPECT_EQ(msgs[1].seq, 0u);
+            EXPECT_EQ(msgs[3].seq, msgs[0].seq) << "the login keeps its sequence after the handshake";
+        }
+
         // Subscription off and on reach the device in the session's mode.
         dev.clear_records();
         EXPECT_EQ(ZTNetAlarmSubscribe(conn.handle(), 0), 1);
