@@ -1,6 +1,7 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
 
+#include "http_api.h"
 #include "net.h"
 #include "proto.h"
 #include "wire_values.h"
@@ -118,6 +119,7 @@ struct Device::Impl {
     uint32_t next_word = 0x5100;
     int next_stream_session = 0;
     std::map<std::string, std::string> stream_sessions; // session id -> key id
+    std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 
     struct Conn;
@@ -295,10 +297,8 @@ void Device::Impl::serve(int fd, int id)
     if (ok) {
         if (std::memcmp(first, "MPTg", 4) == 0) {
             serve_stream(c, first, relay);
-        } else if (std::memcmp(first, "GET ", 4) == 0 || std::memcmp(first, "POST", 4) == 0 ||
-                   std::memcmp(first, "HEAD", 4) == 0) {
-            const char* r = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            net::write_all(fd, r, std::strlen(r));
+        } else if (is_http_start(first, 4) || is_tls_start(first, 4)) {
+            http->serve(fd, id, first, 4);
         } else {
             if (!relay.empty())
                 record([&] { relay_tags.push_back(relay); });
@@ -1019,12 +1019,20 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 {
     d_->cfg = config;
     Impl* d = d_.get();
+    d_->http = std::make_unique<HttpApi>(config, [d](const std::string& id, const std::string& key) {
+        std::lock_guard<std::mutex> lk(d->mu);
+        d->cfg.stream_keys[id] = key;
+    });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
 }
 
-Device::~Device() { d_->acceptor.reset(); }
+Device::~Device()
+{
+    d_->http->shutdown();
+    d_->acceptor.reset();
+}
 
 uint16_t Device::port() const { return d_->cfg.port; }
 const DeviceConfig& Device::config() const { return d_->cfg; }
@@ -1055,7 +1063,12 @@ void Device::clear_records()
     d_->streams.clear();
     d_->relay_tags.clear();
     d_->srp_sessions.clear();
+    d_->http->clear_records();
 }
+
+void Device::set_http_faults(const HttpFaults& f) { d_->http->set_faults(f); }
+std::vector<HttpRequestRecord> Device::http_requests() const { return d_->http->records(); }
+void Device::push_http_event(const std::string& json) { d_->http->push_event(json); }
 
 bool Device::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const
 {

@@ -5,7 +5,9 @@
  * - A Device listens on one TCP port and tells the protocols apart by the
  *   first bytes of each connection: the private binary protocol (16-byte
  *   message head), the newer stream protocol ("MPTg" packets), either of
- *   them behind the P2P relay prefix "ZTP2PMSG".
+ *   them behind the P2P relay prefix "ZTP2PMSG", and the device HTTP API
+ *   ("GET", "POST": plain HTTP; a TLS record: HTTPS with a self-signed
+ *   certificate made once per process).
  * - Each accepted connection runs on its own thread with blocking I/O; media
  *   is sent from one more thread per open stream. Every call on a Device is
  *   thread-safe and may be made while clients are connected.
@@ -49,6 +51,33 @@ std::optional<LoginMode> login_mode_from_name(const std::string& name);
 /* Encryption of stream-protocol media payloads. */
 enum class StreamCrypt { Full, Partial, None };
 
+/* Digest algorithm of the HTTP API's login challenge. */
+enum class DigestAlgorithm { Md5, Sha256 };
+
+/* Refusals and quirks of the device HTTP API. */
+struct HttpFaults {
+    bool range_not_found = false;        // 404 on "/API/Login/Range"
+    bool first_login = false;            // the range says the device is not initialised
+    std::string login_error;             // non-empty: "/API/Web/Login" answers 400 with this "error_code"
+    bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
+    bool event_without_position = false; // event-check replies lack the reader's position
+    std::optional<std::string> reader_id; // a text reader id instead of the number 1
+};
+
+/* One device HTTP API request as the device received it, with its answer. */
+struct HttpRequestRecord {
+    int connection = 0;
+    bool tls = false;
+    std::string method, target, body;
+    std::string authorization;    // the Authorization header, empty without one
+    std::string digest_algorithm; // "algorithm" of a Digest answer
+    bool authorized = false;      // a Digest answer that checked out
+    bool session = false;         // carried the cookie and CSRF token of a login
+    int status = 0;
+    std::string reply;            // body of the answer
+    std::chrono::steady_clock::time_point at;
+};
+
 /* How the device treats heartbeats (main type 32). */
 enum class HeartbeatFault { Answer, Mute, Close, Delay };
 
@@ -89,6 +118,10 @@ struct DeviceConfig {
     uint8_t codec = 1;
     int record_frames = 100; // frames of a playback or download before its end
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
+    // Device HTTP API.
+    DigestAlgorithm http_digest = DigestAlgorithm::Md5;
+    int http_event_hold_ms = 1000; // an event check waits this long for events
+    bool http_encryption = true;   // "enable_encryption" of the device information
 };
 
 struct Faults {
@@ -197,6 +230,13 @@ public:
     bool wait_for_logins(size_t n, std::chrono::milliseconds timeout) const;
     bool wait_for_streams(size_t n, std::chrono::milliseconds timeout) const;
     bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;
+
+    // Device HTTP API.
+    void set_http_faults(const HttpFaults& f);
+    std::vector<HttpRequestRecord> http_requests() const;
+    // Queues one event (a JSON text) for the next event-check reply and
+    // answers a waiting event check at once.
+    void push_http_event(const std::string& json);
 
     // Pushes one report (main type 890 or 891, sub type = kind) to every
     // logged-in main connection; returns how many got it.

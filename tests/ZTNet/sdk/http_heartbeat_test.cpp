@@ -1,0 +1,86 @@
+// The keep-alive of an HTTP-API session: these wait for real 11 s periods,
+// about 25 s each, so they live apart from the quick login tests.
+#include "http_login_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace http_login_test;
+using namespace std::chrono_literals;
+using zt_devsim::Device;
+using zt_devsim::DeviceConfig;
+using zt_devsim::HttpFaults;
+
+namespace {
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::chrono::steady_clock::time_point login_time(const Device& dev)
+{
+    for (auto& r : dev.http_requests())
+        if (r.target == "/API/Web/Login" && r.status == 200)
+            return r.at;
+    return {};
+}
+
+TEST(HttpLoginHeartbeat, BeatsAboutEveryElevenSeconds)
+{
+    DeviceConfig cfg;
+    cfg.http_event_hold_ms = 1000;
+    Device dev(cfg);
+    Recorder rec;
+    void* h = start_connection(dev, 2, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(dev.wait([&] { return requests_to(dev, "/API/Login/Heartbeat").size() >= 2; }, 45s));
+    auto beats = requests_to(dev, "/API/Login/Heartbeat");
+    EXPECT_EQ(beats[0].body, "{\"data\":{\"keep_alive\":true}}");
+    EXPECT_TRUE(beats[0].session);
+    EXPECT_EQ(beats[0].status, 200);
+    // One event check of up to 1 s may be in the way of each beat.
+    double first = seconds(beats[0].at - login_time(dev));
+    double second = seconds(beats[1].at - beats[0].at);
+    EXPECT_GE(first, 10.5);
+    EXPECT_LE(first, 14.0);
+    EXPECT_GE(second, 10.5);
+    EXPECT_LE(second, 14.0);
+    EXPECT_TRUE(requests_to(dev, "/API/SystemConfig/General/Get").empty());
+    {
+        std::lock_guard<std::mutex> lk(rec.mu);
+        EXPECT_EQ(rec.logins.size(), 1u);
+    }
+    ZTNetConnectionStop(&h);
+}
+
+TEST(HttpLoginHeartbeat, WithoutHeartbeatTheGeneralConfigurationKeepsTheSession)
+{
+    DeviceConfig cfg;
+    cfg.http_event_hold_ms = 1000;
+    Device dev(cfg);
+    HttpFaults f;
+    f.heartbeat_not_found = true;
+    dev.set_http_faults(f);
+    Recorder rec;
+    void* h = start_connection(dev, 2, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(dev.wait([&] { return requests_to(dev, "/API/SystemConfig/General/Get").size() >= 2; }, 45s));
+    auto beats = requests_to(dev, "/API/Login/Heartbeat");
+    auto general = requests_to(dev, "/API/SystemConfig/General/Get");
+    ASSERT_EQ(beats.size(), 1u);
+    EXPECT_EQ(beats[0].status, 404);
+    // Sent at once in place of the refused beat, then on the beat's period.
+    EXPECT_LE(seconds(general[0].at - beats[0].at), 2.0);
+    EXPECT_GE(seconds(general[1].at - general[0].at), 10.5);
+    EXPECT_LE(seconds(general[1].at - general[0].at), 14.0);
+    EXPECT_EQ(general[0].body, "");
+    {
+        std::lock_guard<std::mutex> lk(rec.mu);
+        EXPECT_EQ(rec.logins.size(), 1u);
+        EXPECT_EQ(std::count(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgConnectClosed), 0);
+    }
+    ZTNetConnectionStop(&h);
+}
+
+} // namespace

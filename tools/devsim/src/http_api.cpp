@@ -1,0 +1,720 @@
+#include "http_api.h"
+
+#include "net.h"
+#include "proto.h"
+#include "wire_values.h"
+
+#include <json/json.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr size_t kMaxHead = 64 * 1024;
+constexpr size_t kMaxBody = 4 * 1024 * 1024;
+const char kRealm[] = "devsim";
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::string json_text(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, v);
+}
+
+bool json_parse(const std::string& text, Json::Value& out)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errs;
+    return r->parse(text.data(), text.data() + text.size(), &out, &errs);
+}
+
+std::string digest_hex(const EVP_MD* md, const std::string& in)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!EVP_Digest(in.data(), in.size(), out, &n, md, nullptr))
+        return {};
+    return hex_lower(out, n);
+}
+
+std::string random_hex(size_t bytes)
+{
+    Bytes b = random_bytes(bytes);
+    return hex_lower(b.data(), b.size());
+}
+
+// The parameters of a Digest Authorization header.
+bool parse_digest(const std::string& header, std::map<std::string, std::string>& out)
+{
+    if (lower(header.substr(0, 7)) != "digest ")
+        return false;
+    size_t i = 7;
+    const size_t n = header.size();
+    while (i < n) {
+        while (i < n && (header[i] == ' ' || header[i] == ',' || header[i] == '\t'))
+            ++i;
+        if (i >= n)
+            break;
+        size_t eq = header.find('=', i);
+        if (eq == std::string::npos)
+            return false;
+        std::string name = lower(trim(header.substr(i, eq - i)));
+        i = eq + 1;
+        std::string value;
+        if (i < n && header[i] == '"') {
+            ++i;
+            while (i < n && header[i] != '"') {
+                if (header[i] == '\\' && i + 1 < n)
+                    ++i;
+                value += header[i++];
+            }
+            if (i >= n)
+                return false;
+            ++i;
+        } else {
+            size_t end = header.find(',', i);
+            if (end == std::string::npos)
+                end = n;
+            value = trim(header.substr(i, end - i));
+            i = end;
+        }
+        out.emplace(name, value);
+    }
+    return true;
+}
+
+// One self-signed certificate for every simulated device of the process.
+SSL_CTX* server_context()
+{
+    static SSL_CTX* ctx = [] {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* cert = X509_new();
+        SSL_CTX* c = SSL_CTX_new(TLS_server_method());
+        if (!key || !cert || !c)
+            throw std::runtime_error("cannot make the TLS context");
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), long(get_u32(random_bytes(4).data()) & 0x7FFFFFFF));
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 365L * 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("devsim"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        if (!X509_sign(cert, key, EVP_sha256()))
+            throw std::runtime_error("cannot sign the certificate");
+        SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
+        if (SSL_CTX_use_certificate(c, cert) != 1 || SSL_CTX_use_PrivateKey(c, key) != 1)
+            throw std::runtime_error("cannot use the certificate");
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        return c;
+    }();
+    return ctx;
+}
+
+// A blocking connection, plain or TLS over memory buffers, so the bytes the
+// device read to tell the protocols apart are not lost.
+class Channel {
+public:
+    Channel(int fd, const uint8_t* first, size_t n, bool tls) : fd_(fd), pending_(reinterpret_cast<const char*>(first), n)
+    {
+        if (!tls)
+            return;
+        ssl_ = SSL_new(server_context());
+        rbio_ = BIO_new(BIO_s_mem());
+        wbio_ = BIO_new(BIO_s_mem());
+        SSL_set_bio(ssl_, rbio_, wbio_);
+        SSL_set_accept_state(ssl_);
+    }
+    ~Channel()
+    {
+        if (ssl_)
+            SSL_free(ssl_); // frees both memory buffers
+    }
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    bool tls() const { return ssl_ != nullptr; }
+    int fd() const { return fd_; }
+
+    bool handshake()
+    {
+        return !ssl_ || ssl_op([this] { return SSL_do_handshake(ssl_); }) > 0;
+    }
+
+    // Appends what arrives next to out; false when the connection ended.
+    bool read_some(std::string& out)
+    {
+        char buf[16384];
+        if (!ssl_) {
+            if (!pending_.empty()) {
+                out += pending_;
+                pending_.clear();
+                return true;
+            }
+            ssize_t r;
+            do
+                r = ::recv(fd_, buf, sizeof buf, 0);
+            while (r < 0 && errno == EINTR);
+            if (r <= 0)
+                return false;
+            out.append(buf, size_t(r));
+            return true;
+        }
+        int r = ssl_op([&] { return SSL_read(ssl_, buf, sizeof buf); });
+        if (r <= 0)
+            return false;
+        out.append(buf, size_t(r));
+        return true;
+    }
+
+    bool write_all(const std::string& data)
+    {
+        if (!ssl_)
+            return net::write_all(fd_, data.data(), data.size());
+        size_t off = 0;
+        while (off < data.size()) {
+            int chunk = int(std::min<size_t>(data.size() - off, 16384));
+            int r = ssl_op([&] { return SSL_write(ssl_, data.data() + off, chunk); });
+            if (r <= 0)
+                return false;
+            off += size_t(r);
+        }
+        return true;
+    }
+
+private:
+    template <class Op> int ssl_op(Op op)
+    {
+        for (;;) {
+            ERR_clear_error();
+            int r = op();
+            if (!flush())
+                return -1;
+            if (r > 0)
+                return r;
+            int e = SSL_get_error(ssl_, r);
+            if (e == SSL_ERROR_WANT_READ) {
+                if (!fill())
+                    return -1;
+                continue;
+            }
+            if (e == SSL_ERROR_WANT_WRITE)
+                continue;
+            return -1;
+        }
+    }
+    bool flush()
+    {
+        char buf[16384];
+        while (BIO_ctrl_pending(wbio_) > 0) {
+            int n = BIO_read(wbio_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            if (!net::write_all(fd_, buf, size_t(n)))
+                return false;
+        }
+        return true;
+    }
+    bool fill()
+    {
+        if (!pending_.empty()) {
+            BIO_write(rbio_, pending_.data(), int(pending_.size()));
+            pending_.clear();
+            return true;
+        }
+        char buf[16384];
+        ssize_t r;
+        do
+            r = ::recv(fd_, buf, sizeof buf, 0);
+        while (r < 0 && errno == EINTR);
+        if (r <= 0)
+            return false;
+        BIO_write(rbio_, buf, int(r));
+        return true;
+    }
+
+    int fd_;
+    std::string pending_;
+    SSL* ssl_ = nullptr;
+    BIO* rbio_ = nullptr;
+    BIO* wbio_ = nullptr;
+};
+
+struct Request {
+    std::string method, target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    bool keep_alive = true;
+
+    std::string header(const std::string& name) const
+    {
+        const std::string n = lower(name);
+        for (const auto& h : headers)
+            if (lower(h.first) == n)
+                return h.second;
+        return {};
+    }
+};
+
+// One request off the connection; buf keeps what belongs to the next one.
+bool read_request(Channel& ch, std::string& buf, Request& req)
+{
+    size_t end;
+    while ((end = buf.find("\r\n\r\n")) == std::string::npos) {
+        if (buf.size() > kMaxHead || !ch.read_some(buf))
+            return false;
+    }
+    std::string head = buf.substr(0, end);
+    buf.erase(0, end + 4);
+    size_t line_end = head.find("\r\n");
+    std::string line = head.substr(0, line_end);
+    size_t sp1 = line.find(' '), sp2 = line.rfind(' ');
+    if (sp1 == std::string::npos || sp2 == sp1)
+        return false;
+    req = Request();
+    req.method = line.substr(0, sp1);
+    req.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string version = line.substr(sp2 + 1);
+    size_t pos = line_end == std::string::npos ? head.size() : line_end + 2;
+    while (pos < head.size()) {
+        size_t e = head.find("\r\n", pos);
+        if (e == std::string::npos)
+            e = head.size();
+        std::string h = head.substr(pos, e - pos);
+        size_t colon = h.find(':');
+        if (colon != std::string::npos)
+            req.headers.emplace_back(trim(h.substr(0, colon)), trim(h.substr(colon + 1)));
+        pos = e + 2;
+    }
+    if (!req.header("Transfer-Encoding").empty())
+        return false; // devices take plain lengths only
+    std::string cl = req.header("Content-Length");
+    size_t length = 0;
+    if (!cl.empty()) {
+        char* stop = nullptr;
+        unsigned long long v = std::strtoull(cl.c_str(), &stop, 10);
+        if (!stop || *stop || v > kMaxBody)
+            return false;
+        length = size_t(v);
+    }
+    while (buf.size() < length)
+        if (!ch.read_some(buf))
+            return false;
+    req.body = buf.substr(0, length);
+    buf.erase(0, length);
+    std::string conn = lower(req.header("Connection"));
+    req.keep_alive = version == "HTTP/1.1" ? conn != "close" : conn == "keep-alive";
+    return true;
+}
+
+const char* reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    default: return "Error";
+    }
+}
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool close = false;
+};
+
+bool peer_gone(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    int r = ::poll(&p, 1, 0);
+    return r > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
+} // namespace
+
+bool is_tls_start(const uint8_t* first, size_t n) { return n >= 2 && first[0] == 0x16 && first[1] == 0x03; }
+
+bool is_http_start(const uint8_t* first, size_t n)
+{
+    if (n < 4)
+        return false;
+    return std::memcmp(first, "GET ", 4) == 0 || std::memcmp(first, "POST", 4) == 0 || std::memcmp(first, "HEAD", 4) == 0 ||
+           std::memcmp(first, "PUT ", 4) == 0;
+}
+
+struct HttpApi::State {
+    DeviceConfig cfg;
+    AddKey add_key;
+    mutable std::mutex mu;
+    std::condition_variable events_cv;
+    HttpFaults faults;
+    std::vector<HttpRequestRecord> records;
+    std::set<std::string> nonces;
+    std::map<std::string, std::string> sessions; // cookie value -> CSRF token
+    std::deque<Json::Value> events;
+    uint64_t sequence = 0;
+    int keys_given = 0;
+    bool down = false;
+
+    Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
+    Answer challenge();
+    bool check_digest(const Request& req, HttpRequestRecord& rec);
+    bool check_session(const Request& req);
+    Answer event_check(const Request& req, Channel& ch);
+    Json::Value device_info() const;
+};
+
+HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<State>())
+{
+    s_->cfg = cfg;
+    s_->add_key = std::move(add_key);
+    server_context(); // made before the first client needs it
+}
+
+HttpApi::~HttpApi() = default;
+
+void HttpApi::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lk(s_->mu);
+        s_->down = true;
+    }
+    s_->events_cv.notify_all();
+}
+
+void HttpApi::set_faults(const HttpFaults& f)
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    s_->faults = f;
+}
+
+std::vector<HttpRequestRecord> HttpApi::records() const
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    return s_->records;
+}
+
+void HttpApi::clear_records()
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    s_->records.clear();
+}
+
+void HttpApi::push_event(const std::string& json)
+{
+    Json::Value v;
+    if (!json_parse(json, v))
+        v = json; // kept as a text
+    {
+        std::lock_guard<std::mutex> lk(s_->mu);
+        s_->events.push_back(v);
+    }
+    s_->events_cv.notify_all();
+}
+
+void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
+{
+    Channel ch(fd, first, n, is_tls_start(first, n));
+    if (!ch.handshake())
+        return;
+    std::string buf;
+    for (;;) {
+        Request req;
+        if (!read_request(ch, buf, req))
+            return;
+        HttpRequestRecord rec;
+        rec.connection = id;
+        rec.tls = ch.tls();
+        rec.method = req.method;
+        rec.target = req.target;
+        rec.body = req.body;
+        rec.authorization = req.header("Authorization");
+        rec.at = std::chrono::steady_clock::now();
+        Answer a = s_->handle(req, ch, rec);
+        if (a.status == 0)
+            return; // the peer went away during a long poll
+        rec.status = a.status;
+        rec.reply = a.body;
+        std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
+        out += "Content-Type: application/json\r\n";
+        out += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
+        for (const auto& h : a.headers)
+            out += h.first + ": " + h.second + "\r\n";
+        bool close = a.close || !req.keep_alive;
+        if (close)
+            out += "Connection: close\r\n";
+        out += "\r\n";
+        out += a.body;
+        {
+            std::lock_guard<std::mutex> lk(s_->mu);
+            s_->records.push_back(rec);
+        }
+        if (!ch.write_all(out) || close)
+            return;
+    }
+}
+
+Answer HttpApi::State::challenge()
+{
+    std::string nonce = random_hex(16);
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        nonces.insert(nonce);
+    }
+    Answer a;
+    a.status = 401;
+    a.body = "{\"error_code\":\"unauthorized\"}";
+    std::string alg = cfg.http_digest == DigestAlgorithm::Sha256 ? "SHA-256" : "MD5";
+    a.headers.emplace_back("WWW-Authenticate", std::string("Digest realm=\"") + kRealm + "\", qop=\"auth\", nonce=\"" +
+                                                   nonce + "\", opaque=\"" + random_hex(8) + "\", algorithm=" + alg);
+    return a;
+}
+
+bool HttpApi::State::check_digest(const Request& req, HttpRequestRecord& rec)
+{
+    std::map<std::string, std::string> p;
+    if (!parse_digest(req.header("Authorization"), p))
+        return false;
+    std::string alg = p.count("algorithm") ? p["algorithm"] : "MD5";
+    rec.digest_algorithm = alg;
+    const EVP_MD* md = nullptr;
+    if (lower(alg) == "md5" && cfg.http_digest == DigestAlgorithm::Md5)
+        md = EVP_md5();
+    else if (lower(alg) == "sha-256" && cfg.http_digest == DigestAlgorithm::Sha256)
+        md = EVP_sha256();
+    if (!md || p["username"] != cfg.user || p["realm"] != kRealm || p["uri"] != req.target)
+        return false;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        if (!nonces.count(p["nonce"]))
+            return false;
+    }
+    std::string ha1 = digest_hex(md, cfg.user + ":" + kRealm + ":" + cfg.password);
+    std::string ha2 = digest_hex(md, req.method + ":" + req.target);
+    std::string expect;
+    if (p.count("qop")) {
+        if (p["qop"] != "auth")
+            return false;
+        expect = digest_hex(md, ha1 + ":" + p["nonce"] + ":" + p["nc"] + ":" + p["cnonce"] + ":auth:" + ha2);
+    } else {
+        expect = digest_hex(md, ha1 + ":" + p["nonce"] + ":" + ha2);
+    }
+    return !expect.empty() && lower(p["response"]) == expect;
+}
+
+bool HttpApi::State::check_session(const Request& req)
+{
+    std::string token = req.header("X-csrftoken");
+    std::string cookies = req.header("Cookie");
+    if (token.empty() || cookies.empty())
+        return false;
+    std::lock_guard<std::mutex> lk(mu);
+    size_t pos = 0;
+    while (pos < cookies.size()) {
+        size_t end = cookies.find(';', pos);
+        if (end == std::string::npos)
+            end = cookies.size();
+        auto it = sessions.find(trim(cookies.substr(pos, end - pos)));
+        if (it != sessions.end() && it->second == token)
+            return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+Json::Value HttpApi::State::device_info() const
+{
+    Json::Value d(Json::objectValue);
+    uint64_t type = uint64_t(wire::kMarker1) << 56 | uint64_t(wire::kMarker0) << 48 | uint64_t(cfg.device_kind & 0x0F) << 40;
+    d["dev_type"] = Json::UInt64(type);
+    d["channel_num"] = cfg.channels;
+    d["analog_channel_num"] = 0;
+    d["dev_play_backcap"] = 1;
+    d["support_backward_play"] = true;
+    d["mac_addr"] = cfg.mac;
+    d["serial_number"] = cfg.serial;
+    d["device_name"] = cfg.name;
+    d["enable_encryption"] = cfg.http_encryption;
+    return d;
+}
+
+Answer HttpApi::State::event_check(const Request& req, Channel& ch)
+{
+    (void)req;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(cfg.http_event_hold_ms);
+    std::unique_lock<std::mutex> lk(mu);
+    // Held until an event comes, the hold passes, or the client leaves.
+    while (events.empty() && !down && std::chrono::steady_clock::now() < until) {
+        events_cv.wait_for(lk, std::chrono::milliseconds(50));
+        if (peer_gone(ch.fd()))
+            return Answer{0, {}, {}, true};
+    }
+    if (down)
+        return Answer{0, {}, {}, true};
+    Json::Value root(Json::objectValue);
+    root["version"] = "1.0";
+    root["result"] = "success";
+    Json::Value& data = root["data"];
+    data = Json::Value(Json::objectValue);
+    if (!faults.event_without_position) {
+        if (faults.reader_id)
+            data["reader_id"] = *faults.reader_id;
+        else
+            data["reader_id"] = 1;
+        data["sequence"] = Json::UInt64(++sequence);
+        data["lap_number"] = 0;
+    }
+    Json::Value list(Json::arrayValue);
+    while (!events.empty()) {
+        list.append(events.front());
+        events.pop_front();
+    }
+    data["alarm_list"] = list;
+    return Answer{200, json_text(root), {}, false};
+}
+
+Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord& rec)
+{
+    HttpFaults f;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        f = faults;
+    }
+    std::string path = req.target.substr(0, req.target.find('?'));
+    if (req.method != "GET" && req.method != "POST")
+        return Answer{404, "", {}, false};
+    rec.session = check_session(req);
+
+    if (path == "/API/Login/Range") {
+        if (f.range_not_found)
+            return Answer{404, "", {}, false};
+        Json::Value root(Json::objectValue);
+        root["version"] = "1.0";
+        root["result"] = "success";
+        Json::Value& d = root["data"];
+        d["first_login_flag"] = f.first_login;
+        d["password_enc"] = true;
+        d["default_username"] = cfg.user;
+        d["support_recover_password"] = true;
+        d["use_recover_password"] = false;
+        return Answer{200, json_text(root), {}, false};
+    }
+    if (path == "/API/Web/Login") {
+        if (rec.authorization.empty())
+            return challenge();
+        rec.authorized = check_digest(req, rec);
+        if (!rec.authorized)
+            return challenge();
+        if (!f.login_error.empty()) {
+            Json::Value e(Json::objectValue);
+            e["version"] = "1.0";
+            e["result"] = "failed";
+            e["error_code"] = f.login_error;
+            return Answer{400, json_text(e), {}, false};
+        }
+        std::string cookie = "session=" + random_hex(16);
+        std::string token = random_hex(16);
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            sessions[cookie] = token;
+        }
+        Answer a{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}", {}, false};
+        a.headers.emplace_back("Set-Cookie", cookie + "; path=/; HttpOnly");
+        a.headers.emplace_back("X-csrftoken", token);
+        return a;
+    }
+
+    // Everything else belongs to a logged-in session.
+    static const char* const kKnown[] = {"/API/Login/ChannelInfo/Get", "/API/Login/DeviceInfo/Get", "/API/Login/Heartbeat",
+                                         "/API/SystemConfig/General/Get", "/API/Event/Check", "/API/switch/Event/Check",
+                                         "/API/Web/Get_Private_Key"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), path) == std::end(kKnown))
+        return Answer{404, "", {}, false};
+    if (!rec.session)
+        return Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+
+    Json::Value root(Json::objectValue);
+    root["version"] = "1.0";
+    root["result"] = "success";
+    if (path == "/API/Login/ChannelInfo/Get") {
+        Json::Value items(Json::arrayValue);
+        for (int i = 0; i < cfg.channels; ++i) {
+            Json::Value it(Json::objectValue);
+            it["channel"] = "CH" + std::to_string(i + 1);
+            it["channel_name"] = "Camera " + std::to_string(i + 1);
+            it["online"] = true;
+            items.append(it);
+        }
+        root["data"]["channel_param"]["items"] = items;
+    } else if (path == "/API/Login/DeviceInfo/Get") {
+        root["data"] = device_info();
+    } else if (path == "/API/Login/Heartbeat") {
+        if (f.heartbeat_not_found)
+            return Answer{404, "", {}, false};
+        root["data"] = Json::Value(Json::objectValue);
+    } else if (path == "/API/SystemConfig/General/Get") {
+        root["data"]["device_name"] = cfg.name;
+        root["data"]["device_id"] = cfg.serial;
+    } else if (path == "/API/Web/Get_Private_Key") {
+        Json::Value body;
+        int number = 1;
+        if (json_parse(req.body, body) && body.isObject() && body["number"].isIntegral())
+            number = std::clamp(body["number"].asInt(), 1, 8);
+        Json::Value keys(Json::arrayValue);
+        for (int i = 0; i < number; ++i) {
+            std::string id;
+            {
+                std::lock_guard<std::mutex> lk(mu);
+                id = "devsim-key-" + std::to_string(++keys_given);
+            }
+            std::string key = random_hex(32);
+            if (add_key)
+                add_key(id, key);
+            Json::Value k(Json::objectValue);
+            k["id"] = id;
+            k["key"] = key;
+            keys.append(k);
+        }
+        root["id_keys"] = keys;
+    } else {
+        return event_check(req, ch);
+    }
+    return Answer{200, json_text(root), {}, false};
+}
+
+} // namespace zt_devsim

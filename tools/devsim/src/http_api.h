@@ -1,0 +1,44 @@
+// The device HTTP API of the simulator, plain or over TLS on the device's
+// own port: login range, Digest login, session cookie and CSRF token, device
+// and channel information, heartbeats, the long-polled event check and the
+// stream key service.
+#pragma once
+#include "zt_devsim/devsim.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace zt_devsim {
+
+// True when the first bytes of a connection start a TLS handshake record.
+bool is_tls_start(const uint8_t* first, size_t n);
+// True when they start an HTTP request line.
+bool is_http_start(const uint8_t* first, size_t n);
+
+class HttpApi {
+public:
+    using AddKey = std::function<void(const std::string& id, const std::string& key_hex)>;
+    HttpApi(const DeviceConfig& cfg, AddKey add_key);
+    ~HttpApi();
+    HttpApi(const HttpApi&) = delete;
+    HttpApi& operator=(const HttpApi&) = delete;
+
+    // Serves one connection whose first n bytes were read already; returns
+    // when the client closes, the device stops or the bytes make no sense.
+    void serve(int fd, int id, const uint8_t* first, size_t n);
+    // Wakes waiting event checks for good (the device is going away).
+    void shutdown();
+
+    void set_faults(const HttpFaults& f);
+    std::vector<HttpRequestRecord> records() const;
+    void clear_records();
+    void push_event(const std::string& json);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
+} // namespace zt_devsim
