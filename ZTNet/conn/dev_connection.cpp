@@ -203,9 +203,11 @@ void DevConnection::Stop(bool notify)
     p2p_event_.set();
     StopHttpClient();
     // Wakes a task blocked in a receive; repeated because the task may be
-    // just about to open a new socket.
-    while (!conn_down_event_.wait(20))
+    // just about to open a new socket. The first shutdown comes before any
+    // wait, or every stop would cost a full wait.
+    do
         main_socket_.KillSocket(401);
+    while (!conn_down_event_.wait(20));
     secure_wipe(oneshot_blob_.data(), oneshot_blob_.size());
     oneshot_blob_.clear();
     if (notify) {

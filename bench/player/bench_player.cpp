@@ -214,6 +214,19 @@ LiveResult live_instances(Frames& in)
     return r;
 }
 
+// The machine's 1-minute load when the run ended: the figures mean little
+// on a machine busy with other work.
+double load_average()
+{
+    double l = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &l) != 1)
+            l = 0;
+        std::fclose(f);
+    }
+    return l;
+}
+
 } // namespace
 
 int main()
@@ -252,10 +265,11 @@ int main()
     std::printf("{\"h264_player_fps\":%.1f,\"h264_ffmpeg_fps\":%.1f,\"h264_ratio\":%.3f,"
                 "\"h265_player_fps\":%.1f,\"h265_ffmpeg_fps\":%.1f,\"h265_ratio\":%.3f,"
                 "\"live_instances\":%d,\"live_cpu_percent\":%.1f,\"live_p99_jitter_ms\":%.2f,"
-                "\"live_median_interval_ms\":%.2f,\"live_pictures\":%d}\n",
+                "\"live_median_interval_ms\":%.2f,\"live_pictures\":%d,\"cores\":%u,\"load_average\":%.1f}\n",
                 rows[0].player, rows[0].ffmpeg, rows[0].ffmpeg > 0 ? rows[0].player / rows[0].ffmpeg : 0.0,
                 rows[1].player, rows[1].ffmpeg, rows[1].ffmpeg > 0 ? rows[1].player / rows[1].ffmpeg : 0.0,
-                kLiveInstances, live.cpu_percent, live.p99_jitter_ms, live.median_interval_ms, live.pictures);
+                kLiveInstances, live.cpu_percent, live.p99_jitter_ms, live.median_interval_ms, live.pictures,
+                std::thread::hardware_concurrency(), load_average());
     ZTPlayDeinitPlayLib();
     return 0;
 }

@@ -27,7 +27,8 @@ four recorders, one per login mode, on fixed ports:
   127.0.0.1:9103  srp-ofb    (SRP-6 login, AES-128-OFB envelopes)
   127.0.0.1:9104  srp-gcm    (SRP-6 login, AES-256-GCM envelopes)
 
-Each port speaks the private protocol and the stream protocol.
+Each port speaks the private protocol, the stream protocol and the device
+HTTP API over HTTP and HTTPS (a self-signed certificate made at start).
 Account: admin / 123456 unless --user / --password say otherwise.
 
 options:
@@ -50,6 +51,8 @@ options:
                    names sim1.ddns.test, sim2.ddns.test, ... (one per device);
                    the client asks id servers and DDNS names on port 80 and
                    directory servers on 7026 (root, or a network namespace)
+  --http-digest A  md5 | sha-256: Digest algorithm of the HTTP API login
+                   (default md5)
   --verbose        print logins and stream opens as they happen
                    (with the stream keys)
   --help           this text
@@ -74,6 +77,7 @@ int main(int argc, char** argv)
     int id_port = -1, dir_port = -1, ddns_port = -1;
     std::string mode = "mixed", bind = "127.0.0.1", user = "admin", password = "123456";
     bool verbose = false;
+    DigestAlgorithm digest = DigestAlgorithm::Md5;
     std::map<std::string, std::string> keys;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
@@ -103,6 +107,9 @@ int main(int argc, char** argv)
             dir_port = std::atoi(v.c_str());
         } else if (a == "--ddns" && (ok = take(i, argc, argv, v))) {
             ddns_port = std::atoi(v.c_str());
+        } else if (a == "--http-digest" && (ok = take(i, argc, argv, v))) {
+            ok = v == "md5" || v == "sha-256";
+            digest = v == "sha-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -150,6 +157,7 @@ int main(int argc, char** argv)
             c.channels = channels;
             c.serial = "ZTSIM" + std::to_string(100000000 + i + 1);
             c.stream_keys = keys;
+            c.http_digest = digest;
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());

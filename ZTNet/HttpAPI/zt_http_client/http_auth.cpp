@@ -305,6 +305,16 @@ bool digest_authorization(param_table& table, const std::string& challenge, std:
     return make_digest_header(table, out, cnonce);
 }
 
+bool challenge_is_stale(const std::string& challenge)
+{
+    size_t at = challenge.find("Digest");
+    param_table t;
+    if (at == std::string::npos || !parse_auth_params(challenge.substr(at + 6), t))
+        return false;
+    const std::string* stale = find(t, "stale");
+    return stale && ieq(*stale, "true");
+}
+
 } // namespace http_auth
 
 bool make_authorization(const std::string& user, const std::string& password,

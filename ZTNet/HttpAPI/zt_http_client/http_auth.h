@@ -33,6 +33,10 @@ bool parse_auth_params(const std::string& text, param_table& table);
 
 std::string base64_encode(const std::string& in);
 
+// Whether a Digest challenge carries stale=true (letter case ignored): the
+// nonce of the previous answer expired, the credentials were right.
+bool challenge_is_stale(const std::string& challenge);
+
 } // namespace http_auth
 
 namespace parse_details {

@@ -260,7 +260,7 @@ private:
     void begin_request()
     {
         req_ = {};
-        auth_sent_ = false;
+        auth_sent_ = 0;
         retried_ = false;
     }
 
@@ -481,11 +481,15 @@ private:
                     challenge = v;
                 found = true;
             }
+        // One answer per request; a second only when the server says our
+        // answer was right but its nonce had expired (stale=true), so a
+        // wrong password still ends after one answer.
+        const bool again = auth_sent_ == 1 && http_auth::challenge_is_stale(challenge);
         std::string out;
-        if (owner_->user_.empty() || owner_->password_.empty() || auth_sent_ ||
+        if (owner_->user_.empty() || owner_->password_.empty() || (auth_sent_ > 0 && !again) ||
             !make_authorization(owner_->user_, owner_->password_, challenge, post_ ? "POST" : "GET", target_, out))
             return fail(http_err::generate_auth_err, neutral_);
-        auth_sent_ = true;
+        ++auth_sent_;
         parser_.reset();
         req_.set(bhttp::field::authorization, out);
         if (keep)
@@ -520,7 +524,7 @@ private:
     int connect_timeout_, read_timeout_;
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
-    bool auth_sent_ = false;
+    int auth_sent_ = 0; // answers sent for the current request
     bool retried_ = false;
     int reuse_ = 0;
 };

@@ -80,7 +80,7 @@ struct MacRenderImplView::Impl {
         // The proportion viewport depends on the view size: recompute it at
         // the next picture instead of keeping bars of the old size.
         last_video_proportion_ = -1;
-        init_over_ = width > 0 && height > 0;
+        init_over_ = true;
     }
 
     void UploadPlane(int unit, GLuint texture, const uint8_t* data, int pitch, int width, int height, bool allocate)
@@ -210,7 +210,7 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         return -1;
     if (vw != d.m_frame_width || vh != d.m_frame_height)
         d.Reshape(vw, vh);
-    if (!d.init_over_) {
+    if (vw <= 0 || vh <= 0) { // an offscreen view without a size: nothing to draw into
         d.surface->Release();
         return 0;
     }

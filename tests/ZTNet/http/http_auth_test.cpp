@@ -157,6 +157,15 @@ TEST(HttpAuth, SessAndEscapedValuesCompute)
     EXPECT_EQ(fields(h)["response"], expect);
 }
 
+TEST(HttpAuth, StaleFlag)
+{
+    EXPECT_TRUE(http_auth::challenge_is_stale("Digest realm=\"a\", nonce=\"n\", stale=true"));
+    EXPECT_TRUE(http_auth::challenge_is_stale("Digest realm=\"a\", stale=\"TRUE\", nonce=\"n\""));
+    for (const char* c : {"Digest realm=\"a\", nonce=\"n\", stale=false", "Digest realm=\"a\", nonce=\"n\"",
+                          "Basic realm=\"stale=true\"", "Digest realm=\"a, stale=true\""})
+        EXPECT_FALSE(http_auth::challenge_is_stale(c)) << c;
+}
+
 // curl answers the same challenge; with its cnonce and nc ours must match.
 TEST(HttpAuth, MatchesCurl)
 {

@@ -191,6 +191,22 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
     EXPECT_EQ(async_post(*d, request("/open/echo.cgi?pin", "{}", true)).result, http_err::cert_changed);
     d->stop();
     EXPECT_TRUE(apache->log_lines("/open/echo.cgi?pin").empty());
+
+    // A P2P device is pinned by its device id: its tunnel port changes.
+    std::ofstream(pins) << "id:DEV1 " << std::string(64, 'a') << "\n";
+    zt_http_set_cert_pin_file(pins);
+    for (const char* id : {"DEV1", "DEV2"}) {
+        auto p = zt_http_client_create();
+        login_param lp;
+        lp.address = "127.0.0.1";
+        lp.port = static_cast<uint32_t>(apache->ssl_port());
+        lp.display_address = id;
+        p->set_login_param(std::move(lp));
+        EXPECT_EQ(async_post(*p, request("/open/echo.cgi?p2p", "{}", true)).result,
+                  std::string(id) == "DEV1" ? http_err::cert_changed : http_err::operation_success) << id;
+        p->stop();
+    }
+    EXPECT_NE(apache_server::read(pins).find("id:DEV2 "), std::string::npos);
     zt_http_set_cert_pin_file("");
     ::unlink(pins);
 }
@@ -255,7 +271,11 @@ TEST(HttpClient, HttpsToOpensslServer)
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     pid = serve("b");
+    testing::internal::CaptureStdout();
     EXPECT_EQ(async_post(*c, request("/", "", true)).result, http_err::cert_changed);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("certificate of 127.0.0.1:" + std::to_string(port) + " changed, connection refused"),
+              std::string::npos) << out;
     c->stop();
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
@@ -327,6 +347,37 @@ TEST(HttpClient, StaleNonceAnsweredAgain)
     EXPECT_TRUE(header_value(heads[2], "Authorization").empty());
     EXPECT_NE(header_value(heads[3], "Authorization").find("nonce=\"n2\""), std::string::npos);
     EXPECT_EQ(srv.connections(), 1);
+}
+
+// Our answer comes back with stale=true: answered once more with the new
+// nonce. A server that calls every answer stale does not make a loop.
+TEST(HttpClient, StaleAnswerRetriedOnce)
+{
+    for (bool always_stale : {false, true}) {
+        int challenges = 0;
+        script_server srv([&](const std::string& head, const std::string&, int) -> std::string {
+            std::string auth = header_value(head, "Authorization");
+            if (!auth.empty() && !always_stale && auth.find("nonce=\"n2\"") != std::string::npos)
+                return reply_200("ok");
+            ++challenges;
+            return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n" +
+                   std::to_string(challenges) + "\", qop=\"auth\"" + (auth.empty() ? "" : ", stale=TRUE") +
+                   "\r\nContent-Length: 0\r\n\r\n";
+        });
+        auto c = make_client("127.0.0.1", srv.port(), "u", "p");
+        outcome o = sync_post(*c, request("/x"));
+        c->stop();
+        auto heads = srv.heads();
+        ASSERT_EQ(heads.size(), 3u) << always_stale;
+        EXPECT_NE(header_value(heads[1], "Authorization").find("nonce=\"n1\""), std::string::npos);
+        EXPECT_NE(header_value(heads[2], "Authorization").find("nonce=\"n2\""), std::string::npos);
+        if (always_stale) {
+            EXPECT_EQ(o.result, http_err::generate_auth_err);
+        } else {
+            EXPECT_EQ(o.result, http_err::operation_success);
+            EXPECT_EQ(o.reply.body, "ok");
+        }
+    }
 }
 
 TEST(HttpClient, CookieTokenAndRelayPrefix)
@@ -425,4 +476,42 @@ TEST(HttpClient, StopDuringRequestReportsOnce)
     EXPECT_EQ(static_cast<http_err>(last.load()), http_err::app_stopped);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(calls.load(), 1);
+}
+
+// The server name goes into the TLS hello for a host name, never for an
+// address literal.
+TEST(HttpClient, ServerNameOnlyForHostNames)
+{
+    for (std::string host : {"localhost", "127.0.0.1"}) {
+        int port = 0;
+        int fd = listen_loopback(port);
+        std::string hello;
+        std::thread t([&] {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0)
+                return;
+            int s = ::accept(fd, nullptr, nullptr);
+            char buf[4096];
+            // The whole first record: 5 bytes of head, then its length.
+            auto whole = [&] {
+                return hello.size() >= 5 &&
+                       hello.size() >= 5 + (static_cast<unsigned char>(hello[3]) << 8 | static_cast<unsigned char>(hello[4]));
+            };
+            for (int i = 0; i < 20 && !whole(); ++i) {
+                ssize_t n = ::recv(s, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                hello.append(buf, static_cast<size_t>(n));
+            }
+            ::close(s);
+        });
+        auto c = make_client(host, port);
+        EXPECT_EQ(async_post(*c, request("/", "{}", true)).result, http_err::handshake_err) << host;
+        c->stop();
+        t.join();
+        ::close(fd);
+        ASSERT_GE(hello.size(), 5u) << host;
+        EXPECT_EQ(hello[0], 0x16) << "a TLS handshake record";
+        EXPECT_EQ(hello.find(host) != std::string::npos, host == "localhost") << host;
+    }
 }

@@ -83,4 +83,38 @@ TEST(HttpLoginHeartbeat, WithoutHeartbeatTheGeneralConfigurationKeepsTheSession)
     ZTNetConnectionStop(&h);
 }
 
+TEST(HttpLoginHeartbeat, ALostSessionIsReportedAndLoggedInAgain)
+{
+    DeviceConfig cfg;
+    cfg.http_event_hold_ms = 500;
+    Device dev(cfg);
+    Recorder rec;
+    void* h = start_connection(dev, 4, rec, 1);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return !rec.logins.empty(); }));
+    ASSERT_TRUE(dev.wait([&] { return !requests_to(dev, "/API/Event/Check").empty(); }, 10s));
+    dev.drop_connections();
+    ASSERT_TRUE(rec.wait([&] {
+        return std::count(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgConnectClosed) >= 1;
+    }));
+    // The session is gone with the loss: no cookie or token is handed out.
+    ZTNetHttpDevInfo info;
+    ASSERT_EQ(ZTNetGetHttpDevInfo(h, &info, sizeof info), 1);
+    EXPECT_STREQ(info.cookie, "");
+    EXPECT_STREQ(info.token, "");
+    uint8_t block[1232];
+    EXPECT_EQ(ZTNetGetDevInfo(h, block, sizeof block), 0);
+    // Auto reconnect: a fresh login after the 5 s pause.
+    ASSERT_TRUE(rec.wait([&] { return rec.logins.size() >= 2; }, 30s));
+    {
+        std::lock_guard<std::mutex> lk(rec.mu);
+        EXPECT_EQ(rec.logins[1].status, ZTNetMsgHttpsLoginSuccess);
+        EXPECT_EQ(rec.statuses, (std::vector<uint32_t>{ZTNetTypeNone, ZTNetMsgConnectStart, ZTNetMsgConnectClosed,
+                                                        ZTNetMsgConnectStart}));
+    }
+    EXPECT_EQ(requests_to(dev, "/API/Web/Login").size(), 4u);
+    ZTNetConnectionStop(&h);
+}
+
 } // namespace

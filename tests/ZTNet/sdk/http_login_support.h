@@ -71,7 +71,8 @@ struct Recorder {
 };
 
 inline void* start_connection(const zt_devsim::Device& dev, uint8_t mask, Recorder& rec, uint8_t auto_reconnect = 0,
-                              const char* password = nullptr)
+                              const char* password = nullptr,
+                              const std::function<void(ZTNetConnectionParam&)>& tweak = {})
 {
     sdk_init();
     ZTNetConnectionParam p;
@@ -86,6 +87,8 @@ inline void* start_connection(const zt_devsim::Device& dev, uint8_t mask, Record
     p.protocol_mask = mask;
     p.http_callback = &Recorder::on_http;
     p.status_callback = &Recorder::on_status;
+    if (tweak)
+        tweak(p);
     return ZTNetConnectionStartV1(&p);
 }
 

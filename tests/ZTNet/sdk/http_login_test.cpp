@@ -130,6 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginCase{"BothSchemes", 6, DigestAlgorithm::Md5, true, ZTNetMsgHttpsLoginSuccess, "MD5"}),
     [](const ::testing::TestParamInfo<LoginCase>& i) { return std::string(i.param.name); });
 
+TEST(HttpLoginRequest, CustomerTypesSendTheirLoginBody)
+{
+    const std::vector<std::pair<uint8_t, std::string>> cases = {
+        {0, ""}, {1, ""}, {2, "{\"data\":{\"oem_type\":116}}"}, {4, "{\"data\":{\"oem_type\":144}}"},
+        {6, "{\"data\":{\"oem_type\":148}}"}, {7, "{\"data\":{\"oem_type\":221}}"},
+        {8, "{\"data\":{\"oem_type\":199}}"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.first));
+        Device dev(DeviceConfig{});
+        Recorder rec;
+        void* h = start_connection(dev, 2, rec, 0, nullptr, [&](ZTNetConnectionParam& p) { p.customer_type = c.first; });
+        ConnGuard guard(h);
+        ASSERT_TRUE(rec.wait([&] { return !rec.logins.empty(); }));
+        auto logins = requests_to(dev, "/API/Web/Login");
+        ASSERT_EQ(logins.size(), 2u);
+        for (auto& r : logins)
+            EXPECT_EQ(r.body, c.second);
+        ZTNetConnectionStop(&h);
+    }
+}
+
 TEST(HttpLoginEvents, EveryReplyReachesTheReportCallbackAndCarriesItsPositionOn)
 {
     struct Case {

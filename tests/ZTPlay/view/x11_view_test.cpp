@@ -201,6 +201,45 @@ TEST_F(X11View, RedFramesInChildOfPlainWindow)
     }
 }
 
+// Views of several play instances render at the same time on their own
+// threads through the player's one X connection.
+TEST_F(X11View, ViewsRenderConcurrently)
+{
+    std::vector<Picture> pictures = red_pictures(160, 120, 3);
+    ASSERT_EQ(pictures.size(), 3u);
+    const int kViews = 4;
+    std::vector<Window> parents;
+    std::vector<std::unique_ptr<CAppleRender>> renders;
+    for (int i = 0; i < kViews; ++i) {
+        parents.push_back(window(160 + 8 * i, 120));
+        renders.push_back(std::make_unique<CAppleRender>(reinterpret_cast<void*>(parents.back()), false, nullptr,
+                                                         nullptr));
+        ASSERT_TRUE(renders.back()->GetImplView()->IsWindowed());
+        renders.back()->GetImplView()->EnableReadBack(true);
+    }
+    std::vector<int> failures(kViews, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kViews; ++i) {
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 10; ++k) {
+                bool rendered = false;
+                failures[i] += renders[i]->Update(pictures[size_t(k) % pictures.size()].pic(), rendered, nullptr) != 0;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < kViews; ++i) {
+        EXPECT_EQ(failures[i], 0) << "view " << i;
+        Frame f = last_frame(*renders[i]);
+        EXPECT_EQ(f.width, 160 + 8 * i);
+        expect_all_red(f, "concurrent view");
+    }
+    renders.clear();
+    for (Window w : parents)
+        XDestroyWindow(x_.get(), w);
+}
+
 // Picture proportion: black bars of the computed size, in a window and
 // offscreen, letterbox and pillarbox.
 TEST_F(X11View, PictureProportionShowsBarsOfComputedSize)
@@ -491,4 +530,75 @@ TEST(ViewHeadless, OffscreenGivesTheSamePixelsAsAWindow)
     ::unlink(dump.c_str());
     EXPECT_TRUE(headless == reference.rgba) << "headless pixels differ from the window's";
     XDestroyWindow(x.get(), parent);
+}
+
+// Digital zoom: each quarter of a four-coloured picture, chosen as the view
+// area, fills the whole view; without zoom the quarters sit where they are.
+TEST(ViewZoom, ViewAreaFillsTheView)
+{
+    MediaSpec s;
+    s.width = 320;
+    s.height = 240;
+    s.frames = 1;
+    s.gop = 1;
+    s.source = "color=c=red";
+    s.filter = "drawbox=x=160:y=0:w=160:h=120:color=blue:t=fill,drawbox=x=0:y=120:w=160:h=120:color=lime:t=fill,"
+               "drawbox=x=160:y=120:w=160:h=120:color=white:t=fill";
+    std::vector<Picture> pictures = decode_pictures(s);
+    ASSERT_EQ(pictures.size(), 1u);
+    auto is_blue = [](Rgb p) { return p.r < 40 && p.g < 40 && p.b > 200; };
+    auto is_white = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+
+    CAppleRender render(nullptr, false, nullptr, nullptr);
+    MacRenderImplView* view = render.GetImplView();
+    view->SetFrameSize(160, 120);
+    view->reshape();
+    view->EnableReadBack(true);
+    bool rendered = false;
+    ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+    Frame f = last_frame(render);
+    ASSERT_EQ(f.width, 160);
+    EXPECT_TRUE(is_red(f.at(40, 30)));
+    EXPECT_TRUE(is_blue(f.at(120, 30)));
+    EXPECT_TRUE(is_green(f.at(40, 90)));
+    EXPECT_TRUE(is_white(f.at(120, 90)));
+
+    struct Case {
+        int left, right, top, bottom;
+        const char* colour;
+        std::function<bool(Rgb)> is;
+    } cases[] = {
+        {0, 160, 0, 120, "red", is_red},
+        {160, 320, 0, 120, "blue", is_blue},
+        {0, 160, 120, 240, "green", is_green},
+        {160, 320, 120, 240, "white", is_white},
+    };
+    for (const Case& c : cases) {
+        render.AdjustViewArea(c.left, c.right, c.top, c.bottom);
+        ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        f = last_frame(render);
+        for (int y : {8, 60, 111})
+            for (int x : {8, 80, 151})
+                EXPECT_TRUE(c.is(f.at(x, y))) << c.colour << " quarter at " << x << "," << y;
+    }
+}
+
+// Nothing is drawn before the view took its size for the first time.
+TEST(ViewOffscreen, PictureBeforeFirstReshapeIsDropped)
+{
+    std::vector<Picture> pictures = red_pictures(64, 48, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    CAppleRender render(nullptr, false, nullptr, nullptr);
+    MacRenderImplView* view = render.GetImplView();
+    ASSERT_FALSE(view->IsWindowed());
+    view->SetFrameSize(64, 48);
+    view->EnableReadBack(true);
+    bool rendered = false;
+    EXPECT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+    EXPECT_EQ(last_frame(render).width, 0);
+    view->reshape();
+    EXPECT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+    Frame f = last_frame(render);
+    EXPECT_EQ(f.width, 64);
+    expect_all_red(f, "after reshape");
 }

@@ -263,8 +263,12 @@ Bytes Device::Impl::frame_at(int channel, uint64_t index, int number)
 {
     {
         std::lock_guard<std::mutex> lk(mu);
-        if (!frames.empty())
-            return frames[index % frames.size()];
+        if (!frames.empty()) {
+            Bytes fr = frames[index % frames.size()];
+            if (cfg.stamp_frames && fr.size() >= 24)
+                put_u64(fr.data() + 16, now_us());
+            return fr;
+        }
     }
     return synthetic_frame(cfg, channel, number, now_us());
 }

@@ -424,11 +424,11 @@ void stream_client::report_open(int result)
 net_error_code stream_client::parse_json(const char* text, std::size_t len, bool is_body, int& type,
                                          int& result, std::uint32_t& encrypt_length)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // One reader per io thread: building one costs more than parsing the
+    // small texts of a packet, and every media packet brings two.
+    thread_local std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     Json::Value v;
-    std::string errors;
-    if (!reader->parse(text, text + len, &v, &errors) || !v.isObject())
+    if (!reader->parse(text, text + len, &v, nullptr) || !v.isObject())
         return NET_UNKNOWN_5;
     base_client_wrapper& w = *wrapper_;
     if (v.isMember("msg_type")) {

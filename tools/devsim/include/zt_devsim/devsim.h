@@ -117,6 +117,7 @@ struct DeviceConfig {
     uint16_t width = 640, height = 360;
     uint8_t codec = 1;
     int record_frames = 100; // frames of a playback or download before its end
+    bool stamp_frames = false; // frames of set_frames() carry their send time (latency probes)
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;

@@ -1,0 +1,327 @@
+// Logs in many simulated recorders at once and reports the wall time until
+// all are online, the peak thread count and the memory per connection.
+//
+// The simulator runs in a child process, so the figures of this process are
+// the SDK's alone. The reference, measured in the same run against the same
+// simulator: plain TCP connects plus one heartbeat round trip each, from one
+// thread with poll(), which is about the least any client can do.
+//
+// usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm]
+#include "ZTNet.h"
+#include "net/msg_head.h"
+#include "zt_devsim/devsim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using clk = std::chrono::steady_clock;
+
+double ms_since(clk::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(clk::now() - t0).count();
+}
+
+long status_field(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atol(line.c_str() + n);
+    return -1;
+}
+
+long threads_now() { return status_field("Threads:"); }
+long rss_kib() { return status_field("VmRSS:"); }
+
+void raise_nofile(rlim_t want)
+{
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0)
+        return;
+    rlim_t target = std::min<rlim_t>(std::max(want, r.rlim_cur), r.rlim_max);
+    if (target > r.rlim_cur) {
+        r.rlim_cur = target;
+        setrlimit(RLIMIT_NOFILE, &r);
+    }
+}
+
+// Child: one simulator process with count devices; their ports go to the
+// pipe; it lives until the pipe from the parent closes.
+[[noreturn]] void run_simulator(int count, zt_devsim::LoginMode mode, int port_fd, int hold_fd)
+{
+    std::vector<std::unique_ptr<zt_devsim::Device>> devices;
+    try {
+        for (int i = 0; i < count; ++i) {
+            zt_devsim::DeviceConfig c;
+            c.name = "bench" + std::to_string(i);
+            c.login = mode;
+            c.channels = 1;
+            devices.push_back(std::make_unique<zt_devsim::Device>(c));
+            uint16_t p = devices.back()->port();
+            if (::write(port_fd, &p, sizeof p) != sizeof p)
+                _exit(1);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "simulator: %s\n", e.what());
+        _exit(1);
+    }
+    ::close(port_fd);
+    char b;
+    while (::read(hold_fd, &b, 1) > 0) {
+    }
+    _exit(0); // the devices' threads need no orderly end here
+}
+
+// Reference: connect to every port, send one heartbeat, read its answer.
+// Returns the wall time in ms, or -1 when a connection failed.
+double plain_round_trips(const std::vector<uint16_t>& ports)
+{
+    const auto t0 = clk::now();
+    std::vector<pollfd> fds(ports.size());
+    std::vector<int> state(ports.size(), 0); // 0 connecting, 1 waiting for the answer, 2 done
+    std::vector<size_t> got(ports.size(), 0);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(ports[i]);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+            ::close(s);
+            return -1;
+        }
+        fds[i] = {s, POLLOUT, 0};
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < ports.size() && ok) {
+        if (::poll(fds.data(), fds.size(), 10000) <= 0) {
+            ok = false;
+            break;
+        }
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!fds[i].revents || state[i] == 2)
+                continue;
+            if (fds[i].revents & (POLLERR | POLLHUP)) {
+                ok = false;
+                break;
+            }
+            if (state[i] == 0 && (fds[i].revents & POLLOUT)) {
+                MsgHeadWrap h = ztnet::make_head(32, 0, 0);
+                if (::send(fds[i].fd, &h, sizeof h, MSG_NOSIGNAL) != sizeof h) {
+                    ok = false;
+                    break;
+                }
+                state[i] = 1;
+                fds[i].events = POLLIN;
+            } else if (state[i] == 1 && (fds[i].revents & POLLIN)) {
+                char buf[64];
+                ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    ok = false;
+                    break;
+                }
+                got[i] += size_t(n);
+                if (got[i] >= sizeof(MsgHeadWrap)) {
+                    state[i] = 2;
+                    fds[i].events = 0;
+                    ++done;
+                }
+            }
+        }
+    }
+    const double ms = ms_since(t0);
+    for (auto& p : fds)
+        ::close(p.fd);
+    return ok ? ms : -1;
+}
+
+struct Fleet {
+    std::mutex mu;
+    std::condition_variable cv;
+    int online = 0;
+    int failures = 0; // statuses 2 and login failures on the way
+};
+
+struct Slot {
+    Fleet* fleet;
+    bool online = false;
+};
+
+void on_status(uint32_t id, void*, void* user)
+{
+    Slot* s = static_cast<Slot*>(user);
+    std::lock_guard<std::mutex> lk(s->fleet->mu);
+    if (id == ZTNetMsgLoginSuccess && !s->online) {
+        s->online = true;
+        ++s->fleet->online;
+        s->fleet->cv.notify_all();
+    } else if (id == ZTNetMsgConnectFail || (id >= 102 && id <= 113)) {
+        ++s->fleet->failures;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int count = 1000;
+    std::string mode_name = "srp-gcm";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--count"))
+            count = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--mode"))
+            mode_name = argv[i + 1];
+    }
+    auto mode = zt_devsim::login_mode_from_name(mode_name);
+    if (!mode) {
+        std::fprintf(stderr, "unknown mode %s\n", mode_name.c_str());
+        return 2;
+    }
+    // The simulator holds a listening and an accepted socket per device.
+    raise_nofile(rlim_t(count) * 3 + 256);
+    rlimit r{};
+    getrlimit(RLIMIT_NOFILE, &r);
+    if (r.rlim_cur < rlim_t(count) * 2 + 64) {
+        std::fprintf(stderr, "RLIMIT_NOFILE %llu is too low for %d devices\n", (unsigned long long)r.rlim_cur, count);
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int ports_pipe[2], hold_pipe[2];
+    if (::pipe2(ports_pipe, O_CLOEXEC) != 0 || ::pipe2(hold_pipe, O_CLOEXEC) != 0)
+        return 1;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ports_pipe[0]);
+        ::close(hold_pipe[1]);
+        run_simulator(count, *mode, ports_pipe[1], hold_pipe[0]);
+    }
+    ::close(ports_pipe[1]);
+    ::close(hold_pipe[0]);
+    std::vector<uint16_t> ports;
+    uint16_t p;
+    while (ports.size() < size_t(count) && ::read(ports_pipe[0], &p, sizeof p) == sizeof p)
+        ports.push_back(p);
+    ::close(ports_pipe[0]);
+    if (ports.size() != size_t(count)) {
+        std::fprintf(stderr, "the simulator started %zu of %d devices\n", ports.size(), count);
+        return 1;
+    }
+
+    // Reference first, best of three (it is short).
+    double plain_ms = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        double ms = plain_round_trips(ports);
+        if (ms < 0) {
+            std::fprintf(stderr, "plain TCP round trips failed\n");
+            return 1;
+        }
+        plain_ms = std::min(plain_ms, ms);
+    }
+
+    ZTNetInit();
+    // Let the transport's I/O threads settle before the baseline figures.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long threads_before = threads_now();
+    const long rss_before = rss_kib();
+    std::atomic<long> peak_threads{threads_before};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            long t = threads_now();
+            if (t > peak_threads)
+                peak_threads = t;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    Fleet fleet;
+    std::vector<Slot> slots(size_t(count), Slot{&fleet});
+    std::vector<void*> handles(size_t(count), nullptr);
+    const auto t0 = clk::now();
+    for (int i = 0; i < count; ++i) {
+        ZTNetConnectionParam cp;
+        std::memset(&cp, 0, sizeof cp);
+        cp.address = "127.0.0.1";
+        cp.port = ports[size_t(i)];
+        cp.user = "admin";
+        cp.password = "123456";
+        cp.auto_reconnect = 1;
+        cp.user_data = &slots[size_t(i)];
+        cp.status_callback = &on_status;
+        handles[size_t(i)] = ZTNetConnectionStartV1(&cp);
+    }
+    const double started_ms = ms_since(t0);
+    bool all;
+    {
+        std::unique_lock<std::mutex> lk(fleet.mu);
+        all = fleet.cv.wait_for(lk, std::chrono::seconds(60), [&] { return fleet.online == count; });
+    }
+    const double online_ms = ms_since(t0);
+    // Memory once every connection sits in its session loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long rss_online = rss_kib();
+    const long threads_online = threads_now();
+    int online, failures;
+    {
+        std::lock_guard<std::mutex> lk(fleet.mu);
+        online = fleet.online;
+        failures = fleet.failures;
+    }
+
+    const auto t1 = clk::now();
+    for (void*& h : handles)
+        ZTNetConnectionStop(&h);
+    const double stop_ms = ms_since(t1);
+    sampling = false;
+    sampler.join();
+    ZTNetRelease();
+    ::close(hold_pipe[1]);
+    ::waitpid(child, nullptr, 0);
+
+    const double rss_per_conn = double(rss_online - rss_before) / count;
+    std::printf("devices:                       %d (%s)\n", count, mode_name.c_str());
+    std::printf("plain TCP connect + round trip: %.1f ms for all\n", plain_ms);
+    std::printf("SDK logins, all online:         %.1f ms (starts returned after %.1f ms)%s\n", online_ms, started_ms,
+                all ? "" : "  NOT ALL ONLINE");
+    std::printf("stop of all connections:        %.1f ms\n", stop_ms);
+    std::printf("threads: before %ld, online %ld, peak %ld\n", threads_before, threads_online, peak_threads.load());
+    std::printf("RSS: before %ld KiB, online %ld KiB, %.1f KiB per connection\n", rss_before, rss_online, rss_per_conn);
+    std::printf("{\"devices\": %d, \"mode\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
+                "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
+                "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "
+                "\"threads_per_connection\": %.2f, \"rss_kib_per_connection\": %.1f}\n",
+                count, mode_name.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
+                peak_threads.load(), threads_before, double(threads_online - threads_before) / count, rss_per_conn);
+    std::fflush(stdout);
+    return all ? 0 : 1;
+}

@@ -1,0 +1,211 @@
+// Transport CPU for live streams over loopback against raw AES-256-GCM.
+//
+// The device simulator (in this process, on its own threads) sends N live
+// streams of fully encrypted frames; the transport decrypts, unpacks and
+// hands each frame to a data callback. What is measured is the CPU time of
+// the transport's I/O threads only, compared with what
+// `openssl speed -evp aes-256-gcm -decrypt` needs for the same bytes, and
+// the time from the simulator stamping a frame as sent to its callback.
+//
+// bench_transport [seconds] [streams] [mbit per stream]
+#include "HttpAPI/Net/src/io_service_pool.h"
+#include "HttpAPI/Net/src/zt_net_stream.h"
+
+#include <zt_devsim/devsim.h>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* kKey = "00112233445566778899aabbccddeeff0123456789ABCDEFfedcba9876543210";
+constexpr int kFps = 25;
+
+uint64_t now_us()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count());
+}
+
+double cpu_seconds(clockid_t id)
+{
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct Stats {
+    std::atomic<bool> counting{false};
+    std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> bytes{0};
+    std::mutex m;
+    std::vector<uint32_t> latency_us;
+};
+
+bool on_data(const char* data, int length, void* user)
+{
+    auto* s = static_cast<Stats*>(user);
+    if (!data || length < 40 || !s->counting.load(std::memory_order_relaxed))
+        return true;
+    uint64_t sent = 0;
+    std::memcpy(&sent, data + 16, 8); // frame time: stamped by the simulator at sending
+    const uint64_t now = now_us();
+    s->frames.fetch_add(1, std::memory_order_relaxed);
+    s->bytes.fetch_add(uint64_t(length), std::memory_order_relaxed);
+    std::lock_guard<std::mutex> l(s->m);
+    s->latency_us.push_back(now > sent ? uint32_t(std::min<uint64_t>(now - sent, 0xFFFFFFFFu)) : 0);
+    return true;
+}
+
+void on_status(const char*, void*) {}
+
+// Bytes per CPU second of `openssl speed` decrypting blocks of `block` bytes.
+double openssl_gcm_rate(size_t block)
+{
+    std::string cmd = "openssl speed -evp aes-256-gcm -decrypt -seconds 2 -mr -bytes " + std::to_string(block) +
+                      " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return 0;
+    char line[512];
+    double rate = 0;
+    while (std::fgets(line, sizeof line, p)) {
+        // +F:<n>:AES-256-GCM:<bytes per second>
+        if (std::strncmp(line, "+F:", 3) == 0) {
+            const char* last = std::strrchr(line, ':');
+            if (last)
+                rate = std::atof(last + 1);
+        }
+    }
+    pclose(p);
+    return rate;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int streams = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
+    const double mbit = argc > 3 ? std::max(0.1, std::atof(argv[3])) : 8.0;
+    const size_t frame_len = size_t(mbit * 1e6 / 8 / kFps); // head included
+
+    zt_net_init(nullptr);
+    auto& pool = zt::io_service_pool::instance(zt::io_service_pool::default_size());
+    std::vector<clockid_t> clocks;
+    std::mutex cm;
+    for (auto& svc : pool.services())
+        svc->sync_post([&] {
+            pthread_setname_np(pthread_self(), "zt_io"); // for profilers
+            clockid_t id;
+            if (pthread_getcpuclockid(pthread_self(), &id) == 0) {
+                std::lock_guard<std::mutex> l(cm);
+                clocks.push_back(id);
+            }
+        });
+
+    zt_devsim::DeviceConfig cfg;
+    cfg.stream_keys["bench-id"] = kKey;
+    cfg.stream_crypt = zt_devsim::StreamCrypt::Full;
+    cfg.fps = kFps;
+    cfg.channels = streams;
+    cfg.stamp_frames = true;
+    zt_devsim::Device dev(cfg);
+    std::vector<zt_devsim::Bytes> frames;
+    for (int n = 0; n < kFps; ++n) {
+        zt_devsim::Bytes f(frame_len, 0);
+        std::memcpy(f.data(), "ZTFm", 4);
+        f[4] = n == 0 ? 'I' : 'P';
+        f[5] = 1;
+        uint32_t no = uint32_t(n + 1), size = uint32_t(frame_len - 40);
+        std::memcpy(&f[8], &no, 4);
+        std::memcpy(&f[12], &size, 4);
+        for (size_t i = 40; i < f.size(); ++i)
+            f[i] = uint8_t(i * 31 + n);
+        frames.push_back(std::move(f));
+    }
+    dev.set_frames(frames);
+
+    Stats stats;
+    std::vector<std::string> jsons;
+    std::vector<void*> wrappers;
+    for (int ch = 0; ch < streams; ++ch)
+        jsons.push_back(std::string("{\"id\":\"bench-id\",\"key\":\"") + kKey +
+                        "\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(dev.port()) +
+                        ",\"version\":\"v0\",\"channel\":" + std::to_string(ch) +
+                        ",\"stream type\":\"main stream\",\"session_index\":1}");
+    for (int ch = 0; ch < streams; ++ch) {
+        zt_net_stream_request req{};
+        req.json = jsons[size_t(ch)].c_str();
+        req.status_callback = on_status;
+        req.data_callback = on_data;
+        req.user = &stats;
+        void* w = zt_net_start_preview(&req);
+        if (!w) {
+            std::fprintf(stderr, "stream %d did not start\n", ch);
+            return 1;
+        }
+        wrappers.push_back(w);
+    }
+
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // connections up, buffers grown
+    double cpu0 = 0;
+    for (clockid_t id : clocks)
+        cpu0 += cpu_seconds(id);
+    stats.counting = true;
+    auto wall0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stats.counting = false;
+    double cpu1 = 0;
+    for (clockid_t id : clocks)
+        cpu1 += cpu_seconds(id);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+
+    for (void* w : wrappers)
+        zt_net_stop_preview(w);
+    zt_net_uninit(nullptr);
+
+    const double transport_cpu = cpu1 - cpu0;
+    const uint64_t bytes = stats.bytes.load();
+    const uint64_t nframes = stats.frames.load();
+    // The transport opened one block of (frame + 28) bytes per frame.
+    const double rate = openssl_gcm_rate(frame_len);
+    const double ref_cpu = rate > 0 ? double(bytes) / rate : 0;
+    const double ratio = ref_cpu > 0 ? transport_cpu / ref_cpu : 0;
+
+    std::vector<uint32_t> lat;
+    {
+        std::lock_guard<std::mutex> l(stats.m);
+        lat = stats.latency_us;
+    }
+    std::sort(lat.begin(), lat.end());
+    auto pct = [&](double q) { return lat.empty() ? 0.0 : double(lat[size_t(q * double(lat.size() - 1))]); };
+
+    const double mbit_in = double(bytes) * 8 / 1e6 / wall;
+    std::printf("%d streams x %.1f Mbit/s, %d s: %llu frames, %.1f Mbit/s received\n", streams, mbit, seconds,
+                static_cast<unsigned long long>(nframes), mbit_in);
+    std::printf("transport I/O threads: %.3f s CPU (%zu threads)\n", transport_cpu, clocks.size());
+    std::printf("openssl speed aes-256-gcm decrypt, %zu-byte blocks: %.0f MB/s -> %.3f s for the same bytes\n",
+                frame_len, rate / 1e6, ref_cpu);
+    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2)\n", ratio);
+    std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
+    std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
+                "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"openssl_gcm_cpu_s\": %.4f, "
+                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
+                "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f}\n",
+                streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
+                mbit_in, transport_cpu, ref_cpu, rate / 1e6, ratio, pct(0.5), pct(0.99), pct(1.0));
+    return nframes > 0 && rate > 0 ? 0 : 1;
+}
