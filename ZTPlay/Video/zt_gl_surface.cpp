@@ -164,6 +164,13 @@ struct ZtGlSurface::Impl {
     bool surfaceless = false;
     bool interval_set = false;
 
+    // A desktop GL context the calling thread had before MakeCurrent (the
+    // toolkit's, on its own thread): put back by Release.
+    EGLDisplay prev_display = EGL_NO_DISPLAY;
+    EGLSurface prev_draw = EGL_NO_SURFACE;
+    EGLSurface prev_read = EGL_NO_SURFACE;
+    EGLContext prev_context = EGL_NO_CONTEXT;
+
     // Offscreen framebuffer.
     int off_width = 0;
     int off_height = 0;
@@ -393,9 +400,18 @@ bool ZtGlSurface::MakeCurrent()
     Impl& d = *impl_;
     // The API binding is per thread, and pool threads never bound one.
     eglBindAPI(EGL_OPENGL_API);
+    EGLContext prev = eglGetCurrentContext();
+    if (prev != EGL_NO_CONTEXT && prev != d.context) {
+        d.prev_display = eglGetCurrentDisplay();
+        d.prev_draw = eglGetCurrentSurface(EGL_DRAW);
+        d.prev_read = eglGetCurrentSurface(EGL_READ);
+        d.prev_context = prev;
+    }
     EGLSurface s = d.DrawSurface();
-    if (!eglMakeCurrent(d.display, s, s, d.context))
+    if (!eglMakeCurrent(d.display, s, s, d.context)) {
+        d.prev_context = EGL_NO_CONTEXT;
         return false;
+    }
     if (d.windowed && !d.interval_set) {
         eglSwapInterval(d.display, 0);
         d.interval_set = true;
@@ -406,8 +422,15 @@ bool ZtGlSurface::MakeCurrent()
 
 void ZtGlSurface::Release()
 {
+    Impl& d = *impl_;
     eglBindAPI(EGL_OPENGL_API);
-    eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (d.prev_context != EGL_NO_CONTEXT &&
+        eglMakeCurrent(d.prev_display, d.prev_draw, d.prev_read, d.prev_context)) {
+        d.prev_context = EGL_NO_CONTEXT;
+        return;
+    }
+    d.prev_context = EGL_NO_CONTEXT;
+    eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void ZtGlSurface::FollowParent(int& width, int& height)

@@ -37,7 +37,8 @@ public:
     // Binds the context to the calling thread; offscreen also binds the
     // framebuffer object. Swap interval is 0: the player paces itself.
     bool MakeCurrent();
-    // Unbinds the context from the calling thread.
+    // Unbinds the context from the calling thread, putting back a desktop GL
+    // context of someone else that MakeCurrent found current there.
     void Release();
     // Before MakeCurrent, with the context current nowhere: reads the
     // parent's size and resizes the child window to it; notices a parent

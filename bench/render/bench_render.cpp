@@ -5,7 +5,10 @@
 // framebuffer object); into a 1920 x 1080 X window as well when DISPLAY
 // names a server (run under xvfb-run -a -s "-screen 0 1920x1080x24").
 // Usage: bench_render [pictures per run, default 40]. Last line: one JSON
-// object; "ratio_*" is our time per picture over the plain program's.
+// object; "ratio_*" is our time per picture over the plain program's, best
+// of three runs each. Window figures include the X server taking the
+// images in (Mesa's software path sends every frame as an image), so they
+// move with the load of the machine more than the offscreen ones.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

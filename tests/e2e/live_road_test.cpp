@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -168,6 +169,8 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
     EXPECT_EQ(h, 240);
     const auto first_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(road.first_picture - road.first_frame).count();
+    RecordProperty("first_picture_ms", int(first_ms));
+    std::printf("first picture %lld ms after the first frame\n", static_cast<long long>(first_ms));
     EXPECT_LE(first_ms, kCushionMs + 100) << "first picture " << first_ms << " ms after the first frame";
 
     ZTPlayDestroyPlayInstance(road.play);

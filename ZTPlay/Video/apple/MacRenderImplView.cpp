@@ -140,10 +140,12 @@ MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderVie
     v->impl_->surface = ZtGlSurface::Create(reinterpret_cast<unsigned long>(parent_view));
     if (!v->impl_->surface)
         std::fprintf(stderr, "MacRenderImplView: no OpenGL 3.2 core context\n");
-    // A child window starts at the parent's size: take it now, as AppKit
-    // would reshape a view that was just added.
+    // A child window starts at the parent's size, as a view AppKit just
+    // added is reshaped. The viewport follows at the first picture, on the
+    // render thread: the caller's thread (the client's main thread) may have
+    // a GL context of its own current.
     if (v->IsWindowed())
-        v->reshape();
+        v->impl_->init_over_ = true;
     return v;
 }
 
@@ -208,6 +210,7 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     d.surface->FollowParent(vw, vh);
     if (!d.surface->MakeCurrent())
         return -1;
+    prepareOpenGL();
     if (vw != d.m_frame_width || vh != d.m_frame_height)
         d.Reshape(vw, vh);
     if (vw <= 0 || vh <= 0) { // an offscreen view without a size: nothing to draw into

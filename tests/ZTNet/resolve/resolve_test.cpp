@@ -131,19 +131,39 @@ struct Connection {
     void* handle = nullptr;
     std::string address, id_server;
 
-    Connection(int p2p_type, const std::string& addr, const std::string& server, int port)
+    // Reports of kind 60000 (the resolved port of a port probe).
+    std::mutex report_mu;
+    std::condition_variable report_cv;
+    std::vector<ZTNetP2PConnInfo> probes;
+
+    static void on_report(uint16_t kind, void* data, uint32_t len, void* user)
+    {
+        auto* self = static_cast<Connection*>(user);
+        if (kind != ZTNetRptResolvedPort || !data || len < sizeof(ZTNetP2PConnInfo))
+            return;
+        ZTNetP2PConnInfo rec;
+        std::memcpy(&rec, data, sizeof rec);
+        std::lock_guard<std::mutex> lk(self->report_mu);
+        self->probes.push_back(rec);
+        self->report_cv.notify_all();
+    }
+
+    Connection(int p2p_type, const std::string& addr, const std::string& server, int port, const char* user = "admin")
         : address(addr), id_server(server)
     {
         ZTNetConnectionParam p;
         std::memset(&p, 0, sizeof p);
         p.address = address.c_str();
         p.port = port;
-        p.user = "admin";
+        p.alarm_callback = &Connection::on_report;
+        p.user = user;
         p.password = "123456";
         p.p2p_type = p2p_type;
         p.id_server = id_server.c_str();
-        p.user_data = &log;
-        p.status_callback = &StatusLog::callback;
+        p.user_data = this;
+        p.status_callback = [](uint32_t id, void* info, void* user) {
+            StatusLog::callback(id, info, &static_cast<Connection*>(user)->log);
+        };
         handle = ZTNetConnectionStartV1(&p);
     }
     ~Connection() { ZTNetConnectionStop(&handle); }
@@ -259,7 +279,8 @@ TEST_F(ResolveTest, LookupServicesLeadToLogin)
         LookupServer* service;
         std::string request;
     } cases[] = {
-        {"direct address", 0, "127.0.0.4", "127.0.0.2", dport, nullptr, ""},
+        // Type 0 ignores the id server it is given.
+        {"direct address", 0, "127.0.0.4", "127.0.0.2", dport, &id_server, ""},
         {"id server, queryinfo form", 1, "SIMID1", "127.0.0.2", 7,
          &id_server, "GET /queryinfo.php?DevID=SIMID1?" + head + "127.0.0.2\r\n\r\n"},
         {"id server, get_info form", 11, "SIMID1", "127.0.0.2", 7,
@@ -274,13 +295,15 @@ TEST_F(ResolveTest, LookupServicesLeadToLogin)
     size_t logins = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t before = c.service ? c.service->requests().size() : 0;
+        const size_t before = c.service->requests().size();
         Connection conn(c.type, c.address, c.server, c.port);
         ASSERT_NE(conn.handle, nullptr);
         ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
         EXPECT_EQ(conn.log.snapshot(), kLoginSequence(ZTNetTypeNone));
-        if (c.service) {
-            auto reqs = c.service->requests();
+        auto reqs = c.service->requests();
+        if (c.request.empty()) {
+            EXPECT_EQ(reqs.size(), before);
+        } else {
             ASSERT_EQ(reqs.size(), before + 1);
             EXPECT_EQ(reqs.back(), c.request);
         }
@@ -289,6 +312,25 @@ TEST_F(ResolveTest, LookupServicesLeadToLogin)
         ++logins;
         EXPECT_TRUE(dev.wait_for_logins(logins, 5s));
     }
+}
+
+// A port probe (no user name) through an id server reports the port the
+// lookup gave, and logs in nowhere.
+TEST_F(ResolveTest, PortProbeReportsLookedUpPort)
+{
+    REQUIRE_NETNS();
+    zt_devsim::Device dev(device_config("127.0.0.4"));
+    LookupServer id_server(LookupServer::Kind::IdServer, "127.0.0.1", LookupServer::kIdServerPort);
+    id_server.set_entry("SIMID1", {"127.0.0.4", dev.port(), ""});
+    Connection conn(11, "SIMID1", "127.0.0.1", 7, "");
+    ASSERT_NE(conn.handle, nullptr);
+    std::unique_lock<std::mutex> lk(conn.report_mu);
+    ASSERT_TRUE(conn.report_cv.wait_for(lk, 20s, [&] { return !conn.probes.empty(); }));
+    EXPECT_EQ(conn.probes[0].size, 136u);
+    EXPECT_EQ(conn.probes[0].port, dev.port());
+    EXPECT_EQ(conn.probes[0].id1 | conn.probes[0].id2 | conn.probes[0].id3, 0);
+    EXPECT_EQ(conn.log.snapshot(), std::vector<uint32_t>{ZTNetTypeNone});
+    EXPECT_EQ(dev.connections_accepted(), 0);
 }
 
 // Resolutions that cannot succeed end in status 2; those refused before any
@@ -318,13 +360,15 @@ TEST_F(ResolveTest, FailedLookupsReportConnectFail)
         ASSERT_NE(conn.handle, nullptr);
         ASSERT_TRUE(conn.log.wait_for(ZTNetMsgConnectFail, 20s));
         auto ids = conn.log.snapshot();
-        if (c.resolves)
+        if (c.resolves) {
             EXPECT_EQ(std::vector<uint32_t>(ids.begin(), ids.begin() + 3),
                       (std::vector<uint32_t>{ZTNetTypeNone, ZTNetMsgConnectStart, ZTNetMsgConnectFail}));
-        else
+        } else {
             EXPECT_EQ(ids.front(), uint32_t(ZTNetMsgConnectFail));
-        if (c.service)
+        }
+        if (c.service) {
             EXPECT_TRUE(c.service->requests().empty());
+        }
     }
 }
 

@@ -255,3 +255,34 @@ TEST(SimReconnect, SilentAfterOpenDroppedThenReconnectsWithSessionId)
     // Heartbeats went out while the simulator was silent.
     EXPECT_GE(streams[0].heartbeats, 2);
 }
+
+// Whatever a step of the connection throws ends that connection, never the
+// process; with reconnection on the stream comes back.
+TEST(SimLiveClient, ThrowInsideAHandlerEndsOnlyTheConnection)
+{
+    zt_devsim::Device dev(sim_config());
+    struct thrower : sink {
+        std::atomic<int> calls{0};
+        static bool on_data(const char* data, int length, void* user)
+        {
+            auto* self = static_cast<thrower*>(user);
+            if (self->calls++ == 0)
+                throw std::runtime_error("owner failed");
+            return sink::on_data(data, length, user);
+        }
+    } s;
+    auto req = s.request(preview_json(dev.port()));
+    req.data_callback = &thrower::on_data;
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_status("network closed"));
+    ASSERT_TRUE(s.wait_frames(1, 20s)); // the reconnected stream delivers
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+    auto st = s.snapshot();
+    std::vector<std::string> want = {status("start open stream", 7), status("open stream success", 7),
+                                     status("network frame arrieved", 7), status("network closed", 7),
+                                     status("start open stream", 7)};
+    ASSERT_GE(st.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + long(want.size())), want);
+    EXPECT_GE(dev.connections_accepted(), 2);
+}

@@ -65,6 +65,40 @@ TEST(AesGcm, RoundTripInPlaceAndRefusals)
     EXPECT_EQ(zt_aes256gcm_encrypt(k, 32, p, 0, p, 100, aad, 2), 0u);
 }
 
+// Sessions with different keys share an io thread: blocks of two keys
+// taken in turn, a failed tag between them, each still opens with its own.
+TEST(AesGcm, KeysInTurnOnOneThread)
+{
+    const std::string ka = fake::key_bytes(std::string(64, 'a'));
+    const std::string kb = fake::key_bytes(std::string(63, 'a') + "b");
+    const std::string aad_text = "{\"msg_type\":8}";
+    zt_aad_piece aad{aad_text.data(), aad_text.size()};
+    auto u = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string* key : {&ka, &kb}) {
+            std::string plain = "round " + std::to_string(round) + " key " + (key == &ka ? "a" : "b");
+            std::string block(plain.size() + 28, '\0');
+            auto* b = reinterpret_cast<unsigned char*>(&block[0]);
+            ASSERT_EQ(zt_aes256gcm_encrypt(u(*key), 32, u(plain), plain.size(), b, block.size(), &aad, 1),
+                      block.size());
+            EXPECT_EQ(fake::open(*key, block, aad_text), plain);
+            const std::string& other = key == &ka ? kb : ka;
+            std::string copy = block;
+            auto* c = reinterpret_cast<unsigned char*>(&copy[0]);
+            EXPECT_EQ(zt_aes256gcm_decrypt(u(other), 32, c, copy.size(), c, plain.size(), &aad, 1), 0u);
+            copy = block;
+            EXPECT_EQ(zt_aes256gcm_decrypt(u(*key), 32, c, copy.size(), c, plain.size(), &aad, 1), plain.size());
+            EXPECT_EQ(copy.substr(0, plain.size()), plain);
+            copy = block;
+            copy.back() ^= 1;
+            EXPECT_EQ(zt_aes256gcm_decrypt(u(*key), 32, c, copy.size(), c, plain.size(), &aad, 1), 0u);
+            copy = block;
+            EXPECT_EQ(zt_aes256gcm_decrypt(u(*key), 32, c, copy.size(), c, plain.size(), &aad, 1), plain.size());
+            EXPECT_EQ(copy.substr(0, plain.size()), plain);
+        }
+    }
+}
+
 namespace {
 Json::Value parse(const char* text)
 {

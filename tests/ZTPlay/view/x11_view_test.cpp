@@ -15,6 +15,9 @@
 #include <X11/extensions/Xcomposite.h>
 #endif
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include "Video/apple/AppleRender.h"
 #include "Video/zt_png.h"
 #include "view_fixture.h"
@@ -601,4 +604,39 @@ TEST(ViewOffscreen, PictureBeforeFirstReshapeIsDropped)
     Frame f = last_frame(render);
     EXPECT_EQ(f.width, 64);
     expect_all_red(f, "after reshape");
+}
+
+// Drawing on a thread that has a GL context of its own current (the
+// client's main thread with a toolkit context) leaves that context current.
+TEST(ViewOffscreen, CallersContextStaysCurrent)
+{
+    auto get = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ASSERT_NE(get, nullptr);
+    EGLDisplay dpy = get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_TRUE(dpy != EGL_NO_DISPLAY && eglInitialize(dpy, nullptr, nullptr));
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig cfg;
+    EGLint n = 0;
+    ASSERT_TRUE(eglChooseConfig(dpy, want, &cfg, 1, &n) && n == 1);
+    EGLContext own = eglCreateContext(dpy, cfg, EGL_NO_CONTEXT, nullptr);
+    ASSERT_NE(own, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, own));
+
+    std::vector<Picture> pictures = red_pictures(64, 48, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    {
+        CAppleRender render(nullptr, false, nullptr, nullptr);
+        MacRenderImplView* view = render.GetImplView();
+        view->SetFrameSize(64, 48);
+        view->reshape();
+        EXPECT_EQ(eglGetCurrentContext(), own);
+        view->EnableReadBack(true);
+        bool rendered = false;
+        EXPECT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        EXPECT_EQ(eglGetCurrentContext(), own);
+        expect_all_red(last_frame(render), "drawn meanwhile");
+    }
+    eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(dpy, own);
 }

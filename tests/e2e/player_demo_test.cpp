@@ -1,0 +1,173 @@
+// The demo program of the README's first command, run as a program against
+// a simulated device started here: it logs in, prints the status ids with
+// their names, reports once a second, and ends cleanly with status 0 on
+// --seconds or Ctrl-C; a refused login ends it with status 1.
+#include <gtest/gtest.h>
+
+#include <zt_devsim/devsim.h>
+
+#include "zt_test_env.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using clk = std::chrono::steady_clock;
+
+namespace {
+
+struct DemoRun {
+    int status = -1; // exit status, -1 when it did not exit normally
+    std::string out;
+};
+
+// Runs the demo with `args`; with `interrupt_on`, sends SIGINT once that
+// text appeared in its output. Gives up (SIGKILL) after `limit`.
+DemoRun run_demo(const std::vector<std::string>& args, bool headless, const std::string& interrupt_on = "",
+             std::chrono::seconds limit = 60s)
+{
+    const std::string exe = zt_test::binary_dir() + "/bin/zt_player_demo";
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        if (headless)
+            unsetenv("DISPLAY");
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    DemoRun r;
+    bool interrupted = false;
+    const auto end = clk::now() + limit;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (clk::now() >= end) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(&p, 1, 200) > 0) {
+            char buf[4096];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            r.out.append(buf, size_t(n));
+        }
+        if (!interrupt_on.empty() && !interrupted && r.out.find(interrupt_on) != std::string::npos) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+    }
+    close(fds[0]);
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    return r;
+}
+
+// Whether every line appears, in this order.
+bool in_order(const std::string& out, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& l : lines) {
+        at = out.find(l, at);
+        if (at == std::string::npos)
+            return false;
+        at += l.size();
+    }
+    return true;
+}
+
+} // namespace
+
+// The private-protocol login of the simulator's plain device: the probe is
+// refused as an unknown user and the classic login follows.
+TEST(PlayerDemo, LogsInReportsAndEndsAfterItsSeconds)
+{
+    const char* display = std::getenv("DISPLAY");
+    const bool have_display = display && *display;
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "in a window");
+        if (!headless && !have_display) {
+            std::printf("no X display: the windowed run is left out\n");
+            continue;
+        }
+        zt_devsim::DeviceConfig cfg;
+        cfg.login = zt_devsim::LoginMode::Plain;
+        zt_devsim::Device dev(cfg);
+        const auto t0 = clk::now();
+        DemoRun r = run_demo({"--port", std::to_string(dev.port()), "--seconds", "3"}, headless);
+        const auto took = clk::now() - t0;
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_TRUE(in_order(r.out, {"connection status 156 ZTNetTypeNone", "connection status 0 ZTNetMsgConnectStart",
+                                     "connection status 1 ZTNetMsgConnectSuccess",
+                                     "connection status 100 ZTNetMsgLoginRequest",
+                                     "connection status 101 ZTNetMsgLoginSuccess", "zt_player_demo: logged in",
+                                     "[  1s] connection logged in", "[  2s] connection logged in",
+                                     "zt_player_demo: stopping", "zt_player_demo: done"}))
+            << r.out;
+        EXPECT_NE(r.out.find(headless ? "running headless" : "zt_player_demo: window 0x"), std::string::npos) << r.out;
+        EXPECT_GE(took, 3s);
+        ASSERT_TRUE(dev.wait_for_logins(1, 5s));
+        bool accepted = false;
+        for (const auto& a : dev.logins())
+            accepted = accepted || (a.result == 0 && a.user == "admin");
+        EXPECT_TRUE(accepted);
+        // The password reached the device, never the output.
+        EXPECT_EQ(r.out.find(cfg.password), std::string::npos);
+    }
+}
+
+// A refusal ends the program at once with status 1 and the refusal's name;
+// a bad option with status 2.
+TEST(PlayerDemo, RefusedLoginEndsWithStatusOne)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.login = zt_devsim::LoginMode::SrpGcm;
+    zt_devsim::Device dev(cfg);
+    const auto t0 = clk::now();
+    DemoRun r = run_demo({"--port", std::to_string(dev.port()), "--password", "not-the-password"}, true);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(in_order(r.out, {"connection status 104 ZTNetMsgLoginPasswordError",
+                                 "zt_player_demo: the device refused the login", "zt_player_demo: stopping"}))
+        << r.out;
+    EXPECT_EQ(r.out.find("status 101"), std::string::npos) << r.out;
+    EXPECT_LT(clk::now() - t0, 15s);
+
+    DemoRun bad = run_demo({"--port", "70000"}, true);
+    EXPECT_EQ(bad.status, 2) << bad.out;
+}
+
+// Ctrl-C: the connection is stopped and the program ends with status 0.
+TEST(PlayerDemo, InterruptEndsCleanly)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.login = zt_devsim::LoginMode::SrpOfb;
+    zt_devsim::Device dev(cfg);
+    const auto t0 = clk::now();
+    DemoRun r = run_demo({"--port", std::to_string(dev.port())}, true, "[  1s] connection logged in");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(in_order(r.out, {"zt_player_demo: logged in", "zt_player_demo: stopping", "zt_player_demo: done"}))
+        << r.out;
+    EXPECT_LT(clk::now() - t0, 20s);
+    EXPECT_TRUE(dev.wait([&] { return dev.open_connections() == 0; }, 5s)) << "the connection was left open";
+}
