@@ -23,6 +23,7 @@
 
 // Last: Xlib defines None, Status and Bool as macros.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <dlfcn.h>
 
@@ -77,6 +78,30 @@ struct Road {
         return 1; // the player draws it into the view
     }
 };
+
+// Share of non-black pixels in the player's child window of the parent.
+double lit_share(Display* dpy, Window parent)
+{
+    Window root = 0, up = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
+        return -1;
+    Window child = kids[0];
+    XFree(kids);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
+        return -1;
+    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img)
+        return -1;
+    long lit = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0)
+                ++lit;
+    XDestroyImage(img);
+    return double(lit) / double(a.width * a.height);
+}
 
 // Mesa unloads its drivers at eglTerminate; kept loaded, what they hold
 // at exit is reported with names and can be told apart from ours.
@@ -146,6 +171,7 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
     req.status_callback = &Road::on_status;
     req.data_callback = &Road::on_data;
     req.user = &road;
+    const double dark = lit_share(dpy, parent); // the child before any picture
     void* live = zt_net_start_preview(&req);
     ASSERT_NE(live, nullptr);
 
@@ -153,6 +179,8 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
         std::unique_lock<std::mutex> l(road.m);
         road.cv.wait_for(l, 40s, [&] { return road.shown.size() >= size_t(kFrames); });
     }
+    // The moving test picture lights the player's child window.
+    const double lit = lit_share(dpy, parent);
     EXPECT_EQ(zt_net_stop_preview(live), 0);
     std::this_thread::sleep_for(200ms); // nothing more may come
     ZTPlayStopPlay(road.play);
@@ -163,6 +191,7 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
     ASSERT_EQ(road.shown.size(), size_t(kFrames)) << "pictures lost";
     EXPECT_EQ(*road.shown.begin(), 1);
     EXPECT_EQ(*road.shown.rbegin(), kFrames);
+    EXPECT_GT(lit, dark + 0.5) << "share of lit pixels in the child window, " << dark << " before the stream";
     int w = 0, h = 0;
     EXPECT_EQ(ZTPlayGetPlayPicSize(road.play, &w, &h), 0);
     EXPECT_EQ(w, 320);
