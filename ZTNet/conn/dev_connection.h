@@ -99,6 +99,15 @@ public:
     void AddLiveStream(LiveStreamLink* s);
     void RemoveLiveStream(LiveStreamLink* s);
 
+    // Live preview sessions (conn/dev_connection_live.cpp).
+    std::mutex& live_mutex() { return live_mutex_; }
+    std::vector<LiveStreamLink*>& live_streams() { return live_; }
+    int& preview_count() { return preview_count_; }
+    void PeerAddress(std::string& address, int& port);
+    uint32_t SessionWord();
+    int p2p_type() const { return p2p_type_; }
+    void ReportSessionStatus(uint32_t id, uint32_t extra, void* user);
+
     // SocketOwner
     void srp_account(std::string& user, std::string& password) override;
     int negotiated_mode() override { return negotiated_mode_.load(); }

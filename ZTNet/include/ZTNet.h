@@ -319,6 +319,69 @@ int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t leng
  * the message went out. */
 int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
 
+/* ---------------------------------------------------------------- live preview */
+
+/* One frame: the 40-byte frame head and its payload, contiguous; valid
+ * during the call only. */
+typedef void (*ZTNetStreamDataCallback)(void* frame, uint32_t length, void* user);
+typedef void (*ZTNetStreamStatusCallback)(uint32_t status, void* user);
+/* Status texts of the stream protocol (JSON), HTTP-API devices only. */
+typedef void (*ZTNetStreamHttpStatusCallback)(const char* text, void* user);
+
+/* The preview record of ZTNetStartPreviewV1 (320 bytes). Zero it whole. */
+typedef struct ZTNetPreviewParam {
+    uint32_t channel;
+    uint8_t stream_type;      /* 0 main, 1 sub, 2 mobile, 4 zero channel */
+    uint8_t content;
+    uint8_t time_position;
+    uint8_t reserved0;
+    uint32_t transport;       /* 0 TCP, 1 UDP (private protocol only) */
+    uint32_t auto_reconnect;  /* low byte: open again after every end */
+    ZTNetStreamDataCallback data_callback;
+    void* user;
+    void* quiet_marker;       /* non-NULL: no status ids for this requester */
+    void* reserved_pointer;
+    ZTNetStreamStatusCallback status_callback;
+    ZTNetStreamHttpStatusCallback http_status_callback;
+    uint8_t reserved[256];
+} ZTNetPreviewParam;
+
+/* The first-generation record: the leading 56 bytes of the same layout. */
+typedef struct ZTNetPreviewParamOld {
+    uint32_t channel;
+    uint8_t stream_type;
+    uint8_t content;
+    uint8_t time_position;
+    uint8_t reserved0;
+    uint32_t transport;
+    uint32_t auto_reconnect;
+    ZTNetStreamDataCallback data_callback;
+    void* user;
+    void* quiet_marker;
+    void* reserved_pointer;
+    ZTNetStreamStatusCallback status_callback;
+} ZTNetPreviewParamOld;
+
+/* Requesters of the same channel, stream type, content, time position,
+ * transport and reconnection share one stream from the device. A joiner
+ * gets 202 and 209 with its first frame and frames from the next key frame
+ * on. Status ids: 200 waiting for the login, 201 opening, 202 open, 203 open
+ * failed (after the device's reason: 208, 306, 308, 309, 323), 204 closed,
+ * 209 first frame, 326 a key frame of 3840 x 2160 or more. Callbacks run on
+ * the session's threads with its requester lock held: never start or stop a
+ * preview of the same stream from them. Returns the requester's handle. */
+void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param);
+void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param);
+/* Removes the requester (the last one stops the stream, blocking until its
+ * task ended) and sets *handle to NULL. */
+void ZTNetStopPreview(void* connection, void** handle);
+/* Bits per second the stream received since the previous call. */
+uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle);
+/* Asks the device for a key frame now; 1 when the request went out. */
+int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type);
+int32_t ZTNetPausePreview(void);
+int32_t ZTNetResumePreview(void);
+
 /* ---------------------------------------------------------------- P2P server process */
 
 int32_t ZTNetEnableTutkManyConnection(int32_t on);

@@ -1,6 +1,7 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
 
+#include "live.h"
 #include "http_api.h"
 #include "net.h"
 #include "proto.h"
@@ -119,6 +120,7 @@ struct Device::Impl {
     uint32_t next_word = 0x5100;
     int next_stream_session = 0;
     std::map<std::string, std::string> stream_sessions; // session id -> key id
+    std::unique_ptr<live::LiveHub> live;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 
@@ -307,6 +309,7 @@ void Device::Impl::serve(int fd, int id)
             if (!relay.empty())
                 record([&] { relay_tags.push_back(relay); });
             serve_private(c, first);
+            live->close_udp_of(c.id);
         }
     }
     c.stop = true;
@@ -654,16 +657,14 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                 known = session_words.count(word) > 0;
             }
             uint16_t code = f.media_open_result ? f.media_open_result : known ? 0 : 50;
+            int stream = live->record_open(c.id, channel, payload[4], false, code);
             if (!send_reply(code, {}))
                 return;
             if (code != 0)
                 continue;
-            c.media = std::thread([this, &c, channel] {
-                uint64_t i = 0;
+            c.media = std::thread([this, &c, channel, stream] {
                 uint32_t frame_seq = 0;
-                while (!c.stop) {
-                    Bytes fr = frame_at(channel, i, int(i));
-                    ++i;
+                auto send_frame = [&](Bytes fr) {
                     Faults ff = faults_now();
                     Bytes out;
                     if (c.mode == 4) {
@@ -701,27 +702,34 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                         }
                     } else {
                         // Packs of at most 1400 frame bytes behind a 12-byte pack head.
-                        size_t n = (fr.size() + 1399) / 1400;
-                        for (size_t k = 0; k < n; ++k) {
-                            size_t len = std::min<size_t>(1400, fr.size() - k * 1400);
-                            uint8_t ph[12] = {};
-                            uint16_t num = uint16_t(n), idx = uint16_t(k), sz = uint16_t(len);
-                            if (ff.hostile == Hostile::PackCountZero) num = 0;
-                            if (ff.hostile == Hostile::PackIndexBeyond) idx = uint16_t(n + k);
-                            if (ff.hostile == Hostile::PackSizeTooBig) sz = 8193;
-                            put_u16(ph + 2, num);
-                            put_u32(ph + 4, get_u32(fr.data() + 8));
-                            put_u16(ph + 8, idx);
-                            put_u16(ph + 10, sz);
-                            append(out, ph, 12);
-                            append(out, fr.data() + k * 1400, len);
-                        }
+                        out = live::packs_of(fr, ff.hostile);
                     }
-                    if (!c.send(out))
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1000 / std::max(1, cfg.fps)));
-                }
+                    return c.send(out);
+                };
+                live->run(stream, channel, send_frame, c.stop);
+                // A cut stream: the client sees its socket close.
+                net::shut(c.fd);
             });
+            continue;
+        }
+
+        if (h.type == 82) {
+            uint32_t id = 0;
+            uint16_t code = live->open_udp(c.id, payload, id);
+            Bytes body(4);
+            put_u32(body.data(), id);
+            if (!send_reply(code, code == 0 ? body : Bytes()))
+                return;
+            continue;
+        }
+        if (h.type == 83) {
+            if (payload.size() >= 4)
+                live->close_udp(get_u32(payload.data()));
+            continue;
+        }
+        if (h.type == 87) {
+            if (payload.size() >= 4)
+                live->key_request(int(get_u32(payload.data())));
             continue;
         }
 
@@ -940,6 +948,18 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
             if (f.stream_silent_after_open || type == 11 || c.media.joinable())
                 continue;
             int batch = body.get("request frame count", 0).asInt();
+            if (type == 1) {
+                int stream = live->record_open(c.id, channel, 0, false, 0);
+                c.media = std::thread([this, &c, channel, stream, media_packet]() mutable {
+                    auto send = [&](const Bytes& fr) {
+                        while (!c.stop && faults_now().stream_silent_after_open)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        return c.send(media_packet(fr, faults_now().stream_bad_tag));
+                    };
+                    live->run(stream, channel, send, c.stop);
+                });
+                continue;
+            }
             c.media = std::thread([this, &c, type, channel, batch, media_packet, reply]() mutable {
                 bool recorded = type == 2 || type == 3;
                 int total = recorded ? cfg.record_frames : -1;
@@ -1023,6 +1043,9 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 {
     d_->cfg = config;
     Impl* d = d_.get();
+    d_->live = std::make_unique<live::LiveHub>(
+        d_->cfg, [d] { return d->faults_now(); },
+        [d](int channel, uint64_t index, int number) { return d->frame_at(channel, index, number); });
     d_->http = std::make_unique<HttpApi>(config, [d](const std::string& id, const std::string& key) {
         std::lock_guard<std::mutex> lk(d->mu);
         d->cfg.stream_keys[id] = key;
@@ -1030,13 +1053,21 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
+    if (d_->cfg.udp)
+        d_->live->start_udp(d_->cfg.bind_address, d_->cfg.port);
 }
 
 Device::~Device()
 {
     d_->http->shutdown();
     d_->acceptor.reset();
+    d_->live.reset();
 }
+
+std::vector<LiveOpen> Device::live_opens() const { return d_->live->opens(); }
+std::vector<SentFrame> Device::sent_frames(int stream) const { return d_->live->sent(stream); }
+int Device::live_streams_running() const { return d_->live->running(); }
+int Device::key_frame_requests() const { return d_->live->key_requests(); }
 
 uint16_t Device::port() const { return d_->cfg.port; }
 const DeviceConfig& Device::config() const { return d_->cfg; }

@@ -38,3 +38,8 @@ int zt_net_uninit(void*)
     g_running = false;
     return 0;
 }
+
+int zt_net_search_device(void)
+{
+    return -1;
+}

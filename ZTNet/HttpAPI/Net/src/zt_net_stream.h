@@ -45,6 +45,8 @@ typedef struct zt_net_stream_request {
 /* Start and stop the I/O threads. The argument is unused; both return 0. */
 int zt_net_init(void* unused);
 int zt_net_uninit(void* unused);
+/* No LAN search over the stream protocol: always -1. */
+int zt_net_search_device(void);
 
 /* Live view. JSON keys: "id", "key" (64 hex digits), "ip", "media port",
  * "version" ("v1" = clear), "channel", "stream type", "auto connect",

@@ -48,6 +48,11 @@ enum class LoginMode {
 const char* login_mode_name(LoginMode m);
 std::optional<LoginMode> login_mode_from_name(const std::string& name);
 
+/* Media of live streams: made-up access units, or a test pattern encoded
+ * by ffmpeg (cached on disk): quadrants red (top left), green (top right),
+ * blue (bottom left), white (bottom right) around a small moving pattern. */
+enum class MediaKind { Synthetic, H264, H265 };
+
 /* Encryption of stream-protocol media payloads. */
 enum class StreamCrypt { Full, Partial, None };
 
@@ -119,6 +124,12 @@ struct DeviceConfig {
     int record_frames = 100; // frames of a playback or download before its end
     bool stamp_frames = false; // frames of set_frames() carry their send time (latency probes)
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
+    // Live streams.
+    MediaKind media = MediaKind::Synthetic;
+    bool audio = false;              // an 'A' frame (G.711 A-law, 8000 Hz) after every picture
+    std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
+    bool udp = true;                 // UDP live streams on the same port number
+    bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
@@ -139,6 +150,9 @@ struct Faults {
     bool stream_bad_tag = false;          // media packets with a wrong GCM tag
     bool stream_oversize_prefix = false;  // a prefix with T + 16 above 0xFFFFFF after the open reply
     bool stream_mute_heartbeat = false;
+    // Private-protocol live streams.
+    uint16_t udp_open_result = 0;    // non-zero: refuse the UDP open (82) with this code
+    int live_cut_after_frames = 0;   // non-zero: close each live stream after this many pictures
 };
 
 /* One private-protocol message as the device received it (after unscrambling
@@ -193,6 +207,28 @@ struct StreamRecord {
     Bytes last_talk_payload;
 };
 
+/* One live stream the device opened (or refused) over the private protocol. */
+struct LiveOpen {
+    int stream = 0;       // number of the stream, counting from 1; 0 when refused
+    int connection = 0;   // the connection that asked (the main one for UDP)
+    int channel = 0;
+    int stream_type = 0;
+    bool udp = false;
+    uint16_t result = 0;  // what the device answered
+};
+
+/* One live frame as the device sent it. */
+struct SentFrame {
+    int32_t number = 0;
+    char kind = 0;        // 'I', 'P', 'A'
+    uint32_t length = 0;  // payload bytes
+    uint64_t digest = 0;  // payload_digest of the payload
+    uint64_t time_us = 0; // frame head time: wall clock when sent
+};
+
+/* FNV-1a, 64 bits: cheap enough to digest every frame sent. */
+uint64_t payload_digest(const uint8_t* p, size_t n);
+
 struct Reply {
     uint16_t ack = 0;
     Bytes payload;
@@ -232,6 +268,13 @@ public:
     bool wait_for_streams(size_t n, std::chrono::milliseconds timeout) const;
     bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;
 
+    // Live streams: opens and refusals in order, the frames of one stream
+    // (by LiveOpen::stream; live stream-protocol streams count too), and
+    // key-frame requests (message 87) received.
+    std::vector<LiveOpen> live_opens() const;
+    std::vector<SentFrame> sent_frames(int stream) const;
+    int live_streams_running() const;
+    int key_frame_requests() const;
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> http_requests() const;

@@ -1,0 +1,686 @@
+#include "live/dev_preview.h"
+
+#include "HttpAPI/Net/src/zt_net_stream.h"
+#include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "conn/status_names.h"
+#include "crypto/zt_crypto.h"
+#include "util/net_log.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+
+using namespace ztnet;
+
+namespace {
+
+constexpr uint32_t kLargePicture = 8294399; // 3840 x 2160 and more
+constexpr uint32_t kStatusLargePicture = 326;
+
+int64_t now_s()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The device's reason for refusing a stream, as a status id; 0 when it has none.
+uint32_t refusal_status(uint32_t code)
+{
+    switch (code) {
+    case 65: return ZTNetMsgPreviewMaxPrevNumErr;
+    case 322: return ZTNetMsgRecordPlayDevicePlayback;
+    case 68: return ZTNetMsgNoBandWidth;
+    case 408:
+    case 50: return ZTNetMsgNoPreviewAuth;
+    case 409: return ZTMetMsgPreviewActivateFaile;
+    default: return 0;
+    }
+}
+
+// The same reasons as the stream protocol words them.
+uint32_t refusal_status_text(const std::string& s)
+{
+    if (s == "no authority")
+        return ZTNetMsgNoPreviewAuth;
+    if (s == "not enough bandwidth")
+        return ZTNetMsgNoBandWidth;
+    if (s == "no resource")
+        return ZTNetMsgPreviewMaxPrevNumErr;
+    if (s == "device playback")
+        return ZTNetMsgRecordPlayDevicePlayback;
+    return 0;
+}
+
+const char* stream_type_text(uint8_t t)
+{
+    switch (t) {
+    case 0: return "main stream";
+    case 1: return "sub stream";
+    case 2: return "mobile stream";
+    case 4: return "zero stream";
+    default: return "sub stream";
+    }
+}
+
+std::string json_write(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    return Json::writeString(b, v);
+}
+
+bool json_read(const char* text, size_t n, Json::Value& v)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errs;
+    return text && r->parse(text, text + n, &v, &errs);
+}
+
+} // namespace
+
+DevPreview::DevPreview(DevConnection* conn) : conn_(conn), sock_(conn, "preview")
+{
+    rate_start_ = now_s();
+}
+
+DevPreview::~DevPreview()
+{
+    std::lock_guard<std::mutex> lk(http_mutex_);
+    http_.reset();
+}
+
+bool DevPreview::SameKey(const ZTNetPreviewParam& r) const
+{
+    return r.channel == channel_ && r.stream_type == stream_type_ && r.content == content_ &&
+           r.time_position == time_position_ && r.transport == transport_ &&
+           uint8_t(r.auto_reconnect & 0xFF) == auto_reconnect_.load();
+}
+
+void* DevPreview::Start(const ZTNetPreviewParam& rec)
+{
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    auto e = std::make_unique<PreviewEntry>();
+    e->rec = rec;
+    e->wait_key = true;
+    e->open_report = !entries_.empty();
+    e->owner = this;
+    void* handle = &e->rec;
+    const bool first = entries_.empty();
+    entries_.push_back(std::move(e));
+    if (!first)
+        return handle;
+    {
+        std::lock_guard<std::mutex> hl(http_mutex_);
+        if (http_) {
+            http_->stop();
+            http_.reset();
+        }
+    }
+    transport_ = rec.transport;
+    channel_ = rec.channel;
+    stream_type_ = rec.stream_type;
+    content_ = rec.content;
+    time_position_ = rec.time_position;
+    auto_reconnect_ = uint8_t(rec.auto_reconnect & 0xFF);
+    stop_event_.reset();
+    finished_event_.reset();
+    if (task_add(&DevPreview::PreviewFun, this) != 0) {
+        entries_.clear();
+        finished_event_.set();
+        return nullptr;
+    }
+    return handle;
+}
+
+bool DevPreview::HasSubscriber(void* handle)
+{
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    for (auto& e : entries_)
+        if (&e->rec == handle)
+            return true;
+    return false;
+}
+
+bool DevPreview::RemoveSubscriber(void* handle)
+{
+    {
+        std::lock_guard<std::mutex> lk(list_mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (&(*it)->rec == handle) {
+                entries_.erase(it);
+                break;
+            }
+        if (!entries_.empty())
+            return false;
+    }
+    auto_reconnect_ = 0;
+    stop_event_.set();
+    CloseStream();
+    finished_event_.wait(Event::kInfinite);
+    picture_size_ = 0;
+    return true;
+}
+
+void DevPreview::CloseStream()
+{
+    std::shared_ptr<zt::http_client> h;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        h = http_;
+    }
+    if (h)
+        h->stop();
+    {
+        std::lock_guard<std::mutex> lk(sock_mutex_);
+        sock_.KillSocket(501);
+    }
+    if (transport_ == 1)
+        udp_reply_event_.set();
+}
+
+void DevPreview::CloseSocket()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.Close(502);
+}
+
+uint64_t DevPreview::TakeBitRate()
+{
+    std::lock_guard<std::mutex> lk(rate_mutex_);
+    const int64_t now = now_s();
+    int64_t secs = now - rate_start_;
+    if (secs < 1)
+        secs = 1;
+    const uint64_t r = rate_bytes_ * 8 / uint64_t(secs);
+    rate_bytes_ = 0;
+    rate_start_ = now;
+    return r;
+}
+
+void DevPreview::ResetBitRate()
+{
+    std::lock_guard<std::mutex> lk(rate_mutex_);
+    rate_bytes_ = 0;
+    rate_start_ = now_s();
+}
+
+void DevPreview::AddBytes(uint64_t n)
+{
+    std::lock_guard<std::mutex> lk(rate_mutex_);
+    rate_bytes_ += n;
+}
+
+void DevPreview::LogLine(const char* what)
+{
+    if (gEnablePreviewStatus)
+        net_log_printf("%s preview=%p protocol=%u, channel=%u, type=%u, content=%u, timepos:%u, autoreconnect=%d %s\n",
+                       conn_->log_tag(), static_cast<void*>(this), transport_, channel_, unsigned(stream_type_),
+                       unsigned(content_), unsigned(time_position_), int(auto_reconnect_.load()), what);
+}
+
+void DevPreview::Report(uint32_t id, const char* name)
+{
+    LogLine(name ? name : status_name(id));
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    for (auto& e : entries_) {
+        e->open_report = false;
+        if (e->rec.quiet_marker)
+            continue;
+        if (e->rec.status_callback)
+            e->rec.status_callback(id, e->rec.user);
+        else
+            conn_->ReportSessionStatus(id, 0, e->rec.user);
+    }
+}
+
+void DevPreview::ReportRefusal(uint32_t code)
+{
+    uint32_t id = refusal_status(code);
+    if (id)
+        Report(id, id == ZTNetMsgNoPreviewAuth ? "ZTNetMsgNoPreviewAuth" : nullptr);
+}
+
+void DevPreview::PreviewFun(void* self)
+{
+    static_cast<DevPreview*>(self)->Preview();
+}
+
+bool DevPreview::waitForStopEvent()
+{
+    for (;;) {
+        if (stop_event_.is_set())
+            return true;
+        if (conn_->logged_in())
+            return false;
+        if (stop_event_.wait(100))
+            return true;
+    }
+}
+
+void DevPreview::SendStreamClose()
+{
+    uint8_t p[4];
+    wr32(p, stream_id_);
+    MsgHeadWrap h = make_head(83, 0, 4, conn_->message_mode());
+    MsgBuf* reply = new MsgBuf;
+    conn_->SendAndWait(h, p, *reply, 0);
+    delete reply;
+    stream_opened_ = false;
+}
+
+void DevPreview::Preview()
+{
+    do {
+        if (stop_event_.is_set())
+            break;
+        if (!conn_->logged_in())
+            Report(ZTNetMsgPreviewWaitLogin);
+        if (waitForStopEvent())
+            break;
+        if (conn_->IsPrivateProtocol()) {
+            Report(ZTNetMsgPreviewOpenStream);
+            const bool opened = OpenStream();
+            if (opened) {
+                Report(ZTNetMsgPreviewOpenStreamSuccess);
+                ResetBitRate();
+                RecvStream();
+            } else {
+                Report(ZTNetMsgPreviewOpenStreamFail);
+                if (auto_reconnect_)
+                    stop_event_.wait(1000);
+            }
+            ResetBitRate();
+            if (stream_opened_)
+                SendStreamClose();
+            if (opened)
+                Report(ZTNetMsgPreviewStreamClosed);
+        } else {
+            HttpPass();
+        }
+    } while (auto_reconnect_ && !stop_event_.is_set());
+    if (wrapper_) {
+        zt_net_stop_preview(wrapper_);
+        wrapper_ = nullptr;
+    }
+    if (stream_opened_)
+        SendStreamClose();
+    CloseSocket();
+    finished_event_.set();
+}
+
+bool DevPreview::OpenStream()
+{
+    first_frame_ = false;
+    std::string addr;
+    int port;
+    conn_->PeerAddress(addr, port);
+    {
+        std::lock_guard<std::mutex> lk(sock_mutex_);
+        if (!conn_->logged_in() || stop_event_.is_set())
+            return false;
+        if (!sock_.Socket(addr.c_str(), port, conn_->log_tag(), transport_ != 1))
+            return false;
+    }
+    return transport_ == 1 ? OpenUdp(addr, port) : OpenTcp(addr, port);
+}
+
+bool DevPreview::OpenUdp(const std::string&, int)
+{
+    const uint8_t mode = conn_->message_mode();
+    MsgHeadWrap h81 = make_head(81, 0, 0, mode);
+    sock_.set_timeouts(5000, 15000);
+    sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
+    MsgBuf* reply = new MsgBuf;
+    bool ok = sock_.ConnectWithTimeout(5000) && sock_.SendAndRecvMsg(h81, nullptr, *reply, true) &&
+              reply->head.MsgType == h81.MsgType && reply->head.MsgSubType == h81.MsgSubType &&
+              reply->head.Seq == h81.Seq;
+    if (!ok) {
+        delete reply;
+        CloseSocket();
+        return false;
+    }
+    uint8_t open[72] = {};
+    memcpy(open, reply->payload(), reply->payload_len() < 64 ? reply->payload_len() : 64);
+    wr32(open + 64, channel_);
+    open[68] = stream_type_;
+    open[69] = content_;
+    open[70] = time_position_;
+    MsgHeadWrap h82 = make_head(82, 0, 72, mode);
+    reply->clear();
+    bool answered = false;
+    if (!stop_event_.is_set()) {
+        udp_reply_event_.reset();
+        ZTNetReplyWaiter w{&h82, &udp_reply_event_, false, reply};
+        conn_->AddWaiter(&w);
+        if (conn_->SendMsg(h82, open)) {
+            udp_reply_event_.wait(5000);
+        }
+        conn_->RemoveWaiter(&w);
+        answered = w.result;
+    }
+    if (answered && reply->head.AckFlag == 0) {
+        stream_id_ = reply->payload_len() >= 4 ? rd32(reply->payload()) : 0;
+        stream_opened_ = true;
+        delete reply;
+        return true;
+    }
+    // Every reason the device gives is reported, not only 65.
+    if (answered)
+        ReportRefusal(reply->head.AckFlag);
+    delete reply;
+    if (auto_reconnect_)
+        stop_event_.wait(2000);
+    CloseSocket();
+    return false;
+}
+
+bool DevPreview::OpenTcp(const std::string&, int)
+{
+    const uint8_t mode = conn_->message_mode();
+    uint8_t p[12] = {};
+    wr32(p, channel_);
+    p[4] = stream_type_;
+    p[5] = content_;
+    p[6] = time_position_;
+    wr32(p + 8, conn_->SessionWord());
+    MsgHeadWrap h = make_head(71, 0, 12, mode);
+    char tag[48];
+    snprintf(tag, sizeof tag, "[normal]preview_ch_%u", channel_);
+    sock_.set_timeouts(5000, g_p2p_server_info[264] == 9 ? 30000 : 15000);
+    sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
+    MsgBuf* reply = new MsgBuf;
+    bool ok = sock_.ConnectWithTimeout(5000) && conn_->logged_in();
+    bool got = ok && sock_.SendAndRecvMsg(h, p, *reply, true, conn_->p2p_type() == 24, tag);
+    if (got && reply->head.MsgType == h.MsgType && reply->head.MsgSubType == h.MsgSubType &&
+        reply->head.Seq == h.Seq && reply->head.AckFlag == 0) {
+        delete reply;
+        return true;
+    }
+    if (got) {
+        ReportRefusal(reply->head.AckFlag);
+        if (reply->head.MsgType != 0 && auto_reconnect_)
+            stop_event_.wait(2000);
+    }
+    delete reply;
+    CloseSocket();
+    return false;
+}
+
+void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size_t next_len)
+{
+    if (len < 40)
+        return;
+    if (!first_frame_) {
+        Report(ZTNetMsgPreviewNetworkFrameArrive);
+        first_frame_ = true;
+    }
+    const uint8_t kind = f[4];
+    bool large = false;
+    if (kind == 'P') {
+        const int32_t no = int32_t(rd32(f + 8));
+        if (lost_ || no != last_no_ + 1) {
+            lost_ = true;
+            if (gEnablePreviewStatus)
+                net_log_printf("%s ======lost frame: preview=%p channel:%d FrameNo:%d\n", conn_->log_tag(),
+                               static_cast<void*>(this), int(channel_), int(no));
+        }
+        last_no_ = no;
+    } else if (kind == 'I') {
+        last_no_ = int32_t(rd32(f + 8));
+        lost_ = false;
+        const uint32_t size = uint32_t(rd16(f + 32)) * rd16(f + 34);
+        if (size != picture_size_) {
+            picture_size_ = size;
+            large = size > kLargePicture;
+        }
+        if (next_first && next_len >= 40 && next_first[4] == 'V' &&
+            int64_t(int32_t(rd32(next_first + 8))) - last_no_ >= 2)
+            f[7] |= 1;
+    }
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    for (auto& e : entries_) {
+        if (e->open_report) {
+            if (!e->rec.quiet_marker && e->rec.status_callback) {
+                e->rec.status_callback(ZTNetMsgPreviewOpenStreamSuccess, e->rec.user);
+                e->rec.status_callback(ZTNetMsgPreviewNetworkFrameArrive, e->rec.user);
+            }
+            e->open_report = false;
+        }
+        if (large && !e->rec.quiet_marker && e->rec.status_callback)
+            e->rec.status_callback(kStatusLargePicture, e->rec.user);
+        if (!e->rec.data_callback)
+            continue;
+        if (e->wait_key) {
+            if (kind != 'I')
+                continue;
+            e->wait_key = false;
+        }
+        e->rec.data_callback(f, uint32_t(len), e->rec.user);
+    }
+}
+
+void DevPreview::RecvStream()
+{
+    const bool v1 = transport_ != 1 && conn_->negotiated_mode() == 4;
+    if (v1) {
+        FrameBuf fb;
+        while (!stop_event_.is_set() && conn_->logged_in()) {
+            MsgHeadWrap ih{};
+            if (!sock_.RecvFrameV1(fb, &ih))
+                break;
+            AddBytes(fb.frame_len);
+            uint8_t* f = fb.block.data() + fb.frame_offset;
+            if (ih.MsgType == 0 && memcmp(f, "ZTFm", 4) == 0)
+                Deliver(f, fb.frame_len, nullptr, 0);
+        }
+    } else {
+        FrameAssembler fa;
+        std::unique_ptr<PackBuf> pack(new PackBuf);
+        bool completed = false;
+        while (!stop_event_.is_set() && conn_->logged_in()) {
+            if (!sock_.RecvPack(*pack))
+                break;
+            AddBytes(uint64_t(pack->head.PackSize) + 12);
+            if (completed) {
+                // A completed frame goes out before any further pack can
+                // overwrite it; the next frame's first pack, when this is
+                // one, tells whether a refresh frame follows.
+                const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+                Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), first_of_next ? pack->data() : nullptr,
+                        first_of_next ? pack->head.PackSize : 0);
+                completed = false;
+            }
+            completed = fa.add(*pack, true);
+        }
+        // The device ended the stream after a whole frame: that frame is
+        // the device's too and goes out, unless we are stopping.
+        if (completed && !stop_event_.is_set())
+            Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
+    }
+    CloseSocket();
+}
+
+// ---------------------------------------------------------------------------
+// Stream protocol (devices logged in over the HTTP API)
+
+bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type)
+{
+    HttpApiInfo hi;
+    conn_->GetHttpApiInfo(hi);
+    if (hi.cookie.empty() || hi.token.empty() || hi.address.empty())
+        return false;
+    encrypt = hi.encryption != 0;
+    login_type = hi.p2p_type;
+    std::shared_ptr<zt::http_client> client = zt::zt_http_client_create();
+    if (!client)
+        return false;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        if (stop_event_.is_set())
+            return false;
+        http_ = client;
+    }
+    zt::login_param lp;
+    lp.address = hi.address;
+    lp.port = hi.port;
+    lp.display_address = conn_->log_tag();
+    lp.extension[0] = login_type == 24 ? 1 : 0;
+    client->set_login_param(std::move(lp));
+    client->cookie = hi.cookie;
+    client->csrf_token = hi.token;
+    zt::client_info info;
+    info.target = "/API/Web/Get_Private_Key";
+    info.body = "{\"number\":1}";
+    info.https = hi.https ? 1 : 0;
+    snprintf(info.debug, sizeof info.debug, "preview_ch_%u", channel_);
+    bool ok = false;
+    std::string body;
+    client->post(std::move(info),
+                 [&](const boost::system::error_code& result, const boost::system::error_code&,
+                     const zt::http_reply& reply) {
+                     ok = !result && reply.status == 200 && !reply.body.empty();
+                     if (ok)
+                         body = reply.body;
+                 },
+                 false);
+    client->stop();
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        http_.reset();
+    }
+    if (!ok)
+        return false;
+    Json::Value v;
+    if (!json_read(body.data(), body.size(), v) || !v.isObject() || !v["id_keys"].isArray() || v["id_keys"].empty())
+        return false;
+    const Json::Value& k = v["id_keys"][0u];
+    if (!k.isObject() || !k["id"].isString() || !k["key"].isString())
+        return false;
+    id = k["id"].asString();
+    key = k["key"].asString();
+    return !id.empty() && !key.empty();
+}
+
+void DevPreview::HttpPass()
+{
+    std::string id, key;
+    bool encrypt = true;
+    int login_type = 0;
+    if (!HttpAPIRequestPrivateKey(id, key, encrypt, login_type)) {
+        Report(ZTNetMsgPreviewStreamClosed);
+        return;
+    }
+    uint32_t index;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        index = ++session_index_;
+        running_ = 1;
+        http_opened_ = false;
+        http_refusal_ = 0;
+    }
+    std::string addr;
+    int port = 0;
+    conn_->PeerAddress(addr, port);
+    Json::Value v;
+    v["id"] = id;
+    v["key"] = key;
+    v["ip"] = addr;
+    v["media port"] = port;
+    v["auto connect"] = 0;
+    v["session_index"] = index;
+    v["login_type_zt_p2p"] = login_type == 24 ? 1 : 0;
+    v["dbg_msg"] = conn_->log_tag();
+    bool started;
+    if (wrapper_) {
+        started = zt_net_update_session_info(wrapper_, json_write(v).c_str()) == 0;
+    } else {
+        v["version"] = encrypt ? "v0" : "v1";
+        v["channel"] = channel_;
+        v["stream type"] = stream_type_text(stream_type_);
+        const std::string text = json_write(v);
+        zt_net_stream_request req{};
+        req.json = text.c_str();
+        req.status_callback = &DevPreview::http_status_callback_fun;
+        req.data_callback = &DevPreview::http_data_callback_fun;
+        req.user = this;
+        wrapper_ = zt_net_start_preview(&req);
+        started = wrapper_ != nullptr;
+    }
+    // The key is a secret: nothing of it stays in our copies.
+    secure_wipe(key);
+    if (!started)
+        running_ = 0;
+    while (running_.load()) {
+        if (stop_event_.wait(200) || !conn_->logged_in())
+            break;
+    }
+    bool opened;
+    uint32_t refusal;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        opened = http_opened_;
+        refusal = http_refusal_;
+    }
+    // A stream that never opened is a failed open: say so and why, and give
+    // the device a second before the next try, as on the private protocol.
+    if (!opened && !stop_event_.is_set()) {
+        if (refusal)
+            Report(refusal, refusal == ZTNetMsgNoPreviewAuth ? "ZTNetMsgNoPreviewAuth" : nullptr);
+        Report(ZTNetMsgPreviewOpenStreamFail);
+        if (auto_reconnect_)
+            stop_event_.wait(1000);
+    }
+    Report(ZTNetMsgPreviewStreamClosed);
+}
+
+void DevPreview::http_status_callback_fun(const char* text, void* self)
+{
+    DevPreview* p = static_cast<DevPreview*>(self);
+    Json::Value v;
+    if (!text || !json_read(text, strlen(text), v) || !v.isObject())
+        return;
+    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    {
+        std::lock_guard<std::mutex> lk(p->http_mutex_);
+        if (status == "network closed") {
+            const Json::Value& si = v["session_index"];
+            const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
+            if (idx >= p->session_index_)
+                p->running_ = 0;
+        } else if (status == "open stream success") {
+            p->http_opened_ = true;
+        } else if (uint32_t r = refusal_status_text(status)) {
+            p->http_refusal_ = r;
+        }
+    }
+    p->LogLine(text);
+    std::lock_guard<std::mutex> lk(p->list_mutex_);
+    for (auto& e : p->entries_)
+        if (e->rec.http_status_callback)
+            e->rec.http_status_callback(text, e->rec.user);
+}
+
+bool DevPreview::http_data_callback_fun(const char* data, int length, void* self)
+{
+    DevPreview* p = static_cast<DevPreview*>(self);
+    if (!data || length < 40)
+        return true;
+    p->AddBytes(uint64_t(length));
+    const char kind = data[4];
+    std::lock_guard<std::mutex> lk(p->list_mutex_);
+    for (auto& e : p->entries_) {
+        if (!e->rec.data_callback)
+            continue;
+        // A requester that joined a running stream starts at a key frame,
+        // as on the private protocol: the frames before it cannot decode.
+        if (e->wait_key) {
+            if (kind != 'I')
+                continue;
+            e->wait_key = false;
+        }
+        e->rec.data_callback(const_cast<char*>(data), uint32_t(length), e->rec.user);
+    }
+    return true;
+}

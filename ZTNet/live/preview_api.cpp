@@ -1,0 +1,141 @@
+// The C functions of live preview: join or start a shared stream, leave it,
+// its bit rate and key-frame requests.
+#include "ZTNet.h"
+
+#include "conn/dev_connection.h"
+#include "live/dev_preview.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+static_assert(sizeof(ZTNetPreviewParam) == 320, "preview record is 320 bytes");
+static_assert(sizeof(ZTNetPreviewParamOld) == 56, "first-generation preview record is 56 bytes");
+static_assert(offsetof(ZTNetPreviewParam, data_callback) == 16, "data callback at 16");
+static_assert(offsetof(ZTNetPreviewParam, status_callback) == 48, "status callback at 48");
+
+using namespace ztnet;
+
+namespace {
+
+DevPreview* find_owner(DevConnection* c, void* handle)
+{
+    for (LiveStreamLink* l : c->live_streams()) {
+        DevPreview* p = static_cast<DevPreview*>(l);
+        if (p->HasSubscriber(handle))
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
+{
+    if (!connection || !param)
+        return nullptr;
+    DevConnection* c = static_cast<DevConnection*>(connection);
+    ZTNetPreviewParam rec;
+    memcpy(&rec, param, sizeof rec);
+    std::lock_guard<std::mutex> lk(c->live_mutex());
+    void* handle = nullptr;
+    DevPreview* found = nullptr;
+    for (LiveStreamLink* l : c->live_streams()) {
+        DevPreview* p = static_cast<DevPreview*>(l);
+        if (p->SameKey(rec)) {
+            found = p;
+            break;
+        }
+    }
+    if (found) {
+        handle = found->Start(rec);
+        if (handle) {
+            // The joiner wants a key frame soon; no reply is awaited.
+            uint8_t p[8] = {};
+            wr32(p, rec.channel);
+            p[4] = rec.stream_type;
+            p[5] = rec.content;
+            p[6] = rec.time_position;
+            c->SendMsg(make_head(87, 0, 8, c->message_mode()), p);
+        }
+    } else {
+        DevPreview* s = new (std::nothrow) DevPreview(c);
+        if (!s)
+            return nullptr;
+        handle = s->Start(rec);
+        if (!handle) {
+            delete s;
+            return nullptr;
+        }
+        c->live_streams().push_back(s);
+    }
+    if (handle)
+        ++c->preview_count();
+    return handle;
+}
+
+void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param)
+{
+    if (!connection || !param)
+        return nullptr;
+    ZTNetPreviewParam rec;
+    memset(&rec, 0, sizeof rec);
+    memcpy(&rec, param, sizeof *param);
+    return ZTNetStartPreviewV1(connection, &rec);
+}
+
+void ZTNetStopPreview(void* connection, void** handle)
+{
+    if (!connection || !handle || !*handle)
+        return;
+    DevConnection* c = static_cast<DevConnection*>(connection);
+    std::lock_guard<std::mutex> lk(c->live_mutex());
+    DevPreview* p = find_owner(c, *handle);
+    if (p) {
+        if (p->RemoveSubscriber(*handle)) {
+            auto& v = c->live_streams();
+            for (auto it = v.begin(); it != v.end(); ++it)
+                if (*it == p) {
+                    v.erase(it);
+                    break;
+                }
+            delete p;
+        }
+        --c->preview_count();
+    }
+    *handle = nullptr;
+}
+
+uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle)
+{
+    if (!connection || !handle)
+        return 0;
+    DevConnection* c = static_cast<DevConnection*>(connection);
+    std::lock_guard<std::mutex> lk(c->live_mutex());
+    DevPreview* p = find_owner(c, handle);
+    return p ? p->TakeBitRate() : 0;
+}
+
+int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type)
+{
+    if (!connection)
+        return 0;
+    DevConnection* c = static_cast<DevConnection*>(connection);
+    uint8_t p[12] = {};
+    wr32(p, uint32_t(channel));
+    p[4] = uint8_t(stream_type);
+    MsgHeadWrap h = make_head(87, 0, 12, c->message_mode());
+    MsgBuf* reply = new (std::nothrow) MsgBuf;
+    if (!reply)
+        return 0;
+    const bool sent = c->SendAndWait(h, p, *reply, 0);
+    delete reply;
+    return sent ? 1 : 0;
+}
+
+int32_t ZTNetPausePreview(void) { return -1; }
+int32_t ZTNetResumePreview(void) { return -1; }
+
+} // extern "C"

@@ -1,0 +1,291 @@
+// Live preview against the simulated device on loopback: one device stream
+// per channel and stream shared by its requesters, over TCP packs, V1 frames
+// on AES-256-GCM connections (encrypted and clear) and UDP; the device's
+// refusals and cuts; key-frame requests and bit rate.
+#include "live_fixture.h"
+
+#include <thread>
+
+using namespace livetest;
+using zt_devsim::Device;
+using zt_devsim::DeviceConfig;
+using zt_devsim::Faults;
+using zt_devsim::LoginMode;
+using zt_devsim::MediaKind;
+
+namespace {
+
+class SdkEnv : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ZTNetInit();
+        ZTNetSetEncription(0);
+    }
+    void TearDown() override { ZTNetRelease(); }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new SdkEnv);
+
+int opened_streams(const Device& d)
+{
+    int n = 0;
+    for (const auto& o : d.live_opens())
+        n += o.result == 0;
+    return n;
+}
+
+struct ShareCase {
+    const char* name;
+    LoginMode login;
+    bool v1_encrypted;
+    uint32_t transport;
+    MediaKind media;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedStream : public ::testing::TestWithParam<ShareCase> {};
+
+} // namespace
+
+TEST_P(SharedStream, TwoRequestersOneDeviceStream)
+{
+    const ShareCase& c = GetParam();
+    DeviceConfig cfg;
+    cfg.login = c.login;
+    cfg.v1_frames_encrypted = c.v1_encrypted;
+    cfg.media = c.media;
+    cfg.audio = true;
+    cfg.width = 320;
+    cfg.height = 180;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login()) << c.name;
+
+    Requester a, b;
+    ZTNetPreviewParam ra = a.record(1, 1, c.transport, true);
+    a.handle = ZTNetStartPreviewV1(conn.handle, &ra);
+    ASSERT_NE(a.handle, nullptr);
+    ASSERT_TRUE(a.wait_frames(12)) << c.name;
+
+    ZTNetPreviewParam rb = b.record(1, 1, c.transport, true);
+    b.handle = ZTNetStartPreviewV1(conn.handle, &rb);
+    ASSERT_NE(b.handle, nullptr);
+    ASSERT_TRUE(b.wait_frames(30)) << c.name;
+    ASSERT_TRUE(a.wait_frames(60)) << c.name;
+
+    EXPECT_EQ(opened_streams(dev), 1) << c.name << ": the second requester shares the stream";
+    EXPECT_GE(dev.key_frame_requests(), 1) << "the join asks for a key frame";
+
+    // The first requester saw the whole opening; the joiner 202 and 209
+    // with its first frame, which is a key frame.
+    auto sa = a.status_copy();
+    ASSERT_GE(sa.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(sa.begin(), sa.begin() + 3),
+              (std::vector<uint32_t>{ZTNetMsgPreviewOpenStream, ZTNetMsgPreviewOpenStreamSuccess,
+                                     ZTNetMsgPreviewNetworkFrameArrive}));
+    auto sb = b.status_copy();
+    ASSERT_GE(sb.size(), 2u);
+    EXPECT_EQ(std::vector<uint32_t>(sb.begin(), sb.begin() + 2),
+              (std::vector<uint32_t>{ZTNetMsgPreviewOpenStreamSuccess, ZTNetMsgPreviewNetworkFrameArrive}));
+    EXPECT_EQ(b.statuses_at_first_frame, 2u) << "202 and 209 come before the joiner's first frame";
+    auto fa = a.frame_copy();
+    auto fb = b.frame_copy();
+    EXPECT_EQ(fa.front().kind, 'I');
+    EXPECT_EQ(fb.front().kind, 'I') << "the joiner starts at a key frame";
+    EXPECT_EQ(fa.front().codec, c.media == MediaKind::H265 ? 7 : 1);
+    EXPECT_TRUE(std::any_of(fa.begin(), fa.end(), [](const Got& g) { return g.kind == 'A'; })) << "audio passes";
+    EXPECT_TRUE(std::any_of(fa.begin(), fa.end(), [](const Got& g) { return g.kind == 'P'; }));
+
+    const uint64_t rate = ZTNetGetPreviewBitRate(conn.handle, a.handle);
+    EXPECT_GT(rate, 10000u) << "bits per second of the stream";
+
+    ZTNetStopPreview(conn.handle, &a.handle);
+    EXPECT_EQ(a.handle, nullptr);
+    const size_t b_before = b.frame_copy().size();
+    ASSERT_TRUE(b.wait_frames(b_before + 10)) << "the other requester keeps the stream";
+    ZTNetStopPreview(conn.handle, &b.handle);
+    EXPECT_EQ(b.handle, nullptr);
+    ASSERT_TRUE(dev.wait([&] { return dev.live_streams_running() == 0; }, 5s)) << "the device stream ended";
+
+    fa = a.frame_copy();
+    fb = b.frame_copy();
+    auto sent = dev.sent_frames(1);
+    expect_frames_as_sent(fa, sent, "first");
+    expect_frames_as_sent(fb, sent, "joiner");
+    if (c.transport == 0) {
+        // Loopback TCP loses nothing.
+        expect_no_lost_pictures(fa, "first");
+        expect_no_lost_pictures(fb, "joiner");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, SharedStream,
+    ::testing::Values(ShareCase{"tcp_packs_h264", LoginMode::Plain, true, 0, MediaKind::H264},
+                      ShareCase{"tcp_packs_h265", LoginMode::Plain, true, 0, MediaKind::H265},
+                      ShareCase{"gcm_v1_encrypted", LoginMode::SrpGcm, true, 0, MediaKind::H264},
+                      ShareCase{"gcm_v1_clear", LoginMode::SrpGcm, false, 0, MediaKind::H265},
+                      ShareCase{"udp_packs", LoginMode::Plain, true, 1, MediaKind::H264}),
+    [](const ::testing::TestParamInfo<ShareCase>& i) { return std::string(i.param.name); });
+
+TEST(LivePreview, ReconnectionSettingSeparatesStreams)
+{
+    DeviceConfig cfg;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    Requester a, b;
+    ZTNetPreviewParam ra = a.record(0, 0, 0, true);
+    ZTNetPreviewParam rb = b.record(0, 0, 0, false);
+    a.handle = ZTNetStartPreviewV1(conn.handle, &ra);
+    b.handle = ZTNetStartPreviewV1(conn.handle, &rb);
+    ASSERT_TRUE(a.wait_frames(3));
+    ASSERT_TRUE(b.wait_frames(3));
+    EXPECT_EQ(opened_streams(dev), 2);
+    EXPECT_EQ(dev.key_frame_requests(), 0) << "nobody joined a running stream";
+
+    // Key-frame request: message 87 with the channel and stream type.
+    EXPECT_EQ(ZTNetForceIFrame(conn.handle, 0, 0), 1);
+    ASSERT_TRUE(dev.wait_for_message(87, 5s));
+    for (const auto& m : dev.messages())
+        if (m.type == 87) {
+            ASSERT_EQ(m.payload.size(), 12u);
+            EXPECT_EQ(m.payload[0], 0);
+        }
+    ZTNetStopPreview(conn.handle, &a.handle);
+    ZTNetStopPreview(conn.handle, &b.handle);
+
+    void* none = nullptr;
+    ZTNetStopPreview(conn.handle, &none);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(ZTNetGetPreviewBitRate(conn.handle, nullptr), 0u);
+    EXPECT_EQ(ZTNetStartPreviewV1(nullptr, &ra), nullptr);
+    EXPECT_EQ(ZTNetStartPreviewV1(conn.handle, nullptr), nullptr);
+}
+
+// The device refuses the open: its reason, then 203; with reconnection the
+// session tries again and opens once the device lets it.
+struct RefusalCase {
+    const char* name;
+    uint16_t code;
+    uint32_t transport;
+    uint32_t reason; // 0: none
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, ReportedAndRetried)
+{
+    const RefusalCase& c = GetParam();
+    Device dev(DeviceConfig{});
+    Faults f;
+    if (c.transport == 1)
+        f.udp_open_result = c.code;
+    else
+        f.media_open_result = c.code;
+    dev.set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+
+    Requester r;
+    ZTNetPreviewParam rec = r.record(2, 0, c.transport, true);
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_NE(r.handle, nullptr);
+    ASSERT_TRUE(r.wait_status(ZTNetMsgPreviewOpenStreamFail, 2)) << c.name << ": the session tries again";
+    auto s = r.status_copy();
+    std::vector<uint32_t> want = {ZTNetMsgPreviewOpenStream};
+    if (c.reason)
+        want.push_back(c.reason);
+    want.push_back(ZTNetMsgPreviewOpenStreamFail);
+    want.push_back(ZTNetMsgPreviewOpenStream);
+    ASSERT_GE(s.size(), want.size());
+    EXPECT_EQ(std::vector<uint32_t>(s.begin(), s.begin() + long(want.size())), want) << c.name;
+
+    dev.set_faults(Faults{});
+    ASSERT_TRUE(r.wait_frames(5)) << c.name << ": opens once the device allows it";
+    EXPECT_EQ(r.frame_copy().front().kind, 'I');
+    ZTNetStopPreview(conn.handle, &r.handle);
+    auto opens = dev.live_opens();
+    ASSERT_GE(opens.size(), 3u);
+    EXPECT_EQ(opens[0].result, c.code);
+    EXPECT_EQ(opens[0].udp, c.transport == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Refusal,
+    ::testing::Values(RefusalCase{"too_many_65", 65, 0, ZTNetMsgPreviewMaxPrevNumErr},
+                      RefusalCase{"playback_322", 322, 0, ZTNetMsgRecordPlayDevicePlayback},
+                      RefusalCase{"bandwidth_68", 68, 0, ZTNetMsgNoBandWidth},
+                      RefusalCase{"no_right_50", 50, 0, ZTNetMsgNoPreviewAuth},
+                      RefusalCase{"no_right_408", 408, 0, ZTNetMsgNoPreviewAuth},
+                      RefusalCase{"activate_409", 409, 0, ZTMetMsgPreviewActivateFaile},
+                      RefusalCase{"other_7", 7, 0, 0},
+                      RefusalCase{"udp_too_many_65", 65, 1, ZTNetMsgPreviewMaxPrevNumErr},
+                      RefusalCase{"udp_no_right_50", 50, 1, ZTNetMsgNoPreviewAuth}),
+    [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+
+TEST(LivePreview, RefusalWithoutReconnectionEndsAfterOnePass)
+{
+    Device dev(DeviceConfig{});
+    Faults f;
+    f.media_open_result = 65;
+    dev.set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    Requester r;
+    ZTNetPreviewParam rec = r.record(0, 1, 0, false);
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_TRUE(r.wait_status(ZTNetMsgPreviewOpenStreamFail));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(r.status_copy(), (std::vector<uint32_t>{ZTNetMsgPreviewOpenStream, ZTNetMsgPreviewMaxPrevNumErr,
+                                                       ZTNetMsgPreviewOpenStreamFail}));
+    EXPECT_EQ(dev.live_opens().size(), 1u);
+    ZTNetStopPreview(conn.handle, &r.handle);
+}
+
+// The device cuts the stream: 204, then the session opens again and the
+// frames go on from a key frame, each one as the device sent it.
+TEST(LivePreview, CutStreamIsReportedAndReopened)
+{
+    DeviceConfig cfg;
+    cfg.media = MediaKind::H264;
+    cfg.width = 320;
+    cfg.height = 180;
+    Device dev(cfg);
+    Faults f;
+    f.live_cut_after_frames = 20;
+    dev.set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    Requester r;
+    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_TRUE(r.wait_status(ZTNetMsgPreviewStreamClosed, 2));
+    ASSERT_TRUE(r.wait_status(ZTNetMsgPreviewOpenStreamSuccess, 3));
+    ZTNetStopPreview(conn.handle, &r.handle);
+    auto s = r.status_copy();
+    const std::vector<uint32_t> pass = {ZTNetMsgPreviewOpenStream, ZTNetMsgPreviewOpenStreamSuccess,
+                                        ZTNetMsgPreviewNetworkFrameArrive, ZTNetMsgPreviewStreamClosed};
+    ASSERT_GE(s.size(), 8u);
+    EXPECT_EQ(std::vector<uint32_t>(s.begin(), s.begin() + 4), pass);
+    EXPECT_EQ(std::vector<uint32_t>(s.begin() + 4, s.begin() + 8), pass);
+    auto got = r.frame_copy();
+    // Every picture of the first two streams arrived, each as sent.
+    for (int stream = 1; stream <= 2; ++stream) {
+        auto sent = dev.sent_frames(stream);
+        ASSERT_EQ(sent.size(), 20u);
+        std::vector<Got> part;
+        size_t start = 0;
+        for (size_t i = 0, k = 0; i < got.size(); ++i)
+            if (got[i].number == 0 && ++k == size_t(stream))
+                start = i;
+        for (size_t i = start; i < got.size() && part.size() < sent.size(); ++i)
+            part.push_back(got[i]);
+        ASSERT_EQ(part.size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(part[i].digest, sent[i].digest) << "stream " << stream << " frame " << i;
+    }
+}

@@ -1,0 +1,394 @@
+#include "live.h"
+
+#include "media.h"
+#include "proto.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zt_devsim {
+
+uint64_t payload_digest(const uint8_t* p, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+namespace live {
+
+namespace {
+
+uint64_t wall_us()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count());
+}
+
+constexpr uint16_t kAudioRate = 8000;
+
+} // namespace
+
+Bytes packs_of(const Bytes& fr, Hostile hostile)
+{
+    Bytes out;
+    size_t n = (fr.size() + 1399) / 1400;
+    for (size_t k = 0; k < n; ++k) {
+        size_t len = std::min<size_t>(1400, fr.size() - k * 1400);
+        uint8_t ph[12] = {};
+        uint16_t num = uint16_t(n), idx = uint16_t(k), sz = uint16_t(len);
+        if (hostile == Hostile::PackCountZero) num = 0;
+        if (hostile == Hostile::PackIndexBeyond) idx = uint16_t(n + k);
+        if (hostile == Hostile::PackSizeTooBig) sz = 8193;
+        put_u16(ph + 2, num);
+        put_u32(ph + 4, get_u32(fr.data() + 8));
+        put_u16(ph + 8, idx);
+        put_u16(ph + 10, sz);
+        append(out, ph, 12);
+        append(out, fr.data() + k * 1400, len);
+    }
+    return out;
+}
+
+struct LiveHub::UdpStream {
+    int connection = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+LiveHub::LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_up)
+    : cfg_(cfg), faults_(std::move(faults)), made_up_(std::move(made_up))
+{
+    if (cfg_.media != MediaKind::Synthetic)
+        clip_ = media_clip(cfg_.media == MediaKind::H265, cfg_.width, cfg_.height, cfg_.fps, cfg_.gop,
+                           cfg_.media_cache_dir);
+}
+
+LiveHub::~LiveHub()
+{
+    stopping_ = true;
+    std::map<uint32_t, std::unique_ptr<UdpStream>> streams;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        streams.swap(udp_streams_);
+    }
+    for (auto& kv : streams) {
+        kv.second->stop = true;
+        if (kv.second->thread.joinable())
+            kv.second->thread.join();
+    }
+    if (udp_fd_ >= 0)
+        ::shutdown(udp_fd_, SHUT_RDWR);
+    if (udp_thread_.joinable())
+        udp_thread_.join();
+    if (udp_fd_ >= 0)
+        ::close(udp_fd_);
+}
+
+bool LiveHub::start_udp(const std::string& address, uint16_t port)
+{
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1)
+        return false;
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return false;
+    }
+    timeval tv{0, 200000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    int sndbuf = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    udp_fd_ = fd;
+    udp_thread_ = std::thread([this] { udp_loop(); });
+    return true;
+}
+
+// Requests on the UDP port: 81 hands out the token that message 82 on the
+// main connection names. Anything else (an SRP-6 handshake included) is
+// refused: this device keeps no keys for its UDP side.
+void LiveHub::udp_loop()
+{
+    std::vector<uint8_t> dg(65536);
+    while (!stopping_) {
+        sockaddr_storage from{};
+        socklen_t fl = sizeof from;
+        ssize_t r = ::recvfrom(udp_fd_, dg.data(), dg.size(), 0, reinterpret_cast<sockaddr*>(&from), &fl);
+        if (r < 0)
+            continue;
+        if (size_t(r) < kHeadLen)
+            continue;
+        Bytes m(dg.begin(), dg.begin() + r);
+        const bool scrambled = (m[0] & 3) == 2;
+        size_t ext = m[0] & 0xFC;
+        if (kHeadLen + ext > m.size())
+            continue;
+        if (scrambled)
+            unscramble(m.data() + 2, 14 + ext);
+        MsgHead h = MsgHead::decode(m.data());
+        if (h.size != m.size() - kHeadLen - ext)
+            continue;
+        MsgHead rh;
+        rh.type = h.type;
+        rh.sub = h.sub;
+        rh.seq = h.seq;
+        Bytes body;
+        if (h.type == 81) {
+            Bytes token = random_bytes(64);
+            {
+                std::lock_guard<std::mutex> lk(mu_);
+                udp_peers_[std::string(token.begin(), token.end())] =
+                    std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&from), reinterpret_cast<uint8_t*>(&from) + fl);
+            }
+            body = token;
+        } else {
+            rh.ack = 1;
+        }
+        rh.size = uint32_t(body.size());
+        rh.flags = scrambled ? 2 : 0;
+        Bytes out(kHeadLen);
+        rh.encode(out.data());
+        out.insert(out.end(), body.begin(), body.end());
+        if (scrambled) {
+            scramble(out.data() + 2, 14);
+            scramble(out.data() + kHeadLen, body.size());
+        }
+        ::sendto(udp_fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), fl);
+    }
+}
+
+int LiveHub::record_open(int connection, int channel, int stream_type, bool udp, uint16_t result)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    LiveOpen o;
+    o.connection = connection;
+    o.channel = channel;
+    o.stream_type = stream_type;
+    o.udp = udp;
+    o.result = result;
+    if (result == 0) {
+        int n = 0;
+        for (auto& x : opens_)
+            n = std::max(n, x.stream);
+        o.stream = n + 1;
+    }
+    opens_.push_back(o);
+    return o.stream;
+}
+
+Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps)
+{
+    if (!clip_)
+        return made_up_(channel, index, number);
+    const Clip& c = *clip_;
+    const size_t n = c.units.size();
+    FrameInfo f;
+    f.kind = c.key[index % n] ? 'I' : 'P';
+    f.codec = c.codec;
+    f.channel = uint8_t(channel);
+    f.number = number;
+    f.time_us = wall_us();
+    f.pts_us = base_us + uint64_t(number) * 1000000ull / uint64_t(fps);
+    f.width = c.width;
+    f.height = c.height;
+    f.fps = uint8_t(fps);
+    return make_frame(f, c.units[index % n]);
+}
+
+void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&)>& send, const std::atomic<bool>& stop)
+{
+    ++running_;
+    const int fps = std::max(1, cfg_.fps);
+    const auto period = std::chrono::microseconds(1000000 / fps);
+    const uint64_t base_us = wall_us();
+    const size_t audio_chunk = kAudioRate / size_t(fps);
+    int key_seen;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        key_seen = key_wanted_[channel];
+    }
+    const int cut = faults_().live_cut_after_frames;
+    uint64_t index = 0;
+    size_t audio_pos = 0;
+    int32_t audio_no = 0;
+    auto next = std::chrono::steady_clock::now();
+    auto record = [&](const Bytes& fr) {
+        if (!cfg_.record_sent || fr.size() < 40)
+            return;
+        SentFrame s;
+        s.number = int32_t(get_u32(fr.data() + 8));
+        s.kind = char(fr[4]);
+        s.length = uint32_t(fr.size() - 40);
+        s.digest = payload_digest(fr.data() + 40, fr.size() - 40);
+        s.time_us = get_u64(fr.data() + 16);
+        std::lock_guard<std::mutex> lk(mu_);
+        sent_[stream].push_back(s);
+    };
+    for (int number = 0; !stop; ++number) {
+        {
+            // A key-frame request: go on at the next key frame at once.
+            std::lock_guard<std::mutex> lk(mu_);
+            int k = key_wanted_[channel];
+            if (k != key_seen) {
+                key_seen = k;
+                const uint64_t gop = uint64_t(clip_ ? clip_->gop : std::max(1, cfg_.gop));
+                if (index % gop != 0)
+                    index = (index / gop + 1) * gop;
+            }
+        }
+        Bytes fr = frame_for(channel, index, number, base_us, fps);
+        ++index;
+        record(fr);
+        if (!send(fr))
+            break;
+        if (cfg_.audio && clip_ && !clip_->audio.empty() && audio_chunk) {
+            const Bytes& a = clip_->audio;
+            Bytes pcm(audio_chunk);
+            for (size_t i = 0; i < audio_chunk; ++i)
+                pcm[i] = a[(audio_pos + i) % a.size()];
+            audio_pos = (audio_pos + audio_chunk) % a.size();
+            FrameInfo f;
+            f.kind = 'A';
+            f.codec = 1; // G.711 A-law
+            f.channel = uint8_t(channel);
+            f.number = audio_no++;
+            f.time_us = wall_us();
+            f.pts_us = base_us + uint64_t(number) * 1000000ull / uint64_t(fps);
+            Bytes af = make_frame(f, pcm);
+            put_u32(af.data() + 32, kAudioRate);
+            af[36] = 1;  // channels
+            af[37] = 16; // bits per sample after decoding
+            put_u16(af.data() + 38, uint16_t(audio_chunk));
+            record(af);
+            if (!send(af))
+                break;
+        }
+        if (cut && number + 1 >= cut)
+            break;
+        next += period;
+        while (!stop && std::chrono::steady_clock::now() < next)
+            std::this_thread::sleep_until(std::min(next, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+    }
+    --running_;
+}
+
+uint16_t LiveHub::open_udp(int connection, const Bytes& payload, uint32_t& stream_id)
+{
+    if (payload.size() < 72)
+        return 1;
+    const std::string token(payload.begin(), payload.begin() + 64);
+    const int channel = int(get_u32(payload.data() + 64));
+    const int stream_type = payload[68];
+    std::vector<uint8_t> peer;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        auto it = udp_peers_.find(token);
+        if (it != udp_peers_.end()) {
+            peer = it->second;
+            udp_peers_.erase(it);
+        }
+    }
+    Faults f = faults_();
+    uint16_t code = f.udp_open_result ? f.udp_open_result : peer.empty() ? 1 : 0;
+    int stream = record_open(connection, channel, stream_type, true, code);
+    if (code != 0)
+        return code;
+    auto s = std::make_unique<UdpStream>();
+    s->connection = connection;
+    UdpStream* sp = s.get();
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        stream_id = ++next_udp_id_;
+        udp_streams_[stream_id] = std::move(s);
+    }
+    sp->thread = std::thread([this, sp, stream, channel, peer] {
+        auto send = [&](const Bytes& fr) {
+            Hostile h = faults_().hostile;
+            size_t n = (fr.size() + 1399) / 1400;
+            Bytes packs = packs_of(fr, h);
+            size_t off = 0;
+            for (size_t k = 0; k < n; ++k) {
+                size_t len = 12 + std::min<size_t>(1400, fr.size() - k * 1400);
+                ssize_t r = ::sendto(udp_fd_, packs.data() + off, len, 0,
+                                     reinterpret_cast<const sockaddr*>(peer.data()), socklen_t(peer.size()));
+                off += len;
+                // A full socket buffer drops the datagram, as a network would.
+                if (r < 0 && errno != ENOBUFS && errno != EAGAIN)
+                    return false;
+            }
+            return true;
+        };
+        run(stream, channel, send, sp->stop);
+    });
+    return 0;
+}
+
+void LiveHub::close_udp(uint32_t id)
+{
+    std::unique_ptr<UdpStream> s;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        auto it = udp_streams_.find(id);
+        if (it == udp_streams_.end())
+            return;
+        s = std::move(it->second);
+        udp_streams_.erase(it);
+    }
+    s->stop = true;
+    if (s->thread.joinable())
+        s->thread.join();
+}
+
+void LiveHub::close_udp_of(int connection)
+{
+    std::vector<uint32_t> ids;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        for (auto& kv : udp_streams_)
+            if (kv.second->connection == connection)
+                ids.push_back(kv.first);
+    }
+    for (uint32_t id : ids)
+        close_udp(id);
+}
+
+void LiveHub::key_request(int channel)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    ++key_wanted_[channel];
+    ++key_total_;
+}
+
+std::vector<LiveOpen> LiveHub::opens() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return opens_;
+}
+
+std::vector<SentFrame> LiveHub::sent(int stream) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = sent_.find(stream);
+    return it == sent_.end() ? std::vector<SentFrame>() : it->second;
+}
+
+int LiveHub::key_requests() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return key_total_;
+}
+
+} // namespace live
+} // namespace zt_devsim

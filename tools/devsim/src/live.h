@@ -1,0 +1,78 @@
+// Live streams of the simulated device over the private protocol: the frame
+// loop (real media or made-up frames, paced at the frame rate, audio after
+// each picture, jumps to the next key frame on request), the UDP side
+// (open token, packs as datagrams) and what tests observe of it all.
+#pragma once
+#include "zt_devsim/devsim.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace zt_devsim {
+
+struct Clip;
+
+namespace live {
+
+// The packs of one frame: 12-byte pack head and at most 1400 frame bytes each.
+Bytes packs_of(const Bytes& frame, Hostile hostile);
+
+class LiveHub {
+public:
+    using FrameSource = std::function<Bytes(int channel, uint64_t index, int number)>;
+    using FaultSource = std::function<Faults()>;
+
+    LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_up);
+    ~LiveHub();
+
+    // UDP on the device's port number; false when it cannot bind (no UDP then).
+    bool start_udp(const std::string& address, uint16_t port);
+
+    // Records an open or a refusal; the stream number (0 for a refusal).
+    int record_open(int connection, int channel, int stream_type, bool udp, uint16_t result);
+    // Sends pictures (and audio) through send until it fails or stop is set.
+    void run(int stream, int channel, const std::function<bool(const Bytes&)>& send, const std::atomic<bool>& stop);
+
+    // Message 82 on a main connection: the result code and the stream id.
+    uint16_t open_udp(int connection, const Bytes& payload, uint32_t& stream_id);
+    void close_udp(uint32_t stream_id);
+    void close_udp_of(int connection);
+
+    void key_request(int channel);
+
+    std::vector<LiveOpen> opens() const;
+    std::vector<SentFrame> sent(int stream) const;
+    int running() const { return running_.load(); }
+    int key_requests() const;
+
+private:
+    struct UdpStream;
+    void udp_loop();
+    Bytes frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps);
+
+    DeviceConfig cfg_;
+    FaultSource faults_;
+    FrameSource made_up_;
+    std::shared_ptr<const Clip> clip_;
+
+    mutable std::mutex mu_;
+    std::vector<LiveOpen> opens_;
+    std::map<int, std::vector<SentFrame>> sent_;
+    std::map<int, int> key_wanted_; // per channel, counts requests
+    int key_total_ = 0;
+    std::atomic<int> running_{0};
+
+    int udp_fd_ = -1;
+    std::thread udp_thread_;
+    std::atomic<bool> stopping_{false};
+    std::map<std::string, std::vector<uint8_t>> udp_peers_; // token -> sockaddr bytes
+    std::map<uint32_t, std::unique_ptr<UdpStream>> udp_streams_;
+    uint32_t next_udp_id_ = 0x7000;
+};
+
+} // namespace live
+} // namespace zt_devsim

@@ -1,0 +1,169 @@
+#include "media.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace zt_devsim {
+
+namespace {
+
+bool file_exists(const std::string& p)
+{
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+Bytes read_all(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void make_dirs(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+// Runs ffmpeg into a temporary name and renames it into place, so parallel
+// simulators never read half a file.
+bool cached(const std::string& target, const std::string& args)
+{
+    if (file_exists(target))
+        return true;
+    std::string tmp = target + ".tmp" + std::to_string(::getpid());
+    std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " '" + tmp + "' </dev/null";
+    if (std::system(cmd.c_str()) != 0 || !file_exists(tmp)) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return ::rename(tmp.c_str(), target.c_str()) == 0;
+}
+
+} // namespace
+
+std::string media_cache_dir(const std::string& configured)
+{
+    std::string d = configured;
+    if (d.empty()) {
+        const char* e = std::getenv("ZT_TEST_CACHE_DIR");
+        if (e && *e) {
+            d = e;
+        } else {
+            const char* home = std::getenv("HOME");
+            d = std::string(home && *home ? home : "/tmp") + "/.cache";
+        }
+        d += "/zt_devsim";
+    }
+    make_dirs(d);
+    return d;
+}
+
+void split_access_units(const Bytes& es, bool h265, std::vector<Bytes>& units, std::vector<bool>& key)
+{
+    // NAL unit starts (offset of the start code) and their types.
+    struct Nal { size_t at; int type; };
+    std::vector<Nal> nals;
+    for (size_t i = 0; i + 3 < es.size(); ++i) {
+        if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1) {
+            size_t at = (i > 0 && es[i - 1] == 0) ? i - 1 : i;
+            int t = h265 ? (es[i + 3] >> 1) & 0x3F : es[i + 3] & 0x1F;
+            nals.push_back({at, t});
+            i += 2;
+        }
+    }
+    Bytes cur;
+    bool cur_has_pic = false, cur_key = false;
+    auto flush = [&] {
+        if (cur_has_pic) {
+            units.push_back(cur);
+            key.push_back(cur_key);
+        }
+        cur.clear();
+        cur_has_pic = cur_key = false;
+    };
+    for (size_t n = 0; n < nals.size(); ++n) {
+        size_t end = n + 1 < nals.size() ? nals[n + 1].at : es.size();
+        const int t = nals[n].type;
+        const bool vcl = h265 ? t < 32 : (t >= 1 && t <= 5);
+        const bool suffix = h265 && (t == 40 || t == 38); // suffix SEI, filler: belong to the picture before
+        if (!vcl && !suffix && cur_has_pic)
+            flush();
+        else if (vcl && cur_has_pic)
+            flush();
+        // Every unit behind a four-byte start code.
+        size_t body = nals[n].at + (es[nals[n].at + 2] == 1 ? 3 : 4);
+        static const uint8_t sc[4] = {0, 0, 0, 1};
+        cur.insert(cur.end(), sc, sc + 4);
+        cur.insert(cur.end(), es.begin() + long(body), es.begin() + long(end));
+        if (vcl) {
+            cur_has_pic = true;
+            cur_key = h265 ? (t >= 16 && t <= 21) : t == 5;
+        }
+    }
+    flush();
+}
+
+std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
+                                       const std::string& cache_dir)
+{
+    static std::mutex mu;
+    static std::map<std::tuple<bool, int, int, int, int>, std::shared_ptr<const Clip>> made;
+    std::lock_guard<std::mutex> lk(mu);
+    auto k = std::make_tuple(h265, int(width), int(height), fps, gop);
+    auto it = made.find(k);
+    if (it != made.end())
+        return it->second;
+    if (fps < 1)
+        fps = 25;
+    if (gop < 1)
+        gop = fps;
+    // Four seconds, a whole number of groups, so the loop restarts at a key frame.
+    int frames = ((4 * fps + gop - 1) / gop) * gop;
+    const std::string dir = media_cache_dir(cache_dir);
+    const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
+    const std::string name = dir + "/pattern_" + (h265 ? "h265_" : "h264_") + w + "x" + h + "_r" + r + "_g" +
+                             std::to_string(gop) + "_n" + std::to_string(frames) + (h265 ? ".hevc" : ".h264");
+    const std::string graph =
+        "color=c=red:s=" + w + "x" + h + ":r=" + r +
+        ",drawbox=x=iw/2:y=0:w=iw/2:h=ih/2:color=lime:t=fill"
+        ",drawbox=x=0:y=ih/2:w=iw/2:h=ih/2:color=blue:t=fill"
+        ",drawbox=x=iw/2:y=ih/2:w=iw/2:h=ih/2:color=white:t=fill[q];"
+        "testsrc2=s=" + std::to_string(width / 4 / 2 * 2) + "x" + std::to_string(height / 4 / 2 * 2) + ":r=" + r +
+        "[t];[q][t]overlay=x=(W-w)/2:y=(H-h)/2[out0]";
+    const std::string g = std::to_string(gop);
+    std::string args = "-f lavfi -i '" + graph + "' -frames:v " + std::to_string(frames) +
+                       " -pix_fmt yuv420p -threads 1 ";
+    if (h265)
+        args += "-c:v libx265 -preset veryfast -x265-params log-level=error:bframes=0:scenecut=0:open-gop=0:"
+                "pools=1:frame-threads=1:repeat-headers=1:keyint=" + g + ":min-keyint=" + g + " -f hevc";
+    else
+        args += "-c:v libx264 -preset veryfast -bf 0 -g " + g + " -keyint_min " + g +
+                " -sc_threshold 0 -x264-params repeat-headers=1 -f h264";
+    if (!cached(name, args))
+        return nullptr;
+    auto clip = std::make_shared<Clip>();
+    split_access_units(read_all(name), h265, clip->units, clip->key);
+    if (clip->units.empty() || !clip->key[0])
+        return nullptr;
+    clip->codec = h265 ? 7 : 1;
+    clip->width = width;
+    clip->height = height;
+    clip->fps = fps;
+    clip->gop = gop;
+    const std::string audio = dir + "/tone_alaw_8000_4s.alaw";
+    if (cached(audio, "-f lavfi -i 'sine=frequency=440:sample_rate=8000' -t 4 -c:a pcm_alaw -f alaw"))
+        clip->audio = read_all(audio);
+    made[k] = clip;
+    return clip;
+}
+
+} // namespace zt_devsim
