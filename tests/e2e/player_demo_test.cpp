@@ -1,7 +1,9 @@
 // The demo program of the README's first command, run as a program against
 // a simulated device started here: it logs in, prints the status ids with
-// their names, reports once a second, and ends cleanly with status 0 on
-// --seconds or Ctrl-C; a refused login ends it with status 1.
+// their names, shows channel 0 live (in a window, or offscreen), reports
+// frames and pictures once a second, and ends cleanly with status 0 on
+// --seconds or Ctrl-C; a refused login ends it with status 1, a stream
+// without a picture with status 3.
 #include <gtest/gtest.h>
 
 #include <zt_devsim/devsim.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,10 +34,12 @@ struct DemoRun {
     std::string out;
 };
 
-// Runs the demo with `args`; with `interrupt_on`, sends SIGINT once that
-// text appeared in its output. Gives up (SIGKILL) after `limit`.
-DemoRun run_demo(const std::vector<std::string>& args, bool headless, const std::string& interrupt_on = "",
-             std::chrono::seconds limit = 60s)
+using Ready = std::function<bool(const std::string& out)>;
+
+// Runs the demo with `args`; with `interrupt_when`, sends SIGINT once its
+// output satisfies it. Gives up (SIGKILL) after `limit`.
+DemoRun run_demo(const std::vector<std::string>& args, bool headless, const Ready& interrupt_when = nullptr,
+                 std::chrono::seconds limit = 60s)
 {
     const std::string exe = zt_test::binary_dir() + "/bin/zt_player_demo";
     int fds[2];
@@ -72,7 +77,7 @@ DemoRun run_demo(const std::vector<std::string>& args, bool headless, const std:
                 break;
             r.out.append(buf, size_t(n));
         }
-        if (!interrupt_on.empty() && !interrupted && r.out.find(interrupt_on) != std::string::npos) {
+        if (interrupt_when && !interrupted && interrupt_when(r.out)) {
             kill(pid, SIGINT);
             interrupted = true;
         }
@@ -82,6 +87,17 @@ DemoRun run_demo(const std::vector<std::string>& args, bool headless, const std:
     waitpid(pid, &ws, 0);
     r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     return r;
+}
+
+// The number in front of `what` on the last line that has it; -1 without one.
+long long figure_before(const std::string& out, const std::string& what)
+{
+    size_t at = out.rfind(what);
+    if (at == std::string::npos)
+        return -1;
+    size_t begin = out.rfind(' ', at - 1);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    return std::atoll(out.substr(begin, at - begin).c_str());
 }
 
 // Whether every line appears, in this order.
@@ -99,9 +115,10 @@ bool in_order(const std::string& out, const std::vector<std::string>& lines)
 
 } // namespace
 
-// The private-protocol login of the simulator's plain device: the probe is
-// refused as an unknown user and the classic login follows.
-TEST(PlayerDemo, LogsInReportsAndEndsAfterItsSeconds)
+// The private-protocol login of the simulator's plain device (the probe is
+// refused as an unknown user and the classic login follows), then the live
+// stream of ffmpeg-made H.264 decoded and drawn.
+TEST(PlayerDemo, LogsInShowsPicturesAndEndsAfterItsSeconds)
 {
     const char* display = std::getenv("DISPLAY");
     const bool have_display = display && *display;
@@ -113,6 +130,7 @@ TEST(PlayerDemo, LogsInReportsAndEndsAfterItsSeconds)
         }
         zt_devsim::DeviceConfig cfg;
         cfg.login = zt_devsim::LoginMode::Plain;
+        cfg.media = zt_devsim::MediaKind::H264;
         zt_devsim::Device dev(cfg);
         const auto t0 = clk::now();
         DemoRun r = run_demo({"--port", std::to_string(dev.port()), "--seconds", "3"}, headless);
@@ -122,10 +140,18 @@ TEST(PlayerDemo, LogsInReportsAndEndsAfterItsSeconds)
                                      "connection status 1 ZTNetMsgConnectSuccess",
                                      "connection status 100 ZTNetMsgLoginRequest",
                                      "connection status 101 ZTNetMsgLoginSuccess", "zt_player_demo: logged in",
-                                     "[  1s] connection logged in", "[  2s] connection logged in",
-                                     "zt_player_demo: stopping", "zt_player_demo: done"}))
+                                     "preview status 201 ZTNetMsgPreviewOpenStream",
+                                     "preview status 202 ZTNetMsgPreviewOpenStreamSuccess",
+                                     "preview status 209 ZTNetMsgPreviewNetworkFrameArrive",
+                                     "[  2s] logged in", "zt_player_demo: stopping", "zt_player_demo: done"}))
             << r.out;
-        EXPECT_NE(r.out.find(headless ? "running headless" : "zt_player_demo: window 0x"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(headless ? "rendering offscreen" : "zt_player_demo: window 0x"), std::string::npos)
+            << r.out;
+        // The simulator sends 25 frames a second: the later seconds show most of them.
+        EXPECT_GT(figure_before(r.out, " frames/s received"), 0) << r.out;
+        EXPECT_GT(figure_before(r.out, " pictures/s shown"), 0) << r.out;
+        EXPECT_NE(r.out.find("640x360"), std::string::npos) << r.out;
+        EXPECT_GT(figure_before(r.out, " pictures shown"), 25) << r.out;
         EXPECT_GE(took, 3s);
         ASSERT_TRUE(dev.wait_for_logins(1, 5s));
         bool accepted = false;
@@ -138,8 +164,9 @@ TEST(PlayerDemo, LogsInReportsAndEndsAfterItsSeconds)
 }
 
 // A refusal ends the program at once with status 1 and the refusal's name;
-// a bad option with status 2.
-TEST(PlayerDemo, RefusedLoginEndsWithStatusOne)
+// a bad option with status 2; frames that never make a picture (the
+// simulator's made-up ones) with status 3.
+TEST(PlayerDemo, FailuresEndWithTheirStatus)
 {
     zt_devsim::DeviceConfig cfg;
     cfg.login = zt_devsim::LoginMode::SrpGcm;
@@ -155,16 +182,28 @@ TEST(PlayerDemo, RefusedLoginEndsWithStatusOne)
 
     DemoRun bad = run_demo({"--port", "70000"}, true);
     EXPECT_EQ(bad.status, 2) << bad.out;
+
+    zt_devsim::DeviceConfig junk_cfg;
+    junk_cfg.media = zt_devsim::MediaKind::Synthetic;
+    zt_devsim::Device junk(junk_cfg);
+    DemoRun none = run_demo({"--port", std::to_string(junk.port()), "--seconds", "2"}, true);
+    EXPECT_EQ(none.status, 3) << none.out;
+    EXPECT_GT(figure_before(none.out, " frames received"), 0) << none.out;
+    EXPECT_NE(none.out.find("0 pictures shown"), std::string::npos) << none.out;
+    EXPECT_NE(none.out.find("ended without a picture"), std::string::npos) << none.out;
 }
 
-// Ctrl-C: the connection is stopped and the program ends with status 0.
+// Ctrl-C once pictures are shown: the preview and the connection are
+// stopped and the program ends with status 0.
 TEST(PlayerDemo, InterruptEndsCleanly)
 {
     zt_devsim::DeviceConfig cfg;
     cfg.login = zt_devsim::LoginMode::SrpOfb;
+    cfg.media = zt_devsim::MediaKind::H264;
     zt_devsim::Device dev(cfg);
     const auto t0 = clk::now();
-    DemoRun r = run_demo({"--port", std::to_string(dev.port())}, true, "[  1s] connection logged in");
+    DemoRun r = run_demo({"--port", std::to_string(dev.port())}, true,
+                         [](const std::string& out) { return figure_before(out, " pictures/s shown") > 0; });
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(in_order(r.out, {"zt_player_demo: logged in", "zt_player_demo: stopping", "zt_player_demo: done"}))
         << r.out;

@@ -1,11 +1,14 @@
-// zt_player_demo: logs in to one device over the network SDK and reports
-// what happens, through the SDKs' C interfaces only (ZTNet.h, ZTPlay.h).
+// zt_player_demo: logs in to one device over the network SDK, shows one
+// channel live through a play instance of the player SDK, and reports what
+// happens, through the SDKs' C interfaces only (ZTNet.h, ZTPlay.h).
 // Ends on Ctrl-C, when its window is closed, or after --seconds.
 #include "ZTNet.h"
 #include "ZTPlay.h"
 #include "status_text.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -31,12 +34,14 @@ void on_signal(int) { g_stop = 1; }
 
 const char* kUsage = R"(usage: zt_player_demo [options]
 
-Logs in to a device and prints the login status ids with their names, then
-prints once a second what the connection does. Without options it logs in
-to the first device of zt_devsim (127.0.0.1:9101, account admin).
+Logs in to a device, prints the login status ids with their names, starts
+live preview of one channel and prints once a second the frames received
+and pictures shown per second and the status changes. Without options it
+logs in to the first device of zt_devsim (127.0.0.1:9101, account admin).
 
-With an X display it opens a window; closing it ends the program, as does
-Ctrl-C. Without DISPLAY it runs headless and prints the same figures.
+With an X display the pictures are drawn in a window; closing it ends the
+program, as does Ctrl-C. Without DISPLAY the pictures are rendered
+offscreen and the same figures are printed.
 
 options:
   --address A    device address (default 127.0.0.1)
@@ -48,7 +53,8 @@ options:
   --seconds N    end after N seconds (default 0: run until stopped)
   --help         this text
 
-exit status: 0 logged in (and ended normally), 1 not logged in, 2 bad option
+exit status: 0 logged in and pictures shown, 1 not logged in, 2 bad option,
+3 logged in but no picture shown
 )";
 
 struct Options {
@@ -176,6 +182,45 @@ void on_report(uint16_t kind, void*, uint32_t length, void* user)
     static_cast<Events*>(user)->add(buf);
 }
 
+// One live view: frames from the preview go into the play instance, which
+// decodes them and draws into the window (or offscreen).
+struct Live {
+    ZTPLAY_HANDLE play = nullptr;
+    Events* events = nullptr;
+    std::atomic<uint64_t> frames{0};   // frames the preview delivered
+    std::atomic<uint64_t> pictures{0}; // pictures the player rendered
+    std::atomic<uint32_t> last_status{0};
+    std::atomic<int> width{0}, height{0}; // of the last picture
+
+    static void on_data(void* frame, uint32_t length, void* user)
+    {
+        auto* l = static_cast<Live*>(user);
+        if (!frame || length < ZT_FRAME_HEAD_LEN || length > uint32_t(INT32_MAX))
+            return;
+        ++l->frames;
+        // The player copies the frame before it returns.
+        ZTPlayInputNetFrame(l->play, static_cast<__ZT_FRAME_S__*>(frame), int(length));
+    }
+    static void on_status(uint32_t id, void* user)
+    {
+        auto* l = static_cast<Live*>(user);
+        l->last_status = id;
+        l->events->add(status_line("preview", id, zt_demo::StatusKind::Preview));
+    }
+    static int on_render(__ZT_PICTURE_S__* picture, void* user, void*)
+    {
+        auto* l = static_cast<Live*>(user);
+        if (picture) {
+            l->width = int(picture->Dec.Width);
+            l->height = int(picture->Dec.Height);
+        }
+        ++l->pictures;
+        return 1; // the player draws it as usual
+    }
+    // Headless: the pictures, rendered to RGB, end here.
+    static void on_picture(const PICTURE_RENDER_INFO*, void*) {}
+};
+
 // The demo's window: a plain X window the player draws into.
 struct DemoWindow {
     Display* dpy = nullptr;
@@ -234,13 +279,36 @@ int main(int argc, char** argv)
     ZTPlayInitPlayLib(4, 0, nullptr); // as the desktop client does
 
     DemoWindow window;
-    if (window.open(640, 360))
+    const bool windowed = window.open(640, 360);
+    if (windowed)
         std::printf("zt_player_demo: window 0x%lx on %s\n", static_cast<unsigned long>(window.win),
                     DisplayString(window.dpy));
     else
-        std::printf("zt_player_demo: no X display, running headless\n");
+        std::printf("zt_player_demo: no X display, rendering offscreen\n");
 
     Events events;
+    Live live;
+    live.events = &events;
+    live.play = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    if (!live.play) {
+        std::fprintf(stderr, "zt_player_demo: no play instance\n");
+        return 1;
+    }
+    ZTPlayManyCallbacks cbs{};
+    cbs.user = &live;
+    cbs.video_render = &Live::on_render;
+    ZTPlayRegisterManyCallbacks(live.play, &cbs);
+    if (windowed) {
+        ZTPlaySetPlayWnd(live.play, window.view());
+    } else {
+        PictureCallbackParam pp{};
+        pp.callback = &Live::on_picture;
+        pp.user = &live;
+        ZTPlayRegisterPictureCallback(live.play, &pp);
+    }
+    ZTPlaySetCushionRange(live.play, 1, 200);
+    ZTPlayStartPlay(live.play);
+
     ZTNetConnectionParam p{};
     p.address = opt.address.c_str();
     p.port = opt.port;
@@ -259,14 +327,29 @@ int main(int argc, char** argv)
     std::fill(opt.password.begin(), opt.password.end(), '\0');
 
     int result = 0;
+    void* preview = nullptr;
     if (!conn) {
         std::fprintf(stderr, "zt_player_demo: the connection could not be started\n");
         result = 1;
+    } else {
+        // The preview waits for the login itself and opens again after a loss.
+        ZTNetPreviewParam pv{};
+        pv.channel = uint32_t(opt.channel);
+        pv.stream_type = 0; // main stream
+        pv.auto_reconnect = 1;
+        pv.data_callback = &Live::on_data;
+        pv.user = &live;
+        pv.status_callback = &Live::on_status;
+        preview = ZTNetStartPreviewV1(conn, &pv);
+        if (!preview)
+            std::printf("zt_player_demo: live preview could not be started\n");
     }
+
     const auto start = clk::now();
     const auto login_deadline = start + 20s;
     auto next_report = start + 1s;
     bool was_logged_in = false, ever_logged_in = false;
+    uint64_t frames_before = 0, pictures_before = 0;
     while (conn && !g_stop && !window.poll()) {
         std::this_thread::sleep_for(50ms);
         events.print();
@@ -290,11 +373,19 @@ int main(int argc, char** argv)
         if (now >= next_report) {
             next_report += 1s;
             const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-            const uint32_t last = events.last_connection_status;
-            const char* name = zt_demo::status_text(last, zt_demo::StatusKind::Connection);
-            std::printf("[%3llds] connection %s (last status %u %s)\n", static_cast<long long>(secs),
-                        in ? "logged in" : "not logged in", last, name ? name : "");
+            const uint64_t frames = live.frames, pictures = live.pictures;
+            const int w = live.width, h = live.height;
+            const uint64_t bits = preview ? ZTNetGetPreviewBitRate(conn, preview) : 0;
+            const uint32_t st = live.last_status;
+            const char* name = zt_demo::status_text(st, zt_demo::StatusKind::Preview);
+            std::printf("[%3llds] %s, %llu frames/s received, %llu pictures/s shown, %dx%d, %llu kbit/s, preview %s\n",
+                        static_cast<long long>(secs), in ? "logged in" : "not logged in",
+                        static_cast<unsigned long long>(frames - frames_before),
+                        static_cast<unsigned long long>(pictures - pictures_before), w, h,
+                        static_cast<unsigned long long>(bits / 1000), name ? name : "not started");
             std::fflush(stdout);
+            frames_before = frames;
+            pictures_before = pictures;
         }
         if (opt.seconds && now - start >= std::chrono::seconds(opt.seconds))
             break;
@@ -304,11 +395,23 @@ int main(int argc, char** argv)
 
     std::printf("zt_player_demo: stopping\n");
     std::fflush(stdout);
+    // No frame may arrive once the instance is stopped: the preview goes first.
+    ZTNetStopPreview(conn, &preview);
+    ZTPlayStopPlay(live.play);
     ZTNetConnectionStop(&conn);
     events.print();
+    ZTPlayDestroyPlayInstance(live.play);
+    live.play = nullptr;
     window.close();
     ZTPlayDeinitPlayLib();
     ZTNetRelease();
-    std::printf("zt_player_demo: %s\n", result == 0 ? "done" : "ended without a login");
+    const uint64_t frames = live.frames, pictures = live.pictures;
+    std::printf("zt_player_demo: %llu frames received, %llu pictures shown\n",
+                static_cast<unsigned long long>(frames), static_cast<unsigned long long>(pictures));
+    if (result == 0 && pictures == 0)
+        result = 3;
+    std::printf("zt_player_demo: %s\n", result == 0   ? "done"
+                                         : result == 3 ? "ended without a picture"
+                                                       : "ended without a login");
     return result;
 }

@@ -53,6 +53,9 @@ options:
                    directory servers on 7026 (root, or a network namespace)
   --http-digest A  md5 | sha-256: Digest algorithm of the HTTP API login
                    (default md5)
+  --media M        synthetic | h264 | h265: pictures of the live streams
+                   (default synthetic: made-up frames no decoder shows);
+                   h264 and h265 are a test pattern made once by ffmpeg
   --verbose        print logins and stream opens as they happen
                    (with the stream keys)
   --help           this text
@@ -78,6 +81,7 @@ int main(int argc, char** argv)
     std::string mode = "mixed", bind = "127.0.0.1", user = "admin", password = "123456";
     bool verbose = false;
     DigestAlgorithm digest = DigestAlgorithm::Md5;
+    MediaKind media = MediaKind::Synthetic;
     std::map<std::string, std::string> keys;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
@@ -110,6 +114,9 @@ int main(int argc, char** argv)
         } else if (a == "--http-digest" && (ok = take(i, argc, argv, v))) {
             ok = v == "md5" || v == "sha-256";
             digest = v == "sha-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
+        } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
+            ok = v == "synthetic" || v == "h264" || v == "h265";
+            media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -158,6 +165,7 @@ int main(int argc, char** argv)
             c.serial = "ZTSIM" + std::to_string(100000000 + i + 1);
             c.stream_keys = keys;
             c.http_digest = digest;
+            c.media = media;
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());

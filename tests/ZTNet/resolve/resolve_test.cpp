@@ -452,6 +452,43 @@ TEST_F(ResolveTest, P2PServerWithoutTunnelFails)
     // release it (no sequence was read), which is how the client behaves.
 }
 
+// A stop while the connection waits for the P2P server's answer ends the
+// wait at once and cancels the exchange (the server sees it close).
+TEST_F(ResolveTest, StopDuringP2PWaitIsPrompt)
+{
+    REQUIRE_NETNS();
+    int lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(CP2PServer::server_port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(lfd, 4), 0);
+    auto conn = std::make_unique<Connection>(2, "SIMP2P", "", 9000);
+    // The exchange is in; nobody answers it.
+    int cfd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(cfd, 0);
+    timeval tv{10, 0};
+    ::setsockopt(cfd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string req;
+    char buf[2048];
+    ssize_t n;
+    while (req.find("\r\n\r\n") == std::string::npos && (n = ::recv(cfd, buf, sizeof buf, 0)) > 0)
+        req.append(buf, size_t(n));
+    EXPECT_EQ(req.rfind("POST /StartP2P HTTP/1.1\r\n", 0), 0u) << req;
+    std::this_thread::sleep_for(200ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    conn.reset();
+    // Well inside the 15 s the wait would otherwise take.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+    // Whatever body bytes remain, then the close of the cancelled exchange.
+    while ((n = ::recv(cfd, buf, sizeof buf, 0)) > 0) {
+    }
+    EXPECT_EQ(n, 0) << "the exchange was left open";
+    ::close(cfd);
+    ::close(lfd);
+}
+
 // The client's own records: request ids from 1, the protocol chosen by the
 // mask, the answer handed back with the requester's pointer.
 TEST_F(ResolveTest, P2PServerClientRecords)
