@@ -194,6 +194,14 @@ int main(int argc, char** argv)
     auto pct = [&](double q) { return lat.empty() ? 0.0 : double(lat[size_t(q * double(lat.size() - 1))]); };
 
     const double mbit_in = double(bytes) * 8 / 1e6 / wall;
+    // Other work on the machine inflates CPU times; say how busy it was.
+    double load1 = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load1) != 1)
+            load1 = -1;
+        std::fclose(f);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
     std::printf("%d streams x %.1f Mbit/s, %d s: %llu frames, %.1f Mbit/s received\n", streams, mbit, seconds,
                 static_cast<unsigned long long>(nframes), mbit_in);
     std::printf("transport I/O threads: %.3f s CPU (%zu threads)\n", transport_cpu, clocks.size());
@@ -201,11 +209,13 @@ int main(int argc, char** argv)
                 frame_len, rate / 1e6, ref_cpu);
     std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2)\n", ratio);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
+    std::printf("%u cores, load average %.2f\n", cores, load1);
     std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
                 "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"openssl_gcm_cpu_s\": %.4f, "
                 "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
-                "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f}\n",
+                "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
+                "\"cores\": %u, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, ref_cpu, rate / 1e6, ratio, pct(0.5), pct(0.99), pct(1.0));
+                mbit_in, transport_cpu, ref_cpu, rate / 1e6, ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
     return nframes > 0 && rate > 0 ? 0 : 1;
 }

@@ -1,0 +1,213 @@
+// Live preview end to end: the simulated device sends its H.264 or H.265
+// test pattern over the private protocol, the network SDK's live preview
+// hands every frame to a play instance, which renders into a child of a
+// plain X window; reading the window back shows the pattern's quadrants.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <zt_devsim/devsim.h>
+
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+// Last: Xlib defines None, Status and Bool as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <dlfcn.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+struct Road {
+    ZTPLAY_HANDLE play = nullptr;
+    std::mutex m;
+    std::condition_variable cv;
+    bool logged_in = false;
+    int fed = 0, refused = 0, pictures = 0;
+    char first_kind = 0;
+
+    static void on_conn(uint32_t id, void*, void* user)
+    {
+        auto* r = static_cast<Road*>(user);
+        std::lock_guard<std::mutex> l(r->m);
+        if (id == ZTNetMsgLoginSuccess)
+            r->logged_in = true;
+        r->cv.notify_all();
+    }
+    static void on_data(void* frame, uint32_t length, void* user)
+    {
+        auto* r = static_cast<Road*>(user);
+        int res = ZTPlayInputNetFrame(r->play, static_cast<__ZT_FRAME_S__*>(frame), int(length));
+        std::lock_guard<std::mutex> l(r->m);
+        if (r->fed++ == 0)
+            r->first_kind = static_cast<char*>(frame)[4];
+        if (res != 0)
+            ++r->refused;
+    }
+    static void on_status(uint32_t, void*) {}
+    static int on_render(__ZT_PICTURE_S__*, void* user, void*)
+    {
+        auto* r = static_cast<Road*>(user);
+        std::lock_guard<std::mutex> l(r->m);
+        ++r->pictures;
+        r->cv.notify_all();
+        return 1; // drawn by the player into the view
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The player's child window of parent, read back.
+bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, int& w, int& h)
+{
+    Window root = 0, up = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
+        return false;
+    Window child = kids[0];
+    XFree(kids);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
+        return false;
+    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img)
+        return false;
+    w = a.width;
+    h = a.height;
+    px.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return true;
+}
+
+Rgb at(const std::vector<uint32_t>& px, int w, int x, int y)
+{
+    uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
+    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+}
+
+void pin_gl_drivers()
+{
+    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+class LivePreviewRoad : public ::testing::TestWithParam<zt_devsim::MediaKind> {};
+
+} // namespace
+
+TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
+{
+    const char* display_name = std::getenv("DISPLAY");
+    if (!display_name || !*display_name)
+        GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+    pin_gl_drivers();
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XMapWindow(dpy, parent);
+    XSync(dpy, False);
+
+    ZTNetInit();
+    ZTNetSetEncription(0);
+    ZTPlayInitPlayLib(4, 0, nullptr);
+
+    zt_devsim::DeviceConfig cfg;
+    cfg.media = GetParam();
+    cfg.audio = true;
+    cfg.width = kWidth;
+    cfg.height = kHeight;
+    zt_devsim::Device dev(cfg);
+
+    Road road;
+    road.play = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    ASSERT_NE(road.play, nullptr);
+    ZTPlayManyCallbacks cbs{};
+    cbs.user = &road;
+    cbs.video_render = &Road::on_render;
+    ZTPlayRegisterManyCallbacks(road.play, &cbs);
+    ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
+    ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
+
+    ZTNetConnectionParam cp;
+    std::memset(&cp, 0, sizeof cp);
+    cp.address = "127.0.0.1";
+    cp.port = dev.port();
+    cp.user = "admin";
+    cp.password = "123456";
+    cp.auto_reconnect = 1;
+    cp.user_data = &road;
+    cp.status_callback = &Road::on_conn;
+    void* conn = ZTNetConnectionStartV1(&cp);
+    ASSERT_NE(conn, nullptr);
+    {
+        std::unique_lock<std::mutex> l(road.m);
+        ASSERT_TRUE(road.cv.wait_for(l, 20s, [&] { return road.logged_in; }));
+    }
+    ZTNetPreviewParam pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.channel = 0;
+    pp.auto_reconnect = 1;
+    pp.data_callback = &Road::on_data;
+    pp.status_callback = &Road::on_status;
+    pp.user = &road;
+    void* preview = ZTNetStartPreviewV1(conn, &pp);
+    ASSERT_NE(preview, nullptr);
+    {
+        std::unique_lock<std::mutex> l(road.m);
+        ASSERT_TRUE(road.cv.wait_for(l, 30s, [&] { return road.pictures >= 40; })) << road.pictures << " pictures";
+    }
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(read_child(dpy, parent, px, w, h));
+    ZTNetStopPreview(conn, &preview);
+    ZTPlayStopPlay(road.play);
+    ZTNetConnectionStop(&conn);
+
+    // Quadrant centres of the pattern: red, green, blue, white.
+    struct Want {
+        const char* name;
+        double fx, fy;
+        bool r, g, b;
+    };
+    const Want want[] = {{"top left red", 0.2, 0.2, true, false, false},
+                         {"top right green", 0.8, 0.2, false, true, false},
+                         {"bottom left blue", 0.2, 0.8, false, false, true},
+                         {"bottom right white", 0.8, 0.8, true, true, true}};
+    for (const Want& q : want) {
+        Rgb c = at(px, w, int(q.fx * w), int(q.fy * h));
+        auto ok = [](int v, bool on) { return on ? v > 170 : v < 90; };
+        EXPECT_TRUE(ok(c.r, q.r) && ok(c.g, q.g) && ok(c.b, q.b))
+            << q.name << ": " << c.r << "," << c.g << "," << c.b << " in a " << w << "x" << h << " window";
+    }
+    std::lock_guard<std::mutex> l(road.m);
+    EXPECT_EQ(road.first_kind, 'I');
+    EXPECT_EQ(road.refused, 0);
+
+    ZTPlayDestroyPlayInstance(road.play);
+    ZTNetRelease();
+    XDestroyWindow(dpy, parent);
+    XCloseDisplay(dpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LivePreviewRoad,
+                         ::testing::Values(zt_devsim::MediaKind::H264, zt_devsim::MediaKind::H265),
+                         [](const ::testing::TestParamInfo<zt_devsim::MediaKind>& i) {
+                             return std::string(i.param == zt_devsim::MediaKind::H264 ? "h264" : "h265");
+                         });
