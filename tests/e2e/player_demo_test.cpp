@@ -152,6 +152,8 @@ TEST(PlayerDemo, LogsInShowsPicturesAndEndsAfterItsSeconds)
         EXPECT_GT(figure_before(r.out, " pictures/s shown"), 0) << r.out;
         EXPECT_NE(r.out.find("640x360"), std::string::npos) << r.out;
         EXPECT_GT(figure_before(r.out, " pictures shown"), 25) << r.out;
+        // A picture drawn again (a pass without a new one) is not shown twice.
+        EXPECT_LE(figure_before(r.out, " pictures shown"), figure_before(r.out, " frames received")) << r.out;
         EXPECT_GE(took, 3s);
         ASSERT_TRUE(dev.wait_for_logins(1, 5s));
         bool accepted = false;

@@ -191,6 +191,7 @@ struct Live {
     std::atomic<uint64_t> pictures{0}; // pictures the player rendered
     std::atomic<uint32_t> last_status{0};
     std::atomic<int> width{0}, height{0}; // of the last picture
+    std::atomic<int32_t> last_number{0};  // frame number of the last picture counted
 
     static void on_data(void* frame, uint32_t length, void* user)
     {
@@ -210,10 +211,12 @@ struct Live {
     static int on_render(__ZT_PICTURE_S__* picture, void* user, void*)
     {
         auto* l = static_cast<Live*>(user);
-        if (picture) {
-            l->width = int(picture->Dec.Width);
-            l->height = int(picture->Dec.Height);
-        }
+        // Passes without a new picture draw the last one again: count each once.
+        if (!picture || (l->pictures && picture->Head.FrameNo == l->last_number))
+            return 1;
+        l->last_number = picture->Head.FrameNo;
+        l->width = int(picture->Dec.Width);
+        l->height = int(picture->Dec.Height);
         ++l->pictures;
         return 1; // the player draws it as usual
     }

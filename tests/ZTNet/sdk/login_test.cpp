@@ -4,6 +4,7 @@
 #include "sdk_fixture.h"
 #include "zt_wire_constants.h"
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <openssl/rand.h>
@@ -60,6 +61,7 @@ TEST(NetLogin, EachModeStatusesDevInfoReportsAndSubscription)
     } cases[] = {
         {"plain device", LoginMode::Plain, 1, via_probe, 1, 0, false},
         {"plain device, encryption off", LoginMode::Plain, 0, via_probe, 0, 0, false},
+        {"plain device, encryption 256 (low byte 0)", LoginMode::Plain, 256, via_probe, 0, 0, false},
         {"scrambled device", LoginMode::Scrambled, 1, via_probe, 1, 1, false},
         {"legacy device", LoginMode::Legacy, 1, via_probe, 1, 0, false},
         {"srp with aes-128-ofb", LoginMode::SrpOfb, 1, direct, 2, 2, true},
@@ -116,6 +118,21 @@ TEST(NetLogin, EachModeStatusesDevInfoReportsAndSubscription)
         Bytes small(10);
         ASSERT_EQ(ZTNetGetDevInfo(conn.handle(), small.data(), 10), 1);
         EXPECT_TRUE(std::equal(small.begin(), small.end(), block.begin()));
+
+        // Only the very first message carries the 272-byte trailer.
+        auto msgs = dev.messages();
+        ASSERT_FALSE(msgs.empty());
+        EXPECT_TRUE(msgs[0].trailer);
+        EXPECT_EQ(msgs[0].size, 80u + 272u);
+        EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](const zt_devsim::Message& m) { return m.trailer; }), 1);
+        if (c.via_srp) {
+            ASSERT_GE(msgs.size(), 4u);
+            EXPECT_EQ(msgs[1].type, 10000);
+            EXPECT_EQ(msgs[1].sub, 10001);
+            EXPECT_EQ(msgs[2].sub, 10002);
+            EXPECT_EQ(msgs[1].seq, 0u);
+            EXPECT_EQ(msgs[3].seq, msgs[0].seq) << "the login keeps its sequence after the handshake";
+        }
 
         // Subscription off and on reach the device in the session's mode.
         dev.clear_records();
@@ -312,4 +329,40 @@ TEST(NetLogin, ReconnectCarriesTheSessionWordResetStartsOver)
     EXPECT_EQ(ok[1].session_word, ok[0].granted_session_word);
     EXPECT_NE(ok[1].session_word, 0u);
     EXPECT_EQ(ok[2].session_word, 0u);
+}
+
+// Nothing listening: the connect fails in both rounds; a port probe (no user)
+// reports the port through the report callback and ends.
+TEST(NetLogin, ConnectFailureAndPortProbe)
+{
+    uint16_t closed;
+    {
+        Device gone(DeviceConfig{});
+        closed = gone.port();
+    }
+    Recorder rec;
+    {
+        Conn conn(closed, rec);
+        rec.settle(1500ms, 20s);
+    }
+    EXPECT_EQ(rec.statuses(), (std::vector<uint32_t>{156, 0, 2, 0, 2})) << join(rec.statuses());
+    errno = ECONNREFUSED;
+    EXPECT_EQ(ZTNetGetLastError(), 0u) << "a plain system error is not one of ours";
+
+    Device dev(DeviceConfig{});
+    Recorder probe;
+    ConnOptions o;
+    o.user = "";
+    Conn conn(dev.port(), probe, o);
+    ASSERT_TRUE(probe.wait_reports(1, 10s));
+    probe.settle(500ms, 5s);
+    auto reps = probe.reports();
+    ASSERT_EQ(reps.size(), 1u);
+    EXPECT_EQ(reps[0].kind, ZTNetRptResolvedPort);
+    ASSERT_EQ(reps[0].data.size(), sizeof(ZTNetP2PConnInfo));
+    ZTNetP2PConnInfo info;
+    memcpy(&info, reps[0].data.data(), sizeof info);
+    EXPECT_EQ(info.port, dev.port());
+    EXPECT_EQ(probe.statuses(), (std::vector<uint32_t>{156}));
+    EXPECT_TRUE(dev.logins().empty());
 }

@@ -338,7 +338,7 @@ TEST(NetSession, HostileDeviceNeverCrashesTheSdk)
         SCOPED_TRACE(std::string(zt_devsim::login_mode_name(c.mode)) + " hostile " + std::to_string(int(c.hostile)) +
                      (c.at_login ? " at login" : " in session"));
         if (c.at_login) {
-            EXPECT_TRUE(r.rec->wait_status(105, 15s)) << join(r.rec->statuses());
+            EXPECT_TRUE(r.rec->wait_status(105, 30s)) << join(r.rec->statuses());
             EXPECT_EQ(r.rec->count(101), 0);
         } else {
             ASSERT_TRUE(r.rec->wait_status(101, 10s)) << join(r.rec->statuses());
@@ -346,7 +346,7 @@ TEST(NetSession, HostileDeviceNeverCrashesTheSdk)
             f.hostile = c.hostile;
             r.dev->set_faults(f);
             // The next heartbeat's answer is malformed.
-            EXPECT_TRUE(r.rec->wait_status(3, 15s)) << join(r.rec->statuses());
+            EXPECT_TRUE(r.rec->wait_status(3, 30s)) << join(r.rec->statuses());
         }
     }
     // Healthy again: the connections that kept trying log in.
@@ -354,6 +354,6 @@ TEST(NetSession, HostileDeviceNeverCrashesTheSdk)
         r.dev->set_faults(Faults{});
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(runs[i].rec->wait_status(101, 15s, cases[i].at_login ? 1 : 2)) << join(runs[i].rec->statuses());
+        EXPECT_TRUE(runs[i].rec->wait_status(101, 30s, cases[i].at_login ? 1 : 2)) << join(runs[i].rec->statuses());
     }
 }

@@ -1,2 +1,360 @@
+// The SDK's readers of device input, one by one: message sizes, frame
+// assembly from packs, versioned record lists, the remote-test joiner, and
+// the byte helpers of the handshake and envelopes.
+#include "conn/dev_connection.h"
+#include "crypto/zt_crypto.h"
+#include "net/frame_assembler.h"
+#include "net/zt_sync_socket_wrapper.h"
+#include "srp6/zt_sha256.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) { SUCCEED(); }
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes message(uint16_t type, uint16_t sub, uint32_t size, uint32_t seq, const Bytes& payload, uint8_t flags = 0)
+{
+    MsgHeadWrap h{};
+    h.flags = flags;
+    h.MsgType = type;
+    h.MsgSubType = sub;
+    h.MsgSize = size;
+    h.Seq = seq;
+    Bytes b(16);
+    memcpy(b.data(), &h, 16);
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+
+// A media frame: 40-byte head ("ZTFm", kind) and payload.
+Bytes frame(char kind, uint32_t payload_len, uint8_t fill)
+{
+    Bytes f(40 + payload_len, fill);
+    memcpy(f.data(), "ZTFm", 4);
+    f[4] = uint8_t(kind);
+    put32(f.data() + 12, payload_len);
+    return f;
+}
+
+std::unique_ptr<PackBuf> pack(uint32_t frame_no, uint16_t num, uint16_t no, const uint8_t* data, uint16_t size,
+                              uint8_t flags = 0)
+{
+    auto p = std::make_unique<PackBuf>();
+    memset(&p->head, 0, sizeof p->head);
+    p->head.flags = flags;
+    p->head.PackNum = num;
+    p->head.FrameNo = frame_no;
+    p->head.PackNo = no;
+    p->head.PackSize = size;
+    if (size)
+        memcpy(p->data(), data, size);
+    return p;
+}
+
+// Feeds a frame cut into 1400-byte packs; true when the last pack completed it.
+bool feed(FrameAssembler& fa, uint32_t no, const Bytes& f)
+{
+    uint16_t num = uint16_t((f.size() + 1399) / 1400);
+    bool done = false;
+    for (uint16_t i = 0; i < num; ++i) {
+        size_t off = size_t(i) * 1400;
+        done = fa.add(*pack(no, num, i, f.data() + off, uint16_t(std::min<size_t>(1400, f.size() - off))), true);
+    }
+    return done;
+}
+
+} // namespace
+
+TEST(NetUnits, MessageSizesInlineHeapAndCap)
+{
+    struct Case {
+        uint32_t size;
+        bool ok;
+        bool heap;
+    } cases[] = {{0, true, false}, {102400, true, false}, {102401, true, true}, {16777216, true, true}, {16777217, false, false}};
+    ZTSyncSocketWrapper s;
+    s.mode = 0;
+    auto buf = std::make_unique<MsgBuf>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // The oversized one is refused from its head alone.
+        Bytes payload(c.ok ? c.size : 64, 0x5C);
+        if (!payload.empty())
+            payload.back() = 0xA7;
+        Bytes m = message(77, 1, c.size, 9, payload);
+        bool ok = s.ParseMsg(m.data(), m.size(), *buf, nullptr);
+        EXPECT_EQ(ok, c.ok);
+        if (ok) {
+            EXPECT_EQ(buf->payload_len(), c.size);
+            EXPECT_EQ(buf->heap != nullptr, c.heap);
+            if (c.size)
+                EXPECT_EQ(buf->payload()[c.size - 1], 0xA7);
+        }
+        buf->clear();
+    }
+    // A head announcing more than follows fails; so does an extension with nothing behind it.
+    Bytes trunc = message(77, 1, 100, 9, Bytes(50, 1));
+    EXPECT_FALSE(s.ParseMsg(trunc.data(), trunc.size(), *buf, nullptr));
+    Bytes ext = message(77, 1, 0, 9, {}, 0xFC);
+    EXPECT_FALSE(s.ParseMsg(ext.data(), ext.size(), *buf, nullptr));
+    // An envelope on a socket in a clear mode reaches the caller unopened.
+    Bytes env = message(10003, 0, 8, 1, Bytes(8, 3));
+    ASSERT_TRUE(s.ParseMsg(env.data(), env.size(), *buf, nullptr));
+    EXPECT_EQ(buf->head.MsgType, 10003);
+    EXPECT_EQ(buf->payload_len(), 8u);
+}
+
+TEST(NetUnits, ScrambledMessageParsesBack)
+{
+    Bytes payload(300);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = uint8_t(i * 7);
+    Bytes m = message(890, 191, uint32_t(payload.size()), 42, payload, 2);
+    zt_scramble(m.data() + 2, 14);
+    zt_scramble(m.data() + 16, payload.size());
+    ZTSyncSocketWrapper s;
+    auto buf = std::make_unique<MsgBuf>();
+    ASSERT_TRUE(s.ParseMsg(m.data(), m.size(), *buf, nullptr));
+    EXPECT_EQ(buf->head.MsgType, 890);
+    EXPECT_EQ(buf->head.MsgSubType, 191);
+    EXPECT_EQ(buf->head.Seq, 42u);
+    EXPECT_EQ(Bytes(buf->payload(), buf->payload() + buf->payload_len()), payload);
+}
+
+// Packs whose sizes disagree with their frame never complete it; the next
+// key frame is delivered whole again.
+TEST(NetUnits, FrameAssemblyRefusesInconsistentPacks)
+{
+    const Bytes key = frame('I', 1420, 0x11); // 1460 bytes: 1400 + 60
+    uint8_t junk[8192];
+    memset(junk, 0x99, sizeof junk);
+    struct Case {
+        const char* name;
+        std::function<bool(FrameAssembler&)> bad;
+        bool breaks_a_frame = true;
+    } cases[] = {
+        {"pack larger than its unit",
+         [&](FrameAssembler& fa) {
+             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
+             return fa.add(*pack(7, 2, 1, junk, 1401), true);
+         }},
+        {"later pack claims more packs",
+         [&](FrameAssembler& fa) {
+             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
+             return fa.add(*pack(7, 3, 1, junk, 60), true) || fa.add(*pack(7, 3, 2, junk, 60), true);
+         }},
+        {"repeated pack leaves a hole",
+         [&](FrameAssembler& fa) {
+             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
+             return fa.add(*pack(7, 2, 0, key.data(), 1400), true);
+         }},
+        {"short pack before the last",
+         [&](FrameAssembler& fa) {
+             fa.add(*pack(7, 2, 0, key.data(), 100), true);
+             return fa.add(*pack(7, 2, 1, junk, 60), true);
+         }},
+        {"index beyond the count",
+         [&](FrameAssembler& fa) { return fa.add(*pack(7, 1, 1, key.data(), 1400), true); }, false},
+        {"no packs at all", [&](FrameAssembler& fa) { return fa.add(*pack(7, 0, 0, key.data(), 1400), true); },
+         false},
+        {"frame of 512 MiB",
+         [&](FrameAssembler& fa) { return fa.add(*pack(7, 65535, 0, junk, 8192, 1), true); }},
+        {"frame head longer than the packs",
+         [&](FrameAssembler& fa) {
+             Bytes f = frame('I', 5000, 0x22);
+             return fa.add(*pack(7, 1, 0, f.data(), 1400), true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameAssembler fa;
+        ASSERT_TRUE(feed(fa, 1, key));
+        EXPECT_FALSE(c.bad(fa));
+        // A P frame after a broken frame waits for the next key frame.
+        EXPECT_EQ(feed(fa, 8, frame('P', 100, 0x33)), !c.breaks_a_frame);
+        ASSERT_TRUE(feed(fa, 9, key));
+        ASSERT_EQ(fa.frame_len(), key.size());
+        EXPECT_EQ(Bytes(fa.frame(), fa.frame() + fa.frame_len()), key);
+    }
+}
+
+namespace {
+
+struct ListLog {
+    std::vector<Bytes> records;
+    int end_marks = 0;
+    size_t S = 28;
+};
+void record_cb(void* rec, void* user)
+{
+    auto* l = static_cast<ListLog*>(user);
+    if (!rec)
+        ++l->end_marks;
+    else
+        l->records.emplace_back(static_cast<uint8_t*>(rec), static_cast<uint8_t*>(rec) + l->S);
+}
+struct TypedLog {
+    std::vector<Bytes> calls;
+};
+void typed_cb(uint32_t type, const void* p, uint32_t n, void* user)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    static_cast<TypedLog*>(user)->calls.emplace_back(b ? Bytes(b, b + n) : Bytes());
+}
+
+void dispatch(DevConnection& c, uint16_t type, uint16_t sub, uint32_t seq, const Bytes& payload)
+{
+    Bytes m = message(type, sub, uint32_t(payload.size()), seq, payload);
+    ZTSyncSocketWrapper s;
+    s.mode = 0;
+    auto buf = std::make_unique<MsgBuf>();
+    ASSERT_TRUE(s.ParseMsg(m.data(), m.size(), *buf, nullptr));
+    c.Dispatch(*buf);
+}
+
+} // namespace
+
+// Versioned records are widened or cut to our own size; sizes below 4 bytes
+// or above the payload yield no records, only the end mark.
+TEST(NetUnits, RecordListsAndRemoteTestReplies)
+{
+    DevConnection conn;
+    struct Case {
+        const char* name;
+        uint32_t device_size;
+        size_t payload;
+        size_t records;
+    } cases[] = {{"older, shorter records", 20, 60, 3}, {"same size", 28, 56, 2}, {"newer, longer records", 40, 120, 3},
+                 {"size 0", 0, 56, 0},                 {"size 3", 3, 30, 0},  {"size above payload", 100, 56, 0},
+                 {"empty payload", 28, 0, 0}};
+    uint32_t seq = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListLog log;
+        ZTNetAsyncRequest r{};
+        r.head = ztnet::make_head(111, 101, 0);
+        r.head.Seq = ++seq;
+        r.reply_kind = 1;
+        r.reply_callback = reinterpret_cast<void*>(&record_cb);
+        r.user = &log;
+        ASSERT_TRUE(conn.AddAsyncRequest(r));
+        Bytes p(c.payload, 0);
+        for (size_t i = 0; i + 4 <= p.size() && c.device_size >= 4; i += c.device_size) {
+            put32(p.data() + i, c.device_size);
+            for (size_t k = 4; k < c.device_size && i + k < p.size(); ++k)
+                p[i + k] = uint8_t(0x40 + k);
+        }
+        if (c.device_size < 4 && p.size() >= 4)
+            put32(p.data(), c.device_size);
+        dispatch(conn, 111, 101, seq, p);
+        EXPECT_EQ(log.end_marks, 1);
+        ASSERT_EQ(log.records.size(), c.records);
+        for (const Bytes& rec : log.records) {
+            uint32_t own;
+            memcpy(&own, rec.data(), 4);
+            EXPECT_EQ(own, 28u);
+            for (size_t k = 4; k < 28; ++k)
+                EXPECT_EQ(rec[k], k < c.device_size ? uint8_t(0x40 + k) : 0) << k;
+        }
+    }
+
+    // Remote test: items joined; a length pointing past the payload yields nothing.
+    auto remote = [&](const Bytes& p) {
+        TypedLog log;
+        ZTNetAsyncRequest r{};
+        r.head = ztnet::make_head(211, 723, 0);
+        r.head.Seq = ++seq;
+        r.reply_callback = reinterpret_cast<void*>(&typed_cb);
+        r.user = &log;
+        EXPECT_TRUE(conn.AddAsyncRequest(r));
+        dispatch(conn, 211, 723, seq, p);
+        return log.calls;
+    };
+    Bytes p(8 + 4, 0);
+    put32(p.data() + 4, 4);  // L: the total sits at 8
+    Bytes items;
+    for (uint32_t m : {6u, 9u}) {
+        Bytes item(4 + 12, 0);
+        put32(item.data(), 12);
+        put32(item.data() + 4, m);
+        for (size_t k = 8; k < item.size(); ++k)
+            item[k] = uint8_t(m);
+        items.insert(items.end(), item.begin(), item.end());
+    }
+    put32(p.data() + 8, uint32_t(items.size()));
+    p.insert(p.end(), items.begin(), items.end());
+    auto calls = remote(p);
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), 15u);
+    EXPECT_EQ(calls[0][4], 6);
+    EXPECT_EQ(calls[0][10], 9);
+    Bytes bad = p;
+    put32(bad.data() + 4, 0x7FFFFFF0u);
+    EXPECT_TRUE(remote(bad).empty());
+    Bytes huge_item = p;
+    put32(huge_item.data() + 12, 0xFFFFFFF0u);
+    calls = remote(huge_item);
+    EXPECT_TRUE(calls.empty() || calls[0].size() <= huge_item.size());
+    calls = remote({});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].empty());
+}
+
+TEST(NetUnits, HexShaAndGcmHelpers)
+{
+    uint8_t bytes[64];
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = uint8_t(i * 5);
+    char text[129];
+    EXPECT_TRUE(zt_hex_to_string(bytes, 64, text, 129));
+    EXPECT_EQ(strlen(text), 128u);
+    EXPECT_EQ(std::string(text, 4), "0005");
+    char small[128];
+    EXPECT_FALSE(zt_hex_to_string(bytes, 64, small, 128));
+    uint8_t back[64] = {};
+    zt_string_to_hex(text, 128, back, 64);
+    EXPECT_EQ(memcmp(back, bytes, 64), 0);
+    uint8_t odd[4] = {1, 2, 3, 4};
+    zt_string_to_hex("abc", 3, odd, 4);
+    EXPECT_EQ(odd[0], 1);
+    zt_string_to_hex("aBcD", 4, odd, 4);
+    EXPECT_EQ(odd[0], 0xAB);
+    EXPECT_EQ(odd[1], 0xCD);
+
+    std::string d;
+    zt::sha256("abc", d);
+    EXPECT_EQ(d, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    zt::sha256("", d);
+    EXPECT_EQ(d, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    std::string million(1000000, 'a');
+    zt::sha256(million, d);
+    EXPECT_EQ(d, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+
+    uint8_t key[32];
+    for (int i = 0; i < 32; ++i)
+        key[i] = uint8_t(i);
+    Bytes plain(100, 0x42), out1(128), out2(128);
+    uint8_t aad[16] = {9};
+    zt_aad_piece a{aad, sizeof aad};
+    ASSERT_EQ(zt_aes256gcm_encrypt(key, 32, plain.data(), plain.size(), out1.data(), out1.size(), &a, 1), 128u);
+    ASSERT_EQ(zt_aes256gcm_encrypt(key, 32, plain.data(), plain.size(), out2.data(), out2.size(), &a, 1), 128u);
+    EXPECT_NE(Bytes(out1.begin() + 100, out1.begin() + 112), Bytes(out2.begin() + 100, out2.begin() + 112))
+        << "a fresh IV each time";
+    Bytes dec(100);
+    EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 100u);
+    EXPECT_EQ(dec, plain);
+    out1[127] ^= 1;
+    EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 0u);
+    out1[127] ^= 1;
+    aad[0] ^= 1;
+    EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 0u);
+    EXPECT_EQ(zt_aes256gcm_encrypt(key, 16, plain.data(), plain.size(), out1.data(), out1.size(), &a, 1), 0u);
+    EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out2.data(), 28, dec.data(), dec.size(), &a, 1), 0u);
+}

@@ -286,3 +286,31 @@ TEST(SimLiveClient, ThrowInsideAHandlerEndsOnlyTheConnection)
     EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + long(want.size())), want);
     EXPECT_GE(dev.connections_accepted(), 2);
 }
+
+// A pause ends the stream and keeps the wrapper; a resume greets with the
+// session id of the paused stream.
+TEST(SimLiveClient, PauseAndResumeKeepTheSession)
+{
+    zt_devsim::Device dev(sim_config());
+    sink s;
+    const std::string json = preview_json(dev.port());
+    auto req = s.request(json);
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(1));
+    EXPECT_EQ(zt_net_pause_preview(w), 0);
+    EXPECT_EQ(zt_net_pause_preview(w), -1); // no client any more
+    EXPECT_EQ(s.count_locked("network closed"), 1u);
+    EXPECT_EQ(zt_net_resume_preview(nullptr, &req), -5);
+    EXPECT_EQ(zt_net_resume_preview(w, &req), 0);
+    ASSERT_TRUE(s.wait_status("network frame arrieved", 2));
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+
+    auto st = dev.streams();
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_TRUE(st[0].hello_used_key_id);
+    EXPECT_FALSE(st[1].hello_used_key_id);
+    EXPECT_EQ(st[1].session_id.rfind("sim-session-", 0), 0u) << st[1].session_id;
+    EXPECT_EQ(st[1].open_result, 200);
+    EXPECT_EQ(s.snapshot().back(), status("network closed", 7));
+}
