@@ -230,6 +230,7 @@ struct DemoWindow {
     ::Window win = 0;
     Atom wm_delete = 0;
     bool closed = false;
+    bool destroyed = false; // by someone else: nothing left to destroy
 
     bool open(int width, int height)
     {
@@ -252,8 +253,10 @@ struct DemoWindow {
         while (dpy && !closed && XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if ((ev.type == ClientMessage && Atom(ev.xclient.data.l[0]) == wm_delete) || ev.type == DestroyNotify)
+            if (ev.type == ClientMessage && Atom(ev.xclient.data.l[0]) == wm_delete)
                 closed = true;
+            if (ev.type == DestroyNotify && ev.xdestroywindow.window == win)
+                closed = destroyed = true;
         }
         return closed;
     }
@@ -261,7 +264,8 @@ struct DemoWindow {
     {
         if (!dpy)
             return;
-        XDestroyWindow(dpy, win);
+        if (!destroyed)
+            XDestroyWindow(dpy, win);
         XCloseDisplay(dpy);
         dpy = nullptr;
     }
@@ -295,6 +299,9 @@ int main(int argc, char** argv)
     live.play = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
     if (!live.play) {
         std::fprintf(stderr, "zt_player_demo: no play instance\n");
+        window.close();
+        ZTPlayDeinitPlayLib();
+        ZTNetRelease();
         return 1;
     }
     ZTPlayManyCallbacks cbs{};

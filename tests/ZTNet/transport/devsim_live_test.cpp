@@ -314,3 +314,28 @@ TEST(SimLiveClient, PauseAndResumeKeepTheSession)
     EXPECT_EQ(st[1].open_result, 200);
     EXPECT_EQ(s.snapshot().back(), status("network closed", 7));
 }
+
+// A simulator that accepts but never answers the hello is dropped by the
+// read timer; "auto connect" false makes no new attempt.
+TEST(SimReconnect, HelloNeverAnsweredIsDroppedByReadTimer)
+{
+    zt_devsim::Device dev(sim_config());
+    zt_devsim::Faults mute;
+    mute.stream_mute_hello = true;
+    dev.set_faults(mute);
+    sink s;
+    auto req = s.request(preview_json(dev.port(), ",\"auto connect\":false"));
+    clk::time_point started = clk::now();
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_status("network closed", 1, 30s));
+    const double after = seconds(clk::now() - started);
+    EXPECT_GE(after, 14.0);
+    EXPECT_LE(after, 24.0);
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(dev.connections_accepted(), 1);
+    zt_net_stop_preview(w);
+    EXPECT_EQ(s.snapshot(), (std::vector<std::string>{status("start open stream", 7), status("network closed", 7)}));
+    ASSERT_EQ(dev.streams().size(), 1u);
+    EXPECT_TRUE(dev.streams()[0].hello_used_key_id);
+}
