@@ -51,13 +51,17 @@ DemoRun run_demo(const std::vector<std::string>& args, bool headless, const Read
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        if (headless)
-            unsetenv("DISPLAY");
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        unsetenv("DISPLAY");
+        // A window gets an X server of its own: on the shared one it could
+        // cover the windows other tests read back.
+        std::vector<const char*> argv;
+        if (!headless)
+            argv = {"xvfb-run", "-a", "-s", "-screen 0 800x600x24"};
+        argv.push_back(exe.c_str());
         for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execvp(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -120,12 +124,11 @@ bool in_order(const std::string& out, const std::vector<std::string>& lines)
 // stream of ffmpeg-made H.264 decoded and drawn.
 TEST(PlayerDemo, LogsInShowsPicturesAndEndsAfterItsSeconds)
 {
-    const char* display = std::getenv("DISPLAY");
-    const bool have_display = display && *display;
+    const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
     for (bool headless : {true, false}) {
         SCOPED_TRACE(headless ? "headless" : "in a window");
-        if (!headless && !have_display) {
-            std::printf("no X display: the windowed run is left out\n");
+        if (!headless && !have_xvfb) {
+            std::printf("no xvfb-run: the windowed run is left out\n");
             continue;
         }
         zt_devsim::DeviceConfig cfg;
@@ -152,6 +155,8 @@ TEST(PlayerDemo, LogsInShowsPicturesAndEndsAfterItsSeconds)
         EXPECT_GT(figure_before(r.out, " pictures/s shown"), 0) << r.out;
         EXPECT_NE(r.out.find("640x360"), std::string::npos) << r.out;
         EXPECT_GT(figure_before(r.out, " pictures shown"), 25) << r.out;
+        // A picture drawn again (a pass without a new one) is not shown twice.
+        EXPECT_LE(figure_before(r.out, " pictures shown"), figure_before(r.out, " frames received")) << r.out;
         EXPECT_GE(took, 3s);
         ASSERT_TRUE(dev.wait_for_logins(1, 5s));
         bool accepted = false;

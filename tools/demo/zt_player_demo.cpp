@@ -191,6 +191,7 @@ struct Live {
     std::atomic<uint64_t> pictures{0}; // pictures the player rendered
     std::atomic<uint32_t> last_status{0};
     std::atomic<int> width{0}, height{0}; // of the last picture
+    std::atomic<int32_t> last_number{0};  // frame number of the last picture counted
 
     static void on_data(void* frame, uint32_t length, void* user)
     {
@@ -210,10 +211,12 @@ struct Live {
     static int on_render(__ZT_PICTURE_S__* picture, void* user, void*)
     {
         auto* l = static_cast<Live*>(user);
-        if (picture) {
-            l->width = int(picture->Dec.Width);
-            l->height = int(picture->Dec.Height);
-        }
+        // Passes without a new picture draw the last one again: count each once.
+        if (!picture || (l->pictures && picture->Head.FrameNo == l->last_number))
+            return 1;
+        l->last_number = picture->Head.FrameNo;
+        l->width = int(picture->Dec.Width);
+        l->height = int(picture->Dec.Height);
         ++l->pictures;
         return 1; // the player draws it as usual
     }
@@ -227,6 +230,7 @@ struct DemoWindow {
     ::Window win = 0;
     Atom wm_delete = 0;
     bool closed = false;
+    bool destroyed = false; // by someone else: nothing left to destroy
 
     bool open(int width, int height)
     {
@@ -249,8 +253,10 @@ struct DemoWindow {
         while (dpy && !closed && XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if ((ev.type == ClientMessage && Atom(ev.xclient.data.l[0]) == wm_delete) || ev.type == DestroyNotify)
+            if (ev.type == ClientMessage && Atom(ev.xclient.data.l[0]) == wm_delete)
                 closed = true;
+            if (ev.type == DestroyNotify && ev.xdestroywindow.window == win)
+                closed = destroyed = true;
         }
         return closed;
     }
@@ -258,7 +264,8 @@ struct DemoWindow {
     {
         if (!dpy)
             return;
-        XDestroyWindow(dpy, win);
+        if (!destroyed)
+            XDestroyWindow(dpy, win);
         XCloseDisplay(dpy);
         dpy = nullptr;
     }
@@ -292,6 +299,9 @@ int main(int argc, char** argv)
     live.play = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
     if (!live.play) {
         std::fprintf(stderr, "zt_player_demo: no play instance\n");
+        window.close();
+        ZTPlayDeinitPlayLib();
+        ZTNetRelease();
         return 1;
     }
     ZTPlayManyCallbacks cbs{};

@@ -286,3 +286,56 @@ TEST(SimLiveClient, ThrowInsideAHandlerEndsOnlyTheConnection)
     EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + long(want.size())), want);
     EXPECT_GE(dev.connections_accepted(), 2);
 }
+
+// A pause ends the stream and keeps the wrapper; a resume greets with the
+// session id of the paused stream.
+TEST(SimLiveClient, PauseAndResumeKeepTheSession)
+{
+    zt_devsim::Device dev(sim_config());
+    sink s;
+    const std::string json = preview_json(dev.port());
+    auto req = s.request(json);
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(1));
+    EXPECT_EQ(zt_net_pause_preview(w), 0);
+    EXPECT_EQ(zt_net_pause_preview(w), -1); // no client any more
+    EXPECT_EQ(s.count_locked("network closed"), 1u);
+    EXPECT_EQ(zt_net_resume_preview(nullptr, &req), -5);
+    EXPECT_EQ(zt_net_resume_preview(w, &req), 0);
+    ASSERT_TRUE(s.wait_status("network frame arrieved", 2));
+    EXPECT_EQ(zt_net_stop_preview(w), 0);
+
+    auto st = dev.streams();
+    ASSERT_EQ(st.size(), 2u);
+    EXPECT_TRUE(st[0].hello_used_key_id);
+    EXPECT_FALSE(st[1].hello_used_key_id);
+    EXPECT_EQ(st[1].session_id.rfind("sim-session-", 0), 0u) << st[1].session_id;
+    EXPECT_EQ(st[1].open_result, 200);
+    EXPECT_EQ(s.snapshot().back(), status("network closed", 7));
+}
+
+// A simulator that accepts but never answers the hello is dropped by the
+// read timer; "auto connect" false makes no new attempt.
+TEST(SimReconnect, HelloNeverAnsweredIsDroppedByReadTimer)
+{
+    zt_devsim::Device dev(sim_config());
+    zt_devsim::Faults mute;
+    mute.stream_mute_hello = true;
+    dev.set_faults(mute);
+    sink s;
+    auto req = s.request(preview_json(dev.port(), ",\"auto connect\":false"));
+    clk::time_point started = clk::now();
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_status("network closed", 1, 30s));
+    const double after = seconds(clk::now() - started);
+    EXPECT_GE(after, 14.0);
+    EXPECT_LE(after, 24.0);
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(dev.connections_accepted(), 1);
+    zt_net_stop_preview(w);
+    EXPECT_EQ(s.snapshot(), (std::vector<std::string>{status("start open stream", 7), status("network closed", 7)}));
+    ASSERT_EQ(dev.streams().size(), 1u);
+    EXPECT_TRUE(dev.streams()[0].hello_used_key_id);
+}

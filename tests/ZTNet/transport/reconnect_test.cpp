@@ -15,14 +15,6 @@ using clk = std::chrono::steady_clock;
 
 namespace {
 
-std::string json_for(int port, const std::string& extra)
-{
-    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
-           std::to_string(port) + ",\"version\":\"v0\",\"channel\":1,\"stream type\":\"main stream\"" + extra + "}";
-}
-
-double seconds(clk::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void abort_connection(fake::connection& c)
 {
     // RST instead of FIN: the client sees the loss at once.
@@ -31,28 +23,6 @@ void abort_connection(fake::connection& c)
 }
 
 } // namespace
-
-// A device that accepts but never answers the hello is dropped too.
-TEST(Reconnect, HelloNeverAnsweredIsDroppedByReadTimer)
-{
-    fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
-        conn.read_packet();
-        conn.drain();
-    });
-    sink s;
-    auto req = s.request(json_for(dev.port(), ",\"auto connect\":false"));
-    clk::time_point started = clk::now();
-    void* w = zt_net_start_preview(&req);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(s.wait_status("network closed", 1, 30s));
-    double after = seconds(clk::now() - started);
-    EXPECT_GE(after, 14.0);
-    EXPECT_LE(after, 24.0);
-    std::this_thread::sleep_for(6s);
-    EXPECT_EQ(dev.accepted().size(), 1u); // "auto connect" false: no new attempt
-    zt_net_stop_preview(w);
-    EXPECT_EQ(s.snapshot(), (std::vector<std::string>{status("start open stream"), status("network closed")}));
-}
 
 namespace {
 

@@ -899,6 +899,8 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                 s.clear_bodies = c.clear;
                 s.hello_seq = body.get("seq", 0).asUInt();
             });
+            if (faults_now().stream_mute_hello)
+                continue; // keeps the connection, never answers
             Json::Value rb;
             rb["check_id"] = c.check_id;
             rb["session_id"] = c.session_id;

@@ -150,6 +150,7 @@ struct Faults {
     bool stream_bad_tag = false;          // media packets with a wrong GCM tag
     bool stream_oversize_prefix = false;  // a prefix with T + 16 above 0xFFFFFF after the open reply
     bool stream_mute_heartbeat = false;
+    bool stream_mute_hello = false;       // accepts the connection, never answers the hello
     // Private-protocol live streams.
     uint16_t udp_open_result = 0;    // non-zero: refuse the UDP open (82) with this code
     int live_cut_after_frames = 0;   // non-zero: close each live stream after this many pictures
