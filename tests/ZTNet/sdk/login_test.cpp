@@ -366,3 +366,71 @@ TEST(NetLogin, ConnectFailureAndPortProbe)
     EXPECT_EQ(probe.statuses(), (std::vector<uint32_t>{156}));
     EXPECT_TRUE(dev.logins().empty());
 }
+
+// Customer variants log in with their own main type and record, over SRP-6
+// too; the digest record carries the lower-case SHA-256 texts.
+TEST(NetLogin, CustomerVariantsUseTheirLoginTypes)
+{
+    struct Case {
+        uint8_t customer;
+        uint16_t type, sub;
+        uint32_t extra_flag;
+    } cases[] = {{1, 617, 0, 0}, {2, 31, 0, 2}, {3, 619, 0, 0}, {4, 622, 0, 0}, {5, 31, 621, 0},
+                 {6, 624, 0, 0}, {7, 627, 0, 0}, {8, 629, 0, 0}, {9, 31, 0, 0}};
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::SrpGcm})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.customer) + " " + zt_devsim::login_mode_name(mode));
+            DeviceConfig cfg;
+            cfg.login = mode;
+            Device dev(cfg);
+            Recorder rec;
+            ConnOptions o;
+            o.customer_type = c.customer;
+            o.auto_reconnect = true;
+            Conn conn(dev.port(), rec, o);
+            ASSERT_TRUE(rec.wait_status(101, 10s)) << join(rec.statuses());
+            auto logins = dev.logins();
+            const zt_devsim::LoginAttempt* ok = last_accepted(logins);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->type, c.type);
+            EXPECT_EQ(ok->sub, c.sub);
+            EXPECT_EQ(ok->flags, 1u | c.extra_flag);
+            for (const auto& a : logins)
+                EXPECT_EQ(a.type, c.type) << "the probe uses the same main type";
+            if (c.customer == 5) {
+                EXPECT_EQ(ok->user, "8c6976e5b5410415bde908bd4dee15dfb167a9c873fc4bb8a81f6f2ab448a918");
+                EXPECT_EQ(ok->password, "8d969eef6ecad3c29a3a629280e686cf0c3f5d5a86aff3ca12020c923adc6c92");
+            }
+        }
+}
+
+// A new address takes effect at the next round; a subscription while not
+// logged in is not sent but rides on the next login.
+TEST(NetLogin, NewAddressAndSubscriptionReachTheNextLogin)
+{
+    Device first(DeviceConfig{}), second(DeviceConfig{});
+    Faults refuse;
+    refuse.login_result = 10;
+    second.set_faults(refuse);
+    Recorder rec;
+    ConnOptions o;
+    o.auto_reconnect = true;
+    o.subscribe = false;
+    Conn conn(first.port(), rec, o);
+    ASSERT_TRUE(rec.wait_status(101, 10s));
+    void* h = conn.handle();
+    EXPECT_EQ(ZTNetSetIPAndPort(&h, "127.0.0.1", second.port()), 1);
+    first.drop_connections();
+    ASSERT_TRUE(rec.wait_status(102, 10s)) << join(rec.statuses());
+    EXPECT_EQ(ZTNetAlarmSubscribe(h, 1), 0) << "not logged in: nothing is sent";
+    second.set_faults(Faults{});
+    ASSERT_TRUE(rec.wait_status(101, 15s, 2)) << join(rec.statuses());
+    auto logins = second.logins();
+    const zt_devsim::LoginAttempt* ok = last_accepted(logins);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->flags & 1u, 1u);
+    EXPECT_EQ(first.connections_accepted(), 2) << "probe and classic login, then nothing more";
+    void* null_handle = nullptr;
+    EXPECT_EQ(ZTNetSetIPAndPort(&null_handle, "127.0.0.1", 1), 0);
+    EXPECT_EQ(ZTNetSetIPAndPort(nullptr, "127.0.0.1", 1), 0);
+}
