@@ -434,3 +434,51 @@ TEST(NetLogin, NewAddressAndSubscriptionReachTheNextLogin)
     EXPECT_EQ(ZTNetSetIPAndPort(&null_handle, "127.0.0.1", 1), 0);
     EXPECT_EQ(ZTNetSetIPAndPort(nullptr, "127.0.0.1", 1), 0);
 }
+
+// Results of the C interface for null or bad arguments, and before a login.
+TEST(NetLogin, CInterfaceConventions)
+{
+    ZTNetConnectionParam p{};
+    p.address = "127.0.0.1";
+    p.port = 65536;
+    EXPECT_EQ(ZTNetConnectionStartV1(&p), nullptr);
+    EXPECT_EQ(ZTNetConnectionStartV1(nullptr), nullptr);
+    EXPECT_EQ(ZTNetConnectionStart(nullptr), nullptr);
+    EXPECT_EQ(ZTNetConnectionStartEx(nullptr), nullptr);
+    ZTNetConnectionStop(nullptr);
+    void* none = nullptr;
+    ZTNetConnectionStop(&none);
+    EXPECT_EQ(ZTNetResetConnection(nullptr), 0);
+    EXPECT_EQ(ZTNetSetAutoReconect(nullptr, 1), 0);
+    EXPECT_EQ(ZTNetAlarmSubscribe(nullptr, 1), 0);
+    uint8_t buf[64];
+    EXPECT_EQ(ZTNetGetDevInfo(nullptr, buf, 64), 0);
+    EXPECT_EQ(ZTNetGetDevInfoEx(nullptr, buf, 64), 0);
+    EXPECT_EQ(ZTNetHttpReqDevStart(), 0);
+    EXPECT_EQ(ZTNetCheckP2POnlineStatus(), -1);
+    EXPECT_EQ(ZTNetRegisterP2PProcessCallback(), -1);
+    EXPECT_EQ(ZTNetInitP2P(), -1);
+    errno = int(ZTNetEDualtalkBusy);
+    EXPECT_EQ(ZTNetGetLastError(), ZTNetEDualtalkBusy);
+
+    // Nothing listens: never logged in.
+    uint16_t closed;
+    {
+        Device gone(DeviceConfig{});
+        closed = gone.port();
+    }
+    Recorder rec;
+    ConnOptions o;
+    o.auto_reconnect = true;
+    Conn conn(closed, rec, o);
+    ASSERT_NE(conn.handle(), nullptr);
+    ASSERT_TRUE(rec.wait_status(2, 10s));
+    EXPECT_EQ(ZTNetGetDevInfo(conn.handle(), buf, 64), 0) << "not logged in";
+    EXPECT_EQ(ZTNetGetDevInfo(conn.handle(), nullptr, 64), 0);
+    EXPECT_EQ(ZTNetGetDevInfoEx(conn.handle(), buf, 0), 0);
+    memset(buf, 0xEE, sizeof buf);
+    EXPECT_EQ(ZTNetGetDevInfoEx(conn.handle(), buf, 64), 1);
+    EXPECT_TRUE(std::all_of(buf, buf + 64, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(ZTNetAlarmSubscribe(conn.handle(), 1), 0);
+    EXPECT_EQ(ZTNetSetAutoReconect(conn.handle(), 0x100), 1);
+}
