@@ -20,7 +20,6 @@ public:
     void SetUp() override
     {
         ZTNetInit();
-        ZTNetSetEncription(0);
     }
     void TearDown() override { ZTNetRelease(); }
 };
