@@ -289,3 +289,32 @@ TEST(LivePreview, CutStreamIsReportedAndReopened)
             EXPECT_EQ(part[i].digest, sent[i].digest) << "stream " << stream << " frame " << i;
     }
 }
+
+// A 4K key frame says so once (326) until the picture size changes; a
+// first-generation record joins the same stream as the full record.
+TEST(LivePreview, LargePictureOnceAndOldRecordJoins)
+{
+    DeviceConfig cfg;
+    cfg.width = 3840;
+    cfg.height = 2160;
+    cfg.gop = 5;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    Requester a, b;
+    ZTNetPreviewParam ra = a.record(0, 0, 0, true);
+    a.handle = ZTNetStartPreviewV1(conn.handle, &ra);
+    ASSERT_TRUE(a.wait_frames(16)) << "three key frames and more";
+    ZTNetPreviewParam full = b.record(0, 0, 0, true);
+    ZTNetPreviewParamOld old;
+    std::memcpy(&old, &full, sizeof old);
+    b.handle = ZTNetStartPreview(conn.handle, &old);
+    ASSERT_NE(b.handle, nullptr);
+    ASSERT_TRUE(b.wait_frames(3));
+    ZTNetStopPreview(conn.handle, &a.handle);
+    ZTNetStopPreview(conn.handle, &b.handle);
+    auto s = a.status_copy();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 326u), 1) << "one 326 while the size stays";
+    EXPECT_EQ(opened_streams(dev), 1);
+    EXPECT_EQ(b.frame_copy().front().kind, 'I');
+}
