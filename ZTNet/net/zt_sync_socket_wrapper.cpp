@@ -126,7 +126,8 @@ bool ZTSyncSocketWrapper::SendMsg(const MsgHeadWrap& head_in, const void* payloa
     if (first && relay && relay_tag && *relay_tag) {
         size_t tl = strlen(relay_tag) + 1;
         size_t room = size_t(front - sendbuf_.data());
-        if (room >= tl + 12 + 1) {
+        // "ZTP2PMSG", the u32 length and the tag with its zero.
+        if (room >= tl + 12) {
             front -= tl + 12;
             memcpy(front, "ZTP2PMSG", 8);
             wr32(front + 8, uint32_t(tl));
@@ -373,7 +374,8 @@ bool ZTSyncSocketWrapper::SendAndRecvMsg(const MsgHeadWrap& head, const void* pa
             return Handshake(head, payload, reply, relay, relay_tag, flag_out, nm);
     }
     const bool first_recv = nothing_received;
-    if (!SendMsg(head, payload))
+    // A relayed socket needs its prefix on the first message whatever the login form.
+    if (!SendMsg(head, payload, false, 0, 0, relay, relay_tag))
         return false;
     if (!RecvMsg(reply, flag_out))
         return false;

@@ -13,6 +13,7 @@
 #include "Base/zt_play_log.h"
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
+#include "Video/VideoRenderWrapper.h"
 
 extern int g_AppType;
 
@@ -261,6 +262,61 @@ int CNetStreamPlay::GetPlayPicSize(int* width, int* height)
 }
 
 bool CNetStreamPlay::HasOutput() { return m_bDecodeWithoutOutput || m_render->HasOutput(); }
+
+// ---- overlays and view -----------------------------------------------------
+// The wrapper locks what it must; the drawing calls come from inside the
+// draw callback while it draws, so they take no lock here either.
+
+#define ZT_WRAPPED(none, call)                                                                   \
+    do {                                                                                         \
+        VideoRenderWrapper* w = m_render->Wrapper();                                             \
+        return w ? w->call : (none);                                                             \
+    } while (0)
+
+int CNetStreamPlay::SetOsdString(int index, const __osd_info_t& osd) { ZT_WRAPPED(0, SetOsdString(index, osd)); }
+int CNetStreamPlay::RemoveOsdstring(int index) { ZT_WRAPPED(0, RemoveOsdstring(index)); }
+int CNetStreamPlay::GetAllOsdstring(__osd_info_t* entries, bool* used) { ZT_WRAPPED(0, GetAllOsdstring(entries, used)); }
+int CNetStreamPlay::RegisterDrawFun(ZTPlayDrawFun cb, void* user) { ZT_WRAPPED(0, RegisterDrawFun(cb, user, nullptr)); }
+int CNetStreamPlay::AdjustViewArea(int left, int right, int top, int bottom)
+{
+    ZT_WRAPPED(0, AdjustViewArea(left, right, top, bottom));
+}
+void CNetStreamPlay::RenderActualProportion(int mode)
+{
+    if (VideoRenderWrapper* w = m_render->Wrapper())
+        w->RenderActualProportion(mode);
+}
+int CNetStreamPlay::FishSetMode(ztFISHEYE_COMB_TYPE_E mode) { ZT_WRAPPED(0, FishSetMode(int(mode))); }
+int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_* request) { ZT_WRAPPED(0, FishControl(request)); }
+int CNetStreamPlay::RegisterBeforeRenderCallback(ZTPlayBeforeRenderCallback cb, void* user)
+{
+    ZT_WRAPPED(0, RegisterBeforeRenderCallback(cb, user));
+}
+int CNetStreamPlay::RegisterSdkwrapperDrawCallback(ZTPlaySdkwrapperDrawCallback cb, void* user)
+{
+    ZT_WRAPPED(-1, RegisterSdkwrapperDrawCallback(cb, user));
+}
+int CNetStreamPlay::UploadPictureFromMemory(const char* data, int length)
+{
+    ZT_WRAPPED(-1, UploadPictureFromMemory(data, length));
+}
+int CNetStreamPlay::DeletePicture(int handle) { ZT_WRAPPED(-1, DeletePicture(handle)); }
+int CNetStreamPlay::SetColor(const zt_color* color) { ZT_WRAPPED(-1, SetColor(color)); }
+int CNetStreamPlay::DrawLine(const zt_rect* lines, int count) { ZT_WRAPPED(-1, DrawLine(lines, count)); }
+int CNetStreamPlay::DrawRect(const zt_rect* rects, int count) { ZT_WRAPPED(-1, DrawRect(rects, count)); }
+int CNetStreamPlay::DrawSolidRect(const zt_rect* rects, int count, float alpha)
+{
+    ZT_WRAPPED(-1, DrawSolidRect(rects, count, alpha));
+}
+int CNetStreamPlay::DrawHollowCircle(const zt_rect* rects, int count) { ZT_WRAPPED(-1, DrawHollowCircle(rects, count)); }
+int CNetStreamPlay::DrawText(const char* text, const zt_rect* rect) { ZT_WRAPPED(-1, DrawText(text, rect)); }
+int CNetStreamPlay::DrawPicture(int handle, const zt_rect* rect, float alpha)
+{
+    ZT_WRAPPED(-1, DrawPicture(handle, rect, alpha));
+}
+int CNetStreamPlay::SetZoomCallback(const ZTPlayZoomCallbackParam* param) { ZT_WRAPPED(0, SetZoomCallback(param)); }
+
+#undef ZT_WRAPPED
 
 // ---- sound -----------------------------------------------------------------
 

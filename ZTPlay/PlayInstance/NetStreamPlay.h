@@ -49,6 +49,28 @@ public:
     int SetPlayWndEx(void* view, const ZTPlayWndExParam* param) override;
     int GetNetPlayBufNum() override;
 
+    // Overlay and view operations, forwarded through the render wrapper.
+    int SetOsdString(int index, const __osd_info_t& osd) override;
+    int RemoveOsdstring(int index) override;
+    int GetAllOsdstring(__osd_info_t* entries, bool* used) override;
+    int RegisterDrawFun(ZTPlayDrawFun cb, void* user) override;
+    int AdjustViewArea(int left, int right, int top, int bottom) override;
+    void RenderActualProportion(int mode) override;
+    int FishSetMode(ztFISHEYE_COMB_TYPE_E mode) override;
+    int FishControl(_FISH_CONTROL_REQ_S_* request) override;
+    int RegisterBeforeRenderCallback(ZTPlayBeforeRenderCallback cb, void* user) override;
+    int RegisterSdkwrapperDrawCallback(ZTPlaySdkwrapperDrawCallback cb, void* user) override;
+    int UploadPictureFromMemory(const char* data, int length) override;
+    int DeletePicture(int handle) override;
+    int SetColor(const zt_color* color) override;
+    int DrawLine(const zt_rect* lines, int count) override;
+    int DrawRect(const zt_rect* rects, int count) override;
+    int DrawSolidRect(const zt_rect* rects, int count, float alpha) override;
+    int DrawHollowCircle(const zt_rect* rects, int count) override;
+    int DrawText(const char* text, const zt_rect* rect) override;
+    int DrawPicture(int handle, const zt_rect* rect, float alpha) override;
+    int SetZoomCallback(const ZTPlayZoomCallbackParam* param) override;
+
     // The decode task's frame source: 1 when it has just reported the
     // drained queue, else 0. Messages it raises are added to msgs and sent
     // by the caller once the instance lock is released.
@@ -89,6 +111,8 @@ public:
 
     // Tests stand in their own decoder or renderer; only before StartPlay.
     void ReplacePartsForTest(std::unique_ptr<StreamDecoder> dec, std::unique_ptr<StreamRender> render);
+    // Tests reach the renderer's read-back through it; null with a stand-in.
+    VideoRenderWrapper* RenderWrapperForTest() { return m_render->Wrapper(); }
 
 protected:
     // Per-kind configuration, set by the derived constructors.

@@ -47,6 +47,7 @@ public:
         m_wrapper.RegisterPictureCallback(callback, user);
     }
     int GetPicSize(int* width, int* height) override { return m_wrapper.GetPlayPicSize(width, height); }
+    VideoRenderWrapper* Wrapper() override { return &m_wrapper; }
 
 private:
     VideoRenderWrapper m_wrapper;
@@ -161,6 +162,7 @@ void StreamRender::SetMessageCallback(ZTPlayMessageCallback, void*) {}
 void StreamRender::SetCallbacks(const ZTPlayManyCallbacks*) {}
 void StreamRender::SetPictureCallback(ZTPlayPictureCallback, void*) {}
 int StreamRender::GetPicSize(int*, int*) { return -1; }
+VideoRenderWrapper* StreamRender::Wrapper() { return nullptr; }
 std::unique_ptr<StreamRender> StreamRender::Create(int app_type) { return std::unique_ptr<StreamRender>(new WrappedRender(app_type)); }
 std::unique_ptr<StreamRender> StreamRender::CreatePlain() { return std::unique_ptr<StreamRender>(new PlainRender()); }
 

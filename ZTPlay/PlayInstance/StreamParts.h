@@ -10,6 +10,7 @@
 #include "zt_frame.h"
 
 struct _CAPTURE_PICTURE_INFO_;
+class VideoRenderWrapper;
 
 class StreamDecoder {
 public:
@@ -41,6 +42,9 @@ public:
     virtual void SetPictureCallback(ZTPlayPictureCallback callback, void* user);
     // 0 with a renderer (outputs set), -1 without.
     virtual int GetPicSize(int* width, int* height);
+    // The render wrapper the overlay and view operations go through; null
+    // for a part without one (those operations then act as without a renderer).
+    virtual VideoRenderWrapper* Wrapper();
     static std::unique_ptr<StreamRender> Create(int app_type);
     // Keeps the view and callbacks, calls only the client's render callback.
     static std::unique_ptr<StreamRender> CreatePlain();

@@ -9,7 +9,8 @@
 // simulator's send time (the frame head's wall clock) to the render
 // callback; and the reference: `ffmpeg -threads 1 -f null` decoding the same
 // two streams, as CPU per stream at 25 frames per second. The goal is an
-// overhead beyond decoding below 20 %.
+// overhead beyond decoding below 20 %. A second phase of half the time
+// measures live preview alone (frames received, handed to no player).
 //
 // Usage: bench_live [seconds]   (default 10). Last line: one JSON object.
 #include "ZTNet.h"
@@ -92,7 +93,9 @@ zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int channels)
     _exit(0);
 }
 
-bool g_no_play = false; // BENCH_LIVE_NETWORK_ONLY: measure the network side alone
+// Second phase: frames still arrive through live preview but go to no
+// player, which leaves the network side's own share.
+std::atomic<bool> g_no_play{false};
 
 struct Stream {
     ZTPLAY_HANDLE play = nullptr;
@@ -219,7 +222,6 @@ double ffmpeg_core_share(uint16_t w, uint16_t h)
 
 int main(int argc, char** argv)
 {
-    g_no_play = std::getenv("BENCH_LIVE_NETWORK_ONLY") != nullptr;
     const int run_s = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
     // Made here first so the child only reads the cache.
     const double ref_sub = ffmpeg_core_share(kSubW, kSubH);
@@ -247,7 +249,6 @@ int main(int argc, char** argv)
     }
 
     ZTNetInit();
-    ZTNetSetEncription(0);
     ZTPlayInitPlayLib(4, 0, nullptr);
     Conn sub_conn, main_conn;
     if (!sub_conn.start(ports[0]) || !main_conn.start(ports[1])) {
@@ -293,6 +294,14 @@ int main(int argc, char** argv)
         s.measuring = false;
     }
 
+    // The network side alone, for half the time.
+    g_no_play = true;
+    std::this_thread::sleep_for(milliseconds(500));
+    const double ncpu0 = cpu_seconds();
+    const auto nt0 = steady_clock::now();
+    std::this_thread::sleep_for(milliseconds(run_s * 500));
+    const double net_share = (cpu_seconds() - ncpu0) / duration<double>(steady_clock::now() - nt0).count();
+
     long delivered = 0, lost = 0, shown = 0, refused = 0;
     std::vector<uint32_t> lat;
     for (auto& s : streams) {
@@ -326,16 +335,18 @@ int main(int argc, char** argv)
                 "(ffmpeg -threads 1: sub %.2f %%, main %.2f %%), overhead %.1f %%\n",
                 n, kSub, kSubW, kSubH, kMain, kMainW, kMainH, wall, 100.0 * ours / n, 100.0 * ref_sub,
                 100.0 * ref_main, 100.0 * overhead);
+    std::printf("network side alone (live preview without players): %.2f %% of a core per stream\n",
+                100.0 * net_share / n);
     std::printf("frames delivered %ld of about %ld, lost %ld, pictures shown %ld, refused by the player %ld, "
                 "latency p50 %.1f ms p99 %.1f ms\n",
                 delivered, expected, lost, shown, refused, p50_ms, p99_ms);
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"seconds\":%.1f,"
                 "\"cpu_percent_per_stream\":%.2f,\"ffmpeg_cpu_percent_sub\":%.3f,\"ffmpeg_cpu_percent_main\":%.3f,"
-                "\"ffmpeg_cpu_percent_per_stream\":%.2f,\"overhead_percent\":%.1f,\"overhead_goal_percent\":20,"
+                "\"ffmpeg_cpu_percent_per_stream\":%.2f,\"network_cpu_percent_per_stream\":%.3f,\"overhead_percent\":%.1f,\"overhead_goal_percent\":20,"
                 "\"frames_delivered\":%ld,\"frames_lost\":%ld,\"pictures_shown\":%ld,\"pictures_not_shown\":%ld,"
                 "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"cores\":%u,\"load_average\":%.1f}\n",
                 n, kSub, kMain, wall, 100.0 * ours / n, 100.0 * ref_sub, 100.0 * ref_main, 100.0 * ref / n,
-                100.0 * overhead, delivered, lost, shown, std::max(0L, delivered - shown), p50_ms, p99_ms,
+                100.0 * net_share / n, 100.0 * overhead, delivered, lost, shown, std::max(0L, delivered - shown), p50_ms, p99_ms,
                 std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <zt_devsim/devsim.h>
@@ -125,7 +126,6 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     XSync(dpy, False);
 
     ZTNetInit();
-    ZTNetSetEncription(0);
     ZTPlayInitPlayLib(4, 0, nullptr);
 
     zt_devsim::DeviceConfig cfg;
@@ -173,13 +173,6 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 30s, [&] { return road.pictures >= 40; })) << road.pictures << " pictures";
     }
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    ASSERT_TRUE(read_child(dpy, parent, px, w, h));
-    ZTNetStopPreview(conn, &preview);
-    ZTPlayStopPlay(road.play);
-    ZTNetConnectionStop(&conn);
-
     // Quadrant centres of the pattern: red, green, blue, white.
     struct Want {
         const char* name;
@@ -190,12 +183,31 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
                          {"top right green", 0.8, 0.2, false, true, false},
                          {"bottom left blue", 0.2, 0.8, false, false, true},
                          {"bottom right white", 0.8, 0.8, true, true, true}};
-    for (const Want& q : want) {
-        Rgb c = at(px, w, int(q.fx * w), int(q.fy * h));
-        auto ok = [](int v, bool on) { return on ? v > 170 : v < 90; };
-        EXPECT_TRUE(ok(c.r, q.r) && ok(c.g, q.g) && ok(c.b, q.b))
-            << q.name << ": " << c.r << "," << c.g << "," << c.b << " in a " << w << "x" << h << " window";
+    auto ok = [](int v, bool on) { return on ? v > 170 : v < 90; };
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    std::string seen;
+    // A loaded machine may show a picture a moment after rendering it:
+    // read back until the pattern is there, for a while.
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + 15s; !shown && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(100ms)) {
+        if (!read_child(dpy, parent, px, w, h))
+            continue;
+        shown = true;
+        seen.clear();
+        for (const Want& q : want) {
+            Rgb c = at(px, w, int(q.fx * w), int(q.fy * h));
+            shown = shown && ok(c.r, q.r) && ok(c.g, q.g) && ok(c.b, q.b);
+            seen += std::string(q.name) + ": " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+                    std::to_string(c.b) + "; ";
+        }
     }
+    EXPECT_TRUE(shown) << seen << "in a " << w << "x" << h << " window";
+    ZTNetStopPreview(conn, &preview);
+    ZTPlayStopPlay(road.play);
+    ZTNetConnectionStop(&conn);
+
     std::lock_guard<std::mutex> l(road.m);
     EXPECT_EQ(road.first_kind, 'I');
     EXPECT_EQ(road.refused, 0);

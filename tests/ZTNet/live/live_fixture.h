@@ -115,7 +115,9 @@ public:
 // A connection that logged in; stopped on destruction.
 class Connection {
 public:
-    explicit Connection(uint16_t port, const std::string& user = "admin", const std::string& password = "123456")
+    // protocol_mask 0: the private protocol; 2: the device HTTP API.
+    explicit Connection(uint16_t port, uint8_t protocol_mask = 0, const std::string& user = "admin",
+                        const std::string& password = "123456")
         : user_(user), password_(password)
     {
         ZTNetConnectionParam p;
@@ -127,6 +129,8 @@ public:
         p.auto_reconnect = 1;
         p.user_data = this;
         p.status_callback = &Connection::on_status;
+        p.protocol_mask = protocol_mask;
+        p.http_callback = &Connection::on_http;
         handle = ZTNetConnectionStartV1(&p);
     }
     ~Connection() { ZTNetConnectionStop(&handle); }
@@ -145,13 +149,15 @@ private:
             fprintf(stderr, "connection status %u\n", id);
         {
             std::lock_guard<std::mutex> lk(c->m);
-            if (id == ZTNetMsgLoginSuccess)
+            if (id == ZTNetMsgLoginSuccess || id == ZTNetMsgHttpLoginSuccess || id == ZTNetMsgHttpsLoginSuccess)
                 c->logged_in = true;
             if (id == ZTNetMsgConnectClosed)
                 c->logged_in = false;
         }
         c->cv.notify_all();
     }
+    // The HTTP-API login reports 151 or 152 here, with the device's texts.
+    static void on_http(uint32_t id, const char*, const char*, void* user) { on_status(id, nullptr, user); }
     std::string user_, password_;
     std::mutex m;
     std::condition_variable cv;

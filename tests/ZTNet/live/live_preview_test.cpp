@@ -20,7 +20,6 @@ public:
     void SetUp() override
     {
         ZTNetInit();
-        ZTNetSetEncription(0);
     }
     void TearDown() override { ZTNetRelease(); }
 };
@@ -243,7 +242,19 @@ TEST(LivePreview, RefusalWithoutReconnectionEndsAfterOnePass)
     EXPECT_EQ(r.status_copy(), (std::vector<uint32_t>{ZTNetMsgPreviewOpenStream, ZTNetMsgPreviewMaxPrevNumErr,
                                                        ZTNetMsgPreviewOpenStreamFail}));
     EXPECT_EQ(dev.live_opens().size(), 1u);
+
+    // The pass is over: a new requester of the same stream gets a stream of
+    // its own, not the ended one.
+    dev.set_faults(Faults{});
+    Requester late;
+    ZTNetPreviewParam lrec = late.record(0, 1, 0, false);
+    late.handle = ZTNetStartPreviewV1(conn.handle, &lrec);
+    ASSERT_TRUE(late.wait_frames(3));
+    EXPECT_EQ(late.status_copy().front(), ZTNetMsgPreviewOpenStream);
+    EXPECT_EQ(r.frame_copy().size(), 0u);
+    ZTNetStopPreview(conn.handle, &late.handle);
     ZTNetStopPreview(conn.handle, &r.handle);
+    EXPECT_EQ(dev.live_opens().size(), 2u);
 }
 
 // The device cuts the stream: 204, then the session opens again and the
@@ -288,4 +299,33 @@ TEST(LivePreview, CutStreamIsReportedAndReopened)
         for (size_t i = 0; i < sent.size(); ++i)
             EXPECT_EQ(part[i].digest, sent[i].digest) << "stream " << stream << " frame " << i;
     }
+}
+
+// A 4K key frame says so once (326) until the picture size changes; a
+// first-generation record joins the same stream as the full record.
+TEST(LivePreview, LargePictureOnceAndOldRecordJoins)
+{
+    DeviceConfig cfg;
+    cfg.width = 3840;
+    cfg.height = 2160;
+    cfg.gop = 5;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    Requester a, b;
+    ZTNetPreviewParam ra = a.record(0, 0, 0, true);
+    a.handle = ZTNetStartPreviewV1(conn.handle, &ra);
+    ASSERT_TRUE(a.wait_frames(16)) << "three key frames and more";
+    ZTNetPreviewParam full = b.record(0, 0, 0, true);
+    ZTNetPreviewParamOld old;
+    std::memcpy(&old, &full, sizeof old);
+    b.handle = ZTNetStartPreview(conn.handle, &old);
+    ASSERT_NE(b.handle, nullptr);
+    ASSERT_TRUE(b.wait_frames(3));
+    ZTNetStopPreview(conn.handle, &a.handle);
+    ZTNetStopPreview(conn.handle, &b.handle);
+    auto s = a.status_copy();
+    EXPECT_EQ(std::count(s.begin(), s.end(), 326u), 1) << "one 326 while the size stays";
+    EXPECT_EQ(opened_streams(dev), 1);
+    EXPECT_EQ(b.frame_copy().front().kind, 'I');
 }

@@ -366,3 +366,119 @@ TEST(NetLogin, ConnectFailureAndPortProbe)
     EXPECT_EQ(probe.statuses(), (std::vector<uint32_t>{156}));
     EXPECT_TRUE(dev.logins().empty());
 }
+
+// Customer variants log in with their own main type and record, over SRP-6
+// too; the digest record carries the lower-case SHA-256 texts.
+TEST(NetLogin, CustomerVariantsUseTheirLoginTypes)
+{
+    struct Case {
+        uint8_t customer;
+        uint16_t type, sub;
+        uint32_t extra_flag;
+    } cases[] = {{1, 617, 0, 0}, {2, 31, 0, 2}, {3, 619, 0, 0}, {4, 622, 0, 0}, {5, 31, 621, 0},
+                 {6, 624, 0, 0}, {7, 627, 0, 0}, {8, 629, 0, 0}, {9, 31, 0, 0}};
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::SrpGcm})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.customer) + " " + zt_devsim::login_mode_name(mode));
+            DeviceConfig cfg;
+            cfg.login = mode;
+            Device dev(cfg);
+            Recorder rec;
+            ConnOptions o;
+            o.customer_type = c.customer;
+            o.auto_reconnect = true;
+            Conn conn(dev.port(), rec, o);
+            ASSERT_TRUE(rec.wait_status(101, 10s)) << join(rec.statuses());
+            auto logins = dev.logins();
+            const zt_devsim::LoginAttempt* ok = last_accepted(logins);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->type, c.type);
+            EXPECT_EQ(ok->sub, c.sub);
+            EXPECT_EQ(ok->flags, 1u | c.extra_flag);
+            for (const auto& a : logins)
+                EXPECT_EQ(a.type, c.type) << "the probe uses the same main type";
+            if (c.customer == 5) {
+                EXPECT_EQ(ok->user, "8c6976e5b5410415bde908bd4dee15dfb167a9c873fc4bb8a81f6f2ab448a918");
+                EXPECT_EQ(ok->password, "8d969eef6ecad3c29a3a629280e686cf0c3f5d5a86aff3ca12020c923adc6c92");
+            }
+        }
+}
+
+// A new address takes effect at the next round; a subscription while not
+// logged in is not sent but rides on the next login.
+TEST(NetLogin, NewAddressAndSubscriptionReachTheNextLogin)
+{
+    Device first(DeviceConfig{}), second(DeviceConfig{});
+    Faults refuse;
+    refuse.login_result = 10;
+    second.set_faults(refuse);
+    Recorder rec;
+    ConnOptions o;
+    o.auto_reconnect = true;
+    o.subscribe = false;
+    Conn conn(first.port(), rec, o);
+    ASSERT_TRUE(rec.wait_status(101, 10s));
+    void* h = conn.handle();
+    EXPECT_EQ(ZTNetSetIPAndPort(&h, "127.0.0.1", second.port()), 1);
+    first.drop_connections();
+    ASSERT_TRUE(rec.wait_status(102, 10s)) << join(rec.statuses());
+    EXPECT_EQ(ZTNetAlarmSubscribe(h, 1), 0) << "not logged in: nothing is sent";
+    second.set_faults(Faults{});
+    ASSERT_TRUE(rec.wait_status(101, 15s, 2)) << join(rec.statuses());
+    auto logins = second.logins();
+    const zt_devsim::LoginAttempt* ok = last_accepted(logins);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->flags & 1u, 1u);
+    EXPECT_EQ(first.connections_accepted(), 2) << "probe and classic login, then nothing more";
+    void* null_handle = nullptr;
+    EXPECT_EQ(ZTNetSetIPAndPort(&null_handle, "127.0.0.1", 1), 0);
+    EXPECT_EQ(ZTNetSetIPAndPort(nullptr, "127.0.0.1", 1), 0);
+}
+
+// Results of the C interface for null or bad arguments, and before a login.
+TEST(NetLogin, CInterfaceConventions)
+{
+    ZTNetConnectionParam p{};
+    p.address = "127.0.0.1";
+    p.port = 65536;
+    EXPECT_EQ(ZTNetConnectionStartV1(&p), nullptr);
+    EXPECT_EQ(ZTNetConnectionStartV1(nullptr), nullptr);
+    EXPECT_EQ(ZTNetConnectionStart(nullptr), nullptr);
+    EXPECT_EQ(ZTNetConnectionStartEx(nullptr), nullptr);
+    ZTNetConnectionStop(nullptr);
+    void* none = nullptr;
+    ZTNetConnectionStop(&none);
+    EXPECT_EQ(ZTNetResetConnection(nullptr), 0);
+    EXPECT_EQ(ZTNetSetAutoReconect(nullptr, 1), 0);
+    EXPECT_EQ(ZTNetAlarmSubscribe(nullptr, 1), 0);
+    uint8_t buf[64];
+    EXPECT_EQ(ZTNetGetDevInfo(nullptr, buf, 64), 0);
+    EXPECT_EQ(ZTNetGetDevInfoEx(nullptr, buf, 64), 0);
+    EXPECT_EQ(ZTNetHttpReqDevStart(), 0);
+    EXPECT_EQ(ZTNetCheckP2POnlineStatus(), -1);
+    EXPECT_EQ(ZTNetRegisterP2PProcessCallback(), -1);
+    EXPECT_EQ(ZTNetInitP2P(), -1);
+    errno = int(ZTNetEDualtalkBusy);
+    EXPECT_EQ(ZTNetGetLastError(), ZTNetEDualtalkBusy);
+
+    // Nothing listens: never logged in.
+    uint16_t closed;
+    {
+        Device gone(DeviceConfig{});
+        closed = gone.port();
+    }
+    Recorder rec;
+    ConnOptions o;
+    o.auto_reconnect = true;
+    Conn conn(closed, rec, o);
+    ASSERT_NE(conn.handle(), nullptr);
+    ASSERT_TRUE(rec.wait_status(2, 10s));
+    EXPECT_EQ(ZTNetGetDevInfo(conn.handle(), buf, 64), 0) << "not logged in";
+    EXPECT_EQ(ZTNetGetDevInfo(conn.handle(), nullptr, 64), 0);
+    EXPECT_EQ(ZTNetGetDevInfoEx(conn.handle(), buf, 0), 0);
+    memset(buf, 0xEE, sizeof buf);
+    EXPECT_EQ(ZTNetGetDevInfoEx(conn.handle(), buf, 64), 1);
+    EXPECT_TRUE(std::all_of(buf, buf + 64, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(ZTNetAlarmSubscribe(conn.handle(), 1), 0);
+    EXPECT_EQ(ZTNetSetAutoReconect(conn.handle(), 0x100), 1);
+}

@@ -8,6 +8,7 @@
 #include "srp6/zt_sha256.h"
 
 #include <openssl/rand.h>
+#include <memory>
 #include <regex>
 
 using namespace sdktest;
@@ -195,5 +196,44 @@ TEST(NetSrp, HandshakeOverLoopbackGivesBothEndsTheSameKeys)
         s.srp.clear();
         expect_area(s.srp.key_area(), {});
         expect_area(s.srp.iv_area(), {});
+    }
+}
+
+// The relay prefix goes in front of a socket's first message only, and only
+// when it fits the room in front of the message (80 bytes in clear modes).
+TEST(NetWire, RelayPrefixOnFirstMessageWhenItFits)
+{
+    struct Case {
+        size_t tag_len;
+        bool prefixed;
+    } cases[] = {{22, true}, {67, true}, {68, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag_len);
+        Device dev(DeviceConfig{});
+        std::string tag = "[normal]/API/Web/Login";
+        tag.resize(c.tag_len, 'x');
+        ZTSyncSocketWrapper s(nullptr, "relay");
+        ASSERT_TRUE(s.Socket("127.0.0.1", dev.port(), "[relay]", true));
+        s.set_timeouts(5000, 5000);
+        ASSERT_TRUE(s.ConnectWithTimeout(3000));
+        uint8_t rec[80] = {};
+        memcpy(rec, "admin", 5);
+        memcpy(rec + 36, "123456", 6);
+        auto reply = std::make_unique<MsgBuf>();
+        ASSERT_TRUE(s.SendAndRecvMsg(ztnet::make_head(31, 0, 80), rec, *reply, false, true, tag.c_str(), nullptr));
+        EXPECT_EQ(reply->head.AckFlag, 0);
+        // Asked again on the same socket: never a second prefix.
+        ASSERT_TRUE(s.SendMsg(ztnet::make_head(896, 196, 0), nullptr, true, 0, 0, true, tag.c_str()));
+        ASSERT_TRUE(dev.wait([&] { return dev.subscriptions().size() == 1; }, 5s));
+        auto tags = dev.relay_tags();
+        if (c.prefixed) {
+            ASSERT_EQ(tags.size(), 1u);
+            EXPECT_EQ(tags[0], tag);
+        } else {
+            EXPECT_TRUE(tags.empty());
+        }
+        auto msgs = dev.messages();
+        ASSERT_EQ(msgs.size(), 2u);
+        EXPECT_FALSE(msgs[1].trailer) << "no trailer after the first message";
     }
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -357,4 +360,109 @@ TEST(NetUnits, HexShaAndGcmHelpers)
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 0u);
     EXPECT_EQ(zt_aes256gcm_encrypt(key, 16, plain.data(), plain.size(), out1.data(), out1.size(), &a, 1), 0u);
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out2.data(), 28, dec.data(), dec.size(), &a, 1), 0u);
+}
+
+namespace {
+
+// A wrapper reading what was written into a socket pair beforehand.
+struct FedSocket : ZTSyncSocketWrapper {
+    explicit FedSocket(const Bytes& data)
+    {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+            return;
+        int big = 4 << 20;
+        setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+        size_t off = 0;
+        while (off < data.size()) {
+            ssize_t w = ::write(sv[0], data.data() + off, data.size() - off);
+            if (w <= 0)
+                break;
+            off += size_t(w);
+        }
+        ::close(sv[0]);
+        fd_ = sv[1];
+        tcp_ = true;
+    }
+};
+
+Bytes pack_bytes(uint8_t type, uint16_t num, uint16_t no, uint16_t size)
+{
+    PackHead h{};
+    h.PackType = type;
+    h.PackNum = num;
+    h.PackNo = no;
+    h.PackSize = size;
+    Bytes b(12);
+    memcpy(b.data(), &h, 12);
+    b.resize(12 + std::min<size_t>(size, 9000), 0x31);
+    return b;
+}
+
+Bytes v1_message(uint32_t msg_size, uint32_t frame_payload, size_t actual)
+{
+    MsgHeadWrap env{};
+    env.MsgType = 10003;
+    env.MsgSize = msg_size;
+    Bytes m(16 + actual, 0);
+    memcpy(m.data(), &env, 16);
+    if (actual >= 272)
+        put32(m.data() + 16, 272);
+    if (actual >= 272 + 16 + 40) {
+        memcpy(m.data() + 16 + 272 + 16, "ZTFmI", 5);
+        put32(m.data() + 16 + 272 + 16 + 12, frame_payload);
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(NetUnits, PacksAndV1FramesAreBoundedBySize)
+{
+    struct PackCase {
+        const char* name;
+        Bytes wire;
+        bool ok;
+    } packs[] = {
+        {"largest data", pack_bytes(0, 1, 0, 8192), true},
+        {"8193 data bytes", pack_bytes(0, 1, 0, 8193), false},
+        {"index beyond count", pack_bytes(0, 2, 2, 10), false},
+        {"other pack type, unchecked index", pack_bytes(3, 2, 5, 10), true},
+        {"truncated", [] { Bytes b = pack_bytes(0, 1, 0, 100); b.resize(50); return b; }(), false},
+    };
+    for (const PackCase& c : packs) {
+        SCOPED_TRACE(c.name);
+        FedSocket s(c.wire);
+        auto p = std::make_unique<PackBuf>();
+        EXPECT_EQ(s.RecvPack(*p), c.ok);
+    }
+
+    struct V1Case {
+        const char* name;
+        Bytes wire;
+        bool ok;
+    } frames[] = {
+        {"a plain frame", v1_message(272 + 16 + 40 + 8, 8, 272 + 16 + 40 + 8), true},
+        {"frame longer than the message", v1_message(272 + 16 + 40 + 8, 9, 272 + 16 + 40 + 8), false},
+        {"frame length wrapping", v1_message(272 + 16 + 40 + 8, 0xFFFFFFF0u, 272 + 16 + 40 + 8), false},
+        {"nothing behind the block", v1_message(272, 0, 272), false},
+        {"above the 16 MiB cap", v1_message(16777217, 8, 400), false},
+    };
+    for (const V1Case& c : frames) {
+        SCOPED_TRACE(c.name);
+        FedSocket s(c.wire);
+        FrameBuf fb;
+        bool ok = s.RecvFrameV1(fb, nullptr);
+        EXPECT_EQ(ok, c.ok);
+        if (ok) {
+            EXPECT_EQ(fb.frame_len, 48u);
+            EXPECT_EQ(memcmp(fb.frame(), "ZTFmI", 5), 0);
+        }
+        EXPECT_LE(fb.block.size(), 16777216u) << "no allocation beyond the cap";
+    }
+    // Not an envelope: refused from the head.
+    Bytes plain = message(31, 0, 0, 1, {});
+    FedSocket s(plain);
+    FrameBuf fb;
+    EXPECT_FALSE(s.RecvFrameV1(fb, nullptr));
 }
