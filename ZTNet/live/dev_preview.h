@@ -42,6 +42,8 @@ public:
     bool RemoveSubscriber(void* handle);
     bool HasSubscriber(void* handle);
     bool SameKey(const ZTNetPreviewParam& rec) const;
+    // The task ended (one pass without reconnection): nobody new joins it.
+    bool Finished() { return finished_event_.is_set(); }
     void CloseStream() override;
     uint64_t TakeBitRate();
 

@@ -44,7 +44,9 @@ void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
     DevPreview* found = nullptr;
     for (LiveStreamLink* l : c->live_streams()) {
         DevPreview* p = static_cast<DevPreview*>(l);
-        if (p->SameKey(rec)) {
+        // A stream whose single pass is over would never give a joiner a
+        // frame: the joiner gets a stream of its own instead.
+        if (p->SameKey(rec) && !p->Finished()) {
             found = p;
             break;
         }

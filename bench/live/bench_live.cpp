@@ -249,7 +249,6 @@ int main(int argc, char** argv)
     }
 
     ZTNetInit();
-    ZTNetSetEncription(0);
     ZTPlayInitPlayLib(4, 0, nullptr);
     Conn sub_conn, main_conn;
     if (!sub_conn.start(ports[0]) || !main_conn.start(ports[1])) {

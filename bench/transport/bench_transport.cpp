@@ -14,6 +14,7 @@
 #include <zt_devsim/devsim.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -44,6 +45,28 @@ double cpu_seconds(clockid_t id)
     timespec ts{};
     clock_gettime(id, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// User and system CPU of the calling thread, in seconds.
+void thread_times(double& user, double& sys)
+{
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    user = double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6;
+    sys = double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system CPU of all io threads, each read on its own thread.
+void pool_times(zt::io_service_pool& pool, double& user, double& sys)
+{
+    user = sys = 0;
+    for (auto& svc : pool.services())
+        svc->sync_post([&] {
+            double u = 0, s = 0;
+            thread_times(u, s);
+            user += u;
+            sys += s;
+        });
 }
 
 struct Stats {
@@ -161,6 +184,8 @@ int main(int argc, char** argv)
     }
 
     std::this_thread::sleep_for(std::chrono::seconds(1)); // connections up, buffers grown
+    double user0 = 0, sys0 = 0;
+    pool_times(pool, user0, sys0);
     double cpu0 = 0;
     for (clockid_t id : clocks)
         cpu0 += cpu_seconds(id);
@@ -171,6 +196,8 @@ int main(int argc, char** argv)
     double cpu1 = 0;
     for (clockid_t id : clocks)
         cpu1 += cpu_seconds(id);
+    double user1 = 0, sys1 = 0;
+    pool_times(pool, user1, sys1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
     for (void* w : wrappers)
@@ -184,6 +211,11 @@ int main(int argc, char** argv)
     const double rate = openssl_gcm_rate(frame_len);
     const double ref_cpu = rate > 0 ? double(bytes) / rate : 0;
     const double ratio = ref_cpu > 0 ? transport_cpu / ref_cpu : 0;
+    // openssl speed counts user time only; the transport's system time is
+    // the kernel's socket work (copy out, TCP acks, sleeping and waking).
+    const double user_cpu = user1 - user0, sys_cpu = sys1 - sys0;
+    const double user_ratio = ref_cpu > 0 ? user_cpu / ref_cpu : 0;
+    const double us_per_frame = nframes ? transport_cpu * 1e6 / double(nframes) : 0;
 
     std::vector<uint32_t> lat;
     {
@@ -204,18 +236,20 @@ int main(int argc, char** argv)
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("%d streams x %.1f Mbit/s, %d s: %llu frames, %.1f Mbit/s received\n", streams, mbit, seconds,
                 static_cast<unsigned long long>(nframes), mbit_in);
-    std::printf("transport I/O threads: %.3f s CPU (%zu threads)\n", transport_cpu, clocks.size());
+    std::printf("transport I/O threads: %.3f s CPU (%zu threads), %.1f us per frame; user %.3f s, system %.3f s\n",
+                transport_cpu, clocks.size(), us_per_frame, user_cpu, sys_cpu);
     std::printf("openssl speed aes-256-gcm decrypt, %zu-byte blocks: %.0f MB/s -> %.3f s for the same bytes\n",
                 frame_len, rate / 1e6, ref_cpu);
-    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2)\n", ratio);
+    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2); user time only: %.2f\n", ratio, user_ratio);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
     std::printf("%u cores, load average %.2f\n", cores, load1);
     std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
-                "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"openssl_gcm_cpu_s\": %.4f, "
-                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
+                "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"transport_user_cpu_s\": %.4f, "
+                "\"transport_sys_cpu_s\": %.4f, \"transport_us_per_frame\": %.1f, \"openssl_gcm_cpu_s\": %.4f, "
+                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"user_ratio\": %.2f, \"goal_ratio\": 2.0, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
                 "\"cores\": %u, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, ref_cpu, rate / 1e6, ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
+                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, user_ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
     return nframes > 0 && rate > 0 ? 0 : 1;
 }

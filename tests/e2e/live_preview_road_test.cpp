@@ -126,7 +126,6 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     XSync(dpy, False);
 
     ZTNetInit();
-    ZTNetSetEncription(0);
     ZTPlayInitPlayLib(4, 0, nullptr);
 
     zt_devsim::DeviceConfig cfg;

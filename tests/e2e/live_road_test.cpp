@@ -24,6 +24,9 @@
 // Last: Xlib defines None, Status and Bool as macros.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef ZT_HAVE_XCOMPOSITE
+#include <X11/extensions/Xcomposite.h>
+#endif
 
 #include <dlfcn.h>
 
@@ -124,6 +127,13 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
     ASSERT_NE(dpy, nullptr);
     Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
     XMapWindow(dpy, parent);
+#ifdef ZT_HAVE_XCOMPOSITE
+    // Other tests' windows share the screen and may cover this one: the
+    // redirected window keeps its own contents (and the player's child's).
+    int composite_event = 0, composite_error = 0;
+    if (XCompositeQueryExtension(dpy, &composite_event, &composite_error))
+        XCompositeRedirectWindow(dpy, parent, CompositeRedirectAutomatic);
+#endif
     XSync(dpy, False);
 
     zt_test::MediaSpec spec;

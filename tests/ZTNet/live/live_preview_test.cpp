@@ -20,7 +20,6 @@ public:
     void SetUp() override
     {
         ZTNetInit();
-        ZTNetSetEncription(0);
     }
     void TearDown() override { ZTNetRelease(); }
 };
@@ -243,7 +242,19 @@ TEST(LivePreview, RefusalWithoutReconnectionEndsAfterOnePass)
     EXPECT_EQ(r.status_copy(), (std::vector<uint32_t>{ZTNetMsgPreviewOpenStream, ZTNetMsgPreviewMaxPrevNumErr,
                                                        ZTNetMsgPreviewOpenStreamFail}));
     EXPECT_EQ(dev.live_opens().size(), 1u);
+
+    // The pass is over: a new requester of the same stream gets a stream of
+    // its own, not the ended one.
+    dev.set_faults(Faults{});
+    Requester late;
+    ZTNetPreviewParam lrec = late.record(0, 1, 0, false);
+    late.handle = ZTNetStartPreviewV1(conn.handle, &lrec);
+    ASSERT_TRUE(late.wait_frames(3));
+    EXPECT_EQ(late.status_copy().front(), ZTNetMsgPreviewOpenStream);
+    EXPECT_EQ(r.frame_copy().size(), 0u);
+    ZTNetStopPreview(conn.handle, &late.handle);
     ZTNetStopPreview(conn.handle, &r.handle);
+    EXPECT_EQ(dev.live_opens().size(), 2u);
 }
 
 // The device cuts the stream: 204, then the session opens again and the

@@ -1,4 +1,5 @@
 #include "stream_client.h"
+#include "flat_json.h"
 #include "zt_aes_gcm.h"
 #include "zt_assert.h"
 #include "zt_net_log.h"
@@ -9,6 +10,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -424,6 +426,37 @@ void stream_client::report_open(int result)
 net_error_code stream_client::parse_json(const char* text, std::size_t len, bool is_body, int& type,
                                          int& result, std::uint32_t& encrypt_length)
 {
+    // Media packets: a flat head and body read without jsoncpp. Whatever the
+    // scan cannot answer exactly (other shapes, values jsoncpp would refuse
+    // to convert, session ids) takes the full parse below.
+    flat_json fast;
+    if (fast.scan(text, len) && !fast.find("check_id")) {
+        const flat_json_member* t = fast.find("msg_type");
+        const flat_json_member* r = fast.find("result");
+        const flat_json_member* e = fast.find("encrypt_length");
+        auto fits = [](const flat_json_member* m, std::int64_t lo, std::int64_t hi) {
+            return !m || (m->is_int && m->num >= lo && m->num <= hi);
+        };
+        if (fits(t, INT_MIN, INT_MAX) && fits(r, INT_MIN, INT_MAX) && fits(e, 0, UINT_MAX)) {
+            if (t) {
+                type = static_cast<int>(t->num);
+                result = r ? static_cast<int>(r->num) : 200;
+            } else if (e) {
+                encrypt_length = static_cast<std::uint32_t>(e->num);
+                result = r ? static_cast<int>(r->num) : 200;
+                if (r && is_body)
+                    report_open(result);
+            } else if (r) {
+                result = static_cast<int>(r->num);
+                if (is_body)
+                    report_open(result);
+            } else {
+                log(ZT_LOG_ERR, "<parse_json> err, not found \"msg_type\" or \"check_id\" or \"result\"\n");
+                return NET_FAIL;
+            }
+            return NET_SUCCESS;
+        }
+    }
     // One reader per io thread: building one costs more than parsing the
     // small texts of a packet, and every media packet brings two.
     thread_local std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
