@@ -50,6 +50,7 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
     secrets.push_back(pw_digest);
     secrets.push_back(upper(pw_digest));
 
+    std::vector<uint16_t> ports;
     ::testing::internal::CaptureStdout();
     struct Case {
         LoginMode mode;
@@ -70,6 +71,7 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
         o.password = c.pass ? c.pass : password;
         o.customer_type = c.customer;
         Conn conn(dev.port(), rec, o);
+        ports.push_back(dev.port());
         if (c.pass) {
             EXPECT_TRUE(rec.wait_status(104, 10s));
         } else {
@@ -98,6 +100,14 @@ TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
     std::ifstream f(log_path, std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("ZTNetMsgLoginSuccess"), std::string::npos) << "the switches must be on";
+    // Every status is logged by name behind the connection's tag.
+    for (const char* name : {"ZTNetTypeNone", "ZTNetMsgConnectStart", "ZTNetMsgConnectSuccess", "ZTNetMsgLoginRequest",
+                             "ZTNetMsgLoginSuccess"}) {
+        std::string line = "] [127.0.0.1:" + std::to_string(ports[0]) + "] autoreconnect=0 " + name + "\n";
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(log.find("[127.0.0.1:" + std::to_string(ports[5]) + "] autoreconnect=0 ZTNetMsgLoginPasswordError\n"),
+              std::string::npos);
     for (const std::string& s : secrets) {
         ASSERT_GE(s.size(), 8u);
         EXPECT_EQ(log.find(s), std::string::npos) << "in the log: " << s;
