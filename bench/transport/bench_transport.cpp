@@ -6,6 +6,9 @@
 // the transport's I/O threads only, compared with what
 // `openssl speed -evp aes-256-gcm -decrypt` needs for the same bytes, and
 // the time from the simulator stamping a frame as sent to its callback.
+// Beside it: what a bare epoll_wait + recv receiver costs per packet for the
+// same streams and threads (the kernel's share, which no transport avoids),
+// and the transport's cost above that against AES-GCM.
 //
 // bench_transport [seconds] [streams] [mbit per stream]
 #include "HttpAPI/Net/src/io_service_pool.h"
@@ -13,8 +16,14 @@
 
 #include <zt_devsim/devsim.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -116,6 +125,94 @@ double openssl_gcm_rate(size_t block)
     return rate;
 }
 
+// What the kernel alone costs a receiver here: the same number of streams
+// and threads, each thread sleeping in epoll_wait and taking every packet
+// with one recv, nothing else. Loopback TCP, waking up and copying out are
+// in the transport's figure too; AES-GCM is not in this one. CPU seconds
+// per packet of `len` bytes, 0 when the sockets cannot be set up.
+double socket_floor_per_packet(int streams, int threads, size_t len, int seconds)
+{
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    if (ls < 0 || bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 64) != 0 ||
+        getsockname(ls, reinterpret_cast<sockaddr*>(&a), &al) != 0) {
+        if (ls >= 0)
+            close(ls);
+        return 0;
+    }
+    std::vector<int> in, out;
+    for (int i = 0; i < streams; ++i) {
+        int c = socket(AF_INET, SOCK_STREAM, 0);
+        if (c < 0 || connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            if (c >= 0)
+                close(c);
+            break;
+        }
+        int d = accept(ls, nullptr, nullptr);
+        if (d < 0) {
+            close(c);
+            break;
+        }
+        fcntl(c, F_SETFL, O_NONBLOCK);
+        in.push_back(c);
+        out.push_back(d);
+    }
+    close(ls);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> packets{0};
+    std::vector<double> cpu(size_t(threads), 0);
+    std::vector<std::thread> receivers, senders;
+    for (int t = 0; t < threads; ++t)
+        receivers.emplace_back([&, t] {
+            int ep = epoll_create1(0);
+            for (size_t i = size_t(t); i < in.size(); i += size_t(threads)) {
+                epoll_event ev{};
+                ev.events = EPOLLIN | EPOLLET;
+                ev.data.fd = in[i];
+                epoll_ctl(ep, EPOLL_CTL_ADD, in[i], &ev);
+            }
+            std::vector<char> buf(0x20000);
+            const double c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            while (!stop.load()) {
+                epoll_event evs[16];
+                const int n = epoll_wait(ep, evs, 16, 100);
+                for (int k = 0; k < n; ++k)
+                    if (recv(evs[k].data.fd, buf.data(), buf.size(), 0) > 0)
+                        packets.fetch_add(0); // keeps the loop honest
+            }
+            cpu[size_t(t)] = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+            close(ep);
+        });
+    const std::vector<char> packet(len, 'x');
+    for (size_t i = 0; i < out.size(); ++i)
+        senders.emplace_back([&, i] {
+            auto next = std::chrono::steady_clock::now();
+            while (!stop.load()) {
+                if (send(out[i], packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size()))
+                    packets.fetch_add(1);
+                next += std::chrono::microseconds(1000000 / kFps);
+                std::this_thread::sleep_until(next);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    for (auto& t : senders)
+        t.join();
+    for (auto& t : receivers)
+        t.join();
+    for (int fd : in)
+        close(fd);
+    for (int fd : out)
+        close(fd);
+    double total = 0;
+    for (double c : cpu)
+        total += c;
+    return packets.load() ? total / double(packets.load()) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,11 +308,16 @@ int main(int argc, char** argv)
     const double rate = openssl_gcm_rate(frame_len);
     const double ref_cpu = rate > 0 ? double(bytes) / rate : 0;
     const double ratio = ref_cpu > 0 ? transport_cpu / ref_cpu : 0;
-    // openssl speed counts user time only; the transport's system time is
-    // the kernel's socket work (copy out, TCP acks, sleeping and waking).
+    // The transport's system time is the kernel's socket work (copy out, TCP
+    // acks, sleeping and waking). The kernel splits user from system time by
+    // sampling at ticks: a rough split of an exact sum.
     const double user_cpu = user1 - user0, sys_cpu = sys1 - sys0;
-    const double user_ratio = ref_cpu > 0 ? user_cpu / ref_cpu : 0;
     const double us_per_frame = nframes ? transport_cpu * 1e6 / double(nframes) : 0;
+    // A packet is the frame plus prefix, heads and the cipher's IV and tag.
+    const double floor_per_packet =
+        socket_floor_per_packet(streams, int(clocks.size()), frame_len + 110, std::min(seconds, 4));
+    const double floor_cpu = floor_per_packet * double(nframes);
+    const double above_floor_ratio = ref_cpu > 0 ? (transport_cpu - floor_cpu) / ref_cpu : 0;
 
     std::vector<uint32_t> lat;
     {
@@ -240,16 +342,20 @@ int main(int argc, char** argv)
                 transport_cpu, clocks.size(), us_per_frame, user_cpu, sys_cpu);
     std::printf("openssl speed aes-256-gcm decrypt, %zu-byte blocks: %.0f MB/s -> %.3f s for the same bytes\n",
                 frame_len, rate / 1e6, ref_cpu);
-    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2); user time only: %.2f\n", ratio, user_ratio);
+    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2)\n", ratio);
+    std::printf("kernel alone (epoll_wait + one recv per packet, same streams and threads): %.1f us per packet; "
+                "transport above that / raw AES-GCM: %.2f\n",
+                floor_per_packet * 1e6, above_floor_ratio);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
     std::printf("%u cores, load average %.2f\n", cores, load1);
     std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
                 "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"transport_user_cpu_s\": %.4f, "
                 "\"transport_sys_cpu_s\": %.4f, \"transport_us_per_frame\": %.1f, \"openssl_gcm_cpu_s\": %.4f, "
-                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"user_ratio\": %.2f, \"goal_ratio\": 2.0, "
+                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
+                "\"socket_floor_us_per_frame\": %.1f, \"above_floor_ratio\": %.2f, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
                 "\"cores\": %u, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, user_ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
+                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, floor_per_packet * 1e6, above_floor_ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
     return nframes > 0 && rate > 0 ? 0 : 1;
 }

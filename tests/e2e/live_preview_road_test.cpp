@@ -18,11 +18,7 @@
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
-// Last: Xlib defines None, Status and Bool as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <dlfcn.h>
+#include "x_window.h"
 
 using namespace std::chrono_literals;
 
@@ -71,42 +67,10 @@ struct Rgb {
     int r, g, b;
 };
 
-// The player's child window of parent, read back.
-bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, int& w, int& h)
-{
-    Window root = 0, up = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
-        return false;
-    Window child = kids[0];
-    XFree(kids);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
-        return false;
-    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!img)
-        return false;
-    w = a.width;
-    h = a.height;
-    px.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
-    XDestroyImage(img);
-    return true;
-}
-
 Rgb at(const std::vector<uint32_t>& px, int w, int x, int y)
 {
     uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
     return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
-}
-
-void pin_gl_drivers()
-{
-    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
 
 class LivePreviewRoad : public ::testing::TestWithParam<zt_devsim::MediaKind> {};
@@ -118,12 +82,10 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     const char* display_name = std::getenv("DISPLAY");
     if (!display_name || !*display_name)
         GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
-    pin_gl_drivers();
+    zt_test::pin_gl_drivers();
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(dpy, parent);
-    XSync(dpy, False);
+    Window parent = zt_test::open_test_window(dpy, kWidth, kHeight);
 
     ZTNetInit();
     ZTPlayInitPlayLib(4, 0, nullptr);
@@ -192,7 +154,7 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     bool shown = false;
     for (auto until = std::chrono::steady_clock::now() + 15s; !shown && std::chrono::steady_clock::now() < until;
          std::this_thread::sleep_for(100ms)) {
-        if (!read_child(dpy, parent, px, w, h))
+        if (!zt_test::read_child(dpy, parent, px, w, h))
             continue;
         shown = true;
         seen.clear();

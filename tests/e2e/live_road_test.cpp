@@ -21,14 +21,7 @@
 #include "ZTPlay.h"
 #include "zt_media_fixture.h"
 
-// Last: Xlib defines None, Status and Bool as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#ifdef ZT_HAVE_XCOMPOSITE
-#include <X11/extensions/Xcomposite.h>
-#endif
-
-#include <dlfcn.h>
+#include "x_window.h"
 
 using namespace std::chrono_literals;
 using clk = std::chrono::steady_clock;
@@ -85,34 +78,15 @@ struct Road {
 // Share of non-black pixels in the player's child window of the parent.
 double lit_share(Display* dpy, Window parent)
 {
-    Window root = 0, up = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
-        return -1;
-    Window child = kids[0];
-    XFree(kids);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
-        return -1;
-    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!img)
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!zt_test::read_child(dpy, parent, px, w, h))
         return -1;
     long lit = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if ((XGetPixel(img, x, y) & 0xFFFFFF) != 0)
-                ++lit;
-    XDestroyImage(img);
-    return double(lit) / double(a.width * a.height);
-}
-
-// Mesa unloads its drivers at eglTerminate; kept loaded, what they hold
-// at exit is reported with names and can be told apart from ours.
-void pin_gl_drivers()
-{
-    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    for (uint32_t v : px)
+        if (v != 0)
+            ++lit;
+    return double(lit) / double(px.size());
 }
 
 } // namespace
@@ -122,19 +96,10 @@ TEST(LiveRoad, SimulatorToWindowEveryFrameShownFirstPictureWithinCushion)
     const char* display_name = std::getenv("DISPLAY");
     if (!display_name || !*display_name)
         GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
-    pin_gl_drivers();
+    zt_test::pin_gl_drivers();
     Display* dpy = XOpenDisplay(nullptr);
     ASSERT_NE(dpy, nullptr);
-    Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 320, 240, 0, 0, 0);
-    XMapWindow(dpy, parent);
-#ifdef ZT_HAVE_XCOMPOSITE
-    // Other tests' windows share the screen and may cover this one: the
-    // redirected window keeps its own contents (and the player's child's).
-    int composite_event = 0, composite_error = 0;
-    if (XCompositeQueryExtension(dpy, &composite_event, &composite_error))
-        XCompositeRedirectWindow(dpy, parent, CompositeRedirectAutomatic);
-#endif
-    XSync(dpy, False);
+    Window parent = zt_test::open_test_window(dpy, 320, 240);
 
     zt_test::MediaSpec spec;
     spec.codec = zt_test::Codec::H264;

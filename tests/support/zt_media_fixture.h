@@ -42,6 +42,22 @@ struct MediaSpec {
     int pic_height() const { return out_height ? out_height : height; }
 };
 
+inline MediaSpec media_spec(Codec c, int w, int h, int frames, int gop, const std::string& pix_fmt = "",
+                            const std::string& filter = "", int out_w = 0, int out_h = 0)
+{
+    MediaSpec s;
+    s.codec = c;
+    s.width = w;
+    s.height = h;
+    s.frames = frames;
+    s.gop = gop;
+    s.pix_fmt = pix_fmt;
+    s.filter = filter;
+    s.out_width = out_w;
+    s.out_height = out_h;
+    return s;
+}
+
 struct AccessUnit {
     std::vector<uint8_t> data; // start-code form for H.264/H.265, one JPEG for MJPEG
     bool key = false;

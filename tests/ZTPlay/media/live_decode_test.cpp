@@ -98,25 +98,15 @@ struct Segment {
     int removed; // index of an access unit lost on the way, -1 none
 };
 
-MediaSpec spec(Codec c, int w, int h, int frames, int gop)
-{
-    MediaSpec s;
-    s.codec = c;
-    s.width = w;
-    s.height = h;
-    s.frames = frames;
-    s.gop = gop;
-    return s;
-}
 
 } // namespace
 
 TEST(LiveDecode, OnePicturePerFrameEqualToFfmpegsDecode)
 {
     ZTPlayInitPlayLib(4, 0, nullptr); // the desktop client
-    const MediaSpec h264 = spec(Codec::H264, 320, 240, 12, 6);
-    const MediaSpec h265 = spec(Codec::H265, 320, 240, 12, 6);
-    const MediaSpec mjpeg = spec(Codec::MJPEG, 320, 240, 6, 1);
+    const MediaSpec h264 = media_spec(Codec::H264, 320, 240, 12, 6);
+    const MediaSpec h265 = media_spec(Codec::H265, 320, 240, 12, 6);
+    const MediaSpec mjpeg = media_spec(Codec::MJPEG, 320, 240, 6, 1);
     struct Case {
         const char* name;
         unsigned kind;
@@ -131,10 +121,10 @@ TEST(LiveDecode, OnePicturePerFrameEqualToFfmpegsDecode)
         // The stream changes codec and size under the same instance.
         {"codec and size changes",
          ZTPLAY_KIND_NET_STREAM,
-         {{spec(Codec::H264, 320, 240, 6, 6), -1},
-          {spec(Codec::H265, 176, 144, 6, 3), -1},
-          {spec(Codec::MJPEG, 160, 120, 3, 1), -1},
-          {spec(Codec::H264, 352, 288, 6, 6), -1}}},
+         {{media_spec(Codec::H264, 320, 240, 6, 6), -1},
+          {media_spec(Codec::H265, 176, 144, 6, 3), -1},
+          {media_spec(Codec::MJPEG, 160, 120, 3, 1), -1},
+          {media_spec(Codec::H264, 352, 288, 6, 6), -1}}},
         // Decode-only play: no view, no picture callback, paced pictures to the render callback.
         {"h264 decode only", ZTPLAY_KIND_DECODE, {{h264, -1}}},
     };

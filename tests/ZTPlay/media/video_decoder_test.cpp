@@ -106,21 +106,6 @@ protected:
     }
 };
 
-MediaSpec spec(Codec c, int w, int h, int frames, int gop, const std::string& pix_fmt = "",
-               const std::string& filter = "", int ow = 0, int oh = 0)
-{
-    MediaSpec s;
-    s.codec = c;
-    s.width = w;
-    s.height = h;
-    s.frames = frames;
-    s.gop = gop;
-    s.pix_fmt = pix_fmt;
-    s.filter = filter;
-    s.out_width = ow;
-    s.out_height = oh;
-    return s;
-}
 
 } // namespace
 
@@ -129,10 +114,10 @@ MediaSpec spec(Codec c, int w, int h, int frames, int gop, const std::string& pi
 TEST_F(VideoDecoder, EveryFrameDecodesToFfmpegsPicture)
 {
     const MediaSpec cases[] = {
-        spec(Codec::H264, 320, 240, 12, 6),
-        spec(Codec::H265, 320, 240, 12, 6),
-        spec(Codec::MJPEG, 320, 240, 6, 1),
-        spec(Codec::MJPEG, 66, 50, 4, 1, "yuvj420p", "format=yuv444p,crop=65:49:0:0", 65, 49),
+        media_spec(Codec::H264, 320, 240, 12, 6),
+        media_spec(Codec::H265, 320, 240, 12, 6),
+        media_spec(Codec::MJPEG, 320, 240, 6, 1),
+        media_spec(Codec::MJPEG, 66, 50, 4, 1, "yuvj420p", "format=yuv444p,crop=65:49:0:0", 65, 49),
     };
     for (const MediaSpec& s : cases) {
         std::string es = make_elementary_stream(s);
@@ -162,11 +147,11 @@ TEST_F(VideoDecoder, OtherLayoutsAndDepthsBecomeI420)
         const char* ref_fmt; // ffmpeg's conversion to compare chroma against
         double luma_tolerance;
     } cases[] = {
-        {spec(Codec::MJPEG, 320, 240, 3, 1, "yuvj422p"), "yuvj420p", 0.0},
-        {spec(Codec::MJPEG, 320, 240, 3, 1, "yuvj444p"), "yuvj420p", 0.0},
-        {spec(Codec::MJPEG, 66, 50, 2, 1, "yuvj422p", "format=yuv444p,crop=65:49:0:0", 65, 49), "yuvj420p", 0.0},
-        {spec(Codec::H264, 320, 240, 4, 4, "yuv420p10le"), "yuv420p", 1.0},
-        {spec(Codec::H265, 320, 240, 4, 4, "yuv422p10le"), "yuv420p", 1.0},
+        {media_spec(Codec::MJPEG, 320, 240, 3, 1, "yuvj422p"), "yuvj420p", 0.0},
+        {media_spec(Codec::MJPEG, 320, 240, 3, 1, "yuvj444p"), "yuvj420p", 0.0},
+        {media_spec(Codec::MJPEG, 66, 50, 2, 1, "yuvj422p", "format=yuv444p,crop=65:49:0:0", 65, 49), "yuvj420p", 0.0},
+        {media_spec(Codec::H264, 320, 240, 4, 4, "yuv420p10le"), "yuv420p", 1.0},
+        {media_spec(Codec::H265, 320, 240, 4, 4, "yuv422p10le"), "yuv420p", 1.0},
     };
     for (const Case& c : cases) {
         const MediaSpec& s = c.s;
@@ -203,7 +188,7 @@ TEST_F(VideoDecoder, OtherLayoutsAndDepthsBecomeI420)
 TEST_F(VideoDecoder, GapInPredictedFramesWaitsForKeyFrame)
 {
     for (Codec codec : {Codec::H264, Codec::H265}) {
-        MediaSpec s = spec(codec, 320, 240, 15, 5);
+        MediaSpec s = media_spec(codec, 320, 240, 15, 5);
         std::string es = make_elementary_stream(s);
         std::vector<AccessUnit> aus = load_access_units(es, codec);
         std::vector<Planes> ref = load_reference_420(reference_decode(es, codec), s.width, s.height);
@@ -242,11 +227,11 @@ TEST_F(VideoDecoder, GapInPredictedFramesWaitsForKeyFrame)
 TEST_F(VideoDecoder, CodecAndSizeChangesKeepDecoding)
 {
     const MediaSpec parts[] = {
-        spec(Codec::H264, 320, 240, 4, 4),
-        spec(Codec::H265, 320, 240, 4, 4),
-        spec(Codec::H264, 176, 144, 4, 4),
-        spec(Codec::MJPEG, 176, 144, 2, 1),
-        spec(Codec::H264, 320, 240, 4, 4),
+        media_spec(Codec::H264, 320, 240, 4, 4),
+        media_spec(Codec::H265, 320, 240, 4, 4),
+        media_spec(Codec::H264, 176, 144, 4, 4),
+        media_spec(Codec::MJPEG, 176, 144, 2, 1),
+        media_spec(Codec::H264, 320, 240, 4, 4),
     };
     int number = 1;
     for (const MediaSpec& s : parts) {
@@ -275,7 +260,7 @@ TEST(VideoDecodeWrapperRules, CodecClasses)
 // Frames the decoder must not see are refused before decoding.
 TEST_F(VideoDecoder, RefusesBadFrames)
 {
-    MediaSpec s = spec(Codec::H264, 320, 240, 4, 4);
+    MediaSpec s = media_spec(Codec::H264, 320, 240, 4, 4);
     std::vector<AccessUnit> aus = access_units(s);
     ASSERT_EQ(aus.size(), 4u);
 
@@ -318,7 +303,7 @@ TEST_F(VideoDecoder, RefusesBadFrames)
 // frames wait for the next key frame.
 TEST_F(VideoDecoder, DecodeErrorWaitsForKeyFrame)
 {
-    MediaSpec s = spec(Codec::MJPEG, 320, 240, 2, 1);
+    MediaSpec s = media_spec(Codec::MJPEG, 320, 240, 2, 1);
     std::vector<AccessUnit> aus = access_units(s);
     ASSERT_EQ(aus.size(), 2u);
     AccessUnit broken = aus[0];

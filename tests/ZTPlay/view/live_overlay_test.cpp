@@ -54,17 +54,6 @@ struct Live {
     }
 };
 
-std::vector<uint8_t> yellow_png()
-{
-    std::string path = cache_dir() + "/view_yellow_8x8.png";
-    cached_file(path, [](const std::string& tmp) {
-        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=yellow:s=8x8 "
-                           "-frames:v 1 -pix_fmt rgba -update 1 -f image2 -c:v png " +
-                           shell_quote(tmp));
-    });
-    return read_file(path);
-}
-
 void no_draw(void*, void*) {}
 void no_draw_fun(void*, unsigned, unsigned, void*, unsigned, unsigned) {}
 int no_before(void*, void*) { return 0; }

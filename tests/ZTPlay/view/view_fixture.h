@@ -179,4 +179,16 @@ inline bool eventually(const std::function<bool()>& pred, int timeout_ms = 5000)
     return true;
 }
 
+// A yellow opaque PNG made by ffmpeg.
+inline std::vector<uint8_t> yellow_png()
+{
+    std::string path = cache_dir() + "/view_yellow_8x8.png";
+    cached_file(path, [](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=yellow:s=8x8 "
+                           "-frames:v 1 -pix_fmt rgba -update 1 -f image2 -c:v png " +
+                           shell_quote(tmp));
+    });
+    return read_file(path);
+}
+
 } // namespace zt_view_test

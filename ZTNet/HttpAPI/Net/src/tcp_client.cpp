@@ -210,16 +210,7 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
         return;
     }
 
-    bool drained = false;
     if (session_state_ == kOpening) {
-        // Reads after a wait must not block the io thread.
-        error_code nb;
-        socket_.non_blocking(true, nb);
-        if (nb) {
-            session_state_ = kFinished;
-            stop_with_error(&nb, "start session error");
-            return;
-        }
         handle_connect_status(kStatusConnected);
         buffer hello;
         if (packer(hello) != NET_SUCCESS) {
@@ -234,7 +225,6 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
         wait_supervision();
     } else {
         unanswered_ = 0;
-        drained = n < read_offered_;
         recv_.update_write_index(n);
         if (unpacker(recv_) != NET_SUCCESS) {
             session_state_ = kFinished;
@@ -257,42 +247,10 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
     reading_ = true;
     session_state_ = kReading;
     auto self = shared_from_this();
-    if (drained) {
-        // This read emptied the socket: wait for more instead of a read that
-        // would come back empty, one system call per packet for nothing.
-        // Safe because that read ran in this very handler: nothing polled
-        // the socket since, so data that came after it is still reported.
-        wait_readable();
-        return;
-    }
-    boost::asio::post(service_->context(),
-                      [self] { self->guarded("read", [&] { self->handle_readable(error_code()); }); });
-}
-
-void tcp_client::wait_readable()
-{
-    auto self = shared_from_this();
-    socket_.async_wait(boost::asio::ip::tcp::socket::wait_read, [self](const error_code& e) {
-        self->guarded("read", [&] { self->handle_readable(e); });
-    });
-}
-
-// Every read of the connection: one non-blocking read in the handler that
-// then decides whether to wait (see start_session).
-void tcp_client::handle_readable(const error_code& ec)
-{
-    if (ec || stopped_ || !socket_.is_open()) {
-        start_session(ec, 0);
-        return;
-    }
-    read_offered_ = recv_.writable();
-    error_code e;
-    const std::size_t got = socket_.read_some(boost::asio::buffer(recv_.write_ptr(), recv_.writable()), e);
-    if (e == boost::asio::error::would_block || e == boost::asio::error::try_again) {
-        wait_readable(); // nothing there yet
-        return;
-    }
-    start_session(e, got);
+    socket_.async_read_some(boost::asio::buffer(recv_.write_ptr(), recv_.writable()),
+                            [self](const error_code& e, std::size_t got) {
+                                self->guarded("read", [&] { self->start_session(e, got); });
+                            });
 }
 
 void tcp_client::wait_supervision()

@@ -82,8 +82,6 @@ private:
     void handle_resolve(const error_code& ec, const boost::asio::ip::tcp::resolver::results_type& results);
     void handle_async_timer(const error_code& ec);
     void start_session(const error_code& ec, std::size_t n);
-    void handle_readable(const error_code& ec);
-    void wait_readable();
     void handle_read_write_timer(const error_code& ec);
     void handle_send(const error_code& ec, std::size_t n);
     void handle_reconnect(const error_code& ec);
@@ -122,8 +120,6 @@ private:
     std::atomic<bool> stopped_{false};
     bool heartbeat_on_ = true;
     bool connecting_ = false, reading_ = false, writing_ = false;
-    // Room offered to the last read; a read that took less emptied the socket.
-    std::size_t read_offered_ = 0;
     bool deadline_pending_ = false, supervision_pending_ = false;
     bool closed_reported_ = false;
     std::deque<buffer> send_queue_;

@@ -1,0 +1,67 @@
+// X window helpers for tests that read back what the player drew.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <dlfcn.h>
+
+// Last: Xlib defines None, Status and Bool as macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#ifdef ZT_HAVE_XCOMPOSITE
+#include <X11/extensions/Xcomposite.h>
+#endif
+
+namespace zt_test {
+
+// Mesa unloads its drivers at eglTerminate; kept loaded, what they hold
+// at exit is reported with names and can be told apart from ours.
+inline void pin_gl_drivers()
+{
+    for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+}
+
+// A mapped top-level window at 0,0. Other tests' windows share the screen and
+// may cover it: redirected, it keeps its own contents (and the player's child's).
+inline Window open_test_window(Display* dpy, int width, int height)
+{
+    Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+    XMapWindow(dpy, w);
+#ifdef ZT_HAVE_XCOMPOSITE
+    int composite_event = 0, composite_error = 0;
+    if (XCompositeQueryExtension(dpy, &composite_event, &composite_error))
+        XCompositeRedirectWindow(dpy, w, CompositeRedirectAutomatic);
+#endif
+    XSync(dpy, False);
+    return w;
+}
+
+// The player's child window of parent, read back as 0xRRGGBB pixels.
+inline bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, int& w, int& h)
+{
+    Window root = 0, up = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
+        return false;
+    Window child = kids[0];
+    XFree(kids);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
+        return false;
+    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img)
+        return false;
+    w = a.width;
+    h = a.height;
+    px.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return true;
+}
+
+} // namespace zt_test
