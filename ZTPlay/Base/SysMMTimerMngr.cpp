@@ -69,14 +69,20 @@ void CSysMMTimerMngr::TimeLine()
 
 int CSysMMTimerMngr::AddTimer(uint64_t due_ms, TimerCallback callback, void* user)
 {
+    bool first;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_timers.begin();
         while (it != m_timers.end() && it->due_ms <= due_ms)
             ++it;
+        first = it == m_timers.begin();
         m_timers.insert(it, Timer{due_ms, callback, user});
     }
-    sl_event_set(&m_wake);
+    // Behind the first entry the timer line's wait stays as it is: waking
+    // it would only recompute the same wait (many live views add one
+    // timer per picture, nearly always at the back).
+    if (first)
+        sl_event_set(&m_wake);
     return 0;
 }
 
