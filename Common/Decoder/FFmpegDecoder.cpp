@@ -71,6 +71,7 @@ CFFmpegDecoder::~CFFmpegDecoder()
 {
     ResetDecoder();
     av_packet_free(&m_pPacket);
+    av_buffer_unref(&m_pPacketBuffer);
 }
 
 int CFFmpegDecoder::CodecIdFor(unsigned codec_number)
@@ -173,14 +174,24 @@ int CFFmpegDecoder::DecodeFrameV1(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out
 
     // libavcodec reads up to AV_INPUT_BUFFER_PADDING_SIZE bytes past the
     // end of a packet; the frame has none, so the payload goes through a
-    // padded buffer that is reused from frame to frame.
-    if (m_packetBuffer.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
-        m_packetBuffer.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
-    std::memcpy(m_packetBuffer.data(), payload, size);
-    std::memset(m_packetBuffer.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    // padded buffer that is reused from frame to frame. The packet holds a
+    // reference to it: a packet without one is copied again by libavcodec.
+    const size_t need = size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (!m_pPacketBuffer || size_t(m_pPacketBuffer->size) < need || !av_buffer_is_writable(m_pPacketBuffer)) {
+        size_t grown = m_pPacketBuffer && size_t(m_pPacketBuffer->size) > need ? size_t(m_pPacketBuffer->size) : need;
+        av_buffer_unref(&m_pPacketBuffer);
+        m_pPacketBuffer = grown <= size_t(INT_MAX) ? av_buffer_alloc(grown) : nullptr;
+        if (!m_pPacketBuffer)
+            return -1;
+    }
+    std::memcpy(m_pPacketBuffer->data, payload, size);
+    std::memset(m_pPacketBuffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
 
     av_packet_unref(m_pPacket);
-    m_pPacket->data = m_packetBuffer.data();
+    m_pPacket->buf = av_buffer_ref(m_pPacketBuffer);
+    if (!m_pPacket->buf)
+        return -1;
+    m_pPacket->data = m_pPacketBuffer->data;
     m_pPacket->size = static_cast<int>(size);
     m_pPacket->pts = static_cast<int64_t>(frame->Pts);
     m_pPacket->dts = AV_NOPTS_VALUE;
@@ -194,8 +205,7 @@ int CFFmpegDecoder::DecodeFrameV1(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out
         avcodec_receive_frame(m_pContext, m_pFrame);
         sent = avcodec_send_packet(m_pContext, m_pPacket);
     }
-    m_pPacket->data = nullptr;
-    m_pPacket->size = 0;
+    av_packet_unref(m_pPacket); // gives the buffer back for the next frame
 
     if (m_nCodecId != AV_CODEC_ID_MJPEG)
         zt_write_mp4_to_annexb(payload, size);

@@ -6,6 +6,7 @@
 
 #include "Decoder/BaseDecoder.h"
 
+struct AVBufferRef;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
@@ -59,7 +60,7 @@ private:
     AVPacket* m_pPacket = nullptr;
     int m_nCodecId = 0;
     unsigned m_nCodecNumber = 0;
-    std::vector<unsigned char> m_packetBuffer; // payload plus libavcodec's padding
+    AVBufferRef* m_pPacketBuffer = nullptr; // payload plus libavcodec's padding
     std::vector<unsigned char> m_convert;      // converted I420 planes
 };
 

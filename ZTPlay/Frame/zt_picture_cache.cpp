@@ -7,9 +7,13 @@
 
 namespace {
 
-constexpr size_t kMinCached = 512 * 1024;     // smaller blocks come cheap from the heap
+// Sub-stream pictures (320x180 is 86 KB) are kept too: freed from a pool
+// thread's arena they get trimmed and every new one faults its pages in
+// again. Many live views each free one picture per frame, so the cache
+// must hold enough blocks for all of them.
+constexpr size_t kMinCached = 32 * 1024;
 constexpr size_t kMaxCachedBytes = 96u << 20; // what idle blocks may hold in all
-constexpr size_t kMaxBlocks = 32;
+constexpr size_t kMaxBlocks = 512;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kEnabled = false; // let the sanitizer see every use after free

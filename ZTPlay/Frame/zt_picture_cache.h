@@ -1,6 +1,6 @@
-// Large picture allocations are kept for reuse: a 1080p picture is 3 MB,
-// which the C library maps fresh on every allocation, and faulting those
-// pages in costs as much as the copy into them. Blocks handed out are plain
+// Picture allocations are kept for reuse: a 1080p picture is 3 MB, which
+// the C library maps fresh on every allocation, and faulting those pages in
+// costs as much as the copy into them. Blocks handed out are plain
 // malloc blocks, so free() stays valid for them.
 #pragma once
 #include <cstddef>
