@@ -36,13 +36,17 @@ std::string slurp(const std::string& path)
 TEST(LiveClient, OpenRequestFields)
 {
     std::mutex m;
+    std::condition_variable cv;
+    bool stored = false;
     fake::packet open;
     fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
         conn.handshake();
         {
             std::lock_guard<std::mutex> l(m);
             open = conn.open_request;
+            stored = true;
         }
+        cv.notify_all();
         conn.answer_heartbeats();
     });
     sink s;
@@ -51,7 +55,9 @@ TEST(LiveClient, OpenRequestFields)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(s.wait_status("open stream success"));
     zt_net_stop_preview(w);
-    std::lock_guard<std::mutex> l(m);
+    // The device keeps the request only after its reply has gone out.
+    std::unique_lock<std::mutex> l(m);
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(5), [&] { return stored; }));
     EXPECT_EQ(open.head["msg_type"].asInt(), 1);
     EXPECT_EQ(open.head["session_id"].asString(), "sess-1");
     EXPECT_EQ(open.body["check_id"].asString(), "chk-1");
