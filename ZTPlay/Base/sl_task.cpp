@@ -6,6 +6,7 @@
 #include <ctime>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/time.h>
 
 namespace {
@@ -20,6 +21,7 @@ struct sl_worker {
     pthread_cond_t cond;
     sl_worker* prev_idle = nullptr;
     sl_worker* next_idle = nullptr;
+    std::atomic<int> signals_in_flight{0}; // hand-overs that still have to signal cond
 };
 
 pthread_mutex_t g_pool_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -81,6 +83,9 @@ void* thread_main(void* arg)
         if (!have_task)
             break;
     }
+    // A hand-over of an earlier task may not have signalled yet.
+    while (w->signals_in_flight.load(std::memory_order_acquire) != 0)
+        sched_yield();
     pthread_cond_destroy(&w->cond);
     delete w;
     g_alive.fetch_sub(1);
@@ -99,12 +104,15 @@ extern "C" int sl_task_add(sl_task_fn fn, void* user)
 
     pthread_mutex_lock(&g_pool_mutex);
     if (sl_worker* w = g_idle_head) {
-        if (pthread_cond_signal(&w->cond) == 0) {
-            w->next = t;
-            unlink_idle(w);
-            pthread_mutex_unlock(&g_pool_mutex);
-            return 0;
-        }
+        w->next = t;
+        unlink_idle(w);
+        w->signals_in_flight.fetch_add(1, std::memory_order_relaxed);
+        pthread_mutex_unlock(&g_pool_mutex);
+        // Signalled after unlocking: a worker woken with the mutex still
+        // held would only block on it again, two context switches a task.
+        pthread_cond_signal(&w->cond);
+        w->signals_in_flight.fetch_sub(1, std::memory_order_release);
+        return 0;
     }
     pthread_mutex_unlock(&g_pool_mutex);
 
