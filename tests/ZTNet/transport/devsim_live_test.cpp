@@ -48,21 +48,6 @@ zt_devsim::DeviceConfig sim_config(zt_devsim::StreamCrypt crypt = zt_devsim::Str
     return cfg;
 }
 
-std::string preview_json(int port, const std::string& extra = "", const char* version = "v0")
-{
-    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
-           std::to_string(port) + ",\"version\":\"" + version +
-           "\",\"channel\":3,\"stream type\":\"sub stream\",\"session_index\":7,\"dbg_msg\":\"cam-sim\"" + extra + "}";
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 double seconds(clk::duration d) { return std::chrono::duration<double>(d).count(); }
 
 } // namespace

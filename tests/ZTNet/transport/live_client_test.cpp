@@ -15,21 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string preview_json(int port, const std::string& extra = "", const char* version = "v0")
-{
-    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
-           std::to_string(port) + ",\"version\":\"" + version +
-           "\",\"channel\":3,\"stream type\":\"sub stream\",\"session_index\":7,\"dbg_msg\":\"cam-test\"" + extra + "}";
-}
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 } // namespace
 
 // The open request names the channel and stream and carries the device's ids.

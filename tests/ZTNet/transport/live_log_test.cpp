@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // Runs one stream to its end and returns what went to stdout.
 std::string run_stream()
 {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,4 +92,20 @@ inline std::string status(const std::string& text, int index = 0)
     if (index)
         return "{\"status\":\"" + text + "\",\"session_index\":" + std::to_string(index) + "}";
     return "{\"status\":\"" + text + "\"}";
+}
+
+// A preview request for the device on 127.0.0.1:port, channel 3 sub stream.
+inline std::string preview_json(int port, const std::string& extra = "", const char* version = "v0")
+{
+    return std::string("{\"id\":\"dev-key-id\",\"key\":\"") + kTestKey + "\",\"ip\":\"127.0.0.1\",\"media port\":" +
+           std::to_string(port) + ",\"version\":\"" + version +
+           "\",\"channel\":3,\"stream type\":\"sub stream\",\"session_index\":7,\"dbg_msg\":\"cam-test\"" + extra + "}";
+}
+
+inline std::string slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
