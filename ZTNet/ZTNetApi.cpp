@@ -15,6 +15,27 @@
 extern "C" int zt_net_init(void*);
 extern "C" int zt_net_uninit(void*);
 
+namespace {
+// The fields every older connect record shares with the current one.
+template <class P>
+ZTNetConnectionParam common_connect_fields(const P* p)
+{
+    ZTNetConnectionParam v{};
+    v.address = p->address;
+    v.port = p->port;
+    v.user = p->user;
+    v.password = p->password;
+    v.reserved_value = p->reserved_value;
+    v.reserved_word = p->reserved_word;
+    v.user_data = p->user_data;
+    v.auto_reconnect = p->auto_reconnect;
+    v.alarm_callback = p->alarm_callback;
+    v.subscribe_alarm = p->subscribe_alarm;
+    v.status_callback_old = p->status_callback_old;
+    return v;
+}
+} // namespace
+
 extern "C" {
 
 int32_t ZTNetInit(void)
@@ -107,18 +128,7 @@ void* ZTNetConnectionStart(const ZTNetConnectParam* p)
 {
     if (!p)
         return nullptr;
-    ZTNetConnectionParam v{};
-    v.address = p->address;
-    v.port = p->port;
-    v.user = p->user;
-    v.password = p->password;
-    v.reserved_value = p->reserved_value;
-    v.reserved_word = p->reserved_word;
-    v.user_data = p->user_data;
-    v.auto_reconnect = p->auto_reconnect;
-    v.alarm_callback = p->alarm_callback;
-    v.subscribe_alarm = p->subscribe_alarm;
-    v.status_callback_old = p->status_callback_old;
+    ZTNetConnectionParam v = common_connect_fields(p);
     return ZTNetConnectionStartV1(&v);
 }
 
@@ -126,18 +136,7 @@ void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* p)
 {
     if (!p)
         return nullptr;
-    ZTNetConnectionParam v{};
-    v.address = p->address;
-    v.port = p->port;
-    v.user = p->user;
-    v.password = p->password;
-    v.reserved_value = p->reserved_value;
-    v.reserved_word = p->reserved_word;
-    v.user_data = p->user_data;
-    v.auto_reconnect = p->auto_reconnect;
-    v.alarm_callback = p->alarm_callback;
-    v.subscribe_alarm = p->subscribe_alarm;
-    v.status_callback_old = p->status_callback_old;
+    ZTNetConnectionParam v = common_connect_fields(p);
     v.p2p_type = p->p2p_type;
     v.id_server = p->id_server;
     v.login_flag = p->login_flag;

@@ -6,22 +6,9 @@
 #include <string>
 #include <vector>
 
-extern FILE* gZTNetLogFile;
-extern bool gEnableNetErr;
-extern bool gEnableBroadcastStatus;
-extern bool gEnableConnStatus;
-extern bool gEnableLoginStatus;
-extern bool gEnableMsgStatus;
-extern bool gEnablePreviewStatus;
-extern bool gEnableFrameData;
-extern bool gEnableRecordPlayStatus;
-extern bool gEnableDualtalkStatus;
-extern bool gEnableDownloadRecordStatus;
-extern bool gEnableRemoteUpgradeStatus;
-extern bool gEnableRemoteParamImportStatus;
-extern bool gEnableP2PStatus;
-extern bool gEnableHttpStatus;
-extern bool gEnableHttpStreamHeartBeatStatus;
+// The log file and the fifteen switches, shared with the transport.
+#include "../HttpAPI/Net/src/zt_net_log_switches.h"
+
 extern bool gEnableTutkManyConnection;
 
 // Serialises whole lines into gZTNetLogFile (shared with the transport's log).
