@@ -55,6 +55,7 @@ public:
             close(m_stdin);
         if (m_out)
             fclose(m_out);
+        if (getenv("ZT_KEEP_SIM")) return;
         std::string cmd = "rm -rf " + m_dir;
         (void)!system(cmd.c_str());
     }

@@ -338,7 +338,11 @@ class SnapHandler(socketserver.BaseRequestHandler):
         mode = st.cfg["snapshot"].get("auth", "none")
         sock = self.request
         sock.settimeout(10)
-        nonce = uuid.uuid4().hex
+        # A camera keeps its nonces across connections: the answer comes on a new one.
+        with st.lock:
+            if not getattr(st, "nonce", None):
+                st.nonce = uuid.uuid4().hex
+            nonce = st.nonce
         tries = 0
         while True:
             data = b""
