@@ -21,6 +21,7 @@
 #include "Video/fisheye/fishEye.h"
 #include "Video/fisheye/fish_clock.h"
 #include "Video/fisheye/fish_correct.h"
+#include "Video/fisheye/fish_ctrl.h"
 #include "Video/zt_gl_surface.h"
 #include "zt_media_fixture.h"
 
