@@ -40,6 +40,7 @@ bool FishEye::CreateThread(std::thread& out, void (*body)(void*), void* arg, int
     } catch (...) {
         return false;
     }
+    pthread_setname_np(out.native_handle(), "zt_fish_inertia");
     if (priority > 0) {
         sched_param sp{};
         sp.sched_priority = priority;
