@@ -53,7 +53,7 @@ ZtCloseFlash::ZtCloseFlash(QWidget* parent) : QFrame(parent)
 bool ZtCloseFlash::anyWorkerRunning()
 {
     for (const char* name : {"base", "Alarm", "Local"}) {
-        if (DataBaseWrap::getSqlDB(QString::fromLatin1(name))->isDataThreadWork())
+        if (DataBaseWrap::isWorkerRunning(QString::fromLatin1(name)))
             return true;
     }
     if (DiskThreadWrap::getDkWrap()->isThreadWork())

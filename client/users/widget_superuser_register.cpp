@@ -64,7 +64,6 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent) : Widget_D
     layout->addLayout(buttons);
 
     connect(m_pBtnFinish, &QPushButton::clicked, this, &Widget_SuperUser_register::onBtnFinishClicked);
-    m_pEdtPwd->setFocus();
 }
 
 bool Widget_SuperUser_register::getLoginStatus() const

@@ -220,4 +220,16 @@ void Dialog_Base::showEvent(QShowEvent* event)
         raise();
         activateWindow();
     }
+    // A focus the content chose before it was put into the frame belonged
+    // to its own window then: give the frame's first input the keyboard.
+    if (!focusWidget() && m_pContent) {
+        for (QWidget* w = m_pContent->nextInFocusChain(); w && w != m_pContent; w = w->nextInFocusChain()) {
+            if (!m_pContent->isAncestorOf(w))
+                break;
+            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
 }
