@@ -163,19 +163,16 @@ ZTAppSettings* ZTAppSettings::instance()
     return &object;
 }
 
-ZTAppSettings::ZTAppSettings()
+QString ZTAppSettings::makeDataFolders(const QString& homePath, const QString& programName)
 {
     const QStringList captures{QStringLiteral("Manual Capture"), QStringLiteral("Alarm Capture"),
                                QStringLiteral("Download Capture")};
     const QStringList records{QStringLiteral("Manual Record"), QStringLiteral("Alarm Record"),
                               QStringLiteral("Download Record")};
-
-    QDir home(QDir::homePath());
-    if (!home.exists(GlobalArg::programName()))
-        home.mkpath(GlobalArg::programName());
-    const QDir data(home.absoluteFilePath(GlobalArg::programName()));
-    m_dataPath = data.absolutePath();
-
+    QDir home(homePath);
+    if (!home.exists(programName))
+        home.mkpath(programName);
+    const QDir data(home.absoluteFilePath(programName));
     makeFolder(data, QStringLiteral("picture"), captures);
     makeFolder(data, QStringLiteral("video"), records);
     for (const char* name : {"report", "config", "log", "alarmConfig", "facePicChche"})
@@ -184,6 +181,23 @@ ZTAppSettings::ZTAppSettings()
     const QDir device(data.absoluteFilePath(QStringLiteral("device")));
     makeFolder(device, QStringLiteral("picture"), captures);
     makeFolder(device, QStringLiteral("video"), records);
+    return data.absolutePath();
+}
+
+ZTAppSettings::Edition ZTAppSettings::editionOf(const QString& companyName)
+{
+    if (companyName == QLatin1String(kVanticCompany))
+        return VanticEdition;
+    if (companyName == QLatin1String(kAltLookCompany))
+        return AltLookEdition;
+    return StandardEdition;
+}
+
+ZTAppSettings::ZTAppSettings()
+{
+    m_dataPath = makeDataFolders(QDir::homePath(), GlobalArg::programName());
+    const QDir data(m_dataPath);
+    const QDir device(data.absoluteFilePath(QStringLiteral("device")));
 
     picturePath.setDefault(data.absoluteFilePath(QStringLiteral("picture")));
     videoPath.setDefault(data.absoluteFilePath(QStringLiteral("video")));
@@ -205,10 +219,11 @@ void ZTAppSettings::InitCampany(const QString& companyName, const QString& versi
                                 bool completeVersion)
 {
     // The editions this build knows; any other name is the standard edition.
-    if (companyName == QLatin1String(kVanticCompany)) {
+    const Edition edition = editionOf(companyName);
+    if (edition == VanticEdition) {
         m_vanticEdition = true;
         GlobalArg::supportPlayBackWnd() = 4;
-    } else if (companyName == QLatin1String(kAltLookCompany)) {
+    } else if (edition == AltLookEdition) {
         m_altLookEdition = true;
         languageDefault.setDefault(4096u);
         settings()->setValue(languageDefault.key(), 4096u);

@@ -97,6 +97,12 @@ public:
     // Company names of the editions this build knows (compared case-sensitively).
     static const char* const kVanticCompany;
     static const char* const kAltLookCompany;
+    enum Edition { StandardEdition, VanticEdition, AltLookEdition };
+    static Edition editionOf(const QString& companyName);
+
+    // Creates the data folder <home>/<program name> and the folders in it;
+    // a folder that exists already gets no subfolders. Returns its path.
+    static QString makeDataFolders(const QString& home, const QString& programName);
 
     // --- edition switches ---
     bool isInitialised() const { return m_initialised; }
