@@ -10,8 +10,10 @@
 #include "ztlocalrecordoperator.h"
 #include "zttimescale.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMovie>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +44,10 @@ ZtCloseFlash::ZtCloseFlash(QWidget* parent) : QFrame(parent)
     m_pMovie = new QMovie(ResFun::GetGifResUrlByName(QStringLiteral("splash/splash_load"), true), QByteArray(), this);
     m_LabGif->setMovie(m_pMovie);
     m_pMovie->start();
+
+    // In the middle of the screen, like the start splash.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     m_created.start();
     m_pTimer = new QTimer(this);

@@ -304,9 +304,13 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     registerAdmin(x, kPassword, false);
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
     EXPECT_FALSE(hasWindow(x, kRegisterFrame));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/first-run-login.png"));
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains(QStringLiteral("login done")));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/first-run-main-window.png"));
 
     // Files the first start leaves.
     const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
@@ -341,10 +345,27 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
 
     // Confirmed: the close screen shows, the program ends with 0.
     x.close(mainWindow(x).id);
+    ASSERT_TRUE(waitWindow(x, kConfirmFrame));
+    QThread::msleep(200);
+    {
+        const QImage question = x.grab();
+        question.save(outputDir() + QStringLiteral("/first-run-close-question.png"));
+        const QRect q = x.windowOfSize(kConfirmFrame).geometry;
+        EXPECT_EQ(question.pixel(q.x() + 60, q.y() + 8), qRgb(15, 76, 178)) << "the question's title bar";
+    }
     pressInFrame(x, kConfirmFrame, "Return");
     ASSERT_TRUE(waitWindow(x, kCloseScreen)) << run.output().toStdString();
     QElapsedTimer shown;
     shown.start();
+    {
+        const QImage closing = x.grab();
+        closing.save(outputDir() + QStringLiteral("/first-run-close-screen.png"));
+        const QRect c = x.windowOfSize(kCloseScreen).geometry;
+        // The splash picture is drawn: its dark blue sky, not the black root.
+        const QRgb sky = closing.pixel(c.x() + 20, c.y() + 20);
+        EXPECT_GT(qBlue(sky), qRed(sky));
+        EXPECT_GT(qBlue(sky) + qGreen(sky), 60);
+    }
     ASSERT_TRUE(run.waitFinished(kWaitMs));
     // ZT_TIME_SCALE=20: the 3000 ms minimum is 150 ms.
     EXPECT_GE(shown.elapsed(), 100);

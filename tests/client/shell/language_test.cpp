@@ -111,6 +111,19 @@ TEST(Language, TheBuiltFileHoldsEveryTextOfTheTableAtItsNumber)
     EXPECT_EQ(LoadStringFromID(1871), table.LoadStringFromID(1871));
 }
 
+TEST(Language, TheStartAndCloseScreensShowNoPlaceholder)
+{
+    // Registration, login, the close question and screen, the fatal notice,
+    // the confirmation box and the file dialog's refusal.
+    const int shown[] = {108, 112, 151, 177, 206, 303, 315, 912, 934, 947, 952, 965, 966,
+                         969, 973, 977, 978, 1048, 1143, 1144, 1323, 1871, 5000};
+    for (int n : shown) {
+        const QString text = LoadStringFromID(n);
+        EXPECT_FALSE(text.isEmpty()) << n;
+        EXPECT_FALSE(text.startsWith(QStringLiteral("[T"))) << n;
+    }
+}
+
 TEST(Language, TheProcessWideTableIsGoneAfterRelease)
 {
     const QString xml = shelltest::appDir() + QStringLiteral("/Language/ENU.xml");
