@@ -225,6 +225,33 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
              ASSERT_EQ(rc, 0);
          },
          nullptr, 255, 1, true, "The program cannot start and will close."},
+        {"administrator cannot be stored",
+         [&](AppFolder& f) {
+             // The working base, keyed as the client keys it, refusing new accounts.
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             ZTDbSettings::setFileName(QString());
+             const QString key = ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
+             int rc = -1;
+             runTool(QStringLiteral("sqlcipher"),
+                     {f.appDir() + QStringLiteral("/base.db"),
+                      QStringLiteral("ATTACH DATABASE '%1' AS enc KEY '%2'; SELECT sqlcipher_export('enc'); "
+                                     "DETACH DATABASE enc;")
+                          .arg(f.appDir() + QStringLiteral("/sqldatabase/base.db"), key)},
+                     &rc);
+             ASSERT_EQ(rc, 0);
+             runTool(QStringLiteral("sqlcipher"),
+                     {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                      QStringLiteral("PRAGMA key='%1'; CREATE TRIGGER refuse BEFORE INSERT ON TUser "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                          .arg(key)},
+                     &rc);
+             ASSERT_EQ(rc, 0);
+         },
+         [](XServer& x, ClientRun&) {
+             ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+             registerAdmin(x, kPassword, false);
+         },
+         255, 1, true, "the administrator could not be stored"},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);

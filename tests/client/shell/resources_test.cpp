@@ -16,6 +16,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTextStream>
 
 TEST(Resources, PathsAreBuiltFromShortNames)
@@ -158,4 +159,34 @@ TEST(Resources, TheStyleSheetLoadsAndEveryPictureItNamesExists)
         ++entries;
     }
     EXPECT_GE(entries, 10);
+}
+
+TEST(Resources, TheApplicationFolderHoldsWhatTheClientReadsBesideItself)
+{
+    struct Row {
+        const char* file;
+        bool executable;
+    };
+    const Row rows[] = {
+        {"zentor", true},        {"zentor.ini", false},  {"Language/ENU.xml", false}, {"base.db", false},
+        {"Alarm.db", false},     {"Local.db", false},    {"ZTP2PServer", true},       {"delfile.sh", true},
+        {"v.sh", true},          {"Alarm.WAV", false},   {"window.png", false},
+        {"plugins/sqldrivers/libqsqlitecipher.so", false},
+    };
+    for (const Row& r : rows) {
+        const QFileInfo fi(shelltest::appDir() + QLatin1Char('/') + QLatin1String(r.file));
+        EXPECT_TRUE(fi.isFile()) << r.file;
+        if (r.executable) {
+            EXPECT_TRUE(fi.isExecutable()) << r.file;
+        }
+    }
+    // The shipped settings: the complete version, English only, owner only.
+    const QFileInfo ini(shelltest::appDir() + QStringLiteral("/zentor.ini"));
+    EXPECT_EQ(ini.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                   | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    QSettings shipped(ini.filePath(), QSettings::IniFormat);
+    EXPECT_TRUE(shipped.value(QStringLiteral("function-customize/complete_version")).toBool());
+    EXPECT_EQ(shipped.value(QStringLiteral("function-customize/LanguageMask")).toUInt(), 1u);
+    EXPECT_EQ(shipped.value(QStringLiteral("function-customize/LanguageCurrent")).toUInt(), 1u);
 }
