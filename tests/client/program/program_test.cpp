@@ -167,6 +167,29 @@ bool waitNoStandIn(const AppFolder& f, int ms = 5000)
     return f.livingP2pPids().isEmpty();
 }
 
+// The configured database key, quoted for an SQL text.
+QString sqlKey()
+{
+    ZTDbSettings::setFileName(QString());
+    return ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// The folder's "base" template keyed into target as the client keys it,
+// then the statements run on it.
+void keyedBase(const AppFolder& f, const QString& target, const QString& statements)
+{
+    int rc = -1;
+    runTool(QStringLiteral("sqlcipher"),
+            {f.appDir() + QStringLiteral("/base.db"),
+             QStringLiteral("ATTACH DATABASE '%1' AS enc KEY '%2'; SELECT sqlcipher_export('enc'); DETACH DATABASE enc;")
+                 .arg(target, sqlKey())},
+            &rc);
+    ASSERT_EQ(rc, 0);
+    const QString out = runTool(QStringLiteral("sqlcipher"),
+                                {target, QStringLiteral("PRAGMA key='%1'; %2").arg(sqlKey(), statements)}, &rc);
+    ASSERT_EQ(rc, 0) << out.toStdString();
+}
+
 // Each run checks that the player and network SDKs and the ONVIF SDK were
 // released at most once.
 void expectReleasedAtMostOnce(ClientRun& run)
@@ -226,26 +249,12 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
          },
          nullptr, 255, 1, true, "The program cannot start and will close."},
         {"administrator cannot be stored",
-         [&](AppFolder& f) {
+         [](AppFolder& f) {
              // The working base, keyed as the client keys it, refusing new accounts.
              QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-             ZTDbSettings::setFileName(QString());
-             const QString key = ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
-             int rc = -1;
-             runTool(QStringLiteral("sqlcipher"),
-                     {f.appDir() + QStringLiteral("/base.db"),
-                      QStringLiteral("ATTACH DATABASE '%1' AS enc KEY '%2'; SELECT sqlcipher_export('enc'); "
-                                     "DETACH DATABASE enc;")
-                          .arg(f.appDir() + QStringLiteral("/sqldatabase/base.db"), key)},
-                     &rc);
-             ASSERT_EQ(rc, 0);
-             runTool(QStringLiteral("sqlcipher"),
-                     {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-                      QStringLiteral("PRAGMA key='%1'; CREATE TRIGGER refuse BEFORE INSERT ON TUser "
-                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
-                          .arg(key)},
-                     &rc);
-             ASSERT_EQ(rc, 0);
+             keyedBase(f, f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TUser "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
          },
          [](XServer& x, ClientRun&) {
              ASSERT_TRUE(waitWindow(x, kRegisterFrame));
@@ -345,10 +354,8 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
         EXPECT_EQ(mode(f.appDir() + QStringLiteral("/sqldatabase/") + db), 0600) << db;
     EXPECT_EQ(mode(f.appDir() + QStringLiteral("/zentor.ini")), 0600);
     EXPECT_EQ(mode(f.appDir() + QStringLiteral("/zentorEx.ini")), 0600);
-    ZTDbSettings::setFileName(QString());
-    const QString keyed = runTool(QStringLiteral("sqlcipher"),
-                                  {base, QStringLiteral("PRAGMA key='%1'; SELECT Name, Type FROM TUser;")
-                                             .arg(ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''")))});
+    const QString keyed =
+        runTool(QStringLiteral("sqlcipher"), {base, QStringLiteral("PRAGMA key='%1'; SELECT Name, Type FROM TUser;").arg(sqlKey())});
     EXPECT_TRUE(keyed.contains(QStringLiteral("admin|0"))) << keyed.toStdString();
     int plainRc = 0;
     const QString plain = runTool(QStringLiteral("sqlite3"), {base, QStringLiteral("SELECT Name FROM TUser;")}, &plainRc);
@@ -381,9 +388,8 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
         EXPECT_EQ(question.pixel(q.x() + 60, q.y() + 8), qRgb(15, 76, 178)) << "the question's title bar";
     }
     pressInFrame(x, kConfirmFrame, "Return");
+    // How long it stays is the in-process shutdown test's business.
     ASSERT_TRUE(waitWindow(x, kCloseScreen)) << run.output().toStdString();
-    QElapsedTimer shown;
-    shown.start();
     {
         const QImage closing = x.grab();
         closing.save(outputDir() + QStringLiteral("/first-run-close-screen.png"));
@@ -394,8 +400,6 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
         EXPECT_GT(qBlue(sky) + qGreen(sky), 60);
     }
     ASSERT_TRUE(run.waitFinished(kWaitMs));
-    // ZT_TIME_SCALE=20: the 3000 ms minimum is 150 ms.
-    EXPECT_GE(shown.elapsed(), 100);
     EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
     EXPECT_FALSE(run.crashed());
     EXPECT_TRUE(run.output().contains(QStringLiteral("log: user log-off")));
@@ -412,22 +416,9 @@ TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)
     const QString backup = f.dataDir() + QStringLiteral("/backup");
     ASSERT_TRUE(QDir().mkpath(backup));
     // The earlier installation's "base": the template, keyed, with its administrator.
-    ZTDbSettings::setFileName(QString());
-    const QString key = ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
-    const QString stored = ZTCipher::MEncrypt(kPassword);
-    int rc = -1;
-    runTool(QStringLiteral("sqlcipher"),
-            {f.appDir() + QStringLiteral("/base.db"),
-             QStringLiteral("ATTACH DATABASE '%1' AS enc KEY '%2'; SELECT sqlcipher_export('enc'); DETACH DATABASE enc;")
-                 .arg(backup + QStringLiteral("/base.db"), key)},
-            &rc);
-    ASSERT_EQ(rc, 0);
-    runTool(QStringLiteral("sqlcipher"),
-            {backup + QStringLiteral("/base.db"),
-             QStringLiteral("PRAGMA key='%1'; INSERT INTO TUser(Name, Password, Type) VALUES('admin', '%2', 0);")
-                 .arg(key, stored)},
-            &rc);
-    ASSERT_EQ(rc, 0);
+    keyedBase(f, backup + QStringLiteral("/base.db"),
+              QStringLiteral("INSERT INTO TUser(Name, Password, Type) VALUES('admin', '%1', 0);")
+                  .arg(ZTCipher::MEncrypt(kPassword)));
     {
         QSettings ini(backup + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("gen/autolive"), true);
