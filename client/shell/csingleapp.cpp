@@ -13,25 +13,26 @@
 namespace {
 
 // A folder only this user can enter: ours, not a symbolic link, no access for
-// group or others (tightened when we own it).
-bool isPrivateFolder(const QString& path)
+// group or others. Our own fallback folder is tightened if it has to be; the
+// session's runtime folder is never changed.
+bool isPrivateFolder(const QString& path, bool tighten)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(QFile::encodeName(path).constData(), 0700) != 0)
-        return false;
-    return true;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return tighten && ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
 QString runtimeFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateFolder(xdg))
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateFolder(xdg, false))
         return xdg;
     const QString own = QDir::tempPath() + QStringLiteral("/zentor-%1").arg(::getuid());
     ::mkdir(QFile::encodeName(own).constData(), 0700);
-    if (isPrivateFolder(own))
+    if (isPrivateFolder(own, true))
         return own;
     return QString();
 }

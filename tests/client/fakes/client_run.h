@@ -20,6 +20,7 @@ public:
 
     // Extra environment for the start (before start()).
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void unsetEnv(const QString& name) { m_env.remove(name); }
     bool start();
     // Waits until the output holds text (reading as it comes); false after ms.
     bool waitForOutput(const QString& text, int ms);

@@ -21,6 +21,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using zt_fake::AppFolder;
 using zt_fake::ClientRun;
@@ -497,6 +498,28 @@ TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoG
     ASSERT_TRUE(third.waitFinished(kWaitMs));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_TRUE(waitNoStandIn(f));
+}
+
+TEST(ProgramSingleInstance, WithoutARuntimeFolderTheSocketGoesToAUserOnlyTemporaryFolder)
+{
+    AppFolder f(QStringLiteral("no runtime"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    run.unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+    const QString folder = f.tempDir() + QStringLiteral("/zentor-%1").arg(::getuid());
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_TRUE(isSocket(folder + QStringLiteral("/zentor")));
+    EXPECT_EQ(mode(folder + QStringLiteral("/zentor")) & 077, 0);
+    ClientRun second(f, &x);
+    second.unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitFinished(10000));
+    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run")));
+    pressInFrame(x, kRegisterFrame, "Escape");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
 }
 
 // --- P2P server supervision ----------------------------------------------------------
