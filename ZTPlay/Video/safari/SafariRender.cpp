@@ -1,19 +1,22 @@
 #include "Video/safari/SafariRender.h"
 
 #include "Video/safari/AppleRenderImplView.h"
+#include "Video/safari/FishEyeAppleRenderImplView.h"
 #include "Video/zt_snapshot.h"
 
 CSafariRender::CSafariRender(void* view, bool fisheye, ZTPlayCaptureHook capture_callback, void* user)
     : CBaseRender(view, fisheye, capture_callback, user)
 {
-    // The fisheye view is not there yet: a fisheye renderer draws nothing.
-    if (!fisheye)
+    if (fisheye)
+        m_pFishView = FishEyeAppleRenderImplView::initParent(view, this);
+    else
         m_pPlainView = AppleRenderImplView::initParent(view, this);
 }
 
 CSafariRender::~CSafariRender()
 {
     delete m_pPlainView;
+    delete m_pFishView;
 }
 
 int CSafariRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<_CAPTURE_PICTURE_INFO_*>*)
@@ -24,8 +27,9 @@ int CSafariRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector
     int rc = -1;
     if (m_pPlainView) {
         rc = m_pPlainView->Update(&picture->Dec); // the view keeps the picture size
-    } else {
+    } else if (m_pFishView) {
         SetPicSize(int(picture->Dec.Width), int(picture->Dec.Height));
+        rc = m_pFishView->Update(&picture->Dec);
     }
     rendered = rc == 0;
     return rc;
@@ -33,11 +37,15 @@ int CSafariRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector
 
 int CSafariRender::FishSetMode(ztFISHEYE_COMB_TYPE_E mode)
 {
+    if (m_pFishView)
+        return m_pFishView->FishSetMode(int(mode));
     return m_pPlainView ? m_pPlainView->FishSetMode(int(mode)) : -1;
 }
 
 int CSafariRender::FishControl(_FISH_CONTROL_REQ_S_* request)
 {
+    if (m_pFishView)
+        return m_pFishView->FishControl(request);
     return m_pPlainView ? m_pPlainView->FishControl(request) : -1;
 }
 
