@@ -55,27 +55,6 @@ std::vector<uint8_t> draw(CSafariRender& render, Picture& p)
     return rgba;
 }
 
-// The view's own program at one texel per pixel: luma at the pixel,
-// chroma (a texture of half size) interpolated linearly between its texels.
-Rgb flat_expected(const Planes& p, int x, int y)
-{
-    const int cw = p.width / 2, ch = p.height / 2;
-    auto chroma = [&](const uint8_t* plane, double cx, double cy) {
-        cx = std::min(std::max(cx, 0.0), cw - 1.0);
-        cy = std::min(std::max(cy, 0.0), ch - 1.0);
-        const int x0 = int(cx), y0 = int(cy), x1 = std::min(x0 + 1, cw - 1), y1 = std::min(y0 + 1, ch - 1);
-        const double fx = cx - x0, fy = cy - y0;
-        const int stride = (p.width + 1) / 2;
-        auto at = [&](int xx, int yy) { return double(plane[size_t(yy) * stride + xx]); };
-        return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-    };
-    const double cx = (x + 0.5) / 2 - 0.5, cy = (y + 0.5) / 2 - 0.5;
-    const double Y = p.y()[size_t(y) * p.width + x] / 255.0;
-    const double u = chroma(p.u(), cx, cy) / 255.0 - 0.5, v = chroma(p.v(), cx, cy) / 255.0 - 0.5;
-    auto c = [](double f) { return int(std::lround(std::min(std::max(f, 0.0), 1.0) * 255)); };
-    return {c(Y + 1.403 * v), c(Y - 0.344 * u - 0.714 * v), c(Y + 1.770 * u)};
-}
-
 } // namespace
 
 TEST(FishView, FlatBeforeALayoutDewarpedAfter)
@@ -99,13 +78,7 @@ TEST(FishView, FlatBeforeALayoutDewarpedAfter)
     Picture padded = with_pitch(planes, 512, 256);
     const std::vector<uint8_t> flat = draw(render, tight);
     ASSERT_EQ(flat.size(), size_t(size * size * 4));
-    int worst = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            Rgb e = flat_expected(planes, x, y), g = at(flat, size, x, y);
-            worst = std::max({worst, std::abs(e.r - g.r), std::abs(e.g - g.g), std::abs(e.b - g.b)});
-        }
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(plain_difference(planes, flat), 2);
     EXPECT_EQ(draw(render, padded), flat);
     int w = 0, h = 0;
     render.GetPicSize(w, h);
