@@ -248,11 +248,14 @@ private:
                 ++active_;
             }
             ++accepted_;
-            std::thread([this, c, h] {
+            std::thread([this, c, h]() mutable {
                 {
+                    // The handler and what it holds go before the count
+                    // does: an input's peers are done with it once idle.
+                    Handler run = std::move(h);
                     PeerConn conn(c);
-                    if (h)
-                        h(conn);
+                    if (run)
+                        run(conn);
                 }
                 std::lock_guard<std::mutex> lock(mutex_);
                 --active_;

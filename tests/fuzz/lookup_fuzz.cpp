@@ -31,6 +31,8 @@ struct Answers {
 
 std::shared_ptr<Answers> g_answers;
 std::mutex g_answers_mutex;
+zt_fuzz::Peer* g_http = nullptr; // id server and DDNS, port 80
+zt_fuzz::Peer* g_dir = nullptr;  // directory server, port 7026
 
 void serve(zt_fuzz::PeerConn& c)
 {
@@ -81,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zt_fuzz::require_netns();
         ZTNetInit();
         ztnet::set_allowed_dir_servers({"127.0.0.1"});
-        static zt_fuzz::Peer* http = new zt_fuzz::Peer(80);
-        static zt_fuzz::Peer* dir = new zt_fuzz::Peer(7026);
-        http->set_handler(serve);
-        dir->set_handler(serve);
+        g_http = new zt_fuzz::Peer(80);
+        g_dir = new zt_fuzz::Peer(7026);
+        g_http->set_handler(serve);
+        g_dir->set_handler(serve);
         return 0;
     }();
     (void)init;
@@ -118,5 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         o.cv.wait_for(lock, std::chrono::seconds(3), [&] { return o.resolved || o.failures >= 2; });
     }
     ZTNetConnectionStop(&conn);
+    // Nothing of this input may still be in use when the next one starts.
+    g_http->wait_idle(2000);
+    g_dir->wait_idle(2000);
     return 0;
 }
