@@ -4,6 +4,7 @@
 // fisheye view, which shows the 360 degree panorama (against the reference
 // on ffmpeg's decode) and turns it on a drag; mode 41 gives the plain view
 // and picture again; destroying the instance leaves no inertia thread.
+#include "zt_test_env.h"
 #include "fisheye_fixture.h"
 
 #include <dirent.h>
@@ -125,7 +126,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
     Messages msgs;
     ZTPlaySetCallbackMessageEx(h, &Messages::on, &msgs);
     ZTPlayWndExParam options{};
-    ASSERT_EQ(ZTPlaySetPlayWndEx(h, reinterpret_cast<void*>(0x400001UL), &options), 0); // no such window: offscreen
+    ASSERT_EQ(ZTPlaySetPlayWndEx(h, zt_test::no_such_window(), &options), 0); // no such window: offscreen
     VideoRenderWrapper* wrapper = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(h))->RenderWrapperForTest();
     auto safari = [&] { return dynamic_cast<CSafariRender*>(wrapper->GetRender()); };
     ASSERT_NE(safari(), nullptr);
