@@ -1,0 +1,3 @@
+#include "atom_minf.h"
+
+int atom_minf::read(long long size, atom_trak* trak) { return mp4_read_boxes(this, file_, (long long)file_pos_ + size, trak); }
