@@ -92,6 +92,11 @@ uint32_t us_per_frame(double fps) { return fps < 0.001 ? 0 : uint32_t(1000000.0 
 
 bool has_audio(const AviContext* ctx) { return ctx->audioChannels > 0 && ctx->audioBytes > 0; }
 
+// ADTS AAC: frames of varying size, timed by count.
+constexpr uint16_t kFormatAdtsAac = 0x1600;
+constexpr uint32_t kAacFrameSamples = 1024;
+bool avi_audio_is_vbr(int format) { return format == kFormatAdtsAac; }
+
 // The fixed 2048-byte header block, written at offset 0.
 int avi_write_header_block(AviContext* ctx, bool withAudio, bool final)
 {
@@ -175,24 +180,33 @@ int avi_write_header_block(AviContext* ctx, bool withAudio, bool final)
     if (audio) {
         uint8_t* a = h + 212;
         const uint32_t block = uint32_t(std::max(ctx->audioBlock, 1));
+        const bool vbr = avi_audio_is_vbr(ctx->audioFormat);
         put4cc(a, "LIST");
         put32(a + 4, 100);
         put4cc(a + 8, "strl");
         put4cc(a + 12, "strh");
         put32(a + 16, 64);
         put4cc(a + 20, "auds");
-        put32(a + 40, block);
-        put32(a + 44, uint32_t(ctx->audioBitRate / 8));
-        put32(a + 52, uint32_t(ctx->audioBytes / block));
+        if (vbr) {
+            // One chunk per AAC frame of 1024 samples: players time the
+            // chunks by count, not by bytes (their sizes vary).
+            put32(a + 40, kAacFrameSamples);
+            put32(a + 44, uint32_t(ctx->audioRate));
+            put32(a + 52, uint32_t(ctx->audioChunks));
+        } else {
+            put32(a + 40, block);
+            put32(a + 44, uint32_t(ctx->audioBitRate / 8));
+            put32(a + 52, uint32_t(ctx->audioBytes / block));
+            put32(a + 64, block);
+        }
         put32(a + 60, 0xFFFFFFFFu);
-        put32(a + 64, block);
         put4cc(a + 84, "strf");
         put32(a + 88, 16);
         put16(a + 92, uint16_t(ctx->audioFormat));
         put16(a + 94, uint16_t(ctx->audioChannels));
         put32(a + 96, uint32_t(ctx->audioRate));
         put32(a + 100, uint32_t(ctx->audioBitRate / 8));
-        put16(a + 104, uint16_t(block));
+        put16(a + 104, uint16_t(vbr ? kAacFrameSamples : block));
         put16(a + 106, uint16_t(ctx->audioBits));
         junk = 320;
     }
@@ -879,7 +893,7 @@ int AVI_repair(const char* path)
     }
     const uint64_t size = uint64_t(st.st_size);
     std::vector<AviIndexEntry> index;
-    uint64_t frames = 0, audioBytes = 0;
+    uint64_t frames = 0, audioBytes = 0, audioChunks = 0;
     int64_t firstSecond = -1, lastSecond = 0;
     uint64_t pos = AVI_HEADER_BLOCK;
     while (pos + 8 <= size) {
@@ -912,10 +926,12 @@ int AVI_repair(const char* path)
         e.offset = uint32_t(pos);
         e.length = len;
         index.push_back(e);
-        if (video)
+        if (video) {
             ++frames;
-        else
+        } else {
             audioBytes += len;
+            ++audioChunks;
+        }
         pos = next;
     }
     std::vector<uint8_t> idx(8 + 16 * index.size());
@@ -952,7 +968,7 @@ int AVI_repair(const char* path)
     uint32_t junk = 212;
     if (withAudio) {
         uint32_t block = std::max<uint32_t>(get32(hb + 212 + 64), 1);
-        put32(hb + 212 + 52, uint32_t(audioBytes / block));
+        put32(hb + 212 + 52, uint32_t(avi_audio_is_vbr(get16(hb + 212 + 92)) ? audioChunks : audioBytes / block));
         junk = 320;
     }
     put32(hb + 16, withAudio ? 300 : 192);

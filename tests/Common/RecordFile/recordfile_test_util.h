@@ -1,0 +1,192 @@
+// Helpers of the record file tests: a scratch folder, writing frames
+// through the player's record-file exports, reading them back, and what
+// the outside tools (ffprobe, ffmpeg, mediainfo, GStreamer, our byte
+// walker) say about a file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RecordFile/RecordFileFactory.h"
+#include "ZTPlay.h"
+#include "zt_av_fixture.h"
+#include "zt_frame.h"
+
+namespace rf_test {
+
+using Frames = std::vector<std::vector<uint8_t>>;
+constexpr uint64_t kBase = 1700000000ull * 1000000ull; // 2023-11-14 22:13:20 UTC
+constexpr int kReadBuffer = 2097192;
+
+// A folder of its own per test, removed afterwards.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string t = zt_test::cache_dir() + "/rf_XXXXXX";
+        std::vector<char> b(t.begin(), t.end());
+        b.push_back(0);
+        dir_ = ::mkdtemp(b.data()) ? b.data() : "";
+    }
+    ~ScratchDir()
+    {
+        if (!dir_.empty() && !std::getenv("ZT_KEEP_TEST_FILES"))
+            zt_test::run_command("rm -rf " + zt_test::shell_quote(dir_));
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+inline const __ZT_FRAME_S__* head(const std::vector<uint8_t>& f) { return reinterpret_cast<const __ZT_FRAME_S__*>(f.data()); }
+
+// Writes frames through ZTPlayCreateRecordFile / ZTPlayInputRecordFile /
+// ZTPlayDestroyRecordFile. Returns the result of the destroy call, or -2
+// when the file could not be created; `failures` counts failed writes.
+inline int write_record(const std::string& path, const Frames& frames, int* failures = nullptr)
+{
+    void* f = ZTPlayCreateRecordFile(path.c_str());
+    if (!f)
+        return -2;
+    int bad = 0;
+    for (const auto& fr : frames)
+        if (ZTPlayInputRecordFile(f, head(fr), int(fr.size())) != 0)
+            ++bad;
+    if (failures)
+        *failures = bad;
+    return ZTPlayDestroyRecordFile(f);
+}
+
+struct Reader {
+    std::unique_ptr<CBaseRecordFile> file;
+    int open_result = -1;
+    explicit Reader(const std::string& path, bool refuseProtected = true)
+        : file(zt_new_record_file(path.c_str()))
+    {
+        if (file)
+            open_result = file->Open(path.c_str(), true, nullptr, refuseProtected, nullptr);
+    }
+    bool ok() const { return file && open_result == 0; }
+    // The next frame trimmed to head plus payload; empty at the end.
+    std::vector<uint8_t> next()
+    {
+        std::vector<uint8_t> buf(kReadBuffer);
+        int size = int(buf.size());
+        if (file->ReadFrame(buf.data(), size) != 0)
+            return {};
+        buf.resize(ZT_FRAME_HEAD_LEN + head(buf)->FrameSize);
+        return buf;
+    }
+    Frames all(size_t limit = 1000000)
+    {
+        Frames out;
+        for (std::vector<uint8_t> f; out.size() < limit && !(f = next()).empty();)
+            out.push_back(std::move(f));
+        return out;
+    }
+};
+
+inline Frames read_record(const std::string& path)
+{
+    Reader r(path);
+    EXPECT_TRUE(r.ok()) << path << " opens: " << r.open_result;
+    return r.ok() ? r.all() : Frames();
+}
+
+inline Frames video_only(const Frames& in)
+{
+    Frames out;
+    for (const auto& f : in)
+        if (head(f)->FrameType != ZT_FRAME_KIND_A)
+            out.push_back(f);
+    return out;
+}
+
+inline Frames audio_only(const Frames& in)
+{
+    Frames out;
+    for (const auto& f : in)
+        if (head(f)->FrameType == ZT_FRAME_KIND_A)
+            out.push_back(f);
+    return out;
+}
+
+// Frames equal in head and payload; the decode-only flag compared too.
+inline ::testing::AssertionResult same_frames(const Frames& want, const Frames& got)
+{
+    if (want.size() != got.size())
+        return ::testing::AssertionFailure() << "frame count " << got.size() << ", expected " << want.size();
+    for (size_t i = 0; i < want.size(); ++i)
+        if (want[i] != got[i])
+            return ::testing::AssertionFailure()
+                   << "frame " << i << " differs (kind " << char(head(got[i])->FrameType) << ", size "
+                   << got[i].size() << " vs " << want[i].size() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+inline std::string quiet(const std::string& cmd) { return cmd + " 2>&1"; }
+
+inline Json::Value json_of(const std::string& text)
+{
+    Json::Value v;
+    Json::CharReaderBuilder b;
+    std::string errs;
+    std::istringstream in(text);
+    Json::parseFromStream(b, in, &v, &errs);
+    return v;
+}
+
+inline Json::Value ffprobe(const std::string& path, const std::string& what = "-show_streams -show_format")
+{
+    return json_of(zt_test::command_output("ffprobe -v error " + what + " -of json " + zt_test::shell_quote(path)));
+}
+
+// The stream of the given type ("video", "audio") in ffprobe's answer.
+inline Json::Value probe_stream(const Json::Value& probe, const std::string& type)
+{
+    for (const auto& s : probe["streams"])
+        if (s["codec_type"].asString() == type)
+            return s;
+    return Json::Value();
+}
+
+// The MD5 column of an ffmpeg framemd5 listing, one entry per frame.
+inline std::vector<std::string> framemd5(const std::string& input_args)
+{
+    std::string out = zt_test::command_output("ffmpeg -nostdin -v error " + input_args + " -map 0:v:0 -f framemd5 -");
+    std::vector<std::string> hashes;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t comma = line.rfind(',');
+        if (comma != std::string::npos)
+            hashes.push_back(line.substr(comma + 1));
+    }
+    return hashes;
+}
+
+// What ffmpeg prints while decoding the whole file (nothing for a good one).
+inline std::string decode_errors(const std::string& path)
+{
+    return zt_test::command_output(quiet("ffmpeg -nostdin -v error -i " + zt_test::shell_quote(path) + " -f null -"));
+}
+
+// Our byte walker (record_bytes.py) on a file, as JSON.
+inline Json::Value walk_bytes(const std::string& kind, const std::string& path)
+{
+    std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
+    return json_of(zt_test::command_output("python3 " + zt_test::shell_quote(script) + " " + kind + " " +
+                                           zt_test::shell_quote(path)));
+}
+
+} // namespace rf_test
