@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "RecordFile/RecordFileFactory.h"
@@ -95,6 +98,66 @@ struct Reader {
     }
 };
 
+// A video frame with a made-up payload in start-code form, `len` bytes in
+// all; a 'V' frame refers `ref_dist` frames back.
+inline std::vector<uint8_t> synth_video(char kind, int32_t number, uint64_t time, size_t len = 301,
+                                        uint8_t codec = ZT_VCODEC_H264, uint16_t ref_dist = 0)
+{
+    std::vector<uint8_t> p(std::max<size_t>(len, 5));
+    p[0] = p[1] = p[2] = 0;
+    p[3] = 1;
+    p[4] = kind == 'I' ? 0x65 : 0x41;
+    for (size_t i = 5; i < p.size(); ++i)
+        p[i] = uint8_t(1 + (i * 7 + size_t(number)) % 251);
+    if (codec == ZT_VCODEC_JPEG) {
+        p[0] = 0xFF;
+        p[1] = 0xD8;
+        p[2] = 0xFF;
+        p[3] = 0xE0;
+    }
+    return zt_test::make_frame(p, codec, kind, number, 320, 240, time, 25, uint16_t(ref_dist << ZT_VFLAG_REF_DIST_SHIFT));
+}
+
+inline std::vector<uint8_t> synth_audio(int32_t number, uint64_t time, size_t len = 160, uint8_t codec = ZT_ACODEC_PCMA,
+                                        bool block_header = false)
+{
+    std::vector<uint8_t> p(len);
+    for (size_t i = 0; i < len; ++i)
+        p[i] = uint8_t(0x55 ^ (i + size_t(number)));
+    if (block_header) {
+        uint16_t words = uint16_t((len - 4) / 2);
+        p[0] = 0;
+        p[1] = 1;
+        p[2] = uint8_t(words);
+        p[3] = uint8_t(words >> 8);
+    }
+    return zt_test::make_audio_frame(p, codec, 8000, number, time);
+}
+
+// `n` video frames at 25 fps with a key frame every `gop`, optional A-law
+// audio behind every video frame, and 'V' frames (referring to the key
+// frame of their group) at the positions in `refresh`.
+inline Frames synth_stream(int n, int gop, bool audio = false, const std::vector<int>& refresh = {},
+                           uint64_t base = kBase)
+{
+    Frames out;
+    int last_key = 0;
+    for (int i = 0; i < n; ++i) {
+        uint64_t t = base + uint64_t(i) * 40000;
+        bool key = i % gop == 0;
+        bool v = std::find(refresh.begin(), refresh.end(), i) != refresh.end();
+        if (key)
+            last_key = i;
+        out.push_back(synth_video(key ? 'I' : v ? 'V' : 'P', i, t, 300 + size_t(i % 7), ZT_VCODEC_H264,
+                                  uint16_t(v ? i - last_key : 0)));
+        if (audio)
+            out.push_back(synth_audio(i, t));
+    }
+    return out;
+}
+
+inline uint64_t frame_time(int i, uint64_t base = kBase) { return base + uint64_t(i) * 40000; }
+
 inline Frames read_record(const std::string& path)
 {
     Reader r(path);
@@ -131,6 +194,24 @@ inline ::testing::AssertionResult same_frames(const Frames& want, const Frames& 
                    << "frame " << i << " differs (kind " << char(head(got[i])->FrameType) << ", size "
                    << got[i].size() << " vs " << want[i].size() << ")";
     return ::testing::AssertionSuccess();
+}
+
+// Overwrites bytes of a file in place.
+inline void patch_file(const std::string& path, long offset, const void* data, size_t len)
+{
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_TRUE(f) << path;
+    std::fseek(f, offset, SEEK_SET);
+    std::fwrite(data, 1, len, f);
+    std::fclose(f);
+}
+
+inline void truncate_file(const std::string& path, long size) { ASSERT_EQ(::truncate(path.c_str(), size), 0); }
+
+inline long file_size(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
 }
 
 inline std::string quiet(const std::string& cmd) { return cmd + " 2>&1"; }
