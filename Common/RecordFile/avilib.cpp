@@ -774,7 +774,7 @@ int AVI_read_data(AviContext* ctx, void* buffer, int64_t capacity)
             if (r != ssize_t(stored) || !is_frame_head(out) || f->FrameSize != size || f->FrameType == ZT_FRAME_KIND_A) {
                 // Not one of our frames (another writer's chunk has no
                 // trailer): an error, never a frame made of picture bytes.
-                ctx->readPos = data + size + (size & 1);
+                ctx->readPos = r == ssize_t(stored) && is_frame_head(out) ? next : data + size + (size & 1);
                 return -3;
             }
             ctx->readPos = next;

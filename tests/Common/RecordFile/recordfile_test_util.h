@@ -228,7 +228,7 @@ inline Json::Value json_of(const std::string& text)
 
 inline Json::Value ffprobe(const std::string& path, const std::string& what = "-show_streams -show_format")
 {
-    return json_of(zt_test::command_output("ffprobe -v error " + what + " -of json " + zt_test::shell_quote(path)));
+    return json_of(zt_test::command_output("ffprobe -v error " + what + " -of json " + zt_test::shell_quote(path) + " 2>/dev/null"));
 }
 
 // The stream of the given type ("video", "audio") in ffprobe's answer.
