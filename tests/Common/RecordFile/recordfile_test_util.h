@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Frame/zt_frame_util.h"
 #include "RecordFile/RecordFileFactory.h"
 #include "ZTPlay.h"
 #include "zt_av_fixture.h"
@@ -163,6 +164,19 @@ inline Frames read_record(const std::string& path)
     Reader r(path);
     EXPECT_TRUE(r.ok()) << path << " opens: " << r.open_result;
     return r.ok() ? r.all() : Frames();
+}
+
+// Frames as record files store them: video payloads in 4-byte start-code form.
+inline Frames standard_form(const Frames& in)
+{
+    Frames out;
+    for (const auto& f : in) {
+        std::vector<uint8_t> s(f.size() * 2 + 64);
+        int n = zt_convert_to_standard_frame(s.data(), s.size(), head(f), head(f)->FrameSize);
+        s.resize(zt_frame_needs_standard(head(f), head(f)->FrameSize) && n > 0 ? size_t(n) : 0);
+        out.push_back(s.empty() ? f : s);
+    }
+    return out;
 }
 
 inline Frames video_only(const Frames& in)

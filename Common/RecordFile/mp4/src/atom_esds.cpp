@@ -116,6 +116,7 @@ int parse_audio_specific_config(const uint8_t* p, size_t n, atom_trak* trak)
     trak->channel_config_ = chan;
     trak->audio_channels_ = uint32_t(kChannels[chan]);
     trak->sample_rate_ = uint32_t(sbr && ext_rate > 0 ? ext_rate : rate);
+    trak->aac_config_ = true;
     return 0;
 }
 

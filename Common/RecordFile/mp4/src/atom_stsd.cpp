@@ -53,6 +53,7 @@ int atom_stsd::parse(const uint8_t* p, size_t n, atom_trak* trak)
     trak->video_width_ = trak->video_height_ = 0;
     trak->avg_bitrate_ = trak->audio_channels_ = trak->audio_sample_size_ = 0;
     trak->aac_profile_ = trak->sampling_index_ = trak->sample_rate_ = trak->channel_config_ = 0;
+    trak->aac_config_ = false;
     if (n < 8)
         return -1;
     uint32_t count = mp4_rb32(p + 4);

@@ -107,6 +107,7 @@ public:
     uint32_t sampling_index_ = 0;
     uint32_t sample_rate_ = 0;
     uint32_t channel_config_ = 0;
+    bool aac_config_ = false; // the audio fields come from an AudioSpecificConfig
     mp4_muxer* muxer_ = nullptr;
 
 private:

@@ -474,8 +474,23 @@ int mp4_demuxer::parse_fmp4_file(long long size)
     }
     // Audio we cannot make frames of is left out; the video still plays.
     atom_trak* a = audio_;
+    if (a && a->codec_id_ == MP4_CODEC_AAC && !a->aac_config_) {
+        // Writers that put the 'moov' first may not know the stream's
+        // configuration yet: AAC LC at the entry's rate, and the channel
+        // count of the entry.
+        static const uint32_t rates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                           22050, 16000, 12000, 11025, 8000, 7350};
+        a->aac_profile_ = 1;
+        a->sampling_index_ = 15;
+        for (uint32_t i = 0; i < 13; ++i)
+            if (rates[i] == a->sample_rate_)
+                a->sampling_index_ = i;
+        a->channel_config_ = a->audio_channels_ <= 6 ? a->audio_channels_ : a->audio_channels_ == 8 ? 7 : 0;
+    }
+    // (An ADTS header cannot name every configuration.)
     if (a && !(a->codec_id_ == MP4_CODEC_AAC && !audio_samples_.empty() && a->media_timescale_ &&
-               a->audio_sample_size_ && a->sample_rate_ && a->audio_channels_)) {
+               a->audio_sample_size_ && a->sample_rate_ && a->audio_channels_ && a->aac_profile_ <= 3 &&
+               a->sampling_index_ < 13 && a->channel_config_ <= 7)) {
         audio_samples_.clear();
         audio_ = nullptr;
     }
