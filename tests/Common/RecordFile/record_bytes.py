@@ -3,6 +3,7 @@
 the tests check the layout independently of the code that wrote it.
 
     record_bytes.py mp4 FILE       box tree, 'mdat' form, the private 'free' box
+    record_bytes.py fragments FILE samples of a fragmented file that are all in it
     record_bytes.py avi FILE       header block, chunks, idx1, frame-time table
     record_bytes.py private FILE   file head, info block, frames, index
 """
@@ -87,6 +88,66 @@ def walk_mp4(b):
         out["private"] = mp4_private(b, top[-1])
     out["magic_in_last_64"] = b"ZTFm" in b[-64:]
     return out
+
+
+def walk_fragments(b):
+    """Samples of a fragmented file whose bytes are all in the file, per track."""
+    top = mp4_boxes(b, 0, len(b), 0)
+    defaults = {}
+    for box in top:
+        if box["type"] == "moov":
+            for mvex in [c for c in box["children"] if c["type"] == "mvex"]:
+                for trex in mvex["children"]:
+                    at = trex["offset"] + 12
+                    track, _sdi, _dur, size, _flags = struct.unpack_from(">IIIII", b, at)
+                    defaults[track] = size
+    complete, listed = {}, {}
+    for moof in [x for x in top if x["type"] == "moof" and not x.get("truncated")]:
+        data_end = moof["offset"]
+        for traf in [c for c in moof["children"] if c["type"] == "traf"]:
+            base = None
+            default_size = 0
+            track = 0
+            for c in traf["children"]:
+                at = c["offset"] + 8
+                flags = struct.unpack_from(">I", b, at)[0] & 0xFFFFFF
+                if c["type"] == "tfhd":
+                    track = struct.unpack_from(">I", b, at + 4)[0]
+                    pos = at + 8
+                    default_size = defaults.get(track, 0)
+                    if flags & 0x1:
+                        base = struct.unpack_from(">Q", b, pos)[0]
+                        pos += 8
+                    elif flags & 0x20000:
+                        base = moof["offset"]
+                    else:
+                        base = data_end
+                    pos += 4 if flags & 0x2 else 0
+                    pos += 4 if flags & 0x8 else 0
+                    if flags & 0x10:
+                        default_size = struct.unpack_from(">I", b, pos)[0]
+                elif c["type"] == "trun":
+                    count = struct.unpack_from(">I", b, at + 4)[0]
+                    pos = at + 8
+                    offset = base
+                    if flags & 0x1:
+                        offset += struct.unpack_from(">i", b, pos)[0]
+                        pos += 4
+                    pos += 4 if flags & 0x4 else 0
+                    for _ in range(count):
+                        pos += 4 if flags & 0x100 else 0
+                        size = default_size
+                        if flags & 0x200:
+                            size = struct.unpack_from(">I", b, pos)[0]
+                            pos += 4
+                        pos += 4 if flags & 0x400 else 0
+                        pos += 4 if flags & 0x800 else 0
+                        listed[track] = listed.get(track, 0) + 1
+                        if offset + size <= len(b):
+                            complete[track] = complete.get(track, 0) + 1
+                        offset += size
+                    data_end = offset
+    return {"complete": {str(k): v for k, v in complete.items()}, "listed": {str(k): v for k, v in listed.items()}}
 
 
 # --- AVI ---------------------------------------------------------------------
@@ -191,7 +252,7 @@ def main():
     kind, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
         b = f.read()
-    walk = {"mp4": walk_mp4, "avi": walk_avi, "private": walk_private}[kind]
+    walk = {"mp4": walk_mp4, "fragments": walk_fragments, "avi": walk_avi, "private": walk_private}[kind]
     print(json.dumps(walk(b)))
 
 
