@@ -52,7 +52,7 @@ int CZTAVIRecordFile::Open(const char* path, bool read, const char* password, bo
     m_avi = read ? AVI_open_input_file(path, true) : AVI_open_output_file(path);
     m_bWaitingForKey = true;
     m_beginTime = m_endTime = 0;
-    m_audioSet = m_videoSet = m_writeFailed = false;
+    m_audioSet = m_videoSet = false;
     return m_avi ? 0 : -1;
 }
 

@@ -32,5 +32,4 @@ private:
     AviContext* m_avi = nullptr;
     bool m_audioSet = false;
     bool m_videoSet = false;
-    bool m_writeFailed = false;
 };

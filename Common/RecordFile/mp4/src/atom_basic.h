@@ -55,10 +55,6 @@ protected:
     }
 };
 
-// Reads the boxes between the current position and `end` as children of
-// `parent` (the reader's box loop). 0, or -1 for a malformed box.
-int mp4_read_boxes(atom_basic* parent, mp4file& file, long long end, atom_trak* trak);
-
 // The unity transformation matrix of 'mvhd' and 'tkhd'.
 void mp4_write_unity_matrix(buffer_base& b);
 

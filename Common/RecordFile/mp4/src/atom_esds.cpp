@@ -186,20 +186,22 @@ int atom_esds::read(long long size, char* bytes)
     return parse(reinterpret_cast<const uint8_t*>(bytes), size_t(size), trak_) < 0 ? -1 : 0;
 }
 
-// ff_mp4_read_dec_config_descr and what leads to it.
-int atom_esds::parse(const uint8_t* p, size_t n, atom_trak* trak)
+namespace {
+
+// The decoder-specific information behind a tag 5 of `len` bytes; null
+// when it does not fit the box.
+const uint8_t* ff_get_extradata(Reader& r, uint32_t len)
 {
-    Reader r{p, n};
-    r.skip(4); // version and flags
-    uint32_t len;
-    int tag = ff_mp4_read_descr(r, len);
-    if (tag == 0x03)
-        ff_mp4_parse_es_descr(r);
-    else
-        r.skip(2);
-    tag = ff_mp4_read_descr(r, len);
-    if (tag != 0x04 || !r.ok())
-        return -1;
+    if (len < 1 || len > (1u << 30) || len > r.left())
+        return nullptr;
+    const uint8_t* p = r.p + r.pos;
+    r.skip(len);
+    return p;
+}
+
+// The decoder configuration descriptor (tag 4): the object type, or -1.
+int ff_mp4_read_dec_config_descr(Reader& r, atom_trak* trak)
+{
     int object = r.u8();
     r.skip(1 + 3 + 4); // stream type, buffer size, maximum bit rate
     uint32_t avg = r.u32();
@@ -214,12 +216,31 @@ int atom_esds::parse(const uint8_t* p, size_t n, atom_trak* trak)
         trak->codec_id_ = MP4_CODEC_AAC;
     if (r.left() == 0)
         return object;
-    tag = ff_mp4_read_descr(r, len);
-    if (tag != 0x05)
+    uint32_t len;
+    if (ff_mp4_read_descr(r, len) != 0x05)
         return object;
-    if (len < 1 || len > (1u << 30) || len > r.left())
+    const uint8_t* config = ff_get_extradata(r, len);
+    if (!config)
         return -1;
-    if (aac && parse_audio_specific_config(p + r.pos, len, trak) != 0)
+    if (aac && parse_audio_specific_config(config, len, trak) != 0)
         return -1;
     return object;
+}
+
+} // namespace
+
+int atom_esds::parse(const uint8_t* p, size_t n, atom_trak* trak)
+{
+    Reader r{p, n};
+    r.skip(4); // version and flags
+    uint32_t len;
+    int tag = ff_mp4_read_descr(r, len);
+    if (tag == 0x03)
+        ff_mp4_parse_es_descr(r);
+    else
+        r.skip(2);
+    tag = ff_mp4_read_descr(r, len);
+    if (tag != 0x04 || !r.ok())
+        return -1;
+    return ff_mp4_read_dec_config_descr(r, trak);
 }

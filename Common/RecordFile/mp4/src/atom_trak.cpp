@@ -1,5 +1,7 @@
 #include "atom_trak.h"
 
+#include "mp4_demuxer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -62,7 +64,7 @@ mp4_video_kind atom_trak::video_kind() const
 
 int atom_trak::read(long long size, atom_trak* trak)
 {
-    int rc = mp4_read_boxes(this, file_, (long long)file_pos_ + size, this);
+    int rc = mp4_demuxer::read_atom_tag(this, file_, (long long)file_pos_ + size, this);
     build_chunks_read();
     return rc;
 }

@@ -89,7 +89,7 @@ int read_box_head(mp4file& file, long long pos, long long end, BoxHead& h)
 
 } // namespace
 
-int mp4_read_boxes(atom_basic* parent, mp4file& file, long long end, atom_trak* trak)
+int mp4_demuxer::read_atom_tag(atom_basic* parent, mp4file& file, long long end, atom_trak* trak)
 {
     long long pos = file.ftell();
     while (pos + 8 <= end) {
@@ -197,7 +197,7 @@ int mp4_demuxer::open(const char* path)
     try {
         root_ = new atom_basic(file_, nullptr);
         file_.fseek(0, SEEK_SET);
-        rc = mp4_read_boxes(root_, file_, file_size_, nullptr);
+        rc = read_atom_tag(root_, file_, file_size_, nullptr);
         if (rc == 0)
             rc = do_after_read_all(file_size_);
     } catch (const std::bad_alloc&) {
@@ -654,15 +654,11 @@ int mp4_demuxer::ReadFrame(void* frame, int& size)
         return -1;
     uint8_t* f = static_cast<uint8_t*>(frame);
     if (root_->fragmented_) {
-        for (;;) {
-            bool v = video_cursor_ < video_samples_.size();
-            bool a = audio_ && audio_cursor_ < audio_samples_.size();
-            if (v && !(a && audio_samples_[audio_cursor_].offset < video_samples_[video_cursor_].offset))
-                return read_fragment_video(f, size);
-            if (!a)
-                return -1;
-            return read_fragment_audio(f, size);
-        }
+        bool v = video_cursor_ < video_samples_.size();
+        bool a = audio_ && audio_cursor_ < audio_samples_.size();
+        if (v && !(a && audio_samples_[audio_cursor_].offset < video_samples_[video_cursor_].offset))
+            return read_fragment_video(f, size);
+        return a ? read_fragment_audio(f, size) : -1;
     }
     const long long pos = file_.ftell();
     if (pos < 0)

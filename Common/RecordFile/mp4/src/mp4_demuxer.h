@@ -39,6 +39,10 @@ public:
     int get_total_key_frame_count();
     int GetTimeRange(uint64_t& begin, uint64_t& end);
 
+    // The reader's box loop: the boxes between the current position and
+    // `end` as children of `parent`. 0, or -1 for a malformed box.
+    static int read_atom_tag(atom_basic* parent, mp4file& file, long long end, atom_trak* track);
+
     bool fragmented() const { return root_ && root_->fragmented_; }
     atom_trak* video_track() { return video_; }
     atom_trak* audio_track() { return audio_; }
