@@ -105,6 +105,22 @@ int CBaseRecordFile::WriteFrame(void* frame, int& size)
     return 0;
 }
 
+int CBaseRecordFile::TakeFrame(const void* frame, int size, __ZT_FRAME_S__& head)
+{
+    if (!frame || size < ZT_FRAME_HEAD_LEN)
+        return -1;
+    std::memcpy(&head, frame, sizeof head);
+    if (uint64_t(ZT_FRAME_HEAD_LEN) + head.FrameSize > uint64_t(size))
+        return -1;
+    if (!m_bWaitingForKey)
+        return 1;
+    if (head.FrameType != ZT_FRAME_KIND_I)
+        return 0;
+    m_bWaitingForKey = false;
+    m_beginTime = head.Time;
+    return 2;
+}
+
 unsigned char* CBaseRecordFile::StandardFrameBuffer(size_t need)
 {
     if (m_nStandardFrameLen < need) {

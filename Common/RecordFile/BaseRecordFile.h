@@ -71,6 +71,11 @@ protected:
     int Seek(int64_t offset, int whence);
     int64_t Tell();
     int64_t FileSize();
+    // A frame handed to WriteFrame, with the wait for the first key frame:
+    // -1 refused (size does not cover the head's payload), 0 dropped
+    // (before the first key frame), 1 to be written, 2 to be written and
+    // the first key frame (beginTime is then set).
+    int TakeFrame(const void* frame, int size, struct __ZT_FRAME_S__& head);
     // Counts calls and, on every fifth, tells whether the UTC day changed.
     bool CrossDay(uint64_t time);
     void ResetCrossDay();

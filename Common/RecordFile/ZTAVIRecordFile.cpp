@@ -124,19 +124,13 @@ int CZTAVIRecordFile::WriteAudio(const uint8_t* frame)
 
 int CZTAVIRecordFile::WriteFrame(void* frame, int& size)
 {
-    if (!m_avi || m_bRead || !frame || size < ZT_FRAME_HEAD_LEN)
+    if (!m_avi || m_bRead)
         return -1;
     const uint8_t* f = static_cast<const uint8_t*>(frame);
     __ZT_FRAME_S__ head;
-    std::memcpy(&head, f, sizeof head);
-    if (uint64_t(ZT_FRAME_HEAD_LEN) + head.FrameSize > uint64_t(size))
-        return -1;
-    if (m_bWaitingForKey) {
-        if (head.FrameType != ZT_FRAME_KIND_I)
-            return 0;
-        m_bWaitingForKey = false;
-        m_beginTime = head.Time;
-    }
+    int take = TakeFrame(frame, size, head);
+    if (take <= 0)
+        return take;
     m_endTime = head.Time;
     if (head.FrameType == ZT_FRAME_KIND_A)
         return WriteAudio(f);

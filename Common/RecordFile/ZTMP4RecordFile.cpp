@@ -48,18 +48,12 @@ int CZTMP4RecordFile::ReadFrame(void* frame, int& size)
 
 int CZTMP4RecordFile::WriteFrame(void* frame, int& size)
 {
-    if (!m_open || m_bRead || !frame || size < ZT_FRAME_HEAD_LEN)
+    if (!m_open || m_bRead)
         return -1;
     __ZT_FRAME_S__ head;
-    std::memcpy(&head, frame, sizeof head);
-    if (uint64_t(ZT_FRAME_HEAD_LEN) + head.FrameSize > uint64_t(size))
-        return -1;
-    if (m_bWaitingForKey) {
-        if (head.FrameType != ZT_FRAME_KIND_I)
-            return 0;
-        m_bWaitingForKey = false;
-        m_beginTime = head.Time;
-    }
+    int take = TakeFrame(frame, size, head);
+    if (take <= 0)
+        return take;
     m_endTime = head.Time;
     if (m_muxer.WriteFrame(frame, size) != 0)
         return -1;

@@ -273,19 +273,16 @@ int CZTPrivateRecordFile::ReadFrame(void* frame, int& size)
 
 int CZTPrivateRecordFile::WriteFrame(void* frame, int& size)
 {
-    if (!m_file || m_bRead || !frame || size < ZT_FRAME_HEAD_LEN || m_writeFailed)
+    if (!m_file || m_bRead || m_writeFailed)
         return -1;
-    const __ZT_FRAME_S__* h = static_cast<const __ZT_FRAME_S__*>(frame);
-    if (uint64_t(ZT_FRAME_HEAD_LEN) + h->FrameSize > uint64_t(size))
-        return -1;
+    __ZT_FRAME_S__ head;
+    int take = TakeFrame(frame, size, head);
+    if (take <= 0)
+        return take;
+    const __ZT_FRAME_S__* h = &head;
     const char kind = char(h->FrameType);
-    if (m_bWaitingForKey) {
-        if (kind != ZT_FRAME_KIND_I)
-            return 0;
-        m_bWaitingForKey = false;
-        m_beginTime = h->Time;
+    if (take == 2)
         m_backupInfo.channel = uint32_t(zt_frame_channel(h));
-    }
     if (kind == ZT_FRAME_KIND_V && (!m_haveLastI || zt_frame_ref_number(h) != m_lastINumber)) {
         // Its key frame is not in this file: nothing decodes until the next one.
         m_bWaitingForKey = true;

@@ -118,25 +118,6 @@ TEST(AviRecordFile, AudioBlocksBecomeChunks)
     EXPECT_EQ(got[4], in[3]);
 }
 
-TEST(AviRecordFile, FileBeginningWithAReferenceOnlyKeyFrame)
-{
-    ScratchDir dir;
-    std::string path = dir.path("ref.avi");
-    Frames in = synth_stream(20, 10, true, {1});
-    ASSERT_EQ(write_record(path, in), 0);
-    Reader r(path);
-    ASSERT_TRUE(r.ok());
-    uint64_t begin, end;
-    EXPECT_EQ(r.file->GetTimeRange(begin, end), 0);
-    EXPECT_EQ(begin, frame_time(1));
-    EXPECT_EQ(end, frame_time(19));
-    Frames got = r.all();
-    ASSERT_EQ(got.size(), in.size());
-    EXPECT_TRUE(head(got[0])->Flags & ZT_FRAME_FLAG_DECODE_ONLY);
-    reinterpret_cast<__ZT_FRAME_S__*>(got[0].data())->Flags &= uint8_t(~ZT_FRAME_FLAG_DECODE_ONLY);
-    EXPECT_TRUE(same_frames(in, got));
-}
-
 TEST(AviRecordFile, Seeking)
 {
     ScratchDir dir;
@@ -161,15 +142,7 @@ TEST(AviRecordFile, Seeking)
         ASSERT_TRUE(r.ok());
         r.all(7);
         ASSERT_EQ(r.file->SeekByTime(c.time), 0);
-        for (int want : c.next) {
-            std::vector<uint8_t> f;
-            do
-                f = r.next();
-            while (!f.empty() && head(f)->FrameType == ZT_FRAME_KIND_A);
-            ASSERT_FALSE(f.empty());
-            EXPECT_EQ(head(f)->FrameNo, std::abs(want));
-            EXPECT_EQ(bool(head(f)->Flags & ZT_FRAME_FLAG_DECODE_ONLY), want < 0);
-        }
+        expect_next_video(r, c.next);
     }
     Reader r(path);
     EXPECT_EQ(r.file->GetKeyFrameCount(), 0);

@@ -375,33 +375,8 @@ TEST(Mp4RecordFile, SeekingGoesForwardToTheNextKeyFrame)
         r.all(9);
         int rc = c.by_index >= 0 ? r.file->SeekByKeyFrameIndex(c.by_index) : r.file->SeekByTime(c.time);
         ASSERT_EQ(rc, c.result);
-        for (int want : c.next) {
-            std::vector<uint8_t> f;
-            do
-                f = r.next();
-            while (!f.empty() && head(f)->FrameType == ZT_FRAME_KIND_A);
-            ASSERT_FALSE(f.empty());
-            EXPECT_EQ(head(f)->FrameNo, std::abs(want));
-            EXPECT_EQ(bool(head(f)->Flags & ZT_FRAME_FLAG_DECODE_ONLY), want < 0);
-        }
+        expect_next_video(r, c.next);
     }
-}
-
-TEST(Mp4RecordFile, TimeRangeAndReferenceOnlyStart)
-{
-    ScratchDir dir;
-    std::string path = dir.path("range.mp4");
-    Frames in = synth_stream(20, 10, true, {1});
-    ASSERT_EQ(write_record(path, in), 0);
-    Reader r(path);
-    ASSERT_TRUE(r.ok());
-    uint64_t begin, end;
-    ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
-    EXPECT_EQ(begin, frame_time(1));
-    EXPECT_EQ(end, frame_time(19));
-    Frames got = r.all();
-    ASSERT_EQ(got.size(), in.size());
-    EXPECT_TRUE(head(got[0])->Flags & ZT_FRAME_FLAG_DECODE_ONLY);
 }
 
 TEST(Mp4RecordFile, UnfinishedRecordingIsRefused)
@@ -581,4 +556,56 @@ TEST(Mp4Fragmented, HandMadeFiles)
             }
         }
     }
+}
+
+TEST(Mp4RecordFile, ThreeByteStartCodesByAnyPath)
+{
+    // Straight into the record file, without the player's conversion to
+    // 4-byte start codes: every NAL unit is still a sample unit of its own,
+    // and the configuration record is complete.
+    ScratchDir dir;
+    std::string path = dir.path("direct.mp4");
+    zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 30, 10);
+    Frames in = zt_test::av_frames(v, zt_test::AudioSpec(), kBase);
+    {
+        CZTMP4RecordFile w;
+        ASSERT_EQ(w.Open(path.c_str(), false, nullptr, true, nullptr), 0);
+        for (auto f : in) {
+            int n = int(f.size());
+            ASSERT_EQ(w.WriteFrame(f.data(), n), 0);
+        }
+        ASSERT_EQ(w.Close(), 0);
+    }
+    EXPECT_EQ(decode_errors(path), "");
+    std::string es = zt_test::make_elementary_stream(v);
+    EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), framemd5("-f h264 -i " + zt_test::shell_quote(es)));
+    Frames got = read_record(path);
+    Frames want = standard_form(in);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        // The head keeps the length it was given; the payload is in standard form.
+        EXPECT_TRUE(std::equal(got[i].begin() + ZT_FRAME_HEAD_LEN, got[i].end(), want[i].begin() + ZT_FRAME_HEAD_LEN,
+                               want[i].end()));
+        EXPECT_EQ(head(got[i])->FrameSize, head(want[i])->FrameSize);
+    }
+}
+
+TEST(Mp4RecordFile, AudioWithoutSampleRateGetsNoTrack)
+{
+    ScratchDir dir;
+    std::string path = dir.path("norate.mp4");
+    Frames in = synth_stream(10, 5);
+    auto silent = synth_audio(0, frame_time(0));
+    reinterpret_cast<__ZT_FRAME_S__*>(silent.data())->AudioHead.SampleRate = 0;
+    void* f = ZTPlayCreateRecordFile(path.c_str());
+    ASSERT_TRUE(f);
+    for (size_t i = 0; i < in.size(); ++i) {
+        EXPECT_EQ(ZTPlayInputRecordFile(f, head(in[i]), int(in[i].size())), 0);
+        if (i == 1) {
+            EXPECT_EQ(ZTPlayInputRecordFile(f, head(silent), int(silent.size())), -1);
+        }
+    }
+    ASSERT_EQ(ZTPlayDestroyRecordFile(f), 0);
+    EXPECT_TRUE(same_frames(in, read_record(path))) << "the video goes on";
+    EXPECT_TRUE(probe_stream(ffprobe(path), "audio").isNull());
 }

@@ -195,24 +195,6 @@ TEST(PrivateRecordFile, RawFrameFileOpensThroughThePrivateReader)
     EXPECT_TRUE(same_frames(in, got));
 }
 
-TEST(PrivateRecordFile, FileBeginningWithAReferenceOnlyKeyFrame)
-{
-    ScratchDir dir;
-    std::string path = dir.path("ref.dat");
-    Frames in = synth_stream(20, 10, false, {1});
-    ASSERT_EQ(write_record(path, in), 0);
-    Reader r(path);
-    ASSERT_TRUE(r.ok());
-    uint64_t begin, end;
-    r.file->GetTimeRange(begin, end);
-    EXPECT_EQ(begin, frame_time(1)) << "the refresh frame's time";
-    Frames got = r.all();
-    ASSERT_EQ(got.size(), in.size());
-    EXPECT_EQ(head(got[0])->Flags & ZT_FRAME_FLAG_DECODE_ONLY, ZT_FRAME_FLAG_DECODE_ONLY);
-    reinterpret_cast<__ZT_FRAME_S__*>(got[0].data())->Flags &= uint8_t(~ZT_FRAME_FLAG_DECODE_ONLY);
-    EXPECT_TRUE(same_frames(in, got)) << "nothing else flagged or changed";
-}
-
 TEST(PrivateRecordFile, Seeking)
 {
     ScratchDir dir;
@@ -245,15 +227,7 @@ TEST(PrivateRecordFile, Seeking)
         int rc = c.by_index != -1 ? r.file->SeekByKeyFrameIndex(c.by_index)
                                   : r.file->SeekByTime(c.time ? c.time : frame_time(0) - 5000000);
         ASSERT_EQ(rc, c.result);
-        for (int want : c.next) {
-            std::vector<uint8_t> f;
-            do
-                f = r.next();
-            while (!f.empty() && head(f)->FrameType == ZT_FRAME_KIND_A);
-            ASSERT_FALSE(f.empty());
-            EXPECT_EQ(head(f)->FrameNo, std::abs(want));
-            EXPECT_EQ(bool(head(f)->Flags & ZT_FRAME_FLAG_DECODE_ONLY), want < 0);
-        }
+        expect_next_video(r, c.next);
     }
 }
 

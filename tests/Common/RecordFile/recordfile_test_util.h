@@ -159,6 +159,21 @@ inline Frames synth_stream(int n, int gop, bool audio = false, const std::vector
 
 inline uint64_t frame_time(int i, uint64_t base = kBase) { return base + uint64_t(i) * 40000; }
 
+// The next video frames read have these numbers; a negative number: the
+// frame is flagged decode-only.
+inline void expect_next_video(Reader& r, const std::vector<int>& numbers)
+{
+    for (int want : numbers) {
+        std::vector<uint8_t> f;
+        do
+            f = r.next();
+        while (!f.empty() && head(f)->FrameType == ZT_FRAME_KIND_A);
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(head(f)->FrameNo, std::abs(want));
+        EXPECT_EQ(bool(head(f)->Flags & ZT_FRAME_FLAG_DECODE_ONLY), want < 0);
+    }
+}
+
 inline Frames read_record(const std::string& path)
 {
     Reader r(path);

@@ -79,6 +79,31 @@ TEST(RecordFileRoundTrip, SameFramesThroughEveryFormat)
     }
 }
 
+TEST(RecordFileRoundTrip, FileBeginningWithAReferenceOnlyKeyFrame)
+{
+    // A key frame followed by a refresh frame of it: the file begins at the
+    // refresh frame, and the key frame comes back flagged decode-only.
+    ScratchDir dir;
+    Frames in = synth_stream(20, 10, true, {1});
+    const std::pair<const char*, uint64_t> formats[] = {{"dat", frame_time(10)}, {"avi", frame_time(19)}, {"mp4", frame_time(19)}};
+    for (const auto& [ext, end_time] : formats) {
+        SCOPED_TRACE(ext);
+        std::string path = dir.path(std::string("ref.") + ext);
+        ASSERT_EQ(write_record(path, in), 0);
+        Reader r(path);
+        ASSERT_TRUE(r.ok());
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(r.file->GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, frame_time(1));
+        EXPECT_EQ(end, end_time);
+        Frames got = r.all();
+        ASSERT_EQ(got.size(), in.size());
+        EXPECT_TRUE(head(got[0])->Flags & ZT_FRAME_FLAG_DECODE_ONLY);
+        reinterpret_cast<__ZT_FRAME_S__*>(got[0].data())->Flags &= uint8_t(~ZT_FRAME_FLAG_DECODE_ONLY);
+        EXPECT_TRUE(same_frames(in, got)) << "nothing else flagged or changed";
+    }
+}
+
 TEST(RecordFileRoundTrip, ContainerByExtension)
 {
     struct Case {

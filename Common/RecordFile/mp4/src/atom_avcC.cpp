@@ -3,18 +3,20 @@
 #include "atom_trak.h"
 #include "zt_extra_data.h"
 
-void atom_avcC::write()
+void mp4_write_config_box(atom_basic& box, buffer_base& buf, const atom_trak& trak, mp4_record_builder build)
 {
-    data_ = nullptr;
-    data_size_ = 0;
+    box.data_ = nullptr;
+    box.data_size_ = 0;
     uint8_t record[1024];
-    int n = zt_extra_data_h264(trak_->first_frame_.data(), trak_->first_frame_.size(), trak_->first_frame_cut_, record,
-                               sizeof record - 8);
+    int n = build(trak.first_frame_.data(), trak.first_frame_.size(), trak.first_frame_cut_, record, sizeof record - 8);
     if (n <= 0)
         return;
-    buf_.clear();
-    buf_.u32(uint32_t(8 + n));
-    buf_.fourcc(type_);
-    buf_.put(record, size_t(n));
-    take(buf_);
+    buf.clear();
+    buf.u32(uint32_t(8 + n));
+    buf.fourcc(box.type_);
+    buf.put(record, size_t(n));
+    box.data_ = buf.data();
+    box.data_size_ = uint32_t(buf.size());
 }
+
+void atom_avcC::write() { mp4_write_config_box(*this, buf_, *trak_, zt_extra_data_h264); }

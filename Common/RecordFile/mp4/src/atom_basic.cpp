@@ -107,3 +107,15 @@ bool mp4_read_payload(mp4file& file, long long size, std::vector<uint8_t>& out)
     out.resize(size_t(size));
     return size == 0 || file.read(reinterpret_cast<char*>(out.data()), int(size)) == 1;
 }
+
+bool mp4_read_after_times(mp4file& file, long long size, uint32_t& value)
+{
+    std::vector<uint8_t> p;
+    if (!mp4_read_payload(file, size, p) || p.size() < 4)
+        return false;
+    size_t at = 4 + (p[0] == 1 ? 16 : 8);
+    if (p.size() < at + 4)
+        return false;
+    value = mp4_rb32(p.data() + at);
+    return true;
+}

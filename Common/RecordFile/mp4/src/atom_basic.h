@@ -66,6 +66,10 @@ inline uint32_t mp4_rb32(const uint8_t* p)
 }
 inline uint64_t mp4_rb64(const uint8_t* p) { return (uint64_t(mp4_rb32(p)) << 32) | mp4_rb32(p + 4); }
 
+// The u32 that 'tkhd' and 'mdhd' keep behind their version, flags and
+// times (track ID, time scale); false when the payload is too short.
+bool mp4_read_after_times(mp4file& file, long long size, uint32_t& value);
+
 // Reads a whole payload into memory; false when it is implausibly large or
 // cannot be read.
 bool mp4_read_payload(mp4file& file, long long size, std::vector<uint8_t>& out);

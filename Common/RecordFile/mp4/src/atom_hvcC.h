@@ -1,5 +1,5 @@
-// The 'hvcC' box: the HEVC decoder configuration record of H.265 tracks, built
-// from the saved start of the first key frame. Writes nothing when no
+// The 'hvcC' box: the HEVC decoder configuration record of H.265 tracks,
+// built from the saved start of the first key frame. Writes nothing when no
 // record can be built.
 #pragma once
 #include "atom_basic.h"

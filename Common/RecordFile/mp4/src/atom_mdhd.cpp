@@ -28,12 +28,5 @@ void atom_mdhd::write()
 
 int atom_mdhd::read(long long size, atom_trak* trak)
 {
-    std::vector<uint8_t> p;
-    if (!trak || !mp4_read_payload(file_, size, p) || p.size() < 4)
-        return -1;
-    size_t at = 4 + (p[0] == 1 ? 16 : 8);
-    if (p.size() < at + 4)
-        return -1;
-    trak->media_timescale_ = mp4_rb32(p.data() + at);
-    return 0;
+    return trak && mp4_read_after_times(file_, size, trak->media_timescale_) ? 0 : -1;
 }

@@ -134,12 +134,10 @@ int mp4_muxer::build_root_atom()
     return root_->write_to_file();
 }
 
-int mp4_muxer::add_video_track(unsigned timescale, int width, int height, int codec)
+atom_basic* mp4_muxer::moov_atom()
 {
-    video_timescale_ = timescale;
-    h264_ = !(codec == 7 || codec == 8 || codec == 10);
     if (build_root_atom() != 0)
-        return -1;
+        return nullptr;
     atom_basic* moov = root_->find_child_atom("moov");
     if (!moov) {
         moov = new atom_moov(file_);
@@ -150,6 +148,16 @@ int mp4_muxer::add_video_track(unsigned timescale, int width, int height, int co
         mvhd->parent_ = moov;
         moov->children_.insert(moov->children_.begin(), mvhd);
     }
+    return moov;
+}
+
+int mp4_muxer::add_video_track(unsigned timescale, int width, int height, int codec)
+{
+    video_timescale_ = timescale;
+    h264_ = !(codec == 7 || codec == 8 || codec == 10);
+    atom_basic* moov = moov_atom();
+    if (!moov)
+        return -1;
     atom_trak_video_ = new atom_trak(file_, ZT_TRAK_VIDEO, codec, timescale, width, height, this);
     moov->add_child(atom_trak_video_);
     video_added_ = true;
@@ -159,18 +167,9 @@ int mp4_muxer::add_video_track(unsigned timescale, int width, int height, int co
 int mp4_muxer::add_audio_track(unsigned sample_rate, int channels, int bits, int codec)
 {
     audio_timescale_ = sample_rate;
-    if (build_root_atom() != 0)
+    atom_basic* moov = moov_atom();
+    if (!moov)
         return -1;
-    atom_basic* moov = root_->find_child_atom("moov");
-    if (!moov) {
-        moov = new atom_moov(file_);
-        root_->add_child(moov);
-    }
-    if (!moov->find_child_atom("mvhd")) {
-        atom_mvhd* mvhd = new atom_mvhd(file_, this);
-        mvhd->parent_ = moov;
-        moov->children_.insert(moov->children_.begin(), mvhd);
-    }
     atom_trak_audio_ = new atom_trak(file_, ZT_TRAK_AUDIO, codec, sample_rate, channels, bits, this);
     moov->add_child(atom_trak_audio_);
     audio_added_ = true;

@@ -38,6 +38,8 @@ private:
     int add_video_track(unsigned timescale, int width, int height, int codec);
     int add_audio_track(unsigned sample_rate, int channels, int bits, int codec);
     int build_root_atom();
+    // 'moov' with its 'mvhd' first, made with the root when needed.
+    atom_basic* moov_atom();
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
     int write_free_tag();
