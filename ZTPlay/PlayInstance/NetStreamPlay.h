@@ -9,9 +9,15 @@
 #include <mutex>
 #include <vector>
 
+#include <string>
+
 #include "Base/sl_event.h"
 #include "PlayInstance.h"
 #include "StreamParts.h"
+#include "zt_render_types.h"
+
+class CBaseRecordFile;
+struct backupspecialinfo_t;
 
 class CNetStreamPlay : public CPlayInstance {
 public:
@@ -48,6 +54,26 @@ public:
     int RegisterManyCallbacks(const ZTPlayManyCallbacks* cbs) override;
     int SetPlayWndEx(void* view, const ZTPlayWndExParam* param) override;
     int GetNetPlayBufNum() override;
+
+    // Snapshots, thumbnails and local recording (NetStreamCapture.cpp).
+    int CapturePicture(const char* path) override;
+    int CapturePictureBuf(ZTPlayCaptureBufCallback cb, void* user, int type) override;
+    int CapturePictureEx(const _CapturePictureParamEx_* param) override;
+    int SetCapturePictureCallback(ZTPlayThumbnailCallback cb, void* user, int type) override;
+    int StartlocalrecordFile(ZTFILE_INFO* info) override;
+    int StartlocalrecordFileEx(ZTFILE_INFO_EX* info) override;
+    int StopLocalRecord(uint64_t& begin, uint64_t& end) override;
+    int SwitchRecordFile(const char* path, int value) override;
+    int GetPlayFileTimeRange(uint64_t& begin, uint64_t& end) override;
+
+    // Writes a decoded picture where `where` says (kind 3: the type follows
+    // the path's extension). 1 delivered, 0 failed.
+    int SaveImageWithoutLock(const __ZT_DEC_FRAME_S__* picture, _CAPTURE_CALLBACK_PARAM_& where);
+    // The BMP, RGB24 and YUV420 cases of SaveImageWithoutLock; 1 or 0.
+    static int process_yuv_to_picture(const __ZT_DEC_FRAME_S__* picture, _CAPTURE_CALLBACK_PARAM_& where,
+                                      int picture_type);
+    // The picture type a file name asks for.
+    static int PictureTypeOfPath(const char* path);
 
     // Overlay and view operations, forwarded through the render wrapper.
     int SetOsdString(int index, const __osd_info_t& osd) override;
@@ -115,6 +141,22 @@ public:
     VideoRenderWrapper* RenderWrapperForTest() { return m_render->Wrapper(); }
 
 protected:
+    // The instance's own decoder, for kinds that decode outside the decode
+    // pass (file pictures, thumbnails); same results as StreamDecoder::Decode.
+    int DecodeVideoFrame(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out);
+    void ResetDecoder();
+    bool IsStarted() const { return m_bStarted.load(); }
+    // Sound and mode state a seek keeps (local file play).
+    struct PlayState {
+        int mode = 1;
+        bool skip_p = false, key_only = false;
+        bool sound = false;
+        int volume = 50;
+        bool mute = false;
+    };
+    PlayState SavePlayState();
+    void RestorePlayState(const PlayState& st);
+
     // Per-kind configuration, set by the derived constructors.
     int m_nMaxFrames = 250;
     bool m_bRealTime = true;
@@ -156,6 +198,24 @@ private:
     uint64_t ShownPosition();
     int RenderPicture(__ZT_PICTURE_S__* pic);
     static __ZT_PICTURE_S__* MakeBlackPicture();
+
+    // Local recording (NetStreamCapture.cpp), under the instance lock.
+    // Events for the caller to send once the lock is released go to msgs
+    // (kCrossDayMessage stands for the cross-day callback).
+    static constexpr unsigned kCrossDayMessage = 0xFFFFFFFFu;
+    void RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
+    int WriteRecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
+    bool OpenRecordTargetWithoutLock(const std::string& path, bool plain_form, CBaseRecordFile*& out);
+    void SnapshotKeyFrameWithoutLock(const __ZT_FRAME_S__* frame);
+    int StartRecording(const char* path, const char* picture, bool plain_form, bool at_decoding, uint64_t size_limit,
+                       const void* backup);
+    void ResetRecordStateWithoutLock();
+    void RecordMessage(unsigned message, std::vector<unsigned>& msgs);
+    // Thumbnail path of the decode pass: the picture goes to the callback.
+    bool DeliverThumbnail(const __ZT_DEC_FRAME_S__* dec, uint64_t time);
+    int CaptureShown(_CAPTURE_CALLBACK_PARAM_& where, const char* shortage_line);
+    void FreeLogo();
+    __ZT_PICTURE_S__* MakeLogo(const unsigned char* bmp, int length);
 
     std::mutex m_mutex; // the instance lock
     std::deque<__ZT_FRAME_S__*> m_frames; // null entries are end markers
@@ -206,6 +266,29 @@ private:
     ZTPlayMessageCallback m_fnMsg = nullptr;
     ZTPlayCrossDayCallback m_fnCrossDay = nullptr;
     void* m_pCrossDayUser = nullptr;
+
+    // Local recording state (instance lock).
+    CBaseRecordFile* m_pRecordFile = nullptr;
+    bool m_bRecording = false;
+    bool m_bRecordAtDecoding = false;
+    bool m_bSwitchPending = false;
+    std::string m_switchPath;
+    int m_nSwitchValue = 0;
+    bool m_bSnapshotPending = true;
+    bool m_bWroteToCurrent = false; // the frame in hand already went into the current file
+    uint64_t m_nSizeLimit = 0;
+    uint64_t m_nBytesWritten = 0;
+    std::string m_recordPath, m_snapshotPath, m_pendingSnapshotPath;
+    backupspecialinfo_t* m_pBackupInfo = nullptr;
+    __ZT_FRAME_S__* m_pRecordIFrame = nullptr; // last 'I' frame recorded: the reference of 'V' frames
+
+    // Capture state.
+    std::mutex m_thumbMutex;
+    ZTPlayThumbnailCallback m_fnThumbnail = nullptr;
+    void* m_pThumbnailUser = nullptr;
+    int m_nThumbnailType = 0;
+    std::mutex m_captureMutex;
+    std::vector<_CAPTURE_PICTURE_INFO_*> m_captureRequests;
 
     CPlayInstance* m_pSyncPlayInstance = nullptr;
     sl_event m_syncEvent;
