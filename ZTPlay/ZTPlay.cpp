@@ -13,6 +13,7 @@
 #include "Frame/zt_picture_cache.h"
 #include "PlayInstance/DecodePlay.h"
 #include "PlayInstance/LocalFilePlay.h"
+#include "PlayInstance/LocalFileThumbnail.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "RecordFile/RecordFileFactory.h"
@@ -118,6 +119,7 @@ ZTPLAY_HANDLE ZTPlayCreatePlayInstance(unsigned kind)
     case ZTPLAY_KIND_NET_FILE: return static_cast<CPlayInstance*>(new CNetFilePlay());
     case ZTPLAY_KIND_NET_STREAM: return static_cast<CPlayInstance*>(new CNetStreamPlay());
     case ZTPLAY_KIND_DECODE: return static_cast<CPlayInstance*>(new CDecodePlay());
+    case ZTPLAY_KIND_THUMBNAIL: return static_cast<CPlayInstance*>(new CLocalFileThumbnail());
     default: return nullptr;
     }
 }

@@ -146,6 +146,8 @@ protected:
     int DecodeVideoFrame(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out);
     void ResetDecoder();
     bool IsStarted() const { return m_bStarted.load(); }
+    // The picture to the thumbnail callback with its time; false without one.
+    bool DeliverThumbnail(const __ZT_DEC_FRAME_S__* dec, uint64_t time);
     // Sound and mode state a seek keeps (local file play).
     struct PlayState {
         int mode = 1;
@@ -211,8 +213,6 @@ private:
                        const void* backup);
     void ResetRecordStateWithoutLock();
     void RecordMessage(unsigned message, std::vector<unsigned>& msgs);
-    // Thumbnail path of the decode pass: the picture goes to the callback.
-    bool DeliverThumbnail(const __ZT_DEC_FRAME_S__* dec, uint64_t time);
     int CaptureShown(_CAPTURE_CALLBACK_PARAM_& where, const char* shortage_line);
     void FreeLogo();
     __ZT_PICTURE_S__* MakeLogo(const unsigned char* bmp, int length);
