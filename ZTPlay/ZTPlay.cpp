@@ -16,6 +16,7 @@
 #include "PlayInstance/LocalFileThumbnail.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
+#include "PlayInstance/SyncPlay.h"
 #include "RecordFile/RecordFileFactory.h"
 
 int g_AppType = 0;
@@ -118,6 +119,7 @@ ZTPLAY_HANDLE ZTPlayCreatePlayInstance(unsigned kind)
     case ZTPLAY_KIND_LOCAL_FILE: return static_cast<CPlayInstance*>(new CLocalFilePlay());
     case ZTPLAY_KIND_NET_FILE: return static_cast<CPlayInstance*>(new CNetFilePlay());
     case ZTPLAY_KIND_NET_STREAM: return static_cast<CPlayInstance*>(new CNetStreamPlay());
+    case ZTPLAY_KIND_SYNC_PLAY: return static_cast<CPlayInstance*>(new CSyncPlay());
     case ZTPLAY_KIND_DECODE: return static_cast<CPlayInstance*>(new CDecodePlay());
     case ZTPLAY_KIND_THUMBNAIL: return static_cast<CPlayInstance*>(new CLocalFileThumbnail());
     default: return nullptr;

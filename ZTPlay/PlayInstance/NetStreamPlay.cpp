@@ -729,8 +729,13 @@ int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs
     }
     if (m_bEndOfData) {
         if (m_pSyncPlayInstance) {
-            ResetSyncWithoutLock();
-            sl_event_set(&m_syncEvent);
+            // Pictures still waiting are shown first; the render that
+            // takes the last one publishes the end.
+            if (m_pictures.empty()) {
+                ResetSyncWithoutLock();
+                m_bSyncPictureReady = true;
+                sl_event_set(&m_syncEvent);
+            }
         } else {
             msgs.push_back(ZTPLAY_MSG_FILE_PLAY_END);
         }
@@ -858,7 +863,8 @@ void CNetStreamPlay::Decode()
                 zt_timer_line()->NotifyStopPlay(this);
             } else if (!m_pSyncPlayInstance) {
                 TriggerRenderWithoutLock();
-            } else if (m_nSyncNextTime == UINT64_MAX) {
+            } else if (!m_bSyncPictureReady || m_nSyncNextTime == UINT64_MAX) {
+                // Nothing published since the last render took its picture.
                 PublishOldestWithoutLock();
                 m_bEndOfData = false;
             }
@@ -1149,6 +1155,22 @@ void CNetStreamPlay::RenderWithBlack()
         RenderPicture(m_pBlack);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bRenderScheduled = false;
+}
+
+void CNetStreamPlay::SyncNext(uint64_t& time, bool& key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    time = m_nSyncNextTime;
+    key = m_bSyncNextIsI;
+}
+
+bool CNetStreamPlay::TryMarkRenderBusy()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bRenderScheduled)
+        return false;
+    m_bRenderScheduled = true;
+    return true;
 }
 
 void CNetStreamPlay::SetSyncPlayInstance(CPlayInstance* sync)

@@ -110,6 +110,12 @@ public:
     static int TimeLineRenderWithCurrentPictureWorkItem(void* self);
 
     // Sync group side.
+    sl_event* SyncEvent() { return &m_syncEvent; }
+    // The published next picture: its time (all ones at the end of data)
+    // and whether it is an 'I' picture.
+    void SyncNext(uint64_t& time, bool& key);
+    // Marks a render as in flight; false while the last one still is.
+    bool TryMarkRenderBusy();
     void RenderWithCurrentPicture();
     void RenderWithBlack();
     void SendMsgToPlayWnd(unsigned message);

@@ -108,6 +108,7 @@ inline int ffprobe_frames(const std::string& path)
 
 // One I420 picture, packed.
 struct Picture {
+    std::chrono::steady_clock::time_point at; // when it was shown
     int no = 0;
     uint64_t time = 0;
     int w = 0, h = 0;
@@ -157,6 +158,7 @@ struct Pictures {
             if (self->seen.empty() || self->seen.back().no != pic->Head.FrameNo ||
                 self->seen.back().time != pic->Head.Time) {
                 Picture p;
+                p.at = std::chrono::steady_clock::now();
                 p.no = pic->Head.FrameNo;
                 p.time = pic->Head.Time;
                 p.w = int(pic->Dec.Width);
