@@ -6,13 +6,17 @@
 #include "net/frame_assembler.h"
 #include "net/zt_sync_socket_wrapper.h"
 #include "srp6/zt_sha256.h"
+#include "util/net_log.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -465,4 +469,37 @@ TEST(NetUnits, PacksAndV1FramesAreBoundedBySize)
     FedSocket s(plain);
     FrameBuf fb;
     EXPECT_FALSE(s.RecvFrameV1(fb, nullptr));
+}
+
+// Malformed device messages are noted in the SDK log (socket error switch),
+// never printed on the application's standard output.
+TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
+{
+    const std::string log = zt_test::binary_dir() + "/netsdk_units_malformed.log";
+    std::remove(log.c_str());
+    ASSERT_TRUE(ztnet::open_log_file(log.c_str()));
+    const bool net_err = gEnableNetErr;
+    gEnableNetErr = true;
+    testing::internal::CaptureStdout();
+    {
+        ZTSyncSocketWrapper s;
+        s.mode = 0;
+        auto buf = std::make_unique<MsgBuf>();
+        Bytes m = message(77, 1, 16777217, 9, Bytes(64, 0));
+        EXPECT_FALSE(s.ParseMsg(m.data(), m.size(), *buf, nullptr));
+        FedSocket f(pack_bytes(0, 2, 2, 10));
+        auto p = std::make_unique<PackBuf>();
+        EXPECT_FALSE(f.RecvPack(*p));
+    }
+    std::fflush(stdout);
+    std::string printed = testing::internal::GetCapturedStdout();
+    gEnableNetErr = net_err;
+    ztnet::close_log_file();
+    std::stringstream logged;
+    logged << std::ifstream(log).rdbuf();
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(logged.str().find("Msgbuf is not big enough, and data is too big(16777217), type:77"), std::string::npos)
+        << logged.str();
+    EXPECT_NE(logged.str().find("***Invalid pack PackType:0, PackNum:2, PackNo:2, PackSize:10***"), std::string::npos)
+        << logged.str();
 }

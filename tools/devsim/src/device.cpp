@@ -114,6 +114,7 @@ struct Device::Impl {
     std::vector<bool> subs;
     std::vector<StreamRecord> streams;
     std::vector<std::string> relay_tags;
+    int unprefixed = 0;
     std::vector<SrpSession> srp_sessions;
     std::vector<Bytes> frames;
     std::set<uint32_t> session_words;
@@ -299,6 +300,9 @@ void Device::Impl::serve(int fd, int id)
             relay = text_field(tag, 0, n);
             ok = net::read_exact(fd, first, 4);
         }
+    } else if (ok && cfg.relayed_only) {
+        record([&] { ++unprefixed; });
+        ok = false;
     }
     if (ok) {
         if (std::memcmp(first, "MPTg", 4) == 0) {
@@ -1088,6 +1092,7 @@ std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
 std::vector<SrpSession> Device::srp_sessions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->srp_sessions; }
+int Device::unprefixed_connections() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->unprefixed; }
 int Device::connections_accepted() const { return d_->acceptor->accepted(); }
 int Device::open_connections() const { return d_->acceptor->open(); }
 
@@ -1099,6 +1104,7 @@ void Device::clear_records()
     d_->subs.clear();
     d_->streams.clear();
     d_->relay_tags.clear();
+    d_->unprefixed = 0;
     d_->srp_sessions.clear();
     d_->http->clear_records();
 }

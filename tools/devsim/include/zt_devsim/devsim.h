@@ -130,6 +130,10 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
+    // Reached only through a P2P relay: the relay routes a socket by its
+    // first bytes, so a connection that does not begin with the relay
+    // prefix is closed at once (and counted, see unprefixed_connections).
+    bool relayed_only = false;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
@@ -260,6 +264,8 @@ public:
     std::vector<bool> subscriptions() const; // every 896 message: true on, false off
     std::vector<StreamRecord> streams() const;
     std::vector<std::string> relay_tags() const; // private-protocol relay prefixes
+    // Connections of a relayed_only device that did not begin with the prefix.
+    int unprefixed_connections() const;
     std::vector<SrpSession> srp_sessions() const;
     int connections_accepted() const;
     int open_connections() const;
