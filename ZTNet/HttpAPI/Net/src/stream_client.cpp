@@ -406,12 +406,10 @@ net_error_code stream_client::unpacker(buffer& in)
             break;
         in.update_read_index(static_cast<std::size_t>(t + kPrefixLen));
     }
-    if (r != NET_SUCCESS) {
+    // A local failure (a wrong key or tag included) only closes the
+    // connection: "decrypt faild" is reserved for the device's result 405.
+    if (r != NET_SUCCESS)
         log(ZT_LOG_ERR, "<unpacker> err, %s\n", net_error_text(r));
-        // Tell the owner why, before the close: usually a wrong session key.
-        if (r == NET_DECRIPT_ERROR)
-            handle_connect_status(16);
-    }
     return r;
 }
 
