@@ -2,6 +2,7 @@
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "conn/http_api_json.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
@@ -552,15 +553,7 @@ bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, boo
     }
     if (!ok)
         return false;
-    Json::Value v;
-    if (!json_read(body.data(), body.size(), v) || !v.isObject() || !v["id_keys"].isArray() || v["id_keys"].empty())
-        return false;
-    const Json::Value& k = v["id_keys"][0u];
-    if (!k.isObject() || !k["id"].isString() || !k["key"].isString())
-        return false;
-    id = k["id"].asString();
-    key = k["key"].asString();
-    return !id.empty() && !key.empty();
+    return ztnet::http_parse_private_key(body, id, key);
 }
 
 void DevPreview::HttpPass()

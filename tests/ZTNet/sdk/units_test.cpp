@@ -2,6 +2,7 @@
 // assembly from packs, versioned record lists, the remote-test joiner, and
 // the byte helpers of the handshake and envelopes.
 #include "conn/dev_connection.h"
+#include "conn/http_api_json.h"
 #include "crypto/zt_crypto.h"
 #include "net/frame_assembler.h"
 #include "net/zt_sync_socket_wrapper.h"
@@ -502,4 +503,118 @@ TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
         << logged.str();
     EXPECT_NE(logged.str().find("***Invalid pack PackType:0, PackNum:2, PackNo:2, PackSize:10***"), std::string::npos)
         << logged.str();
+}
+
+// The readers of the HTTP API's JSON replies, over every key they read, with
+// values of the wrong type or out of range: nothing throws, a bad value
+// leaves its field as it was, the good values beside it are taken.
+TEST(NetUnits, HttpApiJsonWrongTypesAndRanges)
+{
+    const std::vector<std::string> junk = {"-1", "256", "1.5", "\"7\"", "true", "null", "[]", "{}",
+                                           "18446744073709551615", "-9223372036854775808", "1e300"};
+    // The bad value with a good one beside it.
+    auto with = [](const std::string& key, const std::string& v) {
+        const char* good = key == "mac_addr" ? "\"channel_num\":9" : "\"mac_addr\":\"AA:BB\"";
+        return "{\"data\":{\"" + key + "\":" + v + "," + good + "}}";
+    };
+    // Device information: each field and what a good value writes.
+    const char* fields[] = {"dev_type", "channel_num", "analog_channel_num", "dev_play_backcap",
+                            "support_backward_play", "enable_encryption", "mac_addr"};
+    for (const char* f : fields)
+        for (const auto& v : junk) {
+            SCOPED_TRACE(std::string(f) + "=" + v);
+            Bytes info(1232, 0xEC); // bit 1 of byte 500 clear
+            uint8_t enc = 7;
+            EXPECT_NO_THROW(ztnet::http_parse_device_info(with(f, v), info.data(), enc));
+            const std::string k = f;
+            uint64_t t;
+            memcpy(&t, info.data(), 8);
+            if (k == "dev_type" && v == "256")
+                EXPECT_EQ(t, 256u);
+            else if (k == "dev_type" && v == "18446744073709551615")
+                EXPECT_EQ(t, UINT64_MAX);
+            else
+                EXPECT_EQ(t, 0xECECECECECECECECull) << "a negative, fractional or non-number type word is no type";
+            // None of the junk is a byte of 0..255.
+            EXPECT_EQ(info[166], k == "mac_addr" ? 9 : 0xEC);
+            EXPECT_EQ(info[245], 0xEC);
+            EXPECT_EQ(info[282], 0xEC);
+            EXPECT_EQ(info[500], k == "support_backward_play" && v == "true" ? 0xEE : 0xEC);
+            EXPECT_EQ(enc, k == "enable_encryption" && v == "true" ? 1 : 7);
+            if (k == "mac_addr")
+                EXPECT_EQ(info[80], v == "\"7\"" ? '7' : 0xEC);
+            else
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(info.data() + 80), 5), "AA:BB");
+        }
+    // Good values land where they belong.
+    Bytes info(1232, 0);
+    uint8_t enc = 1;
+    ztnet::http_parse_device_info("{\"data\":{\"dev_type\":4660,\"channel_num\":255,\"analog_channel_num\":0,"
+                                  "\"dev_play_backcap\":3,\"support_backward_play\":true,\"enable_encryption\":false}}",
+                                  info.data(), enc);
+    EXPECT_EQ(info[0], 0x34);
+    EXPECT_EQ(info[1], 0x12);
+    EXPECT_EQ(info[166], 255);
+    EXPECT_EQ(info[282], 3);
+    EXPECT_EQ(info[500], 0x02);
+    EXPECT_EQ(enc, 0);
+
+    // Whole replies of the wrong shape.
+    const std::vector<std::string> shapes = {"", "5", "[]", "\"x\"", "{\"data\":5}", "{\"data\":[]}",
+                                             "{\"data\":\"x\"}", "{\"data\":null}", "{\"data\":{\"channel_param\":5}}",
+                                             "{\"data\":{\"channel_param\":{\"items\":5}}}",
+                                             "{\"data\":{\"channel_param\":[]}}", "{\"error_code\":5}",
+                                             "{\"id_keys\":5}", "{\"id_keys\":[5]}", "{\"id_keys\":[{\"id\":1,\"key\":2}]}",
+                                             "{\"id_keys\":{\"id\":\"a\"}}", "{\"reader_id\":1}", "not json"};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s);
+        Bytes buf(1232, 0xEC);
+        uint8_t e = 7;
+        EXPECT_NO_THROW(ztnet::http_parse_device_info(s, buf.data(), e));
+        EXPECT_EQ(buf, Bytes(1232, 0xEC));
+        EXPECT_EQ(e, 7);
+        ztnet::HttpRangeInfo range;
+        bool got = true;
+        EXPECT_NO_THROW(got = ztnet::http_parse_range(s, range));
+        EXPECT_EQ(got, s.rfind("{\"data\":{", 0) == 0) << "read only from a data object";
+        std::vector<std::string> ids = {"kept"};
+        EXPECT_NO_THROW(got = ztnet::http_parse_channel_ids(s, 256, ids));
+        EXPECT_FALSE(got);
+        EXPECT_EQ(ids, std::vector<std::string>{"kept"});
+        std::string code = "x";
+        EXPECT_NO_THROW(code = ztnet::http_parse_login_error(s));
+        EXPECT_EQ(code, "");
+        std::string id, key, next;
+        EXPECT_NO_THROW(got = ztnet::http_parse_private_key(s, id, key));
+        EXPECT_FALSE(got);
+        EXPECT_NO_THROW(got = ztnet::http_event_next_body(s, next));
+        EXPECT_FALSE(got);
+    }
+
+    // Login range flags: a truth value or any integer; others read as 0.
+    for (const auto& v : junk) {
+        SCOPED_TRACE(v);
+        ztnet::HttpRangeInfo r;
+        const std::string body = "{\"data\":{\"first_login_flag\":" + v + ",\"password_enc\":" + v +
+                                 ",\"support_recover_password\":" + v + ",\"use_recover_password\":" + v +
+                                 ",\"default_username\":" + v + "}}";
+        bool ok = false;
+        EXPECT_NO_THROW(ok = ztnet::http_parse_range(body, r));
+        EXPECT_TRUE(ok);
+        const bool on = v == "true" || v == "-1" || v == "256" || v == "18446744073709551615" ||
+                        v == "-9223372036854775808";
+        EXPECT_EQ(r.first_login, on);
+        EXPECT_EQ(r.password_enc, on ? 1 : 0);
+        EXPECT_EQ(r.default_user, v == "\"7\"" ? "7" : "");
+    }
+    // Channel items: a bad item gives an empty id, the others are kept.
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ztnet::http_parse_channel_ids(
+        "{\"data\":{\"channel_param\":{\"items\":[{\"channel\":\"CH1\"},5,{\"channel\":7},{},{\"channel\":\"CH5\"}]}}}", 256,
+        ids));
+    EXPECT_EQ(ids, (std::vector<std::string>{"CH1", "", "", "", "CH5"}));
+    // The event reader's position carries over whatever its values are.
+    std::string next;
+    ASSERT_TRUE(ztnet::http_event_next_body("{\"data\":{\"reader_id\":[1],\"sequence\":{},\"lap_number\":null}}", next));
+    EXPECT_NE(next.find("\"reader_id\":[1]"), std::string::npos) << next;
 }

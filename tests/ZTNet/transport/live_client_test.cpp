@@ -133,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"result_not_a_number",
                     [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":\"fine\"}"); },
                     {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"msg_type_text",
+                    [](fake::connection& c) { c.send("{\"msg_type\":\"one\"}", "{\"result\":200}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"result_out_of_range",
+                    [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":1e20}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"encrypt_length_negative",
+                    [](fake::connection& c) {
+                        c.send("{\"msg_type\":1}", "{\"result\":200}");
+                        c.send(kHead8, "{\"encrypt_length\":-1}", fake::make_frame('I', 1, 1, 100, 1));
+                    },
+                    {"start open stream", "open stream success", "network closed"}, "parse_json_body_error"},
         FailureCase{"session_id_object",
                     [](fake::connection& c) { c.send("{\"msg_type\":10}", "{\"check_id\":\"x\",\"session_id\":{}}"); },
                     {"start open stream", "network closed"}, "parse_json_body_error"},

@@ -619,6 +619,11 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     if (req.method != "GET" && req.method != "POST")
         return Answer{404, "", {}, false};
     rec.session = check_session(req);
+    if (path != "/API/Web/Login") {
+        auto body = f.bodies.find(path);
+        if (body != f.bodies.end())
+            return Answer{200, body->second, {}, false};
+    }
 
     if (path == "/API/Login/Range") {
         if (f.range_not_found)

@@ -103,12 +103,21 @@ bool parse_json_text(const char* text, Json::Value& v)
 
 bool session_json_valid(const Json::Value& v)
 {
+    if (!v.isObject())
+        return false;
     auto is_text = [&](const char* k) { return !v.isMember(k) || v[k].isString(); };
-    auto is_int = [&](const char* k) { return !v.isMember(k) || v[k].isIntegral(); };
+    // An integer of [lo, hi]: the range check comes before any accessor,
+    // which would throw on a value it cannot convert.
+    auto in_range = [&](const char* k, std::int64_t lo, std::int64_t hi) {
+        if (!v.isMember(k))
+            return true;
+        const Json::Value& m = v[k];
+        return m.isInt64() && m.asInt64() >= lo && m.asInt64() <= hi;
+    };
     auto is_bool = [&](const char* k) { return !v.isMember(k) || v[k].isBool() || v[k].isIntegral(); };
-    if (!is_text("ip") || !is_text("dbg_msg") || !is_int("media port") || !is_text("id") ||
-        !is_text("key") || !is_int("channel") || !is_text("version") || !is_int("session_index") ||
-        !is_bool("login_type_zt_p2p"))
+    if (!is_text("ip") || !is_text("dbg_msg") || !in_range("media port", 0, 65535) || !is_text("id") ||
+        !is_text("key") || !in_range("channel", 0, INT_MAX) || !is_text("version") ||
+        !in_range("session_index", 0, UINT_MAX) || !is_bool("login_type_zt_p2p"))
         return false;
     if (v.isMember("key")) {
         const char* begin = nullptr;

@@ -67,6 +67,9 @@ struct HttpFaults {
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
     bool event_without_position = false; // event-check replies lack the reader's position
     std::optional<std::string> reader_id; // a text reader id instead of the number 1
+    // Replies of these paths answer 200 with the given body instead of the
+    // device's own (not for "/API/Web/Login", which sets the session).
+    std::map<std::string, std::string> bodies;
 };
 
 /* One device HTTP API request as the device received it, with its answer. */
