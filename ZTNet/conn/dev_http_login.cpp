@@ -5,6 +5,7 @@
 #include "conn/http_api_json.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
@@ -499,7 +500,7 @@ void DevConnection::HttpAPIKeepAlive()
     }
     std::string body = kFirstEventBody;
     while (!stop_event_.is_set()) {
-        if (now_ms() - last_beat >= kHeartbeatPeriodMs) {
+        if (now_ms() - last_beat >= uint64_t(zt::scaled_ms(kHeartbeatPeriodMs))) {
             HttpResult r;
             if (!beats_unsupported) {
                 bool ok = HttpRequest("/API/Login/Heartbeat", "{\"data\":{\"keep_alive\":true}}", https, r);
@@ -612,6 +613,15 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
         break;
     default: // 0 and 1
         counted = true;
+        // A first request that failed in transport (no answer in time, a
+        // reply over the size limits, a closed connection) leaves the result
+        // at 0. When no private-protocol attempt follows in this round, the
+        // login ends here and the application learns it, as after a failed
+        // private-protocol login.
+        if (result == 0 && !((protocol_mask_ & 1) && http_state != 1 && http_state != 2)) {
+            ReportStatus(ZTNetMsgLoginFail);
+            outcome = continue_result;
+        }
         break;
     }
 
@@ -627,7 +637,7 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
             return outcome;
     }
     if (auto_reconnect && wait_before_retry_ && wait_ms)
-        stop_event_.wait(wait_ms);
+        stop_event_.wait(uint32_t(zt::scaled_ms(wait_ms)));
     if (counted && ++login_failures >= 5) {
         resolve_needed = true;
         login_failures = 0;

@@ -2,6 +2,7 @@
 
 #include "HttpAPI/Net/src/io_service_pool.h"
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "cert_pins.h"
 #include "http_auth.h"
 
@@ -240,7 +241,7 @@ public:
         if (op_pending_ || write_pending_)
             return;
         if (https_ && connected_) {
-            tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+            tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
             stream_->async_shutdown([self = shared_from_this()](const error_code&) {
                 error_code ignored;
                 beast::get_lowest_layer(*self->stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -275,7 +276,7 @@ private:
         stream_.reset(new stream_type(svc_->context(), tls_context()));
         op_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(connect_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(connect_timeout_)));
         tcp_layer.async_connect(owner_->results_, [self = shared_from_this()](const error_code& ec, const tcp::endpoint&) {
             self->on_connect(ec);
         });
@@ -387,7 +388,7 @@ private:
         }
         write_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& ec, size_t) { self->on_write(ec); };
         if (https_)
             bhttp::async_write(*stream_, req_, std::move(done));
@@ -412,7 +413,7 @@ private:
         parser_->header_limit(8 * 1024);
         parser_->body_limit(8 * 1024 * 1024);
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); };
         if (https_)
             bhttp::async_read(*stream_, buffer_, *parser_, std::move(done));

@@ -59,6 +59,17 @@ enum class StreamCrypt { Full, Partial, None };
 /* Digest algorithm of the HTTP API's login challenge. */
 enum class DigestAlgorithm { Md5, Sha256 };
 
+/* How the device HTTP API mistreats the reply of a request. */
+enum class HttpReplyFault {
+    None,
+    Silent,        // never answers; holds the connection until the client leaves
+    Close,         // closes the connection without an answer
+    HugeBody,      // 200 with a body of 100 MB
+    HugeHeader,    // 200 with a header line of 1 MB
+    HugeChallenge, // 401 with a Digest challenge of 1 MB
+    Trickle        // the device's own answer, one byte every trickle_ms
+};
+
 /* Refusals and quirks of the device HTTP API. */
 struct HttpFaults {
     bool range_not_found = false;        // 404 on "/API/Login/Range"
@@ -70,6 +81,8 @@ struct HttpFaults {
     // Replies of these paths answer 200 with the given body instead of the
     // device's own (not for "/API/Web/Login", which sets the session).
     std::map<std::string, std::string> bodies;
+    std::map<std::string, HttpReplyFault> reply_faults; // by path
+    int trickle_ms = 2000;
 };
 
 /* One device HTTP API request as the device received it, with its answer. */
