@@ -219,7 +219,6 @@ public:
         body_ = std::move(info.body);
         debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
         begin_request();
-        ++reuse_;
         write();
     }
 
@@ -262,7 +261,6 @@ private:
     {
         req_ = {};
         auth_sent_ = 0;
-        retried_ = false;
     }
 
     void connect()
@@ -403,11 +401,8 @@ private:
             return fail(http_err::app_stopped, neutral_);
         if (ec == beast::error::timeout)
             return fail(http_err::write_timeout, ec);
-        if (ec) {
-            if (retry_stale())
-                return;
+        if (ec)
             return fail(http_err::write_err, ec);
-        }
         op_pending_ = true;
         parser_.emplace();
         parser_->header_limit(8 * 1024);
@@ -421,20 +416,6 @@ private:
             bhttp::async_read(tcp_layer, buffer_, *parser_, std::move(done));
     }
 
-    // A kept connection that the device closed while idle fails the next
-    // request before any reply byte; that request is sent once more on a new
-    // connection instead of failing.
-    bool retry_stale()
-    {
-        if (reuse_ == 0 || retried_ || closed_ || (parser_ && parser_->got_some()))
-            return false;
-        retried_ = true;
-        reuse_ = 0;
-        buffer_.consume(buffer_.size());
-        connect();
-        return true;
-    }
-
     void on_read(const error_code& ec)
     {
         op_pending_ = false;
@@ -442,12 +423,12 @@ private:
             return fail(http_err::app_stopped, neutral_);
         if (ec == beast::error::timeout)
             return fail(http_err::read_timeout, ec);
-        if (ec) {
-            if ((ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
-                 ec == asio::error::connection_reset) && retry_stale())
-                return;
+        // A kept connection that the device closed is noticed only here, by
+        // the request sent on it. That request is not sent again: the device
+        // may have acted on it before the connection went (one request, one
+        // outcome). The next request opens a new connection.
+        if (ec)
             return fail(http_err::read_err, ec);
-        }
         if (closed_)
             return;
         auto& res = parser_->get();
@@ -526,8 +507,6 @@ private:
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
     int auth_sent_ = 0; // answers sent for the current request
-    bool retried_ = false;
-    int reuse_ = 0;
 };
 
 // ---------------------------------------------------------------------------
