@@ -2,6 +2,7 @@
 // gives the application its final status. Runs with ZT_TIME_SCALE, so the
 // time-outs of the SDK (15 s replies, 5 s heartbeats) pass in a tenth.
 #include "http_login_support.h"
+#include "../live/live_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,106 @@ TEST(HttpLoginFirstRequest, TransportFailureReportsFinalStatus)
         EXPECT_EQ(rec.status_list(), expected);
         ZTNetConnectionStop(&h);
     }
+}
+
+// Statuses of one preview requester with the time each arrived.
+struct TimedStatuses {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<uint32_t, std::chrono::steady_clock::time_point>> got;
+    static void on_status(uint32_t id, void* user)
+    {
+        auto* t = static_cast<TimedStatuses*>(user);
+        {
+            std::lock_guard<std::mutex> lk(t->m);
+            t->got.emplace_back(id, std::chrono::steady_clock::now());
+        }
+        t->cv.notify_all();
+    }
+    static void on_data(void*, uint32_t, void*) {}
+    ZTNetPreviewParam record()
+    {
+        ZTNetPreviewParam p;
+        std::memset(&p, 0, sizeof p);
+        p.auto_reconnect = 1;
+        p.data_callback = &TimedStatuses::on_data;
+        p.status_callback = &TimedStatuses::on_status;
+        p.user = this;
+        return p;
+    }
+    size_t count(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lk(m);
+        return size_t(std::count_if(got.begin(), got.end(), [&](auto& g) { return g.first == id; }));
+    }
+    bool wait_count(uint32_t id, size_t n, std::chrono::milliseconds t)
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, t, [&] {
+            return size_t(std::count_if(got.begin(), got.end(), [&](auto& g) { return g.first == id; })) >= n;
+        });
+    }
+    std::vector<std::chrono::steady_clock::time_point> times_of(uint32_t id)
+    {
+        std::lock_guard<std::mutex> lk(m);
+        std::vector<std::chrono::steady_clock::time_point> out;
+        for (auto& g : got)
+            if (g.first == id)
+                out.push_back(g.second);
+        return out;
+    }
+};
+
+// The device answers the open's handshake with a wrong proof: a failure that
+// came with a reply waits 2000 ms, then the 1000 ms of every failed open,
+// before the next attempt (here scaled to a tenth).
+TEST(PreviewRetry, FailureWithReplyWaitsTheRefusalTime)
+{
+    sdk_init();
+    DeviceConfig cfg;
+    cfg.login = zt_devsim::LoginMode::SrpGcm;
+    Device dev(cfg);
+    livetest::Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    zt_devsim::Faults f;
+    f.srp_bad_m2 = true;
+    dev.set_faults(f);
+    TimedStatuses st;
+    ZTNetPreviewParam p = st.record();
+    void* h = ZTNetStartPreviewV1(conn.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(st.wait_count(ZTNetMsgPreviewOpenStream, 4, 20s));
+    ZTNetStopPreview(conn.handle, &h);
+    auto opens = st.times_of(ZTNetMsgPreviewOpenStream);
+    EXPECT_EQ(st.count(ZTNetMsgPreviewOpenStreamSuccess), 0u);
+    for (size_t i = 1; i < opens.size(); ++i)
+        EXPECT_GE(opens[i] - opens[i - 1], std::chrono::milliseconds(270)) << "attempt " << i;
+}
+
+// A key request ("/API/Web/Get_Private_Key") that fails, with auto
+// reconnect: the passes are a second apart (scaled), never a tight loop of 204.
+TEST(PreviewRetry, FailingKeyRequestIsNotATightLoop)
+{
+    sdk_init();
+    Device dev(DeviceConfig{});
+    HttpFaults hf;
+    hf.bodies["/API/Web/Get_Private_Key"] = "{\"id_keys\":[]}";
+    dev.set_http_faults(hf);
+    livetest::Connection conn(dev.port(), 2);
+    ASSERT_TRUE(conn.wait_login());
+    TimedStatuses st;
+    ZTNetPreviewParam p = st.record();
+    void* h = ZTNetStartPreviewV1(conn.handle, &p);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(st.wait_count(ZTNetMsgPreviewStreamClosed, 3, 20s));
+    std::this_thread::sleep_for(1s);
+    ZTNetStopPreview(conn.handle, &h);
+    auto closes = st.times_of(ZTNetMsgPreviewStreamClosed);
+    // About ten passes in the second (plus the first three): far from a flood.
+    EXPECT_LE(closes.size(), 20u);
+    for (size_t i = 1; i < closes.size(); ++i)
+        EXPECT_GE(closes[i] - closes[i - 1], std::chrono::milliseconds(90)) << "pass " << i;
+    EXPECT_GE(requests_to(dev, "/API/Web/Get_Private_Key").size(), 3u);
 }
 
 } // namespace
