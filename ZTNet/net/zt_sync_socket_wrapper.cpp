@@ -228,6 +228,7 @@ bool ZTSyncSocketWrapper::RecvMsg(MsgBuf& buf, bool* flag_out)
 {
     auto place = [](ZTSyncSocketWrapper& w, MsgBuf& b, uint32_t size) { return w.place_payload(b, size); };
     if (tcp_) {
+        MessageDeadline whole(*this);
         ReadFn rd = [this](void* p, size_t n) { return Recv(p, n); };
         if (!read_msg(*this, buf, rd, place))
             return false;
@@ -518,6 +519,7 @@ bool ZTSyncSocketWrapper::SendFrame(const void* frame, size_t len)
 bool ZTSyncSocketWrapper::RecvPack(PackBuf& pack)
 {
     if (tcp_) {
+        MessageDeadline whole(*this);
         if (!Recv(&pack.head, 12))
             return false;
         if (pack.head.ext_len() && !Recv(pack.rest, pack.head.ext_len()))
@@ -585,6 +587,7 @@ bool ZTSyncSocketWrapper::SendFrameV1(const void* frame, size_t len, bool encryp
 
 bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
 {
+    MessageDeadline whole(*this);
     MsgHeadWrap h;
     if (!Recv(&h, 16))
         return false;
@@ -674,10 +677,13 @@ bool ZTSyncSocketWrapper::RecvAtLeast(void* buf, size_t capacity, long minimum, 
     if (minimum <= 0)
         return true;
     nothing_received = false;
+    MessageDeadline whole(*this);
     size_t got = 0;
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (got < size_t(minimum)) {
         if (got >= capacity)
+            return false;
+        if (!wait_readable("Recv", 241))
             return false;
         ssize_t r = ::recv(fd_, p + got, capacity - got, 0);
         if (r < 0 && errno == EINTR)
@@ -699,9 +705,12 @@ bool ZTSyncSocketWrapper::RecvUntil(void* buf, size_t capacity, const char* mark
         *got_out = 0;
     nothing_received = false;
     const size_t ml = strlen(marker);
+    MessageDeadline whole(*this);
     size_t got = 0;
     char* p = static_cast<char*>(buf);
     while (got < capacity) {
+        if (!wait_readable("Recv", 251))
+            return false;
         ssize_t r = ::recv(fd_, p + got, capacity - got, 0);
         if (r < 0 && errno == EINTR)
             continue;

@@ -60,6 +60,82 @@ TEST(HttpLoginFirstRequest, TransportFailureReportsFinalStatus)
     }
 }
 
+// A device that sends one byte every 2 s (here 200 ms, the time-outs scaled
+// alike): each message must arrive whole within the receive time-out, so
+// the login fails with its status instead of hanging for good.
+TEST(Trickle, PrivateLoginFailsWithStatus)
+{
+    Device dev(DeviceConfig{});
+    zt_devsim::Faults f;
+    f.trickle_ms = 200;
+    dev.set_faults(f);
+    Recorder rec;
+    void* h = start_connection(dev, 1, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(rec.wait([&] {
+        return std::find(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgLoginFail) != rec.statuses.end();
+    }, 10s)) << ::testing::PrintToString(rec.status_list());
+    auto s = rec.status_list();
+    EXPECT_EQ(std::count(s.begin(), s.end(), ZTNetMsgLoginSuccess), 0);
+    ZTNetConnectionStop(&h);
+}
+
+// A logged-in device that starts trickling: its heartbeat reply never
+// arrives whole in time, the session ends as lost (status 3).
+TEST(Trickle, RunningSessionEndsAsLost)
+{
+    Device dev(DeviceConfig{});
+    Recorder rec;
+    void* h = start_connection(dev, 1, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] {
+        return std::find(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgLoginSuccess) != rec.statuses.end();
+    }));
+    zt_devsim::Faults f;
+    f.trickle_ms = 200;
+    dev.set_faults(f);
+    EXPECT_TRUE(rec.wait([&] {
+        return std::find(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgConnectClosed) != rec.statuses.end();
+    }, 10s)) << ::testing::PrintToString(rec.status_list());
+    dev.set_faults(zt_devsim::Faults());
+    ZTNetConnectionStop(&h);
+}
+
+// Live media that trickles, over the private protocol and over the stream
+// protocol: only whole packs and packets count as life, so the stream is
+// given up with the lost-link status instead of freezing without one.
+TEST(Trickle, LiveStreamIsReportedClosed)
+{
+    sdk_init();
+    for (uint8_t mask : {uint8_t(0), uint8_t(2)}) {
+        SCOPED_TRACE(mask == 0 ? "private protocol" : "stream protocol");
+        Device dev(DeviceConfig{});
+        livetest::Connection conn(dev.port(), mask);
+        ASSERT_TRUE(conn.wait_login());
+        livetest::Requester r;
+        ZTNetPreviewParam p = r.record(0, 0, 0, true);
+        r.handle = ZTNetStartPreviewV1(conn.handle, &p);
+        ASSERT_NE(r.handle, nullptr);
+        ASSERT_TRUE(r.wait_frames(3));
+        const size_t closed_before = size_t(std::count(r.statuses.begin(), r.statuses.end(), ZTNetMsgPreviewStreamClosed));
+        zt_devsim::Faults f;
+        f.trickle_media_ms = 200;
+        dev.set_faults(f);
+        EXPECT_TRUE(r.wait_status(ZTNetMsgPreviewStreamClosed, int(closed_before) + 1, 15s))
+            << ::testing::PrintToString(r.status_copy());
+        if (mask == 2) {
+            std::lock_guard<std::mutex> lk(r.m);
+            EXPECT_NE(std::find_if(r.texts.begin(), r.texts.end(),
+                                   [](const std::string& t) { return t.find("network closed") != std::string::npos; }),
+                      r.texts.end());
+        }
+        dev.set_faults(zt_devsim::Faults());
+        ZTNetStopPreview(conn.handle, &r.handle);
+    }
+}
+
 // Statuses of one preview requester with the time each arrived.
 struct TimedStatuses {
     std::mutex m;

@@ -174,6 +174,10 @@ struct Faults {
     // Private-protocol live streams.
     uint16_t udp_open_result = 0;    // non-zero: refuse the UDP open (82) with this code
     int live_cut_after_frames = 0;   // non-zero: close each live stream after this many pictures
+    // Both TCP protocols (messages, packs, stream packets): non-zero sends
+    // every byte on its own, this many ms after the one before.
+    int trickle_ms = 0;
+    int trickle_media_ms = 0; // the same for the media of live streams only
 };
 
 /* One private-protocol message as the device received it (after unscrambling
