@@ -401,8 +401,19 @@ net_error_code stream_client::unpacker(buffer& in)
             r = NET_FRAME_HEAD_SIZE_INCORRECT;
         if (r != NET_SUCCESS)
             break;
-        if (in.readable() < t + kPrefixLen)
-            return NET_SUCCESS;
+        if (in.readable() < t + kPrefixLen) {
+            // The prefix gives the packet's length: room for all of it now,
+            // in one step, instead of growing (and copying) chunk by chunk.
+            const std::size_t rest = static_cast<std::size_t>(t + kPrefixLen) - in.readable();
+            if (in.writable() < rest) {
+                const int grown = in.reserve(rest);
+                if (grown != 0)
+                    r = static_cast<net_error_code>(grown);
+            }
+            if (r == NET_SUCCESS)
+                return NET_SUCCESS;
+            break;
+        }
         try {
             r = dispatch_msg(p, static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(b),
                              static_cast<std::uint32_t>(t));
