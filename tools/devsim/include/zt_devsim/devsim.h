@@ -111,6 +111,10 @@ enum class Hostile {
     PackCountZero,       // media packs with PackNum 0
     PackIndexBeyond,     // media packs with PackNo >= PackNum
     PackSizeTooBig,      // a pack announcing 8193 data bytes
+    PackDuplicate,       // the second pack of every frame sent twice
+    PackOneOversize,     // every frame of up to 8192 bytes sent as one pack
+    PackCount65535,      // 'P' frames numbered 3, 13, 23, ... whose packs claim a count of 65535
+    PackRogue,           // after each frame's first pack, one claiming an index past the frame's count
     V1FrameLength,       // a V1 frame whose frame head length exceeds the message
     EnvelopeBlockLength  // an envelope whose block length points outside it
 };
