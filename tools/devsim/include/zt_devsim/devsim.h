@@ -154,6 +154,11 @@ struct DeviceConfig {
     // first bytes, so a connection that does not begin with the relay
     // prefix is closed at once (and counted, see unprefixed_connections).
     bool relayed_only = false;
+    // This channel's live stream is a square fisheye picture of fisheye_size
+    // pixels (H.264 made by ffmpeg, the fisheye flag in every frame head),
+    // whatever the media of the other channels; -1: no fisheye channel.
+    int fisheye_channel = -1;
+    uint16_t fisheye_size = 480;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events

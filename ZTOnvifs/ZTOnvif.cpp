@@ -1,0 +1,252 @@
+// The flat C interface: handle lists of device sessions and searches.
+#include "ZTOnvif.h"
+
+#include "comm/hl/hl.h"
+#include "comm/onvif_util.h"
+#include "device/CZTOnvifDevice.h"
+#include "http/http_client.h"
+#include "rtsp/StreamEvent.h"
+#include "rtsp/onvifStream.h"
+#include "search/SearchDev.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <mutex>
+
+namespace {
+
+template <class T>
+class HandleList {
+public:
+    void* add(std::shared_ptr<T> obj)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        void* h = obj.get();
+        m_items.push_back(std::move(obj));
+        return h;
+    }
+    std::shared_ptr<T> find(void* handle)
+    {
+        if (!handle)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& item : m_items)
+            if (item.get() == handle)
+                return item;
+        return nullptr;
+    }
+    std::shared_ptr<T> remove(void* handle)
+    {
+        if (!handle)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_items.begin(); it != m_items.end(); ++it)
+            if (it->get() == handle) {
+                std::shared_ptr<T> obj = std::move(*it);
+                m_items.erase(it);
+                return obj;
+            }
+        return nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::list<std::shared_ptr<T>> m_items;
+};
+
+HandleList<CZTOnvifDevice>& devices()
+{
+    static HandleList<CZTOnvifDevice> list;
+    return list;
+}
+HandleList<SearchDev>& searches()
+{
+    static HandleList<SearchDev> list;
+    return list;
+}
+
+std::atomic<int> search_conn_second{0}, search_send_second{0}, search_recv_second{0};
+
+
+} // namespace
+
+extern "C" {
+
+int32_t ZTOnvifInit(void)
+{
+    zt_onvif::read_time_scale();
+    hl::main_service().start();
+    http_client::service().start();
+    if (!onvifStream::s_eventStream)
+        onvifStream::s_eventStream = StreamEvent::start_event();
+    return 0;
+}
+
+void ZTOnvifRelease(void)
+{
+    if (onvifStream::s_eventStream)
+        StreamEvent::stop_event(onvifStream::s_eventStream);
+    zt_onvif::log_close();
+    if (hl::main_service().started())
+        hl::main_service().stop();
+    if (http_client::service().started())
+        http_client::service().stop();
+}
+
+void* ZTOnvifSearchDevStart(ZTNetSearchDevParam* param)
+{
+    if (!param)
+        return nullptr;
+    auto s = SearchDev::start_Search(*param, search_conn_second.load(), search_send_second.load(),
+                                     search_recv_second.load());
+    if (!s)
+        return nullptr;
+    return searches().add(std::move(s));
+}
+
+void ZTOnvifSearchDevStop(void** handle)
+{
+    if (!handle)
+        return;
+    auto s = searches().remove(*handle);
+    if (s)
+        SearchDev::stop_Search(s);
+    *handle = nullptr;
+}
+
+int32_t ZTOnvifSetSeachTimeout(int32_t connect, int32_t send, int32_t receive)
+{
+    search_conn_second = connect;
+    search_send_second = send;
+    search_recv_second = receive;
+    return 1;
+}
+
+void* ZTOnvifConnectionStart(ZTNetConnectionParam* param)
+{
+    if (!param)
+        return nullptr;
+    return devices().add(CZTOnvifDevice::login(*param));
+}
+
+void ZTOnvifConnectionStop(void** handle)
+{
+    if (!handle)
+        return;
+    auto d = devices().remove(*handle);
+    if (d)
+        CZTOnvifDevice::logout(d);
+    *handle = nullptr;
+}
+
+void ZTOnvifReconnect(void) {}
+
+int32_t ZTOnvifAlarmSubscribe(void* handle, uint32_t on)
+{
+    auto d = devices().find(handle);
+    return d ? d->Subscribe_alarmCtrl(static_cast<int>(on)) : 0;
+}
+
+int32_t ZTOnvifGetDevInfo(void* handle, void* buffer, uint32_t length)
+{
+    auto d = devices().find(handle);
+    return (d && d->GetDevInfo(buffer, length)) ? 1 : 0;
+}
+
+int32_t ZTOnvifGetDevPages(void* handle, ONVIF_PAGE_S* pages)
+{
+    auto d = devices().find(handle);
+    return (d && pages && d->GetDevPages(*pages)) ? 1 : 0;
+}
+
+int32_t ZTOnvifGetServices(void* handle, Onvif_ser_s* services)
+{
+    auto d = devices().find(handle);
+    return (d && services && d->GetServicePages(*services)) ? 1 : 0;
+}
+
+int32_t ZTOnvifStartPreview(void* handle, ZTNetPreviewParam* param)
+{
+    auto d = devices().find(handle);
+    if (!d || !param)
+        return -1;
+    return d->start_video(*param);
+}
+
+void ZTOnvifStopPreview(void* handle, int32_t index)
+{
+    auto d = devices().find(handle);
+    if (d)
+        d->stop_video(index);
+}
+
+int32_t ZTOnvifAsyncCapture(void* handle, ZTNetDevCaptureParam* param)
+{
+    auto d = devices().find(handle);
+    return (d && param && d->SnapShot(param)) ? 1 : 0;
+}
+
+int32_t ZTOnvifPTZControl(void* handle, int32_t command, PTZControlReq* request)
+{
+    auto d = devices().find(handle);
+    return (d && d->PTZControl(static_cast<unsigned>(command), request)) ? 1 : 0;
+}
+
+int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t count)
+{
+    auto d = devices().find(handle);
+    return (d && d->GetPresets(presets, count)) ? 1 : 0;
+}
+
+int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param)
+{
+    if (param)
+        std::printf("param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_size);
+    auto d = devices().find(handle);
+    return (d && param && d->QueryParam(param)) ? 1 : 0;
+}
+
+int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param)
+{
+    if (param)
+        std::printf("param type=%u, size=%u, listsize=%u\n", param->type, param->struct_size, param->list_item_size);
+    auto d = devices().find(handle);
+    return (d && param && d->QueryParamEx(param)) ? 1 : 0;
+}
+
+int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param)
+{
+    auto d = devices().find(handle);
+    return (d && param && d->SetParam(param)) ? 1 : 0;
+}
+
+int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param)
+{
+    auto d = devices().find(handle);
+    return (d && param && d->RemoteTest(param)) ? 1 : 0;
+}
+
+int32_t ZTOnvifGetLocalTimeZone(char* buffer)
+{
+    if (!buffer)
+        return 0;
+    std::time_t now = std::time(nullptr);
+    std::tm utc{}, local{};
+    gmtime_r(&now, &utc);
+    localtime_r(&now, &local);
+    // Both broken-down times read back as if they were UTC: their distance is the offset.
+    long long offset_us = (static_cast<long long>(timegm(&local)) - static_cast<long long>(timegm(&utc))) * 1000000LL;
+    long long hours = offset_us / 3600000000LL;
+    long long minutes = (offset_us / 60000000LL) % 60;
+    if (minutes < 0)
+        minutes = -minutes;
+    if (hours > 0)
+        std::snprintf(buffer, 7, "+%02lld:%02lld", hours, minutes);
+    else if (hours < 0)
+        std::snprintf(buffer, 7, "-%02lld:%02lld", -hours, minutes);
+    return 0;
+}
+
+} // extern "C"

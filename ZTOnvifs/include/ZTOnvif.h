@@ -1,0 +1,272 @@
+/*
+ * ZTOnvif: the ONVIF SDK.
+ *
+ * How it works
+ * ------------
+ * ZTOnvifInit() once at start-up (after the network and player SDKs),
+ * ZTOnvifRelease() once at shutdown. In between, ZTOnvifConnectionStart()
+ * opens one device session per ONVIF camera or recorder with the network
+ * SDK's own connection record; the handle it returns is the first argument of
+ * every other call about that device. The session logs in on a thread of its
+ * own and keeps retrying every 22 s until it is stopped; its progress arrives
+ * as the network SDK's status ids (0 attempt, 2 failed, 101 logged in, 104
+ * wrong account, 890/611 channel states) through `status_callback_old` of the
+ * record, and channel states as report 611 (JSON text) through
+ * `alarm_callback`.
+ *
+ * Previews, snapshots, PTZ and parameters act on a logged-in session. A
+ * preview delivers frames with the player's 40-byte frame head ("ZTFm") to
+ * the preview record's data callback, ready for a live play instance.
+ *
+ * Threads and callbacks
+ * ---------------------
+ * Every callback is a plain function pointer plus the record's user pointer,
+ * handed back last. Connection, preview and search callbacks run on the SDK's
+ * one I/O thread, in the order they were posted; never on the caller's
+ * thread. A callback must not stop a session or preview (those calls block
+ * until the I/O thread has run them). Data handed to a callback is valid only
+ * during the call.
+ *
+ * Ownership and results
+ * ---------------------
+ * Start functions return a handle, NULL (or -1 for previews) on failure. Stop
+ * functions take the address of the caller's handle variable and set it to
+ * NULL; no callback of that session reaches the caller after they return.
+ * Stop every preview of a device before stopping the device. Unknown or NULL
+ * handles make every call return its failure value without effect. The SDK
+ * copies every text of a record; the caller's buffers may go away afterwards.
+ * Parameter, PTZ and snapshot-address calls make their SOAP exchanges on the
+ * caller's thread and may take up to the SOAP time-outs (30 s).
+ *
+ * Secrets
+ * -------
+ * Passwords travel only as WS-Security digests (SOAP) and HTTP Digest or
+ * Basic answers (RTSP, snapshots); they are never logged.
+ */
+#ifndef ZTONVIF_H
+#define ZTONVIF_H
+
+#include <stdint.h>
+
+#include "ZTNet.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- records
+ * The network SDK's PTZ, parameter, remote-test, capture and search records.
+ * They belong to the network SDK's interface; until its header carries them
+ * (it then defines ZTNET_PARAM_RECORDS) they are declared here, with the
+ * same layout. */
+#ifndef ZTNET_PARAM_RECORDS
+#define ZTNET_PARAM_RECORDS
+
+/* A PTZ command (44 bytes): arg1 action word (0 start, non-0 stop) or preset
+ * number, arg2 speed 0..100 (or more). */
+typedef struct PTZControlReq {
+    uint32_t channel;
+    uint32_t arg1;
+    uint32_t arg2;
+    uint8_t area[32];
+} PTZControlReq;
+
+typedef void (*ZTNetParamStructCallback)(void* record, void* user, uint32_t struct_size);
+typedef void (*ZTNetParamListCallback)(void* item, void* user);
+
+typedef struct ZTNetQueryParamParam {
+    uint32_t type;
+    void* input;                 /* first u32 = its own length; may be NULL */
+    uint32_t struct_size;
+    ZTNetParamStructCallback struct_callback;
+    uint32_t list_size;
+    ZTNetParamListCallback list_callback;
+    void* user;
+    uint32_t timeout_ms;         /* 0 = 25000 */
+} ZTNetQueryParamParam;
+
+typedef struct ZTNetQueryParamParamEx {
+    uint32_t type;
+    void* input;
+    void* struct_buffer;
+    uint32_t struct_size;
+    void* list_buffer;
+    uint32_t list_item_size;
+    uint32_t list_capacity;
+    uint32_t timeout_ms;
+} ZTNetQueryParamParamEx;
+
+typedef struct ZTNetSetParamParam {
+    uint32_t type;
+    void* record;                /* first u32 = its length */
+    void* list;
+    uint32_t list_count;
+    uint32_t timeout_ms;
+} ZTNetSetParamParam;
+
+typedef void (*ZTNetRemoteTestCallback)(uint32_t type, void* data, uint32_t length, void* user);
+typedef struct ZTNetRemoteTestParam {
+    uint32_t type;
+    void* data;
+    uint32_t length;
+    void* user;
+    ZTNetRemoteTestCallback callback;
+    uint32_t timeout_ms;
+} ZTNetRemoteTestParam;
+
+/* Snapshot request (288 bytes); only `path` is used by the ONVIF SDK. */
+typedef struct ZTNetDevCaptureParam {
+    uint32_t channel;
+    uint8_t reserved1[12];
+    char path[260];
+    uint32_t option1;
+    uint32_t option2;
+    uint8_t reserved2[4];
+} ZTNetDevCaptureParam;
+
+/* One found device (448 bytes), texts zero-terminated in their fields. */
+#pragma pack(push, 1)
+typedef struct SearchDevRsp {
+    char ip[52];
+    char netmask[16];
+    char gateway[16];
+    char dns1[16];
+    char dns2[16];
+    int32_t media_port;          /* 116 */
+    int32_t web_port;            /* 120 */
+    int32_t addressing_mode;     /* 124 */
+    char device_type[28];        /* 128 */
+    uint64_t device_type_number; /* 156 */
+    char firmware[40];           /* 164 */
+    char device_name[36];        /* 204: the vendor for ONVIF devices */
+    char mac[36];                /* 240 */
+    int32_t channels;            /* 276 */
+    uint8_t unused1[2];          /* 280 */
+    char p2p_id[38];             /* 282 (private search: 72 bytes up to 354) */
+    char onvif_name[32];         /* 320 */
+    char hardware[36];           /* 352 */
+    uint8_t unused2[56];         /* 388 */
+    uint8_t is_hikvision;        /* 444 */
+    uint8_t no_vendor;           /* 445 */
+    uint8_t unused3[2];
+} SearchDevRsp;
+#pragma pack(pop)
+
+typedef void (*ZTNetSearchDevCallback)(SearchDevRsp* device, void* user);
+typedef struct ZTNetSearchDevParam {
+    ZTNetSearchDevCallback callback; /* once per device, then once with NULL */
+    void* user;
+    int8_t oem_variant;
+    uint8_t pad[3];
+    char first_ip[64];           /* 20 */
+    char last_ip[64];            /* 84 */
+    uint8_t reserved[260];       /* the application's record is 408 bytes */
+} ZTNetSearchDevParam;
+
+#endif /* ZTNET_PARAM_RECORDS */
+
+/* A PTZ preset (140 bytes). */
+typedef struct NVC_PTZ_Preset_s {
+    char token[64];
+    char name[64];
+    float pan, tilt, zoom;
+} NVC_PTZ_Preset_s;
+
+/* Which setting pages an ONVIF device has (each 0 or 1). */
+typedef struct ONVIF_PAGE_S {
+    uint8_t sub_stream;
+    uint8_t mobile_stream;
+    uint8_t sub_stream_page;
+    uint8_t mobile_stream_page;
+    uint8_t live_page;
+    uint8_t admin_login;
+} ONVIF_PAGE_S;
+
+/* Services the device reported (each 0 or 1). */
+typedef struct Onvif_ser_s {
+    uint8_t firmware_upgrade;
+    uint8_t osd;
+} Onvif_ser_s;
+
+/* ---------------------------------------------------------------- runtime */
+
+/* Starts the SDK's threads (I/O, snapshot downloads, RTSP loop). Once per
+ * process; returns 0. Reads ZT_TIME_SCALE (tests only: long waits divide by
+ * it). */
+int32_t ZTOnvifInit(void);
+/* Stops the RTSP loop and the I/O threads after their queued work. Last. */
+void ZTOnvifRelease(void);
+
+/* ---------------------------------------------------------------- search */
+
+/* WS-Discovery probe from every local IPv4 address; results through the
+ * record's callback on the I/O thread, then a NULL record once. */
+void* ZTOnvifSearchDevStart(ZTNetSearchDevParam* param);
+/* No callback (not even the end mark) after this returns. Clears *handle. */
+void ZTOnvifSearchDevStop(void** handle);
+/* Time-outs of later searches in seconds; used only when all three are
+ * non-zero (otherwise 5 s each). Returns 1. */
+int32_t ZTOnvifSetSeachTimeout(int32_t connect, int32_t send, int32_t receive);
+
+/* ---------------------------------------------------------------- device */
+
+/* Starts a device session; returns at once (NULL for a NULL record). */
+void* ZTOnvifConnectionStart(ZTNetConnectionParam* param);
+/* Logs the session out and clears *handle; no callback follows. */
+void ZTOnvifConnectionStop(void** handle);
+/* Does nothing. */
+void ZTOnvifReconnect(void);
+/* 1 while the session is logged in; `on` is not used (events run by
+ * themselves while online). */
+int32_t ZTOnvifAlarmSubscribe(void* handle, uint32_t on);
+/* Copies the first `length` bytes of the 1232-byte device information
+ * record (channel count at offset 166) after zero-filling the buffer; 1, or
+ * 0 (buffer untouched) for an unknown handle or length 0. */
+int32_t ZTOnvifGetDevInfo(void* handle, void* buffer, uint32_t length);
+/* 1 when filled; 0 when offline or unknown. */
+int32_t ZTOnvifGetDevPages(void* handle, ONVIF_PAGE_S* pages);
+/* 1 when filled (also offline: the values of the last login). */
+int32_t ZTOnvifGetServices(void* handle, Onvif_ser_s* services);
+
+/* ---------------------------------------------------------------- preview */
+
+/* Starts an RTSP preview of channel/stream type; returns a positive index
+ * unique in the process, or -1. Frames and statuses 201..204 arrive through
+ * the record's callbacks on the I/O thread. */
+int32_t ZTOnvifStartPreview(void* handle, ZTNetPreviewParam* param);
+/* Blocks until the preview is stopped; nothing for an unknown index. Not
+ * from a callback. */
+void ZTOnvifStopPreview(void* handle, int32_t index);
+
+/* ---------------------------------------------------------------- snapshot, PTZ */
+
+/* Starts downloading a snapshot into param->path; 1 when started. The file
+ * is written only from a complete "200 OK" answer; a failed download leaves
+ * an existing file alone. */
+int32_t ZTOnvifAsyncCapture(void* handle, ZTNetDevCaptureParam* param);
+/* Runs one PTZ command (1..8 moves, 11/12 zoom, 13/14 focus, 21 scan, 51
+ * preset tour, 91 set, 92 clear, 93 call preset); 1 when the device accepted. */
+int32_t ZTOnvifPTZControl(void* handle, int32_t command, PTZControlReq* request);
+/* Returns 1 when the session holds no presets (always: nothing fills them);
+ * copies nothing. 0 for an unknown handle. */
+int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t count);
+
+/* ---------------------------------------------------------------- parameters */
+
+/* 1 success, 0 failure (also unknown handle or NULL record). */
+int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param);
+int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param);
+int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param);
+int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param);
+
+/* ---------------------------------------------------------------- helpers */
+
+/* Writes this computer's UTC offset as "+hh:mm" or "-hh:mm" into a buffer of
+ * at least 7 bytes; writes nothing when the whole-hour part is 0. Returns 0. */
+int32_t ZTOnvifGetLocalTimeZone(char* buffer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

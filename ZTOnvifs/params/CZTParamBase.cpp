@@ -1,0 +1,61 @@
+#include "params/CZTParamBase.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_factoryMutex;
+ParamFactory g_factory;
+} // namespace
+
+const char* param_kind_name(ParamKind kind)
+{
+    switch (kind) {
+    case ParamKind::FirmwareUpgrade: return "CZTFirmwareUpgrade";
+    case ParamKind::Info: return "CZTParamInfo";
+    case ParamKind::Color: return "CZTParamColor";
+    case ParamKind::MainStream: return "CZTParamMainStream";
+    case ParamKind::SubStream: return "CZTParamSubStream";
+    case ParamKind::Live: return "CZTParamLive";
+    case ParamKind::ImageControl: return "CZTParamImageControl";
+    case ParamKind::User: return "CZTParamUser";
+    case ParamKind::NetInfo: return "CZTParamNetInfo";
+    case ParamKind::Motion: return "CZTParamMotion";
+    case ParamKind::SystemTime: return "CZTParamSystemTime";
+    case ParamKind::Maintain: return "CZTParamMaintain";
+    case ParamKind::LoadDefault: return "CZTParamLoadDefault";
+    }
+    return "";
+}
+
+bool CZTParamBase::init(const std::string& url, const std::string& address, int port, const std::string& user,
+                        const std::string& password, const Profile_info_s& profile, bool media2)
+{
+    m_url = url;
+    m_address = address;
+    m_port = port;
+    m_user = user;
+    m_password = password;
+    m_profile = profile;
+    m_media2 = media2;
+    return true;
+}
+
+void set_param_factory(ParamFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+std::unique_ptr<CZTParamBase> make_param(ParamKind kind, int width, int height)
+{
+    ParamFactory f;
+    {
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        f = g_factory;
+    }
+    if (f)
+        return f(kind, width, height);
+    // The settings areas are mapped by their own classes; until one exists a
+    // kind gets the base, whose calls all fail.
+    return std::unique_ptr<CZTParamBase>(new CZTParamBase);
+}

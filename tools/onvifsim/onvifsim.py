@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Simulated ONVIF camera or recorder, written from the device's side.
+
+Answers SOAP 1.2 requests of the device, media, media2, PTZ and imaging
+services from its state, checks the WS-Security UsernameToken itself, serves
+snapshots over HTTP (Basic or Digest), and records every request.
+
+    onvifsim.py --config '{"kind": "camera", ...}' --record DIR
+
+Prints "READY <soap port> <snapshot port>" on stdout once it listens.
+"""
+import argparse
+import base64
+import datetime
+import hashlib
+import json
+import os
+import re
+import socket
+import socketserver
+import sys
+import threading
+import time
+import uuid
+import xml.etree.ElementTree as ET
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+NS = {
+    "s": "http://www.w3.org/2003/05/soap-envelope",
+    "wsse": "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd",
+    "wsu": "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd",
+    "tt": "http://www.onvif.org/ver10/schema",
+    "tds": "http://www.onvif.org/ver10/device/wsdl",
+    "trt": "http://www.onvif.org/ver10/media/wsdl",
+    "tr2": "http://www.onvif.org/ver20/media/wsdl",
+    "tptz": "http://www.onvif.org/ver20/ptz/wsdl",
+    "timg": "http://www.onvif.org/ver20/imaging/wsdl",
+}
+# Operations a device answers without an account.
+PRE_AUTH = {"GetSystemDateAndTime", "GetCapabilities", "GetServices"}
+
+DEFAULTS = {
+    "kind": "camera",          # camera | recorder
+    "profiles": 2,             # camera: 1..3
+    "channels": [True],        # recorder: present channels
+    "user": "admin",
+    "password": "123456",
+    "clock_offset": 0,         # seconds added to this computer's clock
+    "local_time_only": False,  # no UTCDateTime in GetSystemDateAndTime
+    "auth_refusal": "fault",   # fault (400 + Sender) | 401
+    "media": True,
+    "media2": False,
+    "analytics": True,
+    "ptz": True,
+    "caps_extension": True,
+    "service_host": None,      # reported host:port of the services
+    "path_case": "lower",      # lower | mixed
+    "rtsp_base": None,         # rtsp://host:port used in stream addresses
+    "snapshot": {"auth": "digest-qop"},  # none|basic|digest|digest-qop|401-twice|silence|login-error
+    "snapshot_segments": 1,
+}
+
+
+class State:
+    def __init__(self, cfg, record):
+        self.cfg = dict(DEFAULTS)
+        self.cfg.update(cfg)
+        self.record = record
+        self.lock = threading.Lock()
+        self.count = 0
+        self.soap_port = 0
+        self.snap_port = 0
+        self.jpeg = b""
+        if self.cfg.get("jpeg"):
+            with open(self.cfg["jpeg"], "rb") as f:
+                self.jpeg = f.read()
+
+    def log(self, entry, body=None):
+        with self.lock:
+            self.count += 1
+            n = self.count
+        if not self.record:
+            return
+        if body is not None:
+            name = "%04d-%s.xml" % (n, entry.get("op", "req"))
+            with open(os.path.join(self.record, name), "wb") as f:
+                f.write(body)
+            entry["file"] = name
+        with self.lock:
+            with open(os.path.join(self.record, "requests.jsonl"), "a") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    def host(self):
+        return self.cfg["service_host"] or "127.0.0.1:%d" % self.soap_port
+
+    def path(self, p):
+        if self.cfg["path_case"] == "mixed":
+            return {"media": "Media", "media2": "Media2", "ptz": "PTZ", "imaging": "Imaging",
+                    "analytics": "Analytics", "events": "Events", "device_service": "Device_Service"}.get(p, p)
+        return p
+
+    def xaddr(self, p):
+        return "http://%s/onvif/%s" % (self.host(), self.path(p))
+
+    def now(self):
+        return datetime.datetime.utcnow() + datetime.timedelta(seconds=self.cfg["clock_offset"])
+
+    def profiles(self):
+        """(token, width, height, stream address) per profile."""
+        base = self.cfg["rtsp_base"] or "rtsp://127.0.0.1:8554"
+        out = []
+        if self.cfg["kind"] == "recorder":
+            for i, present in enumerate(self.cfg["channels"]):
+                if not present:
+                    continue
+                for s, (w, h) in enumerate([(1920, 1080), (704, 576)]):
+                    # channel number at characters 26 and 27 and after "ch"
+                    out.append(("ch%02d_%d" % (i + 1, s), w, h, "%s/0/ch%02d/%s" % (base, i + 1, ["main", "sub"][s])))
+        else:
+            sizes = [(1920, 1080), (704, 576), (640, 360)]
+            for i in range(self.cfg["profiles"]):
+                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/stream%d" % (base, i + 1)))
+        return out
+
+
+def envelope(body):
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<s:Envelope xmlns:s="%s" xmlns:tt="%s" xmlns:tds="%s" xmlns:trt="%s" xmlns:tr2="%s" '
+            'xmlns:tptz="%s" xmlns:timg="%s"><s:Body>%s</s:Body></s:Envelope>'
+            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], body)).encode()
+
+
+def fault(code, sub, text):
+    return envelope('<s:Fault><s:Code><s:Value>s:%s</s:Value><s:Subcode><s:Value>%s</s:Value></s:Subcode></s:Code>'
+                    '<s:Reason><s:Text xml:lang="en">%s</s:Text></s:Reason></s:Fault>' % (code, sub, text))
+
+
+def check_token(st, header):
+    """True when the UsernameToken carries the right digest."""
+    if header is None:
+        return False
+    tok = header.find("wsse:Security/wsse:UsernameToken", NS)
+    if tok is None:
+        return False
+    user = tok.findtext("wsse:Username", "", NS)
+    pw = tok.find("wsse:Password", NS)
+    nonce = tok.findtext("wsse:Nonce", "", NS)
+    created = tok.findtext("wsu:Created", "", NS)
+    if pw is None or not pw.get("Type", "").endswith("#PasswordDigest"):
+        return False
+    try:
+        raw = base64.b64decode(nonce)
+    except Exception:
+        return False
+    digest = base64.b64encode(hashlib.sha1(raw + created.encode() + st.cfg["password"].encode()).digest()).decode()
+    return user == st.cfg["user"] and digest == (pw.text or "")
+
+
+def answer(st, op, svc, req):
+    c = st.cfg
+    if op == "GetSystemDateAndTime":
+        t = st.now()
+        date = "<tt:Time><tt:Hour>%d</tt:Hour><tt:Minute>%d</tt:Minute><tt:Second>%d</tt:Second></tt:Time>" \
+               "<tt:Date><tt:Year>%d</tt:Year><tt:Month>%d</tt:Month><tt:Day>%d</tt:Day></tt:Date>" % (
+                   t.hour, t.minute, t.second, t.year, t.month, t.day)
+        utc = "" if c["local_time_only"] else "<tt:UTCDateTime>%s</tt:UTCDateTime>" % date
+        return ("<tds:GetSystemDateAndTimeResponse><tds:SystemDateAndTime><tt:DateTimeType>Manual</tt:DateTimeType>"
+                "<tt:DaylightSavings>false</tt:DaylightSavings><tt:TimeZone><tt:TZ>CST-8</tt:TZ></tt:TimeZone>%s"
+                "<tt:LocalDateTime>%s</tt:LocalDateTime></tds:SystemDateAndTime></tds:GetSystemDateAndTimeResponse>"
+                % (utc, date))
+    if op == "GetCapabilities":
+        parts = []
+        if c["analytics"]:
+            parts.append("<tt:Analytics><tt:XAddr>%s</tt:XAddr><tt:RuleSupport>true</tt:RuleSupport>"
+                         "<tt:AnalyticsModuleSupport>true</tt:AnalyticsModuleSupport></tt:Analytics>" % st.xaddr("analytics"))
+        parts.append("<tt:Device><tt:XAddr>%s</tt:XAddr><tt:Network><tt:IPFilter>false</tt:IPFilter>"
+                     "<tt:ZeroConfiguration>false</tt:ZeroConfiguration><tt:IPVersion6>false</tt:IPVersion6>"
+                     "<tt:DynDNS>false</tt:DynDNS></tt:Network><tt:System><tt:DiscoveryResolve>false</tt:DiscoveryResolve>"
+                     "<tt:DiscoveryBye>true</tt:DiscoveryBye><tt:RemoteDiscovery>false</tt:RemoteDiscovery>"
+                     "<tt:SystemBackup>false</tt:SystemBackup><tt:SystemLogging>false</tt:SystemLogging>"
+                     "<tt:FirmwareUpgrade>true</tt:FirmwareUpgrade><tt:SupportedVersions><tt:Major>2</tt:Major>"
+                     "<tt:Minor>60</tt:Minor></tt:SupportedVersions></tt:System></tt:Device>" % st.xaddr("device_service"))
+        parts.append("<tt:Events><tt:XAddr>%s</tt:XAddr><tt:WSSubscriptionPolicySupport>true</tt:WSSubscriptionPolicySupport>"
+                     "<tt:WSPullPointSupport>true</tt:WSPullPointSupport><tt:WSPausableSubscriptionManagerInterfaceSupport>"
+                     "false</tt:WSPausableSubscriptionManagerInterfaceSupport></tt:Events>" % st.xaddr("events"))
+        parts.append("<tt:Imaging><tt:XAddr>%s</tt:XAddr></tt:Imaging>" % st.xaddr("imaging"))
+        if c["media"]:
+            parts.append("<tt:Media><tt:XAddr>%s</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast>"
+                         "<tt:RTP_TCP>true</tt:RTP_TCP><tt:RTP_RTSP_TCP>true</tt:RTP_RTSP_TCP></tt:StreamingCapabilities>"
+                         "</tt:Media>" % st.xaddr("media"))
+        if c["ptz"]:
+            parts.append("<tt:PTZ><tt:XAddr>%s</tt:XAddr></tt:PTZ>" % st.xaddr("ptz"))
+        if c["caps_extension"]:
+            n = len(c["channels"]) if c["kind"] == "recorder" else 1
+            parts.append("<tt:Extension><tt:DeviceIO><tt:XAddr>%s</tt:XAddr><tt:VideoSources>%d</tt:VideoSources>"
+                         "<tt:VideoOutputs>0</tt:VideoOutputs><tt:AudioSources>1</tt:AudioSources>"
+                         "<tt:AudioOutputs>0</tt:AudioOutputs><tt:RelayOutputs>0</tt:RelayOutputs></tt:DeviceIO>"
+                         "</tt:Extension>" % (st.xaddr("device_service"), n))
+        return "<tds:GetCapabilitiesResponse><tds:Capabilities>%s</tds:Capabilities></tds:GetCapabilitiesResponse>" % "".join(parts)
+    if op == "GetServices":
+        inc = (req.findtext("tds:IncludeCapability", "false", NS) or "").strip() == "true"
+        services = [(NS["tds"], "device_service")]
+        if c["media"]:
+            services.append((NS["trt"], "media"))
+        if c["media2"]:
+            services.append((NS["tr2"], "media2"))
+        if c["ptz"]:
+            services.append((NS["tptz"], "ptz"))
+        services.append((NS["timg"], "imaging"))
+        out = []
+        for ns, p in services:
+            cap = "<tds:Capabilities><tds:Capabilities/></tds:Capabilities>" if inc else ""
+            out.append("<tds:Service><tds:Namespace>%s</tds:Namespace><tds:XAddr>%s</tds:XAddr>%s"
+                       "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version></tds:Service>"
+                       % (ns, st.xaddr(p), cap))
+        return "<tds:GetServicesResponse>%s</tds:GetServicesResponse>" % "".join(out)
+    if op == "GetVideoSources":
+        return ('<trt:GetVideoSourcesResponse><trt:VideoSources token="vs0"><tt:Framerate>25</tt:Framerate>'
+                '<tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080</tt:Height></tt:Resolution>'
+                '</trt:VideoSources></trt:GetVideoSourcesResponse>')
+    if op == "GetProfiles" and svc == "media":
+        out = []
+        for tok, w, h, _ in st.profiles():
+            ptz = ('<tt:PTZConfiguration token="ptz0"><tt:Name>ptz</tt:Name><tt:UseCount>1</tt:UseCount>'
+                   '<tt:NodeToken>node0</tt:NodeToken></tt:PTZConfiguration>') if c["ptz"] else ""
+            out.append('<trt:Profiles token="%s" fixed="true"><tt:Name>%s</tt:Name>'
+                       '<tt:VideoSourceConfiguration token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
+                       '<tt:SourceToken>vs0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+                       '</tt:VideoSourceConfiguration>'
+                       '<tt:VideoEncoderConfiguration token="vec_%s"><tt:Name>ve</tt:Name><tt:UseCount>1</tt:UseCount>'
+                       '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
+                       '</tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
+                       '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
+                       '</tt:VideoEncoderConfiguration>%s</trt:Profiles>' % (tok, tok, tok, w, h, ptz))
+        return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
+    if op == "GetProfiles" and svc == "media2":
+        out = []
+        for tok, w, h, _ in st.profiles():
+            out.append('<tr2:Profiles token="m2_%s" fixed="true"><tr2:Name>%s</tr2:Name><tr2:Configurations>'
+                       '<tr2:VideoSource token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
+                       '<tt:SourceToken>vs0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
+                       '</tr2:VideoSource><tr2:VideoEncoder token="vec_%s"><tt:Name>ve</tt:Name><tt:UseCount>1</tt:UseCount>'
+                       '<tt:Encoding>H265</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
+                       '</tt:Resolution><tt:RateControl ConstantBitRate="false"><tt:FrameRateLimit>25</tt:FrameRateLimit>'
+                       '<tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl><tt:Quality>5</tt:Quality></tr2:VideoEncoder>'
+                       '</tr2:Configurations></tr2:Profiles>' % (tok, tok, tok, w, h))
+        return "<tr2:GetProfilesResponse>%s</tr2:GetProfilesResponse>" % "".join(out)
+    if op == "GetStreamUri":
+        token = (req.findtext("trt:ProfileToken", None, NS) or req.findtext("tr2:ProfileToken", "", NS)).strip()
+        if token.startswith("m2_"):
+            token = token[3:]
+        for tok, _, _, url in st.profiles():
+            if tok == token:
+                if svc == "media2":
+                    return "<tr2:GetStreamUriResponse><tr2:Uri>%s</tr2:Uri></tr2:GetStreamUriResponse>" % (url + "?m2")
+                return ("<trt:GetStreamUriResponse><trt:MediaUri><tt:Uri>%s</tt:Uri><tt:InvalidAfterConnect>false"
+                        "</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false</tt:InvalidAfterReboot>"
+                        "<tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetStreamUriResponse>" % url)
+        return None
+    if op == "GetSnapshotUri":
+        uri = "http://127.0.0.1:%d/Snap/Picture.JPG" % st.snap_port
+        if svc == "media2":
+            return "<tr2:GetSnapshotUriResponse><tr2:Uri>%s</tr2:Uri></tr2:GetSnapshotUriResponse>" % uri
+        return ("<trt:GetSnapshotUriResponse><trt:MediaUri><tt:Uri>%s</tt:Uri><tt:InvalidAfterConnect>false"
+                "</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false</tt:InvalidAfterReboot><tt:Timeout>PT0S"
+                "</tt:Timeout></trt:MediaUri></trt:GetSnapshotUriResponse>" % uri)
+    if svc == "ptz" and c["ptz"]:
+        simple = {"ContinuousMove", "Stop", "RemovePreset", "GotoPreset", "OperatePresetTour", "RelativeMove",
+                  "AbsoluteMove"}
+        if op in simple:
+            return "<tptz:%sResponse/>" % op
+        if op == "SetPreset":
+            return "<tptz:SetPresetResponse><tptz:PresetToken>p1</tptz:PresetToken></tptz:SetPresetResponse>"
+        if op == "GetPresetTours":
+            return ('<tptz:GetPresetToursResponse><tptz:PresetTour token="tour1"><tt:Status><tt:State>Idle</tt:State>'
+                    '</tt:Status><tt:AutoStart>false</tt:AutoStart><tt:StartingCondition/></tptz:PresetTour>'
+                    '</tptz:GetPresetToursResponse>')
+        if op == "GetPresets":
+            return "<tptz:GetPresetsResponse/>"
+    if svc == "imaging" and op in ("Move", "Stop"):
+        return "<timg:%sResponse/>" % op
+    return None
+
+
+def service_of(path):
+    p = path.lower().split("?")[0]
+    for name in ("media2", "media", "ptz", "imaging", "analytics", "events", "device_service"):
+        if p.endswith("/onvif/" + name):
+            return "device" if name == "device_service" else name
+    return None
+
+
+class SoapHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, code, body, ctype="application/soap+xml; charset=utf-8"):
+        self.send_response(code)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        st = self.server.state
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
+        svc = service_of(self.path)
+        try:
+            root = ET.fromstring(body)
+            header = root.find("s:Header", NS)
+            req = list(root.find("s:Body", NS))[0]
+        except Exception:
+            st.log({"path": self.path, "op": "bad"}, body)
+            return self.send(400, fault("Sender", "ter:WellFormed", "not well-formed"))
+        op = req.tag.split("}")[1]
+        authed = check_token(st, header)
+        st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
+                "created": header.findtext("wsse:Security/wsse:UsernameToken/wsu:Created", "", NS) if header is not None else ""}, body)
+        if svc is None:
+            return self.send(404, b"", "text/plain")
+        if op not in PRE_AUTH and not authed:
+            if st.cfg["auth_refusal"] == "401":
+                return self.send(401, b"", "text/plain")
+            return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
+        out = answer(st, op, svc, req)
+        if out is None:
+            return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
+        self.send(200, envelope(out))
+
+
+class SnapHandler(socketserver.BaseRequestHandler):
+    """Snapshots on a plain socket, so answers can be cut, split or withheld."""
+
+    def handle(self):
+        st = self.server.state
+        mode = st.cfg["snapshot"].get("auth", "none")
+        sock = self.request
+        sock.settimeout(10)
+        # A camera keeps its nonces across connections: the answer comes on a new one.
+        with st.lock:
+            if not getattr(st, "nonce", None):
+                st.nonce = uuid.uuid4().hex
+            nonce = st.nonce
+        tries = 0
+        while True:
+            data = b""
+            try:
+                while b"\r\n\r\n" not in data:
+                    chunk = sock.recv(4096)
+                    if not chunk:
+                        return
+                    data += chunk
+            except OSError:
+                return
+            head = data.decode("latin-1")
+            line = head.split("\r\n")[0]
+            auth = ""
+            for h in head.split("\r\n")[1:]:
+                if h.lower().startswith("authorization:"):
+                    auth = h.split(":", 1)[1].strip()
+            st.log({"snapshot": line, "authorization": auth})
+            if mode == "silence":
+                time.sleep(30)
+                return
+            if mode == "login-error":
+                body = b"Login error"
+                sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+                continue
+            ok = mode == "none" or (auth and self.check(auth, mode, line.split(" ")[1], nonce))
+            if mode == "401-twice":
+                ok = False
+            if not ok:
+                tries += 1
+                if mode == "basic":
+                    ch = 'Basic realm="cam"'
+                elif mode == "digest":
+                    ch = 'Digest realm="cam", nonce="%s", opaque="op42"' % nonce
+                else:
+                    ch = 'Digest realm="cam", nonce="%s", qop="auth,auth-int", opaque="op42"' % nonce
+                sock.sendall(("HTTP/1.1 401 Unauthorized\r\nwww-authenticate: %s\r\nContent-Length: 0\r\n\r\n" % ch).encode())
+                continue
+            body = st.jpeg
+            hdr = b"HTTP/1.1 200 OK\r\ncontent-type: image/jpeg\r\ncontent-length: %d\r\n\r\n" % len(body)
+            msg = hdr + body
+            n = max(1, st.cfg["snapshot_segments"])
+            step = (len(msg) + n - 1) // n
+            for i in range(0, len(msg), step):
+                sock.sendall(msg[i:i + step])
+                if n > 1:
+                    time.sleep(0.05)
+            if st.cfg["snapshot"].get("cut"):
+                return
+
+    def check(self, auth, mode, uri, nonce):
+        st = self.server.state
+        user, pw = st.cfg["user"], st.cfg["password"]
+        if mode == "basic":
+            return auth == "Basic " + base64.b64encode(("%s:%s" % (user, pw)).encode()).decode()
+        if not auth.startswith("Digest "):
+            return False
+        p = dict((k, v1 or v2) for k, v1, v2 in re.findall(r'(\w+)=(?:"((?:[^"\\]|\\.)*)"|([^,\s]*))', auth[7:]))
+        if p.get("nonce") != nonce or p.get("username") != user or p.get("uri") != uri or p.get("opaque") != "op42":
+            return False
+        ha1 = hashlib.md5(("%s:cam:%s" % (user, pw)).encode()).hexdigest()
+        ha2 = hashlib.md5(("GET:%s" % uri).encode()).hexdigest()
+        if mode == "digest":
+            if "qop" in p:
+                return False
+            want = hashlib.md5(("%s:%s:%s" % (ha1, nonce, ha2)).encode()).hexdigest()
+        else:
+            if p.get("qop") != "auth":
+                return False
+            want = hashlib.md5(("%s:%s:%s:%s:auth:%s" % (ha1, nonce, p.get("nc"), p.get("cnonce"), ha2)).encode()).hexdigest()
+        return p.get("response") == want
+
+
+class SnapServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--config", default="{}")
+    ap.add_argument("--record", default="")
+    ap.add_argument("--port", type=int, default=0)
+    args = ap.parse_args()
+    st = State(json.loads(args.config), args.record)
+    soap = ThreadingHTTPServer(("127.0.0.1", args.port), SoapHandler)
+    soap.daemon_threads = True
+    soap.state = st
+    st.soap_port = soap.server_address[1]
+    snap = SnapServer(("127.0.0.1", 0), SnapHandler)
+    snap.state = st
+    st.snap_port = snap.server_address[1]
+    threading.Thread(target=snap.serve_forever, daemon=True).start()
+    print("READY %d %d" % (st.soap_port, st.snap_port), flush=True)
+    # End with the parent: a test that dies leaves no simulator behind.
+    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
+    soap.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
