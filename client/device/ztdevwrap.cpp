@@ -1,0 +1,244 @@
+#include "ztdevwrap.h"
+
+#include "qt_sdk_wrapper.h"
+#include "ztdevevents.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kReplyBuffer = 4 * 1024 * 1024;
+constexpr int kDefaultMessageType = 890;
+
+std::mutex s_instanceLock;
+ztDevWrap* s_instance = nullptr;
+bool s_destroyed = false;
+
+} // namespace
+
+ztDevWrap* ztDevWrap::getDevWrap()
+{
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    if (!s_instance && !s_destroyed) {
+        s_instance = new ztDevWrap;
+        // The worker thread must end while Qt still runs.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&ztDevWrap::destroy);
+        else
+            std::atexit(&ztDevWrap::destroy);
+    }
+    return s_instance;
+}
+
+void ztDevWrap::destroy()
+{
+    ztDevWrap* wrap = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_instanceLock);
+        wrap = s_instance;
+        s_instance = nullptr;
+        s_destroyed = true;
+    }
+    delete wrap;
+}
+
+ztDevWrap::ztDevWrap()
+{
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("dev-request"));
+    m_worker = new ztMsgWrap;
+    m_worker->moveToThread(m_thread);
+    connect(this, &ztDevWrap::postMsg, m_worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSetMsg, m_worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSimpleMsg, m_worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSetSimpleMsg, m_worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
+    m_thread->start(QThread::InheritPriority);
+}
+
+ztDevWrap::~ztDevWrap()
+{
+    // A request that runs finishes; those still queued are not run.
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+}
+
+quint64 ztDevWrap::enqueue(QObject* receiver, void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_receivers.find(receiver);
+    if (it == m_receivers.end())
+        it = m_receivers.emplace(receiver, m_nextGeneration++).first;
+    Pending p;
+    p.id = m_nextId++;
+    p.generation = it->second;
+    m_devices.emplace(device, p);
+    return p.id;
+}
+
+void ztDevWrap::postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postMsg(vendor, device, tag, request, receiver, id);
+}
+
+void ztDevWrap::postSetMsgToDev(int vendor, void* device, int tag, QString request, QString data, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSetMsg(vendor, device, tag, request, data, receiver, id);
+}
+
+void ztDevWrap::postSimpleMsgToDev(int vendor, void* device, int type, int subType, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSimpleMsg(vendor, device, type, subType, receiver, id);
+}
+
+void ztDevWrap::postSetSimpleMsgToDev(int vendor, void* device, int type, int subType, void* payload, int length,
+                                      QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSetSimpleMsg(vendor, device, type, subType, payload, length, receiver, id);
+}
+
+void ztDevWrap::RemoveWebRemoteMap(QObject* receiver)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_receivers.erase(receiver);
+}
+
+void ztDevWrap::RemoveDevIdMap(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_devices.erase(device);
+}
+
+bool ztDevWrap::isExecutingTask(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.executing)
+            return true;
+    }
+    return false;
+}
+
+bool ztDevWrap::isIntab(QObject* receiver)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_receivers.count(receiver) != 0;
+}
+
+bool ztDevWrap::existDevId(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_devices.count(device) != 0;
+}
+
+bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generation)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.id == request_id) {
+            it->second.executing = true;
+            generation = it->second.generation;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ztDevWrap::ExecuComplete(void* device, quint64 request_id)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.id == request_id) {
+            m_devices.erase(it);
+            return;
+        }
+    }
+}
+
+void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
+{
+    std::unique_ptr<QEvent> owned(event);
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_receivers.find(receiver);
+    if (!receiver || it == m_receivers.end() || it->second != generation)
+        return;
+    QCoreApplication::postEvent(receiver, owned.release(), 0);
+}
+
+// --- worker ------------------------------------------------------------------
+
+void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
+{
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    quint64 generation = 0;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+        return;
+    std::unique_ptr<char[]> reply(new char[kReplyBuffer]());
+    const QByteArray text = request.toUtf8();
+    const int result = qt_query_param(VendorType(vendor), device, text.constData(), reply.get(), kReplyBuffer);
+    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_QueryParam, tag, result, reply.get(), nullptr));
+    wrap->ExecuComplete(device, request_id);
+}
+
+void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
+                           quint64 request_id)
+{
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    quint64 generation = 0;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+        return;
+    const QByteArray text = request.toUtf8();
+    const QByteArray body = data.toUtf8();
+    const int result = qt_set_param(VendorType(vendor), device, text.constData(), body.constData());
+    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_SetParam, tag, result, nullptr, nullptr));
+    wrap->ExecuComplete(device, request_id);
+}
+
+void ztMsgWrap::recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id)
+{
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    quint64 generation = 0;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+        return;
+    simple_command_param command;
+    std::memset(&command, 0, sizeof(command));
+    command.main_type = uint32_t(type == 0 ? kDefaultMessageType : type);
+    command.sub_type = uint32_t(subType);
+    const int result = qt_send_simple_command(VendorType(vendor), device, &command);
+    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_SimpleCommand, subType, result, nullptr, nullptr));
+    wrap->ExecuComplete(device, request_id);
+}
+
+void ztMsgWrap::recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
+                                 QObject* receiver, quint64 request_id)
+{
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    quint64 generation = 0;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+        return;
+    simple_command_param command;
+    std::memset(&command, 0, sizeof(command));
+    command.main_type = uint32_t(type);
+    command.sub_type = uint32_t(subType);
+    command.data = payload;
+    command.length = length;
+    const int result = qt_send_simple_command(VendorType(vendor), device, &command);
+    // The payload as text up to its first zero byte, never read past its length.
+    const QByteArray text = payload && length > 0 ? QByteArray(static_cast<const char*>(payload), length) : QByteArray();
+    wrap->deliver(receiver, generation,
+                  new QDevDataEvent(DevEvent_SimpleCommand, subType, result, payload ? text.constData() : nullptr,
+                                    nullptr));
+    wrap->ExecuComplete(device, request_id);
+}
