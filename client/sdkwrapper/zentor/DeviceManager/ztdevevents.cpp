@@ -1,5 +1,7 @@
 #include "ztdevevents.h"
 
+#include "zttsan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,6 +25,7 @@ QDevDataEvent::QDevDataEvent(int type, const char* text, void* user)
     , m_user(user)
 {
     copyText(text);
+    ZT_TSAN_RELEASE(this);
 }
 
 QDevDataEvent::QDevDataEvent(int type, const char* message, const char* text, void* user)
@@ -31,6 +34,7 @@ QDevDataEvent::QDevDataEvent(int type, const char* message, const char* text, vo
     , m_user(user)
 {
     copyText(text);
+    ZT_TSAN_RELEASE(this);
 }
 
 QDevDataEvent::QDevDataEvent(int type, const char* data, int length, void* user)
@@ -38,6 +42,7 @@ QDevDataEvent::QDevDataEvent(int type, const char* data, int length, void* user)
     , m_user(user)
 {
     copyBytes(data, length);
+    ZT_TSAN_RELEASE(this);
 }
 
 QDevDataEvent::QDevDataEvent(int type, int first, int second, const char* text, void* user)
@@ -47,6 +52,7 @@ QDevDataEvent::QDevDataEvent(int type, int first, int second, const char* text, 
     , m_second(second)
 {
     copyText(text);
+    ZT_TSAN_RELEASE(this);
 }
 
 QDevDataEvent::QDevDataEvent(int type, const char* message, const char* data, int length, void* user)
@@ -55,6 +61,7 @@ QDevDataEvent::QDevDataEvent(int type, const char* message, const char* data, in
     , m_user(user)
 {
     copyBytes(data, length);
+    ZT_TSAN_RELEASE(this);
 }
 
 QDevDataEvent::~QDevDataEvent()
@@ -101,6 +108,7 @@ QAlaramEvent::QAlaramEvent(int type, int kind, char* data, int length, void* use
     if (n > 0)
         std::memcpy(m_data, data, size_t(n));
     m_len = n;
+    ZT_TSAN_RELEASE(this);
 }
 
 QAlaramEvent::~QAlaramEvent()
@@ -121,6 +129,7 @@ QDataBaseEvent::QDataBaseEvent(int type, int code, bool ok, void* user)
     , m_ok(ok)
     , m_code(code)
 {
+    ZT_TSAN_RELEASE(this);
 }
 
 QDataBaseEvent::QDataBaseEvent(int type, int code, bool ok, const QString& text, void* user)
@@ -130,6 +139,7 @@ QDataBaseEvent::QDataBaseEvent(int type, int code, bool ok, const QString& text,
     , m_ok(ok)
     , m_code(code)
 {
+    ZT_TSAN_RELEASE(this);
 }
 
 QDataBaseEvent::QDataBaseEvent(int type, int code, quint64 id, void* user)
@@ -138,6 +148,7 @@ QDataBaseEvent::QDataBaseEvent(int type, int code, quint64 id, void* user)
     , m_code(code)
     , m_id(id)
 {
+    ZT_TSAN_RELEASE(this);
 }
 
 QDataBaseEvent::~QDataBaseEvent() = default;
@@ -160,6 +171,7 @@ QPicDataEvent::QPicDataEvent(int type, char* data, int length, quint64 value, vo
         std::memcpy(m_data, data, size_t(length));
         m_len = length;
     }
+    ZT_TSAN_RELEASE(this);
 }
 
 QPicDataEvent::~QPicDataEvent()
@@ -180,6 +192,7 @@ QLocalPbDataEvent::QLocalPbDataEvent(int type, quint64 first, quint64 second, vo
     , m_first(first)
     , m_second(second)
 {
+    ZT_TSAN_RELEASE(this);
 }
 
 QLocalPbDataEvent::~QLocalPbDataEvent() = default;
