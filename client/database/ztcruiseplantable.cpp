@@ -7,15 +7,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-namespace {
-
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
-} // namespace
-
 ZTCruisePlanTable::ZTCruisePlanTable(QObject* parent)
     : QObject(parent)
 {
@@ -26,7 +17,7 @@ ZTCruisePlanTable::~ZTCruisePlanTable() = default;
 bool ZTCruisePlanTable::addCruisePlan(ZTCruisePlan& plan)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         ztSqlStatement insert(db, QStringLiteral("INSERT INTO TCruisePlan(Name, bDefault) VALUES(:Name, :bDefault)"));
@@ -42,7 +33,7 @@ bool ZTCruisePlanTable::addCruisePlan(ZTCruisePlan& plan)
 bool ZTCruisePlanTable::modCruisePlan(ZTCruisePlan& plan)
 {
     bool ok = true;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             ok = ztSqlStatement::run(db, QStringLiteral("UPDATE TCruisePlan SET Name = :Name WHERE ID = :ID"),
                                      {plan.Name.isNull() ? QString(QLatin1String("")) : plan.Name, qlonglong(plan.ID)});
@@ -52,7 +43,7 @@ bool ZTCruisePlanTable::modCruisePlan(ZTCruisePlan& plan)
 
 void ZTCruisePlanTable::delCruisePlan(qint64 id)
 {
-    base()->postSqlexec([id](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TCruisePlan WHERE ID = :ID"), {qlonglong(id)});
     });
@@ -61,7 +52,7 @@ void ZTCruisePlanTable::delCruisePlan(qint64 id)
 void ZTCruisePlanTable::getCruisePlans(QList<ZTCruisePlan*>& plans)
 {
     QThread* owner = QThread::currentThread();
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db || !db->execSql(QStringLiteral("SELECT ID, Name, bDefault FROM TCruisePlan ORDER BY ID")))
             return;
         QSqlQuery* q = db->getQuery();

@@ -21,11 +21,6 @@
 
 namespace {
 
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
 QVariant text(const QString& s)
 {
     return s.isNull() ? QString(QLatin1String("")) : s;
@@ -211,7 +206,7 @@ bool ZTEquipmentTable::addDevice(DeviceIteminfo* device, ztDataBase* db)
 
 void ZTEquipmentTable::addDevice(DeviceIteminfo* device, ztGroupData* group, QObject* requester)
 {
-    base()->postSqlexec([device, group, requester](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([device, group, requester](ztDataBase* db) {
         bool ok = false;
         if (db && device && group && ztDataBase::beginTransaction(db)) {
             ok = ztgroupTable::addGroup(*group, db);
@@ -234,7 +229,7 @@ void ZTEquipmentTable::addDevice(DeviceIteminfo* device, ztGroupData* group, QOb
 void ZTEquipmentTable::addDevices(QMap<quint32, ztDeviceInfos>& devices, QObject* requester)
 {
     QMap<quint32, ztDeviceInfos>* map = &devices;
-    base()->postSqlexec([map, requester](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([map, requester](ztDataBase* db) {
         qDebug() << "start ----" << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
         if (!db)
             return;
@@ -280,7 +275,7 @@ bool ZTEquipmentTable::modifyDevice(DeviceIteminfo* device)
         return false;
     device->m_AgreementType = protocolLabel(device->m_FactoryType);
     bool ok = true;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             ok = updateDevice(*device, db);
     });
@@ -292,7 +287,7 @@ void ZTEquipmentTable::modifyDevice(DeviceIteminfo* device, QObject* requester)
     if (!device)
         return;
     device->m_AgreementType = protocolLabel(device->m_FactoryType);
-    base()->postSqlexec([device, requester](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([device, requester](ztDataBase* db) {
         const bool ok = db ? updateDevice(*device, db) : true;
         ztgroupTable::notifyUI(DevEvent_DeviceTable, 1, ok, requester);
     });
@@ -301,7 +296,7 @@ void ZTEquipmentTable::modifyDevice(DeviceIteminfo* device, QObject* requester)
 void ZTEquipmentTable::deleteDevice(quint64 id, const QList<quint64>& groupIds, const QList<quint64>& channelIds,
                                     QObject* requester)
 {
-    base()->postSqlexec([id, groupIds, channelIds, requester](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([id, groupIds, channelIds, requester](ztDataBase* db) {
         const bool ok = db ? deleteRows(db, groupIds, {id}, channelIds) : true;
         ztgroupTable::notifyUI(DevEvent_DeviceTable, 2, ok, requester);
     });
@@ -310,7 +305,7 @@ void ZTEquipmentTable::deleteDevice(quint64 id, const QList<quint64>& groupIds, 
 void ZTEquipmentTable::deleteDevices(const QList<quint64>& groupIds, const QList<quint64>& deviceIds,
                                      const QList<quint64>& channelIds, QObject* requester)
 {
-    base()->postSqlexec([groupIds, deviceIds, channelIds, requester](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([groupIds, deviceIds, channelIds, requester](ztDataBase* db) {
         const bool ok = db ? deleteRows(db, groupIds, deviceIds, channelIds) : true;
         ztgroupTable::notifyUI(DevEvent_DeviceTable, 2, ok, requester);
     });
@@ -320,7 +315,7 @@ void ZTEquipmentTable::getDevices(QList<DeviceIteminfo*>& devices, QObject* requ
 {
     QThread* owner = requester ? requester->thread() : QThread::currentThread();
     QList<DeviceIteminfo*>* list = &devices;
-    base()->postSqlexec([list, requester, owner](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([list, requester, owner](ztDataBase* db) {
         if (!db)
             return;
         const bool ok = db->execSql(QStringLiteral(

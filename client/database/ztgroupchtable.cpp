@@ -18,11 +18,6 @@ const char kUpdate[] = "UPDATE TGroupChannel SET Name = :Name, GroupID = :GroupI
                        "StreamType = :StreamType, Reserve2 = :Reserve2 WHERE ID = :ID";
 const char kDelete[] = "DELETE FROM TGroupChannel WHERE ID = :ID";
 
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
 bool insertNode(ztChannelData& node, ztDataBase* db)
 {
     ztSqlStatement insert(db, QString::fromLatin1(kInsert));
@@ -95,14 +90,14 @@ bool ztgroupChTable::addChannel(ztChannelData& node, ztDataBase* db)
 bool ztgroupChTable::addChannel(ztChannelData& node)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) { ok = db && insertNode(node, db) && node.m_id != 0; });
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) { ok = db && insertNode(node, db) && node.m_id != 0; });
     return ok;
 }
 
 bool ztgroupChTable::addChannel(QList<ztChannelData*>& nodes)
 {
     bool ok = true;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         ok = insertList(nodes, db);
@@ -114,7 +109,7 @@ bool ztgroupChTable::addChannel(QList<ztChannelData*>& nodes)
 
 void ztgroupChTable::addChannels(QList<ztChannelData*> nodes, QObject* receiver)
 {
-    base()->postSqlexec([nodes, receiver](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([nodes, receiver](ztDataBase* db) {
         const bool ok = db ? insertList(nodes, db) : true;
         ztgroupTable::notifyUI(DevEvent_GroupChannelTable, 4, ok, receiver, firstGroup(nodes).constData());
     });
@@ -139,7 +134,7 @@ bool ztgroupChTable::addChannels(quint64 deviceId, quint64 groupId, ztDataBase* 
 bool ztgroupChTable::modChannel(ztChannelData& node)
 {
     bool ok = true;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             ok = updateNode(node, db);
     });
@@ -148,7 +143,7 @@ bool ztgroupChTable::modChannel(ztChannelData& node)
 
 void ztgroupChTable::modChannels(QList<ztChannelData*> nodes, QObject* receiver)
 {
-    base()->postSqlexec([nodes, receiver](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([nodes, receiver](ztDataBase* db) {
         bool ok = true;
         if (db) {
             const bool begun = ztDataBase::beginTransaction(db);
@@ -165,7 +160,7 @@ void ztgroupChTable::modChannels(QList<ztChannelData*> nodes, QObject* receiver)
 
 bool ztgroupChTable::delChannel(quint64 id)
 {
-    base()->postSqlexec([id](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QString::fromLatin1(kDelete), {qulonglong(id)});
     });
@@ -174,7 +169,7 @@ bool ztgroupChTable::delChannel(quint64 id)
 
 void ztgroupChTable::delChannels(QList<quint64> ids, QObject* receiver)
 {
-    base()->postSqlexec([ids, receiver](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([ids, receiver](ztDataBase* db) {
         qDebug() << "del Chn size =" << ids.size();
         const bool ok = delChannels(ids, db);
         ztgroupTable::notifyUI(DevEvent_GroupChannelTable, 2, ok, receiver);
@@ -197,7 +192,7 @@ void ztgroupChTable::getChannel(QMap<quint64, ztChannelData*>& channels, QObject
 {
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
     QMap<quint64, ztChannelData*>* map = &channels;
-    base()->postSqlexec([map, receiver, id, owner](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([map, receiver, id, owner](ztDataBase* db) {
         bool ok = false;
         if (db) {
             ztSqlStatement select(db, id == 0 ? QStringLiteral("SELECT ID,Name,GroupID,DeviceID,NO,StreamType,Reserve2 "

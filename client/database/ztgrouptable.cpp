@@ -9,15 +9,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-namespace {
-
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
-} // namespace
-
 ztgroupTable::ztgroupTable(QObject* parent)
     : QObject(parent)
 {
@@ -48,7 +39,7 @@ bool ztgroupTable::addGroup(ztGroupData& node, ztDataBase* db)
 bool ztgroupTable::addGroup(ztGroupData& node)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             ok = addGroup(node, db) && node.m_id != 0;
     });
@@ -58,7 +49,7 @@ bool ztgroupTable::addGroup(ztGroupData& node)
 bool ztgroupTable::modGroup(ztGroupData& node)
 {
     bool ok = true;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         ok = ztSqlStatement::run(db, QStringLiteral("UPDATE TGroup SET Name = :Name, parentID = :parentID WHERE ID = :ID"),
@@ -69,7 +60,7 @@ bool ztgroupTable::modGroup(ztGroupData& node)
 
 bool ztgroupTable::delGroup(quint64 id)
 {
-    base()->postSqlexec([id](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TGroup WHERE ID = :ID"), {qulonglong(id)});
     });
@@ -92,7 +83,7 @@ void ztgroupTable::getGroup(QMap<quint64, ztGroupData*>& groups, QObject* receiv
 {
     QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
     QMap<quint64, ztGroupData*>* map = &groups;
-    base()->postSqlexec([map, receiver, id, owner](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([map, receiver, id, owner](ztDataBase* db) {
         if (!db)
             return;
         // The group and every group whose Path begins with its Path.

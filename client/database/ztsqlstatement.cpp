@@ -1,7 +1,14 @@
 #include "ztsqlstatement.h"
 
+#include "databasework.h"
+
 #include <QSqlError>
 #include <QtDebug>
+
+DataBaseWrap* ztBaseDB()
+{
+    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
+}
 
 ztSqlStatement::ztSqlStatement(ztDataBase* db, const QString& sql)
     : m_db(db)

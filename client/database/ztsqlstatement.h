@@ -10,6 +10,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+class DataBaseWrap;
+
+// The worker of "base", where the client's own tables live.
+DataBaseWrap* ztBaseDB();
+
 class ztSqlStatement
 {
 public:

@@ -9,11 +9,6 @@
 
 namespace {
 
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
 QVariant text(const QString& s)
 {
     return s.isNull() ? QString(QLatin1String("")) : s;
@@ -66,7 +61,7 @@ ZTViewTable::~ZTViewTable() = default;
 bool ZTViewTable::addView(ZTView& view)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         ztSqlStatement insert(db, QStringLiteral("INSERT INTO TView(Name,ScreenIndex, Time, CruisePlanID) "
@@ -83,7 +78,7 @@ bool ZTViewTable::addView(ZTView& view)
 bool ZTViewTable::modView(ZTView& view)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             ok = ztSqlStatement::run(db,
                                      QStringLiteral("UPDATE TView SET Name = :Name, ScreenIndex = :ScreenIndex, "
@@ -96,7 +91,7 @@ bool ZTViewTable::modView(ZTView& view)
 
 bool ZTViewTable::delView(qint64 id)
 {
-    base()->postSqlexec([id](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([id](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TView WHERE ID = :ID"), {qlonglong(id)});
     });
@@ -105,7 +100,7 @@ bool ZTViewTable::delView(qint64 id)
 
 void ZTViewTable::delViewEx(qint64 cruisePlanId)
 {
-    base()->postSqlexec([cruisePlanId](ztDataBase* db) {
+    ztBaseDB()->postSqlexec([cruisePlanId](ztDataBase* db) {
         if (db)
             ztSqlStatement::run(db, QStringLiteral("DELETE FROM TView WHERE CruisePlanID = :CruisePlanID"),
                                 {qlonglong(cruisePlanId)});
@@ -122,7 +117,7 @@ QList<ZTView*> ZTViewTable::getViews()
 void ZTViewTable::getViewsEx(QList<ZTView*>& views, qint64 cruisePlanId)
 {
     QThread* owner = QThread::currentThread();
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
             readViews(db, cruisePlanId, views, owner);
     });
@@ -133,14 +128,14 @@ bool ZTViewTable::addViewChs(ZTView& view)
     if (view.Channels.isEmpty())
         return true;
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) { ok = db && insertChannels(view, db); });
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) { ok = db && insertChannels(view, db); });
     return ok;
 }
 
 void ZTViewTable::getViewChs(QMap<qint64, ViewChInfo>& channels, qint64 viewId)
 {
     channels.clear();
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         ztSqlStatement select(db, QStringLiteral("SELECT ChID, VideoIndex, ViewChStream FROM TViewChannel "
@@ -161,7 +156,7 @@ void ZTViewTable::getViewChs(QMap<qint64, ViewChInfo>& channels, qint64 viewId)
 bool ZTViewTable::modViewChs(ZTView& view)
 {
     bool ok = false;
-    base()->sendSqlexec([&](ztDataBase* db) {
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db || !ztDataBase::beginTransaction(db))
             return;
         const bool deleted = ztSqlStatement::run(db, QStringLiteral("DELETE FROM TViewChannel WHERE ViewID = :ViewID"),

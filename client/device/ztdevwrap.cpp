@@ -179,66 +179,65 @@ void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
 
 // --- worker ------------------------------------------------------------------
 
-void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
+namespace {
+
+// Runs one request unless its device was forgotten meanwhile; run() makes the
+// SDK call and returns the result event for the receiver.
+template <class Run>
+void execute(void* device, QObject* receiver, quint64 request_id, Run run)
 {
     ztDevWrap* wrap = ztDevWrap::getDevWrap();
     quint64 generation = 0;
     if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
         return;
-    std::unique_ptr<char[]> reply(new char[kReplyBuffer]());
-    const QByteArray text = request.toUtf8();
-    const int result = qt_query_param(VendorType(vendor), device, text.constData(), reply.get(), kReplyBuffer);
-    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_QueryParam, tag, result, reply.get(), nullptr));
+    wrap->deliver(receiver, generation, run());
     wrap->ExecuComplete(device, request_id);
+}
+
+} // namespace
+
+void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
+{
+    execute(device, receiver, request_id, [&] {
+        std::unique_ptr<char[]> reply(new char[kReplyBuffer]());
+        const QByteArray text = request.toUtf8();
+        const int result = qt_query_param(VendorType(vendor), device, text.constData(), reply.get(), kReplyBuffer);
+        return new QDevDataEvent(DevEvent_QueryParam, tag, result, reply.get(), nullptr);
+    });
 }
 
 void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
                            quint64 request_id)
 {
-    ztDevWrap* wrap = ztDevWrap::getDevWrap();
-    quint64 generation = 0;
-    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
-        return;
-    const QByteArray text = request.toUtf8();
-    const QByteArray body = data.toUtf8();
-    const int result = qt_set_param(VendorType(vendor), device, text.constData(), body.constData());
-    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_SetParam, tag, result, nullptr, nullptr));
-    wrap->ExecuComplete(device, request_id);
+    execute(device, receiver, request_id, [&] {
+        const QByteArray text = request.toUtf8();
+        const QByteArray body = data.toUtf8();
+        const int result = qt_set_param(VendorType(vendor), device, text.constData(), body.constData());
+        return new QDevDataEvent(DevEvent_SetParam, tag, result, nullptr, nullptr);
+    });
 }
 
 void ztMsgWrap::recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id)
 {
-    ztDevWrap* wrap = ztDevWrap::getDevWrap();
-    quint64 generation = 0;
-    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
-        return;
-    simple_command_param command;
-    std::memset(&command, 0, sizeof(command));
-    command.main_type = uint32_t(type == 0 ? kDefaultMessageType : type);
-    command.sub_type = uint32_t(subType);
-    const int result = qt_send_simple_command(VendorType(vendor), device, &command);
-    wrap->deliver(receiver, generation, new QDevDataEvent(DevEvent_SimpleCommand, subType, result, nullptr, nullptr));
-    wrap->ExecuComplete(device, request_id);
+    recvSetSimpleMsg(vendor, device, type == 0 ? kDefaultMessageType : type, subType, nullptr, 0, receiver,
+                     request_id);
 }
 
 void ztMsgWrap::recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
                                  QObject* receiver, quint64 request_id)
 {
-    ztDevWrap* wrap = ztDevWrap::getDevWrap();
-    quint64 generation = 0;
-    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
-        return;
-    simple_command_param command;
-    std::memset(&command, 0, sizeof(command));
-    command.main_type = uint32_t(type);
-    command.sub_type = uint32_t(subType);
-    command.data = payload;
-    command.length = length;
-    const int result = qt_send_simple_command(VendorType(vendor), device, &command);
-    // The payload as text up to its first zero byte, never read past its length.
-    const QByteArray text = payload && length > 0 ? QByteArray(static_cast<const char*>(payload), length) : QByteArray();
-    wrap->deliver(receiver, generation,
-                  new QDevDataEvent(DevEvent_SimpleCommand, subType, result, payload ? text.constData() : nullptr,
-                                    nullptr));
-    wrap->ExecuComplete(device, request_id);
+    execute(device, receiver, request_id, [&] {
+        simple_command_param command;
+        std::memset(&command, 0, sizeof(command));
+        command.main_type = uint32_t(type);
+        command.sub_type = uint32_t(subType);
+        command.data = payload;
+        command.length = length;
+        const int result = qt_send_simple_command(VendorType(vendor), device, &command);
+        // The payload as text up to its first zero byte, never read past its length.
+        const QByteArray text = payload && length > 0 ? QByteArray(static_cast<const char*>(payload), length)
+                                                      : QByteArray();
+        return new QDevDataEvent(DevEvent_SimpleCommand, subType, result, payload ? text.constData() : nullptr,
+                                 nullptr);
+    });
 }

@@ -62,8 +62,17 @@ signals:
     void postSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
                           QObject* receiver, quint64 request_id);
 
+public:
+    // Used by the worker.
+    // Marks the request as executing; false when its device was forgotten
+    // meanwhile. Hands out the receiver generation the result belongs to.
+    bool ExecutingTask(void* device, quint64 request_id, quint64& generation);
+    void ExecuComplete(void* device, quint64 request_id);
+    // Posts the event when the receiver is still the registration that asked
+    // (under the lock RemoveWebRemoteMap takes); otherwise deletes it.
+    void deliver(QObject* receiver, quint64 generation, class QEvent* event);
+
 private:
-    friend class ztMsgWrap;
     ztDevWrap();
     ~ztDevWrap() override;
     static void destroy();
@@ -76,13 +85,6 @@ private:
 
     // Registers the receiver and the request; returns the request's id.
     quint64 enqueue(QObject* receiver, void* device);
-    // Marks the request as executing; false when its device was forgotten
-    // meanwhile. Hands out the receiver generation the result belongs to.
-    bool ExecutingTask(void* device, quint64 request_id, quint64& generation);
-    void ExecuComplete(void* device, quint64 request_id);
-    // Posts the event when the receiver is still the registration that asked
-    // (under the lock RemoveWebRemoteMap takes); otherwise deletes it.
-    void deliver(QObject* receiver, quint64 generation, class QEvent* event);
 
     QThread* m_thread = nullptr;
     ztMsgWrap* m_worker = nullptr;
