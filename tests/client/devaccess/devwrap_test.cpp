@@ -194,22 +194,22 @@ TEST_F(DevWrapTest, ForgottenDeviceRequestsNeverRun)
     });
     wrap->postQueryMsgToDev(0, kDevB, 1, QStringLiteral("{}"), &receiver);
     ASSERT_TRUE(gate.waitEntered());
-    wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("{}"), &receiver);
-    wrap->postSetMsgToDev(0, kDevA, 3, QStringLiteral("{}"), QStringLiteral("{}"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("old"), &receiver);
+    wrap->postSetMsgToDev(0, kDevA, 3, QStringLiteral("old"), QStringLiteral("{}"), &receiver);
     // Queued, not executing.
     EXPECT_TRUE(wrap->existDevId(kDevA));
     EXPECT_FALSE(wrap->isExecutingTask(kDevA));
     EXPECT_TRUE(wrap->isExecutingTask(kDevB));
     wrap->RemoveDevIdMap(kDevA);
+    // A new device at the freed one's address: only its own request runs.
+    wrap->postQueryMsgToDev(0, kDevA, 4, QStringLiteral("new"), &receiver);
     gate.release();
-    ASSERT_TRUE(waitFor([&] { return receiver.count() == 1; }));
-    devtest::settle();
-    EXPECT_EQ(receiver.count(), 1u);
-    for (const rb::Call& c : rb::calls())
-        EXPECT_NE(reinterpret_cast<void*>(c.raw[0]), kDevA) << c.fn;
-
-    // A later request of the device runs as usual.
-    wrap->postQueryMsgToDev(0, kDevA, 4, QStringLiteral("{}"), &receiver);
     ASSERT_TRUE(waitFor([&] { return receiver.count() == 2; }));
+    devtest::settle();
+    ASSERT_EQ(receiver.count(), 2u);
+    EXPECT_EQ(receiver.events()[0].first, 1);
     EXPECT_EQ(receiver.events()[1].first, 4);
+    for (const rb::Call& c : rb::calls())
+        if (reinterpret_cast<void*>(c.raw[0]) == kDevA)
+            EXPECT_EQ(c.args[1], "new") << c.fn;
 }
