@@ -315,8 +315,9 @@ extern "C" {
 #include "recording_backend_functions.h"
 #undef RB_FN
 
-// The one network SDK function the facade calls itself.
-int32_t ZTNetRegisterP2PProcessCallback(void)
+// The one network SDK function the facade calls itself. Weak: a test that
+// also links the network SDK gets the SDK's own.
+__attribute__((weak)) int32_t ZTNetRegisterP2PProcessCallback(void)
 {
     return int32_t(answer<int>("ZTNetRegisterP2PProcessCallback", {}));
 }
