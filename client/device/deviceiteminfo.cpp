@@ -12,7 +12,7 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
 DeviceIteminfo::~DeviceIteminfo()
 {
     // Replies still queued for this object are dropped.
-    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+    if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
 }
 

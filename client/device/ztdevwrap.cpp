@@ -35,6 +35,12 @@ ztDevWrap* ztDevWrap::getDevWrap()
     return s_instance;
 }
 
+ztDevWrap* ztDevWrap::existing()
+{
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    return s_instance;
+}
+
 void ztDevWrap::destroy()
 {
     ztDevWrap* wrap = nullptr;

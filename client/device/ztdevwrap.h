@@ -38,6 +38,9 @@ public:
     // The instance, made with its worker thread on first use and destroyed
     // when the application object goes; null after that.
     static ztDevWrap* getDevWrap();
+    // The instance when it exists, without making one: for a receiver going
+    // away, which has nothing to unregister if nothing was ever posted.
+    static ztDevWrap* existing();
 
     void postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver);
     void postSetMsgToDev(int vendor, void* device, int tag, QString request, QString data, QObject* receiver);
