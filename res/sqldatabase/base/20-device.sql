@@ -39,7 +39,10 @@ CREATE TABLE TGroup (
 );
 CREATE INDEX TGroupPath ON TGroup (Path);
 
+-- A row that comes with its Path (a copy of another base.db, merged row by
+-- row in any order) keeps it; the program's own inserts leave it empty.
 CREATE TRIGGER TGroupPathOnInsert AFTER INSERT ON TGroup
+WHEN NEW.Path = ''
 BEGIN
     UPDATE TGroup
        SET Path = COALESCE((SELECT p.Path FROM TGroup p WHERE p.ID = NEW.parentID AND p.ID <> NEW.ID), '')
@@ -64,6 +67,14 @@ BEGIN
        SET Path = COALESCE((SELECT p.Path FROM TGroup p WHERE p.ID = NEW.parentID), '')
                   || NEW.ID || '/' || substr(Path, length(OLD.Path) + 1)
      WHERE substr(Path, 1, length(OLD.Path)) = OLD.Path;
+END;
+
+-- A copy of another base.db brings its own top group: it takes the place of
+-- the template's. The program never inserts ID 1 itself.
+CREATE TRIGGER TGroupTopFromCopy BEFORE INSERT ON TGroup
+WHEN NEW.ID = 1
+BEGIN
+    DELETE FROM TGroup WHERE ID = 1;
 END;
 
 INSERT INTO TGroup (ID, Name, parentID) VALUES (1, 'Root', 0);

@@ -373,6 +373,21 @@ TEST_F(TablesTest, GroupHierarchyThroughThePath)
     qDeleteAll(map);
 }
 
+// Rows copied from another base.db (as the start-up's merge of a backup does,
+// in whatever order) keep their ids and places; their top group takes the
+// place of the template's.
+TEST_F(TablesTest, CopiedGroupRowsKeepTheirPlace)
+{
+    exec("INSERT INTO TGroup (ID, Name, parentID, Path) VALUES (3, 'c', 2, '1/2/3/')");
+    exec("INSERT INTO TGroup (ID, Name, parentID, Path) VALUES (1, 'mine', 0, '1/')");
+    exec("INSERT INTO TGroup (ID, Name, parentID, Path) VALUES (2, 'b', 1, '1/2/')");
+    EXPECT_EQ(rows("SELECT ID, Name, Path FROM TGroup ORDER BY ID"), QStringList({"1|mine|1/", "2|b|1/2/", "3|c|1/2/3/"}));
+    auto d = group("d", 3);
+    ASSERT_TRUE(ztgroupTable().addGroup(*d));
+    EXPECT_EQ(d->m_id, 4u);
+    EXPECT_EQ(scalar("SELECT Path FROM TGroup WHERE ID = 4"), "1/2/3/4/");
+}
+
 TEST_F(TablesTest, ChannelAnswersAndKinds)
 {
     ztgroupChTable table;
