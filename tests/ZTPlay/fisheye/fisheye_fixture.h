@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -245,6 +247,39 @@ inline Rgb at(const std::vector<uint8_t>& rgba, int w, int x, int y)
 {
     const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
     return {p[0], p[1], p[2]};
+}
+
+// A plain view's YUV program at one texel per pixel (a view of the
+// picture's size): luma at the pixel, chroma (a texture of half size)
+// interpolated linearly between its texels.
+inline Rgb plain_expected(const Planes& p, int x, int y)
+{
+    const int cw = p.width / 2, ch = p.height / 2, stride = (p.width + 1) / 2;
+    auto chroma = [&](const uint8_t* plane, double cx, double cy) {
+        cx = std::min(std::max(cx, 0.0), cw - 1.0);
+        cy = std::min(std::max(cy, 0.0), ch - 1.0);
+        const int x0 = int(cx), y0 = int(cy), x1 = std::min(x0 + 1, cw - 1), y1 = std::min(y0 + 1, ch - 1);
+        const double fx = cx - x0, fy = cy - y0;
+        auto at = [&](int xx, int yy) { return double(plane[size_t(yy) * stride + xx]); };
+        return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+    };
+    const double cx = (x + 0.5) / 2 - 0.5, cy = (y + 0.5) / 2 - 0.5;
+    const double Y = p.y()[size_t(y) * p.width + x] / 255.0;
+    const double u = chroma(p.u(), cx, cy) / 255.0 - 0.5, v = chroma(p.v(), cx, cy) / 255.0 - 0.5;
+    auto c = [](double f) { return int(std::lround(std::min(std::max(f, 0.0), 1.0) * 255)); };
+    return {c(Y + 1.403 * v), c(Y - 0.344 * u - 0.714 * v), c(Y + 1.770 * u)};
+}
+
+// The largest difference of any channel between a frame and plain_expected.
+inline int plain_difference(const Planes& p, const std::vector<uint8_t>& rgba)
+{
+    int worst = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            Rgb e = plain_expected(p, x, y), g = at(rgba, p.width, x, y);
+            worst = std::max({worst, std::abs(e.r - g.r), std::abs(e.g - g.g), std::abs(e.b - g.b)});
+        }
+    return worst;
 }
 
 } // namespace fish_test

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "zt_test_env.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "Video/VideoRenderWrapper.h"
 #include "Video/apple/AppleRender.h"
@@ -124,7 +125,7 @@ TEST(LiveOverlay, DrawCallbackRunsPerShownPictureAndItsOverlaysLand)
 {
     ZTPlayInitPlayLib(4, 0, nullptr);
     // A view id that is no window gives the renderer an offscreen view.
-    void* view = reinterpret_cast<void*>(0x400001UL);
+    void* view = zt_test::no_such_window();
     XConnection x;
     if (x.get()) {
         Window gone = x.make_window(16, 16);

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "zt_test_env.h"
 #include "Frame/zt_picture_cache.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "Video/VideoRenderWrapper.h"
@@ -267,7 +268,7 @@ TEST(OddPictureSize, LiveInstanceGivesFfmpegsPicturesInsideTheirBlocks)
         ZTPLAY_HANDLE live = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
         ASSERT_NE(live, nullptr);
         ZTPlayWndExParam options{};
-        ASSERT_EQ(ZTPlaySetPlayWndEx(live, reinterpret_cast<void*>(0x400001UL), &options), 0);
+        ASSERT_EQ(ZTPlaySetPlayWndEx(live, zt_test::no_such_window(), &options), 0);
         auto* play = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(live));
         auto* render = dynamic_cast<CAppleRender*>(play->RenderWrapperForTest()->GetRender());
         ASSERT_NE(render, nullptr);
