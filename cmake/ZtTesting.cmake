@@ -1,11 +1,12 @@
-# zt_gtest(<name> LABEL <module>... SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL])
+# zt_gtest(<name> LABEL <module>... SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL]
+#          [ENV VAR=value ...])
 # One GoogleTest executable; each test case becomes one ctest entry labelled
 # with its module, so `ctest -L <module>` runs one module alone.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(zt_gtest name)
-  cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT" "LABEL;SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT" "LABEL;SOURCES;LIBS;INCLUDES;ENV" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "zt_gtest(${name}) needs a LABEL")
   endif()
@@ -22,7 +23,7 @@ function(zt_gtest name)
   # or the discovered tests would get only the first variable.
   set(env "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}"
     "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-    "UBSAN_OPTIONS=print_stacktrace=1")
+    "UBSAN_OPTIONS=print_stacktrace=1" ${A_ENV})
   string(REPLACE ";" "\\\\\\\\\\\\\\\;" env "${env}")
   # Several labels ("fisheye;player") travel the same way.
   string(REPLACE ";" "\\\\\\\\\\\\\\\;" labels "${A_LABEL}")
