@@ -7,7 +7,10 @@ snapshots over HTTP (Basic or Digest), and records every request.
 
     onvifsim.py --config '{"kind": "camera", ...}' --record DIR
 
-Prints "READY <soap port> <snapshot port>" on stdout once it listens.
+Prints "READY <soap port> <snapshot port> <rtsp port>" on stdout once it
+listens (rtsp port 0 without streams). Streams come from GStreamer's RTSP
+server ("gst": mounts, gst_rtsp.py) or the scripted peer ("rtsp_peer",
+rtsp_peer.py).
 """
 import argparse
 import base64
@@ -56,6 +59,10 @@ DEFAULTS = {
     "service_host": None,      # reported host:port of the services
     "path_case": "lower",      # lower | mixed
     "rtsp_base": None,         # rtsp://host:port used in stream addresses
+    "stream_paths": None,      # camera: path per profile instead of streamN
+    "gst": None,               # GStreamer mounts to serve (gst_rtsp.py), e.g. ["h264"]
+    "rtsp_peer": None,         # script of the scripted RTSP peer (rtsp_peer.py)
+    "cache": "/tmp",           # where the stream clips are kept
     "snapshot": {"auth": "digest-qop"},  # none|basic|digest|digest-qop|401-twice|silence|login-error
     "snapshot_segments": 1,
 }
@@ -118,8 +125,10 @@ class State:
                     out.append(("ch%02d_%d" % (i + 1, s), w, h, "%s/0/ch%02d/%s" % (base, i + 1, ["main", "sub"][s])))
         else:
             sizes = [(1920, 1080), (704, 576), (640, 360)]
+            paths = self.cfg["stream_paths"] or []
             for i in range(self.cfg["profiles"]):
-                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/stream%d" % (base, i + 1)))
+                path = paths[i] if i < len(paths) else "stream%d" % (i + 1)
+                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/%s" % (base, path)))
         return out
 
 
@@ -436,7 +445,23 @@ def main():
     snap.state = st
     st.snap_port = snap.server_address[1]
     threading.Thread(target=snap.serve_forever, daemon=True).start()
-    print("READY %d %d" % (st.soap_port, st.snap_port), flush=True)
+    rtsp_port = 0
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    if st.cfg["gst"]:
+        import gst_rtsp
+        gst = gst_rtsp.Server(st.cfg["cache"], st.cfg["user"], st.cfg["password"],
+                              seconds=st.cfg.get("gst_seconds", 4), size=st.cfg.get("gst_size", "320x240"),
+                              mounts=st.cfg["gst"])
+        gst.run_in_thread()
+        rtsp_port = gst.port
+    elif st.cfg["rtsp_peer"] is not None:
+        import rtsp_peer
+        peer = rtsp_peer.Peer(st, st.cfg["rtsp_peer"], st.cfg["cache"])
+        rtsp_port = peer.port
+    if rtsp_port and not st.cfg["rtsp_base"]:
+        st.cfg["rtsp_base"] = "rtsp://127.0.0.1:%d" % rtsp_port
+    print("READY %d %d %d" % (st.soap_port, st.snap_port, rtsp_port), flush=True)
     # End with the parent: a test that dies leaves no simulator behind.
     threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     soap.serve_forever()
