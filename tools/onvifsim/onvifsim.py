@@ -83,6 +83,7 @@ class State:
                 self.jpeg = f.read()
 
     def log(self, entry, body=None):
+        entry["t"] = time.time()
         with self.lock:
             self.count += 1
             n = self.count
@@ -96,6 +97,7 @@ class State:
         with self.lock:
             with open(os.path.join(self.record, "requests.jsonl"), "a") as f:
                 f.write(json.dumps(entry) + "\n")
+        return entry.get("file")
 
     def host(self):
         return self.cfg["service_host"] or "127.0.0.1:%d" % self.soap_port
@@ -120,9 +122,12 @@ class State:
             for i, present in enumerate(self.cfg["channels"]):
                 if not present:
                     continue
+                # The channel number at characters 26 and 27 and right after "ch",
+                # whatever the length of the base address.
+                prefix = "/" + "0/"[:max(0, 26 - len(base) - 3)] + "ch"
                 for s, (w, h) in enumerate([(1920, 1080), (704, 576)]):
-                    # channel number at characters 26 and 27 and after "ch"
-                    out.append(("ch%02d_%d" % (i + 1, s), w, h, "%s/0/ch%02d/%s" % (base, i + 1, ["main", "sub"][s])))
+                    out.append(("ch%02d_%d" % (i + 1, s), w, h,
+                                "%s%s%02d/%s" % (base, prefix, i + 1, ["main", "sub"][s])))
         else:
             sizes = [(1920, 1080), (704, 576), (640, 360)]
             paths = self.cfg["stream_paths"] or []
@@ -218,7 +223,10 @@ def answer(st, op, svc, req):
         services.append((NS["timg"], "imaging"))
         out = []
         for ns, p in services:
-            cap = "<tds:Capabilities><tds:Capabilities/></tds:Capabilities>" if inc else ""
+            prefix = {NS["tds"]: "tds", NS["trt"]: "trt", NS["tr2"]: "tr2", NS["tptz"]: "tptz", NS["timg"]: "timg"}[ns]
+            inner = ("<tds:Capabilities><tds:Network/><tds:Security/><tds:System/></tds:Capabilities>"
+                     if prefix == "tds" else "<%s:Capabilities/>" % prefix)
+            cap = "<tds:Capabilities>%s</tds:Capabilities>" % inner if inc else ""
             out.append("<tds:Service><tds:Namespace>%s</tds:Namespace><tds:XAddr>%s</tds:XAddr>%s"
                        "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version></tds:Service>"
                        % (ns, st.xaddr(p), cap))
@@ -240,6 +248,10 @@ def answer(st, op, svc, req):
                        '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
                        '</tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
                        '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
+                       '<tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
+                       '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                       '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                       '</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
                        '</tt:VideoEncoderConfiguration>%s</trt:Profiles>' % (tok, tok, tok, w, h, ptz))
         return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
     if op == "GetProfiles" and svc == "media2":
@@ -325,7 +337,7 @@ class SoapHandler(BaseHTTPRequestHandler):
             return self.send(400, fault("Sender", "ter:WellFormed", "not well-formed"))
         op = req.tag.split("}")[1]
         authed = check_token(st, header)
-        st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
+        recorded = st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
                 "created": header.findtext("wsse:Security/wsse:UsernameToken/wsu:Created", "", NS) if header is not None else ""}, body)
         if svc is None:
             return self.send(404, b"", "text/plain")
@@ -336,7 +348,13 @@ class SoapHandler(BaseHTTPRequestHandler):
         out = answer(st, op, svc, req)
         if out is None:
             return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
-        self.send(200, envelope(out))
+        reply = envelope(out)
+        if st.record:
+            # Answers are kept beside their requests, for the schema check.
+            if recorded:
+                with open(os.path.join(st.record, recorded.replace(".xml", ".answer")), "wb") as f:
+                    f.write(reply)
+        self.send(200, reply)
 
 
 class SnapHandler(socketserver.BaseRequestHandler):
