@@ -18,7 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
+from xml.dom import minidom
 
 SOAP12 = "http://www.w3.org/2003/05/soap-envelope"
 
@@ -150,11 +150,25 @@ def prepare(src):
 
 
 def body_child(path):
-    tree = ET.parse(path)
-    body = tree.getroot().find("{%s}Body" % SOAP12)
-    if body is None or len(body) == 0:
-        return None
-    return body[0]
+    """(namespace and tag, the Body's first child as a document of its own).
+    The child takes every namespace declaration in scope: QName values such
+    as a Probe's Types name prefixes the serialiser does not see."""
+    doc = minidom.parse(path)
+    env = doc.documentElement
+    body = None
+    for n in env.childNodes:
+        if n.nodeType == n.ELEMENT_NODE and n.namespaceURI == SOAP12 and n.localName == "Body":
+            body = n
+    if body is None:
+        return None, None
+    child = next((n for n in body.childNodes if n.nodeType == n.ELEMENT_NODE), None)
+    if child is None:
+        return None, None
+    for holder in (env, body):
+        for name, value in holder.attributes.items():
+            if (name == "xmlns" or name.startswith("xmlns:")) and not child.hasAttribute(name):
+                child.setAttribute(name, value)
+    return "{%s}%s" % (child.namespaceURI, child.localName), child.toxml().encode("utf-8")
 
 
 def main():
@@ -166,22 +180,21 @@ def main():
     groups = {}  # schema -> [(request, element, part file)]
     try:
         for i, req in enumerate(sys.argv[2:]):
-            child = body_child(req)
-            if child is None:
+            tag, xml = body_child(req)
+            if tag is None:
                 print("FAIL %s no Body child" % req)
                 failed += 1
                 continue
-            ns = child.tag[1:].split("}")[0]
+            ns = tag[1:].split("}")[0]
             schema = SCHEMAS.get(ns)
             if not schema:
                 print("FAIL %s no schema for %s" % (req, ns))
                 failed += 1
                 continue
             part = os.path.join(tmp, "part%04d.xml" % i)
-            # The child keeps its namespace declarations: serialised alone.
             with open(part, "wb") as f:
-                f.write(ET.tostring(child))
-            groups.setdefault(schema, []).append((req, child.tag, part))
+                f.write(xml)
+            groups.setdefault(schema, []).append((req, tag, part))
         for schema, items in groups.items():
             # One xmllint run per schema; it reports each file.
             r = subprocess.run(["xmllint", "--noout", "--schema", os.path.join(root, schema)] +

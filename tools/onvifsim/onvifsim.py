@@ -56,12 +56,15 @@ DEFAULTS = {
     "analytics": True,
     "ptz": True,
     "caps_extension": True,
+    "audio": False,            # profiles with an audio encoder configuration
+    "media2_metadata": False,  # media2 profiles with a metadata configuration
     "service_host": None,      # reported host:port of the services
     "path_case": "lower",      # lower | mixed
     "rtsp_base": None,         # rtsp://host:port used in stream addresses
     "stream_paths": None,      # camera: path per profile instead of streamN
     "gst": None,               # GStreamer mounts to serve (gst_rtsp.py), e.g. ["h264"]
     "rtsp_peer": None,         # script of the scripted RTSP peer (rtsp_peer.py)
+    "discovery": None,         # WS-Discovery answers: {"matches": [{"xaddrs", "endpoint", "scopes", "delay"}]}
     "cache": "/tmp",           # where the stream clips are kept
     "snapshot": {"auth": "digest-qop"},  # none|basic|digest|digest-qop|401-twice|silence|login-error
     "snapshot_segments": 1,
@@ -237,6 +240,13 @@ def answer(st, op, svc, req):
                 '</trt:VideoSources></trt:GetVideoSourcesResponse>')
     if op == "GetProfiles" and svc == "media":
         out = []
+        multicast = ('<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                     '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                     '</tt:Multicast>')
+        audio_ec = ('<tt:AudioEncoderConfiguration token="aec0"><tt:Name>ae</tt:Name><tt:UseCount>1</tt:UseCount>'
+                    '<tt:Encoding>G711</tt:Encoding><tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>%s'
+                    '<tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:AudioEncoderConfiguration>'
+                    % multicast) if c["audio"] else ""
         for tok, w, h, _ in st.profiles():
             ptz = ('<tt:PTZConfiguration token="ptz0"><tt:Name>ptz</tt:Name><tt:UseCount>1</tt:UseCount>'
                    '<tt:NodeToken>node0</tt:NodeToken></tt:PTZConfiguration>') if c["ptz"] else ""
@@ -252,10 +262,18 @@ def answer(st, op, svc, req):
                        '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
                        '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
                        '</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
-                       '</tt:VideoEncoderConfiguration>%s</trt:Profiles>' % (tok, tok, tok, w, h, ptz))
+                       '</tt:VideoEncoderConfiguration>%s%s</trt:Profiles>' % (tok, tok, tok, w, h, audio_ec, ptz))
         return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
     if op == "GetProfiles" and svc == "media2":
         out = []
+        multicast = ('<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                     '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                     '</tt:Multicast>')
+        audio2 = ('<tr2:AudioEncoder token="aec0"><tt:Name>ae</tt:Name><tt:UseCount>1</tt:UseCount>'
+                  '<tt:Encoding>PCMU</tt:Encoding><tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>'
+                  '</tr2:AudioEncoder>') if c["audio"] else ""
+        meta = ('<tr2:Metadata token="md0"><tt:Name>md</tt:Name><tt:UseCount>1</tt:UseCount>%s'
+                '<tt:SessionTimeout>PT60S</tt:SessionTimeout></tr2:Metadata>' % multicast) if c["media2_metadata"] else ""
         for tok, w, h, _ in st.profiles():
             out.append('<tr2:Profiles token="m2_%s" fixed="true"><tr2:Name>%s</tr2:Name><tr2:Configurations>'
                        '<tr2:VideoSource token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
@@ -264,7 +282,7 @@ def answer(st, op, svc, req):
                        '<tt:Encoding>H265</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
                        '</tt:Resolution><tt:RateControl ConstantBitRate="false"><tt:FrameRateLimit>25</tt:FrameRateLimit>'
                        '<tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl><tt:Quality>5</tt:Quality></tr2:VideoEncoder>'
-                       '</tr2:Configurations></tr2:Profiles>' % (tok, tok, tok, w, h))
+                       '%s%s</tr2:Configurations></tr2:Profiles>' % (tok, tok, tok, w, h, audio2, meta))
         return "<tr2:GetProfilesResponse>%s</tr2:GetProfilesResponse>" % "".join(out)
     if op == "GetStreamUri":
         token = (req.findtext("trt:ProfileToken", None, NS) or req.findtext("tr2:ProfileToken", "", NS)).strip()
@@ -448,6 +466,63 @@ class SnapServer(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+WSD = "http://schemas.xmlsoap.org/ws/2005/04/discovery"
+WSA = "http://schemas.xmlsoap.org/ws/2004/08/addressing"
+
+
+class Discovery:
+    """WS-Discovery responder on 239.255.255.250:3702: every Probe is
+    recorded and answered, to its sender, with the configured matches (one
+    ProbeMatches message each, after its delay)."""
+
+    def __init__(self, st, cfg):
+        self.st, self.cfg = st, cfg
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("0.0.0.0", cfg.get("port", 3702)))
+        group = socket.inet_aton("239.255.255.250") + socket.inet_aton("0.0.0.0")
+        self.sock.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, group)
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        while True:
+            data, peer = self.sock.recvfrom(65536)
+            try:
+                root = ET.fromstring(data)
+                head = root.find("s:Header", NS)
+                probe = root.find("s:Body/{%s}Probe" % WSD, NS)
+                mid = head.findtext("{%s}MessageID" % WSA, "")
+                entry = {"probe": probe is not None, "from": peer[0], "message_id": mid,
+                         "to": head.findtext("{%s}To" % WSA, ""), "action": head.findtext("{%s}Action" % WSA, ""),
+                         "types": probe.findtext("{%s}Types" % WSD, "") if probe is not None else ""}
+            except Exception:
+                self.st.log({"probe": False, "from": peer[0]})
+                continue
+            entry["op"] = "Probe"
+            self.st.log(entry, data)
+            for m in self.cfg.get("matches", []):
+                threading.Thread(target=self.answer, args=(m, mid, peer), daemon=True).start()
+
+    def answer(self, m, mid, peer):
+        time.sleep(m.get("delay", 0) + m.get("delay_from", {}).get(peer[0], 0))
+        body = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:a="%s" xmlns:d="%s" '
+                'xmlns:dn="http://www.onvif.org/ver10/network/wsdl"><s:Header><a:MessageID>urn:uuid:%s</a:MessageID>'
+                '<a:RelatesTo>%s</a:RelatesTo><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous'
+                '</a:To><a:Action>%s/ProbeMatches</a:Action></s:Header><s:Body><d:ProbeMatches>'
+                % (NS["s"], WSA, WSD, uuid.uuid4(), mid, WSD))
+        body += ('<d:ProbeMatch><a:EndpointReference><a:Address>%s</a:Address></a:EndpointReference>'
+                 '<d:Types>dn:NetworkVideoTransmitter</d:Types><d:Scopes>%s</d:Scopes>%s'
+                 '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>'
+                 % (m.get("endpoint", ""), m.get("scopes", ""),
+                    "<d:XAddrs>%s</d:XAddrs>" % m["xaddrs"] if m.get("xaddrs") is not None else ""))
+        if m.get("second_match"):
+            body += ('<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:ignored-000000000000</a:Address>'
+                     '</a:EndpointReference><d:XAddrs>http://10.9.9.9/onvif/device_service</d:XAddrs>'
+                     '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>')
+        body += "</d:ProbeMatches></s:Body></s:Envelope>"
+        self.sock.sendto(body.encode(), peer)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--config", default="{}")
@@ -463,6 +538,8 @@ def main():
     snap.state = st
     st.snap_port = snap.server_address[1]
     threading.Thread(target=snap.serve_forever, daemon=True).start()
+    if st.cfg["discovery"] is not None:
+        Discovery(st, st.cfg["discovery"])
     rtsp_port = 0
     here = os.path.dirname(os.path.abspath(__file__))
     sys.path.insert(0, here)
