@@ -5,6 +5,7 @@
 // Time runs 10 times faster: one stream tick is 100 ms.
 #include "comm/hl/hl.h"
 #include "preview_fixture.h"
+#include "params/CZTParamBase.h"
 #include "rtsp/onvifStream.h"
 
 #include <gtest/gtest.h>
@@ -448,4 +449,87 @@ TEST_F(Peer, StartStopCyclesWhileTheDeviceDropsConnections)
     other.join();
     ZTOnvifConnectionStop(&dev);
     EXPECT_GE(conn.count(101), 1u);
+}
+
+namespace {
+
+// The stream mappers of the encoder query: they report 704 x 576 at 12/s.
+struct Queried {
+    std::string kind, url, profile;
+    bool media2;
+};
+std::mutex g_queriedMutex;
+std::vector<Queried> g_queried;
+
+class StreamMapper : public CZTParamBase {
+public:
+    explicit StreamMapper(ParamKind k) : m_kind(k) {}
+    bool QueryParam(const ZTNetQueryParamParam* p) override
+    {
+        std::lock_guard<std::mutex> l(g_queriedMutex);
+        g_queried.push_back({param_kind_name(m_kind), m_url, m_profile.token, m_media2});
+        return p == nullptr;
+    }
+    bool GetParams(int& w, int& h, int& fps) override
+    {
+        w = 704;
+        h = 576;
+        fps = 12;
+        return true;
+    }
+
+private:
+    ParamKind m_kind;
+};
+
+} // namespace
+
+TEST_F(Peer, EncoderQueryByStreamType)
+{
+    set_param_factory([](ParamKind k, int, int) {
+        if (k == ParamKind::MainStream || k == ParamKind::SubStream)
+            return std::unique_ptr<CZTParamBase>(new StreamMapper(k));
+        return std::unique_ptr<CZTParamBase>(new CZTParamBase);
+    });
+    OnvifSim sim(R"({"profiles": 3, "media2": true, "cache": ")" + zt_test::cache_dir() +
+                 R"(", "rtsp_peer": {"frames": 5, "after": "stall", "no_framerate": true}})");
+    ConnRecorder conn;
+    void* dev = login(sim, conn);
+    ASSERT_NE(dev, nullptr);
+    struct Case {
+        uint8_t type;
+        const char* kind; // nullptr: no query
+        const char* profile;
+        int fps;          // the SDP has none: the query's, else 25
+    } cases[] = {{0, "CZTParamMainStream", "profile_1", 12}, {1, "CZTParamSubStream", "profile_2", 12},
+                 {2, nullptr, nullptr, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        {
+            std::lock_guard<std::mutex> l(g_queriedMutex);
+            g_queried.clear();
+        }
+        PreviewRecorder rec;
+        ZTNetPreviewParam pp = rec.param(c.type);
+        int32_t index = ZTOnvifStartPreview(dev, &pp);
+        ASSERT_GT(index, 0);
+        EXPECT_TRUE(rec.wait([&] { return rec.video_count() >= 2; }, 10000));
+        ZTOnvifStopPreview(dev, index);
+        std::lock_guard<std::mutex> l(rec.m);
+        ASSERT_FALSE(rec.frames.empty());
+        EXPECT_EQ(rec.frames[0].head.VideoHead.FrameRate, c.fps);
+        EXPECT_EQ(rec.frames[0].head.VideoHead.Width, 320) << "the key frame's parameter set wins";
+        std::lock_guard<std::mutex> q(g_queriedMutex);
+        if (!c.kind) {
+            EXPECT_TRUE(g_queried.empty());
+            continue;
+        }
+        ASSERT_EQ(g_queried.size(), 1u);
+        EXPECT_EQ(g_queried[0].kind, c.kind);
+        EXPECT_EQ(g_queried[0].url, "http://127.0.0.1:" + std::to_string(sim.port()) + "/onvif/media2");
+        EXPECT_EQ(g_queried[0].profile, c.profile);
+        EXPECT_TRUE(g_queried[0].media2);
+    }
+    ZTOnvifConnectionStop(&dev);
+    set_param_factory(nullptr);
 }

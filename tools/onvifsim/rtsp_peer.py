@@ -14,6 +14,7 @@ RTCP packet it receives. The script (a JSON object):
     frames     video frames sent before `after` (0: the whole clip)
     after      "loop" | "stall" | "bye" | "close"
     body_size  pad the SDP to this many bytes (a peer announcing too much)
+    no_framerate  an SDP without a frame rate
 """
 import base64
 import hashlib
@@ -103,10 +104,10 @@ class Media:
                  "-f", "adts", t]))
             self.audio["aac"] = adts_frames(raw)
 
-    def sdp(self, port, pad):
+    def sdp(self, port, pad, framerate=True):
         lines = ["v=0", "o=- 1 1 IN IP4 127.0.0.1", "s=peer", "c=IN IP4 0.0.0.0", "t=0 0", "a=control:*",
-                 "m=video 0 RTP/AVP 96", "a=rtpmap:96 H264/90000", "a=framerate:25",
-                 "a=fmtp:96 packetization-mode=1", "a=control:trackID=0"]
+                 "m=video 0 RTP/AVP 96", "a=rtpmap:96 H264/90000"] + (["a=framerate:25"] if framerate else []) + \
+                ["a=fmtp:96 packetization-mode=1", "a=control:trackID=0"]
         for i, k in enumerate(self.kinds[1:], 1):
             if k == "pcmu":
                 lines += ["m=audio 0 RTP/AVP 0", "a=rtpmap:0 PCMU/8000", "a=control:trackID=%d" % i]
@@ -296,7 +297,8 @@ class Conn:
                 return self.reply(cseq, "%d Refused" % script["describe"])
             base = uri.rstrip("/") + "/"
             return self.reply(cseq, "200 OK", [("Content-Type", "application/sdp"), ("Content-Base", base)],
-                              self.peer.media.sdp(self.peer.port, script.get("body_size", 0)))
+                              self.peer.media.sdp(self.peer.port, script.get("body_size", 0),
+                                                  not script.get("no_framerate")))
         if method == "SETUP":
             m = re.search(r"trackID=(\d+)", uri)
             track = int(m.group(1)) if m else 0
