@@ -1,11 +1,11 @@
-# zt_gtest(<name> LABEL <module> SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL])
+# zt_gtest(<name> LABEL <module>... SOURCES ... [LIBS ...] [TIMEOUT s] [RUN_SERIAL])
 # One GoogleTest executable; each test case becomes one ctest entry labelled
 # with its module, so `ctest -L <module>` runs one module alone.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(zt_gtest name)
-  cmake_parse_arguments(A "RUN_SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT" "LABEL;SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "zt_gtest(${name}) needs a LABEL")
   endif()
@@ -24,7 +24,9 @@ function(zt_gtest name)
     "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
   string(REPLACE ";" "\\\\\\\\\\\\\\\;" env "${env}")
-  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
+  # Several labels ("fisheye;player") travel the same way.
+  string(REPLACE ";" "\\\\\\\\\\\\\\\;" labels "${A_LABEL}")
+  set(props LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${env}")
   if(A_RUN_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

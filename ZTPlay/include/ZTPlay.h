@@ -140,7 +140,8 @@ typedef enum ztFISHEYE_COMB_TYPE_E {
     ZT_FISHEYE_COMB_NONE = 41
 } ztFISHEYE_COMB_TYPE_E;
 
-/* A fisheye control request, passed unchanged to the fisheye engine. */
+/* A fisheye control request, passed unchanged to the fisheye engine; its
+ * fields are in zt_fisheye.h. */
 typedef struct _FISH_CONTROL_REQ_S_ _FISH_CONTROL_REQ_S_;
 /* Reserved flag word of ZTPlayClearFlagEx. */
 typedef int _ZTPLAY_FLAG_;

@@ -203,6 +203,13 @@ DataBaseWrap* DataBaseWrap::getSqlDB(const QString& name)
     return w;
 }
 
+bool DataBaseWrap::isWorkerRunning(const QString& name)
+{
+    QMutexLocker l(&s_registryLock);
+    DataBaseWrap* w = s_contrl.value(name, nullptr);
+    return w && w->isDataThreadWork();
+}
+
 void DataBaseWrap::releaseDB(const QString& name)
 {
     QMutexLocker rl(&s_releaseLock);

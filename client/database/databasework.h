@@ -89,6 +89,9 @@ public:
     static DataBaseWrap* getSqlDB(const QString& name);
     // Flushes, unregisters and stops the worker; nothing for unknown names.
     static void releaseDB(const QString& name);
+    // Whether the worker of that name runs; a released or unknown name does
+    // not. Unlike getSqlDB it registers nothing (pollers at shutdown).
+    static bool isWorkerRunning(const QString& name);
 
     void setPwdExist(bool createKey);
     // Stores the path and starts the worker, which opens the connection.

@@ -42,6 +42,10 @@ Answers the client's P2P server interface on 127.0.0.1:59528
 (ZT_P2P_SERVER_PORT moves it). "/StartP2P" opens a tunnel: a port on
 127.0.0.1 that forwards to the device; "/StopP2P" closes it.
 
+Test switches, from the environment:
+  ZT_P2P_START_LOG=FILE  each start appends "<pid> <argument count> <folder>"
+  ZT_P2P_EXIT_AT_ONCE=1  ends right after starting (a crashing server)
+
 options:
   --map ID=HOST:PORT   the device behind id ID (repeatable); an id that is
                        an address is reached at that address and "web port"
@@ -358,10 +362,28 @@ bool parse_options(int argc, char** argv)
     return true;
 }
 
+// Test switches: where each start is recorded, and a server that ends at once.
+void record_start(int argc)
+{
+    const char* log = std::getenv("ZT_P2P_START_LOG");
+    if (!log || !*log)
+        return;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        std::strcpy(cwd, "?");
+    if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "%ld %d %s\n", long(::getpid()), argc - 1, cwd);
+        std::fclose(f);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    record_start(argc);
+    if (const char* v = std::getenv("ZT_P2P_EXIT_AT_ONCE"); v && std::strcmp(v, "1") == 0)
+        return 0;
     if (!parse_options(argc, argv)) {
         std::fputs("zt_p2p_server: bad option (see --help)\n", stderr);
         return 2;

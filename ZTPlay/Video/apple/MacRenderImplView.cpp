@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "Video/fisheye/fishEye.h"
 #include "Video/opengl_common.h"
 #include "Video/zt_gl_surface.h"
 
@@ -34,6 +35,8 @@ struct MacRenderImplView::Impl {
     zt_shader shader_rgba_;
 
     void* m_fish_handle = nullptr;
+    ztIMAGE_S m_stFishImgIn{};
+    ztFISH_OUT_INFO_S m_stFishOutInfo{};
     int m_last_fisheye_mode = kNoDewarping;
     int m_current_fisheye_mode = kNoDewarping;
     bool m_fish_eye_init = false;
@@ -69,6 +72,29 @@ struct MacRenderImplView::Impl {
             picture_changed[i] = false;
         }
         zt_shader_init(&shader_rgba_, ZT_TEXTURE_RGBA);
+    }
+
+    // Lock held, context current nowhere. The engine's thread is joined and
+    // its GL objects deleted; FollowParent first moves a view whose parent
+    // window is gone offscreen, so the context is never made current on a
+    // dead window.
+    void ReleaseFisheye()
+    {
+        if (m_fish_handle) {
+            bool current = false;
+            if (surface && m_fish_eye_init) {
+                int w = 0, h = 0;
+                surface->FollowParent(w, h);
+                current = surface->MakeCurrent();
+            }
+            fishEyeRealese(&m_fish_handle);
+            m_fish_handle = nullptr;
+            if (current)
+                surface->Release();
+        }
+        m_current_fisheye_mode = kNoDewarping;
+        m_last_fisheye_mode = kNoDewarping;
+        m_fish_eye_init = false;
     }
 
     // Lock held, context current.
@@ -127,6 +153,7 @@ MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}
 MacRenderImplView::~MacRenderImplView()
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    impl_->ReleaseFisheye();
     // Destroying the context deletes the programs, buffers, vertex arrays
     // and textures with it; making it current again first would have Mesa
     // look at a window the client may have destroyed already.
@@ -175,12 +202,8 @@ void MacRenderImplView::prepareOpenGL()
 
 void MacRenderImplView::clearGLContext()
 {
-    // No fisheye module on this platform holds a handle yet; only the modes
-    // return to no dewarping.
-    impl_->m_fish_handle = nullptr;
-    impl_->m_current_fisheye_mode = kNoDewarping;
-    impl_->m_last_fisheye_mode = kNoDewarping;
-    impl_->m_fish_eye_init = false;
+    // Context current nowhere, view lock held by the caller.
+    impl_->ReleaseFisheye();
 }
 
 void MacRenderImplView::ensureGLContext()
@@ -230,6 +253,31 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     d.yuv_width = w;
     d.yuv_height = h;
 
+    if (d.m_current_fisheye_mode != kNoDewarping && d.m_fish_handle) {
+        // The engine draws the layout from our plane textures into the
+        // framebuffer bound now; no draw callback in this path.
+        if (!d.m_fish_eye_init) {
+            ztFISH_INTRIC_PARA_S para{1.0f, 1.0f, 1.0f, 0.0f, 0};
+            fishEyeInit(d.m_fish_handle, &para, d.m_current_fisheye_mode);
+            fishEyeSetTextures(d.m_fish_handle, d.texture_yuv_.textures_);
+            d.m_fish_eye_init = true;
+        }
+        if (d.m_current_fisheye_mode != d.m_last_fisheye_mode) {
+            fishEyeSetMode(d.m_fish_handle, d.m_current_fisheye_mode);
+            d.m_last_fisheye_mode = d.m_current_fisheye_mode;
+        }
+        fishEyeSetWindowHeight(d.m_fish_handle, d.m_frame_height);
+        ztFISH_RENDER_RANGE_S range{0.0f, 0.0f, float(d.m_frame_width), float(d.m_frame_height)};
+        fishEyeCorrect(d.m_fish_handle, &d.m_stFishImgIn, &d.m_stFishOutInfo, &range);
+        if (d.read_back && d.surface->ReadPixels(d.last_frame, d.m_frame_width, d.m_frame_height)) {
+            d.last_width = d.m_frame_width;
+            d.last_height = d.m_frame_height;
+        }
+        d.surface->Present();
+        d.surface->Release();
+        return 0;
+    }
+
     if (d.m_current_fisheye_mode != d.m_last_fisheye_mode) {
         d.shader_yuv_.reset_status_ = true;
         d.shader_normal_.reset_status_ = true;
@@ -266,15 +314,29 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
 
 int MacRenderImplView::FishSetMode(int mode)
 {
-    if (mode == kNoDewarping) {
-        impl_->m_current_fisheye_mode = mode;
-        return 0;
+    if (mode < 0 || mode > kNoDewarping)
+        return -1;
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    if (mode != kNoDewarping && !impl_->m_fish_handle) {
+        // No GL work yet: the next picture initialises the engine with the
+        // context current.
+        impl_->m_fish_handle = fishEyeCreate();
+        if (!impl_->m_fish_handle)
+            return -1;
     }
-    // The fisheye module cannot create a handle on this platform yet.
-    return -1;
+    impl_->m_current_fisheye_mode = mode;
+    return 0;
 }
 
-int MacRenderImplView::FishControl(_FISH_CONTROL_REQ_S_*) { return -1; }
+int MacRenderImplView::FishControl(_FISH_CONTROL_REQ_S_* request)
+{
+    if (!request)
+        return -1;
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    if (!impl_->m_fish_handle)
+        return -1;
+    return fishEyeUIControl(impl_->m_fish_handle, *request) ? 0 : -1;
+}
 
 int MacRenderImplView::WindowInZoomStatus() { return 0; }
 

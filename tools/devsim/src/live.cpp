@@ -1,5 +1,6 @@
 #include "live.h"
 
+#include "fisheye.h"
 #include "media.h"
 #include "proto.h"
 
@@ -70,6 +71,8 @@ LiveHub::LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_u
     if (cfg_.media != MediaKind::Synthetic)
         clip_ = media_clip(cfg_.media == MediaKind::H265, cfg_.width, cfg_.height, cfg_.fps, cfg_.gop,
                            cfg_.media_cache_dir);
+    if (cfg_.fisheye_channel >= 0)
+        fisheye_ = fisheye_clip(cfg_.fisheye_size, cfg_.fps, cfg_.gop, cfg_.media_cache_dir);
 }
 
 LiveHub::~LiveHub()
@@ -190,9 +193,10 @@ int LiveHub::record_open(int connection, int channel, int stream_type, bool udp,
 
 Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps)
 {
-    if (!clip_)
+    const bool fisheye = fisheye_ && channel == cfg_.fisheye_channel;
+    if (!clip_ && !fisheye)
         return made_up_(channel, index, number);
-    const Clip& c = *clip_;
+    const Clip& c = fisheye ? *fisheye_ : *clip_;
     const size_t n = c.units.size();
     FrameInfo f;
     f.kind = c.key[index % n] ? 'I' : 'P';
@@ -204,6 +208,8 @@ Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base
     f.width = c.width;
     f.height = c.height;
     f.fps = uint8_t(fps);
+    if (fisheye)
+        f.word38 = kFisheyeFrameFlag;
     return make_frame(f, c.units[index % n]);
 }
 

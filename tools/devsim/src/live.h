@@ -58,6 +58,7 @@ private:
     FaultSource faults_;
     FrameSource made_up_;
     std::shared_ptr<const Clip> clip_;
+    std::shared_ptr<const Clip> fisheye_; // the fisheye channel's pictures
 
     mutable std::mutex mu_;
     std::vector<LiveOpen> opens_;

@@ -130,6 +130,11 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
+    // This channel's live stream is a square fisheye picture of fisheye_size
+    // pixels (H.264 made by ffmpeg, the fisheye flag in every frame head),
+    // whatever the media of the other channels; -1: no fisheye channel.
+    int fisheye_channel = -1;
+    uint16_t fisheye_size = 480;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events

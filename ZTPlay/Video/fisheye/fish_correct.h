@@ -1,0 +1,75 @@
+// CFishCorrect: one fisheye dewarping engine per view. It keeps a parameter
+// set for every layout (so a layout comes back as it was left), switches
+// between layouts, clamps the views' parameters and draws each frame with
+// the host's OpenGL context current.
+#pragma once
+
+#include <mutex>
+
+#include "Video/fisheye/fish_render.h"
+#include "Video/fisheye/fish_types.h"
+
+class CFishEyeCtrl;
+
+// Mount mode of a layout (4 and a message for anything but 0..40).
+uint32_t fishCombType2MountMode(uint32_t comb);
+void fishCreateModelTable(int8_t table[FISH_COMB_COUNT][FISH_MODEL_KINDS]);
+// Views of a layout 0..40 (0 otherwise).
+int fishGetChn(uint32_t comb);
+// Whether a layout is drawn flat (0, 13, 25, 33).
+bool fishIsFlat(uint32_t comb);
+
+class CFishCorrect {
+public:
+    CFishCorrect();
+    ~CFishCorrect();
+    CFishCorrect(const CFishCorrect&) = delete;
+    CFishCorrect& operator=(const CFishCorrect&) = delete;
+
+    // Context current: builds the programs and meshes.
+    bool fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t comb);
+    bool fishSetMode(uint32_t comb);
+    void fishGetParam(ztFISHEYE_ATTR_S* attr) const;
+    // 1 stored (clamped), 0 refused.
+    int fishSetParam(const ztFISHEYE_ATTR_S* attr);
+    void fishSetInitAngle(const ztFISHEYE_INITANGLE_S* frame);
+    void fishGetInitAngle(ztFISHEYE_INITANGLE_S* frame) const;
+    void fishGetEglInfo(ztEGL_INFO_S* info) const;
+    // Per frame, context current.
+    bool fishCorrect(ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, const ztFISH_RENDER_RANGE_S* range);
+    // The PTZ step of a frame on the current set (engine mutex held).
+    void fishControlMove(ztFISHEYE_ATTR_S* attr, double dt);
+
+    // The host's plane textures and window height.
+    void SetTextures(const uint32_t textures[3]);
+    void SetWindowHeight(int height);
+
+    CFishEyeCtrl* Control() { return m_ctrl; }
+    uint32_t Comb() const { return m_comb; }
+    void TouchLastAction();
+    const int8_t (*ModelTable() const)[FISH_MODEL_KINDS] { return m_table; }
+
+private:
+    void fishParamDefault(uint32_t comb);
+    void StoreLocked(ztFISHEYE_ATTR_S& p); // clamps p in place, then stores it
+    void ScanStep(ztFISHEYE_ATTR_S& a, int view, float vrRadiusDivisor);
+
+    timeval m_lastAction{};
+    timeval m_now{};
+    uint32_t m_prevMount = FISH_MOUNT_INVALID;
+    uint32_t m_mount = FISH_MOUNT_INVALID;
+    uint32_t m_prevComb = FISH_COMB_NONE;
+    uint32_t m_comb = FISH_COMB_NONE;
+    ztFISHEYE_ATTR_S m_attrs[FISH_COMB_COUNT];
+    int8_t m_table[FISH_COMB_COUNT][FISH_MODEL_KINDS];
+    ztFISHEYE_INITANGLE_S m_initAngle{};
+    ztFISH_INTRIC_PARA_S m_para{};
+    ztEGL_INFO_S m_egl{};
+    ztFISH_SAHDER_S m_shader{};
+    CFishEyeCtrl* m_ctrl = nullptr;
+    mutable std::mutex m_mutex;
+    bool m_flat = false;
+    bool m_glBuilt = false;
+    FishHostInfo m_host;
+    bool m_hostHeightSet = false;
+};

@@ -1,0 +1,21 @@
+// The alarm table (least form until alarm handling is built: no alarm
+// pictures are taken, so its picture worker never runs).
+#pragma once
+
+#include <QObject>
+
+class ztDiskWorkThreadWrap;
+
+class alarm_tablemodel : public QObject
+{
+    Q_OBJECT
+public:
+    static alarm_tablemodel* getATModel();
+    // Stops the alarm-picture worker when it exists.
+    void StopAlarmPic() {}
+    // The alarm-picture worker that the close screen polls; null while none exists.
+    static ztDiskWorkThreadWrap* alarmPicWorker() { return nullptr; }
+
+private:
+    alarm_tablemodel() = default;
+};

@@ -1,0 +1,7 @@
+#include "diskthreadwrap.h"
+
+DiskThreadWrap* DiskThreadWrap::getDkWrap()
+{
+    static DiskThreadWrap writer;
+    return &writer;
+}

@@ -1,0 +1,23 @@
+// The model of channels under local recording (least form until local
+// recording is built: no channel records, so stopping completes at once).
+#pragma once
+
+#include <QObject>
+
+class LocalRecOperatModel : public QObject
+{
+    Q_OBJECT
+public:
+    static LocalRecOperatModel* getLocalReModel();
+
+    // Stops every checked recording; with stopWorker also the recorder's
+    // worker, then recThreadStop() follows (queued, as from that worker).
+    void StopCheckedRecord(bool stopWorker);
+
+signals:
+    void recThreadStop();
+    void stopCompleted();
+
+private:
+    LocalRecOperatModel() = default;
+};

@@ -1,0 +1,168 @@
+#include "model_servicelocator.h"
+
+#include "databasework.h"
+#include "devmsgdistributor.h"
+#include "model_msghelper.h"
+#include "ztaccounttablemodel.h"
+#include "ztappsettings.h"
+#include "ztequipmentmodel.h"
+#include "ztlocalalarmrecordfileinfotable.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlog.h"
+#include "ztsplashscreen.h"
+#include "ztstylesheet.h"
+#include "ztuser.h"
+#include "ztusertable.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QSqlQuery>
+
+Model_ServiceLocator* Model_ServiceLocator::m_pthis = nullptr;
+int Model_ServiceLocator::zt_nLoginType = 0;
+bool Model_ServiceLocator::s_simpleLogout = false;
+
+namespace {
+ztAccountTableModel* s_users = nullptr;
+ZTUser* s_curUser = nullptr;
+QPointer<QWidget> s_mainWnd;
+bool s_mainWndSet = false;
+ZtSplashScreen* s_splash = nullptr;
+ZTEquipmentModel* s_devices = nullptr;
+ZTStyleSheet* s_styleSheet = nullptr;
+DevMsgDistributor* s_distributor = nullptr;
+ZTLocalManualRecordFileInfoTable s_manualRecords;
+ZTLocalAlarmRecordFileInfoTable s_alarmRecords;
+} // namespace
+
+Model_ServiceLocator::Model_ServiceLocator(QObject* parent) : QObject(parent) {}
+
+Model_ServiceLocator::~Model_ServiceLocator()
+{
+    if (m_pthis == this)
+        m_pthis = nullptr;
+    // The style sheet holder is a child of the registry object.
+    if (s_styleSheet && s_styleSheet->parent() == this)
+        s_styleSheet = nullptr;
+}
+
+void Model_ServiceLocator::repairDB()
+{
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](ztDataBase* db) {
+        if (!db || !db->isOpen())
+            return;
+        QSqlQuery q(db->getDB());
+        ZTUserTable::repairUserReghtsTable(&q);
+    });
+}
+
+void Model_ServiceLocator::createUserServices()
+{
+    ZTLog::instance();
+    if (!s_users)
+        s_users = new ztAccountTableModel;
+    getMsgHelper();
+    if (!s_styleSheet)
+        s_styleSheet = new ZTStyleSheet(m_pthis);
+}
+
+void Model_ServiceLocator::initUserServices()
+{
+    if (s_users)
+        s_users->load();
+}
+
+void Model_ServiceLocator::createServices()
+{
+    if (!s_devices)
+        s_devices = new ZTEquipmentModel;
+    if (!s_distributor)
+        s_distributor = new DevMsgDistributor;
+    if (!s_splash)
+        s_splash = new ZtSplashScreen;
+}
+
+void Model_ServiceLocator::initServices()
+{
+    // Nothing to load yet: the services are ready at once.
+    if (s_mainWnd)
+        QCoreApplication::postEvent(s_mainWnd, new QEvent(QEvent::Type(kServicesReadyEvent)));
+}
+
+ZTAppSettings* Model_ServiceLocator::getSettings()
+{
+    return ZTAppSettings::instance();
+}
+
+ztAccountTableModel* Model_ServiceLocator::getUsers()
+{
+    return s_users;
+}
+
+ZTUser* Model_ServiceLocator::getCurUser()
+{
+    return s_curUser;
+}
+
+void Model_ServiceLocator::setCurUser(ZTUser* user)
+{
+    if (user == s_curUser)
+        return;
+    delete s_curUser;
+    s_curUser = user ? new ZTUser(*user) : nullptr;
+}
+
+void Model_ServiceLocator::setMainWnd(QWidget* w)
+{
+    if (s_mainWndSet)
+        return;
+    s_mainWndSet = true;
+    s_mainWnd = w;
+}
+
+QWidget* Model_ServiceLocator::getMainWnd()
+{
+    return s_mainWnd;
+}
+
+ZtSplashScreen* Model_ServiceLocator::getStartSplashScreen()
+{
+    return s_splash;
+}
+
+ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
+{
+    return s_devices;
+}
+
+DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()
+{
+    return nullptr;
+}
+
+ZTStyleSheet* Model_ServiceLocator::getWidgetStyleSheet()
+{
+    return s_styleSheet;
+}
+
+DevMsgDistributor* Model_ServiceLocator::getMsgDistributor()
+{
+    return s_distributor;
+}
+
+Model_MsgHelper* Model_ServiceLocator::getMsgHelper()
+{
+    static Model_MsgHelper* helper = new Model_MsgHelper;
+    return helper;
+}
+
+ZTLocalManualRecordFileInfoTable* Model_ServiceLocator::getManualRecordFile()
+{
+    return &s_manualRecords;
+}
+
+ZTLocalAlarmRecordFileInfoTable* Model_ServiceLocator::getAlarmRecordFile()
+{
+    return &s_alarmRecords;
+}

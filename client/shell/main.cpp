@@ -1,0 +1,337 @@
+// zentor: start-up in order, the event loop, and every way out with what it
+// releases.
+#include "cmergercfganddatabase.h"
+#include "csingleapp.h"
+#include "cxmllanguage.h"
+#include "databasework.h"
+#include "dialog_base.h"
+#include "dialog_titlebar.h"
+#include "globalarg.h"
+#include "mainwindow.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "widget_superuser_register.h"
+#include "widget_userlogin.h"
+#include "ztaccounttablemodel.h"
+#include "ztappsettings.h"
+#include "ztdbsettings.h"
+#include "ztdevbase.h"
+#include "ztdoublecheckpross.h"
+#include "ztequipmentmodel.h"
+#include "ztgpudec.h"
+#include "ztlog.h"
+#include "ztremotelogobj.h"
+#include "ztsdkguard.h"
+#include "ztsplashscreen.h"
+#include "ztstartup.h"
+#include "ztuser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTextCodec>
+#include <QThread>
+#include <QTranslator>
+#include <QtDebug>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// A start that cannot go on with a sound database: notice 1144, nothing
+// left running, exit code -1.
+int endWithNotice()
+{
+    Msg().NoticeInfo(QString(), LoadStringFromID(1144), 3, 0);
+    ztSingleton<ztDoublecheckPross>::getInstance().ExitCurP2pPross();
+    ZtStartup::releaseDatabases();
+    ZtSdkGuard::releasePlayerAndNet();
+    ZtSdkGuard::releaseOnvif();
+    return -1;
+}
+
+// Opens "Local" beside "Alarm"; false when its template cannot be copied.
+bool openLocal(const QString& alarmPath, const QString& appDir)
+{
+    QString localPath = alarmPath;
+    localPath.replace(QStringLiteral("Alarm.db"), QStringLiteral("Local.db"));
+    if (!QFileInfo::exists(localPath) && !ZtStartup::copyTemplate(appDir + QStringLiteral("/Local.db"), localPath))
+        return false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->setDBpath(localPath);
+    qInfo() << "login done";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    QString scaleText;
+    double scale = 0;
+    if (ZtStartup::scaleFactorArgument(argc, argv, &scaleText, &scale)) {
+        QThread::sleep(1);
+        qputenv("QT_SCALE_FACTOR", scaleText.toLatin1());
+        qInfo() << "set scale factor:" << scale << " :" << scaleText;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+
+    CSingleApp app(argc, argv);
+    if (app.isRunning()) {
+        qInfo() << "vms is run";
+        return 0;
+    }
+
+    ztDoublecheckPross& p2p = ztSingleton<ztDoublecheckPross>::getInstance();
+    p2p.StartPross();
+    app.setEffectEnabled(Qt::UI_AnimateCombo, false);
+
+    ZtSdkGuard::initAll();
+
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QCoreApplication::addLibraryPath(appDir + QStringLiteral("/plugins"));
+    qInfo() << "plugins path" << appDir + QStringLiteral("/plugins");
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf8"));
+
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+
+    GlobalArg::supportPlayBackWnd() = 16;
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    GlobalArg::programName() = program;
+
+    // Twins first, so a lost settings file comes back before it is read.
+    const QString iniPath = appDir + QLatin1Char('/') + program + QStringLiteral(".ini");
+    const QString iniTwin = appDir + QLatin1Char('/') + program + QStringLiteral("Ex.ini");
+    ZtStartup::restoreTwin(iniPath, iniTwin);
+    ZtStartup::restoreTwin(appDir + QLatin1Char('/') + program + QStringLiteral(".db"),
+                           appDir + QLatin1Char('/') + program + QStringLiteral("Ex.db"));
+
+    const QString settingPath = appDir + QLatin1Char('/') + program.toLower() + QStringLiteral(".ini");
+    // The settings file holds the database keys: owner only, like its twin.
+    ZtStartup::makePrivate(settingPath, true);
+    if (QFileInfo::exists(iniTwin))
+        ZtStartup::makePrivate(iniTwin, false);
+    GlobalArg::settingConfigPath() = settingPath;
+    GlobalArg::statusConfigPath() = appDir + QStringLiteral("/statusConfig.ini");
+    GlobalArg::windowIconPath() = appDir + QStringLiteral("/window.png");
+    ZTDbSettings::setFileName(settingPath);
+
+    ZTAppSettings* settings = nullptr;
+    {
+        QSettings cfg(settingPath, QSettings::IniFormat);
+        GlobalArg::companyName() = cfg.value(QStringLiteral("function-customize/company_name"), QStringLiteral("zentor")).toString();
+        const bool alarmSound = ZtSettingConvert::toBool(cfg.value(QStringLiteral("function-customize/AlarmSound"), false));
+        const QString version = cfg.value(QStringLiteral("function-customize/version"), QStringLiteral("1.0.0")).toString();
+        const bool complete = ZtSettingConvert::toBool(cfg.value(QStringLiteral("function-customize/complete_version"), false));
+        settings = Model_ServiceLocator::getSettings();
+        settings->InitCampany(GlobalArg::companyName(), version, alarmSound, complete);
+        if (settings->isVanticEdition())
+            GlobalArg::supportPlayBackWnd() = 4;
+    }
+    app.setWindowIcon(QIcon(GlobalArg::windowIconPath()));
+
+    const QString backupDir = QDir::homePath() + QLatin1Char('/') + program + QStringLiteral("/backup");
+    const bool haveBackup = QFileInfo(backupDir).isDir();
+    if (haveBackup) {
+        const QString current = settings->fileName();
+        CMergerCfgAndDatabase::MergerConfig(current, backupDir + QLatin1Char('/') + QFileInfo(current).fileName(), true);
+        settings->sync();
+    }
+
+    // --- databases ---
+    QDir(appDir).mkpath(QStringLiteral("sqldatabase"));
+    QString basePath = settingPath;
+    basePath = QFileInfo(basePath).absolutePath() + QStringLiteral("/sqldatabase/base.db");
+    if (!QFileInfo::exists(basePath)) {
+        DataBaseWrap::getSqlDB(QStringLiteral("base"))->setPwdExist(true);
+        const QString templ = appDir + QStringLiteral("/base.db");
+        qInfo() << "base.db dir: " << templ;
+        if (!ZtStartup::copyTemplate(templ, basePath))
+            return -1;
+        if (haveBackup
+            && !CMergerCfgAndDatabase::MergerDatabase(basePath, backupDir + QStringLiteral("/base.db"), true)) {
+            QFile::remove(basePath);
+            if (!ZtStartup::copyTemplate(templ, basePath))
+                return -1;
+        }
+    }
+    qInfo() << "base db: " << basePath;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->setDBpath(basePath);
+
+    QString alarmPath = basePath;
+    alarmPath.replace(QStringLiteral("base.db"), QStringLiteral("Alarm.db"));
+    qInfo() << "Alarm db: " << alarmPath;
+    if (!QFileInfo::exists(alarmPath) && !ZtStartup::copyTemplate(appDir + QStringLiteral("/Alarm.db"), alarmPath))
+        return -1;
+    qInfo() << "main" << "Alarm db: " << alarmPath;
+    DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(alarmPath);
+    qInfo() << "main" << 357 << QSqlDatabase::drivers();
+
+    // --- language ---
+    QTranslator translator;
+    const ZtStartup::Language language = ZtStartup::languageForId(settings->languageCurrent.value());
+    settings->setCurrentLanguageCode(language.code);
+    if (!language.qm.isEmpty())
+        translator.load(appDir + language.qm);
+    InitXmlLanguage(appDir + language.file);
+    app.installTranslator(&translator);
+
+    // A "base" that did not open (wrong key, damaged file) would let the
+    // start go on with nothing stored.
+    if (!DataBaseWrap::getSqlDB(QStringLiteral("base"))->isDBOpen()) {
+        qWarning() << "base database cannot be opened:" << basePath;
+        return endWithNotice();
+    }
+
+    ZTRemoteLogObj::initOpert();
+    Model_ServiceLocator registry(nullptr);
+    Model_ServiceLocator::m_pthis = &registry;
+    Model_ServiceLocator::repairDB();
+    Model_ServiceLocator::createUserServices();
+    Model_ServiceLocator::initUserServices();
+    ZTLog::instance()->delLogsAndSetLogTimer();
+
+    // --- network SDK start parameters ---
+    if (settings->isVanticEdition()) {
+        QJsonObject o{{QStringLiteral("vantic p2p directory"), appDir + QStringLiteral("/Documents")}};
+        const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Indented);
+        qInfo() << "path:" << json;
+        qInfo() << devBase::initVanticNetParam(json.constData());
+    }
+    {
+        const int n = ztGpuDec::isSupportGpuDec() ? settings->gpuNumber.value() : 0;
+        if (unsigned(n) <= 64) {
+            QJsonObject o{{QStringLiteral("max hardware decode num"), n}};
+            const int r = devBase::initVanticNetParam(QJsonDocument(o).toJson(QJsonDocument::Indented).constData());
+            qInfo() << "user gpu decoder r:" << r << "num:" << n;
+        }
+    }
+
+    // --- login ---
+    ztAccountTableModel* users = Model_ServiceLocator::getUsers();
+    const bool complete = settings->completeVersion();
+    bool loggedIn = false;
+    std::unique_ptr<ZTUser> superUser(users->getSuperUser());
+    if (!superUser && complete) {
+        ZTUser admin(nullptr);
+        admin.Name = QStringLiteral("admin");
+        admin.Type = 0;
+        auto* content = new Widget_SuperUser_register(nullptr);
+        auto frame = std::make_unique<Dialog_Base>(content, QString(), nullptr, true, 0);
+        frame->setDialogTitle(LoadStringFromID(1871));
+        frame->hideBtnInfo();
+        frame->raise();
+        frame->activateWindow();
+        frame->setWindowStaysOnTopHint(true);
+        if (frame->exec() != ResultType_Done) {
+            p2p.ExitCurP2pPross();
+            ZtStartup::releaseDatabases();
+            return 0;
+        }
+        admin.Password = content->getPassword();
+        admin.PwdLength = content->getPwdLehgth();
+        if (!users->addUser(&admin)) {
+            qWarning() << "the administrator could not be stored";
+            return endWithNotice();
+        }
+        Model_ServiceLocator::setCurUser(&admin);
+        if (content->getLoginStatus())
+            loggedIn = users->userlogin(QStringLiteral("admin"), admin.Password, false, false, false);
+        superUser.reset(users->getSuperUser());
+    }
+
+    if ((loggedIn || !superUser) && complete) {
+        if (!openLocal(alarmPath, appDir))
+            return -1;
+    } else {
+        auto* content = new Widget_UserLogin(nullptr, false);
+        auto frame = std::make_unique<Dialog_Base>(content, QString(), nullptr, true, 0);
+        frame->getDialogTitle()->setVisible(false);
+        if (settings->lastLoginType.value() && complete)
+            content->lastLoginByDevice(true);
+        ZTUser* current = Model_ServiceLocator::getCurUser();
+        if (complete && current && current->AutoLogin) {
+            if (!openLocal(alarmPath, appDir))
+                return -1;
+            if (!users->checkPwd(current)) {
+                Msg() << LoadStringFromID(1143);
+                frame->raise();
+                frame->activateWindow();
+                frame->setWindowStaysOnTopHint(true);
+                if (frame->exec() != ResultType_Done) {
+                    qInfo() << "not done";
+                    ZtStartup::releaseDatabases();
+                    return 0;
+                }
+                qInfo() << "done";
+            }
+        } else {
+            frame->setWindowModality(Qt::ApplicationModal);
+            frame->raise();
+            frame->activateWindow();
+            content->setDefaultFouce();
+            frame->setWindowStaysOnTopHint(true);
+            if (frame->exec() == ResultType_Done) {
+                if (!openLocal(alarmPath, appDir))
+                    return -1;
+            } else {
+                p2p.ExitCurP2pPross();
+                frame.reset();
+                ZtStartup::releaseDatabases();
+                qInfo() << "db close finished!";
+                ZtSdkGuard::releasePlayerAndNet();
+                ZtSdkGuard::releaseOnvif();
+                return 0;
+            }
+        }
+    }
+
+    // --- services and the main window ---
+    Model_ServiceLocator::createServices();
+    auto* mainWindow = new MainWindow(nullptr);
+    Model_ServiceLocator::setMainWnd(mainWindow);
+    app.setMainWindow(mainWindow);
+
+    ZtSplashScreen* splash = nullptr;
+    if (Model_ServiceLocator::zt_nLoginType == 0) {
+        splash = Model_ServiceLocator::getStartSplashScreen();
+        splash->raise();
+        splash->show();
+        Model_ServiceLocator::initServices();
+        mainWindow->WaitForSplashsreen();
+        if (!mainWindow->getServiceState()) {
+            Msg().NoticeInfo(QString(), LoadStringFromID(1144), 3, 0);
+            if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+                devices->LogoutAllDevice();
+            splash->finish(mainWindow);
+            ZtStartup::releaseDatabases();
+            delete mainWindow;
+            return -1;
+        }
+        mainWindow->onShowctrl();
+    }
+    mainWindow->showMaxReq();
+    mainWindow->setServiceState(true);
+    if (splash)
+        splash->finish(mainWindow);
+
+    const int result = app.exec();
+    p2p.ExitCurP2pPross();
+    if (result == 0)
+        ZTLog::instance()->UserLogoff();
+    delete mainWindow;
+    return result;
+}

@@ -1,0 +1,59 @@
+#include "resfun.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString& ResFun::themeName()
+{
+    static QString theme = QStringLiteral("darkgreen");
+    return theme;
+}
+
+QString ResFun::GetResUrlByName(const QString& name, int kind, bool withExtension)
+{
+    const char* ext = nullptr;
+    switch (kind) {
+    case Png: ext = ".png"; break;
+    case Gif: ext = ".gif"; break;
+    case Bmp: ext = ".bmp"; break;
+    case Svg: ext = ".svg"; break;
+    default: return QString();
+    }
+    QString url = QStringLiteral(":/png/res/") + themeName() + QStringLiteral("/png/") + name;
+    if (withExtension)
+        url += QLatin1String(ext);
+    return url;
+}
+
+QString ResFun::GetPngResUrlByName(const QString& name, bool withExtension, const QString&)
+{
+    return GetResUrlByName(name, Png, withExtension);
+}
+
+QString ResFun::GetSvgResUrlByName(const QString& name, bool withExtension)
+{
+    return GetResUrlByName(name, Svg, withExtension);
+}
+
+QString ResFun::GetBmpResUrlByName(const QString& name, bool withExtension)
+{
+    return GetResUrlByName(name, Bmp, withExtension);
+}
+
+QString ResFun::GetGifResUrlByName(const QString& name, bool withExtension)
+{
+    return GetResUrlByName(name, Gif, withExtension);
+}
+
+QString ResFun::GetImageFromFile(const QString& name)
+{
+    const QString skin = QCoreApplication::applicationDirPath() + QStringLiteral("/skin/") + name;
+    if (QFileInfo::exists(skin))
+        return skin;
+    return GetPngResUrlByName(name, false);
+}
+
+QIcon ResFun::GetWindowIcon(const QString& name)
+{
+    return QIcon(GetImageFromFile(name));
+}

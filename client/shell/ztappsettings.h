@@ -1,0 +1,210 @@
+// The one settings file of the installation (INI, beside the executable) and
+// the settings object that names every key once with its default.
+//
+// Reading an item asks the shared store for its key with the default as
+// fallback: a stored value of the item's type comes back as it is, any other
+// is converted, and one that cannot be converted reads as 0, false or an
+// empty text (not as the default). Writers go through
+// ZTAppSettingItemBase::settings() with the item's key.
+//
+// The store is shared by every thread; each access is serialised inside it.
+#pragma once
+
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The shared QSettings on GlobalArg::settingConfigPath, behind a lock.
+class ZtSettingsStore
+{
+public:
+    explicit ZtSettingsStore(const QString& path);
+
+    QVariant value(const QString& key, const QVariant& fallback = QVariant()) const;
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    bool contains(const QString& key) const;
+    QStringList allKeys() const;
+    void sync();
+    QString fileName() const;
+    // Array sections ("LocalRecordSaveMng"): run fn on the settings under the lock.
+    template <class Fn>
+    void withSettings(Fn fn)
+    {
+        QMutexLocker l(&m_lock);
+        fn(m_settings);
+    }
+
+private:
+    mutable QMutex m_lock;
+    mutable QSettings m_settings;
+};
+
+class ZTAppSettingItemBase
+{
+public:
+    // Created on first use on the file GlobalArg::settingConfigPath names, so
+    // start-up sets that path before anything reads a setting.
+    static ZtSettingsStore* settings();
+};
+
+template <class T>
+class SettingItem : public ZTAppSettingItemBase
+{
+public:
+    SettingItem(const char* key, const T& def) : m_key(QString::fromLatin1(key)), m_default(def) {}
+    T value() const;
+    const QString& key() const { return m_key; }
+    const T& defaultValue() const { return m_default; }
+    void setDefault(const T& def) { m_default = def; }
+
+private:
+    QString m_key;
+    T m_default;
+};
+
+// Conversion of a stored value to an item's type; exposed for the table test.
+namespace ZtSettingConvert {
+bool toBool(const QVariant& v);
+int toInt(const QVariant& v);
+unsigned int toUInt(const QVariant& v);
+quint64 toUInt64(const QVariant& v);
+QString toText(const QVariant& v);
+} // namespace ZtSettingConvert
+
+class ZTAppSettings : public ZTAppSettingItemBase
+{
+public:
+    static ZTAppSettings* instance();
+
+    // Edition switch: the company name picks at most one edition; every other
+    // name is the standard edition. Also keeps the company name, the version
+    // text and the complete-version switch, and writes "AlarmSound".
+    void InitCampany(const QString& companyName, const QString& versionText, bool alarmSound, bool completeVersion);
+
+    QString fileName() const;
+    void sync();
+
+    // Snapshot and record folders: the "file-device" keys in device-login
+    // mode, the "file" keys otherwise.
+    QString getCapturePath() const;
+    QString getRecordPath() const;
+
+    // Company names of the editions this build knows (compared case-sensitively).
+    static const char* const kVanticCompany;
+    static const char* const kAltLookCompany;
+    enum Edition { StandardEdition, VanticEdition, AltLookEdition };
+    static Edition editionOf(const QString& companyName);
+
+    // Creates the data folder <home>/<program name> and the folders in it;
+    // a folder that exists already gets no subfolders. Returns its path.
+    static QString makeDataFolders(const QString& home, const QString& programName);
+
+    // --- edition switches ---
+    bool isInitialised() const { return m_initialised; }
+    bool isVanticEdition() const { return m_vanticEdition; }
+    bool isAltLookEdition() const { return m_altLookEdition; }
+    // Fisheye functions of the playback windows (a group of editions clears it).
+    bool m_bFisheyeEnabled = true;
+    // Always on; no edition changes it.
+    bool m_bAlwaysOn = true;
+    // Set by the capability parser when a logged-in device reports the
+    // stream capability that the playback option panels look for.
+    bool m_bStreamCapability = false;
+
+    QString companyName() const { return m_companyName; }
+    QString versionText() const { return m_versionText; }
+    bool completeVersion() const { return m_completeVersion; }
+    QString currentLanguageCode() const { return m_languageCode; }
+    void setCurrentLanguageCode(const QString& code) { m_languageCode = code; }
+    // The face-picture cache folder ("facePicChche" in the data folder).
+    QString facePicPath() const { return m_facePicPath; }
+    // The data folder: the program's folder in the user's home.
+    QString dataPath() const { return m_dataPath; }
+
+    // --- "function-customize" ---
+    SettingItem<QString> companyNameItem{"function-customize/company_name", QStringLiteral("zentor")};
+    SettingItem<QString> versionItem{"function-customize/version", QStringLiteral("1.0.0")};
+    SettingItem<bool> completeVersionItem{"function-customize/complete_version", false};
+    SettingItem<bool> alarmSound{"function-customize/AlarmSound", false};
+    SettingItem<bool> alarmPopup{"function-customize/AlarmPopup", false};
+    SettingItem<unsigned int> languageMask{"function-customize/LanguageMask", 1u};
+    SettingItem<unsigned int> languageCurrent{"function-customize/LanguageCurrent", 1u};
+    SettingItem<unsigned int> languageDefault{"function-customize/LanguageDefault", 1u};
+
+    // --- "gen" ---
+    SettingItem<int> logKeepingTime{"gen/logkeepingtime", 0};
+    SettingItem<int> liveDefaultStream{"gen/liveDefaultStream", 1};
+    SettingItem<int> gpuNumber{"gen/gpunumber", 0};
+    SettingItem<bool> autoOpenSound{"gen/autoopensound", false};
+    SettingItem<bool> liveViewStatus{"gen/liveviewstatus", true};
+    SettingItem<bool> autoLive{"gen/autolive", false};
+    SettingItem<bool> autoSwitch{"gen/autoswitch", true};
+    SettingItem<bool> subStream{"gen/substream", false};
+    SettingItem<bool> synchronize{"gen/synchronize", false};
+    SettingItem<bool> autoStart{"gen/autostart", false};
+
+    // --- "file" ---
+    SettingItem<QString> picturePath{"file/picture", QString()};
+    SettingItem<QString> videoPath{"file/video", QString()};
+    SettingItem<QString> reportPath{"file/report", QString()};
+    SettingItem<int> recordType{"file/RecordType", 2};
+    SettingItem<int> captureType{"file/CaptureType", 2};
+    SettingItem<int> maxSize{"file/MaxSize", 0};
+    SettingItem<int> diskFree{"file/DiskFree", 600};
+    SettingItem<bool> isSetDiskFree{"file/IsSetDiskFree", true};
+
+    // --- "file-device" ---
+    SettingItem<QString> devicePicturePath{"file-device/picture", QString()};
+    SettingItem<QString> deviceVideoPath{"file-device/video", QString()};
+
+    // --- "sound": one alarm sound file per alarm kind ---
+    SettingItem<QString> soundMotion{"sound/motiondetection", QString()};
+    SettingItem<QString> soundAlarmInput{"sound/alarminput", QString()};
+    SettingItem<QString> soundVideoLoss{"sound/videoexception", QString()};
+    SettingItem<QString> soundPerimeter{"sound/pidexception", QString()};
+    SettingItem<QString> soundLineCrossing{"sound/lcdexception", QString()};
+    SettingItem<QString> soundStationary{"sound/sodexception", QString()};
+    SettingItem<QString> soundPir{"sound/pirexception", QString()};
+    SettingItem<QString> soundPedestrian{"sound/pdexception", QString()};
+    SettingItem<QString> soundFace{"sound/fdexception", QString()};
+    SettingItem<QString> soundCrossCounting{"sound/ccexception", QString()};
+    SettingItem<QString> soundPerson{"sound/persondetection", QString()};
+    SettingItem<QString> soundOffline{"sound/offlineexception", QString()};
+    SettingItem<QString> soundDeviceException{"sound/deviceexception", QString()};
+
+    // --- "hotkey": numbers of the hot-key table's key choices ---
+    SettingItem<int> hotkeyRecordType{"hotkey/RecordType", 12};
+    SettingItem<int> hotkeyOpenPreview{"hotkey/OpenPreview", 13};
+    SettingItem<int> hotkeyOpenPlayBack{"hotkey/OpenPlayBack", 14};
+    SettingItem<int> hotkeyOpenSystem{"hotkey/OpenSystem", 15};
+    SettingItem<int> hotkeyOpenEvent{"hotkey/OpenEvent", 16};
+    SettingItem<int> hotkeyOpenMoniton{"hotkey/OpenMoniton", 17};
+    SettingItem<int> hotkeyOpenEquipment{"hotkey/OpenEquipment", 18};
+    SettingItem<int> hotkeyLockScreen{"hotkey/LockScreen", 32};
+    SettingItem<int> hotkeySwitchUser{"hotkey/SwitchUser", 20};
+    SettingItem<int> hotkeyAlarmSound{"hotkey/AlarmSound", 21};
+    SettingItem<int> hotkeyLocalRecord{"hotkey/LocalRecord", 22};
+
+    // --- other sections ---
+    SettingItem<int> overwriteIndex{"localRecord/overwriteIndex", 0};
+    SettingItem<bool> lastLoginType{"Login/LastLoginType", false};
+    SettingItem<quint64> sceneAttendanceDevice{"deviceid/sceneAttendance", ~quint64(0)};
+
+private:
+    ZTAppSettings();
+
+    bool m_initialised = false;
+    bool m_vanticEdition = false;
+    bool m_altLookEdition = false;
+    bool m_completeVersion = false;
+    QString m_companyName;
+    QString m_versionText;
+    QString m_languageCode = QStringLiteral("ENU");
+    QString m_facePicPath;
+    QString m_dataPath;
+};

@@ -1,0 +1,67 @@
+#include "ztdoublecheckpross.h"
+
+#include <QCoreApplication>
+#include <QMetaEnum>
+#include <QtDebug>
+
+ztDoublecheckPross::ztDoublecheckPross(token)
+{
+    connectProcess();
+    StartPross();
+}
+
+ztDoublecheckPross::~ztDoublecheckPross()
+{
+    qInfo() << "~ztDoublecheckPross" << 17 << "destructor ztDoublecheckPross";
+    // A child still running is ended by QProcess's destructor.
+    disconnect(&m_press, nullptr, this, nullptr);
+}
+
+void ztDoublecheckPross::connectProcess()
+{
+    connect(&m_press, &QProcess::stateChanged, this, &ztDoublecheckPross::ProcessStatusChange);
+    connect(&m_press, &QProcess::started, this, &ztDoublecheckPross::ResetLoginP2pDev);
+    connect(&m_press, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ztDoublecheckPross::ExitP2pProcess);
+}
+
+QString ztDoublecheckPross::programPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZTP2PServer");
+}
+
+void ztDoublecheckPross::StartPross()
+{
+    if (m_press.state() != QProcess::NotRunning)
+        return;
+    // The program by its path and an empty argument list: nothing of the
+    // folder name is parsed as a command line, so blanks and quotes in it are
+    // harmless.
+    m_press.start(programPath(), QStringList(), QIODevice::ReadWrite);
+    qInfo() << "StartPross" << 99 << "m_press state:" << int(m_press.state());
+}
+
+void ztDoublecheckPross::ResetLoginP2pDev()
+{
+    qInfo() << "ResetLoginP2pDev" << 23 << "ResetP2pServer success";
+    emit sendResetLoginP2PSig();
+}
+
+void ztDoublecheckPross::ExitP2pProcess(int exitCode, QProcess::ExitStatus status)
+{
+    qInfo() << "ExitP2pProcess" << 29 << "exitcode:" << exitCode << "QProcess::ExitStatus:"
+            << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(status);
+    qInfo() << "ExitP2pProcess" << 31 << "state::" << int(m_press.state());
+    StartPross();
+}
+
+void ztDoublecheckPross::ProcessStatusChange(QProcess::ProcessState)
+{
+}
+
+void ztDoublecheckPross::ExitCurP2pPross()
+{
+    disconnect(&m_press, nullptr, this, nullptr);
+    m_press.close();
+    qInfo() << "ExitCurP2pPross" << 109 << "close press";
+}

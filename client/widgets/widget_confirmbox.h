@@ -1,0 +1,37 @@
+// The yes/cancel question, shown in a Dialog_Base: yes (or Return/Enter)
+// reports 0, cancel reports -1.
+#pragma once
+
+#include "widget_dialogbase.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class Widget_ConfirmBox : public Widget_DialogBase
+{
+    Q_OBJECT
+public:
+    // The check box is shown, with checkText, only when showCheck is true.
+    Widget_ConfirmBox(const QString& text, QWidget* parent, bool showCheck, const QString& checkText);
+
+    bool isChecked() const;
+    void hideCancelBtn();
+
+    QPushButton* yesButton() const { return m_pBtnYes; }
+    QPushButton* cancelButton() const { return m_pBtnCancel; }
+    QCheckBox* checkBox() const { return m_pCheck; }
+
+public slots:
+    void yesRequest();
+    void cancelRequest();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* m_pMsg = nullptr;
+    QCheckBox* m_pCheck = nullptr;
+    QPushButton* m_pBtnYes = nullptr;
+    QPushButton* m_pBtnCancel = nullptr;
+};

@@ -1,0 +1,28 @@
+#include "widget_dialogbase.h"
+
+#include "ztcipher.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+Widget_DialogBase::Widget_DialogBase(QWidget* parent) : QWidget(parent) {}
+
+Widget_DialogBase::Widget_DialogBase(QObject* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {}
+
+QString Widget_DialogBase::MEncrypt(const QString& text)
+{
+    return ZTCipher::MEncrypt(text);
+}
+
+QString Widget_DialogBase::MDecrypt(const QString& text)
+{
+    return ZTCipher::MDecrypt(text);
+}
+
+void Widget_DialogBase::paintEvent(QPaintEvent*)
+{
+    QStyleOption opt;
+    opt.initFrom(this);
+    QPainter p(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+}

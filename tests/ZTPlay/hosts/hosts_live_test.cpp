@@ -1,0 +1,210 @@
+// The public path of a host other than the desktop client (application
+// type 0): a live instance fed H.264 fisheye frames sends message 34 and
+// shows the picture in the plain view; ZTPlayFishSetMode swaps in the
+// fisheye view, which shows the 360 degree panorama (against the reference
+// on ffmpeg's decode) and turns it on a drag; mode 41 gives the plain view
+// and picture again; destroying the instance leaves no inertia thread.
+#include "fisheye_fixture.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "PlayInstance/NetStreamPlay.h"
+#include "Video/VideoRenderWrapper.h"
+#include "Video/safari/AppleRenderImplView.h"
+#include "Video/safari/FishEyeAppleRenderImplView.h"
+#include "Video/safari/SafariRender.h"
+
+using namespace fish_test;
+
+namespace {
+
+int inertia_threads()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/task");
+    if (!d)
+        return -1;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string comm;
+        std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm") >> comm;
+        n += comm.find("zt_fish_inertia") != std::string::npos;
+    }
+    closedir(d);
+    return n;
+}
+
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> got;
+    static void on(unsigned msg, void* user)
+    {
+        auto* s = static_cast<Messages*>(user);
+        std::lock_guard<std::mutex> lock(s->m);
+        s->got.push_back(msg);
+    }
+    int count(unsigned msg)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return int(std::count(got.begin(), got.end(), msg));
+    }
+};
+
+bool wait_until(const std::function<bool()>& done)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// BT.601 studio range, as libyuv converts for the plain view.
+Rgb bt601(int y, int u, int v)
+{
+    const double Y = 1.164 * (y - 16), U = u - 128.0, V = v - 128.0;
+    auto c = [](double x) { return int(std::lround(std::min(std::max(x, 0.0), 255.0))); };
+    return {c(Y + 1.596 * V), c(Y - 0.391 * U - 0.813 * V), c(Y + 2.018 * U)};
+}
+
+} // namespace
+
+TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
+{
+    const int size = 480, W = 360, H = 240;
+    std::string es = cache_dir() + "/fisheye_480.h264";
+    ASSERT_TRUE(cached_file(es, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i " + shell_quote(fisheye_source()) +
+                           " -vf " + shell_quote(fisheye_filter(size)) +
+                           " -frames:v 10 -pix_fmt yuv420p -c:v libx264 -qp 0 -bf 0 -g 5 -f h264 " + shell_quote(tmp));
+    }));
+    std::vector<AccessUnit> aus = load_access_units(es, Codec::H264);
+    ASSERT_EQ(aus.size(), 10u);
+    std::string yuv = cache_dir() + "/fisheye_480_decoded_all.yuv";
+    ASSERT_TRUE(cached_file(yuv, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + shell_quote(es) +
+                           " -f rawvideo -pix_fmt yuv420p " + shell_quote(tmp));
+    }));
+    Planes last; // the clip's last picture, which the views show
+    last.width = last.height = size;
+    std::vector<uint8_t> all = read_file(yuv);
+    const size_t one = size_t(size) * size * 3 / 2;
+    ASSERT_EQ(all.size(), one * 10);
+    last.yuv.assign(all.end() - long(one), all.end());
+
+    const int before = inertia_threads();
+    ZTPlayInitPlayLib(0, 0, nullptr);
+    ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    ASSERT_NE(h, nullptr);
+    Messages msgs;
+    ZTPlaySetCallbackMessageEx(h, &Messages::on, &msgs);
+    ZTPlayWndExParam options{};
+    ASSERT_EQ(ZTPlaySetPlayWndEx(h, reinterpret_cast<void*>(0x400001UL), &options), 0); // no such window: offscreen
+    VideoRenderWrapper* wrapper = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(h))->RenderWrapperForTest();
+    auto safari = [&] { return dynamic_cast<CSafariRender*>(wrapper->GetRender()); };
+    ASSERT_NE(safari(), nullptr);
+    ASSERT_NE(safari()->GetPlainView(), nullptr);
+    safari()->GetPlainView()->SetFrameSize(size, size);
+    safari()->GetPlainView()->EnableReadBack(true);
+    ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
+    ASSERT_EQ(ZTPlayStartPlay(h), 0);
+
+    uint64_t t = 1700000000000000ull;
+    int number = 0;
+    auto feed = [&] {
+        for (const AccessUnit& au : aus) {
+            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
+                                                25, ZT_VFLAG_FISHEYE);
+            t += 40000;
+            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    };
+    // The plain view, one pixel per picture pixel, shows the picture.
+    auto plain_frame = [&] {
+        AppleRenderImplView* v = safari()->GetPlainView();
+        std::vector<uint8_t> rgba;
+        int w = 0, hh = 0;
+        EXPECT_TRUE(wait_until([&] { return v->ReadLastFrame(rgba, w, hh) && w == size; }));
+        return rgba;
+    };
+    feed();
+    std::vector<uint8_t> plain = plain_frame();
+    ASSERT_EQ(plain.size(), size_t(size * size * 4));
+    EXPECT_EQ(msgs.count(ZTPLAY_MSG_FISHEYE_FRAME), 1);
+    int worst = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Rgb e = bt601(last.y()[size_t(y) * size + x], last.u()[size_t(y / 2) * (size / 2) + x / 2],
+                          last.v()[size_t(y / 2) * (size / 2) + x / 2]);
+            Rgb g = at(plain, size, x, y);
+            worst = std::max({worst, std::abs(e.r - g.r), std::abs(e.g - g.g), std::abs(e.b - g.b)});
+        }
+    EXPECT_LE(worst, 3);
+
+    // A layout: the fisheye view takes over.
+    ASSERT_EQ(ZTPlayFishSetMode(h, ztFISHEYE_COMB_TYPE_E(3)), 0);
+    ASSERT_NE(safari(), nullptr);
+    FishEyeAppleRenderImplView* fish = safari()->GetFishView();
+    ASSERT_NE(fish, nullptr);
+    fish->SetFrameSize(W, H);
+    fish->EnableReadBack(true);
+    auto fish_frame = [&] {
+        feed();
+        std::vector<uint8_t> rgba;
+        int w = 0, hh = 0;
+        EXPECT_TRUE(fish->ReadLastFrame(rgba, w, hh));
+        return rgba;
+    };
+    const std::vector<uint8_t> pano = fish_frame();
+    ASSERT_EQ(pano.size(), size_t(W * H * 4));
+    EXPECT_EQ(inertia_threads(), before + 1);
+    ztFISHEYE_ATTR_S a{};
+    fishEyeGetParam(fish->EngineForTest(), &a);
+    EXPECT_EQ(a.comb, 3u);
+    std::vector<std::string> dirs{dump_case("hosts_live_pano360", last, a, W, H, pano)};
+
+    auto mouse = [&](int event, float x, float y) {
+        _FISH_CONTROL_REQ_S_ r{};
+        r.kind = ZT_FISH_REQ_MOUSE;
+        r.u.mouse.event = event;
+        r.u.mouse.x = x / W;
+        r.u.mouse.y = y / H;
+        return ZTPlayFishControl(h, &r);
+    };
+    EXPECT_EQ(mouse(ZT_FISH_MOUSE_DOWN, 100, 120), 0);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(mouse(ZT_FISH_MOUSE_MOVE, 100.0f + i, 120), 0);
+    EXPECT_EQ(mouse(ZT_FISH_MOUSE_UP, 120, 120), 0);
+    const std::vector<uint8_t> turned = fish_frame();
+    EXPECT_NE(turned, pano);
+    fishEyeGetParam(fish->EngineForTest(), &a);
+    dirs.push_back(dump_case("hosts_live_pano360_turned", last, a, W, H, turned));
+
+    // Back to no dewarping: a plain view again, the same picture.
+    ASSERT_EQ(ZTPlayFishSetMode(h, ZT_FISHEYE_COMB_NONE), 0);
+    ASSERT_NE(safari()->GetPlainView(), nullptr);
+    EXPECT_EQ(inertia_threads(), before);
+    safari()->GetPlainView()->SetFrameSize(size, size);
+    safari()->GetPlainView()->EnableReadBack(true);
+    feed();
+    EXPECT_EQ(plain_frame(), plain);
+
+    ZTPlayStopPlay(h);
+    ZTPlayDestroyPlayInstance(h);
+    EXPECT_EQ(inertia_threads(), before);
+    EXPECT_EQ(msgs.count(ZTPLAY_MSG_FISHEYE_FRAME), 1);
+
+    std::string report;
+    EXPECT_TRUE(reference_agrees(dirs, report)) << report;
+    std::printf("%s", report.c_str());
+}

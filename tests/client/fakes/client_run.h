@@ -1,0 +1,49 @@
+// The real program, run from an AppFolder (and on an XServer when one is
+// given), with its diagnostic output collected.
+#pragma once
+
+#include "app_folder.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace zt_fake {
+
+class XServer;
+
+class ClientRun
+{
+public:
+    ClientRun(const AppFolder& folder, const XServer* x, const QStringList& arguments = {});
+    ~ClientRun();
+
+    // Extra environment for the start (before start()).
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void unsetEnv(const QString& name) { m_env.remove(name); }
+    bool start();
+    // Waits until the output holds text (reading as it comes); false after ms.
+    bool waitForOutput(const QString& text, int ms);
+    bool waitFinished(int ms);
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // Exit code as the process status reads it (a return of -1 is 255).
+    int exitCode() const { return m_process.exitCode(); }
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+    qint64 pid() const { return m_pid; }
+    QString output();
+    int count(const QString& text);
+    void kill();
+
+private:
+    void readMore();
+
+    QProcess m_process;
+    QProcessEnvironment m_env;
+    QString m_program;
+    QStringList m_arguments;
+    QString m_workDir;
+    QString m_output;
+    qint64 m_pid = 0;
+};
+
+} // namespace zt_fake

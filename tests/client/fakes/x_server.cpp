@@ -1,0 +1,221 @@
+#include "x_server.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+// Last: Xlib defines None, Status and Bool as macros.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace zt_fake {
+
+namespace {
+Display* dpy(void* d)
+{
+    return static_cast<Display*>(d);
+}
+} // namespace
+
+XServer::XServer(int width, int height) : m_width(width), m_height(height)
+{
+    // Xvfb writes the display number it picked to the descriptor we name.
+    m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("-noreset")});
+    if (!m_xvfb.waitForStarted(5000))
+        return;
+    QByteArray number;
+    QElapsedTimer t;
+    t.start();
+    while (!number.contains('\n') && t.elapsed() < 10000) {
+        m_xvfb.waitForReadyRead(200);
+        number += m_xvfb.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        return;
+    m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    m_display = XOpenDisplay(m_name.toLatin1().constData());
+}
+
+XServer::~XServer()
+{
+    if (m_display)
+        XCloseDisplay(dpy(m_display));
+    m_xvfb.terminate();
+    if (!m_xvfb.waitForFinished(3000)) {
+        m_xvfb.kill();
+        m_xvfb.waitForFinished(3000);
+    }
+}
+
+QList<XServer::Window> XServer::windows() const
+{
+    QList<Window> out;
+    if (!m_display)
+        return out;
+    Display* d = dpy(m_display);
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    XSync(d, False);
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n))
+        return out;
+    for (unsigned int i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable || a.width < 8 || a.height < 8)
+            continue;
+        Window w;
+        w.id = kids[i];
+        w.geometry = QRect(a.x, a.y, a.width, a.height);
+        char* title = nullptr;
+        if (XFetchName(d, kids[i], &title) && title) {
+            w.title = QString::fromUtf8(title);
+            XFree(title);
+        }
+        out << w;
+    }
+    if (kids)
+        XFree(kids);
+    return out;
+}
+
+bool XServer::waitFor(const std::function<bool(const QList<Window>&)>& pred, int ms) const
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        if (pred(windows()))
+            return true;
+        QThread::msleep(50);
+    } while (t.elapsed() < ms);
+    return pred(windows());
+}
+
+XServer::Window XServer::windowOfSize(const QSize& size) const
+{
+    const QList<Window> all = windows();
+    for (int i = all.size() - 1; i >= 0; --i) {
+        if (all[i].geometry.size() == size)
+            return all[i];
+    }
+    return Window();
+}
+
+void XServer::tapKeycode(unsigned int keycode, bool shift)
+{
+    Display* d = dpy(m_display);
+    const unsigned int shiftCode = XKeysymToKeycode(d, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftCode, True, 0);
+    XTestFakeKeyEvent(d, keycode, True, 0);
+    XTestFakeKeyEvent(d, keycode, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftCode, False, 0);
+    XSync(d, False);
+    QThread::msleep(15);
+}
+
+bool XServer::waitForFocus(unsigned long window, int ms) const
+{
+    if (!m_display)
+        return false;
+    Display* d = dpy(m_display);
+    QElapsedTimer t;
+    t.start();
+    do {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        // The focus may sit on a child of the top-level window.
+        for (::Window w = focus; w && w != DefaultRootWindow(d);) {
+            if (w == window) {
+                // Let the program take in its focus-in before keys arrive.
+                QThread::msleep(150);
+                return true;
+            }
+            ::Window root = 0, parent = 0, *kids = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+                break;
+            if (kids)
+                XFree(kids);
+            w = parent;
+        }
+        QThread::msleep(50);
+    } while (t.elapsed() < ms);
+    return false;
+}
+
+void XServer::key(const char* keysymName)
+{
+    if (!m_display)
+        return;
+    const KeySym sym = XStringToKeysym(keysymName);
+    tapKeycode(XKeysymToKeycode(dpy(m_display), sym), false);
+}
+
+void XServer::type(const QString& text)
+{
+    if (!m_display)
+        return;
+    Display* d = dpy(m_display);
+    for (QChar c : text) {
+        const KeySym sym = KeySym(c.unicode()); // Latin-1 keysyms equal their code
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        if (!code)
+            continue;
+        const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+        tapKeycode(code, shift);
+    }
+}
+
+void XServer::close(unsigned long window)
+{
+    if (!m_display)
+        return;
+    Display* d = dpy(m_display);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &ev);
+    XSync(d, False);
+}
+
+void XServer::click(const QPoint& at)
+{
+    if (!m_display)
+        return;
+    Display* d = dpy(m_display);
+    XTestFakeMotionEvent(d, -1, at.x(), at.y(), 0);
+    XTestFakeButtonEvent(d, 1, True, 0);
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+}
+
+QImage XServer::grab() const
+{
+    if (!m_display)
+        return QImage();
+    Display* d = dpy(m_display);
+    XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, unsigned(m_width), unsigned(m_height), AllPlanes, ZPixmap);
+    if (!img)
+        return QImage();
+    QImage out(m_width, m_height, QImage::Format_RGB32);
+    for (int y = 0; y < m_height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < m_width; ++x)
+            line[x] = QRgb(XGetPixel(img, x, y)) | 0xff000000u;
+    }
+    XDestroyImage(img);
+    return out;
+}
+
+} // namespace zt_fake

@@ -1,0 +1,64 @@
+// A private X server (Xvfb) for one test: the program under test gets a
+// screen, a keyboard focus and a pointer nobody else shares, so keys can be
+// typed into it and its windows read back while other tests run.
+// No window manager runs: windows are where the program puts them, and a
+// "window-manager close" is the WM_DELETE_WINDOW message sent here.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+namespace zt_fake {
+
+class XServer
+{
+public:
+    explicit XServer(int width = 1280, int height = 800);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    // ":N", for DISPLAY.
+    QString name() const { return m_name; }
+    QSize size() const { return QSize(m_width, m_height); }
+
+    struct Window {
+        unsigned long id = 0;
+        QRect geometry;
+        QString title;
+    };
+    // Mapped top-level windows, bottom to top.
+    QList<Window> windows() const;
+    // Polls until pred holds for the window list; false after ms.
+    bool waitFor(const std::function<bool(const QList<Window>&)>& pred, int ms) const;
+    // The topmost mapped window of that size, or id 0.
+    Window windowOfSize(const QSize& size) const;
+
+    // Keys through the XTest extension, to whatever has the keyboard focus:
+    // a key by its X name ("Return", "Escape", "Tab"), printable ASCII text.
+    void key(const char* keysymName);
+    // Waits until the keyboard focus is in that window.
+    bool waitForFocus(unsigned long window, int ms) const;
+    void type(const QString& text);
+    void close(unsigned long window);
+    // Clicks the left button at a root position.
+    void click(const QPoint& at);
+    QImage grab() const;
+
+private:
+    void tapKeycode(unsigned int keycode, bool shift);
+
+    QProcess m_xvfb;
+    QString m_name;
+    void* m_display = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace zt_fake

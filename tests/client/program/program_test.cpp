@@ -1,0 +1,578 @@
+// The real program, started from a copy of its application folder with its
+// own home, runtime folder and P2P port, driven through a private X server:
+// its ways out, the files it leaves, the single-instance guard and the P2P
+// server supervision.
+#include "app_folder.h"
+#include "client_run.h"
+#include "x_server.h"
+
+#include "ztcipher.h"
+#include "ztdbsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using zt_fake::AppFolder;
+using zt_fake::ClientRun;
+using zt_fake::XServer;
+
+namespace {
+
+const QSize kRegisterFrame(640, 550);
+const QSize kLoginFrame(720, 480);
+const QSize kConfirmFrame(330, 150);
+const QSize kCloseScreen(598, 366);
+constexpr int kWaitMs = 30000;
+const QString kPassword = QStringLiteral("first2024run");
+
+QString outputDir()
+{
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-program");
+    QDir().mkpath(d);
+    return d;
+}
+
+bool hasWindow(const XServer& x, const QSize& size)
+{
+    return x.windowOfSize(size).id != 0;
+}
+
+// The windows on the screen, for failure messages; the screen is saved too.
+std::string describe(const XServer& x, const QString& what)
+{
+    QString text = QStringLiteral("windows:");
+    for (const auto& w : x.windows())
+        text += QStringLiteral(" [%1x%2+%3+%4 \"%5\"]")
+                    .arg(w.geometry.width())
+                    .arg(w.geometry.height())
+                    .arg(w.geometry.x())
+                    .arg(w.geometry.y())
+                    .arg(w.title);
+    const QString file = outputDir() + QStringLiteral("/failed-%1.png").arg(what);
+    x.grab().save(file);
+    return (text + QStringLiteral(" (screen in ") + file + QLatin1Char(')')).toStdString();
+}
+
+::testing::AssertionResult waitWindow(const XServer& x, const QSize& size, int ms = kWaitMs)
+{
+    const bool found = x.waitFor(
+        [&](const QList<XServer::Window>& ws) {
+            for (const auto& w : ws)
+                if (w.geometry.size() == size)
+                    return true;
+            return false;
+        },
+        ms);
+    if (found)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "no " << size.width() << "x" << size.height() << " window; "
+        << describe(x, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+}
+
+XServer::Window mainWindow(const XServer& x)
+{
+    for (const auto& w : x.windows())
+        if (w.title == QLatin1String("zentor"))
+            return w;
+    return XServer::Window();
+}
+
+::testing::AssertionResult waitMainWindow(const XServer& x, int ms = kWaitMs)
+{
+    if (x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).id != 0; }, ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no main window; " << describe(x, QStringLiteral("main-window"));
+}
+
+// Fills in the registration frame; with autoLogin the box is ticked and
+// Finish pressed, otherwise Return in the confirmation field.
+void registerAdmin(XServer& x, const QString& password, bool autoLogin)
+{
+    const XServer::Window frame = x.windowOfSize(kRegisterFrame);
+    ASSERT_NE(frame.id, 0u);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.type(password);
+    x.key("Tab");
+    x.type(password);
+    if (autoLogin) {
+        x.key("Tab");
+        x.key("space");
+        x.key("Tab");
+        x.key("space");
+    } else {
+        x.key("Return");
+    }
+}
+
+void login(XServer& x, const QString& password)
+{
+    const XServer::Window frame = x.windowOfSize(kLoginFrame);
+    ASSERT_NE(frame.id, 0u);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.type(password);
+    x.key("Return");
+}
+
+// Sends the close message to a frame and waits for it to take the keyboard.
+void pressInFrame(XServer& x, const QSize& size, const char* key)
+{
+    ASSERT_TRUE(waitWindow(x, size));
+    const XServer::Window frame = x.windowOfSize(size);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.key(key);
+}
+
+int mode(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+bool isSocket(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.waitForFinished(20000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}
+
+bool waitNoStandIn(const AppFolder& f, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f.livingP2pPids().isEmpty() && t.elapsed() < ms)
+        QThread::msleep(50);
+    return f.livingP2pPids().isEmpty();
+}
+
+// The configured database key, quoted for an SQL text.
+QString sqlKey()
+{
+    ZTDbSettings::setFileName(QString());
+    return ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// The folder's "base" template keyed into target as the client keys it,
+// then the statements run on it.
+void keyedBase(const AppFolder& f, const QString& target, const QString& statements)
+{
+    int rc = -1;
+    runTool(QStringLiteral("sqlcipher"),
+            {f.appDir() + QStringLiteral("/base.db"),
+             QStringLiteral("ATTACH DATABASE '%1' AS enc KEY '%2'; SELECT sqlcipher_export('enc'); DETACH DATABASE enc;")
+                 .arg(target, sqlKey())},
+            &rc);
+    ASSERT_EQ(rc, 0);
+    const QString out = runTool(QStringLiteral("sqlcipher"),
+                                {target, QStringLiteral("PRAGMA key='%1'; %2").arg(sqlKey(), statements)}, &rc);
+    ASSERT_EQ(rc, 0) << out.toStdString();
+}
+
+// Each run checks that the player and network SDKs and the ONVIF SDK were
+// released at most once.
+void expectReleasedAtMostOnce(ClientRun& run)
+{
+    EXPECT_LE(run.count(QStringLiteral("zentor lib release!")), 1) << run.output().toStdString();
+    EXPECT_LE(run.count(QStringLiteral("onvif lib release!")), 1);
+}
+
+} // namespace
+
+// --- ways out -----------------------------------------------------------------
+
+struct ExitCase {
+    const char* name;
+    // Prepares the folder before the start.
+    std::function<void(AppFolder&)> prepare;
+    // Drives the program once it runs.
+    std::function<void(XServer&, ClientRun&)> drive;
+    int exitCode;            // as the process status reads it
+    int sdkReleases;         // "zentor lib release!" lines
+    bool p2pClosed;          // "ExitCurP2pPross" logged
+    const char* mustLog;     // a line the way out writes
+};
+
+TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
+{
+    const QString wrongKeyBase = QStringLiteral("wrong-key.db");
+    const std::vector<ExitCase> cases = {
+        {"cancelled registration", nullptr,
+         [](XServer& x, ClientRun&) { pressInFrame(x, kRegisterFrame, "Escape"); }, 0, 1, true, "ExitCurP2pPross"},
+        {"cancelled login", nullptr,
+         [](XServer& x, ClientRun&) {
+             ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+             registerAdmin(x, kPassword, false);
+             pressInFrame(x, kLoginFrame, "Escape");
+         },
+         0, 1, true, "db close finished!"},
+        {"missing template", [](AppFolder& f) { QFile::remove(f.appDir() + QStringLiteral("/Alarm.db")); }, nullptr, 255,
+         1, false, "Alarm db: "},
+        {"unreadable base",
+         [](AppFolder& f) {
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             QFile db(f.appDir() + QStringLiteral("/sqldatabase/base.db"));
+             ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+             db.write(QByteArray(8192, 'x'));
+         },
+         nullptr, 255, 1, true, "The program cannot start and will close."},
+        {"base under another key",
+         [&](AppFolder& f) {
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             int rc = -1;
+             runTool(QStringLiteral("sqlcipher"),
+                     {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                      QStringLiteral("PRAGMA key='not the configured key'; CREATE TABLE t(a);")},
+                     &rc);
+             ASSERT_EQ(rc, 0);
+         },
+         nullptr, 255, 1, true, "The program cannot start and will close."},
+        {"administrator cannot be stored",
+         [](AppFolder& f) {
+             // The working base, keyed as the client keys it, refusing new accounts.
+             QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+             keyedBase(f, f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                       QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON TUser "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+         },
+         [](XServer& x, ClientRun&) {
+             ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+             registerAdmin(x, kPassword, false);
+         },
+         255, 1, true, "the administrator could not be stored"},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder f(QStringLiteral("exit"));
+        ASSERT_TRUE(f.ok());
+        if (c.prepare)
+            c.prepare(f);
+        XServer x;
+        ASSERT_TRUE(x.ok());
+        ClientRun run(f, &x);
+        ASSERT_TRUE(run.start());
+        if (c.drive)
+            c.drive(x, run);
+        ASSERT_TRUE(run.waitFinished(kWaitMs)) << run.output().toStdString();
+        EXPECT_FALSE(run.crashed()) << run.output().toStdString();
+        EXPECT_EQ(run.exitCode(), c.exitCode) << run.output().toStdString();
+        EXPECT_TRUE(run.output().contains(QLatin1String(c.mustLog))) << run.output().toStdString();
+        EXPECT_EQ(run.count(QStringLiteral("zentor lib release!")), c.sdkReleases) << run.output().toStdString();
+        EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), c.sdkReleases);
+        EXPECT_EQ(run.output().contains(QStringLiteral("ExitCurP2pPross")), c.p2pClosed);
+        EXPECT_TRUE(waitNoStandIn(f)) << "a P2P stand-in outlived the program";
+    }
+}
+
+TEST(ProgramExits, SecondInstanceEndsAtOnceWithoutStartingAnything)
+{
+    AppFolder f(QStringLiteral("second"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun first(f, &x);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+
+    ClientRun second(f, &x);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run"))) << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(QStringLiteral("StartPross")));
+    EXPECT_FALSE(second.output().contains(QStringLiteral("base db:")));
+    expectReleasedAtMostOnce(second);
+    EXPECT_EQ(second.count(QStringLiteral("zentor lib release!")), 0);
+    EXPECT_EQ(f.p2pStarts().size(), 1) << "only the first instance starts the P2P server";
+    // The first instance's registration frame stays as it was.
+    EXPECT_TRUE(hasWindow(x, kRegisterFrame));
+
+    pressInFrame(x, kRegisterFrame, "Escape");
+    ASSERT_TRUE(first.waitFinished(kWaitMs));
+    EXPECT_EQ(first.exitCode(), 0) << first.output().toStdString();
+}
+
+// --- first run ----------------------------------------------------------------
+
+TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseScreen)
+{
+    AppFolder f(QStringLiteral("first run"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+
+    // What a newcomer sees: the registration frame with its blue title bar.
+    QThread::msleep(300);
+    const QImage shot = x.grab();
+    shot.save(outputDir() + QStringLiteral("/first-run-registration.png"));
+    const QRect frame = x.windowOfSize(kRegisterFrame).geometry;
+    const QRgb title = shot.pixel(frame.x() + 40, frame.y() + 15);
+    EXPECT_EQ(qRed(title), 15);
+    EXPECT_EQ(qGreen(title), 76);
+    EXPECT_EQ(qBlue(title), 178);
+    const QRgb body = shot.pixel(frame.x() + 20, frame.y() + 500);
+    EXPECT_GT(qGray(body), 200) << "the content is drawn with its light background";
+    EXPECT_EQ(shot.pixel(5, 5), shot.pixel(x.size().width() - 5, x.size().height() - 5))
+        << "nothing but the frame is on the screen";
+
+    registerAdmin(x, kPassword, false);
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+    EXPECT_FALSE(hasWindow(x, kRegisterFrame));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/first-run-login.png"));
+    login(x, kPassword);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains(QStringLiteral("login done")));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/first-run-main-window.png"));
+
+    // Files the first start leaves.
+    const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
+    for (const char* db : {"base.db", "Alarm.db", "Local.db"})
+        EXPECT_EQ(mode(f.appDir() + QStringLiteral("/sqldatabase/") + db), 0600) << db;
+    EXPECT_EQ(mode(f.appDir() + QStringLiteral("/zentor.ini")), 0600);
+    EXPECT_EQ(mode(f.appDir() + QStringLiteral("/zentorEx.ini")), 0600);
+    const QString keyed =
+        runTool(QStringLiteral("sqlcipher"), {base, QStringLiteral("PRAGMA key='%1'; SELECT Name, Type FROM TUser;").arg(sqlKey())});
+    EXPECT_TRUE(keyed.contains(QStringLiteral("admin|0"))) << keyed.toStdString();
+    int plainRc = 0;
+    const QString plain = runTool(QStringLiteral("sqlite3"), {base, QStringLiteral("SELECT Name FROM TUser;")}, &plainRc);
+    EXPECT_NE(plainRc, 0) << plain.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("admin")));
+    for (const char* sub : {"picture/Manual Capture", "picture/Alarm Capture", "picture/Download Capture",
+                            "video/Manual Record", "video/Alarm Record", "video/Download Record", "report", "config",
+                            "log", "alarmConfig", "facePicChche", "device/picture/Manual Capture",
+                            "device/video/Download Record"})
+        EXPECT_TRUE(QFileInfo(f.dataDir() + QLatin1Char('/') + sub).isDir()) << sub;
+    EXPECT_FALSE(run.output().contains(kPassword)) << "the password is never logged";
+
+    // Closing asks; cancelling changes nothing.
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Escape");
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kConfirmFrame); }, kWaitMs));
+    QThread::msleep(300);
+    EXPECT_TRUE(run.running());
+    EXPECT_FALSE(hasWindow(x, kCloseScreen));
+    EXPECT_EQ(run.count(QStringLiteral("db thread end")), 0) << "no database worker stopped";
+
+    // Confirmed: the close screen shows, the program ends with 0.
+    x.close(mainWindow(x).id);
+    ASSERT_TRUE(waitWindow(x, kConfirmFrame));
+    QThread::msleep(200);
+    {
+        const QImage question = x.grab();
+        question.save(outputDir() + QStringLiteral("/first-run-close-question.png"));
+        const QRect q = x.windowOfSize(kConfirmFrame).geometry;
+        EXPECT_EQ(question.pixel(q.x() + 60, q.y() + 8), qRgb(15, 76, 178)) << "the question's title bar";
+    }
+    pressInFrame(x, kConfirmFrame, "Return");
+    // How long it stays is the in-process shutdown test's business.
+    ASSERT_TRUE(waitWindow(x, kCloseScreen)) << run.output().toStdString();
+    {
+        const QImage closing = x.grab();
+        closing.save(outputDir() + QStringLiteral("/first-run-close-screen.png"));
+        const QRect c = x.windowOfSize(kCloseScreen).geometry;
+        // The splash picture is drawn: its dark blue sky, not the black root.
+        const QRgb sky = closing.pixel(c.x() + 20, c.y() + 20);
+        EXPECT_GT(qBlue(sky), qRed(sky));
+        EXPECT_GT(qBlue(sky) + qGreen(sky), 60);
+    }
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+    EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
+    EXPECT_FALSE(run.crashed());
+    EXPECT_TRUE(run.output().contains(QStringLiteral("log: user log-off")));
+    EXPECT_EQ(run.count(QStringLiteral("zentor lib release!")), 1);
+    EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), 1);
+    EXPECT_GE(run.count(QStringLiteral("db thread end")), 3) << "base, Alarm and Local were released";
+    EXPECT_TRUE(waitNoStandIn(f));
+}
+
+TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)
+{
+    AppFolder f(QStringLiteral("backup"));
+    ASSERT_TRUE(f.ok());
+    const QString backup = f.dataDir() + QStringLiteral("/backup");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    // The earlier installation's "base": the template, keyed, with its administrator.
+    keyedBase(f, backup + QStringLiteral("/base.db"),
+              QStringLiteral("INSERT INTO TUser(Name, Password, Type) VALUES('admin', '%1', 0);")
+                  .arg(ZTCipher::MEncrypt(kPassword)));
+    {
+        QSettings ini(backup + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("gen/autolive"), true);
+        ini.setValue(QStringLiteral("function-customize/complete_version"), false);
+    }
+
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    // The merged administrator exists: no registration, the login frame.
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+    EXPECT_FALSE(hasWindow(x, kRegisterFrame));
+    login(x, kPassword);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+
+    QSettings current(f.appDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
+    EXPECT_TRUE(current.value(QStringLiteral("gen/autolive")).toBool()) << "a key the current file lacked";
+    EXPECT_TRUE(current.value(QStringLiteral("function-customize/complete_version")).toBool())
+        << "the current value wins";
+    EXPECT_FALSE(QFileInfo::exists(backup + QStringLiteral("/zentor.ini"))) << "the merged settings file is removed";
+    EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/base.db"))) << "the backup database stays";
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+    EXPECT_EQ(run.exitCode(), 0);
+}
+
+// --- single instance --------------------------------------------------------------
+
+TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoGuardBehind)
+{
+    AppFolder f(QStringLiteral("single"));
+    ASSERT_TRUE(f.ok());
+    XServer x(1920, 1080);
+    auto first = std::make_unique<ClientRun>(f, &x);
+    ASSERT_TRUE(first->start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << first->output().toStdString();
+
+    const QString socket = f.runtimeDir() + QStringLiteral("/zentor");
+    EXPECT_TRUE(isSocket(socket));
+    EXPECT_EQ(mode(socket) & 077, 0) << "the guard's socket is for the user only";
+
+    const QRect before = mainWindow(x).geometry;
+    ClientRun second(f, &x);
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run")));
+    const QPoint centre((x.size().width() - before.width()) / 2, (x.size().height() - before.height()) / 2);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).geometry.topLeft() == centre; },
+                          10000))
+        << "main window at " << mainWindow(x).geometry.x() << "," << mainWindow(x).geometry.y();
+
+    // Killed: the socket file stays behind; the next start is the first one.
+    ::kill(pid_t(first->pid()), SIGKILL);
+    ASSERT_TRUE(first->waitFinished(10000));
+    first.reset();
+    EXPECT_TRUE(isSocket(socket));
+    ClientRun third(f, &x);
+    ASSERT_TRUE(third.start());
+    // Registered before, so the login frame this time.
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << third.output().toStdString();
+    login(x, kPassword);
+    ASSERT_TRUE(waitMainWindow(x)) << third.output().toStdString();
+    EXPECT_FALSE(third.output().contains(QStringLiteral("vms is run")));
+    ClientRun fourth(f, &x);
+    ASSERT_TRUE(fourth.start());
+    ASSERT_TRUE(fourth.waitFinished(10000));
+    EXPECT_TRUE(fourth.output().contains(QStringLiteral("vms is run"))) << "the start after that is a second one";
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    ASSERT_TRUE(third.waitFinished(kWaitMs));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(waitNoStandIn(f));
+}
+
+TEST(ProgramSingleInstance, WithoutARuntimeFolderTheSocketGoesToAUserOnlyTemporaryFolder)
+{
+    AppFolder f(QStringLiteral("no runtime"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    run.unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+    const QString folder = f.tempDir() + QStringLiteral("/zentor-%1").arg(::getuid());
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_TRUE(isSocket(folder + QStringLiteral("/zentor")));
+    EXPECT_EQ(mode(folder + QStringLiteral("/zentor")) & 077, 0);
+    ClientRun second(f, &x);
+    second.unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.waitFinished(10000));
+    EXPECT_TRUE(second.output().contains(QStringLiteral("vms is run")));
+    pressInFrame(x, kRegisterFrame, "Escape");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+}
+
+// --- P2P server supervision ----------------------------------------------------------
+
+TEST(ProgramP2P, TheServerIsStartedByPathRestartedWhenKilledAndStoppedAtTheEnd)
+{
+    AppFolder f(QStringLiteral("p2p blanks"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("ResetP2pServer success"), kWaitMs));
+    ASSERT_EQ(f.p2pStarts().size(), 1);
+    // "<pid> <argument count> <working folder>": no arguments, the path with blanks intact.
+    EXPECT_EQ(f.p2pStarts().first().section(QLatin1Char(' '), 1), QStringLiteral("0 ") + f.appDir());
+
+    ::kill(pid_t(f.p2pPids().first()), SIGKILL);
+    QElapsedTimer t;
+    t.start();
+    while (f.p2pStarts().size() < 2 && t.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_EQ(f.p2pStarts().size(), 2) << run.output().toStdString();
+    EXPECT_NE(f.p2pPids().at(1), f.p2pPids().at(0));
+    ASSERT_TRUE(run.waitForOutput(QStringLiteral("ExitP2pProcess 29 exitcode: 9 QProcess::ExitStatus: CrashExit"), 5000))
+        << run.output().toStdString();
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return run.count(QStringLiteral("ResetP2pServer success")) == 2; }, 5000));
+
+    pressInFrame(x, kRegisterFrame, "Escape");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(f.livingP2pPids().isEmpty()) << "ExitCurP2pPross leaves none behind";
+}
+
+TEST(ProgramP2P, AServerThatEndsAtOnceKeepsBeingRestartedUntilTheEnd)
+{
+    AppFolder f(QStringLiteral("p2p crash"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("ZT_P2P_EXIT_AT_ONCE"), QStringLiteral("1"));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+    QElapsedTimer t;
+    t.start();
+    while (f.p2pStarts().size() < 5 && t.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_GE(f.p2pStarts().size(), 5) << "restarted without pause";
+    pressInFrame(x, kRegisterFrame, "Escape");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+    EXPECT_EQ(run.exitCode(), 0);
+    const int afterEnd = f.p2pStarts().size();
+    QThread::msleep(300);
+    EXPECT_EQ(f.p2pStarts().size(), afterEnd) << "nothing is started after the end";
+    EXPECT_TRUE(f.livingP2pPids().isEmpty());
+}
