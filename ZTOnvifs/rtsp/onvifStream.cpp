@@ -176,6 +176,7 @@ void onvifStream::open_session(bool haveValues, int width, int height, int fps)
         m_frameRate = fps;
     }
     m_rtspClient = streamClient::createNew(loop->context(), m_rtspUrl, 0, "test", 0);
+    m_clientSeen = m_rtspClient.get();
     reset_frames();
     notify(ZTNetMsgPreviewOpenStream);
     m_rtspClient->m_owner = this;
@@ -375,8 +376,10 @@ void onvifStream::close_stream(streamClient* client)
         }
     }
     if (client->m_owner == this) {
-        if (m_rtspClient.get() == client)
+        if (m_rtspClient.get() == client) {
             m_rtspClient.reset();
+            m_clientSeen = nullptr;
+        }
         if (client->m_cmd != 1)
             notify(ZTNetMsgPreviewStreamClosed);
         PLOG("dev(%s:%d)Closing the stream.:%p m_cmd=%d\n", m_address.c_str(), m_connParam.port,
@@ -393,7 +396,7 @@ void onvifStream::stop()
 {
     m_stop = true;
     PLOG("stop_onvifStream m_funID=%d m_streamReconnect=%d m_rtspClient=%p \n", static_cast<int>(m_funID.load()),
-         m_streamReconnect.load() ? 1 : 0, static_cast<void*>(m_rtspClient.get()));
+         m_streamReconnect.load() ? 1 : 0, static_cast<void*>(m_clientSeen.load()));
     // Also a stream waiting for its device drops its registration now, and
     // with it the loop's owner of the stream.
     std::shared_ptr<StreamEvent> loop = s_eventStream;
@@ -418,6 +421,7 @@ void onvifStream::stop_process()
     PLOG("dev(%s:%d)tear down the sink m_rtspClient:%p \n", m_address.c_str(), m_connParam.port,
          static_cast<void*>(client.get()));
     m_rtspClient.reset();
+    m_clientSeen = nullptr;
 }
 
 // ---------------------------------------------------------------- statuses

@@ -103,7 +103,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_reconnMutex;
     std::function<void(int)> m_mainReconn;
-    std::shared_ptr<streamClient> m_rtspClient;
+    std::shared_ptr<streamClient> m_rtspClient; // the RTSP loop thread only
+    std::atomic<streamClient*> m_clientSeen{nullptr}; // the same, for the I/O thread's log line
     FrameSink m_testSink;
     std::function<void(int)> m_testStatus;
 };

@@ -1,5 +1,6 @@
 #include "rtsp/streamClient.h"
 
+#include "comm/onvif_util.h"
 #include "http/http_auth.h"
 
 #include <boost/asio/connect.hpp>
@@ -222,6 +223,9 @@ std::string Authenticator::header(const std::string& method, const std::string& 
 
 ClientState::~ClientState()
 {
+    if (session)
+        zt_onvif::log_write("ZTOnvifLog", "PreviewStatus", "delete ~ClientState session=%p \n",
+                            static_cast<void*>(session.get()));
     delete_sinks(session.get());
 }
 
@@ -294,7 +298,7 @@ streamClient::~streamClient()
         std::lock_guard<std::mutex> lock(g_clientsMutex);
         g_clients.erase(this);
     }
-    std::printf("delete streamClient %p\n", static_cast<void*>(this));
+    zt_onvif::log_write("ZTOnvifLog", "PreviewStatus", "delete streamClient %p\n", static_cast<void*>(this));
 }
 
 void streamClient::close(std::shared_ptr<streamClient>& client)
@@ -397,6 +401,9 @@ uint64_t streamClient::scheduleDelayedTask(int64_t microseconds, std::function<v
 
 void streamClient::unscheduleDelayedTask(uint64_t& token)
 {
+    if (token)
+        zt_onvif::log_write("ZTOnvifLog", "PreviewStatus", "delete streamTimerTask =%p \n",
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(token)));
     if (token && m_net) {
         auto it = m_net->timers.find(token);
         if (it != m_net->timers.end()) {
