@@ -208,7 +208,7 @@ TEST(SpsReader, WrittenParameterSets)
     for (int i = 0; i < 5; ++i)
         hrdTooMany.u(0, 1);
     hrdTooMany.u(1, 1); // NAL HRD
-    hrdTooMany.ue(40);  // 41 specifications: more than room for
+    hrdTooMany.ue(40);  // 41 coded picture buffers: more than there is room for
     hrdTooMany.u(0, 8);
 
     Bits cycle = baseline(40, 30, 1);
@@ -267,7 +267,7 @@ TEST(SpsReader, WrittenParameterSets)
         {"1920x1088 coded", fhd.unit({0x67}), 0, 0, 1920, 1080},
         {"high profile with scaling lists", high.unit({0x67}), 0, 0, 704, 576},
         {"VUI with timing and HRD", vui.unit({0x67}), 0, 0, 640, 480},
-        {"HRD with 41 specifications", hrdTooMany.unit({0x67}), 0, -1, 0, 0},
+        {"HRD with 41 coded picture buffers", hrdTooMany.unit({0x67}), 0, -1, 0, 0},
         {"pic order cycle of 300", cycle.unit({0x67}), 0, -1, 0, 0},
         {"escaped payload", escaped.unit({0x67}), 0, 0, 0x800000 * 16, 480},
         {"last unit of the buffer", fhd.unit({0x67}, true), 0, -1, 0, 0},
