@@ -14,7 +14,7 @@
 #include "PlayInstance/DecodePlay.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
-#include "RecordFile/BaseRecordFile.h"
+#include "RecordFile/RecordFileFactory.h"
 
 int g_AppType = 0;
 
@@ -128,7 +128,15 @@ int ZTPlayDestroyPlayInstance(ZTPLAY_HANDLE h)
     return 0;
 }
 
-void* ZTPlayCreateRecordFile(const char* path) { return nullptr; }
+void* ZTPlayCreateRecordFile(const char* path)
+{
+    CBaseRecordFile* f = zt_new_record_file(path);
+    if (f && f->Open(path, false, nullptr, true, nullptr) != 0) {
+        delete f;
+        f = nullptr;
+    }
+    return f;
+}
 
 int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length)
 {
@@ -141,11 +149,12 @@ int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length)
 
 int ZTPlayDestroyRecordFile(void* file)
 {
+    int rc = 0;
     if (CBaseRecordFile* f = static_cast<CBaseRecordFile*>(file)) {
-        f->Close();
+        rc = f->Close();
         delete f;
     }
-    return 0;
+    return rc;
 }
 
 int ZTPlaySetNetPlayBufNum(ZTPLAY_HANDLE h, int n) { ZT_CALL(h, -1, SetNetPlayBufNum(n)); }

@@ -105,9 +105,9 @@ CNetStreamPlay::~CNetStreamPlay()
 
 __ZT_PICTURE_S__* CNetStreamPlay::MakeBlackPicture()
 {
-    const int w = 32, h = 32;
-    size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
-    auto* p = static_cast<__ZT_PICTURE_S__*>(std::calloc(1, size));
+    const uint32_t w = 32, h = 32;
+    const size_t cw = zt_chroma_extent(w), ch = zt_chroma_extent(h);
+    auto* p = static_cast<__ZT_PICTURE_S__*>(std::calloc(1, zt_picture_bytes(w, h)));
     if (!p)
         return nullptr;
     std::memcpy(p->Head.Magic, ZT_FRAME_MAGIC, 4);
@@ -118,14 +118,14 @@ __ZT_PICTURE_S__* CNetStreamPlay::MakeBlackPicture()
     p->Head.VideoHead.FrameRate = 25;
     uint8_t* y = reinterpret_cast<uint8_t*>(p) + ZT_PICTURE_HEAD_LEN;
     std::memset(y, 0, (size_t)w * h);
-    std::memset(y + w * h, 128, (size_t)w * h / 2);
+    std::memset(y + (size_t)w * h, 128, 2 * cw * ch);
     p->Dec.pY = y;
-    p->Dec.pU = y + w * h;
-    p->Dec.pV = y + w * h + w * h / 4;
+    p->Dec.pU = y + (size_t)w * h;
+    p->Dec.pV = p->Dec.pU + cw * ch;
     p->Dec.Width = w;
     p->Dec.Height = h;
     p->Dec.PitchY = w;
-    p->Dec.PitchUV = w / 2;
+    p->Dec.PitchUV = (uint32_t)cw;
     return p;
 }
 
@@ -739,41 +739,45 @@ void CNetStreamPlay::Decode()
             m_bFirstDecoded = true;
         }
         if (dec.hDecFrame) {
-            pic = static_cast<__ZT_PICTURE_S__*>(std::malloc(ZT_PICTURE_ALLOC_EXTRA));
+            pic = static_cast<__ZT_PICTURE_S__*>(zt_picture_alloc(ZT_PICTURE_ALLOC_EXTRA));
             if (pic) {
                 pic->Head = head;
                 pic->Dec = dec;
                 dec.hDecFrame = nullptr; // the picture owns it now
             }
         } else {
-            uint32_t w = dec.Width, h = dec.Height;
-            size_t size = (size_t)w * h * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA;
-            pic = static_cast<__ZT_PICTURE_S__*>(zt_picture_alloc(size));
+            // Odd sizes keep their last chroma column and row: blocks and
+            // pitches come from (w + 1) / 2 and (h + 1) / 2, as the decoder
+            // and the view count them.
+            const uint32_t w = dec.Width, h = dec.Height;
+            const size_t cw = zt_chroma_extent(w), ch = zt_chroma_extent(h);
+            pic = static_cast<__ZT_PICTURE_S__*>(zt_picture_alloc(zt_picture_bytes(w, h)));
             if (pic) {
                 pic->Head = head;
                 pic->Dec = dec;
                 uint8_t* y = reinterpret_cast<uint8_t*>(pic) + ZT_PICTURE_HEAD_LEN;
                 uint8_t* u = y + (size_t)w * h;
-                uint8_t* v = u + (size_t)w * h / 4;
+                uint8_t* v = u + cw * ch;
+                const int iw = (int)w, ih = (int)h, icw = (int)cw;
                 int ok;
                 if (dec.pV)
-                    ok = libyuv::I420Copy(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, dec.pV, dec.PitchUV, y, w, u,
-                                          w / 2, v, w / 2, w, h);
+                    ok = libyuv::I420Copy(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, dec.pV, dec.PitchUV, y, iw, u, icw,
+                                          v, icw, iw, ih);
                 else
-                    ok = libyuv::NV12ToI420(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, y, w, u, w / 2, v, w / 2, w, h);
+                    ok = libyuv::NV12ToI420(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, y, iw, u, icw, v, icw, iw, ih);
                 (void)ok;
                 pic->Dec.pY = y;
                 pic->Dec.pU = u;
                 pic->Dec.pV = v;
                 pic->Dec.PitchY = w;
-                pic->Dec.PitchUV = w / 2;
+                pic->Dec.PitchUV = (uint32_t)cw;
                 pic->Dec.hDecFrame = nullptr;
             }
         }
         if (!pic) {
             s_lack_resource.fetch_add(1);
             ZTPLAY_LOG(m_nChannel, this, "[resources shortage] after decode copy new fail, size:%d\n",
-                       (int)(dec.Width * dec.Height * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA));
+                       (int)zt_picture_bytes(dec.Width, dec.Height));
         }
     }
     zt_free_decoder_frame(dec.hDecFrame); // not taken over by a picture

@@ -187,17 +187,14 @@ int CBaseRender::UploadPictureFromMemory(const char* png, int length)
     if (handle < 0)
         return -1;
     OverlayPicture& slot = m_pictures[handle];
-    unsigned char* picture = zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__)));
-    if (!picture)
-        return -1; // not a usable PNG: no handle that could never be drawn
     slot.png = new (std::nothrow) char[length];
-    if (!slot.png) {
-        delete[] picture;
+    if (!slot.png)
         return -1;
-    }
     std::memcpy(slot.png, png, length);
     slot.length = length;
-    slot.picture = picture;
+    // Bytes that do not decode still take the slot: the handle is the
+    // client's to delete, and drawing it fails.
+    slot.picture = zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__)));
     return handle;
 }
 

@@ -289,6 +289,9 @@ ZTPLAY_API int ZTPlayDestroyPlayInstance(ZTPLAY_HANDLE h);
 ZTPLAY_API void* ZTPlayCreateRecordFile(const char* path);
 /* length is head plus payload. 0 written, -1 failure. */
 ZTPLAY_API int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length);
+/* Finishes (index, tables) and frees the file; NULL does nothing. 0, or -1
+ * when the file could not be finished (a full disk): it is then not a
+ * complete recording. */
 ZTPLAY_API int ZTPlayDestroyRecordFile(void* file);
 
 /* ---- Instances -------------------------------------------------------- */

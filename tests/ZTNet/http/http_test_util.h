@@ -117,7 +117,8 @@ inline void send_all(int fd, const std::string& s)
 }
 
 // One-thread server: every request goes to handler(head, body, connection
-// number) which returns the raw reply; an empty reply means "say nothing".
+// number) which returns the raw reply; an empty reply means "say nothing",
+// "hang" holds the connection silent, "close" closes it without a reply.
 class script_server {
 public:
     using handler = std::function<std::string(const std::string& head, const std::string& body, int conn)>;
@@ -169,6 +170,8 @@ private:
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     break;
                 }
+                if (reply == "close")
+                    break;
                 send_all(c, reply);
                 if (reply.find("Connection: close") != std::string::npos)
                     break;

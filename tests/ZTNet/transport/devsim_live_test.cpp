@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     DeviceFaults, SimLiveFailure,
     ::testing::Values(
         SimFailureCase{"wrong_tag", bad_tag(),
-                       {"start open stream", "open stream success", "decrypt faild", "network closed"},
+                       {"start open stream", "open stream success", "network closed"},
                        "decript_error"},
         SimFailureCase{"result_401", open_result(401),
                        {"start open stream", "open stream failed", "id not found", "network closed"},

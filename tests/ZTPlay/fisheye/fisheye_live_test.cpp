@@ -3,6 +3,7 @@
 // after ZTPlayFishSetMode (compared with the reference on ffmpeg's decode),
 // turns it on a drag through ZTPlayFishControl, shows the plain picture again
 // in mode 41, and leaves no inertia thread behind when destroyed.
+#include "zt_test_env.h"
 #include "fisheye_fixture.h"
 
 #include <dirent.h>
@@ -86,7 +87,7 @@ TEST(FisheyeLive, SetModeShowsThePanoramaDragTurnsItAndModeNoneReturns)
     Messages msgs;
     ZTPlaySetCallbackMessageEx(h, &Messages::on, &msgs);
     ZTPlayWndExParam options{};
-    ASSERT_EQ(ZTPlaySetPlayWndEx(h, reinterpret_cast<void*>(0x400001UL), &options), 0); // no window: offscreen
+    ASSERT_EQ(ZTPlaySetPlayWndEx(h, zt_test::no_such_window(), &options), 0); // no window: offscreen
     auto* play = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(h));
     auto* render = dynamic_cast<CAppleRender*>(play->RenderWrapperForTest()->GetRender());
     ASSERT_NE(render, nullptr);

@@ -4,6 +4,7 @@
 // fisheye view, which shows the 360 degree panorama (against the reference
 // on ffmpeg's decode) and turns it on a drag; mode 41 gives the plain view
 // and picture again; destroying the instance leaves no inertia thread.
+#include "zt_test_env.h"
 #include "fisheye_fixture.h"
 
 #include <dirent.h>
@@ -68,6 +69,23 @@ bool wait_until(const std::function<bool()>& done)
     return true;
 }
 
+// Reads until two read-backs 150 ms apart agree: on a loaded machine the
+// last pictures of a feed may still be on their way to the view.
+bool settled(const std::function<bool()>& read, std::vector<uint8_t>& frame)
+{
+    if (!wait_until(read))
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        std::vector<uint8_t> before = frame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (read() && frame == before)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+    }
+}
+
 // BT.601 studio range, as libyuv converts for the plain view.
 Rgb bt601(int y, int u, int v)
 {
@@ -108,7 +126,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
     Messages msgs;
     ZTPlaySetCallbackMessageEx(h, &Messages::on, &msgs);
     ZTPlayWndExParam options{};
-    ASSERT_EQ(ZTPlaySetPlayWndEx(h, reinterpret_cast<void*>(0x400001UL), &options), 0); // no such window: offscreen
+    ASSERT_EQ(ZTPlaySetPlayWndEx(h, zt_test::no_such_window(), &options), 0); // no such window: offscreen
     VideoRenderWrapper* wrapper = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(h))->RenderWrapperForTest();
     auto safari = [&] { return dynamic_cast<CSafariRender*>(wrapper->GetRender()); };
     ASSERT_NE(safari(), nullptr);
@@ -134,7 +152,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
         AppleRenderImplView* v = safari()->GetPlainView();
         std::vector<uint8_t> rgba;
         int w = 0, hh = 0;
-        EXPECT_TRUE(wait_until([&] { return v->ReadLastFrame(rgba, w, hh) && w == size; }));
+        EXPECT_TRUE(settled([&] { return v->ReadLastFrame(rgba, w, hh) && w == size; }, rgba));
         return rgba;
     };
     feed();
@@ -162,7 +180,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
         feed();
         std::vector<uint8_t> rgba;
         int w = 0, hh = 0;
-        EXPECT_TRUE(fish->ReadLastFrame(rgba, w, hh));
+        EXPECT_TRUE(settled([&] { return fish->ReadLastFrame(rgba, w, hh); }, rgba));
         return rgba;
     };
     const std::vector<uint8_t> pano = fish_frame();
