@@ -12,7 +12,7 @@ RTCP packet it receives. The script (a JSON object):
     refuse_setup  index of the subsession answered 461
     media      ["h264"] plus any of "pcmu", "aac", "g726"
     frames     video frames sent before `after` (0: the whole clip)
-    after      "loop" | "stall" | "bye" | "close"
+    after      "loop" | "stall" | "bye" (then frames go on) | "close"
     body_size  pad the SDP to this many bytes (a peer announcing too much)
     no_framerate  an SDP without a frame rate
 """
@@ -208,10 +208,10 @@ class Conn:
                     time.sleep(0.05)
                     continue
                 if after == "bye":
+                    # The media keep coming: only the BYE can end the stream.
                     for track in self.channels:
                         self.rtcp(track, struct.pack("!BBHI", 0x81, 203, 1, self.ssrc[track]))
-                    after = "stall"
-                    continue
+                    after = "loop"
                 if after == "close":
                     try:
                         self.sock.shutdown(socket.SHUT_RDWR)
