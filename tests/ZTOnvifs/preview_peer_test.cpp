@@ -7,6 +7,7 @@
 #include "preview_fixture.h"
 #include "params/CZTParamBase.h"
 #include "rtsp/onvifStream.h"
+#include "zt_media_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -536,4 +537,53 @@ TEST_F(Peer, EncoderQueryByStreamType)
     }
     ZTOnvifConnectionStop(&dev);
     set_param_factory(nullptr);
+}
+
+TEST_F(Peer, AacAndG726AudioFrames)
+{
+    struct Case {
+        const char* media;
+        uint8_t codec;
+    } cases[] = {{"aac", ZT_ACODEC_AAC}, {"g726", ZT_ACODEC_G726_32_ONVIF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.media);
+        OnvifSim sim(config(std::string(R"({"media": ["h264", ")") + c.media + R"("], "frames": 40, "after": "stall"})"));
+        ConnRecorder conn;
+        void* dev = login(sim, conn);
+        ASSERT_NE(dev, nullptr);
+        PreviewRecorder rec;
+        ZTNetPreviewParam pp = rec.param(0);
+        int32_t index = ZTOnvifStartPreview(dev, &pp);
+        EXPECT_TRUE(rec.wait([&] { return rec.video_count() >= 40; }, 10000));
+        ZTOnvifStopPreview(dev, index);
+        ZTOnvifConnectionStop(&dev);
+        std::lock_guard<std::mutex> l(rec.m);
+        std::string adts;
+        size_t audio = 0;
+        for (const Frame& f : rec.frames) {
+            if (f.head.FrameType != 'A')
+                continue;
+            ++audio;
+            EXPECT_EQ(f.head.Codec, c.codec);
+            EXPECT_EQ(f.head.AudioHead.SampleRate, 8000u);
+            EXPECT_EQ(f.head.AudioHead.PackLen, f.payload.size());
+            if (c.codec == ZT_ACODEC_G726_32_ONVIF) {
+                EXPECT_EQ(f.payload.size(), 80u) << "one 20 ms packet of 32 kbit/s";
+                continue;
+            }
+            // Each access unit whole: behind an ADTS head (LC, 16 kHz, mono) ffmpeg decodes them.
+            size_t n = f.payload.size() + 7;
+            const unsigned char h[7] = {0xFF, 0xF1, 0x60, 0x40, static_cast<unsigned char>((n >> 3) & 0xFF),
+                                        static_cast<unsigned char>(((n & 7) << 5) | 0x1F), 0xFC};
+            adts.append(reinterpret_cast<const char*>(h), 7);
+            adts.append(reinterpret_cast<const char*>(f.payload.data()), f.payload.size());
+        }
+        EXPECT_GT(audio, 15u);
+        if (!adts.empty()) {
+            std::string path = sim.dir() + "/audio.aac";
+            std::ofstream(path, std::ios::binary) << adts;
+            std::string err = zt_test::command_output("ffmpeg -v error -f aac -i " + path + " -f null - 2>&1");
+            EXPECT_TRUE(err.empty()) << err;
+        }
+    }
 }
