@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 using namespace zt_onvif;
 
@@ -21,9 +22,11 @@ namespace {
 
 std::string random_urn()
 {
+    // Seeded per process: an unseeded generator gave every run the same ids.
+    static thread_local std::mt19937 gen{std::random_device{}()};
     unsigned char b[16];
     for (auto& c : b)
-        c = static_cast<unsigned char>(random());
+        c = static_cast<unsigned char>(gen());
     b[6] = (b[6] & 0x0F) | 0x40;
     b[8] = (b[8] & 0x3F) | 0x80;
     char out[64];
