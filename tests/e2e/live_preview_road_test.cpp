@@ -18,6 +18,7 @@
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
+#include "net_road.h"
 #include "x_window.h"
 
 using namespace std::chrono_literals;
@@ -107,28 +108,14 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
     ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
 
-    ZTNetConnectionParam cp;
-    std::memset(&cp, 0, sizeof cp);
-    cp.address = "127.0.0.1";
-    cp.port = dev.port();
-    cp.user = "admin";
-    cp.password = "123456";
-    cp.auto_reconnect = 1;
-    cp.user_data = &road;
-    cp.status_callback = &Road::on_conn;
+    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), &Road::on_conn, &road);
     void* conn = ZTNetConnectionStartV1(&cp);
     ASSERT_NE(conn, nullptr);
     {
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 20s, [&] { return road.logged_in; }));
     }
-    ZTNetPreviewParam pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.channel = 0;
-    pp.auto_reconnect = 1;
-    pp.data_callback = &Road::on_data;
-    pp.status_callback = &Road::on_status;
-    pp.user = &road;
+    ZTNetPreviewParam pp = zt_test::live_preview(0, &Road::on_data, &Road::on_status, &road);
     void* preview = ZTNetStartPreviewV1(conn, &pp);
     ASSERT_NE(preview, nullptr);
     {
