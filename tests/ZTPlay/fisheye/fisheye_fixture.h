@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -24,6 +26,7 @@
 #include <GL/glext.h>
 
 #include "Video/fisheye/fishEye.h"
+#include "ZTPlay.h"
 #include "Video/fisheye/fish_clock.h"
 #include "Video/fisheye/fish_correct.h"
 #include "Video/fisheye/fish_ctrl.h"
@@ -88,6 +91,26 @@ inline void fisheye_clip(int size, std::vector<AccessUnit>& aus, Planes& last)
     ASSERT_EQ(all.size(), one * 10);
     last.yuv.assign(all.end() - long(one), all.end());
 }
+
+// Feeds the clip to a live instance, each time numbered and timed on from
+// the last, then gives the player time to show its last picture.
+struct ClipFeed {
+    ZTPLAY_HANDLE h;
+    const std::vector<AccessUnit>& aus;
+    int size;
+    uint64_t t = 1700000000000000ull;
+    int number = 0;
+    void operator()()
+    {
+        for (const AccessUnit& au : aus) {
+            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
+                                                25, ZT_VFLAG_FISHEYE);
+            t += 40000;
+            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+};
 
 // How many of this process's threads are fisheye inertia threads.
 inline int inertia_threads()

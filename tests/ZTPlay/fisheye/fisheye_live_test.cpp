@@ -42,17 +42,10 @@ TEST(FisheyeLive, SetModeShowsThePanoramaDragTurnsItAndModeNoneReturns)
     ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
 
-    uint64_t t = 1700000000000000ull;
-    int number = 0;
+    ClipFeed feed{h, aus, size};
     // Feeds the whole clip again and gives the last frame shown.
     auto show = [&] {
-        for (const AccessUnit& au : aus) {
-            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
-                                                25, ZT_VFLAG_FISHEYE);
-            t += 40000;
-            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        feed();
         std::vector<uint8_t> rgba;
         int w = 0, hh = 0;
         view->ReadLastFrame(rgba, w, hh);

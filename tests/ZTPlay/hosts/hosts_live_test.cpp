@@ -84,17 +84,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
     ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
 
-    uint64_t t = 1700000000000000ull;
-    int number = 0;
-    auto feed = [&] {
-        for (const AccessUnit& au : aus) {
-            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
-                                                25, ZT_VFLAG_FISHEYE);
-            t += 40000;
-            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    };
+    ClipFeed feed{h, aus, size};
     // The plain view, one pixel per picture pixel, shows the picture.
     auto plain_frame = [&] {
         AppleRenderImplView* v = safari()->GetPlainView();
