@@ -31,25 +31,14 @@ constexpr int kSize = 480;    // the fisheye picture
 constexpr int kChannel = 1;   // the device's fisheye channel
 constexpr int kW = 480, kH = 480; // the window: one pixel per picture pixel when plain
 
-struct Road {
+struct Road : zt_test::RoadState {
     ZTPLAY_HANDLE play = nullptr;
-    std::mutex m;
-    std::condition_variable cv;
-    bool logged_in = false;
     bool feeding = true;
     bool key_seen = false; // a key frame began this stretch of feeding
     int fed = 0, refused = 0, unflagged = 0;
     std::vector<uint8_t> es; // what was fed, from the first key frame: the reference decodes it
     std::vector<unsigned> messages;
 
-    static void on_conn(uint32_t id, void*, void* user)
-    {
-        auto* r = static_cast<Road*>(user);
-        std::lock_guard<std::mutex> l(r->m);
-        if (id == ZTNetMsgLoginSuccess)
-            r->logged_in = true;
-        r->cv.notify_all();
-    }
     static void on_data(void* frame, uint32_t length, void* user)
     {
         auto* r = static_cast<Road*>(user);
@@ -162,7 +151,7 @@ TEST(FisheyeRoad, SimulatorFisheyeChannelDewarpedInANativeWindow)
     ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
     ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
 
-    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), &Road::on_conn, &road);
+    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), road);
     void* conn = ZTNetConnectionStartV1(&cp);
     ASSERT_NE(conn, nullptr);
     {

@@ -27,22 +27,11 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-struct Road {
+struct Road : zt_test::RoadState {
     ZTPLAY_HANDLE play = nullptr;
-    std::mutex m;
-    std::condition_variable cv;
-    bool logged_in = false;
     int fed = 0, refused = 0, pictures = 0;
     char first_kind = 0;
 
-    static void on_conn(uint32_t id, void*, void* user)
-    {
-        auto* r = static_cast<Road*>(user);
-        std::lock_guard<std::mutex> l(r->m);
-        if (id == ZTNetMsgLoginSuccess)
-            r->logged_in = true;
-        r->cv.notify_all();
-    }
     static void on_data(void* frame, uint32_t length, void* user)
     {
         auto* r = static_cast<Road*>(user);
@@ -108,7 +97,7 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
     ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
 
-    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), &Road::on_conn, &road);
+    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), road);
     void* conn = ZTNetConnectionStartV1(&cp);
     ASSERT_NE(conn, nullptr);
     {

@@ -2,15 +2,33 @@
 // loopback and a live preview of one of its channels.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "ZTNet.h"
 
 namespace zt_test {
 
-// The simulator's account, reconnecting; every status goes to on_status.
-inline ZTNetConnectionParam simulator_login(int port, ZTNetConnectionCallback on_status, void* user)
+// What a road's callbacks share: the lock, the wake-up, the login.
+struct RoadState {
+    std::mutex m;
+    std::condition_variable cv;
+    bool logged_in = false;
+
+    static void on_conn(uint32_t id, void*, void* user)
+    {
+        auto* r = static_cast<RoadState*>(user);
+        std::lock_guard<std::mutex> l(r->m);
+        if (id == ZTNetMsgLoginSuccess)
+            r->logged_in = true;
+        r->cv.notify_all();
+    }
+};
+
+// The simulator's account, reconnecting; every status goes to road.
+inline ZTNetConnectionParam simulator_login(int port, RoadState& road)
 {
     ZTNetConnectionParam cp;
     std::memset(&cp, 0, sizeof cp);
@@ -19,8 +37,8 @@ inline ZTNetConnectionParam simulator_login(int port, ZTNetConnectionCallback on
     cp.user = "admin";
     cp.password = "123456";
     cp.auto_reconnect = 1;
-    cp.user_data = user;
-    cp.status_callback = on_status;
+    cp.user_data = &road;
+    cp.status_callback = &RoadState::on_conn;
     return cp;
 }
 
