@@ -136,16 +136,7 @@ void SearchDev::stop_Search(std::shared_ptr<SearchDev>& owner)
         return;
     std::shared_ptr<SearchDev> self = std::move(owner);
     // Wait for the stop on the I/O thread, so no result follows the return.
-    if (hl::main_service().running_in_this_thread()) {
-        self->stop();
-        return;
-    }
-    auto done = std::make_shared<hl::event>(true, false);
-    hl::main_service().post([self, done] {
-        self->stop();
-        done->set();
-    });
-    done->wait(0xFFFFFFFFu);
+    hl::run_and_wait(hl::main_service(), [self] { self->stop(); });
 }
 
 void SearchDev::stop()
