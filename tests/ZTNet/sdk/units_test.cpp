@@ -6,7 +6,7 @@
 #include "crypto/zt_crypto.h"
 #include "net/frame_assembler.h"
 #include "net/zt_sync_socket_wrapper.h"
-#include "srp6/zt_sha256.h"
+#include "crypto/zt_crypto.h"
 #include "util/net_log.h"
 #include "zt_test_env.h"
 

@@ -4,7 +4,7 @@
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <zt_devsim/devsim.h>
