@@ -121,7 +121,12 @@ TEST_F(Dispatch, TypesReachTheirMappers)
     Conn c;
     void* h = login(sim, c);
     ASSERT_TRUE(c.online());
-    take(); // the login's own users probe
+    // The login's own mappers (the users probe) can still be made just after
+    // the online status on a loaded machine: wait until none has come for a while.
+    for (int quiet = 0; quiet < 3;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        quiet = take().empty() ? quiet + 1 : 0;
+    }
     std::string base = "http://127.0.0.1:" + std::to_string(sim.port()) + "/onvif/";
     struct Case {
         Call call;
