@@ -12,6 +12,7 @@
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
 #include "PlayInstance/DecodePlay.h"
+#include "PlayInstance/DualTalk.h"
 #include "PlayInstance/LocalFilePlay.h"
 #include "PlayInstance/LocalFileThumbnail.h"
 #include "PlayInstance/NetFilePlay.h"
@@ -119,6 +120,7 @@ ZTPLAY_HANDLE ZTPlayCreatePlayInstance(unsigned kind)
     case ZTPLAY_KIND_LOCAL_FILE: return static_cast<CPlayInstance*>(new CLocalFilePlay());
     case ZTPLAY_KIND_NET_FILE: return static_cast<CPlayInstance*>(new CNetFilePlay());
     case ZTPLAY_KIND_NET_STREAM: return static_cast<CPlayInstance*>(new CNetStreamPlay());
+    case ZTPLAY_KIND_DUAL_TALK: return static_cast<CPlayInstance*>(new CDualTalk());
     case ZTPLAY_KIND_SYNC_PLAY: return static_cast<CPlayInstance*>(new CSyncPlay());
     case ZTPLAY_KIND_DECODE: return static_cast<CPlayInstance*>(new CDecodePlay());
     case ZTPLAY_KIND_THUMBNAIL: return static_cast<CPlayInstance*>(new CLocalFileThumbnail());
