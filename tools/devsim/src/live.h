@@ -20,6 +20,8 @@ namespace live {
 
 // The packs of one frame: 12-byte pack head and at most 1400 frame bytes each.
 Bytes packs_of(const Bytes& frame, Hostile hostile);
+// The same packs one by one (one datagram each over UDP).
+std::vector<Bytes> pack_list(const Bytes& frame, Hostile hostile);
 
 class LiveHub {
 public:
