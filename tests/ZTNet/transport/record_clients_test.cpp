@@ -115,6 +115,24 @@ std::string scratch(const std::string& name)
     return dir + "/" + name;
 }
 
+// Stops a wrapper on every way out of a test.
+struct Stopper {
+    void* w;
+    int (*stop)(void*);
+    Stopper(void* wrapper, int (*fn)(void*)) : w(wrapper), stop(fn) {}
+    ~Stopper()
+    {
+        if (w)
+            stop(w);
+    }
+    void* release()
+    {
+        void* r = w;
+        w = nullptr;
+        return r;
+    }
+};
+
 int percent_of(const std::string& status)
 {
     Json::Value v = parse(status);
@@ -156,12 +174,13 @@ TEST(RemotePlayback, OpenRequestsAsTheDeviceReadsThem)
             dev.port(), ",\"stream type\":\"Main Stream\",\"record type\":7,\"request frame count\":0" + c.extra));
         void* w = zt_net_start_remote_playback(&req);
         ASSERT_NE(w, nullptr);
+        Stopper guard(w, &zt_net_stop_playback);
         ASSERT_TRUE(dev.recordings().wait([&] { return dev.recordings().opens().size() > k; }, 5000ms));
         if (c.frames)
             EXPECT_TRUE(s.wait_status("file net end"));
         else
             std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(zt_net_stop_playback(w), 0);
+        EXPECT_EQ(zt_net_stop_playback(guard.release()), 0);
         Json::Value body = parse(dev.recordings().opens()[k].body);
         EXPECT_EQ(body["start_date"].asString(), c.start_date);
         EXPECT_EQ(body["start_time"].asString(), c.start_time);
@@ -330,11 +349,12 @@ TEST(RemotePlayback, SessionUpdateResumesAtTheLastKeyTime)
     zt_net_stream_request req = s.request(session_json(dev.port(), range("2021-03-07 10:00:00", "2021-03-07 10:00:09")));
     void* w = zt_net_start_remote_playback(&req);
     ASSERT_NE(w, nullptr);
+    Stopper guard(w, &zt_net_stop_playback);
     ASSERT_TRUE(s.wait_status("network closed"));
     dev.recordings().set_faults({});
     ASSERT_EQ(zt_net_update_session_info(w, session_json(dev.port(), "").c_str()), 0);
     ASSERT_TRUE(s.wait_status("file net end"));
-    EXPECT_EQ(zt_net_stop_playback(w), 0);
+    EXPECT_EQ(zt_net_stop_playback(guard.release()), 0);
 
     std::vector<zt_devsim::RecordedOpen> opens = dev.recordings().opens();
     ASSERT_EQ(opens.size(), 2u);
@@ -375,8 +395,9 @@ TEST(Download, ByFileAndByTimeIntoEveryFormat)
             void* w = (by_file ? zt_net_start_download_by_file : zt_net_start_download_by_time)(json.c_str(), &sink::on_status,
                                                                                              &s);
             ASSERT_NE(w, nullptr);
+            Stopper guard(w, &zt_net_stop_download);
             ASSERT_TRUE(s.wait_status("file net end"));
-            EXPECT_EQ(zt_net_stop_download(w), 0);
+            EXPECT_EQ(zt_net_stop_download(guard.release()), 0);
             std::vector<int> percents;
             for (const std::string& st : s.snapshot())
                 if (percent_of(st) >= 0)
@@ -415,11 +436,12 @@ TEST(Download, CloseMidwayThenSessionUpdateResumesOneSecondBefore)
                                                     range("2021-03-07 10:00:00", "2021-03-07 10:00:09"));
     void* w = zt_net_start_download_by_time(json.c_str(), &sink::on_status, &s);
     ASSERT_NE(w, nullptr);
+    Stopper guard(w, &zt_net_stop_download);
     ASSERT_TRUE(s.wait_status("network closed"));
     dev.recordings().set_faults({});
     ASSERT_EQ(zt_net_update_session_info(w, session_json(dev.port(), "").c_str()), 0);
     ASSERT_TRUE(s.wait_status("file net end"));
-    EXPECT_EQ(zt_net_stop_download(w), 0);
+    EXPECT_EQ(zt_net_stop_download(guard.release()), 0);
     Json::Value again = parse(dev.recordings().opens().back().body);
     EXPECT_EQ(again["start_time"].asString(), "10:00:04");
     Recorded r = read_record(path);
@@ -444,8 +466,9 @@ TEST(Download, WriteFailureSizesAndRefusedStarts)
                                                         range("2021-03-07 10:00:00", "2021-03-07 10:00:09"));
         void* w = zt_net_start_download_by_time(json.c_str(), &sink::on_status, &s);
         ASSERT_NE(w, nullptr);
+        Stopper guard(w, &zt_net_stop_download);
         ASSERT_TRUE(s.wait_status("file net end"));
-        zt_net_stop_download(w);
+        zt_net_stop_download(guard.release());
         std::vector<std::string> st = s.snapshot();
         EXPECT_EQ(std::count(st.begin(), st.end(), "{\"status\":\"storage record file err\"}"), 1);
         for (const std::string& t : st)
@@ -459,8 +482,9 @@ TEST(Download, WriteFailureSizesAndRefusedStarts)
             session_json(dev.port(), ",\"file name\":\"" + path + "\"" + range("2021-03-07 10:00:00", "2021-03-07 10:00:09"));
         void* w = zt_net_start_download_by_time(json.c_str(), &sink::on_status, &s);
         ASSERT_NE(w, nullptr);
+        Stopper guard(w, &zt_net_stop_download);
         ASSERT_TRUE(s.wait_status("file net end"));
-        zt_net_stop_download(w);
+        zt_net_stop_download(guard.release());
         for (const std::string& t : s.snapshot())
             EXPECT_EQ(percent_of(t), -1) << t;
         EXPECT_EQ(read_record(path).numbers.size(), 250u);
@@ -501,7 +525,13 @@ struct TalkRoad {
     std::mutex m;
     std::vector<std::string> sent;
     std::atomic<int> played{0};
+    std::atomic<bool> open{false};
 
+    static void on_status(const char* json, void* user)
+    {
+        if (std::string(json).find("open stream success") != std::string::npos)
+            static_cast<TalkRoad*>(user)->open = true;
+    }
     static int on_talk_frame(int length, const char* frame, void* user)
     {
         auto* r = static_cast<TalkRoad*>(user);
@@ -535,7 +565,7 @@ std::pair<double, double> tone_of(const std::string& pcm)
 
 } // namespace
 
-TEST(Talk, ToneBothWaysThroughTheTalkInstance)
+TEST(TalkClient, ToneBothWaysThroughTheTalkInstance)
 {
     ZTPlayInitPlayLib(4, 0, nullptr);
     const std::string tone = scratch("mic.s16"), played = scratch("speaker.s16");
@@ -555,10 +585,13 @@ TEST(Talk, ToneBothWaysThroughTheTalkInstance)
     zt_net_stream_request req = status.request(session_json(dev.port(), "", 3));
     req.data_callback = &TalkRoad::on_device_audio;
     req.user = &road;
-    req.status_callback = nullptr;
+    req.status_callback = &TalkRoad::on_status;
     void* w = zt_net_start_talk_to_device(&req);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(dev.recordings().wait([&] { return !dev.recordings().talks().empty(); }, 5000ms));
+    Stopper guard(w, &zt_net_stop_talk);
+    Stopper talk_guard(road.talk, &ZTPlayStopDualTalk);
+    // Audio handed over before the device's answer is not delivered.
+    ASSERT_TRUE(dev.recordings().wait([&] { return road.open.load(); }, 5000ms));
     road.wrapper = w;
     AudioTalkConfig_t cfg{8000, 16, 1, 1, 0};
     ASSERT_EQ(ZTPlayStartDualTalk(road.talk, &cfg), 0);
@@ -575,7 +608,8 @@ TEST(Talk, ToneBothWaysThroughTheTalkInstance)
     ZTPlayStopDualTalk(road.talk);
     EXPECT_EQ(zt_net_send_talk_data(w, "x", 0), -1);
     road.wrapper = nullptr;
-    EXPECT_EQ(zt_net_stop_talk(w), 0);
+    EXPECT_EQ(zt_net_stop_talk(guard.release()), 0);
+    talk_guard.release();
     EXPECT_EQ(zt_net_send_talk_data(nullptr, "x", 1), -5);
     std::this_thread::sleep_for(200ms); // what the speaker still plays
     ZTPlayDestroyPlayInstance(road.talk);
@@ -601,14 +635,16 @@ TEST(Talk, ToneBothWaysThroughTheTalkInstance)
     EXPECT_GT(rms, 3000.0);
 }
 
-TEST(Talk, ToAChannelAndSendsRefused)
+TEST(TalkClient, ToAChannelAndSendsRefused)
 {
     zt_devsim::Device dev(sim_config());
     sink s;
     zt_net_stream_request req = s.request(session_json(dev.port(), "", 0));
     void* w = zt_net_start_talk_to_channel(&req);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(dev.recordings().wait([&] { return !dev.recordings().talks().empty(); }, 5000ms));
+    Stopper guard(w, &zt_net_stop_talk);
+    // Audio handed over before the device's answer is not delivered.
+    ASSERT_TRUE(s.wait_status("open stream success"));
     Json::Value open = parse(dev.recordings().opens()[0].body);
     ASSERT_TRUE(open.isMember("channel"));
     EXPECT_EQ(open["channel"].asInt(), 0);
@@ -616,7 +652,8 @@ TEST(Talk, ToAChannelAndSendsRefused)
     std::string frame(80, 'x');
     EXPECT_EQ(zt_net_send_talk_data(w, frame.data(), int(frame.size())), 0);
     ASSERT_TRUE(dev.recordings().wait([&] { return !dev.recordings().talks()[0].frames.empty(); }, 5000ms));
-    EXPECT_EQ(std::string(dev.recordings().talks()[0].frames[0].begin(), dev.recordings().talks()[0].frames[0].end()), frame);
+    const zt_devsim::Bytes got = dev.recordings().talks()[0].frames[0];
+    EXPECT_EQ(std::string(got.begin(), got.end()), frame);
     // Refused opens reach the status callback.
     zt_devsim::RecordingFaults refuse;
     refuse.refuse_result = 411;
@@ -627,6 +664,6 @@ TEST(Talk, ToAChannelAndSendsRefused)
     ASSERT_NE(w2, nullptr);
     EXPECT_TRUE(other.wait_status("talk busy"));
     EXPECT_EQ(zt_net_stop_talk(w2), 0);
-    EXPECT_EQ(zt_net_stop_talk(w), 0);
+    EXPECT_EQ(zt_net_stop_talk(guard.release()), 0);
     EXPECT_EQ(zt_net_stop_talk(nullptr), -5);
 }

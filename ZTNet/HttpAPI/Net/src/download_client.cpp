@@ -7,9 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "Frame/zt_frame_util.h"
-#include "RecordFile/BaseRecordFile.h"
-#include "RecordFile/RecordFileFactory.h"
+#include "ZTPlay.h" // the player's record files
 #include "zt_frame.h"
 
 namespace zt {
@@ -159,18 +157,16 @@ zt_download_client_wrapper::~zt_download_client_wrapper() { stop("~zt_download_c
 int zt_download_client_wrapper::open_record_file()
 {
     if (record_file) {
-        record_file->Close();
-        delete record_file;
+        ZTPlayDestroyRecordFile(record_file);
         record_file = nullptr;
     }
     if (file_name.find('.') == std::string::npos)
         return -14;
-    CBaseRecordFile* f = zt_new_record_file(file_name.c_str());
-    if (!f || f->Open(file_name.c_str(), false, nullptr, true, nullptr) != 0) {
-        delete f;
+    // Chosen by the extension, opened for writing, without password or
+    // backup block.
+    record_file = ZTPlayCreateRecordFile(file_name.c_str());
+    if (!record_file)
         return -21;
-    }
-    record_file = f;
     last_percent = 0;
     write_failed = false;
     return 0;
@@ -186,8 +182,7 @@ int zt_download_client_wrapper::stop(const char* reason)
         r = 0;
     }
     if (record_file) {
-        record_file->Close();
-        delete record_file;
+        ZTPlayDestroyRecordFile(record_file);
         record_file = nullptr;
     }
     return r;
@@ -225,9 +220,8 @@ bool zt_download_client_wrapper::net_download_data_callback_fun(const char* data
         return true;
     if (length < ZT_FRAME_HEAD_LEN)
         return true;
-    int written = length;
-    auto* frame = reinterpret_cast<__ZT_FRAME_S__*>(const_cast<char*>(data));
-    if (write_standard_record_frame(w->record_file, frame, &written) == -1) {
+    // Written in standard form like every record file writer does it.
+    if (ZTPlayInputRecordFile(w->record_file, reinterpret_cast<const __ZT_FRAME_S__*>(data), length) != 0) {
         // The file is not complete any more: said once, and no percentage
         // ever claims the end.
         w->write_failed = true;

@@ -13,8 +13,6 @@
 #include <memory>
 #include <string>
 
-class CBaseRecordFile;
-
 namespace zt {
 
 // A device time "YYYY-MM-DD HH:MM:SS" as the device's date "MM/DD/YYYY" and
@@ -77,7 +75,7 @@ public:
     std::shared_ptr<download_client> client_;
     zt_net_status_callback caller_status_callback = nullptr;
     void* caller_user = nullptr;
-    CBaseRecordFile* record_file = nullptr;
+    void* record_file = nullptr; // a player record file (ZTPlayCreateRecordFile)
     std::int32_t last_percent = 0;
     bool write_failed = false;
 
