@@ -129,7 +129,10 @@ void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
             f.fps = uint8_t(fps);
             out.push_back(make_frame(f, clip->units[size_t(i) % n]));
         } else {
-            out.push_back(synthetic_frame(c, channel, i + 1, t));
+            // Made-up frames: a key frame every gop frames from the first.
+            Bytes f = synthetic_frame(c, channel, i, t);
+            put_u32(f.data() + 8, uint32_t(i + 1));
+            out.push_back(std::move(f));
         }
     }
     std::vector<size_t> starts;
@@ -202,16 +205,14 @@ std::vector<size_t> select_range(const std::vector<Bytes>& fr, uint64_t start, u
 {
     std::vector<size_t> out;
     if (speed >= 0) {
-        // From the key frame at or before the start, to the end.
-        size_t first = fr.size();
-        for (size_t i = 0; i < fr.size(); ++i) {
-            if (frame_time(fr[i]) > end)
-                break;
-            if (is_key(fr[i]) && frame_time(fr[i]) <= start)
-                first = i;
-            else if (first == fr.size() && is_key(fr[i]) && frame_time(fr[i]) >= start)
-                first = i;
-        }
+        // The frames of the range, from the key frame the first one needs.
+        size_t first = 0;
+        while (first < fr.size() && frame_time(fr[first]) < start)
+            ++first;
+        if (first == fr.size() || frame_time(fr[first]) > end)
+            return out;
+        while (first > 0 && !is_key(fr[first]))
+            --first;
         int keys = 0;
         for (size_t i = first; i < fr.size() && frame_time(fr[i]) <= end; ++i) {
             if (speed == 0) {
