@@ -271,6 +271,8 @@ struct Reply {
  * the request unanswered. */
 using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
 
+class Recordings; // zt_devsim/recordings.h
+
 class Device {
 public:
     explicit Device(const DeviceConfig& config); // starts listening; throws on bind failure
@@ -326,6 +328,8 @@ public:
     void set_frames(std::vector<Bytes> frames);
     // Closes every client connection (the device keeps listening).
     void drop_connections();
+    // Recordings, playback, download and talk of the stream protocol.
+    Recordings& recordings();
 
     struct Impl;
 private:
