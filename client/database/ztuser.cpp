@@ -53,6 +53,7 @@ void ZTUser::copyFields(const ZTUser& o)
     AttendanceOP = o.AttendanceOP;
     AISceneOP = o.AISceneOP;
     AIConfigOP = o.AIConfigOP;
+    checkState = o.checkState;
 }
 
 QString ZTUser::changeTypeToString() const

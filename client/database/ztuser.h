@@ -57,6 +57,10 @@ public:
     quint8 AISceneOP = 1;
     quint8 AIConfigOP = 1;
 
+    // Check state of the account's row in the accounts model (0 or 2); not
+    // stored.
+    quint8 checkState = 0;
+
 private:
     void copyFields(const ZTUser& o);
 };

@@ -1,0 +1,81 @@
+#include "users_test_env.h"
+
+#include "cxmllanguage.h"
+#include "globalarg.h"
+#include "ztdbsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+QTemporaryDir* g_root = nullptr;
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
+namespace userstest {
+
+QString appDir()
+{
+    return qEnvironmentVariable("ZT_APP_DIR");
+}
+
+QString settingsFile()
+{
+    return g_root->path() + QStringLiteral("/zentor.ini");
+}
+
+QString outputDir()
+{
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-users");
+    QDir().mkpath(d);
+    return d;
+}
+
+bool waitFor(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace userstest
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ZT_TIME_SCALE", "20");
+    QTemporaryDir root;
+    g_root = &root;
+    QDir().mkpath(root.path() + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(root.path() + QStringLiteral("/home")));
+    {
+        QSettings s(userstest::settingsFile(), QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+        s.setValue(QStringLiteral("function-customize/complete_version"), true);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QCoreApplication::addLibraryPath(userstest::appDir() + QStringLiteral("/plugins"));
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = userstest::settingsFile();
+    ZTDbSettings::setFileName(userstest::settingsFile());
+    InitXmlLanguage(userstest::appDir() + QStringLiteral("/Language/ENU.xml"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
