@@ -24,6 +24,7 @@
 ztAccountTableModel::ztAccountTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    qRegisterMetaType<Qt::CheckState>("Qt::CheckState");
     m_headers << LoadStringFromID(157) << LoadStringFromID(303) << LoadStringFromID(908) << LoadStringFromID(817)
               << QCoreApplication::translate("ztAccountTableModel", " ");
 }

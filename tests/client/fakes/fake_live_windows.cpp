@@ -13,6 +13,11 @@ FakeLiveWindows::~FakeLiveWindows()
         PreviewMap::removePreviewVideo(v);
         delete v;
     }
+    // Channels whose window is gone are no longer shown (no log: the
+    // window was never really open).
+    for (PreviewVideoFrame* f : m_frames)
+        if (f->isPreviewing() && f->m_pChannel)
+            f->m_pChannel->setPreviewStatus(1);
     qDeleteAll(m_frames);
 }
 

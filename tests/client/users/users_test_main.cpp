@@ -1,6 +1,9 @@
 #include "users_test_env.h"
 
 #include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "dialog_titlebar.h"
+#include "widget_confirmbox.h"
 #include "globalarg.h"
 #include "ztdbsettings.h"
 
@@ -12,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 QTemporaryDir* g_root = nullptr;
@@ -52,6 +56,39 @@ bool waitFor(const std::function<bool()>& pred, int ms)
         QThread::msleep(5);
     }
     return true;
+}
+
+ModalAnswerer::ModalAnswerer(std::function<void(Dialog_Base*, QWidget*)> handler)
+    : m_handler(std::move(handler))
+    , m_timer(new QTimer)
+{
+    QObject::connect(m_timer, &QTimer::timeout, [this] { poll(); });
+    m_timer->start(20);
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    delete m_timer;
+}
+
+void ModalAnswerer::poll()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<Dialog_Base*>(w);
+        if (!frame || !frame->isVisible() || frame->property("zt_answered").toBool())
+            continue;
+        frame->setProperty("zt_answered", true);
+        ++m_seen;
+        m_titles << (frame->getDialogTitle() ? frame->getDialogTitle()->title() : QString());
+        m_handler(frame, frame->getMainWidget());
+    }
+}
+
+void answerConfirm(QWidget* content, bool yes)
+{
+    auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+    ASSERT_TRUE(box) << "not a confirmation box";
+    (yes ? box->yesButton() : box->cancelButton())->click();
 }
 
 } // namespace userstest
