@@ -1,7 +1,7 @@
 // The accounts model on real databases: the current user at start, logins
 // of the same or another operator with live windows open, rows and columns
 // per logged-in kind, checks and deletion with rights and logs.
-#include "users_test_env.h"
+#include "inprocess_test.h"
 
 #include "dialog_base.h"
 #include "fake_devices.h"
@@ -23,7 +23,7 @@ using zt_fake::ClientDatabases;
 using zt_fake::DeviceSpec;
 using zt_fake::FakeDevices;
 using zt_fake::FakeLiveWindows;
-using userstest::ModalAnswerer;
+using clienttest::ModalAnswerer;
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
         return out.trimmed().isEmpty() ? QStringList() : out.trimmed().split('\n');
     }
 
-    ClientDatabases db{userstest::appDir()};
+    ClientDatabases db{clienttest::appDir()};
     ztAccountTableModel* model = nullptr;
 };
 
@@ -124,7 +124,7 @@ TEST_F(AccountsTest, LoginsOfTheSameOrAnotherOperator)
         }
         const int before = systemLog().size();
         QSignalSpy changed(model, &ztAccountTableModel::curUserChangeSingal);
-        ModalAnswerer answer([&](Dialog_Base*, QWidget* content) { userstest::answerConfirm(content, c.confirm); });
+        ModalAnswerer answer([&](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, c.confirm); });
         const bool switching = QString(c.what) != "start-up login never asks";
         EXPECT_EQ(model->userlogin(c.to, QString(c.to) + "-pw", false, false, switching), c.result);
         EXPECT_EQ(answer.seen(), c.questions);

@@ -1,6 +1,6 @@
 // Channel rights on a real keyed "base" (checked with the sqlcipher tool)
 // and the questions of the current user's rights object.
-#include "users_test_env.h"
+#include "inprocess_test.h"
 
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
@@ -107,7 +107,7 @@ protected:
         return n;
     }
 
-    ClientDatabases db{userstest::appDir()};
+    ClientDatabases db{clienttest::appDir()};
     FakeDevices devices;
     QList<ztChannelData*> channels;
 };

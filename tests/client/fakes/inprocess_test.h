@@ -1,6 +1,7 @@
-// What the users tests share: the process runs offscreen with its own home,
-// a settings file with cheap password hashes and the language file; each
-// test gets fresh databases.
+// In-process client tests (link inprocess_test_main.cpp): the process runs
+// offscreen with its own home, a settings file with cheap password hashes
+// and the complete version switched on, and the language file; each test
+// makes fresh databases (client_databases.h).
 #pragma once
 
 #include "client_databases.h"
@@ -13,7 +14,7 @@ class QWidget;
 
 #include <functional>
 
-namespace userstest {
+namespace clienttest {
 
 QString appDir();
 QString settingsFile();
@@ -21,12 +22,12 @@ QString outputDir();
 // Spins the event loop until pred holds; false after ms.
 bool waitFor(const std::function<bool()>& pred, int ms = 10000);
 
-} // namespace userstest
+} // namespace clienttest
 
 class Dialog_Base;
 class QTimer;
 
-namespace userstest {
+namespace clienttest {
 
 // Answers the modal dialog frames that open while it lives: each frame's
 // content goes to the handler, which ends it (a click, a key); the frames
@@ -51,4 +52,4 @@ private:
 // The confirmation box of a frame: its yes (true) or cancel button.
 void answerConfirm(QWidget* content, bool yes);
 
-} // namespace userstest
+} // namespace clienttest

@@ -1,4 +1,4 @@
-#include "users_test_env.h"
+#include "inprocess_test.h"
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
@@ -26,7 +26,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libqoffscreen.so\n";
 }
 
-namespace userstest {
+namespace clienttest {
 
 QString appDir()
 {
@@ -40,7 +40,7 @@ QString settingsFile()
 
 QString outputDir()
 {
-    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-users");
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-inprocess");
     QDir().mkpath(d);
     return d;
 }
@@ -91,7 +91,7 @@ void answerConfirm(QWidget* content, bool yes)
     (yes ? box->yesButton() : box->cancelButton())->click();
 }
 
-} // namespace userstest
+} // namespace clienttest
 
 int main(int argc, char** argv)
 {
@@ -102,17 +102,17 @@ int main(int argc, char** argv)
     QDir().mkpath(root.path() + QStringLiteral("/home"));
     qputenv("HOME", QFile::encodeName(root.path() + QStringLiteral("/home")));
     {
-        QSettings s(userstest::settingsFile(), QSettings::IniFormat);
+        QSettings s(clienttest::settingsFile(), QSettings::IniFormat);
         s.setValue(ZTDbSettings::kIterationsName, 1000);
         s.setValue(QStringLiteral("function-customize/complete_version"), true);
     }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    QCoreApplication::addLibraryPath(userstest::appDir() + QStringLiteral("/plugins"));
+    QCoreApplication::addLibraryPath(clienttest::appDir() + QStringLiteral("/plugins"));
     GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = userstest::settingsFile();
-    ZTDbSettings::setFileName(userstest::settingsFile());
-    InitXmlLanguage(userstest::appDir() + QStringLiteral("/Language/ENU.xml"));
+    GlobalArg::settingConfigPath() = clienttest::settingsFile();
+    ZTDbSettings::setFileName(clienttest::settingsFile());
+    InitXmlLanguage(clienttest::appDir() + QStringLiteral("/Language/ENU.xml"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
