@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     Model_ServiceLocator::repairDB();
     Model_ServiceLocator::createUserServices();
     Model_ServiceLocator::initUserServices();
-    ZTLog::instance()->delLogsAndSetLogTimer();
+    ZTLog::delLogsAndSetLogTimer();
 
     // --- network SDK start parameters ---
     if (settings->isVanticEdition()) {
@@ -249,7 +249,8 @@ int main(int argc, char** argv)
         }
         Model_ServiceLocator::setCurUser(&admin);
         if (content->getLoginStatus())
-            loggedIn = users->userlogin(QStringLiteral("admin"), admin.Password, false, false, false);
+            loggedIn = users->userlogin(QStringLiteral("admin"), admin.Password, false, false, false,
+                                        ZTUser::StoredForm);
         superUser.reset(users->getSuperUser());
     }
 
@@ -330,8 +331,6 @@ int main(int argc, char** argv)
 
     const int result = app.exec();
     p2p.ExitCurP2pPross();
-    if (result == 0)
-        ZTLog::instance()->UserLogoff();
     delete mainWindow;
     return result;
 }
