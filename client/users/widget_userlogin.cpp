@@ -70,10 +70,10 @@ Widget_UserLogin::Widget_UserLogin(QWidget* parent, bool switchUser)
     m_pCheckTimer->setInterval(20000);
 
     CreateWidget();
+    CreateConnection();
     CreateLayout();
     SetStyle();
     translateLanguage();
-    CreateConnection();
     fillAccountBox();
 }
 
@@ -313,18 +313,25 @@ void Widget_UserLogin::translateLanguage()
     m_pChkRemeber->setText(LoadStringFromID(971));
     m_pBtnDeviceLogin->setText(LoadStringFromID(973));
 
-    // The second names are the style sheet's hooks.
-    for (QPushButton* b : {m_LBtnAcountLogin, m_LBtnDeviceLogin})
-        b->setObjectName(QStringLiteral("LBtnLogin"));
-    m_LabAccountLogin->setObjectName(QStringLiteral("LabLogin"));
-    m_LabDeviceLogin->setObjectName(QStringLiteral("LabLogin"));
-    m_pLabTips->setObjectName(QStringLiteral("LabelRedTip"));
-    m_pLabDevTips->setObjectName(QStringLiteral("LabelRedTip"));
-    m_pChkRememberPwd->setObjectName(QStringLiteral("HeadercheckBox"));
-    m_pChkAutoLogin->setObjectName(QStringLiteral("HeadercheckBox"));
-    m_pChkRemeber->setObjectName(QStringLiteral("HeadercheckBox"));
-    m_pBtnAccountLogin->setObjectName(QStringLiteral("LoginBtn"));
-    m_pBtnDeviceLogin->setObjectName(QStringLiteral("LoginBtn"));
+    // The second names are the style sheet's hooks; widgets the layout
+    // has polished already take their new look at once.
+    auto rename = [](QWidget* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    };
+    rename(m_LBtnAcountLogin, "LBtnLogin");
+    rename(m_LBtnDeviceLogin, "LBtnLogin");
+    rename(m_LabAccountLogin, "LabLogin");
+    rename(m_LabDeviceLogin, "LabLogin");
+    rename(m_pLabTips, "LabelRedTip");
+    rename(m_pLabDevTips, "LabelRedTip");
+    rename(m_pChkRememberPwd, "HeadercheckBox");
+    rename(m_pChkAutoLogin, "HeadercheckBox");
+    rename(m_pChkRemeber, "HeadercheckBox");
+    rename(m_pBtnAccountLogin, "LoginBtn");
+    rename(m_pBtnDeviceLogin, "LoginBtn");
 }
 
 void Widget_UserLogin::CreateConnection()
