@@ -29,6 +29,13 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
     return l;
 }
 
+// The margined part of a page (below its step indicator).
+QVBoxLayout* pageLayout(QWidget* page)
+{
+    auto* outer = qobject_cast<QVBoxLayout*>(page->layout());
+    return outer ? qobject_cast<QVBoxLayout*>(outer->itemAt(1)->layout()) : nullptr;
+}
+
 } // namespace
 
 Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
@@ -72,7 +79,7 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
     g1->addWidget(m_pChkLoginLater, 3, 1);
     g1->addWidget(m_pLabSta1, 4, 1);
     m_pBtnNext = new QPushButton(p1);
-    qobject_cast<QVBoxLayout*>(p1->layout())->addLayout(g1);
+    pageLayout(p1)->addLayout(g1);
 
     // Page 2: the security questions.
     QWidget* p2 = page(1, 967);
@@ -101,7 +108,7 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
     g2->addWidget(m_pEdtAnswer2, 3, 1);
     g2->addWidget(m_pLabSta2, 4, 1);
     m_pBtnFinish = new QPushButton(p2);
-    qobject_cast<QVBoxLayout*>(p2->layout())->addLayout(g2);
+    pageLayout(p2)->addLayout(g2);
 
     for (QPushButton* b : {m_pBtnNext, m_pBtnFinish}) {
         b->setObjectName(QStringLiteral("tablebtn"));
@@ -110,9 +117,9 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
         auto* row = new QHBoxLayout;
         row->addStretch();
         row->addWidget(b);
-        auto* pageLayout = qobject_cast<QVBoxLayout*>(b->parentWidget()->layout());
-        pageLayout->addStretch();
-        pageLayout->addLayout(row);
+        QVBoxLayout* inner = pageLayout(b->parentWidget());
+        inner->addStretch();
+        inner->addLayout(row);
     }
     m_pStack->addWidget(p1);
     m_pStack->addWidget(p2);
@@ -134,15 +141,19 @@ QWidget* Widget_SuperUser_register::page(int step, int heading)
 {
     auto* w = new QWidget(m_pStack);
     w->setObjectName(step == 0 ? QStringLiteral("page") : QStringLiteral("page_2"));
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 0, 40, 24);
-    v->setSpacing(14);
+    // The indicator spans the page; the rest keeps a margin.
+    auto* outer = new QVBoxLayout(w);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(14);
     m_pWizard[step] = new Widget_Register_Wizard(w);
     m_pWizard[step]->setMinimumSize(640, 100);
     m_pWizard[step]->setStep(step);
-    v->addWidget(m_pWizard[step]);
+    outer->addWidget(m_pWizard[step]);
+    auto* v = new QVBoxLayout;
+    v->setContentsMargins(40, 0, 40, 24);
+    v->setSpacing(14);
+    outer->addLayout(v, 1);
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(40, 0, 0, 0);
     auto* icon = new QLabel(w);
     icon->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo"), true)));
     auto* text = new QLabel(LoadStringFromID(heading), w);

@@ -258,7 +258,7 @@ void Widget_UserLogin::CreateLayout()
     right->addWidget(m_pStack, 1);
 
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(m_pLoginFrame, 0, 0);
     grid->addLayout(right, 0, 1);
