@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <QtDebug>
 
@@ -137,7 +138,9 @@ void ZTDevForCMSLoginTable::delDev(qint64 id)
 
 void ZTDevForCMSLoginTable::getDevs(QList<ZTDevForCMSLogin*>& list)
 {
-    base()->sendSqlexec([&list](ztDataBase* db) {
+    // Entries are made on the worker; they belong to the caller's thread.
+    QThread* caller = QThread::currentThread();
+    base()->sendSqlexec([&list, caller](ztDataBase* db) {
         if (!db || !db->isOpen())
             return;
         if (!db->execSql(QStringLiteral("SELECT ID, IP, Port, User, Password, RemeberPwd, LastLogin, newP2PID, "
@@ -155,6 +158,7 @@ void ZTDevForCMSLoginTable::getDevs(QList<ZTDevForCMSLogin*>& list)
             d->LastLogin = q->value(6).toInt() != 0;
             d->newP2PID = q->value(7).isNull() ? QString() : q->value(7).toString();
             d->realport = q->value(8).toInt();
+            d->moveToThread(caller);
             list.append(d);
         }
         q->finish();
