@@ -31,11 +31,6 @@ struct NamedEntry {
     QString groupName;
 };
 
-// Ids written into a search statement: as SQLite stores them (signed).
-QString idText(quint64 id)
-{
-    return QString::number(qint64(id));
-}
 
 } // namespace
 
@@ -107,21 +102,9 @@ QString ZTAlarmLogTable::getAlarmString(ZTAlarmLog::AlarmSubType sub)
 
 QString ZTAlarmLogTable::getGrpChStr(QList<ztChannelData*>& channels, ZTAlarmLog::AlarmSubType sub)
 {
-    QStringList chs;
-    QList<quint64> groups;
-    for (const ztChannelData* c : channels) {
-        if (!c)
-            continue;
-        chs << idText(c->m_id);
-        if (!groups.contains(c->m_groupId))
-            groups << c->m_groupId;
-    }
-    std::sort(groups.begin(), groups.end());
-    QStringList grs;
-    for (quint64 g : groups)
-        grs << idText(g);
-    const QString channel = QStringLiteral("GroupChannelID IN(%1)").arg(chs.join(QLatin1Char(',')));
-    const QString group = QStringLiteral("GroupID IN(%1)").arg(grs.join(QLatin1Char(',')));
+    const ZtLogSearch::IdConditions ids = ZtLogSearch::idConditions(channels);
+    const QString& channel = ids.channels;
+    const QString& group = ids.groups;
     if (sub >= ZTAlarmLog::Alarm_Device && sub <= ZTAlarmLog::Alarm_DevLog19)
         return group; // these rows carry no channel
     if (sub == ZTAlarmLog::Alarm_All)
@@ -170,12 +153,7 @@ void ZTAlarmLogTable::getAlarmLogs(ZTUser* user, QList<ztChannelData*> channels,
         }
         entries << e;
     }
-    QHash<qint64, QString> userNames;
-    if (ztAccountTableModel* users = Model_ServiceLocator::getUsers()) {
-        for (int i = 0; i < users->rowCount(); ++i)
-            if (const ZTUser* u = users->GetUserByRow(i))
-                userNames.insert(u->ID, u->Name);
-    }
+    const QHash<qint64, QString> userNames = ZtLogSearch::accountNames();
     QPointer<QObject> to(receiver);
     ZtLogSearch::alarmDb()->postSqlexec([sql, entries, userNames, to](ztDataBase* db) {
         QList<ZTLogBaseClass*> logs;
@@ -212,13 +190,12 @@ void ZTAlarmLogTable::getAlarmLogs(ZTUser* user, QList<ztChannelData*> channels,
 
 void ZTAlarmLogTable::deleteAlarmLogsByTime(QDateTime time)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TAlarmLog WHERE HappenTime <= :HappenTime"),
-                             time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), false);
+    ZtLogSearch::deleteByTime("TAlarmLog", time);
 }
 
 void ZTAlarmLogTable::deleteAlarmLogsByUserID(qint64 id)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TAlarmLog WHERE UserID == :UserID"), qlonglong(id), true);
+    ZtLogSearch::deleteByUser("TAlarmLog", id);
 }
 
 int ZTAlarmLogTable::judgeQueryTypeFromParams(ZTUser* user)

@@ -3,12 +3,16 @@
 #include "databasework.h"
 #include "model_servicelocator.h"
 #include "qlogevent.h"
+#include "ztaccounttablemodel.h"
+#include "ztchanneldata.h"
 #include "ztuser.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace ZtLogSearch {
 
@@ -62,6 +66,7 @@ void deliver(QPointer<QObject> receiver, QList<ZTLogBaseClass*> logs)
         Qt::QueuedConnection);
 }
 
+namespace {
 void deleteWhere(const QString& sql, const QVariant& value, bool wait)
 {
     auto job = [sql, value](ztDataBase* db) {
@@ -75,6 +80,49 @@ void deleteWhere(const QString& sql, const QVariant& value, bool wait)
         alarmDb()->sendSqlexec(job);
     else
         alarmDb()->postSqlexec(job);
+}
+} // namespace
+
+void deleteByTime(const char* table, const QDateTime& time)
+{
+    deleteWhere(QStringLiteral("DELETE FROM %1 WHERE HappenTime <= :HappenTime").arg(QLatin1String(table)),
+                time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), false);
+}
+
+void deleteByUser(const char* table, qint64 userId)
+{
+    deleteWhere(QStringLiteral("DELETE FROM %1 WHERE UserID == :UserID").arg(QLatin1String(table)), qlonglong(userId),
+                true);
+}
+
+IdConditions idConditions(const QList<ztChannelData*>& channels)
+{
+    // Ids as SQLite stores them (signed).
+    QStringList chs;
+    QList<quint64> groups;
+    for (const ztChannelData* c : channels) {
+        if (!c)
+            continue;
+        chs << QString::number(qint64(c->m_id));
+        if (!groups.contains(c->m_groupId))
+            groups << c->m_groupId;
+    }
+    std::sort(groups.begin(), groups.end());
+    QStringList grs;
+    for (quint64 g : groups)
+        grs << QString::number(qint64(g));
+    return {QStringLiteral("GroupChannelID IN(%1)").arg(chs.join(QLatin1Char(','))),
+            QStringLiteral("GroupID IN(%1)").arg(grs.join(QLatin1Char(',')))};
+}
+
+QHash<qint64, QString> accountNames()
+{
+    QHash<qint64, QString> names;
+    if (ztAccountTableModel* users = Model_ServiceLocator::getUsers())
+        for (int i = 0; i < users->rowCount(); ++i)
+            if (const ZTUser* u = users->GetUserByRow(i))
+                names.insert(u->ID, u->Name);
+    return names;
 }
 
 QVariant text(const QString& s)

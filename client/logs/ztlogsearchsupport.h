@@ -6,12 +6,14 @@
 #include "ztlogbaseclass.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 
 class DataBaseWrap;
 class ZTUser;
+class ztChannelData;
 
 namespace ZtLogSearch {
 
@@ -27,8 +29,19 @@ QString whereClause(const QStringList& conditions);
 // QlogEvent; a receiver that is gone (or none) gets nothing and the records
 // are freed.
 void deliver(QPointer<QObject> receiver, QList<ZTLogBaseClass*> logs);
-// A deletion job with one bound value: queued, or blocking when wait is set.
-void deleteWhere(const QString& sql, const QVariant& value, bool wait);
+// Deletions of one of the log tables (the program's own names): every row
+// at or before the time (queued), every row of the user (blocking).
+void deleteByTime(const char* table, const QDateTime& time);
+void deleteByUser(const char* table, qint64 userId);
+// "GroupChannelID IN(...)" and "GroupID IN(...)" of the entries: channel ids
+// in list order, the distinct group ids ascending.
+struct IdConditions {
+    QString channels;
+    QString groups;
+};
+IdConditions idConditions(const QList<ztChannelData*>& channels);
+// The accounts model's names by id, taken on the main thread for a job.
+QHash<qint64, QString> accountNames();
 // A null text binds as NULL; the log columns hold '' instead.
 QVariant text(const QString& s);
 

@@ -18,10 +18,6 @@ namespace {
 const char kInsert[] = "INSERT INTO TOperationLog (UserID, GroupID, GroupChannelID, HappenTime, LogType, Content, "
                        "Comment, UserName, GroupName, ChannelName, DeviceName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-QString idText(quint64 id)
-{
-    return QString::number(qint64(id));
-}
 
 } // namespace
 
@@ -99,21 +95,9 @@ QString ZTOperationLogTable::getOperationString(ZTOperationLog::OperationSubType
 
 QString ZTOperationLogTable::getGrpChStr(QList<ztChannelData*>& channels, ZTOperationLog::OperationSubType sub)
 {
-    QStringList chs;
-    QList<quint64> groups;
-    for (const ztChannelData* c : channels) {
-        if (!c)
-            continue;
-        chs << idText(c->m_id);
-        if (!groups.contains(c->m_groupId))
-            groups << c->m_groupId;
-    }
-    std::sort(groups.begin(), groups.end());
-    QStringList grs;
-    for (quint64 g : groups)
-        grs << idText(g);
-    const QString channel = QStringLiteral("GroupChannelID IN(%1)").arg(chs.join(QLatin1Char(',')));
-    const QString group = QStringLiteral("GroupID IN(%1)").arg(grs.join(QLatin1Char(',')));
+    const ZtLogSearch::IdConditions ids = ZtLogSearch::idConditions(channels);
+    const QString& channel = ids.channels;
+    const QString& group = ids.groups;
     if (sub == ZTOperationLog::Op_DeviceParameter)
         return group;
     if (sub == ZTOperationLog::Op_All)
@@ -180,13 +164,12 @@ void ZTOperationLogTable::getOperationLogs(ZTUser* user, QList<ztChannelData*> c
 
 void ZTOperationLogTable::deleteOperationLogsByTime(QDateTime time)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TOperationLog WHERE HappenTime <= :HappenTime"),
-                             time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), false);
+    ZtLogSearch::deleteByTime("TOperationLog", time);
 }
 
 void ZTOperationLogTable::deleteOperationLogsByUserID(qint64 id)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TOperationLog WHERE UserID == :UserID"), qlonglong(id), true);
+    ZtLogSearch::deleteByUser("TOperationLog", id);
 }
 
 int ZTOperationLogTable::judgeQueryTypeFromParams(ZTUser* user)

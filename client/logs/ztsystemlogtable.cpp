@@ -56,12 +56,7 @@ void ZTSystemLogTable::getSystemLogs(const ZTUser* user, ZTSystemLog::SystemSubT
 {
     const QString sql = constructQueryString(user, sub, start, end);
     // The account names, copied here: the job runs on the worker.
-    QHash<qint64, QString> userNames;
-    if (ztAccountTableModel* users = Model_ServiceLocator::getUsers()) {
-        for (int i = 0; i < users->rowCount(); ++i)
-            if (const ZTUser* u = users->GetUserByRow(i))
-                userNames.insert(u->ID, u->Name);
-    }
+    const QHash<qint64, QString> userNames = ZtLogSearch::accountNames();
     QPointer<QObject> to(receiver);
     ZtLogSearch::alarmDb()->postSqlexec([sql, userNames, to](ztDataBase* db) {
         QList<ZTLogBaseClass*> logs;
@@ -89,13 +84,12 @@ void ZTSystemLogTable::getSystemLogs(const ZTUser* user, ZTSystemLog::SystemSubT
 
 void ZTSystemLogTable::deleteSystemLogsByTime(QDateTime time)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TSystemLog WHERE HappenTime <= :HappenTime"),
-                             time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), false);
+    ZtLogSearch::deleteByTime("TSystemLog", time);
 }
 
 void ZTSystemLogTable::deleteSystemLogsByUserID(qint64 id)
 {
-    ZtLogSearch::deleteWhere(QStringLiteral("DELETE FROM TSystemLog WHERE UserID == :UserID"), qlonglong(id), true);
+    ZtLogSearch::deleteByUser("TSystemLog", id);
 }
 
 int ZTSystemLogTable::judgeQueryTypeFromParams(const ZTUser* user)

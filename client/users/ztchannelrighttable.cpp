@@ -108,6 +108,26 @@ void insertForChannels(ztDataBase* db, const QList<quint64>& channels)
     }
 }
 
+// One queued job: the statement once per row, in one transaction; a row
+// that fails is logged and the others stay.
+void queueRows(const char* sql, const QVector<RightRow>& rows, QVariantList (*valuesOf)(const RightRow&))
+{
+    base()->postSqlexec([sql, rows, valuesOf](ztDataBase* db) {
+        if (!db || !db->isOpen())
+            return;
+        const bool begun = ztDataBase::beginTransaction(db);
+        QSqlQuery q(db->getDB());
+        if (q.prepare(QLatin1String(sql))) {
+            for (const RightRow& r : rows)
+                execLogged(q, valuesOf(r));
+        } else {
+            qWarning() << "sql errno:" << q.lastError().text();
+        }
+        if (begun)
+            ztDataBase::commitTransaction(db);
+    });
+}
+
 QList<quint64> idsOf(const QList<ztChannelData*>& channels)
 {
     QList<quint64> ids;
@@ -156,45 +176,17 @@ ZTChannelRightMap ZTChannelRightTable::getChannelRights(ZTUser* user)
 
 void ZTChannelRightTable::setChannelRights(const ZTChannelRightMap& rights)
 {
-    const QVector<RightRow> rows = rowsOf(rights);
-    base()->postSqlexec([rows](ztDataBase* db) {
-        if (!db || !db->isOpen())
-            return;
-        const bool begun = ztDataBase::beginTransaction(db);
-        QSqlQuery q(db->getDB());
-        if (q.prepare(QLatin1String(kUpdate))) {
-            for (const RightRow& r : rows) {
-                QVariantList v;
-                for (bool b : r.r)
-                    v << int(b ? 1 : 0);
-                v << qlonglong(r.user) << qulonglong(r.channel);
-                execLogged(q, v);
-            }
-        } else {
-            qWarning() << "sql errno:" << q.lastError().text();
-        }
-        if (begun)
-            ztDataBase::commitTransaction(db);
+    queueRows(kUpdate, rowsOf(rights), [](const RightRow& r) {
+        QVariantList v;
+        for (bool b : r.r)
+            v << int(b ? 1 : 0);
+        return v << qlonglong(r.user) << qulonglong(r.channel);
     });
 }
 
 void ZTChannelRightTable::InsertChannelRights(const ZTChannelRightMap& rights)
 {
-    const QVector<RightRow> rows = rowsOf(rights);
-    base()->postSqlexec([rows](ztDataBase* db) {
-        if (!db || !db->isOpen())
-            return;
-        const bool begun = ztDataBase::beginTransaction(db);
-        QSqlQuery q(db->getDB());
-        if (q.prepare(QLatin1String(kInsert))) {
-            for (const RightRow& r : rows)
-                execLogged(q, insertValues(r.user, r.channel, r.r));
-        } else {
-            qWarning() << "sql errno:" << q.lastError().text();
-        }
-        if (begun)
-            ztDataBase::commitTransaction(db);
-    });
+    queueRows(kInsert, rowsOf(rights), [](const RightRow& r) { return insertValues(r.user, r.channel, r.r); });
 }
 
 void ZTChannelRightTable::deleteUserRights(qint64 userId)
