@@ -9,6 +9,7 @@
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
+#include "ztoperationlogtable.h"
 #include "ztlog.h"
 
 #include <QSqlQuery>
@@ -238,4 +239,23 @@ TEST_F(LogWriteTest, QuotesAndSqlLikeTextsComeBackExactly)
     ASSERT_EQ(r.logs.size(), 1);
     EXPECT_EQ(r.logs[0]->contentText, nasty);
     EXPECT_EQ(r.logs[0]->typeText, LoadStringFromID(1243));
+}
+
+TEST_F(LogWriteTest, ALogSearchsOwnOperationRowIsWrittenAtOnce)
+{
+    ZTOperationLog log;
+    log.userId = admin;
+    log.userName = "admin";
+    log.happenTime = "2026-04-02 10:00:00";
+    log.subType = ZTOperationLog::Op_LogSearch;
+    log.manner = ZTOperationLog::SetOrControl;
+    EXPECT_TRUE(ZTOperationLogTable().addOperationLog(log, ZTLogBaseClass::UserLevel));
+    EXPECT_EQ(rows("TOperationLog", "LogType || '|' || Content"), "10|5") << "no batch flush needed";
+    Model_ServiceLocator::zt_nLoginType = 1;
+    EXPECT_FALSE(ZTOperationLogTable().addOperationLog(log, ZTLogBaseClass::UserLevel));
+    log.subType = ZTOperationLog::Op_Device;
+    EXPECT_FALSE(ZTOperationLogTable().addOperationLog(log, ZTLogBaseClass::UserLevel));
+    Model_ServiceLocator::zt_nLoginType = 0;
+    ClientDatabases::flush();
+    EXPECT_EQ(rows("TOperationLog", "count(*)"), "1");
 }
