@@ -12,9 +12,13 @@
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
 #include "PlayInstance/DecodePlay.h"
+#include "PlayInstance/DualTalk.h"
+#include "PlayInstance/LocalFilePlay.h"
+#include "PlayInstance/LocalFileThumbnail.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
-#include "RecordFile/BaseRecordFile.h"
+#include "PlayInstance/SyncPlay.h"
+#include "RecordFile/RecordFileFactory.h"
 
 int g_AppType = 0;
 
@@ -108,14 +112,18 @@ int ZTPlaySetMaxHardwareDecodeNumber(int limit)
     return CFFmpegDecoderBase::SetMaxHardwareDecodeNumber(limit);
 }
 
-int ZTPlayGetFileInfo(ZTPlayGetFileInfoParam* param) { return -1; }
+int ZTPlayGetFileInfo(ZTPlayGetFileInfoParam* param) { return CLocalFilePlay::GetFileInfo(param); }
 
 ZTPLAY_HANDLE ZTPlayCreatePlayInstance(unsigned kind)
 {
     switch (kind) {
+    case ZTPLAY_KIND_LOCAL_FILE: return static_cast<CPlayInstance*>(new CLocalFilePlay());
     case ZTPLAY_KIND_NET_FILE: return static_cast<CPlayInstance*>(new CNetFilePlay());
     case ZTPLAY_KIND_NET_STREAM: return static_cast<CPlayInstance*>(new CNetStreamPlay());
+    case ZTPLAY_KIND_DUAL_TALK: return static_cast<CPlayInstance*>(new CDualTalk());
+    case ZTPLAY_KIND_SYNC_PLAY: return static_cast<CPlayInstance*>(new CSyncPlay());
     case ZTPLAY_KIND_DECODE: return static_cast<CPlayInstance*>(new CDecodePlay());
+    case ZTPLAY_KIND_THUMBNAIL: return static_cast<CPlayInstance*>(new CLocalFileThumbnail());
     default: return nullptr;
     }
 }
@@ -128,7 +136,15 @@ int ZTPlayDestroyPlayInstance(ZTPLAY_HANDLE h)
     return 0;
 }
 
-void* ZTPlayCreateRecordFile(const char* path) { return nullptr; }
+void* ZTPlayCreateRecordFile(const char* path)
+{
+    CBaseRecordFile* f = zt_new_record_file(path);
+    if (f && f->Open(path, false, nullptr, true, nullptr) != 0) {
+        delete f;
+        f = nullptr;
+    }
+    return f;
+}
 
 int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length)
 {
@@ -141,11 +157,12 @@ int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length)
 
 int ZTPlayDestroyRecordFile(void* file)
 {
+    int rc = 0;
     if (CBaseRecordFile* f = static_cast<CBaseRecordFile*>(file)) {
-        f->Close();
+        rc = f->Close();
         delete f;
     }
-    return 0;
+    return rc;
 }
 
 int ZTPlaySetNetPlayBufNum(ZTPLAY_HANDLE h, int n) { ZT_CALL(h, -1, SetNetPlayBufNum(n)); }

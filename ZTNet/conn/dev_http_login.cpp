@@ -2,8 +2,10 @@
 // device information, then heartbeats and the long-polled event check until
 // the session ends.
 #include "conn/dev_connection.h"
+#include "conn/http_api_json.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
@@ -88,14 +90,34 @@ std::string compact(const Json::Value& v)
     return Json::writeString(b, v);
 }
 
+// A truth value of the login range: a bool or any integer (non-zero).
 uint8_t flag_of(const Json::Value& data, const char* key)
 {
     const Json::Value& v = data[key];
     if (v.isBool())
         return v.asBool() ? 1 : 0;
-    if (v.isIntegral())
-        return v.asLargestInt() != 0 ? 1 : 0;
+    if (v.isUInt64())
+        return v.asUInt64() != 0 ? 1 : 0;
+    if (v.isInt64())
+        return v.asInt64() != 0 ? 1 : 0;
     return 0;
+}
+
+// A one-byte field of the device information: an integer of 0..255.
+bool byte_of(const Json::Value& data, const char* key, uint8_t& out)
+{
+    const Json::Value& v = data[key];
+    if (!v.isUInt() || v.asUInt() > 255)
+        return false;
+    out = uint8_t(v.asUInt());
+    return true;
+}
+
+// The member key of an object, or null when v is no object or lacks it
+// (operator[] of a const value that is no object would throw).
+const Json::Value* member(const Json::Value& v, const char* key)
+{
+    return v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
 }
 
 // The last object, in document order, that holds the event reader's
@@ -119,28 +141,138 @@ const Json::Value* find_reader_position(const Json::Value& v)
 
 } // namespace
 
-// The next event-check body from a reply: the reader's position and the two
-// subscriptions. The reply is parsed, so values of any length or content
-// carry over whole. False when the reply holds no position.
+namespace ztnet {
+
+bool http_parse_range(const std::string& body, HttpRangeInfo& out)
+{
+    try {
+        Json::Value v;
+        const Json::Value* d = parse_json(body, v) ? member(v, "data") : nullptr;
+        if (!d || !d->isObject())
+            return false;
+        out.first_login = flag_of(*d, "first_login_flag") != 0;
+        out.password_enc = flag_of(*d, "password_enc");
+        out.support_recover = flag_of(*d, "support_recover_password");
+        out.use_recover = flag_of(*d, "use_recover_password");
+        const Json::Value& u = (*d)["default_username"];
+        out.default_user = u.isString() ? u.asString() : "";
+        return true;
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
+void http_parse_device_info(const std::string& body, uint8_t* devinfo, uint8_t& encryption)
+{
+    try {
+        Json::Value v;
+        const Json::Value* d = parse_json(body, v) ? member(v, "data") : nullptr;
+        if (!d || !d->isObject())
+            return;
+        // The device type word is unsigned: a negative number is no type.
+        const Json::Value& t = (*d)["dev_type"];
+        if (t.isUInt64()) {
+            uint64_t w = t.asUInt64();
+            memcpy(devinfo, &w, sizeof w);
+        }
+        byte_of(*d, "channel_num", devinfo[166]);
+        byte_of(*d, "analog_channel_num", devinfo[245]);
+        byte_of(*d, "dev_play_backcap", devinfo[282]);
+        const Json::Value& back = (*d)["support_backward_play"];
+        if (back.isBool() && back.asBool())
+            devinfo[500] |= 0x02;
+        const Json::Value& mac = (*d)["mac_addr"];
+        if (mac.isString()) {
+            std::string m = mac.asString();
+            memset(devinfo + 80, 0, 36);
+            memcpy(devinfo + 80, m.data(), m.size() < 36 ? m.size() : 36);
+        }
+        const Json::Value& enc = (*d)["enable_encryption"];
+        if (enc.isBool())
+            encryption = enc.asBool() ? 1 : 0;
+    } catch (const Json::Exception&) {
+    }
+}
+
+bool http_parse_channel_ids(const std::string& body, size_t max, std::vector<std::string>& ids)
+{
+    try {
+        Json::Value v;
+        const Json::Value* items = nullptr;
+        if (parse_json(body, v))
+            if (const Json::Value* d = member(v, "data"))
+                if (const Json::Value* cp = member(*d, "channel_param"))
+                    items = member(*cp, "items");
+        if (!items || !items->isArray())
+            return false;
+        std::vector<std::string> out;
+        for (Json::ArrayIndex i = 0; i < items->size() && i < max; ++i) {
+            const Json::Value* c = member((*items)[i], "channel");
+            out.push_back(c && c->isString() ? c->asString() : std::string());
+        }
+        ids.swap(out);
+        return true;
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
+std::string http_parse_login_error(const std::string& body)
+{
+    try {
+        Json::Value v;
+        const Json::Value* code = parse_json(body, v) ? member(v, "error_code") : nullptr;
+        return code && code->isString() ? code->asString() : std::string();
+    } catch (const Json::Exception&) {
+        return {};
+    }
+}
+
+// The reply is parsed, so values of any length or content carry over whole.
 bool http_event_next_body(const std::string& reply, std::string& body)
 {
-    Json::Value root;
-    if (!parse_json(reply, root))
+    try {
+        Json::Value root;
+        if (!parse_json(reply, root))
+            return false;
+        const Json::Value* pos = find_reader_position(root);
+        if (!pos)
+            return false;
+        Json::Value next(Json::objectValue);
+        next["version"] = "1.0";
+        Json::Value& data = next["data"];
+        data["reader_id"] = (*pos)["reader_id"];
+        data["sequence"] = (*pos)["sequence"];
+        data["lap_number"] = (*pos)["lap_number"];
+        data["subscribe_record_sign"] = true;
+        data["subscribe_intelligence"] = true;
+        body = compact(next);
+        return true;
+    } catch (const Json::Exception&) {
         return false;
-    const Json::Value* pos = find_reader_position(root);
-    if (!pos)
-        return false;
-    Json::Value next(Json::objectValue);
-    next["version"] = "1.0";
-    Json::Value& data = next["data"];
-    data["reader_id"] = (*pos)["reader_id"];
-    data["sequence"] = (*pos)["sequence"];
-    data["lap_number"] = (*pos)["lap_number"];
-    data["subscribe_record_sign"] = true;
-    data["subscribe_intelligence"] = true;
-    body = compact(next);
-    return true;
+    }
 }
+
+bool http_parse_private_key(const std::string& body, std::string& id, std::string& key)
+{
+    try {
+        Json::Value v;
+        const Json::Value* keys = parse_json(body, v) ? member(v, "id_keys") : nullptr;
+        if (!keys || !keys->isArray() || keys->empty())
+            return false;
+        const Json::Value* i = member((*keys)[0u], "id");
+        const Json::Value* k = member((*keys)[0u], "key");
+        if (!i || !k || !i->isString() || !k->isString())
+            return false;
+        id = i->asString();
+        key = k->asString();
+        return !id.empty() && !key.empty();
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
+} // namespace ztnet
 
 static_assert(sizeof(ZTNetHttpDevInfo) == 520, "the session record is 520 bytes");
 
@@ -237,14 +369,11 @@ int DevConnection::HttpAPILoginRequest(bool https)
         return by_scheme(https_login_success, https);
     }
     if (r.status == 400) {
-        Json::Value v;
-        if (parse_json(r.body, v) && v.isObject()) {
-            const Json::Value& code = v["error_code"];
-            if (code.isString() && code.asString() == "login_failed_or_block")
-                return by_scheme(https_login_failed_or_block, https);
-            if (code.isString() && code.asString() == "illegal_param")
-                return by_scheme(https_illegal_param, https);
-        }
+        const std::string code = http_parse_login_error(r.body);
+        if (code == "login_failed_or_block")
+            return by_scheme(https_login_failed_or_block, https);
+        if (code == "illegal_param")
+            return by_scheme(https_illegal_param, https);
     }
     return by_scheme(https_login_failed, https);
 }
@@ -258,44 +387,12 @@ bool DevConnection::HttpAPIReadInfo(bool https, std::string& dev_info, std::stri
         return false;
 
     uint8_t encryption = 1;
-    Json::Value dv;
-    if (parse_json(dev.body, dv) && dv.isObject() && dv["data"].isObject()) {
-        const Json::Value& d = dv["data"];
+    {
         std::lock_guard<std::mutex> lk(devinfo_mutex_);
-        if (d["dev_type"].isIntegral()) {
-            uint64_t t = d["dev_type"].asLargestUInt();
-            memcpy(devinfo_, &t, sizeof t);
-        }
-        if (d["channel_num"].isIntegral())
-            devinfo_[166] = uint8_t(d["channel_num"].asLargestUInt());
-        if (d["analog_channel_num"].isIntegral())
-            devinfo_[245] = uint8_t(d["analog_channel_num"].asLargestUInt());
-        if (d["dev_play_backcap"].isIntegral())
-            devinfo_[282] = uint8_t(d["dev_play_backcap"].asLargestUInt());
-        if (d["support_backward_play"].isBool() && d["support_backward_play"].asBool())
-            devinfo_[500] |= 0x02;
-        if (d["mac_addr"].isString()) {
-            std::string mac = d["mac_addr"].asString();
-            memset(devinfo_ + 80, 0, 36);
-            memcpy(devinfo_ + 80, mac.data(), mac.size() < 36 ? mac.size() : 36);
-        }
-        if (d["enable_encryption"].isBool())
-            encryption = d["enable_encryption"].asBool() ? 1 : 0;
+        http_parse_device_info(dev.body, devinfo_, encryption);
     }
-
     std::vector<std::string> ids;
-    bool ids_read = false;
-    Json::Value cv;
-    if (parse_json(ch.body, cv) && cv.isObject()) {
-        const Json::Value& items = cv["data"]["channel_param"]["items"];
-        if (items.isArray()) {
-            ids_read = true;
-            for (Json::ArrayIndex i = 0; i < items.size() && i < kMaxChannelIds; ++i) {
-                const Json::Value& c = items[i].isObject() ? items[i]["channel"] : Json::Value();
-                ids.push_back(c.isString() ? c.asString() : std::string());
-            }
-        }
-    }
+    const bool ids_read = http_parse_channel_ids(ch.body, kMaxChannelIds, ids);
 
     std::string cookie, token;
     {
@@ -354,16 +451,14 @@ int DevConnection::HttpAPILogin(int http_state, std::string& dev_info, std::stri
             result = not_support_err;
         } else if (r.status == 200) {
             result = by_scheme(https_login_success, https);
-            Json::Value v;
-            if (parse_json(r.body, v) && v.isObject() && v["data"].isObject()) {
-                const Json::Value& d = v["data"];
-                bool first = flag_of(d, "first_login_flag") != 0;
+            HttpRangeInfo range;
+            if (http_parse_range(r.body, range)) {
                 std::lock_guard<std::mutex> lk(state_mutex_);
-                http_password_enc_ = flag_of(d, "password_enc");
-                http_support_recover_ = flag_of(d, "support_recover_password");
-                http_use_recover_ = flag_of(d, "use_recover_password");
-                http_default_user_ = d["default_username"].isString() ? d["default_username"].asString() : "";
-                if (first) {
+                http_password_enc_ = range.password_enc;
+                http_support_recover_ = range.support_recover;
+                http_use_recover_ = range.use_recover;
+                http_default_user_ = range.default_user;
+                if (range.first_login) {
                     http_state_ = https ? 1 : 2;
                     protocol_mask_ = https ? 4 : 2;
                     result = by_scheme(https_first_login_flag, https);
@@ -405,7 +500,7 @@ void DevConnection::HttpAPIKeepAlive()
     }
     std::string body = kFirstEventBody;
     while (!stop_event_.is_set()) {
-        if (now_ms() - last_beat >= kHeartbeatPeriodMs) {
+        if (now_ms() - last_beat >= uint64_t(zt::scaled_ms(kHeartbeatPeriodMs))) {
             HttpResult r;
             if (!beats_unsupported) {
                 bool ok = HttpRequest("/API/Login/Heartbeat", "{\"data\":{\"keep_alive\":true}}", https, r);
@@ -518,6 +613,15 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
         break;
     default: // 0 and 1
         counted = true;
+        // A first request that failed in transport (no answer in time, a
+        // reply over the size limits, a closed connection) leaves the result
+        // at 0. When no private-protocol attempt follows in this round, the
+        // login ends here and the application learns it, as after a failed
+        // private-protocol login.
+        if (result == 0 && !((protocol_mask_ & 1) && http_state != 1 && http_state != 2)) {
+            ReportStatus(ZTNetMsgLoginFail);
+            outcome = continue_result;
+        }
         break;
     }
 
@@ -533,7 +637,7 @@ int DevConnection::HttpAPIConnectDevice(int& login_failures, bool& resolve_neede
             return outcome;
     }
     if (auto_reconnect && wait_before_retry_ && wait_ms)
-        stop_event_.wait(wait_ms);
+        stop_event_.wait(uint32_t(zt::scaled_ms(wait_ms)));
     if (counted && ++login_failures >= 5) {
         resolve_needed = true;
         login_failures = 0;

@@ -2,6 +2,7 @@
 // and the hand-over of every received message.
 #include "conn/dev_connection.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "conn/status_names.h"
 #include "util/net_log.h"
 
@@ -133,7 +134,7 @@ int DevConnection::NormalConnectDevice(int& login_failures, bool& resolve_needed
             return 13;
         }
         if (auto_reconnect && wait_before_retry_)
-            stop_event_.wait(5000);
+            stop_event_.wait(uint32_t(zt::scaled_ms(5000)));
         if (++login_failures >= 5) {
             resolve_needed = true;
             login_failures = 0;
@@ -159,9 +160,10 @@ void DevConnection::SessionLoop()
         unanswered_heartbeats_ = 0;
     }
     MsgBuf* msg = new MsgBuf;
+    const uint64_t period = uint64_t(zt::scaled_ms(5000));
     while (!stop_event_.is_set()) {
         uint64_t now = now_ms();
-        if (now - last_hb >= 5000) {
+        if (now - last_hb >= period) {
             bool leave = false;
             {
                 std::lock_guard<std::mutex> lk(send_mutex_);
@@ -183,13 +185,16 @@ void DevConnection::SessionLoop()
                 break;
         }
         bool timed_out = false;
-        if (!main_socket_.Select(false, 5000, &timed_out)) {
+        if (!main_socket_.Select(false, int(period), &timed_out)) {
             if (timed_out)
                 continue;
             if (gEnableP2PStatus)
                 net_log_printf("ip:%s, devconnection select error\n", p2p_id_.c_str());
             break;
         }
+        // One whole message within the receive time-out: a device that
+        // trickles its bytes fails here instead of holding the loop (and its
+        // heartbeats) for good.
         if (!main_socket_.RecvMsg(*msg, nullptr)) {
             if (gEnableP2PStatus)
                 net_log_printf("ip:%s, devconnection recv error\n", p2p_id_.c_str());

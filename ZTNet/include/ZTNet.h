@@ -382,6 +382,42 @@ int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type);
 int32_t ZTNetPausePreview(void);
 int32_t ZTNetResumePreview(void);
 
+/* ---------------------------------------------------------------- generic HTTP client */
+
+#ifndef ZT_NET_HTTP_CLIENT_RECORDS
+#define ZT_NET_HTTP_CLIENT_RECORDS
+typedef struct _ZTNetHttpClientInfoReport_ {
+    const char* text; /* the result as JSON: "status", "http_code", "http_body", [ "token", "cookie" ] */
+    void* user;
+    unsigned char reserved[256];
+} ZTNetHttpClientInfoReport;
+
+typedef void (*ZTNetHttpClientCallback)(const ZTNetHttpClientInfoReport* report);
+
+/* The request record (296 bytes). Zero it whole. */
+typedef struct _ZTNetHttpClientInfo_ {
+    const char* url;  /* absolute URL; required */
+    const char* body; /* POST body */
+    uint8_t post;     /* 1: POST with body; anything else: GET */
+    ZTNetHttpClientCallback callback; /* required */
+    void* user;
+    const char* user_name; /* Basic or Digest credentials */
+    const char* password;
+    const char* cookie;     /* a device session: sent as "Cookie" */
+    const char* csrf_token; /* and "X-csrftoken" */
+    unsigned char reserved[224];
+} ZTNetHttpClientInfo;
+
+/* Stops and frees the session *handle and clears the handle; null does nothing. */
+void ZTNetStopHttpClient(void** handle);
+#endif
+
+/* One request to any URL; its outcome arrives once through the callback, on
+ * an I/O thread of the SDK. NULL for a NULL record, a missing URL or
+ * callback, or a URL that does not parse. Never stop a session from inside
+ * its own callback. */
+void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
+
 /* ---------------------------------------------------------------- P2P server process */
 
 int32_t ZTNetEnableTutkManyConnection(int32_t on);
@@ -400,6 +436,141 @@ int32_t ZTNetInitP2P(void);
  *   23                         DDNS name (the address) resolved by its redirect
  *   2, 4, 5, 7, 9, 12, 13, 14, 24  a local port mapped by the P2P server process
  */
+
+/* ---------------------------------------------------------------- not built yet
+ *
+ * These features are not there yet. Their exports exist so that programs
+ * link; each does nothing and returns its failure value: start functions
+ * NULL, request and result functions 0 (the pause and resume of playback
+ * -1), stop functions set *handle to NULL. Records are passed as pointers
+ * to the caller's block. */
+
+/* LAN search and network settings. */
+void ZTNetSearchDev(const void* search);
+void ZTNetSearchDevPoint2Point(const void* search);
+int32_t ZTNetSetNewDevInfo(const void* change);
+int32_t ZTNetSetNewDevInfoEx(const void* change);
+int32_t ZTNetSetDevInfo(void); /* kept for compatibility: always 0 */
+
+/* AI alarm information. */
+void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
+void ZTNetStopAlarmRequestInfo(void** session);
+void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
+void ZTNetSendAlarmParamJson(void* session, const void* json);
+void ZTNetStopAlarmParamInfo(void** session);
+
+/* P2P tunnel. */
+void* ZTNetStartP2PTunnel(const void* param);
+void ZTNetStopP2PTunnel(void** tunnel);
+
+/* Remote playback. */
+void* ZTNetStartRecordPlay(void* connection, const void* param);
+void* ZTNetStartRecordPlayEx(void* connection, const void* param);
+void ZTNetStopRecordPlay(void** handle);
+void ZTNetReqRecordData(void* handle);
+void ZTNetReposRecordData(void* handle, const void* range);
+void ZTNetReplayRecordData(void* handle);
+void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code);
+void ZTNetReverseRecordData(void* handle, const void* range, int32_t code);
+int32_t ZTNetPauseRecordPlay(void* handle);  /* always -1 */
+int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
+
+/* Two-way talk. */
+void* ZTNetStartDualtalk(void* connection, const void* param);
+void ZTNetStopDualtalk(void** handle);
+int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
+
+/* PTZ: 1 done, 2 no right, 0 failure. */
+int32_t ZTNetPTZControl(void* connection, int32_t command, const void* param);
+
+/* Record search: synchronous forms 1, 2 or 0; asynchronous forms a request id or 0. */
+int32_t ZTNetQueryRecord(void* connection, const void* param);
+int32_t ZTNetQueryRecordEx(void* connection, const void* param);
+int32_t ZTNetNewQueryRecordEx(void* connection, const void* param);
+uint32_t ZTNetAsyncQueryRecord(void* connection, const void* param);
+uint32_t ZTNetAsyncQueryRecordEx(void* connection, const void* param);
+void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
+int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const void* param);
+int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const void* param);
+uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const void* param);
+uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const void* param);
+void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
+void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const void* param);
+void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const void* param);
+void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
+
+/* Record and picture download. */
+void* ZTNetStartDownloadRecord(void* connection, const void* param);
+void* ZTNetStartDownloadRecordEx(void* connection, const void* param);
+void* ZTNetStartNewDownloadRecordEx(void* connection, const void* param);
+void ZTNetStopDownloadRecord(void** handle);
+void* ZTNetStartDownloadByFile(void* connection, const void* param);
+void* ZTNetStartDownloadByTime(void* connection, const void* param);
+void ZTNetStopDownloadFile(void** handle);
+
+/* Device pictures and key-frame capture. */
+uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
+void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
+void* ZTNetStartDownloadPictureEx(void* connection, const void* param);
+void ZTNetStopDownloadPicture(void** handle);
+void* ZTNetStartGetPicture(void* connection, const void* param);
+void ZTNetStopGetPicture(void** handle);
+void* ZTNetStartCaptureIFrame(void* connection, const void* param);
+void ZTNetStopCaptureIFrame(void** handle);
+void ZTNetReposIFrameData(void* handle, const void* range);
+void ZTNetReplayIFrameData(void* handle);
+
+/* Parameters: synchronous calls 1 success, 2 no right, 0 failure;
+ * asynchronous ones a request id or 0. */
+int32_t ZTNetQueryParam(void* connection, const void* param);
+int32_t ZTNetQueryParamEx(void* connection, const void* param);
+int32_t ZTNetQueryDefaultParam(void* connection, const void* param, int32_t main_type);
+int32_t ZTNetQueryDefaultParamEx(void* connection, const void* param, int32_t main_type);
+int32_t ZTNetQueryTemporaryParam(void* connection, const void* param);
+int32_t ZTNetSetParam(void* connection, const void* param);
+int32_t ZTNetSetParamEx(void* connection, const void* param);
+int32_t ZTNetQueryParamJson(void* connection, const void* param);
+int32_t ZTNetSetParamJson(void* connection, const void* param);
+uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const void* param);
+void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
+uint32_t ZTNetAsyncStartSetParamJson(void* connection, const void* param);
+void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
+
+/* Remote test, simple commands, control requests and device logs. */
+int32_t ZTNetRemoteTest(void* connection, const void* param);
+uint32_t ZTNetRemoteTestEx(void* connection, const void* param);
+int32_t ZTNetRemoteTestStopEx(void* connection, const void* param, uint32_t id);
+int32_t ZTNetSimpleCmd(void* connection, const void* param);
+int32_t ZTNetReqControl(void* connection, const void* param);
+int32_t ZTNetQueryLog(void* connection, const void* param);
+
+/* Configuration export and import, push parameters and saved passwords. */
+int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
+int32_t ZTNetExportBackupNew(void* connection, const void* param);
+int32_t ZTNetExportBackup(void);      /* older entry points: always 0 */
+int32_t ZTNetRemoteParamImport(void);
+void* ZTNetStartSendPushParam(const void* param);
+void ZTNetStopSendPushParam(void** handle);
+void* ZTNetStartSavePasword(const void* param);
+void ZTNetStopSavePasword(void** handle);
+
+/* Snapshots. */
+int32_t ZTNetCapture(void* connection, const void* param);
+void* ZTNetAsyncCapture(void* connection, const void* param);
+void ZTNetStopCapture(void** handle);
+
+/* Firmware upgrade. */
+void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
+void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
+void ZTNetStopRemoteUpgrade(void** handle);
+
+/* Thumbnails and the timing session. */
+void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
+void ZTNetStopGetPlaybackThumbnails(void** handle);
+void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
+void ZTNetStopGetChannelThumbnails(void** handle);
+void* ZTNetStartTiming(void* connection, const void* param);
+void ZTNetStopTiming(void** handle);
 
 #ifdef __cplusplus
 }

@@ -1,9 +1,12 @@
 #include "live/dev_preview.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "conn/http_api_json.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <json/json.h>
@@ -289,7 +292,7 @@ void DevPreview::Preview()
             } else {
                 Report(ZTNetMsgPreviewOpenStreamFail);
                 if (auto_reconnect_)
-                    stop_event_.wait(1000);
+                    stop_event_.wait(uint32_t(zt::scaled_ms(1000)));
             }
             ResetBitRate();
             if (stream_opened_)
@@ -371,7 +374,7 @@ bool DevPreview::OpenUdp(const std::string&, int)
         ReportRefusal(reply->head.AckFlag);
     delete reply;
     if (auto_reconnect_)
-        stop_event_.wait(2000);
+        stop_event_.wait(uint32_t(zt::scaled_ms(2000)));
     CloseSocket();
     return false;
 }
@@ -398,11 +401,13 @@ bool DevPreview::OpenTcp(const std::string&, int)
         delete reply;
         return true;
     }
-    if (got) {
+    if (got)
         ReportRefusal(reply->head.AckFlag);
-        if (reply->head.MsgType != 0 && auto_reconnect_)
-            stop_event_.wait(2000);
-    }
+    // A failure that came with a reply (a refusal, a handshake the device
+    // answered wrongly) waits before the next try; the receive clears the
+    // head first, so a non-zero type means the device did answer.
+    if (reply->head.MsgType != 0 && auto_reconnect_)
+        stop_event_.wait(uint32_t(zt::scaled_ms(2000)));
     delete reply;
     CloseSocket();
     return false;
@@ -552,15 +557,7 @@ bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, boo
     }
     if (!ok)
         return false;
-    Json::Value v;
-    if (!json_read(body.data(), body.size(), v) || !v.isObject() || !v["id_keys"].isArray() || v["id_keys"].empty())
-        return false;
-    const Json::Value& k = v["id_keys"][0u];
-    if (!k.isObject() || !k["id"].isString() || !k["key"].isString())
-        return false;
-    id = k["id"].asString();
-    key = k["key"].asString();
-    return !id.empty() && !key.empty();
+    return ztnet::http_parse_private_key(body, id, key);
 }
 
 void DevPreview::HttpPass()
@@ -570,6 +567,10 @@ void DevPreview::HttpPass()
     int login_type = 0;
     if (!HttpAPIRequestPrivateKey(id, key, encrypt, login_type)) {
         Report(ZTNetMsgPreviewStreamClosed);
+        // Wait as after any failed open: retrying at once would loop as fast
+        // as the device refuses and flood the application with 204.
+        if (auto_reconnect_)
+            stop_event_.wait(uint32_t(zt::scaled_ms(1000)));
         return;
     }
     uint32_t index;
@@ -630,7 +631,7 @@ void DevPreview::HttpPass()
             Report(refusal, refusal == ZTNetMsgNoPreviewAuth ? "ZTNetMsgNoPreviewAuth" : nullptr);
         Report(ZTNetMsgPreviewOpenStreamFail);
         if (auto_reconnect_)
-            stop_event_.wait(1000);
+            stop_event_.wait(uint32_t(zt::scaled_ms(1000)));
     }
     Report(ZTNetMsgPreviewStreamClosed);
 }

@@ -8,15 +8,8 @@ void FrameAssembler::reset()
 {
     need_new_ = true;
     wait_key_ = true;
-    broken_ = false;
+    done_valid_ = false;
     frame_len_ = 0;
-}
-
-void FrameAssembler::drop_frame()
-{
-    // The rest of this frame is ignored; only a later key frame restarts delivery.
-    broken_ = true;
-    wait_key_ = true;
 }
 
 bool FrameAssembler::add(const PackBuf& pack, bool check)
@@ -26,67 +19,79 @@ bool FrameAssembler::add(const PackBuf& pack, bool check)
         reset();
         return false;
     }
-    if (h.PackNum == 0 || h.PackNo >= h.PackNum)
+    // Not a pack of any frame (the pack layer refuses these already).
+    if (h.PackNum == 0 || h.PackNo >= h.PackNum || h.PackSize > kPackData)
         return false;
     const uint32_t unit = (h.flags & 3) == 0 ? kSendPack : kPackData;
     if (need_new_ || h.FrameNo != frame_no_) {
-        if (!need_new_ && missing_ > 0 && !broken_ && buf_.size() > 4 && (buf_[4] == 'V' || buf_[4] == 'I'))
+        // A late repeat of a pack of the frame just completed (still in the
+        // buffer). Audio and video count their frames apart, so the number
+        // alone does not tell: the bytes must be the same.
+        if (need_new_ && done_valid_ && h.FrameNo == done_no_ && h.PackNum == pack_num_ && unit == unit_ &&
+            have_[h.PackNo] && size_t(h.PackNo) * unit + h.PackSize <= buf_.size() &&
+            memcmp(buf_.data() + size_t(h.PackNo) * unit, pack.data(), h.PackSize) == 0)
+            return false;
+        // The frame before lost packs: only a lost key frame holds delivery
+        // back. Its kind is that of its head; when the head never came, the
+        // kind last seen stands in (what the frame buffer still holds).
+        if (!need_new_ && missing_ > 0 && (kind_ == 'V' || kind_ == 'I'))
             wait_key_ = true;
         need_new_ = false;
-        broken_ = false;
+        done_valid_ = false;
         frame_no_ = h.FrameNo;
         pack_num_ = h.PackNum;
         missing_ = h.PackNum;
         unit_ = unit;
         received_ = 0;
-        last_pack_size_ = -1;
-        have_.assign(h.PackNum, false);
-        // A frame may not be larger than the largest message; a pack head
-        // claiming more is dropped before anything is allocated.
-        const uint64_t need = uint64_t(h.PackNum) * unit;
-        if (need > uint64_t(kMsgMax) + 40) {
-            drop_frame();
-            return false;
-        }
-        const size_t want = size_t((need + 65535) / 65536 * 65536);
-        if (buf_.size() < want) {
-            try {
-                std::vector<uint8_t>().swap(buf_);
-                buf_.resize(want);
-            } catch (...) {
-                std::vector<uint8_t>().swap(buf_);
-                drop_frame();
-                return false;
+        held_ = false;
+        // Room for a pack of up to 8192 bytes at every index; a frame above
+        // the largest message is never allocated.
+        const uint64_t span = uint64_t(h.PackNum) * unit;
+        const uint64_t need = uint64_t(h.PackNum - 1u) * unit + kPackData;
+        if (span <= uint64_t(kMsgMax) + 40) {
+            const size_t want = size_t((need + 65535) / 65536 * 65536);
+            held_ = true;
+            if (buf_.size() < want) {
+                try {
+                    std::vector<uint8_t>().swap(buf_);
+                    buf_.resize(want);
+                } catch (...) {
+                    std::vector<uint8_t>().swap(buf_);
+                    held_ = false;
+                }
             }
+            if (held_)
+                have_.assign(h.PackNum, false);
         }
     }
-    if (broken_)
-        return false;
-    // Every pack of one frame must agree on the pack count and the unit, fit
-    // its slot, and come once.
-    if (h.PackNum != pack_num_ || unit != unit_ || h.PackSize > unit_ || have_[h.PackNo]) {
-        drop_frame();
-        return false;
+    if (!held_) {
+        if (h.PackNo == 0 && h.PackSize > 4)
+            kind_ = pack.data()[4];
+        return false; // lost: its packs are not kept
     }
-    // Only the last pack may be short, or the frame would have a hole.
-    if (h.PackNo + 1u < pack_num_ && h.PackSize != unit_) {
-        drop_frame();
-        return false;
-    }
-    memcpy(buf_.data() + size_t(h.PackNo) * unit_, pack.data(), h.PackSize);
+    const size_t off = size_t(h.PackNo) * unit;
+    if (h.PackNo >= pack_num_ || unit != unit_ || have_[h.PackNo] || off + h.PackSize > buf_.size())
+        return false; // does not belong, or came before: ignored, the frame goes on
+    memcpy(buf_.data() + off, pack.data(), h.PackSize);
     have_[h.PackNo] = true;
+    if (h.PackNo == 0 && h.PackSize > 4)
+        kind_ = buf_[4];
     received_ += h.PackSize;
-    --missing_;
-    if (missing_ > 0)
+    if (--missing_ > 0)
         return false;
 
     need_new_ = true;
+    done_valid_ = true;
+    done_no_ = frame_no_;
     frame_len_ = received_;
     if (received_ >= 40)
         frame_len_ = 40 + size_t(rd32(buf_.data() + 12));
+    // Packs that overlap can add up to more than the buffer holds: the
+    // frame must lie inside what was written.
+    const bool fits = frame_len_ <= received_ && frame_len_ <= buf_.size();
     if (!check)
-        return frame_len_ <= received_;
-    if (received_ <= 40 || received_ < frame_len_) {
+        return fits;
+    if (received_ <= 40 || !fits) {
         wait_key_ = true;
         return false;
     }

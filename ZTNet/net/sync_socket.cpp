@@ -1,5 +1,6 @@
 #include "net/sync_socket.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "net/msg_head.h"
 #include "util/net_log.h"
 
@@ -151,6 +152,9 @@ bool SyncSocket::GetSockopt(int option, int& value, int level)
 
 void SyncSocket::set_timeouts(int send_ms, int recv_ms)
 {
+    send_ms = int(zt::scaled_ms(send_ms));
+    recv_ms = int(zt::scaled_ms(recv_ms));
+    recv_ms_ = recv_ms > 0 ? recv_ms : 0;
     timeval tv{send_ms / 1000, (send_ms % 1000) * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     timeval rv{recv_ms / 1000, (recv_ms % 1000) * 1000};
@@ -204,6 +208,36 @@ bool SyncSocket::Select(bool for_write, int ms, bool* timed_out)
     return true;
 }
 
+SyncSocket::MessageDeadline::MessageDeadline(SyncSocket& s) : s_(s)
+{
+    if (s_.deadline_depth_++ == 0)
+        s_.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_.recv_ms_);
+}
+
+SyncSocket::MessageDeadline::~MessageDeadline() { --s_.deadline_depth_; }
+
+bool SyncSocket::wait_readable(const char* fun, int site)
+{
+    if (recv_ms_ <= 0 || fd_ < 0)
+        return true;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        int rc = 0;
+        if (left.count() > 0) {
+            pollfd p{fd_, POLLIN, 0};
+            rc = ::poll(&p, 1, int(left.count()) + 1);
+            if (rc < 0 && errno == EINTR)
+                continue;
+        }
+        if (rc > 0)
+            return true; // readable, or an error the receive reports
+        errno = rc == 0 ? ETIMEDOUT : errno;
+        log_err(fun, site, "message deadline of %ld ms passed", long(recv_ms_));
+        return false;
+    }
+}
+
 bool SyncSocket::Recv(void* buf, size_t n)
 {
     if (n > ztnet::kMsgMax)
@@ -211,9 +245,12 @@ bool SyncSocket::Recv(void* buf, size_t n)
     if (n == 0)
         return true;
     nothing_received = false;
+    MessageDeadline whole(*this);
     size_t got = 0;
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (got < n) {
+        if (!wait_readable("Recv", 171))
+            return false;
         ssize_t r = ::recv(fd_, p + got, n - got, 0);
         if (r < 0 && errno == EINTR)
             continue;

@@ -1,6 +1,7 @@
 // A blocking BSD socket. One thread owns it; another thread may only wake
 // the owner with KillSocket.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -33,13 +34,32 @@ public:
     bool is_tcp() const { return tcp_; }
     const char* tag() const { return tag_.c_str(); }
     const char* name_tag() const { return name_.c_str(); }
+    // Send and receive time-outs (scaled by ZT_TIME_SCALE). The receive
+    // time-out bounds each whole message, not each read: a peer that
+    // trickles a message byte by byte fails it when the time is up.
     void set_timeouts(int send_ms, int recv_ms);
+
+    // Holds one receive deadline over everything received while it lives
+    // (one message of several reads); nested holds share the outer one.
+    class MessageDeadline {
+    public:
+        explicit MessageDeadline(SyncSocket& s);
+        ~MessageDeadline();
+        MessageDeadline(const MessageDeadline&) = delete;
+        MessageDeadline& operator=(const MessageDeadline&) = delete;
+
+    private:
+        SyncSocket& s_;
+    };
 
     bool nothing_sent = true;
     bool nothing_received = true;
 
 protected:
     bool send_all(const void* data, size_t len, int site);
+    // Waits until the socket is readable within the current message's
+    // deadline; false (logged) when the deadline passed first.
+    bool wait_readable(const char* fun, int site);
     void log_err(const char* fun, int site, const char* extra_fmt = nullptr, long a = 0, long b = 0, long c = 0);
 
     // The descriptor changes only under fd_mutex_, so a KillSocket from
@@ -51,4 +71,7 @@ protected:
     bool tcp_ = true;
     std::string tag_ = "[unknown]";
     std::string name_ = "[empty]";
+    int recv_ms_ = 0; // 0: no receive deadline
+    int deadline_depth_ = 0;
+    std::chrono::steady_clock::time_point deadline_{};
 };

@@ -1,10 +1,10 @@
 #include "net/zt_sync_socket_wrapper.h"
 
 #include "crypto/zt_crypto.h"
-#include "srp6/zt_sha256.h"
 #include "util/net_log.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +42,20 @@ void put_v1_block(uint8_t* p, uint32_t seq, uint32_t enc_len, uint32_t mode)
     wr32(p + 8, enc_len);
     memcpy(p + 16, "TEDDV1  ", 8);
     wr32(p + 24, mode);
+}
+
+// Malformed device input: a line in the SDK log (socket error switch), never
+// on the application's standard output.
+__attribute__((format(printf, 1, 2))) void msg_fault(const char* fmt, ...)
+{
+    if (!gEnableNetErr)
+        return;
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    net_log_printf("%s", line);
 }
 
 // Reads exactly n bytes from wherever the message comes from.
@@ -152,7 +166,7 @@ bool ZTSyncSocketWrapper::SendMsg(const MsgHeadWrap& head_in, const void* payloa
 bool ZTSyncSocketWrapper::place_payload(MsgBuf& buf, uint32_t size)
 {
     if (size > kMsgMax) {
-        printf("**************Msgbuf is not big enough, and data is too big(%d), type:%d, sub type:%d, size:%d, seq:%d\n",
+        msg_fault("**************Msgbuf is not big enough, and data is too big(%d), type:%d, sub type:%d, size:%d, seq:%d\n",
                int(size), buf.head.MsgType, buf.head.MsgSubType, int(buf.head.MsgSize), int(buf.head.Seq));
         return false;
     }
@@ -213,6 +227,7 @@ bool ZTSyncSocketWrapper::RecvMsg(MsgBuf& buf, bool* flag_out)
 {
     auto place = [](ZTSyncSocketWrapper& w, MsgBuf& b, uint32_t size) { return w.place_payload(b, size); };
     if (tcp_) {
+        MessageDeadline whole(*this);
         ReadFn rd = [this](void* p, size_t n) { return Recv(p, n); };
         if (!read_msg(*this, buf, rd, place))
             return false;
@@ -277,7 +292,7 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
             ok = uint64_t(L) + 16 + ih.ext_len() + ih.MsgSize <= n;
         }
         if (!ok) {
-            printf("===vorn srp error:size:%d, main:%d, sub:%d, seq:%d\n", int(L), env.MsgType, env.MsgSubType, int(env.Seq));
+            msg_fault("===vorn srp error:size:%d, main:%d, sub:%d, seq:%d\n", int(L), env.MsgType, env.MsgSubType, int(env.Seq));
             return false;
         }
         MsgHeadWrap ih;
@@ -305,7 +320,7 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
                                                 enc, aad, 3);
             ok = plain == size_t(enc) - 28;
             if (!ok)
-                printf("======aes256 msg decrypt failed\n");
+                msg_fault("======aes256 msg decrypt failed\n");
         }
         if (flag_out)
             *flag_out = p[28] != 0;
@@ -316,7 +331,7 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
             return false;
         memcpy(&ih, p + L, 16);
         if (uint64_t(16) + ih.ext_len() + ih.MsgSize > enc - 28) {
-            printf("======srp receive device msghead error\n");
+            msg_fault("======srp receive device msghead error\n");
             return false;
         }
         inner_off = L;
@@ -327,7 +342,7 @@ bool ZTSyncSocketWrapper::OpenEnvelope(MsgBuf& buf, bool* flag_out)
     const size_t inner_total = size_t(16) + ih.ext_len() + ih.MsgSize;
     const size_t cap = buf.heap ? size_t(buf.heap_size) + 16 : size_t(kMsgInline) + 16;
     if (inner_total > cap || ih.MsgSize > kMsgMax) {
-        printf("======srp receive device msghead error\n");
+        msg_fault("======srp receive device msghead error\n");
         return false;
     }
     std::vector<uint8_t> tmp(p + inner_off + 16, p + inner_off + inner_total);
@@ -399,9 +414,10 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     owner_->srp_account(user, password);
     uint8_t digest[32];
     {
-        zt::SHA256 h;
-        h.update(user.data(), user.size());
-        h.final(digest);
+        ztnet::Digest h(ztnet::Digest::sha256);
+        h.add(user.data(), user.size());
+        if (!h.done(digest))
+            memset(digest, 0, sizeof digest);
     }
     char identity[65];
     zt_hex_to_string(digest, 32, identity, sizeof identity);
@@ -420,7 +436,9 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     wr32(p1.data() + 8 + A.size() + 1, 65);
     memcpy(p1.data() + 12 + A.size() + 1, identity, 65);
     MsgHeadWrap h1 = make_head(10000, 10001, uint32_t(p1.size()), 0, false);
-    if (!SendMsg(h1, p1.data()) || !RecvMsg(reply, nullptr))
+    // A relay routes the socket by its first bytes: when the handshake opens
+    // the socket, its 10001 carries the prefix (SendMsg adds it once).
+    if (!SendMsg(h1, p1.data(), false, 0, 0, relay, relay_tag) || !RecvMsg(reply, nullptr))
         return fix_codes(false);
     if (reply.head.AckFlag != 0)
         return fix_codes(true);
@@ -448,7 +466,7 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     wr32(p2.data() + 4, uint32_t(M1.size() + 1));
     memcpy(p2.data() + 8, M1.c_str(), M1.size() + 1);
     MsgHeadWrap h2 = make_head(10000, 10002, uint32_t(p2.size()), 0, false);
-    bool sent = SendMsg(h2, p2.data());
+    bool sent = SendMsg(h2, p2.data(), false, 0, 0, relay, relay_tag);
     secure_wipe(M1);
     if (!sent || !RecvMsg(reply, nullptr))
         return fix_codes(false);
@@ -501,6 +519,7 @@ bool ZTSyncSocketWrapper::SendFrame(const void* frame, size_t len)
 bool ZTSyncSocketWrapper::RecvPack(PackBuf& pack)
 {
     if (tcp_) {
+        MessageDeadline whole(*this);
         if (!Recv(&pack.head, 12))
             return false;
         if (pack.head.ext_len() && !Recv(pack.rest, pack.head.ext_len()))
@@ -524,7 +543,7 @@ bool ZTSyncSocketWrapper::RecvPack(PackBuf& pack)
         memcpy(pack.rest, dg + 12, size_t(r) - 12);
     }
     if (pack.head.PackType == 0 && (pack.head.PackNo >= pack.head.PackNum || pack.head.PackSize > kPackData)) {
-        printf("***Invalid pack PackType:%d, PackNum:%d, PackNo:%d, PackSize:%d***\n", 0, pack.head.PackNum,
+        msg_fault("***Invalid pack PackType:%d, PackNum:%d, PackNo:%d, PackSize:%d***\n", 0, pack.head.PackNum,
                pack.head.PackNo, pack.head.PackSize);
         return false;
     }
@@ -568,6 +587,7 @@ bool ZTSyncSocketWrapper::SendFrameV1(const void* frame, size_t len, bool encryp
 
 bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
 {
+    MessageDeadline whole(*this);
     MsgHeadWrap h;
     if (!Recv(&h, 16))
         return false;
@@ -609,7 +629,7 @@ bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
                  size_t(enc) - 28;
         }
         if (!ok) {
-            printf("======aes256 frame decrypt failed\n");
+            msg_fault("======aes256 frame decrypt failed\n");
             if (head_out && n - L >= 16) {
                 MsgHeadWrap ih;
                 memcpy(&ih, p + L, 16);
@@ -657,10 +677,13 @@ bool ZTSyncSocketWrapper::RecvAtLeast(void* buf, size_t capacity, long minimum, 
     if (minimum <= 0)
         return true;
     nothing_received = false;
+    MessageDeadline whole(*this);
     size_t got = 0;
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (got < size_t(minimum)) {
         if (got >= capacity)
+            return false;
+        if (!wait_readable("Recv", 241))
             return false;
         ssize_t r = ::recv(fd_, p + got, capacity - got, 0);
         if (r < 0 && errno == EINTR)
@@ -682,9 +705,12 @@ bool ZTSyncSocketWrapper::RecvUntil(void* buf, size_t capacity, const char* mark
         *got_out = 0;
     nothing_received = false;
     const size_t ml = strlen(marker);
+    MessageDeadline whole(*this);
     size_t got = 0;
     char* p = static_cast<char*>(buf);
     while (got < capacity) {
+        if (!wait_readable("Recv", 251))
+            return false;
         ssize_t r = ::recv(fd_, p + got, capacity - got, 0);
         if (r < 0 && errno == EINTR)
             continue;

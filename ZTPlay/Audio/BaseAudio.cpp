@@ -212,7 +212,8 @@ int BaseAudio::UpdateInside(const __ZT_FRAME_S__* frame)
     size_t room = std::max<size_t>(size_t(8) * payload_len, 4096);
     play_buffer_.ensureWritableBytes(room);
     int header_len = 0;
-    if (frame->Codec != ZT_ACODEC_AAC && pack >= 4 && payload[0] == 0x00 && payload[1] == 0x01 &&
+    // A frame without packets has no payload to look at (FrameSize 0).
+    if (frame->Codec != ZT_ACODEC_AAC && count > 0 && pack >= 4 && payload[0] == 0x00 && payload[1] == 0x01 &&
         (pack - 4) / 2 == rd16(payload + 2))
         header_len = 4;
 

@@ -58,7 +58,10 @@ const uint8_t* find_start_code(const uint8_t* p, const uint8_t* end)
 }
 
 // Walks the NAL units; calls emit(nal, len) for each. Returns the standard
-// payload length (0 when there is no start code at all).
+// payload length (0 when there is no unit at all). An empty unit (a start
+// code right behind another) carries nothing and is left out: kept, the one
+// at the end of a converted payload would be dropped by the next pass, and
+// the converted frame would not count as standard.
 template <class Emit>
 size_t walk_nal_units(const uint8_t* payload, size_t len, Emit&& emit)
 {
@@ -72,9 +75,11 @@ size_t walk_nal_units(const uint8_t* payload, size_t len, Emit&& emit)
             break;
         const uint8_t* nal_end = find_start_code(nal, end);
         size_t n = (size_t)(nal_end - nal);
-        if (!emit(nal, n))
-            return (size_t)-1;
-        total += 4 + n;
+        if (n) {
+            if (!emit(nal, n))
+                return (size_t)-1;
+            total += 4 + n;
+        }
         nal = nal_end;
     }
     return total;

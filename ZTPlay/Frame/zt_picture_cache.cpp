@@ -1,5 +1,6 @@
 #include "Frame/zt_picture_cache.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
@@ -36,10 +37,21 @@ std::mutex g_mutex;
 std::vector<Block> g_blocks;
 size_t g_bytes = 0;
 
+std::atomic<zt_picture_alloc_fn> g_alloc{nullptr};
+std::atomic<zt_picture_release_fn> g_release{nullptr};
+
 } // namespace
+
+void zt_picture_set_allocator(zt_picture_alloc_fn alloc, zt_picture_release_fn release)
+{
+    g_alloc = alloc;
+    g_release = release;
+}
 
 void* zt_picture_alloc(size_t size)
 {
+    if (zt_picture_alloc_fn alloc = g_alloc.load(std::memory_order_relaxed))
+        return alloc(size);
     if (kEnabled && size >= kMinCached) {
         std::lock_guard<std::mutex> lock(g_mutex);
         // The newest fitting block: its pages are the likeliest still in cache.
@@ -59,6 +71,10 @@ void zt_picture_release(void* block)
 {
     if (!block)
         return;
+    if (zt_picture_release_fn release = g_release.load(std::memory_order_relaxed)) {
+        release(block);
+        return;
+    }
     size_t size = malloc_usable_size(block);
     if (kEnabled && size >= kMinCached) {
         std::lock_guard<std::mutex> lock(g_mutex);

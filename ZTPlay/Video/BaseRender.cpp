@@ -37,6 +37,7 @@ int CBaseRender::SetOsdString(int index, const __osd_info_t& osd)
 {
     if (index < 0 || index >= ZT_OSD_MAX)
         return -1;
+    std::lock_guard<std::mutex> lock(m_osdMutex);
     m_osd[index] = osd;
     // Texts from callers need not be terminated.
     m_osd[index].font_name[sizeof m_osd[index].font_name - 1] = 0;
@@ -49,12 +50,14 @@ int CBaseRender::RemoveOsdstring(int index)
 {
     if (index < 0 || index >= ZT_OSD_MAX)
         return -1;
+    std::lock_guard<std::mutex> lock(m_osdMutex);
     m_bOsdUsed[index] = false;
     return 0;
 }
 
 int CBaseRender::GetAllOsdstring(__osd_info_t* entries, bool* used)
 {
+    std::lock_guard<std::mutex> lock(m_osdMutex);
     if (entries)
         std::memcpy(entries, m_osd, sizeof m_osd);
     if (used)
@@ -184,17 +187,14 @@ int CBaseRender::UploadPictureFromMemory(const char* png, int length)
     if (handle < 0)
         return -1;
     OverlayPicture& slot = m_pictures[handle];
-    unsigned char* picture = zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__)));
-    if (!picture)
-        return -1; // not a usable PNG: no handle that could never be drawn
     slot.png = new (std::nothrow) char[length];
-    if (!slot.png) {
-        delete[] picture;
+    if (!slot.png)
         return -1;
-    }
     std::memcpy(slot.png, png, length);
     slot.length = length;
-    slot.picture = picture;
+    // Bytes that do not decode still take the slot: the handle is the
+    // client's to delete, and drawing it fails.
+    slot.picture = zt_png::read_from_memory(png, length, int(sizeof(__ZT_DEC_FRAME_S__)));
     return handle;
 }
 
@@ -218,8 +218,11 @@ const __ZT_DEC_FRAME_S__* CBaseRender::GetOverlayPicture(int handle) const
 
 void CBaseRender::MoveOverlayStateTo(CBaseRender& to)
 {
-    std::memcpy(to.m_osd, m_osd, sizeof m_osd);
-    std::memcpy(to.m_bOsdUsed, m_bOsdUsed, sizeof m_bOsdUsed);
+    {
+        std::scoped_lock lock(m_osdMutex, to.m_osdMutex);
+        std::memcpy(to.m_osd, m_osd, sizeof m_osd);
+        std::memcpy(to.m_bOsdUsed, m_bOsdUsed, sizeof m_bOsdUsed);
+    }
     to.m_pDrawFun = m_pDrawFun;
     to.m_pDrawFunUser = m_pDrawFunUser;
     to.m_pBeforeRender = m_pBeforeRender;

@@ -3,6 +3,7 @@
 // overlay pictures decoded from PNG.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "zt_frame.h"
@@ -79,6 +80,11 @@ public:
         bottom = m_nAreaBottom;
     }
     bool IsFisheye() const { return m_bFisheye; }
+    void GetDrawFun(ZTPlayDrawFun& fn, void*& user) const
+    {
+        fn = m_pDrawFun;
+        user = m_pDrawFunUser;
+    }
     void* GetView() const { return m_pView; }
     void CallSdkwrapperDraw()
     {
@@ -101,6 +107,9 @@ protected:
     };
 
     void* m_pView;
+    // The OSD entries are set from the client's threads and read by views
+    // that draw on the main thread.
+    mutable std::mutex m_osdMutex;
     int m_nPicWidth = 0;
     int m_nPicHeight = 0;
     RECT m_reserved{};

@@ -40,9 +40,9 @@ int VideoRenderWrapper::SetPlayWnd(void* view, const ZTPlayWndExParam* options)
         delete m_pRender;
     }
     m_pRender = render;
-    m_nCurFishMode = m_nAppType == ZT_APP_TYPE_DESKTOP || m_nReqFishMode == ZT_FISHEYE_COMB_NONE
-                         ? int(ZT_FISHEYE_COMB_NONE)
-                         : m_nReqFishMode;
+    // A new renderer shows no layout yet: the next picture gives it the
+    // requested one.
+    m_nCurFishMode = ZT_FISHEYE_COMB_NONE;
     return 0;
 }
 

@@ -131,22 +131,26 @@ PlayerX player_x()
     return shared;
 }
 
-EGLContext create_core_context(EGLDisplay display, EGLConfig config)
+EGLContext create_context(EGLDisplay display, EGLConfig config, bool compatibility)
 {
     eglBindAPI(EGL_OPENGL_API);
-    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION,
-                            3,
-                            EGL_CONTEXT_MINOR_VERSION,
-                            2,
-                            EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                            EGL_NONE};
-    return eglCreateContext(display, config, EGL_NO_CONTEXT, attrs);
+    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,
+                           3,
+                           EGL_CONTEXT_MINOR_VERSION,
+                           2,
+                           EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                           EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                           EGL_NONE};
+    // No version asked: the highest the driver offers with the fixed-function
+    // pipeline still there (framebuffer objects included, for offscreen).
+    const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    return eglCreateContext(display, config, EGL_NO_CONTEXT, compatibility ? compat : core);
 }
 
 } // namespace
 
 struct ZtGlSurface::Impl {
+    ZtGlSurface::Options options;
     // Windowed state.
     Display* x = nullptr;
     Window parent = 0;
@@ -306,7 +310,7 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
         CloseX();
         return false;
     }
-    context = create_core_context(display, config);
+    context = create_context(display, config, options.compatibility);
     if (context == EGL_NO_CONTEXT) {
         eglDestroySurface(display, window_surface);
         window_surface = EGL_NO_SURFACE;
@@ -329,7 +333,7 @@ bool ZtGlSurface::Impl::OpenOffscreen()
     EGLint n = 0;
     if (!eglChooseConfig(display, want, &config, 1, &n) || n < 1)
         return false;
-    context = create_core_context(display, config);
+    context = create_context(display, config, options.compatibility);
     if (context == EGL_NO_CONTEXT)
         return false;
     return OffscreenTarget();
@@ -386,9 +390,16 @@ ZtGlSurface::~ZtGlSurface() = default;
 
 std::unique_ptr<ZtGlSurface> ZtGlSurface::Create(unsigned long parent_window)
 {
+    return Create(parent_window, Options());
+}
+
+std::unique_ptr<ZtGlSurface> ZtGlSurface::Create(unsigned long parent_window, const Options& options)
+{
     std::unique_ptr<Impl> impl(new Impl);
+    impl->options = options;
     if (!impl->OpenWindow(parent_window)) {
         impl.reset(new Impl);
+        impl->options = options;
         if (!impl->OpenOffscreen())
             return nullptr;
     }
@@ -413,7 +424,7 @@ bool ZtGlSurface::MakeCurrent()
         return false;
     }
     if (d.windowed && !d.interval_set) {
-        eglSwapInterval(d.display, 0);
+        eglSwapInterval(d.display, d.options.swap_interval);
         d.interval_set = true;
     }
     d.BindFramebuffer();
@@ -496,5 +507,7 @@ bool ZtGlSurface::ReadPixels(std::vector<uint8_t>& rgba, int width, int height)
 }
 
 bool ZtGlSurface::IsWindowed() const { return impl_->windowed; }
+
+void* ZtGlSurface::NativeContext() const { return impl_->context; }
 
 unsigned long ZtGlSurface::ChildWindow() const { return impl_->windowed ? impl_->child : 0; }

@@ -15,6 +15,8 @@
  * SetOffscreenSize(); pixels are the same as in a window, so headless tests
  * and snapshots can read them back.
  *
+ * Contexts are OpenGL 3.2 core unless a compatibility profile is asked for.
+ *
  * Not thread-safe: the owner serialises every call with its own lock. The
  * context may be made current on any thread, but must be released before
  * another thread makes it current.
@@ -28,14 +30,22 @@
 
 class ZtGlSurface {
 public:
-    // Null only when no OpenGL 3.2 core context can be made at all.
+    struct Options {
+        // A compatibility-profile context (fixed-function drawing) instead
+        // of the 3.2 core one.
+        bool compatibility = false;
+        // Windowed swap interval; the player paces itself, so 0 by default.
+        int swap_interval = 0;
+    };
+    // Null only when no such context can be made at all.
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window);
+    static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window, const Options& options);
     ~ZtGlSurface();
     ZtGlSurface(const ZtGlSurface&) = delete;
     ZtGlSurface& operator=(const ZtGlSurface&) = delete;
 
     // Binds the context to the calling thread; offscreen also binds the
-    // framebuffer object. Swap interval is 0: the player paces itself.
+    // framebuffer object.
     bool MakeCurrent();
     // Unbinds the context from the calling thread, putting back a desktop GL
     // context of someone else that MakeCurrent found current there.
@@ -54,6 +64,8 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int width, int height);
 
     bool IsWindowed() const;
+    // The EGL context (what a draw callback gets as its context object).
+    void* NativeContext() const;
     // The child window id, 0 when offscreen.
     unsigned long ChildWindow() const;
 

@@ -11,6 +11,7 @@
 #define ZT_FRAME_H
 
 #include <stdint.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -119,8 +120,8 @@ typedef struct __ZT_DEC_FRAME_S__ {
 
 /* A decoded picture as queued and rendered: head copy, description, and the
  * I420 planes from byte 96 when the picture owns them. An owning picture is
- * allocated with width * height * 3 / 2 + ZT_PICTURE_ALLOC_EXTRA bytes, one
- * that borrows the decoder's planes with ZT_PICTURE_ALLOC_EXTRA bytes. */
+ * allocated with zt_picture_bytes() bytes, one that borrows the decoder's
+ * planes with ZT_PICTURE_ALLOC_EXTRA bytes. */
 typedef struct __ZT_PICTURE_S__ {
     __ZT_FRAME_S__ Head;
     __ZT_DEC_FRAME_S__ Dec;
@@ -129,6 +130,15 @@ typedef struct __ZT_PICTURE_S__ {
 
 #define ZT_PICTURE_HEAD_LEN 96
 #define ZT_PICTURE_ALLOC_EXTRA 104
+
+/* Chroma planes of a 4:2:0 picture keep the last column and row of an odd
+ * size: (width + 1) / 2 by (height + 1) / 2, and that is their pitch. */
+static inline size_t zt_chroma_extent(uint32_t luma) { return ((size_t)luma + 1) / 2; }
+/* Bytes of a picture that owns tightly packed I420 planes of that size. */
+static inline size_t zt_picture_bytes(uint32_t width, uint32_t height)
+{
+    return (size_t)width * height + 2 * zt_chroma_extent(width) * zt_chroma_extent(height) + ZT_PICTURE_ALLOC_EXTRA;
+}
 
 static inline int zt_frame_channel(const __ZT_FRAME_S__* f) { return f->Channel & 0x7F; }
 static inline int zt_frame_is_video(const __ZT_FRAME_S__* f) { return f->FrameType != ZT_FRAME_KIND_A; }

@@ -8,7 +8,8 @@
 // the time from the simulator stamping a frame as sent to its callback.
 // Beside it: what a bare epoll_wait + recv receiver costs per packet for the
 // same streams and threads (the kernel's share, which no transport avoids),
-// and the transport's cost above that against AES-GCM.
+// and the transport's cost above that against AES-GCM. Last, the time to
+// deliver one packet of nearly 16 MiB against a bare recv loop.
 //
 // bench_transport [seconds] [streams] [mbit per stream]
 #include "HttpAPI/Net/src/io_service_pool.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +215,187 @@ double socket_floor_per_packet(int streams, int threads, size_t len, int seconds
     return packets.load() ? total / double(packets.load()) : 0;
 }
 
+// ---------------------------------------------------------------------------
+// One packet of nearly 16 MiB: from the device writing it to the transport
+// handing the frame to its callback, against the same bytes written to a
+// bare recv loop that has its buffer ready. Clear session, so no AES.
+
+int listen_loopback(uint16_t& port)
+{
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    if (ls < 0 || bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 4) != 0 ||
+        getsockname(ls, reinterpret_cast<sockaddr*>(&a), &al) != 0) {
+        if (ls >= 0)
+            close(ls);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return ls;
+}
+
+bool read_all(int fd, char* p, size_t n)
+{
+    while (n) {
+        ssize_t r = recv(fd, p, n, 0);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool write_all(int fd, const char* p, size_t n)
+{
+    while (n) {
+        ssize_t r = send(fd, p, n, MSG_NOSIGNAL);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+void put32(std::string& s, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s += char((v >> (8 * i)) & 0xFF);
+}
+
+// A clear stream-protocol packet: prefix, head and body, then the payload.
+std::string clear_packet(const std::string& head, const std::string& body, const std::string& payload = {})
+{
+    std::string p = "MPTg";
+    put32(p, uint32_t(head.size()));
+    put32(p, uint32_t(body.size()));
+    put32(p, uint32_t(head.size() + body.size() + payload.size()));
+    return p + head + body + payload;
+}
+
+bool read_packet(int fd)
+{
+    char prefix[16];
+    if (!read_all(fd, prefix, 16))
+        return false;
+    uint32_t t;
+    std::memcpy(&t, prefix + 12, 4);
+    std::vector<char> rest(t);
+    return read_all(fd, rest.data(), t);
+}
+
+struct BigDelivery {
+    std::mutex m;
+    std::condition_variable cv;
+    int got = 0;
+    std::chrono::steady_clock::time_point at;
+    size_t length = 0;
+};
+
+bool on_big(const char* data, int length, void* user)
+{
+    auto* b = static_cast<BigDelivery*>(user);
+    if (!data || length < 40)
+        return true;
+    std::lock_guard<std::mutex> l(b->m);
+    b->at = std::chrono::steady_clock::now();
+    b->length = size_t(length);
+    ++b->got;
+    b->cv.notify_all();
+    return true;
+}
+
+// Median seconds of `samples` deliveries through the transport and through
+// a bare recv loop, interleaved; false when something did not work.
+bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t& packet_bytes)
+{
+    std::string frame(0xFFFFFF - 16 - 64, '\0');
+    std::memcpy(&frame[0], "ZTFm", 4);
+    frame[4] = 'I';
+    frame[5] = 1;
+    const uint32_t no = 1, size = uint32_t(frame.size() - 40);
+    std::memcpy(&frame[8], &no, 4);
+    std::memcpy(&frame[12], &size, 4);
+    for (size_t i = 40; i < frame.size(); ++i)
+        frame[i] = char(i * 13);
+    const std::string packet = clear_packet("{\"msg_type\":8}", "{\"encrypt_length\":0}", frame);
+    packet_bytes = packet.size();
+
+    uint16_t port = 0, rport = 0;
+    int ls = listen_loopback(port);
+    int rls = listen_loopback(rport);
+    const std::string json = "{\"id\":\"big\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(port) +
+                             ",\"version\":\"v1\",\"channel\":0,\"auto connect\":0}";
+    const std::string hello = clear_packet("{\"msg_type\":10}", "{\"check_id\":\"c\",\"session_id\":\"s\"}");
+    const std::string opened = clear_packet("{\"msg_type\":1}", "{\"result\":200}");
+    std::vector<char> sink(packet.size());
+    std::vector<double> transport, bare;
+    bool ok = ls >= 0 && rls >= 0;
+    // Each sample on a new connection: a receive buffer grown by an earlier
+    // packet would hide the cost of growing it.
+    for (int i = 0; ok && i < samples; ++i) {
+        BigDelivery got;
+        zt_net_stream_request req{};
+        req.json = json.c_str();
+        req.status_callback = on_status;
+        req.data_callback = on_big;
+        req.user = &got;
+        void* w = zt_net_start_preview(&req);
+        int dev = w ? accept(ls, nullptr, nullptr) : -1;
+        ok = dev >= 0 && read_packet(dev) && write_all(dev, hello.data(), hello.size()) && read_packet(dev) &&
+             write_all(dev, opened.data(), opened.size());
+        if (ok) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the open reply is in
+            const auto t0 = std::chrono::steady_clock::now();
+            ok = write_all(dev, packet.data(), packet.size());
+            std::unique_lock<std::mutex> l(got.m);
+            ok = ok && got.cv.wait_for(l, std::chrono::seconds(120), [&] { return got.got > 0; }) &&
+                 got.length == frame.size();
+            if (ok)
+                transport.push_back(std::chrono::duration<double>(got.at - t0).count());
+        }
+        if (w)
+            zt_net_stop_preview(w);
+        if (dev >= 0)
+            close(dev);
+
+        // The same bytes to a bare recv loop on a new connection.
+        int rcv = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(rport);
+        int snd = -1;
+        ok = ok && rcv >= 0 && connect(rcv, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+             (snd = accept(rls, nullptr, nullptr)) >= 0;
+        if (ok) {
+            const auto t0 = std::chrono::steady_clock::now();
+            std::thread writer([&] { write_all(snd, packet.data(), packet.size()); });
+            ok = read_all(rcv, sink.data(), sink.size());
+            const auto t1 = std::chrono::steady_clock::now();
+            writer.join();
+            bare.push_back(std::chrono::duration<double>(t1 - t0).count());
+        }
+        for (int fd : {rcv, snd})
+            if (fd >= 0)
+                close(fd);
+    }
+    for (int fd : {ls, rls})
+        if (fd >= 0)
+            close(fd);
+    if (!ok || transport.empty())
+        return false;
+    std::sort(transport.begin(), transport.end());
+    std::sort(bare.begin(), bare.end());
+    transport_s = transport[transport.size() / 2];
+    bare_s = bare[bare.size() / 2];
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -299,6 +482,10 @@ int main(int argc, char** argv)
 
     for (void* w : wrappers)
         zt_net_stop_preview(w);
+    double big_s = 0, big_bare_s = 0;
+    size_t big_bytes = 0;
+    const bool big_ok = big_packet_figures(5, big_s, big_bare_s, big_bytes);
+    const double big_ratio = big_ok && big_bare_s > 0 ? big_s / big_bare_s : 0;
     zt_net_uninit(nullptr);
 
     const double transport_cpu = cpu1 - cpu0;
@@ -347,6 +534,12 @@ int main(int argc, char** argv)
                 "transport above that / raw AES-GCM: %.2f\n",
                 floor_per_packet * 1e6, above_floor_ratio);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
+    if (big_ok)
+        std::printf("one packet of %zu bytes: transport %.1f ms to its callback, bare recv loop %.1f ms, "
+                    "ratio %.2f (goal <= 3)\n",
+                    big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio);
+    else
+        std::printf("one large packet: could not be measured\n");
     std::printf("%u cores, load average %.2f\n", cores, load1);
     std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
                 "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"transport_user_cpu_s\": %.4f, "
@@ -354,8 +547,10 @@ int main(int argc, char** argv)
                 "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
                 "\"socket_floor_us_per_frame\": %.1f, \"above_floor_ratio\": %.2f, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
+                "\"big_packet_bytes\": %zu, \"big_packet_ms\": %.1f, \"big_packet_bare_recv_ms\": %.1f, "
+                "\"big_packet_ratio\": %.2f, \"big_packet_goal_ratio\": 3.0, "
                 "\"cores\": %u, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, floor_per_packet * 1e6, above_floor_ratio, pct(0.5), pct(0.99), pct(1.0), cores, load1);
-    return nframes > 0 && rate > 0 ? 0 : 1;
+                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, floor_per_packet * 1e6, above_floor_ratio, pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, cores, load1);
+    return nframes > 0 && rate > 0 && big_ok ? 0 : 1;
 }

@@ -130,7 +130,7 @@ bool ztDataBase::execQuery(QSqlQuery& query)
 
 void ztDataBase::markFailed()
 {
-    if (m_inTransaction)
+    if (m_inTransaction || !m_savepointFailed.isEmpty())
         m_failed = true;
 }
 
@@ -144,6 +144,7 @@ bool ztDataBase::beginTransaction(ztDataBase* db)
     }
     db->m_inTransaction = true;
     db->m_failed = false;
+    db->m_savepointFailed.clear();
     return true;
 }
 
@@ -165,6 +166,7 @@ bool ztDataBase::commitTransaction(ztDataBase* db)
     }
     db->m_inTransaction = false;
     db->m_failed = false;
+    db->m_savepointFailed.clear();
     return ok;
 }
 
@@ -177,7 +179,36 @@ bool ztDataBase::rollbackTransaction(ztDataBase* db)
         qWarning() << db->m_query->lastError().text();
     db->m_inTransaction = false;
     db->m_failed = false;
+    db->m_savepointFailed.clear();
     return ok;
+}
+
+bool ztDataBase::beginSavepoint(ztDataBase* db, const QString& name)
+{
+    if (!db || !db->m_query)
+        return false;
+    if (!db->m_query->exec(QStringLiteral("SAVEPOINT ") + name)) {
+        qWarning() << db->m_query->lastError().text();
+        db->markFailed();
+        return false;
+    }
+    db->m_savepointFailed.append(db->m_failed);
+    db->m_failed = false;
+    return true;
+}
+
+bool ztDataBase::endSavepoint(ztDataBase* db, const QString& name)
+{
+    if (!db || !db->m_query || db->m_savepointFailed.isEmpty())
+        return false;
+    bool ok = !db->m_failed;
+    if (!ok && !db->m_query->exec(QStringLiteral("ROLLBACK TO ") + name))
+        qWarning() << db->m_query->lastError().text();
+    const bool released = db->m_query->exec(QStringLiteral("RELEASE ") + name);
+    if (!released)
+        qWarning() << db->m_query->lastError().text();
+    db->m_failed = db->m_savepointFailed.takeLast() || (ok && !released);
+    return ok && released;
 }
 
 bool ztDataBase::execBatched(const QString& sql, const QVariantList& values)

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 class QSqlQuery;
 
@@ -52,6 +53,14 @@ public:
     static bool commitTransaction(ztDataBase* db);
     static bool rollbackTransaction(ztDataBase* db);
 
+    // A savepoint inside the running job: statements that fail after it are
+    // undone by endSavepoint alone and do not fail the enclosing transaction.
+    // The name is a fixed word of the caller.
+    static bool beginSavepoint(ztDataBase* db, const QString& name);
+    // Releases the savepoint. When a statement failed since it began, rolls
+    // back to it first and returns false.
+    static bool endSavepoint(ztDataBase* db, const QString& name);
+
     // Batched writer: runs independent statements (one log record each).
     // A failing one is logged and skipped; it does not undo the others.
     bool execBatched(const QString& sql, const QVariantList& values);
@@ -66,6 +75,8 @@ private:
     QSqlQuery* m_query = nullptr;
     bool m_inTransaction = false;
     bool m_failed = false;
+    // Failure marks of the enclosing levels while savepoints are open.
+    QVector<bool> m_savepointFailed;
     struct BatchCache;
     BatchCache* m_batch = nullptr;
 };

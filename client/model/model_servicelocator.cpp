@@ -6,6 +6,7 @@
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
+#include "ztchannelrighttable.h"
 #include "ztcuruserright.h"
 #include "ztdevforcmslogintable.h"
 #include "ztdevforcmslogins.h"
@@ -79,6 +80,7 @@ void Model_ServiceLocator::createUserServices()
     ZTLog::instance();
     if (!s_users)
         s_users = new ztAccountTableModel;
+    ZTChannelRightTable::setNewRightsReceiver(&ZTCurUserRight::postRightsForChannel);
     if (!s_devLogins)
         s_devLogins = new ZTDevForCMSLogins(nullptr);
     if (!s_logTimer)
@@ -193,7 +195,7 @@ void Model_ServiceLocator::reSetDevLogin()
 {
     for (DeviceIteminfo*& d : s_devLogin)
         if (!d)
-            d = new DeviceIteminfo;
+            d = new DeviceIteminfo(false, nullptr);
 }
 
 DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()

@@ -22,6 +22,8 @@ public:
 
     // The channel's device object: in device-login mode the device of that
     // mode, otherwise the device of the list with m_deviceId; null when none.
+    // Defined with the registry (ztchanneldevice.cpp, client library): the
+    // nodes themselves know no registry.
     DeviceIteminfo* getDevice() const;
     // Live-view status: 0 offline, 1 online, 2 online with an open live
     // window, 3 offline with one, 4 in alarm, 5 in alarm with one, 6 asleep.

@@ -11,6 +11,7 @@
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
 #include "ztcombobox.h"
+#include "ztdevwrap.h"
 #include "ztlineedit.h"
 #include "ztuser.h"
 #include "ztuserforcmslogintable.h"
@@ -83,6 +84,9 @@ Widget_UserLogin::~Widget_UserLogin()
         qDebug() << "~Widget_UserLogin" << "----:" << "stop";
         m_pLockTimer->stop();
     }
+    // Late replies to the dialog's device requests are dropped.
+    if (ztDevWrap* wrap = ztDevWrap::existing())
+        wrap->RemoveWebRemoteMap(this);
     qDeleteAll(m_accounts);
 }
 

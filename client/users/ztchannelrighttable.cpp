@@ -2,9 +2,9 @@
 
 #include "databasework.h"
 #include "ztchanneldata.h"
-#include "ztcuruserright.h"
 #include "ztuser.h"
 
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -16,6 +16,20 @@ namespace {
 DataBaseWrap* base()
 {
     return DataBaseWrap::getSqlDB(QStringLiteral("base"));
+}
+
+QMutex g_receiverLock;
+ZTChannelRightTable::NewRightsReceiver g_receiver;
+
+void reportNewRights(qint64 user, quint64 channel)
+{
+    ZTChannelRightTable::NewRightsReceiver r;
+    {
+        QMutexLocker l(&g_receiverLock);
+        r = g_receiver;
+    }
+    if (r)
+        r(user, channel);
 }
 
 const char kInsert[] = "INSERT INTO TChannelRight (UserID, GroupChannelID, LiveView, PTZControl, Capture, Record, "
@@ -103,7 +117,7 @@ void insertForChannels(ztDataBase* db, const QList<quint64>& channels)
                 continue;
             }
             if (!failed)
-                ZTCurUserRight::postRightsForChannel(user, channel);
+                reportNewRights(user, channel);
         }
     }
 }
@@ -142,6 +156,12 @@ QList<quint64> idsOf(const QList<ztChannelData*>& channels)
 ZTChannelRightTable::ZTChannelRightTable(QObject* parent)
     : QObject(parent)
 {
+}
+
+void ZTChannelRightTable::setNewRightsReceiver(NewRightsReceiver receiver)
+{
+    QMutexLocker l(&g_receiverLock);
+    g_receiver = std::move(receiver);
 }
 
 ZTChannelRightMap ZTChannelRightTable::getChannelRights(ZTUser* user)

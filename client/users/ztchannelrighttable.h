@@ -13,6 +13,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class ZTUser;
 class ztChannelData;
 class ztDataBase;
@@ -39,4 +41,10 @@ public:
     // of its own (one transaction).
     void InsertForAddChannel(ztChannelData* channel, ztDataBase* db);
     void InsertForAddChannels(QList<ztChannelData*>& channels, ztDataBase* db);
+
+    // Where the rights of newly inserted rows go: the registry points it at
+    // the current user's rights object (which takes them on the main
+    // thread). Called from the worker thread of "base".
+    using NewRightsReceiver = std::function<void(qint64 userId, quint64 channelId)>;
+    static void setNewRightsReceiver(NewRightsReceiver receiver);
 };

@@ -22,4 +22,9 @@ inline std::string cache_dir()
     return d;
 }
 
+// A view handle that is never a window: X resource ids keep their top three
+// bits clear, so no client of a shared test X server can own this one, and
+// the player falls back to an offscreen view.
+inline void* no_such_window() { return reinterpret_cast<void*>(0xE0000001UL); }
+
 } // namespace zt_test

@@ -56,6 +56,9 @@ options:
   --media M        synthetic | h264 | h265: pictures of the live streams
                    (default synthetic: made-up frames no decoder shows);
                    h264 and h265 are a test pattern made once by ffmpeg
+  --fisheye-channel N
+                   channel N streams a fisheye picture (H.264, 480 x 480,
+                   the fisheye flag in its frame heads)
   --verbose        print logins and stream opens as they happen
                    (with the stream keys)
   --help           this text
@@ -82,6 +85,7 @@ int main(int argc, char** argv)
     bool verbose = false;
     DigestAlgorithm digest = DigestAlgorithm::Md5;
     MediaKind media = MediaKind::Synthetic;
+    int fisheye_channel = -1;
     std::map<std::string, std::string> keys;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
@@ -117,6 +121,9 @@ int main(int argc, char** argv)
         } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
             ok = v == "synthetic" || v == "h264" || v == "h265";
             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
+        } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
+            fisheye_channel = std::atoi(v.c_str());
+            ok = fisheye_channel >= 0;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -166,6 +173,7 @@ int main(int argc, char** argv)
             c.stream_keys = keys;
             c.http_digest = digest;
             c.media = media;
+            c.fisheye_channel = fisheye_channel;
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());

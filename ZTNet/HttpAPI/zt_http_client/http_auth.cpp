@@ -1,5 +1,7 @@
 #include "http_auth.h"
 
+#include "util/net_log.h"
+
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -264,9 +266,9 @@ static bool make_digest_header(param_table& t, std::string& out, const std::stri
     const bool userhash = t["userhash"] == "true";
     const std::string name = userhash ? H(user + ":" + realm) : user;
 
-    // A1 takes the real user name also with userhash: the server finds the
-    // user by the hashed name and then computes A1 from the account.
-    std::string ha1 = H(user + ":" + realm + ":" + t["pwd"]);
+    // With userhash the devices compute A1 from the name as sent (the hashed
+    // one), not from the plain name as RFC 7616 does.
+    std::string ha1 = H(name + ":" + realm + ":" + t["pwd"]);
     if (sess)
         ha1 = H(ha1 + ":" + nonce + ":" + cnonce);
     const std::string ha2 = H(t["method"] + ":" + uri);
@@ -290,16 +292,24 @@ static bool make_digest_header(param_table& t, std::string& out, const std::stri
     return true;
 }
 
+// A challenge is device input: its faults go to the SDK log, never to the
+// application's standard output.
+static void log_illegal(int which)
+{
+    if (gEnableHttpStatus)
+        net_log_printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", which);
+}
+
 bool digest_authorization(param_table& table, const std::string& challenge, std::string& out,
                           const std::string& cnonce)
 {
     size_t at = challenge.find("Digest");
     if (at == std::string::npos) {
-        std::printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 386);
+        log_illegal(386);
         return false;
     }
     if (!parse_auth_params(challenge.substr(at + 6), table)) {
-        std::printf("illegal param!!!!!!!!!!!!!!!!!!!!!%d\n", 402);
+        log_illegal(402);
         return false;
     }
     return make_digest_header(table, out, cnonce);

@@ -1,4 +1,6 @@
 #include "http_session.h"
+
+#include <new>
 #include "zt_http_client.h"
 
 #include <boost/url/parse.hpp>
@@ -145,6 +147,20 @@ bool CHttpClient::Stop()
     if (post_client_)
         post_client_->stop();
     return true;
+}
+
+extern "C" void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info)
+{
+    if (!info)
+        return nullptr;
+    auto* s = new (std::nothrow) CHttpClient;
+    if (!s)
+        return nullptr;
+    if (!s->Start(info)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 extern "C" void ZTNetStopHttpClient(void** handle)

@@ -39,6 +39,9 @@ void ZTNetStopHttpClient(void** handle);
 }
 #endif
 
+// The record types are those of ZTNet.h (same guard).
+extern "C" void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
+
 namespace zt {
 class http_client;
 }

@@ -2,6 +2,7 @@
 
 #include "HttpAPI/Net/src/io_service_pool.h"
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "cert_pins.h"
 #include "http_auth.h"
 
@@ -218,7 +219,6 @@ public:
         body_ = std::move(info.body);
         debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
         begin_request();
-        ++reuse_;
         write();
     }
 
@@ -240,7 +240,7 @@ public:
         if (op_pending_ || write_pending_)
             return;
         if (https_ && connected_) {
-            tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+            tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
             stream_->async_shutdown([self = shared_from_this()](const error_code&) {
                 error_code ignored;
                 beast::get_lowest_layer(*self->stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -261,7 +261,6 @@ private:
     {
         req_ = {};
         auth_sent_ = 0;
-        retried_ = false;
     }
 
     void connect()
@@ -275,7 +274,7 @@ private:
         stream_.reset(new stream_type(svc_->context(), tls_context()));
         op_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(connect_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(connect_timeout_)));
         tcp_layer.async_connect(owner_->results_, [self = shared_from_this()](const error_code& ec, const tcp::endpoint&) {
             self->on_connect(ec);
         });
@@ -387,7 +386,7 @@ private:
         }
         write_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& ec, size_t) { self->on_write(ec); };
         if (https_)
             bhttp::async_write(*stream_, req_, std::move(done));
@@ -402,36 +401,19 @@ private:
             return fail(http_err::app_stopped, neutral_);
         if (ec == beast::error::timeout)
             return fail(http_err::write_timeout, ec);
-        if (ec) {
-            if (retry_stale())
-                return;
+        if (ec)
             return fail(http_err::write_err, ec);
-        }
         op_pending_ = true;
         parser_.emplace();
         parser_->header_limit(8 * 1024);
         parser_->body_limit(8 * 1024 * 1024);
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
-        tcp_layer.expires_after(std::chrono::seconds(read_timeout_));
+        tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); };
         if (https_)
             bhttp::async_read(*stream_, buffer_, *parser_, std::move(done));
         else
             bhttp::async_read(tcp_layer, buffer_, *parser_, std::move(done));
-    }
-
-    // A kept connection that the device closed while idle fails the next
-    // request before any reply byte; that request is sent once more on a new
-    // connection instead of failing.
-    bool retry_stale()
-    {
-        if (reuse_ == 0 || retried_ || closed_ || (parser_ && parser_->got_some()))
-            return false;
-        retried_ = true;
-        reuse_ = 0;
-        buffer_.consume(buffer_.size());
-        connect();
-        return true;
     }
 
     void on_read(const error_code& ec)
@@ -441,12 +423,12 @@ private:
             return fail(http_err::app_stopped, neutral_);
         if (ec == beast::error::timeout)
             return fail(http_err::read_timeout, ec);
-        if (ec) {
-            if ((ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
-                 ec == asio::error::connection_reset) && retry_stale())
-                return;
+        // A kept connection that the device closed is noticed only here, by
+        // the request sent on it. That request is not sent again: the device
+        // may have acted on it before the connection went (one request, one
+        // outcome). The next request opens a new connection.
+        if (ec)
             return fail(http_err::read_err, ec);
-        }
         if (closed_)
             return;
         auto& res = parser_->get();
@@ -525,8 +507,6 @@ private:
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
     int auth_sent_ = 0; // answers sent for the current request
-    bool retried_ = false;
-    int reuse_ = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -174,12 +174,16 @@ bool CFishEyeCtrl::HitPtzView(int j, float xn, float yn) const
             return std::fabs(d.x / std::sqrt(1.0f - d.y * d.y) - u) <= 0.125f && std::fabs(d.y + v) <= 0.125f;
         }
         case FISH_KIND_PANO_360: {
-            float a = -kPiF * u + 4.712389f;
-            if (a >= kPiF)
-                a -= 6.283185f;
-            const float s = pano_elevation();
-            Vector4f d = rotate(0, tilt, pan, axis);
-            return std::fabs(s - std::acos(d.z)) <= 0.09817477f && std::fabs(a - std::atan2(d.y, d.x)) <= 0.39269906f;
+            // The square the marker program draws: the view's centre turned
+            // as for its outline and put onto the panorama the same way.
+            // (Comparing the azimuth with atan2(y, x) of the unturned centre
+            // looked half a turn away from the drawn marker.)
+            const Vector4f d = mount == FISH_MOUNT_CEILING ? rotate(0, tilt, pan, axis)
+                                                           : rotate(180, tilt, pan + 180, axis);
+            const float sign = mount == FISH_MOUNT_CEILING ? -1.0f : 1.0f;
+            const float mu = std::atan2(d.x, d.y) / 3.14f;
+            const float mv = sign * (1.0f - 2.0f * std::sin(std::acos(std::max(-1.0f, std::min(1.0f, d.z)))));
+            return std::fabs(u - mu) <= 0.125f && std::fabs(v - mv) <= 0.125f;
         }
         default:
             return false;

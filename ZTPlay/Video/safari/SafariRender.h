@@ -1,5 +1,6 @@
 // The renderer of every application type but the desktop client: plain
-// video with OSD texts, or the fisheye dewarping view. No overlay drawing.
+// video with OSD texts, or the fisheye dewarping view. No overlay drawing:
+// the drawing primitives and overlay pictures are the render base's.
 #pragma once
 
 #include "Video/BaseRender.h"
@@ -24,9 +25,12 @@ public:
     // own pixel buffer use.
     static bool SaveImage(const __ZT_DEC_FRAME_S__* picture, const _CAPTURE_CALLBACK_PARAM_& request);
 
+    // The view drawing for this renderer: one of the two, or none when no
+    // fisheye view could be made.
+    AppleRenderImplView* GetPlainView() const { return m_pPlainView; }
+    FishEyeAppleRenderImplView* GetFishView() const { return m_pFishView; }
+
 private:
-    // The plain and fisheye views are not available on this platform; the
-    // renderer keeps its overlay state and answers -1 to drawing.
     AppleRenderImplView* m_pPlainView = nullptr;
     FishEyeAppleRenderImplView* m_pFishView = nullptr;
 };

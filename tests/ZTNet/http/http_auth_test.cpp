@@ -2,8 +2,13 @@
 // oracle for the same challenge, cnonce and nc, and the parser's edge cases.
 #include "HttpAPI/zt_http_client/http_auth.h"
 #include "http_test_util.h"
+#include "util/net_log.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <map>
 #include <set>
@@ -94,7 +99,8 @@ TEST(HttpAuth, HeaderLayoutAndFreshCnonce)
 }
 
 // Each row: a challenge, whether an answer is built, pieces the answer must
-// hold and must not hold, and the diagnostic line expected on stdout.
+// hold and must not hold, and the diagnostic line expected in the SDK log
+// (nothing goes to the application's standard output).
 TEST(HttpAuth, ChallengeTable)
 {
     struct row {
@@ -125,13 +131,25 @@ TEST(HttpAuth, ChallengeTable)
         // A quote inside a quoted realm is written back escaped.
         {"Digest realm=\"a\\\"b\", nonce=\"n\"", true, {"realm=\"a\\\"b\""}, {}, ""},
     };
+    const std::string log = zt_test::binary_dir() + "/http_auth_challenges.log";
+    const bool http_status = gEnableHttpStatus;
+    gEnableHttpStatus = true;
     for (auto& r : rows) {
+        std::remove(log.c_str());
+        ASSERT_TRUE(ztnet::open_log_file(log.c_str()));
         std::string out = "unchanged";
         testing::internal::CaptureStdout();
         bool ok = make_authorization("u", "p", r.challenge, "GET", "/u", out);
         std::fflush(stdout);
-        std::string line = testing::internal::GetCapturedStdout();
+        std::string printed = testing::internal::GetCapturedStdout();
+        ztnet::close_log_file();
+        std::stringstream logged;
+        logged << std::ifstream(log).rdbuf();
+        std::string line = logged.str();
+        if (line.size() > 22)
+            line = line.substr(22); // after "[yyyy-mm-dd hh:mm:ss] "
         EXPECT_EQ(ok, r.ok) << r.challenge;
+        EXPECT_EQ(printed, "") << r.challenge;
         EXPECT_EQ(line, r.line) << r.challenge;
         if (!ok) {
             EXPECT_EQ(out, "unchanged");
@@ -142,6 +160,7 @@ TEST(HttpAuth, ChallengeTable)
         for (auto& s : r.lacks)
             EXPECT_EQ(out.find(s), std::string::npos) << r.challenge << " -> " << out << " has " << s;
     }
+    gEnableHttpStatus = http_status;
 }
 
 TEST(HttpAuth, SessAndEscapedValuesCompute)
@@ -155,6 +174,27 @@ TEST(HttpAuth, SessAndEscapedValuesCompute)
     h = digest("u", "p", "Digest realm=\"a\\\"b\", nonce=\"n\"", "GET", "/x", "c");
     expect = parse_details::md5(parse_details::md5("u:a\"b:p") + ":n:" + parse_details::md5("GET:/x"));
     EXPECT_EQ(fields(h)["response"], expect);
+}
+
+// With userhash the devices take A1 from the hashed name as sent, so the
+// answer differs from RFC 7616 (and curl), which take the plain name.
+TEST(HttpAuth, UserhashA1FromHashedName)
+{
+    // Vectors computed apart (Python hashlib): name = H("admin:cam"),
+    // response = H(H(name ":cam:s3cret") ":abc123:00000001:c0ffee:auth:" H(method ":" uri)).
+    std::string h = digest("admin", "s3cret",
+                           "Digest realm=\"cam\", nonce=\"abc123\", qop=\"auth\", algorithm=SHA-256, userhash=true",
+                           "POST", "/API/Login", "c0ffee");
+    auto f = fields(h);
+    EXPECT_EQ(f["username"], "16e84a055d68efdab9ebfdf98621c95dcdc0892ccb6e32bfb5131a5a55fdee58");
+    EXPECT_EQ(f["userhash"], "true");
+    EXPECT_NE(h.find("\",userhash=\"true\",realm="), std::string::npos) << h;
+    EXPECT_EQ(f["response"], "145f6d4f26d5fce96cc75ee3d9fb5602ea27183017b9c40dc776100c1d28bd8a") << h;
+    h = digest("admin", "s3cret", "Digest realm=\"cam\", nonce=\"abc123\", qop=\"auth\", userhash=true", "GET",
+               "/API/Login", "c0ffee");
+    f = fields(h);
+    EXPECT_EQ(f["username"], "c396a150385349d378b658b1b487c5ed");
+    EXPECT_EQ(f["response"], "f8d176bea6359ef42e3701ec6e5985e0") << h;
 }
 
 TEST(HttpAuth, StaleFlag)
@@ -198,7 +238,11 @@ TEST(HttpAuth, MatchesCurl)
         ASSERT_FALSE(seen.empty()) << c.challenge;
         auto theirs = fields(seen);
         auto ours = fields(digest("admin", "s3cret", c.challenge, "POST", theirs["uri"], theirs["cnonce"]));
-        EXPECT_EQ(ours["response"], theirs["response"]) << c.challenge << "\ncurl: " << seen;
+        // With userhash curl computes A1 from the plain name (RFC 7616), the
+        // devices from the hashed one: only the name sent is compared there.
+        if (!c.userhash) {
+            EXPECT_EQ(ours["response"], theirs["response"]) << c.challenge << "\ncurl: " << seen;
+        }
         EXPECT_EQ(ours["username"], theirs["username"]) << c.challenge;
         EXPECT_EQ(ours.count("opaque"), theirs.count("opaque"));
         if (!theirs.count("qop"))

@@ -211,9 +211,10 @@ TEST_F(ApacheAuth, HttpsKeepAliveAndPinning)
     ::unlink(pins);
 }
 
-// A kept connection that the server closed while idle: the next request
-// goes out on a new connection instead of failing.
-TEST(HttpClient, IdleClosedConnectionIsReplaced)
+// A kept connection that the server closed while idle: the next request on
+// it fails (it is not sent again behind the caller's back), and the one after
+// it goes out on a new connection.
+TEST(HttpClient, IdleClosedConnectionFailsOnceThenIsReplaced)
 {
     if (!apache_server::available())
         GTEST_SKIP();
@@ -222,10 +223,38 @@ TEST(HttpClient, IdleClosedConnectionIsReplaced)
     auto c = make_client("127.0.0.1", a.port());
     EXPECT_EQ(sync_post(*c, request("/open/echo.cgi?idle")).reply.status, 200u);
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    outcome o = sync_post(*c, request("/open/echo.cgi?idle"));
+    outcome o = sync_post(*c, request("/open/echo.cgi?stale"));
+    EXPECT_TRUE(o.result == http_err::read_err || o.result == http_err::write_err) << int(o.result);
+    o = sync_post(*c, request("/open/echo.cgi?after"));
     EXPECT_EQ(o.result, http_err::operation_success);
     EXPECT_EQ(o.reply.status, 200u);
     c->stop();
+    EXPECT_EQ(a.log_lines("POST /open/echo.cgi?after", 1).size(), 1u);
+    EXPECT_TRUE(a.log_lines("POST /open/echo.cgi?stale").empty()) << "the stale request was sent again";
+}
+
+// One request, one outcome: a device that took a POST on a kept connection
+// and then dropped the connection without answering has already acted on
+// it (a PTZ step, a parameter set). The request fails; it never reaches the
+// device a second time.
+TEST(HttpClient, RequestLostOnKeptConnectionIsNotRepeated)
+{
+    std::atomic<int> executed{0};
+    script_server srv([&](const std::string& head, const std::string& body, int) -> std::string {
+        if (head.rfind("POST /ptz/step", 0) == 0) {
+            ++executed;
+            return "close";
+        }
+        return reply_200(body);
+    });
+    auto c = make_client("127.0.0.1", srv.port());
+    EXPECT_EQ(async_post(*c, request("/first", "1")).reply.body, "1");
+    outcome o = async_post(*c, request("/ptz/step", "{\"step\":1}"));
+    EXPECT_EQ(o.result, http_err::read_err) << int(o.result);
+    EXPECT_EQ(async_post(*c, request("/third", "3")).reply.body, "3");
+    c->stop();
+    EXPECT_EQ(executed.load(), 1);
+    EXPECT_EQ(srv.connections(), 2);
 }
 
 // openssl s_server speaks TLS 1.2 only and closes after each reply.

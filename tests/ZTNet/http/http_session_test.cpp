@@ -68,6 +68,37 @@ std::vector<std::string> members(const Json::Value& v)
 
 } // namespace
 
+// The export: refuses what the session refuses, and otherwise runs the
+// request and hands back a handle its stop frees.
+TEST(HttpSession, StartExport)
+{
+    reports none;
+    EXPECT_EQ(ZTNetStartHttpClient(nullptr), nullptr);
+    ZTNetHttpClientInfo info = record("http://127.0.0.1:1/x", none);
+    info.callback = nullptr;
+    EXPECT_EQ(ZTNetStartHttpClient(&info), nullptr);
+    info = record("", none);
+    info.url = nullptr;
+    EXPECT_EQ(ZTNetStartHttpClient(&info), nullptr);
+    const std::string bad = "not a url";
+    info = record(bad, none);
+    EXPECT_EQ(ZTNetStartHttpClient(&info), nullptr);
+
+    script_server srv([&](const std::string&, const std::string&, int) {
+        return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    });
+    reports rep;
+    const std::string url = "http://127.0.0.1:" + std::to_string(srv.port()) + "/API/y";
+    info = record(url, rep);
+    void* h = ZTNetStartHttpClient(&info);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rep.wait(1));
+    ZTNetStopHttpClient(&h);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(parse(rep.texts[0])["status"].asString(), "success");
+    EXPECT_TRUE(none.texts.empty());
+}
+
 TEST(HttpSession, ResultTextPerReply)
 {
     struct row {

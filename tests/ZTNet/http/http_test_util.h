@@ -2,6 +2,7 @@
 // server on plain sockets and a command runner.
 #pragma once
 
+#include "zt_command.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,19 +19,7 @@
 
 namespace zt_http_test {
 
-inline std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+inline std::string run(const std::string& cmd) { return zt_test::command_output(cmd); }
 
 inline int listen_loopback(int& port)
 {
@@ -117,7 +106,8 @@ inline void send_all(int fd, const std::string& s)
 }
 
 // One-thread server: every request goes to handler(head, body, connection
-// number) which returns the raw reply; an empty reply means "say nothing".
+// number) which returns the raw reply; an empty reply means "say nothing",
+// "hang" holds the connection silent, "close" closes it without a reply.
 class script_server {
 public:
     using handler = std::function<std::string(const std::string& head, const std::string& body, int conn)>;
@@ -169,6 +159,8 @@ private:
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     break;
                 }
+                if (reply == "close")
+                    break;
                 send_all(c, reply);
                 if (reply.find("Connection: close") != std::string::npos)
                     break;

@@ -301,6 +301,54 @@ TEST(LivePreview, CutStreamIsReportedAndReopened)
     }
 }
 
+// Hostile pack sequences from the device: what cannot be placed is ignored
+// and only the frame it belongs to can be lost; a lost 'P' frame costs that
+// frame alone, never the rest of its group of pictures.
+TEST(LivePreview, HostilePacksCostNoMoreThanTheirFrame)
+{
+    using zt_devsim::Hostile;
+    struct Case {
+        const char* name;
+        Hostile hostile;
+        bool p_frames_lost; // the P frames numbered 3, 13, ... are lost
+    } cases[] = {
+        {"repeated pack", Hostile::PackDuplicate, false},
+        {"frame as one pack above the unit", Hostile::PackOneOversize, false},
+        {"rogue pack past the frame's count", Hostile::PackRogue, false},
+        {"pack count of 65535", Hostile::PackCount65535, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig cfg;
+        cfg.gop = 10;
+        cfg.fps = 50;
+        Device dev(cfg);
+        zt_devsim::Faults f;
+        f.hostile = c.hostile;
+        dev.set_faults(f);
+        Connection conn(dev.port());
+        ASSERT_TRUE(conn.wait_login());
+        Requester r;
+        ZTNetPreviewParam p = r.record(0, 0, 0, true);
+        r.handle = ZTNetStartPreviewV1(conn.handle, &p);
+        ASSERT_NE(r.handle, nullptr);
+        ASSERT_TRUE(r.wait_frames(30, 20s)) << r.frame_copy().size() << " frames";
+        ZTNetStopPreview(conn.handle, &r.handle);
+        auto got = r.frame_copy();
+        auto sent = dev.sent_frames(1);
+        expect_frames_as_sent(got, sent, c.name);
+        // Every picture from the first key frame on, but the lost ones.
+        int32_t expect = got.front().number;
+        for (const auto& g : got) {
+            if (c.p_frames_lost)
+                while (expect % 10 == 3)
+                    ++expect;
+            EXPECT_EQ(g.number, expect) << "picture missing before " << g.number;
+            expect = g.number + 1;
+        }
+    }
+}
+
 // A 4K key frame says so once (326) until the picture size changes; a
 // first-generation record joins the same stream as the full record.
 TEST(LivePreview, LargePictureOnceAndOldRecordJoins)

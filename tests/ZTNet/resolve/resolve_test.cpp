@@ -4,6 +4,7 @@
 // before anything else runs, so the fixed ports are ours alone.
 #include "ZTNet.h"
 #include "HttpAPI/p2p_server/p2p_server.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 #include "zt_devsim/devsim.h"
 #include "zt_test_env.h"
@@ -22,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -419,6 +421,66 @@ TEST_F(ResolveTest, P2PServerTunnelLeadsToLogin)
         for (int i = 0; i < 100 && (open = server.tunnels()) != 0; ++i)
             std::this_thread::sleep_for(50ms);
         EXPECT_EQ(open, 0);
+    }
+}
+
+// A relayed SRP device (P2P type 24, message mode 2 or 4) is reached only
+// through the relay, which routes each socket by its first bytes: the live
+// stream's socket, whose first message is the handshake's 10001, must begin
+// with the prefix too, or the relay (here the device) drops it.
+TEST_F(ResolveTest, RelayPrefixOnEverySocketOfRelayedSrpDevice)
+{
+    REQUIRE_NETNS();
+    for (auto mode : {zt_devsim::LoginMode::SrpGcm, zt_devsim::LoginMode::SrpOfb}) {
+        SCOPED_TRACE(zt_devsim::login_mode_name(mode));
+        zt_devsim::DeviceConfig cfg = device_config("127.0.0.4");
+        cfg.login = mode;
+        cfg.relayed_only = true;
+        zt_devsim::Device dev(cfg);
+        P2PStandIn server({"--map", "SIMP2P=127.0.0.4:" + std::to_string(dev.port()), "--mode", "p2p"});
+        ASSERT_TRUE(server.ready());
+        Connection conn(24, "SIMP2P", "", 9000);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
+
+        struct Sink {
+            std::mutex mu;
+            std::condition_variable cv;
+            std::vector<uint32_t> ids;
+            int frames = 0;
+        } sink;
+        ZTNetPreviewParam pp;
+        std::memset(&pp, 0, sizeof pp);
+        pp.channel = 0;
+        pp.user = &sink;
+        pp.data_callback = [](void*, uint32_t, void* u) {
+            auto* k = static_cast<Sink*>(u);
+            std::lock_guard<std::mutex> lk(k->mu);
+            ++k->frames;
+            k->cv.notify_all();
+        };
+        pp.status_callback = [](uint32_t id, void* u) {
+            auto* k = static_cast<Sink*>(u);
+            std::lock_guard<std::mutex> lk(k->mu);
+            k->ids.push_back(id);
+            k->cv.notify_all();
+        };
+        void* h = ZTNetStartPreviewV1(conn.handle, &pp);
+        ASSERT_NE(h, nullptr);
+        bool got;
+        {
+            std::unique_lock<std::mutex> lk(sink.mu);
+            got = sink.cv.wait_for(lk, 15s, [&] {
+                return sink.frames > 0 ||
+                       std::find(sink.ids.begin(), sink.ids.end(), ZTNetMsgPreviewOpenStreamFail) != sink.ids.end();
+            });
+            EXPECT_GT(sink.frames, 0) << ::testing::PrintToString(sink.ids);
+        }
+        EXPECT_TRUE(got);
+        ZTNetStopPreview(conn.handle, &h);
+        EXPECT_EQ(dev.unprefixed_connections(), 0);
+        auto tags = dev.relay_tags();
+        EXPECT_NE(std::find(tags.begin(), tags.end(), "[normal]/API/Web/Login"), tags.end()) << ::testing::PrintToString(tags);
+        EXPECT_NE(std::find(tags.begin(), tags.end(), "[normal]preview_ch_0"), tags.end()) << ::testing::PrintToString(tags);
     }
 }
 

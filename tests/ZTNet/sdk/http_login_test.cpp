@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 using namespace http_login_test;
@@ -287,6 +288,54 @@ TEST(HttpLoginRefusals, GiveTheirStatuses)
             ZTNetHttpDevInfo info;
             EXPECT_EQ(ZTNetGetHttpDevInfo(h, &info, sizeof info), 1);
             EXPECT_EQ(requests_to(dev, "/API/Web/Login").size(), 0u);
+        }
+        ZTNetConnectionStop(&h);
+    }
+}
+
+// Valid JSON of the wrong type or range in the device's information is
+// device input: the login goes through, unreadable fields stay unwritten.
+TEST(HttpLoginInfo, WrongTypedInformationLogsIn)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> bodies;
+    } cases[] = {
+        {"negative device type", {{"/API/Login/DeviceInfo/Get", "{\"data\":{\"dev_type\":-1,\"channel_num\":300}}"}}},
+        {"channel information not an object", {{"/API/Login/ChannelInfo/Get", "{\"data\":5}"}}},
+        {"items not a list", {{"/API/Login/ChannelInfo/Get", "{\"data\":{\"channel_param\":{\"items\":5}}}"}}},
+        {"device information a list", {{"/API/Login/DeviceInfo/Get", "{\"data\":[1,2]}"}}},
+        {"range data a number", {{"/API/Login/Range", "{\"data\":7}"}}},
+        {"range flags out of range",
+         {{"/API/Login/Range", "{\"data\":{\"first_login_flag\":18446744073709551615,\"password_enc\":\"x\"}}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device dev(DeviceConfig{});
+        HttpFaults f;
+        f.bodies = c.bodies;
+        // A flag of 2^64-1 reads as set: answer it like a first login.
+        const bool first = c.bodies.count("/API/Login/Range") && c.bodies.at("/API/Login/Range").find("1844") != std::string::npos;
+        dev.set_http_faults(f);
+        Recorder rec;
+        void* h = start_connection(dev, 2, rec);
+        ConnGuard guard(h);
+        ASSERT_NE(h, nullptr);
+        if (first) {
+            EXPECT_TRUE(rec.wait([&] {
+                return std::find(rec.statuses.begin(), rec.statuses.end(), ZTNetMsgFirstLogin) != rec.statuses.end();
+            }));
+        } else {
+            ASSERT_TRUE(rec.wait([&] { return !rec.logins.empty(); }));
+            std::lock_guard<std::mutex> lk(rec.mu);
+            EXPECT_EQ(rec.logins[0].status, uint32_t(ZTNetMsgHttpLoginSuccess));
+        }
+        uint8_t block[1232];
+        if (!first && ZTNetGetDevInfo(h, block, sizeof block) == 1 && c.bodies.count("/API/Login/DeviceInfo/Get")) {
+            uint64_t type;
+            std::memcpy(&type, block, 8);
+            EXPECT_NE(type, UINT64_MAX) << "a negative type is no type word";
+            EXPECT_NE(block[166], 300 & 0xFF) << "a channel count past a byte is not cut";
         }
         ZTNetConnectionStop(&h);
     }

@@ -1,18 +1,25 @@
 // The SDK's readers of device input, one by one: message sizes, frame
 // assembly from packs, versioned record lists, the remote-test joiner, and
 // the byte helpers of the handshake and envelopes.
+#include "ZTNet.h"
 #include "conn/dev_connection.h"
+#include "conn/http_api_json.h"
 #include "crypto/zt_crypto.h"
 #include "net/frame_assembler.h"
 #include "net/zt_sync_socket_wrapper.h"
-#include "srp6/zt_sha256.h"
+#include "conn/status_names.h"
+#include "util/net_log.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -131,61 +138,160 @@ TEST(NetUnits, ScrambledMessageParsesBack)
     EXPECT_EQ(Bytes(buf->payload(), buf->payload() + buf->payload_len()), payload);
 }
 
-// Packs whose sizes disagree with their frame never complete it; the next
-// key frame is delivered whole again.
-TEST(NetUnits, FrameAssemblyRefusesInconsistentPacks)
+namespace {
+
+struct Pack {
+    uint32_t frame_no;
+    uint16_t num, no;
+    Bytes data;
+    uint8_t flags = 0;
+    uint8_t type = 0;
+};
+
+// A frame cut into packs of `unit` bytes.
+std::vector<Pack> cut(uint32_t no, const Bytes& f, size_t unit = 1400)
 {
-    const Bytes key = frame('I', 1420, 0x11); // 1460 bytes: 1400 + 60
+    std::vector<Pack> out;
+    const uint16_t num = uint16_t((f.size() + unit - 1) / unit);
+    for (uint16_t i = 0; i < num; ++i) {
+        size_t off = size_t(i) * unit;
+        Bytes d(f.begin() + long(off), f.begin() + long(std::min(f.size(), off + unit)));
+        out.push_back({no, num, i, d, uint8_t(unit == 1400 ? 0 : 1)});
+    }
+    return out;
+}
+
+} // namespace
+
+// Pack recovery over one stream (I1 P2 P3 P4 I5 P6), one fault per row,
+// against the frames the recovery rule delivers: a lost 'P' frame costs that
+// frame alone; only a lost key frame (for one whose head never came, the
+// kind last seen decides), a frame shorter than its head, or a pack of
+// another type waits for the next key frame. Packs that cannot be placed (an index past the frame's count, a
+// repeat, a slot outside the buffer) are ignored without costing their
+// frame, and a frame above the message cap is lost without being allocated.
+TEST(NetUnits, FrameAssemblyRecoveryTable)
+{
+    const char kinds[] = {'I', 'P', 'P', 'P', 'I', 'P'};
+    std::map<uint32_t, Bytes> frames;
+    for (uint32_t n = 1; n <= 6; ++n) {
+        frames[n] = frame(kinds[n - 1], n == 3 ? 5000 : 3000 + 100 * n, uint8_t(0x10 * n));
+        put32(frames[n].data() + 8, n);
+    }
+    using Seq = std::vector<Pack>;
+    auto stream = [&](const std::function<void(uint32_t, Seq&)>& per_frame) {
+        Seq all;
+        for (uint32_t n = 1; n <= 6; ++n) {
+            Seq f = cut(n, frames[n]);
+            per_frame(n, f);
+            all.insert(all.end(), f.begin(), f.end());
+        }
+        return all;
+    };
     uint8_t junk[8192];
     memset(junk, 0x99, sizeof junk);
-    struct Case {
+    // A frame of the largest pack size at its last index, in place of P4.
+    Bytes big = frame('P', 8192 - 40 + 1400, 0x44);
+    put32(big.data() + 8, 4);
+    struct Row {
         const char* name;
-        std::function<bool(FrameAssembler&)> bad;
-        bool breaks_a_frame = true;
-    } cases[] = {
-        {"pack larger than its unit",
-         [&](FrameAssembler& fa) {
-             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
-             return fa.add(*pack(7, 2, 1, junk, 1401), true);
-         }},
-        {"later pack claims more packs",
-         [&](FrameAssembler& fa) {
-             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
-             return fa.add(*pack(7, 3, 1, junk, 60), true) || fa.add(*pack(7, 3, 2, junk, 60), true);
-         }},
-        {"repeated pack leaves a hole",
-         [&](FrameAssembler& fa) {
-             fa.add(*pack(7, 2, 0, key.data(), 1400), true);
-             return fa.add(*pack(7, 2, 0, key.data(), 1400), true);
-         }},
-        {"short pack before the last",
-         [&](FrameAssembler& fa) {
-             fa.add(*pack(7, 2, 0, key.data(), 100), true);
-             return fa.add(*pack(7, 2, 1, junk, 60), true);
-         }},
-        {"index beyond the count",
-         [&](FrameAssembler& fa) { return fa.add(*pack(7, 1, 1, key.data(), 1400), true); }, false},
-        {"no packs at all", [&](FrameAssembler& fa) { return fa.add(*pack(7, 0, 0, key.data(), 1400), true); },
-         false},
-        {"frame of 512 MiB",
-         [&](FrameAssembler& fa) { return fa.add(*pack(7, 65535, 0, junk, 8192, 1), true); }},
-        {"frame head longer than the packs",
-         [&](FrameAssembler& fa) {
-             Bytes f = frame('I', 5000, 0x22);
-             return fa.add(*pack(7, 1, 0, f.data(), 1400), true);
-         }},
+        Seq packs;
+        std::vector<uint32_t> delivered;
+        bool big_p4 = false;
+    } rows[] = {
+        {"clean", stream([](uint32_t, Seq&) {}), {1, 2, 3, 4, 5, 6}},
+        {"P frame loses its last pack", stream([](uint32_t n, Seq& f) { if (n == 3) f.pop_back(); }), {1, 2, 4, 5, 6}},
+        // Without its head the kind last seen stands in: P2's.
+        {"P frame loses its head", stream([](uint32_t n, Seq& f) { if (n == 3) f.erase(f.begin()); }),
+         {1, 2, 4, 5, 6}},
+        {"I frame loses its head after a P frame", stream([](uint32_t n, Seq& f) { if (n == 5) f.erase(f.begin()); }),
+         {1, 2, 3, 4, 6}},
+        {"a pack claiming a completed frame's number with another count",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 2)
+                 f.push_back(Pack{2, 60, 41, Bytes(junk, junk + 1400), 0});
+         }),
+         {1, 2, 3, 4, 5, 6}},
+        {"I frame loses a pack", stream([](uint32_t n, Seq& f) { if (n == 1) f.pop_back(); }), {5, 6}},
+        {"repeated pack inside a P frame",
+         stream([](uint32_t n, Seq& f) { if (n == 3) f.insert(f.begin() + 2, f[1]); }), {1, 2, 3, 4, 5, 6}},
+        {"late repeat of a completed frame",
+         stream([](uint32_t n, Seq& f) { if (n == 2) f.push_back(f[0]); }), {1, 2, 3, 4, 5, 6}},
+        {"frame sent as one pack above the unit",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 3)
+                 f = {{3, 1, 0, frames[3], 0}};
+         }),
+         {1, 2, 3, 4, 5, 6}},
+        {"largest pack at the last index",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 4)
+                 f = {{4, 2, 0, Bytes(big.begin(), big.begin() + 1400), 0},
+                      {4, 2, 1, Bytes(big.begin() + 1400, big.end()), 0}};
+         }),
+         {1, 2, 3, 4, 5, 6}, true},
+        {"pack count of 65535 on a P frame",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 3)
+                 for (auto& p : f)
+                     p.num = 65535;
+         }),
+         {1, 2, 4, 5, 6}},
+        {"rogue pack past the frame's count",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 3)
+                 f.insert(f.begin() + 1, Pack{3, 60, 50, Bytes(junk, junk + 8192), 0});
+         }),
+         {1, 2, 3, 4, 5, 6}},
+        {"rogue pack of the wider unit",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 3)
+                 f.insert(f.begin() + 1, Pack{3, uint16_t(f.size()), uint16_t(f.size() - 1), Bytes(junk, junk + 8192), 1});
+         }),
+         {1, 2, 3, 4, 5, 6}},
+        {"key frame shorter than its head",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 5)
+                 put32(f[0].data.data() + 12, 100000);
+         }),
+         {1, 2, 3, 4}},
+        {"pack of another type",
+         stream([&](uint32_t n, Seq& f) {
+             if (n == 4)
+                 f.insert(f.begin(), Pack{99, 1, 0, Bytes(10, 1), 0, 6});
+         }),
+         {1, 2, 3, 5, 6}},
+        {"packs of 8192 bytes", [&] {
+             Seq all;
+             for (uint32_t n = 1; n <= 6; ++n) {
+                 Seq f = cut(n, frames[n], 8192);
+                 all.insert(all.end(), f.begin(), f.end());
+             }
+             return all;
+         }(),
+         {1, 2, 3, 4, 5, 6}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         FrameAssembler fa;
-        ASSERT_TRUE(feed(fa, 1, key));
-        EXPECT_FALSE(c.bad(fa));
-        // A P frame after a broken frame waits for the next key frame.
-        EXPECT_EQ(feed(fa, 8, frame('P', 100, 0x33)), !c.breaks_a_frame);
-        ASSERT_TRUE(feed(fa, 9, key));
-        ASSERT_EQ(fa.frame_len(), key.size());
-        EXPECT_EQ(Bytes(fa.frame(), fa.frame() + fa.frame_len()), key);
+        std::vector<uint32_t> got;
+        for (const Pack& p : r.packs) {
+            auto pb = pack(p.frame_no, p.num, p.no, p.data.data(), uint16_t(p.data.size()), p.flags);
+            pb->head.PackType = p.type;
+            if (fa.add(*pb, true)) {
+                const uint32_t no = ztnet::rd32(fa.frame() + 8);
+                got.push_back(no);
+                const Bytes& want = r.big_p4 && no == 4 ? big : frames[no];
+                EXPECT_EQ(Bytes(fa.frame(), fa.frame() + fa.frame_len()), want) << "frame " << no;
+            }
+        }
+        EXPECT_EQ(got, r.delivered);
     }
+    // A frame head alone, or nothing behind the head, is never a frame.
+    FrameAssembler fa;
+    Bytes head_only = frame('I', 0, 1);
+    EXPECT_FALSE(fa.add(*pack(1, 1, 0, head_only.data(), 40), true));
+    EXPECT_FALSE(fa.add(*pack(2, 0, 0, head_only.data(), 40), true)) << "no packs at all";
 }
 
 namespace {
@@ -465,4 +571,180 @@ TEST(NetUnits, PacksAndV1FramesAreBoundedBySize)
     FedSocket s(plain);
     FrameBuf fb;
     EXPECT_FALSE(s.RecvFrameV1(fb, nullptr));
+}
+
+// Malformed device messages are noted in the SDK log (socket error switch),
+// never printed on the application's standard output.
+TEST(NetUnits, MalformedInputGoesToSdkLogOnly)
+{
+    const std::string log = zt_test::binary_dir() + "/netsdk_units_malformed.log";
+    std::remove(log.c_str());
+    ASSERT_TRUE(ztnet::open_log_file(log.c_str()));
+    const bool net_err = gEnableNetErr;
+    gEnableNetErr = true;
+    testing::internal::CaptureStdout();
+    {
+        ZTSyncSocketWrapper s;
+        s.mode = 0;
+        auto buf = std::make_unique<MsgBuf>();
+        Bytes m = message(77, 1, 16777217, 9, Bytes(64, 0));
+        EXPECT_FALSE(s.ParseMsg(m.data(), m.size(), *buf, nullptr));
+        FedSocket f(pack_bytes(0, 2, 2, 10));
+        auto p = std::make_unique<PackBuf>();
+        EXPECT_FALSE(f.RecvPack(*p));
+    }
+    std::fflush(stdout);
+    std::string printed = testing::internal::GetCapturedStdout();
+    gEnableNetErr = net_err;
+    ztnet::close_log_file();
+    std::stringstream logged;
+    logged << std::ifstream(log).rdbuf();
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(logged.str().find("Msgbuf is not big enough, and data is too big(16777217), type:77"), std::string::npos)
+        << logged.str();
+    EXPECT_NE(logged.str().find("***Invalid pack PackType:0, PackNum:2, PackNo:2, PackSize:10***"), std::string::npos)
+        << logged.str();
+}
+
+// The readers of the HTTP API's JSON replies, over every key they read, with
+// values of the wrong type or out of range: nothing throws, a bad value
+// leaves its field as it was, the good values beside it are taken.
+TEST(NetUnits, HttpApiJsonWrongTypesAndRanges)
+{
+    const std::vector<std::string> junk = {"-1", "256", "1.5", "\"7\"", "true", "null", "[]", "{}",
+                                           "18446744073709551615", "-9223372036854775808", "1e300"};
+    // The bad value with a good one beside it.
+    auto with = [](const std::string& key, const std::string& v) {
+        const char* good = key == "mac_addr" ? "\"channel_num\":9" : "\"mac_addr\":\"AA:BB\"";
+        return "{\"data\":{\"" + key + "\":" + v + "," + good + "}}";
+    };
+    // Device information: each field and what a good value writes.
+    const char* fields[] = {"dev_type", "channel_num", "analog_channel_num", "dev_play_backcap",
+                            "support_backward_play", "enable_encryption", "mac_addr"};
+    for (const char* f : fields)
+        for (const auto& v : junk) {
+            SCOPED_TRACE(std::string(f) + "=" + v);
+            Bytes info(1232, 0xEC); // bit 1 of byte 500 clear
+            uint8_t enc = 7;
+            EXPECT_NO_THROW(ztnet::http_parse_device_info(with(f, v), info.data(), enc));
+            const std::string k = f;
+            uint64_t t;
+            memcpy(&t, info.data(), 8);
+            if (k == "dev_type" && v == "256")
+                EXPECT_EQ(t, 256u);
+            else if (k == "dev_type" && v == "18446744073709551615")
+                EXPECT_EQ(t, UINT64_MAX);
+            else
+                EXPECT_EQ(t, 0xECECECECECECECECull) << "a negative, fractional or non-number type word is no type";
+            // None of the junk is a byte of 0..255.
+            EXPECT_EQ(info[166], k == "mac_addr" ? 9 : 0xEC);
+            EXPECT_EQ(info[245], 0xEC);
+            EXPECT_EQ(info[282], 0xEC);
+            EXPECT_EQ(info[500], k == "support_backward_play" && v == "true" ? 0xEE : 0xEC);
+            EXPECT_EQ(enc, k == "enable_encryption" && v == "true" ? 1 : 7);
+            if (k == "mac_addr")
+                EXPECT_EQ(info[80], v == "\"7\"" ? '7' : 0xEC);
+            else
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(info.data() + 80), 5), "AA:BB");
+        }
+    // Good values land where they belong.
+    Bytes info(1232, 0);
+    uint8_t enc = 1;
+    ztnet::http_parse_device_info("{\"data\":{\"dev_type\":4660,\"channel_num\":255,\"analog_channel_num\":0,"
+                                  "\"dev_play_backcap\":3,\"support_backward_play\":true,\"enable_encryption\":false}}",
+                                  info.data(), enc);
+    EXPECT_EQ(info[0], 0x34);
+    EXPECT_EQ(info[1], 0x12);
+    EXPECT_EQ(info[166], 255);
+    EXPECT_EQ(info[282], 3);
+    EXPECT_EQ(info[500], 0x02);
+    EXPECT_EQ(enc, 0);
+
+    // Whole replies of the wrong shape.
+    const std::vector<std::string> shapes = {"", "5", "[]", "\"x\"", "{\"data\":5}", "{\"data\":[]}",
+                                             "{\"data\":\"x\"}", "{\"data\":null}", "{\"data\":{\"channel_param\":5}}",
+                                             "{\"data\":{\"channel_param\":{\"items\":5}}}",
+                                             "{\"data\":{\"channel_param\":[]}}", "{\"error_code\":5}",
+                                             "{\"id_keys\":5}", "{\"id_keys\":[5]}", "{\"id_keys\":[{\"id\":1,\"key\":2}]}",
+                                             "{\"id_keys\":{\"id\":\"a\"}}", "{\"reader_id\":1}", "not json"};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s);
+        Bytes buf(1232, 0xEC);
+        uint8_t e = 7;
+        EXPECT_NO_THROW(ztnet::http_parse_device_info(s, buf.data(), e));
+        EXPECT_EQ(buf, Bytes(1232, 0xEC));
+        EXPECT_EQ(e, 7);
+        ztnet::HttpRangeInfo range;
+        bool got = true;
+        EXPECT_NO_THROW(got = ztnet::http_parse_range(s, range));
+        EXPECT_EQ(got, s.rfind("{\"data\":{", 0) == 0) << "read only from a data object";
+        std::vector<std::string> ids = {"kept"};
+        EXPECT_NO_THROW(got = ztnet::http_parse_channel_ids(s, 256, ids));
+        EXPECT_FALSE(got);
+        EXPECT_EQ(ids, std::vector<std::string>{"kept"});
+        std::string code = "x";
+        EXPECT_NO_THROW(code = ztnet::http_parse_login_error(s));
+        EXPECT_EQ(code, "");
+        std::string id, key, next;
+        EXPECT_NO_THROW(got = ztnet::http_parse_private_key(s, id, key));
+        EXPECT_FALSE(got);
+        EXPECT_NO_THROW(got = ztnet::http_event_next_body(s, next));
+        EXPECT_FALSE(got);
+    }
+
+    // Login range flags: a truth value or any integer; others read as 0.
+    for (const auto& v : junk) {
+        SCOPED_TRACE(v);
+        ztnet::HttpRangeInfo r;
+        const std::string body = "{\"data\":{\"first_login_flag\":" + v + ",\"password_enc\":" + v +
+                                 ",\"support_recover_password\":" + v + ",\"use_recover_password\":" + v +
+                                 ",\"default_username\":" + v + "}}";
+        bool ok = false;
+        EXPECT_NO_THROW(ok = ztnet::http_parse_range(body, r));
+        EXPECT_TRUE(ok);
+        const bool on = v == "true" || v == "-1" || v == "256" || v == "18446744073709551615" ||
+                        v == "-9223372036854775808";
+        EXPECT_EQ(r.first_login, on);
+        EXPECT_EQ(r.password_enc, on ? 1 : 0);
+        EXPECT_EQ(r.default_user, v == "\"7\"" ? "7" : "");
+    }
+    // Channel items: a bad item gives an empty id, the others are kept.
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ztnet::http_parse_channel_ids(
+        "{\"data\":{\"channel_param\":{\"items\":[{\"channel\":\"CH1\"},5,{\"channel\":7},{},{\"channel\":\"CH5\"}]}}}", 256,
+        ids));
+    EXPECT_EQ(ids, (std::vector<std::string>{"CH1", "", "", "", "CH5"}));
+    // The event reader's position carries over whatever its values are.
+    std::string next;
+    ASSERT_TRUE(ztnet::http_event_next_body("{\"data\":{\"reader_id\":[1],\"sequence\":{},\"lap_number\":null}}", next));
+    EXPECT_NE(next.find("\"reader_id\":[1]"), std::string::npos) << next;
+}
+
+// The names the log lines carry: the first name of an id, the preview's
+// meaning of the one id with two, and the id logged without an enumerator.
+TEST(NetUnits, StatusNamesFromTheEnum)
+{
+    const struct {
+        uint32_t id;
+        const char* logged;
+        const char* on_preview;
+    } cases[] = {
+        {ZTNetMsgConnectStart, "ZTNetMsgConnectStart", "ZTNetMsgConnectStart"},
+        {ZTNetMsgLoginForbidIP, "ZTNetMsgLoginForbidIP", "ZTNetMsgLoginForbidIP"},
+        {309, "ZTNetMsgRecordPlayIFrameEnd", "ZTNetMsgNoPreviewAuth"},
+        {ZTMetMsgPreviewActivateFaile, "ZTMetMsgPreviewActivateFaile", "ZTMetMsgPreviewActivateFaile"},
+        {764, "MsgRemoteUpgradeWriteFlashInProgress", "MsgRemoteUpgradeWriteFlashInProgress"},
+        {5, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_STREQ(ztnet::status_name(c.id), c.logged);
+        if (c.on_preview)
+            EXPECT_STREQ(ztnet::preview_status_name(c.id), c.on_preview);
+        else
+            EXPECT_EQ(ztnet::preview_status_name(c.id), nullptr);
+    }
+    size_t n = 0;
+    ztnet::status_names(&n);
+    EXPECT_EQ(n, 75u); // 74 enumerators and 764
 }

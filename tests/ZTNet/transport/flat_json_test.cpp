@@ -67,6 +67,9 @@ TEST(FlatJson, DeclinesWhatItCannotReadExactly)
         "{\"msg_type\":08}",             // leading zero
         "{\"msg_type\":-}",
         "{\"n\":1234567890123456789}",   // more digits than it reads
+        "{\"n\":9999999999999999999}",   // ... and more than 64 bits hold
+        "{\"n\":-9999999999999999999}",
+        "{\"encrypt_length\":99999999999999999999999}",
         "{\"ok\":true}",
         "{\"v\":null}",
         "{\"o\":{\"a\":1}}",             // nesting

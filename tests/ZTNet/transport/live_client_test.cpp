@@ -3,7 +3,7 @@
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <fstream>
@@ -66,10 +66,7 @@ class LiveFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(LiveFailure, EndsConnection)
 {
     const FailureCase& c = GetParam();
-    std::string log = zt_test::binary_dir() + "/transport_failure_" + c.name + ".log";
-    std::remove(log.c_str());
-    gEnablePreviewStatus = true;
-    zt_net_log_open_file(log.c_str());
+    FailureLog log(std::string("transport_failure_") + c.name);
 
     fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
         conn.read_packet();
@@ -87,14 +84,14 @@ TEST_P(LiveFailure, EndsConnection)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(zt_net_stop_preview(w), 0);
     testing::internal::GetCapturedStdout();
-    zt_net_log_close_file();
+    log.close();
     std::vector<std::string> want;
     for (const auto& t : c.statuses)
         want.push_back(status(t, 7));
     EXPECT_EQ(s.snapshot(), want);
     EXPECT_TRUE(s.frames.empty());
     if (c.log_text)
-        EXPECT_NE(slurp(log).find(c.log_text), std::string::npos) << slurp(log);
+        EXPECT_NE(log.text().find(c.log_text), std::string::npos) << log.text();
 }
 
 namespace {
@@ -112,6 +109,9 @@ std::string prefix_only(uint32_t h, uint32_t b, uint32_t t, const char* magic = 
 INSTANTIATE_TEST_SUITE_P(
     DeviceInput, LiveFailure,
     ::testing::Values(
+        // "decrypt faild" is the device's word (result 405), never a local failure.
+        FailureCase{"result_405", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":405}"); },
+                    {"start open stream", "open stream failed", "decrypt faild", "network closed"}, nullptr},
         FailureCase{"result_407", [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":407}"); },
                     {"start open stream", "open stream failed", "network closed"}, nullptr},
         // A total near 2^32 must not wrap around the size limit.
@@ -130,6 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"result_not_a_number",
                     [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":\"fine\"}"); },
                     {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"msg_type_text",
+                    [](fake::connection& c) { c.send("{\"msg_type\":\"one\"}", "{\"result\":200}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"result_out_of_range",
+                    [](fake::connection& c) { c.send("{\"msg_type\":1}", "{\"result\":1e20}"); },
+                    {"start open stream", "network closed"}, "parse_json_body_error"},
+        FailureCase{"encrypt_length_negative",
+                    [](fake::connection& c) {
+                        c.send("{\"msg_type\":1}", "{\"result\":200}");
+                        c.send(kHead8, "{\"encrypt_length\":-1}", fake::make_frame('I', 1, 1, 100, 1));
+                    },
+                    {"start open stream", "open stream success", "network closed"}, "parse_json_body_error"},
         FailureCase{"session_id_object",
                     [](fake::connection& c) { c.send("{\"msg_type\":10}", "{\"check_id\":\"x\",\"session_id\":{}}"); },
                     {"start open stream", "network closed"}, "parse_json_body_error"},
@@ -139,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                         std::string frame = fake::make_frame('I', 1, 1, 100, 1);
                         c.send(kHead8, "{\"encrypt_length\":5000}", fake::seal(fake::key_bytes(kTestKey), frame, kHead8));
                     },
-                    {"start open stream", "open stream success", "decrypt faild", "network closed"}, "decript_error"},
+                    {"start open stream", "open stream success", "network closed"}, "decript_error"},
         FailureCase{"frame_head_only",
                     [](fake::connection& c) {
                         c.send("{\"msg_type\":1}", "{\"result\":200}");
@@ -148,5 +160,5 @@ INSTANTIATE_TEST_SUITE_P(
                     {"start open stream", "open stream success", "network closed"}, "frame_body_size_error"},
         FailureCase{"short_body",
                     [](fake::connection& c) { c.write(prefix_only(14, 20, 34) + "{\"msg_type\":1}" + std::string(20, 'b')); },
-                    {"start open stream", "decrypt faild", "network closed"}, "decript_error"}),
+                    {"start open stream", "network closed"}, "decript_error"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,7 +4,7 @@
 #include "HttpAPI/Net/src/buffer.h"
 #include "HttpAPI/Net/src/message_head.h"
 #include "HttpAPI/Net/src/stream_client.h"
-#include "HttpAPI/Net/src/zt_aes_gcm.h"
+#include "crypto/zt_crypto.h"
 #include "fake_device.h"
 
 #include <json/json.h>
@@ -132,6 +132,62 @@ TEST(SessionJson, KeyDigitsVersionAndRefusals)
     EXPECT_EQ(w.params.ip, "10.0.0.9");
     EXPECT_EQ(w.params.log_tag, "tag");
     EXPECT_EQ(w.params.channel, -1);
+}
+
+// Every key of the session JSON with a value of the wrong type or out of
+// range: refused as a whole before anything changes, never an exception.
+TEST(SessionJson, WrongTypesAndRangesRefusedWithoutChange)
+{
+    const char* keys_text[] = {"ip", "dbg_msg", "id", "key", "version"};
+    const char* keys_int[] = {"media port", "channel", "session_index"};
+    const std::vector<std::string> not_text = {"5", "-1", "true", "null", "[]", "{}", "1.5"};
+    const std::vector<std::string> not_int = {"\"80\"", "true", "null", "[]", "{}", "1.5", "-1",
+                                              "4294967296", "18446744073709551615", "-9223372036854775808", "1e300"};
+    std::vector<std::string> rows;
+    for (const char* k : keys_text)
+        for (const auto& v : not_text)
+            rows.push_back(std::string("{\"") + k + "\":" + v + "}");
+    for (const char* k : keys_int)
+        for (const auto& v : not_int)
+            rows.push_back(std::string("{\"") + k + "\":" + v + "}");
+    for (const auto& v : {"\"yes\"", "null", "[]", "{}"})
+        rows.push_back(std::string("{\"login_type_zt_p2p\":") + v + "}");
+    // Past the largest port, and a channel past a signed 32-bit value.
+    rows.push_back("{\"media port\":65536}");
+    rows.push_back("{\"channel\":2147483648}");
+    rows.push_back("{\"session_index\":4294967296}");
+    // One bad value spoils the good ones beside it.
+    rows.push_back("{\"ip\":\"10.9.9.9\",\"key\":\"aabb\",\"channel\":-1}");
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row);
+        zt::zt_live_client_wrapper w;
+        ASSERT_EQ(zt::apply_session_json(w, parse("{\"ip\":\"10.0.0.1\",\"key\":\"0102\",\"media port\":80,"
+                                                  "\"channel\":2,\"session_index\":4,\"id\":\"k\"}"),
+                                         true),
+                  0);
+        int r = 0;
+        EXPECT_NO_THROW(r = zt::apply_session_json(w, parse(row.c_str()), true));
+        EXPECT_EQ(r, -3);
+        EXPECT_EQ(w.params.ip, "10.0.0.1");
+        EXPECT_EQ(w.params.session_key, (std::vector<unsigned char>{1, 2}));
+        EXPECT_EQ(w.params.media_port, 80);
+        EXPECT_EQ(w.params.channel, 2);
+        EXPECT_EQ(w.params.session_index, 4u);
+        EXPECT_EQ(w.params.id, "k");
+        EXPECT_FALSE(w.params.relay);
+        EXPECT_EQ(w.params.version_v1, 0u);
+    }
+    // The edges that are right.
+    zt::zt_live_client_wrapper w;
+    EXPECT_EQ(zt::apply_session_json(w, parse("{\"media port\":65535,\"channel\":2147483647,"
+                                              "\"session_index\":4294967295,\"login_type_zt_p2p\":1}"),
+                                     true),
+              0);
+    EXPECT_EQ(w.params.media_port, 65535);
+    EXPECT_EQ(w.params.channel, 2147483647);
+    EXPECT_EQ(w.params.session_index, 4294967295u);
+    EXPECT_TRUE(w.params.relay);
 }
 
 TEST(NetError, Texts)

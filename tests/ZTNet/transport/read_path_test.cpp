@@ -4,6 +4,8 @@
 #include "fake_device.h"
 #include "preview_sink.h"
 
+#include "HttpAPI/Net/src/stream_client.h"
+
 #include <boost/asio/ip/tcp.hpp>
 
 #include <thread>
@@ -66,4 +68,61 @@ TEST(StreamRead, TrickleBurstAndCloseDeliverEveryFrame)
     ASSERT_EQ(s.frames.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(s.frames[i] == frames[i]) << "frame " << i;
+}
+
+namespace {
+// The stream client with its unpacker in reach.
+struct unpack_probe : zt::live_client {
+    using zt::live_client::live_client;
+    using zt::stream_client::unpacker;
+};
+} // namespace
+
+// Once the prefix of a large packet is in, room for the whole packet is
+// made in one step: growing chunk by chunk copies everything unread each
+// time, quadratic in the packet (seconds for 16 MiB on an I/O thread that
+// other streams share).
+TEST(StreamRead, WholePacketReservedOnceItsPrefixIsIn)
+{
+    zt::zt_live_client_wrapper w;
+    auto probe = std::make_shared<unpack_probe>(&w);
+    const uint32_t total = 0xFFFFFF - 16; // the largest packet: head, body and payload
+    zt::buffer in;
+    std::string prefix = "MPTg";
+    fake::le32(prefix, 20);
+    fake::le32(prefix, 40);
+    fake::le32(prefix, total);
+    ASSERT_EQ(in.append(prefix.data(), prefix.size()), 0);
+    EXPECT_EQ(probe->unpacker(in), zt::NET_SUCCESS);
+    EXPECT_GE(in.writable(), size_t(total)) << "room for the rest of the packet";
+    EXPECT_EQ(in.readable(), 16u) << "the prefix waits for its packet";
+    // Already enough room: nothing moves.
+    const char* block = in.read_ptr();
+    EXPECT_EQ(probe->unpacker(in), zt::NET_SUCCESS);
+    EXPECT_EQ(in.read_ptr(), block);
+}
+
+// A frame of nearly 16 MiB arrives whole, byte for byte.
+TEST(StreamRead, LargestPacketDelivered)
+{
+    const fake::bytes big = fake::make_frame('I', 1, 1000, 0xFFFFFF - 16 - 400, 7);
+    fake::device dev(kTestKey, false, [&](fake::connection& c, int index) {
+        if (index != 0) {
+            c.drain();
+            return;
+        }
+        c.handshake();
+        c.write(c.media_packet(big, fake::enc::partial));
+        c.answer_heartbeats();
+    });
+    sink s;
+    const std::string json = request_json(dev.port());
+    auto req = s.request(json);
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(1)) << s.frames.size() << " frames";
+    zt_net_stop_preview(w);
+    std::lock_guard<std::mutex> l(s.m);
+    ASSERT_EQ(s.frames.size(), 1u);
+    EXPECT_TRUE(s.frames[0] == big);
 }

@@ -185,6 +185,9 @@ TEST(SessionUpdate, NewKeyEncryptionOnAndReconnectKept)
     const std::string bad = "{\"key\":\"zz" + std::string(kTestKey).substr(2) + "\",\"session_index\":8}";
     EXPECT_EQ(zt_net_update_session_info(w, bad.c_str()), -3);
     EXPECT_EQ(zt_net_update_session_info(w, "{not json"), -3);
+    // Out of range: refused before the running stream is stopped.
+    for (const char* j : {"{\"channel\":-1}", "{\"session_index\":-1}", "{\"media port\":4294967296}"})
+        EXPECT_EQ(zt_net_update_session_info(w, j), -3) << j;
     EXPECT_EQ(zt_net_update_session_info(nullptr, "{}"), -5);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(s.count_locked("network closed"), 0u);
@@ -220,6 +223,9 @@ TEST(SessionUpdate, StartRefusesUnusableRequests)
         {"{\"id\":\"a\",\"key\":\"0g\",\"ip\":\"127.0.0.1\",\"media port\":1}", true},
         {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":\"eighty\"}", true},
         {"not json", true},
+        {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":1,\"channel\":-1}", true},
+        {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":1,\"session_index\":-1}", true},
+        {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":4294967296}", true},
         {"{\"id\":\"a\",\"ip\":\"127.0.0.1\",\"media port\":1}", false},
     };
     for (const Case& c : cases) {

@@ -75,6 +75,35 @@ TEST(AudioPlay, BadFramesFailAloneAndDoNotAbort)
     }
 }
 
+// A frame that carries no packets (FrameSize 0) decodes nothing and reads
+// nothing beyond its 40-byte head, whatever its pack length says.
+TEST(AudioPlay, FrameWithoutPayloadReadsOnlyItsHead)
+{
+    const struct {
+        int codec, pack;
+    } cases[] = {{ZT_ACODEC_PCMA, 164}, {ZT_ACODEC_PCMU, 4}, {ZT_ACODEC_G726_32, 84}, {ZT_ACODEC_AAC, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        PcmCollector pcm(0);
+        AudioRenderWrapper w;
+        w.SetCallbacks(pcm.block);
+        std::vector<uint8_t> empty = make_frame(c.codec, 8000, 1, 16, c.pack, nullptr, 0);
+        ASSERT_EQ(empty.size(), size_t(ZT_FRAME_HEAD_LEN)); // the heap block ends with the head
+        EXPECT_EQ(w.Update(head(empty)), 0);
+        EXPECT_EQ(w.Update(head(empty)), 0);
+        EXPECT_TRUE(pcm.pcm.empty());
+    }
+    // Then a frame with packets still plays.
+    PcmCollector pcm(0);
+    AudioRenderWrapper w;
+    w.SetCallbacks(pcm.block);
+    std::vector<uint8_t> empty = make_frame(ZT_ACODEC_PCMA, 8000, 1, 16, 160, nullptr, 0);
+    EXPECT_EQ(w.Update(head(empty)), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.Update(head(alaw_frame())), 0);
+    EXPECT_GT(pcm.pcm.size(), 0u);
+}
+
 // Several AAC frames in one packet decode to far more PCM than the room made
 // per frame: the buffer grows and every sample arrives.
 TEST(AudioPlay, LargeAacPacketDecodesWhole)

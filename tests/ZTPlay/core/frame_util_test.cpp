@@ -43,8 +43,10 @@ Bytes reference_standard(const Bytes& p)
         if (nal == p.size())
             break;
         size_t end = find(nal);
-        out.insert(out.end(), {0, 0, 0, 1});
-        out.insert(out.end(), p.begin() + nal, p.begin() + end);
+        if (end > nal) { // an empty unit (a code right behind a code) carries nothing
+            out.insert(out.end(), {0, 0, 0, 1});
+            out.insert(out.end(), p.begin() + nal, p.begin() + end);
+        }
         nal = end;
     }
     return out.empty() ? p : out;
@@ -83,6 +85,11 @@ TEST(StartCode, ConversionTable)
          {0, 0, 0, 1, 0x67, 1, 0, 0, 0, 1, 0x68, 2, 0, 0, 0, 1, 0x65, 3}},
         {"no start code", {9, 8, 7, 6, 5}, 'P', 1, false, {9, 8, 7, 6, 5}},
         {"leading bytes dropped", {0, 0, 0, 0, 1, 0x41, 7}, 'P', 9, true, {0, 0, 0, 1, 0x41, 7}},
+        // Empty units are dropped, so the result is standard and stays as it is.
+        {"empty unit", {0, 0, 1, 0, 0, 1, 0x41, 7}, 'P', 1, true, {0, 0, 0, 1, 0x41, 7}},
+        {"empty units at the end", {0, 0, 1, 0x41, 7, 0, 0, 1, 0, 0, 1}, 'P', 1, true, {0, 0, 0, 1, 0x41, 7}},
+        {"4-byte empty units", {0, 0, 0, 1, 0, 0, 0, 1, 0x41, 7, 0, 0, 0, 1}, 'P', 1, true, {0, 0, 0, 1, 0x41, 7}},
+        {"only empty units", {0, 0, 1, 0, 0, 1}, 'P', 1, false, {0, 0, 1, 0, 0, 1}},
         {"jpeg untouched", {0, 0, 1, 0xFF, 0xD8}, 'I', 4, false, {0, 0, 1, 0xFF, 0xD8}},
         {"audio untouched", {0, 0, 1, 5, 6}, 'A', 1, false, {0, 0, 1, 5, 6}},
     };
@@ -90,7 +97,10 @@ TEST(StartCode, ConversionTable)
         Bytes f = make_frame(c.in, c.kind, c.codec);
         EXPECT_EQ(zt_frame_needs_standard(head(f), c.in.size()), c.needs) << c.name;
         if (c.needs) {
-            EXPECT_EQ(convert(f), c.out) << c.name;
+            Bytes once = convert(f);
+            EXPECT_EQ(once, c.out) << c.name;
+            Bytes again = make_frame(once, c.kind, c.codec);
+            EXPECT_FALSE(zt_frame_needs_standard(head(again), once.size())) << c.name << ": converted twice";
         }
     }
     Bytes f = make_frame(cases[0].in);
@@ -112,10 +122,16 @@ TEST(StartCode, MatchesByteByByteScanOnRandomPayloads)
         Bytes f = make_frame(p, 'P', ZT_VCODEC_H265);
         Bytes expected = reference_standard(p);
         ASSERT_EQ(zt_standard_frame_length(head(f), p.size()), ZT_FRAME_HEAD_LEN + expected.size());
-        if (zt_frame_needs_standard(head(f), p.size()))
-            ASSERT_EQ(convert(f, 3), expected) << "round " << round;
-        else
+        if (zt_frame_needs_standard(head(f), p.size())) {
+            Bytes once = convert(f, 3);
+            ASSERT_EQ(once, expected) << "round " << round;
+            // What the conversion writes is standard: the same again.
+            Bytes g = make_frame(once, 'P', ZT_VCODEC_H265);
+            ASSERT_FALSE(zt_frame_needs_standard(head(g), once.size())) << "round " << round;
+            ASSERT_EQ(zt_standard_frame_length(head(g), once.size()), g.size()) << "round " << round;
+        } else {
             ASSERT_EQ(expected, p) << "round " << round;
+        }
     }
 }
 

@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -19,6 +26,7 @@
 #include <GL/glext.h>
 
 #include "Video/fisheye/fishEye.h"
+#include "ZTPlay.h"
 #include "Video/fisheye/fish_clock.h"
 #include "Video/fisheye/fish_correct.h"
 #include "Video/fisheye/fish_ctrl.h"
@@ -57,6 +65,97 @@ inline Planes fisheye_planes(int size)
     });
     p.yuv = read_file(path);
     return p;
+}
+
+// The 480 pixel fisheye clip of the live tests: ten H.264 frames (lossless,
+// a key frame every five) and ffmpeg's decode of its last picture, which a
+// view shows after the clip.
+inline void fisheye_clip(int size, std::vector<AccessUnit>& aus, Planes& last)
+{
+    std::string es = cache_dir() + "/fisheye_480.h264";
+    ASSERT_TRUE(cached_file(es, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i " + shell_quote(fisheye_source()) +
+                           " -vf " + shell_quote(fisheye_filter(size)) +
+                           " -frames:v 10 -pix_fmt yuv420p -c:v libx264 -qp 0 -bf 0 -g 5 -f h264 " + shell_quote(tmp));
+    }));
+    aus = load_access_units(es, Codec::H264);
+    ASSERT_EQ(aus.size(), 10u);
+    std::string yuv = cache_dir() + "/fisheye_480_decoded_all.yuv";
+    ASSERT_TRUE(cached_file(yuv, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + shell_quote(es) +
+                           " -f rawvideo -pix_fmt yuv420p " + shell_quote(tmp));
+    }));
+    last.width = last.height = size;
+    std::vector<uint8_t> all = read_file(yuv);
+    const size_t one = size_t(size) * size * 3 / 2;
+    ASSERT_EQ(all.size(), one * 10);
+    last.yuv.assign(all.end() - long(one), all.end());
+}
+
+// Feeds the clip to a live instance, each time numbered and timed on from
+// the last, then gives the player time to show its last picture.
+struct ClipFeed {
+    ZTPLAY_HANDLE h;
+    const std::vector<AccessUnit>& aus;
+    int size;
+    uint64_t t = 1700000000000000ull;
+    int number = 0;
+    void operator()()
+    {
+        for (const AccessUnit& au : aus) {
+            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
+                                                25, ZT_VFLAG_FISHEYE);
+            t += 40000;
+            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+};
+
+// How many of this process's threads are fisheye inertia threads.
+inline int inertia_threads()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/task");
+    if (!d)
+        return -1;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string comm;
+        std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm") >> comm;
+        n += comm.find("zt_fish_inertia") != std::string::npos;
+    }
+    closedir(d);
+    return n;
+}
+
+// The messages a play instance sent, as its message callback gets them.
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> got;
+    static void on(unsigned msg, void* user)
+    {
+        auto* s = static_cast<Messages*>(user);
+        std::lock_guard<std::mutex> lock(s->m);
+        s->got.push_back(msg);
+    }
+    int count(unsigned msg)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return int(std::count(got.begin(), got.end(), msg));
+    }
+};
+
+// A mouse request at (x, y) in pixels of a w x h view.
+inline _FISH_CONTROL_REQ_S_ mouse_request(int event, float x, float y, int w, int h)
+{
+    _FISH_CONTROL_REQ_S_ r{};
+    r.kind = ZT_FISH_REQ_MOUSE;
+    r.u.mouse.event = event;
+    r.u.mouse.x = x / float(w);
+    r.u.mouse.y = y / float(h);
+    return r;
 }
 
 // The test's clock: starts at a fixed time and moves only when told.
@@ -173,11 +272,7 @@ public:
     // A mouse request at (x, y) in pixels of the target.
     bool mouse(int event, float x, float y, float delta = 1.0f)
     {
-        _FISH_CONTROL_REQ_S_ r{};
-        r.kind = ZT_FISH_REQ_MOUSE;
-        r.u.mouse.event = event;
-        r.u.mouse.x = x / float(t_.width());
-        r.u.mouse.y = y / float(t_.height());
+        _FISH_CONTROL_REQ_S_ r = mouse_request(event, x, y, t_.width(), t_.height());
         r.u.mouse.delta = delta;
         return fishEyeUIControl(h_, r);
     }
@@ -245,6 +340,39 @@ inline Rgb at(const std::vector<uint8_t>& rgba, int w, int x, int y)
 {
     const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
     return {p[0], p[1], p[2]};
+}
+
+// A plain view's YUV program at one texel per pixel (a view of the
+// picture's size): luma at the pixel, chroma (a texture of half size)
+// interpolated linearly between its texels.
+inline Rgb plain_expected(const Planes& p, int x, int y)
+{
+    const int cw = p.width / 2, ch = p.height / 2, stride = (p.width + 1) / 2;
+    auto chroma = [&](const uint8_t* plane, double cx, double cy) {
+        cx = std::min(std::max(cx, 0.0), cw - 1.0);
+        cy = std::min(std::max(cy, 0.0), ch - 1.0);
+        const int x0 = int(cx), y0 = int(cy), x1 = std::min(x0 + 1, cw - 1), y1 = std::min(y0 + 1, ch - 1);
+        const double fx = cx - x0, fy = cy - y0;
+        auto at = [&](int xx, int yy) { return double(plane[size_t(yy) * stride + xx]); };
+        return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+    };
+    const double cx = (x + 0.5) / 2 - 0.5, cy = (y + 0.5) / 2 - 0.5;
+    const double Y = p.y()[size_t(y) * p.width + x] / 255.0;
+    const double u = chroma(p.u(), cx, cy) / 255.0 - 0.5, v = chroma(p.v(), cx, cy) / 255.0 - 0.5;
+    auto c = [](double f) { return int(std::lround(std::min(std::max(f, 0.0), 1.0) * 255)); };
+    return {c(Y + 1.403 * v), c(Y - 0.344 * u - 0.714 * v), c(Y + 1.770 * u)};
+}
+
+// The largest difference of any channel between a frame and plain_expected.
+inline int plain_difference(const Planes& p, const std::vector<uint8_t>& rgba)
+{
+    int worst = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            Rgb e = plain_expected(p, x, y), g = at(rgba, p.width, x, y);
+            worst = std::max({worst, std::abs(e.r - g.r), std::abs(e.g - g.g), std::abs(e.b - g.b)});
+        }
+    return worst;
 }
 
 } // namespace fish_test

@@ -138,13 +138,8 @@ TEST(FisheyePixels, OutlinesLandWhereTheReferencePutsThemAndFollowThePress)
         ASSERT_GT(n, 10) << "view 1's outline drawn over the overview view";
         const float cx = float(sx) / n, cy = float(sy) / n;
         EXPECT_TRUE(e.mouse(ZT_FISH_MOUSE_DOWN, cx, cy));
-        // The marker test of nine-view layouts over a 360 degree panorama
-        // looks half a turn away from where the markers are drawn (see the
-        // table tests); the field-of-view forms agree with the drawing.
-        if (comb != 10) {
-            EXPECT_EQ(static_cast<CFishCorrect*>(e.handle())->Control()->DragView(), 1u) << cx << "," << cy;
-            EXPECT_EQ(e.param().highlight, 1);
-        }
+        EXPECT_EQ(static_cast<CFishCorrect*>(e.handle())->Control()->DragView(), 1u) << cx << "," << cy;
+        EXPECT_EQ(e.param().highlight, 1);
         EXPECT_TRUE(e.mouse(ZT_FISH_MOUSE_UP, cx, cy));
         // Quiet for 11 s: no outline, no frame.
         Clock::advance(11.0);
@@ -153,6 +148,53 @@ TEST(FisheyePixels, OutlinesLandWhereTheReferencePutsThemAndFollowThePress)
     std::string report;
     EXPECT_TRUE(reference_agrees(dirs, report)) << report;
     std::printf("%s", report.c_str());
+}
+
+// In every nine-view layout a press on a PTZ view's drawn marker selects
+// that view (over a 360 degree panorama the press used to look half a turn
+// away from the marker and took another view).
+TEST(FisheyePixels, PressOnADrawnMarkerSelectsItsView)
+{
+    Clock clock;
+    Planes p = fisheye_planes(480);
+    GlTarget t(kW, kH);
+    ASSERT_TRUE(t.ok());
+    t.upload(p);
+    int layouts = 0, panoramas = 0;
+    for (int comb = 0; comb <= 40; ++comb) {
+        Engine e(t, comb);
+        const std::vector<uint8_t> plain = e.draw();
+        ztFISHEYE_ATTR_S a = e.param();
+        if (a.count != 9 || !a.hasPano)
+            continue;
+        SCOPED_TRACE(comb);
+        ++layouts;
+        panoramas += a.panoKind == FISH_KIND_PANO_360;
+        // Markers on, none highlighted.
+        a.overlay = 1;
+        a.highlight = a.panoIndex;
+        fish_now(&a.lastActivity);
+        e.set(a);
+        const std::vector<uint8_t> lit = e.draw();
+        Box pb = view_box(a.views[a.panoIndex]);
+        for (int j = 0; j < a.count; ++j) {
+            if (j == a.panoIndex || a.views[j].kind != FISH_KIND_PTZ)
+                continue;
+            long sx = 0, sy = 0, n = 0;
+            for (int y = pb.y0 + 1; y < pb.y1 - 1; ++y)
+                for (int x = pb.x0 + 1; x < pb.x1 - 1; ++x)
+                    if (same_colour(at(lit, kW, x, y), g_vColor[j]) && !same_colour(at(plain, kW, x, y), g_vColor[j]))
+                        sx += x, sy += y, ++n;
+            ASSERT_GT(n, 10) << "view " << j << "'s marker drawn";
+            const float cx = float(sx) / n, cy = float(sy) / n;
+            EXPECT_TRUE(e.mouse(ZT_FISH_MOUSE_DOWN, cx, cy));
+            EXPECT_EQ(e.engine()->Control()->DragView(), uint32_t(j)) << "press at " << cx << "," << cy;
+            EXPECT_EQ(e.param().highlight, j);
+            EXPECT_TRUE(e.mouse(ZT_FISH_MOUSE_UP, cx, cy));
+        }
+    }
+    EXPECT_GE(layouts, 4);
+    EXPECT_GE(panoramas, 2) << "layouts 10 and 22";
 }
 
 // A switch between two single-view layouts morphs over 50 frames and ends

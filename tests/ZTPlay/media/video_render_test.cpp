@@ -399,13 +399,22 @@ TEST(VideoRender, OverlayPicturesFromPng)
     EXPECT_EQ(r.DeletePicture(24), 0);
     EXPECT_EQ(r.GetOverlayPicture(24), nullptr);
 
-    // Bad PNGs are refused and take no slot.
+    // Bytes that do not decode get a handle whose picture is null (drawing
+    // it fails); deleting it frees the slot. Nothing at all gets none.
     CSafariRender fresh(nullptr, false, nullptr, nullptr);
     std::vector<uint8_t> cut(png.begin(), png.begin() + png.size() / 2);
-    EXPECT_EQ(fresh.UploadPictureFromMemory(reinterpret_cast<const char*>(cut.data()), int(cut.size())), -1);
-    EXPECT_EQ(fresh.UploadPictureFromMemory("not a png at all", 16), -1);
-    EXPECT_EQ(fresh.UploadPictureFromMemory(data, 7), -1);
-    EXPECT_EQ(fresh.UploadPictureFromMemory(data, int(png.size())), 1);
+    EXPECT_EQ(fresh.UploadPictureFromMemory(reinterpret_cast<const char*>(cut.data()), int(cut.size())), 1);
+    EXPECT_EQ(fresh.UploadPictureFromMemory("not a png at all", 16), 2);
+    EXPECT_EQ(fresh.UploadPictureFromMemory(data, 7), 3);
+    for (int h : {1, 2, 3})
+        EXPECT_EQ(fresh.GetOverlayPicture(h), nullptr) << h;
+    EXPECT_EQ(fresh.UploadPictureFromMemory(data, 0), -1);
+    EXPECT_EQ(fresh.UploadPictureFromMemory(nullptr, 16), -1);
+    EXPECT_EQ(fresh.UploadPictureFromMemory(data, int(png.size())), 4);
+    EXPECT_NE(fresh.GetOverlayPicture(4), nullptr);
+    EXPECT_EQ(fresh.DeletePicture(2), 0);
+    EXPECT_EQ(fresh.UploadPictureFromMemory(data, int(png.size())), 2);
+    EXPECT_NE(fresh.GetOverlayPicture(2), nullptr);
 }
 
 // Overlay lists longer than the view's vertex array are drawn in pieces

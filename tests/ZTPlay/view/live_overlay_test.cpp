@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "zt_test_env.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "Video/VideoRenderWrapper.h"
 #include "Video/apple/AppleRender.h"
@@ -24,7 +25,8 @@ namespace {
 struct Live {
     ZTPLAY_HANDLE h = nullptr;
     int picture = 0;
-    std::atomic<int> draws{0}, failures{0}, renders{0};
+    int undecodable = 0; // a handle whose bytes are no PNG
+    std::atomic<int> draws{0}, failures{0}, renders{0}, undecodable_drawn{0};
     std::mutex m;
     std::set<int> shown;
 
@@ -38,6 +40,7 @@ struct Live {
         l->failures += ZTPlaySetColor(l->h, &green) != 0;
         l->failures += ZTPlayDrawSolidRect(l->h, &solid, 1, 1.0f) != 0;
         l->failures += ZTPlayDrawPicture(l->h, l->picture, &corner, 1.0f) != 0;
+        l->undecodable_drawn += ZTPlayDrawPicture(l->h, l->undecodable, &corner, 1.0f) != -1;
     }
     static int on_render(__ZT_PICTURE_S__* pic, void* user, void*)
     {
@@ -122,7 +125,7 @@ TEST(LiveOverlay, DrawCallbackRunsPerShownPictureAndItsOverlaysLand)
 {
     ZTPlayInitPlayLib(4, 0, nullptr);
     // A view id that is no window gives the renderer an offscreen view.
-    void* view = reinterpret_cast<void*>(0x400001UL);
+    void* view = zt_test::no_such_window();
     XConnection x;
     if (x.get()) {
         Window gone = x.make_window(16, 16);
@@ -160,6 +163,8 @@ TEST(LiveOverlay, DrawCallbackRunsPerShownPictureAndItsOverlaysLand)
     ASSERT_EQ(ZTPlayRegisterSdkwrapperDrawCallback(live.h, &Live::on_draw, &live), 0);
     live.picture = ZTPlayUploadPictureFromMemory(live.h, reinterpret_cast<const char*>(png.data()), int(png.size()));
     ASSERT_EQ(live.picture, 1);
+    live.undecodable = ZTPlayUploadPictureFromMemory(live.h, "not a png at all", 16);
+    ASSERT_EQ(live.undecodable, 2);
     ZTPlayManyCallbacks cbs{};
     cbs.user = &live;
     cbs.video_render = &Live::on_render;
@@ -188,6 +193,7 @@ TEST(LiveOverlay, DrawCallbackRunsPerShownPictureAndItsOverlaysLand)
     EXPECT_GE(live.renders.load(), int(aus.size()));
     EXPECT_EQ(live.draws.load(), live.renders.load()) << "one draw callback per picture shown";
     EXPECT_EQ(live.failures.load(), 0);
+    EXPECT_EQ(live.undecodable_drawn.load(), 0) << "drawing an undecodable picture gives -1";
     Frame f;
     ASSERT_TRUE(impl->ReadLastFrame(f.rgba, f.width, f.height));
     ASSERT_EQ(f.width, 200);

@@ -18,6 +18,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "zt_test_env.h"
 #include "Video/apple/AppleRender.h"
 #include "Video/zt_png.h"
 #include "view_fixture.h"
@@ -476,7 +477,7 @@ TEST(ViewHeadless, OffscreenGivesTheSamePixelsAsAWindow)
     if (const char* dump = std::getenv("ZT_VIEW_DUMP")) {
         ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
         bool windowed = true;
-        Frame f = draw_reference(reinterpret_cast<void*>(0x400001UL), true, windowed);
+        Frame f = draw_reference(zt_test::no_such_window(), true, windowed);
         ASSERT_FALSE(windowed);
         ASSERT_EQ(f.width, 160);
         FILE* out = std::fopen(dump, "wb");

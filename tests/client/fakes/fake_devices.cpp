@@ -49,11 +49,11 @@ FakeDevices::~FakeDevices()
 
 DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
 {
-    auto* d = new DeviceIteminfo;
+    auto* d = new DeviceIteminfo(false, nullptr);
     d->m_ID = spec.id;
     d->m_Name = spec.name;
     d->m_GroupID = spec.groupId;
-    d->m_FactoryType = spec.vendor;
+    d->m_FactoryType = VendorType(spec.vendor);
     d->m_IsHttps = spec.isHttps;
     d->m_DevRsp = spec.loginReply;
     d->m_pParamWrap = new ZTDevParamWrap(d);

@@ -363,7 +363,7 @@ TEST_F(RightsTest, EveryChannelQuestionAsOneTable)
             // In device-login mode every channel belongs to the login device.
             Model_ServiceLocator::reSetDevLogin();
             DeviceIteminfo* login = Model_ServiceLocator::getDevForDevLogin();
-            login->m_FactoryType = spec.vendor;
+            login->m_FactoryType = VendorType(spec.vendor);
             login->m_IsHttps = spec.isHttps;
             login->m_DevRsp = spec.loginReply;
             ch->m_deviceId = 999; // not in the device list

@@ -114,6 +114,7 @@ struct Device::Impl {
     std::vector<bool> subs;
     std::vector<StreamRecord> streams;
     std::vector<std::string> relay_tags;
+    int unprefixed = 0;
     std::vector<SrpSession> srp_sessions;
     std::vector<Bytes> frames;
     std::set<uint32_t> session_words;
@@ -164,10 +165,12 @@ struct Device::Impl::Conn {
     int more_requests = 0;
     uint32_t frame_seq = 0;
 
-    bool send(const Bytes& b)
+    Impl* dev = nullptr;
+
+    bool send(const Bytes& b, bool media = false)
     {
         std::lock_guard<std::mutex> lk(send_mu);
-        return net::write_all(fd, b.data(), b.size());
+        return write(b, media);
     }
     // Builds one private-protocol message in the connection's mode.
     Bytes build(MsgHead h, const Bytes& payload, int hostile_block = 0);
@@ -175,7 +178,24 @@ struct Device::Impl::Conn {
     {
         std::lock_guard<std::mutex> lk(send_mu);
         Bytes b = build(h, payload);
-        return net::write_all(fd, b.data(), b.size());
+        return write(b);
+    }
+    // Under send_mu: whole, or byte by byte while the device trickles.
+    bool write(const Bytes& b, bool media = false)
+    {
+        int trickle = 0;
+        if (dev) {
+            Faults f = dev->faults_now();
+            trickle = media && f.trickle_media_ms > 0 ? f.trickle_media_ms : f.trickle_ms;
+        }
+        if (trickle <= 0)
+            return net::write_all(fd, b.data(), b.size());
+        for (size_t i = 0; i < b.size(); ++i) {
+            if (stop || !net::write_all(fd, b.data() + i, 1))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(trickle));
+        }
+        return true;
     }
 };
 
@@ -290,6 +310,7 @@ void Device::Impl::serve(int fd, int id)
     Conn c;
     c.fd = fd;
     c.id = id;
+    c.dev = this;
     {
         std::lock_guard<std::mutex> lk(conns_mu);
         conns.insert(&c);
@@ -309,6 +330,9 @@ void Device::Impl::serve(int fd, int id)
             relay = text_field(tag, 0, n);
             ok = net::read_exact(fd, first, 4);
         }
+    } else if (ok && cfg.relayed_only) {
+        record([&] { ++unprefixed; });
+        ok = false;
     }
     if (ok) {
         if (std::memcmp(first, "MPTg", 4) == 0) {
@@ -714,7 +738,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                         // Packs of at most 1400 frame bytes behind a 12-byte pack head.
                         out = live::packs_of(fr, ff.hostile);
                     }
-                    return c.send(out);
+                    return c.send(out, true);
                 };
                 live->run(stream, channel, send_frame, c.stop);
                 // A cut stream: the client sees its socket close.
@@ -966,7 +990,7 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                     auto send = [&](const Bytes& fr) {
                         while (!c.stop && faults_now().stream_silent_after_open)
                             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                        return c.send(media_packet(fr, faults_now().stream_bad_tag));
+                        return c.send(media_packet(fr, faults_now().stream_bad_tag), true);
                     };
                     live->run(stream, channel, send, c.stop);
                 });
@@ -995,7 +1019,7 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                         --c.more_requests;
                     }
                     Bytes fr = frame_at(channel, uint64_t(i), i);
-                    if (!c.send(media_packet(fr, ff.stream_bad_tag)))
+                    if (!c.send(media_packet(fr, ff.stream_bad_tag), true))
                         return;
                     std::this_thread::sleep_for(std::chrono::milliseconds(recorded ? 2 : 1000 / std::max(1, cfg.fps)));
                 }
@@ -1098,6 +1122,7 @@ std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
 std::vector<SrpSession> Device::srp_sessions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->srp_sessions; }
+int Device::unprefixed_connections() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->unprefixed; }
 int Device::connections_accepted() const { return d_->acceptor->accepted(); }
 int Device::open_connections() const { return d_->acceptor->open(); }
 
@@ -1109,6 +1134,7 @@ void Device::clear_records()
     d_->subs.clear();
     d_->streams.clear();
     d_->relay_tags.clear();
+    d_->unprefixed = 0;
     d_->srp_sessions.clear();
     d_->http->clear_records();
 }

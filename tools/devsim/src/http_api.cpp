@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <set>
 #include <sys/socket.h>
+#include <thread>
 
 namespace zt_devsim {
 
@@ -392,6 +393,8 @@ struct HttpApi::State {
     bool down = false;
 
     Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
+    void serve_fault(Channel& ch, HttpReplyFault fault);
+    bool is_down() const;
     Answer challenge();
     bool check_digest(const Request& req, HttpRequestRecord& rec);
     bool check_session(const Request& req);
@@ -465,6 +468,23 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
         rec.body = req.body;
         rec.authorization = req.header("Authorization");
         rec.at = std::chrono::steady_clock::now();
+        HttpReplyFault fault = HttpReplyFault::None;
+        int trickle_ms = 0;
+        {
+            std::lock_guard<std::mutex> lk(s_->mu);
+            auto it = s_->faults.reply_faults.find(req.target.substr(0, req.target.find('?')));
+            if (it != s_->faults.reply_faults.end())
+                fault = it->second;
+            trickle_ms = s_->faults.trickle_ms;
+        }
+        if (fault != HttpReplyFault::None && fault != HttpReplyFault::Trickle) {
+            {
+                std::lock_guard<std::mutex> lk(s_->mu);
+                s_->records.push_back(rec);
+            }
+            s_->serve_fault(ch, fault);
+            return;
+        }
         Answer a = s_->handle(req, ch, rec);
         if (a.status == 0)
             return; // the peer went away during a long poll
@@ -484,8 +504,53 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
             std::lock_guard<std::mutex> lk(s_->mu);
             s_->records.push_back(rec);
         }
+        if (fault == HttpReplyFault::Trickle) {
+            for (char c : out) {
+                if (s_->is_down() || peer_gone(ch.fd()) || !ch.write_all(std::string(1, c)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(trickle_ms));
+            }
+            if (close)
+                return;
+            continue;
+        }
         if (!ch.write_all(out) || close)
             return;
+    }
+}
+
+bool HttpApi::State::is_down() const
+{
+    std::lock_guard<std::mutex> lk(mu);
+    return down;
+}
+
+void HttpApi::State::serve_fault(Channel& ch, HttpReplyFault fault)
+{
+    const std::string mb(1 << 20, 'a');
+    switch (fault) {
+    case HttpReplyFault::Silent:
+        while (!is_down() && !peer_gone(ch.fd()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
+    case HttpReplyFault::HugeBody: {
+        if (!ch.write_all("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 104857600\r\n\r\n"))
+            return;
+        const std::string chunk(64 * 1024, '0');
+        for (size_t sent = 0; sent < 104857600 && !is_down(); sent += chunk.size())
+            if (!ch.write_all(chunk))
+                return;
+        return;
+    }
+    case HttpReplyFault::HugeHeader:
+        ch.write_all("HTTP/1.1 200 OK\r\nX-Filler: " + mb + "\r\nContent-Length: 2\r\n\r\n{}");
+        return;
+    case HttpReplyFault::HugeChallenge:
+        ch.write_all("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"" + mb +
+                     "\", nonce=\"n\", qop=\"auth\"\r\nContent-Length: 0\r\n\r\n");
+        return;
+    default: // Close
+        return;
     }
 }
 
@@ -619,6 +684,11 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     if (req.method != "GET" && req.method != "POST")
         return Answer{404, "", {}, false};
     rec.session = check_session(req);
+    if (path != "/API/Web/Login") {
+        auto body = f.bodies.find(path);
+        if (body != f.bodies.end())
+            return Answer{200, body->second, {}, false};
+    }
 
     if (path == "/API/Login/Range") {
         if (f.range_not_found)

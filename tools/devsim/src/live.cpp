@@ -1,5 +1,6 @@
 #include "live.h"
 
+#include "fisheye.h"
 #include "media.h"
 #include "proto.h"
 
@@ -37,24 +38,46 @@ constexpr uint16_t kAudioRate = 8000;
 
 } // namespace
 
-Bytes packs_of(const Bytes& fr, Hostile hostile)
+std::vector<Bytes> pack_list(const Bytes& fr, Hostile hostile)
 {
-    Bytes out;
-    size_t n = (fr.size() + 1399) / 1400;
+    std::vector<Bytes> out;
+    const bool whole = hostile == Hostile::PackOneOversize && fr.size() <= 8192;
+    const size_t unit = whole ? fr.size() : 1400;
+    const size_t n = (fr.size() + unit - 1) / unit;
+    const uint32_t frame_no = get_u32(fr.data() + 8);
+    auto one = [&](uint16_t num, uint16_t idx, const uint8_t* data, size_t len, uint16_t sz) {
+        Bytes p(12);
+        put_u16(p.data() + 2, num);
+        put_u32(p.data() + 4, frame_no);
+        put_u16(p.data() + 8, idx);
+        put_u16(p.data() + 10, sz);
+        p.insert(p.end(), data, data + len);
+        out.push_back(std::move(p));
+    };
     for (size_t k = 0; k < n; ++k) {
-        size_t len = std::min<size_t>(1400, fr.size() - k * 1400);
-        uint8_t ph[12] = {};
+        size_t len = std::min<size_t>(unit, fr.size() - k * unit);
         uint16_t num = uint16_t(n), idx = uint16_t(k), sz = uint16_t(len);
         if (hostile == Hostile::PackCountZero) num = 0;
         if (hostile == Hostile::PackIndexBeyond) idx = uint16_t(n + k);
         if (hostile == Hostile::PackSizeTooBig) sz = 8193;
-        put_u16(ph + 2, num);
-        put_u32(ph + 4, get_u32(fr.data() + 8));
-        put_u16(ph + 8, idx);
-        put_u16(ph + 10, sz);
-        append(out, ph, 12);
-        append(out, fr.data() + k * 1400, len);
+        if (hostile == Hostile::PackCount65535 && fr[4] == 'P' && frame_no % 10 == 3) num = 65535;
+        one(num, idx, fr.data() + k * unit, len, sz);
+        if (k == 1 && hostile == Hostile::PackDuplicate)
+            one(num, idx, fr.data() + k * unit, len, sz);
+        if (k == 0 && hostile == Hostile::PackRogue) {
+            // Claims an index past the frame's own count, with junk.
+            const Bytes junk(1400, 0xEE);
+            one(uint16_t(n + 50), uint16_t(n + 40), junk.data(), junk.size(), uint16_t(junk.size()));
+        }
     }
+    return out;
+}
+
+Bytes packs_of(const Bytes& fr, Hostile hostile)
+{
+    Bytes out;
+    for (const Bytes& p : pack_list(fr, hostile))
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -70,6 +93,8 @@ LiveHub::LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_u
     if (cfg_.media != MediaKind::Synthetic)
         clip_ = media_clip(cfg_.media == MediaKind::H265, cfg_.width, cfg_.height, cfg_.fps, cfg_.gop,
                            cfg_.media_cache_dir);
+    if (cfg_.fisheye_channel >= 0)
+        fisheye_ = fisheye_clip(cfg_.fisheye_size, cfg_.fps, cfg_.gop, cfg_.media_cache_dir);
 }
 
 LiveHub::~LiveHub()
@@ -190,9 +215,10 @@ int LiveHub::record_open(int connection, int channel, int stream_type, bool udp,
 
 Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps)
 {
-    if (!clip_)
+    const bool fisheye = fisheye_ && channel == cfg_.fisheye_channel;
+    if (!clip_ && !fisheye)
         return made_up_(channel, index, number);
-    const Clip& c = *clip_;
+    const Clip& c = fisheye ? *fisheye_ : *clip_;
     const size_t n = c.units.size();
     FrameInfo f;
     f.kind = c.key[index % n] ? 'I' : 'P';
@@ -204,6 +230,8 @@ Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base
     f.width = c.width;
     f.height = c.height;
     f.fps = uint8_t(fps);
+    if (fisheye)
+        f.word38 = kFisheyeFrameFlag;
     return make_frame(f, c.units[index % n]);
 }
 
@@ -315,15 +343,9 @@ uint16_t LiveHub::open_udp(int connection, const Bytes& payload, uint32_t& strea
     }
     sp->thread = std::thread([this, sp, stream, channel, peer] {
         auto send = [&](const Bytes& fr) {
-            Hostile h = faults_().hostile;
-            size_t n = (fr.size() + 1399) / 1400;
-            Bytes packs = packs_of(fr, h);
-            size_t off = 0;
-            for (size_t k = 0; k < n; ++k) {
-                size_t len = 12 + std::min<size_t>(1400, fr.size() - k * 1400);
-                ssize_t r = ::sendto(udp_fd_, packs.data() + off, len, 0,
+            for (const Bytes& p : pack_list(fr, faults_().hostile)) {
+                ssize_t r = ::sendto(udp_fd_, p.data(), p.size(), 0,
                                      reinterpret_cast<const sockaddr*>(peer.data()), socklen_t(peer.size()));
-                off += len;
                 // A full socket buffer drops the datagram, as a network would.
                 if (r < 0 && errno != ENOBUFS && errno != EAGAIN)
                     return false;

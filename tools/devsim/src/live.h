@@ -20,6 +20,8 @@ namespace live {
 
 // The packs of one frame: 12-byte pack head and at most 1400 frame bytes each.
 Bytes packs_of(const Bytes& frame, Hostile hostile);
+// The same packs one by one (one datagram each over UDP).
+std::vector<Bytes> pack_list(const Bytes& frame, Hostile hostile);
 
 class LiveHub {
 public:
@@ -58,6 +60,7 @@ private:
     FaultSource faults_;
     FrameSource made_up_;
     std::shared_ptr<const Clip> clip_;
+    std::shared_ptr<const Clip> fisheye_; // the fisheye channel's pictures
 
     mutable std::mutex mu_;
     std::vector<LiveOpen> opens_;

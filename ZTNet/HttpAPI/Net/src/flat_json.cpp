@@ -37,10 +37,11 @@ bool scan_int(const char*& p, const char* end, std::int64_t& v)
     const char* digits = p;
     std::int64_t n = 0;
     while (p < end && *p >= '0' && *p <= '9') {
+        // Decline before a 19th digit is taken in: 18 always fit in 64 bits.
+        if (p - digits == 18)
+            return false;
         n = n * 10 + (*p - '0');
         ++p;
-        if (p - digits > 18)
-            return false;
     }
     const std::ptrdiff_t count = p - digits;
     if (count == 0 || (count > 1 && *digits == '0'))

@@ -1,9 +1,9 @@
 #include "stream_client.h"
 #include "flat_json.h"
-#include "zt_aes_gcm.h"
+#include "crypto/zt_crypto.h"
 #include "zt_assert.h"
 #include "zt_net_log.h"
-#include "zt_net_log_switches.h"
+#include "util/net_log.h"
 
 #include "zt_frame.h"
 
@@ -103,12 +103,21 @@ bool parse_json_text(const char* text, Json::Value& v)
 
 bool session_json_valid(const Json::Value& v)
 {
+    if (!v.isObject())
+        return false;
     auto is_text = [&](const char* k) { return !v.isMember(k) || v[k].isString(); };
-    auto is_int = [&](const char* k) { return !v.isMember(k) || v[k].isIntegral(); };
+    // An integer of [lo, hi]: the range check comes before any accessor,
+    // which would throw on a value it cannot convert.
+    auto in_range = [&](const char* k, std::int64_t lo, std::int64_t hi) {
+        if (!v.isMember(k))
+            return true;
+        const Json::Value& m = v[k];
+        return m.isInt64() && m.asInt64() >= lo && m.asInt64() <= hi;
+    };
     auto is_bool = [&](const char* k) { return !v.isMember(k) || v[k].isBool() || v[k].isIntegral(); };
-    if (!is_text("ip") || !is_text("dbg_msg") || !is_int("media port") || !is_text("id") ||
-        !is_text("key") || !is_int("channel") || !is_text("version") || !is_int("session_index") ||
-        !is_bool("login_type_zt_p2p"))
+    if (!is_text("ip") || !is_text("dbg_msg") || !in_range("media port", 0, 65535) || !is_text("id") ||
+        !is_text("key") || !in_range("channel", 0, INT_MAX) || !is_text("version") ||
+        !in_range("session_index", 0, UINT_MAX) || !is_bool("login_type_zt_p2p"))
         return false;
     if (v.isMember("key")) {
         const char* begin = nullptr;
@@ -392,8 +401,19 @@ net_error_code stream_client::unpacker(buffer& in)
             r = NET_FRAME_HEAD_SIZE_INCORRECT;
         if (r != NET_SUCCESS)
             break;
-        if (in.readable() < t + kPrefixLen)
-            return NET_SUCCESS;
+        if (in.readable() < t + kPrefixLen) {
+            // The prefix gives the packet's length: room for all of it now,
+            // in one step, instead of growing (and copying) chunk by chunk.
+            const std::size_t rest = static_cast<std::size_t>(t + kPrefixLen) - in.readable();
+            if (in.writable() < rest) {
+                const int grown = in.reserve(rest);
+                if (grown != 0)
+                    r = static_cast<net_error_code>(grown);
+            }
+            if (r == NET_SUCCESS)
+                return NET_SUCCESS;
+            break;
+        }
         try {
             r = dispatch_msg(p, static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(b),
                              static_cast<std::uint32_t>(t));
@@ -405,13 +425,12 @@ net_error_code stream_client::unpacker(buffer& in)
         if (r != NET_SUCCESS)
             break;
         in.update_read_index(static_cast<std::size_t>(t + kPrefixLen));
+        ++packets_in_;
     }
-    if (r != NET_SUCCESS) {
+    // A local failure (a wrong key or tag included) only closes the
+    // connection: "decrypt faild" is reserved for the device's result 405.
+    if (r != NET_SUCCESS)
         log(ZT_LOG_ERR, "<unpacker> err, %s\n", net_error_text(r));
-        // Tell the owner why, before the close: usually a wrong session key.
-        if (r == NET_DECRIPT_ERROR)
-            handle_connect_status(16);
-    }
     return r;
 }
 

@@ -2,6 +2,7 @@
 #include "io_service_pool.h"
 #include "zt_assert.h"
 #include "zt_net_log.h"
+#include "zt_time_scale.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -125,7 +126,7 @@ void tcp_client::stop_sync(const char* reason)
 void tcp_client::start_in_loop()
 {
     closed_reported_ = false;
-    deadline_.expires_after(std::chrono::seconds(resolve_timeout_));
+    deadline_.expires_after(scaled(std::chrono::seconds(resolve_timeout_)));
     deadline_pending_ = true;
     auto self = shared_from_this();
     deadline_.async_wait([self](const error_code& ec) {
@@ -158,7 +159,7 @@ void tcp_client::handle_resolve(const error_code& ec,
         return;
     }
     connecting_ = true;
-    deadline_.expires_after(std::chrono::seconds(connect_timeout_));
+    deadline_.expires_after(scaled(std::chrono::seconds(connect_timeout_)));
     // Changing the expiry cancelled the waiting handler, which waits again
     // with the new expiry.
     handle_connect_status(kStatusConnecting);
@@ -194,7 +195,8 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
         deadline_.expires_at(boost::asio::steady_timer::time_point::max());
     }
     reading_ = false;
-    recv_elapsed_ = 0;
+    if (n == kMarker)
+        recv_elapsed_ = 0;
     if (ec) {
         session_state_ = kFinished;
         stop_with_error(&ec, "start session error");
@@ -224,12 +226,19 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
             send(std::move(hello));
         wait_supervision();
     } else {
-        unanswered_ = 0;
         recv_.update_write_index(n);
+        const std::uint64_t before = packets_in_;
         if (unpacker(recv_) != NET_SUCCESS) {
             session_state_ = kFinished;
             stop_in_loop("unpacker error");
             return;
+        }
+        // Life is a whole packet: a peer that trickles bytes keeps neither
+        // the receive check nor the heartbeat count at bay.
+        if (packets_in_ != before) {
+            unanswered_ = 0;
+            recv_elapsed_ = 0;
+            partial_elapsed_ = 0;
         }
     }
 
@@ -255,7 +264,8 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
 
 void tcp_client::wait_supervision()
 {
-    supervision_.expires_after(std::chrono::seconds(2));
+    // The tick counts in seconds of 2; ZT_TIME_SCALE shortens it for tests.
+    supervision_.expires_after(scaled(std::chrono::seconds(2)));
     supervision_pending_ = true;
     auto self = shared_from_this();
     supervision_.async_wait([self](const error_code& ec) {
@@ -284,6 +294,12 @@ void tcp_client::handle_read_write_timer(const error_code& ec)
         send_elapsed_ += 2;
     if (heartbeat_on_)
         heartbeat_elapsed_ += 2;
+    if (recv_.readable() == 0)
+        partial_elapsed_ = 0;
+    else if ((partial_elapsed_ += 2) > recv_timeout_) {
+        stop_in_loop("read timer time out, packet incomplete");
+        return;
+    }
 
     if (recv_elapsed_ > recv_timeout_) {
         recv_elapsed_ = 0;
@@ -406,7 +422,7 @@ void tcp_client::stop_in_loop(const char* message)
         }
     }
     if (!caller_stop_ && auto_reconnect_) {
-        deadline_.expires_after(std::chrono::seconds(reconnect_delay_));
+        deadline_.expires_after(scaled(std::chrono::seconds(reconnect_delay_)));
         deadline_pending_ = true;
         auto self = shared_from_this();
         deadline_.async_wait([self](const error_code& ec) {
@@ -420,7 +436,7 @@ void tcp_client::reset_connection_state()
     stopped_ = caller_stop_.load();
     unanswered_ = 0;
     keepalive_started_ = false;
-    recv_elapsed_ = send_elapsed_ = heartbeat_elapsed_ = 0;
+    recv_elapsed_ = send_elapsed_ = heartbeat_elapsed_ = partial_elapsed_ = 0;
     recv_.clear();
     recv_.reserve(kRecvChunk);
     // Packets queued for the old connection (open requests, flow control)

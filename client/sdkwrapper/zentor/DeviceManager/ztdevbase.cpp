@@ -1,21 +1,155 @@
 #include "ztdevbase.h"
 
-#include "ZTNet.h"
-#include "ZTPlay.h"
+#include "ztdev.h"
+#include "ztdevevents.h"
+#include "ztdevwrap.h"
 
+#include "ZTNet.h"
+
+#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QtDebug>
+
+#include <vector>
+
+std::mutex devBase::s_devMutex;
+std::map<devBase*, bool> devBase::s_devMaps;
+std::mutex devBase::m_mutex;
+std::map<_Session_Context_*, void*> devBase::m_previews;
+std::map<_Session_Context_*, void*> devBase::m_preview_local;
+QObject* devBase::s_p2pNetObj = nullptr;
+
+devBase::devBase(VendorType vendor, QObject* parent)
+    : QObject(parent)
+    , m_vendor(vendor)
+{
+}
+
+devBase::~devBase() = default;
+
+void devBase::resetConnect() {}
+int devBase::stopRecordEx(void*, ZTRecordParam&) { return -1; }
+bool devBase::getDevRspchar(char*, int) { return false; }
+void* devBase::remoteTestStart(_ZTRemote_Test_&) { return nullptr; }
+void devBase::remoteTestStop(void*) {}
+void* devBase::upgradeStart(const _ZTUpgrade_Test_&) { return nullptr; }
+void devBase::upgradeStop(void*) {}
+void devBase::setParam(QString, QString, int, QObject*) {}
+void devBase::queryParam(QString, int, QObject*) {}
+
+devBase* devBase::createDev(VendorType vendor)
+{
+    devBase* dev = new ztDev(vendor, nullptr);
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    s_devMaps[dev] = true;
+    return dev;
+}
+
+void devBase::destroyDev(devBase** pp)
+{
+    if (!pp || !*pp)
+        return;
+    devBase* dev = *pp;
+    {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        s_devMaps.erase(dev);
+    }
+    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+        wrap->RemoveDevIdMap(dev->m_devHandle);
+    dev->stopConnect();
+    *pp = nullptr;
+    delete dev;
+}
+
+void devBase::destroyDevs()
+{
+    // A logout waits for the device's connection thread, whose callback may be
+    // waiting for s_devMutex: log out from a copy, outside the lock.
+    std::vector<devBase*> devices;
+    {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        for (const auto& entry : s_devMaps)
+            devices.push_back(entry.first);
+    }
+    for (devBase* dev : devices)
+        dev->stopConnect();
+}
+
+void devBase::connect(const char* status)
+{
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(status ? status : "")).object();
+    const QJsonValue info = o.value(QStringLiteral("info"));
+    if (!info.isNull() && !info.isUndefined())
+        m_infoSeen = true;
+    if (m_receiver)
+        QCoreApplication::postEvent(m_receiver, new QDevDataEvent(DevEvent_ConnectStatus, status, m_user), 0);
+}
+
+void devBase::alarmEvent(int kind, void* data, int length, void* user)
+{
+    if (m_receiver)
+        QCoreApplication::postEvent(
+            m_receiver, new QAlaramEvent(DevEvent_AlarmReport, kind, static_cast<char*>(data), length, user), 0);
+}
+
+void devBase::sessionEvent(int type, const char* text, QObject* receiver, void* user)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QDevDataEvent(type, text, user), 0);
+}
+
+void devBase::faceAlarmEvent(const char* message, const char* data, int length, QObject* receiver)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QDevDataEvent(DevEvent_FaceAlarm, message, data, length, receiver), 0);
+}
+
+void devBase::faceOpEvent(const char* data, int length, QObject* receiver, void* user)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QDevDataEvent(DevEvent_FaceParam, data, length, user), 0);
+}
+
+void devBase::remotTestEvent(int type, int value, const char* text, QObject* receiver, void* user)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver, new QDevDataEvent(type, value, 0, text, user), 0);
+}
+
+void devBase::registP2PNetStatus(QObject* receiver)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        s_p2pNetObj = receiver;
+    }
+    // The network SDK takes no callback here and never reports the P2P
+    // server's status through it; the call is kept so a later SDK can.
+    if (receiver)
+        ZTNetRegisterP2PProcessCallback();
+}
+
+void devBase::P2PNetStatusCallback(const char* status, void*)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (s_p2pNetObj)
+        QCoreApplication::postEvent(s_p2pNetObj, new QDevDataEvent(DevEvent_P2PServerStatus, status, nullptr, nullptr), 0);
+}
+
+void devBase::delChannel(bool& hasStream)
+{
+    if (hasStream || !m_devHandle)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_previews) {
+        const _Session_Context_* ctx = entry.first;
+        if (ctx->device == m_devHandle && (ctx->kind == DevEvent_Preview || ctx->kind == DevEvent_RemotePlayback)) {
+            hasStream = true;
+            return;
+        }
+    }
+}
 
 int devBase::initVanticNetParam(const char* json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json ? json : ""));
-    if (!doc.isObject())
-        return -3;
-    const QJsonObject o = doc.object();
-    const QString folder = o.value(QStringLiteral("vantic p2p directory")).toString();
-    if (!folder.isEmpty())
-        ZTNetInitQV2PPath(folder.toUtf8().constData());
-    if (o.contains(QStringLiteral("max hardware decode num")))
-        ZTPlaySetMaxHardwareDecodeNumber(o.value(QStringLiteral("max hardware decode num")).toInt());
-    return 0;
+    return qt_sdk_wrapper_init(VendorType_ZT, json);
 }

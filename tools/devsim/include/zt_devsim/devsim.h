@@ -60,6 +60,17 @@ enum class StreamCrypt { Full, Partial, None };
 /* Digest algorithm of the HTTP API's login challenge. */
 enum class DigestAlgorithm { Md5, Sha256 };
 
+/* How the device HTTP API mistreats the reply of a request. */
+enum class HttpReplyFault {
+    None,
+    Silent,        // never answers; holds the connection until the client leaves
+    Close,         // closes the connection without an answer
+    HugeBody,      // 200 with a body of 100 MB
+    HugeHeader,    // 200 with a header line of 1 MB
+    HugeChallenge, // 401 with a Digest challenge of 1 MB
+    Trickle        // the device's own answer, one byte every trickle_ms
+};
+
 /* Refusals and quirks of the device HTTP API. */
 struct HttpFaults {
     bool range_not_found = false;        // 404 on "/API/Login/Range"
@@ -68,6 +79,11 @@ struct HttpFaults {
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
     bool event_without_position = false; // event-check replies lack the reader's position
     std::optional<std::string> reader_id; // a text reader id instead of the number 1
+    // Replies of these paths answer 200 with the given body instead of the
+    // device's own (not for "/API/Web/Login", which sets the session).
+    std::map<std::string, std::string> bodies;
+    std::map<std::string, HttpReplyFault> reply_faults; // by path
+    int trickle_ms = 2000;
 };
 
 /* One device HTTP API request as the device received it, with its answer. */
@@ -96,6 +112,10 @@ enum class Hostile {
     PackCountZero,       // media packs with PackNum 0
     PackIndexBeyond,     // media packs with PackNo >= PackNum
     PackSizeTooBig,      // a pack announcing 8193 data bytes
+    PackDuplicate,       // the second pack of every frame sent twice
+    PackOneOversize,     // every frame of up to 8192 bytes sent as one pack
+    PackCount65535,      // 'P' frames numbered 3, 13, 23, ... whose packs claim a count of 65535
+    PackRogue,           // after each frame's first pack, one claiming an index past the frame's count
     V1FrameLength,       // a V1 frame whose frame head length exceeds the message
     EnvelopeBlockLength  // an envelope whose block length points outside it
 };
@@ -146,6 +166,15 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
+    // Reached only through a P2P relay: the relay routes a socket by its
+    // first bytes, so a connection that does not begin with the relay
+    // prefix is closed at once (and counted, see unprefixed_connections).
+    bool relayed_only = false;
+    // This channel's live stream is a square fisheye picture of fisheye_size
+    // pixels (H.264 made by ffmpeg, the fisheye flag in every frame head),
+    // whatever the media of the other channels; -1: no fisheye channel.
+    int fisheye_channel = -1;
+    uint16_t fisheye_size = 480;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
@@ -170,6 +199,10 @@ struct Faults {
     // Private-protocol live streams.
     uint16_t udp_open_result = 0;    // non-zero: refuse the UDP open (82) with this code
     int live_cut_after_frames = 0;   // non-zero: close each live stream after this many pictures
+    // Both TCP protocols (messages, packs, stream packets): non-zero sends
+    // every byte on its own, this many ms after the one before.
+    int trickle_ms = 0;
+    int trickle_media_ms = 0; // the same for the media of live streams only
 };
 
 /* One private-protocol message as the device received it (after unscrambling
@@ -276,6 +309,8 @@ public:
     std::vector<bool> subscriptions() const; // every 896 message: true on, false off
     std::vector<StreamRecord> streams() const;
     std::vector<std::string> relay_tags() const; // private-protocol relay prefixes
+    // Connections of a relayed_only device that did not begin with the prefix.
+    int unprefixed_connections() const;
     std::vector<SrpSession> srp_sessions() const;
     int connections_accepted() const;
     int open_connections() const;

@@ -1,0 +1,79 @@
+#include "RecordFile/ZTMP4RecordFile.h"
+
+#include <cstring>
+
+#include "zt_frame.h"
+
+int CZTMP4RecordFile::Open(const char* path, bool read, const char* password, bool refuseProtected,
+                           const backupspecialinfo_t* backup)
+{
+    Close();
+    if (!path || !*path)
+        return -1;
+    int rc = read ? m_demuxer.open(path) : m_muxer.open(path);
+    if (rc != 0)
+        return rc;
+    m_bRead = read;
+    m_open = true;
+    m_bWaitingForKey = true;
+    m_beginTime = m_endTime = 0;
+    return 0;
+}
+
+int CZTMP4RecordFile::Close()
+{
+    int rc = 0;
+    if (m_open) {
+        if (m_bRead)
+            m_demuxer.close();
+        else if (m_muxer.close() != 0)
+            rc = -1;
+        m_open = false;
+    }
+    if (CBaseRecordFile::Close() != 0)
+        rc = -1;
+    return rc;
+}
+
+int CZTMP4RecordFile::ReadFrame(void* frame, int& size)
+{
+    if (!m_open || !m_bRead || !frame || size <= 0)
+        return -1;
+    int n = size;
+    if (m_demuxer.ReadFrame(frame, n) != 0 || n > size)
+        return -1;
+    size = n;
+    return 0;
+}
+
+int CZTMP4RecordFile::WriteFrame(void* frame, int& size)
+{
+    if (!m_open || m_bRead)
+        return -1;
+    __ZT_FRAME_S__ head;
+    int take = TakeFrame(frame, size, head);
+    if (take <= 0)
+        return take;
+    m_endTime = head.Time;
+    if (m_muxer.WriteFrame(frame, size) != 0)
+        return -1;
+    return CrossDay(m_endTime) ? 2 : 0;
+}
+
+int CZTMP4RecordFile::SeekByTime(uint64_t time) { return m_open && m_bRead ? m_demuxer.SeekByTime(time) : -1; }
+
+int CZTMP4RecordFile::GetTimeRange(uint64_t& begin, uint64_t& end)
+{
+    if (m_open && m_bRead)
+        return m_demuxer.GetTimeRange(begin, end);
+    begin = m_beginTime;
+    end = m_endTime;
+    return 0;
+}
+
+int CZTMP4RecordFile::GetKeyFrameCount() { return m_open && m_bRead ? m_demuxer.GetKeyFrameCount() : 0; }
+
+int CZTMP4RecordFile::SeekByKeyFrameIndex(int index)
+{
+    return m_open && m_bRead ? m_demuxer.SeekByKeyFrameIndex(index) : 0;
+}

@@ -1,0 +1,27 @@
+#include "atom_free.h"
+
+int atom_free::read(long long size, atom_trak* trak)
+{
+    entries_.clear();
+    // The count words, one entry head and one record at least.
+    if (size < 80)
+        return 0;
+    std::vector<uint8_t> p;
+    if (!mp4_read_payload(file_, size, p))
+        return 0;
+    uint32_t n = mp4_rb32(p.data());
+    size_t pos = 8;
+    for (uint32_t i = 0; i < n && pos + 24 <= p.size(); ++i) {
+        const uint8_t* h = p.data() + pos;
+        uint32_t d = mp4_rb32(h + 8);
+        if (d > p.size() - pos - 24)
+            break;
+        mp4_private_entry e;
+        e.track_id = mp4_rb32(h);
+        e.samples = mp4_rb32(h + 4);
+        e.data.assign(h + 24, h + 24 + d);
+        entries_.push_back(std::move(e));
+        pos += 24 + size_t(d);
+    }
+    return 0;
+}

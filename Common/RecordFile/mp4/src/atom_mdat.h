@@ -1,0 +1,17 @@
+// The 'mdat' header. Written at the start as an 8-byte 'free' box and an
+// 'mdat' header of size 0 (so a file whose writer died is never taken for a
+// finished one); the size is patched in at close, absorbing the 'free' box
+// into a 64-bit header when the samples reach 4 GiB.
+#pragma once
+#include "atom_basic.h"
+
+class atom_mdat : public atom_basic {
+public:
+    explicit atom_mdat(mp4file& file);
+    void write() override {}
+    // n: sample bytes written. 0, or -1 when the patch could not be written.
+    int update_file_size(unsigned long long n);
+
+private:
+    small_buffer<16> buf_;
+};

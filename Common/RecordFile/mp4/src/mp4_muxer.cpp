@@ -1,0 +1,404 @@
+#include "mp4_muxer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <spandsp.h>
+}
+
+#include "atom_basic.h"
+#include "atom_ftyp.h"
+#include "atom_mdat.h"
+#include "atom_moov.h"
+#include "atom_mvhd.h"
+#include "atom_trak.h"
+#include "zt_extra_data.h"
+#include "zt_frame.h"
+
+namespace {
+
+const int kG726Rates[4] = {16000, 24000, 32000, 40000};
+
+// 0..3 for the G.726 codecs (16, 24, 32, 40 kbit/s), else -1.
+int g726_index(int codec)
+{
+    if (codec >= 4 && codec <= 7)
+        return codec - 4;
+    if (codec >= 36 && codec <= 39)
+        return codec - 36;
+    return -1;
+}
+
+bool has_block_header(const uint8_t* p, uint32_t len, uint32_t block)
+{
+    if (len < 4 || p[0] != 0x00 || p[1] != 0x01)
+        return false;
+    uint16_t words;
+    std::memcpy(&words, p + 2, 2);
+    return words == (block - 4) / 2;
+}
+
+// Ticks of the time between two samples; jumps of more than 3 s count as 40 ms.
+long long duration_ticks(uint64_t from, uint64_t to, uint32_t timescale)
+{
+    long long delta = (long long)(to - from);
+    if (std::llabs(delta) > 3000000)
+        delta = 40000;
+    return std::llround(double(timescale) * (double(delta) / 1000000.0));
+}
+
+} // namespace
+
+int ff_avc_parse_nal_units(const unsigned char* data, int len, mp4file& file)
+{
+    int written = 0;
+    bool ok = true;
+    zt_walk_nal_units(data, size_t(len), [&](const uint8_t* unit, size_t n, bool) {
+        if (!ok)
+            return;
+        unsigned char h[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+        if (file.write(reinterpret_cast<const char*>(h), 4) != 4 ||
+            file.write(reinterpret_cast<const char*>(unit), int(n)) != int(n))
+            ok = false;
+        written += 4 + int(n);
+    });
+    return ok ? written : -1;
+}
+
+int ff_avc_unparse_nal_units(char* out, int len, mp4file& file)
+{
+    if (len <= 0)
+        return 0;
+    if (file.read(out, len) != 1)
+        return -1;
+    uint8_t* p = reinterpret_cast<uint8_t*>(out);
+    long long pos = 0;
+    while (pos + 4 <= len) {
+        uint32_t d = mp4_rb32(p + pos);
+        if (pos + 4 + (long long)d > len)
+            return int(std::min<long long>(pos + 4 + d, 0x7FFFFFFF));
+        p[pos] = 0;
+        p[pos + 1] = 0;
+        p[pos + 2] = 0;
+        p[pos + 3] = 1;
+        pos += 4 + d;
+    }
+    return pos == len ? len : len + 1;
+}
+
+mp4_muxer::mp4_muxer(const char* path)
+{
+    for (int i = 0; i < 4; ++i)
+        g726_[i] = g726_init(nullptr, kG726Rates[i], G726_ENCODING_LINEAR, G726_PACKING_LEFT);
+    g711_ = g711_init(nullptr, G711_ALAW);
+    if (path)
+        open(path);
+}
+
+mp4_muxer::~mp4_muxer()
+{
+    close();
+    for (g726_state_s* s : g726_)
+        if (s)
+            g726_free(s);
+    if (g711_)
+        g711_free(g711_);
+}
+
+std::vector<atom_trak*> mp4_muxer::tracks() const
+{
+    std::vector<atom_trak*> t;
+    if (atom_trak_video_)
+        t.push_back(atom_trak_video_);
+    if (atom_trak_audio_)
+        t.push_back(atom_trak_audio_);
+    return t;
+}
+
+int mp4_muxer::open(const char* path)
+{
+    close();
+    return file_.open(path, false);
+}
+
+int mp4_muxer::build_root_atom()
+{
+    if (root_)
+        return 0;
+    root_ = new atom_basic(file_, nullptr);
+    root_->add_child(new atom_ftyp(file_, h264_));
+    mdat_ = new atom_mdat(file_);
+    root_->add_child(mdat_);
+    return root_->write_to_file();
+}
+
+atom_basic* mp4_muxer::moov_atom()
+{
+    if (build_root_atom() != 0)
+        return nullptr;
+    atom_basic* moov = root_->find_child_atom("moov");
+    if (!moov) {
+        moov = new atom_moov(file_);
+        root_->add_child(moov);
+    }
+    if (!moov->find_child_atom("mvhd")) {
+        atom_mvhd* mvhd = new atom_mvhd(file_, this);
+        mvhd->parent_ = moov;
+        moov->children_.insert(moov->children_.begin(), mvhd);
+    }
+    return moov;
+}
+
+int mp4_muxer::add_video_track(unsigned timescale, int width, int height, int codec)
+{
+    video_timescale_ = timescale;
+    h264_ = !(codec == 7 || codec == 8 || codec == 10);
+    atom_basic* moov = moov_atom();
+    if (!moov)
+        return -1;
+    atom_trak_video_ = new atom_trak(file_, ZT_TRAK_VIDEO, codec, timescale, width, height, this);
+    moov->add_child(atom_trak_video_);
+    video_added_ = true;
+    return 0;
+}
+
+int mp4_muxer::add_audio_track(unsigned sample_rate, int channels, int bits, int codec)
+{
+    audio_timescale_ = sample_rate;
+    atom_basic* moov = moov_atom();
+    if (!moov)
+        return -1;
+    atom_trak_audio_ = new atom_trak(file_, ZT_TRAK_AUDIO, codec, sample_rate, channels, bits, this);
+    moov->add_child(atom_trak_audio_);
+    audio_added_ = true;
+    return 0;
+}
+
+const uint8_t* mp4_muxer::convert_g726(const uint8_t* frame, int rate_index)
+{
+    __ZT_FRAME_S__ head;
+    std::memcpy(&head, frame, sizeof head);
+    const uint32_t len = head.FrameSize;
+    const uint32_t block = head.AudioHead.PackLen;
+    if (block == 0 || len == 0)
+        return nullptr;
+    const size_t need = size_t(len) * 8 + ZT_FRAME_HEAD_LEN;
+    if (convert_size_ < need) {
+        std::free(pcm_);
+        std::free(converted_);
+        pcm_ = static_cast<uint8_t*>(std::malloc(need));
+        converted_ = static_cast<uint8_t*>(std::malloc(need));
+        convert_size_ = (pcm_ && converted_) ? need : 0;
+        if (!convert_size_)
+            return nullptr;
+    }
+    const uint8_t* payload = frame + ZT_FRAME_HEAD_LEN;
+    const uint32_t hdr = has_block_header(payload, len, block) ? 4 : 0;
+    int16_t* pcm = reinterpret_cast<int16_t*>(pcm_);
+    int samples = 0;
+    for (uint32_t b = 0; b + block <= len && block > hdr; b += block) {
+        int n = g726_decode(g726_[rate_index], pcm + samples, payload + b + hdr, int(block - hdr));
+        if (n <= 0)
+            return nullptr;
+        samples += n;
+    }
+    if (samples == 0)
+        return nullptr;
+    int bytes = g711_encode(g711_, converted_ + ZT_FRAME_HEAD_LEN, pcm, samples);
+    if (bytes <= 0)
+        return nullptr;
+    head.Codec = ZT_ACODEC_PCMA;
+    head.FrameSize = uint32_t(bytes);
+    head.AudioHead.PackLen = uint16_t(bytes);
+    std::memcpy(converted_, &head, sizeof head);
+    return converted_;
+}
+
+int mp4_muxer::WriteFrame(void* frame, int& len)
+{
+    if (!file_.is_open() || file_.failed() || !frame)
+        return -1;
+    const uint8_t* f = static_cast<const uint8_t*>(frame);
+    __ZT_FRAME_S__ head;
+    std::memcpy(&head, f, sizeof head);
+    if (head.FrameType == ZT_FRAME_KIND_A) {
+        int g = g726_index(head.Codec);
+        if (g >= 0) {
+            f = convert_g726(f, g);
+            if (!f)
+                return -1;
+            std::memcpy(&head, f, sizeof head);
+        }
+        // Without a sample rate there is no time scale for the track.
+        if (head.AudioHead.SampleRate == 0)
+            return -1;
+        if (!audio_added_ && add_audio_track(head.AudioHead.SampleRate, head.AudioHead.Channels,
+                                             head.AudioHead.BitsPerSample, head.Codec) != 0)
+            return -1;
+        const char* payload = reinterpret_cast<const char*>(f) + ZT_FRAME_HEAD_LEN;
+        int n = int(head.FrameSize);
+        if (head.Codec != ZT_ACODEC_AAC && n >= 4 &&
+            has_block_header(reinterpret_cast<const uint8_t*>(payload), uint32_t(n), uint32_t(n))) {
+            payload += 4;
+            n -= 4;
+        }
+        return write_sample(payload, n, reinterpret_cast<const char*>(f), MP4_PRIVATE_RECORD, head.Time,
+                            head.FrameType, head.Codec);
+    }
+    if (!video_added_) {
+        if (add_video_track(90000, head.VideoHead.Width, head.VideoHead.Height, head.Codec) != 0)
+            return -1;
+        if (head.VideoHead.FrameRate)
+            video_fps_ = head.VideoHead.FrameRate;
+    }
+    return write_sample(reinterpret_cast<const char*>(f) + ZT_FRAME_HEAD_LEN, int(head.FrameSize),
+                        reinterpret_cast<const char*>(f), MP4_PRIVATE_RECORD, head.Time, head.FrameType, head.Codec);
+}
+
+int mp4_muxer::write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time,
+                            int kind, int codec)
+{
+    const long long p = file_.ftell();
+    atom_trak* t = kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
+    if (!t || p < 0)
+        return -1;
+    int written;
+    if (kind == ZT_FRAME_KIND_A) {
+        const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
+        int skip = (codec == ZT_ACODEC_AAC && len >= 7 && u[0] == 0xFF && (u[1] & 0xF0) == 0xF0) ? 7 : 0;
+        written = file_.write(data + skip, len - skip);
+        if (written != len - skip)
+            return -1;
+        if (have_last_audio_)
+            t->set_last_duration(duration_ticks(last_audio_time_, time, audio_timescale_));
+        t->update_samle_info(p, written, 0, false);
+        last_audio_time_ = time;
+        have_last_audio_ = true;
+        if (codec == ZT_ACODEC_AAC && t->first_frame_.empty())
+            t->first_frame_.assign(u, u + std::min(len, t->first_frame_size_));
+    } else {
+        if (zt_codec_is_startcode(unsigned(codec))) {
+            written = ff_avc_parse_nal_units(reinterpret_cast<const unsigned char*>(data), len, file_);
+            if (written < 0)
+                return -1;
+        } else {
+            written = file_.write(data, len);
+            if (written != len)
+                return -1;
+        }
+        if (have_last_video_)
+            t->set_last_duration(duration_ticks(last_video_time_, time, video_timescale_));
+        t->update_samle_info(p, written, 0, kind == ZT_FRAME_KIND_I);
+        last_video_time_ = time;
+        have_last_video_ = true;
+        if (zt_codec_is_startcode(unsigned(codec)) && kind == ZT_FRAME_KIND_I && t->first_frame_.empty()) {
+            const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
+            t->first_frame_.assign(u, u + std::min(len, t->first_frame_size_));
+            t->first_frame_cut_ = len > t->first_frame_size_;
+        }
+    }
+    __ZT_FRAME_S__ h;
+    std::memcpy(&h, head, sizeof h);
+    if (!t->add_private_record(reinterpret_cast<const uint8_t*>(head),
+                               std::min<size_t>(size_t(head_len), ZT_FRAME_HEAD_LEN + size_t(h.FrameSize))))
+        return -1;
+    return 0;
+}
+
+int mp4_muxer::write_free_tag()
+{
+    std::vector<atom_trak*> with;
+    for (atom_trak* t : tracks())
+        if (!t->private_data_.empty())
+            with.push_back(t);
+    if (with.empty())
+        return 0;
+    uint64_t total = 16;
+    for (atom_trak* t : with)
+        total += 24 + t->private_data_.size();
+    small_buffer<24> h;
+    h.u32(uint32_t(total));
+    h.fourcc("free");
+    h.u32(uint32_t(with.size()));
+    h.u32(0);
+    if (file_.write(reinterpret_cast<const char*>(h.data()), int(h.size())) != int(h.size()))
+        return -1;
+    for (atom_trak* t : with) {
+        small_buffer<24> e;
+        e.u32(t->track_id_);
+        e.u32(uint32_t(t->samples().size()));
+        e.u32(uint32_t(t->private_data_.size()));
+        e.u32(0);
+        e.u64(uint64_t(file_.ftell()));
+        if (file_.write(reinterpret_cast<const char*>(e.data()), int(e.size())) != int(e.size()))
+            return -1;
+        const int n = int(t->private_data_.size());
+        if (file_.write(reinterpret_cast<const char*>(t->private_data_.data()), n) != n)
+            return -1;
+    }
+    return 0;
+}
+
+int mp4_muxer::close()
+{
+    int rc = 0;
+    if (root_) {
+        uint64_t bytes = 0;
+        for (atom_trak* t : tracks()) {
+            // The last sample lasts as long as the one before it.
+            const auto& s = t->samples();
+            if (s.size() >= 2) {
+                t->set_last_duration(s[s.size() - 2].duration);
+            } else if (s.size() == 1) {
+                long long d = 0;
+                if (t->trak_type_ == ZT_TRAK_VIDEO)
+                    d = video_fps_ > 0 ? 90000 / video_fps_ : 3600;
+                else if (t->codec_ == ZT_ACODEC_AAC)
+                    d = 1024;
+                else if (t->codec_ == ZT_ACODEC_PCMA || t->codec_ == ZT_ACODEC_PCMU)
+                    d = s[0].size / std::max<uint32_t>(t->channels_, 1);
+                t->set_last_duration(d);
+            }
+            t->build_chunks_write();
+            t->build_atoms();
+            bytes += t->total_bytes_;
+        }
+        if (file_.failed())
+            rc = -1;
+        root_->write();
+        root_->update_size();
+        if (root_->write_to_file() != 0)
+            rc = -1;
+        if (mdat_->update_file_size(bytes) != 0)
+            rc = -1;
+        if (write_free_tag() != 0)
+            rc = -1;
+        root_->delete_child_atom();
+        delete root_;
+    }
+    reset();
+    if (file_.close() != 0)
+        rc = -1;
+    return rc;
+}
+
+void mp4_muxer::reset()
+{
+    root_ = nullptr;
+    mdat_ = nullptr;
+    atom_trak_audio_ = atom_trak_video_ = nullptr;
+    audio_timescale_ = 0;
+    video_timescale_ = 90000;
+    last_video_time_ = last_audio_time_ = 0;
+    have_last_video_ = have_last_audio_ = false;
+    video_fps_ = 25;
+    h264_ = true;
+    next_track_id_ = 1;
+    video_added_ = audio_added_ = false;
+    std::free(pcm_);
+    std::free(converted_);
+    pcm_ = converted_ = nullptr;
+    convert_size_ = 0;
+}

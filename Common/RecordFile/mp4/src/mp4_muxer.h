@@ -1,0 +1,79 @@
+// Writes one MP4 record file: 'ftyp', then one 'mdat' that takes every
+// frame's payload as a sample the moment it arrives, and at close 'moov'
+// and the 'free' box of private track data. Until close the 'mdat' size is
+// 0 and there is no 'moov': a file whose writer died is refused by readers,
+// never misread.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "mp4file.h"
+
+class atom_basic;
+class atom_trak;
+class atom_mdat;
+struct g726_state_s;
+struct g711_state_s;
+
+class mp4_muxer {
+public:
+    explicit mp4_muxer(const char* path = nullptr);
+    ~mp4_muxer();
+    mp4_muxer(const mp4_muxer&) = delete;
+    mp4_muxer& operator=(const mp4_muxer&) = delete;
+
+    // Finishes any open file, then creates `path` (0, -1, -2 or -3).
+    int open(const char* path);
+    // One frame (head and payload). 0 written; -1 when it could not be
+    // converted or written, or when its audio has no sample rate.
+    int WriteFrame(void* frame, int& len);
+    // Finishes the file. 0, or -1 when it could not be completed.
+    int close();
+
+    std::vector<atom_trak*> tracks() const;
+    int next_track_id() const { return next_track_id_; }
+    int take_track_id() { return next_track_id_++; }
+
+private:
+    int add_video_track(unsigned timescale, int width, int height, int codec);
+    int add_audio_track(unsigned sample_rate, int channels, int bits, int codec);
+    int build_root_atom();
+    // 'moov' with its 'mvhd' first, made with the root when needed.
+    atom_basic* moov_atom();
+    int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
+                     int codec);
+    int write_free_tag();
+    // G.726 payload to A-law behind a copy of the head; null on failure.
+    const uint8_t* convert_g726(const uint8_t* frame, int rate_index);
+    void reset();
+
+    mp4file file_;
+    atom_basic* root_ = nullptr;
+    atom_mdat* mdat_ = nullptr;
+    atom_trak* atom_trak_audio_ = nullptr;
+    atom_trak* atom_trak_video_ = nullptr;
+    uint32_t audio_timescale_ = 0;
+    uint32_t video_timescale_ = 90000;
+    uint64_t last_video_time_ = 0;
+    uint64_t last_audio_time_ = 0;
+    bool have_last_video_ = false;
+    bool have_last_audio_ = false;
+    int video_fps_ = 25;
+    bool h264_ = true;
+    int next_track_id_ = 1;
+    bool video_added_ = false;
+    bool audio_added_ = false;
+    g726_state_s* g726_[4] = {nullptr, nullptr, nullptr, nullptr};
+    g711_state_s* g711_ = nullptr;
+    uint8_t* pcm_ = nullptr;
+    uint8_t* converted_ = nullptr;
+    size_t convert_size_ = 0;
+};
+
+// Start-code payload to length-prefixed units in the file; the bytes
+// written, or -1 when a write failed.
+int ff_avc_parse_nal_units(const unsigned char* data, int len, mp4file& file);
+// Reads a length-prefixed sample of `len` bytes into `out` in start-code
+// form. Returns the total the lengths add up to: more than len when they
+// do not fit the sample; -1 when it could not be read.
+int ff_avc_unparse_nal_units(char* out, int len, mp4file& file);

@@ -1,0 +1,135 @@
+#include "mp4file.h"
+
+#include <cerrno>
+#include <sys/types.h>
+
+namespace {
+constexpr size_t kWriteBuffer = 0x80000;
+}
+
+mp4file::mp4file(const char* path, bool read)
+{
+    wbuf_.reserve(kWriteBuffer);
+    if (path)
+        open(path, read);
+}
+
+mp4file::~mp4file() { close(); }
+
+int mp4file::open(const char* path, bool read)
+{
+    close();
+    failed_ = false;
+    known_size_ = -1;
+    if (!path)
+        return -1;
+    read_ = read;
+    fp_ = std::fopen(path, read ? "rb" : "wb");
+    if (!fp_) {
+        if (errno == ENOENT)
+            return -2;
+        if (errno == EACCES || errno == EPERM)
+            return -3;
+        return -1;
+    }
+    // Writes are buffered here already.
+    if (!read)
+        std::setvbuf(fp_, nullptr, _IONBF, 0);
+    return 0;
+}
+
+int mp4file::flush()
+{
+    if (!fp_)
+        return -2;
+    int rc = 0;
+    if (wbuf_.size()) {
+        if (std::fwrite(wbuf_.data(), 1, wbuf_.size(), fp_) != wbuf_.size())
+            rc = -1;
+        wbuf_.clear();
+    }
+    if (std::fflush(fp_) != 0)
+        rc = -1;
+    if (rc)
+        failed_ = true;
+    return rc;
+}
+
+int mp4file::write(const char* data, int len)
+{
+    if (!fp_)
+        return -2;
+    if (len <= 0)
+        return 0;
+    const size_t n = size_t(len);
+    if (n >= wbuf_.capacity() - wbuf_.size()) {
+        if (wbuf_.size() && flush() != 0)
+            return -1;
+        if (n >= wbuf_.capacity()) {
+            if (std::fwrite(data, 1, n, fp_) != n) {
+                failed_ = true;
+                return -1;
+            }
+            return len;
+        }
+    }
+    wbuf_.put(data, n);
+    return len;
+}
+
+int mp4file::read(char* buf, int len)
+{
+    if (!fp_)
+        return -2;
+    if (len <= 0)
+        return len == 0 ? 1 : 0;
+    return std::fread(buf, size_t(len), 1, fp_) == 1 ? 1 : 0;
+}
+
+long long mp4file::ftell()
+{
+    if (!fp_)
+        return -2;
+    return (long long)ftello(fp_) + (long long)wbuf_.size();
+}
+
+int mp4file::fseek(long long offset, int whence)
+{
+    if (!fp_)
+        return -2;
+    if (wbuf_.size() && flush() != 0)
+        return -1;
+    if (fseeko(fp_, off_t(offset), whence) != 0) {
+        if (!read_)
+            failed_ = true;
+        return -1;
+    }
+    return 0;
+}
+
+long long mp4file::size()
+{
+    if (!fp_)
+        return -2;
+    if (fseek(0, SEEK_END) != 0)
+        return -1;
+    long long n = ftell();
+    fseek(0, SEEK_SET);
+    known_size_ = n;
+    return n;
+}
+
+int mp4file::close()
+{
+    if (!fp_)
+        return 0;
+    int rc = 0;
+    if (!read_ && flush() != 0)
+        rc = -1;
+    if (std::fclose(fp_) != 0)
+        rc = -1;
+    fp_ = nullptr;
+    if (rc)
+        failed_ = true;
+    return rc;
+}

@@ -1,0 +1,45 @@
+// The file under the MP4 boxes: unbuffered reading, writing through a
+// 512 KiB buffer. A failed write is remembered, so the muxer can refuse to
+// call a file finished that is not all on disk.
+#pragma once
+#include <cstdio>
+
+#include "small_buffer.h"
+
+class mp4file {
+public:
+    explicit mp4file(const char* path = nullptr, bool read = false);
+    ~mp4file();
+    mp4file(const mp4file&) = delete;
+    mp4file& operator=(const mp4file&) = delete;
+
+    // 0; -2 not found; -3 access denied; -1 any other failure.
+    int open(const char* path, bool read);
+    // len, or -1 when bytes could not be written; -2 without a file.
+    int write(const char* data, int len);
+    // 0, or -1 when buffered bytes could not be written.
+    int flush();
+    // 1 when all len bytes were read, 0 otherwise; -2 without a file.
+    int read(char* buf, int len);
+    long long ftell();
+    // 0; -1 failure (also when buffered bytes could not be written); -2 without a file.
+    int fseek(long long offset, int whence);
+    // Size of the file; leaves the position at its start.
+    long long size();
+    // 0, or -1 when the file could not be completed.
+    int close();
+
+    bool is_open() const { return fp_ != nullptr; }
+    bool is_read() const { return read_; }
+    // A write, flush or seek failed since open.
+    bool failed() const { return failed_; }
+    // What size() found last; -1 before.
+    long long known_size() const { return known_size_; }
+
+private:
+    bool read_ = false;
+    FILE* fp_ = nullptr;
+    small_buffer<8> wbuf_;
+    bool failed_ = false;
+    long long known_size_ = -1;
+};

@@ -1,0 +1,60 @@
+#include "ztsqlstatement.h"
+
+#include "databasework.h"
+
+#include <QSqlError>
+#include <QtDebug>
+
+DataBaseWrap* ztBaseDB()
+{
+    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
+}
+
+ztSqlStatement::ztSqlStatement(ztDataBase* db, const QString& sql)
+    : m_db(db)
+    , m_query(db ? db->getDB() : QSqlDatabase())
+{
+    if (!db || !db->isOpen()) {
+        qWarning() << "sql errno:" << "no connection";
+        qWarning() << "sql :" << sql;
+        return;
+    }
+    m_query.setForwardOnly(true);
+    m_prepared = m_query.prepare(sql);
+    if (!m_prepared) {
+        qWarning() << "sql errno:" << m_query.lastError().text();
+        qWarning() << "sql :" << sql;
+        db->markFailed();
+    }
+}
+
+ztSqlStatement& ztSqlStatement::bind(const QVariant& value)
+{
+    if (m_prepared)
+        m_query.bindValue(m_next, value);
+    ++m_next;
+    return *this;
+}
+
+bool ztSqlStatement::exec()
+{
+    if (!m_prepared) {
+        if (m_db)
+            m_db->markFailed();
+        return false;
+    }
+    return m_db->execQuery(m_query);
+}
+
+qint64 ztSqlStatement::lastInsertId() const
+{
+    return m_query.lastInsertId().toLongLong();
+}
+
+bool ztSqlStatement::run(ztDataBase* db, const QString& sql, const QVariantList& values)
+{
+    ztSqlStatement statement(db, sql);
+    for (const QVariant& v : values)
+        statement.bind(v);
+    return statement.exec();
+}

@@ -1,0 +1,249 @@
+#include "ztdevwrap.h"
+
+#include "qt_sdk_wrapper.h"
+#include "ztdevevents.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kReplyBuffer = 4 * 1024 * 1024;
+constexpr int kDefaultMessageType = 890;
+
+std::mutex s_instanceLock;
+ztDevWrap* s_instance = nullptr;
+bool s_destroyed = false;
+
+} // namespace
+
+ztDevWrap* ztDevWrap::getDevWrap()
+{
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    if (!s_instance && !s_destroyed) {
+        s_instance = new ztDevWrap;
+        // The worker thread must end while Qt still runs.
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&ztDevWrap::destroy);
+        else
+            std::atexit(&ztDevWrap::destroy);
+    }
+    return s_instance;
+}
+
+ztDevWrap* ztDevWrap::existing()
+{
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    return s_instance;
+}
+
+void ztDevWrap::destroy()
+{
+    ztDevWrap* wrap = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_instanceLock);
+        wrap = s_instance;
+        s_instance = nullptr;
+        s_destroyed = true;
+    }
+    delete wrap;
+}
+
+ztDevWrap::ztDevWrap()
+{
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("dev-request"));
+    m_worker = new ztMsgWrap;
+    m_worker->moveToThread(m_thread);
+    connect(this, &ztDevWrap::postMsg, m_worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSetMsg, m_worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSimpleMsg, m_worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
+    connect(this, &ztDevWrap::postSetSimpleMsg, m_worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
+    m_thread->start(QThread::InheritPriority);
+}
+
+ztDevWrap::~ztDevWrap()
+{
+    // A request that runs finishes; those still queued are not run.
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+}
+
+quint64 ztDevWrap::enqueue(QObject* receiver, void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_receivers.find(receiver);
+    if (it == m_receivers.end())
+        it = m_receivers.emplace(receiver, m_nextGeneration++).first;
+    Pending p;
+    p.id = m_nextId++;
+    p.generation = it->second;
+    m_devices.emplace(device, p);
+    return p.id;
+}
+
+void ztDevWrap::postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postMsg(vendor, device, tag, request, receiver, id);
+}
+
+void ztDevWrap::postSetMsgToDev(int vendor, void* device, int tag, QString request, QString data, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSetMsg(vendor, device, tag, request, data, receiver, id);
+}
+
+void ztDevWrap::postSimpleMsgToDev(int vendor, void* device, int type, int subType, QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSimpleMsg(vendor, device, type, subType, receiver, id);
+}
+
+void ztDevWrap::postSetSimpleMsgToDev(int vendor, void* device, int type, int subType, void* payload, int length,
+                                      QObject* receiver)
+{
+    const quint64 id = enqueue(receiver, device);
+    emit postSetSimpleMsg(vendor, device, type, subType, payload, length, receiver, id);
+}
+
+void ztDevWrap::RemoveWebRemoteMap(QObject* receiver)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_receivers.erase(receiver);
+}
+
+void ztDevWrap::RemoveDevIdMap(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_devices.erase(device);
+}
+
+bool ztDevWrap::isExecutingTask(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.executing)
+            return true;
+    }
+    return false;
+}
+
+bool ztDevWrap::isIntab(QObject* receiver)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_receivers.count(receiver) != 0;
+}
+
+bool ztDevWrap::existDevId(void* device)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_devices.count(device) != 0;
+}
+
+bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generation)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.id == request_id) {
+            it->second.executing = true;
+            generation = it->second.generation;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ztDevWrap::ExecuComplete(void* device, quint64 request_id)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.id == request_id) {
+            m_devices.erase(it);
+            return;
+        }
+    }
+}
+
+void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
+{
+    std::unique_ptr<QEvent> owned(event);
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_receivers.find(receiver);
+    if (!receiver || it == m_receivers.end() || it->second != generation)
+        return;
+    QCoreApplication::postEvent(receiver, owned.release(), 0);
+}
+
+// --- worker ------------------------------------------------------------------
+
+namespace {
+
+// Runs one request unless its device was forgotten meanwhile; run() makes the
+// SDK call and returns the result event for the receiver.
+template <class Run>
+void execute(void* device, QObject* receiver, quint64 request_id, Run run)
+{
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    quint64 generation = 0;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+        return;
+    wrap->deliver(receiver, generation, run());
+    wrap->ExecuComplete(device, request_id);
+}
+
+} // namespace
+
+void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
+{
+    execute(device, receiver, request_id, [&] {
+        std::unique_ptr<char[]> reply(new char[kReplyBuffer]());
+        const QByteArray text = request.toUtf8();
+        const int result = qt_query_param(VendorType(vendor), device, text.constData(), reply.get(), kReplyBuffer);
+        return new QDevDataEvent(DevEvent_QueryParam, tag, result, reply.get(), nullptr);
+    });
+}
+
+void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
+                           quint64 request_id)
+{
+    execute(device, receiver, request_id, [&] {
+        const QByteArray text = request.toUtf8();
+        const QByteArray body = data.toUtf8();
+        const int result = qt_set_param(VendorType(vendor), device, text.constData(), body.constData());
+        return new QDevDataEvent(DevEvent_SetParam, tag, result, nullptr, nullptr);
+    });
+}
+
+void ztMsgWrap::recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id)
+{
+    recvSetSimpleMsg(vendor, device, type == 0 ? kDefaultMessageType : type, subType, nullptr, 0, receiver,
+                     request_id);
+}
+
+void ztMsgWrap::recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
+                                 QObject* receiver, quint64 request_id)
+{
+    execute(device, receiver, request_id, [&] {
+        simple_command_param command;
+        std::memset(&command, 0, sizeof(command));
+        command.main_type = uint32_t(type);
+        command.sub_type = uint32_t(subType);
+        command.data = payload;
+        command.length = length;
+        const int result = qt_send_simple_command(VendorType(vendor), device, &command);
+        // The payload as text up to its first zero byte, never read past its length.
+        const QByteArray text = payload && length > 0 ? QByteArray(static_cast<const char*>(payload), length)
+                                                      : QByteArray();
+        return new QDevDataEvent(DevEvent_SimpleCommand, subType, result, payload ? text.constData() : nullptr,
+                                 nullptr);
+    });
+}

@@ -1,0 +1,102 @@
+// The process-wide worker for parameter requests. Parameter queries and sets
+// block until the device answers, so they, and the one-way simple commands,
+// run one at a time on one worker thread in the order they were posted. The
+// result goes to the requester as a posted QDevDataEvent: 1027 for a query
+// (first value the tag, second the result, the reply text), 1028 for a set,
+// 1029 for a simple command (first value the sub type) - but only while the
+// requester is registered: every requester calls RemoveWebRemoteMap(this) in
+// its destructor, and nothing reaches it after that call has returned, not
+// even the result of a request it posted earlier. A request still queued for
+// a device that RemoveDevIdMap forgot never runs.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <mutex>
+
+class QThread;
+
+// Lives on the worker thread and runs the requests.
+class ztMsgWrap : public QObject
+{
+    Q_OBJECT
+public slots:
+    void recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id);
+    void recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
+                    quint64 request_id);
+    void recvSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id);
+    void recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
+                          QObject* receiver, quint64 request_id);
+};
+
+class ztDevWrap : public QObject
+{
+    Q_OBJECT
+public:
+    // The instance, made with its worker thread on first use and destroyed
+    // when the application object goes; null after that.
+    static ztDevWrap* getDevWrap();
+    // The instance when it exists, without making one: for a receiver going
+    // away, which has nothing to unregister if nothing was ever posted.
+    static ztDevWrap* existing();
+
+    void postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver);
+    void postSetMsgToDev(int vendor, void* device, int tag, QString request, QString data, QObject* receiver);
+    // Message type 0 is sent as 890.
+    void postSimpleMsgToDev(int vendor, void* device, int type, int subType, QObject* receiver);
+    // The payload stays the caller's until the command has run.
+    void postSetSimpleMsgToDev(int vendor, void* device, int type, int subType, void* payload, int length,
+                               QObject* receiver);
+
+    void RemoveWebRemoteMap(QObject* receiver);
+    void RemoveDevIdMap(void* device);
+    // True while the worker runs a request of that device.
+    bool isExecutingTask(void* device);
+    bool isIntab(QObject* receiver);
+    bool existDevId(void* device);
+
+signals:
+    void postMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id);
+    void postSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
+                    quint64 request_id);
+    void postSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id);
+    void postSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
+                          QObject* receiver, quint64 request_id);
+
+public:
+    // Used by the worker.
+    // Marks the request as executing; false when its device was forgotten
+    // meanwhile. Hands out the receiver generation the result belongs to.
+    bool ExecutingTask(void* device, quint64 request_id, quint64& generation);
+    void ExecuComplete(void* device, quint64 request_id);
+    // Posts the event when the receiver is still the registration that asked
+    // (under the lock RemoveWebRemoteMap takes); otherwise deletes it.
+    void deliver(QObject* receiver, quint64 generation, class QEvent* event);
+
+private:
+    ztDevWrap();
+    ~ztDevWrap() override;
+    static void destroy();
+
+    struct Pending {
+        quint64 id = 0;
+        quint64 generation = 0; // of the receiver's registration at posting
+        bool executing = false;
+    };
+
+    // Registers the receiver and the request; returns the request's id.
+    quint64 enqueue(QObject* receiver, void* device);
+
+    QThread* m_thread = nullptr;
+    ztMsgWrap* m_worker = nullptr;
+    std::mutex m_lock;
+    // Registered receivers with the generation of their registration: a new
+    // object at a freed one's address starts a new generation.
+    std::map<QObject*, quint64> m_receivers;
+    // Requests not completed, by device.
+    std::multimap<void*, Pending> m_devices;
+    quint64 m_nextId = 1;
+    quint64 m_nextGeneration = 1;
+};

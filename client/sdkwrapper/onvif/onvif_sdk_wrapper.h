@@ -1,0 +1,44 @@
+/*
+ * Entry points of the ONVIF devices (vendor 3) as the vendor dispatch reaches
+ * them: device-level calls take the ONVIF device handle (-4 when null),
+ * session-level calls the ONVIF stream session (-5 when null). The parameter
+ * page calls of the dispatch (qt_query_param_config, qt_set_param_config,
+ * qt_get_service_config) end in onvif_query_param, onvif_set_param and
+ * onvif_get_service_pages. File and play times of ONVIF recordings are read
+ * by the maker's backend, not here.
+ */
+#pragma once
+
+#include "qt_sdk_wrapper.h"
+
+extern "C" {
+
+int onvif_search_device_start(const char* json, qt_status_callback callback, void* user);
+int onvif_search_device_stop(void);
+void* onvif_create_device(void);
+int onvif_destroy_device(void* device);
+int onvif_device_login(const device_login_param* param);
+int onvif_device_logout(void* device);
+int onvif_get_login_rsp(void* device, char* buffer, int size);
+int onvif_get_device_type(void* device);
+int onvif_get_channel_number(void* device);
+int onvif_get_analogy_channel_number(void* device);
+void* onvif_start_preview(const _preview_param_* param);
+int onvif_stop_preview(void* session);
+int onvif_open_sound(void* session);
+int onvif_close_sound(void* session);
+int onvif_set_volume(void* session, int volume);
+int onvif_start_record(void* session, const char* json);
+int onvif_stop_record(void* session, record_ex_param* record);
+int onvif_capture_picture(void* session, const char* json);
+int onvif_switch_stream_type(void* session, const char* json);
+int onvif_ptz_control(void* device, const char* json);
+int onvif_capture_picture_from_device(void* device, const char* json);
+int onvif_query_param(void* device, const char* json, char* buffer, int size);
+int onvif_set_param(void* device, const char* json, const char* data);
+int onvif_set_color(void* session, const zt_color* color);
+int onvif_draw_rect(void* session, const zt_rect* rects, int count);
+int onvif_adjust_render_frame_rect(void* session, const zt_rect* rect);
+int onvif_get_service_pages(void* device, char* buffer, int size);
+
+} /* extern "C" */

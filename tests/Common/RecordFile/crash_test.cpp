@@ -1,0 +1,168 @@
+// Writers killed with SIGKILL in the middle of a recording, each a child
+// process writing at 25 frames per second: the private format and AVI keep
+// every complete frame, an unfinished MP4 is refused, and a fragmented MP4
+// of ffmpeg's that was killed reads as far as its samples are in the file.
+#include <csignal>
+#include <sys/wait.h>
+
+#include "RecordFile/avilib.h"
+#include "recordfile_test_util.h"
+
+using namespace rf_test;
+using zt_test::AudioCodec;
+using zt_test::Codec;
+
+namespace {
+
+constexpr int kKillAfterMs = 2600;
+
+// A child that writes `frames` through the record-file exports, one video
+// frame each 40 ms, and is killed after kKillAfterMs.
+void record_and_kill(const std::string& path, const Frames& frames)
+{
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        void* f = ZTPlayCreateRecordFile(path.c_str());
+        if (!f)
+            ::_exit(3);
+        for (const auto& fr : frames) {
+            ZTPlayInputRecordFile(f, head(fr), int(fr.size()));
+            if (head(fr)->FrameType != ZT_FRAME_KIND_A)
+                ::usleep(40000);
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    ::usleep(kKillAfterMs * 1000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed while writing";
+}
+
+// Pictures large enough that the MP4 writer's buffer has reached the disk
+// by the time it is killed.
+zt_test::MediaSpec recording_video() { return zt_test::media_spec(Codec::H264, 1280, 720, 150, 25); }
+
+Frames recording()
+{
+    zt_test::MediaSpec v = recording_video();
+    return standard_form(zt_test::av_frames(v, zt_test::audio_spec(AudioCodec::ALAW, 6.0), kBase));
+}
+
+// The frames read are the first ones written, and the bytes after them in
+// the file cannot hold the next one: every complete frame, nothing more.
+void expect_complete_prefix(const Frames& written, const Frames& got, long bytes_used, long file, long next_size)
+{
+    ASSERT_GE(got.size(), 60u) << "about two seconds were written";
+    ASSERT_LT(got.size(), written.size());
+    EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(got.size())), got));
+    EXPECT_LT(file - bytes_used, next_size) << "a complete frame was left out";
+}
+
+} // namespace
+
+TEST(RecordFileCrash, PrivateFileKeepsEveryCompleteFrame)
+{
+    ScratchDir dir;
+    std::string path = dir.path("killed.dat");
+    Frames in = recording();
+    record_and_kill(path, in);
+    EXPECT_EQ(walk_bytes("private", path)["state"].asString(), "Data");
+    Frames got = read_record(path);
+    long used = 56;
+    for (const auto& f : got)
+        used += long(zt_stored_frame_length(head(f)->FrameSize));
+    expect_complete_prefix(in, got, used, file_size(path), long(zt_stored_frame_length(head(in[got.size()])->FrameSize)));
+}
+
+TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
+{
+    ScratchDir dir;
+    std::string path = dir.path("killed.avi");
+    Frames in = recording();
+    record_and_kill(path, in);
+    Frames got = read_record(path);
+    long used = 2048;
+    for (const auto& f : got) {
+        long payload = long(head(f)->FrameSize), trailer = 40;
+        if (head(f)->FrameType == ZT_FRAME_KIND_A)
+            trailer = 48;
+        used += 8 + payload + trailer + ((payload + trailer) & 1);
+    }
+    expect_complete_prefix(in, got, used, file_size(path), 8 + long(head(in[got.size()])->FrameSize) + 40);
+
+    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    size_t video = video_only(got).size();
+    Json::Value probe = ffprobe(path, "-count_packets -show_streams");
+    EXPECT_EQ(probe_stream(probe, "video")["nb_read_packets"].asString(), std::to_string(video));
+    std::string es = zt_test::make_elementary_stream(recording_video());
+    std::vector<std::string> source = framemd5("-f h264 -i " + zt_test::shell_quote(es));
+    source.resize(video);
+    EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
+}
+
+TEST(RecordFileCrash, UnfinishedMp4IsRefused)
+{
+    ScratchDir dir;
+    std::string path = dir.path("killed.mp4");
+    record_and_kill(path, recording());
+    EXPECT_GT(file_size(path), 0);
+    EXPECT_EQ(Reader(path).open_result, -1);
+}
+
+TEST(RecordFileCrash, KilledFragmentedMp4ReadsItsCompleteSamples)
+{
+    ScratchDir dir;
+    zt_test::MediaSpec v = zt_test::media_spec(Codec::H264, 320, 240, 150, 25);
+    std::string es = zt_test::make_elementary_stream(v);
+    std::string aac = zt_test::make_audio_stream(zt_test::audio_spec(AudioCodec::AAC, 6.0));
+    // A source with time stamps, so that ffmpeg cuts a fragment at each key frame.
+    std::string ts = es + ".aac.ts";
+    ASSERT_TRUE(zt_test::cached_file(ts, [&](const std::string& tmp) {
+        return zt_test::run_command("ffmpeg -nostdin -v error -y -f h264 -framerate 25 -i " + zt_test::shell_quote(es) +
+                                    " -i " + zt_test::shell_quote(aac) + " -c copy -f mpegts " + zt_test::shell_quote(tmp));
+    }));
+    std::string path = dir.path("killed_frag.mp4");
+    std::string cmd = "exec ffmpeg -nostdin -v quiet -y -re -i " + zt_test::shell_quote(ts) +
+                      " -c copy -bsf:a aac_adtstoasc -movflags frag_keyframe+empty_moov -flush_packets 1 -f mp4 " +
+                      zt_test::shell_quote(path);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::usleep(kKillAfterMs * 1000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_FALSE(probe_stream(ffprobe(path), "video").isNull()) << "ffprobe opens it";
+    Json::Value complete = walk_bytes("fragments", path)["complete"];
+    Reader r(path);
+    ASSERT_TRUE(r.ok());
+    Frames got = r.all();
+    Frames video = video_only(got);
+    EXPECT_GE(video.size(), 25u);
+    EXPECT_EQ(video.size(), size_t(complete["1"].asInt()));
+    EXPECT_EQ(audio_only(got).size(), size_t(complete["2"].asInt()));
+
+    std::string h264 = dir.path("frames.h264");
+    {
+        FILE* f = std::fopen(h264.c_str(), "wb");
+        for (const auto& fr : video)
+            std::fwrite(fr.data() + ZT_FRAME_HEAD_LEN, 1, fr.size() - ZT_FRAME_HEAD_LEN, f);
+        std::fclose(f);
+    }
+    std::vector<std::string> ours = framemd5("-f h264 -i " + zt_test::shell_quote(h264));
+    std::vector<std::string> theirs = framemd5("-i " + zt_test::shell_quote(path));
+    ASSERT_EQ(ours.size(), video.size());
+    // ffmpeg may also hand out a sample cut off by the end of the file.
+    ASSERT_GE(theirs.size(), ours.size());
+    EXPECT_LE(theirs.size(), ours.size() + 1);
+    theirs.resize(ours.size());
+    EXPECT_EQ(ours, theirs);
+}

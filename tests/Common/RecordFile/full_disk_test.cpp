@@ -1,0 +1,89 @@
+// A disk that fills up: writes and the finishing of a file report their
+// failures, nothing crashes, and no file that is not complete is reported
+// as finished.
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include "recordfile_test_util.h"
+
+using namespace rf_test;
+
+namespace {
+
+// About 2 MB of frames: more than any writer buffers.
+Frames big_recording()
+{
+    Frames out;
+    for (int i = 0; i < 100; ++i) {
+        uint64_t t = frame_time(i);
+        out.push_back(synth_video(i % 5 == 0 ? 'I' : 'P', i, t, 20000 + size_t(i)));
+        out.push_back(synth_audio(i, t));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RecordFileFullDisk, DevFull)
+{
+    ScratchDir dir;
+    for (const char* ext : {"dat", "avi", "mp4"}) {
+        SCOPED_TRACE(ext);
+        std::string path = dir.path(std::string("full.") + ext);
+        ASSERT_EQ(::symlink("/dev/full", path.c_str()), 0);
+        int failures = 0;
+        EXPECT_EQ(write_record(path, big_recording(), &failures), -1) << "closing fails";
+        EXPECT_GT(failures, 0) << "writing fails";
+    }
+}
+
+TEST(RecordFileFullDisk, FileSizeLimit)
+{
+    ScratchDir dir;
+    for (const char* ext : {"dat", "avi", "mp4"}) {
+        SCOPED_TRACE(ext);
+        std::string path = dir.path(std::string("limit.") + ext);
+        Frames frames = big_recording();
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {300000, 300000};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            int failures = 0;
+            int closed = write_record(path, frames, &failures);
+            ::_exit((failures > 0 ? 1 : 0) | (closed == -1 ? 2 : 0));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "no crash";
+        EXPECT_EQ(WEXITSTATUS(status) & 1, 1) << "a write failed";
+        EXPECT_EQ(WEXITSTATUS(status) & 2, 2) << "closing failed";
+        EXPECT_LE(file_size(path), 300000);
+        // What reached the disk is still read as far as it goes, or
+        // refused; never taken for a finished file.
+        Reader r(path);
+        if (std::string(ext) == "dat") {
+            EXPECT_EQ(walk_bytes("private", path)["state"].asString(), "Data");
+            ASSERT_TRUE(r.ok());
+            Frames got = r.all();
+            EXPECT_GT(got.size(), 10u);
+            EXPECT_TRUE(same_frames(Frames(frames.begin(), frames.begin() + long(got.size())), got));
+        } else if (std::string(ext) == "avi") {
+            // A refused chunk leaves no trace; a smaller one after it may still fit.
+            ASSERT_TRUE(r.ok());
+            Frames got = r.all();
+            EXPECT_GT(got.size(), 10u);
+            size_t next = 0;
+            for (const auto& g : got) {
+                while (next < frames.size() && frames[next] != g)
+                    ++next;
+                ASSERT_LT(next, frames.size()) << "a frame that was not written";
+                ++next;
+            }
+        } else {
+            EXPECT_EQ(r.open_result, -1);
+        }
+    }
+}

@@ -1,0 +1,42 @@
+// The backends the program links behind the dispatch, before the maker's
+// and the ONVIF backends are built: every call fails, nothing is created,
+// and start-up's configuration still reaches the SDKs.
+#include "qt_sdk_wrapper.h"
+#include "ztdevbase.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+TEST(DeviceBackends, AnswerFailuresUntilBuilt)
+{
+    for (VendorType vendor : {VendorType_ZT, VendorType_HIK, VendorType_DH, VendorType_ONVIF}) {
+        SCOPED_TRACE(int(vendor));
+        EXPECT_EQ(qt_create_device(vendor), nullptr);
+        _preview_param_ preview{};
+        EXPECT_EQ(qt_start_preview(vendor, &preview), nullptr);
+        char buffer[16] = {};
+        EXPECT_EQ(qt_get_login_rsp(vendor, nullptr, buffer, 16), -1);
+        EXPECT_EQ(buffer[0], 0);
+    }
+    devBase* dev = devBase::createDev(VendorType_ZT);
+    EXPECT_EQ(dev->deviceHandle(), nullptr);
+    int channels = 0, analog = 0;
+    EXPECT_FALSE(dev->getchNums(channels, analog));
+    devBase::destroyDev(&dev);
+}
+
+TEST(DeviceBackends, StartParametersReachTheSdks)
+{
+    EXPECT_EQ(devBase::initVanticNetParam("not json"), -3);
+    EXPECT_EQ(devBase::initVanticNetParam(nullptr), -3);
+    EXPECT_EQ(devBase::initVanticNetParam(R"({"max hardware decode num": 0})"), 0);
+    EXPECT_EQ(devBase::initVanticNetParam(R"({"vantic p2p directory": "/tmp"})"), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

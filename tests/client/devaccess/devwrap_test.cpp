@@ -1,0 +1,215 @@
+// The parameter request worker: order, the worker thread, unregistered
+// receivers and forgotten devices, simple commands.
+#include "devaccess_util.h"
+
+#include "recording_backend.h"
+#include "qt_sdk_wrapper.h"
+#include "ztdevwrap.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace rb = recording_backend;
+using devtest::Receiver;
+using devtest::waitFor;
+
+namespace {
+
+void* const kDevA = reinterpret_cast<void*>(0xa0);
+void* const kDevB = reinterpret_cast<void*>(0xb0);
+
+// Holds a backend call until the test opens it.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool entered = false;
+    bool open = false;
+
+    void pass()
+    {
+        std::unique_lock<std::mutex> l(lock);
+        entered = true;
+        cv.notify_all();
+        cv.wait(l, [this] { return open; });
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> l(lock);
+        return cv.wait_for(l, std::chrono::seconds(10), [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+class DevWrapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rb::reset();
+        wrap = ztDevWrap::getDevWrap();
+        ASSERT_NE(wrap, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitFor([&] { return !wrap->existDevId(kDevA) && !wrap->existDevId(kDevB); }));
+        wrap->RemoveWebRemoteMap(&receiver);
+        rb::reset();
+    }
+
+    ztDevWrap* wrap = nullptr;
+    Receiver receiver;
+};
+
+} // namespace
+
+TEST_F(DevWrapTest, QueriesRunInOrderOnTheWorker)
+{
+    struct Run {
+        void* device;
+        std::thread::id thread;
+        std::chrono::steady_clock::time_point begin, end;
+    };
+    std::mutex lock;
+    std::vector<Run> runs;
+    rb::script("zt_query_param", 1);
+    rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
+        Run run{reinterpret_cast<void*>(c.raw[0]), std::this_thread::get_id(), std::chrono::steady_clock::now(), {}};
+        EXPECT_EQ(c.args[3], std::to_string(4 * 1024 * 1024));
+        // A query that writes nothing reads as an empty text: the buffer is clear.
+        EXPECT_EQ(reinterpret_cast<char*>(c.raw[2])[0], 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::strcpy(reinterpret_cast<char*>(c.raw[2]), (std::string("reply to ") + c.args[1]).c_str());
+        run.end = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> l(lock);
+        runs.push_back(run);
+    });
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral(R"({"message":502})"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevB, 2, QStringLiteral(R"({"message":503})"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevA, 3, QStringLiteral(R"({"message":"é"})"), &receiver);
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 3; }));
+
+    std::lock_guard<std::mutex> l(lock);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].device, kDevA);
+    EXPECT_EQ(runs[1].device, kDevB);
+    EXPECT_EQ(runs[2].device, kDevA);
+    EXPECT_GE(runs[2].begin, runs[1].end);
+    for (const auto& run : runs)
+        EXPECT_NE(run.thread, std::this_thread::get_id());
+    const auto seen = receiver.events(DevEvent_QueryParam);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[size_t(i)].first, i + 1);
+        EXPECT_EQ(seen[size_t(i)].second, 1);
+        EXPECT_EQ(seen[size_t(i)].user, nullptr);
+    }
+    EXPECT_EQ(seen[2].data, "reply to {\"message\":\"é\"}");
+}
+
+TEST_F(DevWrapTest, SetsAndSimpleCommands)
+{
+    rb::script("zt_set_param", 2);
+    rb::script("zt_send_simple_command", 0);
+    std::mutex lock;
+    std::vector<simple_command_param> commands;
+    rb::onCall("zt_send_simple_command", [&](const rb::Call& c, void*) {
+        std::lock_guard<std::mutex> l(lock);
+        commands.push_back(*reinterpret_cast<const simple_command_param*>(c.raw[1]));
+    });
+    char payload[] = {'o', 'k', 0, 'x'};
+    wrap->postSetMsgToDev(0, kDevA, 9, QStringLiteral(R"({"message":502})"), QStringLiteral(R"({"a":1})"), &receiver);
+    wrap->postSimpleMsgToDev(0, kDevA, 0, 610, &receiver);
+    wrap->postSetSimpleMsgToDev(0, kDevB, 0, 611, payload, 4, &receiver);
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 3; }));
+
+    const auto set = rb::calls("zt_set_param").at(0);
+    EXPECT_EQ(set.args[1], R"({"message":502})");
+    EXPECT_EQ(set.args[2], R"({"a":1})");
+    const auto events = receiver.events();
+    EXPECT_EQ(events[0].type, DevEvent_SetParam);
+    EXPECT_EQ(events[0].first, 9);
+    EXPECT_EQ(events[0].second, 2);
+    EXPECT_FALSE(events[0].hasData);
+
+    std::lock_guard<std::mutex> l(lock);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].main_type, 890u); // type 0 is sent as 890
+    EXPECT_EQ(commands[0].sub_type, 610u);
+    EXPECT_EQ(commands[1].main_type, 0u);   // but not with a payload
+    EXPECT_EQ(commands[1].data, payload);
+    EXPECT_EQ(commands[1].length, 4);
+    EXPECT_EQ(events[1].type, DevEvent_SimpleCommand);
+    EXPECT_EQ(events[1].first, 610); // the sub type, not the type
+    EXPECT_FALSE(events[1].hasData);
+    EXPECT_EQ(events[2].first, 611);
+    EXPECT_EQ(events[2].data, "ok"); // up to the first zero byte
+}
+
+TEST_F(DevWrapTest, ReceiverThatUnregisteredWhileItsQueryRuns)
+{
+    Gate gate;
+    rb::onCall("zt_query_param", [&](const rb::Call&, void*) { gate.pass(); });
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral("{}"), &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    EXPECT_TRUE(wrap->isExecutingTask(kDevA));
+    wrap->RemoveWebRemoteMap(&receiver);
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return !wrap->existDevId(kDevA); })); // the query still completed
+    devtest::settle();
+    EXPECT_EQ(receiver.count(), 0u);
+    EXPECT_FALSE(wrap->isExecutingTask(kDevA));
+}
+
+// A new object at a freed one's address registers anew: the old object's
+// pending result is not its.
+TEST_F(DevWrapTest, OldResultNeverReachesANewObjectAtTheSameAddress)
+{
+    Gate gate;
+    rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
+        if (c.args[1] == "old")
+            gate.pass();
+    });
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral("old"), &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    wrap->RemoveWebRemoteMap(&receiver); // the old object goes
+    wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("new"), &receiver); // a new one, same address
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 1 && !wrap->existDevId(kDevA); }));
+    devtest::settle();
+    ASSERT_EQ(receiver.count(), 1u);
+    EXPECT_EQ(receiver.events()[0].first, 2);
+}
+
+TEST_F(DevWrapTest, ForgottenDeviceRequestsNeverRun)
+{
+    Gate gate;
+    rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
+        if (reinterpret_cast<void*>(c.raw[0]) == kDevB)
+            gate.pass();
+    });
+    wrap->postQueryMsgToDev(0, kDevB, 1, QStringLiteral("{}"), &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("old"), &receiver);
+    wrap->postSetMsgToDev(0, kDevA, 3, QStringLiteral("old"), QStringLiteral("{}"), &receiver);
+    // Queued, not executing.
+    EXPECT_TRUE(wrap->existDevId(kDevA));
+    EXPECT_FALSE(wrap->isExecutingTask(kDevA));
+    EXPECT_TRUE(wrap->isExecutingTask(kDevB));
+    wrap->RemoveDevIdMap(kDevA);
+    // A new device at the freed one's address: only its own request runs.
+    wrap->postQueryMsgToDev(0, kDevA, 4, QStringLiteral("new"), &receiver);
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 2; }));
+    devtest::settle();
+    ASSERT_EQ(receiver.count(), 2u);
+    EXPECT_EQ(receiver.events()[0].first, 1);
+    EXPECT_EQ(receiver.events()[1].first, 4);
+    for (const rb::Call& c : rb::calls())
+        if (reinterpret_cast<void*>(c.raw[0]) == kDevA)
+            EXPECT_EQ(c.args[1], "new") << c.fn;
+}
