@@ -1,12 +1,17 @@
 // One configured device. This is the part the device table reads and writes
-// (the columns of TDevice, with their defaults); login, status, channels and
-// capabilities are added by the device object itself.
+// (the columns of TDevice, with their defaults) and what the rights read of
+// a logged-in device; login, status, channels and capabilities are added by
+// the device object itself.
 #pragma once
 
+#include "devremoterights.h"
 #include "qt_sdk_wrapper.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
+
+class ZTDevParamWrap;
 
 class DeviceIteminfo : public QObject
 {
@@ -46,6 +51,13 @@ public:
     QString m_DeviceID;
     QString m_P2PID;                        // empty when none
     bool m_EnableHttpCheck = true;
+
+    // What the login gives (least form until the device object logs in):
+    int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API
+    QJsonObject m_DevRsp;    // the device information of the login
+    ZTDevParamWrap* m_pParamWrap = nullptr; // none until the device has logged in
+    // The rights of the logged-in device account, from its login reply.
+    DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
 public slots:
     void ResetLoginDev() {}

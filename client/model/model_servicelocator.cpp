@@ -1,16 +1,23 @@
 #include "model_servicelocator.h"
 
 #include "databasework.h"
+#include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
+#include "ztchannelrighttable.h"
+#include "ztcuruserright.h"
+#include "ztdevforcmslogintable.h"
+#include "ztdevforcmslogins.h"
 #include "ztequipmentmodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlog.h"
+#include "ztlogtimer.h"
 #include "ztsplashscreen.h"
 #include "ztstylesheet.h"
+#include "zttreemodel.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 
@@ -26,6 +33,11 @@ bool Model_ServiceLocator::s_simpleLogout = false;
 namespace {
 ztAccountTableModel* s_users = nullptr;
 ZTUser* s_curUser = nullptr;
+ZTCurUserRight* s_curUserRight = nullptr;
+ZTDevForCMSLogins* s_devLogins = nullptr;
+ZTLogTimer* s_logTimer = nullptr;
+ztTreeModel* s_tree = nullptr;
+DeviceIteminfo* s_devLogin[2] = {nullptr, nullptr};
 QPointer<QWidget> s_mainWnd;
 bool s_mainWndSet = false;
 ZtSplashScreen* s_splash = nullptr;
@@ -52,8 +64,14 @@ void Model_ServiceLocator::repairDB()
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](ztDataBase* db) {
         if (!db || !db->isOpen())
             return;
+        const bool begun = ztDataBase::beginTransaction(db);
+        // The probes of the repairs fail on purpose: their own query keeps
+        // them out of the transaction's failure mark.
         QSqlQuery q(db->getDB());
+        ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
+        if (begun)
+            ztDataBase::commitTransaction(db);
     });
 }
 
@@ -62,6 +80,11 @@ void Model_ServiceLocator::createUserServices()
     ZTLog::instance();
     if (!s_users)
         s_users = new ztAccountTableModel;
+    ZTChannelRightTable::setNewRightsReceiver(&ZTCurUserRight::postRightsForChannel);
+    if (!s_devLogins)
+        s_devLogins = new ZTDevForCMSLogins(nullptr);
+    if (!s_logTimer)
+        s_logTimer = new ZTLogTimer(nullptr);
     getMsgHelper();
     if (!s_styleSheet)
         s_styleSheet = new ZTStyleSheet(m_pthis);
@@ -70,7 +93,7 @@ void Model_ServiceLocator::createUserServices()
 void Model_ServiceLocator::initUserServices()
 {
     if (s_users)
-        s_users->load();
+        s_users->InitData();
 }
 
 void Model_ServiceLocator::createServices()
@@ -107,10 +130,40 @@ ZTUser* Model_ServiceLocator::getCurUser()
 
 void Model_ServiceLocator::setCurUser(ZTUser* user)
 {
-    if (user == s_curUser)
+    if (user && user == s_curUser)
         return;
-    delete s_curUser;
+    delete s_curUserRight;
+    s_curUserRight = nullptr;
+    ZTUser* old = s_curUser;
     s_curUser = user ? new ZTUser(*user) : nullptr;
+    // A sub user's row of the accounts model is the current user object.
+    if (s_users)
+        s_users->curUserReplaced(old);
+    delete old;
+    if (s_curUser)
+        s_curUserRight = new ZTCurUserRight(s_curUser);
+}
+
+ZTCurUserRight* Model_ServiceLocator::getCurUserRight()
+{
+    return s_curUserRight;
+}
+
+ZTDevForCMSLogins* Model_ServiceLocator::getDevForCMSLogins()
+{
+    return s_devLogins;
+}
+
+ZTLogTimer* Model_ServiceLocator::getTimer()
+{
+    return s_logTimer;
+}
+
+ztTreeModel* Model_ServiceLocator::getGroupModel()
+{
+    if (!s_tree)
+        s_tree = new ztTreeModel;
+    return s_tree;
 }
 
 void Model_ServiceLocator::setMainWnd(QWidget* w)
@@ -133,12 +186,21 @@ ZtSplashScreen* Model_ServiceLocator::getStartSplashScreen()
 
 ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
 {
+    if (!s_devices)
+        s_devices = new ZTEquipmentModel;
     return s_devices;
+}
+
+void Model_ServiceLocator::reSetDevLogin()
+{
+    for (DeviceIteminfo*& d : s_devLogin)
+        if (!d)
+            d = new DeviceIteminfo(false, nullptr);
 }
 
 DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()
 {
-    return nullptr;
+    return s_devLogin[0] ? s_devLogin[0] : s_devLogin[1];
 }
 
 ZTStyleSheet* Model_ServiceLocator::getWidgetStyleSheet()

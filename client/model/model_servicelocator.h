@@ -16,9 +16,13 @@ class ZTEquipmentModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
 class ZTStyleSheet;
+class ZTCurUserRight;
+class ZTDevForCMSLogins;
+class ZTLogTimer;
 class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
+class ztTreeModel;
 
 class Model_ServiceLocator : public QObject
 {
@@ -36,7 +40,8 @@ public:
     // Set by the title bar's log-out: no close question, a restart at the end.
     static bool s_simpleLogout;
 
-    // Schema repair of "base" as a blocking job on its worker.
+    // Schema repair of "base" as one blocking job on its worker, inside one
+    // transaction: the remembered logins, then the user rights.
     static void repairDB();
     static void createUserServices();
     static void initUserServices();
@@ -46,12 +51,23 @@ public:
     static ZTAppSettings* getSettings();
     static ztAccountTableModel* getUsers();
     static ZTUser* getCurUser();
-    // Makes a copy of the user the current one.
+    // Makes a copy of the user the current one (null: none) and rebuilds the
+    // current user's rights for it.
     static void setCurUser(ZTUser* user);
+    static ZTCurUserRight* getCurUserRight();
+    // The remembered device logins, loaded by createUserServices.
+    static ZTDevForCMSLogins* getDevForCMSLogins();
+    // The keeping-time timer of the logs, made by createUserServices.
+    static ZTLogTimer* getTimer();
+    // The group and channel tree, made on first use.
+    static ztTreeModel* getGroupModel();
     static void setMainWnd(QWidget* w);
     static QWidget* getMainWnd();
     static ZtSplashScreen* getStartSplashScreen();
     static ZTEquipmentModel* getDevicesModel();
+    // The device objects of device-login mode: reSetDevLogin makes the two
+    // if they do not exist; getDevForDevLogin gives the first that exists.
+    static void reSetDevLogin();
     static DeviceIteminfo* getDevForDevLogin();
     static ZTStyleSheet* getWidgetStyleSheet();
     static DevMsgDistributor* getMsgDistributor();

@@ -18,6 +18,7 @@
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlog.h"
 #include "ztsdkguard.h"
 #include "ztstartup.h"
 #include "zttimescale.h"
@@ -141,6 +142,10 @@ void MainWindow::quitMain()
     alarm_tablemodel::getATModel()->StopAlarmPic();
     if (ztLocalDiskMng::m_pThreadWrap)
         ztLocalDiskMng::m_pThreadWrap->stopWork();
+    // The log-off is written while "Alarm" still takes statements: its
+    // release flushes them, anything later would be lost.
+    if (ZTLog* log = ZTLog::instance())
+        log->UserLogoff();
     ZtStartup::releaseDatabases();
     DiskThreadWrap::getDkWrap()->stopDiskWork();
 }

@@ -1,34 +1,46 @@
 #include "sstoolbutton.h"
 
+#include <QEvent>
+#include <QIcon>
 #include <QImageReader>
 #include <QStringList>
 
-SSToolButton::SSToolButton(QWidget* parent, bool hoverSignals) : QToolButton(parent), m_hoverSignals(hoverSignals) {}
+SSToolButton::SSToolButton(QWidget* parent, bool hoverSignals)
+    : QToolButton(parent)
+    , m_hoverSignals(hoverSignals)
+{
+}
+
+SSToolButton::~SSToolButton() = default;
 
 void SSToolButton::setBorderImage(const QString& path, const int& direction, const int& sliceSize, const int& kind,
                                   const int& firstSlice)
 {
-    const QSize size = QImageReader(path).size().isValid() ? QImageReader(path).size() : QSize(0, 0);
+    const QSize read = QImageReader(path).size();
+    const QSize size = read.isValid() ? read : QSize(0, 0);
     m_imagePath = path;
     const int w = size.width();
     const int h = size.height();
+    const bool along = direction >= 1 && direction <= 4;
     int n = 1;
     if (direction == 3 || direction == 4)
         n = sliceSize > 0 ? w / sliceSize : 0;
     else if (direction == 1 || direction == 2)
         n = sliceSize > 0 ? h / sliceSize : 0;
     QStringList slices;
-    for (int i = 0; i < n; ++i) {
-        int top = 0, right = 0, bottom = 0, left = 0;
-        const int s = sliceSize;
-        switch (direction) {
-        case 1: top = i * s; bottom = h - (i + 1) * s; break;
-        case 2: top = h - (i + 1) * s; bottom = i * s; break;
-        case 3: left = i * s; right = w - (i + 1) * s; break;
-        case 4: right = i * s; left = w - (i + 1) * s; break;
-        default: break;
+    if (!along || n >= 1) {
+        for (int i = 0; i < n; ++i) {
+            int top = 0, right = 0, bottom = 0, left = 0;
+            const int s = sliceSize;
+            switch (direction) {
+            case 1: top = i * s; bottom = h - (i + 1) * s; break;
+            case 2: top = h - (i + 1) * s; bottom = i * s; break;
+            case 3: left = i * s; right = w - (i + 1) * s; break;
+            case 4: right = i * s; left = w - (i + 1) * s; break;
+            default: break;
+            }
+            slices << QStringLiteral("%1 %2 %3 %4").arg(top).arg(right).arg(bottom).arg(left);
         }
-        slices << QStringLiteral("%1 %2 %3 %4").arg(top).arg(right).arg(bottom).arg(left);
     }
     setSSText(slices.join(QLatin1Char(':')), kind, firstSlice);
 }
@@ -60,4 +72,94 @@ void SSToolButton::setSSText(const QString& slices, const int& kind, const int& 
     default: return;
     }
     setStyleSheet(css);
+}
+
+void SSToolButton::setImage(const QString& normal, const QString& hover, const QString& pressed,
+                            const QString& disabled)
+{
+    QString css;
+    if (!normal.isEmpty())
+        css += QStringLiteral("QToolButton{image: url(%1);}").arg(normal);
+    if (!hover.isEmpty())
+        css += QStringLiteral("QToolButton:hover{image: url(%1);}").arg(hover);
+    if (pressed.isEmpty())
+        css += QStringLiteral("QToolButton:pressed{padding: 1px; margin: 1px;}");
+    else
+        css += QStringLiteral("QToolButton:pressed{image: url(%1);padding: 1px; margin: 1px;}").arg(pressed);
+    if (!disabled.isEmpty())
+        css += QStringLiteral("QToolButton:disabled{image: url(%1);}").arg(disabled);
+    setStyleSheet(css);
+}
+
+void SSToolButton::setStatusIcon(const QString& normal, const QString& hover, const QString& pressed,
+                                 const QString& disabled)
+{
+    m_imagePath = normal;
+    m_hoverPath = hover;
+    m_pressedPath = pressed;
+    m_disabledPath = disabled;
+    setIcon(QIcon(normal));
+    // Hover enter and leave reach the filter only with this attribute.
+    setAttribute(Qt::WA_Hover, true);
+    if (!m_filterInstalled) {
+        installEventFilter(this);
+        m_filterInstalled = true;
+    }
+}
+
+void SSToolButton::switchStatusIcon()
+{
+    qSwap(m_imagePath, m_hoverPath);
+}
+
+void SSToolButton::Init()
+{
+    m_pressed = false;
+}
+
+void SSToolButton::setListButtonHidden(bool hidden, QWidget* container)
+{
+    setVisible(!hidden);
+    if (container)
+        container->setFixedHeight(container->height() + (hidden ? -height() : height()));
+}
+
+void SSToolButton::showIcon(const QString& path, bool evenEmpty)
+{
+    if (!path.isEmpty() || evenEmpty)
+        setIcon(QIcon(path));
+}
+
+bool SSToolButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != this)
+        return QToolButton::eventFilter(watched, event);
+    const bool enabled = isEnabled();
+    const QEvent::Type t = event->type();
+    if (t == QEvent::HoverEnter && enabled && !isChecked()) {
+        showIcon(m_hoverPath, false);
+        if (m_hoverSignals && !m_hoverPath.isEmpty())
+            emit MouseEnter();
+        return false;
+    }
+    if (t == QEvent::HoverLeave && enabled && !isChecked()) {
+        showIcon(m_imagePath, false);
+        if (m_hoverSignals && !m_hoverPath.isEmpty())
+            emit MouseLeave();
+        return false;
+    }
+    if (enabled && ((isChecked() && !m_pressed) || t == QEvent::MouseButtonPress)) {
+        showIcon(m_pressedPath, false);
+        m_pressed = true;
+        return false;
+    }
+    if (t == QEvent::EnabledChange) {
+        showIcon(enabled ? m_imagePath : m_disabledPath, true);
+        return false;
+    }
+    if (isCheckable() && !isChecked() && m_pressed) {
+        showIcon(m_imagePath, true);
+        m_pressed = false;
+    }
+    return false;
 }

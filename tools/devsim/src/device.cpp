@@ -275,6 +275,16 @@ Bytes Device::Impl::info_block(uint32_t word) const
     b[245] = uint8_t(cfg.channels);
     b[282] = 1;
     b[500] = 0x02;
+    // The account's rights: masks at 124, flags at 140, extension words
+    // from 288 (preview, playback, backup, PTZ in that order each time).
+    const AccountRights::Kind* kinds[4] = {&cfg.rights.preview, &cfg.rights.playback, &cfg.rights.backup,
+                                           &cfg.rights.ptz};
+    for (int k = 0; k < 4; ++k) {
+        put_u32(b.data() + 124 + 4 * k, kinds[k]->mask);
+        b[140 + k] = kinds[k]->allowed ? 1 : 0;
+        for (int w = 0; w < 8; ++w)
+            put_u32(b.data() + 288 + 32 * k + 4 * w, kinds[k]->ext[size_t(w)]);
+    }
     if (cfg.info_tail_length && cfg.info_tail_length <= b.size()) {
         uint8_t* t = b.data() + b.size() - cfg.info_tail_length;
         for (size_t i = 0; i < cfg.info_tail_length; ++i)
