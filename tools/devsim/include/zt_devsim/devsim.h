@@ -179,6 +179,9 @@ struct DeviceConfig {
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
+    // Rewrites the device information block of every login (profiles.h);
+    // the session word at offset 160 is set after it.
+    std::function<void(Bytes&)> info_overlay;
 };
 
 struct Faults {
