@@ -50,4 +50,8 @@ public:
     int32_t kind_ = 0;
     std::string name_;
     void* connection_ = nullptr; // the device's network SDK connection at construction
+
+    // Whether a handle is a session that exists now: a handle kept after its
+    // device logged out (which deletes every session) is never touched.
+    static bool alive(const void* handle);
 };

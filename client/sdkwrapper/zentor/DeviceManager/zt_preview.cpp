@@ -8,6 +8,16 @@
 
 
 #include <cstdlib>
+#include <set>
+
+namespace {
+std::mutex g_sessions_mutex;
+std::set<const void*>& live_sessions()
+{
+    static std::set<const void*> s;
+    return s;
+}
+} // namespace
 
 base_instance::base_instance(CZTDevice* device, int kind, const char* name, const char* ip_or_id)
     : device_(device)
@@ -16,9 +26,21 @@ base_instance::base_instance(CZTDevice* device, int kind, const char* name, cons
     , name_(name ? name : "")
     , connection_(device ? device->connection_handle() : nullptr)
 {
+    std::lock_guard<std::mutex> lk(g_sessions_mutex);
+    live_sessions().insert(this);
 }
 
-base_instance::~base_instance() = default;
+base_instance::~base_instance()
+{
+    std::lock_guard<std::mutex> lk(g_sessions_mutex);
+    live_sessions().erase(this);
+}
+
+bool base_instance::alive(const void* handle)
+{
+    std::lock_guard<std::mutex> lk(g_sessions_mutex);
+    return handle && live_sessions().count(handle) > 0;
+}
 
 preview::preview(CZTDevice* device, void* connection, const char* ip_or_id)
     : base_instance(device, 6, "preview", ip_or_id)

@@ -137,10 +137,18 @@ using namespace ztbackend;
 namespace {
 
 CZTDevice* device_of(void* handle) { return CZTDevice::get_device(handle); }
-base_instance* session_of(void* handle) { return static_cast<base_instance*>(handle); }
+// A handle that is no session (any more) counts as none.
+base_instance* session_of(void* handle)
+{
+    return base_instance::alive(handle) ? static_cast<base_instance*>(handle) : nullptr;
+}
 
 // The play instance of a session, or null.
-ZTPLAY_HANDLE player_of(void* session) { return session_of(session)->play_handle_.load(); }
+ZTPLAY_HANDLE player_of(void* session)
+{
+    base_instance* s = session_of(session);
+    return s ? s->play_handle_.load() : nullptr;
+}
 
 // Copies a result text with its terminating zero; -6 when empty or too long.
 int copy_out(const std::string& text, char* buffer, int size)
@@ -384,16 +392,17 @@ void* zt_start_preview(const _preview_param_* param)
 
 int zt_stop_preview(void* session)
 {
-    if (!session || !session_of(session)->device_)
+    base_instance* s = session_of(session);
+    if (!s || !s->device_)
         return -5;
-    return session_of(session)->device_->stop_preview(session);
+    return s->device_->stop_preview(session);
 }
 
 int zt_switch_stream_type(void* session, const char* json)
 {
-    if (!session)
-        return -5;
     base_instance* s = session_of(session);
+    if (!s)
+        return -5;
     // A handle its device no longer lists is gone: never touch it.
     if (s->device_ && !s->device_->is_session_exist(session))
         return -5;
@@ -416,7 +425,7 @@ int64_t zt_get_decoded_frame(void* session, bool* ok)
 // --------------------------------------------------------------------------- player side
 
 #define ZT_SESSION_PLAYER(session)          \
-    if (!(session))                         \
+    if (!session_of(session))               \
         return -5;                          \
     ZTPLAY_HANDLE p_ = player_of(session);  \
     if (!p_)                                \
@@ -543,7 +552,7 @@ int zt_get_file_key_frame_count(const char* path)
 
 int zt_get_current_time(void* session, char* buffer, int size)
 {
-    if (!session)
+    if (!session_of(session))
         return -5;
     ZTPLAY_HANDLE p = player_of(session);
     const uint64_t t = p ? ZTPlayGetCurPlayedTime(p) : 0;
@@ -607,7 +616,7 @@ void* zt_window_in_zoom_status(void* session)
 
 // Overlay calls answer 0 also without a play instance: nothing to draw on.
 #define ZT_SESSION_OVERLAY(session)         \
-    if (!(session))                         \
+    if (!session_of(session))               \
         return -5;                          \
     ZTPLAY_HANDLE p_ = player_of(session);  \
     if (!p_)                                \
