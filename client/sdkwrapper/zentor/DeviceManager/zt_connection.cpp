@@ -843,8 +843,7 @@ void connection::convert_binary(uint16_t kind, const uint8_t* data, uint32_t len
     }
     case 611: {
         name = "MsgRemoteCHStatusReq";
-        auto records = std::make_shared<std::vector<RemoteChnStatusRpt>>(size_t(n));
-        std::memset(records->data(), 0, records->size() * sizeof(RemoteChnStatusRpt));
+        auto records = std::make_shared<std::vector<RemoteChnStatusRpt>>(size_t(n), RemoteChnStatusRpt{});
         const uint32_t stride = length >= 4 ? u32_at(data, 0) : 0;
         if (stride > 0) {
             for (int c = 0; c < n; ++c) {
