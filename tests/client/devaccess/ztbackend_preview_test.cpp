@@ -197,6 +197,25 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
     }
     EXPECT_EQ(probe, "png," + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\n");
 
+    // Local recording of the stream, and the file's time range read back.
+    const std::string rec = png.substr(0, png.size() - 4) + ".dat";
+    std::remove(rec.c_str());
+    EXPECT_EQ(qt_start_record(VendorType_ZT, session, (R"({"file name": ")" + rec + R"(", "max single file size": 64})").c_str()), 0);
+    std::this_thread::sleep_for(1500ms);
+    record_ex_param times{};
+    EXPECT_EQ(qt_stop_record(VendorType_ZT, session, &times), 0);
+    EXPECT_GT(times.end_time, times.begin_time);
+    char range[512];
+    ASSERT_EQ(zt_get_file_time(rec.c_str(), range, int(sizeof range)), 0);
+    const Json::Value r = zttest::parse(range);
+    const uint64_t begin_ms = r["begin time millisecond"].asUInt64(), end_ms = r["end time millisecond"].asUInt64();
+    EXPECT_GT(begin_ms, 0u) << range;
+    EXPECT_GE(end_ms, begin_ms) << range;
+    EXPECT_EQ(r["begin time"].asString(), ztbackend::utc_text(begin_ms * 1000)) << range;
+    EXPECT_EQ(zt_get_file_time(rec.c_str(), range, 8), -6);
+    EXPECT_GT(zt_get_file_key_frame_count(rec.c_str()), 0);
+    EXPECT_EQ(qt_start_record(VendorType_ZT, session, "{"), -3);
+
     // View area: the top left quarter fills the window (red everywhere).
     zt_rect quarter{0.0f, 0.0f, 0.5f, 0.5f};
     EXPECT_EQ(qt_adjust_render_frame_rect(VendorType_ZT, session, &quarter), 0);
