@@ -139,6 +139,8 @@ bool text_of(const Json::Value& v, const char* key, std::string& out)
     return true;
 }
 
+const uint8_t kZeroInfo[kDevInfoSize] = {};
+
 const char* const kAlarmKeys[kAlarmBytes] = {"record", "motion", "io", "hdd", "lens cover", "smart", "pir", "lcd",
                                              "pid", "sod", "smart lcd", "smart sod", "smart pid", "smart pd",
                                              "smart fd", "smart cc"};
@@ -192,6 +194,11 @@ void connection::clear_for_login()
         std::memset(info_, 0, sizeof info_);
         std::memset(http_info_, 0, sizeof http_info_);
     }
+    clear_tables();
+}
+
+void connection::clear_tables()
+{
     std::memset(all_status_, 0, sizeof all_status_);
     std::memset(online_, 0, sizeof online_);
     std::memset(online_ex_, 0, sizeof online_ex_);
@@ -283,14 +290,18 @@ void connection::send_json(const char* name, const Json::Value& v)
 
 void connection::after_login_refresh()
 {
-    clear_for_login();
+    // The block is replaced in one step: a reader sees the old one or the
+    // new one (zero when the fetch failed), never a half-written one.
+    clear_tables();
     uint8_t fresh[kDevInfoSize] = {};
-    if (!hooks.get_dev_info || !hooks.get_dev_info(fresh, int(sizeof fresh)))
-        return;
+    const bool got = hooks.get_dev_info && hooks.get_dev_info(fresh, int(sizeof fresh));
     {
         std::lock_guard<std::mutex> lk(info_mutex_);
-        std::memcpy(info_, fresh, sizeof info_);
+        std::memcpy(info_, got ? fresh : kZeroInfo, sizeof info_);
+        std::memset(http_info_, 0, sizeof http_info_);
     }
+    if (!got)
+        return;
     std::memset(alarm_, 0, sizeof alarm_);
     alarm_kind_ = 0;
     alarm_changed_ = false;
@@ -352,13 +363,15 @@ void connection::on_status(uint32_t id, const void* record, const char* dev_info
     case 151:
     case 152: {
         login_mode_ = id == 151 ? 2 : 1;
-        clear_for_login();
+        clear_tables();
         uint8_t fresh[kDevInfoSize] = {};
-        if (hooks.get_dev_info && hooks.get_dev_info(fresh, int(sizeof fresh))) {
-            {
-                std::lock_guard<std::mutex> lk(info_mutex_);
-                std::memcpy(info_, fresh, sizeof info_);
-            }
+        const bool got = hooks.get_dev_info && hooks.get_dev_info(fresh, int(sizeof fresh));
+        {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            std::memcpy(info_, got ? fresh : kZeroInfo, sizeof info_);
+            std::memset(http_info_, 0, sizeof http_info_);
+        }
+        if (got) {
             std::memset(alarm_, 0, sizeof alarm_);
             alarm_changed_ = false;
             motion_recording_ = io_recording_ = pir_recording_ = 0;

@@ -108,6 +108,7 @@ private:
     using Remote = std::shared_ptr<const std::vector<RemoteChnStatusRpt>>;
 
     // Writers of the connection thread.
+    void clear_tables(); // everything clear_for_login clears but the two information blocks
     void after_login_refresh();
     void send_status_text(const Json::Value& v);
     void send_json(const char* name, const Json::Value& v);
