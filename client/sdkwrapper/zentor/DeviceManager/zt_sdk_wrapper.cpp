@@ -988,4 +988,29 @@ int zt_stop_http_client(void* handle)
     return -1;
 }
 
+int zt_new_ptz_control(void* device, const char* json)
+{
+    return device ? -1 : -4;
+}
+
+int zt_sync_playback_add_session(void* sync, void* session)
+{
+    return -1;
+}
+
+int zt_sync_playback_del_session(void* sync, void* session)
+{
+    return -1;
+}
+
+void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user)
+{
+    return nullptr;
+}
+
+int zt_delete_playback_thumbnails(void* session, const char* json)
+{
+    return session ? -1 : -5;
+}
+
 } // extern "C"

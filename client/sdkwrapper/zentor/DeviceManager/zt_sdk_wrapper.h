@@ -125,5 +125,11 @@ int zt_clear_resources_shortage(void);
 /* {"frame rate": n, "bit rate": n} of the shown and of the received frames. */
 int zt_get_stream_info(void* session, char* buffer, int size);
 int zt_get_net_stream_info(void* session, char* buffer, int size);
+/* Families whose sessions are not built yet: failure values. */
+int zt_new_ptz_control(void* device, const char* json);
+int zt_sync_playback_add_session(void* sync, void* session);
+int zt_sync_playback_del_session(void* sync, void* session);
+void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user);
+int zt_delete_playback_thumbnails(void* session, const char* json);
 
 } /* extern "C" */
