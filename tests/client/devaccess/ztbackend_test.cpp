@@ -240,6 +240,55 @@ TEST(ZtBackendLogin, HttpApiFirstLogin)
         }
 }
 
+TEST(ZtBackendLogin, HttpApiRefusals)
+{
+    const struct {
+        const char* error_code;
+        const char* word;
+    } cases[] = {{"login_failed_or_block", "login_failed_or_block"}, {"illegal_param", "illegal_param"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        auto dev = zt_devsim::start_profile_device(zt_devsim::make_profile("http"));
+        zt_devsim::HttpFaults f;
+        f.login_error = c.error_code;
+        dev->set_http_faults(f);
+        Login login(connect_request(*dev, R"(, "enable_http_check": true)"));
+        ASSERT_TRUE(login.rec.wait_status(c.word, 30s));
+        std::vector<Json::Value> got;
+        {
+            std::lock_guard<std::mutex> lk(login.rec.mu);
+            got.assign(login.rec.statuses.begin(), login.rec.statuses.begin() + 2);
+        }
+        const std::vector<Json::Value> want = {zttest::parse(R"({"status":"connecting"})"),
+                                               zttest::parse(std::string(R"({"status":")") + c.word + "\"}")};
+        EXPECT_EQ(got, want);
+    }
+}
+
+// A device that forbids the address answers with its record: a report, no status.
+TEST(ZtBackendLogin, ForbiddenAddressIsAReport)
+{
+    zt_devsim::Device dev(zt_devsim::DeviceConfig{});
+    zt_devsim::Faults f;
+    f.login_result = 18;
+    dev.set_faults(f);
+    Login login(connect_request(dev));
+    ASSERT_TRUE(login.rec.wait([&] {
+        for (const auto& r : login.rec.reports)
+            if (r.first == "ZTNetMsgLoginForbidIP")
+                return true;
+        return false;
+    }));
+    const Json::Value r = login.rec.reports_named("ZTNetMsgLoginForbidIP").front();
+    EXPECT_EQ(r["times"].asInt(), 5);
+    EXPECT_EQ(r["Year"].asInt(), 2026);
+    EXPECT_EQ(r["Month"].asInt(), 12);
+    EXPECT_EQ(r["mac"].asString(), dev.config().mac);
+    EXPECT_EQ(r["serialNumber"].asString(), dev.config().serial);
+    for (const std::string& w : login.rec.status_words())
+        EXPECT_EQ(w, "connecting");
+}
+
 // The facade posts every status as event 1000 to its receiver.
 namespace {
 class Receiver : public QObject {

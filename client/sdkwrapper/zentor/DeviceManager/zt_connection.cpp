@@ -432,14 +432,16 @@ void connection::on_status(uint32_t id, const void* record, const char* dev_info
         std::string name = text(488, kHttpDevInfoSize - 488);
         if (!name.empty())
             info["username"] = name;
-        if (dev_info)
+        // An empty text is no information.
+        const bool has_dev = dev_info && *dev_info, has_ch = ch_info && *ch_info;
+        if (has_dev)
             info["device_info"] = dev_info;
-        if (ch_info)
+        if (has_ch)
             info["channel_info"] = ch_info;
         msg["info"] = info;
-        if (dev_info)
+        if (has_dev)
             http_report(65500, dev_info, uint32_t(std::strlen(dev_info)));
-        if (ch_info)
+        if (has_ch)
             http_report(65501, ch_info, uint32_t(std::strlen(ch_info)));
     }
     send_status_text(msg);
