@@ -201,7 +201,8 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
     const std::string rec = png.substr(0, png.size() - 4) + ".dat";
     std::remove(rec.c_str());
     EXPECT_EQ(qt_start_record(VendorType_ZT, session, (R"({"file name": ")" + rec + R"(", "max single file size": 64})").c_str()), 0);
-    std::this_thread::sleep_for(1500ms);
+    // Several key frames' worth (the stream was just reopened by the switches above).
+    std::this_thread::sleep_for(3s);
     record_ex_param times{};
     EXPECT_EQ(qt_stop_record(VendorType_ZT, session, &times), 0);
     EXPECT_GT(times.end_time, times.begin_time);
