@@ -1,12 +1,15 @@
 // One configured device. This is the part the device table reads and writes
-// (the columns of TDevice, with their defaults); login, status, channels and
-// capabilities are added by the device object itself.
+// (the columns of TDevice, with their defaults), and what the main window
+// reads of the device object; login, status, channels and capabilities are
+// added by the device object itself.
 #pragma once
 
 #include "qt_sdk_wrapper.h"
 
 #include <QObject>
 #include <QString>
+
+class ZTDevParamWrap;
 
 class DeviceIteminfo : public QObject
 {
@@ -46,6 +49,10 @@ public:
     QString m_DeviceID;
     QString m_P2PID;                        // empty when none
     bool m_EnableHttpCheck = true;
+    int m_DevType = 0;                      // type code (0 DVR, 3 NVR, 4 IPC, ...)
+    QString m_LastLoginTime;                // "yyyy-MM-dd hh:mm:ss" of the last login
+    int m_nWebClientType = -1;              // built-in web client's page set; -1: by company
+    ZTDevParamWrap* m_pParamWrap = nullptr; // none until the device has logged in
 
 public slots:
     void ResetLoginDev() {}

@@ -1,10 +1,12 @@
 #include "model_servicelocator.h"
 
 #include "databasework.h"
+#include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
+#include "ztcuruserright.h"
 #include "ztequipmentmodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
@@ -26,6 +28,8 @@ bool Model_ServiceLocator::s_simpleLogout = false;
 namespace {
 ztAccountTableModel* s_users = nullptr;
 ZTUser* s_curUser = nullptr;
+ZTCurUserRight* s_curUserRight = nullptr;
+DeviceIteminfo* s_devLogin[2] = {nullptr, nullptr};
 QPointer<QWidget> s_mainWnd;
 bool s_mainWndSet = false;
 ZtSplashScreen* s_splash = nullptr;
@@ -80,7 +84,7 @@ void Model_ServiceLocator::createServices()
     if (!s_distributor)
         s_distributor = new DevMsgDistributor;
     if (!s_splash)
-        s_splash = new ZtSplashScreen;
+        s_splash = new ZtSplashScreen(nullptr);
 }
 
 void Model_ServiceLocator::initServices()
@@ -107,10 +111,20 @@ ZTUser* Model_ServiceLocator::getCurUser()
 
 void Model_ServiceLocator::setCurUser(ZTUser* user)
 {
-    if (user == s_curUser)
+    if (user && user == s_curUser)
         return;
-    delete s_curUser;
+    delete s_curUserRight;
+    s_curUserRight = nullptr;
+    ZTUser* old = s_curUser;
     s_curUser = user ? new ZTUser(*user) : nullptr;
+    delete old;
+    if (s_curUser)
+        s_curUserRight = new ZTCurUserRight(s_curUser);
+}
+
+ZTCurUserRight* Model_ServiceLocator::getCurUserRight()
+{
+    return s_curUserRight;
 }
 
 void Model_ServiceLocator::setMainWnd(QWidget* w)
@@ -136,9 +150,16 @@ ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
     return s_devices;
 }
 
+void Model_ServiceLocator::reSetDevLogin()
+{
+    for (DeviceIteminfo*& d : s_devLogin)
+        if (!d)
+            d = new DeviceIteminfo(true, nullptr);
+}
+
 DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()
 {
-    return nullptr;
+    return s_devLogin[0] ? s_devLogin[0] : s_devLogin[1];
 }
 
 ZTStyleSheet* Model_ServiceLocator::getWidgetStyleSheet()

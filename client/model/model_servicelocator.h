@@ -16,6 +16,7 @@ class ZTEquipmentModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
 class ZTStyleSheet;
+class ZTCurUserRight;
 class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
@@ -46,12 +47,17 @@ public:
     static ZTAppSettings* getSettings();
     static ztAccountTableModel* getUsers();
     static ZTUser* getCurUser();
-    // Makes a copy of the user the current one.
+    // Makes a copy of the user the current one (null: none) and rebuilds the
+    // current user's rights for it.
     static void setCurUser(ZTUser* user);
+    static ZTCurUserRight* getCurUserRight();
     static void setMainWnd(QWidget* w);
     static QWidget* getMainWnd();
     static ZtSplashScreen* getStartSplashScreen();
     static ZTEquipmentModel* getDevicesModel();
+    // The device objects of device-login mode: reSetDevLogin makes the two
+    // if they do not exist; getDevForDevLogin gives the first that exists.
+    static void reSetDevLogin();
     static DeviceIteminfo* getDevForDevLogin();
     static ZTStyleSheet* getWidgetStyleSheet();
     static DevMsgDistributor* getMsgDistributor();

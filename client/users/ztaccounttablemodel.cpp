@@ -1,6 +1,7 @@
 #include "ztaccounttablemodel.h"
 
 #include "model_servicelocator.h"
+#include "ztcipher.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 
@@ -38,6 +39,14 @@ void ztAccountTableModel::setUserAutoLogin(ZTUser* user)
     ZTUser* cur = Model_ServiceLocator::getCurUser();
     if (user && cur && cur->ID == user->ID)
         cur->AutoLogin = user->AutoLogin;
+}
+
+bool ztAccountTableModel::checkCurUserPwd(const QString& typed) const
+{
+    ZTUser* cur = Model_ServiceLocator::getCurUser();
+    if (!cur || cur->Password.isEmpty())
+        return false;
+    return ZTCipher::MEncrypt(typed) == cur->Password;
 }
 
 void ztAccountTableModel::load()

@@ -24,6 +24,8 @@ public:
     // Whether the account's stored password is still the one of its last login.
     bool checkPwd(ZTUser* user);
     void setUserAutoLogin(ZTUser* user);
+    // Whether the typed password is the current user's (the screen lock).
+    bool checkCurUserPwd(const QString& typed) const;
     // The current user at start: the last one to log in, else the super user.
     void load();
 
