@@ -194,7 +194,9 @@ void TitleBar::CreateLayout()
     m_pBarLayout->setContentsMargins(0, 0, 0, 0);
     m_pBarLayout->setSpacing(0);
     m_pBarLayout->addLayout(m_pTitleLayout);
-    m_pBarLayout->addStretch();
+    // All spare width goes to the tab strip, so the columns stay put when
+    // the overflow button comes and goes.
+    m_pBarLayout->addStretch(1);
     m_pBarLayout->addWidget(m_pBtnDropdown);
     m_pBarLayout->addLayout(m_pRightLayout);
 }
@@ -225,9 +227,14 @@ int TitleBar::stripLeft() const
 
 // --- tab placement -------------------------------------------------------------
 
+int TitleBar::availableWidth() const
+{
+    return m_pRightLayout->geometry().left() - m_pTitleLayout->geometry().right() - 3;
+}
+
 void TitleBar::updateVisibleTabNum()
 {
-    const int available = m_pRightLayout->geometry().left() - m_pTitleLayout->geometry().right() - 3;
+    const int available = availableWidth();
     const int needed = m_tabs.size() * (m_nTabWidth + m_nTabSpacing);
     if (available < needed) {
         m_pBtnDropdown->show();
@@ -540,7 +547,7 @@ bool TitleBar::acceptsDrop(const QMimeData* mime, QObject* source) const
     return mime && mime->hasFormat(m_mimeType) && ZTWindBase::dragRecordOf(mime, source);
 }
 
-void TitleBar::placeDropIndicator(int x)
+int TitleBar::dropIndexAt(int x)
 {
     const int s = m_nTabSpacing;
     const int n = m_nVisibleCount;
@@ -592,6 +599,7 @@ void TitleBar::placeDropIndicator(int x)
         }
     }
     m_pDropIndicator->raise();
+    return m_nDropIndex;
 }
 
 void TitleBar::dragEnterEvent(QDragEnterEvent* event)
@@ -609,7 +617,7 @@ void TitleBar::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    placeDropIndicator(event->pos().x());
+    dropIndexAt(event->pos().x());
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }

@@ -71,6 +71,10 @@ public:
     int tabSpacing() const { return m_nTabSpacing; }
     // Left edge of the strip: the title column's right edge.
     int stripLeft() const;
+    // Room for tabs between the title column and the right column.
+    int availableWidth() const;
+    // The drop index for a drag at x (bar coordinates); places the indicator.
+    int dropIndexAt(int x);
 
     // --- the rest of the bar ---
     void setTitle(const QString& title, const QString& subtitle);
@@ -160,7 +164,6 @@ private:
     // A drop this bar may take: our format, started in this process from a
     // drag record that still exists.
     bool acceptsDrop(const QMimeData* mime, QObject* source) const;
-    void placeDropIndicator(int x);
     int firstSlot() const { return m_bFirstFixed ? 1 : 0; }
 
     bool m_bMaximised = false;

@@ -9,7 +9,7 @@
 ZtPushButton::ZtPushButton(QWidget* parent) : QPushButton(parent)
 {
     setFlat(true);
-    setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255, 0);"));
+    setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
     buildStateMachine();
 }
 
@@ -19,7 +19,7 @@ ZtPushButton::ZtPushButton(const QString& resName, const QSize& size, QWidget* p
     m_sliceSize = size;
     m_resName = resName;
     setFlat(true);
-    setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255, 0);"));
+    setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
     buildStateMachine();
     setCursor(Qt::PointingHandCursor);
 }
