@@ -4,6 +4,7 @@
 #include "picture_label.h"
 #include "resfun.h"
 #include "cxmllanguage.h"
+#include "zttimescale.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,7 +67,7 @@ Widget_Popup::Widget_Popup(QWidget* parent, int displayTimeMs, bool flag, int ti
     makeTitleBar(titleStyle);
     Init();
     connect(m_pTimer, &QTimer::timeout, this, &Widget_Popup::closeResponse);
-    m_pTimer->setInterval(m_nTime);
+    m_pTimer->setInterval(int(ZtTimeScale::ms(m_nTime)));
 }
 
 void Widget_Popup::makeTitleBar(int style)
@@ -123,7 +124,7 @@ void Widget_Popup::initPopup(int displayTimeMs, bool flag, int titleStyle)
         m_pLayout->insertWidget(0, m_pTitleBar, 1);
     }
     if (m_nTime > 0) {
-        m_pTimer->setInterval(m_nTime);
+        m_pTimer->setInterval(int(ZtTimeScale::ms(m_nTime)));
         m_pTimer->start();
     }
 }
@@ -201,7 +202,7 @@ bool Widget_Popup::setText(const QString& text, int kind)
         return false;
     }
     if (m_nTime > 0)
-        m_pTimer->start(m_nTime);
+        m_pTimer->start(int(ZtTimeScale::ms(m_nTime)));
     return true;
 }
 
@@ -253,6 +254,6 @@ void Widget_Popup::enterEvent(QEvent* event)
 void Widget_Popup::leaveEvent(QEvent* event)
 {
     if (m_nTime > 0)
-        m_pTimer->start(m_nTime);
+        m_pTimer->start(int(ZtTimeScale::ms(m_nTime)));
     QDialog::leaveEvent(event);
 }

@@ -3,7 +3,8 @@
 // message, hidden again after its display time (held while the mouse is
 // over it). Plain messages show as plain text, so a name sent by a device
 // never renders as markup; a message naming a saved file shows as a link
-// that reveals the file in the file manager.
+// that reveals the file in the file manager. Display times are shortened
+// by ZT_TIME_SCALE.
 #pragma once
 
 #include <QDialog>

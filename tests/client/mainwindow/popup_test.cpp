@@ -37,21 +37,24 @@ TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(w->pos(), QPoint(a.width() - 220 - 1, a.height() - 165));
     EXPECT_EQ(w->displayTime(), 3000);
-    QTest::qWait(60); // 3000 ms / 20 = 150 ms
-    Msg() << QStringLiteral("second");
+    // A longer display time (6000 ms / ZT_TIME_SCALE 20 = 300 ms) leaves room
+    // for a loaded machine.
+    Msg().Popup(QStringLiteral("first"), 0, true, false, 6000, true);
+    QTest::qWait(200);
+    Msg().Popup(QStringLiteral("second"), 0, true, false, 6000, true);
     EXPECT_EQ(shown(), w) << "the same window";
     EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("second"));
     EXPECT_TRUE(w->timerActive());
-    QTest::qWait(110);
+    QTest::qWait(200);
     EXPECT_TRUE(w->isVisible()) << "the second message restarted the full time";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 3000)) << "hidden after its time";
     EXPECT_EQ(Msg().popup(), w) << "hidden, not destroyed";
-    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.count(), 3);
 
     Msg() << QStringLiteral("kept");
     Msg() << QString();
     EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("kept")) << "an empty text changes nothing";
-    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST(Popups, PlainMessagesNeverRenderMarkup)
