@@ -247,7 +247,12 @@ void TitleBar::updateVisibleTabNum()
 
 void TitleBar::resizeTabsPositon(bool animate)
 {
-    m_pTabMenu->clear();
+    // An action of the menu may be the one being triggered right now: it
+    // goes once control is back in the event loop.
+    for (QAction* a : m_pTabMenu->actions()) {
+        m_pTabMenu->removeAction(a);
+        a->deleteLater();
+    }
     const int x0 = stripLeft();
     for (int i = 0; i < m_tabs.size(); ++i) {
         ZTTab* tab = m_tabs.at(i);
