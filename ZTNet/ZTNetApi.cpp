@@ -3,7 +3,9 @@
 
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/dev_connection.h"
+#include "conn/net_call.h"
 #include "p2p/p2p_types.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <cerrno>
@@ -148,61 +150,50 @@ void ZTNetConnectionStop(void** handle)
 {
     if (!handle || !*handle)
         return;
-    DevConnection* c = static_cast<DevConnection*>(*handle);
+    DevConnection* c = connection_of(*handle);
     c->Stop(false);
     *handle = nullptr;
     delete c;
 }
 
-int32_t ZTNetResetConnection(void* handle)
-{
-    if (!handle)
-        return 0;
-    return static_cast<DevConnection*>(handle)->Reset() ? 1 : 0;
-}
+int32_t ZTNetResetConnection(void* handle) { ZTNET_CALL(handle, 0, Reset() ? 1 : 0); }
 
 int32_t ZTNetSetIPAndPort(void** handle, const char* address, int32_t port)
 {
-    if (!handle || !*handle)
+    if (!handle)
         return 0;
-    static_cast<DevConnection*>(*handle)->SetAddress(address, port);
-    return 1;
+    return with_connection(*handle, 0, [&](DevConnection& c) {
+        c.SetAddress(address, port);
+        return 1;
+    });
 }
 
 int32_t ZTNetSetAutoReconect(void* handle, int32_t on)
 {
-    if (!handle)
-        return 0;
-    static_cast<DevConnection*>(handle)->auto_reconnect = uint8_t(on & 0xFF);
-    return 1;
+    return with_connection(handle, 0, [&](DevConnection& c) {
+        c.auto_reconnect = uint8_t(on & 0xFF);
+        return 1;
+    });
 }
 
 int32_t ZTNetGetDevInfo(void* handle, void* buffer, int32_t length)
 {
-    if (!handle)
-        return 0;
-    return static_cast<DevConnection*>(handle)->GetDevInfo(buffer, length);
+    ZTNET_CALL(handle, 0, GetDevInfo(buffer, length));
 }
 
 int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length)
 {
-    if (!handle)
-        return 0;
-    return static_cast<DevConnection*>(handle)->GetDevInfoEx(buffer, length);
+    ZTNET_CALL(handle, 0, GetDevInfoEx(buffer, length));
 }
 
 int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t length)
 {
-    if (!handle)
-        return 0;
-    return static_cast<DevConnection*>(handle)->GetHttpDevInfo(buffer, length);
+    ZTNET_CALL(handle, 0, GetHttpDevInfo(buffer, length));
 }
 
 int32_t ZTNetAlarmSubscribe(void* handle, int32_t on)
 {
-    if (!handle)
-        return 0;
-    return static_cast<DevConnection*>(handle)->AlarmSubscribe(on != 0);
+    ZTNET_CALL(handle, 0, AlarmSubscribe(on != 0));
 }
 
 int32_t ZTNetEnableTutkManyConnection(int32_t on)

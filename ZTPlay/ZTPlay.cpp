@@ -12,8 +12,12 @@
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
 #include "PlayInstance/DecodePlay.h"
+#include "PlayInstance/DualTalk.h"
+#include "PlayInstance/LocalFilePlay.h"
+#include "PlayInstance/LocalFileThumbnail.h"
 #include "PlayInstance/NetFilePlay.h"
 #include "PlayInstance/NetStreamPlay.h"
+#include "PlayInstance/SyncPlay.h"
 #include "RecordFile/RecordFileFactory.h"
 
 int g_AppType = 0;
@@ -108,14 +112,18 @@ int ZTPlaySetMaxHardwareDecodeNumber(int limit)
     return CFFmpegDecoderBase::SetMaxHardwareDecodeNumber(limit);
 }
 
-int ZTPlayGetFileInfo(ZTPlayGetFileInfoParam* param) { return -1; }
+int ZTPlayGetFileInfo(ZTPlayGetFileInfoParam* param) { return CLocalFilePlay::GetFileInfo(param); }
 
 ZTPLAY_HANDLE ZTPlayCreatePlayInstance(unsigned kind)
 {
     switch (kind) {
+    case ZTPLAY_KIND_LOCAL_FILE: return static_cast<CPlayInstance*>(new CLocalFilePlay());
     case ZTPLAY_KIND_NET_FILE: return static_cast<CPlayInstance*>(new CNetFilePlay());
     case ZTPLAY_KIND_NET_STREAM: return static_cast<CPlayInstance*>(new CNetStreamPlay());
+    case ZTPLAY_KIND_DUAL_TALK: return static_cast<CPlayInstance*>(new CDualTalk());
+    case ZTPLAY_KIND_SYNC_PLAY: return static_cast<CPlayInstance*>(new CSyncPlay());
     case ZTPLAY_KIND_DECODE: return static_cast<CPlayInstance*>(new CDecodePlay());
+    case ZTPLAY_KIND_THUMBNAIL: return static_cast<CPlayInstance*>(new CLocalFileThumbnail());
     default: return nullptr;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
-#include "srp6/zt_sha256.h"
 #include "util/net_log.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 #include "zt_wire_constants.h"
 

@@ -1,6 +1,7 @@
 // Turning a device id or DDNS name into an address and port.
 #include "conn/dev_connection.h"
 
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <algorithm>

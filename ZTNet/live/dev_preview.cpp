@@ -6,6 +6,7 @@
 #include "conn/http_api_json.h"
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <json/json.h>

@@ -3,6 +3,7 @@
 #include "ZTNet.h"
 
 #include "conn/dev_connection.h"
+#include "conn/net_call.h"
 #include "live/dev_preview.h"
 
 #include <cstddef>
@@ -34,9 +35,9 @@ extern "C" {
 
 void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
 {
-    if (!connection || !param)
+    DevConnection* c = connection_of(connection);
+    if (!c || !param)
         return nullptr;
-    DevConnection* c = static_cast<DevConnection*>(connection);
     ZTNetPreviewParam rec;
     memcpy(&rec, param, sizeof rec);
     std::lock_guard<std::mutex> lk(c->live_mutex());
@@ -90,9 +91,9 @@ void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param)
 
 void ZTNetStopPreview(void* connection, void** handle)
 {
-    if (!connection || !handle || !*handle)
+    DevConnection* c = connection_of(connection);
+    if (!c || !handle || !*handle)
         return;
-    DevConnection* c = static_cast<DevConnection*>(connection);
     std::lock_guard<std::mutex> lk(c->live_mutex());
     DevPreview* p = find_owner(c, *handle);
     if (p) {
@@ -112,19 +113,20 @@ void ZTNetStopPreview(void* connection, void** handle)
 
 uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle)
 {
-    if (!connection || !handle)
+    if (!handle)
         return 0;
-    DevConnection* c = static_cast<DevConnection*>(connection);
-    std::lock_guard<std::mutex> lk(c->live_mutex());
-    DevPreview* p = find_owner(c, handle);
-    return p ? p->TakeBitRate() : 0;
+    return with_connection(connection, uint64_t(0), [&](DevConnection& c) -> uint64_t {
+        std::lock_guard<std::mutex> lk(c.live_mutex());
+        DevPreview* p = find_owner(&c, handle);
+        return p ? p->TakeBitRate() : 0;
+    });
 }
 
 int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type)
 {
-    if (!connection)
+    DevConnection* c = connection_of(connection);
+    if (!c)
         return 0;
-    DevConnection* c = static_cast<DevConnection*>(connection);
     uint8_t p[12] = {};
     wr32(p, uint32_t(channel));
     p[4] = uint8_t(stream_type);

@@ -1,7 +1,6 @@
 #include "net/zt_sync_socket_wrapper.h"
 
 #include "crypto/zt_crypto.h"
-#include "srp6/zt_sha256.h"
 #include "util/net_log.h"
 
 #include <cerrno>
@@ -415,9 +414,10 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     owner_->srp_account(user, password);
     uint8_t digest[32];
     {
-        zt::SHA256 h;
-        h.update(user.data(), user.size());
-        h.final(digest);
+        ztnet::Digest h(ztnet::Digest::sha256);
+        h.add(user.data(), user.size());
+        if (!h.done(digest))
+            memset(digest, 0, sizeof digest);
     }
     char identity[65];
     zt_hex_to_string(digest, 32, identity, sizeof identity);

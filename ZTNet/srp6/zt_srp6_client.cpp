@@ -15,21 +15,9 @@
 
 namespace {
 
-class Sha1 {
-public:
-    Sha1() : c_(EVP_MD_CTX_new()) { ok_ = c_ && EVP_DigestInit_ex(c_, EVP_sha1(), nullptr) == 1; }
-    ~Sha1() { EVP_MD_CTX_free(c_); }
-    void add(const void* p, size_t n)
-    {
-        if (ok_ && n)
-            ok_ = EVP_DigestUpdate(c_, p, n) == 1;
-    }
-    void add(const std::vector<uint8_t>& v) { add(v.data(), v.size()); }
-    bool done(uint8_t out[20]) { return ok_ && EVP_DigestFinal_ex(c_, out, nullptr) == 1; }
-
-private:
-    EVP_MD_CTX* c_;
-    bool ok_;
+// The SRP-6a hashes (RFC 5054 with SHA-1).
+struct Sha1 : ztnet::Digest {
+    Sha1() : Digest(ztnet::Digest::sha1) {}
 };
 
 std::vector<uint8_t> bytes_of(const BIGNUM* v)

@@ -1,4 +1,5 @@
 #include "util/net_log.h"
+#include "util/net_config.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -25,6 +26,19 @@ bool gEnableP2PStatus = false;
 bool gEnableHttpStatus = false;
 bool gEnableHttpStreamHeartBeatStatus = false;
 bool gEnableTutkManyConnection = false;
+
+bool* const zt_net_log_switches[ZT_NET_LOG_SWITCH_COUNT] = {
+    &gEnableNetErr, &gEnableBroadcastStatus, &gEnableConnStatus, &gEnableLoginStatus,
+    &gEnableMsgStatus, &gEnablePreviewStatus, &gEnableFrameData, &gEnableRecordPlayStatus,
+    &gEnableDualtalkStatus, &gEnableDownloadRecordStatus, &gEnableRemoteUpgradeStatus,
+    &gEnableRemoteParamImportStatus, &gEnableP2PStatus, &gEnableHttpStatus,
+    &gEnableHttpStreamHeartBeatStatus};
+const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT] = {
+    "gEnableNetErr", "gEnableBroadcastStatus", "gEnableConnStatus", "gEnableLoginStatus",
+    "gEnableMsgStatus", "gEnablePreviewStatus", "gEnableFrameData", "gEnableRecordPlayStatus",
+    "gEnableDualtalkStatus", "gEnableDownloadRecordStatus", "gEnableRemoteUpgradeStatus",
+    "gEnableRemoteParamImportStatus", "gEnableP2PStatus", "gEnableHttpStatus",
+    "gEnableHttpStreamHeartBeatStatus"};
 
 std::mutex& zt_net_log_mutex()
 {
@@ -67,28 +81,7 @@ void net_log_printf(const char* fmt, ...)
 
 namespace ztnet {
 
-unsigned char g_encryption = 1;
-unsigned char g_p2p_server_info[520];
-char g_qv2p_path[260];
-
 namespace {
-bool* const kSwitches[kSwitchCount] = {
-    &gEnableNetErr, &gEnableBroadcastStatus, &gEnableConnStatus, &gEnableLoginStatus,
-    &gEnableMsgStatus, &gEnablePreviewStatus, &gEnableFrameData, &gEnableRecordPlayStatus,
-    &gEnableDualtalkStatus, &gEnableDownloadRecordStatus, &gEnableRemoteUpgradeStatus,
-    &gEnableRemoteParamImportStatus, &gEnableP2PStatus, &gEnableHttpStatus,
-    &gEnableHttpStreamHeartBeatStatus};
-const char* const kSwitchNames[kSwitchCount] = {
-    "gEnableNetErr", "gEnableBroadcastStatus", "gEnableConnStatus", "gEnableLoginStatus",
-    "gEnableMsgStatus", "gEnablePreviewStatus", "gEnableFrameData", "gEnableRecordPlayStatus",
-    "gEnableDualtalkStatus", "gEnableDownloadRecordStatus", "gEnableRemoteUpgradeStatus",
-    "gEnableRemoteParamImportStatus", "gEnableP2PStatus", "gEnableHttpStatus",
-    "gEnableHttpStreamHeartBeatStatus"};
-
-std::mutex g_dir_mutex;
-// Host names of the directory servers devices of type 10 register with.
-std::vector<std::string> g_dir_servers = {"dir.ztcloud.net", "dir2.ztcloud.net"};
-
 struct IniValues {
     std::string log_path;
     bool sw[kSwitchCount] = {};
@@ -134,7 +127,7 @@ int ini_handler(void* user, const char* section, const char* name, const char* v
             return 1;
         }
         for (int i = 0; i < kSwitchCount; ++i)
-            if (!strcasecmp(name, kSwitchNames[i]))
+            if (!strcasecmp(name, zt_net_log_switch_names[i]))
                 iv->sw[i] = parse_bool(value, false);
     } else if (!strcasecmp(section, "ZTNetResolve") && !strcasecmp(name, "dir_servers")) {
         iv->have_dirs = true;
@@ -144,8 +137,8 @@ int ini_handler(void* user, const char* section, const char* name, const char* v
 }
 } // namespace
 
-bool* const* log_switches() { return kSwitches; }
-const char* const* log_switch_names() { return kSwitchNames; }
+bool* const* log_switches() { return zt_net_log_switches; }
+const char* const* log_switch_names() { return zt_net_log_switch_names; }
 
 bool open_log_file(const char* path)
 {
@@ -180,7 +173,7 @@ bool load_ini(const std::string& path)
         return false;
     bool any = false;
     for (int i = 0; i < kSwitchCount; ++i) {
-        *kSwitches[i] = iv.sw[i];
+        *zt_net_log_switches[i] = iv.sw[i];
         any = any || iv.sw[i];
     }
     if (iv.have_dirs)
@@ -190,28 +183,29 @@ bool load_ini(const std::string& path)
     return true;
 }
 
-std::string exe_dir()
-{
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return ".";
-    buf[n] = 0;
-    std::string s(buf);
-    size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
-}
-
-std::vector<std::string> allowed_dir_servers()
-{
-    std::lock_guard<std::mutex> lk(g_dir_mutex);
-    return g_dir_servers;
-}
-
-void set_allowed_dir_servers(const std::vector<std::string>& names)
-{
-    std::lock_guard<std::mutex> lk(g_dir_mutex);
-    g_dir_servers = names;
-}
-
 } // namespace ztnet
+
+int zt_net_log_load_ini(const char* path) { return path && ztnet::load_ini(path) ? 0 : -1; }
+
+int zt_net_log_open_file(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(zt_net_log_mutex());
+        if (gZTNetLogFile)
+            return 0;
+    }
+    return ztnet::open_log_file(path) ? 0 : -1;
+}
+
+void zt_net_log_close_file(void) { ztnet::close_log_file(); }
+
+void zt_net_log_write_file(const char* text, size_t len)
+{
+    std::lock_guard<std::mutex> lock(zt_net_log_mutex());
+    if (!gZTNetLogFile)
+        return;
+    fwrite(text, 1, len, gZTNetLogFile);
+    fflush(gZTNetLogFile);
+}

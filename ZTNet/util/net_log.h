@@ -1,13 +1,46 @@
-// Process-wide state of the SDK: the log file, the fifteen log switches and
-// the other setup stores that ZTNetInit and its setup calls fill.
+// The SDK log: the log file, the fifteen log switches and the "ZTNetLogConig"
+// reader, shared by the SDK and its transport.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <vector>
 
-// The log file and the fifteen switches, shared with the transport.
-#include "../HttpAPI/Net/src/zt_net_log_switches.h"
+extern "C" {
+extern bool gEnableNetErr;
+extern bool gEnableBroadcastStatus;
+extern bool gEnableConnStatus;
+extern bool gEnableLoginStatus;
+extern bool gEnableMsgStatus;
+extern bool gEnablePreviewStatus;
+extern bool gEnableFrameData;
+extern bool gEnableRecordPlayStatus;
+extern bool gEnableDualtalkStatus;
+extern bool gEnableDownloadRecordStatus;
+extern bool gEnableRemoteUpgradeStatus;
+extern bool gEnableRemoteParamImportStatus;
+extern bool gEnableP2PStatus;
+extern bool gEnableHttpStatus;
+extern bool gEnableHttpStreamHeartBeatStatus;
+
+// The switches above in their fixed order (the order of ZTNetLogParam and the
+// ini keys), with their key names.
+#define ZT_NET_LOG_SWITCH_COUNT 15
+extern bool* const zt_net_log_switches[ZT_NET_LOG_SWITCH_COUNT];
+extern const char* const zt_net_log_switch_names[ZT_NET_LOG_SWITCH_COUNT];
+
+// The SDK log file, opened for appending, or null.
+extern FILE* gZTNetLogFile;
+
+// ztnet::load_ini with 0 when the file was read, -1 otherwise.
+int zt_net_log_load_ini(const char* path);
+// Opens path as the log file unless one is open; 0 on success.
+int zt_net_log_open_file(const char* path);
+void zt_net_log_close_file(void);
+// Appends len bytes to the log file, if open, under the log mutex, and
+// flushes: every writer goes through here so lines of threads never mix.
+void zt_net_log_write_file(const char* text, size_t len);
+}
 
 extern bool gEnableTutkManyConnection;
 
@@ -19,8 +52,7 @@ void net_log_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 namespace ztnet {
 
-constexpr int kSwitchCount = 15;
-// The switches in their fixed order (the order of ZTNetLogParam and the ini keys).
+constexpr int kSwitchCount = ZT_NET_LOG_SWITCH_COUNT;
 bool* const* log_switches();
 const char* const* log_switch_names();
 
@@ -29,22 +61,10 @@ const char* const* log_switch_names();
 bool open_log_file(const char* path);
 void close_log_file();
 
-// Reads the "ZTNetLogConig" section of an ini file; false when the file is
-// missing or has a syntax error, which leaves every switch as it was.
+// Reads the "ZTNetLogConig" section (and the directory servers of
+// "ZTNetResolve") of an ini file; false when the file is missing or has a
+// syntax error, which leaves every switch as it was. When a switch is on and
+// "log_path" is set, that file becomes the log file.
 bool load_ini(const std::string& path);
-
-// Folder of the running executable, without the trailing "/".
-std::string exe_dir();
-
-// Encryption switch of ZTNetSetEncription: a login asks for mode bits 2 when set.
-extern unsigned char g_encryption;
-// The P2P server information block and the customer P2P program path.
-extern unsigned char g_p2p_server_info[520];
-extern char g_qv2p_path[260];
-
-// Directory servers a type-10 lookup may ask (key "dir_servers" of section
-// "ZTNetResolve", comma separated). Read under its own lock.
-std::vector<std::string> allowed_dir_servers();
-void set_allowed_dir_servers(const std::vector<std::string>& names);
 
 } // namespace ztnet

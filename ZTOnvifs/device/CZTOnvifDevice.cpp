@@ -68,16 +68,7 @@ void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
     std::shared_ptr<CZTOnvifDevice> self = std::move(owner);
     // Wait for the stop on the I/O thread: statuses queued before it are
     // then delivered or dropped, and none reaches the caller afterwards.
-    if (hl::main_service().running_in_this_thread()) {
-        self->stop();
-        return;
-    }
-    auto done = std::make_shared<hl::event>(true, false);
-    hl::main_service().post([self, done] {
-        self->stop();
-        done->set();
-    });
-    done->wait(0xFFFFFFFFu);
+    hl::run_and_wait(hl::main_service(), [self] { self->stop(); });
 }
 
 void CZTOnvifDevice::stop()

@@ -78,6 +78,7 @@ private:
 
     std::weak_ptr<CZTOnvifDevice> m_self;
     std::unique_ptr<CZTPTZ> m_ptz;
+    std::mutex m_ptzMutex; // the PTZ object: the connect thread and every caller set it up
     std::shared_ptr<ZTAlarm> m_alarm;
     NVC_capa_s m_capa{};
     Onvif_ser_s m_services{};

@@ -213,6 +213,7 @@ bool CZTOnvifDevice::connect_attempt()
     if (m_connectNeeded.load()) {
         notify(ZTNetMsgLoginSuccess);
         set_time_zone();
+        std::lock_guard<std::mutex> lock(m_ptzMutex);
         m_ptz->init(url_of(m_capa.ptz->xaddr), m_address, m_port, m_user, m_password, m_capa, m_profiles[0]);
     }
     return true;

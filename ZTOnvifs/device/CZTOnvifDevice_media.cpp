@@ -159,6 +159,8 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
 {
     if (!request || !m_online.load() || m_capa.ptz->xaddr[0] == 0 || m_capa.imaging->xaddr[0] == 0 || !m_ptz)
         return false;
+    // One command at a time: the object is set up again for each.
+    std::lock_guard<std::mutex> lock(m_ptzMutex);
     m_ptz->init(url_of(m_capa.ptz->xaddr), m_address, m_port, m_user, m_password, m_capa, m_profiles[0]);
     double s = request->arg2 / 100.0;
     bool stop = request->arg1 != 0;

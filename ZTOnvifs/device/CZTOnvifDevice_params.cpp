@@ -71,8 +71,9 @@ std::unique_ptr<CZTParamBase> CZTOnvifDevice::route_mapper(int kind, char servic
         flag = false;
     ParamKind k = static_cast<ParamKind>(kind);
     auto mapper = k == ParamKind::Live ? make_param(k, 704, 576) : make_param(k);
-    mapper->init(service == 'D' ? device_url() : url_of(xaddr), m_address, m_port, m_user, m_password,
-                 m_profiles[profile], flag);
+    // The device service's own address too: its path need not be the usual one.
+    std::string url = (service == 'D' && xaddr[0] == 0) ? device_url() : url_of(xaddr);
+    mapper->init(url, m_address, m_port, m_user, m_password, m_profiles[profile], flag);
     return mapper;
 }
 
@@ -114,6 +115,7 @@ bool CZTOnvifDevice::RemoteTest(const ZTNetRemoteTestParam* param)
     if (m_address.empty() || !m_online.load() || !param || param->type != 303)
         return false;
     auto mapper = make_param(ParamKind::Maintain);
-    mapper->init(device_url(), m_address, m_port, m_user, m_password, m_profiles[0], false);
+    std::string url = m_capa.device->xaddr[0] ? url_of(m_capa.device->xaddr) : device_url();
+    mapper->init(url, m_address, m_port, m_user, m_password, m_profiles[0], false);
     return mapper->RemoteTest(param);
 }

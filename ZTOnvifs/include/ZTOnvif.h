@@ -234,8 +234,8 @@ int32_t ZTOnvifGetServices(void* handle, Onvif_ser_s* services);
  * unique in the process, or -1. Frames and statuses 201..204 arrive through
  * the record's callbacks on the I/O thread. */
 int32_t ZTOnvifStartPreview(void* handle, ZTNetPreviewParam* param);
-/* Blocks until the preview is stopped; nothing for an unknown index. Not
- * from a callback. */
+/* Blocks until the preview is stopped; nothing for an unknown index. From
+ * one of the SDK's callbacks it stops without waiting for itself. */
 void ZTOnvifStopPreview(void* handle, int32_t index);
 
 /* ---------------------------------------------------------------- snapshot, PTZ */

@@ -1,5 +1,7 @@
 #include "rtsp/StreamEvent.h"
 
+#include "rtsp/streamClient.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -78,6 +80,8 @@ void StreamEvent::stop_work()
         }
     }
     gone.clear(); // releases what the functions held, outside the lock
+    // Sockets and timers of the clients belong to the context: close them first.
+    streamClient::close_all();
     boost::asio::io_context* ctx = m_env.exchange(nullptr);
     delete ctx; // pending handlers are destroyed without running
     m_loopThread = std::thread::id();

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 using namespace zt_onvif;
 
@@ -21,9 +22,11 @@ namespace {
 
 std::string random_urn()
 {
+    // Seeded per process: an unseeded generator gave every run the same ids.
+    static thread_local std::mt19937 gen{std::random_device{}()};
     unsigned char b[16];
     for (auto& c : b)
-        c = static_cast<unsigned char>(random());
+        c = static_cast<unsigned char>(gen());
     b[6] = (b[6] & 0x0F) | 0x40;
     b[8] = (b[8] & 0x3F) | 0x80;
     char out[64];
@@ -133,16 +136,7 @@ void SearchDev::stop_Search(std::shared_ptr<SearchDev>& owner)
         return;
     std::shared_ptr<SearchDev> self = std::move(owner);
     // Wait for the stop on the I/O thread, so no result follows the return.
-    if (hl::main_service().running_in_this_thread()) {
-        self->stop();
-        return;
-    }
-    auto done = std::make_shared<hl::event>(true, false);
-    hl::main_service().post([self, done] {
-        self->stop();
-        done->set();
-    });
-    done->wait(0xFFFFFFFFu);
+    hl::run_and_wait(hl::main_service(), [self] { self->stop(); });
 }
 
 void SearchDev::stop()

@@ -1,6 +1,7 @@
 #include "Audio/AudioRenderWrapper.h"
 
 #include "Audio/apple/AppleAudioPlay.h"
+#include "Audio/apple/AppleAudioRecord.h"
 
 #include <cstring>
 #include <mutex>
@@ -116,4 +117,39 @@ int AudioRenderWrapper::GetMute()
     if (base_play_)
         return base_play_->GetMute();
     return mute_ ? 1 : 0;
+}
+
+AppleAudioRecord* AudioRenderWrapper::RecordObject() const { return static_cast<AppleAudioRecord*>(base_record_); }
+
+void AudioRenderWrapper::RegisterCallback(int (*talk)(int length, const char* frame, void* user), void* user)
+{
+    if (!base_record_)
+        base_record_ = new AppleAudioRecord;
+    AppleAudioRecord* r = RecordObject();
+    if (!r->HasFormat())
+        r->SetDefaultFormat();
+    r->SetTalkCallback(talk, user);
+}
+
+bool AudioRenderWrapper::SetLevelCallback(void (*level)(int level, int reserved, void* user), void* user)
+{
+    if (!base_record_)
+        return false;
+    RecordObject()->SetLevelCallback(level, user);
+    return true;
+}
+
+void AudioRenderWrapper::ConfigureCapture(int sample_rate, int bits, int codec)
+{
+    if (!base_record_)
+        base_record_ = new AppleAudioRecord;
+    RecordObject()->Configure(sample_rate, bits, codec);
+}
+
+int AudioRenderWrapper::OpenCapture()
+{
+    if (!base_record_)
+        return -1;
+    base_record_->Start();
+    return base_record_->Open();
 }

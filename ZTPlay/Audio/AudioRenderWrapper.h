@@ -30,6 +30,16 @@ public:
 
     BaseAudio* PlayObject() const { return base_play_; }
 
+    // Talk: the capture object, made on first use with the default format.
+    void RegisterCallback(int (*talk)(int length, const char* frame, void* user), void* user);
+    // The level callback on each audio object that exists; false when none does.
+    bool SetLevelCallback(void (*level)(int level, int reserved, void* user), void* user);
+    // Rate, bits and codec of the capture; makes the capture object.
+    void ConfigureCapture(int sample_rate, int bits, int codec);
+    class AppleAudioRecord* RecordObject() const;
+    // Starts capture; -1 when the microphone cannot be opened.
+    int OpenCapture();
+
 private:
     BaseAudio* base_record_ = nullptr;
     BaseAudio* base_play_ = nullptr;

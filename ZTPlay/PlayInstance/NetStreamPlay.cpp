@@ -13,6 +13,7 @@
 #include "Base/zt_play_log.h"
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
+#include "RecordFile/BaseRecordFile.h"
 #include "Video/VideoRenderWrapper.h"
 
 extern int g_AppType;
@@ -96,6 +97,24 @@ CNetStreamPlay::~CNetStreamPlay()
         ZTFreePicture(m_pLogo);
         m_pShown = m_pLogo = nullptr;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pRecordFile) {
+            m_pRecordFile->Close();
+            delete m_pRecordFile;
+            m_pRecordFile = nullptr;
+        }
+        std::free(m_pRecordIFrame);
+        m_pRecordIFrame = nullptr;
+        std::free(m_pBackupInfo);
+        m_pBackupInfo = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        for (_CAPTURE_PICTURE_INFO_* r : m_captureRequests)
+            delete r;
+        m_captureRequests.clear();
+    }
     m_render.reset();
     m_dec.reset();
     m_audio.reset();
@@ -156,8 +175,21 @@ void CNetStreamPlay::SendMsgToPlayWnd(unsigned message)
 
 void CNetStreamPlay::SendMessages(const std::vector<unsigned>& msgs)
 {
-    for (unsigned m : msgs)
-        SendMsgToPlayWnd(m);
+    for (unsigned m : msgs) {
+        if (m != kCrossDayMessage) {
+            SendMsgToPlayWnd(m);
+            continue;
+        }
+        ZTPlayCrossDayCallback cb;
+        void* user;
+        {
+            std::lock_guard<std::mutex> lock(m_cbMutex);
+            cb = m_fnCrossDay;
+            user = m_pCrossDayUser;
+        }
+        if (cb)
+            cb(0, user);
+    }
 }
 
 // Counts nothing itself: callers have already counted the shortage.
@@ -234,12 +266,6 @@ int CNetStreamPlay::RegisterManyCallbacks(const ZTPlayManyCallbacks* cbs)
     m_audio->SetCallbacks(cbs);
     m_render->SetCallbacks(cbs);
     std::memcpy(&m_callbacks, cbs, sizeof(m_callbacks));
-    return 0;
-}
-
-int CNetStreamPlay::RegisterPictureCallback(const PictureCallbackParam* param)
-{
-    m_render->SetPictureCallback(param ? param->callback : nullptr, param ? param->user : nullptr);
     return 0;
 }
 
@@ -496,6 +522,27 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         m_nChannel = zt_frame_channel(frame);
     }
 
+    std::vector<unsigned> record_msgs;
+    if (frame) {
+        // Recording as frames arrive: without any output the frame goes
+        // only into the file; in a shortage it is recorded but not queued.
+        bool recorded_only = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_bRecording && !m_bRecordAtDecoding &&
+                (s_lack_resource.load() != 0 || !HasOutput())) {
+                RecordWithoutLock(frame, record_msgs);
+                recorded_only = true;
+            }
+        }
+        if (recorded_only) {
+            SendMessages(record_msgs);
+            if (s_lack_resource.load() != 0)
+                ReportShortage(nullptr);
+            return 0;
+        }
+    }
+
     if (s_lack_resource.load() != 0) {
         ReportShortage(nullptr);
         return 0;
@@ -536,6 +583,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
     int result = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (frame && m_bRecording && !m_bRecordAtDecoding)
+            RecordWithoutLock(frame, record_msgs);
         if ((int)m_frames.size() >= m_nMaxFrames || m_nQueuedBytes > kMaxQueuedBytes)
             DropWhenFullWithoutLock();
         bool refuse = (int)m_frames.size() > kRefuseAbove;
@@ -553,6 +602,7 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             result = -1;
         }
     }
+    SendMessages(record_msgs);
     return result;
 }
 
@@ -647,6 +697,8 @@ int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs
         m_nQueuedBytes -= (int64_t)f->FrameSize + ZT_FRAME_HEAD_LEN;
         if (m_nQueuedBytes < 0)
             m_nQueuedBytes = 0;
+        if (m_bRecording && m_bRecordAtDecoding)
+            RecordWithoutLock(f, msgs);
         switch (f->FrameType) {
         case ZT_FRAME_KIND_A:
             if (m_bSoundOpen && m_nPlayMode.load() == ZTPLAY_MODE_NORMAL)
@@ -677,8 +729,13 @@ int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs
     }
     if (m_bEndOfData) {
         if (m_pSyncPlayInstance) {
-            ResetSyncWithoutLock();
-            sl_event_set(&m_syncEvent);
+            // Pictures still waiting are shown first; the render that
+            // takes the last one publishes the end.
+            if (m_pictures.empty()) {
+                ResetSyncWithoutLock();
+                m_bSyncPictureReady = true;
+                sl_event_set(&m_syncEvent);
+            }
         } else {
             msgs.push_back(ZTPLAY_MSG_FILE_PLAY_END);
         }
@@ -733,6 +790,10 @@ void CNetStreamPlay::Decode()
         ZTPLAY_LOG(m_nChannel, this, "[resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
                    head.VideoHead.Width, head.VideoHead.Height, zt_frame_channel(&head));
         ReportShortage(&msgs);
+    } else if (!decode_only && rc == 0 && DeliverThumbnail(&dec, head.Time)) {
+        // A thumbnail instance: the picture went to its callback only.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bFirstDecoded = true;
     } else if (!decode_only && rc == 0 && s_lack_resource.load() == 0) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -802,7 +863,8 @@ void CNetStreamPlay::Decode()
                 zt_timer_line()->NotifyStopPlay(this);
             } else if (!m_pSyncPlayInstance) {
                 TriggerRenderWithoutLock();
-            } else if (m_nSyncNextTime == UINT64_MAX) {
+            } else if (!m_bSyncPictureReady || m_nSyncNextTime == UINT64_MAX) {
+                // Nothing published since the last render took its picture.
                 PublishOldestWithoutLock();
                 m_bEndOfData = false;
             }
@@ -981,7 +1043,14 @@ int CNetStreamPlay::TimeLineRenderWithCurrentPictureWorkItem(void* self)
 
 int CNetStreamPlay::RenderPicture(__ZT_PICTURE_S__* pic)
 {
-    int rc = m_render->Update(pic, nullptr);
+    std::vector<_CAPTURE_PICTURE_INFO_*> requests;
+    {
+        std::lock_guard<std::mutex> lock(m_captureMutex);
+        requests.swap(m_captureRequests);
+    }
+    int rc = m_render->Update(pic, &requests);
+    for (_CAPTURE_PICTURE_INFO_* r : requests)
+        delete r; // a part that kept them has cleared the list
     if (rc == -2) {
         s_lack_resource.fetch_add(1);
         ZTPLAY_LOG(m_nChannel, this, "[resources shortage] update fail\n");
@@ -1088,6 +1157,22 @@ void CNetStreamPlay::RenderWithBlack()
     m_bRenderScheduled = false;
 }
 
+void CNetStreamPlay::SyncNext(uint64_t& time, bool& key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    time = m_nSyncNextTime;
+    key = m_bSyncNextIsI;
+}
+
+bool CNetStreamPlay::TryMarkRenderBusy()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bRenderScheduled)
+        return false;
+    m_bRenderScheduled = true;
+    return true;
+}
+
 void CNetStreamPlay::SetSyncPlayInstance(CPlayInstance* sync)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1101,13 +1186,21 @@ int CNetStreamPlay::StartPlay()
     bool expected = false;
     if (m_bStarted.compare_exchange_strong(expected, true))
         s_total_player.fetch_add(1);
+    bool logo = false;
+    {
+        // The logo stands in until the first picture.
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        if (m_pLogo && !m_pShown)
+            m_pShown = m_pLogo;
+        logo = m_pLogo != nullptr;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nPlayMode.load() == ZTPLAY_MODE_BLACK) {
         TriggerRenderWithoutLock();
         return 0;
     }
-    if (m_pLogo && !m_pSyncPlayInstance) {
-        m_bHasShown = true; // the logo stands in until the first picture
+    if (logo && !m_pSyncPlayInstance) {
+        m_bHasShown = true;
         TriggerRenderWithoutLock();
     }
     ScheduleDecodeWithoutLock();
@@ -1282,4 +1375,34 @@ int CNetStreamPlay::SetPlayMode(int mode, int flag)
         m_bSkipP = false;
     }
     return 0;
+}
+
+CNetStreamPlay::PlayState CNetStreamPlay::SavePlayState()
+{
+    PlayState st;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        st.mode = m_nPlayMode.load();
+        st.skip_p = m_bSkipP;
+        st.key_only = m_bKeyOnly;
+        st.sound = m_bSoundOpen;
+    }
+    st.volume = GetPlayVolume();
+    st.mute = GetMute() != 0;
+    return st;
+}
+
+void CNetStreamPlay::RestorePlayState(const PlayState& st)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nPlayMode = st.mode;
+        m_bSkipP = st.skip_p;
+        m_bKeyOnly = st.key_only;
+    }
+    if (st.sound) {
+        OpenSound();
+        SetPlayVolume(st.volume);
+        SetMute(st.mute);
+    }
 }

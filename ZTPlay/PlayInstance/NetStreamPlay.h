@@ -9,9 +9,15 @@
 #include <mutex>
 #include <vector>
 
+#include <string>
+
 #include "Base/sl_event.h"
 #include "PlayInstance.h"
 #include "StreamParts.h"
+#include "zt_render_types.h"
+
+class CBaseRecordFile;
+struct backupspecialinfo_t;
 
 class CNetStreamPlay : public CPlayInstance {
 public:
@@ -49,6 +55,26 @@ public:
     int SetPlayWndEx(void* view, const ZTPlayWndExParam* param) override;
     int GetNetPlayBufNum() override;
 
+    // Snapshots, thumbnails and local recording (NetStreamCapture.cpp).
+    int CapturePicture(const char* path) override;
+    int CapturePictureBuf(ZTPlayCaptureBufCallback cb, void* user, int type) override;
+    int CapturePictureEx(const _CapturePictureParamEx_* param) override;
+    int SetCapturePictureCallback(ZTPlayThumbnailCallback cb, void* user, int type) override;
+    int StartlocalrecordFile(ZTFILE_INFO* info) override;
+    int StartlocalrecordFileEx(ZTFILE_INFO_EX* info) override;
+    int StopLocalRecord(uint64_t& begin, uint64_t& end) override;
+    int SwitchRecordFile(const char* path, int value) override;
+    int GetPlayFileTimeRange(uint64_t& begin, uint64_t& end) override;
+
+    // Writes a decoded picture where `where` says (kind 3: the type follows
+    // the path's extension). 1 delivered, 0 failed.
+    int SaveImageWithoutLock(const __ZT_DEC_FRAME_S__* picture, _CAPTURE_CALLBACK_PARAM_& where);
+    // The BMP, RGB24 and YUV420 cases of SaveImageWithoutLock; 1 or 0.
+    static int process_yuv_to_picture(const __ZT_DEC_FRAME_S__* picture, _CAPTURE_CALLBACK_PARAM_& where,
+                                      int picture_type);
+    // The picture type a file name asks for.
+    static int PictureTypeOfPath(const char* path);
+
     // Overlay and view operations, forwarded through the render wrapper.
     int SetOsdString(int index, const __osd_info_t& osd) override;
     int RemoveOsdstring(int index) override;
@@ -84,6 +110,12 @@ public:
     static int TimeLineRenderWithCurrentPictureWorkItem(void* self);
 
     // Sync group side.
+    sl_event* SyncEvent() { return &m_syncEvent; }
+    // The published next picture: its time (all ones at the end of data)
+    // and whether it is an 'I' picture.
+    void SyncNext(uint64_t& time, bool& key);
+    // Marks a render as in flight; false while the last one still is.
+    bool TryMarkRenderBusy();
     void RenderWithCurrentPicture();
     void RenderWithBlack();
     void SendMsgToPlayWnd(unsigned message);
@@ -115,6 +147,24 @@ public:
     VideoRenderWrapper* RenderWrapperForTest() { return m_render->Wrapper(); }
 
 protected:
+    // The instance's own decoder, for kinds that decode outside the decode
+    // pass (file pictures, thumbnails); same results as StreamDecoder::Decode.
+    int DecodeVideoFrame(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out);
+    void ResetDecoder();
+    bool IsStarted() const { return m_bStarted.load(); }
+    // The picture to the thumbnail callback with its time; false without one.
+    bool DeliverThumbnail(const __ZT_DEC_FRAME_S__* dec, uint64_t time);
+    // Sound and mode state a seek keeps (local file play).
+    struct PlayState {
+        int mode = 1;
+        bool skip_p = false, key_only = false;
+        bool sound = false;
+        int volume = 50;
+        bool mute = false;
+    };
+    PlayState SavePlayState();
+    void RestorePlayState(const PlayState& st);
+
     // Per-kind configuration, set by the derived constructors.
     int m_nMaxFrames = 250;
     bool m_bRealTime = true;
@@ -156,6 +206,22 @@ private:
     uint64_t ShownPosition();
     int RenderPicture(__ZT_PICTURE_S__* pic);
     static __ZT_PICTURE_S__* MakeBlackPicture();
+
+    // Local recording (NetStreamCapture.cpp), under the instance lock.
+    // Events for the caller to send once the lock is released go to msgs
+    // (kCrossDayMessage stands for the cross-day callback).
+    static constexpr unsigned kCrossDayMessage = 0xFFFFFFFFu;
+    void RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
+    int WriteRecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
+    bool OpenRecordTargetWithoutLock(const std::string& path, bool plain_form, CBaseRecordFile*& out);
+    void SnapshotKeyFrameWithoutLock(const __ZT_FRAME_S__* frame);
+    int StartRecording(const char* path, const char* picture, bool plain_form, bool at_decoding, uint64_t size_limit,
+                       const void* backup);
+    void ResetRecordStateWithoutLock();
+    void RecordMessage(unsigned message, std::vector<unsigned>& msgs);
+    int CaptureShown(_CAPTURE_CALLBACK_PARAM_& where, const char* shortage_line);
+    void FreeLogo();
+    __ZT_PICTURE_S__* MakeLogo(const unsigned char* bmp, int length);
 
     std::mutex m_mutex; // the instance lock
     std::deque<__ZT_FRAME_S__*> m_frames; // null entries are end markers
@@ -206,6 +272,29 @@ private:
     ZTPlayMessageCallback m_fnMsg = nullptr;
     ZTPlayCrossDayCallback m_fnCrossDay = nullptr;
     void* m_pCrossDayUser = nullptr;
+
+    // Local recording state (instance lock).
+    CBaseRecordFile* m_pRecordFile = nullptr;
+    bool m_bRecording = false;
+    bool m_bRecordAtDecoding = false;
+    bool m_bSwitchPending = false;
+    std::string m_switchPath;
+    int m_nSwitchValue = 0;
+    bool m_bSnapshotPending = true;
+    bool m_bWroteToCurrent = false; // the frame in hand already went into the current file
+    uint64_t m_nSizeLimit = 0;
+    uint64_t m_nBytesWritten = 0;
+    std::string m_recordPath, m_snapshotPath, m_pendingSnapshotPath;
+    backupspecialinfo_t* m_pBackupInfo = nullptr;
+    __ZT_FRAME_S__* m_pRecordIFrame = nullptr; // last 'I' frame recorded: the reference of 'V' frames
+
+    // Capture state.
+    std::mutex m_thumbMutex;
+    ZTPlayThumbnailCallback m_fnThumbnail = nullptr;
+    void* m_pThumbnailUser = nullptr;
+    int m_nThumbnailType = 0;
+    std::mutex m_captureMutex;
+    std::vector<_CAPTURE_PICTURE_INFO_*> m_captureRequests;
 
     CPlayInstance* m_pSyncPlayInstance = nullptr;
     sl_event m_syncEvent;

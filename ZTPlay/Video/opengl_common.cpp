@@ -141,6 +141,27 @@ void zt_texture_prepare(zt_texture* t)
     t->init_ = true;
 }
 
+const char* zt_yuv_fragment_source() { return kFragmentYuv; }
+
+void zt_read_back::enable(bool yes)
+{
+    on = yes;
+    if (!yes) {
+        frame.clear();
+        width = height = 0;
+    }
+}
+
+bool zt_read_back::read(std::vector<uint8_t>& rgba, int& w, int& h) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    rgba = frame;
+    w = width;
+    h = height;
+    return true;
+}
+
 unsigned create_and_setup_program(int type)
 {
     const char* vs = kVertexSolid;

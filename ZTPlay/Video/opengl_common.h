@@ -10,6 +10,9 @@
 #define ZT_OPENGL_COMMON_H
 
 #include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
 
 /* Drawable kinds; also select the shader program. */
 enum {
@@ -63,6 +66,20 @@ void zt_texture_release(zt_texture* t);
 void zt_shader_release(zt_shader* s);
 /* Builds the program of a drawable type; 0 on failure. */
 unsigned create_and_setup_program(int type);
+/* The fragment shader of the YUV views (three planes, full range). */
+const char* zt_yuv_fragment_source();
+
+/* The last frame a view drew, kept only while read-back is on. */
+struct zt_read_back {
+    bool on = false;
+    std::vector<uint8_t> frame;
+    int width = 0;
+    int height = 0;
+    /* Switching it off drops the kept frame. */
+    void enable(bool yes);
+    /* False until a frame has been kept. */
+    bool read(std::vector<uint8_t>& rgba, int& w, int& h) const;
+};
 
 #ifdef __cplusplus
 extern "C" {

@@ -242,10 +242,30 @@ typedef struct ZTPlayGetFileInfoParam {
     unsigned char backup_info[96];
 } ZTPlayGetFileInfoParam;
 
-typedef struct PlayFileListEntry PlayFileListEntry;
-typedef struct PlayFileListEntryV1 PlayFileListEntryV1;
+/* File list entries: paths NUL-terminated, times in microseconds since the
+ * epoch (the range of the recording the entry stands for). */
+typedef struct PlayFileListEntry {       /* ZTPlayOpenPlayFileListEx */
+    char path[280];
+    uint64_t begin;
+    uint64_t end;
+} PlayFileListEntry;
+typedef struct PlayFileListEntryEx {     /* ZTPlayNewOpenPlayFileListEx */
+    char path[264];
+    uint64_t begin;
+    uint64_t end;
+    uint64_t carried[2];                 /* not used */
+    char reserved[616 - 264 - 32];
+} PlayFileListEntryEx;
+typedef struct PlayFileListEntryV1 {     /* ZTPlayNewOpenPlayFileListExV1 */
+    char path[1024];                     /* at most 1023 characters */
+    uint64_t begin;
+    uint64_t end;
+    uint64_t carried[2];                 /* not used */
+    char password[64];                   /* at most 63 characters; empty: none */
+    char reserved[1376 - 1120];
+} PlayFileListEntryV1;
 typedef struct ZTPlayNewOpenPlayFileListExParam {
-    const PlayFileListEntry* entries;
+    const PlayFileListEntryEx* entries;
     uint32_t count;
     char reserved[272 - sizeof(void*) - 4];
 } ZTPlayNewOpenPlayFileListExParam;
@@ -336,7 +356,8 @@ ZTPLAY_API int ZTPlayGetPlayVolume_s(ZTPLAY_HANDLE h);
 ZTPLAY_API int ZTPlaySetMute_s(ZTPLAY_HANDLE h, bool mute);
 ZTPLAY_API signed char ZTPlayGetMute_s(ZTPLAY_HANDLE h);
 ZTPLAY_API int ZTPlayOpenPlayFile(ZTPLAY_HANDLE h, const char* path);
-ZTPLAY_API int ZTPlayOpenPlayFileListEx(ZTPLAY_HANDLE h, const char* paths, unsigned long count);
+/* `list` points to `count` PlayFileListEntry records. */
+ZTPLAY_API int ZTPlayOpenPlayFileListEx(ZTPLAY_HANDLE h, const char* list, unsigned long count);
 ZTPLAY_API int ZTPlayNewOpenPlayFileListEx(ZTPLAY_HANDLE h, const ZTPlayNewOpenPlayFileListExParam* param);
 /* 0, or -1 failure, -2 not found, -3 access error, -4 password needed,
  * -5 an MP4 file of another maker. */
@@ -458,6 +479,10 @@ static_assert(sizeof(ZTPlayWndExParam) == 260, "window options are 260 bytes");
 static_assert(sizeof(ZTPlayZoomCallbackParam) == 16, "zoom callback record is 16 bytes");
 static_assert(sizeof(_CapturePictureParamEx_) == 512, "capture request is 512 bytes");
 static_assert(sizeof(ZTPlayGetFileInfoParam) == 376, "file information record is 376 bytes");
+static_assert(sizeof(PlayFileListEntry) == 296, "file list entry is 296 bytes");
+static_assert(sizeof(PlayFileListEntryEx) == 616, "file list entry is 616 bytes");
+static_assert(sizeof(PlayFileListEntryV1) == 1376, "file list entry is 1376 bytes");
+static_assert(sizeof(ZTPlayNewOpenPlayFileListExParamV1) == 272, "file list parameters are 272 bytes");
 #endif
 
 #endif

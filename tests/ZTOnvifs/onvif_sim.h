@@ -42,7 +42,7 @@ public:
         FILE* f = fdopen(out[0], "r");
         char line[256] = {0};
         if (f && fgets(line, sizeof line, f))
-            std::sscanf(line, "READY %d %d", &m_port, &m_snapPort);
+            std::sscanf(line, "READY %d %d %d", &m_port, &m_snapPort, &m_rtspPort);
         m_out = f;
     }
     ~OnvifSim()
@@ -61,6 +61,7 @@ public:
     }
     int port() const { return m_port; }
     int snap_port() const { return m_snapPort; }
+    int rtsp_port() const { return m_rtspPort; }
     const std::string& dir() const { return m_dir; }
 
     std::vector<Json::Value> requests() const
@@ -91,5 +92,5 @@ private:
     pid_t m_pid = -1;
     int m_stdin = -1;
     FILE* m_out = nullptr;
-    int m_port = 0, m_snapPort = 0;
+    int m_port = 0, m_snapPort = 0, m_rtspPort = 0;
 };

@@ -7,8 +7,6 @@
 // plain picture again, and no inertia thread outlives the instance.
 #include "fisheye_fixture.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +19,7 @@
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
+#include "net_road.h"
 #include "x_window.h"
 
 using namespace std::chrono_literals;
@@ -32,42 +31,14 @@ constexpr int kSize = 480;    // the fisheye picture
 constexpr int kChannel = 1;   // the device's fisheye channel
 constexpr int kW = 480, kH = 480; // the window: one pixel per picture pixel when plain
 
-int inertia_threads()
-{
-    int n = 0;
-    DIR* d = opendir("/proc/self/task");
-    if (!d)
-        return -1;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::string comm;
-        std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm") >> comm;
-        n += comm.find("zt_fish_inertia") != std::string::npos;
-    }
-    closedir(d);
-    return n;
-}
-
-struct Road {
+struct Road : zt_test::RoadState {
     ZTPLAY_HANDLE play = nullptr;
-    std::mutex m;
-    std::condition_variable cv;
-    bool logged_in = false;
     bool feeding = true;
     bool key_seen = false; // a key frame began this stretch of feeding
     int fed = 0, refused = 0, unflagged = 0;
     std::vector<uint8_t> es; // what was fed, from the first key frame: the reference decodes it
     std::vector<unsigned> messages;
 
-    static void on_conn(uint32_t id, void*, void* user)
-    {
-        auto* r = static_cast<Road*>(user);
-        std::lock_guard<std::mutex> l(r->m);
-        if (id == ZTNetMsgLoginSuccess)
-            r->logged_in = true;
-        r->cv.notify_all();
-    }
     static void on_data(void* frame, uint32_t length, void* user)
     {
         auto* r = static_cast<Road*>(user);
@@ -180,28 +151,14 @@ TEST(FisheyeRoad, SimulatorFisheyeChannelDewarpedInANativeWindow)
     ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
     ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
 
-    ZTNetConnectionParam cp;
-    std::memset(&cp, 0, sizeof cp);
-    cp.address = "127.0.0.1";
-    cp.port = dev.port();
-    cp.user = "admin";
-    cp.password = "123456";
-    cp.auto_reconnect = 1;
-    cp.user_data = &road;
-    cp.status_callback = &Road::on_conn;
+    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), road);
     void* conn = ZTNetConnectionStartV1(&cp);
     ASSERT_NE(conn, nullptr);
     {
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 20s, [&] { return road.logged_in; }));
     }
-    ZTNetPreviewParam pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.channel = kChannel;
-    pp.auto_reconnect = 1;
-    pp.data_callback = &Road::on_data;
-    pp.status_callback = &Road::on_status;
-    pp.user = &road;
+    ZTNetPreviewParam pp = zt_test::live_preview(kChannel, &Road::on_data, &Road::on_status, &road);
     void* preview = ZTNetStartPreviewV1(conn, &pp);
     ASSERT_NE(preview, nullptr);
 
@@ -234,11 +191,7 @@ TEST(FisheyeRoad, SimulatorFisheyeChannelDewarpedInANativeWindow)
 
     // A slow drag to the right turns it.
     auto mouse = [&](int event, float x, float y) {
-        _FISH_CONTROL_REQ_S_ r{};
-        r.kind = ZT_FISH_REQ_MOUSE;
-        r.u.mouse.event = event;
-        r.u.mouse.x = x / kW;
-        r.u.mouse.y = y / kH;
+        _FISH_CONTROL_REQ_S_ r = mouse_request(event, x, y, kW, kH);
         return ZTPlayFishControl(road.play, &r);
     };
     EXPECT_EQ(mouse(ZT_FISH_MOUSE_DOWN, 100, 240), 0);

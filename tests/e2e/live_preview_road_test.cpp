@@ -18,6 +18,7 @@
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
+#include "net_road.h"
 #include "x_window.h"
 
 using namespace std::chrono_literals;
@@ -26,22 +27,11 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 360;
 
-struct Road {
+struct Road : zt_test::RoadState {
     ZTPLAY_HANDLE play = nullptr;
-    std::mutex m;
-    std::condition_variable cv;
-    bool logged_in = false;
     int fed = 0, refused = 0, pictures = 0;
     char first_kind = 0;
 
-    static void on_conn(uint32_t id, void*, void* user)
-    {
-        auto* r = static_cast<Road*>(user);
-        std::lock_guard<std::mutex> l(r->m);
-        if (id == ZTNetMsgLoginSuccess)
-            r->logged_in = true;
-        r->cv.notify_all();
-    }
     static void on_data(void* frame, uint32_t length, void* user)
     {
         auto* r = static_cast<Road*>(user);
@@ -107,28 +97,14 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
     ASSERT_EQ(ZTPlaySetPlayWnd(road.play, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), 0);
     ASSERT_EQ(ZTPlayStartPlay(road.play), 0);
 
-    ZTNetConnectionParam cp;
-    std::memset(&cp, 0, sizeof cp);
-    cp.address = "127.0.0.1";
-    cp.port = dev.port();
-    cp.user = "admin";
-    cp.password = "123456";
-    cp.auto_reconnect = 1;
-    cp.user_data = &road;
-    cp.status_callback = &Road::on_conn;
+    ZTNetConnectionParam cp = zt_test::simulator_login(dev.port(), road);
     void* conn = ZTNetConnectionStartV1(&cp);
     ASSERT_NE(conn, nullptr);
     {
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 20s, [&] { return road.logged_in; }));
     }
-    ZTNetPreviewParam pp;
-    std::memset(&pp, 0, sizeof pp);
-    pp.channel = 0;
-    pp.auto_reconnect = 1;
-    pp.data_callback = &Road::on_data;
-    pp.status_callback = &Road::on_status;
-    pp.user = &road;
+    ZTNetPreviewParam pp = zt_test::live_preview(0, &Road::on_data, &Road::on_status, &road);
     void* preview = ZTNetStartPreviewV1(conn, &pp);
     ASSERT_NE(preview, nullptr);
     {

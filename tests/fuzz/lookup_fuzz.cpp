@@ -6,6 +6,7 @@
 // fixed ports are free and no address an answer names is ever reached.
 #include "ZTNet.h"
 #include "fuzz_support.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <condition_variable>

@@ -9,7 +9,7 @@
 // text, body text, payload, how much of the payload is encrypted, and how
 // the bytes arrive (in pieces).
 #include "HttpAPI/Net/src/stream_client.h"
-#include "HttpAPI/Net/src/zt_aes_gcm.h"
+#include "crypto/zt_crypto.h"
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "fuzz_support.h"
 #include "zt_frame.h"

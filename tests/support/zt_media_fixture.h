@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "zt_frame.h"
+#include "zt_command.h"
 #include "zt_test_env.h"
 
 namespace zt_test {
@@ -90,20 +91,7 @@ inline std::string shell_quote(const std::string& s)
 // Runs a command line; true when it exited with 0.
 inline bool run_command(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 
-// Runs a command and returns what it printed on standard output.
-inline std::string command_output(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+
 
 // Produces `target` with `make(tmp)` unless it is cached already.
 template <class Make> bool cached_file(const std::string& target, Make make)

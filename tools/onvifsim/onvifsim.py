@@ -7,7 +7,10 @@ snapshots over HTTP (Basic or Digest), and records every request.
 
     onvifsim.py --config '{"kind": "camera", ...}' --record DIR
 
-Prints "READY <soap port> <snapshot port>" on stdout once it listens.
+Prints "READY <soap port> <snapshot port> <rtsp port>" on stdout once it
+listens (rtsp port 0 without streams). Streams come from GStreamer's RTSP
+server ("gst": mounts, gst_rtsp.py) or the scripted peer ("rtsp_peer",
+rtsp_peer.py).
 """
 import argparse
 import base64
@@ -53,9 +56,16 @@ DEFAULTS = {
     "analytics": True,
     "ptz": True,
     "caps_extension": True,
+    "audio": False,            # profiles with an audio encoder configuration
+    "media2_metadata": False,  # media2 profiles with a metadata configuration
     "service_host": None,      # reported host:port of the services
     "path_case": "lower",      # lower | mixed
     "rtsp_base": None,         # rtsp://host:port used in stream addresses
+    "stream_paths": None,      # camera: path per profile instead of streamN
+    "gst": None,               # GStreamer mounts to serve (gst_rtsp.py), e.g. ["h264"]
+    "rtsp_peer": None,         # script of the scripted RTSP peer (rtsp_peer.py)
+    "discovery": None,         # WS-Discovery answers: {"matches": [{"xaddrs", "endpoint", "scopes", "delay"}]}
+    "cache": "/tmp",           # where the stream clips are kept
     "snapshot": {"auth": "digest-qop"},  # none|basic|digest|digest-qop|401-twice|silence|login-error
     "snapshot_segments": 1,
 }
@@ -76,6 +86,7 @@ class State:
                 self.jpeg = f.read()
 
     def log(self, entry, body=None):
+        entry["t"] = time.time()
         with self.lock:
             self.count += 1
             n = self.count
@@ -89,6 +100,7 @@ class State:
         with self.lock:
             with open(os.path.join(self.record, "requests.jsonl"), "a") as f:
                 f.write(json.dumps(entry) + "\n")
+        return entry.get("file")
 
     def host(self):
         return self.cfg["service_host"] or "127.0.0.1:%d" % self.soap_port
@@ -113,13 +125,18 @@ class State:
             for i, present in enumerate(self.cfg["channels"]):
                 if not present:
                     continue
+                # The channel number at characters 26 and 27 and right after "ch",
+                # whatever the length of the base address.
+                prefix = "/" + "0/"[:max(0, 26 - len(base) - 3)] + "ch"
                 for s, (w, h) in enumerate([(1920, 1080), (704, 576)]):
-                    # channel number at characters 26 and 27 and after "ch"
-                    out.append(("ch%02d_%d" % (i + 1, s), w, h, "%s/0/ch%02d/%s" % (base, i + 1, ["main", "sub"][s])))
+                    out.append(("ch%02d_%d" % (i + 1, s), w, h,
+                                "%s%s%02d/%s" % (base, prefix, i + 1, ["main", "sub"][s])))
         else:
             sizes = [(1920, 1080), (704, 576), (640, 360)]
+            paths = self.cfg["stream_paths"] or []
             for i in range(self.cfg["profiles"]):
-                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/stream%d" % (base, i + 1)))
+                path = paths[i] if i < len(paths) else "stream%d" % (i + 1)
+                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/%s" % (base, path)))
         return out
 
 
@@ -209,7 +226,10 @@ def answer(st, op, svc, req):
         services.append((NS["timg"], "imaging"))
         out = []
         for ns, p in services:
-            cap = "<tds:Capabilities><tds:Capabilities/></tds:Capabilities>" if inc else ""
+            prefix = {NS["tds"]: "tds", NS["trt"]: "trt", NS["tr2"]: "tr2", NS["tptz"]: "tptz", NS["timg"]: "timg"}[ns]
+            inner = ("<tds:Capabilities><tds:Network/><tds:Security/><tds:System/></tds:Capabilities>"
+                     if prefix == "tds" else "<%s:Capabilities/>" % prefix)
+            cap = "<tds:Capabilities>%s</tds:Capabilities>" % inner if inc else ""
             out.append("<tds:Service><tds:Namespace>%s</tds:Namespace><tds:XAddr>%s</tds:XAddr>%s"
                        "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version></tds:Service>"
                        % (ns, st.xaddr(p), cap))
@@ -220,6 +240,13 @@ def answer(st, op, svc, req):
                 '</trt:VideoSources></trt:GetVideoSourcesResponse>')
     if op == "GetProfiles" and svc == "media":
         out = []
+        multicast = ('<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                     '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                     '</tt:Multicast>')
+        audio_ec = ('<tt:AudioEncoderConfiguration token="aec0"><tt:Name>ae</tt:Name><tt:UseCount>1</tt:UseCount>'
+                    '<tt:Encoding>G711</tt:Encoding><tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>%s'
+                    '<tt:SessionTimeout>PT60S</tt:SessionTimeout></tt:AudioEncoderConfiguration>'
+                    % multicast) if c["audio"] else ""
         for tok, w, h, _ in st.profiles():
             ptz = ('<tt:PTZConfiguration token="ptz0"><tt:Name>ptz</tt:Name><tt:UseCount>1</tt:UseCount>'
                    '<tt:NodeToken>node0</tt:NodeToken></tt:PTZConfiguration>') if c["ptz"] else ""
@@ -231,10 +258,22 @@ def answer(st, op, svc, req):
                        '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
                        '</tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
                        '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
-                       '</tt:VideoEncoderConfiguration>%s</trt:Profiles>' % (tok, tok, tok, w, h, ptz))
+                       '<tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
+                       '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                       '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                       '</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
+                       '</tt:VideoEncoderConfiguration>%s%s</trt:Profiles>' % (tok, tok, tok, w, h, audio_ec, ptz))
         return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
     if op == "GetProfiles" and svc == "media2":
         out = []
+        multicast = ('<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
+                     '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
+                     '</tt:Multicast>')
+        audio2 = ('<tr2:AudioEncoder token="aec0"><tt:Name>ae</tt:Name><tt:UseCount>1</tt:UseCount>'
+                  '<tt:Encoding>PCMU</tt:Encoding><tt:Bitrate>64</tt:Bitrate><tt:SampleRate>8</tt:SampleRate>'
+                  '</tr2:AudioEncoder>') if c["audio"] else ""
+        meta = ('<tr2:Metadata token="md0"><tt:Name>md</tt:Name><tt:UseCount>1</tt:UseCount>%s'
+                '<tt:SessionTimeout>PT60S</tt:SessionTimeout></tr2:Metadata>' % multicast) if c["media2_metadata"] else ""
         for tok, w, h, _ in st.profiles():
             out.append('<tr2:Profiles token="m2_%s" fixed="true"><tr2:Name>%s</tr2:Name><tr2:Configurations>'
                        '<tr2:VideoSource token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
@@ -243,7 +282,7 @@ def answer(st, op, svc, req):
                        '<tt:Encoding>H265</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
                        '</tt:Resolution><tt:RateControl ConstantBitRate="false"><tt:FrameRateLimit>25</tt:FrameRateLimit>'
                        '<tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl><tt:Quality>5</tt:Quality></tr2:VideoEncoder>'
-                       '</tr2:Configurations></tr2:Profiles>' % (tok, tok, tok, w, h))
+                       '%s%s</tr2:Configurations></tr2:Profiles>' % (tok, tok, tok, w, h, audio2, meta))
         return "<tr2:GetProfilesResponse>%s</tr2:GetProfilesResponse>" % "".join(out)
     if op == "GetStreamUri":
         token = (req.findtext("trt:ProfileToken", None, NS) or req.findtext("tr2:ProfileToken", "", NS)).strip()
@@ -316,7 +355,7 @@ class SoapHandler(BaseHTTPRequestHandler):
             return self.send(400, fault("Sender", "ter:WellFormed", "not well-formed"))
         op = req.tag.split("}")[1]
         authed = check_token(st, header)
-        st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
+        recorded = st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
                 "created": header.findtext("wsse:Security/wsse:UsernameToken/wsu:Created", "", NS) if header is not None else ""}, body)
         if svc is None:
             return self.send(404, b"", "text/plain")
@@ -327,7 +366,13 @@ class SoapHandler(BaseHTTPRequestHandler):
         out = answer(st, op, svc, req)
         if out is None:
             return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
-        self.send(200, envelope(out))
+        reply = envelope(out)
+        if st.record:
+            # Answers are kept beside their requests, for the schema check.
+            if recorded:
+                with open(os.path.join(st.record, recorded.replace(".xml", ".answer")), "wb") as f:
+                    f.write(reply)
+        self.send(200, reply)
 
 
 class SnapHandler(socketserver.BaseRequestHandler):
@@ -421,6 +466,63 @@ class SnapServer(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+WSD = "http://schemas.xmlsoap.org/ws/2005/04/discovery"
+WSA = "http://schemas.xmlsoap.org/ws/2004/08/addressing"
+
+
+class Discovery:
+    """WS-Discovery responder on 239.255.255.250:3702: every Probe is
+    recorded and answered, to its sender, with the configured matches (one
+    ProbeMatches message each, after its delay)."""
+
+    def __init__(self, st, cfg):
+        self.st, self.cfg = st, cfg
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("0.0.0.0", cfg.get("port", 3702)))
+        group = socket.inet_aton("239.255.255.250") + socket.inet_aton("0.0.0.0")
+        self.sock.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, group)
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        while True:
+            data, peer = self.sock.recvfrom(65536)
+            try:
+                root = ET.fromstring(data)
+                head = root.find("s:Header", NS)
+                probe = root.find("s:Body/{%s}Probe" % WSD, NS)
+                mid = head.findtext("{%s}MessageID" % WSA, "")
+                entry = {"probe": probe is not None, "from": peer[0], "message_id": mid,
+                         "to": head.findtext("{%s}To" % WSA, ""), "action": head.findtext("{%s}Action" % WSA, ""),
+                         "types": probe.findtext("{%s}Types" % WSD, "") if probe is not None else ""}
+            except Exception:
+                self.st.log({"probe": False, "from": peer[0]})
+                continue
+            entry["op"] = "Probe"
+            self.st.log(entry, data)
+            for m in self.cfg.get("matches", []):
+                threading.Thread(target=self.answer, args=(m, mid, peer), daemon=True).start()
+
+    def answer(self, m, mid, peer):
+        time.sleep(m.get("delay", 0) + m.get("delay_from", {}).get(peer[0], 0))
+        body = ('<?xml version="1.0" encoding="UTF-8"?><s:Envelope xmlns:s="%s" xmlns:a="%s" xmlns:d="%s" '
+                'xmlns:dn="http://www.onvif.org/ver10/network/wsdl"><s:Header><a:MessageID>urn:uuid:%s</a:MessageID>'
+                '<a:RelatesTo>%s</a:RelatesTo><a:To>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous'
+                '</a:To><a:Action>%s/ProbeMatches</a:Action></s:Header><s:Body><d:ProbeMatches>'
+                % (NS["s"], WSA, WSD, uuid.uuid4(), mid, WSD))
+        body += ('<d:ProbeMatch><a:EndpointReference><a:Address>%s</a:Address></a:EndpointReference>'
+                 '<d:Types>dn:NetworkVideoTransmitter</d:Types><d:Scopes>%s</d:Scopes>%s'
+                 '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>'
+                 % (m.get("endpoint", ""), m.get("scopes", ""),
+                    "<d:XAddrs>%s</d:XAddrs>" % m["xaddrs"] if m.get("xaddrs") is not None else ""))
+        if m.get("second_match"):
+            body += ('<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:ignored-000000000000</a:Address>'
+                     '</a:EndpointReference><d:XAddrs>http://10.9.9.9/onvif/device_service</d:XAddrs>'
+                     '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>')
+        body += "</d:ProbeMatches></s:Body></s:Envelope>"
+        self.sock.sendto(body.encode(), peer)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--config", default="{}")
@@ -436,7 +538,25 @@ def main():
     snap.state = st
     st.snap_port = snap.server_address[1]
     threading.Thread(target=snap.serve_forever, daemon=True).start()
-    print("READY %d %d" % (st.soap_port, st.snap_port), flush=True)
+    if st.cfg["discovery"] is not None:
+        Discovery(st, st.cfg["discovery"])
+    rtsp_port = 0
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    if st.cfg["gst"]:
+        import gst_rtsp
+        gst = gst_rtsp.Server(st.cfg["cache"], st.cfg["user"], st.cfg["password"],
+                              seconds=st.cfg.get("gst_seconds", 4), size=st.cfg.get("gst_size", "320x240"),
+                              mounts=st.cfg["gst"])
+        gst.run_in_thread()
+        rtsp_port = gst.port
+    elif st.cfg["rtsp_peer"] is not None:
+        import rtsp_peer
+        peer = rtsp_peer.Peer(st, st.cfg["rtsp_peer"], st.cfg["cache"])
+        rtsp_port = peer.port
+    if rtsp_port and not st.cfg["rtsp_base"]:
+        st.cfg["rtsp_base"] = "rtsp://127.0.0.1:%d" % rtsp_port
+    print("READY %d %d %d" % (st.soap_port, st.snap_port, rtsp_port), flush=True)
     # End with the parent: a test that dies leaves no simulator behind.
     threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     soap.serve_forever()

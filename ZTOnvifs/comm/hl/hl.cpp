@@ -147,4 +147,19 @@ bool event::wait(uint32_t ms)
     return was;
 }
 
+void run_and_wait(io_service& service, std::function<void()> job)
+{
+    if (service.running_in_this_thread()) {
+        job();
+        return;
+    }
+    // Shared: the waiter may return while set() is still leaving.
+    auto done = std::make_shared<event>(true, false);
+    service.post([job, done] {
+        job();
+        done->set();
+    });
+    done->wait(0xFFFFFFFFu);
+}
+
 } // namespace hl

@@ -75,4 +75,8 @@ private:
     bool m_waiting = false;
 };
 
+// Runs job on the service's thread and returns once it has run: at once on
+// that thread, otherwise posted and waited for without limit.
+void run_and_wait(io_service& service, std::function<void()> job);
+
 } // namespace hl

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -23,22 +24,31 @@ struct PortAudioHost {
     std::mutex mutex;
     bool tried = false;
     bool ok = false;
+    bool output = false, input = false;
 
-    bool ready()
+    void init()
+    {
+        if (tried)
+            return;
+        tried = true;
+        const char* forced = std::getenv("ZT_AUDIO_DEVICE");
+        if (forced && std::strcmp(forced, "null") == 0)
+            return;
+        ok = Pa_Initialize() == paNoError;
+        if (!ok)
+            return;
+        output = Pa_GetDefaultOutputDevice() != paNoDevice;
+        input = Pa_GetDefaultInputDevice() != paNoDevice;
+        if (!output && !input) {
+            Pa_Terminate();
+            ok = false;
+        }
+    }
+    bool ready(bool for_input)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!tried) {
-            tried = true;
-            const char* forced = std::getenv("ZT_AUDIO_DEVICE");
-            if (forced && std::strcmp(forced, "null") == 0)
-                return ok = false;
-            ok = Pa_Initialize() == paNoError;
-            if (ok && Pa_GetDefaultOutputDevice() == paNoDevice) {
-                Pa_Terminate();
-                ok = false;
-            }
-        }
-        return ok;
+        init();
+        return ok && (for_input ? input : output);
     }
     ~PortAudioHost()
     {
@@ -46,6 +56,14 @@ struct PortAudioHost {
             Pa_Terminate();
     }
 };
+
+// The raw PCM files of the null devices: the microphone's source and the
+// copy of what is played.
+FILE* open_env_file(const char* name, const char* mode)
+{
+    const char* path = std::getenv(name);
+    return path && *path ? std::fopen(path, mode) : nullptr;
+}
 
 PortAudioHost& host()
 {
@@ -68,8 +86,10 @@ struct zt_audio_queue {
     float volume = 1.0f;
     std::thread thread;
 
+    bool input = false;
     PaStream* stream = nullptr;
     std::vector<int16_t> scaled;
+    FILE* null_file = nullptr; // input: the source; output: the copy
 
     // Null device clock: where the frames played so far end in real time.
     std::chrono::steady_clock::time_point clock_start;
@@ -77,7 +97,47 @@ struct zt_audio_queue {
 
     void run();
     void play(zt_aq_buffer* b, bool starved);
+    void capture(zt_aq_buffer* b);
+    // Waits until `frames` more frames are due in real time; false when stopped.
+    bool wait_real_time(uint32_t frames, bool starved);
 };
+
+bool zt_audio_queue::wait_real_time(uint32_t frames, bool starved)
+{
+    auto now = std::chrono::steady_clock::now();
+    // After running dry the device has been idle: real time continues from
+    // now. A late thread with buffers waiting catches up.
+    if (clock_frames == 0 || starved) {
+        auto due = clock_start + std::chrono::duration<double>(clock_frames / format.sample_rate);
+        if (clock_frames == 0 || now > due) {
+            clock_start = now;
+            clock_frames = 0;
+        }
+    }
+    clock_frames += frames;
+    auto due = clock_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(clock_frames / format.sample_rate));
+    std::unique_lock<std::mutex> lock(mutex);
+    wake.wait_until(lock, due, [this] { return !running; });
+    return running;
+}
+
+void zt_audio_queue::capture(zt_aq_buffer* b)
+{
+    const uint32_t frames = b->mAudioDataBytesCapacity / format.bytes_per_frame;
+    const uint32_t bytes = frames * format.bytes_per_frame;
+    b->mAudioDataByteSize = bytes;
+    if (stream) {
+        // Overflow only means samples were lost meanwhile.
+        if (Pa_ReadStream(stream, b->mAudioData, frames) != paNoError && Pa_IsStreamActive(stream) != 1)
+            std::memset(b->mAudioData, 0, bytes);
+        return;
+    }
+    if (!wait_real_time(frames, false))
+        return;
+    size_t got = null_file ? std::fread(b->mAudioData, 1, bytes, null_file) : 0;
+    std::memset(static_cast<uint8_t*>(b->mAudioData) + got, 0, bytes - got);
+}
 
 void zt_audio_queue::play(zt_aq_buffer* b, bool starved)
 {
@@ -103,21 +163,21 @@ void zt_audio_queue::play(zt_aq_buffer* b, bool starved)
         Pa_WriteStream(stream, src, frames);
         return;
     }
-    auto now = std::chrono::steady_clock::now();
-    // After running dry the device has been playing silence: real time
-    // continues from now. A late thread with buffers waiting catches up.
-    if (clock_frames == 0 || starved) {
-        auto due = clock_start + std::chrono::duration<double>(clock_frames / format.sample_rate);
-        if (clock_frames == 0 || now > due) {
-            clock_start = now;
-            clock_frames = 0;
+    if (null_file) {
+        const int16_t* src = static_cast<const int16_t*>(b->mAudioData);
+        size_t n = size_t(frames) * format.channels_per_frame;
+        float gain;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            gain = volume;
         }
+        scaled.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            scaled[i] = gain < 1.0f ? int16_t(std::lrint(src[i] * gain)) : src[i];
+        std::fwrite(scaled.data(), 2, n, null_file);
+        std::fflush(null_file);
     }
-    clock_frames += frames;
-    auto due = clock_start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(clock_frames / format.sample_rate));
-    std::unique_lock<std::mutex> lock(mutex);
-    wake.wait_until(lock, due, [this] { return !running; });
+    wait_real_time(frames, starved);
 }
 
 void zt_audio_queue::run()
@@ -134,7 +194,10 @@ void zt_audio_queue::run()
             b = queued.front();
             queued.pop_front();
         }
-        play(b, starved);
+        if (input)
+            capture(b);
+        else
+            play(b, starved);
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (!running)
@@ -145,8 +208,9 @@ void zt_audio_queue::run()
     }
 }
 
-int zt_aq_new_output(const zt_aq_format* format, zt_aq_output_callback callback, void* user,
-                     zt_aq_ref* out)
+namespace {
+
+int new_queue(const zt_aq_format* format, zt_aq_output_callback callback, void* user, zt_aq_ref* out, bool input)
 {
     if (!format || !out || format->sample_rate < 1.0 || format->channels_per_frame == 0 ||
         format->bits_per_channel != 16 ||
@@ -156,15 +220,31 @@ int zt_aq_new_output(const zt_aq_format* format, zt_aq_output_callback callback,
     q->format = *format;
     q->callback = callback;
     q->user = user;
-    if (host().ready()) {
-        PaError err = Pa_OpenDefaultStream(&q->stream, 0, int(format->channels_per_frame), paInt16,
-                                           format->sample_rate, paFramesPerBufferUnspecified,
-                                           nullptr, nullptr);
+    q->input = input;
+    if (host().ready(input)) {
+        int channels = int(format->channels_per_frame);
+        PaError err = Pa_OpenDefaultStream(&q->stream, input ? channels : 0, input ? 0 : channels, paInt16,
+                                           format->sample_rate, paFramesPerBufferUnspecified, nullptr, nullptr);
         if (err != paNoError)
             q->stream = nullptr;
     }
+    if (!q->stream)
+        q->null_file = open_env_file(input ? "ZT_AUDIO_INPUT_FILE" : "ZT_AUDIO_OUTPUT_FILE", input ? "rb" : "ab");
     *out = q.release();
     return 0;
+}
+
+} // namespace
+
+int zt_aq_new_output(const zt_aq_format* format, zt_aq_output_callback callback, void* user,
+                     zt_aq_ref* out)
+{
+    return new_queue(format, callback, user, out, false);
+}
+
+int zt_aq_new_input(const zt_aq_format* format, zt_aq_output_callback callback, void* user, zt_aq_ref* out)
+{
+    return new_queue(format, callback, user, out, true);
 }
 
 int zt_aq_allocate_buffer(zt_aq_ref q, uint32_t capacity, zt_aq_buffer** out)
@@ -232,6 +312,8 @@ int zt_aq_dispose(zt_aq_ref q, bool immediate)
     zt_aq_stop(q, immediate);
     if (q->stream)
         Pa_CloseStream(q->stream);
+    if (q->null_file)
+        std::fclose(q->null_file);
     for (auto& b : q->buffers)
         std::free(b->mAudioData);
     delete q;

@@ -12,6 +12,14 @@
  *
  * The callback runs on the queue's thread; it may enqueue buffers but must
  * not stop or dispose the queue.
+ *
+ * An input queue has the same model the other way round: the owner
+ * enqueues empty buffers, the queue fills each with captured PCM and hands
+ * it to the input callback. Without an input device (or with
+ * ZT_AUDIO_DEVICE=null) a null device delivers buffers at the real-time
+ * rate: silence, or the raw 16-bit PCM of the file ZT_AUDIO_INPUT_FILE
+ * (silence after its end). The null output device appends what it plays,
+ * after volume, to the file ZT_AUDIO_OUTPUT_FILE when that is set.
  */
 #pragma once
 
@@ -40,6 +48,8 @@ typedef void (*zt_aq_output_callback)(void* user, zt_aq_ref queue, zt_aq_buffer*
 // Creates a stopped output queue; 0, or -1 for a format it cannot play.
 int zt_aq_new_output(const zt_aq_format* format, zt_aq_output_callback callback, void* user,
                      zt_aq_ref* out);
+// Creates a stopped input queue; 0, or -1 for a format it cannot capture.
+int zt_aq_new_input(const zt_aq_format* format, zt_aq_output_callback callback, void* user, zt_aq_ref* out);
 // Allocates a buffer owned by the queue (freed by dispose); 0 or -1.
 int zt_aq_allocate_buffer(zt_aq_ref queue, uint32_t capacity, zt_aq_buffer** out);
 // Appends a filled buffer to the play order; 0 or -1.

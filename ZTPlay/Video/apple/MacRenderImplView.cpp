@@ -56,10 +56,7 @@ struct MacRenderImplView::Impl {
     // Atomic because pictures change on the client's thread, outside a pass.
     std::atomic<bool> picture_changed[kPictureSlots];
 
-    bool read_back = false;
-    std::vector<uint8_t> last_frame;
-    int last_width = 0;
-    int last_height = 0;
+    zt_read_back read_back;
 
     Impl()
     {
@@ -269,9 +266,9 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         fishEyeSetWindowHeight(d.m_fish_handle, d.m_frame_height);
         ztFISH_RENDER_RANGE_S range{0.0f, 0.0f, float(d.m_frame_width), float(d.m_frame_height)};
         fishEyeCorrect(d.m_fish_handle, &d.m_stFishImgIn, &d.m_stFishOutInfo, &range);
-        if (d.read_back && d.surface->ReadPixels(d.last_frame, d.m_frame_width, d.m_frame_height)) {
-            d.last_width = d.m_frame_width;
-            d.last_height = d.m_frame_height;
+        if (d.read_back.on && d.surface->ReadPixels(d.read_back.frame, d.m_frame_width, d.m_frame_height)) {
+            d.read_back.width = d.m_frame_width;
+            d.read_back.height = d.m_frame_height;
         }
         d.surface->Present();
         d.surface->Release();
@@ -303,9 +300,9 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     zt_texture_draw(&d.texture_yuv_, &d.shader_yuv_);
     d.base_render_->CallSdkwrapperDraw();
 
-    if (d.read_back && d.surface->ReadPixels(d.last_frame, d.m_frame_width, d.m_frame_height)) {
-        d.last_width = d.m_frame_width;
-        d.last_height = d.m_frame_height;
+    if (d.read_back.on && d.surface->ReadPixels(d.read_back.frame, d.m_frame_width, d.m_frame_height)) {
+        d.read_back.width = d.m_frame_width;
+        d.read_back.height = d.m_frame_height;
     }
     d.surface->Present();
     d.surface->Release();
@@ -507,20 +504,11 @@ unsigned long MacRenderImplView::NativeWindow() const
 void MacRenderImplView::EnableReadBack(bool on)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    impl_->read_back = on;
-    if (!on) {
-        impl_->last_frame.clear();
-        impl_->last_width = impl_->last_height = 0;
-    }
+    impl_->read_back.enable(on);
 }
 
 bool MacRenderImplView::ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    if (impl_->last_width <= 0 || impl_->last_height <= 0)
-        return false;
-    rgba = impl_->last_frame;
-    width = impl_->last_width;
-    height = impl_->last_height;
-    return true;
+    return impl_->read_back.read(rgba, width, height);
 }

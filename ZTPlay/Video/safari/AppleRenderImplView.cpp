@@ -13,6 +13,7 @@
 #include <libyuv/convert_argb.h>
 
 #include "Base/zt_play_log.h"
+#include "Video/opengl_common.h"
 #include "Video/safari/SafariRender.h"
 #include "Video/zt_gl_surface.h"
 #include "Video/zt_osd_text.h"
@@ -80,10 +81,7 @@ struct AppleRenderImplView::Impl {
 
     std::atomic<bool> display_pending{false};
     std::atomic<int> displays{0};
-    bool read_back = false;
-    std::vector<uint8_t> last_frame;
-    int last_width = 0;
-    int last_height = 0;
+    zt_read_back read_back;
 
     ~Impl()
     {
@@ -421,9 +419,9 @@ void AppleRenderImplView::Impl::Display()
     }
     if (w > 0 && h > 0) {
         d.DrawPicture(w, h);
-        if (d.read_back && d.surface->ReadPixels(d.last_frame, w, h)) {
-            d.last_width = w;
-            d.last_height = h;
+        if (d.read_back.on && d.surface->ReadPixels(d.read_back.frame, w, h)) {
+            d.read_back.width = w;
+            d.read_back.height = h;
         }
         d.surface->Present();
         ++d.displays;
@@ -497,22 +495,13 @@ unsigned long AppleRenderImplView::NativeWindow() const
 void AppleRenderImplView::EnableReadBack(bool on)
 {
     std::lock_guard<std::mutex> lock(drawing_mutex());
-    impl_->read_back = on;
-    if (!on) {
-        impl_->last_frame.clear();
-        impl_->last_width = impl_->last_height = 0;
-    }
+    impl_->read_back.enable(on);
 }
 
 bool AppleRenderImplView::ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
     std::lock_guard<std::mutex> lock(drawing_mutex());
-    if (impl_->last_width <= 0 || impl_->last_height <= 0)
-        return false;
-    rgba = impl_->last_frame;
-    width = impl_->last_width;
-    height = impl_->last_height;
-    return true;
+    return impl_->read_back.read(rgba, width, height);
 }
 
 int AppleRenderImplView::DisplayCount() const { return impl_->displays.load(); }

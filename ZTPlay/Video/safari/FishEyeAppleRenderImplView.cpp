@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include "Base/zt_play_log.h"
+#include "Video/opengl_common.h"
 #include "Video/fisheye/fishEye.h"
 #include "Video/safari/SafariRender.h"
 #include "Video/zt_gl_surface.h"
@@ -32,19 +33,6 @@ const char* const kVertex = "#version 150\n"
                             "    gl_Position = vec4(position, 0.0, 1.0);\n"
                             "    v_texcoord = texcoord;\n"
                             "}\n";
-
-const char* const kFragment = "#version 150\n"
-                              "in vec2 v_texcoord;\n"
-                              "uniform sampler2D s_textureY;\n"
-                              "uniform sampler2D s_textureU;\n"
-                              "uniform sampler2D s_textureV;\n"
-                              "out vec4 fragColor;\n"
-                              "void main() {\n"
-                              "    float y = texture(s_textureY, v_texcoord).r;\n"
-                              "    float u = texture(s_textureU, v_texcoord).r - 0.5;\n"
-                              "    float v = texture(s_textureV, v_texcoord).r - 0.5;\n"
-                              "    fragColor = vec4(y + 1.403 * v, y - 0.344 * u - 0.714 * v, y + 1.770 * u, 1.0);\n"
-                              "}\n";
 
 GLuint CreateShader(GLenum type, const char* source)
 {
@@ -109,10 +97,7 @@ struct FishEyeAppleRenderImplView::Impl {
     float m_fWidth = 0;
     float m_fHeight = 0;
 
-    bool read_back = false;
-    std::vector<uint8_t> last_frame;
-    int last_width = 0;
-    int last_height = 0;
+    zt_read_back read_back;
 
     bool setupProgram();
     bool setupTextures();
@@ -127,7 +112,7 @@ struct FishEyeAppleRenderImplView::Impl {
 bool FishEyeAppleRenderImplView::Impl::setupProgram()
 {
     GLuint vs = CreateShader(GL_VERTEX_SHADER, kVertex);
-    GLuint fs = CreateShader(GL_FRAGMENT_SHADER, kFragment);
+    GLuint fs = CreateShader(GL_FRAGMENT_SHADER, zt_yuv_fragment_source());
     m_nProgram = CreateProgram(vs, fs);
     if (vs)
         glDeleteShader(vs);
@@ -285,9 +270,9 @@ int FishEyeAppleRenderImplView::Impl::drawFrame(const __ZT_DEC_FRAME_S__* pictur
         }
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     }
-    if (read_back && surface->ReadPixels(last_frame, w, h)) {
-        last_width = w;
-        last_height = h;
+    if (read_back.on && surface->ReadPixels(read_back.frame, w, h)) {
+        read_back.width = w;
+        read_back.height = h;
     }
     surface->Present();
     surface->Release();
@@ -407,22 +392,13 @@ unsigned long FishEyeAppleRenderImplView::NativeWindow() const
 void FishEyeAppleRenderImplView::EnableReadBack(bool on)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    impl_->read_back = on;
-    if (!on) {
-        impl_->last_frame.clear();
-        impl_->last_width = impl_->last_height = 0;
-    }
+    impl_->read_back.enable(on);
 }
 
 bool FishEyeAppleRenderImplView::ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
-    if (impl_->last_width <= 0 || impl_->last_height <= 0)
-        return false;
-    rgba = impl_->last_frame;
-    width = impl_->last_width;
-    height = impl_->last_height;
-    return true;
+    return impl_->read_back.read(rgba, width, height);
 }
 
 void* FishEyeAppleRenderImplView::EngineForTest() const

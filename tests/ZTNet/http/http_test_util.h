@@ -2,6 +2,7 @@
 // server on plain sockets and a command runner.
 #pragma once
 
+#include "zt_command.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,19 +19,7 @@
 
 namespace zt_http_test {
 
-inline std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+inline std::string run(const std::string& cmd) { return zt_test::command_output(cmd); }
 
 inline int listen_loopback(int& port)
 {

@@ -4,6 +4,7 @@
 // before anything else runs, so the fixed ports are ours alone.
 #include "ZTNet.h"
 #include "HttpAPI/p2p_server/p2p_server.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 #include "zt_devsim/devsim.h"
 #include "zt_test_env.h"

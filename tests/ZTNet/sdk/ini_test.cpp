@@ -2,6 +2,7 @@
 // opens the log file. This binary lives in a folder of its own, so the ini
 // it writes is seen by nobody else.
 #include "ZTNet.h"
+#include "util/net_config.h"
 #include "util/net_log.h"
 
 #include <gtest/gtest.h>

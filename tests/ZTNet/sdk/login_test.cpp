@@ -220,28 +220,19 @@ TEST(NetLogin, RefusalsGiveTheirStatusIds)
         {"block of exactly 2048 bytes", LoginMode::Plain, 0, "admin", "123456", exact, false, {156, 0, 1, 100, 0, 1, 100, 101}},
     };
     // Every case runs on its own device at the same time.
-    struct Run {
-        std::unique_ptr<Device> dev;
-        std::unique_ptr<Recorder> rec;
-        std::unique_ptr<Conn> conn;
-    };
+    using Run = DeviceRun;
     std::vector<Run> runs;
     for (const Case& c : cases) {
         DeviceConfig cfg;
         cfg.login = c.mode;
-        Run r;
-        r.dev = std::make_unique<Device>(cfg);
         Faults f;
         f.login_result = c.code;
         f.login_info = c.info;
         f.srp_bad_m2 = c.srp_bad_m2;
-        r.dev->set_faults(f);
-        r.rec = std::make_unique<Recorder>();
         ConnOptions o;
         o.user = c.user;
         o.password = c.password;
-        r.conn = std::make_unique<Conn>(r.dev->port(), *r.rec, o);
-        runs.push_back(std::move(r));
+        runs.push_back(start_device_run(cfg, &f, o));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         Recorder& rec = *runs[i].rec;

@@ -1,6 +1,7 @@
 // What the SDK tests share: one ZTNetInit per process, and a recorder of
 // everything a connection reports through its callbacks.
 #pragma once
+#include "zt_command.h"
 #include "ZTNet.h"
 #include "zt_devsim/devsim.h"
 #include "zt_test_env.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -155,6 +157,26 @@ private:
     void* h_ = nullptr;
 };
 
+// One row of a table of cases run side by side: its own device (with the
+// faults it starts with, if any), recorder and connection.
+struct DeviceRun {
+    std::unique_ptr<zt_devsim::Device> dev;
+    std::unique_ptr<Recorder> rec;
+    std::unique_ptr<Conn> conn;
+};
+
+inline DeviceRun start_device_run(const zt_devsim::DeviceConfig& cfg, const zt_devsim::Faults* faults,
+                                  const ConnOptions& o)
+{
+    DeviceRun r;
+    r.dev = std::make_unique<zt_devsim::Device>(cfg);
+    if (faults)
+        r.dev->set_faults(*faults);
+    r.rec = std::make_unique<Recorder>();
+    r.conn = std::make_unique<Conn>(r.dev->port(), *r.rec, o);
+    return r;
+}
+
 inline std::string join(const std::vector<uint32_t>& v)
 {
     std::ostringstream o;
@@ -177,18 +199,6 @@ inline std::string hex(const uint8_t* p, size_t n, bool upper)
 }
 
 // Runs the independent SRP script and returns its one line of JSON.
-inline std::string run_capture(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    pclose(f);
-    return out;
-}
+inline std::string run_capture(const std::string& cmd) { return zt_test::command_output(cmd); }
 
 } // namespace sdktest

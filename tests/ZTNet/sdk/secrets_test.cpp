@@ -2,7 +2,7 @@
 // its digest, S nor the session keys in the SDK log or on standard output.
 #include "sdk_fixture.h"
 
-#include "srp6/zt_sha256.h"
+#include "crypto/zt_crypto.h"
 
 #include <fstream>
 #include <iterator>

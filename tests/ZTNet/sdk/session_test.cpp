@@ -311,26 +311,16 @@ TEST(NetSession, HostileDeviceNeverCrashesTheSdk)
             for (bool at_login : {true, false})
                 if (h != Hostile::EnvelopeBlockLength || m == LoginMode::SrpOfb || m == LoginMode::SrpGcm)
                     cases.push_back({m, h, at_login});
-    struct Run {
-        std::unique_ptr<Device> dev;
-        std::unique_ptr<Recorder> rec;
-        std::unique_ptr<Conn> conn;
-    };
+    using Run = DeviceRun;
     std::vector<Run> runs;
     for (const Case& c : cases) {
         DeviceConfig cfg;
         cfg.login = c.mode;
-        Run r;
-        r.dev = std::make_unique<Device>(cfg);
         Faults f;
         f.hostile = c.hostile;
-        if (c.at_login)
-            r.dev->set_faults(f);
-        r.rec = std::make_unique<Recorder>();
         ConnOptions o;
         o.auto_reconnect = true;
-        r.conn = std::make_unique<Conn>(r.dev->port(), *r.rec, o);
-        runs.push_back(std::move(r));
+        runs.push_back(start_device_run(cfg, c.at_login ? &f : nullptr, o));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

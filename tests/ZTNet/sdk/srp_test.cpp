@@ -5,7 +5,7 @@
 #include "net/zt_sync_socket_wrapper.h"
 #include "proto.h"
 #include "srp6/zt_srp6_client.h"
-#include "srp6/zt_sha256.h"
+#include "crypto/zt_crypto.h"
 
 #include <openssl/rand.h>
 #include <memory>

@@ -1,12 +1,13 @@
 // The SDK's readers of device input, one by one: message sizes, frame
 // assembly from packs, versioned record lists, the remote-test joiner, and
 // the byte helpers of the handshake and envelopes.
+#include "ZTNet.h"
 #include "conn/dev_connection.h"
 #include "conn/http_api_json.h"
 #include "crypto/zt_crypto.h"
 #include "net/frame_assembler.h"
 #include "net/zt_sync_socket_wrapper.h"
-#include "srp6/zt_sha256.h"
+#include "conn/status_names.h"
 #include "util/net_log.h"
 #include "zt_test_env.h"
 
@@ -717,4 +718,33 @@ TEST(NetUnits, HttpApiJsonWrongTypesAndRanges)
     std::string next;
     ASSERT_TRUE(ztnet::http_event_next_body("{\"data\":{\"reader_id\":[1],\"sequence\":{},\"lap_number\":null}}", next));
     EXPECT_NE(next.find("\"reader_id\":[1]"), std::string::npos) << next;
+}
+
+// The names the log lines carry: the first name of an id, the preview's
+// meaning of the one id with two, and the id logged without an enumerator.
+TEST(NetUnits, StatusNamesFromTheEnum)
+{
+    const struct {
+        uint32_t id;
+        const char* logged;
+        const char* on_preview;
+    } cases[] = {
+        {ZTNetMsgConnectStart, "ZTNetMsgConnectStart", "ZTNetMsgConnectStart"},
+        {ZTNetMsgLoginForbidIP, "ZTNetMsgLoginForbidIP", "ZTNetMsgLoginForbidIP"},
+        {309, "ZTNetMsgRecordPlayIFrameEnd", "ZTNetMsgNoPreviewAuth"},
+        {ZTMetMsgPreviewActivateFaile, "ZTMetMsgPreviewActivateFaile", "ZTMetMsgPreviewActivateFaile"},
+        {764, "MsgRemoteUpgradeWriteFlashInProgress", "MsgRemoteUpgradeWriteFlashInProgress"},
+        {5, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_STREQ(ztnet::status_name(c.id), c.logged);
+        if (c.on_preview)
+            EXPECT_STREQ(ztnet::preview_status_name(c.id), c.on_preview);
+        else
+            EXPECT_EQ(ztnet::preview_status_name(c.id), nullptr);
+    }
+    size_t n = 0;
+    ztnet::status_names(&n);
+    EXPECT_EQ(n, 75u); // 74 enumerators and 764
 }

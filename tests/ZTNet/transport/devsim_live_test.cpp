@@ -4,7 +4,7 @@
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <zt_devsim/devsim.h>
@@ -122,10 +122,7 @@ class SimLiveFailure : public ::testing::TestWithParam<SimFailureCase> {};
 TEST_P(SimLiveFailure, EndsConnection)
 {
     const SimFailureCase& c = GetParam();
-    std::string log = zt_test::binary_dir() + "/transport_sim_failure_" + c.name + ".log";
-    std::remove(log.c_str());
-    gEnablePreviewStatus = true;
-    zt_net_log_open_file(log.c_str());
+    FailureLog log(std::string("transport_sim_failure_") + c.name);
     zt_devsim::Device dev(sim_config());
     dev.set_faults(c.faults);
     sink s;
@@ -137,8 +134,8 @@ TEST_P(SimLiveFailure, EndsConnection)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(zt_net_stop_preview(w), 0);
     testing::internal::GetCapturedStdout();
-    zt_net_log_close_file();
-    EXPECT_NE(slurp(log).find(c.log_text), std::string::npos) << slurp(log);
+    log.close();
+    EXPECT_NE(log.text().find(c.log_text), std::string::npos) << log.text();
     std::vector<std::string> want;
     for (const auto& t : c.statuses)
         want.push_back(status(t, 7));

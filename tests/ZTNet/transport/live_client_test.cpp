@@ -3,7 +3,7 @@
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <fstream>
@@ -66,10 +66,7 @@ class LiveFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(LiveFailure, EndsConnection)
 {
     const FailureCase& c = GetParam();
-    std::string log = zt_test::binary_dir() + "/transport_failure_" + c.name + ".log";
-    std::remove(log.c_str());
-    gEnablePreviewStatus = true;
-    zt_net_log_open_file(log.c_str());
+    FailureLog log(std::string("transport_failure_") + c.name);
 
     fake::device dev(kTestKey, false, [&](fake::connection& conn, int) {
         conn.read_packet();
@@ -87,14 +84,14 @@ TEST_P(LiveFailure, EndsConnection)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(zt_net_stop_preview(w), 0);
     testing::internal::GetCapturedStdout();
-    zt_net_log_close_file();
+    log.close();
     std::vector<std::string> want;
     for (const auto& t : c.statuses)
         want.push_back(status(t, 7));
     EXPECT_EQ(s.snapshot(), want);
     EXPECT_TRUE(s.frames.empty());
     if (c.log_text)
-        EXPECT_NE(slurp(log).find(c.log_text), std::string::npos) << slurp(log);
+        EXPECT_NE(log.text().find(c.log_text), std::string::npos) << log.text();
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "fake_device.h"
 #include "preview_sink.h"
 
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <zt_devsim/devsim.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpAPI/Net/src/zt_net_log.h"
-#include "HttpAPI/Net/src/zt_net_log_switches.h"
+#include "util/net_log.h"
 #include "zt_test_env.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "HttpAPI/Net/src/buffer.h"
 #include "HttpAPI/Net/src/message_head.h"
 #include "HttpAPI/Net/src/stream_client.h"
-#include "HttpAPI/Net/src/zt_aes_gcm.h"
+#include "crypto/zt_crypto.h"
 #include "fake_device.h"
 
 #include <json/json.h>

@@ -4,12 +4,15 @@
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/io_service_pool.h"
+#include "util/net_log.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -109,3 +112,23 @@ inline std::string slurp(const std::string& path)
     ss << in.rdbuf();
     return ss.str();
 }
+
+// The SDK log file of one failure case: a fresh file under the build folder
+// opened as the log, the preview switch on; closed by close() or at the end.
+class FailureLog {
+public:
+    explicit FailureLog(const std::string& name) : path_(zt_test::binary_dir() + "/" + name + ".log")
+    {
+        std::remove(path_.c_str());
+        gEnablePreviewStatus = true;
+        zt_net_log_open_file(path_.c_str());
+    }
+    ~FailureLog() { close(); }
+    FailureLog(const FailureLog&) = delete;
+    FailureLog& operator=(const FailureLog&) = delete;
+    void close() { zt_net_log_close_file(); }
+    std::string text() const { return slurp(path_); }
+
+private:
+    std::string path_;
+};

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -21,6 +26,7 @@
 #include <GL/glext.h>
 
 #include "Video/fisheye/fishEye.h"
+#include "ZTPlay.h"
 #include "Video/fisheye/fish_clock.h"
 #include "Video/fisheye/fish_correct.h"
 #include "Video/fisheye/fish_ctrl.h"
@@ -59,6 +65,97 @@ inline Planes fisheye_planes(int size)
     });
     p.yuv = read_file(path);
     return p;
+}
+
+// The 480 pixel fisheye clip of the live tests: ten H.264 frames (lossless,
+// a key frame every five) and ffmpeg's decode of its last picture, which a
+// view shows after the clip.
+inline void fisheye_clip(int size, std::vector<AccessUnit>& aus, Planes& last)
+{
+    std::string es = cache_dir() + "/fisheye_480.h264";
+    ASSERT_TRUE(cached_file(es, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i " + shell_quote(fisheye_source()) +
+                           " -vf " + shell_quote(fisheye_filter(size)) +
+                           " -frames:v 10 -pix_fmt yuv420p -c:v libx264 -qp 0 -bf 0 -g 5 -f h264 " + shell_quote(tmp));
+    }));
+    aus = load_access_units(es, Codec::H264);
+    ASSERT_EQ(aus.size(), 10u);
+    std::string yuv = cache_dir() + "/fisheye_480_decoded_all.yuv";
+    ASSERT_TRUE(cached_file(yuv, [&](const std::string& tmp) {
+        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + shell_quote(es) +
+                           " -f rawvideo -pix_fmt yuv420p " + shell_quote(tmp));
+    }));
+    last.width = last.height = size;
+    std::vector<uint8_t> all = read_file(yuv);
+    const size_t one = size_t(size) * size * 3 / 2;
+    ASSERT_EQ(all.size(), one * 10);
+    last.yuv.assign(all.end() - long(one), all.end());
+}
+
+// Feeds the clip to a live instance, each time numbered and timed on from
+// the last, then gives the player time to show its last picture.
+struct ClipFeed {
+    ZTPLAY_HANDLE h;
+    const std::vector<AccessUnit>& aus;
+    int size;
+    uint64_t t = 1700000000000000ull;
+    int number = 0;
+    void operator()()
+    {
+        for (const AccessUnit& au : aus) {
+            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
+                                                25, ZT_VFLAG_FISHEYE);
+            t += 40000;
+            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+};
+
+// How many of this process's threads are fisheye inertia threads.
+inline int inertia_threads()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/task");
+    if (!d)
+        return -1;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::string comm;
+        std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm") >> comm;
+        n += comm.find("zt_fish_inertia") != std::string::npos;
+    }
+    closedir(d);
+    return n;
+}
+
+// The messages a play instance sent, as its message callback gets them.
+struct Messages {
+    std::mutex m;
+    std::vector<unsigned> got;
+    static void on(unsigned msg, void* user)
+    {
+        auto* s = static_cast<Messages*>(user);
+        std::lock_guard<std::mutex> lock(s->m);
+        s->got.push_back(msg);
+    }
+    int count(unsigned msg)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return int(std::count(got.begin(), got.end(), msg));
+    }
+};
+
+// A mouse request at (x, y) in pixels of a w x h view.
+inline _FISH_CONTROL_REQ_S_ mouse_request(int event, float x, float y, int w, int h)
+{
+    _FISH_CONTROL_REQ_S_ r{};
+    r.kind = ZT_FISH_REQ_MOUSE;
+    r.u.mouse.event = event;
+    r.u.mouse.x = x / float(w);
+    r.u.mouse.y = y / float(h);
+    return r;
 }
 
 // The test's clock: starts at a fixed time and moves only when told.
@@ -175,11 +272,7 @@ public:
     // A mouse request at (x, y) in pixels of the target.
     bool mouse(int event, float x, float y, float delta = 1.0f)
     {
-        _FISH_CONTROL_REQ_S_ r{};
-        r.kind = ZT_FISH_REQ_MOUSE;
-        r.u.mouse.event = event;
-        r.u.mouse.x = x / float(t_.width());
-        r.u.mouse.y = y / float(t_.height());
+        _FISH_CONTROL_REQ_S_ r = mouse_request(event, x, y, t_.width(), t_.height());
         r.u.mouse.delta = delta;
         return fishEyeUIControl(h_, r);
     }

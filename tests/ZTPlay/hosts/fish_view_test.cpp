@@ -100,11 +100,7 @@ TEST(FishView, FlatBeforeALayoutDewarpedAfter)
 
     // A slow drag through the view turns the panorama.
     auto mouse = [&](int event, float x, float y) {
-        _FISH_CONTROL_REQ_S_ r{};
-        r.kind = ZT_FISH_REQ_MOUSE;
-        r.u.mouse.event = event;
-        r.u.mouse.x = x / W;
-        r.u.mouse.y = y / H;
+        _FISH_CONTROL_REQ_S_ r = mouse_request(event, x, y, W, H);
         return render.FishControl(&r);
     };
     EXPECT_EQ(mouse(ZT_FISH_MOUSE_DOWN, 100, 120), 1);

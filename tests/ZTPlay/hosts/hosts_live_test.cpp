@@ -7,12 +7,9 @@
 #include "zt_test_env.h"
 #include "fisheye_fixture.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <thread>
 
 #include "PlayInstance/NetStreamPlay.h"
@@ -24,39 +21,6 @@
 using namespace fish_test;
 
 namespace {
-
-int inertia_threads()
-{
-    int n = 0;
-    DIR* d = opendir("/proc/self/task");
-    if (!d)
-        return -1;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::string comm;
-        std::ifstream(std::string("/proc/self/task/") + e->d_name + "/comm") >> comm;
-        n += comm.find("zt_fish_inertia") != std::string::npos;
-    }
-    closedir(d);
-    return n;
-}
-
-struct Messages {
-    std::mutex m;
-    std::vector<unsigned> got;
-    static void on(unsigned msg, void* user)
-    {
-        auto* s = static_cast<Messages*>(user);
-        std::lock_guard<std::mutex> lock(s->m);
-        s->got.push_back(msg);
-    }
-    int count(unsigned msg)
-    {
-        std::lock_guard<std::mutex> lock(m);
-        return int(std::count(got.begin(), got.end(), msg));
-    }
-};
 
 bool wait_until(const std::function<bool()>& done)
 {
@@ -99,25 +63,9 @@ Rgb bt601(int y, int u, int v)
 TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
 {
     const int size = 480, W = 360, H = 240;
-    std::string es = cache_dir() + "/fisheye_480.h264";
-    ASSERT_TRUE(cached_file(es, [&](const std::string& tmp) {
-        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i " + shell_quote(fisheye_source()) +
-                           " -vf " + shell_quote(fisheye_filter(size)) +
-                           " -frames:v 10 -pix_fmt yuv420p -c:v libx264 -qp 0 -bf 0 -g 5 -f h264 " + shell_quote(tmp));
-    }));
-    std::vector<AccessUnit> aus = load_access_units(es, Codec::H264);
-    ASSERT_EQ(aus.size(), 10u);
-    std::string yuv = cache_dir() + "/fisheye_480_decoded_all.yuv";
-    ASSERT_TRUE(cached_file(yuv, [&](const std::string& tmp) {
-        return run_command("ffmpeg -nostdin -hide_banner -loglevel error -y -i " + shell_quote(es) +
-                           " -f rawvideo -pix_fmt yuv420p " + shell_quote(tmp));
-    }));
+    std::vector<AccessUnit> aus;
     Planes last; // the clip's last picture, which the views show
-    last.width = last.height = size;
-    std::vector<uint8_t> all = read_file(yuv);
-    const size_t one = size_t(size) * size * 3 / 2;
-    ASSERT_EQ(all.size(), one * 10);
-    last.yuv.assign(all.end() - long(one), all.end());
+    ASSERT_NO_FATAL_FAILURE(fisheye_clip(size, aus, last));
 
     const int before = inertia_threads();
     ZTPlayInitPlayLib(0, 0, nullptr);
@@ -136,17 +84,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
     ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
 
-    uint64_t t = 1700000000000000ull;
-    int number = 0;
-    auto feed = [&] {
-        for (const AccessUnit& au : aus) {
-            std::vector<uint8_t> f = make_frame(au.data, ZT_VCODEC_H264, au.key ? 'I' : 'P', ++number, size, size, t,
-                                                25, ZT_VFLAG_FISHEYE);
-            t += 40000;
-            EXPECT_EQ(ZTPlayInputNetFrame(h, as_frame(f), int(f.size())), 0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    };
+    ClipFeed feed{h, aus, size};
     // The plain view, one pixel per picture pixel, shows the picture.
     auto plain_frame = [&] {
         AppleRenderImplView* v = safari()->GetPlainView();
@@ -192,11 +130,7 @@ TEST(HostsLive, PlainThenFisheyeViewThenPlainAgain)
     std::vector<std::string> dirs{dump_case("hosts_live_pano360", last, a, W, H, pano)};
 
     auto mouse = [&](int event, float x, float y) {
-        _FISH_CONTROL_REQ_S_ r{};
-        r.kind = ZT_FISH_REQ_MOUSE;
-        r.u.mouse.event = event;
-        r.u.mouse.x = x / W;
-        r.u.mouse.y = y / H;
+        _FISH_CONTROL_REQ_S_ r = mouse_request(event, x, y, W, H);
         return ZTPlayFishControl(h, &r);
     };
     EXPECT_EQ(mouse(ZT_FISH_MOUSE_DOWN, 100, 120), 0);

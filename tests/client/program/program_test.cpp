@@ -486,7 +486,7 @@ TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     ASSERT_TRUE(run.waitFinished(kWaitMs));
-    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
 }
 
 // --- single instance --------------------------------------------------------------
@@ -537,7 +537,7 @@ TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoG
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     ASSERT_TRUE(third.waitFinished(kWaitMs));
-    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(third.exitCode(), 0) << third.output().toStdString();
     EXPECT_TRUE(waitNoStandIn(f));
 }
 
@@ -591,7 +591,7 @@ TEST(ProgramP2P, TheServerIsStartedByPathRestartedWhenKilledAndStoppedAtTheEnd)
 
     pressInFrame(x, kRegisterFrame, "Escape");
     ASSERT_TRUE(run.waitFinished(kWaitMs));
-    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
     EXPECT_TRUE(f.livingP2pPids().isEmpty()) << "ExitCurP2pPross leaves none behind";
 }
 
@@ -611,7 +611,7 @@ TEST(ProgramP2P, AServerThatEndsAtOnceKeepsBeingRestartedUntilTheEnd)
     EXPECT_GE(f.p2pStarts().size(), 5) << "restarted without pause";
     pressInFrame(x, kRegisterFrame, "Escape");
     ASSERT_TRUE(run.waitFinished(kWaitMs));
-    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
     const int afterEnd = f.p2pStarts().size();
     QThread::msleep(300);
     EXPECT_EQ(f.p2pStarts().size(), afterEnd) << "nothing is started after the end";

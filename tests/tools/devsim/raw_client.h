@@ -3,6 +3,7 @@
 // wrong byte on the device side shows up here.
 #pragma once
 
+#include "zt_command.h"
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstdio>
@@ -173,19 +174,7 @@ inline Bytes sha1(const Bytes& b)
     return d;
 }
 
-inline std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+inline std::string run(const std::string& cmd) { return zt_test::command_output(cmd); }
 
 // The independent SRP-6 formulas (stdlib-only Python).
 inline Json::Value python_srp(const std::string& args)

@@ -87,22 +87,42 @@ int read_box_head(mp4file& file, long long pos, long long end, BoxHead& h)
     return 1;
 }
 
+// The next box at or after pos, passing over empty ones (a head alone):
+// what read_box_head gives for it.
+int next_box(mp4file& file, long long& pos, long long end, BoxHead& h)
+{
+    for (;;) {
+        int r = read_box_head(file, pos, end, h);
+        if (r != 1 || h.size != 8)
+            return r;
+        pos += 8;
+    }
+}
+
+// A field of a fragment box that its flags may leave out: the 32 bits at
+// `at` (moving past them; 0 past the payload's end) when flag is set,
+// otherwise dflt.
+uint32_t optional32(const std::vector<uint8_t>& p, size_t& at, uint32_t flags, uint32_t flag, uint32_t dflt)
+{
+    if (!(flags & flag))
+        return dflt;
+    uint32_t v = at + 4 <= p.size() ? mp4_rb32(p.data() + at) : 0;
+    at += 4;
+    return v;
+}
+
 } // namespace
 
 int mp4_demuxer::read_atom_tag(atom_basic* parent, mp4file& file, long long end, atom_trak* trak)
 {
     long long pos = file.ftell();
-    while (pos + 8 <= end) {
+    for (;;) {
         BoxHead h;
-        int r = read_box_head(file, pos, end, h);
+        int r = next_box(file, pos, end, h);
         if (r == 0)
             break;
         if (r < 0)
             return -1;
-        if (h.size == 8) {
-            pos += 8;
-            continue;
-        }
         // A box reaching past its parent (or past the end of the file: a
         // file whose writer stopped) is not read as if it were whole.
         if (h.size > uint64_t(end - pos))
@@ -327,17 +347,13 @@ void mp4_demuxer::build_key_index()
 int mp4_demuxer::parse_default_atom(long long end)
 {
     long long pos = file_.ftell();
-    while (pos + 8 <= end) {
+    for (;;) {
         BoxHead h;
-        int r = read_box_head(file_, pos, end, h);
+        int r = next_box(file_, pos, end, h);
         if (r == 0)
             break;
         if (r < 0)
             return -1;
-        if (h.size == 8) {
-            pos += 8;
-            continue;
-        }
         // The end of a file whose writer stopped: what follows is incomplete.
         if (h.size > uint64_t(end - pos))
             break;
@@ -370,13 +386,6 @@ int mp4_demuxer::parse_default_atom(long long end)
             if (!cur_track_ || !x)
                 return -1;
             size_t at = 8;
-            auto take32 = [&](uint32_t dflt, uint32_t flag) {
-                if (!(flags & flag))
-                    return dflt;
-                uint32_t v = at + 4 <= p.size() ? mp4_rb32(p.data() + at) : 0;
-                at += 4;
-                return v;
-            };
             if (flags & 0x000001) {
                 base_data_offset_ = at + 8 <= p.size() ? mp4_rb64(p.data() + at) : 0;
                 at += 8;
@@ -385,10 +394,10 @@ int mp4_demuxer::parse_default_atom(long long end)
             } else {
                 base_data_offset_ = data_end_;
             }
-            sample_description_index_ = take32(x->default_sample_description_index_, 0x000002);
-            default_duration_ = take32(x->default_sample_duration_, 0x000008);
-            default_size_ = take32(x->default_sample_size_, 0x000010);
-            default_flags_ = take32(x->default_sample_flags_, 0x000020);
+            sample_description_index_ = optional32(p, at, flags, 0x000002, x->default_sample_description_index_);
+            default_duration_ = optional32(p, at, flags, 0x000008, x->default_sample_duration_);
+            default_size_ = optional32(p, at, flags, 0x000010, x->default_sample_size_);
+            default_flags_ = optional32(p, at, flags, 0x000020, x->default_sample_flags_);
             base_decode_time_ = cur_track_ == video_ ? video_next_time_ : audio_next_time_;
         } else if (is(h.type, "tfdt")) {
             if (!mp4_read_payload(file_, box_end - body, p) || p.size() < 8)
@@ -402,18 +411,9 @@ int mp4_demuxer::parse_default_atom(long long end)
             uint32_t flags = mp4_rb32(p.data()) & 0xFFFFFF;
             uint32_t count = mp4_rb32(p.data() + 4);
             size_t at = 8;
-            int32_t data_offset = 0;
-            if (flags & 0x000001) {
-                data_offset = at + 4 <= p.size() ? int32_t(mp4_rb32(p.data() + at)) : 0;
-                at += 4;
-            }
-            bool have_first = false;
-            uint32_t first_flags = 0;
-            if (flags & 0x000004) {
-                first_flags = at + 4 <= p.size() ? mp4_rb32(p.data() + at) : 0;
-                have_first = true;
-                at += 4;
-            }
+            const int32_t data_offset = int32_t(optional32(p, at, flags, 0x000001, 0));
+            const bool have_first = flags & 0x000004;
+            const uint32_t first_flags = optional32(p, at, flags, 0x000004, 0);
             const bool video = cur_track_ == video_;
             auto& list = video ? video_samples_ : audio_samples_;
             uint64_t offset = uint64_t(int64_t(base_data_offset_) + data_offset);
@@ -421,18 +421,11 @@ int mp4_demuxer::parse_default_atom(long long end)
             uint32_t since_key = list.empty() ? 0 : list.back().since_key + 1;
             // An empty run adds nothing; parsing goes on.
             for (uint32_t i = 0; i < count; ++i) {
-                auto field = [&](uint32_t flag, uint32_t dflt) {
-                    if (!(flags & flag))
-                        return dflt;
-                    uint32_t v = at + 4 <= p.size() ? mp4_rb32(p.data() + at) : 0;
-                    at += 4;
-                    return v;
-                };
                 if (at > p.size())
                     break;
-                uint32_t dur = field(0x000100, default_duration_);
-                uint32_t size = field(0x000200, default_size_);
-                uint32_t sflags = field(0x000400, i == 0 && have_first ? first_flags : default_flags_);
+                uint32_t dur = optional32(p, at, flags, 0x000100, default_duration_);
+                uint32_t size = optional32(p, at, flags, 0x000200, default_size_);
+                uint32_t sflags = optional32(p, at, flags, 0x000400, i == 0 && have_first ? first_flags : default_flags_);
                 if (flags & 0x000800)
                     at += 4;
                 if (at > p.size())

@@ -1,9 +1,9 @@
 #include "stream_client.h"
 #include "flat_json.h"
-#include "zt_aes_gcm.h"
+#include "crypto/zt_crypto.h"
 #include "zt_assert.h"
 #include "zt_net_log.h"
-#include "zt_net_log_switches.h"
+#include "util/net_log.h"
 
 #include "zt_frame.h"
 

@@ -1,5 +1,5 @@
 #include "zt_net_log.h"
-#include "zt_net_log_switches.h"
+#include "util/net_log.h"
 
 #include <cstdarg>
 #include <cstdio>

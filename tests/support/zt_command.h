@@ -1,0 +1,23 @@
+// Runs a shell command line of the tests (trusted text only) and returns what
+// it printed on standard output; empty when it could not be started.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace zt_test {
+
+inline std::string command_output(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+} // namespace zt_test
