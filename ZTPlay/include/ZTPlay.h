@@ -365,6 +365,10 @@ ZTPLAY_API int ZTPlayNewOpenPlayFileListExV1(ZTPLAY_HANDLE h, const ZTPlayNewOpe
 ZTPLAY_API int ZTPlayClosePlayFile(ZTPLAY_HANDLE h);
 /* Zeroes both outputs first. */
 ZTPLAY_API int ZTPlayGetPlayFileTimeRange(ZTPLAY_HANDLE h, uint64_t* begin, uint64_t* end);
+/* Starts capturing the microphone into talk frames for the talk-frame
+ * callback; -1 when the microphone cannot be opened in that format. The
+ * talk-frame and level callbacks run on the capture thread and must not
+ * call back into the talk instance. */
 ZTPLAY_API int ZTPlayStartDualTalk(ZTPLAY_HANDLE h, AudioTalkConfig_t* config);
 ZTPLAY_API int ZTPlayStopDualTalk(ZTPLAY_HANDLE h);
 ZTPLAY_API int ZTPlayRegisterSetDualCallback(ZTPLAY_HANDLE h, ZTPlayDualCallback callback, void* user);
@@ -389,6 +393,11 @@ ZTPLAY_API int ZTPlayCreatePicbylocalFile(ZTPLAY_HANDLE h, ZTFILE_INFOEx* info);
 ZTPLAY_API int ZTPlayStoplocalrecord(ZTPLAY_HANDLE h, uint64_t* begin, uint64_t* end);
 ZTPLAY_API int ZTPlaySwitchRecordFile(ZTPLAY_HANDLE h, const char* path, int value);
 ZTPLAY_API int ZTPlayGetPosImage(ZTPLAY_HANDLE h);
+/* Converts a record file into the format of the target's extension on a
+ * task of its own. The status callback gets 10, 20, ... 90 as the frames
+ * pass tenths of the time range, 100 once the target is complete on disk,
+ * or -1 when the target could not be written (no 100 then, nor after a
+ * stop). */
 ZTPLAY_API int ZTPlayConvertFileStart(ZTPLAY_HANDLE h, const char* source, const char* target, void* user, ZTPlayConvertStatusCallback status);
 ZTPLAY_API int ZTPlay264ToAviStart(ZTPLAY_HANDLE h, const char* source, const char* target, void* user, ZTPlayConvertStatusCallback status);
 ZTPLAY_API int ZTPlayConvertFileStop(ZTPLAY_HANDLE h);

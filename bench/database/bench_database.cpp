@@ -23,7 +23,7 @@ constexpr int kRows = 100000;
 constexpr int kRuns = 3;
 
 const char kTable[] =
-    "CREATE TABLE TAlarmLog (ID INTEGER PRIMARY KEY AUTOINCREMENT, Time TEXT, DeviceName TEXT, "
+    "CREATE TABLE TBenchAlarm (ID INTEGER PRIMARY KEY AUTOINCREMENT, Time TEXT, DeviceName TEXT, "
     "ChannelName TEXT, AlarmType INTEGER, SubType INTEGER, Content TEXT)";
 
 struct Row {
@@ -42,7 +42,7 @@ Row row(int i)
 
 QString literal(const Row& r)
 {
-    return QString("INSERT INTO TAlarmLog (Time, DeviceName, ChannelName, AlarmType, SubType, Content) "
+    return QString("INSERT INTO TBenchAlarm (Time, DeviceName, ChannelName, AlarmType, SubType, Content) "
                    "VALUES ('%1', '%2', '%3', %4, %5, '%6');")
         .arg(r.time, r.device, r.channel)
         .arg(r.type)
@@ -60,7 +60,7 @@ QString templatePath()
 qint64 countRows(const QString& path)
 {
     QProcess p;
-    p.start("sqlite3", {path, "SELECT count(*) FROM TAlarmLog"});
+    p.start("sqlite3", {path, "SELECT count(*) FROM TBenchAlarm"});
     p.waitForFinished(60000);
     return p.readAllStandardOutput().trimmed().toLongLong();
 }
@@ -78,14 +78,14 @@ double runWorker(const QString& path, bool bound)
     }
     w->sendSqlexec([](ztDataBase* db) { db->execSql(kTable); });
 
-    const QString insert = "INSERT INTO TAlarmLog (Time, DeviceName, ChannelName, AlarmType, SubType, Content) "
+    const QString insert = "INSERT INTO TBenchAlarm (Time, DeviceName, ChannelName, AlarmType, SubType, Content) "
                            "VALUES (?, ?, ?, ?, ?, ?)";
     std::vector<Row> rows;
-    QVector<QString> texts;
+    QVector<ztBatchedSql> texts;
     for (int i = 0; i < kRows; ++i) {
         rows.push_back(row(i));
         if (!bound)
-            texts.push_back(literal(rows.back()));
+            texts.push_back(ztBatchedSql{literal(rows.back()), {}});
     }
     QElapsedTimer t;
     t.start();

@@ -71,32 +71,17 @@ void DataBaseWork::startBatchTimer()
 
 void DataBaseWork::appendBatched(const ztBatchedSql& stmt)
 {
-    bool queueStart = false;
-    {
-        QMutexLocker l(&m_pendingLock);
-        m_pending.append(stmt);
-        if (!m_timerStartQueued) {
-            m_timerStartQueued = true;
-            queueStart = true;
-        }
-    }
-    if (queueStart) {
-        if (QThread::currentThread() == thread())
-            startBatchTimer();
-        else
-            QMetaObject::invokeMethod(this, "startBatchTimer", Qt::QueuedConnection);
-    }
+    appendBatched(QVector<ztBatchedSql>{stmt});
 }
 
-void DataBaseWork::msgSqlListslot(QVector<QString>& sqls)
+void DataBaseWork::appendBatched(const QVector<ztBatchedSql>& stmts)
 {
-    if (sqls.isEmpty())
+    if (stmts.isEmpty())
         return;
     bool queueStart = false;
     {
         QMutexLocker l(&m_pendingLock);
-        for (const QString& s : sqls)
-            m_pending.append(ztBatchedSql{s, {}});
+        m_pending += stmts;
         if (!m_timerStartQueued) {
             m_timerStartQueued = true;
             queueStart = true;
@@ -165,7 +150,6 @@ DataBaseWrap::DataBaseWrap(const QString& name)
     static std::once_flag registered;
     std::call_once(registered, [] {
         qRegisterMetaType<sqlCallback>("sqlCallback");
-        qRegisterMetaType<QVector<QString>>("QVector<QString>");
     });
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("db-") + name);
@@ -291,9 +275,9 @@ void DataBaseWrap::postSql(const QString& sql, const QVariantList& values)
     m_worker->appendBatched(ztBatchedSql{sql, values});
 }
 
-void DataBaseWrap::postSqlList(QVector<QString>& sqls)
+void DataBaseWrap::postSqlList(const QVector<ztBatchedSql>& sqls)
 {
-    m_worker->msgSqlListslot(sqls);
+    m_worker->appendBatched(sqls);
 }
 
 void DataBaseWrap::sqlStop()

@@ -6,8 +6,9 @@
 // worker in three ways:
 //   sendSqlexec   blocking job: runs on the worker, the call returns after it
 //   postSqlexec   queued job: returns at once
-//   postSql(List) batched statements: collected and run in one transaction at
-//                 the next tick of a 5 s timer (log writes never wait)
+//   postSql(List) batched statements, each a text with the values of its
+//                 placeholders: collected and run in one transaction at the
+//                 next tick of a 5 s timer (log writes never wait)
 // Jobs run one at a time in the order handed over. Whatever a job captures by
 // reference must live until it ran. A blocking call, sqlStop and releaseDB
 // must not be issued from inside a job of the same worker.
@@ -49,8 +50,8 @@ public:
 
     // Called on the caller's thread: appends under the pending lock and asks
     // the worker thread to start the batch timer.
-    void msgSqlListslot(QVector<QString>& sqls);
     void appendBatched(const ztBatchedSql& stmt);
+    void appendBatched(const QVector<ztBatchedSql>& stmts);
 
     // Runs a job on the connection; false when it threw or left its
     // transaction open (which is then rolled back). Worker thread only.
@@ -108,7 +109,8 @@ public:
     void postSql(const QString& sql);
     // Bound form: the values fill the statement's placeholders in order.
     void postSql(const QString& sql, const QVariantList& values);
-    void postSqlList(QVector<QString>& sqls);
+    // Several statements, each with its bound values, in one step.
+    void postSqlList(const QVector<ztBatchedSql>& sqls);
     void sqlStop();
     bool isDataThreadWork() const;
     // Whether the worker's connection opened (right key, readable file).
@@ -119,7 +121,6 @@ signals:
     void postSqlsig(sqlCallback job);
     void sendSqlsig(sqlCallback job);
     void msgSqlsig(QString sql);
-    void msgSqlListsig(QVector<QString> sqls);
 
 private:
     explicit DataBaseWrap(const QString& name);

@@ -8,6 +8,7 @@
 
 const char* const ZTDbSettings::kBaseKeyName = "security/database_key";
 const char* const ZTDbSettings::kCipherKeyName = "security/secret_key";
+const char* const ZTDbSettings::kIterationsName = "security/password_iterations";
 
 namespace {
 QMutex g_lock;
@@ -64,4 +65,16 @@ QByteArray ZTDbSettings::cipherKey()
         qWarning() << "settings:" << kCipherKeyName << "is not 16 bytes long; the built-in key is used";
     }
     return QByteArray(kDefaultCipherKey, 16);
+}
+
+int ZTDbSettings::passwordIterations()
+{
+    const QVariant v = readValue(kIterationsName);
+    if (!v.isValid())
+        return kDefaultIterations;
+    bool ok = false;
+    const qint64 n = v.toString().toLongLong(&ok);
+    if (!ok)
+        return kDefaultIterations;
+    return int(qBound<qint64>(kMinIterations, n, 10000000));
 }

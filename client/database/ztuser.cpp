@@ -1,8 +1,12 @@
 #include "ztuser.h"
 
+#include "ztcipher.h"
+#include "ztpasswordhash.h"
 #include "ztusertable.h"
 
 #include <QDateTime>
+
+#include <memory>
 
 ZTUser::ZTUser(QObject* parent)
     : QObject(parent)
@@ -49,6 +53,7 @@ void ZTUser::copyFields(const ZTUser& o)
     AttendanceOP = o.AttendanceOP;
     AISceneOP = o.AISceneOP;
     AIConfigOP = o.AIConfigOP;
+    checkState = o.checkState;
 }
 
 QString ZTUser::changeTypeToString() const
@@ -63,23 +68,32 @@ QString ZTUser::changeTypeToString() const
     }
 }
 
-ZTUser* ZTUser::login(const QString& name, const QString& password, bool autoLogin, bool rememberPwd)
+ZTUser* ZTUser::login(const QString& name, const QString& secret, bool autoLogin, bool rememberPwd, SecretKind kind)
 {
-    if (password.isEmpty())
+    if (secret.isEmpty())
         return nullptr;
     ZTUserTable table;
-    ZTUser* found = table.getUser(name, password);
-    if (!found)
+    std::unique_ptr<ZTUser> row(table.getUser(name));
+    if (!row || row->Password.isEmpty())
         return nullptr;
-    ZTUser* user = new ZTUser(*found);
-    delete found;
-    user->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    user->LoginTimes += 1;
-    user->AutoLogin = autoLogin;
-    user->RememberPwd = rememberPwd;
-    user->LastLoginPwd = user->Password;
-    table.modifyUser(*user);
-    return user;
+    const bool match = kind == TypedPassword ? ZTPasswordHash::verify(secret, row->Password)
+                                             : ZTPasswordHash::sameStored(secret, row->Password);
+    if (!match)
+        return nullptr;
+    if (ZTPasswordHash::isLegacy(row->Password)) {
+        // The older form can be read back: replace it by a hash now.
+        const QString clear = kind == TypedPassword ? secret : ZTCipher::MDecrypt(row->Password);
+        const QString hash = ZTPasswordHash::make(clear);
+        if (!hash.isEmpty())
+            row->Password = hash;
+    }
+    row->LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    row->LoginTimes += 1;
+    row->AutoLogin = autoLogin;
+    row->RememberPwd = rememberPwd;
+    row->LastLoginPwd = row->Password;
+    table.modifyUser(*row);
+    return new ZTUser(*row);
 }
 
 // The language module of the application shell provides the real texts; this

@@ -259,20 +259,6 @@ int ZTUserTable::allUserCount()
     return getRecentUserNames().size();
 }
 
-ZTUser* ZTUserTable::getUser(const QString& name, const QString& password)
-{
-    m_ok = false;
-    m_curUser = nullptr;
-    // An empty stored password is no password: it never opens an account.
-    if (password.isEmpty())
-        return nullptr;
-    bool ok = false;
-    runStatement(QStringLiteral("select %1 from TUser where Name = ? and Password = ? and Password <> '';")
-                     .arg(QLatin1String(kSelectColumns)),
-                 {name, password}, ok, [this](QSqlQuery* q, bool r) { OnUserTableOPResult(q, r, DBOperation_User); });
-    return m_ok ? m_curUser : nullptr;
-}
-
 ZTUser* ZTUserTable::getUser(const QString& name)
 {
     m_ok = false;

@@ -26,7 +26,8 @@ public:
     ~ZTUserTable() override;
 
     // Inserts the account and sets its ID (0 on failure). An account without
-    // a stored password is refused.
+    // a stored password is refused. Passwords arrive in their stored form
+    // (ZTPasswordHash); the table never sees a secret.
     bool addUser(ZTUser* user);
     // Writes every column but ID and Type; false when no row has that ID or
     // the password is empty.
@@ -40,8 +41,6 @@ public:
     QList<ZTUser*> getAllUsers();
     QStringList getRecentUserNames();
     int allUserCount();
-    // password is the stored form; an empty one matches nothing.
-    ZTUser* getUser(const QString& name, const QString& password);
     ZTUser* getUser(const QString& name);
     ZTUser* getSuperUser();
 

@@ -1,11 +1,14 @@
 // One configured device. This is the part the device table reads and writes
-// (the columns of TDevice, with their defaults), and what the main window
-// reads of the device object; login, status, channels and capabilities are
-// added by the device object itself.
+// (the columns of TDevice, with their defaults), what the main window reads
+// of the device object and what the rights read of a logged-in device;
+// login, status, channels and capabilities are added by the device object
+// itself.
 #pragma once
 
+#include "devremoterights.h"
 #include "qt_sdk_wrapper.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -52,7 +55,13 @@ public:
     int m_DevType = 0;                      // type code (0 DVR, 3 NVR, 4 IPC, ...)
     QString m_LastLoginTime;                // "yyyy-MM-dd hh:mm:ss" of the last login
     int m_nWebClientType = -1;              // built-in web client's page set; -1: by company
+
+    // What the login gives (least form until the device object logs in):
+    int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API
+    QJsonObject m_DevRsp;    // the device information of the login
     ZTDevParamWrap* m_pParamWrap = nullptr; // none until the device has logged in
+    // The rights of the logged-in device account, from its login reply.
+    DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
 public slots:
     void ResetLoginDev() {}

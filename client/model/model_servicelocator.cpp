@@ -6,13 +6,18 @@
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
+#include "ztchannelrighttable.h"
 #include "ztcuruserright.h"
+#include "ztdevforcmslogintable.h"
+#include "ztdevforcmslogins.h"
 #include "ztequipmentmodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlog.h"
+#include "ztlogtimer.h"
 #include "ztsplashscreen.h"
 #include "ztstylesheet.h"
+#include "zttreemodel.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 
@@ -29,6 +34,9 @@ namespace {
 ztAccountTableModel* s_users = nullptr;
 ZTUser* s_curUser = nullptr;
 ZTCurUserRight* s_curUserRight = nullptr;
+ZTDevForCMSLogins* s_devLogins = nullptr;
+ZTLogTimer* s_logTimer = nullptr;
+ztTreeModel* s_tree = nullptr;
 DeviceIteminfo* s_devLogin[2] = {nullptr, nullptr};
 QPointer<QWidget> s_mainWnd;
 bool s_mainWndSet = false;
@@ -56,8 +64,14 @@ void Model_ServiceLocator::repairDB()
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([](ztDataBase* db) {
         if (!db || !db->isOpen())
             return;
+        const bool begun = ztDataBase::beginTransaction(db);
+        // The probes of the repairs fail on purpose: their own query keeps
+        // them out of the transaction's failure mark.
         QSqlQuery q(db->getDB());
+        ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
+        if (begun)
+            ztDataBase::commitTransaction(db);
     });
 }
 
@@ -66,6 +80,11 @@ void Model_ServiceLocator::createUserServices()
     ZTLog::instance();
     if (!s_users)
         s_users = new ztAccountTableModel;
+    ZTChannelRightTable::setNewRightsReceiver(&ZTCurUserRight::postRightsForChannel);
+    if (!s_devLogins)
+        s_devLogins = new ZTDevForCMSLogins(nullptr);
+    if (!s_logTimer)
+        s_logTimer = new ZTLogTimer(nullptr);
     getMsgHelper();
     if (!s_styleSheet)
         s_styleSheet = new ZTStyleSheet(m_pthis);
@@ -74,7 +93,7 @@ void Model_ServiceLocator::createUserServices()
 void Model_ServiceLocator::initUserServices()
 {
     if (s_users)
-        s_users->load();
+        s_users->InitData();
 }
 
 void Model_ServiceLocator::createServices()
@@ -117,6 +136,9 @@ void Model_ServiceLocator::setCurUser(ZTUser* user)
     s_curUserRight = nullptr;
     ZTUser* old = s_curUser;
     s_curUser = user ? new ZTUser(*user) : nullptr;
+    // A sub user's row of the accounts model is the current user object.
+    if (s_users)
+        s_users->curUserReplaced(old);
     delete old;
     if (s_curUser)
         s_curUserRight = new ZTCurUserRight(s_curUser);
@@ -125,6 +147,23 @@ void Model_ServiceLocator::setCurUser(ZTUser* user)
 ZTCurUserRight* Model_ServiceLocator::getCurUserRight()
 {
     return s_curUserRight;
+}
+
+ZTDevForCMSLogins* Model_ServiceLocator::getDevForCMSLogins()
+{
+    return s_devLogins;
+}
+
+ZTLogTimer* Model_ServiceLocator::getTimer()
+{
+    return s_logTimer;
+}
+
+ztTreeModel* Model_ServiceLocator::getGroupModel()
+{
+    if (!s_tree)
+        s_tree = new ztTreeModel;
+    return s_tree;
 }
 
 void Model_ServiceLocator::setMainWnd(QWidget* w)
@@ -147,6 +186,8 @@ ZtSplashScreen* Model_ServiceLocator::getStartSplashScreen()
 
 ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
 {
+    if (!s_devices)
+        s_devices = new ZTEquipmentModel;
     return s_devices;
 }
 
@@ -154,7 +195,7 @@ void Model_ServiceLocator::reSetDevLogin()
 {
     for (DeviceIteminfo*& d : s_devLogin)
         if (!d)
-            d = new DeviceIteminfo(true, nullptr);
+            d = new DeviceIteminfo(false, nullptr);
 }
 
 DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()

@@ -17,9 +17,12 @@ class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
 class ZTStyleSheet;
 class ZTCurUserRight;
+class ZTDevForCMSLogins;
+class ZTLogTimer;
 class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
+class ztTreeModel;
 
 class Model_ServiceLocator : public QObject
 {
@@ -37,7 +40,8 @@ public:
     // Set by the title bar's log-out: no close question, a restart at the end.
     static bool s_simpleLogout;
 
-    // Schema repair of "base" as a blocking job on its worker.
+    // Schema repair of "base" as one blocking job on its worker, inside one
+    // transaction: the remembered logins, then the user rights.
     static void repairDB();
     static void createUserServices();
     static void initUserServices();
@@ -51,6 +55,12 @@ public:
     // current user's rights for it.
     static void setCurUser(ZTUser* user);
     static ZTCurUserRight* getCurUserRight();
+    // The remembered device logins, loaded by createUserServices.
+    static ZTDevForCMSLogins* getDevForCMSLogins();
+    // The keeping-time timer of the logs, made by createUserServices.
+    static ZTLogTimer* getTimer();
+    // The group and channel tree, made on first use.
+    static ztTreeModel* getGroupModel();
     static void setMainWnd(QWidget* w);
     static QWidget* getMainWnd();
     static ZtSplashScreen* getStartSplashScreen();

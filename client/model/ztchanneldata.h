@@ -3,6 +3,8 @@
 
 #include "ztitemdata.h"
 
+class DeviceIteminfo;
+
 class ztChannelData : public ztItemData
 {
     Q_OBJECT
@@ -17,4 +19,14 @@ public:
     qint64 m_chNo = 0;        // NO: channel number on the device, from 0
     qint64 m_streamType = 0;  // StreamType: 0 main, 1 sub, 2 mobile stream
     int m_nShape = 0;         // Reserve2: non-zero draws the dome-camera icons
+
+    // The channel's device object: in device-login mode the device of that
+    // mode, otherwise the device of the list with m_deviceId; null when none.
+    // Defined with the registry (ztchanneldevice.cpp, client library): the
+    // nodes themselves know no registry.
+    DeviceIteminfo* getDevice() const;
+    // Live-view status: 0 offline, 1 online, 2 online with an open live
+    // window, 3 offline with one, 4 in alarm, 5 in alarm with one, 6 asleep.
+    int m_nPreviewStatus = 0;
+    void setPreviewStatus(int status) { m_nPreviewStatus = status; }
 };

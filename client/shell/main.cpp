@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     Model_ServiceLocator::repairDB();
     Model_ServiceLocator::createUserServices();
     Model_ServiceLocator::initUserServices();
-    ZTLog::instance()->delLogsAndSetLogTimer();
+    ZTLog::delLogsAndSetLogTimer();
 
     // --- network SDK start parameters ---
     if (settings->isVanticEdition()) {
@@ -226,9 +226,10 @@ int main(int argc, char** argv)
     bool loggedIn = false;
     std::unique_ptr<ZTUser> superUser(users->getSuperUser());
     if (!superUser && complete) {
-        ZTUser admin(nullptr);
-        admin.Name = QStringLiteral("admin");
-        admin.Type = 0;
+        // The accounts model keeps the account it adds.
+        auto admin = std::make_unique<ZTUser>(nullptr);
+        admin->Name = QStringLiteral("admin");
+        admin->Type = 0;
         auto* content = new Widget_SuperUser_register(nullptr);
         auto frame = std::make_unique<Dialog_Base>(content, QString(), nullptr, true, 0);
         frame->setDialogTitle(LoadStringFromID(1871));
@@ -241,15 +242,16 @@ int main(int argc, char** argv)
             ZtStartup::releaseDatabases();
             return 0;
         }
-        admin.Password = content->getPassword();
-        admin.PwdLength = content->getPwdLehgth();
-        if (!users->addUser(&admin)) {
+        admin->Password = content->getPassword();
+        admin->PwdLength = content->getPwdLehgth();
+        if (!users->addUser(admin.get())) {
             qWarning() << "the administrator could not be stored";
             return endWithNotice();
         }
-        Model_ServiceLocator::setCurUser(&admin);
+        const QString stored = admin->Password;
+        Model_ServiceLocator::setCurUser(admin.release());
         if (content->getLoginStatus())
-            loggedIn = users->userlogin(QStringLiteral("admin"), admin.Password, false, false, false);
+            loggedIn = users->userlogin(QStringLiteral("admin"), stored, false, false, false, ZTUser::StoredForm);
         superUser.reset(users->getSuperUser());
     }
 
@@ -273,7 +275,11 @@ int main(int argc, char** argv)
                 frame->setWindowStaysOnTopHint(true);
                 if (frame->exec() != ResultType_Done) {
                     qInfo() << "not done";
+                    p2p.ExitCurP2pPross();
+                    frame.reset();
                     ZtStartup::releaseDatabases();
+                    ZtSdkGuard::releasePlayerAndNet();
+                    ZtSdkGuard::releaseOnvif();
                     return 0;
                 }
                 qInfo() << "done";
@@ -330,8 +336,6 @@ int main(int argc, char** argv)
 
     const int result = app.exec();
     p2p.ExitCurP2pPross();
-    if (result == 0)
-        ZTLog::instance()->UserLogoff();
     delete mainWindow;
     return result;
 }

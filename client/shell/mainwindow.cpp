@@ -54,6 +54,7 @@
 #include "ztlocalrecordoperator.h"
 #include "ztlocalrecordschedule.h"
 #include "ztlocalsetrecpath.h"
+#include "ztlog.h"
 #include "ztlogpage.h"
 #include "ztpreview.h"
 #include "ztrepeatvisitors.h"
@@ -797,6 +798,10 @@ void MainWindow::quitMain()
     alarm_tablemodel::getATModel()->StopAlarmPic();
     if (ztLocalDiskMng::m_pThreadWrap)
         ztLocalDiskMng::m_pThreadWrap->stopWork();
+    // The log-off is written while "Alarm" still takes statements: its
+    // release flushes them, anything later would be lost.
+    if (ZTLog* log = ZTLog::instance())
+        log->UserLogoff();
     ZtStartup::releaseDatabases();
     DiskThreadWrap::getDkWrap()->stopDiskWork();
 }

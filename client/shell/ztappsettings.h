@@ -115,6 +115,14 @@ public:
     // Set by the capability parser when a logged-in device reports the
     // stream capability that the playback option panels look for.
     bool m_bStreamCapability = false;
+    // Looks of the login dialog that some editions change (all off here):
+    // caption text 1300, caption hidden (two switches), a dark link colour,
+    // grey input fields.
+    bool m_bLoginCaption = false;
+    bool m_bHideLoginCaption = false;
+    bool m_bHideLoginCaption2 = false;
+    bool m_bDarkLinkColour = false;
+    bool m_bGreyInput = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }

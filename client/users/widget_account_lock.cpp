@@ -5,6 +5,7 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "ztaccounttablemodel.h"
+#include "ztlog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -65,6 +66,8 @@ void Widget_Account_Lock::login()
         ok = users->checkCurUserPwd(typed);
     }
     if (ok) {
+        if (ZTLog* log = ZTLog::instance())
+            log->Unlock();
         emit UnlockApp();
         return;
     }

@@ -1,35 +1,123 @@
-// The login dialog's content (least form until users and rights are built):
-// account name and password. Ends with result 1 after a successful login and
-// -1 when it is closed.
+// The login dialog's content: account login (page 0) and the device login
+// page (page 1), which holds its fields but logs nobody in yet; page 2 is
+// the place of the password change of a device. Ends with result 1 once
+// someone is logged in and -1 when it is closed.
+//
+// A remembered password is never shown or partly edited: the field holds
+// placeholder characters of its length, which the first edit replaces as a
+// whole; the login then hands back the account's stored form.
 #pragma once
 
 #include "widget_dialogbase.h"
 
+#include <QPoint>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QSvgWidget;
+class QTimer;
 class SSToolButton;
+class ZTComboBox;
+class ZTDevForCMSLogins;
+class ZTUser;
+class ztLineEdit;
 
 class Widget_UserLogin : public Widget_DialogBase
 {
     Q_OBJECT
 public:
     Widget_UserLogin(QWidget* parent, bool switchUser);
+    ~Widget_UserLogin() override;
 
     void setDefaultFouce();
-    // Opens the device-login page (none in this form: nothing changes).
+    // true shows the device page; false changes nothing.
     void lastLoginByDevice(bool byDevice);
+    QStackedWidget* GetStackWidget() const { return m_pStack; }
+    // The candidate account's automatic login; false without one.
+    bool IsAutoLogin() const;
 
 public slots:
+    void loginResponse();
     void AccountloginResponse();
     void cancelResponse();
+    void openUrl(QString link);
+    void OnLoginTypeChange();
+    void ShowpassWord();
+    void OnAccountNameChange(QString name);
+    void OnAccountPwdEdit(QString text);
+    void OnPwdReset(ResultType result, QObject* object);
+    void OnUserComboxIndexChange(int index);
+    void removeItemRspForUser(qint64 id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+    void fillAccountBox();
+    void FillPassword();
+    void setCandidate(ZTUser* user);
+    bool filledFromMemory() const;
+
     bool m_switchUser = false;
-    QLabel* m_LabAccountLogin = nullptr;
-    QLineEdit* m_EdtAccountName = nullptr;
-    QLineEdit* m_EdtAccountPwd = nullptr;
-    QLabel* m_pLabTips = nullptr;
-    QPushButton* m_pBtnAccountLogin = nullptr;
+    QList<ZTUser*> m_accounts;
+    std::unique_ptr<ZTUser> m_candidate;
+    bool m_pwdEdited = false;
+    bool m_resetDone = false;
+    ZTDevForCMSLogins* m_devLogins = nullptr;
+    bool m_dragging = false;
+    QPoint m_dragFrom;
+
+    // Left panel and frame.
+    QFrame* m_pLoginFrame = nullptr;
+    QSvgWidget* m_pLabWhiteLogo = nullptr;
+    QLabel* m_pLabLogo = nullptr;
+    QPushButton* m_LBtnAcountLogin = nullptr;
+    QPushButton* m_LBtnDeviceLogin = nullptr;
+    QLabel* m_pLabCaption = nullptr;
     SSToolButton* m_pBtnClose = nullptr;
+    QStackedWidget* m_pStack = nullptr;
+    // Page 0: account login.
+    QLabel* m_LabAccountLogin = nullptr;
+    ZTComboBox* m_EdtAccountName = nullptr;
+    ztLineEdit* m_EdtAccountPwd = nullptr;
+    QAction* m_pEyeAction = nullptr;
+    QLabel* m_pLabTips = nullptr;
+    QCheckBox* m_pChkRememberPwd = nullptr;
+    QCheckBox* m_pChkAutoLogin = nullptr;
+    QPushButton* m_pBtnAccountLogin = nullptr;
+    QLabel* m_LabForgotPwd = nullptr;
+    // Page 1: device login (its fields only).
+    QLabel* m_LabDeviceLogin = nullptr;
+    ZTComboBox* m_EdtDeviceIP = nullptr;
+    QLineEdit* m_EdtDevicePort = nullptr;
+    QLineEdit* m_EdtDeviceName = nullptr;
+    ztLineEdit* m_EdtDevicePwd = nullptr;
+    QAction* m_pDevEyeAction = nullptr;
+    QCheckBox* m_pChkRemeber = nullptr;
+    QLabel* m_pLabDevTips = nullptr;
+    QPushButton* m_pBtnDeviceLogin = nullptr;
+    // Page 2: the device password change.
+    QWidget* m_pChangePwdPage = nullptr;
+    // The timers of the device login: progress, time-out, lock countdown, check.
+    QTimer* m_pProgressTimer = nullptr;
+    QTimer* m_pLoginTimeoutTimer = nullptr;
+    QTimer* m_pLockTimer = nullptr;
+    QTimer* m_pCheckTimer = nullptr;
 };

@@ -5,9 +5,24 @@
 #include <QPainter>
 #include <QStyleOption>
 
-Widget_DialogBase::Widget_DialogBase(QWidget* parent) : QWidget(parent) {}
+namespace {
+// Results also travel through queued connections and signal spies.
+void registerResultType()
+{
+    static const int id = qRegisterMetaType<ResultType>("ResultType");
+    Q_UNUSED(id);
+}
+} // namespace
 
-Widget_DialogBase::Widget_DialogBase(QObject* owner, QWidget* parent) : QWidget(parent), m_owner(owner) {}
+Widget_DialogBase::Widget_DialogBase(QWidget* parent) : QWidget(parent)
+{
+    registerResultType();
+}
+
+Widget_DialogBase::Widget_DialogBase(QObject* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+{
+    registerResultType();
+}
 
 QString Widget_DialogBase::MEncrypt(const QString& text)
 {

@@ -12,6 +12,8 @@ enum ResultType : int {
     ResultType_Done = 1,
 };
 
+Q_DECLARE_METATYPE(ResultType)
+
 class Widget_DialogBase : public QWidget
 {
     Q_OBJECT

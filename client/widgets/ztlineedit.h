@@ -1,7 +1,7 @@
-// The password line edit: at most 32 characters (SetLength), none of
-// : ; ' " & + or white space, no selection with the mouse and no
-// select-all, copy, cut or paste shortcuts. pwdChanged reports each text
-// that passed the check.
+// The password line edit: at most 32 characters (SetLength changes it),
+// none of : ; ' " & + or white space, no select-all, copy, cut or paste
+// keys and no selection with the mouse. Each change ends with pwdChanged
+// carrying the field's text.
 #pragma once
 
 #include <QLineEdit>
@@ -12,11 +12,11 @@ class ztLineEdit : public QLineEdit
 public:
     explicit ztLineEdit(QWidget* parent = nullptr);
 
-    void SetLength(int length) { m_nMaxLength = length; }
-    int length() const { return m_nMaxLength; }
+    void SetLength(int length);
+    int length() const { return m_maxLength; }
 
 signals:
-    void pwdChanged(const QString& text);
+    void pwdChanged(QString text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -24,8 +24,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+private slots:
     void checkText(const QString& text);
 
-    int m_nMaxLength = 32;
+private:
+    qint32 m_maxLength = 32;
 };

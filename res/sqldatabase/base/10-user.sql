@@ -1,6 +1,8 @@
 -- Local accounts of the client and their feature rights (1 granted, 0 not).
--- Password and LastLoginPwd hold the 44-character stored form; an account
--- always has a password.
+-- Password holds the salted hash of the password ("pbkdf2-sha256$..."),
+-- LastLoginPwd a copy of it from the last login (rows of older versions may
+-- still hold the reversible form until their next login); an account always
+-- has a password.
 CREATE TABLE TUser (
     ID             INTEGER PRIMARY KEY AUTOINCREMENT,
     Name           TEXT    NOT NULL UNIQUE,

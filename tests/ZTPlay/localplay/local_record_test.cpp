@@ -278,6 +278,10 @@ TEST(LocalRecord, SwitchSecondStartAndRecordingAtDecoding)
         ASSERT_TRUE(eventually([&] { return ZTPlayGetNetPlayBufNum(decoding.h) == 0; }, 5000ms));
     }
     EXPECT_FALSE(zt_test::file_exists(b)) << "the second start opened a file";
+    // A live instance answers -1 for files, with the open recording's range.
+    uint64_t rb = 0, re = 0;
+    EXPECT_EQ(ZTPlayGetPlayFileTimeRange(live.h, &rb, &re), -1);
+    EXPECT_EQ(rb, base + 25 * 40000ull);
 
     uint64_t begin = 0, end = 0;
     EXPECT_EQ(ZTPlayStoplocalrecord(live.h, &begin, &end), 0);

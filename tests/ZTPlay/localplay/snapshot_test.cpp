@@ -247,3 +247,38 @@ TEST(Snapshot, LogoFromBmpUprightOddWidthAndRefusedForms)
         EXPECT_NEAR(logo.yuv[33 * 16 + 32], want[33 * 16 + 32], 3) << "white at the bottom right";
     }
 }
+
+TEST(Snapshot, ThumbnailCallbackTakesEveryDecodedPictureInsteadOfTheView)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 64, 48, 4, 2);
+    Frames frames = stream_frames(spec, utc(2024, 1, 3, 0, 0, 0));
+    ZTPLAY_HANDLE live = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    Pictures pics;
+    pics.attach(live);
+    struct Got {
+        std::mutex m;
+        std::vector<uint64_t> times;
+        static void on(void* data, int size, uint64_t time, void* user)
+        {
+            auto* g = static_cast<Got*>(user);
+            ASSERT_GT(size, 8);
+            EXPECT_EQ(std::memcmp(data, "\x89PNG", 4), 0);
+            std::lock_guard<std::mutex> lock(g->m);
+            g->times.push_back(time);
+        }
+    } got;
+    ASSERT_EQ(ZTPlaySetCapturePictureCallback(live, 1, &Got::on, &got), 0);
+    ASSERT_EQ(ZTPlayStartPlay(live), 0);
+    for (auto f : frames)
+        ASSERT_EQ(ZTPlayInputNetFrame(live, zt_test::as_frame(f), int(f.size())), 0);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(got.m);
+        return got.times.size() == frames.size();
+    }, 5000ms));
+    ZTPlayStopPlay(live);
+    ZTPlayDestroyPlayInstance(live);
+    EXPECT_EQ(pics.count(), 0u) << "nothing rendered";
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(got.times[i], head(frames[i])->Time);
+}

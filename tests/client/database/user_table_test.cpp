@@ -3,6 +3,7 @@
 
 #include "databasework.h"
 #include "ztcipher.h"
+#include "ztpasswordhash.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 
@@ -33,7 +34,7 @@ protected:
     {
         auto u = std::make_unique<ZTUser>();
         u->Name = name;
-        u->Password = ZTCipher::MEncrypt(password);
+        u->Password = ZTPasswordHash::make(password);
         u->PwdLength = password.size();
         u->Type = quint8(type);
         return u;
@@ -97,11 +98,11 @@ TEST_F(UserTableTest, NamesAndPasswordsWithQuotesAreStoredAndFoundExactly)
         std::unique_ptr<ZTUser> byName(table.getUser(c.first));
         ASSERT_TRUE(byName);
         EXPECT_EQ(byName->ID, u->ID);
-        EXPECT_EQ(ZTCipher::MDecrypt(byName->Password), c.second);
-        std::unique_ptr<ZTUser> byBoth(table.getUser(c.first, ZTCipher::MEncrypt(c.second)));
-        ASSERT_TRUE(byBoth);
-        EXPECT_EQ(byBoth->Name, c.first);
-        EXPECT_EQ(table.getUser(c.first, ZTCipher::MEncrypt(c.second + "x")), nullptr);
+        EXPECT_TRUE(ZTPasswordHash::verify(c.second, byName->Password));
+        std::unique_ptr<ZTUser> in(ZTUser::login(c.first, c.second, false, false));
+        ASSERT_TRUE(in);
+        EXPECT_EQ(in->Name, c.first);
+        EXPECT_EQ(ZTUser::login(c.first, c.second + "x", false, false), nullptr);
     }
     EXPECT_EQ(table.allUserCount(), int(cases.size()));
 }
@@ -115,7 +116,7 @@ TEST_F(UserTableTest, AddModifyDeleteReportTheirRealResult)
     EXPECT_FALSE(table.addUser(dup.get()));
     EXPECT_EQ(dup->ID, 0);
 
-    u->Password = ZTCipher::MEncrypt("changed");
+    u->Password = ZTPasswordHash::make("changed");
     u->RememberPwd = true;
     u->Type = 0; // never written by an update
     EXPECT_TRUE(table.modifyUser(*u));
@@ -123,7 +124,7 @@ TEST_F(UserTableTest, AddModifyDeleteReportTheirRealResult)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Type, 1);
     EXPECT_TRUE(back->RememberPwd);
-    EXPECT_EQ(ZTCipher::MDecrypt(back->Password), "changed");
+    EXPECT_TRUE(ZTPasswordHash::verify("changed", back->Password));
 
     u->AutoLogin = true;
     EXPECT_TRUE(table.modifyUserAutoLogin(*u));
@@ -131,7 +132,7 @@ TEST_F(UserTableTest, AddModifyDeleteReportTheirRealResult)
     ZTUser ghost;
     ghost.ID = 9999;
     ghost.Name = "ghost";
-    ghost.Password = ZTCipher::MEncrypt("x");
+    ghost.Password = ZTPasswordHash::make("x");
     EXPECT_FALSE(table.modifyUser(ghost));
     EXPECT_FALSE(table.modifyUserAutoLogin(ghost));
     EXPECT_FALSE(table.deleteUser(qint64(9999)));
@@ -152,17 +153,13 @@ TEST_F(UserTableTest, EmptyPasswordsAreRefusedAndNeverMatch)
     EXPECT_FALSE(table.addUser(&empty));
     EXPECT_EQ(empty.ID, 0);
     EXPECT_EQ(table.getUser("nopass"), nullptr);
-    // A password too long for the stored form encrypts to nothing: refused too.
-    auto longPwd = account("long", QString(33, 'x'));
-    EXPECT_TRUE(longPwd->Password.isEmpty());
-    EXPECT_FALSE(table.addUser(longPwd.get()));
 
     auto u = account("carol", "c");
     ASSERT_TRUE(table.addUser(u.get()));
     u->Password.clear();
     EXPECT_FALSE(table.modifyUser(*u));
-    EXPECT_EQ(table.getUser("carol", ""), nullptr);
     EXPECT_EQ(ZTUser::login("carol", "", false, false), nullptr);
+    EXPECT_EQ(ZTUser::login("carol", "", false, false, ZTUser::StoredForm), nullptr);
     // The template itself refuses an empty stored password.
     bool inserted = true;
     DataBaseWrap::getSqlDB("base")->sendSqlexec(
@@ -174,16 +171,14 @@ TEST_F(UserTableTest, LoginStampsTheAccount)
 {
     auto u = account("dave", "pw");
     ASSERT_TRUE(table.addUser(u.get()));
-    const QString stored = ZTCipher::MEncrypt("pw");
-
-    EXPECT_EQ(ZTUser::login("dave", ZTCipher::MEncrypt("wrong"), true, true), nullptr);
+    EXPECT_EQ(ZTUser::login("dave", "wrong", true, true), nullptr);
     std::unique_ptr<ZTUser> untouched(table.getUser("dave"));
     EXPECT_EQ(untouched->LoginTimes, 0u);
     EXPECT_TRUE(untouched->LastLoginTime.isEmpty());
 
     for (quint64 n = 1; n <= 2; ++n) {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        std::unique_ptr<ZTUser> in(ZTUser::login("dave", stored, n == 1, true));
+        std::unique_ptr<ZTUser> in(ZTUser::login("dave", "pw", n == 1, true));
         ASSERT_TRUE(in);
         EXPECT_EQ(in->LoginTimes, n);
         std::unique_ptr<ZTUser> row(table.getUser("dave"));
@@ -199,7 +194,7 @@ TEST_F(UserTableTest, LoginStampsTheAccount)
     }
     // A new password since the last login no longer counts as remembered.
     std::unique_ptr<ZTUser> row(table.getUser("dave"));
-    row->Password = ZTCipher::MEncrypt("new");
+    row->Password = ZTPasswordHash::make("new");
     ASSERT_TRUE(table.modifyUser(*row));
     std::unique_ptr<ZTUser> changed(table.getUser("dave"));
     EXPECT_FALSE(table.checkPwd(changed.get()));
@@ -234,7 +229,7 @@ TEST_F(UserTableTest, ListsAndTypes)
     EXPECT_EQ(table.getUser("nobody"), nullptr); // same object, no stale account
 
     // Most recent login first; accounts that never logged in come last.
-    delete ZTUser::login("sub", sub->Password, false, false);
+    delete ZTUser::login("sub", "s", false, false);
     const QStringList recent = table.getRecentUserNames();
     ASSERT_EQ(recent.size(), 3);
     EXPECT_EQ(recent.first(), "sub");

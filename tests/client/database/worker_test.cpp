@@ -121,10 +121,14 @@ TEST_F(WorkerTest, BoundBatchedStatementsKeepTheirValues)
 
 TEST_F(WorkerTest, ReleaseRightAfterABatchWritesEveryStatement)
 {
-    QVector<QString> list;
+    QVector<ztBatchedSql> list;
     QStringList expected;
     for (int i = 0; i < 2000; ++i) {
-        list << QString("INSERT INTO t (v) VALUES ('r%1')").arg(i);
+        // Plain texts and bound statements mix in one list.
+        if (i % 2)
+            list << ztBatchedSql{QString("INSERT INTO t (v) VALUES ('r%1')").arg(i), {}};
+        else
+            list << ztBatchedSql{"INSERT INTO t (v) VALUES (?)", {QString("r%1").arg(i)}};
         expected << QString("r%1").arg(i);
     }
     front()->postSqlList(list);

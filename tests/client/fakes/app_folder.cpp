@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -99,6 +100,11 @@ AppFolder::AppFolder(const QString& label)
     ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
     m_p2pPort = freeLoopbackPort();
     m_ok = copyTree(sourceAppDir(), m_app) && QFileInfo::exists(m_app + QStringLiteral("/zentor"));
+    if (m_ok) {
+        // Cheap password hashes: a test run makes and checks many.
+        QSettings ini(m_app + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("security/password_iterations"), 1000);
+    }
 }
 
 AppFolder::~AppFolder()

@@ -1,7 +1,8 @@
 // A copy of the application folder for one test: its path holds blanks (the
 // client must cope with them), and it comes with its own home, temporary
 // and runtime folders and a P2P port of its own, so tests run side by side
-// without meeting each other's files, sockets or servers.
+// without meeting each other's files, sockets or servers. Its settings file
+// makes password hashes cheap.
 #pragma once
 
 #include <QList>

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cstdio>
+
 // Last: Xlib defines None, Status and Bool as macros.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -16,6 +18,16 @@ namespace {
 Display* dpy(void* d)
 {
     return static_cast<Display*>(d);
+}
+
+// The program under test makes and destroys windows while the test looks:
+// a window gone between listing and asking is an answer, not a fatal error
+// (Xlib's default handler would end the test process).
+int ignoreVanishedWindow(Display*, XErrorEvent* e)
+{
+    if (e->error_code != BadWindow && e->error_code != BadDrawable && e->error_code != BadMatch)
+        std::fprintf(stderr, "X error %d (request %d)\n", int(e->error_code), int(e->request_code));
+    return 0;
 }
 } // namespace
 
@@ -40,6 +52,7 @@ XServer::XServer(int width, int height) : m_width(width), m_height(height)
         return;
     m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     m_display = XOpenDisplay(m_name.toLatin1().constData());
+    XSetErrorHandler(ignoreVanishedWindow);
 }
 
 XServer::~XServer()

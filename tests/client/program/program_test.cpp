@@ -96,8 +96,9 @@ XServer::Window mainWindow(const XServer& x)
     return ::testing::AssertionFailure() << "no main window; " << describe(x, QStringLiteral("main-window"));
 }
 
-// Fills in the registration frame; with autoLogin the box is ticked and
-// Finish pressed, otherwise Return in the confirmation field.
+// Fills in the registration frame: the password twice (with autoLogin the
+// "log in now" box ticked and Next pressed, otherwise Return), then the two
+// security answers and Return.
 void registerAdmin(XServer& x, const QString& password, bool autoLogin)
 {
     const XServer::Window frame = x.windowOfSize(kRegisterFrame);
@@ -114,15 +115,42 @@ void registerAdmin(XServer& x, const QString& password, bool autoLogin)
     } else {
         x.key("Return");
     }
+    // The second page takes the keys once it is shown.
+    x.type(QStringLiteral("Rex"));
+    x.key("Tab");
+    x.type(QStringLiteral("Volvo"));
+    x.key("Return");
 }
 
-void login(XServer& x, const QString& password)
+// The login frame opens with the keyboard in the name box, the last
+// account already there: Tab to the password, type it, Return.
+void login(XServer& x, const QString& password, bool autoLogin = false)
 {
     const XServer::Window frame = x.windowOfSize(kLoginFrame);
     ASSERT_NE(frame.id, 0u);
     ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.key("Tab");
     x.type(password);
+    if (autoLogin) {
+        // Password field, then the two check boxes: the second is automatic login.
+        x.key("Tab");
+        x.key("Tab");
+        x.key("space");
+    }
     x.key("Return");
+}
+
+// Pixels of the frame's area close to a colour.
+int pixelsNear(const QImage& shot, const QRect& area, QColor c)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) < 12 && qAbs(p.green() - c.green()) < 12 && qAbs(p.blue() - c.blue()) < 12)
+                ++n;
+        }
+    return n;
 }
 
 // Sends the close message to a frame and waits for it to take the keyboard.
@@ -338,11 +366,38 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     EXPECT_EQ(shot.pixel(5, 5), shot.pixel(x.size().width() - 5, x.size().height() - 5))
         << "nothing but the frame is on the screen";
 
-    registerAdmin(x, kPassword, false);
+    // Step one: the password, rated by the strength meter as it is typed.
+    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(kRegisterFrame).id, kWaitMs));
+    x.type(kPassword);
+    x.key("Tab");
+    x.type(kPassword);
+    QThread::msleep(400);
+    const QImage step1 = x.grab();
+    step1.save(outputDir() + QStringLiteral("/first-run-registration-password.png"));
+    EXPECT_GT(pixelsNear(step1, frame, QColor(255, 210, 55)), 300) << "two yellow bars: letters and digits";
+    EXPECT_EQ(pixelsNear(step1, frame, QColor(80, 198, 100)), 0) << "no green bar";
+    x.key("Return");
+    // Step two: the two security questions, the first step's mark done.
+    QThread::msleep(600);
+    const QImage step2 = x.grab();
+    step2.save(outputDir() + QStringLiteral("/first-run-registration-questions.png"));
+    EXPECT_GT(pixelsNear(step2, frame, QColor(94, 165, 210)), pixelsNear(step1, frame, QColor(94, 165, 210)) + 200);
+    EXPECT_EQ(pixelsNear(step2, frame, QColor(255, 210, 55)), 0) << "the password page is gone";
+    x.type(QStringLiteral("Rex"));
+    x.key("Tab");
+    x.type(QStringLiteral("Volvo"));
+    x.key("Return");
+
+    // The login frame, on its account page, "admin" already chosen: the
+    // password alone logs in.
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
     EXPECT_FALSE(hasWindow(x, kRegisterFrame));
     QThread::msleep(300);
-    x.grab().save(outputDir() + QStringLiteral("/first-run-login.png"));
+    const QImage loginShot = x.grab();
+    loginShot.save(outputDir() + QStringLiteral("/first-run-login.png"));
+    const QRect loginFrame = x.windowOfSize(kLoginFrame).geometry;
+    EXPECT_GT(pixelsNear(loginShot, QRect(loginFrame.topLeft(), QSize(240, 480)), QColor(15, 76, 178)), 60000)
+        << "the left panel";
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains(QStringLiteral("login done")));
@@ -399,6 +454,13 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     const QString keyed =
         runTool(QStringLiteral("sqlcipher"), {base, QStringLiteral("PRAGMA key='%1'; SELECT Name, Type FROM TUser;").arg(sqlKey())});
     EXPECT_TRUE(keyed.contains(QStringLiteral("admin|0"))) << keyed.toStdString();
+    const QString stored = runTool(QStringLiteral("sqlcipher"),
+                                   {base, QStringLiteral("PRAGMA key='%1'; SELECT Password, LastLoginPwd FROM TUser; "
+                                                         "SELECT Answer FROM TUserPwdSecurity;")
+                                              .arg(sqlKey())});
+    EXPECT_TRUE(stored.contains(QStringLiteral("pbkdf2-sha256$1000$"))) << stored.toStdString();
+    EXPECT_EQ(stored.count(QStringLiteral("pbkdf2-sha256$")), 4) << "password, its copy and two answers";
+    EXPECT_FALSE(stored.contains(kPassword) || stored.contains(QStringLiteral("Volvo")));
     int plainRc = 0;
     const QString plain = runTool(QStringLiteral("sqlite3"), {base, QStringLiteral("SELECT Name FROM TUser;")}, &plainRc);
     EXPECT_NE(plainRc, 0) << plain.toStdString();
@@ -444,7 +506,10 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     ASSERT_TRUE(run.waitFinished(kWaitMs));
     EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
     EXPECT_FALSE(run.crashed());
-    EXPECT_TRUE(run.output().contains(QStringLiteral("log: user log-off")));
+    // The system log holds the login and the log-off at the end.
+    const QString systemLog = runTool(QStringLiteral("sqlite3"), {f.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
+                                                                 QStringLiteral("SELECT LogType FROM TSystemLog ORDER BY ID;")});
+    EXPECT_EQ(systemLog.trimmed(), QStringLiteral("1\n2"));
     EXPECT_EQ(run.count(QStringLiteral("zentor lib release!")), 1);
     EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), 1);
     EXPECT_GE(run.count(QStringLiteral("db thread end")), 3) << "base, Alarm and Local were released";
@@ -475,6 +540,11 @@ TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)
     EXPECT_FALSE(hasWindow(x, kRegisterFrame));
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    // The merged row held the older reversible form: the login replaced it.
+    const QString merged = runTool(QStringLiteral("sqlcipher"),
+                                   {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                    QStringLiteral("PRAGMA key='%1'; SELECT Password FROM TUser;").arg(sqlKey())});
+    EXPECT_TRUE(merged.startsWith(QStringLiteral("pbkdf2-sha256$"))) << merged.toStdString();
 
     QSettings current(f.appDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
     EXPECT_TRUE(current.value(QStringLiteral("gen/autolive")).toBool()) << "a key the current file lacked";
@@ -487,6 +557,59 @@ TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)
     pressInFrame(x, kConfirmFrame, "Return");
     ASSERT_TRUE(run.waitFinished(kWaitMs));
     EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
+}
+
+TEST(ProgramLogin, AutomaticLoginSkipsTheDialogUntilThePasswordChanges)
+{
+    AppFolder f(QStringLiteral("auto login"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    auto closeMain = [&](ClientRun& run) {
+        x.close(mainWindow(x).id);
+        pressInFrame(x, kConfirmFrame, "Return");
+        ASSERT_TRUE(run.waitFinished(kWaitMs));
+        EXPECT_EQ(run.exitCode(), 0) << run.output().toStdString();
+    };
+    {
+        // Registered with "log in now": straight to the main window.
+        ClientRun run(f, &x);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+        registerAdmin(x, kPassword, true);
+        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        EXPECT_FALSE(hasWindow(x, kLoginFrame));
+        closeMain(run);
+    }
+    {
+        // "Log in now" is no automatic login: the dialog, with it ticked.
+        ClientRun run(f, &x);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+        login(x, kPassword, true);
+        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        closeMain(run);
+    }
+    {
+        ClientRun run(f, &x);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        EXPECT_FALSE(hasWindow(x, kLoginFrame)) << "automatic login";
+        closeMain(run);
+    }
+    // The password changed since the last login: the pop-up and the dialog.
+    runTool(QStringLiteral("sqlcipher"),
+            {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+             QStringLiteral("PRAGMA key='%1'; UPDATE TUser SET Password = 'pbkdf2-sha256$1000$AAAA$BBBB';").arg(sqlKey())});
+    {
+        ClientRun run(f, &x);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+        EXPECT_TRUE(run.waitForOutput(QStringLiteral("The password has changed since the last login."), kWaitMs));
+        pressInFrame(x, kLoginFrame, "Escape");
+        ASSERT_TRUE(run.waitFinished(kWaitMs));
+        EXPECT_EQ(run.exitCode(), 0);
+    }
+    EXPECT_TRUE(waitNoStandIn(f));
 }
 
 // --- single instance --------------------------------------------------------------

@@ -113,10 +113,15 @@ TEST(Language, TheBuiltFileHoldsEveryTextOfTheTableAtItsNumber)
 
 TEST(Language, TheStartAndCloseScreensShowNoPlaceholder)
 {
-    // Registration, login, the close question and screen, the fatal notice,
-    // the confirmation box and the file dialog's refusal.
-    const int shown[] = {108, 112, 151, 177, 206, 303, 315, 912, 934, 947, 952, 965, 966,
-                         969, 973, 977, 978, 1048, 1143, 1144, 1323, 1871, 5000};
+    // Registration (both steps, the questions and the strength meter),
+    // login (both pages), the password reset, the close question and
+    // screen, the fatal notice, the confirmation box and the file dialog's
+    // refusal.
+    const int shown[] = {21,   65,   108,  112,  151,  177,  206,  277,  303,  315,  755,  912,  934,  944,
+                         945,  946,  947,  948,  949,  950,  951,  952,  953,  954,  955,  956,  957,  958,
+                         959,  960,  961,  962,  963,  964,  965,  966,  967,  968,  969,  970,  971,  972,
+                         973,  974,  975,  976,  977,  978,  979,  980,  981,  982,  1048, 1133, 1143, 1144,
+                         1323, 1843, 1844, 1863, 1871, 5001, 5002, 5003, 5004};
     for (int n : shown) {
         const QString text = LoadStringFromID(n);
         EXPECT_FALSE(text.isEmpty()) << n;

@@ -153,6 +153,43 @@ TEST(DevsimPrivate, PlainLoginByteByByte)
     EXPECT_EQ(logins[1].granted_session_word, word);
 }
 
+TEST(DevsimPrivate, LoginReplyCarriesTheAccountsRights)
+{
+    // Defaults: every right on every channel.
+    {
+        auto dev = start(LoginMode::Plain);
+        Bytes p;
+        login_once(dev->port(), login_record("admin", "123456", 0, 1), false, &p);
+        ASSERT_EQ(p.size(), 1232u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(r32(p.data() + 124 + 4 * k), 0xFFFFFFFFu) << k;
+            EXPECT_EQ(p[140 + k], 1) << k;
+            EXPECT_EQ(r32(p.data() + 288 + 32 * k + 28), 0xFFFFFFFFu) << k;
+        }
+    }
+    DeviceConfig c;
+    c.login = LoginMode::Plain;
+    c.channels = 64;
+    c.rights.preview.allowed = false;
+    c.rights.playback.mask = 0x80000000u;   // channel 31 only
+    c.rights.playback.ext.fill(0);
+    c.rights.playback.ext[0] = 1u << 8;     // and channel 40
+    c.rights.backup.mask = 0;
+    c.rights.ptz.ext[7] = 0x12345678u;
+    Device dev(c);
+    Bytes p;
+    login_once(dev.port(), login_record("admin", "123456", 0, 1), false, &p);
+    ASSERT_EQ(p.size(), 1232u);
+    EXPECT_EQ(p[140], 0) << "no preview at all";
+    EXPECT_EQ(p[141], 1);
+    EXPECT_EQ(r32(p.data() + 128), 0x80000000u);
+    EXPECT_EQ(r32(p.data() + 320), 1u << 8);
+    EXPECT_EQ(r32(p.data() + 324), 0u);
+    EXPECT_EQ(r32(p.data() + 132), 0u);
+    EXPECT_EQ(r32(p.data() + 384 + 28), 0x12345678u);
+    EXPECT_EQ(p[166], 64);
+}
+
 TEST(DevsimPrivate, LoginAnswersByCase)
 {
     struct Case {

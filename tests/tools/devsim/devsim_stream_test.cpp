@@ -4,6 +4,7 @@
 
 #include "raw_client.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/recordings.h"
 
 using namespace std::chrono_literals;
 using namespace rawtest;
@@ -346,4 +347,124 @@ TEST(DevsimLookup, AnswersByKind)
         ASSERT_EQ(s.requests().size(), 1u);
         EXPECT_EQ(s.requests()[0], c.request);
     }
+}
+
+namespace {
+
+// Sends a request of the recorded streams on an open session.
+void send_request(StreamClient& sc, int type, const Json::Value& fields)
+{
+    Json::Value h, b = fields;
+    h["session_id"] = sc.session_id;
+    h["msg_type"] = type;
+    b["check_id"] = sc.check_id;
+    b["seq"] = 101;
+    sc.send(h, b);
+}
+
+// Reads until type 6 or 7; answers every type 4 with a type 5. Returns the
+// message types and the numbers of the frames.
+std::vector<int> play_out(StreamClient& sc, std::vector<int>& numbers)
+{
+    std::vector<int> types;
+    Packet pk;
+    while (sc.read(pk)) {
+        int t = pk.head["msg_type"].asInt();
+        types.push_back(t);
+        if (t == 8) {
+            Bytes fr;
+            EXPECT_TRUE(sc.frame(pk, fr));
+            numbers.push_back(int(r32(fr.data() + 8)));
+        } else if (t == 4) {
+            send_request(sc, 5, Json::Value(Json::objectValue));
+        } else if (t == 6 || t == 7) {
+            break;
+        }
+    }
+    return types;
+}
+
+} // namespace
+
+TEST(DevsimStream, RecordingsPlayInBatchesDownloadByFileAndTalkOnce)
+{
+    DeviceConfig c;
+    c.stream_keys["kid"] = kKeyHex;
+    Device dev(c);
+    const uint64_t t0 = 1615111200000000ull; // 2021-03-07 10:00:00 UTC, 25 frames a second
+    dev.recordings().make(2, t0, 60, 2);
+    std::vector<zt_devsim::RecordedFile> files = dev.recordings().files(2);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].first, 50u) << "cut at a key frame";
+    EXPECT_EQ(dev.recordings().frames(2)[0][4], 'I');
+
+    Json::Value play;
+    play["channel"] = 2;
+    play["start_date"] = "03/07/2021";
+    play["start_time"] = "10:00:00";
+    play["end_date"] = "03/07/2021";
+    play["end_time"] = "10:00:02";
+    play["need_frame_num"] = 20;
+    play["play_speed"] = 0;
+    {
+        StreamClient sc(dev.port());
+        ASSERT_TRUE(sc.hello(false));
+        send_request(sc, 2, play);
+        std::vector<int> numbers;
+        std::vector<int> types = play_out(sc, numbers);
+        ASSERT_FALSE(types.empty());
+        EXPECT_EQ(types.front(), 2);
+        EXPECT_EQ(types.back(), 7);
+        EXPECT_EQ(std::count(types.begin(), types.end(), 4), 2) << "a ready after each full batch";
+        ASSERT_EQ(numbers.size(), 60u);
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], int(i) + 1);
+    }
+    {
+        // One recorded file by its ids.
+        StreamClient sc(dev.port());
+        ASSERT_TRUE(sc.hello(false));
+        Json::Value by_file = play;
+        by_file["record_id"] = files[1].record_id;
+        by_file["disk_event_id"] = files[1].disk_event_id;
+        by_file["need_frame_num"] = 0;
+        send_request(sc, 3, by_file);
+        std::vector<int> numbers;
+        play_out(sc, numbers);
+        ASSERT_EQ(numbers.size(), files[1].count);
+        EXPECT_EQ(numbers.front(), 51);
+    }
+    {
+        // A range that holds nothing.
+        StreamClient sc(dev.port());
+        ASSERT_TRUE(sc.hello(false));
+        Json::Value empty = play;
+        empty["start_time"] = "11:00:00";
+        empty["end_time"] = "11:00:05";
+        send_request(sc, 2, empty);
+        std::vector<int> numbers;
+        EXPECT_EQ(play_out(sc, numbers), (std::vector<int>{2, 6}));
+    }
+    // Talk: one at a time per target; the device sends its tone.
+    StreamClient first(dev.port()), second(dev.port());
+    ASSERT_TRUE(first.hello(false));
+    ASSERT_TRUE(second.hello(false));
+    Json::Value talk;
+    talk["channel"] = 1;
+    send_request(first, 11, talk);
+    Packet pk;
+    ASSERT_TRUE(first.read(pk));
+    EXPECT_EQ(pk.head["msg_type"].asInt(), 11);
+    EXPECT_EQ(pk.body["result"].asInt(), 200);
+    EXPECT_EQ(pk.body["encrypt_length"].asInt(), 1);
+    send_request(second, 11, talk);
+    ASSERT_TRUE(second.read(pk));
+    EXPECT_EQ(pk.body["result"].asInt(), 411) << "talk busy";
+    ASSERT_TRUE(first.read(pk));
+    EXPECT_EQ(pk.head["msg_type"].asInt(), 8);
+    Bytes fr;
+    ASSERT_TRUE(first.frame(pk, fr));
+    ASSERT_EQ(fr.size(), 40u + 160u);
+    EXPECT_EQ(fr[4], 'A');
+    EXPECT_EQ(fr[5], 1) << "A-law";
 }

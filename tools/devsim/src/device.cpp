@@ -3,6 +3,7 @@
 
 #include "live.h"
 #include "http_api.h"
+#include "recordings_stream.h"
 #include "net.h"
 #include "proto.h"
 #include "wire_values.h"
@@ -122,6 +123,7 @@ struct Device::Impl {
     int next_stream_session = 0;
     std::map<std::string, std::string> stream_sessions; // session id -> key id
     std::unique_ptr<live::LiveHub> live;
+    std::unique_ptr<Recordings> recordings;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 
@@ -273,6 +275,16 @@ Bytes Device::Impl::info_block(uint32_t word) const
     b[245] = uint8_t(cfg.channels);
     b[282] = 1;
     b[500] = 0x02;
+    // The account's rights: masks at 124, flags at 140, extension words
+    // from 288 (preview, playback, backup, PTZ in that order each time).
+    const AccountRights::Kind* kinds[4] = {&cfg.rights.preview, &cfg.rights.playback, &cfg.rights.backup,
+                                           &cfg.rights.ptz};
+    for (int k = 0; k < 4; ++k) {
+        put_u32(b.data() + 124 + 4 * k, kinds[k]->mask);
+        b[140 + k] = kinds[k]->allowed ? 1 : 0;
+        for (int w = 0; w < 8; ++w)
+            put_u32(b.data() + 288 + 32 * k + 4 * w, kinds[k]->ext[size_t(w)]);
+    }
     if (cfg.info_tail_length && cfg.info_tail_length <= b.size()) {
         uint8_t* t = b.data() + b.size() - cfg.info_tail_length;
         for (size_t i = 0; i < cfg.info_tail_length; ++i)
@@ -956,6 +968,28 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                 s.open_body = json_text(body);
                 s.open_result = result;
             });
+            StreamIo io;
+            io.connection = c.id;
+            io.clear = c.clear;
+            io.reply = reply;
+            io.media = [&](const Bytes& fr) { return c.send(media_packet(fr, faults_now().stream_bad_tag)); };
+            io.wait_more = [&c] {
+                std::unique_lock<std::mutex> lk(c.flow_mu);
+                while (!c.stop && c.more_requests == 0)
+                    c.flow_cv.wait_for(lk, std::chrono::milliseconds(100));
+                if (c.stop)
+                    return false;
+                --c.more_requests;
+                return true;
+            };
+            io.spawn = [&c](std::function<void()> fn) {
+                if (!c.media.joinable())
+                    c.media = std::thread(std::move(fn));
+            };
+            io.close = [&c] { net::shut(c.fd); };
+            io.stop = &c.stop;
+            if (serve_recorded_open(*recordings, io, type, body, result))
+                continue;
             Json::Value rb;
             if (type == 11)
                 rb["encrypt_length"] = cfg.stream_crypt == StreamCrypt::None || c.clear ? 0 : 1;
@@ -1058,6 +1092,7 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                 ++s.talk_frames;
                 s.last_talk_payload = audio;
             });
+            recorded_talk_audio(*recordings, c.id, audio);
             continue;
         }
     }
@@ -1076,6 +1111,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         std::lock_guard<std::mutex> lk(d->mu);
         d->cfg.stream_keys[id] = key;
     });
+    d_->recordings = std::make_unique<Recordings>(d_->cfg);
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
@@ -1109,6 +1145,8 @@ void Device::add_stream_key(const std::string& id, const std::string& key)
 std::vector<Message> Device::messages() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->messages; }
 std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->logins; }
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
+Recordings& Device::recordings() { return *d_->recordings; }
+
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }
 std::vector<SrpSession> Device::srp_sessions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->srp_sessions; }

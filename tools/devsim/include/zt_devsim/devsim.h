@@ -24,6 +24,7 @@
  */
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -119,6 +120,20 @@ enum class Hostile {
     EnvelopeBlockLength  // an envelope whose block length points outside it
 };
 
+/* The rights of the simulated account, as its login reply (the device
+ * information block) reports them: per kind whether the account has it at
+ * all, a mask of channels 0 to 31 and eight words for channels 32 to 287
+ * (word k, bit b: channel 32 (k + 1) + b). */
+struct AccountRights {
+    struct Kind {
+        bool allowed = true;
+        uint32_t mask = 0xFFFFFFFFu;
+        std::array<uint32_t, 8> ext{{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                     0xFFFFFFFFu, 0xFFFFFFFFu}};
+    };
+    Kind preview, playback, backup, ptz;
+};
+
 struct DeviceConfig {
     std::string name = "devsim";
     std::string bind_address = "127.0.0.1";
@@ -126,6 +141,7 @@ struct DeviceConfig {
     LoginMode login = LoginMode::Plain;
     std::string user = "admin";
     std::string password = "123456";
+    AccountRights rights; // of that account
     int channels = 4;
     uint8_t device_kind = 1; // bits 40-43 of the device type word
     std::string serial = "ZTSIM0000000001";
@@ -271,6 +287,8 @@ struct Reply {
  * the request unanswered. */
 using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
 
+class Recordings; // zt_devsim/recordings.h
+
 class Device {
 public:
     explicit Device(const DeviceConfig& config); // starts listening; throws on bind failure
@@ -326,6 +344,8 @@ public:
     void set_frames(std::vector<Bytes> frames);
     // Closes every client connection (the device keeps listening).
     void drop_connections();
+    // Recordings, playback, download and talk of the stream protocol.
+    Recordings& recordings();
 
     struct Impl;
 private:

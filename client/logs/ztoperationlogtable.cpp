@@ -1,0 +1,185 @@
+#include "ztoperationlogtable.h"
+
+#include "cxmllanguage.h"
+#include "databasework.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztlogsearchsupport.h"
+#include "ztuser.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const char kInsert[] = "INSERT INTO TOperationLog (UserID, GroupID, GroupChannelID, HappenTime, LogType, Content, "
+                       "Comment, UserName, GroupName, ChannelName, DeviceName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+
+} // namespace
+
+bool ZTOperationLogTable::addOperationLog(const ZTOperationLog& log, ZTLogBaseClass::LogLevel)
+{
+    if (Model_ServiceLocator::zt_nLoginType != 0)
+        return false;
+    using ZtLogSearch::text;
+    const QVariantList values{qlonglong(log.userId),   qlonglong(log.groupId),   qlonglong(log.groupChannelId),
+                              text(log.happenTime),    int(log.subType),         int(log.manner),
+                              text(log.comment),       text(log.userName),       text(log.groupName),
+                              text(log.channelName),   text(log.deviceName)};
+    if (log.subType != ZTOperationLog::Op_LogSearch) {
+        ZtLogSearch::alarmDb()->postSql(QLatin1String(kInsert), values);
+        return true;
+    }
+    bool ok = false;
+    ZtLogSearch::alarmDb()->sendSqlexec([&](ztDataBase* db) {
+        if (!db || !db->isOpen())
+            return;
+        QSqlQuery q(db->getDB());
+        if (!q.prepare(QLatin1String(kInsert))) {
+            db->execQuery(q);
+            return;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        ok = db->execQuery(q);
+    });
+    return ok;
+}
+
+QString ZTOperationLogTable::getOperationType(ZTOperationLog::OperationSubType sub)
+{
+    static const QHash<int, int> ids = {{1, 919}, {2, 738}, {3, 739}, {4, 740},  {5, 741},  {6, 689},
+                                        {7, 742}, {8, 216}, {9, 743}, {10, 744}, {11, 745}, {12, 654}};
+    const int id = ids.value(int(sub), -1);
+    return id < 0 ? QString() : LoadStringFromID(id);
+}
+
+QString ZTOperationLogTable::getOperationString(ZTOperationLog::OperationSubType sub,
+                                                ZTOperationLog::OperationManner manner, QString deviceName)
+{
+    auto byManner = [manner](std::initializer_list<std::pair<int, int>> rows) {
+        for (const auto& r : rows)
+            if (r.first == int(manner))
+                return LoadStringFromID(r.second);
+        return QString();
+    };
+    switch (sub) {
+    case ZTOperationLog::Op_Device: {
+        const QString t = byManner({{0, 690}, {1, 691}, {2, 692}});
+        return t.isEmpty() ? t : t + deviceName;
+    }
+    case ZTOperationLog::Op_Group:
+        switch (manner) {
+        case ZTOperationLog::Add: return QStringLiteral("Add group");
+        case ZTOperationLog::Delete: return QStringLiteral("Delete group");
+        case ZTOperationLog::Modify: return QStringLiteral("Modify group");
+        default: return QString();
+        }
+    case ZTOperationLog::Op_GroupChannel: return byManner({{0, 699}, {1, 700}, {2, 701}});
+    case ZTOperationLog::Op_DeviceParameter: return LoadStringFromID(707) + deviceName;
+    case ZTOperationLog::Op_LivePreview: return byManner({{3, 696}, {4, 697}});
+    case ZTOperationLog::Op_Ptz: return byManner({{5, 698}});
+    case ZTOperationLog::Op_CameraParameter: return LoadStringFromID(702);
+    case ZTOperationLog::Op_RemotePlayback: return byManner({{3, 703}, {4, 704}});
+    case ZTOperationLog::Op_LocalPlayback: return byManner({{3, 705}, {4, 706}});
+    case ZTOperationLog::Op_LogSearch: return LoadStringFromID(708);
+    case ZTOperationLog::Op_LogBackup: return LoadStringFromID(709);
+    case ZTOperationLog::Op_UserAccount: return byManner({{0, 710}, {1, 711}, {2, 712}});
+    default: return QString();
+    }
+}
+
+QString ZTOperationLogTable::getGrpChStr(QList<ztChannelData*>& channels, ZTOperationLog::OperationSubType sub)
+{
+    const ZtLogSearch::IdConditions ids = ZtLogSearch::idConditions(channels);
+    const QString& channel = ids.channels;
+    const QString& group = ids.groups;
+    if (sub == ZTOperationLog::Op_DeviceParameter)
+        return group;
+    if (sub == ZTOperationLog::Op_All)
+        return QStringLiteral("(%1 OR %2)").arg(channel, group);
+    return channel;
+}
+
+QString ZTOperationLogTable::constructQueryString(ZTUser* user, QList<ztChannelData*>& channels,
+                                                  ZTOperationLog::OperationSubType sub, QDateTime start, QDateTime end)
+{
+    QStringList c{ZtLogSearch::userCondition(user)};
+    // Device and group operations are not tied to the chosen channels.
+    if (!channels.isEmpty() && sub != ZTOperationLog::Op_Device && sub != ZTOperationLog::Op_Group)
+        c << getGrpChStr(channels, sub);
+    if (sub != ZTOperationLog::Op_All)
+        c << QStringLiteral("LogType = %1").arg(int(sub));
+    c << ZtLogSearch::timeCondition(start, end);
+    return QStringLiteral("SELECT ID, UserID, GroupID, GroupChannelID, HappenTime, LogType, Content, Comment, "
+                          "UserName, GroupName, ChannelName, DeviceName FROM TOperationLog")
+        + ZtLogSearch::whereClause(c) + QStringLiteral(" ORDER BY HappenTime DESC");
+}
+
+QString ZTOperationLogTable::constructQueryString(ZTUser* user, QList<ztChannelData*>& channels, QDateTime start,
+                                                  QDateTime end)
+{
+    return constructQueryString(user, channels, ZTOperationLog::Op_All, start, end);
+}
+
+void ZTOperationLogTable::getOperationLogs(ZTUser* user, QList<ztChannelData*> channels,
+                                           ZTOperationLog::OperationSubType sub, QDateTime start, QDateTime end,
+                                           QObject* receiver)
+{
+    const QString sql = constructQueryString(user, channels, sub, start, end);
+    if (sql.isEmpty())
+        return;
+    QPointer<QObject> to(receiver);
+    ZtLogSearch::alarmDb()->postSqlexec([sql, to](ztDataBase* db) {
+        QList<ZTLogBaseClass*> logs;
+        if (db && db->isOpen() && db->execSql(sql)) {
+            QSqlQuery* q = db->getQuery();
+            while (q->next()) {
+                auto* log = new ZTOperationLog;
+                log->userId = q->value(1).toLongLong();
+                log->groupId = q->value(2).toLongLong();
+                log->groupChannelId = q->value(3).toLongLong();
+                log->happenTime = q->value(4).toString();
+                log->subType = ZTOperationLog::OperationSubType(quint8(q->value(5).toInt()));
+                log->manner = ZTOperationLog::OperationManner(q->value(6).toInt());
+                log->comment = q->value(7).toString();
+                log->userName = q->value(8).toString();
+                log->groupName = q->value(9).toString();
+                log->channelName = q->value(10).toString();
+                log->deviceName = q->value(11).toString();
+                log->typeText = getOperationType(log->subType);
+                log->contentText = log->userName + QStringLiteral(": ")
+                    + getOperationString(log->subType, log->manner, log->deviceName);
+                logs << log;
+            }
+            q->finish();
+        }
+        ZtLogSearch::deliver(to, logs);
+    });
+}
+
+void ZTOperationLogTable::deleteOperationLogsByTime(QDateTime time)
+{
+    ZtLogSearch::deleteByTime("TOperationLog", time);
+}
+
+void ZTOperationLogTable::deleteOperationLogsByUserID(qint64 id)
+{
+    ZtLogSearch::deleteByUser("TOperationLog", id);
+}
+
+int ZTOperationLogTable::judgeQueryTypeFromParams(ZTUser* user)
+{
+    return user ? 2 : 1;
+}
+
+int ZTOperationLogTable::judgeLogLevelFromParams(QList<ztChannelData*>& channels, ZTOperationLog::OperationSubType sub)
+{
+    if (sub == ZTOperationLog::Op_Device || sub == ZTOperationLog::Op_Group || channels.isEmpty())
+        return 1;
+    return 5;
+}

@@ -1,0 +1,103 @@
+#include "fake_devices.h"
+
+#include "deviceiteminfo.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "zttreemodel.h"
+
+namespace zt_fake {
+
+QJsonObject RemoteRightsReply::json() const
+{
+    QJsonObject o;
+    auto put = [&o](const Kind& k, const char* flag, const char* mask, const char* words) {
+        o.insert(QLatin1String(flag), k.allowed ? 1 : 0);
+        o.insert(QLatin1String(mask), double(k.mask));
+        QJsonArray a;
+        for (quint32 w : k.words)
+            a.append(double(w));
+        o.insert(QLatin1String(words), a);
+    };
+    put(preview, "UserPreview", "PreviewChannel", "PreviewChannel_EX");
+    put(playback, "UserPlayBack", "PlayBackChannel", "PlayBackChannel_EX");
+    put(backup, "UserBackup", "BackupChannel", "BackupChannel_EX");
+    put(ptz, "UserPtzControl", "PtzControlChannel", "PtzControlChannel_Ex");
+    return o;
+}
+
+FakeDevices::~FakeDevices()
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    ZTEquipmentModel* list = Model_ServiceLocator::getDevicesModel();
+    for (ztChannelData* c : m_channels) {
+        tree->removeChannel(c->m_id);
+        delete c;
+    }
+    qDeleteAll(m_deleted);
+    for (ztGroupData* g : m_groups) {
+        tree->removeGroup(g->m_id);
+        delete g;
+    }
+    for (DeviceIteminfo* d : m_devices) {
+        list->removeDevice(d->m_ID);
+        delete d;
+    }
+}
+
+DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
+{
+    auto* d = new DeviceIteminfo(false, nullptr);
+    d->m_ID = spec.id;
+    d->m_Name = spec.name;
+    d->m_GroupID = spec.groupId;
+    d->m_FactoryType = VendorType(spec.vendor);
+    d->m_IsHttps = spec.isHttps;
+    d->m_DevRsp = spec.loginReply;
+    d->m_pParamWrap = new ZTDevParamWrap(d);
+    d->m_pParamWrap->m_bConfirmPermission = spec.confirmsRights;
+    Model_ServiceLocator::getDevicesModel()->addDevice(spec.id, d);
+    m_devices << d;
+    return d;
+}
+
+ztGroupData* FakeDevices::addGroup(quint64 id, const QString& name)
+{
+    auto* g = new ztGroupData;
+    g->m_id = id;
+    g->m_name = name;
+    Model_ServiceLocator::getGroupModel()->addGroup(id, g);
+    m_groups << g;
+    return g;
+}
+
+ztChannelData* FakeDevices::addChannel(quint64 id, DeviceIteminfo* device, qint64 number, quint64 groupId,
+                                       const QString& name)
+{
+    auto* c = new ztChannelData;
+    c->m_id = id;
+    c->m_deviceId = device ? quint64(device->m_ID) : 0;
+    c->m_chNo = number;
+    c->m_groupId = groupId ? groupId : (device ? device->m_GroupID : 0);
+    c->m_name = name.isEmpty() ? QStringLiteral("Channel %1").arg(number + 1) : name;
+    c->m_deviceName = device ? device->m_Name : QString();
+    c->m_nPreviewStatus = 1;
+    Model_ServiceLocator::getGroupModel()->addChannel(id, c);
+    m_channels << c;
+    return c;
+}
+
+ztChannelData* FakeDevices::deletedChannel(quint64 id, quint64 groupId, const QString& groupName, const QString& name)
+{
+    auto* c = new ztChannelData;
+    c->m_id = id;
+    c->m_groupId = groupId;
+    c->m_groupName = groupName;
+    c->m_name = name;
+    m_deleted << c;
+    return c;
+}
+
+} // namespace zt_fake

@@ -1,0 +1,64 @@
+// Devices, groups and channels as the users, rights and logs read them,
+// until the device object and the tree load themselves: devices go into the
+// registry's device list, groups and channels into its tree. Everything
+// made here is removed again when the object goes.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class DeviceIteminfo;
+class ztChannelData;
+class ztGroupData;
+
+namespace zt_fake {
+
+// The remote rights of a device account as its login reply carries them:
+// per kind the flag, the mask of channels 0-31 and the extension words.
+struct RemoteRightsReply {
+    struct Kind {
+        bool allowed = true;
+        quint32 mask = 0xFFFFFFFFu;
+        QList<quint32> words; // channels 32 and up, eight words on the wire
+    };
+    Kind preview, playback, backup, ptz;
+    QJsonObject json() const;
+};
+
+struct DeviceSpec {
+    qint64 id = 1;
+    QString name = QStringLiteral("NVR");
+    quint64 groupId = 0;      // the device's own group
+    int vendor = 0;           // VendorType
+    int isHttps = 2;          // 0 HTTP API, 1 over HTTPS, 2 private protocol only
+    bool confirmsRights = false;
+    QJsonObject loginReply = RemoteRightsReply().json();
+};
+
+class FakeDevices
+{
+public:
+    FakeDevices() = default;
+    ~FakeDevices();
+    FakeDevices(const FakeDevices&) = delete;
+    FakeDevices& operator=(const FakeDevices&) = delete;
+
+    DeviceIteminfo* addDevice(const DeviceSpec& spec);
+    ztGroupData* addGroup(quint64 id, const QString& name);
+    // A channel of the device, in the given group (the device's own group
+    // when groupId is 0).
+    ztChannelData* addChannel(quint64 id, DeviceIteminfo* device, qint64 number, quint64 groupId = 0,
+                              const QString& name = QString());
+    // A deleted-channel entry of the log search: keeps its group's id and name.
+    ztChannelData* deletedChannel(quint64 id, quint64 groupId, const QString& groupName, const QString& name);
+
+private:
+    QList<DeviceIteminfo*> m_devices;
+    QList<ztGroupData*> m_groups;
+    QList<ztChannelData*> m_channels;
+    QList<ztChannelData*> m_deleted;
+};
+
+} // namespace zt_fake

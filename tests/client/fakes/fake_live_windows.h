@@ -1,0 +1,31 @@
+// Live windows that show channels, until the live view is built: each is a
+// window and its frame, registered where the live view controls look them
+// up, its channel marked as shown. Removed again when the object goes.
+#pragma once
+
+#include <QList>
+
+class PreviewVideo;
+class PreviewVideoFrame;
+class ztChannelData;
+
+namespace zt_fake {
+
+class FakeLiveWindows
+{
+public:
+    FakeLiveWindows() = default;
+    ~FakeLiveWindows();
+    FakeLiveWindows(const FakeLiveWindows&) = delete;
+    FakeLiveWindows& operator=(const FakeLiveWindows&) = delete;
+
+    PreviewVideo* open(ztChannelData* channel);
+    // The windows whose frame still shows its channel.
+    int running() const;
+
+private:
+    QList<PreviewVideo*> m_windows;
+    QList<PreviewVideoFrame*> m_frames;
+};
+
+} // namespace zt_fake

@@ -1,0 +1,118 @@
+#include "inprocess_test.h"
+
+#include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "dialog_titlebar.h"
+#include "widget_confirmbox.h"
+#include "globalarg.h"
+#include "ztdbsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+QTemporaryDir* g_root = nullptr;
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n";
+}
+
+namespace clienttest {
+
+QString appDir()
+{
+    return qEnvironmentVariable("ZT_APP_DIR");
+}
+
+QString settingsFile()
+{
+    return g_root->path() + QStringLiteral("/zentor.ini");
+}
+
+QString outputDir()
+{
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-inprocess");
+    QDir().mkpath(d);
+    return d;
+}
+
+bool waitFor(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+ModalAnswerer::ModalAnswerer(std::function<void(Dialog_Base*, QWidget*)> handler)
+    : m_handler(std::move(handler))
+    , m_timer(new QTimer)
+{
+    QObject::connect(m_timer, &QTimer::timeout, [this] { poll(); });
+    m_timer->start(20);
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    delete m_timer;
+}
+
+void ModalAnswerer::poll()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<Dialog_Base*>(w);
+        if (!frame || !frame->isVisible() || frame->property("zt_answered").toBool())
+            continue;
+        frame->setProperty("zt_answered", true);
+        ++m_seen;
+        m_titles << (frame->getDialogTitle() ? frame->getDialogTitle()->title() : QString());
+        m_handler(frame, frame->getMainWidget());
+    }
+}
+
+void answerConfirm(QWidget* content, bool yes)
+{
+    auto* box = qobject_cast<Widget_ConfirmBox*>(content);
+    ASSERT_TRUE(box) << "not a confirmation box";
+    (yes ? box->yesButton() : box->cancelButton())->click();
+}
+
+} // namespace clienttest
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ZT_TIME_SCALE", "20");
+    QTemporaryDir root;
+    g_root = &root;
+    QDir().mkpath(root.path() + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(root.path() + QStringLiteral("/home")));
+    {
+        QSettings s(clienttest::settingsFile(), QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+        s.setValue(QStringLiteral("function-customize/complete_version"), true);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QCoreApplication::addLibraryPath(clienttest::appDir() + QStringLiteral("/plugins"));
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = clienttest::settingsFile();
+    ZTDbSettings::setFileName(clienttest::settingsFile());
+    InitXmlLanguage(clienttest::appDir() + QStringLiteral("/Language/ENU.xml"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
