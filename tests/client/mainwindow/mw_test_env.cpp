@@ -8,7 +8,9 @@
 #include "widget_dialogbase.h"
 #include "ztaccounttablemodel.h"
 #include "ztdbsettings.h"
+#include "ztpasswordhash.h"
 #include "ztuser.h"
+#include "ztusertable.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ ZTUser administrator()
     u.ID = 1;
     u.Name = QStringLiteral("admin");
     u.Type = 0;
-    u.Password = Widget_DialogBase::MEncrypt(QStringLiteral("admin-secret"));
+    u.Password = ZTPasswordHash::make(QStringLiteral("admin-secret"));
     u.LastLoginTime = QStringLiteral("2026-01-02 08:00:00");
     return u;
 }
@@ -89,7 +91,7 @@ ZTUser ordinaryUser(const QString& name)
     u.ID = 2;
     u.Name = name;
     u.Type = 1;
-    u.Password = Widget_DialogBase::MEncrypt(QStringLiteral("user-secret"));
+    u.Password = ZTPasswordHash::make(QStringLiteral("user-secret"));
     return u;
 }
 
@@ -158,10 +160,11 @@ int mwTestMain(int argc, char** argv)
     {
         ZTUser admin = mwtest::administrator();
         admin.ID = 0;
-        Model_ServiceLocator::getUsers()->addUser(&admin);
+        ZTUserTable().addUser(&admin);
         ZTUser cur = mwtest::administrator();
         cur.ID = admin.ID;
         Model_ServiceLocator::setCurUser(&cur);
+        Model_ServiceLocator::getUsers()->Init();
     }
 
     int rc = 0;

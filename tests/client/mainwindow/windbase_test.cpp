@@ -322,7 +322,18 @@ TEST(PageWindows, LockAndUnlockFollowTheMainWindow)
     m.w->lockPanel()->passwordEdit()->setText(QStringLiteral("user-secret"));
     m.w->lockPanel()->login();
     EXPECT_EQ(m.w->headerStack()->currentWidget(), m.w->titleBar());
+    // The typed text is checked against the stored hash, never compared
+    // with what is stored.
+    other.Password = QStringLiteral("user-secret");
+    Model_ServiceLocator::setCurUser(&other);
+    m.w->titleBar()->lockAction()->trigger();
+    m.w->lockPanel()->passwordEdit()->setText(QStringLiteral("user-secret"));
+    m.w->lockPanel()->login();
+    EXPECT_EQ(m.w->headerStack()->currentWidget(), m.w->lockPanel());
     Model_ServiceLocator::setCurUser(&cur);
+    m.w->lockPanel()->passwordEdit()->setText(QStringLiteral("admin-secret"));
+    m.w->lockPanel()->login();
+    EXPECT_EQ(m.w->headerStack()->currentWidget(), m.w->titleBar());
 }
 
 TEST(PageWindows, AlarmTabDocksBack)
