@@ -245,8 +245,10 @@ void apply_profile(const Profile& p, Bytes& b)
 std::unique_ptr<Device> start_profile_device(const Profile& p)
 {
     DeviceConfig c = p.config;
-    if (!p.http)
+    if (!p.http) {
         c.info_overlay = [p](Bytes& b) { apply_profile(p, b); };
+        c.status_answers = DeviceConfig::StatusAnswers{p.all_status, p.remote_record, p.remote_record_size};
+    }
     auto dev = std::make_unique<Device>(c);
     if (p.http) {
         HttpFaults f;
@@ -254,23 +256,6 @@ std::unique_ptr<Device> start_profile_device(const Profile& p)
         f.bodies["/API/Login/ChannelInfo/Get"] = p.http_channel_info;
         dev->set_http_faults(f);
     }
-    const int channels = p.channels();
-    const Bytes all = p.all_status;
-    const Bytes record = p.remote_record;
-    const uint32_t size = p.remote_record_size;
-    dev->set_request_handler([=](const Message& m) -> std::optional<Reply> {
-        if (m.type != 890)
-            return std::nullopt;
-        Reply r;
-        switch (m.sub) {
-        case 610: r.payload = all; break;
-        case 611: r.payload = remote_status_report(size, std::vector<Bytes>(size_t(channels), record)); break;
-        case 612:
-        case 613: r.payload = Bytes(16, 0); break;
-        default: return std::nullopt;
-        }
-        return r;
-    });
     return dev;
 }
 
