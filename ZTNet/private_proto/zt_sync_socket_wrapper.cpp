@@ -1,4 +1,4 @@
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
