@@ -1,4 +1,5 @@
 #include "live/dev_preview.h"
+#include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -314,7 +315,7 @@ void DevPreview::SendStreamClose()
 {
     uint8_t p[4];
     wr32(p, stream_id_);
-    MsgHeadWrap h = make_head(83, 0, 4, host_->message_mode());
+    MsgHeadWrap h = make_head(msg::kStreamCloseUdp, 0, 4, host_->message_mode());
     MsgBuf* reply = new MsgBuf;
     host_->SendAndWait(h, p, *reply, 0);
     delete reply;
@@ -380,7 +381,7 @@ bool DevPreview::OpenStream()
 bool DevPreview::OpenUdp(const std::string&, int)
 {
     const uint8_t mode = host_->message_mode();
-    MsgHeadWrap h81 = make_head(81, 0, 0, mode);
+    MsgHeadWrap h81 = make_head(msg::kStreamHelloUdp, 0, 0, mode);
     sock_.set_timeouts(5000, 15000);
     sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
     MsgBuf* reply = new MsgBuf;
@@ -398,7 +399,7 @@ bool DevPreview::OpenUdp(const std::string&, int)
     open[68] = stream_type_;
     open[69] = content_;
     open[70] = time_position_;
-    MsgHeadWrap h82 = make_head(82, 0, 72, mode);
+    MsgHeadWrap h82 = make_head(msg::kStreamOpenUdp, 0, 72, mode);
     reply->clear();
     bool answered = false;
     if (!stop_event_.is_set()) {
@@ -436,7 +437,7 @@ bool DevPreview::OpenTcp(const std::string&, int)
     p[5] = content_;
     p[6] = time_position_;
     wr32(p + 8, host_->SessionWord());
-    MsgHeadWrap h = make_head(71, 0, 12, mode);
+    MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, 12, mode);
     char tag[48];
     snprintf(tag, sizeof tag, "[normal]preview_ch_%u", channel_);
     sock_.set_timeouts(5000, g_p2p_server_info[264] == 9 ? 30000 : 15000);

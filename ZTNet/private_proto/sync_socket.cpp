@@ -1,7 +1,7 @@
-#include "net/sync_socket.h"
+#include "private_proto/sync_socket.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 #include "util/net_log.h"
 
 #include <cerrno>
