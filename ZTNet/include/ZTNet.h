@@ -319,6 +319,21 @@ int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t leng
  * the message went out. */
 int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
 
+/* ---------------------------------------------------------------- commands */
+
+/* A one-way private-protocol message. input may be NULL; otherwise its first
+ * u32 is its length L and the message carries L followed by the L bytes of
+ * the input. */
+typedef struct ZTNetSimpleCmdParam {
+    uint32_t main_type;       /* 16 bits used */
+    uint32_t sub_type;        /* 16 bits used */
+    const void* input;
+} ZTNetSimpleCmdParam;
+
+/* 1 when the message was sent, else 0; no reply is awaited. The param is a
+ * ZTNetSimpleCmdParam. */
+int32_t ZTNetSimpleCmd(void* connection, const void* param);
+
 /* ---------------------------------------------------------------- live preview */
 
 /* One frame: the 40-byte frame head and its payload, contiguous; valid
@@ -544,7 +559,6 @@ void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
 int32_t ZTNetRemoteTest(void* connection, const void* param);
 uint32_t ZTNetRemoteTestEx(void* connection, const void* param);
 int32_t ZTNetRemoteTestStopEx(void* connection, const void* param, uint32_t id);
-int32_t ZTNetSimpleCmd(void* connection, const void* param);
 int32_t ZTNetReqControl(void* connection, const void* param);
 int32_t ZTNetQueryLog(void* connection, const void* param);
 

@@ -176,6 +176,7 @@ Bytes Device::Impl::info_block(uint32_t word) const
         for (size_t i = 0; i < cfg.info_tail_length; ++i)
             t[i] = uint8_t(0xA0 + (i & 0x1F));
     }
+    if (cfg.info_overlay) { cfg.info_overlay(b); put_u32(b.data() + 160, word); }
     return b;
 }
 
