@@ -865,10 +865,18 @@ void CNetStreamPlay::Decode()
                 // decoder delivers just in time would wait up to 40 ms and
                 // no fast mode could go faster than that.
                 m_bRepeatForEmptyQueue = false;
-                if (OnHomeWithoutLock()) {
-                    // On the home worker nothing runs in between: drop the
-                    // repeat instead, and pace the new picture from here.
+                bool dropped = false;
+                if (HomeRendersWithoutLock()) {
+                    // The repeat waits on this very worker: nothing of it runs.
                     HomeCancelArmWithoutLock();
+                    dropped = true;
+                } else if (OnHomeWithoutLock()) {
+                    // Unless the timer line has fired it already.
+                    dropped = zt_timer_line()->CancelTimers(this) > 0;
+                }
+                if (dropped) {
+                    // The old picture is not drawn again: the new one is
+                    // paced from here.
                     m_bRenderScheduled = false;
                     m_bRenderTimerArmed = false;
                     TriggerRenderWithoutLock();
@@ -947,21 +955,34 @@ int64_t CNetStreamPlay::PaceInterval(const PaceInput& in)
 
 void CNetStreamPlay::AddRenderTaskWithoutLock()
 {
-    bool ok = OnHomeWithoutLock() ? HomePostWithoutLock(false, true)
-                                  : sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
+    bool ok;
+    if (!HomeRendersWithoutLock())
+        ok = sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
+    else if (t_home_of == this)
+        ok = HomePostWithoutLock(false, true); // right after the pass in hand
+    else
+        ok = HomeRenderNow();
     if (!ok)
         m_bRenderScheduled = false;
 }
 
 void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_us, bool repeat)
 {
-    if (OnHomeWithoutLock()) {
+    const bool home = HomeRendersWithoutLock();
+    if (home && repeat) {
+        // A repeat may wait for a decode in progress; it is dropped when a
+        // new picture comes first.
         if (!HomeArmWithoutLock((int64_t)due_us)) {
             m_bRenderScheduled = false;
             return;
         }
     } else {
-        zt_timer_line()->AddTimer(due_us / 1000, &CNetStreamPlay::TimeLineRenderWorkItem, this);
+        // A new picture keeps its time: the timer line fires it even while
+        // the home worker decodes.
+        zt_timer_line()->AddTimer(due_us / 1000,
+                                  home ? &CNetStreamPlay::TimeLineHomeRenderWorkItem
+                                       : &CNetStreamPlay::TimeLineRenderWorkItem,
+                                  this);
     }
     if (repeat)
         m_bRenderTimerArmed = true;
@@ -975,6 +996,8 @@ int64_t CNetStreamPlay::RepeatDelayUsWithoutLock() const
 }
 
 // ---- home worker -----------------------------------------------------------
+
+bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHomeWithoutLock(); }
 
 bool CNetStreamPlay::OnHomeWithoutLock() const
 {
@@ -1041,6 +1064,31 @@ void CNetStreamPlay::HomeCancelArmWithoutLock()
 {
     std::lock_guard<std::mutex> lk(m_homeMutex);
     m_nHomeDueUs = 0;
+}
+
+int CNetStreamPlay::TimeLineHomeRenderWorkItem(void* self)
+{
+    // On the timer line with its mutex held: hand the pass over only.
+    static_cast<CNetStreamPlay*>(self)->HomeRenderNow();
+    return 0;
+}
+
+bool CNetStreamPlay::HomeRenderNow()
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lk(m_homeMutex);
+        if (m_bHomeRunning && m_bHomeWaiting && !m_bHomeQuit) {
+            m_bHomeRender = true;
+            wake = true;
+        }
+    }
+    // A home worker that is busy decoding would make the picture late.
+    if (wake) {
+        m_homeCond.notify_one();
+        return true;
+    }
+    return sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
 }
 
 void* CNetStreamPlay::HomeWorkItem(void* self)
@@ -1388,7 +1436,8 @@ void CNetStreamPlay::WaitForPasses()
                     m_bHomeDecode = false;
                     m_bDecodeScheduled = false;
                 }
-                if (m_bRenderScheduled && t_render_of != this) {
+                // A render handed to a pool worker is waited for as ever.
+                if (m_bRenderScheduled && t_render_of != this && (m_bHomeRender || m_nHomeDueUs != 0)) {
                     m_bHomeRender = false;
                     m_nHomeDueUs = 0;
                     m_bRenderScheduled = false;

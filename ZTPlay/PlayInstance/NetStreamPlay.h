@@ -195,11 +195,14 @@ private:
     void Render();
 
     // Home worker: live, remote playback and decode-only instances outside
-    // a sync group run every decode and render pass on one pool worker of
-    // their own, in turn, and pace renders by its timed wait instead of the
-    // timer line. A frame due now is decoded and rendered in the same
-    // wake-up; the worker goes back to the pool after a second without work.
+    // a sync group decode on one pool worker of their own, all queued
+    // frames in one wake-up. A real-time instance renders there too: its
+    // picture right after the decode that made it, and the repeats of the
+    // shown picture. Paced instances render on the pool when the timer line
+    // fires, so a decode in progress never makes a picture late. The worker
+    // goes back to the pool after a second without work.
     bool OnHomeWithoutLock() const;
+    bool HomeRendersWithoutLock() const;
     // Under the instance lock. False when no worker could be had.
     bool HomePostWithoutLock(bool decode, bool render);
     bool HomeArmWithoutLock(int64_t due_us);
@@ -208,6 +211,9 @@ private:
     void HomeCancelArmWithoutLock();
     void HomeLoop();
     void HomeQuit();
+    // A render due now: on the home worker when it waits, else on the pool.
+    bool HomeRenderNow();
+    static int TimeLineHomeRenderWorkItem(void* self);
     // The interval after which the shown picture is drawn again when no new
     // one has come: one and a half frame intervals after a new picture, then
     // every 40 ms.
