@@ -217,10 +217,17 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
             AVFrame* frame = av_frame_alloc();
             std::vector<uint8_t> padded;
             const double c0 = thread_cpu_seconds();
+            // Each stream's frames come at a phase of their own, as the
+            // simulator's streams, which start one after another.
             const int ticks = int(seconds * kFps);
+            const int64_t period = 1000000 / kFps;
+            std::vector<size_t> mine;
+            for (size_t i = size_t(t); i < streams.size(); i += size_t(threads))
+                mine.push_back(i);
             for (int k = 0; k < ticks; ++k) {
-                std::this_thread::sleep_until(t0 + microseconds(int64_t(k) * 1000000 / kFps));
-                for (size_t i = size_t(t); i < streams.size(); i += size_t(threads)) {
+                for (size_t i : mine) {
+                    std::this_thread::sleep_until(t0 + microseconds(int64_t(k) * period +
+                                                                    int64_t(i) * period / int64_t(streams.size())));
                     RefStream& s = streams[i];
                     const auto& unit = s.clip->units[s.pos % s.clip->units.size()];
                     ++s.pos;
@@ -340,8 +347,16 @@ int main(int argc, char** argv)
     }
     std::this_thread::sleep_for(seconds(2)); // every stream open
 
-    std::vector<double> ours, net, ref, overhead, player_overhead;
+    std::vector<double> ours, net, ref, overhead, player_overhead, ours_us, ref_us, picture_overhead;
     long ref_pictures = 0;
+    auto shown_now = [&] {
+        long k = 0;
+        for (auto& s : streams) {
+            std::lock_guard<std::mutex> l(s.m);
+            k += s.shown;
+        }
+        return k;
+    };
     for (int round = 0; round < rounds; ++round) {
         // Ours: players started; settle past the first key frame first.
         for (auto& s : streams)
@@ -352,10 +367,13 @@ int main(int argc, char** argv)
             std::lock_guard<std::mutex> l(s.m);
             s.measuring = true;
         }
+        const long shown0 = shown_now();
         double c0 = cpu_seconds();
         auto t0 = steady_clock::now();
         std::this_thread::sleep_for(seconds(phase_s));
-        const double a = (cpu_seconds() - c0) / duration<double>(steady_clock::now() - t0).count();
+        const double a_cpu = cpu_seconds() - c0;
+        const double a = a_cpu / duration<double>(steady_clock::now() - t0).count();
+        const long a_pictures = shown_now() - shown0;
         for (auto& s : streams) {
             std::lock_guard<std::mutex> l(s.m);
             s.measuring = false;
@@ -372,15 +390,24 @@ int main(int argc, char** argv)
         const double nw = (cpu_seconds() - c0) / duration<double>(steady_clock::now() - t0).count();
 
         // The reference, on the same machine in the same minute.
+        const long ref0 = ref_pictures;
         const double b = reference_cores(ref_streams, ref_threads, phase_s, ref_pictures);
+        const long b_pictures = ref_pictures - ref0;
+        // Per picture as well: a player that falls behind shows fewer.
+        const double a_us = a_pictures > 0 ? 1e6 * a_cpu / double(a_pictures) : 0;
+        const double b_us = b_pictures > 0 ? 1e6 * b * phase_s / double(b_pictures) : 0;
+        ours_us.push_back(a_us);
+        ref_us.push_back(b_us);
+        picture_overhead.push_back(b_us > 0 ? a_us / b_us - 1.0 : 0);
 
         ours.push_back(a);
         net.push_back(nw);
         ref.push_back(b);
         overhead.push_back(b > 0 ? a / b - 1.0 : 0);
         player_overhead.push_back(b > 0 ? (a - nw) / b - 1.0 : 0);
-        std::printf("round %d: ours %.1f %%, network alone %.1f %%, reference %.1f %% of a core per stream\n",
-                    round + 1, 100.0 * a / n, 100.0 * nw / n, 100.0 * b / n);
+        std::printf("round %d: ours %.2f %%, network alone %.2f %%, reference %.2f %% of a core per stream; "
+                    "per picture ours %.0f us (%ld shown), reference %.0f us (%ld decoded)\n",
+                    round + 1, 100.0 * a / n, 100.0 * nw / n, 100.0 * b / n, a_us, a_pictures, b_us, b_pictures);
         std::fflush(stdout);
     }
 
@@ -407,6 +434,16 @@ int main(int argc, char** argv)
     for (auto& r : ref_streams)
         avcodec_free_context(&r.ctx);
 
+    auto p99_of = [&](int from, int to) {
+        std::vector<uint32_t> v;
+        for (int i = from; i < to; ++i) {
+            std::lock_guard<std::mutex> l(streams[size_t(i)].m);
+            v.insert(v.end(), streams[size_t(i)].latency_us.begin(), streams[size_t(i)].latency_us.end());
+        }
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(v.size() * 0.99))] / 1000.0;
+    };
+    const double p99_sub = p99_of(0, kSub), p99_main = p99_of(kSub, n);
     std::sort(lat.begin(), lat.end());
     const double p99_ms = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(lat.size() * 0.99))] / 1000.0;
     const double p50_ms = lat.empty() ? 0 : lat[lat.size() / 2] / 1000.0;
@@ -420,25 +457,30 @@ int main(int argc, char** argv)
                 "%.2f %% (%.2f..%.2f), network alone %.2f %%\n",
                 100.0 * m_ours / n, 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, n, ref_threads, 100.0 * m_ref / n,
                 100.0 * lo(ref) / n, 100.0 * hi(ref) / n, 100.0 * m_net / n);
-    std::printf("overhead over the reference %.1f %% (%.1f..%.1f), players alone %.1f %%\n", 100.0 * m_over,
-                100.0 * lo(overhead), 100.0 * hi(overhead), 100.0 * m_pover);
+    std::printf("overhead over the reference %.1f %% (%.1f..%.1f), players alone %.1f %%; per picture %.0f us "
+                "against %.0f us, overhead %.1f %% (%.1f..%.1f)\n",
+                100.0 * m_over, 100.0 * lo(overhead), 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us),
+                median(ref_us), 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead),
+                100.0 * hi(picture_overhead));
     std::printf("frames delivered %ld, lost %ld, pictures shown %ld, refused by the player %ld, "
-                "latency p50 %.1f ms p99 %.1f ms\n",
-                delivered, lost, shown, refused, p50_ms, p99_ms);
+                "latency p50 %.1f ms p99 %.1f ms (sub %.1f, main %.1f)\n",
+                delivered, lost, shown, refused, p50_ms, p99_ms, p99_sub, p99_main);
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"sub_kbps\":%.0f,\"main_kbps\":%.0f,"
                 "\"rounds\":%d,\"phase_seconds\":%d,"
                 "\"cpu_percent_per_stream\":%.3f,\"cpu_percent_per_stream_min\":%.3f,\"cpu_percent_per_stream_max\":%.3f,"
                 "\"reference_cpu_percent_per_stream\":%.3f,\"reference_min\":%.3f,\"reference_max\":%.3f,"
                 "\"reference_threads\":%d,\"network_cpu_percent_per_stream\":%.3f,"
                 "\"overhead_percent\":%.1f,\"overhead_min\":%.1f,\"overhead_max\":%.1f,\"player_overhead_percent\":%.1f,"
-                "\"overhead_goal_percent\":20,"
+                "\"overhead_goal_percent\":20,\"cpu_us_per_picture\":%.1f,\"reference_cpu_us_per_picture\":%.1f,"
+                "\"picture_overhead_percent\":%.1f,\"picture_overhead_min\":%.1f,\"picture_overhead_max\":%.1f,"
                 "\"frames_delivered\":%ld,\"frames_lost\":%ld,\"pictures_shown\":%ld,\"pictures_not_shown\":%ld,"
                 "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"latency_p50_goal_ms\":5,\"latency_p99_goal_ms\":40,"
                 "\"cores\":%u,\"load_average\":%.1f}\n",
                 n, kSub, kMain, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
                 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, 100.0 * m_ref / n, 100.0 * lo(ref) / n,
                 100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
-                100.0 * hi(overhead), 100.0 * m_pover, delivered, lost, shown, std::max(0L, delivered - shown),
+                100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
+                100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
                 p50_ms, p99_ms, std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
