@@ -521,9 +521,17 @@ void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size
     });
 }
 
+namespace {
+constexpr size_t kRecvAhead = 65536;
+}
+
 void DevPreview::RecvStream()
 {
     const bool v1 = transport_ != 1 && host_->negotiated_mode() == 4;
+    // Packs and frame heads are cut from 64 KiB reads instead of a few
+    // reads each.
+    if (transport_ != 1)
+        sock_.SetRecvBuffer(kRecvAhead);
     if (v1) {
         FrameBuf fb;
         while (!stop_event_.is_set() && host_->logged_in()) {
@@ -538,25 +546,34 @@ void DevPreview::RecvStream()
     } else {
         FrameAssembler fa;
         std::unique_ptr<PackBuf> pack(new PackBuf);
-        bool completed = false;
+        // A frame goes out as soon as its last pack is in. Only a key frame
+        // of a stream that sends refresh frames waits for the next frame's
+        // first pack, which tells whether a refresh frame follows it (then
+        // the key frame only serves as its reference).
+        bool held = false, refresh_frames = false;
         while (!stop_event_.is_set() && host_->logged_in()) {
             if (!sock_.RecvPack(*pack))
                 break;
             AddBytes(uint64_t(pack->head.PackSize) + 12);
-            if (completed) {
-                // A completed frame goes out before any further pack can
-                // overwrite it; the next frame's first pack, when this is
-                // one, tells whether a refresh frame follows.
-                const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            if (first_of_next && pack->data()[4] == 'V')
+                refresh_frames = true;
+            if (held) {
+                // Out before any further pack can overwrite it.
                 Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), first_of_next ? pack->data() : nullptr,
                         first_of_next ? pack->head.PackSize : 0);
-                completed = false;
+                held = false;
             }
-            completed = fa.add(*pack, true);
+            if (fa.add(*pack, true)) {
+                if (refresh_frames && fa.frame()[4] == 'I')
+                    held = true;
+                else
+                    Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
+            }
         }
         // The device ended the stream after a whole frame: that frame is
         // the device's too and goes out, unless we are stopping.
-        if (completed && !stop_event_.is_set())
+        if (held && !stop_event_.is_set())
             Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
     }
     CloseSocket();
