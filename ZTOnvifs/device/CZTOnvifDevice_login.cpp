@@ -4,6 +4,7 @@
 
 #include "comm/onvif_util.h"
 #include "device/CZTPTZ.h"
+#include "event/ZTAlarm.h"
 #include "params/CZTParamBase.h"
 #include "soap/onvif_wrap.h"
 #include "soapDeviceBindingProxy.h"
@@ -408,4 +409,7 @@ void CZTOnvifDevice::set_time_zone()
     query.struct_buffer = &m_dateTime;
     query.struct_size = sizeof m_dateTime;
     mapper->QueryParamEx(&query);
+    std::string read_zone(m_dateTime.TimeZone, strnlen(m_dateTime.TimeZone, sizeof m_dateTime.TimeZone));
+    if (m_alarm && !read_zone.empty())
+        m_alarm->setTimeZone(read_zone);
 }
