@@ -104,3 +104,18 @@ inline int count_ops(const OnvifSim& sim, const std::string& op)
             ++n;
     return n;
 }
+
+// Every request the SDK sent to the simulator and every answer and Notify
+// body, against the ONVIF schemas (schema_check.py); "" when all pass or
+// when the reference schemas are not there.
+inline std::string schema_failures(const OnvifSim& sim)
+{
+    std::string wsdl = zt_test::source_dir() + "/../shared/onvif-wsdl";
+    if (!zt_test::file_exists(wsdl + "/ver10/schema/onvif.xsd"))
+        return "";
+    std::string cmd = "cd " + zt_test::shell_quote(sim.dir()) + " && ls | grep -E '\\.(xml|answer)$' | grep -v -- -bad | "
+                      "xargs /usr/bin/python3 " +
+                      zt_test::shell_quote(zt_test::source_dir() + "/tests/ZTOnvifs/schema_check.py") + " " +
+                      zt_test::shell_quote(wsdl) + " 2>&1 | grep -v '^ok '";
+    return zt_test::command_output(cmd);
+}

@@ -160,8 +160,8 @@ def envelope_with(body, header=""):
 def envelope(body):
     return ('<?xml version="1.0" encoding="UTF-8"?>'
             '<s:Envelope xmlns:s="%s" xmlns:tt="%s" xmlns:tds="%s" xmlns:trt="%s" xmlns:tr2="%s" '
-            'xmlns:tptz="%s" xmlns:timg="%s"><s:Body>%s</s:Body></s:Envelope>'
-            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], body)).encode()
+            'xmlns:tptz="%s" xmlns:timg="%s" xmlns:tan="%s"><s:Body>%s</s:Body></s:Envelope>'
+            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], NS["tan"], body)).encode()
 
 
 def fault(code, sub, text):
@@ -246,11 +246,13 @@ def answer(st, op, svc, req):
         services.append((NS["timg"], "imaging"))
         if c["events"]:
             services.append((NS["tev"], "events"))
+        if c["analytics"]:
+            services.append((NS["tan"], "analytics"))
         out = []
         sc = c["service_caps"]
         for ns, p in services:
             prefix = {NS["tds"]: "tds", NS["trt"]: "trt", NS["tr2"]: "tr2", NS["tptz"]: "tptz", NS["timg"]: "timg",
-                      NS["tev"]: "tev"}[ns]
+                      NS["tev"]: "tev", NS["tan"]: "tan"}[ns]
             if prefix == "tds":
                 inner = ('<tds:Capabilities><tds:Network/><tds:Security/><tds:System FirmwareUpgrade="%s"/>'
                          '</tds:Capabilities>' % ("true" if sc.get("firmware_upgrade") else "false"))
@@ -260,6 +262,9 @@ def answer(st, op, svc, req):
                          % (prefix, "true" if sc.get("osd") else "false", prefix, prefix, prefix)) if prefix == "trt" else \
                         ('<tr2:Capabilities SnapshotUri="true" OSD="%s"><tr2:ProfileCapabilities/>'
                          '<tr2:StreamingCapabilities/></tr2:Capabilities>' % ("true" if sc.get("osd") else "false"))
+            elif prefix == "tan":
+                inner = ('<tan:Capabilities xmlns:tan="%s" RuleSupport="true" AnalyticsModuleSupport="true"/>'
+                         % NS["tan"])
             elif prefix == "tev":
                 inner = ('<tev:Capabilities xmlns:tev="%s" WSSubscriptionPolicySupport="true" WSPullPointSupport="%s"/>'
                          % (NS["tev"], "true" if c["pull_point"] else "false"))
@@ -290,15 +295,7 @@ def answer(st, op, svc, req):
                        '<tt:VideoSourceConfiguration token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
                        '<tt:SourceToken>vs0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
                        '</tt:VideoSourceConfiguration>'
-                       '<tt:VideoEncoderConfiguration token="vec_%s"><tt:Name>ve</tt:Name><tt:UseCount>1</tt:UseCount>'
-                       '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
-                       '</tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
-                       '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
-                       '<tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
-                       '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
-                       '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
-                       '</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
-                       '</tt:VideoEncoderConfiguration>%s%s</trt:Profiles>' % (tok, tok, tok, w, h, audio_ec, ptz))
+                       '%s%s%s</trt:Profiles>' % (tok, tok, st.params.vec_xml("vec_" + tok, w, h, None), audio_ec, ptz))
         return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
     if op == "GetProfiles" and svc == "media2":
         out = []
