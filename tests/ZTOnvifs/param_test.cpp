@@ -249,6 +249,25 @@ TEST_F(Params, StreamOptionsTable)
     }
 }
 
+TEST_F(Params, EncoderConfigurationIncomplete)
+{
+    // Both are optional in the schema; a main-stream set needs them.
+    for (const char* missing : {"H264", "RateControl"}) {
+        SCOPED_TRACE(missing);
+        start(std::string(R"({"profiles": 2, "vec_without": [")") + missing + "\"]}");
+        Bytes m = query(570);
+        ASSERT_EQ(m.size(), 132u);
+        EXPECT_EQ(set(570, m), 0);
+        EXPECT_EQ(ops("SetVideoEncoderConfiguration"), 0);
+        // The sub stream needs no H.264 part.
+        Bytes s = query(571);
+        ASSERT_EQ(s.size(), 132u);
+        EXPECT_EQ(set(571, s), std::string(missing) == "H264" ? 1 : 0);
+        ZTOnvifConnectionStop(&h);
+        EXPECT_EQ(schema_failures(*sim), "");
+    }
+}
+
 TEST_F(Params, ClockZoneAndNtp)
 {
     // The login set the device clock from this computer (UTC+8) and read the zone back.

@@ -17,6 +17,7 @@ Configuration keys (all optional):
     "osds": "both" | "none" | "date" | "name" | "name-false" | "noposition"
     "date_formats": [...]
     "sensitivity": 75, "cells": [22, 18]
+    "vec_without": ["H264"]         elements left out of the encoder configurations
 """
 import base64
 import copy
@@ -205,6 +206,11 @@ class Params:
                 '<tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL>'
                 '<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>%s'
                 '</tt:VideoEncoderConfiguration>' % (TT, NSS["trt"], token, w, h, VENDOR))
+            # A camera that leaves elements out of its configuration.
+            for name in self.st.cfg.get("vec_without", []):
+                e = self.vecs[token].find("tt:" + name, NSS)
+                if e is not None:
+                    self.vecs[token].remove(e)
         return self.vecs[token]
 
     def vec_xml(self, token, w, h, tag):
