@@ -268,6 +268,21 @@ TEST_F(Params, EncoderConfigurationIncomplete)
     }
 }
 
+TEST_F(Params, PreviewAsksWithShortTimeOuts)
+{
+    // Options answered after 0.5 s: past the preview's 5 s (0.25 s scaled),
+    // within a page query's 30 s (1.5 s scaled).
+    start(R"({"profiles": 1, "op_delay": {"GetVideoEncoderConfigurationOptions": 0.5}})");
+    auto* dev = static_cast<CZTOnvifDevice*>(h);
+    auto mapper = make_mapper(ParamKind::MainStream, 0, 0);
+    mapper->init("http://127.0.0.1:" + std::to_string(sim->port()) + "/onvif/media", "127.0.0.1", sim->port(), "admin",
+                 "123456", dev->profile(0), false);
+    EXPECT_FALSE(mapper->QueryParam(nullptr));
+    int w = 0, hh = 0, fps = 0;
+    EXPECT_FALSE(mapper->GetParams(w, hh, fps));
+    EXPECT_EQ(query(570).size(), 132u);
+}
+
 TEST_F(Params, ClockZoneAndNtp)
 {
     // The login set the device clock from this computer (UTC+8) and read the zone back.

@@ -402,6 +402,9 @@ class SoapHandler(BaseHTTPRequestHandler):
             if st.cfg["auth_refusal"] == "401":
                 return self.send(401, b"", "text/plain")
             return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
+        delay = st.cfg.get("op_delay", {}).get(op, 0)
+        if delay:
+            time.sleep(delay)  # a slow camera: this operation answers late
         if svc == "events" and st.cfg["events"]:
             out = st.events.answer(op, req, self.path, NS)
         else:
