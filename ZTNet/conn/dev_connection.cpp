@@ -1,4 +1,5 @@
 #include "conn/dev_connection.h"
+#include "private_proto/msg_types.h"
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
@@ -405,7 +406,7 @@ int DevConnection::AlarmSubscribe(bool on)
     subscribe_ = on ? 1 : 0;
     if (!IsPrivateProtocol())
         return 0;
-    MsgHeadWrap h = make_head(896, on ? 196 : 198, 0, msg_mode_.load());
+    MsgHeadWrap h = make_head(msg::kAlarmSubscribe, on ? msg::kAlarmOn : msg::kAlarmOff, 0, msg_mode_.load());
     return SendMsg(h, nullptr) ? 1 : 0;
 }
 

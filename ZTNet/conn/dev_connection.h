@@ -17,9 +17,9 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
-#include "net/msg_head.h"
-#include "net/zt_sync_socket_wrapper.h"
-#include "p2p/p2p_types.h"
+#include "private_proto/msg_head.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
+#include "HttpAPI/p2p_server/p2p_types.h"
 #include "util/net_task.h"
 
 #include <atomic>

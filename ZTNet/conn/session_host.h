@@ -2,8 +2,8 @@
 // may ask of the device connection it runs on. Sessions hold a SessionHost,
 // never the connection itself, so one can be run against a fake host.
 #pragma once
-#include "net/msg_head.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/msg_head.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <cstdint>

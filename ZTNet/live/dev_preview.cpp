@@ -1,4 +1,5 @@
 #include "live/dev_preview.h"
+#include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -314,7 +315,7 @@ void DevPreview::SendStreamClose()
 {
     uint8_t p[4];
     wr32(p, stream_id_);
-    MsgHeadWrap h = make_head(83, 0, 4, host_->message_mode());
+    MsgHeadWrap h = make_head(msg::kStreamCloseUdp, 0, 4, host_->message_mode());
     MsgBuf* reply = new MsgBuf;
     host_->SendAndWait(h, p, *reply, 0);
     delete reply;
@@ -380,7 +381,7 @@ bool DevPreview::OpenStream()
 bool DevPreview::OpenUdp(const std::string&, int)
 {
     const uint8_t mode = host_->message_mode();
-    MsgHeadWrap h81 = make_head(81, 0, 0, mode);
+    MsgHeadWrap h81 = make_head(msg::kStreamHelloUdp, 0, 0, mode);
     sock_.set_timeouts(5000, 15000);
     sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
     MsgBuf* reply = new MsgBuf;
@@ -398,7 +399,7 @@ bool DevPreview::OpenUdp(const std::string&, int)
     open[68] = stream_type_;
     open[69] = content_;
     open[70] = time_position_;
-    MsgHeadWrap h82 = make_head(82, 0, 72, mode);
+    MsgHeadWrap h82 = make_head(msg::kStreamOpenUdp, 0, 72, mode);
     reply->clear();
     bool answered = false;
     if (!stop_event_.is_set()) {
@@ -436,7 +437,7 @@ bool DevPreview::OpenTcp(const std::string&, int)
     p[5] = content_;
     p[6] = time_position_;
     wr32(p + 8, host_->SessionWord());
-    MsgHeadWrap h = make_head(71, 0, 12, mode);
+    MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, 12, mode);
     char tag[48];
     snprintf(tag, sizeof tag, "[normal]preview_ch_%u", channel_);
     sock_.set_timeouts(5000, g_p2p_server_info[264] == 9 ? 30000 : 15000);
@@ -520,9 +521,17 @@ void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size
     });
 }
 
+namespace {
+constexpr size_t kRecvAhead = 65536;
+}
+
 void DevPreview::RecvStream()
 {
     const bool v1 = transport_ != 1 && host_->negotiated_mode() == 4;
+    // Packs and frame heads are cut from 64 KiB reads instead of a few
+    // reads each.
+    if (transport_ != 1)
+        sock_.SetRecvBuffer(kRecvAhead);
     if (v1) {
         FrameBuf fb;
         while (!stop_event_.is_set() && host_->logged_in()) {
@@ -537,25 +546,34 @@ void DevPreview::RecvStream()
     } else {
         FrameAssembler fa;
         std::unique_ptr<PackBuf> pack(new PackBuf);
-        bool completed = false;
+        // A frame goes out as soon as its last pack is in. Only a key frame
+        // of a stream that sends refresh frames waits for the next frame's
+        // first pack, which tells whether a refresh frame follows it (then
+        // the key frame only serves as its reference).
+        bool held = false, refresh_frames = false;
         while (!stop_event_.is_set() && host_->logged_in()) {
             if (!sock_.RecvPack(*pack))
                 break;
             AddBytes(uint64_t(pack->head.PackSize) + 12);
-            if (completed) {
-                // A completed frame goes out before any further pack can
-                // overwrite it; the next frame's first pack, when this is
-                // one, tells whether a refresh frame follows.
-                const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            if (first_of_next && pack->data()[4] == 'V')
+                refresh_frames = true;
+            if (held) {
+                // Out before any further pack can overwrite it.
                 Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), first_of_next ? pack->data() : nullptr,
                         first_of_next ? pack->head.PackSize : 0);
-                completed = false;
+                held = false;
             }
-            completed = fa.add(*pack, true);
+            if (fa.add(*pack, true)) {
+                if (refresh_frames && fa.frame()[4] == 'I')
+                    held = true;
+                else
+                    Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
+            }
         }
         // The device ended the stream after a whole frame: that frame is
         // the device's too and goes out, unless we are stopping.
-        if (completed && !stop_event_.is_set())
+        if (held && !stop_event_.is_set())
             Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
     }
     CloseSocket();

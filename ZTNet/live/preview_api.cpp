@@ -1,6 +1,7 @@
 // The C functions of live preview: join or start a shared stream, leave it,
 // its bit rate and key-frame requests.
 #include "ZTNet.h"
+#include "private_proto/msg_types.h"
 
 #include "conn/dev_connection.h"
 #include "conn/net_call.h"
@@ -51,7 +52,7 @@ void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
             p[4] = rec.stream_type;
             p[5] = rec.content;
             p[6] = rec.time_position;
-            c->SendMsg(make_head(87, 0, 8, c->message_mode()), p);
+            c->SendMsg(make_head(msg::kForceKeyFrame, 0, 8, c->message_mode()), p);
         }
     } else {
         DevPreview* s = new (std::nothrow) DevPreview(c);
@@ -122,7 +123,7 @@ int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type)
     uint8_t p[12] = {};
     wr32(p, uint32_t(channel));
     p[4] = uint8_t(stream_type);
-    MsgHeadWrap h = make_head(87, 0, 12, c->message_mode());
+    MsgHeadWrap h = make_head(msg::kForceKeyFrame, 0, 12, c->message_mode());
     MsgBuf* reply = new (std::nothrow) MsgBuf;
     if (!reply)
         return 0;

@@ -162,6 +162,7 @@ struct DeviceConfig {
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
     // Live streams.
     MediaKind media = MediaKind::Synthetic;
+    int media_kbps = 0;              // H.264/H.265 above 0: a camera-like picture at about this bit rate
     bool audio = false;              // an 'A' frame (G.711 A-law, 8000 Hz) after every picture
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number

@@ -1,4 +1,4 @@
-#include "Audio/apple/zt_audio_queue.h"
+#include "Audio/zt_audio_queue.h"
 
 #include <portaudio.h>
 

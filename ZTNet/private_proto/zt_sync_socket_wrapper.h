@@ -2,8 +2,8 @@
 // encrypted envelopes, the SRP-6 handshake of a login, packs and V1 frames.
 // Blocking; one thread at a time.
 #pragma once
-#include "net/msg_head.h"
-#include "net/sync_socket.h"
+#include "private_proto/msg_head.h"
+#include "private_proto/sync_socket.h"
 #include "srp6/zt_srp6_client.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "net/sync_socket.h"
+#include "private_proto/sync_socket.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 #include "util/net_log.h"
 
 #include <cerrno>
@@ -71,6 +71,8 @@ bool SyncSocket::Socket(const char* host, int port, const char* tag, bool tcp)
     if (!FindAddr(host, port, tcp))
         return false;
     int s = ::socket(res_->ai_family, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    std::vector<uint8_t>().swap(rbuf_);
+    rpos_ = rend_ = 0;
     {
         std::lock_guard<std::mutex> lk(fd_mutex_);
         if (fd_ >= 0) {
@@ -238,6 +240,18 @@ bool SyncSocket::wait_readable(const char* fun, int site)
     }
 }
 
+void SyncSocket::SetRecvBuffer(size_t size)
+{
+    if (!tcp_)
+        size = 0;
+    // Bytes already read ahead stay in front of what comes next.
+    std::vector<uint8_t> keep(rbuf_.begin() + long(rpos_), rbuf_.begin() + long(rend_));
+    rbuf_.assign(size > keep.size() ? size : keep.size(), 0);
+    std::copy(keep.begin(), keep.end(), rbuf_.begin());
+    rpos_ = 0;
+    rend_ = keep.size();
+}
+
 bool SyncSocket::Recv(void* buf, size_t n)
 {
     if (n > ztnet::kMsgMax)
@@ -249,9 +263,41 @@ bool SyncSocket::Recv(void* buf, size_t n)
     size_t got = 0;
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (got < n) {
+        if (rpos_ < rend_) {
+            size_t take = rend_ - rpos_ < n - got ? rend_ - rpos_ : n - got;
+            std::memcpy(p + got, rbuf_.data() + rpos_, take);
+            rpos_ += take;
+            got += take;
+            if (rpos_ == rend_)
+                rpos_ = rend_ = 0;
+            continue;
+        }
+        // Small reads fill the buffer; one larger than it goes straight in.
+        const bool ahead = !rbuf_.empty() && n - got < rbuf_.size();
+        if (ahead) {
+            // Bytes already there are taken without waiting for them first.
+            ssize_t r;
+            do {
+                r = ::recv(fd_, rbuf_.data(), rbuf_.size(), MSG_DONTWAIT);
+            } while (r < 0 && errno == EINTR);
+            if (r > 0) {
+                rpos_ = 0;
+                rend_ = size_t(r);
+                continue;
+            }
+            if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                log_err("Recv", 170, "recv_ret:%ld, req:%ld, res:%ld", long(r), long(n), long(got));
+                return false;
+            }
+        }
         if (!wait_readable("Recv", 171))
             return false;
-        ssize_t r = ::recv(fd_, p + got, n - got, 0);
+        ssize_t r = ahead ? ::recv(fd_, rbuf_.data(), rbuf_.size(), 0) : ::recv(fd_, p + got, n - got, 0);
+        if (ahead && r > 0) {
+            rpos_ = 0;
+            rend_ = size_t(r);
+            continue;
+        }
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {

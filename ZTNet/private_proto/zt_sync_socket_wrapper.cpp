@@ -1,4 +1,5 @@
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
+#include "private_proto/msg_types.h"
 
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
@@ -23,7 +24,8 @@ constexpr uint32_t kV1Block = 272;
 
 bool is_login_type(uint16_t t)
 {
-    return t == 31 || t == 617 || t == 619 || t == 622 || t == 624 || t == 627 || t == 629;
+    return t == msg::kLogin || t == msg::kLoginVariant1 || t == msg::kLoginVariant3 || t == msg::kLoginVariant4 ||
+           t == msg::kLoginVariant6 || t == msg::kLoginVariant7 || t == msg::kLoginVariant8;
 }
 
 void put_trailer(uint8_t* p)
@@ -107,7 +109,7 @@ bool ZTSyncSocketWrapper::SendMsg(const MsgHeadWrap& head_in, const void* payloa
     size_t total = block + inner;
     if (mode == 4) {
         put_v1_block(start, seq, uint32_t(inner + 28), 4);
-        MsgHeadWrap env = make_head(10003, 0, uint32_t(kV1Block + inner + 28), 0, false);
+        MsgHeadWrap env = make_head(msg::kEnvelope, 0, uint32_t(kV1Block + inner + 28), 0, false);
         env.Seq = seq;
         front = start - 16;
         memcpy(front, &env, 16);
@@ -126,7 +128,7 @@ bool ZTSyncSocketWrapper::SendMsg(const MsgHeadWrap& head_in, const void* payloa
         memcpy(start + 8, dig.c_str(), dig.size() + 1);
         if (!aes128_ofb(srp.key_area(), srp.iv_area(), start, block + inner))
             return false;
-        MsgHeadWrap env = make_head(10003, 0, uint32_t(block + inner), 0, false);
+        MsgHeadWrap env = make_head(msg::kEnvelope, 0, uint32_t(block + inner), 0, false);
         env.Seq = seq;
         front = start - 16;
         memcpy(front, &env, 16);
@@ -218,7 +220,7 @@ bool read_msg(ZTSyncSocketWrapper& w, MsgBuf& buf, const ReadFn& read, bool (*pl
 
 bool ZTSyncSocketWrapper::finish_msg(MsgBuf& buf, bool* flag_out)
 {
-    if (buf.head.MsgType == 10003 && (mode == 2 || mode == 4))
+    if (buf.head.MsgType == msg::kEnvelope && (mode == 2 || mode == 4))
         return OpenEnvelope(buf, flag_out);
     return true;
 }
@@ -368,14 +370,14 @@ bool ZTSyncSocketWrapper::SendAndRecvMsg(const MsgHeadWrap& head, const void* pa
             std::vector<uint8_t> probe(head.MsgSize);
             if (head.MsgSize && payload)
                 memcpy(probe.data(), payload, head.MsgSize);
-            size_t blank = head.MsgSubType == 621 ? 512 : 72;
+            size_t blank = head.MsgSubType == msg::kLoginDigestSub ? 512 : 72;
             memset(probe.data(), 0, blank < probe.size() ? blank : probe.size());
             const bool first_recv = nothing_received;
             if (!SendMsg(head, probe.data(), true, 0, 0, relay, relay_tag))
                 return false;
             if (!RecvMsg(reply, nullptr))
                 return false;
-            if (reply.head.AckFlag != 10000) {
+            if (reply.head.AckFlag != msg::kSrp) { // the device asks for the handshake
                 if (first_recv)
                     mode = reply.head.mode_bits() ? 1 : 0;
                 return true;
@@ -435,7 +437,7 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     memcpy(p1.data() + 8, A.c_str(), A.size() + 1);
     wr32(p1.data() + 8 + A.size() + 1, 65);
     memcpy(p1.data() + 12 + A.size() + 1, identity, 65);
-    MsgHeadWrap h1 = make_head(10000, 10001, uint32_t(p1.size()), 0, false);
+    MsgHeadWrap h1 = make_head(msg::kSrp, msg::kSrpSubA, uint32_t(p1.size()), 0, false);
     // A relay routes the socket by its first bytes: when the handshake opens
     // the socket, its 10001 carries the prefix (SendMsg adds it once).
     if (!SendMsg(h1, p1.data(), false, 0, 0, relay, relay_tag) || !RecvMsg(reply, nullptr))
@@ -465,7 +467,7 @@ bool ZTSyncSocketWrapper::Handshake(const MsgHeadWrap& head, const void* payload
     wr32(p2.data(), uint32_t(p2.size()));
     wr32(p2.data() + 4, uint32_t(M1.size() + 1));
     memcpy(p2.data() + 8, M1.c_str(), M1.size() + 1);
-    MsgHeadWrap h2 = make_head(10000, 10002, uint32_t(p2.size()), 0, false);
+    MsgHeadWrap h2 = make_head(msg::kSrp, msg::kSrpSubM1, uint32_t(p2.size()), 0, false);
     bool sent = SendMsg(h2, p2.data(), false, 0, 0, relay, relay_tag);
     secure_wipe(M1);
     if (!sent || !RecvMsg(reply, nullptr))
@@ -569,7 +571,7 @@ bool ZTSyncSocketWrapper::SendFrameV1(const void* frame, size_t len, bool encryp
     put_v1_block(blk, seq, 0, uint32_t(mode));
     memcpy(blk + kV1Block, &ih, 16);
     memcpy(blk + kV1Block + 16, f, flen);
-    MsgHeadWrap env = make_head(10003, 0, uint32_t(b.size() - 16), 0, false);
+    MsgHeadWrap env = make_head(msg::kEnvelope, 0, uint32_t(b.size() - 16), 0, false);
     env.Seq = seq;
     memcpy(b.data(), &env, 16);
     if (encrypt) {
@@ -591,7 +593,7 @@ bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
     MsgHeadWrap h;
     if (!Recv(&h, 16))
         return false;
-    if (h.MsgType != 10003)
+    if (h.MsgType != msg::kEnvelope)
         return false;
     // The same cap as every other message: one head cannot make us allocate more.
     if (h.MsgSize > kMsgMax || h.MsgSize <= kV1Block)

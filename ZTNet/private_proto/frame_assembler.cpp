@@ -1,4 +1,4 @@
-#include "net/frame_assembler.h"
+#include "private_proto/frame_assembler.h"
 
 #include <cstring>
 

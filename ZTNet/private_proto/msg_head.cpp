@@ -1,4 +1,4 @@
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 
 namespace ztnet {
 namespace {

@@ -1,5 +1,5 @@
 // The connection's door to the process-wide P2P server client.
-#include "p2p/p2p_types.h"
+#include "HttpAPI/p2p_server/p2p_types.h"
 #include "HttpAPI/p2p_server/p2p_server.h"
 
 namespace ztnet {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct addrinfo;
 
@@ -26,6 +27,10 @@ public:
     bool Connect_();
     bool Select(bool for_write, int ms, bool* timed_out);
     bool Recv(void* buf, size_t n);
+    // From here on a TCP socket reads up to `size` bytes a call into a
+    // buffer of its own and Recv cuts from it (0: read only what is asked).
+    // Owner thread only; a new Socket() ends it.
+    void SetRecvBuffer(size_t size);
     // Shuts the socket down both ways to wake a blocked owner; -1 without one.
     int KillSocket(int site);
     void Close(int site);
@@ -72,6 +77,8 @@ protected:
     std::string tag_ = "[unknown]";
     std::string name_ = "[empty]";
     int recv_ms_ = 0; // 0: no receive deadline
+    std::vector<uint8_t> rbuf_; // bytes read ahead, [rpos_, rend_) not yet taken
+    size_t rpos_ = 0, rend_ = 0;
     int deadline_depth_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
 };

@@ -14,7 +14,7 @@
 // pack, a slot outside the buffer) is ignored
 // without costing the frame.
 #pragma once
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 
 #include <cstdint>
 #include <vector>
