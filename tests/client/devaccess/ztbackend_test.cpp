@@ -265,6 +265,26 @@ TEST(ZtBackendLogin, HttpApiRefusals)
     }
 }
 
+// The stream protocol of an HTTP-API camera reports JSON texts of its own,
+// passed to the session's status callback unchanged.
+TEST(ZtBackendLogin, HttpApiPreviewStatusTexts)
+{
+    auto dev = zt_devsim::start_profile_device(zt_devsim::make_profile("http"));
+    Login login(connect_request(*dev, R"(, "enable_http_check": true)"));
+    ASSERT_TRUE(login.rec.wait_status("success", 30s));
+    Recorder session;
+    _preview_param_ pp;
+    std::memset(&pp, 0, sizeof pp);
+    pp.device = login.device;
+    pp.json = R"({"channel": 0, "stream type": "sub stream"})";
+    pp.status_callback = &Recorder::on_status;
+    pp.user = &session;
+    void* s = qt_start_preview(VendorType_ZT, &pp);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(session.wait_status("open stream success", 20s)) << ::testing::PrintToString(session.status_words());
+    EXPECT_EQ(qt_stop_preview(VendorType_ZT, s), 0);
+}
+
 // A device that forbids the address answers with its record: a report, no status.
 TEST(ZtBackendLogin, ForbiddenAddressIsAReport)
 {

@@ -7,6 +7,8 @@
 #include <json/json.h>
 
 
+#include <QtDebug>
+
 #include <cstdlib>
 #include <set>
 
@@ -188,6 +190,7 @@ void preview::ZTNetPreviewHttpStatusCallbackFun(const char* text, void* user)
     if (!s || !text)
         return;
     std::lock_guard<std::mutex> lk(s->mutex_);
+    qDebug().noquote() << "pre msg:" << text;
     qt_status_callback cb = s->status_callback_.load();
     if (s->running_.load() && cb)
         cb(text, s->user_.load());

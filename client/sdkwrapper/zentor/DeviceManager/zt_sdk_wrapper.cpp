@@ -116,7 +116,7 @@ std::string utc_text(uint64_t us)
     std::time_t t = std::time_t((us + 500000) / 1000000);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char b[32];
+    char b[64];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return b;
