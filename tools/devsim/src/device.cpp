@@ -5,6 +5,7 @@
 #include "http_api.h"
 #include "recordings_stream.h"
 #include "net.h"
+#include "private_media.h"
 #include "proto.h"
 #include "wire_values.h"
 
@@ -124,6 +125,7 @@ struct Device::Impl {
     std::map<std::string, std::string> stream_sessions; // session id -> key id
     std::unique_ptr<live::LiveHub> live;
     std::unique_ptr<Recordings> recordings;
+    std::unique_ptr<MediaSessions> media_sessions;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 
@@ -139,6 +141,7 @@ struct Device::Impl {
     template <class F> void record(F&& f) { { std::lock_guard<std::mutex> lk(mu); f(); } cv.notify_all(); }
     Bytes info_block(uint32_t word) const;
     Bytes frame_at(int channel, uint64_t index, int number);
+    PrivateLink media_link(Conn& c);
 };
 
 // One client connection.
@@ -291,6 +294,27 @@ Bytes Device::Impl::info_block(uint32_t word) const
             t[i] = uint8_t(0xA0 + (i & 0x1F));
     }
     return b;
+}
+
+PrivateLink Device::Impl::media_link(Conn& c)
+{
+    PrivateLink l;
+    l.connection = c.id;
+    l.fd = c.fd;
+    l.mode = c.mode;
+    l.key = c.key;
+    l.iv = c.iv;
+    l.env_seq = &c.env_seq;
+    l.send_mu = &c.send_mu;
+    l.stop = &c.stop;
+    l.v1_encrypted = cfg.v1_frames_encrypted;
+    l.word_known = [this](uint32_t w) {
+        std::lock_guard<std::mutex> lk(mu);
+        return session_words.count(w) > 0;
+    };
+    l.recordings = recordings.get();
+    l.sessions = media_sessions.get();
+    return l;
 }
 
 Bytes Device::Impl::frame_at(int channel, uint64_t index, int number)
@@ -682,6 +706,9 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
             record([&] { subs.push_back(h.sub == 196); });
             continue;
         }
+
+        if (is_private_media_open(h.type))
+            return serve_private_media(media_link(c), h, payload);
 
         if (h.type == 71 && payload.size() >= 12 && !c.media.joinable()) {
             // u32 channel; stream type, content, time position, 0; u32 session word.
@@ -1112,6 +1139,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         d->cfg.stream_keys[id] = key;
     });
     d_->recordings = std::make_unique<Recordings>(d_->cfg);
+    d_->media_sessions = std::make_unique<MediaSessions>();
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
@@ -1146,6 +1174,7 @@ std::vector<Message> Device::messages() const { std::lock_guard<std::mutex> lk(d
 std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->logins; }
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 Recordings& Device::recordings() { return *d_->recordings; }
+MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

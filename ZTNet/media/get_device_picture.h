@@ -1,0 +1,37 @@
+// One picture fetched from a device on a socket of its own (message 277),
+// delivered to the caller as it arrives; up to three attempts.
+#pragma once
+#include "ZTNet.h"
+#include "conn/dev_connection.h"
+#include "net/zt_sync_socket_wrapper.h"
+#include "util/net_task.h"
+
+#include <atomic>
+#include <mutex>
+
+class GetDevicePicture {
+public:
+    explicit GetDevicePicture(DevConnection* conn);
+    bool Start(const ZTNetGetPictureParam& rec);
+    void Stop();
+
+    static void GetDevicePictureRecvFun(void* self);
+
+private:
+    void Run();
+    bool Attempt(uint32_t& refusal); // true: the session ends
+    void Report(uint32_t code);
+
+    DevConnection* conn_;
+    ZTSyncSocketWrapper sock_;
+    std::mutex sock_mutex_;
+    ztnet::Event stop_event_{true, false};
+    ztnet::Event done_event_{true, true};
+    int attempts_ = 3;
+    std::atomic<bool> running_{false};
+    uint8_t request_[64] = {};
+    uint32_t request_len_ = 0;
+    ZTNetPictureDataCallback data_cb_ = nullptr;
+    ZTNetPictureStatusCallback status_cb_ = nullptr;
+    void* user_ = nullptr;
+};
