@@ -159,13 +159,16 @@ void DownloadRecord::Run()
         Report(ZTNetMsgDownloadRecordFail);
         Report(ZTNetMsgDownloadRecordClosed);
     }
+    // Taken out under the lock, stopped outside it: the client's status
+    // callback takes the same lock on the thread the stop waits for.
+    void* w;
     {
         std::lock_guard<std::mutex> lk(session_mutex_);
-        if (wrapper_) {
-            zt_net_stop_download(wrapper_);
-            wrapper_ = nullptr;
-        }
+        w = wrapper_;
+        wrapper_ = nullptr;
     }
+    if (w)
+        zt_net_stop_download(w);
     ClosePart();
     CloseSocket();
     done_event_.set();
@@ -499,7 +502,9 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
         net_log_printf("%s DownloadRecord=%p %s\n", p->conn_->log_tag(), self, text);
     if (!p->json_cb_)
         return;
-    if (status == "file play end") {
+    // The transport words the end of the file "file net end": without it
+    // the caller would never hear that the download is done.
+    if (status == "file play end" || status == "file net end") {
         // The whole file is in: no new attempt follows.
         p->play_end_ = true;
         p->json_cb_("{\"status\":\"download ok\"}", p->user_);
