@@ -17,6 +17,9 @@ DevConnection::DevConnection() : main_socket_(this, "main loop")
 
 DevConnection::~DevConnection()
 {
+    // Sessions whose requesters all left from their own callbacks end
+    // while the connection still stands.
+    sessions_.Reap();
     {
         std::lock_guard<std::mutex> lk(p2p_mutex_);
         if (p2p_handle_)
@@ -129,8 +132,6 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
     status_cb_ = p.status_callback;
     http_cb_ = p.http_callback;
     subscribe_ = p.subscribe_alarm ? 1 : 0;
-    if (!restart)
-        preview_count_ = 0;
     login_flag_ = p.login_flag;
     {
         std::lock_guard<std::mutex> lk(addr_mutex_);
@@ -412,20 +413,4 @@ bool DevConnection::IsPrivateProtocol()
 {
     std::lock_guard<std::mutex> lk(state_mutex_);
     return http_state_ != 1 && http_state_ != 2;
-}
-
-void DevConnection::AddLiveStream(LiveStreamLink* s)
-{
-    std::lock_guard<std::mutex> lk(live_mutex_);
-    live_.push_back(s);
-}
-
-void DevConnection::RemoveLiveStream(LiveStreamLink* s)
-{
-    std::lock_guard<std::mutex> lk(live_mutex_);
-    for (auto it = live_.begin(); it != live_.end(); ++it)
-        if (*it == s) {
-            live_.erase(it);
-            break;
-        }
 }

@@ -365,11 +365,7 @@ void DevConnection::OnConnectionDown()
             w->event->set();
         waiters_.clear();
     }
-    {
-        std::lock_guard<std::mutex> lk(live_mutex_);
-        for (LiveStreamLink* s : live_)
-            s->CloseStream();
-    }
+    sessions_.CloseAll();
     {
         std::lock_guard<std::mutex> lk(send_mutex_);
         main_socket_.Close(404);

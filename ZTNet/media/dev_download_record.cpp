@@ -32,7 +32,8 @@ uint64_t rd64(const uint8_t* p)
 
 } // namespace
 
-DevDownloadRecord::DevDownloadRecord(DevConnection* conn, Mode mode) : conn_(conn), mode_(mode), sock_(conn, "download")
+DevDownloadRecord::DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode)
+    : Session(kKind), conn_(host), registry_(registry), mode_(mode), sock_(host, "download")
 {
 }
 
@@ -327,4 +328,15 @@ void DevDownloadRecord::Stop()
     // Joins the task whether it waits for a login or works: nothing of the
     // session is freed while it runs.
     done_event_.wait(Event::kInfinite);
+}
+
+void DevDownloadRecord::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(803);
+}
+
+void DevDownloadRecord::WaitFinished()
+{
+    done_event_.wait(ztnet::Event::kInfinite);
 }

@@ -4,7 +4,8 @@
 // first file one second before its last key frame.
 #pragma once
 #include "ZTNet.h"
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
 #include "net/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -14,17 +15,24 @@
 #include <mutex>
 #include <vector>
 
-class DevDownloadRecord {
+class DevDownloadRecord : public Session {
 public:
+    static constexpr SessionKind kKind = SessionKind::download;
     enum Mode { kRecords, kPictures };
 
-    DevDownloadRecord(DevConnection* conn, Mode mode);
+    DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode);
     ~DevDownloadRecord();
 
     // The newest record; the old-form callback of the first generation apart.
     bool Start(const ZTNetNewDownloadRecordParamEx& rec, ZTNetDownloadStatusCallbackOld old_cb);
     void Stop();
 
+    // The session's registry (the connection's), for leaving it at the stop.
+    SessionRegistry* registry() const { return registry_; }
+    // Session: the connection went down, end the stream now.
+    void CloseStream() override;
+    bool Abandoned() override { return false; }
+    void WaitFinished() override;
 private:
     static void RecvFun(void* self);
     void Run();
@@ -36,7 +44,8 @@ private:
     void Report(uint32_t code, uint32_t value = 0);
     void CloseSocket();
 
-    DevConnection* conn_;
+    SessionHost* conn_;
+    SessionRegistry* registry_;
     Mode mode_;
     ZTSyncSocketWrapper sock_;
     std::mutex sock_mutex_;

@@ -14,7 +14,8 @@
 
 using namespace ztnet;
 
-DevDualtalk::DevDualtalk(DevConnection* conn) : conn_(conn), sock_(conn, "talk") {}
+DevDualtalk::DevDualtalk(SessionHost* host, SessionRegistry* registry)
+    : Session(kKind), conn_(host), registry_(registry), sock_(host, "talk") {}
 
 DevDualtalk::~DevDualtalk()
 {
@@ -336,4 +337,15 @@ bool DevDualtalk::http_data_callback_fun(const char* data, int length, void* sel
     if (data && length > 0 && p->rec_.data_callback)
         p->rec_.data_callback(const_cast<char*>(data), uint32_t(length), p->rec_.user);
     return true;
+}
+
+void DevDualtalk::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(704);
+}
+
+void DevDualtalk::WaitFinished()
+{
+    recv_finished_.wait(ztnet::Event::kInfinite);
 }

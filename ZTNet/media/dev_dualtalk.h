@@ -4,7 +4,8 @@
 // talk stream client.
 #pragma once
 #include "ZTNet.h"
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
 #include "media/media_common.h"
 #include "net/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -17,15 +18,22 @@
 
 namespace zt { class http_client; }
 
-class DevDualtalk {
+class DevDualtalk : public Session {
 public:
-    explicit DevDualtalk(DevConnection* conn);
+    static constexpr SessionKind kKind = SessionKind::talk;
+    DevDualtalk(SessionHost* host, SessionRegistry* registry);
     ~DevDualtalk();
 
     bool Start(const ZTNetDualtalkParam& rec);
     int Send(const uint8_t* frame, size_t len);
     void Stop();
 
+    // The session's registry (the connection's), for leaving it at the stop.
+    SessionRegistry* registry() const { return registry_; }
+    // Session: the connection went down, end the stream now.
+    void CloseStream() override;
+    bool Abandoned() override { return false; }
+    void WaitFinished() override;
 private:
     static void SendFun(void* self);
     static void RecvFun(void* self);
@@ -38,7 +46,8 @@ private:
     static void http_status_callback_fun(const char* text, void* self);
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
-    DevConnection* conn_;
+    SessionHost* conn_;
+    SessionRegistry* registry_;
     ZTNetDualtalkParam rec_{};
     bool half_duplex_ = false;
     std::atomic<bool> stop_{false};

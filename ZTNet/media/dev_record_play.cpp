@@ -59,7 +59,8 @@ int DevRecordPlay::speed_control_of(int code)
     return 0;
 }
 
-DevRecordPlay::DevRecordPlay(DevConnection* conn) : conn_(conn), sock_(conn, "playback") {}
+DevRecordPlay::DevRecordPlay(SessionHost* host, SessionRegistry* registry)
+    : Session(kKind), conn_(host), registry_(registry), sock_(host, "playback") {}
 
 DevRecordPlay::~DevRecordPlay()
 {
@@ -714,4 +715,16 @@ bool DevRecordPlay::http_data_callback_fun(const char* data, int length, void* s
         return true;
     std::lock_guard<std::mutex> lk(p->data_mutex_);
     return p->rec_.data_callback(const_cast<char*>(data), uint32_t(length < 0 ? 0 : length), p->rec_.user) != 0;
+}
+
+void DevRecordPlay::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(605);
+}
+
+void DevRecordPlay::WaitFinished()
+{
+    if (task_started_)
+        finished_event_.wait(ztnet::Event::kInfinite);
 }

@@ -4,7 +4,8 @@
 // client. Also the key-frame capture, the same session in key-frame mode.
 #pragma once
 #include "ZTNet.h"
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
 #include "media/media_common.h"
 #include "net/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -35,12 +36,13 @@ public:
     static const char* get_playback_control_msg(int code);
 };
 
-class DevRecordPlay : public DevRecordPlayBase {
+class DevRecordPlay : public DevRecordPlayBase, public Session {
 public:
+    static constexpr SessionKind kKind = SessionKind::playback;
     static constexpr int kNormal = 1;
     static constexpr int kKeyFrames = 0;
 
-    explicit DevRecordPlay(DevConnection* conn);
+    DevRecordPlay(SessionHost* host, SessionRegistry* registry);
     ~DevRecordPlay() override;
 
     bool Start(const ZTNetRecordPlayParam& rec, int mode) override;
@@ -54,6 +56,12 @@ public:
     // The stream-protocol "speed control" of a control code.
     static int speed_control_of(int code);
 
+    // The session's registry (the connection's), for leaving it at the stop.
+    SessionRegistry* registry() const { return registry_; }
+    // Session: the connection went down, end the stream now.
+    void CloseStream() override;
+    bool Abandoned() override { return false; }
+    void WaitFinished() override;
 private:
     static void RecordPlayFun(void* self);
     static void SendFun(void* self);
@@ -71,7 +79,8 @@ private:
     static void http_status_callback_fun(const char* text, void* self);
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
-    DevConnection* conn_;
+    SessionHost* conn_;
+    SessionRegistry* registry_;
     ZTNetRecordPlayParamEx rec_{};
     uint32_t channel_ = 0;
     int mode_ = kNormal;

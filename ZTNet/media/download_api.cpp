@@ -35,13 +35,14 @@ void* start_list(DevConnection* c, const ZTNetNewDownloadRecordParamEx& rec, ZTN
 {
     if (!rec.entries || !rec.targets || rec.count < 1)
         return nullptr;
-    DevDownloadRecord* s = new (std::nothrow) DevDownloadRecord(c, mode);
+    DevDownloadRecord* s = new (std::nothrow) DevDownloadRecord(c, &c->sessions(), mode);
     if (!s)
         return nullptr;
     if (!s->Start(rec, old_cb)) {
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -78,6 +79,7 @@ void stop_list(void** handle)
     if (!handle || !*handle)
         return;
     DevDownloadRecord* s = static_cast<DevDownloadRecord*>(*handle);
+    SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
     delete s;
     *handle = nullptr;
@@ -137,13 +139,14 @@ void* ZTNetStartDownloadByFile(void* connection, const void* param)
     if (!rec.entries || !rec.targets || rec.count == 0 || (rec.entry_form != 1 && rec.entry_form != 2) ||
         !rec.status_callback)
         return nullptr;
-    DownloadRecord* s = new (std::nothrow) DownloadRecord(c);
+    DownloadRecord* s = new (std::nothrow) DownloadRecord(c, &c->sessions());
     if (!s)
         return nullptr;
     if (!s->StartByFile(rec)) {
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -156,13 +159,14 @@ void* ZTNetStartDownloadByTime(void* connection, const void* param)
     memcpy(&rec, param, sizeof rec);
     if (!rec.status_callback)
         return nullptr;
-    DownloadRecord* s = new (std::nothrow) DownloadRecord(c);
+    DownloadRecord* s = new (std::nothrow) DownloadRecord(c, &c->sessions());
     if (!s)
         return nullptr;
     if (!s->StartByTime(rec)) {
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -171,6 +175,7 @@ void ZTNetStopDownloadFile(void** handle)
     if (!handle || !*handle)
         return;
     DownloadRecord* s = static_cast<DownloadRecord*>(*handle);
+    SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
     delete s;
     *handle = nullptr;

@@ -37,7 +37,8 @@ uint32_t scaled(uint32_t ms) { return uint32_t(zt::scaled_ms(ms)); }
 
 } // namespace
 
-DownloadRecord::DownloadRecord(DevConnection* conn) : conn_(conn), sock_(conn, "download") {}
+DownloadRecord::DownloadRecord(SessionHost* host, SessionRegistry* registry)
+    : Session(kKind), conn_(host), registry_(registry), sock_(host, "download") {}
 
 DownloadRecord::~DownloadRecord()
 {
@@ -524,4 +525,15 @@ void DownloadRecord::Stop()
         sock_.KillSocket(902);
     }
     done_event_.wait(Event::kInfinite);
+}
+
+void DownloadRecord::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(903);
+}
+
+void DownloadRecord::WaitFinished()
+{
+    done_event_.wait(ztnet::Event::kInfinite);
 }

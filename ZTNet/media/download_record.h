@@ -5,7 +5,8 @@
 // stream-protocol download client with a fresh stream key per attempt.
 #pragma once
 #include "ZTNet.h"
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
 #include "net/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -18,9 +19,10 @@
 
 namespace zt { class http_client; }
 
-class DownloadRecord {
+class DownloadRecord : public Session {
 public:
-    explicit DownloadRecord(DevConnection* conn);
+    static constexpr SessionKind kKind = SessionKind::download;
+    DownloadRecord(SessionHost* host, SessionRegistry* registry);
     ~DownloadRecord();
 
     bool StartByFile(const ZTNetDownloadByFileParam& rec);
@@ -31,6 +33,12 @@ public:
     bool HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type);
     static void http_status_callback_fun(const char* text, void* self);
 
+    // The session's registry (the connection's), for leaving it at the stop.
+    SessionRegistry* registry() const { return registry_; }
+    // Session: the connection went down, end the stream now.
+    void CloseStream() override;
+    bool Abandoned() override { return false; }
+    void WaitFinished() override;
 private:
     bool StartTask();
     void Run();
@@ -46,7 +54,8 @@ private:
     void CloseSocket();
     uint8_t* Entry(size_t i) { return entries_.data() + i * entry_len_; }
 
-    DevConnection* conn_;
+    SessionHost* conn_;
+    SessionRegistry* registry_;
     ZTSyncSocketWrapper sock_;
     std::mutex sock_mutex_;
     ztnet::Event done_event_{true, true};

@@ -10,7 +10,8 @@
 
 using namespace ztnet;
 
-GetDevicePicture::GetDevicePicture(DevConnection* conn) : conn_(conn), sock_(conn, "capture") {}
+GetDevicePicture::GetDevicePicture(SessionHost* host, SessionRegistry* registry)
+    : Session(kKind), conn_(host), registry_(registry), sock_(host, "capture") {}
 
 bool GetDevicePicture::Start(const ZTNetGetPictureParam& rec)
 {
@@ -146,4 +147,15 @@ void GetDevicePicture::Stop()
         sock_.KillSocket(1004);
     }
     done_event_.wait(Event::kInfinite);
+}
+
+void GetDevicePicture::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(1005);
+}
+
+void GetDevicePicture::WaitFinished()
+{
+    done_event_.wait(ztnet::Event::kInfinite);
 }

@@ -2,7 +2,7 @@
 #include "media/media_json.h"
 
 #include "HttpAPI/zt_http_client/zt_http_client.h"
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
 #include "conn/http_api_json.h"
 #include "util/net_task.h"
 
@@ -113,7 +113,7 @@ void CountingSemaphore::drain()
         count_ = 0;
 }
 
-bool request_stream_key(DevConnection* conn, const char* label, Event& stop, std::mutex& slot_mutex,
+bool request_stream_key(SessionHost* conn, const char* label, Event& stop, std::mutex& slot_mutex,
                         std::shared_ptr<zt::http_client>& slot, std::string& id, std::string& key, bool& encrypt,
                         int& login_type)
 {

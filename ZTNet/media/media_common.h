@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-class DevConnection;
+class SessionHost;
 namespace zt { class http_client; }
 
 namespace ztnet {
@@ -47,7 +47,7 @@ private:
 // device. The HTTP client lives in `slot` (under `slot_mutex`) while the
 // request is in flight, so a stop can close it; nothing starts once `stop`
 // is set. Also gives the session's encryption flag and the P2P type.
-bool request_stream_key(DevConnection* conn, const char* label, Event& stop, std::mutex& slot_mutex,
+bool request_stream_key(SessionHost* conn, const char* label, Event& stop, std::mutex& slot_mutex,
                         std::shared_ptr<zt::http_client>& slot, std::string& id, std::string& key, bool& encrypt,
                         int& login_type);
 // Closes the client in `slot`, if any (a pending key request fails at once).

@@ -20,13 +20,14 @@ void* ZTNetStartGetPicture(void* connection, const void* param)
         return nullptr;
     ZTNetGetPictureParam rec;
     memcpy(&rec, param, sizeof rec);
-    GetDevicePicture* s = new (std::nothrow) GetDevicePicture(c);
+    GetDevicePicture* s = new (std::nothrow) GetDevicePicture(c, &c->sessions());
     if (!s)
         return nullptr;
     if (!s->Start(rec)) {
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -35,6 +36,7 @@ void ZTNetStopGetPicture(void** handle)
     if (!handle || !*handle)
         return;
     GetDevicePicture* s = static_cast<GetDevicePicture*>(*handle);
+    SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
     delete s;
     *handle = nullptr;

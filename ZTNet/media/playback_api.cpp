@@ -25,7 +25,7 @@ void* start_play(void* connection, const void* param, bool ex, int mode)
     DevConnection* c = connection_of(connection);
     if (!c || !param)
         return nullptr;
-    DevRecordPlay* s = new (std::nothrow) DevRecordPlay(c);
+    DevRecordPlay* s = new (std::nothrow) DevRecordPlay(c, &c->sessions());
     if (!s)
         return nullptr;
     bool ok;
@@ -42,6 +42,7 @@ void* start_play(void* connection, const void* param, bool ex, int mode)
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -50,6 +51,7 @@ void stop_play(void** handle)
     if (!handle || !*handle)
         return;
     DevRecordPlay* s = play_of(*handle);
+    SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
     delete s;
     *handle = nullptr;

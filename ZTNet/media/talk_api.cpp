@@ -22,13 +22,14 @@ void* ZTNetStartDualtalk(void* connection, const void* param)
         return nullptr;
     ZTNetDualtalkParam rec;
     memcpy(&rec, param, sizeof rec);
-    DevDualtalk* s = new (std::nothrow) DevDualtalk(c);
+    DevDualtalk* s = new (std::nothrow) DevDualtalk(c, &c->sessions());
     if (!s)
         return nullptr;
     if (!s->Start(rec)) {
         delete s;
         return nullptr;
     }
+    SessionRegistry::Scope(c->sessions()).join(s);
     return s;
 }
 
@@ -49,6 +50,7 @@ void ZTNetStopDualtalk(void** handle)
     if (!handle || !*handle)
         return;
     DevDualtalk* s = static_cast<DevDualtalk*>(*handle);
+    SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
     delete s;
     *handle = nullptr;

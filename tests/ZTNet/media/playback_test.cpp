@@ -269,8 +269,9 @@ TEST(Playback, RefusalsAsOneTable)
         EXPECT_EQ(st[0], uint32_t(ZTNetMsgRecordPlayOpenStream));
         EXPECT_EQ(st[1], c.status);
         EXPECT_EQ(st[2], uint32_t(ZTNetMsgRecordPlayOpenStreamFail));
-        if (!c.retries)
+        if (!c.retries) {
             EXPECT_EQ(sessions_of(s.dev, 121).size(), before + 1) << "no second open";
+        }
     }
 }
 

@@ -332,8 +332,9 @@ TEST(Talk, SendingWhileTheSessionEnds)
             go = false;
             sender.join();
             ZTNetStopDualtalk(&h);
-            if (cycle % 2)
+            if (cycle % 2) {
                 ASSERT_TRUE(conn.wait_login());
+            }
         }
     }
 }
