@@ -395,3 +395,23 @@ TEST(Playback, ControlCodesTable)
         EXPECT_STREQ(DevRecordPlayBase::get_playback_control_msg(c.code), c.name) << c.code;
     }
 }
+
+TEST(Playback, AnIdleReceiverKeepsTheStreamAlive)
+{
+    Rig s(LoginMode::Plain, 1000);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    r.take_until = 5;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(5));
+    // Nothing wanted: after the receive time-out (15 s, scaled) a keep-alive.
+    ASSERT_TRUE(s.dev.media_sessions().wait(
+        [](const auto& v) { return !v.empty() && count_msgs(v[0], 32, 0) >= 1; }, 20s));
+    EXPECT_EQ(sessions_of(s.dev, 121).size(), 1u) << "the stream stays open";
+    r.take_until = 0;
+    ZTNetReqRecordData(h);
+    ASSERT_TRUE(r.wait_frames(s.recorded.size()));
+    ZTNetStopRecordPlay(&h);
+}
