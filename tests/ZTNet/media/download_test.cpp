@@ -534,3 +534,35 @@ TEST(DownloadByTime, OverTheStreamProtocol)
     EXPECT_EQ(*(ok + 1), "{\"status\":\"download close\"}") << "in that order";
     EXPECT_EQ(ffprobe_packets(dir + "/h.mp4"), 250);
 }
+
+TEST(DownloadByTime, OverTheStreamProtocolResumesAfterTheStreamClosed)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 250, 1);
+    const auto frames = dev.recordings().frames(kChannel);
+    zt_devsim::RecordingFaults f;
+    f.close_after_frames = 80;
+    dev.recordings().set_faults(f);
+    Connection conn(dev.port(), 2);
+    ASSERT_TRUE(conn.wait_login());
+    const std::string dir = temp_dir("download-http-resume");
+    TimeDownload d(dir + "/r.dat", kBegin, kBegin + 9000000ull, 0);
+    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+    ASSERT_NE(d.h, nullptr);
+    // Once the first stream was cut, later ones run whole.
+    ASSERT_TRUE(dev.recordings().wait([&] { return dev.recordings().opens().size() >= 2; }, 20s));
+    dev.recordings().set_faults({});
+    ASSERT_TRUE(d.p.wait([&] {
+        return std::count(d.p.texts.begin(), d.p.texts.end(), std::string("{\"status\":\"download close\"}")) == 1;
+    }, 30s));
+    ZTNetStopDownloadFile(&d.h);
+    auto got = read_file(dir + "/r.dat");
+    ASSERT_FALSE(got.empty());
+    for (size_t i = 1; i < got.size(); ++i)
+        ASSERT_GT(got[i].time_us, got[i - 1].time_us) << "no frame twice";
+    EXPECT_EQ(got.back().number, frame_of(frames.back().data(), frames.back().size()).number);
+    int keys = 0;
+    for (const auto& r : dev.http_requests())
+        keys += r.target == "/API/Web/Get_Private_Key";
+    EXPECT_GE(keys, 2) << "a new key for the resumed stream";
+}
