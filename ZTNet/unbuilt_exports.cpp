@@ -68,67 +68,18 @@ void ZTNetStopP2PTunnel(void** tunnel)
         *tunnel = nullptr;
 }
 
-void* ZTNetStartRecordPlay(void*, const void*)
-{
-    return nullptr;
-}
 
-void* ZTNetStartRecordPlayEx(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopRecordPlay(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-void ZTNetReqRecordData(void*)
-{
-}
 
-void ZTNetReposRecordData(void*, const void*)
-{
-}
 
-void ZTNetReplayRecordData(void*)
-{
-}
 
-void ZTNetReqRecordPlayCtrol(void*, uint16_t)
-{
-}
 
-void ZTNetReverseRecordData(void*, const void*, int32_t)
-{
-}
 
-int32_t ZTNetPauseRecordPlay(void*)
-{
-    return -1;
-}
 
-int32_t ZTNetResumeRecordPlay(void*)
-{
-    return -1;
-}
 
-void* ZTNetStartDualtalk(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopDualtalk(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-int32_t ZTNetSendDualtalkData(void*, const void*)
-{
-    return 0;
-}
 
 int32_t ZTNetPTZControl(void*, int32_t, const void*)
 {
@@ -202,42 +153,12 @@ void ZTNetAsyncQueryRecordFileStopV1(void*, void*)
 {
 }
 
-void* ZTNetStartDownloadRecord(void*, const void*)
-{
-    return nullptr;
-}
 
-void* ZTNetStartDownloadRecordEx(void*, const void*)
-{
-    return nullptr;
-}
 
-void* ZTNetStartNewDownloadRecordEx(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopDownloadRecord(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-void* ZTNetStartDownloadByFile(void*, const void*)
-{
-    return nullptr;
-}
 
-void* ZTNetStartDownloadByTime(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopDownloadFile(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
 uint32_t ZTNetQueryOrDelPicture(void*, const void*)
 {
@@ -248,46 +169,13 @@ void ZTNetQueryOrDelPictureStop(void*, uint32_t)
 {
 }
 
-void* ZTNetStartDownloadPictureEx(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopDownloadPicture(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-void* ZTNetStartGetPicture(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopGetPicture(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-void* ZTNetStartCaptureIFrame(void*, const void*)
-{
-    return nullptr;
-}
 
-void ZTNetStopCaptureIFrame(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
 
-void ZTNetReposIFrameData(void*, const void*)
-{
-}
 
-void ZTNetReplayIFrameData(void*)
-{
-}
 
 int32_t ZTNetQueryParam(void*, const void*)
 {

@@ -136,10 +136,12 @@ int ZTPlayDestroyPlayInstance(ZTPLAY_HANDLE h)
     return 0;
 }
 
-void* ZTPlayCreateRecordFile(const char* path)
+void* ZTPlayCreateRecordFile(const char* path) { return ZTPlayCreateRecordFileEx(path, nullptr); }
+
+void* ZTPlayCreateRecordFileEx(const char* path, const void* backup_info)
 {
     CBaseRecordFile* f = zt_new_record_file(path);
-    if (f && f->Open(path, false, nullptr, true, nullptr) != 0) {
+    if (f && f->Open(path, false, nullptr, true, static_cast<const backupspecialinfo_t*>(backup_info)) != 0) {
         delete f;
         f = nullptr;
     }

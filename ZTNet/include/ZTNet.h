@@ -456,6 +456,240 @@ int32_t ZTNetInitP2P(void);
  *   2, 4, 5, 7, 9, 12, 13, 14, 24  a local port mapped by the P2P server process
  */
 
+/* ---------------------------------------------------------------- media records */
+
+#ifndef ZTNET_DATETIME_RECORD
+#define ZTNET_DATETIME_RECORD
+/* A device time: 16-bit year, then month, day, hour, minute, second, one
+ * reserved byte (8 bytes). The SDK reads and writes it as UTC. */
+typedef struct DateTime {
+    uint16_t year;
+    uint8_t month, day, hour, minute, second, reserved;
+} DateTime;
+
+/* One recorded file as a search reports it (28 bytes). */
+typedef struct RecordDetailRsp {
+    uint32_t size; /* 28 */
+    DateTime begin;
+    DateTime end;
+    uint32_t record_type;
+    uint32_t file_size;
+} RecordDetailRsp;
+
+/* The same with the device's record and disk event ids (48 bytes). */
+typedef struct NewRecordDetailRsp {
+    uint32_t size; /* 48 */
+    DateTime begin;
+    DateTime end;
+    uint32_t record_type;
+    uint32_t file_size;
+    uint32_t record_id;
+    uint32_t disk_event_id;
+    uint8_t reserved[12];
+} NewRecordDetailRsp;
+#endif
+
+/* A time range (16 bytes). */
+typedef struct ZTNetTimeRange {
+    DateTime begin;
+    DateTime end;
+} ZTNetTimeRange;
+
+/* Remote playback: non-zero when the receiver took the frame, zero when it
+ * cannot take more now; also called with NULL and 0 at the end of the data. */
+typedef int32_t (*ZTNetRecordDataCallback)(void* frame, uint32_t length, void* user);
+
+/* The playback record of ZTNetStartRecordPlayEx (80 bytes). Zero it whole. */
+typedef struct ZTNetRecordPlayParamEx {
+    uint32_t channel;
+    uint32_t record_type;
+    DateTime begin;
+    DateTime end;
+    ZTNetRecordDataCallback data_callback;
+    ZTNetStreamStatusCallback status_callback;
+    void* user;
+    void* quiet_marker;
+    uint32_t reserved;
+    uint8_t stream_type;                 /* 0 main, 1 sub, 2 mobile */
+    uint8_t control_code;                /* play mode to start with, 0 normal */
+    uint8_t restart_after_speed_change;  /* one-shot control frame before the first frame */
+    uint8_t restart_after_seek;          /* the same with frame number 1 */
+    uint32_t extension_word;
+    ZTNetStreamHttpStatusCallback http_status_callback;
+} ZTNetRecordPlayParamEx;
+
+/* The first-generation record: the leading 64 bytes of the same layout. */
+typedef struct ZTNetRecordPlayParam {
+    uint32_t channel;
+    uint32_t record_type;
+    DateTime begin;
+    DateTime end;
+    ZTNetRecordDataCallback data_callback;
+    ZTNetStreamStatusCallback status_callback;
+    void* user;
+    void* quiet_marker;
+    uint32_t reserved;
+    uint8_t stream_type;
+    uint8_t control_code;
+    uint8_t restart_after_speed_change;
+    uint8_t restart_after_seek;
+} ZTNetRecordPlayParam;
+
+/* The talk record of ZTNetStartDualtalk (72 bytes). Zero it whole. */
+typedef struct ZTNetDualtalkParam {
+    ZTNetStreamDataCallback data_callback;
+    void* user;
+    void* quiet_marker;
+    uint32_t reserved0;
+    uint8_t talk_protocol;  /* 1 "half duplex" / "full duplex", 0 "old mode" / "analogue audio" */
+    uint8_t full_duplex;
+    uint8_t analogue_audio;
+    uint8_t reserved1;
+    uint32_t channel;
+    ZTNetStreamStatusCallback status_callback; /* 350, ZTNetEDualtalkBusy */
+    ZTNetStreamHttpStatusCallback http_status_callback;
+    uint8_t reserved[16];
+} ZTNetDualtalkParam;
+
+/* Downloads. */
+typedef void (*ZTNetDownloadStatusCallbackOld)(uint32_t code, uint32_t value, void* user);
+typedef void (*ZTNetDownloadStatusCallback)(uint32_t code, uint32_t value, uint32_t file_index, void* user);
+
+typedef struct RecordFileTarget {
+    char path[260];
+    uint32_t unused;
+} RecordFileTarget; /* 264 bytes */
+
+typedef struct RecordFileTargetEx {
+    RecordFileTarget target;
+    char text[320]; /* handed to the record file's open */
+} RecordFileTargetEx; /* 584 bytes */
+
+typedef struct ZTNetDownloadRecordParam {
+    uint32_t channel;
+    const RecordDetailRsp* entry;
+    const RecordFileTarget* target;
+    ZTNetDownloadStatusCallbackOld status_callback;
+    void* user;
+} ZTNetDownloadRecordParam; /* 40 bytes */
+
+typedef struct ZTNetDownloadRecordParamEx {
+    uint32_t channel;
+    const RecordDetailRsp* entries;
+    const RecordFileTarget* targets;
+    uint32_t count;
+    uint8_t span_mode;   /* 1: one span from the current file's begin to the last file's end */
+    uint8_t stream_type; /* non-zero: the long request head */
+    ZTNetDownloadStatusCallback status_callback;
+    void* user;
+} ZTNetDownloadRecordParamEx; /* 48 bytes */
+
+typedef struct ZTNetNewDownloadRecordParamEx {
+    uint32_t channel;
+    const RecordDetailRsp* entries;
+    const RecordFileTargetEx* targets;
+    uint32_t count;
+    uint8_t span_mode;
+    uint8_t stream_type;
+    uint32_t extra_word;
+    uint8_t reserved[252];
+    ZTNetDownloadStatusCallback status_callback;
+    void* user;
+} ZTNetNewDownloadRecordParamEx; /* 304 bytes */
+
+/* The client's downloads: by file (88 bytes) and by time (352 bytes). */
+typedef struct ZTNetDownloadByFileParam {
+    uint32_t channel;
+    int8_t stream_type;
+    uint32_t entry_form;     /* 1 RecordDetailRsp, 2 NewRecordDetailRsp */
+    const void* entries;
+    const char (*targets)[512];
+    uint32_t count;
+    ZTNetDownloadStatusCallback status_callback; /* required */
+    void* user;
+    int32_t max_file_mib;    /* 0 or less: no limit */
+    const void* backup_info; /* optional 512-byte block */
+    uint32_t extra_word;
+    ZTNetStreamHttpStatusCallback json_status_callback;
+} ZTNetDownloadByFileParam;
+
+typedef struct ZTNetDownloadByTimeParam {
+    uint32_t channel;
+    uint32_t record_type;
+    int8_t stream_type;
+    uint8_t reserved0[7];
+    DateTime begin;
+    DateTime end;
+    char path[256];
+    int32_t end_marks;       /* end marks that end the download (1) */
+    uint64_t expected_size;  /* 0: progress by time */
+    ZTNetDownloadStatusCallback status_callback; /* required */
+    void* user;
+    int32_t max_file_mib;
+    const void* backup_info;
+    uint32_t extra_word;
+    ZTNetStreamHttpStatusCallback json_status_callback;
+} ZTNetDownloadByTimeParam;
+
+/* Device pictures. */
+typedef struct DevicePictureInfo {
+    const void* data;      /* valid during the call only */
+    uint32_t length;
+    uint32_t picture_type; /* 5 JPEG, else 1 */
+    uint64_t time_us;
+    uint8_t reserved[64];
+} DevicePictureInfo; /* 88 bytes */
+
+typedef void (*ZTNetPictureDataCallback)(const DevicePictureInfo* info, void* user, uint32_t zero,
+                                         uint32_t picture_type);
+typedef void (*ZTNetPictureStatusCallback)(uint32_t code, void* user);
+
+typedef struct ZTNetGetPictureParam {
+    const void* request; /* first u32: its length; at most 64 bytes are sent */
+    ZTNetPictureDataCallback data_callback;
+    ZTNetPictureStatusCallback status_callback;
+    void* user;
+} ZTNetGetPictureParam; /* 32 bytes */
+
+/* Remote playback. Status ids 300 to 325; frames and the end of data reach
+ * the data callback on the session's task. A repositioning blocks until the
+ * device acknowledged it; the receiver then waits for ZTNetReplayRecordData. */
+void* ZTNetStartRecordPlay(void* connection, const void* param);   /* ZTNetRecordPlayParam */
+void* ZTNetStartRecordPlayEx(void* connection, const void* param); /* ZTNetRecordPlayParamEx */
+void ZTNetStopRecordPlay(void** handle);
+void ZTNetReqRecordData(void* handle);
+void ZTNetReposRecordData(void* handle, const void* range); /* ZTNetTimeRange */
+void ZTNetReplayRecordData(void* handle);
+void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code);
+void ZTNetReverseRecordData(void* handle, const void* range, int32_t code); /* codes 20 to 26 */
+int32_t ZTNetPauseRecordPlay(void* handle);  /* always -1 */
+int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
+
+/* Two-way talk (ZTNetDualtalkParam). Frames: 40-byte head and audio. */
+void* ZTNetStartDualtalk(void* connection, const void* param);
+void ZTNetStopDualtalk(void** handle);
+int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
+
+/* Record and picture download. Status codes 290 to 295 and the refusals
+ * 306, 307, 308, 310, 311 through the record's callback. */
+void* ZTNetStartDownloadRecord(void* connection, const void* param);      /* ZTNetDownloadRecordParam */
+void* ZTNetStartDownloadRecordEx(void* connection, const void* param);    /* ZTNetDownloadRecordParamEx */
+void* ZTNetStartNewDownloadRecordEx(void* connection, const void* param); /* ZTNetNewDownloadRecordParamEx */
+void ZTNetStopDownloadRecord(void** handle);
+void* ZTNetStartDownloadByFile(void* connection, const void* param);      /* ZTNetDownloadByFileParam */
+void* ZTNetStartDownloadByTime(void* connection, const void* param);      /* ZTNetDownloadByTimeParam */
+void ZTNetStopDownloadFile(void** handle);
+
+/* Device pictures and key-frame capture. */
+void* ZTNetStartDownloadPictureEx(void* connection, const void* param); /* ZTNetDownloadRecordParamEx */
+void ZTNetStopDownloadPicture(void** handle);
+void* ZTNetStartGetPicture(void* connection, const void* param);        /* ZTNetGetPictureParam */
+void ZTNetStopGetPicture(void** handle);
+void* ZTNetStartCaptureIFrame(void* connection, const void* param);     /* ZTNetRecordPlayParam */
+void ZTNetStopCaptureIFrame(void** handle);
+void ZTNetReposIFrameData(void* handle, const void* range);
+void ZTNetReplayIFrameData(void* handle);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -482,23 +716,6 @@ void ZTNetStopAlarmParamInfo(void** session);
 void* ZTNetStartP2PTunnel(const void* param);
 void ZTNetStopP2PTunnel(void** tunnel);
 
-/* Remote playback. */
-void* ZTNetStartRecordPlay(void* connection, const void* param);
-void* ZTNetStartRecordPlayEx(void* connection, const void* param);
-void ZTNetStopRecordPlay(void** handle);
-void ZTNetReqRecordData(void* handle);
-void ZTNetReposRecordData(void* handle, const void* range);
-void ZTNetReplayRecordData(void* handle);
-void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code);
-void ZTNetReverseRecordData(void* handle, const void* range, int32_t code);
-int32_t ZTNetPauseRecordPlay(void* handle);  /* always -1 */
-int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
-
-/* Two-way talk. */
-void* ZTNetStartDualtalk(void* connection, const void* param);
-void ZTNetStopDualtalk(void** handle);
-int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
-
 /* PTZ: 1 done, 2 no right, 0 failure. */
 int32_t ZTNetPTZControl(void* connection, int32_t command, const void* param);
 
@@ -518,26 +735,9 @@ void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const void* param);
 void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const void* param);
 void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
 
-/* Record and picture download. */
-void* ZTNetStartDownloadRecord(void* connection, const void* param);
-void* ZTNetStartDownloadRecordEx(void* connection, const void* param);
-void* ZTNetStartNewDownloadRecordEx(void* connection, const void* param);
-void ZTNetStopDownloadRecord(void** handle);
-void* ZTNetStartDownloadByFile(void* connection, const void* param);
-void* ZTNetStartDownloadByTime(void* connection, const void* param);
-void ZTNetStopDownloadFile(void** handle);
-
-/* Device pictures and key-frame capture. */
+/* Picture search and deletion. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
-void* ZTNetStartDownloadPictureEx(void* connection, const void* param);
-void ZTNetStopDownloadPicture(void** handle);
-void* ZTNetStartGetPicture(void* connection, const void* param);
-void ZTNetStopGetPicture(void** handle);
-void* ZTNetStartCaptureIFrame(void* connection, const void* param);
-void ZTNetStopCaptureIFrame(void** handle);
-void ZTNetReposIFrameData(void* handle, const void* range);
-void ZTNetReplayIFrameData(void* handle);
 
 /* Parameters: synchronous calls 1 success, 2 no right, 0 failure;
  * asynchronous ones a request id or 0. */

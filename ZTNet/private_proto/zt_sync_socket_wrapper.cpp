@@ -651,6 +651,13 @@ bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
     if (head_out)
         head_out->MsgType = ih.MsgType;
     const size_t fo = inner_off + 16;
+    if (ih.MsgType != 0 && end - fo < 40) {
+        // A mark of a recorded stream (end, no data, acknowledgement): its
+        // type is all it says.
+        buf.frame_offset = fo;
+        buf.frame_len = 0;
+        return true;
+    }
     if (end - fo < 40)
         return false;
     const size_t flen = size_t(40) + rd32(p + fo + 12);

@@ -307,6 +307,9 @@ ZTPLAY_API int ZTPlayDestroyPlayInstance(ZTPLAY_HANDLE h);
 /* A record file open for writing, chosen by the extension ("avi", "mp4",
  * anything else the private format), or NULL. */
 ZTPLAY_API void* ZTPlayCreateRecordFile(const char* path);
+/* The same with a 512-byte information block stored with the file (NULL:
+ * none). */
+ZTPLAY_API void* ZTPlayCreateRecordFileEx(const char* path, const void* backup_info);
 /* length is head plus payload. 0 written, -1 failure. */
 ZTPLAY_API int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length);
 /* Finishes (index, tables) and frees the file; NULL does nothing. 0, or -1

@@ -8,6 +8,8 @@
 #include "util/net_log.h"
 #include "zt_devsim/devsim.h"
 #include "zt_netns.h"
+#include "zt_devsim/media_sessions.h"
+#include "zt_devsim/recordings.h"
 #include "zt_test_env.h"
 
 #include <gtest/gtest.h>
@@ -441,6 +443,93 @@ TEST_F(ResolveTest, RelayPrefixOnEverySocketOfRelayedSrpDevice)
         auto tags = dev.relay_tags();
         EXPECT_NE(std::find(tags.begin(), tags.end(), "[normal]/API/Web/Login"), tags.end()) << ::testing::PrintToString(tags);
         EXPECT_NE(std::find(tags.begin(), tags.end(), "[normal]preview_ch_0"), tags.end()) << ::testing::PrintToString(tags);
+    }
+}
+
+// The media sockets of a relayed device begin with the relay prefix as
+// well, whether the first message is the SRP handshake or not: playback,
+// talk, download and picture sockets alike.
+TEST_F(ResolveTest, RelayPrefixOnMediaSockets)
+{
+    REQUIRE_NETNS();
+    for (auto mode : {zt_devsim::LoginMode::SrpGcm, zt_devsim::LoginMode::Plain}) {
+        SCOPED_TRACE(zt_devsim::login_mode_name(mode));
+        zt_devsim::DeviceConfig cfg = device_config("127.0.0.4");
+        cfg.login = mode;
+        cfg.relayed_only = true;
+        zt_devsim::Device dev(cfg);
+        const uint64_t begin = 1615111200000000ull;
+        dev.recordings().make(0, begin, 50, 1);
+        dev.media_sessions().set_pictures(0, {{begin, zt_devsim::Bytes{0xFF, 0xD8, 0xFF, 0xD9}}});
+        P2PStandIn server({"--map", "SIMP2P=127.0.0.4:" + std::to_string(dev.port()), "--mode", "p2p"});
+        ASSERT_TRUE(server.ready());
+        Connection conn(24, "SIMP2P", "", 9000);
+        ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
+        auto when = [](uint64_t us) {
+            time_t t = time_t(us / 1000000);
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            DateTime d{};
+            d.year = uint16_t(tm.tm_year + 1900);
+            d.month = uint8_t(tm.tm_mon + 1);
+            d.day = uint8_t(tm.tm_mday);
+            d.hour = uint8_t(tm.tm_hour);
+            d.minute = uint8_t(tm.tm_min);
+            d.second = uint8_t(tm.tm_sec);
+            return d;
+        };
+        ZTNetRecordPlayParamEx play;
+        std::memset(&play, 0, sizeof play);
+        play.begin = when(begin);
+        play.end = when(begin + 10000000ull);
+        play.data_callback = [](void*, uint32_t, void*) -> int32_t { return 1; };
+        // Statuses stay with the sessions (the connection's callback takes its own user).
+        play.status_callback = [](uint32_t, void*) {};
+        void* ph = ZTNetStartRecordPlayEx(conn.handle, &play);
+        ZTNetDualtalkParam talk;
+        std::memset(&talk, 0, sizeof talk);
+        talk.talk_protocol = 1;
+        talk.full_duplex = 1;
+        talk.status_callback = [](uint32_t, void*) {};
+        void* th = ZTNetStartDualtalk(conn.handle, &talk);
+        uint8_t req[64] = {64};
+        ZTNetGetPictureParam pic{req, nullptr, [](uint32_t, void*) {}, nullptr};
+        void* gh = ZTNetStartGetPicture(conn.handle, &pic);
+        RecordDetailRsp entry{};
+        entry.size = 28;
+        entry.begin = play.begin;
+        entry.end = play.end;
+        RecordFileTarget target{};
+        std::string path = std::string(::testing::TempDir()) + "relay-" + std::to_string(::getpid()) + ".dat";
+        std::snprintf(target.path, sizeof target.path, "%s", path.c_str());
+        ZTNetDownloadRecordParamEx dl;
+        std::memset(&dl, 0, sizeof dl);
+        dl.entries = &entry;
+        dl.targets = &target;
+        dl.count = 1;
+        dl.status_callback = [](uint32_t, uint32_t, uint32_t, void*) {};
+        void* dh = ZTNetStartDownloadRecordEx(conn.handle, &dl);
+        const std::vector<std::string> want = {"[normal]playback_ch_0", "[normal]talk_ch_0", "[normal]download_ch_0",
+                                               "[normal]capture"};
+        EXPECT_TRUE(dev.wait(
+            [&] {
+                auto tags = dev.relay_tags();
+                for (auto& w : want)
+                    if (std::find(tags.begin(), tags.end(), w) == tags.end())
+                        return false;
+                return true;
+            },
+            15s))
+            << ::testing::PrintToString(dev.relay_tags());
+        EXPECT_TRUE(dev.media_sessions().wait([](const auto& v) { return v.size() >= 4; }, 15s));
+        ZTNetStopRecordPlay(&ph);
+        ZTNetStopDualtalk(&th);
+        ZTNetStopGetPicture(&gh);
+        ZTNetStopDownloadRecord(&dh);
+        std::remove(path.c_str());
+        EXPECT_EQ(dev.unprefixed_connections(), 0);
+        for (auto& s : dev.media_sessions().sessions())
+            EXPECT_EQ(s.result, 0) << s.open_type;
     }
 }
 

@@ -171,10 +171,6 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
 {
     int record[64] = {};
     void* const conn = record; // never dereferenced by a placeholder
-    EXPECT_EQ(ZTNetStartRecordPlay(conn, record), nullptr);
-    EXPECT_EQ(ZTNetStartRecordPlayEx(conn, record), nullptr);
-    EXPECT_EQ(ZTNetStartDualtalk(conn, record), nullptr);
-    EXPECT_EQ(ZTNetStartDownloadByFile(conn, record), nullptr);
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
     EXPECT_EQ(ZTNetStartSendPushParam(record), nullptr);
     EXPECT_EQ(ZTNetAsyncQueryRecordFileByDayV1(conn, record), nullptr);
@@ -193,13 +189,10 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
     EXPECT_EQ(ZTNetExportBackup(), 0);
     EXPECT_EQ(ZTNetRemoteParamImport(), 0);
-    void (*const stops[])(void**) = {ZTNetStopRecordPlay,   ZTNetStopDualtalk,        ZTNetStopDownloadRecord,
-                                     ZTNetStopDownloadFile, ZTNetStopDownloadPicture, ZTNetStopGetPicture,
-                                     ZTNetStopCaptureIFrame, ZTNetStopCapture,        ZTNetStopRemoteUpgrade,
-                                     ZTNetStopTiming,       ZTNetStopP2PTunnel,
-                                     ZTNetStopSendPushParam, ZTNetStopSavePasword,    ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo, ZTNetStopGetPlaybackThumbnails,
-                                     ZTNetStopGetChannelThumbnails};
+    void (*const stops[])(void**) = {ZTNetStopCapture,        ZTNetStopRemoteUpgrade,  ZTNetStopTiming,
+                                     ZTNetStopP2PTunnel,      ZTNetStopSendPushParam,  ZTNetStopSavePasword,
+                                     ZTNetStopAlarmRequestInfo, ZTNetStopAlarmParamInfo,
+                                     ZTNetStopGetPlaybackThumbnails, ZTNetStopGetChannelThumbnails};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);

@@ -742,6 +742,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         d->cfg.stream_keys[id] = key;
     });
     d_->recordings = std::make_unique<Recordings>(d_->cfg);
+    d_->media_sessions = std::make_unique<MediaSessions>();
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
@@ -776,6 +777,7 @@ std::vector<Message> Device::messages() const { std::lock_guard<std::mutex> lk(d
 std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->logins; }
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 Recordings& Device::recordings() { return *d_->recordings; }
+MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

@@ -8,6 +8,7 @@
 #include "net.h"
 #include "proto.h"
 #include "recordings_stream.h"
+#include "zt_devsim/media_sessions.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +56,7 @@ struct Device::Impl {
     std::map<std::string, std::string> stream_sessions; // session id -> key id
     std::unique_ptr<live::LiveHub> live;
     std::unique_ptr<Recordings> recordings;
+    std::unique_ptr<MediaSessions> media_sessions;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
 

@@ -11,6 +11,7 @@ const PrivateHandlers& private_handlers()
         add_session_handlers(t);
         add_live_handlers(t);
         add_status_handlers(t);
+        add_media_handlers(t);
         return t;
     }();
     return table;

@@ -62,5 +62,6 @@ void add_srp_handlers(PrivateHandlers& t);       // msg_srp.cpp
 void add_session_handlers(PrivateHandlers& t);   // msg_session.cpp: heartbeat, alarms, one-shots
 void add_live_handlers(PrivateHandlers& t);      // msg_live.cpp
 void add_status_handlers(PrivateHandlers& t);    // msg_status.cpp: status requests 890/610 to 613
+void add_media_handlers(PrivateHandlers& t);     // msg_media.cpp: playback, talk, downloads, pictures
 
 } // namespace zt_devsim

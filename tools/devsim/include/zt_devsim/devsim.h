@@ -301,7 +301,8 @@ struct Reply {
  * the request unanswered. */
 using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
 
-class Recordings; // zt_devsim/recordings.h
+class Recordings;    // zt_devsim/recordings.h
+class MediaSessions; // zt_devsim/media_sessions.h
 
 class Device {
 public:
@@ -360,6 +361,8 @@ public:
     void drop_connections();
     // Recordings, playback, download and talk of the stream protocol.
     Recordings& recordings();
+    // Playback, talk, downloads and pictures of the private protocol.
+    MediaSessions& media_sessions();
 
     struct Impl;
 private:

@@ -1,0 +1,417 @@
+// Remote playback against the simulator's recordings: the open request as
+// the device reads it, frames equal to the recorded ones, flow control,
+// repositioning, play modes, refusals, reopening after a drop, the
+// key-frame capture and the stream protocol of HTTP-API devices.
+#include "media_fixture.h"
+
+#include "media/dev_record_play.h"
+
+using namespace mediatest;
+using livetest::Connection;
+using zt_devsim::Device;
+using zt_devsim::LoginMode;
+using zt_devsim::MediaFaults;
+
+namespace {
+
+constexpr int kChannel = 1;
+
+std::vector<Bytes> make_recording(Device& d, int frames)
+{
+    d.recordings().make(kChannel, kBegin, frames, 1);
+    return d.recordings().frames(kChannel);
+}
+
+// A device with a recording of channel 1 and a connection logging in to it.
+struct Rig {
+    explicit Rig(LoginMode mode = LoginMode::Plain, int frames = 100, uint8_t mask = 0)
+        : dev(sim(mode)), recorded(make_recording(dev, frames)), conn(dev.port(), mask)
+    {
+    }
+    Device dev;
+    std::vector<Bytes> recorded;
+    Connection conn;
+};
+
+void expect_recorded(const std::vector<Frame>& got, const std::vector<Bytes>& rec, size_t from, const char* who)
+{
+    ASSERT_LE(from + got.size(), rec.size()) << who;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const Frame want = frame_of(rec[from + i].data(), rec[from + i].size());
+        ASSERT_EQ(got[i].number, want.number) << who << " frame " << i;
+        ASSERT_EQ(got[i].digest, want.digest) << who << " frame " << i;
+        ASSERT_EQ(got[i].time_us, want.time_us) << who << " frame " << i;
+    }
+}
+
+size_t count_msgs(const zt_devsim::MediaSession& s, uint16_t type, uint16_t sub)
+{
+    return size_t(std::count(s.messages.begin(), s.messages.end(), std::make_pair(type, sub)));
+}
+
+class PlaybackModes : public ::testing::TestWithParam<LoginMode> {};
+
+} // namespace
+
+TEST_P(PlaybackModes, OpensAndDeliversTheRecordingAsRecorded)
+{
+    Rig s(GetParam());
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    rec.stream_type = 1;
+    rec.extension_word = 0xA5A5;
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd));
+    ASSERT_TRUE(r.wait([&] { return r.ends == 1; }));
+    ZTNetStopRecordPlay(&h);
+    EXPECT_EQ(h, nullptr);
+
+    auto opens = sessions_of(s.dev, 121);
+    ASSERT_EQ(opens.size(), 1u);
+    const Bytes& p = opens[0].open_payload;
+    ASSERT_EQ(p.size(), 68u);
+    auto logins = s.dev.logins();
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(u32(p.data()), logins.back().granted_session_word);
+    EXPECT_EQ(u32(p.data() + 4), uint32_t(kChannel));
+    EXPECT_EQ(u32(p.data() + 8), 0xFFu);
+    EXPECT_EQ(us_of(p.data() + 12), kBegin);
+    EXPECT_EQ(us_of(p.data() + 20), kBegin + 60000000ull);
+    EXPECT_EQ(p[28], 1);
+    EXPECT_EQ(u32(p.data() + 64), 0xA5A5u);
+    EXPECT_EQ(opens[0].v1, GetParam() == LoginMode::SrpGcm);
+    EXPECT_GE(count_msgs(opens[0], 122, 121), 1u) << "data asked for";
+
+    auto frames = r.frame_copy();
+    ASSERT_EQ(frames.size(), s.recorded.size());
+    expect_recorded(frames, s.recorded, 0, "playback");
+    auto st = r.status_copy();
+    ASSERT_GE(st.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(st.begin(), st.begin() + 3),
+              (std::vector<uint32_t>{ZTNetMsgRecordPlayOpenStream, ZTNetMsgRecordPlayOpenStreamSuccess,
+                                     ZTNetMsgRecordPlayNetworkFrameArrive}));
+    EXPECT_EQ(st.back(), uint32_t(ZTNetMsgRecordPlayClosed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logins, PlaybackModes, ::testing::Values(LoginMode::Plain, LoginMode::SrpOfb, LoginMode::SrpGcm),
+                         [](const auto& i) { return std::string(i.param == LoginMode::Plain ? "Plain"
+                                                                : i.param == LoginMode::SrpOfb ? "SrpOfb" : "SrpGcm"); });
+
+TEST(Playback, SendsOnlyWhileTheReceiverWantsData)
+{
+    Rig s(LoginMode::Plain, 1000);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    r.take_until = 10;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(10));
+    ASSERT_TRUE(wait_sessions(s.dev, 121, 1));
+    ASSERT_TRUE(s.dev.media_sessions().wait(
+        [](const auto& v) { return !v.empty() && count_msgs(v[0], 122, 122) >= 1; }, 10s));
+    std::this_thread::sleep_for(500ms);
+    const size_t paused = r.frame_copy().size();
+    EXPECT_LT(paused, s.recorded.size()) << "the device stopped sending";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(r.frame_copy().size(), paused) << "nothing more while not wanted";
+    EXPECT_EQ(count_msgs(sessions_of(s.dev, 121)[0], 122, 122), 1u) << "one stop-data message";
+
+    r.take_until = 0;
+    ZTNetReqRecordData(h);
+    ASSERT_TRUE(r.wait_frames(s.recorded.size()));
+    EXPECT_GE(count_msgs(sessions_of(s.dev, 121)[0], 122, 121), 2u);
+    ZTNetStopRecordPlay(&h);
+    expect_recorded(r.frame_copy(), s.recorded, 0, "paused playback");
+}
+
+TEST(Playback, RepositionWaitsForTheDeviceThenForReplay)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    r.take_until = 20;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(20));
+    std::this_thread::sleep_for(300ms);
+    ZTNetTimeRange range{dt(kBegin + 6000000ull), dt(kBegin + 60000000ull)};
+    ZTNetReposRecordData(h, &range); // returns once the device acknowledged
+    auto sess = sessions_of(s.dev, 121);
+    ASSERT_EQ(sess.size(), 1u);
+    EXPECT_EQ(count_msgs(sess[0], 123, 0), 1u);
+    const size_t before = r.frame_copy().size();
+    r.take_until = 0;
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(r.frame_copy().size(), before) << "the receiver waits for the replay";
+    ZTNetReplayRecordData(h);
+    ASSERT_TRUE(r.wait_frames(before + 10));
+    ZTNetStopRecordPlay(&h);
+    auto f = r.frame_copy();
+    const Frame& first = f[before];
+    EXPECT_EQ(first.kind, 'I');
+    EXPECT_EQ(first.time_us, kBegin + 6000000ull) << "from the key frame of the new time";
+    expect_recorded(std::vector<Frame>(f.begin() + long(before), f.end()), s.recorded, 150, "after repositioning");
+}
+
+TEST(Playback, PlayModes)
+{
+    struct Case {
+        uint8_t code;
+        const char* name;
+        std::vector<int32_t> numbers; // frame numbers expected first
+        bool day_start;
+    };
+    // 250 frames numbered from 1, key frames 1, 26, 51, ... 226.
+    const std::vector<Case> cases = {
+        {1, "key frames", {1, 26, 51, 76, 101}, false},
+        {3, "skip 2", {1, 76, 151, 226}, false},
+        {21, "reverse from the day", {226, 176, 126, 76}, true},
+    };
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Receiver r;
+        ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull, c.code);
+        void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopRecordPlay};
+        ASSERT_TRUE(r.wait_frames(c.numbers.size()));
+        ASSERT_TRUE(wait_sessions(s.dev, 121, seen + 1));
+        ZTNetStopRecordPlay(&h);
+        auto sess = sessions_of(s.dev, 121)[seen++];
+        auto f = r.frame_copy();
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            EXPECT_EQ(f[i].number, c.numbers[i]) << i;
+        for (const Frame& x : f)
+            EXPECT_EQ(x.kind, 'I');
+        ASSERT_FALSE(sess.messages.empty());
+        EXPECT_EQ(sess.messages[0], std::make_pair(uint16_t(124), uint16_t(c.code)));
+        const uint64_t open_begin = us_of(sess.open_payload.data() + 12);
+        if (c.day_start) {
+            EXPECT_EQ(open_begin % 86400000000ull, 0u) << "the open asks from 00:00:00";
+            ASSERT_EQ(sess.message_payloads[0].size(), 16u);
+            EXPECT_EQ(us_of(sess.message_payloads[0].data()), kBegin);
+        } else {
+            EXPECT_EQ(open_begin, kBegin);
+        }
+    }
+}
+
+TEST(Playback, ControlAndRestartFrames)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    r.take_until = 5;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    rec.restart_after_seek = 1;
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(5));
+    ZTNetReqRecordPlayCtrol(h, 5);
+    ZTNetReverseRecordData(h, nullptr, 21);
+    ZTNetTimeRange range{dt(kBegin), dt(kBegin + 1000000ull)};
+    ZTNetReverseRecordData(h, &range, 19); // not a reverse code: nothing
+    ZTNetReverseRecordData(h, &range, 27);
+    EXPECT_EQ(ZTNetPauseRecordPlay(h), -1);
+    EXPECT_EQ(ZTNetResumeRecordPlay(h), -1);
+    ASSERT_TRUE(s.dev.media_sessions().wait(
+        [](const auto& v) { return !v.empty() && count_msgs(v[0], 124, 5) == 1; }, 10s));
+    ZTNetStopRecordPlay(&h);
+    auto sess = sessions_of(s.dev, 121)[0];
+    for (auto& m : sess.messages)
+        EXPECT_FALSE(m.first == 124 && m.second != 5) << "only the control code went out";
+    std::lock_guard<std::mutex> lk(r.m);
+    EXPECT_EQ(r.control_frames, 1);
+    EXPECT_EQ(r.control_number, 1) << "restart after a seek: frame number 1";
+}
+
+TEST(Playback, RefusalsAsOneTable)
+{
+    struct Case {
+        uint16_t code;
+        uint32_t status;
+        bool retries;
+    };
+    const std::vector<Case> cases = {
+        {69, ZTNetMsgOverMaxPlaybackNum, true},    {50, ZTNetMsgNoPlaybackAuth, false},
+        {407, ZTNetMsgNoPlaybackAuth, false},      {68, ZTNetMsgNoBandWidth, false},
+        {322, ZTNetMsgRecordPlayDevicePlayback, false}, {325, ZTNetMsgRecordPlayHDDFormat, false},
+        {360, ZTNetMsgIsModifyHdd, false},         {409, ZTMetMsgPreviewActivateFaile, false},
+    };
+    Rig s;
+    ASSERT_TRUE(s.conn.wait_login());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MediaFaults f;
+        f.playback_result = c.code;
+        s.dev.media_sessions().set_faults(f);
+        const size_t before = sessions_of(s.dev, 121).size();
+        Receiver r;
+        ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+        void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopRecordPlay};
+        ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayOpenStreamFail));
+        if (c.retries) {
+            EXPECT_TRUE(wait_sessions(s.dev, 121, before + 2, 10s)) << "opened again";
+        } else {
+            std::this_thread::sleep_for(800ms);
+        }
+        ZTNetStopRecordPlay(&h);
+        auto st = r.status_copy();
+        ASSERT_GE(st.size(), 3u);
+        EXPECT_EQ(st[0], uint32_t(ZTNetMsgRecordPlayOpenStream));
+        EXPECT_EQ(st[1], c.status);
+        EXPECT_EQ(st[2], uint32_t(ZTNetMsgRecordPlayOpenStreamFail));
+        if (!c.retries) {
+            EXPECT_EQ(sessions_of(s.dev, 121).size(), before + 1) << "no second open";
+        }
+    }
+}
+
+TEST(Playback, ADroppedStreamReopensAtTheLastKeyFrame)
+{
+    Rig s(LoginMode::SrpOfb, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    MediaFaults f;
+    f.drop_after_frames = 60;
+    s.dev.media_sessions().set_faults(f);
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd));
+    ZTNetStopRecordPlay(&h);
+    auto opens = sessions_of(s.dev, 121);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_TRUE(opens[0].closed_by_fault);
+    // The last key frame before the drop is the 51st frame, 2 s in.
+    EXPECT_EQ(us_of(opens[1].open_payload.data() + 12), kBegin + 2000000ull);
+    auto fr = r.frame_copy();
+    ASSERT_GE(fr.size(), 60u);
+    EXPECT_EQ(fr.back().number, 250);
+}
+
+TEST(Playback, KeyFrameCaptureDeliversKeyFramesAndRepositions)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    ZTNetRecordPlayParamEx ex = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    ZTNetRecordPlayParam rec;
+    std::memcpy(&rec, &ex, sizeof rec);
+    void* h = ZTNetStartCaptureIFrame(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopCaptureIFrame};
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(r.wait_frames(3));
+    ZTNetTimeRange range{dt(kBegin + 8000000ull), dt(kBegin + 9000000ull)};
+    ZTNetReposIFrameData(h, &range);
+    const size_t before = r.frame_copy().size();
+    ZTNetReplayIFrameData(h);
+    ASSERT_TRUE(r.wait([&] {
+        return std::any_of(r.frames.begin() + long(before), r.frames.end(),
+                           [](const Frame& x) { return x.time_us == kBegin + 8000000ull; });
+    }));
+    ZTNetStopCaptureIFrame(&h);
+    EXPECT_EQ(h, nullptr);
+    for (const Frame& x : r.frame_copy())
+        EXPECT_EQ(x.kind, 'I');
+    auto sess = sessions_of(s.dev, 404);
+    ASSERT_EQ(sess.size(), 1u);
+    EXPECT_EQ(count_msgs(sess[0], 405, 0), 1u);
+    EXPECT_EQ(count_msgs(sess[0], 122, 121), 0u) << "no flow control in key-frame mode";
+}
+
+TEST(Playback, NullHandlesDoNothing)
+{
+    void* h = nullptr;
+    ZTNetStopRecordPlay(&h);
+    ZTNetStopRecordPlay(nullptr);
+    ZTNetReqRecordData(nullptr);
+    ZTNetReplayRecordData(nullptr);
+    ZTNetReqRecordPlayCtrol(nullptr, 1);
+    EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
+    EXPECT_EQ(ZTNetStartRecordPlayEx(nullptr, nullptr), nullptr);
+}
+
+TEST(Playback, OverTheStreamProtocol)
+{
+    Rig s(LoginMode::Plain, 500, 2);
+    ASSERT_TRUE(s.conn.wait_login()) << [&] {
+        std::string t;
+        for (auto& q : s.dev.http_requests())
+            t += q.method + " " + q.target + " " + std::to_string(q.status) + "\n";
+        return t;
+    }();
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull, 0);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(r.wait_frames(200)) << [&] {
+        std::string t;
+        for (auto& x : r.texts)
+            t += x + "\n";
+        for (auto x : r.status_copy())
+            t += std::to_string(x) + " ";
+        return t + " frames " + std::to_string(r.frame_copy().size());
+    }();
+    // Batches of 200: the next comes after request-more.
+    bool asked = false;
+    for (int i = 0; i < 100 && !asked; ++i) {
+        ZTNetReqRecordData(h);
+        std::this_thread::sleep_for(50ms);
+        asked = r.frame_copy().size() >= 500;
+    }
+    ASSERT_TRUE(r.wait_frames(500));
+    ZTNetStopRecordPlay(&h);
+    expect_recorded(r.frame_copy(), s.recorded, 0, "stream protocol");
+    auto opens = s.dev.recordings().opens();
+    ASSERT_FALSE(opens.empty());
+    EXPECT_EQ(opens[0].type, 2);
+    EXPECT_GE(opens[0].batches, 2);
+    EXPECT_NE(opens[0].body.find("\"need_frame_num\":200"), std::string::npos) << opens[0].body;
+}
+
+TEST(Playback, ControlCodesTable)
+{
+    struct Case {
+        int code;
+        int speed;
+        const char* name;
+    };
+    const Case cases[] = {{0, 0, "normal"},       {1, 1, "I continuous"},  {2, 2, "I skip 1"},
+                          {9, 9, "I skip 8"},     {10, 0, "empty"},        {19, 0, "empty"},
+                          {20, -1, "reverse I continuous"}, {21, -2, "reverse I skip 1"},
+                          {26, -7, "reverse I skip 6"},     {27, 0, "err msg"}, {-1, 0, "err msg"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DevRecordPlay::speed_control_of(c.code), c.speed) << c.code;
+        EXPECT_STREQ(DevRecordPlayBase::get_playback_control_msg(c.code), c.name) << c.code;
+    }
+}
+
+TEST(Playback, AnIdleReceiverKeepsTheStreamAlive)
+{
+    Rig s(LoginMode::Plain, 1000);
+    ASSERT_TRUE(s.conn.wait_login());
+    Receiver r;
+    r.take_until = 5;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(5));
+    // Nothing wanted: after the receive time-out (15 s, scaled) a keep-alive.
+    ASSERT_TRUE(s.dev.media_sessions().wait(
+        [](const auto& v) { return !v.empty() && count_msgs(v[0], 32, 0) >= 1; }, 20s));
+    EXPECT_EQ(sessions_of(s.dev, 121).size(), 1u) << "the stream stays open";
+    r.take_until = 0;
+    ZTNetReqRecordData(h);
+    ASSERT_TRUE(r.wait_frames(s.recorded.size()));
+    ZTNetStopRecordPlay(&h);
+}

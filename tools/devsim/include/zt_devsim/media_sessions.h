@@ -1,0 +1,91 @@
+/*
+ * The simulated device's recorded media over the private protocol: remote
+ * playback (121, key-frame mode 404), talk (141 to 145), downloads (131,
+ * pictures 406) and device pictures (277), each on a socket of its own.
+ *
+ * How it works
+ * - Playback sends the frames of the asked range from the channel's
+ *   recording (zt_devsim/recordings.h) only while the client wants data
+ *   (122/121 on, 122/122 off), then an end mark (unit kind 4); no frame in
+ *   the range gives a no-data mark (kind 2). 123 and 405 reposition, 124
+ *   changes the play mode (key frames with skips, backwards); a repositioning
+ *   and a play-mode change before the first frame are acknowledged (kind 1).
+ * - Talk answers the open (busy: result 20 while the channel talks), keeps
+ *   the client's audio and, in full duplex, old and analogue mode, sends a
+ *   1 kHz A-law tone; in half duplex it sends a keep-alive every second.
+ * - A download sends the frames of each entry's range and an end mark
+ *   (kind 3) after each entry, as fast as the socket takes them; pictures
+ *   (406) send the stored pictures within each range. 277 sends one stored
+ *   picture and an end mark.
+ * - Units go as packs, or as V1 frames on AES-256-GCM connections.
+ * - Every unit sent is recorded per session.
+ */
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zt_devsim/devsim.h"
+
+namespace zt_devsim {
+
+struct MediaFaults {
+    uint16_t playback_result = 0; // non-zero: refuse every playback open
+    uint16_t download_result = 0;
+    uint16_t picture_result = 0;  // refuse the first picture_refusals picture requests (0: all)
+    int picture_refusals = 0;
+    uint16_t talk_result = 0;
+    int drop_after_frames = 0;    // playback and download: close after this many frames (once)
+    bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
+};
+
+struct MediaSentUnit {
+    char kind = 0;        // frame kind 'I', 'P', 'A'; 0 for a mark
+    int mark = 0;         // the mark's unit kind (1 acknowledgement, 2 no data, 3 file end, 4 end)
+    int32_t number = 0;
+    uint64_t time_us = 0;
+    uint32_t length = 0;  // payload bytes
+    uint64_t digest = 0;  // payload_digest of the payload
+};
+
+struct MediaSession {
+    int connection = 0;
+    uint16_t open_type = 0;
+    Bytes open_payload;
+    uint16_t result = 0;
+    int wire_mode = 0;
+    bool v1 = false;
+    std::vector<std::pair<uint16_t, uint16_t>> messages; // type, sub type received after the open
+    std::vector<Bytes> message_payloads;
+    std::vector<MediaSentUnit> sent;
+    std::vector<Bytes> audio_received; // talk: frames (head and payload) the client sent
+    int keepalives_received = 0;
+    bool audio_was_encrypted = false;
+    bool closed_by_fault = false;
+};
+
+class MediaSessions {
+public:
+    MediaSessions();
+    ~MediaSessions();
+    void set_faults(const MediaFaults& f);
+    MediaFaults faults() const;
+    // Pictures (JPEG files' bytes) of a channel with their device times.
+    void set_pictures(int channel, std::vector<std::pair<uint64_t, Bytes>> pictures);
+    std::vector<std::pair<uint64_t, Bytes>> pictures(int channel) const;
+    std::vector<MediaSession> sessions() const;
+    bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
+              std::chrono::milliseconds timeout) const;
+
+    struct Impl;
+    Impl& impl() { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace zt_devsim

@@ -1,0 +1,34 @@
+// The device side of the private protocol's media sockets: what a
+// connection hands over once a playback, talk, download or picture request
+// arrived on it. The handler owns the socket from then on.
+#pragma once
+#include "zt_devsim/media_sessions.h"
+#include "zt_devsim/recordings.h"
+#include "proto.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace zt_devsim {
+
+struct PrivateLink {
+    int connection = 0;
+    int fd = -1;
+    int mode = 0;        // 0 clear, 1 scrambled, 2 AES-128-OFB, 4 AES-256-GCM
+    Bytes key, iv;
+    std::atomic<uint32_t>* env_seq = nullptr;
+    std::mutex* send_mu = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    bool v1_encrypted = true;
+    std::function<bool(uint32_t)> word_known;
+    Recordings* recordings = nullptr;
+    MediaSessions* sessions = nullptr;
+};
+
+// True for the message types that open a media socket.
+bool is_private_media_open(uint16_t type);
+// Serves the socket until it ends; `open` is the request as received.
+void serve_private_media(PrivateLink link, const MsgHead& open, const Bytes& payload);
+
+} // namespace zt_devsim
