@@ -7,7 +7,7 @@
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
 #include "media/media_common.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <atomic>

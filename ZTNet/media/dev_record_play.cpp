@@ -5,7 +5,7 @@
 #include "conn/status_names.h"
 #include "media/media_json.h"
 #include "crypto/zt_crypto.h"
-#include "net/frame_assembler.h"
+#include "private_proto/frame_assembler.h"
 #include "util/net_log.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 // together into frames, or whole V1 frames on AES-256-GCM connections; a
 // unit of another kind (end mark, no data, acknowledgement) is its kind.
 #pragma once
-#include "net/frame_assembler.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/frame_assembler.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 
 #include <cerrno>
 #include <memory>
