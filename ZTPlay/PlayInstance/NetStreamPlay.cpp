@@ -865,14 +865,12 @@ void CNetStreamPlay::Decode()
                 // decoder delivers just in time would wait up to 40 ms and
                 // no fast mode could go faster than that.
                 m_bRepeatForEmptyQueue = false;
+                // A repeat still waiting (on this worker or on the timer
+                // line) is dropped; one already fired runs as before.
                 bool dropped = false;
-                if (HomeRendersWithoutLock()) {
-                    // The repeat waits on this very worker: nothing of it runs.
-                    HomeCancelArmWithoutLock();
-                    dropped = true;
-                } else if (OnHomeWithoutLock()) {
-                    // Unless the timer line has fired it already.
-                    dropped = zt_timer_line()->CancelTimers(this) > 0;
+                if (OnHomeWithoutLock()) {
+                    dropped = HomeCancelArmWithoutLock();
+                    dropped = zt_timer_line()->CancelTimers(this) > 0 || dropped;
                 }
                 if (dropped) {
                     // The old picture is not drawn again: the new one is
@@ -1060,10 +1058,12 @@ void CNetStreamPlay::HomeFireNowWithoutLock()
     HomePostWithoutLock(false, true);
 }
 
-void CNetStreamPlay::HomeCancelArmWithoutLock()
+bool CNetStreamPlay::HomeCancelArmWithoutLock()
 {
     std::lock_guard<std::mutex> lk(m_homeMutex);
+    bool armed = m_nHomeDueUs != 0;
     m_nHomeDueUs = 0;
+    return armed;
 }
 
 int CNetStreamPlay::TimeLineHomeRenderWorkItem(void* self)
