@@ -367,11 +367,6 @@ int32_t ZTNetRemoteTestStopEx(void*, const void*, uint32_t)
     return 0;
 }
 
-int32_t ZTNetSimpleCmd(void*, const void*)
-{
-    return 0;
-}
-
 int32_t ZTNetReqControl(void*, const void*)
 {
     return 0;

@@ -75,9 +75,21 @@ void update_window(uint64_t now_ms, uint64_t& window, int& frames, int64_t& byte
 
 } // namespace
 
+void CNetStreamPlay::ApplyKind(int kind)
+{
+    const StreamPolicy& s = TakeKind(kind).streams;
+    m_nMaxFrames = s.max_frames;
+    m_bRealTime = s.real_time;
+    m_bDecodeWithoutOutput = s.decode_without_output;
+    m_bSendDrainMessage = s.send_drain_message;
+    m_bNetStatistics = s.net_statistics;
+    m_bCushionCatchUp = s.cushion_catch_up;
+    m_bSpeedFactors = s.speed_factors;
+}
+
 CNetStreamPlay::CNetStreamPlay()
 {
-    m_nKind = ZTPLAY_KIND_NET_STREAM;
+    ApplyKind(ZTPLAY_KIND_NET_STREAM);
     m_dec = StreamDecoder::CreateDefault();
     m_render = StreamRender::Create(g_AppType);
     m_audio = StreamAudio::CreateDefault();

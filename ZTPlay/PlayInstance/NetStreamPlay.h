@@ -167,7 +167,10 @@ protected:
     PlayState SavePlayState();
     void RestorePlayState(const PlayState& st);
 
-    // Per-kind configuration, set by the derived constructors.
+    // The kind's row and its stream part (PlayKinds.h); the kinds'
+    // constructors call it. The buffer size and the pacing also follow the
+    // application's settings later.
+    void ApplyKind(int kind);
     int m_nMaxFrames = 250;
     bool m_bRealTime = true;
     bool m_bDecodeWithoutOutput = false;

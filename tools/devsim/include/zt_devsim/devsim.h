@@ -180,6 +180,19 @@ struct DeviceConfig {
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
+    // Rewrites the device information block of every login (profiles.h);
+    // the session word at offset 160 is set after it.
+    std::function<void(Bytes&)> info_overlay;
+    // Answers to the client's status requests (main type 890): the
+    // all-status record (sub type 610), the remote channel status (611, one
+    // record per channel with the given stride) and short answers to 612 and
+    // 613. Without them the requests go to the request handler.
+    struct StatusAnswers {
+        Bytes all_status;
+        Bytes remote_record;
+        uint32_t remote_record_size = 312;
+    };
+    std::optional<StatusAnswers> status_answers;
 };
 
 struct Faults {
