@@ -85,6 +85,7 @@ void CNetStreamPlay::ApplyKind(int kind)
     m_bNetStatistics = s.net_statistics;
     m_bCushionCatchUp = s.cushion_catch_up;
     m_bSpeedFactors = s.speed_factors;
+    m_bHomeWorker = s.home_worker;
 }
 
 CNetStreamPlay::CNetStreamPlay()
@@ -1011,8 +1012,7 @@ bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHo
 
 bool CNetStreamPlay::OnHomeWithoutLock() const
 {
-    return (m_nKind == ZTPLAY_KIND_NET_STREAM || m_nKind == ZTPLAY_KIND_NET_FILE || m_nKind == ZTPLAY_KIND_DECODE) &&
-           !m_pSyncPlayInstance;
+    return m_bHomeWorker && !m_pSyncPlayInstance;
 }
 
 bool CNetStreamPlay::HomePostWithoutLock(bool decode, bool render)

@@ -178,6 +178,7 @@ protected:
     bool m_bNetStatistics = true;
     bool m_bCushionCatchUp = true;
     bool m_bSpeedFactors = false;
+    bool m_bHomeWorker = false;
 
 private:
     struct NetStats {
