@@ -85,6 +85,7 @@ void CNetStreamPlay::ApplyKind(int kind)
     m_bNetStatistics = s.net_statistics;
     m_bCushionCatchUp = s.cushion_catch_up;
     m_bSpeedFactors = s.speed_factors;
+    m_bHomeWorker = s.home_worker;
 }
 
 CNetStreamPlay::CNetStreamPlay()
@@ -877,14 +878,12 @@ void CNetStreamPlay::Decode()
                 // decoder delivers just in time would wait up to 40 ms and
                 // no fast mode could go faster than that.
                 m_bRepeatForEmptyQueue = false;
+                // A repeat still waiting (on this worker or on the timer
+                // line) is dropped; one already fired runs as before.
                 bool dropped = false;
-                if (HomeRendersWithoutLock()) {
-                    // The repeat waits on this very worker: nothing of it runs.
-                    HomeCancelArmWithoutLock();
-                    dropped = true;
-                } else if (OnHomeWithoutLock()) {
-                    // Unless the timer line has fired it already.
-                    dropped = zt_timer_line()->CancelTimers(this) > 0;
+                if (OnHomeWithoutLock()) {
+                    dropped = HomeCancelArmWithoutLock();
+                    dropped = zt_timer_line()->CancelTimers(this) > 0 || dropped;
                 }
                 if (dropped) {
                     // The old picture is not drawn again: the new one is
@@ -1013,8 +1012,7 @@ bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHo
 
 bool CNetStreamPlay::OnHomeWithoutLock() const
 {
-    return (m_nKind == ZTPLAY_KIND_NET_STREAM || m_nKind == ZTPLAY_KIND_NET_FILE || m_nKind == ZTPLAY_KIND_DECODE) &&
-           !m_pSyncPlayInstance;
+    return m_bHomeWorker && !m_pSyncPlayInstance;
 }
 
 bool CNetStreamPlay::HomePostWithoutLock(bool decode, bool render)
@@ -1072,10 +1070,12 @@ void CNetStreamPlay::HomeFireNowWithoutLock()
     HomePostWithoutLock(false, true);
 }
 
-void CNetStreamPlay::HomeCancelArmWithoutLock()
+bool CNetStreamPlay::HomeCancelArmWithoutLock()
 {
     std::lock_guard<std::mutex> lk(m_homeMutex);
+    bool armed = m_nHomeDueUs != 0;
     m_nHomeDueUs = 0;
+    return armed;
 }
 
 int CNetStreamPlay::TimeLineHomeRenderWorkItem(void* self)

@@ -178,6 +178,7 @@ protected:
     bool m_bNetStatistics = true;
     bool m_bCushionCatchUp = true;
     bool m_bSpeedFactors = false;
+    bool m_bHomeWorker = false;
 
 private:
     struct NetStats {
@@ -211,7 +212,7 @@ private:
     bool HomeArmWithoutLock(int64_t due_us);
     // The armed render runs now (the stop and new-picture cases), or is dropped.
     void HomeFireNowWithoutLock();
-    void HomeCancelArmWithoutLock();
+    bool HomeCancelArmWithoutLock(); // whether one was armed
     void HomeLoop();
     void HomeQuit();
     // A render due now: on the home worker when it waits, else on the pool.
