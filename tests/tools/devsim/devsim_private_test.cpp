@@ -706,3 +706,23 @@ TEST(DevsimPrivate, HostileMessageHeads)
         EXPECT_FALSE(cl.read(rest, announced));
     }
 }
+
+// The reachability probe of the client's online check: a device that stops
+// accepting refuses new connections, keeps the open ones and accepts again
+// at the same port.
+TEST(DevsimPrivate, StopsAndResumesAccepting)
+{
+    auto dev = start(LoginMode::Plain);
+    const uint16_t port = dev->port();
+    Client open(port);
+    ASSERT_TRUE(dev->accepting());
+    dev->stop_accepting();
+    EXPECT_FALSE(dev->accepting());
+    EXPECT_THROW(Client refused(port), std::runtime_error);
+    dev->stop_accepting(); // twice is harmless
+    dev->resume_accepting();
+    EXPECT_TRUE(dev->accepting());
+    EXPECT_EQ(dev->port(), port);
+    EXPECT_NO_THROW(Client again(port));
+    EXPECT_GE(dev->open_connections(), 1); // the first one lived through it
+}
