@@ -38,6 +38,8 @@ ZTEquipmentModel::ZTEquipmentModel(QObject* parent)
         m_headers << LoadStringFromID(n);
     m_loginTimer = new QTimer(this);
     m_loginTimer->setInterval(500);
+    // A coarse timer may fire 5 % early: more than five logins per 500 ms.
+    m_loginTimer->setTimerType(Qt::PreciseTimer);
     connect(m_loginTimer, &QTimer::timeout, this, &ZTEquipmentModel::loginDevice);
     m_onlineTimer = new QTimer(this);
     m_onlineTimer->setSingleShot(true);

@@ -313,6 +313,11 @@ void ztTreeModel::InitRootChild(ztGroupData* top)
 void ztTreeModel::insertGroupAndChsData(QMap<quint64, ztGroupData*>& groups, bool import)
 {
     ztGroupData* top = m_groups.value(1, nullptr);
+    // One pass over the channels instead of one per group.
+    m_channelsByGroup.clear();
+    for (ztChannelData* c : (import ? m_importChannels : m_channels))
+        m_channelsByGroup[c->m_groupId].append(c);
+    m_byGroupReady = true;
     const QList<quint64> ids = groups.keys();
     for (quint64 id : ids) {
         if (id == 1)
@@ -335,16 +340,23 @@ void ztTreeModel::insertGroupAndChsData(QMap<quint64, ztGroupData*>& groups, boo
     for (QList<ztGroupData*>* l : m_childGroups)
         delete l;
     m_childGroups.clear();
+    m_channelsByGroup.clear();
+    m_byGroupReady = false;
 }
 
 void ztTreeModel::insertChannelData(ztGroupData* group, bool import)
 {
     if (!group)
         return;
-    const QMap<quint64, ztChannelData*> source = import ? m_importChannels : m_channels;
-    for (ztChannelData* c : source) {
-        if (c->m_groupId != group->m_id)
-            continue;
+    QList<ztChannelData*> mine;
+    if (m_byGroupReady) {
+        mine = m_channelsByGroup.value(group->m_id);
+    } else {
+        for (ztChannelData* c : (import ? m_importChannels : m_channels))
+            if (c->m_groupId == group->m_id)
+                mine << c;
+    }
+    for (ztChannelData* c : mine) {
         addChild(c, group);
         if (import)
             m_channels.insert(c->m_id, c);

@@ -111,4 +111,7 @@ private:
     // Nodes the loading made: those never placed in the tree go with the model.
     QList<QPointer<ztItemData>> m_loaded;
     QHash<quint64, QList<ztGroupData*>*> m_childGroups;
+    // While a build runs: the channels of each group, in id order.
+    QHash<quint64, QList<ztChannelData*>> m_channelsByGroup;
+    bool m_byGroupReady = false;
 };

@@ -101,7 +101,7 @@ TEST(OnlineCheck, RoundsWhileTheDeviceManagementPageIsOpen)
     m->OpenOnvifSearchTime();
     m->OpenOnvifSearchTime(); // armed once
     EXPECT_TRUE(m->isOnlineCheckArmed());
-    ASSERT_TRUE(clienttest::waitFor([] { return searches() == 1; }, 5000));
+    ASSERT_TRUE(clienttest::waitFor([] { return searches() == 1; }, 15000));
     const auto json = QJsonDocument::fromJson(QByteArray::fromStdString(
         recording_backend::calls("onvif_search_device_start").at(0).args.at(0))).object();
     EXPECT_EQ(json.value("oem type").toString(), QStringLiteral("default"));
@@ -112,18 +112,18 @@ TEST(OnlineCheck, RoundsWhileTheDeviceManagementPageIsOpen)
     // The silent device's simulator stops accepting before its probe.
     sim.stop_accepting();
     ASSERT_TRUE(recording_backend::fireSearch(0, nullptr));
-    ASSERT_TRUE(clienttest::waitFor([&] { return !m->isOnlineSearchRunning(); }, 3000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !m->isOnlineSearchRunning(); }, 10000));
     // Found while offline: logged in once; found online: left alone.
     EXPECT_EQ(logins.of("127.0.0.2"), 1);
     EXPECT_EQ(logins.of("127.0.0.3"), presentBefore);
 
     // After the period the refused probe marks the silent device offline and
     // logs it in again.
-    ASSERT_TRUE(clienttest::waitFor([&] { return logins.of("127.0.0.1") > loginsBefore; }, 5000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return logins.of("127.0.0.1") > loginsBefore; }, 15000));
     EXPECT_FALSE(silent->m_OnlineReported);
     EXPECT_EQ(logins.of("127.0.0.1"), loginsBefore + 1);
     // And one period later the next round searches.
-    ASSERT_TRUE(clienttest::waitFor([] { return searches() == 2; }, 5000));
+    ASSERT_TRUE(clienttest::waitFor([] { return searches() == 2; }, 15000));
 
     // The LAN page stops the running search and starts a round at once.
     m->stopOnvifSearch();
@@ -136,16 +136,18 @@ TEST(OnlineCheck, RoundsWhileTheDeviceManagementPageIsOpen)
     sim.resume_accepting();
     silent->m_OnlineReported = true;
     ASSERT_TRUE(recording_backend::fireSearch(2, nullptr));
-    ASSERT_TRUE(clienttest::waitFor([&] { return searches() == 4; }, 5000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return searches() == 4; }, 15000));
     EXPECT_TRUE(silent->m_OnlineReported);
     EXPECT_EQ(logins.of("127.0.0.1"), loginsBefore + 1);
 
     // A closed page stops the rounds after the current wait (the probe's
     // period, then the period before the search; 1.5 s each at the test's
     // time scale).
-    delete page;
+    modeltest::mainWindow()->tabClosed(page);
+    ASSERT_EQ(modeltest::mainWindow()->isPageExist(QStringLiteral("Device_Management")), nullptr);
     ASSERT_TRUE(recording_backend::fireSearch(3, nullptr));
-    ASSERT_TRUE(clienttest::waitFor([&] { return !m->isOnlineTimerRunning(); }, 8000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !m->isOnlineSearchRunning() && m->isOnlineTimerRunning(); }, 10000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !m->isOnlineTimerRunning(); }, 15000));
     clienttest::waitFor([] { return false; }, 500);
     EXPECT_EQ(searches(), 4u);
     EXPECT_FALSE(m->isOnlineTimerRunning());

@@ -1,5 +1,7 @@
 // The simulated device's private protocol, checked from the client side with
 // bytes built here and with independent SRP-6 formulas.
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "proto.h"
@@ -716,6 +718,10 @@ TEST(DevsimPrivate, StopsAndResumesAccepting)
     const uint16_t port = dev->port();
     Client open(port);
     ASSERT_TRUE(dev->accepting());
+    for (int i = 0; i < 100 && dev->connections_accepted() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int accepted = dev->connections_accepted();
+    ASSERT_EQ(accepted, 1);
     dev->stop_accepting();
     EXPECT_FALSE(dev->accepting());
     EXPECT_THROW(Client refused(port), std::runtime_error);
@@ -724,5 +730,7 @@ TEST(DevsimPrivate, StopsAndResumesAccepting)
     EXPECT_TRUE(dev->accepting());
     EXPECT_EQ(dev->port(), port);
     EXPECT_NO_THROW(Client again(port));
-    EXPECT_GE(dev->open_connections(), 1); // the first one lived through it
+    for (int i = 0; i < 100 && dev->connections_accepted() < accepted + 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dev->connections_accepted(), accepted + 1); // the refused one never arrived
 }
