@@ -3,14 +3,19 @@
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
+#include "mainwindow.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
 #include "ztappsettings.h"
+#include "ztchanneldata.h"
 #include "ztchannelrighttable.h"
 #include "ztcuruserright.h"
+#include "ztdevevents.h"
 #include "ztdevforcmslogintable.h"
 #include "ztdevforcmslogins.h"
 #include "ztequipmentmodel.h"
+#include "ztequipmenttable.h"
+#include "ztgroupdata.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlog.h"
@@ -22,6 +27,8 @@
 #include "ztusertable.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QSqlQuery>
@@ -29,23 +36,36 @@
 Model_ServiceLocator* Model_ServiceLocator::m_pthis = nullptr;
 int Model_ServiceLocator::zt_nLoginType = 0;
 bool Model_ServiceLocator::s_simpleLogout = false;
+bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 
 namespace {
+ZTLogTimer* s_logTimer = nullptr;
 ztAccountTableModel* s_users = nullptr;
+ZTDevForCMSLogins* s_devLogins = nullptr;
+DeviceIteminfo* s_devLogin[2] = {nullptr, nullptr};
+ZTStyleSheet* s_styleSheet = nullptr;
+ZTEquipmentModel* s_devices = nullptr;
+ztTreeModel* s_tree = nullptr;
+DevMsgDistributor* s_distributor = nullptr;
+ZtSplashScreen* s_splash = nullptr;
 ZTUser* s_curUser = nullptr;
 ZTCurUserRight* s_curUserRight = nullptr;
-ZTDevForCMSLogins* s_devLogins = nullptr;
-ZTLogTimer* s_logTimer = nullptr;
-ztTreeModel* s_tree = nullptr;
-DeviceIteminfo* s_devLogin[2] = {nullptr, nullptr};
 QPointer<QWidget> s_mainWnd;
 bool s_mainWndSet = false;
-ZtSplashScreen* s_splash = nullptr;
-ZTEquipmentModel* s_devices = nullptr;
-ZTStyleSheet* s_styleSheet = nullptr;
-DevMsgDistributor* s_distributor = nullptr;
+QString s_playbackVideoPath;
 ZTLocalManualRecordFileInfoTable s_manualRecords;
 ZTLocalAlarmRecordFileInfoTable s_alarmRecords;
+// The loading chain ends once.
+bool s_loadingDone = false;
+
+// Clears a holder whose object the registry owns: the registry's children
+// go with it.
+template <class T>
+void forgetChild(T*& holder, QObject* registry)
+{
+    if (holder && static_cast<QObject*>(holder)->parent() == registry)
+        holder = nullptr;
+}
 } // namespace
 
 Model_ServiceLocator::Model_ServiceLocator(QObject* parent) : QObject(parent) {}
@@ -54,9 +74,25 @@ Model_ServiceLocator::~Model_ServiceLocator()
 {
     if (m_pthis == this)
         m_pthis = nullptr;
-    // The style sheet holder is a child of the registry object.
-    if (s_styleSheet && s_styleSheet->parent() == this)
-        s_styleSheet = nullptr;
+    forgetChild(s_logTimer, this);
+    forgetChild(s_users, this);
+    forgetChild(s_devLogins, this);
+    forgetChild(s_devLogin[0], this);
+    forgetChild(s_devLogin[1], this);
+    forgetChild(s_styleSheet, this);
+    forgetChild(s_distributor, this);
+    // The tree's nodes ask for the device list while they go: the tree first.
+    if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
+        ztTreeModel* tree = s_tree;
+        s_tree = nullptr;
+        delete tree;
+    }
+    if (s_devices && s_devices->parent() == this) {
+        ZTEquipmentModel* devices = s_devices;
+        s_devices = nullptr;
+        delete devices;
+    }
+    s_loadingDone = false;
 }
 
 void Model_ServiceLocator::repairDB()
@@ -68,6 +104,7 @@ void Model_ServiceLocator::repairDB()
         // The probes of the repairs fail on purpose: their own query keeps
         // them out of the transaction's failure mark.
         QSqlQuery q(db->getDB());
+        ZTEquipmentTable::repairEmapObjTable(&q);
         ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
         if (begun)
@@ -78,13 +115,16 @@ void Model_ServiceLocator::repairDB()
 void Model_ServiceLocator::createUserServices()
 {
     ZTLog::instance();
+    if (!s_logTimer)
+        s_logTimer = new ZTLogTimer(m_pthis);
     if (!s_users)
-        s_users = new ztAccountTableModel;
+        s_users = new ztAccountTableModel(m_pthis);
     ZTChannelRightTable::setNewRightsReceiver(&ZTCurUserRight::postRightsForChannel);
     if (!s_devLogins)
-        s_devLogins = new ZTDevForCMSLogins(nullptr);
-    if (!s_logTimer)
-        s_logTimer = new ZTLogTimer(nullptr);
+        s_devLogins = new ZTDevForCMSLogins(m_pthis);
+    for (DeviceIteminfo*& d : s_devLogin)
+        if (!d)
+            d = new DeviceIteminfo(false, m_pthis);
     getMsgHelper();
     if (!s_styleSheet)
         s_styleSheet = new ZTStyleSheet(m_pthis);
@@ -98,20 +138,90 @@ void Model_ServiceLocator::initUserServices()
 
 void Model_ServiceLocator::createServices()
 {
-    if (!s_devices)
-        s_devices = new ZTEquipmentModel;
+    if (zt_nLoginType == 0) {
+        if (!s_devices)
+            s_devices = new ZTEquipmentModel(m_pthis);
+        if (!s_tree)
+            s_tree = new ztTreeModel(m_pthis);
+    }
     if (!s_distributor)
-        s_distributor = new DevMsgDistributor;
+        s_distributor = new DevMsgDistributor(m_pthis);
+    buildIcons(1, 16);
+    buildIcons(17, 31);
     if (!s_splash)
         s_splash = new ZtSplashScreen(nullptr);
 }
 
 void Model_ServiceLocator::initServices()
 {
-    // Nothing to load yet: the services are ready at once.
-    if (s_mainWnd)
-        QCoreApplication::postEvent(s_mainWnd, new QEvent(QEvent::Type(kServicesReadyEvent)));
+    s_loadingDone = false;
+    if (s_devices)
+        s_devices->InitData(m_pthis);
+    if (s_tree)
+        s_tree->InitData(m_pthis);
 }
+
+void Model_ServiceLocator::customEvent(QEvent* event)
+{
+    auto* e = dynamic_cast<QDataBaseEvent*>(event);
+    if (!e)
+        return;
+    const int type = int(event->type());
+    const int op = e->GetCode();
+    if (op != 3)
+        return;
+    switch (type) {
+    case DevEvent_DeviceTable:
+        qDebug() << "loading step" << type;
+        if (s_devices)
+            s_devices->InitListParam();
+        break;
+    case DevEvent_GroupTable:
+        qDebug() << "loading step" << type;
+        if (s_tree)
+            s_tree->copyGroupData(s_tree->groups(), true);
+        break;
+    case DevEvent_GroupChannelTable: {
+        qDebug() << "loading step" << type;
+        QElapsedTimer t;
+        t.start();
+        if (s_tree)
+            s_tree->copyChannelData();
+        qDebug() << "DB_OPERT_CHANNEL copy :" << t.elapsed();
+        // The schedules and maps are not read yet: the group channels are
+        // the chain's last read.
+        finishLoading();
+        break;
+    }
+    case DevEvent_EmapObjectTable:
+        qDebug() << "loading step" << type;
+        finishLoading();
+        break;
+    default:
+        break;
+    }
+}
+
+void Model_ServiceLocator::finishLoading()
+{
+    auto* main = qobject_cast<MainWindow*>(s_mainWnd.data());
+    if (!main || s_loadingDone)
+        return;
+    s_loadingDone = true;
+    QElapsedTimer t;
+    t.start();
+    if (!MainWindow::s_bOpenPreview)
+        main->openSubWindow(0, true);
+    qDebug() << "view :" << t.elapsed();
+    if (s_devices)
+        s_devices->LoginAllDevice();
+    if (s_tree)
+        s_tree->initModel();
+    qDebug() << "222view :" << t.elapsed();
+    QCoreApplication::postEvent(main, new QEvent(QEvent::Type(kServicesReadyEvent)));
+}
+
+// --- holders ------------------------------------------------------------------
 
 ZTAppSettings* Model_ServiceLocator::getSettings()
 {
@@ -161,9 +271,12 @@ ZTLogTimer* Model_ServiceLocator::getTimer()
 
 ztTreeModel* Model_ServiceLocator::getGroupModel()
 {
-    if (!s_tree)
-        s_tree = new ztTreeModel;
     return s_tree;
+}
+
+ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
+{
+    return s_devices;
 }
 
 void Model_ServiceLocator::setMainWnd(QWidget* w)
@@ -184,23 +297,31 @@ ZtSplashScreen* Model_ServiceLocator::getStartSplashScreen()
     return s_splash;
 }
 
-ZTEquipmentModel* Model_ServiceLocator::getDevicesModel()
-{
-    if (!s_devices)
-        s_devices = new ZTEquipmentModel;
-    return s_devices;
-}
-
 void Model_ServiceLocator::reSetDevLogin()
 {
     for (DeviceIteminfo*& d : s_devLogin)
         if (!d)
-            d = new DeviceIteminfo(false, nullptr);
+            d = new DeviceIteminfo(false, m_pthis);
 }
 
 DeviceIteminfo* Model_ServiceLocator::getDevForDevLogin()
 {
     return s_devLogin[0] ? s_devLogin[0] : s_devLogin[1];
+}
+
+DeviceIteminfo* Model_ServiceLocator::getDevForDevLoginEx()
+{
+    return s_devLogin[1];
+}
+
+void Model_ServiceLocator::delDevLogin(bool second)
+{
+    DeviceIteminfo*& d = s_devLogin[second ? 1 : 0];
+    if (!d)
+        return;
+    d->logout();
+    delete d;
+    d = nullptr;
 }
 
 ZTStyleSheet* Model_ServiceLocator::getWidgetStyleSheet()
@@ -227,4 +348,14 @@ ZTLocalManualRecordFileInfoTable* Model_ServiceLocator::getManualRecordFile()
 ZTLocalAlarmRecordFileInfoTable* Model_ServiceLocator::getAlarmRecordFile()
 {
     return &s_alarmRecords;
+}
+
+QString Model_ServiceLocator::getPlaybackVideoPath()
+{
+    return s_playbackVideoPath;
+}
+
+void Model_ServiceLocator::setPlaybackVideoPath(const QString& path)
+{
+    s_playbackVideoPath = path;
 }

@@ -1,28 +1,43 @@
-// The service registry (least form until the registry is built): the holders
-// that start-up and shutdown use, created in the three steps start-up drives
-// (user services before login, services after login, then their loading,
-// which here ends at once by posting the services-ready event 1039 to the
-// main window).
+// The service registry: the process-wide holders of the client's shared
+// models and services, created in three steps (before login, after login,
+// on first use) and never replaced. After an account login it drives the
+// loading chain: each finished table read comes back as a database-result
+// event and starts the next step, ending with the live page, the logins of
+// all devices, the tree and event 1039 to the main window.
+//
+// Services whose subsystem is not there yet keep a null holder.
 #pragma once
 
+#include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QObject>
+#include <QString>
+
+#include <cstdint>
 
 class DevMsgDistributor;
 class DeviceIteminfo;
+class MainWindow;
 class Model_MsgHelper;
 class QWidget;
 class ZTAppSettings;
+class ZTCurUserRight;
+class ZTDevForCMSLogins;
 class ZTEquipmentModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
-class ZTStyleSheet;
-class ZTCurUserRight;
-class ZTDevForCMSLogins;
 class ZTLogTimer;
+class ZTStyleSheet;
 class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
+class ztChannelData;
 class ztTreeModel;
+
+// A date and time in 64 bits: year in bits 0-15, then month, day, hour,
+// minute and second one byte each; bits 56-63 zero. No time zone.
+using DateTime = uint64_t;
 
 class Model_ServiceLocator : public QObject
 {
@@ -39,15 +54,18 @@ public:
     static int zt_nLoginType;
     // Set by the title bar's log-out: no close question, a restart at the end.
     static bool s_simpleLogout;
+    static bool s_IsGetPersonnelManagement;
 
+    // --- the three steps and the loading
     // Schema repair of "base" as one blocking job on its worker, inside one
-    // transaction: the remembered logins, then the user rights.
+    // transaction.
     static void repairDB();
     static void createUserServices();
     static void initUserServices();
     static void createServices();
     static void initServices();
 
+    // --- holders
     static ZTAppSettings* getSettings();
     static ztAccountTableModel* getUsers();
     static ZTUser* getCurUser();
@@ -55,24 +73,71 @@ public:
     // current user's rights for it.
     static void setCurUser(ZTUser* user);
     static ZTCurUserRight* getCurUserRight();
-    // The remembered device logins, loaded by createUserServices.
     static ZTDevForCMSLogins* getDevForCMSLogins();
-    // The keeping-time timer of the logs, made by createUserServices.
     static ZTLogTimer* getTimer();
-    // The group and channel tree, made on first use.
     static ztTreeModel* getGroupModel();
+    static ZTEquipmentModel* getDevicesModel();
     static void setMainWnd(QWidget* w);
     static QWidget* getMainWnd();
     static ZtSplashScreen* getStartSplashScreen();
-    static ZTEquipmentModel* getDevicesModel();
-    // The device objects of device-login mode: reSetDevLogin makes the two
-    // if they do not exist; getDevForDevLogin gives the first that exists.
+    // The device objects of device-login mode: reSetDevLogin makes those
+    // that do not exist; getDevForDevLogin gives the first that exists.
     static void reSetDevLogin();
     static DeviceIteminfo* getDevForDevLogin();
+    static DeviceIteminfo* getDevForDevLoginEx();
+    static void delDevLogin(bool second);
     static ZTStyleSheet* getWidgetStyleSheet();
     static DevMsgDistributor* getMsgDistributor();
-    // Created on first use, kept for the life of the process.
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();
+    // Services of subsystems not built yet: null.
+    static QObject* getDevOnlineModel() { return nullptr; }
+    static QObject* getEmapmodel() { return nullptr; }
+    static QObject* getLocalRecFiles() { return nullptr; }
+    static QObject* getLocalRecSchMng() { return nullptr; }
+    static QObject* getAttentanceSceneData() { return nullptr; }
+    static QObject* getAttentanceConfigData() { return nullptr; }
+    static QObject* getPersonModel() { return nullptr; }
+    static QObject* getCruisePlans() { return nullptr; }
+    static QObject* getPicOperateObj() { return nullptr; }
+    static QObject* getLocalTreeModel() { return nullptr; }
+    static QObject* getDelLocalTreeModel() { return nullptr; }
+    static QObject* getDelLogTreeModel() { return nullptr; }
+    static QString getPlaybackVideoPath();
+    static void setPlaybackVideoPath(const QString& path);
+
+    // --- icons and overlay pictures (built by createServices)
+    static QIcon getChIconForStatus(int status, int shape);
+    static QIcon getGrpIconForStatus(int status);
+    static QIcon getChIcon(bool online, int shape);
+    // Red, green, gray, black, yellow, blue, white; an empty icon outside 0-6.
+    static QIcon getColorIcon(int index);
+    static QList<QImage> getPicList();
+    static QList<QImage> getVanticPicList();
+    // Icon paths of a split-screen layout 0-18; empty outside.
+    static QString getViewPicPath(int index);
+    static QString getViewPicPathEx(int index);
+    // The resource names of every icon and picture, in build order.
+    static QStringList iconResourceNames();
+
+    // --- utilities
+    static DateTime getDateTime(const QString& text);
+    static QDateTime getQDateTime(DateTime value);
+    static QString getChName(ztChannelData* channel);
+    static int getChFactoryType(ztChannelData* channel);
+    static bool isSupportVideoZoom(ztChannelData* channel);
+    // 1 Hikvision, 2 Dahua, 0 others, 4 no such file.
+    static int getFileFactoryType(const QString& path);
+    static int getVideoMaxSize();
+    static bool compareSoftVer(const QString& first, const QString& second);
+    static QString getNameByID(const QString& table, qint64 id);
+    void fillDevParam(const QString& address, int port, const QString& user, const QString& password);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void finishLoading();
+    static void buildIcons(int firstRow, int lastRow);
 };

@@ -1,26 +1,138 @@
-// The device list model (least form until the registry is built: devices
-// are put in by their owner; it does not own them).
+// The device list: one table model of all configured devices. It owns the
+// device objects, finds them by id, name and group, sorts and checks them,
+// logs them all in after start-up (five every 500 ms above 30 devices) and,
+// while the device management page is open, checks that the ONVIF devices
+// are still reachable.
 #pragma once
 
+#include <QAbstractTableModel>
+#include <QList>
 #include <QMap>
-#include <QObject>
+#include <QStringList>
 
 class DeviceIteminfo;
+class QTcpSocket;
+class QTimer;
+struct DevinceInfo;
 
-class ZTEquipmentModel : public QObject
+class ZTEquipmentModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit ZTEquipmentModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ZTEquipmentModel(QObject* parent = nullptr);
+    ~ZTEquipmentModel() override;
 
-    // Every configured device by id; the shutdown logs each one out in map order.
-    const QMap<qint64, DeviceIteminfo*>& devices() const { return m_devices; }
-    DeviceIteminfo* getDevItemByID(qint64 id) const { return m_devices.value(id, nullptr); }
-    void addDevice(qint64 id, DeviceIteminfo* device) { m_devices.insert(id, device); }
-    void removeDevice(qint64 id) { m_devices.remove(id); }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // --- loading
+    // Queues the read of TDevice into m_listParam; event 1030 kind 3 goes
+    // to the receiver.
+    void InitData(QObject* receiver);
+    // Replaces the loader's device objects by objects of this thread and
+    // rebuilds the id and name maps.
+    void InitListParam();
+    void InitModel();
+    void SetDeviceInfo(int start);
+    void analyseDataChange();
+
+    // --- look-ups
+    DeviceIteminfo* getDeviceByRow(int row) const { return m_listParam.at(row); }
+    DeviceIteminfo* getDevItemByID(quint64 id) const { return m_devices.value(id, nullptr); }
+    DeviceIteminfo* getDevItemByGrpID(quint64 groupId) const;
+    QList<DeviceIteminfo*> getSupportFaceOPDev() const;
+    // Every device by id, in id order.
+    const QMap<quint64, DeviceIteminfo*>& devices() const { return m_devices; }
+    const QMap<QString, qint64>& names() const { return m_names; }
+    int getCurrentSortColumn() const { return m_sortColumn; }
+    Qt::SortOrder getCurrentSortOrder() const { return m_sortOrder; }
+    void setSortEnabled(bool on) { m_sortEnabled = on; }
+
+    // Takes a device into the list (it becomes the list's); the staggered
+    // login of a running round picks it up. removeDevice gives it back.
+    void addDevice(DeviceIteminfo* device);
+    void removeDevice(quint64 id);
+
+    void sendDevConnectStatus(quint64 id) { emit devConnectStatusChange(id); }
+
+    // --- logins
+    void LoginAllDevice();
     void LogoutAllDevice();
-    void resetP2PNet() {}
+    void resetP2PNet();
+    // Devices an import brought: above 30 they join the staggered login.
+    void loginImported(const QList<DeviceIteminfo*>& devices);
+
+    // --- the ONVIF online check
+    void OpenOnvifSearchTime();
+    void searchOnlineDev();
+    // A found device is cleaned; false when it repeats one already found.
+    bool createDevInfolist(DevinceInfo* record);
+    void finishOnvifSearchDev();
+    void stopOnvifSearch();
+    void startOnvifSearch();
+    bool isOnlineCheckArmed() const { return m_bArmed; }
+    bool isOnlineSearchRunning() const { return !m_bSearchFinished; }
+    bool isOnlineTimerRunning() const;
+    bool isLoginRunning() const;
+
+    // Names the search gives devices without one (text 606 with this number).
+    static int s_nNullDeviceID;
+    // Above this many devices the logins are staggered.
+    static constexpr int kLoginAtOnce = 30;
+    static constexpr int kLoginsPerStep = 5;
+
+signals:
+    void checkStateToHeaderView(int state);
+    void delDevForVMSOpReq(quint64 id);
+    void devConnectStatusChange(quint64 id);
+    void sendTimeout();
+    void CompleteQueryDevInfo();
+
+public slots:
+    void onCheckStateChange(int state);
+    void UpdateNumAndDevTypeRes(DeviceIteminfo* device, bool save);
+    void loginDevice();
+    void OnlineOnvifDev();
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
-    QMap<qint64, DeviceIteminfo*> m_devices;
+    void emitHeaderState();
+    void adopt(DeviceIteminfo* device);
+
+    bool m_sortEnabled = true;
+    int m_sortColumn = 2;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QStringList m_headers;
+    QList<DeviceIteminfo*> m_shown;
+
+public:
+    QList<DeviceIteminfo*> m_listParam; // owns the devices, in the sort order
+
+private:
+    QMap<quint64, DeviceIteminfo*> m_devices;
+    QMap<QString, qint64> m_names;
+
+    // Staggered login: the ids of the run, taken when it starts.
+    QTimer* m_loginTimer = nullptr;
+    QList<quint64> m_loginIds;
+    int m_DevCount = 0;
+
+    // Online check.
+    QTimer* m_onlineTimer = nullptr;
+    bool m_bArmed = false;
+    bool m_bSearchFinished = true;
+    void* m_searchHandle = nullptr;
+    QList<DevinceInfo*> m_found;
+    QStringList m_oemTypes;
+    int m_oemIndex = 0;
+    QMap<DeviceIteminfo*, QTcpSocket*> m_probes;
+    QTcpSocket* m_lastProbe = nullptr;
+    bool m_bProbesPending = false;
 };

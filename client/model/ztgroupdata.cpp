@@ -1,14 +1,50 @@
 #include "ztgroupdata.h"
 
+QIcon (*ztGroupData::s_groupIcon)(int offline) = nullptr;
+void (*ztGroupData::s_groupDestroyed)(ztGroupData* group) = nullptr;
+
 ztGroupData::ztGroupData(QObject* parent)
     : ztItemData(parent)
+    , m_icon(QStringLiteral(":/png/res/darkgreen/png/preview/ChannelTree.png"))
 {
     m_nTreeItemType = 2;
 }
 
-ztGroupData::~ztGroupData() = default;
+ztGroupData::~ztGroupData()
+{
+    if (m_nTreeItemType == 2 && s_groupDestroyed)
+        s_groupDestroyed(this);
+}
+
+QIcon ztGroupData::icon(int role)
+{
+    if (s_groupIcon)
+        m_icon = s_groupIcon(role == 364 ? 0 : m_nOffline);
+    return m_icon;
+}
+
+QColor ztGroupData::color() const
+{
+    return QColor(s_lightTreeText ? "#FFFFFF" : "#000000");
+}
 
 QString ztGroupData::itemName() const
 {
     return m_name;
+}
+
+bool ztGroupData::compare(const QString& pattern, int rexType) const
+{
+    return ztItemData::compare(pattern, rexType);
+}
+
+void ztGroupData::setLocalPbGropData(const ztGroupData* group)
+{
+    if (!group)
+        return;
+    m_id = group->m_id;
+    m_groupName = group->m_groupName;
+    m_name = group->m_name;
+    m_deviceName = group->m_deviceName;
+    m_nOffline = 0;
 }

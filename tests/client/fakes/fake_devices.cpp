@@ -28,21 +28,35 @@ QJsonObject RemoteRightsReply::json() const
     return o;
 }
 
+FakeDevices::FakeDevices()
+{
+    // The registry's device list and tree are made after an account login.
+    if (!Model_ServiceLocator::getDevicesModel() || !Model_ServiceLocator::getGroupModel()) {
+        const int loginType = Model_ServiceLocator::zt_nLoginType;
+        Model_ServiceLocator::zt_nLoginType = 0;
+        Model_ServiceLocator::createServices();
+        Model_ServiceLocator::zt_nLoginType = loginType;
+    }
+}
+
 FakeDevices::~FakeDevices()
 {
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     ZTEquipmentModel* list = Model_ServiceLocator::getDevicesModel();
     for (ztChannelData* c : m_channels) {
-        tree->removeChannel(c->m_id);
+        if (tree)
+            tree->removeChannel(c->m_id);
         delete c;
     }
     qDeleteAll(m_deleted);
     for (ztGroupData* g : m_groups) {
-        tree->removeGroup(g->m_id);
+        if (tree)
+            tree->removeGroup(g->m_id);
         delete g;
     }
     for (DeviceIteminfo* d : m_devices) {
-        list->removeDevice(d->m_ID);
+        if (list)
+            list->removeDevice(quint64(d->m_ID));
         delete d;
     }
 }
@@ -58,7 +72,7 @@ DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
     d->m_DevRsp = spec.loginReply;
     d->m_pParamWrap = new ZTDevParamWrap(d);
     d->m_pParamWrap->m_bConfirmPermission = spec.confirmsRights;
-    Model_ServiceLocator::getDevicesModel()->addDevice(spec.id, d);
+    Model_ServiceLocator::getDevicesModel()->addDevice(d);
     m_devices << d;
     return d;
 }

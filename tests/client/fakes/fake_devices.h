@@ -40,7 +40,7 @@ struct DeviceSpec {
 class FakeDevices
 {
 public:
-    FakeDevices() = default;
+    FakeDevices();
     ~FakeDevices();
     FakeDevices(const FakeDevices&) = delete;
     FakeDevices& operator=(const FakeDevices&) = delete;

@@ -254,6 +254,7 @@ R answer(const char* name, std::vector<Arg> args)
     rb::Call call;
     call.fn = name;
     call.thread = std::this_thread::get_id();
+    call.time = std::chrono::steady_clock::now();
     for (Arg& a : args) {
         call.args.push_back(std::move(a.text));
         call.raw.push_back(a.raw);

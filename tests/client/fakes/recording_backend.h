@@ -12,6 +12,7 @@
 // until reset().
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@ struct Call {
     std::vector<std::string> args; // formatted: texts as they are, pointers in hex, "null"
     std::vector<uintptr_t> raw;    // the values themselves (pointers, integers)
     std::thread::id thread;
+    std::chrono::steady_clock::time_point time; // when the call was made
 };
 
 // Forgets every call, script, hook and object. Not while callbacks fire.

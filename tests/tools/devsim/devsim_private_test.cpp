@@ -1,5 +1,7 @@
 // The simulated device's private protocol, checked from the client side with
 // bytes built here and with independent SRP-6 formulas.
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "proto.h"
@@ -705,4 +707,30 @@ TEST(DevsimPrivate, HostileMessageHeads)
         size_t announced = (r.flags & 0xFC) + r.size;
         EXPECT_FALSE(cl.read(rest, announced));
     }
+}
+
+// The reachability probe of the client's online check: a device that stops
+// accepting refuses new connections, keeps the open ones and accepts again
+// at the same port.
+TEST(DevsimPrivate, StopsAndResumesAccepting)
+{
+    auto dev = start(LoginMode::Plain);
+    const uint16_t port = dev->port();
+    Client open(port);
+    ASSERT_TRUE(dev->accepting());
+    for (int i = 0; i < 100 && dev->connections_accepted() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int accepted = dev->connections_accepted();
+    ASSERT_EQ(accepted, 1);
+    dev->stop_accepting();
+    EXPECT_FALSE(dev->accepting());
+    EXPECT_THROW(Client refused(port), std::runtime_error);
+    dev->stop_accepting(); // twice is harmless
+    dev->resume_accepting();
+    EXPECT_TRUE(dev->accepting());
+    EXPECT_EQ(dev->port(), port);
+    EXPECT_NO_THROW(Client again(port));
+    for (int i = 0; i < 100 && dev->connections_accepted() < accepted + 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(dev->connections_accepted(), accepted + 1); // the refused one never arrived
 }

@@ -854,5 +854,8 @@ int Device::push_report(uint16_t kind, const Bytes& payload, uint16_t main_type)
 
 void Device::set_frames(std::vector<Bytes> frames) { std::lock_guard<std::mutex> lk(d_->mu); d_->frames = std::move(frames); }
 void Device::drop_connections() { d_->acceptor->drop_all(); }
+void Device::stop_accepting() { d_->acceptor->stop_accepting(); }
+void Device::resume_accepting() { d_->acceptor->resume_accepting(); }
+bool Device::accepting() const { return d_->acceptor->accepting(); }
 
 } // namespace zt_devsim

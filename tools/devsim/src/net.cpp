@@ -71,7 +71,8 @@ void shut(int fd)
         ::shutdown(fd, SHUT_RDWR);
 }
 
-Acceptor::Acceptor(const std::string& address, uint16_t port, Serve serve) : serve_(std::move(serve))
+Acceptor::Acceptor(const std::string& address, uint16_t port, Serve serve)
+    : address_(address), serve_(std::move(serve))
 {
     listen_fd_ = listen_tcp(address, port, &port_);
     thread_ = std::thread([this] { run(); });
@@ -79,19 +80,53 @@ Acceptor::Acceptor(const std::string& address, uint16_t port, Serve serve) : ser
 
 Acceptor::~Acceptor()
 {
+    {
+        std::lock_guard<std::mutex> g(listen_mu_);
+        close_listener();
+    }
+    drop_all();
+    reap(true);
+}
+
+void Acceptor::close_listener()
+{
+    if (listen_fd_ < 0)
+        return;
     stopping_ = true;
     ::shutdown(listen_fd_, SHUT_RDWR);
     thread_.join();
     ::close(listen_fd_);
-    drop_all();
-    reap(true);
+    listen_fd_ = -1;
+    stopping_ = false;
+}
+
+void Acceptor::stop_accepting()
+{
+    std::lock_guard<std::mutex> g(listen_mu_);
+    close_listener();
+}
+
+void Acceptor::resume_accepting()
+{
+    std::lock_guard<std::mutex> g(listen_mu_);
+    if (listen_fd_ >= 0)
+        return;
+    listen_fd_ = listen_tcp(address_, port_, nullptr);
+    thread_ = std::thread([this] { run(); });
+}
+
+bool Acceptor::accepting() const
+{
+    std::lock_guard<std::mutex> g(listen_mu_);
+    return listen_fd_ >= 0;
 }
 
 void Acceptor::run()
 {
     int id = 0;
+    const int listen_fd = listen_fd_; // set before the thread starts
     while (!stopping_) {
-        int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;

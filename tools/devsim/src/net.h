@@ -28,6 +28,11 @@ public:
     ~Acceptor(); // stops accepting, wakes and joins every connection thread
     uint16_t port() const { return port_; }
     void drop_all();
+    // Closes the listening socket (connection attempts are refused; open
+    // connections stay) and listens again on the same port.
+    void stop_accepting();
+    void resume_accepting();
+    bool accepting() const;
     int accepted() const { return accepted_; }
     int open() const;
 
@@ -40,6 +45,10 @@ private:
     void run();
     void reap(bool all);
 
+    void close_listener();
+
+    std::string address_;
+    mutable std::mutex listen_mu_; // listen_fd_ and thread_
     int listen_fd_ = -1;
     uint16_t port_ = 0;
     Serve serve_;

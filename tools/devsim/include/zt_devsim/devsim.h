@@ -359,6 +359,11 @@ public:
     void set_frames(std::vector<Bytes> frames);
     // Closes every client connection (the device keeps listening).
     void drop_connections();
+    // The device stops accepting connections at its port (attempts are
+    // refused, open connections stay) and later accepts again there.
+    void stop_accepting();
+    void resume_accepting();
+    bool accepting() const;
     // Recordings, playback, download and talk of the stream protocol.
     Recordings& recordings();
     // Playback, talk, downloads and pictures of the private protocol.
