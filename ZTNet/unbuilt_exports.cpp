@@ -130,32 +130,32 @@ int32_t ZTNetSendDualtalkData(void*, const void*)
     return 0;
 }
 
-int32_t ZTNetPTZControl(void*, int32_t, const void*)
+int32_t ZTNetPTZControl(void*, int32_t, PTZControlReq*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryRecord(void*, const void*)
+int32_t ZTNetQueryRecord(void*, const ZTNetQueryRecordParam*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryRecordEx(void*, const void*)
+int32_t ZTNetQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
 {
     return 0;
 }
 
-int32_t ZTNetNewQueryRecordEx(void*, const void*)
+int32_t ZTNetNewQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
 {
     return 0;
 }
 
-uint32_t ZTNetAsyncQueryRecord(void*, const void*)
+uint32_t ZTNetAsyncQueryRecord(void*, const ZTNetQueryRecordParam*)
 {
     return 0;
 }
 
-uint32_t ZTNetAsyncQueryRecordEx(void*, const void*)
+uint32_t ZTNetAsyncQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
 {
     return 0;
 }
@@ -164,22 +164,22 @@ void ZTNetAsyncQueryRecordStop(void*, uint32_t)
 {
 }
 
-int32_t ZTNetSyncQueryRecordFileByMonth(void*, const void*)
+int32_t ZTNetSyncQueryRecordFileByMonth(void*, const ZTNetQueryRecordFileByMonthParam*)
 {
     return 0;
 }
 
-int32_t ZTNetSyncQueryRecordFileByDay(void*, const void*)
+int32_t ZTNetSyncQueryRecordFileByDay(void*, const ZTNetQueryRecordFileByDayParam*)
 {
     return 0;
 }
 
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void*, const void*)
+uint32_t ZTNetAsyncQueryRecordFileByMonth(void*, const ZTNetQueryRecordFileByMonthParam*)
 {
     return 0;
 }
 
-uint32_t ZTNetAsyncQueryRecordFileByDay(void*, const void*)
+uint32_t ZTNetAsyncQueryRecordFileByDay(void*, const ZTNetQueryRecordFileByDayParam*)
 {
     return 0;
 }
@@ -188,12 +188,12 @@ void ZTNetAsyncQueryRecordFileStop(void*, uint32_t)
 {
 }
 
-void* ZTNetAsyncQueryRecordFileByMonthV1(void*, const void*)
+void* ZTNetAsyncQueryRecordFileByMonthV1(void*, const ZTNetQueryRecordFileByMonthParam*)
 {
     return nullptr;
 }
 
-void* ZTNetAsyncQueryRecordFileByDayV1(void*, const void*)
+void* ZTNetAsyncQueryRecordFileByDayV1(void*, const ZTNetQueryRecordFileByDayParam*)
 {
     return nullptr;
 }
@@ -289,52 +289,52 @@ void ZTNetReplayIFrameData(void*)
 {
 }
 
-int32_t ZTNetQueryParam(void*, const void*)
+int32_t ZTNetQueryParam(void*, const ZTNetQueryParamParam*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryParamEx(void*, const void*)
+int32_t ZTNetQueryParamEx(void*, const ZTNetQueryParamParamEx*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryDefaultParam(void*, const void*, int32_t)
+int32_t ZTNetQueryDefaultParam(void*, const ZTNetQueryParamParam*, int32_t)
 {
     return 0;
 }
 
-int32_t ZTNetQueryDefaultParamEx(void*, const void*, int32_t)
+int32_t ZTNetQueryDefaultParamEx(void*, const ZTNetQueryParamParamEx*, int32_t)
 {
     return 0;
 }
 
-int32_t ZTNetQueryTemporaryParam(void*, const void*)
+int32_t ZTNetQueryTemporaryParam(void*, const ZTNetQueryTemporaryParamParam*)
 {
     return 0;
 }
 
-int32_t ZTNetSetParam(void*, const void*)
+int32_t ZTNetSetParam(void*, const ZTNetSetParamParam*)
 {
     return 0;
 }
 
-int32_t ZTNetSetParamEx(void*, const void*)
+int32_t ZTNetSetParamEx(void*, const ZTNetSetParamParamEx*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryParamJson(void*, const void*)
+int32_t ZTNetQueryParamJson(void*, const ZTNetParamJsonParam*)
 {
     return 0;
 }
 
-int32_t ZTNetSetParamJson(void*, const void*)
+int32_t ZTNetSetParamJson(void*, const ZTNetParamJsonParam*)
 {
     return 0;
 }
 
-uint32_t ZTNetAsyncStartQueryParamJson(void*, const void*)
+uint32_t ZTNetAsyncStartQueryParamJson(void*, const ZTNetParamJsonParam*)
 {
     return 0;
 }
@@ -343,7 +343,7 @@ void ZTNetAsyncStopQueryParamJson(void*, uint32_t)
 {
 }
 
-uint32_t ZTNetAsyncStartSetParamJson(void*, const void*)
+uint32_t ZTNetAsyncStartSetParamJson(void*, const ZTNetParamJsonParam*)
 {
     return 0;
 }
@@ -352,32 +352,32 @@ void ZTNetAsyncStopSetParamJson(void*, uint32_t)
 {
 }
 
-int32_t ZTNetRemoteTest(void*, const void*)
+int32_t ZTNetRemoteTest(void*, const ZTNetRemoteTestParam*)
 {
     return 0;
 }
 
-uint32_t ZTNetRemoteTestEx(void*, const void*)
+uint32_t ZTNetRemoteTestEx(void*, const ZTNetRemoteTestParam*)
 {
     return 0;
 }
 
-int32_t ZTNetRemoteTestStopEx(void*, const void*, uint32_t)
+int32_t ZTNetRemoteTestStopEx(void*, const ZTNetRemoteTestParam*, uint32_t)
 {
     return 0;
 }
 
-int32_t ZTNetSimpleCmd(void*, const void*)
+int32_t ZTNetSimpleCmd(void*, const ZTNetSimpleCmdParam*)
 {
     return 0;
 }
 
-int32_t ZTNetReqControl(void*, const void*)
+int32_t ZTNetReqControl(void*, const ZTNetReqControlParam*)
 {
     return 0;
 }
 
-int32_t ZTNetQueryLog(void*, const void*)
+int32_t ZTNetQueryLog(void*, const ZTNetQueryLogParam*)
 {
     return 0;
 }
@@ -424,12 +424,12 @@ void ZTNetStopSavePasword(void** handle)
         *handle = nullptr;
 }
 
-int32_t ZTNetCapture(void*, const void*)
+int32_t ZTNetCapture(void*, const ZTNetDevCaptureParam*)
 {
     return 0;
 }
 
-void* ZTNetAsyncCapture(void*, const void*)
+void* ZTNetAsyncCapture(void*, const ZTNetDevCaptureParam*)
 {
     return nullptr;
 }
