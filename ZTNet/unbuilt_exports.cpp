@@ -130,78 +130,6 @@ int32_t ZTNetSendDualtalkData(void*, const void*)
     return 0;
 }
 
-int32_t ZTNetPTZControl(void*, int32_t, PTZControlReq*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryRecord(void*, const ZTNetQueryRecordParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
-{
-    return 0;
-}
-
-int32_t ZTNetNewQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecord(void*, const ZTNetQueryRecordParam*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordEx(void*, const ZTNetQueryRecordParamEx*)
-{
-    return 0;
-}
-
-void ZTNetAsyncQueryRecordStop(void*, uint32_t)
-{
-}
-
-int32_t ZTNetSyncQueryRecordFileByMonth(void*, const ZTNetQueryRecordFileByMonthParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetSyncQueryRecordFileByDay(void*, const ZTNetQueryRecordFileByDayParam*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void*, const ZTNetQueryRecordFileByMonthParam*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordFileByDay(void*, const ZTNetQueryRecordFileByDayParam*)
-{
-    return 0;
-}
-
-void ZTNetAsyncQueryRecordFileStop(void*, uint32_t)
-{
-}
-
-void* ZTNetAsyncQueryRecordFileByMonthV1(void*, const ZTNetQueryRecordFileByMonthParam*)
-{
-    return nullptr;
-}
-
-void* ZTNetAsyncQueryRecordFileByDayV1(void*, const ZTNetQueryRecordFileByDayParam*)
-{
-    return nullptr;
-}
-
-void ZTNetAsyncQueryRecordFileStopV1(void*, void*)
-{
-}
-
 void* ZTNetStartDownloadRecord(void*, const void*)
 {
     return nullptr;
@@ -289,99 +217,6 @@ void ZTNetReplayIFrameData(void*)
 {
 }
 
-int32_t ZTNetQueryParam(void*, const ZTNetQueryParamParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryParamEx(void*, const ZTNetQueryParamParamEx*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryDefaultParam(void*, const ZTNetQueryParamParam*, int32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryDefaultParamEx(void*, const ZTNetQueryParamParamEx*, int32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryTemporaryParam(void*, const ZTNetQueryTemporaryParamParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParam(void*, const ZTNetSetParamParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParamEx(void*, const ZTNetSetParamParamEx*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryParamJson(void*, const ZTNetParamJsonParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParamJson(void*, const ZTNetParamJsonParam*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncStartQueryParamJson(void*, const ZTNetParamJsonParam*)
-{
-    return 0;
-}
-
-void ZTNetAsyncStopQueryParamJson(void*, uint32_t)
-{
-}
-
-uint32_t ZTNetAsyncStartSetParamJson(void*, const ZTNetParamJsonParam*)
-{
-    return 0;
-}
-
-void ZTNetAsyncStopSetParamJson(void*, uint32_t)
-{
-}
-
-int32_t ZTNetRemoteTest(void*, const ZTNetRemoteTestParam*)
-{
-    return 0;
-}
-
-uint32_t ZTNetRemoteTestEx(void*, const ZTNetRemoteTestParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetRemoteTestStopEx(void*, const ZTNetRemoteTestParam*, uint32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetSimpleCmd(void*, const ZTNetSimpleCmdParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetReqControl(void*, const ZTNetReqControlParam*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryLog(void*, const ZTNetQueryLogParam*)
-{
-    return 0;
-}
-
 int32_t ZTNetRemoteParamImportNew(void*, const void*)
 {
     return 0;
@@ -419,22 +254,6 @@ void* ZTNetStartSavePasword(const void*)
 }
 
 void ZTNetStopSavePasword(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-int32_t ZTNetCapture(void*, const ZTNetDevCaptureParam*)
-{
-    return 0;
-}
-
-void* ZTNetAsyncCapture(void*, const ZTNetDevCaptureParam*)
-{
-    return nullptr;
-}
-
-void ZTNetStopCapture(void** handle)
 {
     if (handle)
         *handle = nullptr;

@@ -750,6 +750,131 @@ typedef struct ZTNetSearchDevParam {
 } ZTNetSearchDevParam;
 
 
+/* ---------------------------------------------------------------- parameters
+ *
+ * All on the connection's main socket of a logged-in private-protocol
+ * connection. Synchronous calls block the caller (the record's time-out, 0
+ * for the default) and call their callbacks on its thread before they
+ * return: 1 success, 2 refused for lack of rights, 0 any other failure (not
+ * logged in, no reply in time, another refusal, a reply whose lengths do
+ * not add up; the callbacks already made stay made). A device record
+ * shorter than the caller's version is widened with zeros, a longer one cut;
+ * its first u32 becomes the caller's size (type 524 keeps the device's
+ * length in a widened copy). */
+
+/* 211 / type. */
+int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param);
+/* The same into the caller's buffers; list items beyond the capacity are dropped. */
+int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param);
+/* main_type / type: 217 gives the factory defaults. */
+int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type);
+int32_t ZTNetQueryDefaultParamEx(void* connection, const ZTNetQueryParamParamEx* param, int32_t main_type);
+/* The caller's main and sub type, input sent raw, 30 s. */
+int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryParamParam* param);
+/* 216 / type with the record and list packed: u32 S and the record, or
+ * u32 (S + N (I + 4) + 4), the record, u32 N (I + 4), N times {u32 I, item};
+ * a list without record goes behind the 4-byte record {4}. */
+int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param);
+/* The caller's types, 25 s; packed like a set only when `pack` is set. */
+int32_t ZTNetSetParamEx(void* connection, const ZTNetSetParamParamEx* param);
+/* JSON texts of message type / 0: 1 when the device answered with result 0.
+ * The query needs a callback and hands it the reply body. */
+int32_t ZTNetQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+int32_t ZTNetSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+/* Asynchronous forms: the request id (the message's sequence number), 0 on
+ * failure. Replies reach the callback on the connection's task; for type
+ * 429 a request without single_reply gets every reply until its stop. */
+uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
+uint32_t ZTNetAsyncStartSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
+
+/* ---------------------------------------------------------------- remote tests, commands, device log
+ *
+ * Remote tests run on the device and answer later, through the record's
+ * callback on the connection's task (type 723: the items of the answer
+ * joined; 367: a 72-byte record {72, result code}). The answer of types 309,
+ * 331 and 374 keeps coming until the stop. */
+
+/* 1 when the test went out, else 0. */
+int32_t ZTNetRemoteTest(void* connection, const ZTNetRemoteTestParam* param);
+/* The request id (the message's sequence number), 0 on failure. */
+uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
+/* Forgets the test; with a record, sends its type as the stop command (1
+ * when that went out). 0 for a null connection, id 0 or no record. */
+int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
+/* One-way: 1 when the message went out. */
+int32_t ZTNetSimpleCmd(void* connection, const ZTNetSimpleCmdParam* param);
+/* Request and reply with the caller's types: 1 when the device answered
+ * with result 0; at most output_capacity bytes of its payload copied. */
+int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);
+/* The device log over a connection of its own (up to 5 s to connect, 15 s
+ * for the reply); the records reach the callback on the caller's thread as
+ * the device sent them. 1 when they did; 0 when not logged in (no socket is
+ * opened), on any failure or refusal, or without a callback. */
+int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
+
+/* ---------------------------------------------------------------- snapshots
+ *
+ * The picture of one channel into the record's file (created or truncated).
+ * Private protocol: over a connection of its own (request 306); the device
+ * HTTP API: "/API/screenshots/Get". A failure writes nothing: an existing
+ * file stays as it was. */
+
+/* 1 when the picture was stored; 0 when not logged in, refused, short, or empty. */
+int32_t ZTNetCapture(void* connection, const ZTNetDevCaptureParam* param);
+/* The same over the private protocol on a task of its own, once the
+ * connection is logged in; the outcome is the file. NULL for a NULL
+ * connection or record. */
+void* ZTNetAsyncCapture(void* connection, const ZTNetDevCaptureParam* param);
+/* Stops the task (at once while it waits for the login), frees the session
+ * and clears *handle. */
+void ZTNetStopCapture(void** handle);
+
+/* ---------------------------------------------------------------- PTZ
+ *
+ * One command (the sub type of message 101) on the main socket of a
+ * private-protocol connection, waiting up to 5 s: 1 done, 2 refused for lack
+ * of rights, 0 failure or no answer; always 0 on an HTTP-API connection. A
+ * NULL record sends no payload. Command 52 copies the answer, at most 32
+ * bytes, into the record from arg1 on. */
+int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param);
+
+/* ---------------------------------------------------------------- record search
+ *
+ * Synchronous forms (up to 20 s on the caller's thread, callbacks before
+ * they return): 1 done, 2 refused for lack of rights, 0 failure.
+ * Asynchronous forms: the request id, 0 on failure; the callbacks come on
+ * the connection's task; a rights refusal reaches the status callback; a
+ * stopped request calls nothing more, not even the end mark; a lost
+ * connection ends every pending search with its end call. Callbacks are
+ * called only when both callback and user are set. */
+
+/* 111 / query type 101 (files) or 102 (day outline). */
+int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+/* 112: NewRecordDetailRsp entries; a refusal gives 0. */
+int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
+/* The month outline: the per-entry callback only. */
+int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+/* Forms 1 and 2 only. */
+int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+/* Per-entry outline callback, else the array callback; neither: 0. */
+uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
+/* Both device kinds: a search handle (NULL only for NULL arguments). On the
+ * private protocol the asynchronous search above; on the HTTP API the same
+ * search on a thread of the handle, with the same entries and callbacks. */
+void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+/* Ends the search (an HTTP exchange in flight is cut; its end call may come
+ * during the stop, on the handle's thread) and frees the handle. */
+void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
+
 /* ---------------------------------------------------------------- P2P server process */
 
 int32_t ZTNetEnableTutkManyConnection(int32_t on);
@@ -812,25 +937,6 @@ void* ZTNetStartDualtalk(void* connection, const void* param);
 void ZTNetStopDualtalk(void** handle);
 int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
 
-/* PTZ: 1 done, 2 no right, 0 failure. */
-int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param);
-
-/* Record search: synchronous forms 1, 2 or 0; asynchronous forms a request id or 0. */
-int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
-int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
-int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
-uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
-uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
-void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
-int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
-int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
-uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
-void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
-void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
-void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param);
-void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
-
 /* Record and picture download. */
 void* ZTNetStartDownloadRecord(void* connection, const void* param);
 void* ZTNetStartDownloadRecordEx(void* connection, const void* param);
@@ -852,30 +958,6 @@ void ZTNetStopCaptureIFrame(void** handle);
 void ZTNetReposIFrameData(void* handle, const void* range);
 void ZTNetReplayIFrameData(void* handle);
 
-/* Parameters: synchronous calls 1 success, 2 no right, 0 failure;
- * asynchronous ones a request id or 0. */
-int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param);
-int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param);
-int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type);
-int32_t ZTNetQueryDefaultParamEx(void* connection, const ZTNetQueryParamParamEx* param, int32_t main_type);
-int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryParamParam* param);
-int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param);
-int32_t ZTNetSetParamEx(void* connection, const ZTNetSetParamParamEx* param);
-int32_t ZTNetQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
-int32_t ZTNetSetParamJson(void* connection, const ZTNetParamJsonParam* param);
-uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
-void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
-uint32_t ZTNetAsyncStartSetParamJson(void* connection, const ZTNetParamJsonParam* param);
-void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
-
-/* Remote test, simple commands, control requests and device logs. */
-int32_t ZTNetRemoteTest(void* connection, const ZTNetRemoteTestParam* param);
-uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
-int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
-int32_t ZTNetSimpleCmd(void* connection, const ZTNetSimpleCmdParam* param);
-int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);
-int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
-
 /* Configuration export and import, push parameters and saved passwords. */
 int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
 int32_t ZTNetExportBackupNew(void* connection, const void* param);
@@ -885,11 +967,6 @@ void* ZTNetStartSendPushParam(const void* param);
 void ZTNetStopSendPushParam(void** handle);
 void* ZTNetStartSavePasword(const void* param);
 void ZTNetStopSavePasword(void** handle);
-
-/* Snapshots. */
-int32_t ZTNetCapture(void* connection, const ZTNetDevCaptureParam* param);
-void* ZTNetAsyncCapture(void* connection, const ZTNetDevCaptureParam* param);
-void ZTNetStopCapture(void** handle);
 
 /* Firmware upgrade. */
 void* ZTNetStartRemoteUpgrade(void* connection, const void* param);

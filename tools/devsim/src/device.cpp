@@ -1,6 +1,7 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
 
+#include "features_io.h"
 #include "live.h"
 #include "http_api.h"
 #include "recordings_stream.h"
@@ -126,6 +127,7 @@ struct Device::Impl {
     std::unique_ptr<Recordings> recordings;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
+    std::unique_ptr<Features> features;
 
     struct Conn;
     std::mutex conns_mu;
@@ -403,6 +405,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                           : cfg.login == LoginMode::Scrambled ? 1 : 0;
     if (!srp_device)
         c.mode = device_mode;
+    FeatureConnectionGuard feature_guard(features->impl(), c.id);
     const uint8_t* pending = first;
     for (;;) {
         MsgHead h;
@@ -775,6 +778,19 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
             continue;
         }
 
+        FeatureIo io{c.id, c.main.load(), [this](uint32_t w) { std::lock_guard<std::mutex> lk(mu); return session_words.count(w) > 0; },
+                     [&](uint16_t ack, const Bytes& b) { return send_reply(ack, b); },
+                     [&c](uint16_t ack, uint16_t t, uint16_t sub, uint32_t seq, const Bytes& b) {
+                         MsgHead mh; mh.ack = ack; mh.type = t; mh.sub = sub; mh.seq = seq; return c.send_msg(mh, b); },
+                     [&c](const Bytes& b) { return c.send(b); }, [&c] { net::shut(c.fd); }};
+        // A test's own request handler takes these messages instead.
+        bool test_handler;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            test_handler = bool(handler);
+        }
+        if (!test_handler && handle_features(features->impl(), io, m)) continue;
+
         RequestHandler hnd;
         {
             std::lock_guard<std::mutex> lk(mu);
@@ -1112,6 +1128,15 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         d->cfg.stream_keys[id] = key;
     });
     d_->recordings = std::make_unique<Recordings>(d_->cfg);
+    d_->features = std::make_unique<Features>(d_->cfg);
+    d_->features->impl().recordings = d_->recordings.get();
+    d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
+        Features::Impl& f = d->features->impl();
+        std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
+        if (!a)
+            a = http_record_search(f, path, body);
+        return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
+    });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
@@ -1146,6 +1171,7 @@ std::vector<Message> Device::messages() const { std::lock_guard<std::mutex> lk(d
 std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->logins; }
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 Recordings& Device::recordings() { return *d_->recordings; }
+Features& Device::features() { return *d_->features; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

@@ -179,6 +179,7 @@ struct DeviceConfig {
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
+    std::vector<std::string> http_channel_ids; // channel ids of the HTTP API; empty: "CH1".."CHn"
 };
 
 struct Faults {
@@ -288,6 +289,7 @@ struct Reply {
 using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
 
 class Recordings; // zt_devsim/recordings.h
+class Features;   // zt_devsim/features.h
 
 class Device {
 public:
@@ -346,6 +348,8 @@ public:
     void drop_connections();
     // Recordings, playback, download and talk of the stream protocol.
     Recordings& recordings();
+    // Parameters, remote tests, device log, snapshots, record search, PTZ.
+    Features& features();
 
     struct Impl;
 private:
