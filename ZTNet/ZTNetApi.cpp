@@ -4,7 +4,7 @@
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/dev_connection.h"
 #include "conn/net_call.h"
-#include "p2p/p2p_types.h"
+#include "HttpAPI/p2p_server/p2p_types.h"
 #include "util/net_config.h"
 #include "util/net_log.h"
 

@@ -25,13 +25,16 @@ public:
     _DECODER_TYPE_ GetDecoderType() const { return m_eDecoderType; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
+    // With hand-over on, a picture's planes belong to the decoder frame put
+    // in its hDecFrame (freed with ZTFreeAVFrame) instead of the decoder.
+    void SetHandOverFrame(bool on) { m_bHandOverFrame = on; }
 
 protected:
     _DECODER_TYPE_ m_eDecoderType = DECODER_TYPE_FFMPEG;
     bool m_bHardwareAllowed;
     bool m_bInit = false;
-    // Hand-over and hardware paths this platform never takes.
     bool m_bHandOverFrame = false;
+    // Hardware paths this platform never takes.
     bool m_bHardware = false;
     bool m_bHardwareActive = false;
     bool m_bSoftwareFallback = true;

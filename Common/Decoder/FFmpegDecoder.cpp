@@ -220,6 +220,9 @@ int CFFmpegDecoder::DecodeFrameV1(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out
     if (m_pFrame->format == AV_PIX_FMT_NONE)
         return -3;
 
+    // What the first-picture line shows, read before a hand-over empties the frame.
+    const int ls0 = m_pFrame->linesize[0], ls1 = m_pFrame->linesize[1];
+    const int fw = m_pFrame->width, fh = m_pFrame->height, ff = m_pFrame->format;
     rc = FillPicture(out);
     if (rc != 0)
         return rc;
@@ -227,8 +230,7 @@ int CFFmpegDecoder::DecodeFrameV1(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out
         printf("===vorn ffmpeg decoder channel:%d, flag:%d, num:%d, type:%d, w:%d, h:%d, y:%d, uv:%d, w:%d, h:%d, "
                "format:%d\n",
                m_nChannel, m_bHardwareActive ? 1 : 0, s_ffmpeg_cur_hardware_decode_num, m_nCodecNumber,
-               m_pContext->width, m_pContext->height, m_pFrame->linesize[0], m_pFrame->linesize[1], m_pFrame->width,
-               m_pFrame->height, m_pFrame->format);
+               m_pContext->width, m_pContext->height, ls0, ls1, fw, fh, ff);
         m_bFirstPictureLogged = true;
     }
     return 0;
@@ -252,6 +254,14 @@ int CFFmpegDecoder::FillPicture(__ZT_DEC_FRAME_S__* out)
         out->pV = f->data[2];
         out->PitchY = static_cast<uint32_t>(f->linesize[0]);
         out->PitchUV = static_cast<uint32_t>(f->linesize[1]);
+        if (m_bHandOverFrame) {
+            // The frame's buffers go with the picture; the next decode
+            // fills a fresh frame from libavcodec's pool.
+            if (AVFrame* held = av_frame_alloc()) {
+                av_frame_move_ref(held, f);
+                out->hDecFrame = held;
+            }
+        }
         return 0;
     }
 

@@ -104,6 +104,7 @@ int VideoDecodeWrapper::DecodeVideoFrame(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S
             m_nCodecClass = m_nWidth = m_nHeight = 0;
             return -2;
         }
+        m_pDecoder->SetHandOverFrame(m_bHandOverFrame);
         m_nCodecClass = cls;
         m_nWidth = w;
         m_nHeight = h;

@@ -31,6 +31,9 @@ public:
     void SetHardwareDecode(bool allowed) { m_bHardware = allowed; }
     bool GetHardwareDecode() const { return m_bHardware; }
     void SetPlayWnd(void* view) { m_pView = view; }
+    // Decoded pictures come with their decoder frame in hDecFrame, which the
+    // caller then owns, so the planes outlive the next decode without a copy.
+    void SetHandOverFrame(bool on) { m_bHandOverFrame = on; }
     void RegisterManyCallbacks(const ZTPlayManyCallbacks* callbacks);
 
     // Codec class: numbers 9 and 10 share the decoders of 2 and 8.
@@ -49,6 +52,7 @@ private:
     ZTPlayVideoDecodeCallback m_pVideoDecodeCallback = nullptr;
     bool m_bHardware = true;
     bool m_bDecodeAndRender = false;
+    bool m_bHandOverFrame = false;
     void* m_pView = nullptr;
     unsigned char* m_pCallbackPicture = nullptr;
     size_t m_nCallbackPictureSize = 0;

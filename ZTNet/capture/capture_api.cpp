@@ -5,6 +5,7 @@
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "capture/dev_capture.h"
 #include "conn/net_call.h"
+#include "private_proto/msg_types.h"
 #include "util/net_task.h"
 
 #include <atomic>
@@ -16,14 +17,14 @@ using namespace ztnet;
 namespace {
 
 // The 20-byte request: its length, the session word, channel, options.
-MsgHeadWrap capture_request(DevConnection& c, const ZTNetDevCaptureParam& p, uint8_t out[20])
+MsgHeadWrap capture_request(SessionHost& c, const ZTNetDevCaptureParam& p, uint8_t out[20])
 {
     wr32(out, 20);
     wr32(out + 4, c.SessionWord());
     wr32(out + 8, p.channel);
     wr32(out + 12, p.option1);
     wr32(out + 16, p.option2);
-    return make_head(306, 0, 20, c.message_mode());
+    return make_head(msg::kSnapshot, 0, 20, c.message_mode());
 }
 
 // One private-protocol round on the context's socket; the picture goes to
@@ -44,9 +45,6 @@ bool private_capture(DevCapture& cap, const ZTNetDevCaptureParam& p)
 
 int32_t http_capture(DevCapture& cap, const ZTNetDevCaptureParam& p)
 {
-    ZTNetHttpDevInfo info;
-    if (!cap.conn->GetHttpDevInfo(&info, sizeof info))
-        return 0;
     Json::Value root(Json::objectValue);
     root["version"] = "1.0";
     root["data"]["channel"] = "CH" + std::to_string(uint64_t(p.channel) + 1);
@@ -88,7 +86,7 @@ struct AsyncCapture {
     std::atomic<bool> running{true};
     int shots = 1;
 
-    AsyncCapture(DevConnection& c, const ZTNetDevCaptureParam& p) : param(p), cap(c, "async_capture")
+    AsyncCapture(SessionHost& c, const ZTNetDevCaptureParam& p) : param(p), cap(c, "async_capture")
     {
         copy_path(cap.path, param.path);
     }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-DevCapture::DevCapture(DevConnection& c, const char* use)
+DevCapture::DevCapture(SessionHost& c, const char* use)
     : conn(&c), side(c, use), http(zt::zt_http_client_create())
 {
 }

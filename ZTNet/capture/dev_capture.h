@@ -1,7 +1,7 @@
 // The context of one snapshot: its own side socket for the private
 // protocol, its own HTTP client for the device HTTP API, the target file.
 #pragma once
-#include "conn/dev_connection.h"
+#include "conn/session_host.h"
 #include "conn/side_socket.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 
@@ -13,7 +13,7 @@
 
 class DevCapture {
 public:
-    DevCapture(DevConnection& c, const char* use = "capture");
+    DevCapture(SessionHost& c, const char* use = "capture");
     ~DevCapture();
     DevCapture(const DevCapture&) = delete;
     DevCapture& operator=(const DevCapture&) = delete;
@@ -23,7 +23,7 @@ public:
     // then in `reply`. Fills in https; the caller sets target and body.
     bool HttpAPIRequest(zt::client_info&& request, std::string& reply);
 
-    DevConnection* conn;
+    SessionHost* conn;
     uint8_t picture_info[24] = {}; // the reply's picture head; first u32 the length
     SideSocket side;
     char path[260] = {};

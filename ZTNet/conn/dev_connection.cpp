@@ -1,4 +1,5 @@
 #include "conn/dev_connection.h"
+#include "private_proto/msg_types.h"
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
@@ -17,6 +18,9 @@ DevConnection::DevConnection() : main_socket_(this, "main loop")
 
 DevConnection::~DevConnection()
 {
+    // Sessions whose requesters all left from their own callbacks end
+    // while the connection still stands.
+    sessions_.Reap();
     {
         std::lock_guard<std::mutex> lk(p2p_mutex_);
         if (p2p_handle_)
@@ -129,8 +133,6 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
     status_cb_ = p.status_callback;
     http_cb_ = p.http_callback;
     subscribe_ = p.subscribe_alarm ? 1 : 0;
-    if (!restart)
-        preview_count_ = 0;
     login_flag_ = p.login_flag;
     {
         std::lock_guard<std::mutex> lk(addr_mutex_);
@@ -404,7 +406,7 @@ int DevConnection::AlarmSubscribe(bool on)
     subscribe_ = on ? 1 : 0;
     if (!IsPrivateProtocol())
         return 0;
-    MsgHeadWrap h = make_head(896, on ? 196 : 198, 0, msg_mode_.load());
+    MsgHeadWrap h = make_head(msg::kAlarmSubscribe, on ? msg::kAlarmOn : msg::kAlarmOff, 0, msg_mode_.load());
     return SendMsg(h, nullptr) ? 1 : 0;
 }
 
@@ -412,20 +414,4 @@ bool DevConnection::IsPrivateProtocol()
 {
     std::lock_guard<std::mutex> lk(state_mutex_);
     return http_state_ != 1 && http_state_ != 2;
-}
-
-void DevConnection::AddLiveStream(LiveStreamLink* s)
-{
-    std::lock_guard<std::mutex> lk(live_mutex_);
-    live_.push_back(s);
-}
-
-void DevConnection::RemoveLiveStream(LiveStreamLink* s)
-{
-    std::lock_guard<std::mutex> lk(live_mutex_);
-    for (auto it = live_.begin(); it != live_.end(); ++it)
-        if (*it == s) {
-            live_.erase(it);
-            break;
-        }
 }

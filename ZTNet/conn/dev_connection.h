@@ -1,10 +1,25 @@
 // One device of the network SDK: address and account, peer resolution,
 // login over the private protocol, heartbeat, reply dispatch and reports.
+//
+// Lock order (take a later one only while holding earlier ones, never the
+// reverse):
+//   1. the session registry's lock (SessionRegistry::Scope);
+//   2. a session's requester lock, held while its callbacks run;
+//   3. a session's own locks (its HTTP client, socket, bit rate);
+//   4. the connection's async-request lock, held while a reply callback runs;
+//   5. the connection's other locks (address, account, device info, state,
+//      waiters, send, P2P, HTTP client): leaves, none held while another is
+//      taken.
+// So a callback may call the host's send and report functions but must not
+// start or stop a session, except that a requester may stop its own preview
+// (Session::in_callback marks that case; the stop then does not wait).
 #pragma once
 #include "ZTNet.h"
-#include "net/msg_head.h"
-#include "net/zt_sync_socket_wrapper.h"
-#include "p2p/p2p_types.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
+#include "private_proto/msg_head.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
+#include "HttpAPI/p2p_server/p2p_types.h"
 #include "util/net_task.h"
 
 #include <atomic>
@@ -15,13 +30,6 @@
 #include <string>
 #include <vector>
 
-// One synchronous request waiting for its reply.
-struct ZTNetReplyWaiter {
-    const MsgHeadWrap* head;
-    ztnet::Event* event;
-    bool result;
-    MsgBuf* reply;
-};
 
 // One pending asynchronous request (64 bytes), keyed by its sequence.
 struct ZTNetAsyncRequest {
@@ -35,30 +43,11 @@ struct ZTNetAsyncRequest {
 };
 static_assert(sizeof(ZTNetAsyncRequest) == 64, "request record is 64 bytes");
 
-// A shared live stream the connection closes when it goes down.
-class LiveStreamLink {
-public:
-    virtual ~LiveStreamLink() = default;
-    virtual void CloseStream() = 0;
-};
-
 namespace zt {
 class http_client;
 }
 
-// What the HTTP-API login left for the other HTTP sessions of a connection.
-struct HttpApiInfo {
-    std::string cookie;
-    std::string token;
-    std::string address;
-    uint16_t port = 0;
-    bool https = false;
-    uint8_t encryption = 1;
-    int p2p_type = 0;
-    std::string log_tag;
-};
-
-class DevConnection : public SocketOwner {
+class DevConnection : public SessionHost {
 public:
     static constexpr uint32_t kDevInfoMax = 2048;
     static constexpr uint32_t kDevInfoInitial = 1232;
@@ -71,16 +60,25 @@ public:
     bool Reset();
     void SetAddress(const char* address, int port);
 
-    // Private-protocol requests on the main socket from any thread.
-    bool SendMsg(const MsgHeadWrap& head, const void* payload);
-    bool SendAndWait(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, int timeout_ms);
-    void AddWaiter(ZTNetReplyWaiter* w);
-    void RemoveWaiter(ZTNetReplyWaiter* w);
+    // SessionHost: private-protocol requests on the main socket from any
+    // thread, and what sessions read of the login.
+    bool SendMsg(const MsgHeadWrap& head, const void* payload) override;
+    bool SendAndWait(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, int timeout_ms) override;
+    void AddWaiter(ZTNetReplyWaiter* w) override;
+    void RemoveWaiter(ZTNetReplyWaiter* w) override;
+    bool IsPrivateProtocol() override;
+    // Read in one go under the state mutex.
+    void GetHttpApiInfo(HttpApiInfo& out) override;
+    void PeerAddress(std::string& address, int& port) override;
+    uint32_t SessionWord() override;
+    int p2p_type() const override { return p2p_type_; }
+    void ReportSessionStatus(uint32_t id, uint32_t extra, void* user) override;
+    const char* log_tag() const override { return log_tag_; }
+    uint8_t message_mode() const override { return msg_mode_.load(); }
+    bool logged_in() override { return logged_in_event_.is_set(); }
+
     bool AddAsyncRequest(const ZTNetAsyncRequest& r);
     void RemoveAsyncRequest(uint32_t seq, bool lock);
-    bool IsPrivateProtocol();
-    // HTTP-API session data, read in one go under the state mutex.
-    void GetHttpApiInfo(HttpApiInfo& out);
     // Channel id text of a channel of an HTTP-API device; empty when unknown.
     std::string HttpChannelId(size_t index);
     int GetHttpDevInfo(void* buf, int len);
@@ -89,17 +87,8 @@ public:
     int GetDevInfoEx(void* buf, int len);
     int AlarmSubscribe(bool on);
 
-    void AddLiveStream(LiveStreamLink* s);
-    void RemoveLiveStream(LiveStreamLink* s);
-
-    // Live preview sessions (conn/dev_connection_live.cpp).
-    std::mutex& live_mutex() { return live_mutex_; }
-    std::vector<LiveStreamLink*>& live_streams() { return live_; }
-    int& preview_count() { return preview_count_; }
-    void PeerAddress(std::string& address, int& port);
-    uint32_t SessionWord();
-    int p2p_type() const { return p2p_type_; }
-    void ReportSessionStatus(uint32_t id, uint32_t extra, void* user);
+    // The sessions running on this connection.
+    SessionRegistry& sessions() { return sessions_; }
 
     // SocketOwner
     void srp_account(std::string& user, std::string& password) override;
@@ -112,9 +101,6 @@ public:
     // One-shot connections send one blob instead of logging in.
     void SetOneShot(int mode, const void* blob, uint32_t len);
 
-    const char* log_tag() const { return log_tag_; }
-    uint8_t message_mode() const { return msg_mode_.load(); }
-    bool logged_in() { return logged_in_event_.is_set(); }
     std::atomic<uint8_t> auto_reconnect{0};
 
     // For the dispatch test.
@@ -208,8 +194,7 @@ private:
     std::vector<ZTNetReplyWaiter*> waiters_;
     std::mutex async_mutex_;
     std::map<uint32_t, ZTNetAsyncRequest> async_;
-    std::mutex live_mutex_;
-    std::vector<LiveStreamLink*> live_;
+    SessionRegistry sessions_;
 
     std::atomic<int> stop_flag_{0};
     std::atomic<bool> running_{false};
@@ -232,6 +217,5 @@ private:
 
     ZTNetConnectionParam saved_{};
     std::string saved_address_, saved_user_, saved_password_, saved_id_server_;
-    int preview_count_ = 0;
     char log_tag_[64] = "[unknown]";
 };

@@ -1,5 +1,5 @@
-// What the live sessions need of their connection: where the device is, the
-// session word of the login, the HTTP-API session and the status relay.
+// The connection as its sessions' host: where the device is, the session
+// word of the login and the status relay.
 #include "conn/dev_connection.h"
 
 #include <cstdint>

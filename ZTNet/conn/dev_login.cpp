@@ -1,5 +1,6 @@
 // The login request on the main socket and what its reply means.
 #include "conn/dev_connection.h"
+#include "private_proto/msg_types.h"
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
@@ -15,13 +16,13 @@ namespace {
 uint16_t login_type(uint8_t customer)
 {
     switch (customer) {
-    case 1: return 617;
-    case 3: return 619;
-    case 4: return 622;
-    case 6: return 624;
-    case 7: return 627;
-    case 8: return 629;
-    default: return 31;
+    case 1: return msg::kLoginVariant1;
+    case 3: return msg::kLoginVariant3;
+    case 4: return msg::kLoginVariant4;
+    case 6: return msg::kLoginVariant6;
+    case 7: return msg::kLoginVariant7;
+    case 8: return msg::kLoginVariant8;
+    default: return msg::kLogin;
     }
 }
 } // namespace
@@ -29,7 +30,7 @@ uint16_t login_type(uint8_t customer)
 bool DevConnection::LoginDevice()
 {
     if (oneshot_mode_ == 1 || oneshot_mode_ == 2) {
-        MsgHeadWrap h = make_head(oneshot_mode_ == 1 ? 335 : 416, 0, uint32_t(oneshot_blob_.size()));
+        MsgHeadWrap h = make_head(oneshot_mode_ == 1 ? msg::kOneShotPush : msg::kOneShotPassword, 0, uint32_t(oneshot_blob_.size()));
         MsgBuf* reply = new MsgBuf;
         bool ok = main_socket_.SendMsg(h, oneshot_blob_.data()) && main_socket_.RecvMsg(*reply, nullptr) &&
                   reply->head.AckFlag == 0;
@@ -59,7 +60,7 @@ bool DevConnection::LoginDevice()
             memcpy(rec.data() + 256, password_sha_.data(), password_sha_.size());
             wr32(rec.data() + 512, session_word);
             wr32(rec.data() + 516, (sent_subscribe ? 1u : 0u) | uint32_t(login_flag_) << 24);
-            head = make_head(31, 621, 520, msg_mode_.load());
+            head = make_head(msg::kLogin, msg::kLoginDigestSub, 520, msg_mode_.load());
         } else {
             rec.assign(80, 0);
             // A name cut to fit would log in as somebody else: refuse instead.
@@ -90,7 +91,7 @@ bool DevConnection::LoginDevice()
     uint32_t code;
     if (ok) {
         code = reply->head.AckFlag;
-    } else if (reply->head.AckFlag == 10002 && reply->head.MsgType == 10000) {
+    } else if (reply->head.AckFlag == 10002 && reply->head.MsgType == msg::kSrp) {
         // Our own check of the device's proof failed: the device does not hold
         // this account's verifier, which reads as a wrong password.
         code = 10002;
@@ -127,7 +128,7 @@ bool DevConnection::LoginDevice()
             if (subscribe_.load() != sent_subscribe) {
                 // Changed while the login was on its way: tell the device now.
                 std::lock_guard<std::mutex> lk(send_mutex_);
-                MsgHeadWrap h = make_head(896, subscribe_.load() ? 196 : 198, 0, msg_mode_.load());
+                MsgHeadWrap h = make_head(msg::kAlarmSubscribe, subscribe_.load() ? msg::kAlarmOn : msg::kAlarmOff, 0, msg_mode_.load());
                 main_socket_.SendMsg(h, nullptr);
             }
             return true;

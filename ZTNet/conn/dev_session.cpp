@@ -1,6 +1,7 @@
 // The private-protocol session of a connection: connect, login, heartbeat,
 // and the hand-over of every received message.
 #include "conn/dev_connection.h"
+#include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "conn/status_names.h"
@@ -173,7 +174,7 @@ void DevConnection::SessionLoop()
                                        unanswered_heartbeats_ - 1);
                     leave = true;
                 } else {
-                    MsgHeadWrap h = make_head(32, 0, 0, msg_mode_.load());
+                    MsgHeadWrap h = make_head(msg::kHeartbeat, 0, 0, msg_mode_.load());
                     if (!main_socket_.SendMsg(h, nullptr))
                         leave = true;
                     else if (gEnableLoginStatus)
@@ -217,13 +218,13 @@ void DevConnection::SessionLoop()
 void DevConnection::Dispatch(MsgBuf& msg)
 {
     const uint16_t t = msg.head.MsgType;
-    if (t == 32 || t == 83)
+    if (t == msg::kHeartbeat || t == msg::kStreamCloseUdp)
         return;
-    if (t == 890 || t == 891) {
+    if (t == msg::kStatusReport || t == msg::kAlarmReport) {
         ReportAlarm(msg.head.MsgSubType, msg.payload(), msg.payload_len());
         return;
     }
-    if (t == 111 || t == 112 || t == 429) {
+    if (t == msg::kRecordSearch || t == msg::kRecordSearchNew || t == msg::kParamJson) {
         if (!DispatchToWaiters(msg))
             DispatchToAsync(msg);
         return;
@@ -365,11 +366,7 @@ void DevConnection::OnConnectionDown()
             w->event->set();
         waiters_.clear();
     }
-    {
-        std::lock_guard<std::mutex> lk(live_mutex_);
-        for (LiveStreamLink* s : live_)
-            s->CloseStream();
-    }
+    sessions_.CloseAll();
     {
         std::lock_guard<std::mutex> lk(send_mutex_);
         main_socket_.Close(404);

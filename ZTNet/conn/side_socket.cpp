@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/socket.h>
 
-SideSocket::SideSocket(DevConnection& c, const char* use) : c_(c), sock_(&c, use)
+SideSocket::SideSocket(SessionHost& c, const char* use) : c_(c), sock_(&c, use)
 {
     snprintf(tag_, sizeof tag_, "%s[%s]", c.log_tag(), use);
 }

@@ -5,15 +5,15 @@
 // encrypted login (modes 2 and 4) it runs the socket handshake first, as the
 // media sockets do, so that it has keys of its own.
 #pragma once
-#include "conn/dev_connection.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "conn/session_host.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 
 #include <cstdint>
 
 class SideSocket {
 public:
     // `use` names the socket in the log ("query_log", "capture", ...).
-    SideSocket(DevConnection& c, const char* use);
+    SideSocket(SessionHost& c, const char* use);
     ~SideSocket();
     SideSocket(const SideSocket&) = delete;
     SideSocket& operator=(const SideSocket&) = delete;
@@ -29,7 +29,7 @@ public:
     ZTSyncSocketWrapper& socket() { return sock_; }
 
 private:
-    DevConnection& c_;
+    SessionHost& c_;
     ZTSyncSocketWrapper sock_;
     char tag_[96];
 };

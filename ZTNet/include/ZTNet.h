@@ -319,6 +319,21 @@ int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t leng
  * the message went out. */
 int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
 
+/* ---------------------------------------------------------------- commands */
+
+/* A one-way private-protocol message. input may be NULL; otherwise its first
+ * u32 is its length L and the message carries L followed by the L bytes of
+ * the input. */
+typedef struct ZTNetSimpleCmdParam {
+    uint32_t main_type;       /* 16 bits used */
+    uint32_t sub_type;        /* 16 bits used */
+    const void* input;
+} ZTNetSimpleCmdParam;
+
+/* 1 when the message was sent, else 0; no reply is awaited. The param is a
+ * ZTNetSimpleCmdParam. */
+int32_t ZTNetSimpleCmd(void* connection, const void* param);
+
 /* ---------------------------------------------------------------- live preview */
 
 /* One frame: the 40-byte frame head and its payload, contiguous; valid
@@ -368,12 +383,16 @@ typedef struct ZTNetPreviewParamOld {
  * on. Status ids: 200 waiting for the login, 201 opening, 202 open, 203 open
  * failed (after the device's reason: 208, 306, 308, 309, 323), 204 closed,
  * 209 first frame, 326 a key frame of 3840 x 2160 or more. Callbacks run on
- * the session's threads with its requester lock held: never start or stop a
- * preview of the same stream from them. Returns the requester's handle. */
+ * the session's threads with its requester lock held: never start a preview
+ * or stop another requester's preview from them. A requester may stop its
+ * own preview from inside its callbacks: ZTNetStopPreview then returns at
+ * once without waiting for the stream's task (it ends by itself), and no
+ * further callback reaches that requester. Returns the requester's handle. */
 void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param);
 void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param);
 /* Removes the requester (the last one stops the stream, blocking until its
- * task ended) and sets *handle to NULL. */
+ * task ended, except when called from inside that requester's own callback)
+ * and sets *handle to NULL. */
 void ZTNetStopPreview(void* connection, void** handle);
 /* Bits per second the stream received since the previous call. */
 uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle);
@@ -537,12 +556,6 @@ typedef struct ZTNetRemoteTestParam {
     ZTNetRemoteTestCallback callback;
     uint32_t timeout_ms;         /* not read */
 } ZTNetRemoteTestParam;
-
-typedef struct ZTNetSimpleCmdParam {
-    uint32_t main_type;
-    uint32_t sub_type;
-    void* input;                 /* first u32 = its length; may be NULL */
-} ZTNetSimpleCmdParam;
 
 typedef struct ZTNetReqControlParam {
     uint32_t main_type;
@@ -803,8 +816,6 @@ uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
 /* Forgets the test; with a record, sends its type as the stop command (1
  * when that went out). 0 for a null connection, id 0 or no record. */
 int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
-/* One-way: 1 when the message went out. */
-int32_t ZTNetSimpleCmd(void* connection, const ZTNetSimpleCmdParam* param);
 /* Request and reply with the caller's types: 1 when the device answered
  * with result 0; at most output_capacity bytes of its payload copied. */
 int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);

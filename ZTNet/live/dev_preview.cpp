@@ -1,4 +1,5 @@
 #include "live/dev_preview.h"
+#include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -83,7 +84,7 @@ bool json_read(const char* text, size_t n, Json::Value& v)
 
 } // namespace
 
-DevPreview::DevPreview(DevConnection* conn) : conn_(conn), sock_(conn, "preview")
+DevPreview::DevPreview(SessionHost* host) : Session(kKind), host_(host), sock_(host, "preview")
 {
     rate_start_ = now_s();
 }
@@ -104,6 +105,8 @@ bool DevPreview::SameKey(const ZTNetPreviewParam& r) const
 void* DevPreview::Start(const ZTNetPreviewParam& rec)
 {
     std::lock_guard<std::mutex> lk(list_mutex_);
+    if (abandoned_)
+        return nullptr;
     auto e = std::make_unique<PreviewEntry>();
     e->rec = rec;
     e->wait_key = true;
@@ -139,11 +142,58 @@ void* DevPreview::Start(const ZTNetPreviewParam& rec)
 
 bool DevPreview::HasSubscriber(void* handle)
 {
+    auto has = [&] {
+        for (auto& e : entries_)
+            if (&e->rec == handle && !e->left)
+                return true;
+        return false;
+    };
+    // Inside our own callback this thread holds the requester lock already.
+    if (Session::in_callback() == this)
+        return has();
     std::lock_guard<std::mutex> lk(list_mutex_);
+    return has();
+}
+
+bool DevPreview::LeaveFromCallback(void* handle)
+{
+    // The requester lock is held by this thread, around the callback.
     for (auto& e : entries_)
-        if (&e->rec == handle)
+        if (&e->rec == handle && !e->left) {
+            e->left = true;
+            ++left_count_;
             return true;
+        }
     return false;
+}
+
+template <class F>
+void DevPreview::ForEachRequester(F&& f)
+{
+    std::lock_guard<std::mutex> lk(list_mutex_);
+    {
+        Session::CallbackMark mark(this);
+        for (auto& e : entries_)
+            if (!e->left)
+                f(*e);
+    }
+    SweepLeft();
+}
+
+void DevPreview::SweepLeft()
+{
+    if (left_count_ == 0)
+        return;
+    entries_.remove_if([](const std::unique_ptr<PreviewEntry>& e) { return e->left; });
+    left_count_ = 0;
+    if (!entries_.empty())
+        return;
+    // The last requester stopped from its own callback: nobody waits for the
+    // task, which ends on its own; the registry deletes us afterwards.
+    auto_reconnect_ = 0;
+    stop_event_.set();
+    abandoned_ = true;
+    CloseStream();
 }
 
 bool DevPreview::RemoveSubscriber(void* handle)
@@ -219,23 +269,22 @@ void DevPreview::LogLine(const char* what)
 {
     if (gEnablePreviewStatus)
         net_log_printf("%s preview=%p protocol=%u, channel=%u, type=%u, content=%u, timepos:%u, autoreconnect=%d %s\n",
-                       conn_->log_tag(), static_cast<void*>(this), transport_, channel_, unsigned(stream_type_),
+                       host_->log_tag(), static_cast<void*>(this), transport_, channel_, unsigned(stream_type_),
                        unsigned(content_), unsigned(time_position_), int(auto_reconnect_.load()), what);
 }
 
 void DevPreview::Report(uint32_t id, const char* name)
 {
     LogLine(name ? name : status_name(id));
-    std::lock_guard<std::mutex> lk(list_mutex_);
-    for (auto& e : entries_) {
-        e->open_report = false;
-        if (e->rec.quiet_marker)
-            continue;
-        if (e->rec.status_callback)
-            e->rec.status_callback(id, e->rec.user);
+    ForEachRequester([&](PreviewEntry& e) {
+        e.open_report = false;
+        if (e.rec.quiet_marker)
+            return;
+        if (e.rec.status_callback)
+            e.rec.status_callback(id, e.rec.user);
         else
-            conn_->ReportSessionStatus(id, 0, e->rec.user);
-    }
+            host_->ReportSessionStatus(id, 0, e.rec.user);
+    });
 }
 
 void DevPreview::ReportRefusal(uint32_t code)
@@ -255,7 +304,7 @@ bool DevPreview::waitForStopEvent()
     for (;;) {
         if (stop_event_.is_set())
             return true;
-        if (conn_->logged_in())
+        if (host_->logged_in())
             return false;
         if (stop_event_.wait(100))
             return true;
@@ -266,9 +315,9 @@ void DevPreview::SendStreamClose()
 {
     uint8_t p[4];
     wr32(p, stream_id_);
-    MsgHeadWrap h = make_head(83, 0, 4, conn_->message_mode());
+    MsgHeadWrap h = make_head(msg::kStreamCloseUdp, 0, 4, host_->message_mode());
     MsgBuf* reply = new MsgBuf;
-    conn_->SendAndWait(h, p, *reply, 0);
+    host_->SendAndWait(h, p, *reply, 0);
     delete reply;
     stream_opened_ = false;
 }
@@ -278,11 +327,11 @@ void DevPreview::Preview()
     do {
         if (stop_event_.is_set())
             break;
-        if (!conn_->logged_in())
+        if (!host_->logged_in())
             Report(ZTNetMsgPreviewWaitLogin);
         if (waitForStopEvent())
             break;
-        if (conn_->IsPrivateProtocol()) {
+        if (host_->IsPrivateProtocol()) {
             Report(ZTNetMsgPreviewOpenStream);
             const bool opened = OpenStream();
             if (opened) {
@@ -318,12 +367,12 @@ bool DevPreview::OpenStream()
     first_frame_ = false;
     std::string addr;
     int port;
-    conn_->PeerAddress(addr, port);
+    host_->PeerAddress(addr, port);
     {
         std::lock_guard<std::mutex> lk(sock_mutex_);
-        if (!conn_->logged_in() || stop_event_.is_set())
+        if (!host_->logged_in() || stop_event_.is_set())
             return false;
-        if (!sock_.Socket(addr.c_str(), port, conn_->log_tag(), transport_ != 1))
+        if (!sock_.Socket(addr.c_str(), port, host_->log_tag(), transport_ != 1))
             return false;
     }
     return transport_ == 1 ? OpenUdp(addr, port) : OpenTcp(addr, port);
@@ -331,8 +380,8 @@ bool DevPreview::OpenStream()
 
 bool DevPreview::OpenUdp(const std::string&, int)
 {
-    const uint8_t mode = conn_->message_mode();
-    MsgHeadWrap h81 = make_head(81, 0, 0, mode);
+    const uint8_t mode = host_->message_mode();
+    MsgHeadWrap h81 = make_head(msg::kStreamHelloUdp, 0, 0, mode);
     sock_.set_timeouts(5000, 15000);
     sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
     MsgBuf* reply = new MsgBuf;
@@ -350,17 +399,17 @@ bool DevPreview::OpenUdp(const std::string&, int)
     open[68] = stream_type_;
     open[69] = content_;
     open[70] = time_position_;
-    MsgHeadWrap h82 = make_head(82, 0, 72, mode);
+    MsgHeadWrap h82 = make_head(msg::kStreamOpenUdp, 0, 72, mode);
     reply->clear();
     bool answered = false;
     if (!stop_event_.is_set()) {
         udp_reply_event_.reset();
         ZTNetReplyWaiter w{&h82, &udp_reply_event_, false, reply};
-        conn_->AddWaiter(&w);
-        if (conn_->SendMsg(h82, open)) {
+        host_->AddWaiter(&w);
+        if (host_->SendMsg(h82, open)) {
             udp_reply_event_.wait(5000);
         }
-        conn_->RemoveWaiter(&w);
+        host_->RemoveWaiter(&w);
         answered = w.result;
     }
     if (answered && reply->head.AckFlag == 0) {
@@ -381,21 +430,21 @@ bool DevPreview::OpenUdp(const std::string&, int)
 
 bool DevPreview::OpenTcp(const std::string&, int)
 {
-    const uint8_t mode = conn_->message_mode();
+    const uint8_t mode = host_->message_mode();
     uint8_t p[12] = {};
     wr32(p, channel_);
     p[4] = stream_type_;
     p[5] = content_;
     p[6] = time_position_;
-    wr32(p + 8, conn_->SessionWord());
-    MsgHeadWrap h = make_head(71, 0, 12, mode);
+    wr32(p + 8, host_->SessionWord());
+    MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, 12, mode);
     char tag[48];
     snprintf(tag, sizeof tag, "[normal]preview_ch_%u", channel_);
     sock_.set_timeouts(5000, g_p2p_server_info[264] == 9 ? 30000 : 15000);
     sock_.SetSockOpt(SO_RCVBUF, 262144, SOL_SOCKET);
     MsgBuf* reply = new MsgBuf;
-    bool ok = sock_.ConnectWithTimeout(5000) && conn_->logged_in();
-    bool got = ok && sock_.SendAndRecvMsg(h, p, *reply, true, conn_->p2p_type() == 24, tag);
+    bool ok = sock_.ConnectWithTimeout(5000) && host_->logged_in();
+    bool got = ok && sock_.SendAndRecvMsg(h, p, *reply, true, host_->p2p_type() == 24, tag);
     if (got && reply->head.MsgType == h.MsgType && reply->head.MsgSubType == h.MsgSubType &&
         reply->head.Seq == h.Seq && reply->head.AckFlag == 0) {
         delete reply;
@@ -428,7 +477,7 @@ void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size
         if (lost_ || no != last_no_ + 1) {
             lost_ = true;
             if (gEnablePreviewStatus)
-                net_log_printf("%s ======lost frame: preview=%p channel:%d FrameNo:%d\n", conn_->log_tag(),
+                net_log_printf("%s ======lost frame: preview=%p channel:%d FrameNo:%d\n", host_->log_tag(),
                                static_cast<void*>(this), int(channel_), int(no));
         }
         last_no_ = no;
@@ -444,34 +493,48 @@ void DevPreview::Deliver(uint8_t* f, size_t len, const uint8_t* next_first, size
             int64_t(int32_t(rd32(next_first + 8))) - last_no_ >= 2)
             f[7] |= 1;
     }
-    std::lock_guard<std::mutex> lk(list_mutex_);
-    for (auto& e : entries_) {
-        if (e->open_report) {
-            if (!e->rec.quiet_marker && e->rec.status_callback) {
-                e->rec.status_callback(ZTNetMsgPreviewOpenStreamSuccess, e->rec.user);
-                e->rec.status_callback(ZTNetMsgPreviewNetworkFrameArrive, e->rec.user);
+    ForEachRequester([&](PreviewEntry& e) {
+        if (e.open_report) {
+            e.open_report = false;
+            if (!e.rec.quiet_marker && e.rec.status_callback) {
+                e.rec.status_callback(ZTNetMsgPreviewOpenStreamSuccess, e.rec.user);
+                if (e.left)
+                    return;
+                e.rec.status_callback(ZTNetMsgPreviewNetworkFrameArrive, e.rec.user);
             }
-            e->open_report = false;
         }
-        if (large && !e->rec.quiet_marker && e->rec.status_callback)
-            e->rec.status_callback(kStatusLargePicture, e->rec.user);
-        if (!e->rec.data_callback)
-            continue;
-        if (e->wait_key) {
+        if (e.left)
+            return;
+        if (large && !e.rec.quiet_marker && e.rec.status_callback) {
+            e.rec.status_callback(kStatusLargePicture, e.rec.user);
+            if (e.left)
+                return;
+        }
+        if (!e.rec.data_callback)
+            return;
+        if (e.wait_key) {
             if (kind != 'I')
-                continue;
-            e->wait_key = false;
+                return;
+            e.wait_key = false;
         }
-        e->rec.data_callback(f, uint32_t(len), e->rec.user);
-    }
+        e.rec.data_callback(f, uint32_t(len), e.rec.user);
+    });
+}
+
+namespace {
+constexpr size_t kRecvAhead = 65536;
 }
 
 void DevPreview::RecvStream()
 {
-    const bool v1 = transport_ != 1 && conn_->negotiated_mode() == 4;
+    const bool v1 = transport_ != 1 && host_->negotiated_mode() == 4;
+    // Packs and frame heads are cut from 64 KiB reads instead of a few
+    // reads each.
+    if (transport_ != 1)
+        sock_.SetRecvBuffer(kRecvAhead);
     if (v1) {
         FrameBuf fb;
-        while (!stop_event_.is_set() && conn_->logged_in()) {
+        while (!stop_event_.is_set() && host_->logged_in()) {
             MsgHeadWrap ih{};
             if (!sock_.RecvFrameV1(fb, &ih))
                 break;
@@ -483,25 +546,34 @@ void DevPreview::RecvStream()
     } else {
         FrameAssembler fa;
         std::unique_ptr<PackBuf> pack(new PackBuf);
-        bool completed = false;
-        while (!stop_event_.is_set() && conn_->logged_in()) {
+        // A frame goes out as soon as its last pack is in. Only a key frame
+        // of a stream that sends refresh frames waits for the next frame's
+        // first pack, which tells whether a refresh frame follows it (then
+        // the key frame only serves as its reference).
+        bool held = false, refresh_frames = false;
+        while (!stop_event_.is_set() && host_->logged_in()) {
             if (!sock_.RecvPack(*pack))
                 break;
             AddBytes(uint64_t(pack->head.PackSize) + 12);
-            if (completed) {
-                // A completed frame goes out before any further pack can
-                // overwrite it; the next frame's first pack, when this is
-                // one, tells whether a refresh frame follows.
-                const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            const bool first_of_next = pack->head.PackSize >= 40 && memcmp(pack->data(), "ZTFm", 4) == 0;
+            if (first_of_next && pack->data()[4] == 'V')
+                refresh_frames = true;
+            if (held) {
+                // Out before any further pack can overwrite it.
                 Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), first_of_next ? pack->data() : nullptr,
                         first_of_next ? pack->head.PackSize : 0);
-                completed = false;
+                held = false;
             }
-            completed = fa.add(*pack, true);
+            if (fa.add(*pack, true)) {
+                if (refresh_frames && fa.frame()[4] == 'I')
+                    held = true;
+                else
+                    Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
+            }
         }
         // The device ended the stream after a whole frame: that frame is
         // the device's too and goes out, unless we are stopping.
-        if (completed && !stop_event_.is_set())
+        if (held && !stop_event_.is_set())
             Deliver(const_cast<uint8_t*>(fa.frame()), fa.frame_len(), nullptr, 0);
     }
     CloseSocket();
@@ -513,7 +585,7 @@ void DevPreview::RecvStream()
 bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type)
 {
     HttpApiInfo hi;
-    conn_->GetHttpApiInfo(hi);
+    host_->GetHttpApiInfo(hi);
     if (hi.cookie.empty() || hi.token.empty() || hi.address.empty())
         return false;
     encrypt = hi.encryption != 0;
@@ -530,7 +602,7 @@ bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, boo
     zt::login_param lp;
     lp.address = hi.address;
     lp.port = hi.port;
-    lp.display_address = conn_->log_tag();
+    lp.display_address = host_->log_tag();
     lp.extension[0] = login_type == 24 ? 1 : 0;
     client->set_login_param(std::move(lp));
     client->cookie = hi.cookie;
@@ -583,7 +655,7 @@ void DevPreview::HttpPass()
     }
     std::string addr;
     int port = 0;
-    conn_->PeerAddress(addr, port);
+    host_->PeerAddress(addr, port);
     Json::Value v;
     v["id"] = id;
     v["key"] = key;
@@ -592,7 +664,7 @@ void DevPreview::HttpPass()
     v["auto connect"] = 0;
     v["session_index"] = index;
     v["login_type_zt_p2p"] = login_type == 24 ? 1 : 0;
-    v["dbg_msg"] = conn_->log_tag();
+    v["dbg_msg"] = host_->log_tag();
     bool started;
     if (wrapper_) {
         started = zt_net_update_session_info(wrapper_, json_write(v).c_str()) == 0;
@@ -614,7 +686,7 @@ void DevPreview::HttpPass()
     if (!started)
         running_ = 0;
     while (running_.load()) {
-        if (stop_event_.wait(200) || !conn_->logged_in())
+        if (stop_event_.wait(200) || !host_->logged_in())
             break;
     }
     bool opened;
@@ -657,10 +729,10 @@ void DevPreview::http_status_callback_fun(const char* text, void* self)
         }
     }
     p->LogLine(text);
-    std::lock_guard<std::mutex> lk(p->list_mutex_);
-    for (auto& e : p->entries_)
-        if (e->rec.http_status_callback)
-            e->rec.http_status_callback(text, e->rec.user);
+    p->ForEachRequester([&](PreviewEntry& e) {
+        if (e.rec.http_status_callback)
+            e.rec.http_status_callback(text, e.rec.user);
+    });
 }
 
 bool DevPreview::http_data_callback_fun(const char* data, int length, void* self)
@@ -670,18 +742,17 @@ bool DevPreview::http_data_callback_fun(const char* data, int length, void* self
         return true;
     p->AddBytes(uint64_t(length));
     const char kind = data[4];
-    std::lock_guard<std::mutex> lk(p->list_mutex_);
-    for (auto& e : p->entries_) {
-        if (!e->rec.data_callback)
-            continue;
+    p->ForEachRequester([&](PreviewEntry& e) {
+        if (!e.rec.data_callback)
+            return;
         // A requester that joined a running stream starts at a key frame,
         // as on the private protocol: the frames before it cannot decode.
-        if (e->wait_key) {
+        if (e.wait_key) {
             if (kind != 'I')
-                continue;
-            e->wait_key = false;
+                return;
+            e.wait_key = false;
         }
-        e->rec.data_callback(const_cast<char*>(data), uint32_t(length), e->rec.user);
-    }
+        e.rec.data_callback(const_cast<char*>(data), uint32_t(length), e.rec.user);
+    });
     return true;
 }

@@ -5,9 +5,10 @@
 // devices), receive, report, and with automatic reconnection open again.
 #pragma once
 #include "ZTNet.h"
-#include "conn/dev_connection.h"
-#include "net/frame_assembler.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "conn/session_host.h"
+#include "conn/session_registry.h"
+#include "private_proto/frame_assembler.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <atomic>
@@ -26,12 +27,16 @@ struct PreviewEntry {
     ZTNetPreviewParam rec;
     bool wait_key = true;
     bool open_report = false;
+    // Stopped from inside a callback: skipped, and removed after the round.
+    bool left = false;
     DevPreview* owner = nullptr;
 };
 
-class DevPreview : public LiveStreamLink {
+class DevPreview : public Session {
 public:
-    explicit DevPreview(DevConnection* conn);
+    static constexpr SessionKind kKind = SessionKind::preview;
+
+    explicit DevPreview(SessionHost* host);
     ~DevPreview() override;
 
     // Adds a requester; the first also starts the task. Null when the task
@@ -40,11 +45,18 @@ public:
     // Removes the requester at handle; when none remains the stream is
     // stopped (blocking until its task ended) and true is returned.
     bool RemoveSubscriber(void* handle);
+    // From inside one of this session's callbacks (Session::in_callback()
+    // is this): the requester at handle leaves without waiting for anything;
+    // the last one leaving ends the stream and abandons the session to the
+    // registry. False when handle is none of ours.
+    bool LeaveFromCallback(void* handle);
     bool HasSubscriber(void* handle);
     bool SameKey(const ZTNetPreviewParam& rec) const;
     // The task ended (one pass without reconnection): nobody new joins it.
     bool Finished() { return finished_event_.is_set(); }
     void CloseStream() override;
+    bool Abandoned() override { return abandoned_.load(); }
+    void WaitFinished() override { finished_event_.wait(ztnet::Event::kInfinite); }
     uint64_t TakeBitRate();
 
     uint32_t channel() const { return channel_; }
@@ -73,8 +85,13 @@ private:
     void ResetBitRate();
     void AddBytes(uint64_t n);
     void LogLine(const char* what);
+    // f(PreviewEntry&) for every requester, under the requester lock and
+    // with the callback mark set; requesters that left meanwhile go after.
+    template <class F>
+    void ForEachRequester(F&& f);
+    void SweepLeft();
 
-    DevConnection* conn_;
+    SessionHost* host_;
 
     // Identity, from the first requester.
     uint32_t transport_ = 0;
@@ -87,6 +104,8 @@ private:
     bool first_frame_ = false;
     std::mutex list_mutex_;
     std::list<std::unique_ptr<PreviewEntry>> entries_;
+    int left_count_ = 0;
+    std::atomic<bool> abandoned_{false};
 
     ztnet::Event udp_reply_event_{true, false};
     ztnet::Event stop_event_{true, false};

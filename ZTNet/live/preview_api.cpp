@@ -1,6 +1,7 @@
 // The C functions of live preview: join or start a shared stream, leave it,
 // its bit rate and key-frame requests.
 #include "ZTNet.h"
+#include "private_proto/msg_types.h"
 
 #include "conn/dev_connection.h"
 #include "conn/net_call.h"
@@ -19,14 +20,10 @@ using namespace ztnet;
 
 namespace {
 
-DevPreview* find_owner(DevConnection* c, void* handle)
+// The preview that has the requester at handle.
+DevPreview* find_owner(SessionRegistry::Scope& reg, void* handle)
 {
-    for (LiveStreamLink* l : c->live_streams()) {
-        DevPreview* p = static_cast<DevPreview*>(l);
-        if (p->HasSubscriber(handle))
-            return p;
-    }
-    return nullptr;
+    return reg.find<DevPreview>([&](DevPreview& p) { return p.HasSubscriber(handle); });
 }
 
 } // namespace
@@ -40,18 +37,12 @@ void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
         return nullptr;
     ZTNetPreviewParam rec;
     memcpy(&rec, param, sizeof rec);
-    std::lock_guard<std::mutex> lk(c->live_mutex());
+    c->sessions().Reap();
+    SessionRegistry::Scope reg(c->sessions());
     void* handle = nullptr;
-    DevPreview* found = nullptr;
-    for (LiveStreamLink* l : c->live_streams()) {
-        DevPreview* p = static_cast<DevPreview*>(l);
-        // A stream whose single pass is over would never give a joiner a
-        // frame: the joiner gets a stream of its own instead.
-        if (p->SameKey(rec) && !p->Finished()) {
-            found = p;
-            break;
-        }
-    }
+    // A stream whose single pass is over would never give a joiner a frame:
+    // the joiner gets a stream of its own instead.
+    DevPreview* found = reg.find<DevPreview>([&](DevPreview& p) { return p.SameKey(rec) && !p.Finished(); });
     if (found) {
         handle = found->Start(rec);
         if (handle) {
@@ -61,7 +52,7 @@ void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
             p[4] = rec.stream_type;
             p[5] = rec.content;
             p[6] = rec.time_position;
-            c->SendMsg(make_head(87, 0, 8, c->message_mode()), p);
+            c->SendMsg(make_head(msg::kForceKeyFrame, 0, 8, c->message_mode()), p);
         }
     } else {
         DevPreview* s = new (std::nothrow) DevPreview(c);
@@ -72,10 +63,8 @@ void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
             delete s;
             return nullptr;
         }
-        c->live_streams().push_back(s);
+        reg.join(s);
     }
-    if (handle)
-        ++c->preview_count();
     return handle;
 }
 
@@ -94,20 +83,24 @@ void ZTNetStopPreview(void* connection, void** handle)
     DevConnection* c = connection_of(connection);
     if (!c || !handle || !*handle)
         return;
-    std::lock_guard<std::mutex> lk(c->live_mutex());
-    DevPreview* p = find_owner(c, *handle);
-    if (p) {
-        if (p->RemoveSubscriber(*handle)) {
-            auto& v = c->live_streams();
-            for (auto it = v.begin(); it != v.end(); ++it)
-                if (*it == p) {
-                    v.erase(it);
-                    break;
-                }
-            delete p;
-        }
-        --c->preview_count();
+    // From inside a callback of the handle's own preview: waiting for the
+    // stream to end would wait for this very thread.
+    Session* own = Session::in_callback();
+    if (own && own->kind() == DevPreview::kKind && static_cast<DevPreview*>(own)->LeaveFromCallback(*handle)) {
+        *handle = nullptr;
+        return;
     }
+    c->sessions().Reap();
+    DevPreview* gone = nullptr;
+    {
+        SessionRegistry::Scope reg(c->sessions());
+        DevPreview* p = find_owner(reg, *handle);
+        if (p && p->RemoveSubscriber(*handle)) {
+            reg.leave(p);
+            gone = p;
+        }
+    }
+    delete gone;
     *handle = nullptr;
 }
 
@@ -116,8 +109,8 @@ uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle)
     if (!handle)
         return 0;
     return with_connection(connection, uint64_t(0), [&](DevConnection& c) -> uint64_t {
-        std::lock_guard<std::mutex> lk(c.live_mutex());
-        DevPreview* p = find_owner(&c, handle);
+        SessionRegistry::Scope reg(c.sessions());
+        DevPreview* p = find_owner(reg, handle);
         return p ? p->TakeBitRate() : 0;
     });
 }
@@ -130,7 +123,7 @@ int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type)
     uint8_t p[12] = {};
     wr32(p, uint32_t(channel));
     p[4] = uint8_t(stream_type);
-    MsgHeadWrap h = make_head(87, 0, 12, c->message_mode());
+    MsgHeadWrap h = make_head(msg::kForceKeyFrame, 0, 12, c->message_mode());
     MsgBuf* reply = new (std::nothrow) MsgBuf;
     if (!reply)
         return 0;

@@ -4,6 +4,7 @@
 #include "conn/net_call.h"
 #include "conn/side_socket.h"
 #include "param/param_request.h"
+#include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
 #include <cstring>
@@ -12,17 +13,16 @@ using namespace ztnet;
 
 namespace {
 
-constexpr uint16_t kListTest = 723;
 constexpr uint32_t kControlWaitMs = 25000;
 
 uint32_t start_test(DevConnection& c, const ZTNetRemoteTestParam& p)
 {
     std::vector<uint8_t> payload;
     MsgHeadWrap h;
-    if (p.type == kListTest) {
+    if (p.type == msg::kRemoteTestSub) {
         if (!length_led_payload(p.data, payload))
             return 0;
-        h = make_head(211, kListTest, uint32_t(payload.size()), c.message_mode());
+        h = make_head(msg::kParamQuery, msg::kRemoteTestSub, uint32_t(payload.size()), c.message_mode());
     } else {
         if (!p.data && p.length)
             return 0;
@@ -36,7 +36,7 @@ uint32_t start_test(DevConnection& c, const ZTNetRemoteTestParam& p)
     // Registered before it is sent: an answer that comes at once finds it.
     if (!c.AddAsyncRequest(r))
         return 0;
-    const void* body = p.type == kListTest ? static_cast<const void*>(payload.data()) : p.data;
+    const void* body = p.type == msg::kRemoteTestSub ? static_cast<const void*>(payload.data()) : p.data;
     if (!c.SendMsg(h, h.MsgSize ? body : nullptr)) {
         c.RemoveAsyncRequest(h.Seq, true);
         return 0;
@@ -72,19 +72,6 @@ int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* para
     return c->SendMsg(h, h.MsgSize ? param->data : nullptr) ? 1 : 0;
 }
 
-int32_t ZTNetSimpleCmd(void* connection, const ZTNetSimpleCmdParam* param)
-{
-    DevConnection* c = connection_of(connection);
-    if (!c || !param)
-        return 0;
-    std::vector<uint8_t> payload;
-    if (!length_led_payload(param->input, payload))
-        return 0;
-    MsgHeadWrap h = make_head(uint16_t(param->main_type), uint16_t(param->sub_type), uint32_t(payload.size()),
-                              c->message_mode());
-    return c->SendMsg(h, payload.empty() ? nullptr : payload.data()) ? 1 : 0;
-}
-
 int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param)
 {
     DevConnection* c = connection_of(connection);
@@ -110,7 +97,7 @@ int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param)
     uint8_t payload[32] = {};
     wr32(payload, c->SessionWord());
     memcpy(payload + 8, param->condition, sizeof(ZTNetLogCondition));
-    MsgHeadWrap h = make_head(328, 0, sizeof payload, c->message_mode());
+    MsgHeadWrap h = make_head(msg::kDeviceLog, 0, sizeof payload, c->message_mode());
     SideSocket side(*c, "query_log");
     std::unique_ptr<MsgBuf> reply(new MsgBuf);
     if (!side.Open() || !side.Exchange(h, payload, *reply) || reply->head.AckFlag != 0)

@@ -4,7 +4,7 @@
 // versioned copy of a device record into the caller's size.
 #pragma once
 #include "conn/dev_connection.h"
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include "conn/net_call.h"
 #include "param/param_request.h"
+#include "private_proto/msg_types.h"
 #include "param/params.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "util/net_log.h"
@@ -299,13 +300,13 @@ extern "C" {
 int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param)
 {
     DevConnection* c = connection_of(connection);
-    return c && param ? query(*c, *param, 211) : 0;
+    return c && param ? query(*c, *param, msg::kParamQuery) : 0;
 }
 
 int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param)
 {
     DevConnection* c = connection_of(connection);
-    return c && param ? query_ex(*c, *param, 211) : 0;
+    return c && param ? query_ex(*c, *param, msg::kParamQuery) : 0;
 }
 
 int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type)
@@ -370,7 +371,7 @@ int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param)
     std::vector<uint8_t> payload;
     if (!MakeReqData(param->record, param->list, param->list_count, payload))
         return 0;
-    return set(*c, 216, uint16_t(param->type), payload.data(), uint32_t(payload.size()),
+    return set(*c, msg::kParamSet, uint16_t(param->type), payload.data(), uint32_t(payload.size()),
                default_wait_ms(param->timeout_ms, kParamWaitMs));
 }
 

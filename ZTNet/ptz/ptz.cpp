@@ -3,6 +3,7 @@
 
 #include "conn/net_call.h"
 #include "param/param_request.h"
+#include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 
@@ -22,7 +23,7 @@ extern "C" int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControl
     // Devices of the HTTP API are not steered over this call.
     if (!c || !c->IsPrivateProtocol())
         return 0;
-    auto reply = request_reply(*c, 101, uint16_t(command), param, param ? sizeof(PTZControlReq) : 0,
+    auto reply = request_reply(*c, msg::kPtzControl, uint16_t(command), param, param ? sizeof(PTZControlReq) : 0,
                                uint32_t(zt::scaled_ms(kPtzWaitMs)));
     if (!reply)
         return 0;

@@ -6,6 +6,7 @@
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "conn/net_call.h"
 #include "param/param_request.h"
+#include "private_proto/msg_types.h"
 #include "record/record_search.h"
 #include "util/net_log.h"
 
@@ -124,9 +125,9 @@ int32_t query_record(DevConnection& c, uint16_t type, uint32_t query_type, const
                      ZTNetRecordDetailCallback file_cb, ZTNetRecordOutlineCallback outline_cb, void* user)
 {
     const uint16_t sub = uint16_t(query_type);
-    if (query_type == 101)
-        return sync_search(c, type, sub, q, type == 112 ? 48 : 28, reinterpret_cast<EntryCb>(file_cb), user);
-    if (query_type == 102)
+    if (query_type == msg::kSearchFiles)
+        return sync_search(c, type, sub, q, type == msg::kRecordSearchNew ? 48 : 28, reinterpret_cast<EntryCb>(file_cb), user);
+    if (query_type == msg::kSearchDays)
         return sync_search(c, type, sub, q, 12, reinterpret_cast<EntryCb>(outline_cb), user);
     sync_search(c, type, sub, q, 0, nullptr, nullptr);
     return 0;
@@ -140,7 +141,7 @@ QueryRecordReq ex_condition(const ZTNetQueryRecordParamEx& p)
     return q;
 }
 
-uint16_t day_sub(const ZTNetQueryRecordFileByDayParam& p) { return p.count ? 106 : 101; }
+uint16_t day_sub(const ZTNetQueryRecordFileByDayParam& p) { return p.count ? msg::kSearchFilesCounted : msg::kSearchFiles; }
 
 } // namespace
 
@@ -152,7 +153,7 @@ int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param)
     if (!c || !param)
         return 0;
     Logged l("QueryRecord");
-    return query_record(*c, 111, param->query_type, param->condition, param->file_callback, param->outline_callback,
+    return query_record(*c, msg::kRecordSearch, param->query_type, param->condition, param->file_callback, param->outline_callback,
                         param->user);
 }
 
@@ -162,7 +163,7 @@ int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* para
     if (!c || !param)
         return 0;
     Logged l("QueryRecordEx");
-    return query_record(*c, 111, param->query_type, ex_condition(*param), param->file_callback,
+    return query_record(*c, msg::kRecordSearch, param->query_type, ex_condition(*param), param->file_callback,
                         param->outline_callback, param->user);
 }
 
@@ -172,7 +173,7 @@ int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* p
     if (!c || !param)
         return 0;
     Logged l("NewQueryRecordEx");
-    return query_record(*c, 112, param->query_type, ex_condition(*param), param->file_callback,
+    return query_record(*c, msg::kRecordSearchNew, param->query_type, ex_condition(*param), param->file_callback,
                         param->outline_callback, param->user) == 1
                ? 1
                : 0;
@@ -183,12 +184,12 @@ uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* pa
     DevConnection* c = connection_of(connection);
     if (!c || !param)
         return 0;
-    const uint32_t kind = param->query_type == 101 ? 1 : param->query_type == 102 ? 2 : 0;
+    const uint32_t kind = param->query_type == msg::kSearchFiles ? 1 : param->query_type == msg::kSearchDays ? 2 : 0;
     // Other query types are sent but deliver nothing: no callback to call.
     void* cb = kind == 2   ? reinterpret_cast<void*>(param->outline_callback)
                : kind == 1 ? reinterpret_cast<void*>(param->file_callback)
                            : nullptr;
-    return async_search(*c, 111, uint16_t(param->query_type), param->condition, kind, cb, param->user, nullptr);
+    return async_search(*c, msg::kRecordSearch, uint16_t(param->query_type), param->condition, kind, cb, param->user, nullptr);
 }
 
 uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param)
@@ -196,12 +197,12 @@ uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx
     DevConnection* c = connection_of(connection);
     if (!c || !param)
         return 0;
-    const uint32_t kind = param->query_type == 101 ? 1 : param->query_type == 102 ? 2 : 0;
+    const uint32_t kind = param->query_type == msg::kSearchFiles ? 1 : param->query_type == msg::kSearchDays ? 2 : 0;
     // Other query types are sent but deliver nothing: no callback to call.
     void* cb = kind == 2   ? reinterpret_cast<void*>(param->outline_callback)
                : kind == 1 ? reinterpret_cast<void*>(param->file_callback)
                            : nullptr;
-    return async_search(*c, 111, uint16_t(param->query_type), ex_condition(*param), kind, cb, param->user,
+    return async_search(*c, msg::kRecordSearch, uint16_t(param->query_type), ex_condition(*param), kind, cb, param->user,
                         param->status_callback);
 }
 
@@ -217,7 +218,7 @@ int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecord
     DevConnection* c = connection_of(connection);
     if (!c || !param)
         return 0;
-    return sync_search(*c, 111, 102, month_condition(*param), 12, reinterpret_cast<EntryCb>(param->outline_callback),
+    return sync_search(*c, msg::kRecordSearch, msg::kSearchDays, month_condition(*param), 12, reinterpret_cast<EntryCb>(param->outline_callback),
                        param->user);
 }
 
@@ -227,7 +228,7 @@ int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFi
     if (!c || !param || (param->form != ZTNetRecordDayDetail && param->form != ZTNetRecordDayNewDetail))
         return 0;
     const bool wide = param->form == ZTNetRecordDayNewDetail;
-    return sync_search(*c, wide ? 112 : 111, day_sub(*param), day_condition(*param), wide ? 48 : 28,
+    return sync_search(*c, wide ? msg::kRecordSearchNew : msg::kRecordSearch, day_sub(*param), day_condition(*param), wide ? 48 : 28,
                        reinterpret_cast<EntryCb>(param->callback.detail), param->user);
 }
 
@@ -237,10 +238,10 @@ uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryReco
     if (!c || !param)
         return 0;
     if (param->outline_callback)
-        return async_search(*c, 111, 102, month_condition(*param), 2, reinterpret_cast<void*>(param->outline_callback),
+        return async_search(*c, msg::kRecordSearch, msg::kSearchDays, month_condition(*param), 2, reinterpret_cast<void*>(param->outline_callback),
                             param->user, param->status_callback);
     if (param->array_callback)
-        return async_search(*c, 111, 102, month_condition(*param), 6, reinterpret_cast<void*>(param->array_callback),
+        return async_search(*c, msg::kRecordSearch, msg::kSearchDays, month_condition(*param), 6, reinterpret_cast<void*>(param->array_callback),
                             param->user, param->status_callback);
     return 0;
 }
@@ -253,7 +254,7 @@ uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecord
     static const struct {
         uint16_t type;
         uint32_t kind;
-    } kForms[] = {{111, 1}, {112, 4}, {111, 5}, {112, 7}};
+    } kForms[] = {{msg::kRecordSearch, 1}, {msg::kRecordSearchNew, 4}, {msg::kRecordSearch, 5}, {msg::kRecordSearchNew, 7}};
     if (param->form < 1 || param->form > 4)
         return 0;
     const auto& f = kForms[param->form - 1];

@@ -2,6 +2,7 @@
 
 #include "comm/onvif_util.h"
 #include "device/CZTPTZ.h"
+#include "event/ZTAlarm.h"
 #include "params/CZTParamBase.h"
 #include "rtsp/onvifStream.h"
 
@@ -15,7 +16,7 @@ using namespace zt_onvif;
 
 std::atomic<int32_t> CZTOnvifDevice::s_seq{0};
 
-CZTOnvifDevice::CZTOnvifDevice() : m_ptz(new CZTPTZ)
+CZTOnvifDevice::CZTOnvifDevice() : m_ptz(new CZTPTZ), m_alarm(ZTAlarm::start_alarm())
 {
     m_capa.general = nullptr;
     m_capa.analytics = new Analytics_capa_s{};
@@ -77,6 +78,8 @@ void CZTOnvifDevice::stop()
     m_connectNeeded = false;
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
+    if (m_alarm)
+        m_alarm->stop();
     m_wake.set();
     std::printf("stop \n");
 }
@@ -88,8 +91,11 @@ void CZTOnvifDevice::start_connect()
             if (!connect_attempt())
                 break;
         }
+        if (m_online.load() && m_alarm && !m_stopped.load())
+            m_alarm->start();
         m_wake.wait(scaled_ms(22000));
     }
+    m_alarm->stop_alarm();
     // Leaving the loop releases the thread's owner of the session.
 }
 
@@ -118,6 +124,9 @@ void CZTOnvifDevice::msgCallback(int status)
         m_online = false;
         break;
     case ZTNetMsgLoginSuccess: {
+        if (m_alarm)
+            m_alarm->init(m_address, m_port, m_user, m_password, m_conn.alarm_callback, m_conn.user_data,
+                          *m_capa.events);
         m_online = true;
         m_connectNeeded = false;
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -55,6 +55,7 @@ public:
     Profile_info_s profile(int i) const { return m_profiles[i]; }
     std::string media_xaddr() const { return m_capa.media->xaddr; }
     std::string media2_xaddr() const { return m_capa.media2->xaddr; }
+    std::shared_ptr<ZTAlarm> alarm() const { return m_alarm; }
     static std::atomic<int32_t> s_seq;
 
 private:
@@ -79,7 +80,7 @@ private:
     std::weak_ptr<CZTOnvifDevice> m_self;
     std::unique_ptr<CZTPTZ> m_ptz;
     std::mutex m_ptzMutex; // the PTZ object: the connect thread and every caller set it up
-    std::shared_ptr<ZTAlarm> m_alarm;
+    std::shared_ptr<ZTAlarm> m_alarm; // made with the session, ended by the connect loop
     NVC_capa_s m_capa{};
     Onvif_ser_s m_services{};
     Profile_info_s m_profiles[3]{};

@@ -3,12 +3,17 @@
 #include "device/CZTOnvifDevice.h"
 
 #include "comm/onvif_util.h"
+#include "comm/xmlTojson.h"
 #include "device/CZTPTZ.h"
+#include "event/ZTAlarm.h"
 #include "params/CZTParamBase.h"
 #include "soap/onvif_wrap.h"
 #include "soapDeviceBindingProxy.h"
 #include "soapMedia2BindingProxy.h"
 #include "soapMediaBindingProxy.h"
+
+#include <rapidjson/document.h>
+#include <rapidxml/rapidxml.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -274,9 +279,38 @@ void CZTOnvifDevice::get_Caps(const void* capabilities)
 
 void CZTOnvifDevice::get_Services(const void* services)
 {
-    // The service capabilities (firmware upgrade, OSD) are read by the XML
-    // to JSON converter; without it both bytes stay as they are.
-    (void)services;
+    // Each service's capabilities element, read as JSON: the device's
+    // System@FirmwareUpgrade and a media service's @OSD.
+    auto* resp = static_cast<const _tds__GetServicesResponse*>(services);
+    for (const tds__Service* service : resp->Service) {
+        if (!service || service->XAddr.empty() || !service->Capabilities || !service->Capabilities->__any)
+            continue;
+        rapidjson::Document doc;
+        try {
+            std::string json = xml_to_json(std::string(service->Capabilities->__any));
+            doc.Parse(json.c_str(), json.size());
+        } catch (const rapidxml::parse_error&) {
+            continue;
+        }
+        if (doc.HasParseError() || !doc.IsObject())
+            continue;
+        auto caps = doc.FindMember("Capabilities");
+        if (caps == doc.MemberEnd() || !caps->value.IsObject())
+            continue;
+        const rapidjson::Value& c = caps->value;
+        auto system = c.FindMember("System");
+        if (system != c.MemberEnd()) {
+            bool on = false;
+            if (system->value.IsObject()) {
+                auto f = system->value.FindMember("@FirmwareUpgrade");
+                on = f != system->value.MemberEnd() && f->value.IsString() && std::strcmp(f->value.GetString(), "true") == 0;
+            }
+            m_services.firmware_upgrade = on ? 1 : 0;
+        }
+        auto osd = c.FindMember("@OSD");
+        if (osd != c.MemberEnd())
+            m_services.osd = osd->value.IsString() && std::strcmp(osd->value.GetString(), "true") == 0 ? 1 : 0;
+    }
 }
 
 bool CZTOnvifDevice::get_mediaConfig()
@@ -408,4 +442,7 @@ void CZTOnvifDevice::set_time_zone()
     query.struct_buffer = &m_dateTime;
     query.struct_size = sizeof m_dateTime;
     mapper->QueryParamEx(&query);
+    std::string read_zone(m_dateTime.TimeZone, strnlen(m_dateTime.TimeZone, sizeof m_dateTime.TimeZone));
+    if (m_alarm && !read_zone.empty())
+        m_alarm->setTimeZone(read_zone);
 }

@@ -12,7 +12,14 @@
  * as the network SDK's status ids (0 attempt, 2 failed, 101 logged in, 104
  * wrong account, 890/611 channel states) through `status_callback_old` of the
  * record, and channel states as report 611 (JSON text) through
- * `alarm_callback`.
+ * `alarm_callback`. While the session is online it keeps an ONVIF event
+ * subscription running (a pull point, or a notification subscription with a
+ * local receiver on a port from 10000 to 60000 that takes notifications only
+ * from the device's address): cell motion arrives as report 191
+ * (`ZtNetAlarmRpt`, state bits 1 on, 0 off) and hard-disk full or error as
+ * report 213 (`HddStatusRpt`, status 4 or 3), with the device's local time
+ * under the zone read at login, through `alarm_callback` on the I/O thread.
+ * At login the session sets the device clock from this computer.
  *
  * Previews, snapshots, PTZ and parameters act on a logged-in session. A
  * preview delivers frames with the player's 40-byte frame head ("ZTFm") to
@@ -105,8 +112,8 @@ void* ZTOnvifConnectionStart(ZTNetConnectionParam* param);
 void ZTOnvifConnectionStop(void** handle);
 /* Does nothing. */
 void ZTOnvifReconnect(void);
-/* 1 while the session is logged in; `on` is not used (events run by
- * themselves while online). */
+/* 1 while the session is logged in; switches nothing (the event
+ * subscription runs whenever the session is online). */
 int32_t ZTOnvifAlarmSubscribe(void* handle, uint32_t on);
 /* Copies the first `length` bytes of the 1232-byte device information
  * record (channel count at offset 166) after zero-filling the buffer; 1, or
@@ -142,10 +149,19 @@ int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t coun
 
 /* ---------------------------------------------------------------- parameters */
 
-/* 1 success, 0 failure (also unknown handle or NULL record). */
+/* 1 success, 0 failure (also unknown handle or NULL record). Each parameter
+ * type maps one area of the device onto the network SDK's record of that
+ * type: queries 331 firmware upgrade, 502 device information, 508 colour,
+ * 570/571 main/sub stream encoding, 573 on-screen texts, 587 image control
+ * (list or struct callback, once); Ex queries 505 user, 511 network, 516
+ * motion cells, 524 date and time (copied into the buffer); sets 303 reboot,
+ * 505, 508, 511, 516, 521 factory defaults, 524, 570, 571, 573. A set sends
+ * back the settings the device gave, changed only in the mapped fields. */
 int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param);
 int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param);
 int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param);
+/* Returns 0: the only remote test routed (303, reboot) has no mapper
+ * operation, so nothing is sent. */
 int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param);
 
 /* ---------------------------------------------------------------- helpers */

@@ -1,5 +1,8 @@
 #include "params/CZTParamBase.h"
 
+#include "params/mappers.h"
+
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -37,6 +40,16 @@ bool CZTParamBase::init(const std::string& url, const std::string& address, int 
     m_password = password;
     m_profile = profile;
     m_media2 = media2;
+    auto text = [](const char (&field)[64]) { return std::string(field, strnlen(field, sizeof field)); };
+    m_videoSourceToken.clear();
+    m_sourceConfigToken.clear();
+    if (profile.vs_token[0]) {
+        m_videoSourceToken = text(profile.vs_source_token);
+        m_sourceConfigToken = text(profile.vs_token);
+    }
+    m_analyticsToken = text(profile.va_token);
+    m_encoderToken = text(profile.ve_token);
+    m_profileToken = text(profile.token);
     return true;
 }
 
@@ -55,7 +68,5 @@ std::unique_ptr<CZTParamBase> make_param(ParamKind kind, int width, int height)
     }
     if (f)
         return f(kind, width, height);
-    // The settings areas are mapped by their own classes; until one exists a
-    // kind gets the base, whose calls all fail.
-    return std::unique_ptr<CZTParamBase>(new CZTParamBase);
+    return make_mapper(kind, width, height);
 }

@@ -28,11 +28,24 @@ public:
     // Picture values of the stream mappers; false when the mapper has none.
     virtual bool GetParams(int& width, int& height, int& frameRate) { return false; }
 
+    const std::string& url() const { return m_url; }
+    const std::string& address() const { return m_address; }
+    const std::string& user() const { return m_user; }
+    const std::string& password() const { return m_password; }
+    int port() const { return m_port; }
+    bool media2() const { return m_media2; }
+    const std::string& video_source_token() const { return m_videoSourceToken; }
+    const std::string& analytics_token() const { return m_analyticsToken; }
+    const std::string& encoder_token() const { return m_encoderToken; }
+    const std::string& profile_token() const { return m_profileToken; }
+    const std::string& source_configuration_token() const { return m_sourceConfigToken; }
+
 protected:
     std::string m_url, m_address, m_user, m_password;
     int m_port = 0;
     Profile_info_s m_profile{};
     bool m_media2 = false;
+    std::string m_videoSourceToken, m_analyticsToken, m_encoderToken, m_profileToken, m_sourceConfigToken;
 };
 
 // Makes the mapper of a kind; tests install their own.

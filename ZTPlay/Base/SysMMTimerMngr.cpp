@@ -1,5 +1,7 @@
 #include "SysMMTimerMngr.h"
 
+#include <algorithm>
+
 #include "sl_task.h"
 #include "zt_clock.h"
 
@@ -97,6 +99,15 @@ void CSysMMTimerMngr::NotifyStopPlay(void* user)
             ++it;
         }
     }
+}
+
+size_t CSysMMTimerMngr::CancelTimers(void* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t before = m_timers.size();
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [user](const Timer& t) { return t.user == user; }),
+                   m_timers.end());
+    return before - m_timers.size();
 }
 
 size_t CSysMMTimerMngr::PendingForTest()

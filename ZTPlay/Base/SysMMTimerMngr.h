@@ -21,6 +21,8 @@ public:
     int AddTimer(uint64_t due_ms, TimerCallback callback, void* user);
     // Fires, on the caller's thread, and removes every pending timer of user.
     void NotifyStopPlay(void* user);
+    // Removes every pending timer of user without firing it; how many went.
+    size_t CancelTimers(void* user);
     void StopTimeWorkItem();
 
     size_t PendingForTest();

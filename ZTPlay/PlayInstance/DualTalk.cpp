@@ -4,8 +4,7 @@
 
 CDualTalk::CDualTalk()
 {
-    // What makes this kind: rows of the kinds table once it has one.
-    m_nKind = ZTPLAY_KIND_DUAL_TALK;
+    TakeKind(ZTPLAY_KIND_DUAL_TALK);
 }
 
 CDualTalk::~CDualTalk() = default;

@@ -41,14 +41,7 @@ CBaseRecordFile* open_record(const char* path, const char* password, bool refuse
 
 CLocalFilePlay::CLocalFilePlay()
 {
-    // What makes this kind: rows of the kinds table once it has one.
-    m_nKind = ZTPLAY_KIND_LOCAL_FILE;
-    m_nMaxFrames = 800;
-    m_bRealTime = false;
-    m_bSendDrainMessage = false;
-    m_bNetStatistics = false;
-    m_bCushionCatchUp = false;
-    m_bSpeedFactors = true;
+    ApplyKind(ZTPLAY_KIND_LOCAL_FILE);
 }
 
 CLocalFilePlay::~CLocalFilePlay()

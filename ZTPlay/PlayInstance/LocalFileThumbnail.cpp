@@ -6,8 +6,7 @@
 
 CLocalFileThumbnail::CLocalFileThumbnail()
 {
-    // What makes this kind: rows of the kinds table once it has one.
-    m_nKind = ZTPLAY_KIND_THUMBNAIL;
+    ApplyKind(ZTPLAY_KIND_THUMBNAIL);
     sl_event_init(&m_requestEvent, false, false);
 }
 

@@ -35,6 +35,10 @@ constexpr int kPadding = 64; // zero bytes behind each copy for the decoder's re
 // that stops its own instance must not wait for the pass it is called from.
 thread_local const CNetStreamPlay* t_decode_of = nullptr;
 thread_local const CNetStreamPlay* t_render_of = nullptr;
+// The instance whose home loop the current thread runs.
+thread_local const CNetStreamPlay* t_home_of = nullptr;
+
+constexpr int kHomeIdleMs = 1000; // a home worker without work goes back to the pool
 
 struct PassMark {
     const CNetStreamPlay*& slot;
@@ -71,9 +75,21 @@ void update_window(uint64_t now_ms, uint64_t& window, int& frames, int64_t& byte
 
 } // namespace
 
+void CNetStreamPlay::ApplyKind(int kind)
+{
+    const StreamPolicy& s = TakeKind(kind).streams;
+    m_nMaxFrames = s.max_frames;
+    m_bRealTime = s.real_time;
+    m_bDecodeWithoutOutput = s.decode_without_output;
+    m_bSendDrainMessage = s.send_drain_message;
+    m_bNetStatistics = s.net_statistics;
+    m_bCushionCatchUp = s.cushion_catch_up;
+    m_bSpeedFactors = s.speed_factors;
+}
+
 CNetStreamPlay::CNetStreamPlay()
 {
-    m_nKind = ZTPLAY_KIND_NET_STREAM;
+    ApplyKind(ZTPLAY_KIND_NET_STREAM);
     m_dec = StreamDecoder::CreateDefault();
     m_render = StreamRender::Create(g_AppType);
     m_audio = StreamAudio::CreateDefault();
@@ -86,6 +102,7 @@ CNetStreamPlay::CNetStreamPlay()
 CNetStreamPlay::~CNetStreamPlay()
 {
     WaitForPasses();
+    HomeQuit();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         TidyWithoutLock();
@@ -674,7 +691,9 @@ void CNetStreamPlay::ScheduleDecodeWithoutLock()
     if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures || m_bDecodeScheduled)
         return;
     m_bDecodeScheduled = true;
-    if (sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) != 0)
+    bool ok = OnHomeWithoutLock() ? HomePostWithoutLock(true, false)
+                                  : sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) == 0;
+    if (!ok)
         m_bDecodeScheduled = false; // the next frame or render tries again
 }
 
@@ -858,9 +877,26 @@ void CNetStreamPlay::Decode()
                 // decoder delivers just in time would wait up to 40 ms and
                 // no fast mode could go faster than that.
                 m_bRepeatForEmptyQueue = false;
-                if (m_bRealTime)
-                    m_bRenderTimerArmed = false; // take the new picture at once
-                zt_timer_line()->NotifyStopPlay(this);
+                bool dropped = false;
+                if (HomeRendersWithoutLock()) {
+                    // The repeat waits on this very worker: nothing of it runs.
+                    HomeCancelArmWithoutLock();
+                    dropped = true;
+                } else if (OnHomeWithoutLock()) {
+                    // Unless the timer line has fired it already.
+                    dropped = zt_timer_line()->CancelTimers(this) > 0;
+                }
+                if (dropped) {
+                    // The old picture is not drawn again: the new one is
+                    // paced from here.
+                    m_bRenderScheduled = false;
+                    m_bRenderTimerArmed = false;
+                    TriggerRenderWithoutLock();
+                } else {
+                    if (m_bRealTime)
+                        m_bRenderTimerArmed = false; // take the new picture at once
+                    zt_timer_line()->NotifyStopPlay(this);
+                }
             } else if (!m_pSyncPlayInstance) {
                 TriggerRenderWithoutLock();
             } else if (!m_bSyncPictureReady || m_nSyncNextTime == UINT64_MAX) {
@@ -931,15 +967,200 @@ int64_t CNetStreamPlay::PaceInterval(const PaceInput& in)
 
 void CNetStreamPlay::AddRenderTaskWithoutLock()
 {
-    if (sl_task_add(&CNetStreamPlay::RenderWorkItem, this) != 0)
+    bool ok;
+    if (!HomeRendersWithoutLock())
+        ok = sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
+    else if (t_home_of == this)
+        ok = HomePostWithoutLock(false, true); // right after the pass in hand
+    else
+        ok = HomeRenderNow();
+    if (!ok)
         m_bRenderScheduled = false;
 }
 
-void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_ms, bool repeat)
+void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_us, bool repeat)
 {
-    zt_timer_line()->AddTimer(due_ms, &CNetStreamPlay::TimeLineRenderWorkItem, this);
+    const bool home = HomeRendersWithoutLock();
+    if (home && repeat) {
+        // A repeat may wait for a decode in progress; it is dropped when a
+        // new picture comes first.
+        if (!HomeArmWithoutLock((int64_t)due_us)) {
+            m_bRenderScheduled = false;
+            return;
+        }
+    } else {
+        // A new picture keeps its time: the timer line fires it even while
+        // the home worker decodes.
+        zt_timer_line()->AddTimer(due_us / 1000,
+                                  home ? &CNetStreamPlay::TimeLineHomeRenderWorkItem
+                                       : &CNetStreamPlay::TimeLineRenderWorkItem,
+                                  this);
+    }
     if (repeat)
         m_bRenderTimerArmed = true;
+}
+
+int64_t CNetStreamPlay::RepeatDelayUsWithoutLock() const
+{
+    if (!OnHomeWithoutLock() || !m_bLastRenderNew)
+        return 40000;
+    return m_nFrameIntervalUs * 3 / 2;
+}
+
+// ---- home worker -----------------------------------------------------------
+
+bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHomeWithoutLock(); }
+
+bool CNetStreamPlay::OnHomeWithoutLock() const
+{
+    return (m_nKind == ZTPLAY_KIND_NET_STREAM || m_nKind == ZTPLAY_KIND_NET_FILE || m_nKind == ZTPLAY_KIND_DECODE) &&
+           !m_pSyncPlayInstance;
+}
+
+bool CNetStreamPlay::HomePostWithoutLock(bool decode, bool render)
+{
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lk(m_homeMutex);
+        if (decode)
+            m_bHomeDecode = true;
+        if (render)
+            m_bHomeRender = true;
+        if (t_home_of == this)
+            return true; // the loop takes it on its next turn
+        if (!m_bHomeRunning) {
+            m_bHomeRunning = true;
+            m_bHomeQuit = false;
+            if (sl_task_add(&CNetStreamPlay::HomeWorkItem, this) != 0) {
+                m_bHomeRunning = false;
+                if (decode)
+                    m_bHomeDecode = false;
+                if (render)
+                    m_bHomeRender = false;
+                return false;
+            }
+            return true;
+        }
+        wake = m_bHomeWaiting;
+    }
+    if (wake)
+        m_homeCond.notify_one();
+    return true;
+}
+
+bool CNetStreamPlay::HomeArmWithoutLock(int64_t due_us)
+{
+    {
+        std::lock_guard<std::mutex> lk(m_homeMutex);
+        m_nHomeDueUs = due_us > 0 ? due_us : 1;
+    }
+    if (HomePostWithoutLock(false, false))
+        return true;
+    std::lock_guard<std::mutex> lk(m_homeMutex);
+    m_nHomeDueUs = 0;
+    return false;
+}
+
+void CNetStreamPlay::HomeFireNowWithoutLock()
+{
+    {
+        std::lock_guard<std::mutex> lk(m_homeMutex);
+        if (m_nHomeDueUs == 0)
+            return;
+        m_nHomeDueUs = 0;
+    }
+    HomePostWithoutLock(false, true);
+}
+
+void CNetStreamPlay::HomeCancelArmWithoutLock()
+{
+    std::lock_guard<std::mutex> lk(m_homeMutex);
+    m_nHomeDueUs = 0;
+}
+
+int CNetStreamPlay::TimeLineHomeRenderWorkItem(void* self)
+{
+    // On the timer line with its mutex held: hand the pass over only.
+    static_cast<CNetStreamPlay*>(self)->HomeRenderNow();
+    return 0;
+}
+
+bool CNetStreamPlay::HomeRenderNow()
+{
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lk(m_homeMutex);
+        if (m_bHomeRunning && m_bHomeWaiting && !m_bHomeQuit) {
+            m_bHomeRender = true;
+            wake = true;
+        }
+    }
+    // A home worker that is busy decoding would make the picture late.
+    if (wake) {
+        m_homeCond.notify_one();
+        return true;
+    }
+    return sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
+}
+
+void* CNetStreamPlay::HomeWorkItem(void* self)
+{
+    static_cast<CNetStreamPlay*>(self)->HomeLoop();
+    return nullptr;
+}
+
+void CNetStreamPlay::HomeLoop()
+{
+    const CNetStreamPlay* saved = t_home_of;
+    t_home_of = this;
+    std::unique_lock<std::mutex> lk(m_homeMutex);
+    while (!m_bHomeQuit) {
+        if (m_nHomeDueUs != 0 && (int64_t)zt_now_us() >= m_nHomeDueUs) {
+            m_nHomeDueUs = 0;
+            m_bHomeRender = true;
+        }
+        // A due picture goes before the next decode.
+        if (m_bHomeRender) {
+            m_bHomeRender = false;
+            lk.unlock();
+            Render();
+            lk.lock();
+            continue;
+        }
+        if (m_bHomeDecode) {
+            m_bHomeDecode = false;
+            lk.unlock();
+            Decode();
+            lk.lock();
+            continue;
+        }
+        m_bHomeWaiting = true;
+        if (m_nHomeDueUs != 0) {
+            int64_t wait = m_nHomeDueUs - (int64_t)zt_now_us();
+            if (wait > 0)
+                m_homeCond.wait_for(lk, std::chrono::microseconds(wait));
+        } else if (m_homeCond.wait_for(lk, std::chrono::milliseconds(kHomeIdleMs)) == std::cv_status::timeout &&
+                   !m_bHomeDecode && !m_bHomeRender && m_nHomeDueUs == 0) {
+            m_bHomeWaiting = false;
+            break;
+        }
+        m_bHomeWaiting = false;
+    }
+    m_bHomeRunning = false;
+    t_home_of = saved;
+    m_homeCond.notify_all(); // under the lock: a destructor may wait for it
+}
+
+void CNetStreamPlay::HomeQuit()
+{
+    std::unique_lock<std::mutex> lk(m_homeMutex);
+    m_bHomeQuit = true;
+    m_bHomeDecode = m_bHomeRender = false;
+    m_nHomeDueUs = 0;
+    if (t_home_of == this)
+        return;
+    m_homeCond.notify_all();
+    m_homeCond.wait(lk, [this] { return !m_bHomeRunning; });
 }
 
 void CNetStreamPlay::TriggerRenderWithoutLock()
@@ -957,7 +1178,7 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
 
     if (m_pictures.empty()) {
         if (m_bHasShown.load()) {
-            ArmTimerWithoutLock(zt_now_ms() + 40, true); // show it again in 40 ms
+            ArmTimerWithoutLock(zt_now_us() + (uint64_t)RepeatDelayUsWithoutLock(), true); // show it again
             m_bRepeatForEmptyQueue = true;
         } else
             m_bRenderScheduled = false;
@@ -999,14 +1220,14 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
     int64_t due = m_nNextDue + PaceInterval(in);
     int64_t delay = due - now;
     if (delay >= 66667) {
-        ArmTimerWithoutLock((uint64_t)now / 1000 + 40, true);
+        ArmTimerWithoutLock((uint64_t)now + 40000, true);
         return;
     }
     m_nNextDue = due;
     m_nLastPts = t;
     m_bLastKey = key;
     if (delay >= 3001) {
-        ArmTimerWithoutLock((uint64_t)due / 1000, false);
+        ArmTimerWithoutLock((uint64_t)due, false);
     } else {
         if (delay <= -3000)
             m_nNextDue = now; // no catching up on lost time
@@ -1075,8 +1296,13 @@ void CNetStreamPlay::Render()
             taken = m_pictures.front();
             m_pictures.pop_front();
             m_bSingleStep = false;
+            uint64_t d = taken->Head.Pts - m_nLastNewPts;
+            if (m_nLastNewPts && taken->Head.Pts > m_nLastNewPts && d <= 1200000)
+                m_nFrameIntervalUs = (int64_t)d;
+            m_nLastNewPts = taken->Head.Pts;
             ScheduleDecodeWithoutLock();
         }
+        m_bLastRenderNew = taken != nullptr;
     }
     if (taken) {
         std::lock_guard<std::mutex> lock(m_picMutex);
@@ -1214,6 +1440,21 @@ void CNetStreamPlay::WaitForPasses()
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            if (t_home_of == this) {
+                // Our other passes wait for this very thread: they are
+                // dropped, not waited for.
+                std::lock_guard<std::mutex> lk(m_homeMutex);
+                if (m_bDecodeScheduled && t_decode_of != this) {
+                    m_bHomeDecode = false;
+                    m_bDecodeScheduled = false;
+                }
+                // A render handed to a pool worker is waited for as ever.
+                if (m_bRenderScheduled && t_render_of != this && (m_bHomeRender || m_nHomeDueUs != 0)) {
+                    m_bHomeRender = false;
+                    m_nHomeDueUs = 0;
+                    m_bRenderScheduled = false;
+                }
+            }
             bool busy = (m_bDecodeScheduled && t_decode_of != this) || (m_bRenderScheduled && t_render_of != this);
             if (!busy)
                 return;
@@ -1233,8 +1474,10 @@ int CNetStreamPlay::StopPlay()
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pSyncPlayInstance)
+        if (!m_pSyncPlayInstance) {
             zt_timer_line()->NotifyStopPlay(this); // a pending render runs now and finds us stopped
+            HomeFireNowWithoutLock();
+        }
     }
     WaitForPasses();
     CloseSound();
@@ -1277,6 +1520,9 @@ void CNetStreamPlay::TidyWithoutLock()
     m_bSoundOpen = false;
     m_nNextDue = 0;
     m_nLastPts = 0;
+    m_nFrameIntervalUs = 40000;
+    m_nLastNewPts = 0;
+    m_bLastRenderNew = false;
     m_nPlayMode = ZTPLAY_MODE_NORMAL;
     m_bSkipP = m_bKeyOnly = false;
     m_nLastVideoNo = 0;

@@ -3,6 +3,7 @@
 // render pass at a time on the task pool, and pacing by presentation times.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -103,6 +104,7 @@ public:
     virtual int GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs);
 
     // Pool and timer-line entries.
+    static void* HomeWorkItem(void* self);
     static void* DecodeWorkItem(void* self);
     static void* RenderWorkItem(void* self);
     static int TimeLineRenderWorkItem(void* self);
@@ -165,7 +167,10 @@ protected:
     PlayState SavePlayState();
     void RestorePlayState(const PlayState& st);
 
-    // Per-kind configuration, set by the derived constructors.
+    // The kind's row and its stream part (PlayKinds.h); the kinds'
+    // constructors call it. The buffer size and the pacing also follow the
+    // application's settings later.
+    void ApplyKind(int kind);
     int m_nMaxFrames = 250;
     bool m_bRealTime = true;
     bool m_bDecodeWithoutOutput = false;
@@ -191,12 +196,37 @@ private:
 
     void Decode();
     void Render();
+
+    // Home worker: live, remote playback and decode-only instances outside
+    // a sync group decode on one pool worker of their own, all queued
+    // frames in one wake-up. A real-time instance renders there too: its
+    // picture right after the decode that made it, and the repeats of the
+    // shown picture. Paced instances render on the pool when the timer line
+    // fires, so a decode in progress never makes a picture late. The worker
+    // goes back to the pool after a second without work.
+    bool OnHomeWithoutLock() const;
+    bool HomeRendersWithoutLock() const;
+    // Under the instance lock. False when no worker could be had.
+    bool HomePostWithoutLock(bool decode, bool render);
+    bool HomeArmWithoutLock(int64_t due_us);
+    // The armed render runs now (the stop and new-picture cases), or is dropped.
+    void HomeFireNowWithoutLock();
+    void HomeCancelArmWithoutLock();
+    void HomeLoop();
+    void HomeQuit();
+    // A render due now: on the home worker when it waits, else on the pool.
+    bool HomeRenderNow();
+    static int TimeLineHomeRenderWorkItem(void* self);
+    // The interval after which the shown picture is drawn again when no new
+    // one has come: one and a half frame intervals after a new picture, then
+    // every 40 ms.
+    int64_t RepeatDelayUsWithoutLock() const;
     void TidyWithoutLock();
     void WaitForPasses();
     void ScheduleDecodeWithoutLock();
     void TriggerRenderWithoutLock();
     void DropWhenFullWithoutLock();
-    void ArmTimerWithoutLock(uint64_t due_ms, bool repeat);
+    void ArmTimerWithoutLock(uint64_t due_us, bool repeat);
     void AddRenderTaskWithoutLock();
     void ResetSyncWithoutLock();
     void PublishOldestWithoutLock();
@@ -242,6 +272,15 @@ private:
     int m_nChannel = -1;
     bool m_bSkipUntilPosition = false;
     __ZT_FRAME_S__* m_pLastIFrame = nullptr;
+
+    std::mutex m_homeMutex; // after the instance lock
+    std::condition_variable m_homeCond;
+    bool m_bHomeRunning = false, m_bHomeWaiting = false, m_bHomeQuit = false;
+    bool m_bHomeDecode = false, m_bHomeRender = false;
+    int64_t m_nHomeDueUs = 0; // an armed render (0: none)
+    int64_t m_nFrameIntervalUs = 40000; // between the last two new pictures
+    bool m_bLastRenderNew = false; // the last render pass showed a new picture
+    uint64_t m_nLastNewPts = 0;
 
     int64_t m_nNextDue = 0;
     uint64_t m_nLastPts = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "PlayKinds.h"
 #include "ZTPlay.h"
 
 class CPlayInstance {
@@ -101,5 +102,12 @@ public:
     int Kind() const { return m_nKind; }
 
 protected:
+    // Takes the kind's row of the table (PlayKinds.h).
+    const PlayKindPolicy& TakeKind(int kind)
+    {
+        const PlayKindPolicy& p = play_kind_policy(kind);
+        m_nKind = p.kind;
+        return p;
+    }
     int m_nKind = -1;
 };

@@ -21,6 +21,7 @@ namespace {
 
 class WrappedDecoder : public StreamDecoder {
 public:
+    WrappedDecoder() { m_wrapper.SetHandOverFrame(true); }
     int Decode(__ZT_FRAME_S__* frame, __ZT_DEC_FRAME_S__* out) override { return m_wrapper.DecodeVideoFrame(frame, out, true); }
     void Reset() override { m_wrapper.ResetDecodeState(); }
     void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.RegisterManyCallbacks(callbacks); }

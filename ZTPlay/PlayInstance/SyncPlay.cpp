@@ -22,8 +22,7 @@ uint64_t now_us_ms() { return zt_now_us() / 1000 * 1000; }
 
 CSyncPlay::CSyncPlay()
 {
-    // What makes this kind: rows of the kinds table once it has one.
-    m_nKind = ZTPLAY_KIND_SYNC_PLAY;
+    TakeKind(ZTPLAY_KIND_SYNC_PLAY);
     sl_event_init(&m_timeLineEnded, false, false);
     sl_event_init(&m_sleep, false, false);
 }

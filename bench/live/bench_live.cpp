@@ -1,18 +1,25 @@
-// Live preview at scale: 64 sub streams (320x180) and 16 main streams
-// (1280x720), H.264 at 25 frames per second, from the device simulator (a
-// child process, so its work is not counted) over the private protocol
-// through ZTNet live preview into one play instance each, decoding without a
-// window.
+// Live preview at scale: 64 sub streams (640x360, about 0.6 Mbit/s) and 16
+// main streams (1920x1080, about 4 Mbit/s), camera-like H.264 at 25 frames
+// per second (a moving test picture under noise, no B frames), from the
+// device simulator (a child process, so its work is not counted) over the
+// private protocol through ZTNet live preview into one play instance each,
+// decoding without a window.
 //
-// Figures: CPU of this process per stream, frames lost on the way (gaps in
-// the frame numbers delivered) and pictures not shown, p99 latency from the
-// simulator's send time (the frame head's wall clock) to the render
-// callback; and the reference: `ffmpeg -threads 1 -f null` decoding the same
-// two streams, as CPU per stream at 25 frames per second. The goal is an
-// overhead beyond decoding below 20 %. A second phase of half the time
-// measures live preview alone (frames received, handed to no player).
+// Phases, interleaved in every round (ours, network alone, reference):
+//  - ours: the play instances started and fed; CPU of this process;
+//  - network alone: the same previews, frames handed to no player (no
+//    player started);
+//  - reference: the same streams decoded together by libavcodec, paced at
+//    25 frames per second, N decoders dealt round-robin to as many threads
+//    as the machine has cores; CPU of those threads.
+// Figures (medians over the rounds, spread printed): CPU per stream of
+// ours, of the reference and of the network alone, overhead over the
+// reference, frames lost on the way (gaps in the frame numbers delivered),
+// pictures not shown, latency from the simulator's send time (the frame
+// head's wall clock) to the render callback, p50 and p99.
 //
-// Usage: bench_live [seconds]   (default 10). Last line: one JSON object.
+// Usage: bench_live [seconds per phase (default 6)] [rounds (default 3)].
+// Last line: one JSON object.
 #include "ZTNet.h"
 #include "ZTPlay.h"
 #include "media.h"
@@ -34,12 +41,17 @@
 #include <unistd.h>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using namespace std::chrono;
 
 namespace {
 
 constexpr int kSub = 64, kMain = 16, kFps = 25, kGop = 25;
-constexpr uint16_t kSubW = 320, kSubH = 180, kMainW = 1280, kMainH = 720;
+constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
+constexpr int kSubKbps = 600, kMainKbps = 4000;
 
 uint64_t wall_us()
 {
@@ -64,10 +76,11 @@ double load_average()
     return l;
 }
 
-zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int channels)
+zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int kbps, int channels)
 {
     zt_devsim::DeviceConfig c;
     c.media = zt_devsim::MediaKind::H264;
+    c.media_kbps = kbps;
     c.width = w;
     c.height = h;
     c.fps = kFps;
@@ -82,8 +95,8 @@ zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int channels)
 // child lives until the pipe closes.
 [[noreturn]] void run_devices(int wfd, int rfd)
 {
-    zt_devsim::Device sub(device_config(kSubW, kSubH, kSub));
-    zt_devsim::Device main(device_config(kMainW, kMainH, kMain));
+    zt_devsim::Device sub(device_config(kSubW, kSubH, kSubKbps, kSub));
+    zt_devsim::Device main(device_config(kMainW, kMainH, kMainKbps, kMain));
     uint16_t ports[2] = {sub.port(), main.port()};
     if (write(wfd, ports, sizeof ports) != sizeof ports)
         _exit(1);
@@ -175,61 +188,115 @@ struct Conn {
     }
 };
 
-// ffmpeg's single-threaded decode of the stream, as the share of one core
-// it needs at 25 frames per second.
-double ffmpeg_core_share(uint16_t w, uint16_t h)
+double thread_cpu_seconds()
 {
-    auto clip = zt_devsim::media_clip(false, w, h, kFps, kGop, "");
-    if (!clip)
-        return 0;
-    char path[] = "/tmp/bench_live_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return 0;
-    close(fd);
-    const int loops = 5;
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int k = 0; k < loops; ++k)
-            for (const auto& u : clip->units)
-                out.write(reinterpret_cast<const char*>(u.data()), std::streamsize(u.size()));
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The reference: every stream decoded by a libavcodec decoder of its own
+// (one thread each, as the player's), all paced at 25 frames per second,
+// the decoders dealt round-robin to `threads` threads. Returns the CPU of
+// those threads in cores over the phase.
+struct RefStream {
+    const zt_devsim::Clip* clip = nullptr;
+    AVCodecContext* ctx = nullptr;
+    size_t pos = 0;
+};
+
+double reference_cores(std::vector<RefStream>& streams, int threads, double seconds, long& decoded)
+{
+    std::atomic<long> pictures{0};
+    std::vector<double> cpu(size_t(threads), 0.0);
+    const auto t0 = steady_clock::now() + milliseconds(20);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            AVPacket* pkt = av_packet_alloc();
+            AVFrame* frame = av_frame_alloc();
+            std::vector<uint8_t> padded;
+            const double c0 = thread_cpu_seconds();
+            // Each stream's frames come at a phase of their own, as the
+            // simulator's streams, which start one after another.
+            const int ticks = int(seconds * kFps);
+            const int64_t period = 1000000 / kFps;
+            std::vector<size_t> mine;
+            for (size_t i = size_t(t); i < streams.size(); i += size_t(threads))
+                mine.push_back(i);
+            for (int k = 0; k < ticks; ++k) {
+                for (size_t i : mine) {
+                    std::this_thread::sleep_until(t0 + microseconds(int64_t(k) * period +
+                                                                    int64_t(i) * period / int64_t(streams.size())));
+                    RefStream& s = streams[i];
+                    const auto& unit = s.clip->units[s.pos % s.clip->units.size()];
+                    ++s.pos;
+                    padded.assign(unit.begin(), unit.end());
+                    padded.resize(unit.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+                    pkt->data = padded.data();
+                    pkt->size = int(unit.size());
+                    if (avcodec_send_packet(s.ctx, pkt) == 0 && avcodec_receive_frame(s.ctx, frame) == 0) {
+                        ++pictures;
+                        av_frame_unref(frame);
+                    }
+                }
+            }
+            cpu[size_t(t)] = thread_cpu_seconds() - c0;
+            av_frame_free(&frame);
+            av_packet_free(&pkt);
+        });
     }
-    const size_t frames = clip->units.size() * loops;
-    double best = 0;
-    for (int run = 0; run < 2; ++run) {
-        std::string cmd = std::string("ffmpeg -nostdin -hide_banner -threads 1 -benchmark -f h264 -i ") + path +
-                          " -f null - 2>&1";
-        std::string text;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-                text.append(buf, n);
-            pclose(p);
-        }
-        size_t u = text.rfind("utime="), s = text.rfind("stime=");
-        if (u == std::string::npos || s == std::string::npos)
-            continue;
-        double cpu = std::atof(text.c_str() + u + 6) + std::atof(text.c_str() + s + 6);
-        double share = cpu / double(frames) * kFps;
-        best = best == 0 ? share : std::min(best, share);
-    }
-    unlink(path);
-    return best;
+    for (auto& th : pool)
+        th.join();
+    decoded += pictures.load();
+    double total = 0;
+    for (double c : cpu)
+        total += c;
+    return total / seconds;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int run_s = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
-    // Made here first so the child only reads the cache.
-    const double ref_sub = ffmpeg_core_share(kSubW, kSubH);
-    const double ref_main = ffmpeg_core_share(kMainW, kMainH);
-    if (ref_sub <= 0 || ref_main <= 0) {
-        std::fprintf(stderr, "ffmpeg reference failed\n");
+    const int phase_s = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int n = kSub + kMain;
+    // Made here first (cached on disk) so the child only reads the cache.
+    auto sub_clip = zt_devsim::media_clip(false, kSubW, kSubH, kFps, kGop, "", kSubKbps);
+    auto main_clip = zt_devsim::media_clip(false, kMainW, kMainH, kFps, kGop, "", kMainKbps);
+    if (!sub_clip || !main_clip) {
+        std::fprintf(stderr, "ffmpeg could not make the streams\n");
         return 1;
     }
+    auto kbps_of = [](const zt_devsim::Clip& c) {
+        size_t bytes = 0;
+        for (const auto& u : c.units)
+            bytes += u.size();
+        return double(bytes) * 8 * kFps / double(c.units.size()) / 1000.0;
+    };
+
+    // Reference decoders, one per stream, opened once.
+    std::vector<RefStream> ref_streams(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        RefStream& r = ref_streams[size_t(i)];
+        r.clip = i < kSub ? sub_clip.get() : main_clip.get();
+        r.ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
+        r.ctx->thread_count = 1;
+        if (avcodec_open2(r.ctx, avcodec_find_decoder(AV_CODEC_ID_H264), nullptr) < 0) {
+            std::fprintf(stderr, "no H.264 decoder\n");
+            return 1;
+        }
+    }
+    const int ref_threads = int(std::max(1u, std::thread::hardware_concurrency()));
 
     int up[2], down[2];
     if (pipe(up) != 0 || pipe(down) != 0)
@@ -255,8 +322,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "login failed\n");
         return 1;
     }
-    std::vector<Stream> streams(kSub + kMain);
-    for (int i = 0; i < kSub + kMain; ++i) {
+    g_no_play = true;
+    std::vector<Stream> streams(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
         Stream& s = streams[size_t(i)];
         s.play = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
         ZTPlayManyCallbacks cbs{};
@@ -266,7 +334,6 @@ int main(int argc, char** argv)
         PictureCallbackParam pic{};
         pic.callback = no_bmp; // no window: pictures go to the application
         ZTPlayRegisterPictureCallback(s.play, &pic);
-        ZTPlayStartPlay(s.play);
         const bool is_sub = i < kSub;
         ZTNetPreviewParam pp;
         std::memset(&pp, 0, sizeof pp);
@@ -278,29 +345,71 @@ int main(int argc, char** argv)
         pp.user = &s;
         s.preview = ZTNetStartPreviewV1(is_sub ? sub_conn.handle : main_conn.handle, &pp);
     }
-    // Settle: every stream open and past its first pictures.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    for (auto& s : streams) {
-        std::lock_guard<std::mutex> l(s.m);
-        s.measuring = true;
-    }
-    const double cpu0 = cpu_seconds();
-    const auto t0 = steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(run_s));
-    const double cpu = cpu_seconds() - cpu0;
-    const double wall = duration<double>(steady_clock::now() - t0).count();
-    for (auto& s : streams) {
-        std::lock_guard<std::mutex> l(s.m);
-        s.measuring = false;
-    }
+    std::this_thread::sleep_for(seconds(2)); // every stream open
 
-    // The network side alone, for half the time.
-    g_no_play = true;
-    std::this_thread::sleep_for(milliseconds(500));
-    const double ncpu0 = cpu_seconds();
-    const auto nt0 = steady_clock::now();
-    std::this_thread::sleep_for(milliseconds(run_s * 500));
-    const double net_share = (cpu_seconds() - ncpu0) / duration<double>(steady_clock::now() - nt0).count();
+    std::vector<double> ours, net, ref, overhead, player_overhead, ours_us, ref_us, picture_overhead;
+    long ref_pictures = 0;
+    auto shown_now = [&] {
+        long k = 0;
+        for (auto& s : streams) {
+            std::lock_guard<std::mutex> l(s.m);
+            k += s.shown;
+        }
+        return k;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Ours: players started; settle past the first key frame first.
+        for (auto& s : streams)
+            ZTPlayStartPlay(s.play);
+        g_no_play = false;
+        std::this_thread::sleep_for(milliseconds(1500));
+        for (auto& s : streams) {
+            std::lock_guard<std::mutex> l(s.m);
+            s.measuring = true;
+        }
+        const long shown0 = shown_now();
+        double c0 = cpu_seconds();
+        auto t0 = steady_clock::now();
+        std::this_thread::sleep_for(seconds(phase_s));
+        const double a_cpu = cpu_seconds() - c0;
+        const double a = a_cpu / duration<double>(steady_clock::now() - t0).count();
+        const long a_pictures = shown_now() - shown0;
+        for (auto& s : streams) {
+            std::lock_guard<std::mutex> l(s.m);
+            s.measuring = false;
+        }
+        g_no_play = true;
+        for (auto& s : streams)
+            ZTPlayStopPlay(s.play);
+
+        // The network alone: the same previews, no player.
+        std::this_thread::sleep_for(milliseconds(300));
+        c0 = cpu_seconds();
+        t0 = steady_clock::now();
+        std::this_thread::sleep_for(seconds(phase_s));
+        const double nw = (cpu_seconds() - c0) / duration<double>(steady_clock::now() - t0).count();
+
+        // The reference, on the same machine in the same minute.
+        const long ref0 = ref_pictures;
+        const double b = reference_cores(ref_streams, ref_threads, phase_s, ref_pictures);
+        const long b_pictures = ref_pictures - ref0;
+        // Per picture as well: a player that falls behind shows fewer.
+        const double a_us = a_pictures > 0 ? 1e6 * a_cpu / double(a_pictures) : 0;
+        const double b_us = b_pictures > 0 ? 1e6 * b * phase_s / double(b_pictures) : 0;
+        ours_us.push_back(a_us);
+        ref_us.push_back(b_us);
+        picture_overhead.push_back(b_us > 0 ? a_us / b_us - 1.0 : 0);
+
+        ours.push_back(a);
+        net.push_back(nw);
+        ref.push_back(b);
+        overhead.push_back(b > 0 ? a / b - 1.0 : 0);
+        player_overhead.push_back(b > 0 ? (a - nw) / b - 1.0 : 0);
+        std::printf("round %d: ours %.2f %%, network alone %.2f %%, reference %.2f %% of a core per stream; "
+                    "per picture ours %.0f us (%ld shown), reference %.0f us (%ld decoded)\n",
+                    round + 1, 100.0 * a / n, 100.0 * nw / n, 100.0 * b / n, a_us, a_pictures, b_us, b_pictures);
+        std::fflush(stdout);
+    }
 
     long delivered = 0, lost = 0, shown = 0, refused = 0;
     std::vector<uint32_t> lat;
@@ -322,32 +431,57 @@ int main(int argc, char** argv)
     ZTNetConnectionStop(&main_conn.handle);
     close(down[1]);
     waitpid(child, nullptr, 0);
+    for (auto& r : ref_streams)
+        avcodec_free_context(&r.ctx);
 
+    auto p99_of = [&](int from, int to) {
+        std::vector<uint32_t> v;
+        for (int i = from; i < to; ++i) {
+            std::lock_guard<std::mutex> l(streams[size_t(i)].m);
+            v.insert(v.end(), streams[size_t(i)].latency_us.begin(), streams[size_t(i)].latency_us.end());
+        }
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(v.size() * 0.99))] / 1000.0;
+    };
+    const double p99_sub = p99_of(0, kSub), p99_main = p99_of(kSub, n);
     std::sort(lat.begin(), lat.end());
     const double p99_ms = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(lat.size() * 0.99))] / 1000.0;
     const double p50_ms = lat.empty() ? 0 : lat[lat.size() / 2] / 1000.0;
-    const int n = kSub + kMain;
-    const double ours = cpu / wall;                       // cores
-    const double ref = kSub * ref_sub + kMain * ref_main; // cores
-    const double overhead = ref > 0 ? ours / ref - 1.0 : 0;
-    const long expected = long(n * kFps * wall);
-    std::printf("%d streams (%d sub %dx%d, %d main %dx%d) for %.1f s: cpu %.1f %% of a core per stream "
-                "(ffmpeg -threads 1: sub %.2f %%, main %.2f %%), overhead %.1f %%\n",
-                n, kSub, kSubW, kSubH, kMain, kMainW, kMainH, wall, 100.0 * ours / n, 100.0 * ref_sub,
-                100.0 * ref_main, 100.0 * overhead);
-    std::printf("network side alone (live preview without players): %.2f %% of a core per stream\n",
-                100.0 * net_share / n);
-    std::printf("frames delivered %ld of about %ld, lost %ld, pictures shown %ld, refused by the player %ld, "
-                "latency p50 %.1f ms p99 %.1f ms\n",
-                delivered, expected, lost, shown, refused, p50_ms, p99_ms);
-    std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"seconds\":%.1f,"
-                "\"cpu_percent_per_stream\":%.2f,\"ffmpeg_cpu_percent_sub\":%.3f,\"ffmpeg_cpu_percent_main\":%.3f,"
-                "\"ffmpeg_cpu_percent_per_stream\":%.2f,\"network_cpu_percent_per_stream\":%.3f,\"overhead_percent\":%.1f,\"overhead_goal_percent\":20,"
+    auto lo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    auto hi = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    const double m_ours = median(ours), m_net = median(net), m_ref = median(ref);
+    const double m_over = median(overhead), m_pover = median(player_overhead);
+    std::printf("%d streams (%d sub %dx%d at %.0f kbit/s, %d main %dx%d at %.0f kbit/s), %d rounds of %d s:\n", n,
+                kSub, kSubW, kSubH, kbps_of(*sub_clip), kMain, kMainW, kMainH, kbps_of(*main_clip), rounds, phase_s);
+    std::printf("cpu per stream: ours %.2f %% (%.2f..%.2f), reference (libavcodec, %d decoders on %d threads) "
+                "%.2f %% (%.2f..%.2f), network alone %.2f %%\n",
+                100.0 * m_ours / n, 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, n, ref_threads, 100.0 * m_ref / n,
+                100.0 * lo(ref) / n, 100.0 * hi(ref) / n, 100.0 * m_net / n);
+    std::printf("overhead over the reference %.1f %% (%.1f..%.1f), players alone %.1f %%; per picture %.0f us "
+                "against %.0f us, overhead %.1f %% (%.1f..%.1f)\n",
+                100.0 * m_over, 100.0 * lo(overhead), 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us),
+                median(ref_us), 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead),
+                100.0 * hi(picture_overhead));
+    std::printf("frames delivered %ld, lost %ld, pictures shown %ld, refused by the player %ld, "
+                "latency p50 %.1f ms p99 %.1f ms (sub %.1f, main %.1f)\n",
+                delivered, lost, shown, refused, p50_ms, p99_ms, p99_sub, p99_main);
+    std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"sub_kbps\":%.0f,\"main_kbps\":%.0f,"
+                "\"rounds\":%d,\"phase_seconds\":%d,"
+                "\"cpu_percent_per_stream\":%.3f,\"cpu_percent_per_stream_min\":%.3f,\"cpu_percent_per_stream_max\":%.3f,"
+                "\"reference_cpu_percent_per_stream\":%.3f,\"reference_min\":%.3f,\"reference_max\":%.3f,"
+                "\"reference_threads\":%d,\"network_cpu_percent_per_stream\":%.3f,"
+                "\"overhead_percent\":%.1f,\"overhead_min\":%.1f,\"overhead_max\":%.1f,\"player_overhead_percent\":%.1f,"
+                "\"overhead_goal_percent\":20,\"cpu_us_per_picture\":%.1f,\"reference_cpu_us_per_picture\":%.1f,"
+                "\"picture_overhead_percent\":%.1f,\"picture_overhead_min\":%.1f,\"picture_overhead_max\":%.1f,"
                 "\"frames_delivered\":%ld,\"frames_lost\":%ld,\"pictures_shown\":%ld,\"pictures_not_shown\":%ld,"
-                "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"cores\":%u,\"load_average\":%.1f}\n",
-                n, kSub, kMain, wall, 100.0 * ours / n, 100.0 * ref_sub, 100.0 * ref_main, 100.0 * ref / n,
-                100.0 * net_share / n, 100.0 * overhead, delivered, lost, shown, std::max(0L, delivered - shown), p50_ms, p99_ms,
-                std::thread::hardware_concurrency(), load_average());
+                "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"latency_p50_goal_ms\":5,\"latency_p99_goal_ms\":40,"
+                "\"cores\":%u,\"load_average\":%.1f}\n",
+                n, kSub, kMain, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
+                100.0 * lo(ours) / n, 100.0 * hi(ours) / n, 100.0 * m_ref / n, 100.0 * lo(ref) / n,
+                100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
+                100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
+                100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
+                p50_ms, p99_ms, std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
     return 0;

@@ -8,7 +8,7 @@
 //
 // usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm]
 #include "ZTNet.h"
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 #include "zt_devsim/devsim.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,5 @@
-// The alarm table (least form until alarm handling is built: no alarm
-// pictures are taken, so its picture worker never runs).
+// The alarm table (least form until alarm handling is built: no alarm rows
+// and no alarm pictures, so its picture worker never runs).
 #pragma once
 
 #include <QObject>
@@ -15,7 +15,11 @@ public:
     void StopAlarmPic() {}
     // The alarm-picture worker that the close screen polls; null while none exists.
     static ztDiskWorkThreadWrap* alarmPicWorker() { return nullptr; }
+    // Clears every alarm of the table and the e-map marks.
+    void clearList() { ++m_nClears; }
+    int clears() const { return m_nClears; }
 
 private:
     alarm_tablemodel() = default;
+    int m_nClears = 0;
 };

@@ -58,3 +58,20 @@ bool ztSqlStatement::run(ztDataBase* db, const QString& sql, const QVariantList&
         statement.bind(v);
     return statement.exec();
 }
+
+QString ztSqlStatement::insertSql(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("insert into %1 (%2) values (%3);")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString ztSqlStatement::updateSql(const QString& table, const QStringList& columns, const QString& where)
+{
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = ?");
+    return QStringLiteral("update %1 set %2 where %3;").arg(table, sets.join(QStringLiteral(", ")), where);
+}

@@ -7,6 +7,7 @@
 #include "ztdatabase.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -28,6 +29,13 @@ public:
 
     // Prepares, binds and executes in one call.
     static bool run(ztDataBase* db, const QString& sql, const QVariantList& values);
+
+    // Statement texts from a table's column list, one "?" per column in the
+    // list's order (bind the values in the same order):
+    // "insert into T (a, b) values (?, ?);"
+    static QString insertSql(const QString& table, const QStringList& columns);
+    // "update T set a = ?, b = ? where <where>;" (the where's own marks bind last)
+    static QString updateSql(const QString& table, const QStringList& columns, const QString& where);
 
 private:
     ztDataBase* m_db;

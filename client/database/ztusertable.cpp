@@ -1,6 +1,7 @@
 #include "ztusertable.h"
 
 #include "databasework.h"
+#include "ztsqlstatement.h"
 #include "ztuser.h"
 
 #include <QSqlQuery>
@@ -100,11 +101,6 @@ ZTUser* userFromRow(const QSqlQuery* q)
     return u;
 }
 
-DataBaseWrap* base()
-{
-    return DataBaseWrap::getSqlDB(QStringLiteral("base"));
-}
-
 // Runs one prepared statement with bound values on the "base" worker and
 // hands the query to `then` on the worker thread. False when the job could
 // not run to its end; `ok` carries the statement's own result.
@@ -112,20 +108,14 @@ template <typename Then>
 bool runStatement(const QString& sql, const QVariantList& values, bool& ok, Then then)
 {
     ok = false;
-    return base()->sendSqlexec([&](ztDataBase* db) {
+    return ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db || !db->isOpen())
             return;
-        QSqlQuery q(db->getDB());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            db->execQuery(q); // logs the reason
-            then(&q, false);
-            return;
-        }
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        ok = db->execQuery(q);
-        then(&q, ok);
+        ztSqlStatement statement(db, sql);
+        for (const QVariant& v : values)
+            statement.bind(v);
+        ok = statement.exec();
+        then(&statement.query(), ok);
     });
 }
 
@@ -148,14 +138,10 @@ bool ZTUserTable::addUser(ZTUser* user)
         m_ok = false;
         return false;
     }
-    QStringList marks;
     QVariantList values;
-    for (const QString& c : kInsertColumns) {
-        marks << QStringLiteral("?");
+    for (const QString& c : kInsertColumns)
         values << columnValue(*user, c);
-    }
-    const QString sql = QStringLiteral("insert into TUser (%1) values (%2);")
-                            .arg(kInsertColumns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql = ztSqlStatement::insertSql(QStringLiteral("TUser"), kInsertColumns);
     bool ok = false;
     m_ok = false;
     m_newId = 0;
@@ -172,14 +158,11 @@ bool ZTUserTable::modifyUser(const ZTUser& user)
         qWarning() << "user not modified: no stored password";
         return false;
     }
-    QStringList sets;
     QVariantList values;
-    for (const QString& c : kUpdateColumns) {
-        sets << c + QStringLiteral(" = ?");
+    for (const QString& c : kUpdateColumns)
         values << columnValue(user, c);
-    }
     values << qlonglong(user.ID);
-    const QString sql = QStringLiteral("update TUser set %1 where ID = ?;").arg(sets.join(QStringLiteral(", ")));
+    const QString sql = ztSqlStatement::updateSql(QStringLiteral("TUser"), kUpdateColumns, QStringLiteral("ID = ?"));
     bool ok = false;
     int changed = 0;
     runStatement(sql, values, ok, [&changed](QSqlQuery* q, bool r) { changed = r ? q->numRowsAffected() : 0; });

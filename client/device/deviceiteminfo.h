@@ -1,7 +1,8 @@
 // One configured device. This is the part the device table reads and writes
-// (the columns of TDevice, with their defaults) and what the rights read of
-// a logged-in device; login, status, channels and capabilities are added by
-// the device object itself.
+// (the columns of TDevice, with their defaults), what the main window reads
+// of the device object and what the rights read of a logged-in device;
+// login, status, channels and capabilities are added by the device object
+// itself.
 #pragma once
 
 #include "devremoterights.h"
@@ -51,6 +52,9 @@ public:
     QString m_DeviceID;
     QString m_P2PID;                        // empty when none
     bool m_EnableHttpCheck = true;
+    int m_DevType = 0;                      // type code (0 DVR, 3 NVR, 4 IPC, ...)
+    QString m_LastLoginTime;                // "yyyy-MM-dd hh:mm:ss" of the last login
+    int m_nWebClientType = -1;              // built-in web client's page set; -1: by company
 
     // What the login gives (least form until the device object logs in):
     int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include "ztchanneldata.h"
+
 class LocalRecOperatModel : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,9 @@ public:
     // Stops every checked recording; with stopWorker also the recorder's
     // worker, then recThreadStop() follows (queued, as from that worker).
     void StopCheckedRecord(bool stopWorker);
+
+public slots:
+    void localRecordStatusChanegeRes(ztChannelData*, int) {}
 
 signals:
     void recThreadStop();

@@ -103,7 +103,7 @@ void Model_ServiceLocator::createServices()
     if (!s_distributor)
         s_distributor = new DevMsgDistributor;
     if (!s_splash)
-        s_splash = new ZtSplashScreen;
+        s_splash = new ZtSplashScreen(nullptr);
 }
 
 void Model_ServiceLocator::initServices()

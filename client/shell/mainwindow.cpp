@@ -1,50 +1,619 @@
 #include "mainwindow.h"
 
 #include "alarm_tablemodel.h"
+#include "alarm_widget.h"
+#include "cruisesetting.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
+#include "dialog_alarm.h"
 #include "dialog_base.h"
 #include "diskthreadwrap.h"
 #include "globalarg.h"
 #include "localrecoperatmodel.h"
+#include "localrecshowmodel.h"
+#include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "repairrecfile.h"
 #include "resfun.h"
+#include "titlebar.h"
+#include "widget_account_lock.h"
+#include "widget_account_table.h"
+#include "widget_alarmconfig.h"
+#include "widget_config.h"
 #include "widget_confirmbox.h"
+#include "widget_filemanagement.h"
+#include "widget_localplayback.h"
+#include "widget_menu_openvideo.h"
+#include "widget_playback.h"
+#include "widget_statusbar.h"
+#include "ztaiscene.h"
+#include "ztaisceneattendance.h"
 #include "ztappsettings.h"
+#include "ztclock.h"
 #include "ztcloseflash.h"
+#include "ztcuruserright.h"
+#include "ztcustomcutwidget.h"
+#include "ztdataanalysis.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 #include "ztdiskworkthreadwrap.h"
+#include "ztdockwidget.h"
+#include "ztemappage.h"
+#include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
+#include "ztfaceconfig.h"
+#include "ztfaceid.h"
+#include "ztfacesearch.h"
+#include "zthomepage.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecdiskmodel.h"
+#include "ztlocalrecordoperator.h"
+#include "ztlocalrecordschedule.h"
+#include "ztlocalsetrecpath.h"
 #include "ztlog.h"
+#include "ztlogpage.h"
+#include "ztpreview.h"
+#include "ztrepeatvisitors.h"
 #include "ztsdkguard.h"
+#include "ztsplashscreen.h"
 #include "ztstartup.h"
 #include "zttimescale.h"
+#include "ztwebpage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMutexLocker>
 #include <QProcess>
+#include <QStackedWidget>
+#include <QStorageInfo>
+#include <QVBoxLayout>
 #include <QtDebug>
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+Dialog_Base* MainWindow::m_LocalVideoPlay = nullptr;
+bool MainWindow::s_bOpenPreview = false;
+
+namespace {
+QString tabIcon(const QString& name)
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(GlobalArg::programName());
-    setWindowIcon(ResFun::GetWindowIcon(QStringLiteral("app.png")));
-    resize(1280, 800);
-    connect(LocalRecOperatModel::getLocalReModel(), &LocalRecOperatModel::recThreadStop, this, &MainWindow::quitMain);
-    connect(this, &MainWindow::closeWindowRequest, this, &MainWindow::closeWindowRespone);
+    return ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg"));
+}
+
+QVariant pageData(QWidget* page)
+{
+    return QVariant::fromValue(static_cast<void*>(page));
+}
+
+struct PageKind {
+    const char* name;
+    const char* icon;
+    int title;
+};
+// The page kinds 0 to 20: object name, tab icon, title text.
+const PageKind kPageKinds[] = {
+    {"Mainview", "home/Header/MainViewTab", 132},
+    {"Remote_PlayBack", "home/Header/RemotePBTab", 216},
+    {"Local_PlayBack", "home/Header/LocalPBTab", 1148},
+    {"Local_Log", "home/Header/LogTab", 744},
+    {"File_Management", "home/Header/FileTab", 650},
+    {"Face_ID", "home/Header/HumanTab", 651},
+    {"Device_Management", "home/Header/DeviceTab", 919},
+    {"Alarm_Config", "home/Header/AlarmConfigTab", 652},
+    {"Cruise_Setting", "home/Header/CruiseTab", 653},
+    {"Account_Management", "home/Header/AccountTab", 654},
+    {"Local_Record", "home/Header/RecordTab", 1152},
+    {"System_Config", "home/Header/SystemTab", 279},
+    {"Intelligent_Search", "home/Header/IntelligentTab", 656},
+    {"Emap_Config", "home/Header/MapTab", 1236},
+    {"Car_ID", "home/Header/CarTab", 1238},
+    {"AI_Search", "home/Header/AI_Search", 1677},
+    {"Face_Attendance", "home/Header/Attendance", 1269},
+    {"Repeat_Visitors", "home/Header/Repeat_Visitors", 1270},
+    {"Face_Config", "home/Header/FaceTab", 1523},
+    {"Data_Analysis", "home/Header/Data_Analysis", 1678},
+    {"AI_Scene", "home/Header/SceneTab", 1679},
+};
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : ZTWindBase(parent, false)
+{
+    if (!s_mainwindow)
+        s_mainwindow = this;
+    setWindowTitle(GlobalArg::programName().isEmpty() ? QStringLiteral("zentor") : GlobalArg::programName());
+
+    InitWindows();
+    CreateWidget();
+    CreateLayout();
+    restoreWindowsStatus();
+    CreateConnection();
+    SetStyle();
+
+    for (int kind = 0; kind < int(sizeof(kPageKinds) / sizeof(kPageKinds[0])); ++kind)
+        m_pageNames.insert(kind, QLatin1String(kPageKinds[kind].name));
+
+    const QImage loading(ResFun::GetBmpResUrlByName(QStringLiteral("common/Loading"), true));
+    for (QBuffer* b : {&m_loading1, &m_loading2}) {
+        b->open(QIODevice::WriteOnly);
+        loading.save(b, "BMP");
+    }
+
+    devBase::registP2PNetStatus(this);
 }
 
 MainWindow::~MainWindow()
 {
+    devBase::registP2PNetStatus(nullptr);
     ZtSdkGuard::releasePlayerAndNet();
     ZtSdkGuard::releaseOnvif();
     OnStopWait();
+    if (s_mainwindow == this)
+        s_mainwindow = nullptr;
+    if (m_LocalVideoPlay) {
+        delete m_LocalVideoPlay;
+        m_LocalVideoPlay = nullptr;
+    }
+    // Pages of this window go with it.
+    for (int i = 0; i < m_pStackedWidget->count(); ++i)
+        m_pPages.removeAll(m_pStackedWidget->widget(i));
+}
+
+// --- build steps ---------------------------------------------------------------------
+
+void MainWindow::InitWindows()
+{
+    m_bStatusAutoHide = false;
+    m_bStatusCollapsed = true;
+    m_bServicesReady = false;
+    if (Model_ServiceLocator::zt_nLoginType != 0)
+        return;
+    ztLocalRecDiskModel::getInstance();
+    ztLocalDiskMng* disks = ztLocalDiskMng::getInstance();
+    connect(disks, &ztLocalDiskMng::diskFullReq, this, &MainWindow::diskFullNotice, Qt::UniqueConnection);
+    disks->initDiskMng();
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    recorder->RecordScheRun();
+    connect(recorder, &ZTLocalRecordOperator::InsertChannelInfo, LocalRecShowModel::getRecShowModel(),
+            &LocalRecShowModel::InsertRecChnInfo, Qt::UniqueConnection);
+    connect(recorder, &ZTLocalRecordOperator::localRecordStatusChanegeReq, LocalRecOperatModel::getLocalReModel(),
+            &LocalRecOperatModel::localRecordStatusChanegeRes, Qt::QueuedConnection);
+
+    m_pRepair = new repairRecFile(this);
+    connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, [this] { m_bServicesReady = true; });
+    if (ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen()) {
+        connect(m_pRepair, &repairRecFile::repairNullFsCount, splash, &ZtSplashScreen::updateRepairLocalRecFiles);
+        connect(m_pRepair, &repairRecFile::repairCurNullFsNumber, splash,
+                &ZtSplashScreen::updateCurRepairLocalRecFile);
+    }
+}
+
+void MainWindow::CreateWidget()
+{
+    if (Model_ServiceLocator::zt_nLoginType == 0) {
+        m_pHomePage = new ZTHomepage(this);
+        addTab(m_pHomePage, tabIcon(QStringLiteral("home/Header/HomeTab")),
+               tabIcon(QStringLiteral("home/Header/HomeTab_on")), LoadStringFromID(1151));
+    } else {
+        DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin();
+        const bool recordings = dev && dev->m_pParamWrap && dev->m_pParamWrap->isIPCSupportSDCard();
+        if (!m_pPreview) {
+            m_pPreview = new ZTPreview(this);
+            openPage(m_pPreview, QStringLiteral("Mainview"), QStringLiteral("home/Header/MainViewTab"),
+                     QStringLiteral("home/Header/MainViewTab_on"), LoadStringFromID(132));
+        }
+        if (!m_pConfig) {
+            m_pConfig = new Widget_Config(this);
+            openPage(m_pConfig, QStringLiteral("System_Config"), QStringLiteral("home/Header/SystemTab"),
+                     QStringLiteral("home/Header/SystemTab_on"), LoadStringFromID(279));
+        }
+        if (!m_pWebPage) {
+            m_pWebPage = new ztWebPage(this);
+            openPage(m_pWebPage, QStringLiteral("Remote_Setting"), QStringLiteral("home/Header/DeviceTab"),
+                     QStringLiteral("home/Header/DeviceTab_on"), LoadStringFromID(219));
+            connect(this, &MainWindow::WebPageSizeChange, m_pWebPage, &ztWebPage::SendChangeSize);
+        }
+        if (recordings && !m_pPlayback) {
+            m_pPlayback = new Widget_Playback(this);
+            connect(this, &ZTWindBase::windowBaseMove, m_pPlayback, &Widget_Playback::windowBaseMoveRes);
+            openPage(m_pPlayback, QStringLiteral("Remote_PlayBack"), QStringLiteral("home/Header/RemotePBTab"),
+                     QStringLiteral("home/Header/RemotePBTab_on"), LoadStringFromID(216));
+        }
+        m_pTitleBar->setCurrentIndex(0);
+    }
+
+    if (!m_LocalVideoPlay) {
+        auto* player = new Widget_Menu_OpenVideo(nullptr, nullptr);
+        m_LocalVideoPlay = new Dialog_Base(player, QStringLiteral("video player"), nullptr, false, 0);
+        m_LocalVideoPlay->setTitleIcon(QStringLiteral("common/CustomDialog/info_player"));
+        connect(m_LocalVideoPlay, &Dialog_Base::sendCloseReq, player, &Widget_Menu_OpenVideo::closeRsp);
+    }
+    m_bWidgetsBuilt = true;
+    ztcustomcutwidget::ImportInfo();
+}
+
+void MainWindow::CreateLayout()
+{
+    m_pStatusBar = new Widget_StatusBar(m_bStatusAutoHide, m_bStatusCollapsed, nullptr);
+    m_pAlarmWidget = new alarm_widget(this);
+    m_pDock = new ZtDockWidget(this);
+    m_pDock->setObjectName(QStringLiteral("alarm"));
+    m_pDock->setTitleBarWidget(m_pStatusBar);
+    m_pDock->setWidget(m_pAlarmWidget);
+    m_pAlarmWidget->hide();
+    m_pDock->resize(width(), 30);
+    placeDock();
+    m_pDock->raise();
+    m_pDock->activateWindow();
+
+    if (Model_ServiceLocator::zt_nLoginType == 0) {
+        Alarmdialog = new Dialog_Alarm(LoadStringFromID(60), this);
+        setAlarmPos();
+        Alarmdialog->hide();
+    }
+}
+
+void MainWindow::CreateConnection()
+{
+    if (m_pHomePage)
+        connect(m_pHomePage, &ZTHomepage::openPageRequest, this, qOverload<int>(&MainWindow::openSubWindow));
+    connect(m_pStatusBar, &Widget_StatusBar::AlarmClicked, this, &MainWindow::btnAlarmClicked);
+    connect(m_pStatusBar, &Widget_StatusBar::HideClicked, this, &MainWindow::btnHideClicked);
+    connect(m_pStatusBar, &Widget_StatusBar::MaxClicked, this, &MainWindow::btnMaxClicked);
+    connect(m_pStatusBar, &Widget_StatusBar::ClearClicked, this, &MainWindow::btnClearClicked);
+    connect(m_pStatusBar, &Widget_StatusBar::AlarmSoundClicked, this, &MainWindow::btnAlarmSoundClicked);
+    connect(this, &ZTWindBase::closeWindowRequest, this, &MainWindow::closeWindowRespone);
+    connect(this, &ZTWindBase::moveAlarmBar, this, &MainWindow::setAlarmPos);
+    connect(m_pTitleBar, &TitleBar::lockApp, this, &MainWindow::LockResponse);
+    connect(m_pLockPanel, &Widget_Account_Lock::UnlockApp, this, &MainWindow::UnlockResponse);
+    connect(this, &MainWindow::HideIoAlarm, m_pAlarmWidget, &alarm_widget::SetHideIoAlarm);
+    connect(this, &MainWindow::HidePirAlarm, m_pAlarmWidget, &alarm_widget::SetHidePirAlarm);
+    connect(m_pStatusBar, &Widget_StatusBar::RestoreClicked, m_pTitleBar, &TitleBar::RestoreAlarm);
+    connect(m_pStatusBar, &Widget_StatusBar::AlarmPopupClicked, this, &MainWindow::btnAlarmPopupClicked);
+    connect(m_pDock, qOverload<bool>(&ZtDockWidget::hide), m_pStatusBar, &Widget_StatusBar::setAutoHide);
+    connect(LocalRecOperatModel::getLocalReModel(), &LocalRecOperatModel::recThreadStop, this, &MainWindow::quitMain);
+    if (m_pPlayback)
+        connect(m_pPlayback, &Widget_Playback::smartPlayBackSig, m_pStatusBar, &Widget_StatusBar::smartPalyBackResp);
+}
+
+// --- page factory -----------------------------------------------------------------------
+
+QWidget* MainWindow::isPageExist(const QString& name)
+{
+    for (int i = 0; i < m_pStackedWidget->count(); ++i) {
+        QWidget* p = m_pStackedWidget->widget(i);
+        if (p->objectName() == name)
+            return p;
+    }
+    const QList<QWidget*> pages = m_pPages;
+    for (QWidget* p : pages)
+        if (p->objectName() == name)
+            return p;
+    return nullptr;
+}
+
+void MainWindow::openPage(QWidget* page, const QString& name, const QString& icon, const QString& iconOn,
+                          const QString& title)
+{
+    if (!page)
+        return;
+    page->setObjectName(name);
+    auto* window = qobject_cast<ZTWindBase*>(page->parent());
+    if (!window)
+        return;
+    window->addTab(page, tabIcon(icon), tabIcon(iconOn), title);
+    m_pPages.append(page);
+}
+
+void MainWindow::bringToFront(QWidget* page)
+{
+    auto* window = qobject_cast<ZTWindBase*>(page->window());
+    if (!window)
+        return;
+    if (window == this && !isHidden()) {
+        raise();
+        show();
+    }
+    window->titleBar()->setCurrentByData(pageData(page));
+    window->pageStack()->setCurrentWidget(page);
+}
+
+void MainWindow::openSubWindow(int kind)
+{
+    openSubWindow(kind, true);
+}
+
+void MainWindow::openSubWindow(int kind, bool preferMain)
+{
+    const QString name = m_pageNames.value(kind);
+    if (name.isEmpty())
+        return;
+    if (QWidget* page = isPageExist(name)) {
+        const bool reuse = name != QLatin1String("Mainview")
+                           || (preferMain && m_pStackedWidget->indexOf(page) >= 0) || isBeyondPreViewNum();
+        if (reuse) {
+            bringToFront(page);
+            return;
+        }
+    }
+    const PageKind& k = kPageKinds[kind];
+    QWidget* page = nullptr;
+    switch (kind) {
+    case 0:
+        if (isBeyondPreViewNum()) {
+            Msg() << LoadStringFromID(295);
+            return;
+        }
+        page = new ZTPreview(this);
+        break;
+    case 1: {
+        auto* p = new Widget_Playback(this);
+        connect(this, &ZTWindBase::windowBaseMove, p, &Widget_Playback::windowBaseMoveRes);
+        connect(p, &Widget_Playback::smartPlayBackSig, m_pStatusBar, &Widget_StatusBar::smartPalyBackResp);
+        page = p;
+        break;
+    }
+    case 2: page = new Widget_LocalPlayback(this); break;
+    case 3: page = new ZTLogPage(this); break;
+    case 4: page = new Widget_FileManagement(this); break;
+    case 5:
+    case 14: {
+        auto* p = new ZTFaceID(nullptr, this);
+        p->setFaceSearch(kind == 5);
+        page = p;
+        break;
+    }
+    case 6: page = new ZTEquipmentmanagement(this); break;
+    case 7: page = new Widget_AlarmConfig(this); break;
+    case 8: page = new CruiseSetting(this); break;
+    case 9: page = new Widget_Account_Table(this); break;
+    case 10: {
+        QString dir;
+        {
+            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+            dir = ztLocalDiskMng::getInstance()->getRecrodDir();
+        }
+        if (dir.isEmpty()) {
+            auto* content = new ztLocalSetRecPath(nullptr);
+            Dialog_Base dialog(content, LoadStringFromID(1181), nullptr, true, 0);
+            dialog.activateWindow();
+            dialog.raise();
+            if (dialog.exec() != ResultType_Done)
+                return;
+        }
+        page = new ztLocalRecordSchedule(this);
+        break;
+    }
+    case 11: page = new Widget_Config(this); break;
+    case 12: page = new QWidget(this); break;
+    case 13: page = new ZTEmapPage(this); break;
+    case 15: page = new ztFaceSearch(this); break;
+    case 16: {
+        auto* p = new ztAISceneAttendance(this);
+        connect(this, &ZTWindBase::windowBaseMove, p, &ztAISceneAttendance::windowBaseMoveRes);
+        connect(p, &ztAISceneAttendance::toSearchWidget, this, &MainWindow::quickOpenAISearch);
+        connect(p, &ztAISceneAttendance::toSetupWidget, this, &MainWindow::quickOpenAIConfig);
+        page = p;
+        break;
+    }
+    case 17: page = new ZTRepeatVisitors(this); break;
+    case 18: page = new ZTFaceConfig(this); break;
+    case 19: page = new ztDataAnalysis(this); break;
+    case 20: {
+        auto* p = new ztAIScene(this);
+        connect(this, &ZTWindBase::windowBaseMove, p, &ztAIScene::windowBaseMoveRes);
+        page = p;
+        break;
+    }
+    default: return;
+    }
+    const QString icon = QLatin1String(k.icon);
+    openPage(page, name, icon, icon + QStringLiteral("_on"), LoadStringFromID(k.title));
+}
+
+void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
+{
+    const QString name = m_pageNames.value(19);
+    if (name.isEmpty())
+        return;
+    ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+    if (!rights || !rights->isPermissionDataAnalyzeOP()) {
+        Msg() << LoadStringFromID(1907);
+        return;
+    }
+    auto* page = qobject_cast<ztDataAnalysis*>(isPageExist(name));
+    if (page) {
+        bringToFront(page);
+    } else {
+        page = new ztDataAnalysis(this);
+        openPage(page, name, QStringLiteral("home/Header/Data_Analysis"), QStringLiteral("home/Header/Data_Analysis_on"),
+                 LoadStringFromID(1678));
+    }
+    page->onAttendanceBtnClicked();
+    page->quickSetCurDevice(device);
+}
+
+void MainWindow::quickOpenAIConfig(DeviceIteminfo* device)
+{
+    const QString name = m_pageNames.value(18);
+    if (name.isEmpty())
+        return;
+    ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+    if (!rights || !rights->isPermissionAIConfigOP()) {
+        Msg() << LoadStringFromID(1908);
+        return;
+    }
+    auto* page = qobject_cast<ZTFaceConfig*>(isPageExist(name));
+    if (page) {
+        bringToFront(page);
+    } else {
+        page = new ZTFaceConfig(this);
+        openPage(page, name, QStringLiteral("home/Header/FaceTab"), QStringLiteral("home/Header/FaceTab_on"),
+                 LoadStringFromID(1523));
+    }
+    page->quickOpenPage();
+    page->setBaseCurDev(device);
+}
+
+// --- the rest of the window ---------------------------------------------------------------
+
+void MainWindow::placeDock()
+{
+    if (!m_pDock || m_pDock->parent() != this)
+        return;
+    const int h = m_pDock->height();
+    m_pDock->setGeometry(0, height() - h, width(), h);
+}
+
+void MainWindow::setAlarmPos()
+{
+    if (Model_ServiceLocator::zt_nLoginType != 0 || !Alarmdialog)
+        return;
+    const int h = m_pDock ? m_pDock->height() : 0;
+    Alarmdialog->move(width() - Alarmdialog->width(), height() - h - Alarmdialog->height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeDock();
+    const int w = width();
+    const int h = height();
+    if (m_pContentFrame)
+        m_pContentFrame->setFixedHeight(h - 30);
+    if (Model_ServiceLocator::zt_nLoginType == 0)
+        setAlarmPos();
+    m_nWebWidth = w - 2;
+    m_nWebHeight = h - 88;
+    m_bMaximized = false;
+    m_pTitleBar->showMaxBtn();
+    emit WebPageSizeChange(m_nWebWidth, m_nWebHeight);
+}
+
+void MainWindow::emitMissingAlarmKinds()
+{
+    if (Model_ServiceLocator::zt_nLoginType == 0)
+        return;
+    DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin();
+    if (!dev || !dev->m_pParamWrap)
+        return;
+    if (!dev->m_pParamWrap->isSupportIOAlarm())
+        emit HideIoAlarm();
+    if (!dev->m_pParamWrap->isSupportPir())
+        emit HidePirAlarm();
+}
+
+void MainWindow::btnHideClicked(bool collapse)
+{
+    const int w = width();
+    const int h = height();
+    if (collapse) {
+        m_pDock->setGeometry(0, h - 31, w, 30);
+        m_pAlarmWidget->hide();
+    } else {
+        m_pDock->setGeometry(0, h - 230, w, 230);
+        m_pAlarmWidget->show();
+    }
+    emitMissingAlarmKinds();
+    setAlarmPos();
+}
+
+void MainWindow::btnMaxClicked()
+{
+    m_pStatusBar->setButtonVisiable(false);
+    m_pStatusBar->m_bMaximised = true;
+    m_pAlarmWidget->show();
+    m_pContentLayout->setContentsMargins(0, 0, 0, 0);
+    insertTab(m_pTitleBar->currentIndex() + 1, m_pDock, tabIcon(QStringLiteral("home/Header/AlarmTab")),
+              tabIcon(QStringLiteral("home/Header/AlarmTab_on")), LoadStringFromID(4), true);
+    emitMissingAlarmKinds();
+    setAlarmPos();
+}
+
+void MainWindow::btnAlarmClicked()
+{
+    m_pAlarmWidget->setCurrentIndex(0);
+}
+
+void MainWindow::btnClearClicked()
+{
+    alarm_tablemodel::getATModel()->clearList();
+    m_pAlarmWidget->setColumnWidth();
+}
+
+void MainWindow::btnAlarmSoundClicked(bool on)
+{
+    if (DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor())
+        d->alarmSoundControl(on);
+}
+
+void MainWindow::btnAlarmPopupClicked(bool on)
+{
+    if (DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor())
+        d->alarmPopupControl(on);
+}
+
+void MainWindow::LockResponse()
+{
+    m_bLocked = true;
+    m_pDock->setEnabled(false);
+    if (Model_ServiceLocator::zt_nLoginType == 0 && m_pHomePage)
+        m_pHomePage->SetBtnDisable(true);
+}
+
+void MainWindow::UnlockResponse()
+{
+    m_bLocked = false;
+    m_pDock->setEnabled(true);
+    if (Model_ServiceLocator::zt_nLoginType == 0 && m_pHomePage)
+        m_pHomePage->SetBtnDisable(false);
+}
+
+void MainWindow::diskFullNotice(const QString& path)
+{
+    // The volume's mount point stands where a drive letter would.
+    QStorageInfo volume(path);
+    const QString where = volume.isValid() ? volume.rootPath() : path.left(1);
+    const QString text = where + QLatin1Char(' ') + LoadStringFromID(1240);
+    const QDateTime now = ZtClock::now();
+    if (!m_lastDiskFull.isNull() && m_lastDiskFull.msecsTo(now) < 12000)
+        return;
+    m_lastDiskFull = now;
+    Msg() << text;
+}
+
+void MainWindow::P2PServerStatus(const QString& text)
+{
+    if (!m_lastP2PStatus.isEmpty() && text.contains(QLatin1String("success"))) {
+        if (Model_ServiceLocator::zt_nLoginType == 0) {
+            if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+                devices->resetP2PNet();
+        } else if (DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin()) {
+            dev->resetP2PNet();
+        }
+    }
+    m_lastP2PStatus = text;
+}
+
+void MainWindow::customEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Type(DevEvent_P2PServerStatus)) {
+        if (auto* e = dynamic_cast<QDevDataEvent*>(event))
+            P2PServerStatus(e->GetMsg());
+        return;
+    }
+    if (event->type() == QEvent::Type(Model_ServiceLocator::kServicesReadyEvent)) {
+        if (Model_ServiceLocator::zt_nLoginType != 0)
+            m_bServicesReady = true;
+        else if (m_pRepair)
+            m_pRepair->repairLocalRecFiles();
+        return;
+    }
+    ZTWindBase::customEvent(event);
 }
 
 void MainWindow::WaitForSplashsreen()
@@ -61,23 +630,83 @@ void MainWindow::WaitForSplashsreen()
     }
 }
 
+void MainWindow::onShowctrl()
+{
+    if (m_pStatusBar)
+        m_pStatusBar->setPopVisiable(true);
+}
+
 void MainWindow::showMaxReq()
 {
-    showMaximized();
-    for (QWidget* w : m_subWindows)
+    maxWindowRespone();
+    show();
+    for (ZTWindBase* w : m_subWindows)
         w->show();
 }
 
-void MainWindow::customEvent(QEvent* event)
+void MainWindow::SetListViewChannelName(const QList<ztChannelData*>& channels)
 {
-    if (event->type() == QEvent::Type(Model_ServiceLocator::kServicesReadyEvent)) {
-        // The repair of local record index rows joins with local recording;
-        // until then nothing is left to wait for.
-        m_bServicesReady = true;
-        return;
-    }
-    QWidget::customEvent(event);
+    if (m_pPreview)
+        m_pPreview->updataListChnName(channels);
 }
+
+QBuffer* MainWindow::getImage(int which)
+{
+    return which ? &m_loading2 : &m_loading1;
+}
+
+void MainWindow::openVideo(const QString& file)
+{
+    if (file.isEmpty() || !m_LocalVideoPlay || !m_LocalVideoPlay->isHidden())
+        return;
+    m_LocalVideoPlay->show();
+    if (auto* player = qobject_cast<Widget_Menu_OpenVideo*>(m_LocalVideoPlay->getMainWidget()))
+        player->setFileName(file);
+}
+
+void MainWindow::OpenLocalPlayer()
+{
+    if (!m_LocalVideoPlay)
+        return;
+    m_LocalVideoPlay->activateWindow();
+    m_LocalVideoPlay->raise();
+    m_LocalVideoPlay->show();
+}
+
+void MainWindow::selPage(QWidget* page, int)
+{
+    if (!m_bWidgetsBuilt || !page)
+        return;
+    if (page == m_pWebPage) {
+        DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin();
+        if (dev && Model_ServiceLocator::zt_nLoginType != 0) {
+            ZTAppSettings* s = ZTAppSettings::instance();
+            m_pWebPage->setDev(dev);
+            m_pWebPage->startPage(0, s->companyName(), s->currentLanguageCode(),
+                                  s->isVanticEdition() ? 0 : dev->m_nWebClientType);
+        }
+    }
+    if ((page == m_pWebPage || page == m_pPreview) && m_pPlayback)
+        m_pPlayback->stopAllPlayBack(false);
+}
+
+bool MainWindow::isCtrBarShow(int top, int x, int height)
+{
+    const int h = this->height();
+    const int s = m_pStatusBar ? m_pStatusBar->height() : 0;
+    const int limit = h - s - 230;
+    bool show = (top < limit && top + height < limit) || !m_pAlarmWidget || !m_pAlarmWidget->isVisible();
+    QWidget* current = getCurrentWidget();
+    if (current && current->objectName() == QLatin1String("Mainview")) {
+        int p = 0;
+        if (auto* live = qobject_cast<ZTPreview*>(current))
+            p = live->getFaceWidgetXPos();
+        show = show && (p == 0 || p >= x);
+    }
+    return show;
+}
+
+// --- closing ------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -109,8 +738,12 @@ void MainWindow::closeWindowRespone()
         d->StopTimer();
 
     if (Model_ServiceLocator::zt_nLoginType != 0) {
+        if (m_pWebPage)
+            m_pWebPage->closeJsonHandle();
         if (DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin())
             dev->logout();
+        delete Alarmdialog;
+        Alarmdialog = nullptr;
         ZtStartup::releaseDatabases();
         DiskThreadWrap::getDkWrap()->stopDiskWork();
         m_bClosePending = false;
@@ -121,8 +754,29 @@ void MainWindow::closeWindowRespone()
     LocalRecOperatModel::getLocalReModel()->StopCheckedRecord(true);
     Model_ServiceLocator::getManualRecordFile()->getAllToDb();
     Model_ServiceLocator::getAlarmRecordFile()->getAllToDb();
-    // Open pages save or stop here, and the window layout is saved, once
-    // pages and the layout file exist.
+    const QList<QWidget*> pages = m_pPages;
+    for (QWidget* page : pages) {
+        const QString name = page->objectName();
+        if (name == QLatin1String("Local_PlayBack")) {
+            if (auto* p = qobject_cast<Widget_LocalPlayback*>(page)) {
+                p->stopAllPlayBack(true);
+                p->closeVideos();
+            }
+        } else if (name == QLatin1String("Emap_Config")) {
+            if (auto* p = qobject_cast<ZTEmapPage*>(page))
+                p->savedata();
+        } else if (name == QLatin1String("Remote_PlayBack")) {
+            if (auto* p = qobject_cast<Widget_Playback*>(page))
+                p->closeVideos();
+        } else if (name == QLatin1String("Face_Config")) {
+            if (auto* p = qobject_cast<ZTFaceConfig*>(page))
+                p->savedata();
+        } else if (name == QLatin1String("Device_Management")) {
+            if (auto* p = qobject_cast<ZTEquipmentmanagement*>(page))
+                p->closeRemoteWindow();
+        }
+    }
+    saveWindowsStatus();
     if (!m_pCloseFlash) {
         m_pCloseFlash = new ZtCloseFlash(nullptr);
         m_pCloseFlash->setAttribute(Qt::WA_DeleteOnClose);
@@ -139,6 +793,8 @@ void MainWindow::quitMain()
                 d->logout();
         }
     }
+    delete Alarmdialog;
+    Alarmdialog = nullptr;
     alarm_tablemodel::getATModel()->StopAlarmPic();
     if (ztLocalDiskMng::m_pThreadWrap)
         ztLocalDiskMng::m_pThreadWrap->stopWork();
@@ -153,8 +809,8 @@ void MainWindow::quitMain()
 void MainWindow::finalClose()
 {
     m_bClosePending = false;
-    const QList<QWidget*> windows = m_subWindows;
-    for (QWidget* w : windows)
+    const QList<ZTWindBase*> windows = m_subWindows;
+    for (ZTWindBase* w : windows)
         w->close();
     close();
 }

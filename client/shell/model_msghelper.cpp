@@ -1,74 +1,140 @@
 #include "model_msghelper.h"
 
+#include "cxmllanguage.h"
 #include "model_servicelocator.h"
+#include "widget_popup.h"
+
 
 #include <QApplication>
 #include <QScreen>
-#include <QLabel>
-#include <QTimer>
 #include <QtDebug>
 
-Model_MsgHelper::Model_MsgHelper(QObject* parent) : QObject(parent)
+namespace {
+bool haveWidgets()
 {
-    m_pTimer = new QTimer(this);
-    m_pTimer->setSingleShot(true);
-    connect(m_pTimer, &QTimer::timeout, this, [this] {
-        if (m_pWindow)
-            m_pWindow->hide();
-    });
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
+
+QString titleOf(int type)
+{
+    switch (type) {
+    case 1: return LoadStringFromID(30);
+    case 2: return LoadStringFromID(306);
+    case 3:
+    case 4: return LoadStringFromID(81);
+    default: return QString();
+    }
+}
+} // namespace
+
+Model_MsgHelper::Model_MsgHelper(QObject* parent) : QObject(parent) {}
 
 Model_MsgHelper::~Model_MsgHelper()
 {
-    delete m_pWindow;
+    delete m_pPopup;
 }
 
-QLabel* Model_MsgHelper::window(bool notice)
+Widget_Popup* Model_MsgHelper::popup() const
 {
-    if (!m_pWindow) {
-        m_pWindow = new QLabel;
-        m_pWindow->setObjectName(QStringLiteral("Widget_Popup"));
-        m_pWindow->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                  | Qt::BypassWindowManagerHint);
-        m_pWindow->setAlignment(Qt::AlignCenter);
-        m_pWindow->setWordWrap(true);
-        m_pWindow->setTextFormat(Qt::PlainText);
-        m_pWindow->setMargin(12);
+    return m_pPopup;
+}
+
+Widget_Popup* Model_MsgHelper::window()
+{
+    if (!m_pPopup)
+        m_pPopup = new Widget_Popup(nullptr, 3000, false, 0);
+    return m_pPopup;
+}
+
+void Model_MsgHelper::dropWindow()
+{
+    delete m_pPopup;
+    m_pPopup = nullptr;
+}
+
+void Model_MsgHelper::place()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_pPopup->move(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
+}
+
+void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool flag, int displayTimeMs, bool flag2)
+{
+    if (text.isEmpty())
+        return;
+    qInfo() << "pop-up:" << text;
+    const QString title = titleOf(type);
+    if (!haveWidgets()) {
+        m_lastText = text;
+        return;
     }
-    if (notice)
-        m_pWindow->setFixedSize(400, 200);
-    else
-        m_pWindow->setFixedSize(300, 100);
-    return m_pWindow;
+    Widget_Popup* w = window();
+    w->initPopup(displayTimeMs, flag, success ? 2 : 3);
+    w->setTitle(title);
+    w->setCustomstyle(success, flag2);
+    if (!w->setText(text, type)) {
+        dropWindow();
+        return;
+    }
+    m_lastText = text;
+    place();
+    w->show();
+    w->raise();
+    emit messageShown(title, text, type);
 }
 
 Model_MsgHelper& Model_MsgHelper::operator<<(const QString& text)
 {
-    qInfo() << "pop-up:" << text;
-    m_lastText = text;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *this;
-    QLabel* w = window(false);
-    w->setText(text);
-    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    w->move(avail.right() - w->width() + 1, avail.bottom() - w->height() + 1);
-    w->show();
-    w->raise();
-    m_pTimer->start(3000);
+    Popup(text, 0, true, false, 3000, true);
     return *this;
 }
 
-void Model_MsgHelper::NoticeInfo(const QString& title, const QString& text, int status, int)
+void Model_MsgHelper::setMsg(const QString& text, int success, bool flag2)
+{
+    Popup(text, 0, success != 0, false, 3000, flag2);
+}
+
+void Model_MsgHelper::Popinfo(const QString& text, int kind)
+{
+    if (text.isEmpty())
+        return;
+    qInfo() << "pop-up:" << text;
+    if (!haveWidgets()) {
+        m_lastText = text;
+        return;
+    }
+    Widget_Popup* w = window();
+    w->initPopup(6000, false, 0);
+    w->setTitle(QString());
+    if (!w->setText(text, kind)) {
+        dropWindow();
+        return;
+    }
+    w->setCustomstyle(true, true);
+    m_lastText = text;
+    place();
+    w->show();
+    w->raise();
+    emit messageShown(QString(), text, kind);
+}
+
+void Model_MsgHelper::NoticeInfo(const QString& title, const QString& text, int status, int flag)
 {
     qInfo() << "notice:" << title << text << "status:" << status;
     m_lastText = text;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!haveWidgets())
         return;
-    m_pTimer->stop();
-    QLabel* w = window(true);
-    w->setText(title.isEmpty() ? text : title + QLatin1Char('\n') + text);
-    w->show();
+    Widget_Popup* w = window();
+    w->initPopup(0, flag != 0, 0);
+    w->setpromptInfo(status);
+    w->setCustomstyle(status == 2, true);
+    w->setTitle(title);
+    w->setText(text, 0);
+    w->setFixedSize(400, 200);
     w->raise();
+    w->show();
+    emit messageShown(title, text, 0);
 }
 
 Model_MsgHelper& Msg()

@@ -1,16 +1,16 @@
-// The pop-up message service (least form until the pop-up messages are
-// built): `Msg() << text` shows the text for 3000 ms in one shared frameless
-// window at the bottom right of the desktop, replacing the one on screen;
-// NoticeInfo shows a larger notice that stays until it is closed. Every
-// message is also written to the diagnostic log.
+// The pop-up message service: `Msg() << text` shows the text for 3000 ms in
+// one shared pop-up window at the bottom right of the desktop, replacing the
+// message on screen. Typed messages show a saved file as a link that
+// reveals it; NoticeInfo shows a larger notice that stays until it is
+// closed. Every shown message is also written to the diagnostic log and
+// announced by messageShown.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QLabel;
-class QTimer;
+class Widget_Popup;
 
 class Model_MsgHelper : public QObject
 {
@@ -19,17 +19,33 @@ public:
     explicit Model_MsgHelper(QObject* parent = nullptr);
     ~Model_MsgHelper() override;
 
+    // type 0 plain, 1 picture file, 2 record file, 3 document file, 4 picture
+    // file (titled as a document).
+    void Popup(const QString& text, int type, bool success, bool flag, int displayTimeMs, bool flag2);
     Model_MsgHelper& operator<<(const QString& text);
+    void setMsg(const QString& text, int success, bool flag2);
+    void Popinfo(const QString& text, int kind);
     // status 2 is success, any other value failure.
     void NoticeInfo(const QString& title, const QString& text, int status, int flag);
 
     QString lastText() const { return m_lastText; }
+    // The shared window, null before the first message (or after a refused one).
+    Widget_Popup* popup() const;
+
+signals:
+    void showFaceAlarm();
+    // A message went on screen (kind as setText takes it).
+    void messageShown(const QString& title, const QString& text, int kind);
+
+public slots:
+    void supportFaceAlarmResp() { emit showFaceAlarm(); }
 
 private:
-    QLabel* window(bool notice);
+    Widget_Popup* window();
+    void dropWindow();
+    void place();
 
-    QPointer<QLabel> m_pWindow;
-    QTimer* m_pTimer = nullptr;
+    QPointer<Widget_Popup> m_pPopup;
     QString m_lastText;
 };
 

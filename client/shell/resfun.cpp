@@ -2,11 +2,30 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 QString& ResFun::themeName()
 {
     static QString theme = QStringLiteral("darkgreen");
     return theme;
+}
+
+namespace {
+QMutex g_askedLock;
+QSet<QString>& asked()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+} // namespace
+
+QStringList ResFun::askedPaths()
+{
+    QMutexLocker l(&g_askedLock);
+    QStringList list = asked().values();
+    list.sort();
+    return list;
 }
 
 QString ResFun::GetResUrlByName(const QString& name, int kind, bool withExtension)
@@ -20,8 +39,11 @@ QString ResFun::GetResUrlByName(const QString& name, int kind, bool withExtensio
     default: return QString();
     }
     QString url = QStringLiteral(":/png/res/") + themeName() + QStringLiteral("/png/") + name;
-    if (withExtension)
+    if (withExtension) {
         url += QLatin1String(ext);
+        QMutexLocker l(&g_askedLock);
+        asked().insert(url);
+    }
     return url;
 }
 
@@ -50,7 +72,10 @@ QString ResFun::GetImageFromFile(const QString& name)
     const QString skin = QCoreApplication::applicationDirPath() + QStringLiteral("/skin/") + name;
     if (QFileInfo::exists(skin))
         return skin;
-    return GetPngResUrlByName(name, false);
+    const QString themed = GetPngResUrlByName(name, false);
+    QMutexLocker l(&g_askedLock);
+    asked().insert(themed);
+    return themed;
 }
 
 QIcon ResFun::GetWindowIcon(const QString& name)

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class ResFun
 {
@@ -23,4 +24,8 @@ public:
     // PNG; name carries its extension ("app.png").
     static QString GetImageFromFile(const QString& name);
     static QIcon GetWindowIcon(const QString& name);
+
+    // Every themed path built with its extension so far in this process, for
+    // the check that each picture the code asks for exists.
+    static QStringList askedPaths();
 };

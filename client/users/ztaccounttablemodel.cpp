@@ -13,6 +13,7 @@
 #include "ztchannelrighttable.h"
 #include "ztlog.h"
 #include "ztoperationlogtable.h"
+#include "ztpasswordhash.h"
 #include "ztsystemlogtable.h"
 #include "zttreemodel.h"
 #include "ztusertable.h"
@@ -399,6 +400,12 @@ QList<ZTUser*> ztAccountTableModel::getUserList()
 bool ztAccountTableModel::checkPwd(ZTUser* user)
 {
     return user && !user->Password.isEmpty() && user->LastLoginPwd == user->Password;
+}
+
+bool ztAccountTableModel::checkCurUserPwd(const QString& typed) const
+{
+    const ZTUser* cur = Model_ServiceLocator::getCurUser();
+    return cur && ZTPasswordHash::verify(typed, cur->Password);
 }
 
 void ztAccountTableModel::setUserAutoLogin(ZTUser* user)

@@ -77,6 +77,8 @@ public:
     // the dialog was opened in the running program to change the user.
     bool userlogin(const QString& name, const QString& secret, bool autoLogin, bool rememberPwd, bool switching,
                    ZTUser::SecretKind kind = ZTUser::TypedPassword);
+    // Whether the typed password is the current user's (the screen lock).
+    bool checkCurUserPwd(const QString& typed) const;
     void checkStateChange(int state);
     QList<ZTUser*> getCheckedItems() const { return m_checked; }
     void clearCheckedItems() { m_checked.clear(); }

@@ -1,75 +1,38 @@
 #include "sstoolbutton.h"
 
+#include "ssstrip.h"
+
 #include <QEvent>
 #include <QIcon>
-#include <QImageReader>
-#include <QStringList>
 
-SSToolButton::SSToolButton(QWidget* parent, bool hoverSignals)
-    : QToolButton(parent)
-    , m_hoverSignals(hoverSignals)
-{
-}
+SSToolButton::SSToolButton(QWidget* parent, bool hoverSignals) : QToolButton(parent), m_hoverSignals(hoverSignals) {}
 
 SSToolButton::~SSToolButton() = default;
 
 void SSToolButton::setBorderImage(const QString& path, const int& direction, const int& sliceSize, const int& kind,
                                   const int& firstSlice)
 {
-    const QSize read = QImageReader(path).size();
-    const QSize size = read.isValid() ? read : QSize(0, 0);
     m_imagePath = path;
-    const int w = size.width();
-    const int h = size.height();
-    const bool along = direction >= 1 && direction <= 4;
-    int n = 1;
-    if (direction == 3 || direction == 4)
-        n = sliceSize > 0 ? w / sliceSize : 0;
-    else if (direction == 1 || direction == 2)
-        n = sliceSize > 0 ? h / sliceSize : 0;
-    QStringList slices;
-    if (!along || n >= 1) {
-        for (int i = 0; i < n; ++i) {
-            int top = 0, right = 0, bottom = 0, left = 0;
-            const int s = sliceSize;
-            switch (direction) {
-            case 1: top = i * s; bottom = h - (i + 1) * s; break;
-            case 2: top = h - (i + 1) * s; bottom = i * s; break;
-            case 3: left = i * s; right = w - (i + 1) * s; break;
-            case 4: right = i * s; left = w - (i + 1) * s; break;
-            default: break;
-            }
-            slices << QStringLiteral("%1 %2 %3 %4").arg(top).arg(right).arg(bottom).arg(left);
-        }
-    }
-    setSSText(slices.join(QLatin1Char(':')), kind, firstSlice);
+    setSSText(SSStrip::slices(path, direction, sliceSize), kind, firstSlice);
 }
 
 void SSToolButton::setSSText(const QString& slices, const int& kind, const int& firstSlice)
 {
-    const QStringList list = slices.split(QLatin1Char(':'));
-    auto slice = [&](int k) { return k >= 0 && k < list.size() ? list.at(k) : QString(); };
-    auto rule = [&](const char* tmpl, int k) { return QString::fromLatin1(tmpl).arg(m_imagePath, slice(k)); };
-    const char* N = "QToolButton{border-image:url(%1) %2;}";
-    const char* U = "QToolButton:unchecked{border-image:url(%1) %2;}";
-    const char* H = "QToolButton:hover{border-image:url(%1) %2;}";
-    const char* P = "QToolButton:pressed{border-image:url(%1) %2; padding: 1px; margin: 1px;}";
-    const char* C = "QToolButton:checked{border-image:url(%1) %2;}";
-    const char* D = "QToolButton:disabled{border-image:url(%1) %2;}";
-    const int a = firstSlice;
+    const SSStrip::KindRules rules = SSStrip::toolKind(kind);
+    if (!rules.count)
+        return;
     QString css;
-    switch (kind) {
-    case 0: css = rule(N, a); break;
-    case 1: css = rule(H, a); break;
-    case 2: css = rule(P, a); break;
-    case 3: css = rule(N, a) + rule(H, a + 1); break;
-    case 4: css = rule(N, a) + rule(H, a + 1) + rule(P, a + 2); break;
-    case 5: css = rule(N, a) + rule(H, a + 1) + rule(D, a + 2); break;
-    case 6: css = rule(N, a) + rule(H, a + 1) + rule(P, a + 2) + rule(D, a + 3); break;
-    case 7: css = rule(N, a) + rule(U, a) + rule(H, a + 1) + rule(P, a + 2) + rule(C, a + 2) + rule(D, a + 3); break;
-    case 8: css = rule(N, a) + rule(D, a + 1); break;
-    case 10: css = rule(N, a + 2) + rule(D, a + 3); break;
-    default: return;
+    for (int i = 0; i < rules.count; ++i) {
+        const char* tmpl = nullptr;
+        switch (rules.entries[i].letter) {
+        case 'N': tmpl = "QToolButton{border-image:url(%1) %2;}"; break;
+        case 'U': tmpl = "QToolButton:unchecked{border-image:url(%1) %2;}"; break;
+        case 'H': tmpl = "QToolButton:hover{border-image:url(%1) %2;}"; break;
+        case 'P': tmpl = "QToolButton:pressed{border-image:url(%1) %2; padding: 1px; margin: 1px;}"; break;
+        case 'C': tmpl = "QToolButton:checked{border-image:url(%1) %2;}"; break;
+        default: tmpl = "QToolButton:disabled{border-image:url(%1) %2;}"; break;
+        }
+        css += SSStrip::rule(tmpl, m_imagePath, SSStrip::slice(slices, firstSlice + rules.entries[i].offset));
     }
     setStyleSheet(css);
 }
@@ -99,27 +62,20 @@ void SSToolButton::setStatusIcon(const QString& normal, const QString& hover, co
     m_pressedPath = pressed;
     m_disabledPath = disabled;
     setIcon(QIcon(normal));
-    // Hover enter and leave reach the filter only with this attribute.
-    setAttribute(Qt::WA_Hover, true);
-    if (!m_filterInstalled) {
+    if (!m_bFilter) {
         installEventFilter(this);
-        m_filterInstalled = true;
+        m_bFilter = true;
     }
 }
 
 void SSToolButton::switchStatusIcon()
 {
-    qSwap(m_imagePath, m_hoverPath);
-}
-
-void SSToolButton::Init()
-{
-    m_pressed = false;
+    std::swap(m_imagePath, m_hoverPath);
 }
 
 void SSToolButton::setListButtonHidden(bool hidden, QWidget* container)
 {
-    setVisible(!hidden);
+    setHidden(hidden);
     if (container)
         container->setFixedHeight(container->height() + (hidden ? -height() : height()));
 }
@@ -136,30 +92,33 @@ bool SSToolButton::eventFilter(QObject* watched, QEvent* event)
         return QToolButton::eventFilter(watched, event);
     const bool enabled = isEnabled();
     const QEvent::Type t = event->type();
-    if (t == QEvent::HoverEnter && enabled && !isChecked()) {
-        showIcon(m_hoverPath, false);
+    if (t == QEvent::Enter && enabled && !isChecked()) {
+        showIcon(m_hoverPath);
         if (m_hoverSignals && !m_hoverPath.isEmpty())
             emit MouseEnter();
         return false;
     }
-    if (t == QEvent::HoverLeave && enabled && !isChecked()) {
-        showIcon(m_imagePath, false);
+    if (t == QEvent::Leave && enabled && !isChecked()) {
+        showIcon(m_imagePath);
         if (m_hoverSignals && !m_hoverPath.isEmpty())
             emit MouseLeave();
         return false;
     }
-    if (enabled && ((isChecked() && !m_pressed) || t == QEvent::MouseButtonPress)) {
-        showIcon(m_pressedPath, false);
-        m_pressed = true;
+    if (enabled && ((isChecked() && !m_bPressed) || t == QEvent::MouseButtonPress)) {
+        showIcon(m_pressedPath);
+        m_bPressed = true;
         return false;
     }
     if (t == QEvent::EnabledChange) {
-        showIcon(enabled ? m_imagePath : m_disabledPath, true);
+        if (enabled)
+            showIcon(m_imagePath, true);
+        else
+            showIcon(m_disabledPath);
         return false;
     }
-    if (isCheckable() && !isChecked() && m_pressed) {
+    if (isCheckable() && !isChecked() && m_bPressed) {
         showIcon(m_imagePath, true);
-        m_pressed = false;
+        m_bPressed = false;
     }
     return false;
 }

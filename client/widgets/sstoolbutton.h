@@ -1,43 +1,39 @@
-// Tool button whose look per state comes from pictures: cut from one image
-// strip into a style sheet (setBorderImage, setSSText), whole pictures per
-// state through a style sheet (setImage), or icons swapped by an event
-// filter (setStatusIcon). Paths are complete resource paths.
+// Tool button whose look comes from pictures: a strip of state slices turned
+// into a style sheet (setBorderImage, setSSText), whole pictures per state
+// (setImage), or icons swapped by the button's own event filter
+// (setStatusIcon). Every path is a complete resource path.
 #pragma once
 
-#include <QString>
 #include <QToolButton>
 
 class SSToolButton : public QToolButton
 {
     Q_OBJECT
 public:
-    // hoverSignals: the icon-swapping mode emits MouseEnter and MouseLeave.
+    // hoverSignals: MouseEnter/MouseLeave in the icon-swapping mode.
     SSToolButton(QWidget* parent, bool hoverSignals);
     ~SSToolButton() override;
 
-    // Cuts the strip along direction (1, 2 along its height from the top or
-    // bottom, 3, 4 along its width from the left or right) into slices of
-    // sliceSize and makes the style sheet of the kind from them.
+    // direction 1..4 (top, bottom, left, right edge first), the slice size
+    // in pixels, the kind of rules (6: normal, hover, pressed, disabled) and
+    // the first slice of the kind.
     void setBorderImage(const QString& path, const int& direction, const int& sliceSize, const int& kind,
                         const int& firstSlice);
-    // The style sheet of a kind from a slice list ("t r b l:t r b l:...").
+    // Rules of the kind from a slice list; replaces the style sheet (kinds
+    // that change nothing leave it).
     void setSSText(const QString& slices, const int& kind, const int& firstSlice);
-    // Whole pictures per state; empty ones are left out.
+    // Whole pictures per state; an empty path leaves its rule out (pressed:
+    // a padding-only rule).
     void setImage(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
 
-    // Icon swapping: the normal icon now, the others on hover, press and
-    // when disabled.
     void setStatusIcon(const QString& normal, const QString& hover, const QString& pressed, const QString& disabled);
-    // Exchanges the normal and hover paths (the icon on show stays until
-    // the next event that sets one).
     void switchStatusIcon();
-    // Clears the pressed flag.
-    void Init();
-    // Hides or shows the button; a container's fixed height shrinks or
-    // grows by the button's height.
+    void Init() { m_bPressed = false; }
+    // Hides or shows the button; a container's fixed height follows.
     void setListButtonHidden(bool hidden, QWidget* container);
 
     QString imagePath() const { return m_imagePath; }
+    bool pressedIconShown() const { return m_bPressed; }
 
 signals:
     void MouseEnter();
@@ -47,13 +43,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showIcon(const QString& path, bool evenEmpty);
+    void showIcon(const QString& path, bool evenEmpty = false);
 
-    QString m_imagePath;   // the strip, or the normal icon when swapping
+    QString m_imagePath;
     QString m_hoverPath;
     QString m_pressedPath;
     QString m_disabledPath;
-    bool m_filterInstalled = false;
-    bool m_pressed = false;
+    bool m_bFilter = false;
+    bool m_bPressed = false;
     bool m_hoverSignals = false;
 };

@@ -1,5 +1,5 @@
-// The styled pop-up menu (least form until the item delegates and small
-// editors are built: a plain QMenu).
+// The styled pop-up menu: a close request only hides it, so the menu and
+// its actions stay for the next time it is shown.
 #pragma once
 
 #include <QMenu>
@@ -9,4 +9,7 @@ class ztPopMenuWidget : public QMenu
     Q_OBJECT
 public:
     explicit ztPopMenuWidget(QWidget* parent = nullptr) : QMenu(parent) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };

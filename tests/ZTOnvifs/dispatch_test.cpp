@@ -285,11 +285,15 @@ TEST_F(Dispatch, PageRecords)
         const char* name;
         const char* device;
         ONVIF_PAGE_S want;
+        Onvif_ser_s services; // from the capabilities in GetServices
     } cases[] = {
         // The users probe (the recording mapper's query) worked: admin login.
-        {"one profile, no audio", R"({"profiles": 1})", {0, 0, 0, 0, 0, 1}},
-        {"two profiles with audio", R"({"profiles": 2, "audio": true})", {1, 0, 1, 0, 0, 1}},
-        {"three profiles with audio", R"({"profiles": 3, "audio": true})", {1, 1, 1, 1, 0, 1}},
+        {"one profile, no audio", R"({"profiles": 1})", {0, 0, 0, 0, 0, 1}, {1, 1}},
+        {"two profiles with audio",
+         R"({"profiles": 2, "audio": true, "service_caps": {"firmware_upgrade": false, "osd": true}})",
+         {1, 0, 1, 0, 0, 1}, {0, 1}},
+        {"three profiles with audio", R"({"profiles": 3, "audio": true, "media2": true,
+          "service_caps": {"firmware_upgrade": true, "osd": false}})", {1, 1, 1, 1, 0, 1}, {1, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -306,8 +310,8 @@ TEST_F(Dispatch, PageRecords)
         Onvif_ser_s ser;
         std::memset(&ser, 0x5A, sizeof ser);
         EXPECT_EQ(ZTOnvifGetServices(h, &ser), 1);
-        EXPECT_EQ(ser.firmware_upgrade, 0); // the GetServices converter is not there yet
-        EXPECT_EQ(ser.osd, 0);
+        EXPECT_EQ(ser.firmware_upgrade, k.services.firmware_upgrade);
+        EXPECT_EQ(ser.osd, k.services.osd);
         ZTOnvifConnectionStop(&h);
     }
     // Offline: no pages, but the service record of the last login.

@@ -20,7 +20,7 @@ struct Mount {
     uint8_t codec;         // video codec number in the heads
     const char* demuxer;   // ffmpeg's reader for the gathered payloads
     bool audio;
-    int width, height;     // what the heads carry: the SPS's, or the SDP's (none for JPEG here)
+    int width, height;     // what the heads carry: the SPS's, else the encoder configuration's (JPEG)
 };
 
 class GstPreview : public ::testing::TestWithParam<Mount> {
@@ -155,6 +155,6 @@ TEST_P(GstPreview, FramesReachTheCallbackAndDecodeToTheServedPictures)
 INSTANTIATE_TEST_SUITE_P(Mounts, GstPreview,
                          ::testing::Values(Mount{"h264", ZT_VCODEC_H264, "h264", false, 320, 240},
                                            Mount{"h265", ZT_VCODEC_H265, "hevc", false, 320, 240},
-                                           Mount{"mjpeg", ZT_VCODEC_JPEG_RTP, "mjpeg", false, 0, 0},
+                                           Mount{"mjpeg", ZT_VCODEC_JPEG_RTP, "mjpeg", false, 1920, 1080},
                                            Mount{"h264pcmu", ZT_VCODEC_H264, "h264", true, 320, 240}),
                          [](const ::testing::TestParamInfo<Mount>& i) { return std::string(i.param.name); });

@@ -3,6 +3,8 @@
 // ../shared/onvif-wsdl; skipped without it). A request with two elements
 // swapped does not.
 #include "ZTOnvif.h"
+#include "event/ZTAlarm.h"
+#include "event_support.h"
 #include "onvif_sim.h"
 #include "zt_media_fixture.h"
 
@@ -87,7 +89,11 @@ void* login(OnvifSim& sim, Conn& c)
 
 class Schema : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ZTOnvifInit(); }
+    static void SetUpTestSuite()
+    {
+        setenv("ZT_TIME_SCALE", "20", 1); // subscription passes every 1.1 s
+        ZTOnvifInit();
+    }
     static void TearDownTestSuite() { ZTOnvifRelease(); }
 };
 
@@ -132,6 +138,31 @@ TEST_F(Schema, EveryRequestAndAnswerValidates)
                 ops.insert(r["service"].asString() + ":" + r["op"].asString());
         dirs.push_back(sim.dir());
     }
+    // Events on both roads: pull point, and Subscribe with Notify bodies.
+    ZTAlarm::set_host_lookup([] { return std::vector<std::string>{"203.0.113.5"}; });
+    for (const char* d : {R"({"pull_point": true})", R"({"pull_point": false})"}) {
+        sims.emplace_back(new OnvifSim(d));
+        OnvifSim& sim = *sims.back();
+        Reports r;
+        void* h = start_session(sim, r);
+        ASSERT_NE(h, nullptr) << d;
+        ASSERT_TRUE(wait_for([&] { return count_ops(sim, "SetSynchronizationPoint") + count_ops(sim, "PullMessages") > 0; }));
+        sim_control(sim, R"({"motion": true, "notify": {"extra": 1}})");
+        sim_control(sim, R"({"disk": "full", "pull_only": true})");
+        EXPECT_TRUE(wait_for([&] { return r.size() >= 1; })) << d;
+        sim_control(sim, R"({"renew_fail": 1})");
+        EXPECT_TRUE(wait_for([&] { return count_ops(sim, "Renew") >= 2; })) << d;
+        ZTOnvifConnectionStop(&h);
+        EXPECT_TRUE(wait_for([&] { return count_ops(sim, "Unsubscribe") == 1; })) << d;
+        for (const Json::Value& q : sim.requests())
+            if (q.isMember("op"))
+                ops.insert(q["service"].asString() + ":" + q["op"].asString());
+        dirs.push_back(sim.dir());
+    }
+    ZTAlarm::set_host_lookup(nullptr);
+    for (const char* op : {"events:CreatePullPointSubscription", "events:PullMessages", "events:Renew",
+                           "events:Unsubscribe", "events:Subscribe", "events:SetSynchronizationPoint", ":Notify"})
+        EXPECT_TRUE(ops.count(op)) << op << " was not sent";
     for (const char* op : {"device:GetCapabilities", "device:GetServices", "device:GetSystemDateAndTime",
                            "media:GetProfiles", "media:GetStreamUri", "media:GetSnapshotUri", "media2:GetProfiles",
                            "media2:GetStreamUri", "media2:GetSnapshotUri", "ptz:ContinuousMove", "ptz:Stop",

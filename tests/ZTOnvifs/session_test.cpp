@@ -175,12 +175,20 @@ TEST_F(Session, PtzCommandsBecomeTheirRequests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        size_t before = sim.requests().size();
+        // Only PTZ and imaging requests: the event subscription runs beside them.
+        auto steering = [&sim] {
+            std::vector<Json::Value> out;
+            for (const auto& r : sim.requests())
+                if (r["service"].asString() == "ptz" || r["service"].asString() == "imaging")
+                    out.push_back(r);
+            return out;
+        };
+        size_t before = steering().size();
         PTZControlReq req{};
         req.arg1 = c.arg1;
         req.arg2 = c.arg2;
         EXPECT_EQ(ZTOnvifPTZControl(h, c.command, &req), c.result);
-        auto reqs = sim.requests();
+        auto reqs = steering();
         if (!c.op) {
             EXPECT_EQ(reqs.size(), before);
             continue;

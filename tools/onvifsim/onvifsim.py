@@ -38,6 +38,9 @@ NS = {
     "tr2": "http://www.onvif.org/ver20/media/wsdl",
     "tptz": "http://www.onvif.org/ver20/ptz/wsdl",
     "timg": "http://www.onvif.org/ver20/imaging/wsdl",
+    "tev": "http://www.onvif.org/ver10/events/wsdl",
+    "wsnt": "http://docs.oasis-open.org/wsn/b-2",
+    "tan": "http://www.onvif.org/ver20/analytics/wsdl",
 }
 # Operations a device answers without an account.
 PRE_AUTH = {"GetSystemDateAndTime", "GetCapabilities", "GetServices"}
@@ -68,6 +71,13 @@ DEFAULTS = {
     "cache": "/tmp",           # where the stream clips are kept
     "snapshot": {"auth": "digest-qop"},  # none|basic|digest|digest-qop|401-twice|silence|login-error
     "snapshot_segments": 1,
+    "pull_point": True,        # events by pull point; false: Subscribe and Notify
+    "events": True,            # an event service at all
+    "event_xaddr": None,       # the advertised event address instead of the usual one
+    "service_caps": {"firmware_upgrade": True, "osd": True},  # in GetServices' capabilities
+    "pull_hold": 0.3,          # an empty PullMessages reply waits this long for events
+    "pull_delay": 0,           # every PullMessages reply waits this long
+    "renew_fail": 0,           # the first n Renew calls fail
 }
 
 
@@ -85,7 +95,7 @@ class State:
             with open(self.cfg["jpeg"], "rb") as f:
                 self.jpeg = f.read()
 
-    def log(self, entry, body=None):
+    def log(self, entry, body=None, suffix=".xml"):
         entry["t"] = time.time()
         with self.lock:
             self.count += 1
@@ -93,7 +103,7 @@ class State:
         if not self.record:
             return
         if body is not None:
-            name = "%04d-%s.xml" % (n, entry.get("op", "req"))
+            name = "%04d-%s%s" % (n, entry.get("op", "req"), suffix)
             with open(os.path.join(self.record, name), "wb") as f:
                 f.write(body)
             entry["file"] = name
@@ -140,11 +150,18 @@ class State:
         return out
 
 
+def envelope_with(body, header=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<s:Envelope xmlns:s="%s" xmlns:tt="%s" xmlns:tds="%s" xmlns:trt="%s" xmlns:tr2="%s" '
+            'xmlns:tptz="%s" xmlns:timg="%s"><s:Header>%s</s:Header><s:Body>%s</s:Body></s:Envelope>'
+            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], header, body)).encode()
+
+
 def envelope(body):
     return ('<?xml version="1.0" encoding="UTF-8"?>'
             '<s:Envelope xmlns:s="%s" xmlns:tt="%s" xmlns:tds="%s" xmlns:trt="%s" xmlns:tr2="%s" '
-            'xmlns:tptz="%s" xmlns:timg="%s"><s:Body>%s</s:Body></s:Envelope>'
-            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], body)).encode()
+            'xmlns:tptz="%s" xmlns:timg="%s" xmlns:tan="%s"><s:Body>%s</s:Body></s:Envelope>'
+            % (NS["s"], NS["tt"], NS["tds"], NS["trt"], NS["tr2"], NS["tptz"], NS["timg"], NS["tan"], body)).encode()
 
 
 def fault(code, sub, text):
@@ -197,9 +214,12 @@ def answer(st, op, svc, req):
                      "<tt:SystemBackup>false</tt:SystemBackup><tt:SystemLogging>false</tt:SystemLogging>"
                      "<tt:FirmwareUpgrade>true</tt:FirmwareUpgrade><tt:SupportedVersions><tt:Major>2</tt:Major>"
                      "<tt:Minor>60</tt:Minor></tt:SupportedVersions></tt:System></tt:Device>" % st.xaddr("device_service"))
-        parts.append("<tt:Events><tt:XAddr>%s</tt:XAddr><tt:WSSubscriptionPolicySupport>true</tt:WSSubscriptionPolicySupport>"
-                     "<tt:WSPullPointSupport>true</tt:WSPullPointSupport><tt:WSPausableSubscriptionManagerInterfaceSupport>"
-                     "false</tt:WSPausableSubscriptionManagerInterfaceSupport></tt:Events>" % st.xaddr("events"))
+        if c["events"]:
+            parts.append("<tt:Events><tt:XAddr>%s</tt:XAddr><tt:WSSubscriptionPolicySupport>true</tt:WSSubscriptionPolicySupport>"
+                         "<tt:WSPullPointSupport>%s</tt:WSPullPointSupport><tt:WSPausableSubscriptionManagerInterfaceSupport>"
+                         "false</tt:WSPausableSubscriptionManagerInterfaceSupport></tt:Events>"
+                         % (c["event_xaddr"] if c["event_xaddr"] is not None else st.xaddr("events"),
+                            "true" if c["pull_point"] else "false"))
         parts.append("<tt:Imaging><tt:XAddr>%s</tt:XAddr></tt:Imaging>" % st.xaddr("imaging"))
         if c["media"]:
             parts.append("<tt:Media><tt:XAddr>%s</tt:XAddr><tt:StreamingCapabilities><tt:RTPMulticast>false</tt:RTPMulticast>"
@@ -224,11 +244,32 @@ def answer(st, op, svc, req):
         if c["ptz"]:
             services.append((NS["tptz"], "ptz"))
         services.append((NS["timg"], "imaging"))
+        if c["events"]:
+            services.append((NS["tev"], "events"))
+        if c["analytics"]:
+            services.append((NS["tan"], "analytics"))
         out = []
+        sc = c["service_caps"]
         for ns, p in services:
-            prefix = {NS["tds"]: "tds", NS["trt"]: "trt", NS["tr2"]: "tr2", NS["tptz"]: "tptz", NS["timg"]: "timg"}[ns]
-            inner = ("<tds:Capabilities><tds:Network/><tds:Security/><tds:System/></tds:Capabilities>"
-                     if prefix == "tds" else "<%s:Capabilities/>" % prefix)
+            prefix = {NS["tds"]: "tds", NS["trt"]: "trt", NS["tr2"]: "tr2", NS["tptz"]: "tptz", NS["timg"]: "timg",
+                      NS["tev"]: "tev", NS["tan"]: "tan"}[ns]
+            if prefix == "tds":
+                inner = ('<tds:Capabilities><tds:Network/><tds:Security/><tds:System FirmwareUpgrade="%s"/>'
+                         '</tds:Capabilities>' % ("true" if sc.get("firmware_upgrade") else "false"))
+            elif prefix in ("trt", "tr2"):
+                inner = ('<%s:Capabilities SnapshotUri="true" OSD="%s"><%s:ProfileCapabilities/>'
+                         '<%s:StreamingCapabilities/></%s:Capabilities>'
+                         % (prefix, "true" if sc.get("osd") else "false", prefix, prefix, prefix)) if prefix == "trt" else \
+                        ('<tr2:Capabilities SnapshotUri="true" OSD="%s"><tr2:ProfileCapabilities/>'
+                         '<tr2:StreamingCapabilities/></tr2:Capabilities>' % ("true" if sc.get("osd") else "false"))
+            elif prefix == "tan":
+                inner = ('<tan:Capabilities xmlns:tan="%s" RuleSupport="true" AnalyticsModuleSupport="true"/>'
+                         % NS["tan"])
+            elif prefix == "tev":
+                inner = ('<tev:Capabilities xmlns:tev="%s" WSSubscriptionPolicySupport="true" WSPullPointSupport="%s"/>'
+                         % (NS["tev"], "true" if c["pull_point"] else "false"))
+            else:
+                inner = "<%s:Capabilities/>" % prefix
             cap = "<tds:Capabilities>%s</tds:Capabilities>" % inner if inc else ""
             out.append("<tds:Service><tds:Namespace>%s</tds:Namespace><tds:XAddr>%s</tds:XAddr>%s"
                        "<tds:Version><tt:Major>2</tt:Major><tt:Minor>60</tt:Minor></tds:Version></tds:Service>"
@@ -254,15 +295,7 @@ def answer(st, op, svc, req):
                        '<tt:VideoSourceConfiguration token="vsc0"><tt:Name>vs</tt:Name><tt:UseCount>1</tt:UseCount>'
                        '<tt:SourceToken>vs0</tt:SourceToken><tt:Bounds x="0" y="0" width="1920" height="1080"/>'
                        '</tt:VideoSourceConfiguration>'
-                       '<tt:VideoEncoderConfiguration token="vec_%s"><tt:Name>ve</tt:Name><tt:UseCount>1</tt:UseCount>'
-                       '<tt:Encoding>H264</tt:Encoding><tt:Resolution><tt:Width>%d</tt:Width><tt:Height>%d</tt:Height>'
-                       '</tt:Resolution><tt:Quality>5</tt:Quality><tt:RateControl><tt:FrameRateLimit>25</tt:FrameRateLimit>'
-                       '<tt:EncodingInterval>1</tt:EncodingInterval><tt:BitrateLimit>4096</tt:BitrateLimit></tt:RateControl>'
-                       '<tt:H264><tt:GovLength>25</tt:GovLength><tt:H264Profile>Main</tt:H264Profile></tt:H264>'
-                       '<tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type><tt:IPv4Address>0.0.0.0</tt:IPv4Address>'
-                       '</tt:Address><tt:Port>0</tt:Port><tt:TTL>0</tt:TTL><tt:AutoStart>false</tt:AutoStart>'
-                       '</tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>'
-                       '</tt:VideoEncoderConfiguration>%s%s</trt:Profiles>' % (tok, tok, tok, w, h, audio_ec, ptz))
+                       '%s%s%s</trt:Profiles>' % (tok, tok, st.params.vec_xml("vec_" + tok, w, h, None), audio_ec, ptz))
         return "<trt:GetProfilesResponse>%s</trt:GetProfilesResponse>" % "".join(out)
     if op == "GetProfiles" and svc == "media2":
         out = []
@@ -345,6 +378,12 @@ class SoapHandler(BaseHTTPRequestHandler):
     def do_POST(self):
         st = self.server.state
         body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
+        if self.path in ("/control", "/state"):
+            # The test's side door: raise events, change faults, read the state.
+            cmd = json.loads(body or b"{}")
+            out = st.events.control(cmd) if self.path == "/control" else {"events": st.events.state(),
+                                                                          "params": st.params.snapshot()}
+            return self.send(200, json.dumps(out).encode(), "application/json")
         svc = service_of(self.path)
         try:
             root = ET.fromstring(body)
@@ -363,7 +402,15 @@ class SoapHandler(BaseHTTPRequestHandler):
             if st.cfg["auth_refusal"] == "401":
                 return self.send(401, b"", "text/plain")
             return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
-        out = answer(st, op, svc, req)
+        delay = st.cfg.get("op_delay", {}).get(op, 0)
+        if delay:
+            time.sleep(delay)  # a slow camera: this operation answers late
+        if svc == "events" and st.cfg["events"]:
+            out = st.events.answer(op, req, self.path, NS)
+        else:
+            out = st.params.answer(op, svc, req)
+            if out is None:
+                out = answer(st, op, svc, req)
         if out is None:
             return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
         reply = envelope(out)
@@ -530,6 +577,13 @@ def main():
     ap.add_argument("--port", type=int, default=0)
     args = ap.parse_args()
     st = State(json.loads(args.config), args.record)
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    import events
+    import params
+    events.envelope_with = envelope_with
+    st.events = events.Events(st)
+    st.params = params.Params(st)
     soap = ThreadingHTTPServer(("127.0.0.1", args.port), SoapHandler)
     soap.daemon_threads = True
     soap.state = st
@@ -541,8 +595,6 @@ def main():
     if st.cfg["discovery"] is not None:
         Discovery(st, st.cfg["discovery"])
     rtsp_port = 0
-    here = os.path.dirname(os.path.abspath(__file__))
-    sys.path.insert(0, here)
     if st.cfg["gst"]:
         import gst_rtsp
         gst = gst_rtsp.Server(st.cfg["cache"], st.cfg["user"], st.cfg["password"],

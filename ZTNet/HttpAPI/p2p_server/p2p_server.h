@@ -6,7 +6,7 @@
 // held: it must not call StartGetIPAndPort or StopGetIPAndPort.
 #pragma once
 
-#include "p2p/p2p_types.h"
+#include "HttpAPI/p2p_server/p2p_types.h"
 
 #include <atomic>
 #include <cstdint>

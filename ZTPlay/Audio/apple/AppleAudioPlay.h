@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Audio/BaseAudio.h"
-#include "Audio/apple/zt_audio_queue.h"
+#include "Audio/zt_audio_queue.h"
 
 class AppleAudioPlay : public BaseAudio {
 public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Audio/BaseAudio.h"
-#include "Audio/apple/zt_audio_queue.h"
+#include "Audio/zt_audio_queue.h"
 
 typedef int (*zt_talk_frame_callback)(int length, const char* frame, void* user);
 typedef void (*zt_level_callback)(int level, int reserved, void* user);

@@ -377,3 +377,59 @@ TEST(LivePreview, LargePictureOnceAndOldRecordJoins)
     EXPECT_EQ(opened_streams(dev), 1);
     EXPECT_EQ(b.frame_copy().front().kind, 'I');
 }
+
+// A frame is handed to its requesters as soon as its last pack is in, not
+// when the next frame begins: at two frames a second each one arrives long
+// before the device sends the next.
+TEST(LivePreview, FrameDeliveredBeforeTheNextIsSent)
+{
+    DeviceConfig cfg;
+    cfg.fps = 2;
+    cfg.gop = 2;
+    cfg.width = 640;
+    cfg.height = 360;
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    struct Arrivals {
+        std::mutex m;
+        std::vector<std::pair<uint64_t, uint64_t>> sent_and_got; // wall-clock µs
+        static void on_data(void* f, uint32_t len, void* user)
+        {
+            if (len < 40)
+                return;
+            auto* a = static_cast<Arrivals*>(user);
+            uint64_t sent;
+            std::memcpy(&sent, static_cast<const uint8_t*>(f) + 16, 8);
+            const uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count());
+            std::lock_guard<std::mutex> lk(a->m);
+            a->sent_and_got.emplace_back(sent, now);
+        }
+        static void on_status(uint32_t, void*) {}
+    } arrivals;
+    Requester r;
+    ZTNetPreviewParam rec = r.record(0, 0, 0, true);
+    rec.data_callback = &Arrivals::on_data;
+    rec.status_callback = &Arrivals::on_status;
+    rec.http_status_callback = nullptr;
+    rec.user = &arrivals;
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_NE(r.handle, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard<std::mutex> lk(arrivals.m);
+            if (arrivals.sent_and_got.size() >= 4)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ZTNetStopPreview(conn.handle, &r.handle);
+    std::lock_guard<std::mutex> lk(arrivals.m);
+    ASSERT_GE(arrivals.sent_and_got.size(), 4u);
+    for (const auto& sg : arrivals.sent_and_got) {
+        ASSERT_GE(sg.second, sg.first);
+        EXPECT_LT(sg.second - sg.first, 250000u) << "a frame waited for the next one, sent 500 ms later";
+    }
+}

@@ -7,6 +7,7 @@
 #include "util/net_config.h"
 #include "util/net_log.h"
 #include "zt_devsim/devsim.h"
+#include "zt_netns.h"
 #include "zt_test_env.h"
 
 #include <gtest/gtest.h>
@@ -40,47 +41,6 @@ using namespace std::chrono_literals;
 using zt_devsim::LookupServer;
 
 std::string g_netns_error; // empty once we are in a namespace of our own
-
-bool write_file(const char* path, const std::string& text)
-{
-    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return ok;
-}
-
-// Own network namespace with lo up; as root directly, else through a user
-// namespace as `unshare -rn` does.
-std::string enter_netns()
-{
-    if (::unshare(CLONE_NEWNET) != 0) {
-        const int first = errno;
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
-            return std::string("unshare(CLONE_NEWNET): ") + strerror(first) +
-                   "; with a user namespace: " + strerror(errno);
-        write_file("/proc/self/setgroups", "deny");
-        if (!write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-            return "cannot map the user into the new user namespace";
-    }
-    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return std::string("socket: ") + strerror(errno);
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    if (up) {
-        ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-        up = ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    }
-    std::string err = up ? "" : std::string("bringing lo up: ") + strerror(errno);
-    ::close(s);
-    return err;
-}
 
 #define REQUIRE_NETNS()                                                                                \
     do {                                                                                               \
@@ -615,7 +575,7 @@ TEST_F(ResolveTest, P2PServerClientRecords)
 int main(int argc, char** argv)
 {
     // Before any thread exists: every later thread inherits the namespace.
-    g_netns_error = enter_netns();
+    g_netns_error = zt_test::enter_netns();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

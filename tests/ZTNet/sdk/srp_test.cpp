@@ -2,7 +2,7 @@
 // server and an independent script of the RFC 5054 formulas must agree.
 #include "sdk_fixture.h"
 
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "proto.h"
 #include "srp6/zt_srp6_client.h"
 #include "crypto/zt_crypto.h"

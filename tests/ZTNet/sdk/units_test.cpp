@@ -5,10 +5,12 @@
 #include "conn/dev_connection.h"
 #include "conn/http_api_json.h"
 #include "crypto/zt_crypto.h"
-#include "net/frame_assembler.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/frame_assembler.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "conn/status_names.h"
 #include "util/net_log.h"
+#include "util/net_task.h"
+#include "Base/sl_task.h"
 #include "zt_test_env.h"
 
 #include <gtest/gtest.h>
@@ -747,4 +749,35 @@ TEST(NetUnits, StatusNamesFromTheEnum)
     size_t n = 0;
     ztnet::status_names(&n);
     EXPECT_EQ(n, 75u); // 74 enumerators and 764
+}
+
+TEST(NetUnits, TasksRunOnThePlayersPool)
+{
+    // One pool for both SDKs: a task after a finished one reuses its idle
+    // worker instead of starting a thread of its own.
+    struct Probe {
+        ztnet::Event done{true, false};
+        static void run(void* p) { static_cast<Probe*>(p)->done.set(); }
+    };
+    Probe a;
+    ASSERT_EQ(ztnet::task_add(&Probe::run, &a), 0);
+    ASSERT_EQ(a.done.wait(5000), 1);
+    for (int i = 0; i < 200 && sl_task_debug::threads_idle() == 0; ++i)
+        usleep(5000);
+    ASSERT_GT(sl_task_debug::threads_idle(), 0u) << "the worker went back to the pool";
+    const unsigned long started = sl_task_debug::threads_started();
+    Probe b;
+    ASSERT_EQ(ztnet::task_add(&Probe::run, &b), 0);
+    ASSERT_EQ(b.done.wait(5000), 1);
+    EXPECT_EQ(sl_task_debug::threads_started(), started);
+
+    // The events keep their reset kinds.
+    ztnet::Event manual(true, false), automatic(false, true);
+    EXPECT_EQ(manual.wait(0), 0);
+    manual.set();
+    EXPECT_EQ(manual.wait(0), 1);
+    EXPECT_TRUE(manual.is_set()) << "a manual event stays set";
+    EXPECT_EQ(automatic.wait(10), 1);
+    EXPECT_FALSE(automatic.is_set()) << "an automatic event is cleared by its wait";
+    EXPECT_EQ(automatic.wait(10), 0);
 }

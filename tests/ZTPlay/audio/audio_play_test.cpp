@@ -13,7 +13,7 @@
 #include "Audio/aac/aac_decode.h"
 #include "Audio/aac/aac_encode.h"
 #include "Audio/apple/AppleAudioPlay.h"
-#include "Audio/apple/zt_audio_queue.h"
+#include "Audio/zt_audio_queue.h"
 #include "audio_test_util.h"
 
 using namespace zt_audio_test;

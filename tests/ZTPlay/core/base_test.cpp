@@ -193,6 +193,15 @@ TEST(TimerLine, NotifyStopPlayFiresOnlyThatUsersTimers)
         EXPECT_EQ(f.order, (std::vector<int>{7, 7}));
     }
     EXPECT_EQ(tl->PendingForTest(), 1u);
+    // Cancelling removes without firing, and only that user's timers.
+    tl->AddTimer(later, record_timer, (void*)9);
+    EXPECT_EQ(tl->CancelTimers((void*)9), 1u);
+    EXPECT_EQ(tl->CancelTimers((void*)9), 0u);
+    EXPECT_EQ(tl->PendingForTest(), 1u);
+    {
+        std::lock_guard<std::mutex> l(f.m);
+        EXPECT_EQ(f.order, (std::vector<int>{7, 7}));
+    }
     // Destroying while it waits returns once it stopped; twice is harmless.
     Singleton<CSysMMTimerMngr>::destroy();
     Singleton<CSysMMTimerMngr>::destroy();

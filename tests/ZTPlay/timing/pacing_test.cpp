@@ -144,3 +144,51 @@ TEST(Pacing, SpeedModesStretchAndShrinkIntervals)
         EXPECT_NEAR(got, c.interval_ms, 3.0);
     }
 }
+
+// A running stream is drawn once per picture: the shown picture is drawn
+// again only when no new one has come within one and a half frame
+// intervals, and then every 40 ms while the stream stalls.
+TEST(NetStreamPlay, OneRenderPerPictureAndRepeatsOnStall)
+{
+    struct Case {
+        const char* name;
+        int cushion_ms; // 0: real time
+    } cases[] = {{"real time", 0}, {"paced with a cushion", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance in(ZTPLAY_KIND_NET_STREAM);
+        if (c.cushion_ms)
+            ZTPlaySetCushionRange(in.h, 1, c.cushion_ms);
+        ZTPlayStartPlay(in.h);
+        const int n = 30;
+        std::vector<Clock::time_point> fed(n + 1);
+        const auto t0 = Clock::now();
+        for (int i = 1; i <= n; ++i) {
+            std::this_thread::sleep_until(t0 + milliseconds(40 * (i - 1)));
+            fed[i] = Clock::now();
+            in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
+        }
+        std::this_thread::sleep_for(milliseconds(400)); // the stream stalls
+        auto r = in.render->snapshot();
+        std::vector<std::vector<Clock::time_point>> shown(n + 1);
+        for (const Rendered& x : r)
+            if (x.no >= 1 && x.no <= n)
+                shown[x.no].push_back(x.at);
+        int judged = 0;
+        for (int i = 1; i < n; ++i) {
+            ASSERT_FALSE(shown[i].empty()) << "picture " << i;
+            // A feeder that overslept leaves a real gap, which may be repeated.
+            if (fed[i + 1] - fed[i] > milliseconds(50))
+                continue;
+            ++judged;
+            EXPECT_EQ(shown[i].size(), 1u) << "picture " << i << " drawn again while the next was on its way";
+        }
+        EXPECT_GE(judged, n / 2);
+        const auto& last = shown[n];
+        ASSERT_GE(last.size(), 4u) << "the stalled picture is drawn again";
+        auto ms = [](Clock::duration d) { return duration<double, std::milli>(d).count(); };
+        EXPECT_GE(ms(last[1] - last[0]), 55.0) << "the first repeat waits one and a half frame intervals";
+        for (size_t k = 2; k < last.size(); ++k)
+            EXPECT_NEAR(ms(last[k] - last[k - 1]), 40.0, 15.0) << "repeat " << k;
+    }
+}

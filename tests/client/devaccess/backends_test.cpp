@@ -1,6 +1,6 @@
-// The backends the program links behind the dispatch, before the maker's
-// and the ONVIF backends are built: every call fails, nothing is created,
-// and start-up's configuration still reaches the SDKs.
+// The backends the program links behind the dispatch: the maker's makes
+// devices; the others fail every call (the ONVIF backend until it is built);
+// start-up's configuration reaches the SDKs.
 #include "qt_sdk_wrapper.h"
 #include "ztdevbase.h"
 
@@ -10,7 +10,7 @@
 
 TEST(DeviceBackends, AnswerFailuresUntilBuilt)
 {
-    for (VendorType vendor : {VendorType_ZT, VendorType_HIK, VendorType_DH, VendorType_ONVIF}) {
+    for (VendorType vendor : {VendorType_HIK, VendorType_DH, VendorType_ONVIF}) {
         SCOPED_TRACE(int(vendor));
         EXPECT_EQ(qt_create_device(vendor), nullptr);
         _preview_param_ preview{};
@@ -19,10 +19,10 @@ TEST(DeviceBackends, AnswerFailuresUntilBuilt)
         EXPECT_EQ(qt_get_login_rsp(vendor, nullptr, buffer, 16), -1);
         EXPECT_EQ(buffer[0], 0);
     }
+    // A device of the maker before any login: a handle, no channels yet.
     devBase* dev = devBase::createDev(VendorType_ZT);
-    EXPECT_EQ(dev->deviceHandle(), nullptr);
-    int channels = 0, analog = 0;
-    EXPECT_FALSE(dev->getchNums(channels, analog));
+    EXPECT_NE(dev->deviceHandle(), nullptr);
+    EXPECT_EQ(qt_get_channel_number(VendorType_ZT, dev->deviceHandle()), 0);
     devBase::destroyDev(&dev);
 }
 

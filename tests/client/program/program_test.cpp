@@ -401,8 +401,49 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
     EXPECT_TRUE(run.output().contains(QStringLiteral("login done")));
+    QThread::msleep(800);
+    const QImage main = x.grab();
+    main.save(outputDir() + QStringLiteral("/first-run-main-window.png"));
+    EXPECT_EQ(mainWindow(x).geometry, QRect(QPoint(0, 0), x.size())) << "maximised";
+    // The home page's Live view tile (its teal picture), the first tab's
+    // underline, the alarm dock's strip along the bottom.
+    QPoint tile;
+    for (int y = 60; y < main.height() && tile.isNull(); y += 2)
+        for (int x0 = 0; x0 < main.width(); x0 += 2)
+            if (main.pixel(x0, y) == qRgb(0x1f, 0x8a, 0x70)) {
+                tile = QPoint(x0 + 20, y + 20);
+                break;
+            }
+    ASSERT_FALSE(tile.isNull()) << "no Live view tile on the home page";
+    const QRgb dock = main.pixel(main.width() / 2, main.height() - 10);
+    EXPECT_LT(qGray(dock), 80) << "the alarm dock's dark strip";
+    x.click(tile);
+    // The live page opens as a second, current tab: its underline.
+    const int tabX = 190 + 59 + 28;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage now = x.grab();
+        return qRed(now.pixel(tabX, 54)) > 200 && qGreen(now.pixel(tabX, 54)) > 180;
+    }, kWaitMs)) << "no second tab";
+    x.grab().save(outputDir() + QStringLiteral("/first-run-live-tab.png"));
+    // Dragged out below the bar, the tab becomes a window of its own.
+    {
+        QProcess drag;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.name());
+        drag.setProcessEnvironment(env);
+        QStringList a{QStringLiteral("mousemove"), QString::number(tabX), QStringLiteral("28"), QStringLiteral("sleep"),
+                      QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                      QStringLiteral("0.3")};
+        for (int i = 1; i <= 10; ++i)
+            a << QStringLiteral("mousemove") << QString::number(tabX + 30 * i) << QString::number(28 + 40 * i)
+              << QStringLiteral("sleep") << QStringLiteral("0.08");
+        a << QStringLiteral("sleep") << QStringLiteral("0.4") << QStringLiteral("mouseup") << QStringLiteral("1");
+        drag.start(QStringLiteral("xdotool"), a);
+        ASSERT_TRUE(drag.waitForFinished(20000));
+    }
+    EXPECT_TRUE(waitWindow(x, QSize(800, 600))) << run.output().toStdString();
     QThread::msleep(300);
-    x.grab().save(outputDir() + QStringLiteral("/first-run-main-window.png"));
+    x.grab().save(outputDir() + QStringLiteral("/first-run-tab-window.png"));
 
     // Files the first start leaves.
     const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");

@@ -6,6 +6,7 @@
 #include "databasework.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "popup_spy.h"
 #include "widget_cipherstrength.h"
 #include "widget_register_wizard.h"
 #include "widget_resetpwd.h"
@@ -110,11 +111,11 @@ TEST_F(RegistrationTest, PasswordStep)
         SCOPED_TRACE(std::string(r.pwd) + " / " + r.confirm);
         Widget_SuperUser_register dialog;
         EXPECT_EQ(dialog.objectName(), "Mydialogwidget");
-        Msg() << QString();
+        zt_fake::PopupSpy popups;
         type(&dialog, "m_pEdtPwd", r.pwd);
         type(&dialog, "m_pEdtPwdConfirm", r.confirm);
         lastButton(&dialog, 0)->click();
-        EXPECT_EQ(Msg().lastText(), r.popup ? LoadStringFromID(r.popup) : QString());
+        EXPECT_EQ(popups.lastText(), r.popup ? LoadStringFromID(r.popup) : QString());
         EXPECT_EQ(status(&dialog, 0)->text(), r.label ? LoadStringFromID(r.label) : QString());
         EXPECT_EQ(currentPage(&dialog), r.next ? 1 : 0);
         if (r.next) {

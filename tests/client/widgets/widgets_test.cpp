@@ -146,7 +146,7 @@ TEST(ImageStripButton, IconSwapping)
     auto iconSize = [&] { return b.icon().availableSizes().value(0); };
     EXPECT_EQ(iconSize(), QSize(10, 10));
     QSignalSpy enter(&b, &SSToolButton::MouseEnter);
-    QEvent hoverIn(QEvent::HoverEnter);
+    QEvent hoverIn(QEvent::Enter);
     QApplication::sendEvent(&b, &hoverIn);
     EXPECT_EQ(iconSize(), QSize(11, 11));
     EXPECT_EQ(enter.count(), 1);
@@ -155,7 +155,7 @@ TEST(ImageStripButton, IconSwapping)
     EXPECT_EQ(iconSize(), QSize(12, 12));
     b.setChecked(true);
     // Checked with the pressed icon on show: hovering changes nothing.
-    QEvent hoverOut(QEvent::HoverLeave);
+    QEvent hoverOut(QEvent::Leave);
     QApplication::sendEvent(&b, &hoverOut);
     EXPECT_EQ(iconSize(), QSize(12, 12));
     b.setChecked(false);

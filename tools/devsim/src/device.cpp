@@ -1,12 +1,8 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
 
-#include "features_io.h"
-#include "live.h"
-#include "http_api.h"
-#include "recordings_stream.h"
-#include "net.h"
-#include "proto.h"
+#include "device_impl.h"
+#include "private_handlers.h"
 #include "wire_values.h"
 
 #include <json/json.h>
@@ -43,20 +39,6 @@ std::optional<LoginMode> login_mode_from_name(const std::string& n)
 }
 
 namespace {
-
-constexpr uint16_t kLoginTypes[] = {31, 617, 619, 622, 624, 627, 629};
-bool is_login_type(uint16_t t) { return std::find(std::begin(kLoginTypes), std::end(kLoginTypes), t) != std::end(kLoginTypes); }
-
-std::string text_field(const Bytes& p, size_t off, size_t max)
-{
-    if (off >= p.size())
-        return {};
-    size_t end = std::min(p.size(), off + max);
-    size_t n = 0;
-    while (off + n < end && p[off + n])
-        ++n;
-    return std::string(reinterpret_cast<const char*>(p.data() + off), n);
-}
 
 std::string json_text(const Json::Value& v)
 {
@@ -104,104 +86,6 @@ Bytes synthetic_frame(const DeviceConfig& c, int channel, int number, uint64_t t
 }
 
 // ---------------------------------------------------------------------------
-
-struct Device::Impl {
-    DeviceConfig cfg;
-    mutable std::mutex mu;
-    mutable std::condition_variable cv;
-    Faults faults;
-    RequestHandler handler;
-    std::vector<Message> messages;
-    std::vector<LoginAttempt> logins;
-    std::vector<bool> subs;
-    std::vector<StreamRecord> streams;
-    std::vector<std::string> relay_tags;
-    int unprefixed = 0;
-    std::vector<SrpSession> srp_sessions;
-    std::vector<Bytes> frames;
-    std::set<uint32_t> session_words;
-    uint32_t next_word = 0x5100;
-    int next_stream_session = 0;
-    std::map<std::string, std::string> stream_sessions; // session id -> key id
-    std::unique_ptr<live::LiveHub> live;
-    std::unique_ptr<Recordings> recordings;
-    std::unique_ptr<HttpApi> http;
-    std::unique_ptr<net::Acceptor> acceptor;
-    std::unique_ptr<Features> features;
-
-    struct Conn;
-    std::mutex conns_mu;
-    std::set<Conn*> conns;
-
-    void serve(int fd, int id);
-    void serve_private(Conn& c, const uint8_t first[4]);
-    void serve_stream(Conn& c, const uint8_t first[4], const std::string& relay_tag);
-
-    Faults faults_now() const { std::lock_guard<std::mutex> lk(mu); return faults; }
-    template <class F> void record(F&& f) { { std::lock_guard<std::mutex> lk(mu); f(); } cv.notify_all(); }
-    Bytes info_block(uint32_t word) const;
-    Bytes frame_at(int channel, uint64_t index, int number);
-};
-
-// One client connection.
-struct Device::Impl::Conn {
-    int fd = -1;
-    int id = 0;
-    std::mutex send_mu;
-    std::atomic<bool> stop{false};
-    // Private protocol.
-    std::atomic<int> mode{0}; // what the device sends in: 0, 1, 2, 4
-    Bytes key, iv;
-    std::atomic<uint32_t> env_seq{0};
-    bool srp_done = false;
-    std::unique_ptr<SrpServer> srp;
-    std::string srp_A, srp_identity;
-    std::atomic<bool> logged_in{false};
-    std::atomic<bool> main{false};
-    std::thread media;
-    // Stream protocol.
-    Bytes skey;
-    bool clear = false;
-    std::string session_id, check_id;
-    size_t stream_index = 0;
-    std::mutex flow_mu;
-    std::condition_variable flow_cv;
-    int more_requests = 0;
-    uint32_t frame_seq = 0;
-
-    Impl* dev = nullptr;
-
-    bool send(const Bytes& b, bool media = false)
-    {
-        std::lock_guard<std::mutex> lk(send_mu);
-        return write(b, media);
-    }
-    // Builds one private-protocol message in the connection's mode.
-    Bytes build(MsgHead h, const Bytes& payload, int hostile_block = 0);
-    bool send_msg(const MsgHead& h, const Bytes& payload)
-    {
-        std::lock_guard<std::mutex> lk(send_mu);
-        Bytes b = build(h, payload);
-        return write(b);
-    }
-    // Under send_mu: whole, or byte by byte while the device trickles.
-    bool write(const Bytes& b, bool media = false)
-    {
-        int trickle = 0;
-        if (dev) {
-            Faults f = dev->faults_now();
-            trickle = media && f.trickle_media_ms > 0 ? f.trickle_media_ms : f.trickle_ms;
-        }
-        if (trickle <= 0)
-            return net::write_all(fd, b.data(), b.size());
-        for (size_t i = 0; i < b.size(); ++i) {
-            if (stop || !net::write_all(fd, b.data() + i, 1))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(trickle));
-        }
-        return true;
-    }
-};
 
 Bytes Device::Impl::Conn::build(MsgHead h, const Bytes& payload, int hostile_block)
 {
@@ -292,6 +176,7 @@ Bytes Device::Impl::info_block(uint32_t word) const
         for (size_t i = 0; i < cfg.info_tail_length; ++i)
             t[i] = uint8_t(0xA0 + (i & 0x1F));
     }
+    if (cfg.info_overlay) { cfg.info_overlay(b); put_u32(b.data() + 160, word); }
     return b;
 }
 
@@ -509,287 +394,17 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
             return c.send_msg(rh, body);
         };
 
-        if (is_login_type(h.type)) {
-            LoginAttempt a;
-            a.connection = c.id;
-            a.type = h.type;
-            a.sub = h.sub;
-            a.probe = m.trailer;
-            a.via_srp = c.srp_done;
-            a.wire_mode = m.wire_mode;
-            bool digest_form = h.sub == 621;
-            size_t rec = digest_form ? 520 : 80;
-            uint16_t code = 0;
-            if (payload.size() < rec) {
-                code = 1;
-            } else {
-                a.user = text_field(payload, 0, digest_form ? 256 : 36);
-                a.password = text_field(payload, digest_form ? 256 : 36, digest_form ? 256 : 36);
-                a.session_word = get_u32(payload.data() + rec - 8);
-                a.flags = get_u32(payload.data() + rec - 4);
-                std::string want_user = cfg.user, want_pass = cfg.password;
-                if (digest_form) {
-                    want_user = hex_lower(sha256(cfg.user.data(), cfg.user.size()).data(), 32);
-                    want_pass = hex_lower(sha256(cfg.password.data(), cfg.password.size()).data(), 32);
-                }
-                if (srp_device && !c.srp_done) {
-                    if (m.trailer) {
-                        // The probe: ask for the handshake and name the mode.
-                        Bytes body;
-                        append_u32(body, 8);
-                        append_u32(body, uint32_t(device_mode));
-                        a.result = 10000;
-                        record([&] { logins.push_back(a); });
-                        send_reply(10000, body);
-                        continue;
-                    }
-                    code = 10001; // this device logs in with SRP-6 only
-                } else if (cfg.login == LoginMode::Legacy && m.trailer) {
-                    code = 12;
-                } else if (f.login_result) {
-                    code = f.login_result;
-                } else if (a.user != want_user) {
-                    code = 11;
-                } else if (a.password != want_pass) {
-                    code = 12;
-                }
-            }
-            Bytes body;
-            if (code == 0) {
-                uint32_t word;
-                {
-                    std::lock_guard<std::mutex> lk(mu);
-                    word = ++next_word;
-                    session_words.insert(word);
-                }
-                a.granted_session_word = word;
-                body = info_block(word);
-                c.logged_in = true;
-                c.main = true;
-            } else if (code == 18) {
-                body.assign(528, 0);
-                put_u32(body.data() + 4, 5);
-                put_u16(body.data() + 8, 2026);
-                body[10] = 12; body[11] = 16; body[12] = 10; body[13] = 20; body[14] = 30;
-                std::memcpy(body.data() + 16, cfg.mac.data(), std::min<size_t>(cfg.mac.size(), 31));
-                std::memcpy(body.data() + 48, cfg.serial.data(), std::min<size_t>(cfg.serial.size(), 31));
-            }
-            a.result = code;
-            a.reply_payload = body;
-            record([&] { logins.push_back(a); });
-            if (!send_reply(code, body))
+        // The device's own messages (private_handlers.h); the rest goes to
+        // the test's request handler.
+        auto own = private_handlers().find(h.type);
+        if (own != private_handlers().end()) {
+            PrivateRequest r{*this, c, h, payload, m, f, srp_device, device_mode, send_reply};
+            const After next = own->second(r);
+            if (next == After::close)
                 return;
-            continue;
-        }
-
-        if (h.type == kSrpType) {
-            if (!srp_device) {
-                send_reply(1, {});
+            if (next == After::next)
                 continue;
-            }
-            if (h.sub == kSrpSubA) {
-                // u32 total; u32 len(A)+1; A; u32 len(I)+1; I
-                bool ok = payload.size() >= 8;
-                uint32_t la = ok ? get_u32(payload.data() + 4) : 0;
-                ok = ok && la >= 1 && la <= payload.size() - 8;
-                std::string A = ok ? text_field(payload, 8, la) : "";
-                size_t off = 8 + la;
-                ok = ok && payload.size() >= off + 4;
-                uint32_t li = ok ? get_u32(payload.data() + off) : 0;
-                ok = ok && li >= 1 && li <= payload.size() - off - 4;
-                std::string I = ok ? text_field(payload, off + 4, li) : "";
-                std::string want = hex_upper(sha256(cfg.user.data(), cfg.user.size()).data(), 32);
-                if (!ok || A.empty()) {
-                    send_reply(1, {});
-                    continue;
-                }
-                if (I != want) {
-                    send_reply(11, {});
-                    continue;
-                }
-                c.srp = std::make_unique<SrpServer>();
-                c.srp_A = A;
-                c.srp_identity = I;
-                if (!c.srp->start(I, cfg.password)) {
-                    send_reply(1, {});
-                    continue;
-                }
-                Bytes body(4, 0);
-                append_u32(body, uint32_t(c.srp->B_hex().size() + 1));
-                append_str0(body, c.srp->B_hex());
-                append_u32(body, uint32_t(c.srp->salt_hex().size() + 1));
-                append_str0(body, c.srp->salt_hex());
-                put_u32(body.data(), uint32_t(body.size()));
-                send_reply(0, body);
-            } else if (h.sub == kSrpSubM1) {
-                bool ok = c.srp && payload.size() >= 8;
-                uint32_t lm = ok ? get_u32(payload.data() + 4) : 0;
-                ok = ok && lm >= 1 && lm <= payload.size() - 8;
-                std::string M1 = ok ? text_field(payload, 8, lm) : "";
-                if (!ok) {
-                    send_reply(1, {});
-                    continue;
-                }
-                if (!c.srp->verify(c.srp_A, M1)) {
-                    send_reply(12, {});
-                    continue;
-                }
-                Bytes body(4, 0);
-                std::string M2 = c.srp->M2_hex();
-                if (f.srp_bad_m2)
-                    M2[0] = M2[0] == '1' ? '2' : '1';
-                append_u32(body, uint32_t(M2.size() + 1));
-                append_str0(body, M2);
-                put_u32(body.data(), uint32_t(body.size()));
-                send_reply(0, body);
-                c.key = c.srp->key();
-                c.iv = c.srp->iv();
-                c.key.resize(std::max<size_t>(c.key.size(), 32), 0);
-                c.iv.resize(std::max<size_t>(c.iv.size(), 16), 0);
-                if (device_mode == 4)
-                    c.key.resize(32);
-                c.mode = device_mode;
-                c.srp_done = true;
-                SrpSession ss;
-                ss.connection = c.id;
-                ss.identity = c.srp_identity;
-                ss.A = c.srp_A;
-                ss.B = c.srp->B_hex();
-                ss.salt = c.srp->salt_hex();
-                ss.M1 = M1;
-                ss.M2 = c.srp->M2_hex();
-                ss.S = c.srp->S_hex();
-                ss.key = c.srp->key();
-                ss.iv = c.srp->iv();
-                ss.mode = device_mode;
-                record([&] { srp_sessions.push_back(std::move(ss)); });
-            } else {
-                send_reply(1, {});
-            }
-            continue;
         }
-
-        if (h.type == kHeartbeatType) {
-            if (f.heartbeat == HeartbeatFault::Mute)
-                continue;
-            if (f.heartbeat == HeartbeatFault::Close)
-                return;
-            if (f.heartbeat == HeartbeatFault::Delay)
-                std::this_thread::sleep_for(std::chrono::milliseconds(f.heartbeat_delay_ms));
-            if (!send_reply(0, {}))
-                return;
-            continue;
-        }
-
-        if (h.type == 896) {
-            record([&] { subs.push_back(h.sub == 196); });
-            continue;
-        }
-
-        if (h.type == 71 && payload.size() >= 12 && !c.media.joinable()) {
-            // u32 channel; stream type, content, time position, 0; u32 session word.
-            int channel = int(get_u32(payload.data()));
-            uint32_t word = get_u32(payload.data() + 8);
-            bool known;
-            {
-                std::lock_guard<std::mutex> lk(mu);
-                known = session_words.count(word) > 0;
-            }
-            uint16_t code = f.media_open_result ? f.media_open_result : known ? 0 : 50;
-            int stream = live->record_open(c.id, channel, payload[4], false, code);
-            if (!send_reply(code, {}))
-                return;
-            if (code != 0)
-                continue;
-            c.media = std::thread([this, &c, channel, stream] {
-                uint32_t frame_seq = 0;
-                auto send_frame = [&](Bytes fr) {
-                    Faults ff = faults_now();
-                    Bytes out;
-                    if (c.mode == 4) {
-                        // V1 frame: the 272-byte block, then the inner head and the frame.
-                        Bytes inner(kHeadLen);
-                        MsgHead ih;
-                        ih.size = uint32_t(fr.size());
-                        if (ff.hostile == Hostile::V1FrameLength)
-                            put_u32(fr.data() + 12, uint32_t(fr.size() * 4));
-                        ih.seq = ++frame_seq;
-                        ih.encode(inner.data());
-                        inner.insert(inner.end(), fr.begin(), fr.end());
-                        Bytes block(kV1BlockLen, 0);
-                        uint32_t seq = ++c.env_seq;
-                        put_u32(block.data(), kV1BlockLen);
-                        put_u32(block.data() + 4, seq);
-                        std::memcpy(block.data() + 16, "TEDDV1  ", 8);
-                        put_u32(block.data() + 24, uint32_t(c.mode));
-                        bool enc = cfg.v1_frames_encrypted;
-                        MsgHead env;
-                        env.type = kEnvelopeType;
-                        env.seq = seq;
-                        env.size = uint32_t(kV1BlockLen + inner.size() + (enc ? kGcmExtra : 0));
-                        out.resize(kHeadLen);
-                        env.encode(out.data());
-                        if (enc) {
-                            put_u32(block.data() + 8, uint32_t(inner.size() + kGcmExtra));
-                            Bytes e = gcm_encrypt(c.key, inner.data(), inner.size(),
-                                                  {{out.data(), kHeadLen}, {block.data(), block.size()}});
-                            out.insert(out.end(), block.begin(), block.end());
-                            out.insert(out.end(), e.begin(), e.end());
-                        } else {
-                            out.insert(out.end(), block.begin(), block.end());
-                            out.insert(out.end(), inner.begin(), inner.end());
-                        }
-                    } else {
-                        // Packs of at most 1400 frame bytes behind a 12-byte pack head.
-                        out = live::packs_of(fr, ff.hostile);
-                    }
-                    return c.send(out, true);
-                };
-                live->run(stream, channel, send_frame, c.stop);
-                // A cut stream: the client sees its socket close.
-                net::shut(c.fd);
-            });
-            continue;
-        }
-
-        if (h.type == 82) {
-            uint32_t id = 0;
-            uint16_t code = live->open_udp(c.id, payload, id);
-            Bytes body(4);
-            put_u32(body.data(), id);
-            if (!send_reply(code, code == 0 ? body : Bytes()))
-                return;
-            continue;
-        }
-        if (h.type == 83) {
-            if (payload.size() >= 4)
-                live->close_udp(get_u32(payload.data()));
-            continue;
-        }
-        if (h.type == 87) {
-            if (payload.size() >= 4)
-                live->key_request(int(get_u32(payload.data())));
-            continue;
-        }
-
-        if (h.type == 335 || h.type == 416) {
-            if (!send_reply(f.login_result, {}))
-                return;
-            continue;
-        }
-
-        FeatureIo io{c.id, c.main.load(), [this](uint32_t w) { std::lock_guard<std::mutex> lk(mu); return session_words.count(w) > 0; },
-                     [&](uint16_t ack, const Bytes& b) { return send_reply(ack, b); },
-                     [&c](uint16_t ack, uint16_t t, uint16_t sub, uint32_t seq, const Bytes& b) {
-                         MsgHead mh; mh.ack = ack; mh.type = t; mh.sub = sub; mh.seq = seq; return c.send_msg(mh, b); },
-                     [&c](const Bytes& b) { return c.send(b); }, [&c] { net::shut(c.fd); }};
-        // A test's own request handler takes these messages instead.
-        bool test_handler;
-        {
-            std::lock_guard<std::mutex> lk(mu);
-            test_handler = bool(handler);
-        }
-        if (!test_handler && handle_features(features->impl(), io, m)) continue;
 
         RequestHandler hnd;
         {

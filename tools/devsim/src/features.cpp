@@ -92,6 +92,18 @@ void Features::Impl::stop_repeaters(int connection)
     }
 }
 
+const std::vector<uint16_t>& feature_message_types()
+{
+    static const std::vector<uint16_t> types = {
+        211, 216, 217, 429,                                                   // parameters
+        328,                                                                  // device log
+        301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626, // remote tests
+        306,                                                                  // snapshot
+        111, 112,                                                             // record search
+        101};                                                                 // PTZ
+    return types;
+}
+
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 {
     return handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||

@@ -98,6 +98,8 @@ private:
     int connection_;
 };
 
+// The message types the feature handlers answer.
+const std::vector<uint16_t>& feature_message_types();
 // Every feature handler in turn; true when one took the message.
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m);
 // Each returns true when it took the message.

@@ -92,7 +92,7 @@ LiveHub::LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_u
 {
     if (cfg_.media != MediaKind::Synthetic)
         clip_ = media_clip(cfg_.media == MediaKind::H265, cfg_.width, cfg_.height, cfg_.fps, cfg_.gop,
-                           cfg_.media_cache_dir);
+                           cfg_.media_cache_dir, cfg_.media_kbps);
     if (cfg_.fisheye_channel >= 0)
         fisheye_ = fisheye_clip(cfg_.fisheye_size, cfg_.fps, cfg_.gop, cfg_.media_cache_dir);
 }

@@ -113,12 +113,14 @@ void split_access_units(const Bytes& es, bool h265, std::vector<Bytes>& units, s
 }
 
 std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
-                                       const std::string& cache_dir)
+                                       const std::string& cache_dir, int kbps)
 {
     static std::mutex mu;
-    static std::map<std::tuple<bool, int, int, int, int>, std::shared_ptr<const Clip>> made;
+    static std::map<std::tuple<bool, int, int, int, int, int>, std::shared_ptr<const Clip>> made;
     std::lock_guard<std::mutex> lk(mu);
-    auto k = std::make_tuple(h265, int(width), int(height), fps, gop);
+    if (kbps < 0)
+        kbps = 0;
+    auto k = std::make_tuple(h265, int(width), int(height), fps, gop, kbps);
     auto it = made.find(k);
     if (it != made.end())
         return it->second;
@@ -130,9 +132,10 @@ std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t heigh
     int frames = ((4 * fps + gop - 1) / gop) * gop;
     const std::string dir = media_cache_dir(cache_dir);
     const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
-    const std::string name = dir + "/pattern_" + (h265 ? "h265_" : "h264_") + w + "x" + h + "_r" + r + "_g" +
-                             std::to_string(gop) + "_n" + std::to_string(frames) + (h265 ? ".hevc" : ".h264");
-    const std::string graph =
+    const std::string name = dir + (kbps ? "/camera_" : "/pattern_") + (h265 ? "h265_" : "h264_") + w + "x" + h +
+                             "_r" + r + "_g" + std::to_string(gop) + "_n" + std::to_string(frames) +
+                             (kbps ? "_b" + std::to_string(kbps) : std::string()) + (h265 ? ".hevc" : ".h264");
+    const std::string graph = kbps ? "testsrc2=s=" + w + "x" + h + ":r=" + r + ",noise=alls=10:allf=t[out0]" :
         "color=c=red:s=" + w + "x" + h + ":r=" + r +
         ",drawbox=x=iw/2:y=0:w=iw/2:h=ih/2:color=lime:t=fill"
         ",drawbox=x=0:y=ih/2:w=iw/2:h=ih/2:color=blue:t=fill"
@@ -142,11 +145,15 @@ std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t heigh
     const std::string g = std::to_string(gop);
     std::string args = "-f lavfi -i '" + graph + "' -frames:v " + std::to_string(frames) +
                        " -pix_fmt yuv420p -threads 1 ";
+    const std::string rate = kbps ? " -b:v " + std::to_string(kbps) + "k -maxrate " + std::to_string(kbps) +
+                                        "k -bufsize " + std::to_string(2 * kbps) + "k"
+                                  : std::string();
     if (h265)
-        args += "-c:v libx265 -preset veryfast -x265-params log-level=error:bframes=0:scenecut=0:open-gop=0:"
+        args += "-c:v libx265 -preset veryfast" + rate +
+                " -x265-params log-level=error:bframes=0:scenecut=0:open-gop=0:"
                 "pools=1:frame-threads=1:repeat-headers=1:keyint=" + g + ":min-keyint=" + g + " -f hevc";
     else
-        args += "-c:v libx264 -preset veryfast -bf 0 -g " + g + " -keyint_min " + g +
+        args += "-c:v libx264 -preset veryfast" + rate + " -bf 0 -g " + g + " -keyint_min " + g +
                 " -sc_threshold 0 -x264-params repeat-headers=1 -f h264";
     if (!cached(name, args))
         return nullptr;

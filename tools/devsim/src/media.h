@@ -25,8 +25,11 @@ struct Clip {
 
 // Made on first use per parameter set and kept for the process; null when
 // ffmpeg failed. h265 false: H.264.
+// kbps above 0 makes a camera-like clip instead of the pattern: a moving
+// test picture under noise in every frame, held to about that bit rate
+// (what a decoder meets from a real camera, unlike the mostly still pattern).
 std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
-                                       const std::string& cache_dir);
+                                       const std::string& cache_dir, int kbps = 0);
 
 // Splits an Annex B stream into access units (one picture each).
 void split_access_units(const Bytes& es, bool h265, std::vector<Bytes>& units, std::vector<bool>& key);

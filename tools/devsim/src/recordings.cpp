@@ -111,7 +111,7 @@ void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
     const DeviceConfig& c = d_->cfg;
     std::shared_ptr<const Clip> clip;
     if (c.media != MediaKind::Synthetic)
-        clip = media_clip(c.media == MediaKind::H265, c.width, c.height, c.fps, c.gop, c.media_cache_dir);
+        clip = media_clip(c.media == MediaKind::H265, c.width, c.height, c.fps, c.gop, c.media_cache_dir, c.media_kbps);
     const int fps = std::max(1, clip ? clip->fps : c.fps);
     std::vector<Bytes> out;
     for (int i = 0; i < count; ++i) {

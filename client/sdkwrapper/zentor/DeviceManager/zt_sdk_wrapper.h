@@ -20,6 +20,9 @@ void* zt_create_device(void);
 int zt_destroy_device(void* device);
 /* qt_device_login and qt_device_login_ex both end here. */
 int zt_device_login_ex(const device_login_param* param);
+/* The short login form: no binary report callback. */
+int zt_device_login(void* device, const char* json, qt_status_callback status_callback,
+                    qt_json_report_callback report_callback, void* user);
 int zt_device_logout(void* device);
 int zt_get_login_rsp(void* device, char* buffer, int size);
 int zt_get_device_type(void* device);
@@ -119,5 +122,14 @@ int zt_stop_p2p_tunnel(void* handle);
 void* zt_start_http_client(const http_client_param* param);
 int zt_stop_http_client(void* handle);
 int zt_clear_resources_shortage(void);
+/* {"frame rate": n, "bit rate": n} of the shown and of the received frames. */
+int zt_get_stream_info(void* session, char* buffer, int size);
+int zt_get_net_stream_info(void* session, char* buffer, int size);
+/* Families whose sessions are not built yet: failure values. */
+int zt_new_ptz_control(void* device, const char* json);
+int zt_sync_playback_add_session(void* sync, void* session);
+int zt_sync_playback_del_session(void* sync, void* session);
+void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user);
+int zt_delete_playback_thumbnails(void* session, const char* json);
 
 } /* extern "C" */

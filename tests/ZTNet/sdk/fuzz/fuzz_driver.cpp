@@ -3,7 +3,7 @@
 // under the sanitizers with any compiler.
 //   netsdk_fuzz_parsers [--seconds N] [--seed S] [file...]
 // Files given are run once each (to replay a crash) and then also used as seeds.
-#include "net/msg_head.h"
+#include "private_proto/msg_head.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // assembly, V1 frames, and the reply dispatch with its record readers.
 // Built for libFuzzer under clang, and run by fuzz_driver.cpp otherwise.
 #include "conn/dev_connection.h"
-#include "net/frame_assembler.h"
-#include "net/zt_sync_socket_wrapper.h"
+#include "private_proto/frame_assembler.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 
 #include <cstdint>
 #include <cstring>

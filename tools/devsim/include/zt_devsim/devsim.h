@@ -162,6 +162,7 @@ struct DeviceConfig {
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
     // Live streams.
     MediaKind media = MediaKind::Synthetic;
+    int media_kbps = 0;              // H.264/H.265 above 0: a camera-like picture at about this bit rate
     bool audio = false;              // an 'A' frame (G.711 A-law, 8000 Hz) after every picture
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
@@ -180,6 +181,19 @@ struct DeviceConfig {
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
     std::vector<std::string> http_channel_ids; // channel ids of the HTTP API; empty: "CH1".."CHn"
+    // Rewrites the device information block of every login (profiles.h);
+    // the session word at offset 160 is set after it.
+    std::function<void(Bytes&)> info_overlay;
+    // Answers to the client's status requests (main type 890): the
+    // all-status record (sub type 610), the remote channel status (611, one
+    // record per channel with the given stride) and short answers to 612 and
+    // 613. Without them the requests go to the request handler.
+    struct StatusAnswers {
+        Bytes all_status;
+        Bytes remote_record;
+        uint32_t remote_record_size = 312;
+    };
+    std::optional<StatusAnswers> status_answers;
 };
 
 struct Faults {

@@ -1,0 +1,86 @@
+// The sessions of one connection: the C functions join, find and leave
+// them under the registry's lock; the connection closes their streams when
+// it goes down.
+#pragma once
+#include <mutex>
+#include <vector>
+
+// Every kind of session a connection may hold; find() looks at one kind.
+enum class SessionKind { preview };
+
+class Session {
+public:
+    explicit Session(SessionKind kind) : kind_(kind) {}
+    virtual ~Session() = default;
+    SessionKind kind() const { return kind_; }
+    // The connection went down: end the stream now (the session's task
+    // decides whether it opens again).
+    virtual void CloseStream() = 0;
+    // Every requester left from inside the session's own callbacks: nobody
+    // waits for its task, the registry deletes it once the task ended.
+    virtual bool Abandoned() = 0;
+    // Blocks until the session's task ended.
+    virtual void WaitFinished() = 0;
+
+    // The session whose callback the current thread runs, or null. Set
+    // around every call into the application, so a stop made from inside
+    // that call can tell it must not wait for its own thread.
+    static Session* in_callback();
+
+    class CallbackMark {
+    public:
+        explicit CallbackMark(Session* s);
+        ~CallbackMark();
+        CallbackMark(const CallbackMark&) = delete;
+        CallbackMark& operator=(const CallbackMark&) = delete;
+
+    private:
+        Session* saved_;
+    };
+
+private:
+    const SessionKind kind_;
+};
+
+class SessionRegistry {
+public:
+    SessionRegistry() = default;
+    // Deletes the abandoned sessions, after their tasks ended.
+    ~SessionRegistry();
+    SessionRegistry(const SessionRegistry&) = delete;
+    SessionRegistry& operator=(const SessionRegistry&) = delete;
+
+    // Holds the registry's lock: what is found stays registered (and alive)
+    // while the scope lives.
+    class Scope {
+    public:
+        explicit Scope(SessionRegistry& r) : r_(r), lk_(r.mutex_) {}
+        void join(Session* s) { r_.sessions_.push_back(s); }
+        // Removes s; the caller owns it again.
+        void leave(Session* s);
+        // The first session of S's kind for which pred(S&) holds.
+        template <class S, class Pred>
+        S* find(Pred&& pred)
+        {
+            for (Session* s : r_.sessions_)
+                if (s->kind() == S::kKind && !s->Abandoned() && pred(static_cast<S&>(*s)))
+                    return static_cast<S*>(s);
+            return nullptr;
+        }
+        size_t size() const { return r_.sessions_.size(); }
+
+    private:
+        SessionRegistry& r_;
+        std::lock_guard<std::mutex> lk_;
+    };
+
+    // The connection went down: every session ends its stream.
+    void CloseAll();
+    // Deletes the sessions abandoned since the last call, once their tasks
+    // ended; not the one whose callback the current thread runs.
+    void Reap();
+
+private:
+    std::mutex mutex_;
+    std::vector<Session*> sessions_;
+};

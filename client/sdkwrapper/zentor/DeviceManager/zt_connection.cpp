@@ -1,0 +1,1630 @@
+#include "zt_connection.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace ztbackend {
+
+std::string json_text(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    return Json::writeString(b, v);
+}
+
+bool json_parse(const char* text, size_t length, Json::Value& out)
+{
+    if (!text)
+        return false;
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errors;
+    try {
+        return r->parse(text, text + length, &out, &errors);
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
+bool json_parse(const char* text, Json::Value& out)
+{
+    return text && json_parse(text, std::strlen(text), out);
+}
+
+namespace {
+
+uint32_t u32_at(const uint8_t* p, size_t o)
+{
+    uint32_t v;
+    std::memcpy(&v, p + o, 4);
+    return v;
+}
+uint16_t u16_at(const uint8_t* p, size_t o)
+{
+    uint16_t v;
+    std::memcpy(&v, p + o, 2);
+    return v;
+}
+
+// A report payload in a zeroed buffer of its kind's fixed size: bytes beyond
+// what arrived read as 0, bytes beyond the size are ignored.
+struct Payload {
+    std::vector<uint8_t> b;
+    Payload(const uint8_t* data, uint32_t length, size_t size)
+        : b(size, 0)
+    {
+        if (data)
+            std::memcpy(b.data(), data, std::min<size_t>(length, size));
+    }
+    const uint8_t* p() const { return b.data(); }
+    Json::Value u32(size_t o) const { return Json::UInt(u32_at(b.data(), o)); }
+    Json::Value s32(size_t o) const { return Json::Int(int32_t(u32_at(b.data(), o))); }
+    Json::Value u16(size_t o) const { return Json::UInt(u16_at(b.data(), o)); }
+    Json::Value u8(size_t o) const { return Json::UInt(b[o]); }
+    Json::Value s8(size_t o) const { return Json::Int(int8_t(b[o])); }
+    // A text ending at its first zero byte or at the end of its field.
+    Json::Value text(size_t o, size_t field) const
+    {
+        field = std::min(field, b.size() - o);
+        const char* s = reinterpret_cast<const char*>(b.data() + o);
+        return std::string(s, strnlen(s, field));
+    }
+    Json::Value time(size_t o) const
+    {
+        char t[40];
+        std::snprintf(t, sizeof t, "%04d-%02d-%02d-%02d-%02d-%02d", int(u16_at(b.data(), o)), b[o + 2], b[o + 3],
+                      b[o + 4], b[o + 5], b[o + 6]);
+        return std::string(t);
+    }
+    Json::Value words(size_t o, int n) const
+    {
+        Json::Value a(Json::arrayValue);
+        for (int i = 0; i < n; ++i)
+            a.append(Json::UInt(u32_at(b.data(), o + 4 * size_t(i))));
+        return a;
+    }
+    Json::Value bytes(size_t o, int n) const
+    {
+        Json::Value a(Json::arrayValue);
+        for (int i = 0; i < n; ++i)
+            a.append(Json::UInt(b[o + size_t(i)]));
+        return a;
+    }
+};
+
+// Channel c's bit of a mask: word `low` for 0-31, the words from `ext` above.
+bool mask_bit(const uint8_t* p, size_t low, size_t ext, int c)
+{
+    if (c < 32)
+        return (u32_at(p, low) >> c) & 1u;
+    int k = c - 32;
+    return (u32_at(p, ext + 4 * size_t(k / 32)) >> (k % 32)) & 1u;
+}
+bool channel_bit(const uint8_t* p, int c) { return mask_bit(p, 0, 28, c); }
+bool state_bit(const uint8_t* p, int c) { return mask_bit(p, 4, 60, c); }
+
+bool is_empty_json(const Json::Value& v)
+{
+    return v.isNull() || ((v.isArray() || v.isObject()) && v.empty());
+}
+
+const Json::Value& member(const Json::Value& v, const char* key)
+{
+    static const Json::Value null;
+    return v.isObject() && v.isMember(key) ? v[key] : null;
+}
+
+int64_t int_of(const Json::Value& v, const char* key)
+{
+    const Json::Value& m = member(v, key);
+    if (m.isInt64())
+        return m.asInt64();
+    if (m.isUInt64())
+        return int64_t(m.asUInt64());
+    if (m.isBool())
+        return m.asBool() ? 1 : 0;
+    return 0;
+}
+
+// A text member; absent for anything that is not a text.
+bool text_of(const Json::Value& v, const char* key, std::string& out)
+{
+    const Json::Value& m = member(v, key);
+    if (!m.isString())
+        return false;
+    out = m.asString();
+    return true;
+}
+
+const uint8_t kZeroInfo[kDevInfoSize] = {};
+
+const char* const kAlarmKeys[kAlarmBytes] = {"record", "motion", "io", "hdd", "lens cover", "smart", "pir", "lcd",
+                                             "pid", "sod", "smart lcd", "smart sod", "smart pid", "smart pd",
+                                             "smart fd", "smart cc"};
+
+int http_connect_state(const std::string& s)
+{
+    if (s == "Online")
+        return 1;
+    if (s == "Sleep")
+        return 3;
+    if (s == "Offline")
+        return 0;
+    if (s == "Connect")
+        return 4;
+    return -1;
+}
+
+int http_ability(const std::string& s)
+{
+    static const char* const names[kAbilityCount] = {"Mainstream", "Substream", "Mobilestream", "TalkHalf",
+                                                     "TalkFull", "Ptz", "NewPtz", "Fisheye"};
+    for (int i = 0; i < kAbilityCount; ++i)
+        if (s == names[i])
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------- state
+
+connection::connection()
+{
+    std::memset(info_, 0, sizeof info_);
+    std::memset(http_info_, 0, sizeof http_info_);
+    std::memset(all_status_, 0, sizeof all_status_);
+    std::memset(custom_report_, 0, sizeof custom_report_);
+    std::memset(online_, 0, sizeof online_);
+    std::memset(online_ex_, 0, sizeof online_ex_);
+    std::memset(http_channel_id_, 0, sizeof http_channel_id_);
+    std::memset(http_connect_, 0, sizeof http_connect_);
+    std::memset(video_loss_, 0, sizeof video_loss_);
+    std::memset(alarm_, 0, sizeof alarm_);
+    std::memset(channel_ability_, 0, sizeof channel_ability_);
+}
+
+void connection::clear_for_login()
+{
+    {
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        std::memset(info_, 0, sizeof info_);
+        std::memset(http_info_, 0, sizeof http_info_);
+    }
+    clear_tables();
+}
+
+void connection::clear_tables()
+{
+    std::memset(all_status_, 0, sizeof all_status_);
+    std::memset(online_, 0, sizeof online_);
+    std::memset(online_ex_, 0, sizeof online_ex_);
+    std::memset(http_channel_id_, 0, sizeof http_channel_id_);
+    std::memset(http_connect_, 0, sizeof http_connect_);
+    std::memset(video_loss_, 0, sizeof video_loss_);
+    talk_half_ = talk_full_ = new_record_detail_ = new_record_download_ = ai_picture_report_ = false;
+    std::memset(channel_ability_, 0, sizeof channel_ability_);
+}
+
+void connection::clear_callbacks()
+{
+    status_callback.store(nullptr, std::memory_order_release);
+    json_report_callback.store(nullptr, std::memory_order_release);
+    binary_report_callback.store(nullptr, std::memory_order_release);
+    user.store(nullptr, std::memory_order_release);
+}
+
+void connection::drop_reports()
+{
+    {
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        remote_.reset();
+    }
+    alarm_changed_ = false;
+}
+
+void connection::copy_dev_info(uint8_t out[kDevInfoSize]) const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    std::memcpy(out, info_, kDevInfoSize);
+}
+
+int connection::channel_number() const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    return info_[166];
+}
+
+int connection::analog_channel_number() const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    return info_[245];
+}
+
+int connection::device_kind() const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    return info_[5] & 0x0F;
+}
+
+uint8_t connection::playback_capability() const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    return info_[282];
+}
+
+void connection::copy_channel_status(int channel, RemoteChnStatusRpt& out) const
+{
+    std::memset(&out, 0, sizeof out);
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    if (remote_ && channel >= 0 && channel < info_[166] && size_t(channel) < remote_->size())
+        out = (*remote_)[size_t(channel)];
+}
+
+std::string connection::mode_text() const
+{
+    std::lock_guard<std::mutex> lk(mode_mutex_);
+    return mode_text_;
+}
+
+// --------------------------------------------------------------------------- sending
+
+void connection::send_status_text(const Json::Value& v)
+{
+    qt_status_callback cb = status_callback.load(std::memory_order_acquire);
+    if (cb)
+        cb(json_text(v).c_str(), user.load(std::memory_order_acquire));
+}
+
+void connection::send_json(const char* name, const Json::Value& v)
+{
+    qt_json_report_callback cb = json_report_callback.load(std::memory_order_acquire);
+    if (cb)
+        cb(name, json_text(v).c_str(), user.load(std::memory_order_acquire));
+}
+
+// --------------------------------------------------------------------------- statuses
+
+void connection::after_login_refresh()
+{
+    // The block is replaced in one step: a reader sees the old one or the
+    // new one (zero when the fetch failed), never a half-written one.
+    clear_tables();
+    uint8_t fresh[kDevInfoSize] = {};
+    const bool got = hooks.get_dev_info && hooks.get_dev_info(fresh, int(sizeof fresh));
+    {
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        std::memcpy(info_, got ? fresh : kZeroInfo, sizeof info_);
+        std::memset(http_info_, 0, sizeof http_info_);
+    }
+    if (!got)
+        return;
+    std::memset(alarm_, 0, sizeof alarm_);
+    alarm_kind_ = 0;
+    alarm_changed_ = false;
+    motion_recording_ = io_recording_ = pir_recording_ = 0;
+    if (disable_auto_send.load() || !hooks.simple_cmd)
+        return;
+    const int kind = fresh[5] & 0x0F;
+    if (kind == 3 || kind == 6) {
+        hooks.simple_cmd(890, 611);
+        hooks.simple_cmd(890, 610);
+    } else if (kind == 4) {
+        hooks.simple_cmd(890, 610);
+    }
+    if ((u32_at(fresh, 228) >> 22) & 1u) {
+        hooks.simple_cmd(890, 612);
+        hooks.simple_cmd(890, 613);
+    }
+}
+
+void connection::on_status(uint32_t id, const void* record, const char* dev_info, const char* ch_info)
+{
+    if (!logged_in.load(std::memory_order_acquire) || !status_callback.load(std::memory_order_acquire))
+        return;
+    const char* word = nullptr;
+    auto set_mode = [&](const char* text) {
+        std::lock_guard<std::mutex> lk(mode_mutex_);
+        mode_text_ = text;
+        vid_ = pid_ = gid_ = 0;
+        if (record) {
+            const auto* r = static_cast<const uint8_t*>(record);
+            uint16_t v = u16_at(r, 8), p = u16_at(r, 10), g = u16_at(r, 12);
+            if (v || p || g) {
+                vid_ = v;
+                pid_ = p;
+                gid_ = g;
+            }
+        }
+    };
+    switch (id) {
+    case 0: word = "connecting"; break;
+    case 2: case 3: case 4: word = "close"; break;
+    case 101:
+        login_mode_ = 3;
+        after_login_refresh();
+        word = "success";
+        break;
+    case 102: word = "user logined"; break;
+    case 103: case 104: word = "user or password error"; break;
+    case 106: word = "user no right"; break;
+    case 107: word = "ip filter"; break;
+    case 108: word = "max user"; break;
+    case 110: word = "user disabled"; break;
+    case 111: word = "force change password"; break;
+    case 112: word = "force close brower"; break;
+    case 113: word = "forbidden ip"; break;
+    case 121: set_mode("p2p mode"); break;
+    case 122: set_mode("relay mode"); break;
+    case 127: set_mode("lan mode"); break;
+    case 151:
+    case 152: {
+        login_mode_ = id == 151 ? 2 : 1;
+        clear_tables();
+        uint8_t fresh[kDevInfoSize] = {};
+        const bool got = hooks.get_dev_info && hooks.get_dev_info(fresh, int(sizeof fresh));
+        {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            std::memcpy(info_, got ? fresh : kZeroInfo, sizeof info_);
+            std::memset(http_info_, 0, sizeof http_info_);
+        }
+        if (got) {
+            std::memset(alarm_, 0, sizeof alarm_);
+            alarm_changed_ = false;
+            motion_recording_ = io_recording_ = pir_recording_ = 0;
+            uint8_t http[kHttpDevInfoSize] = {};
+            if (hooks.get_http_dev_info && hooks.get_http_dev_info(http, int(sizeof http))) {
+                std::lock_guard<std::mutex> lk(info_mutex_);
+                std::memcpy(http_info_, http, sizeof http_info_);
+            }
+        }
+        word = "success";
+        break;
+    }
+    case 153: word = "login_failed_or_block"; break;
+    case 154: {
+        uint8_t http[kHttpDevInfoSize] = {};
+        if (hooks.get_http_dev_info && hooks.get_http_dev_info(http, int(sizeof http))) {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            std::memcpy(http_info_, http, sizeof http_info_);
+        }
+        word = "first_login_flag";
+        break;
+    }
+    case 155: word = "illegal_param"; break;
+    case 156:
+    case 157: {
+        std::lock_guard<std::mutex> lk(mode_mutex_);
+        mode_text_.clear();
+        vid_ = pid_ = gid_ = 0;
+        break;
+    }
+    default: break;
+    }
+    if (!word)
+        return;
+
+    Json::Value msg(Json::objectValue);
+    msg["status"] = word;
+    if (id == 151 || id == 152 || id == 154) {
+        uint8_t h[kHttpDevInfoSize];
+        {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            std::memcpy(h, http_info_, sizeof h);
+        }
+        auto text = [&](size_t o, size_t n) {
+            const char* s = reinterpret_cast<const char*>(h + o);
+            return std::string(s, strnlen(s, n));
+        };
+        Json::Value info(Json::objectValue);
+        info["real_ip_or_id"] = text(0, 64);
+        info["ip"] = text(64, 32);
+        info["port"] = Json::Int(int32_t(u32_at(h, 96)));
+        info["is_https"] = Json::Int(int8_t(h[100]));
+        info["password_enc"] = Json::Int(int8_t(h[101]));
+        info["support_recover_password"] = Json::Int(int8_t(h[102]));
+        info["use_recover_password"] = Json::Int(int8_t(h[103]));
+        info["token"] = text(104, 128);
+        info["cookie"] = text(232, 256);
+        std::string name = text(488, kHttpDevInfoSize - 488);
+        if (!name.empty())
+            info["username"] = name;
+        // An empty text is no information.
+        const bool has_dev = dev_info && *dev_info, has_ch = ch_info && *ch_info;
+        if (has_dev)
+            info["device_info"] = dev_info;
+        if (has_ch)
+            info["channel_info"] = ch_info;
+        msg["info"] = info;
+        if (has_dev)
+            http_report(65500, dev_info, uint32_t(std::strlen(dev_info)));
+        if (has_ch)
+            http_report(65501, ch_info, uint32_t(std::strlen(ch_info)));
+    }
+    send_status_text(msg);
+
+    if (std::strcmp(word, "success") == 0) {
+        Json::Value mode(Json::objectValue);
+        {
+            std::lock_guard<std::mutex> lk(mode_mutex_);
+            if (!mode_text_.empty()) {
+                mode["status"] = mode_text_;
+                if (vid_ || pid_ || gid_) {
+                    mode["vid"] = vid_;
+                    mode["pid"] = pid_;
+                    mode["gid"] = gid_;
+                }
+            }
+        }
+        if (!mode.empty())
+            send_status_text(mode);
+    }
+    if (id == 101)
+        send_channel_status_initial();
+}
+
+void connection::send_channel_status_initial()
+{
+    const int kind = info_[5] & 0x0F;
+    const int n = info_[166];
+    if (kind == 3 || kind == 6 || !json_report_callback.load() || n == 0)
+        return;
+    Json::Value a(Json::arrayValue), e(Json::arrayValue);
+    for (int c = 0; c < n; ++c) {
+        online_[c] = 1;
+        Json::Value o(Json::objectValue);
+        o["online"] = true;
+        a.append(o);
+    }
+    send_json("ZTSDKChannelStatus", a);
+    for (int c = 0; c < n; ++c) {
+        online_ex_[c] = 1;
+        Json::Value o(Json::objectValue);
+        o["online"] = 1;
+        e.append(o);
+    }
+    send_json("ZTSDKChannelStatusEx", e);
+}
+
+// --------------------------------------------------------------------------- reports
+
+void connection::on_report(uint16_t kind, const void* data, uint32_t length)
+{
+    const auto* d = static_cast<const uint8_t*>(data);
+    if (!d)
+        length = 0;
+    if (logged_in.load(std::memory_order_acquire) && json_report_callback.load(std::memory_order_acquire)) {
+        if (kind == 65500 || kind == 65501 || kind == 65502) {
+            http_report(kind, reinterpret_cast<const char*>(d), length);
+        } else if (kind == 65503) {
+            std::string text(reinterpret_cast<const char*>(d), d ? strnlen(reinterpret_cast<const char*>(d), length) : 0);
+            qt_json_report_callback cb = json_report_callback.load(std::memory_order_acquire);
+            if (cb)
+                cb("ZTSDKSwitchAlarmStatusEx", text.c_str(), user.load(std::memory_order_acquire));
+        } else {
+            convert_binary(kind, d, length);
+        }
+    }
+    if (logged_in.load(std::memory_order_acquire)) {
+        qt_binary_report_callback cb = binary_report_callback.load(std::memory_order_acquire);
+        if (cb)
+            cb(kind, const_cast<uint8_t*>(d), int(length), user.load(std::memory_order_acquire));
+    }
+}
+
+void connection::convert_binary(uint16_t kind, const uint8_t* data, uint32_t length)
+{
+    const int n = info_[166];
+    const int dev_kind = info_[5] & 0x0F;
+    const bool get_alarm_chns = (info_[247] >> 2) & 1u;
+    const char* name = nullptr;
+    Json::Value j;
+
+    auto alarm_record = [&](const char* own_name) {
+        Payload p(data, length, 616);
+        if (dev_kind == 4 || (kind == 272 && dev_kind == 6)) {
+            name = own_name;
+            j = Json::Value(Json::objectValue);
+            if (get_alarm_chns) {
+                j["Channel"] = p.u32(0);
+                j["Status"] = p.u32(4);
+                j["AlarmTime"] = p.time(8);
+                j["ProtocolType"] = p.u32(20);
+                j["Abilities"] = p.u32(24);
+                j["AlarmType"] = p.u32(100);
+                j["IPCDevTypeFlag"] = p.u32(92);
+                j["MsgValidFlagIPCWeb"] = p.u8(96);
+                j["bBoxEnable"] = Json::UInt(p.b[99] & 1u);
+                j["bBoxDisplay"] = Json::UInt((p.b[99] >> 1) & 1u);
+                j["AbilitiesEx"] = p.u32(560);
+            } else {
+                j["Channel"] = p.u32(0);
+                j["Status"] = p.u32(4);
+                j["AlarmTime"] = p.time(8);
+                j["ProtocolType"] = p.u32(16);
+                j["Abilities"] = p.u32(20);
+                j["AlarmType"] = p.u32(24);
+                j["IPCDevTypeFlag"] = p.u8(28);
+                j["MsgValidFlagIPCWeb"] = p.u8(29);
+                j["AbilitiesEx"] = p.u32(32);
+            }
+        } else if (dev_kind == 3 || (kind == 251 && dev_kind == 6)) {
+            name = "MsgAlarmIntManage";
+            j = Json::Value(Json::objectValue);
+            j["Channel"] = p.u32(0);
+            j["Status"] = p.u32(4);
+            j["AlarmTime"] = p.time(8);
+            j["ProtocolType"] = p.u32(20);
+            j["Abilities"] = p.u32(24);
+            j["AlarmType"] = p.u32(100);
+            j["IPCDevTypeFlag"] = p.u32(92);
+            j["MsgValidFlagIPCWeb"] = p.u8(96);
+            j["AbilitiesEx"] = p.u32(560);
+        }
+    };
+    auto per_channel_state = [&](const char* own_name) {
+        Payload p(data, length, 616);
+        name = own_name;
+        j = Json::Value(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            Json::Value o(Json::objectValue);
+            o["Channel"] = c;
+            o["Status"] = state_bit(p.p(), c) ? 1 : 0;
+            j.append(o);
+        }
+    };
+
+    switch (kind) {
+    case 113: {
+        Payload p(data, length, 528);
+        name = "ZTNetMsgLoginForbidIP";
+        j["times"] = p.s32(4);
+        j["Year"] = p.u16(8);
+        j["Month"] = p.u8(10);
+        j["Day"] = p.u8(11);
+        j["Hour"] = p.u8(12);
+        j["Minute"] = p.u8(13);
+        j["Second"] = p.u8(14);
+        j["mac"] = p.text(16, 32);
+        j["serialNumber"] = p.text(48, 480);
+        break;
+    }
+    case 184: per_channel_state("MsgChargePower"); break;
+    case 274: per_channel_state("MsgAudioReport"); break;
+    case 185: {
+        Payload p(data, length, 616);
+        name = "MsgPowerChange";
+        j = Json::Value(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            Json::Value o(Json::objectValue);
+            o["Channel"] = c;
+            o["PowerStat"] = p.u8(104 + size_t(c));
+            j.append(o);
+        }
+        break;
+    }
+    case 187: alarm_record("MsgPirAlarm"); break;
+    case 191: alarm_record("MsgMotionAlarm"); break;
+    case 192: alarm_record("MsgIOAlarm"); break;
+    case 215: alarm_record("MsgIntelIpcPeaAlarm"); break;
+    case 216: alarm_record("MsgIpcOSCAlarm"); break;
+    case 218: alarm_record("MsgIntelIpcPeaAreaAlarm"); break;
+    case 251: alarm_record("MsgAlarmIntManage"); break;
+    case 272: alarm_record("MsgSoundAlarmReport"); break;
+    case 285: alarm_record("MsgPWDChange"); break;
+    case 189: {
+        Payload p(data, length, 616);
+        name = "MsgVLossAlarm";
+        if (dev_kind == 6) {
+            j = Json::Value(Json::arrayValue);
+            for (int c = 0; c < n; ++c) {
+                if (!channel_bit(p.p(), c))
+                    continue;
+                Json::Value o(Json::objectValue);
+                o["ch"] = c;
+                o["state"] = state_bit(p.p(), c) ? 1 : 0;
+                j.append(o);
+            }
+        }
+        if (hooks.simple_cmd)
+            hooks.simple_cmd(890, 610);
+        break;
+    }
+    case 190: {
+        Payload p(data, length, 616);
+        name = "MsgDevStatReport";
+        if (get_alarm_chns) {
+            j["Channel"] = p.u32(0);
+            j["Status"] = p.u32(4);
+            j["AlarmTime"] = p.time(8);
+            j["RecState"] = p.s8(16);
+            j["CurRecType"] = p.u8(17);
+            j["Schedule"] = p.u8(18);
+            j["RecEnable"] = p.u8(19);
+            j["ProtocolType"] = p.u32(20);
+            j["Abilities"] = p.u32(24);
+            j["IPCDevTypeFlag"] = p.u32(92);
+            j["InputNum"] = p.u8(97);
+            j["OutputNum"] = p.u8(98);
+            j["chnMode"] = p.u8(552);
+            j["bChnMode"] = p.u8(552);
+            j["AbilitiesEx"] = p.u32(560);
+            j["u8WirelessIpcType"] = p.u8(564);
+        } else if (dev_kind == 3) {
+            Json::Value d(Json::objectValue);
+            d["Channel"] = p.u32(0);
+            d["Status"] = p.u32(4);
+            d["AlarmTime"] = p.time(8);
+            d["ProtocolType"] = p.u32(16);
+            d["Abilities"] = p.u32(20);
+            d["IPCDevTypeFlag"] = p.u8(28);
+            d["AbilitiesEx"] = p.u32(32);
+            j["Data"] = d;
+        }
+        break;
+    }
+    case 203: {
+        Payload p(data, length, 4);
+        name = "MsgFtpUpgradeAlarm";
+        j["pos"] = p.u8(0);
+        j["status"] = p.u8(1);
+        break;
+    }
+    case 205: name = "MsgIntelPeaAlarm"; break;
+    case 206: name = "MsgOscRuleAlarm"; break;
+    case 207: {
+        Payload p(data, length, 20);
+        name = "MsgVideoHideAlarm";
+        j["Channel"] = p.u32(0);
+        j["Status"] = p.u32(4);
+        j["AlarmTime"] = p.time(8);
+        j["RecState"] = p.s8(16);
+        break;
+    }
+    case 212: {
+        Payload p(data, length, 32);
+        name = "MsgRecordStatusReport";
+        j["Type"] = p.u32(0);
+        j["AlarmTime"] = p.time(4);
+        j["ChannelNum"] = p.u32(12);
+        j["RecordStatus"] = p.u8(16);
+        j["AllChanRecState"] = p.u32(20);
+        break;
+    }
+    case 213: {
+        Payload p(data, length, 44);
+        name = "MsgHddStatusReport";
+        j["HddStatus"] = p.u8(0);
+        j["HddSN"] = p.text(4, 32);
+        j["AlarmTime"] = p.time(36);
+        break;
+    }
+    case 252: {
+        Payload p(data, length, 16);
+        name = "MsgAlarmFishEyeIpcStat";
+        j["curStreamNum"] = p.u8(2);
+        break;
+    }
+    case 253: {
+        Payload p(data, length, 56);
+        name = "MsgAlarmPTZIpcStat";
+        j["ChannelMask"] = p.u32(4);
+        j["curZoomValue"] = p.u32(8);
+        j["zoomStep"] = p.u32(12);
+        j["curFocusValue"] = p.u32(16);
+        j["focusStep"] = p.u32(20);
+        j["autoFocusState"] = p.u8(24);
+        break;
+    }
+    case 255: {
+        Payload p(data, length, 264);
+        name = "MsgChNameChange";
+        j["chn"] = p.u32(4);
+        j["Name"] = p.text(8, 256);
+        break;
+    }
+    case 256: {
+        Payload p(data, length, 264);
+        name = "MsgDevNameChange";
+        j["Name"] = p.text(8, 256);
+        break;
+    }
+    case 257: {
+        Payload p(data, length, 140);
+        name = "MsgDevParamChangeReport";
+        j["chn"] = p.u32(4);
+        j["pageType"] = p.u32(8);
+        break;
+    }
+    case 258: {
+        Payload p(data, length, 72);
+        name = "MsgDevPreviewChangeReport";
+        j["chn"] = p.u32(4);
+        j["FloodLightMode"] = p.u8(8);
+        j["FloodLightValue"] = p.u8(9);
+        j["AudioAlarmSwitch"] = p.u8(10);
+        j["FlashLight"] = p.u8(11);
+        j["LineOutVolume"] = p.u8(12);
+        j["FlashFrequency"] = p.u8(13);
+        j["isDualtalkWorking"] = p.u8(14);
+        break;
+    }
+    case 259: {
+        Payload p(data, length, 616);
+        name = "MsgDevChModeReport";
+        Json::Value a(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            if (!channel_bit(p.p(), c))
+                continue;
+            Json::Value o(Json::objectValue);
+            o["Channel"] = c;
+            o["bChnMode"] = p.u8(552);
+            a.append(o);
+        }
+        j["arrChMode"] = a;
+        break;
+    }
+    case 279: {
+        Payload p(data, length, 312);
+        name = "MsgSamPCAlarmReport";
+        j["PreviewCovert"] = p.words(280, 8);
+        Json::Value users(Json::arrayValue);
+        for (int k = 0; k < 7; ++k) {
+            Json::Value u(Json::objectValue);
+            u["PreviewChannel"] = p.words(40 * size_t(k), 8);
+            u["UserPreview"] = p.u8(40 * size_t(k) + 32);
+            users.append(u);
+        }
+        j["alluser"] = users;
+        break;
+    }
+    case 286: {
+        Payload p(data, length, kCustomReportSize);
+        name = "MsgCustomReportInfo";
+        std::memcpy(custom_report_, p.p(), kCustomReportSize);
+        j["structsize"] = p.u32(0);
+        j["type"] = p.u32(4);
+        j["alarmSwitch"] = p.u32(8);
+        j["s8Reserve"] = p.text(12, kCustomReportSize - 12);
+        break;
+    }
+    case 287: {
+        if (!logged_in.load() || !data || length == 0)
+            return;
+        std::string text(reinterpret_cast<const char*>(data), length);
+        qt_json_report_callback cb = json_report_callback.load(std::memory_order_acquire);
+        if (cb)
+            cb("MsgAlarmJsonInfo", text.c_str(), user.load(std::memory_order_acquire));
+        return;
+    }
+    case 610: {
+        Payload p(data, length, kAllStatusSize);
+        name = "MsgDevAllStatusReq";
+        std::memcpy(all_status_, p.p(), kAllStatusSize);
+        j["AlarmTime"] = p.time(0);
+        const char* words[] = {"RecordEnable", "RecordStatus", "MotionEnable", "MotionStatus",
+                               "IOEnable", "IOStatus", "VLossStatus"};
+        for (int i = 0; i < 7; ++i)
+            j[words[i]] = p.u32(8 + 4 * size_t(i));
+        j["HddStatus"] = p.bytes(36, 8);
+        j["RecordAllStatus"] = p.bytes(300, 32);
+        Json::Value ext(Json::arrayValue);
+        for (int i = 0; i < 8; ++i)
+            ext.append(p.bytes(448 + 32 * size_t(i), 32));
+        j["RecordAllStatusExt"] = ext;
+        j["FtpNewVersFlag"] = p.u8(332);
+        j["zeroChSwitch"] = p.u8(335);
+        j["AudioStatus"] = p.u32(336);
+        j["IntelligentChnStatus"] = p.u32(344);
+        j["IntelligentChnStatusExt"] = p.words(348, 6);
+        j["IntelligentStatus"] = p.u32(372);
+        j["CameraCoverSwitch"] = p.u32(376);
+        j["CameraCoverState"] = p.u32(380);
+        j["MotionStatusExt"] = p.words(384, 8);
+        j["IOStatusExt"] = p.words(416, 8);
+        j["PIRStatusExt"] = p.words(704, 8);
+        j["SmokeStatusExt"] = p.words(736, 8);
+        Json::Value page(Json::arrayValue), page_ext(Json::arrayValue), in(Json::arrayValue), out(Json::arrayValue),
+            power(Json::arrayValue), charge(Json::arrayValue);
+        for (int c = 0; c < 256; ++c) {
+            page.append(c < 128 ? p.u8(768 + size_t(c)) : Json::Value(0u));
+            in.append(p.u8(896 + size_t(c)));
+            out.append(p.u8(1152 + size_t(c)));
+            power.append(p.u8(1416 + size_t(c)));
+            charge.append(p.u8(1672 + size_t(c)));
+            page_ext.append(c < 128 ? p.u8(1993 + size_t(c)) : Json::Value(0u));
+        }
+        j["PageIntelligentChn"] = page;
+        j["InputNum"] = in;
+        j["OutputNum"] = out;
+        j["PirEnable"] = p.u32(1408);
+        j["PirStatus"] = p.u32(1412);
+        j["PowerStateChange"] = power;
+        j["PowerChargeState"] = charge;
+        j["AudioStatusExt"] = p.words(1928, 8);
+        j["PlaybackState"] = p.u8(1960);
+        j["PageIntelligentChnExt"] = page_ext;
+        j["AlarmSwitch"] = p.u32(2124);
+        if (dev_kind == 6) {
+            j["OldVer"] = true;
+            j["NewVer"] = true;
+            j["DevType"] = true;
+            j["VersFlag"] = p.u8(332);
+        }
+        break;
+    }
+    case 611: {
+        name = "MsgRemoteCHStatusReq";
+        auto records = std::make_shared<std::vector<RemoteChnStatusRpt>>(size_t(n), RemoteChnStatusRpt{});
+        const uint32_t stride = length >= 4 ? u32_at(data, 0) : 0;
+        if (stride > 0) {
+            for (int c = 0; c < n; ++c) {
+                // Records follow the size word with that stride; those beyond the payload stay zero.
+                uint64_t at = 4 + uint64_t(stride) * uint64_t(c);
+                if (at >= length)
+                    break;
+                size_t take = size_t(std::min<uint64_t>({stride, kRemoteChnStatusSize, length - at}));
+                std::memcpy((*records)[size_t(c)].bytes, data + at, take);
+            }
+        }
+        j = Json::Value(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            Payload p((*records)[size_t(c)].bytes, kRemoteChnStatusSize, kRemoteChnStatusSize);
+            Json::Value o(Json::objectValue);
+            o["DevTypeL"] = p.u32(8);
+            o["DevTypeH"] = p.u32(12);
+            o["CurChnName"] = p.text(16, 20);
+            const char* bytes[] = {"CurChnState", "RecState", "CurRecType", "MDState", "IOState",
+                                   "VLossState", "HddState", "MDSchedule", "AlarmSchedule"};
+            for (int i = 0; i < 9; ++i)
+                o[bytes[i]] = p.s8(36 + size_t(i));
+            o["ChannelNum"] = p.u8(45);
+            o["IPCDevTypeFlag"] = p.u8(46);
+            o["ProtocolType"] = p.u32(48);
+            o["Abilities"] = p.u32(52);
+            o["chnName_EX"] = p.text(56, 128);
+            o["chnMode"] = p.s8(184);
+            o["u8WirelessIpcType"] = p.u8(185);
+            o["AbilitiesEx"] = p.u32(192);
+            o["AbilitiesArr"] = p.words(196, 8);
+            j.append(o);
+        }
+        {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            remote_ = records; // swapped whole: a reader copies from the array it took under the lock
+        }
+        break;
+    }
+    case 615: {
+        Payload p(data, length, 1056);
+        name = "MsgGetRemoteParam";
+        j["OldVersion"] = p.text(0, 8);
+        j["NewVersion"] = p.text(8, 8);
+        j["model"] = p.text(16, 16);
+        j["message"] = p.text(32, 512);
+        j["OldVersionEX"] = p.text(544, 32);
+        j["NewVersionEX"] = p.text(576, 32);
+        break;
+    }
+    default: return;
+    }
+
+    if (!name || !logged_in.load() || is_empty_json(j))
+        return;
+    send_json(name, j);
+    alarm_table_update(kind, j);
+    channel_status_derivation(kind, data, length);
+    ext_channel_status_derivation(kind, j);
+}
+
+// --------------------------------------------------------------------------- alarm table
+
+void connection::set_rep(int c, AlarmByte b, uint8_t v)
+{
+    if (alarm_[c].rep[b] != v)
+        alarm_changed_ = true;
+    alarm_[c].rep[b] = v;
+}
+
+int connection::first_channel(uint32_t mask) const
+{
+    const int n = std::min(int(info_[166]), 32);
+    for (int c = 0; c < n; ++c)
+        if ((mask >> c) & 1u)
+            return c;
+    return 0;
+}
+
+void connection::smart_sub_bytes(int c, uint32_t alarm_type)
+{
+    static const struct { AlarmByte b; int bit; } subs[] = {
+        {kSmartLcd, 3}, {kSmartSod, 5}, {kSmartPid, 6}, {kSmartPd, 7}, {kSmartFd, 8}, {kSmartCc, 9}};
+    for (const auto& s : subs)
+        set_rep(c, s.b, 0);
+    const uint8_t smart = alarm_[c].rep[kSmart];
+    if (!smart)
+        return;
+    for (const auto& s : subs)
+        if ((alarm_type >> s.bit) & 1u)
+            set_rep(c, s.b, smart);
+}
+
+void connection::all_status_rule(int c, const uint8_t* rec)
+{
+    auto in = [](int r, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), r) != set.end(); };
+    const int r = c < 32 ? rec[300 + c] : rec[448 + (c - 32)];
+    auto bit = [&](size_t low, size_t ext, int words) {
+        if (c < 32)
+            return bool((u32_at(rec, low) >> c) & 1u);
+        int k = (c - 32) / 32;
+        return k < words && ((u32_at(rec, ext + 4 * size_t(k)) >> ((c - 32) % 32)) & 1u);
+    };
+    ChannelAlarm& a = alarm_[c];
+    std::memset(a.raw, 0, sizeof a.raw);
+    if (in(r, {3, 5, 8, 10, 12, 13, 15, 17})) {
+        a.raw[kRawMotion] = 1;
+        set_rep(c, kMotion, 2);
+    }
+    if (in(r, {4, 5, 9, 10, 11, 13, 16, 17})) {
+        a.raw[kRawIo] = 1;
+        set_rep(c, kIo, 2);
+    }
+    if (r == 1) {
+        a.raw[kRawRecord] = 1;
+        set_rep(c, kRecord, 2);
+    }
+    if (bit(20, 384, 8)) {
+        a.raw[kRawMotion] = 1;
+        set_rep(c, kMotion, 1);
+    }
+    if (bit(1412, 704, 8)) {
+        a.raw[kRawPir] = 1;
+        set_rep(c, kPir, 1);
+    }
+    if (bit(28, 416, 8)) {
+        a.raw[kRawIo] = 1;
+        set_rep(c, kIo, 1);
+    }
+    if (bit(344, 348, 6)) {
+        a.raw[kRawSmart] = 1;
+        set_rep(c, kSmart, 1);
+    }
+    const uint32_t intelligent = u32_at(rec, 372);
+    if (in(r, {6, 11, 12, 13, 14, 15, 16, 17, 18})) {
+        a.raw[kRawSmart] = 1;
+        set_rep(c, kSmart, 2);
+        smart_sub_bytes(c, intelligent);
+    } else if (intelligent != 0) {
+        a.raw[kRawSmart] = 1;
+        set_rep(c, kSmart, 1);
+        smart_sub_bytes(c, intelligent);
+    }
+    if (in(r, {7, 8, 9, 10, 14, 15, 16, 17})) {
+        a.raw[kRawPir] = 1;
+        set_rep(c, kPir, 2);
+    }
+    const struct { RawByte raw; AlarmByte rep; } pairs[] = {
+        {kRawMotion, kMotion}, {kRawIo, kIo}, {kRawRecord, kRecord}, {kRawSmart, kSmart}, {kRawPir, kPir}};
+    for (const auto& p : pairs)
+        if (!a.raw[p.raw] && a.rep[p.rep])
+            set_rep(c, p.rep, 0);
+}
+
+void connection::alarm_table_update(uint16_t kind, const Json::Value& j)
+{
+    const int n = info_[166];
+    const int dev_kind = info_[5] & 0x0F;
+    alarm_kind_ = uint8_t(dev_kind);
+    alarm_changed_ = false;
+    const uint32_t status = uint32_t(int_of(j, "Status"));
+    const int first = first_channel(uint32_t(int_of(j, "Channel")));
+
+    auto alarm_byte = [&](AlarmByte b, uint8_t recording) {
+        if (recording == 1)
+            return;
+        mark();
+        set_rep(first, b, 0);
+        if (status == 1)
+            set_rep(first, b, 1);
+    };
+    switch (kind) {
+    case 187:
+        if (dev_kind != 4)
+            return;
+        alarm_byte(kPir, pir_recording_);
+        break;
+    case 191:
+        if (dev_kind != 4)
+            return;
+        alarm_byte(kMotion, motion_recording_);
+        break;
+    case 192:
+        if (dev_kind != 4)
+            return;
+        alarm_byte(kIo, io_recording_);
+        break;
+    case 207:
+        alarm_byte(kLensCover, 0);
+        break;
+    case 212: {
+        if (dev_kind != 4)
+            return;
+        mark();
+        set_rep(first, kRecord, 0);
+        const int type = int(int_of(j, "Type"));
+        if (int_of(j, "RecordStatus") == 1) {
+            switch (type) {
+            case 0: set_rep(first, kRecord, 2); break;
+            case 2: set_rep(first, kMotion, 2); motion_recording_ = 1; break;
+            case 3: set_rep(first, kIo, 2); io_recording_ = 1; break;
+            case 13: set_rep(first, kSmart, 2); break;
+            case 15: set_rep(first, kPir, 2); pir_recording_ = 1; break;
+            default: break;
+            }
+        } else {
+            switch (type) {
+            case 5: set_rep(first, kMotion, 0); motion_recording_ = 0; break;
+            case 6: set_rep(first, kIo, 0); io_recording_ = 0; break;
+            case 13: set_rep(first, kSmart, 2); break;
+            case 14: set_rep(first, kSmart, 0); break;
+            case 15: set_rep(first, kPir, 2); pir_recording_ = 1; break;
+            case 16: set_rep(first, kPir, 0); pir_recording_ = 0; break;
+            default: break;
+            }
+        }
+        break;
+    }
+    case 213: {
+        const int64_t hdd = int_of(j, "HddStatus");
+        const int64_t good = dev_kind == 4 ? 2 : 1;
+        mark();
+        set_rep(0, kHdd, hdd == good ? 0 : 2);
+        break;
+    }
+    case 215: alarm_byte(kLcd, 0); break;
+    case 216: alarm_byte(kSod, 0); break;
+    case 218: alarm_byte(kPid, 0); break;
+    case 251: {
+        const uint32_t alarm_type = uint32_t(int_of(j, "AlarmType"));
+        if (dev_kind == 3 || dev_kind == 6) {
+            const uint32_t channels = uint32_t(int_of(j, "Channel"));
+            const Json::Value& ext = member(j, "Channel_EX");
+            for (int c = 0; c < n; ++c) {
+                bool in;
+                if (c < 32) {
+                    in = (channels >> c) & 1u;
+                } else {
+                    Json::ArrayIndex k = Json::ArrayIndex((c - 32) / 32);
+                    in = ext.isArray() && k < ext.size() && ext[k].isIntegral() &&
+                         ((ext[k].asUInt64() >> ((c - 32) % 32)) & 1u);
+                }
+                if (!in)
+                    continue;
+                mark();
+                set_rep(c, kSmart, 0);
+                if ((status >> (c % 32)) & 1u)
+                    set_rep(c, kSmart, 1);
+                smart_sub_bytes(c, alarm_type);
+            }
+        } else if (dev_kind == 4) {
+            if (int_of(j, "MsgValidFlagIPCWeb") != 1) {
+                mark();
+                set_rep(first, kSmart, 0);
+                if (status == 1)
+                    set_rep(first, kSmart, 1);
+            }
+            smart_sub_bytes(first, alarm_type);
+        } else {
+            return;
+        }
+        break;
+    }
+    case 610: {
+        if (!((u32_at(info_, 416) >> 18) & 1u))
+            return;
+        mark();
+        set_rep(0, kHdd, all_status_[36] == 1 ? 0 : 2);
+        for (int c = 0; c < n; ++c)
+            all_status_rule(c, all_status_);
+        break;
+    }
+    default: return;
+    }
+    if (alarm_changed_ || kind == 213)
+        send_alarm_status();
+}
+
+Json::Value connection::alarm_array(bool shared_hdd)
+{
+    const int n = info_[166];
+    Json::Value a(Json::arrayValue);
+    for (int c = 0; c < n; ++c) {
+        if (shared_hdd)
+            alarm_[c].rep[kHdd] = alarm_[0].rep[kHdd];
+        Json::Value o(Json::objectValue);
+        for (int b = 0; b < kAlarmBytes; ++b)
+            o[kAlarmKeys[b]] = alarm_[c].rep[b];
+        a.append(o);
+    }
+    return a;
+}
+
+void connection::send_alarm_status()
+{
+    if (!logged_in.load() || info_[166] == 0)
+        return;
+    send_json("ZTSDKAlarmStatus", alarm_array(true));
+}
+
+// --------------------------------------------------------------------------- channel states
+
+void connection::channel_status_derivation(uint16_t kind, const uint8_t* data, uint32_t length)
+{
+    if (!logged_in.load())
+        return;
+    const int n = info_[166];
+    auto send = [&] {
+        Json::Value a(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            Json::Value o(Json::objectValue);
+            o["online"] = online_[c] != 0;
+            a.append(o);
+        }
+        send_json("ZTSDKChannelStatus", a);
+    };
+    if (kind == 189) {
+        Payload p(data, length, 616);
+        bool any = false;
+        for (int c = 0; c < n; ++c) {
+            if (!channel_bit(p.p(), c))
+                continue;
+            any = true;
+            online_[c] = state_bit(p.p(), c) ? 0 : 1;
+        }
+        if (any)
+            send();
+    } else if (kind == 611) {
+        Remote remote;
+        {
+            std::lock_guard<std::mutex> lk(info_mutex_);
+            remote = remote_;
+        }
+        if (!remote)
+            return;
+        for (int c = 0; c < n && size_t(c) < remote->size(); ++c) {
+            const uint8_t* r = (*remote)[size_t(c)].bytes;
+            online_[c] = (r[36] == 2 && r[41] != 1) ? 1 : 0;
+        }
+        send();
+    }
+}
+
+int connection::ext_state_rule(int c, int d, const RemoteChnStatusRpt* remote)
+{
+    const bool live = d == 2 || d == 3 || d == 6;
+    if (live && c < info_[245] && video_loss_[c] != 0)
+        return 0;
+    const int f = live ? 1 : 0;
+    if (remote && c < info_[166] && ((remote->bytes[55] >> 1) & 1u))
+        return (f == 1 && d != 2) ? 3 : 0;
+    return f;
+}
+
+void connection::send_ext_channel_status()
+{
+    const int n = info_[166];
+    if (!json_report_callback.load() || n == 0)
+        return;
+    Json::Value a(Json::arrayValue);
+    for (int c = 0; c < n; ++c) {
+        Json::Value o(Json::objectValue);
+        o["online"] = online_ex_[c];
+        a.append(o);
+    }
+    send_json("ZTSDKChannelStatusEx", a);
+}
+
+void connection::ext_channel_status_derivation(uint16_t kind, const Json::Value& j)
+{
+    const int n = info_[166];
+    const int analog = info_[245];
+    const int dev_kind = info_[5] & 0x0F;
+    Remote remote;
+    {
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        remote = remote_;
+    }
+    auto remote_of = [&](int c) -> const RemoteChnStatusRpt* {
+        return remote && size_t(c) < remote->size() ? &(*remote)[size_t(c)] : nullptr;
+    };
+    if (kind == 189) {
+        if (!j.isArray())
+            return;
+        bool any = false;
+        for (const Json::Value& e : j) {
+            const int c = int(int_of(e, "ch"));
+            if (c < 0 || c >= n)
+                continue;
+            const int state = int(int_of(e, "state"));
+            video_loss_[c] = state;
+            if (c < analog) {
+                online_ex_[c] = state != 0 ? 1 : 0;
+                any = true;
+            }
+        }
+        if (any)
+            send_ext_channel_status();
+    } else if (kind == 190) {
+        const Json::Value& src = j.isMember("Data") ? j["Data"] : j;
+        const int c = int32_t(uint32_t(int_of(src, "Channel")));
+        const int d = int32_t(uint32_t(int_of(src, "Status")));
+        if (c == -1 || d == -1 || c < 0 || c >= n)
+            return;
+        if (dev_kind != 0 && dev_kind != 4)
+            online_ex_[c] = ext_state_rule(c, d, remote_of(c));
+        send_ext_channel_status();
+    } else if (kind == 611) {
+        if ((dev_kind != 3 && dev_kind != 6) || !j.isArray() || j.empty())
+            return;
+        for (Json::ArrayIndex i = 0; i < j.size() && int(i) < n; ++i) {
+            video_loss_[i] = int(int_of(j[i], "VLossState"));
+            online_ex_[i] = ext_state_rule(int(i), int(int_of(j[i], "CurChnState")), remote_of(int(i)));
+        }
+        send_ext_channel_status();
+    }
+}
+
+// --------------------------------------------------------------------------- HTTP API
+
+void connection::http_device_info(const Json::Value& d)
+{
+    auto flag = [&](const char* key, bool& out) {
+        const Json::Value& m = member(d, key);
+        if (m.isBool())
+            out = m.asBool();
+    };
+    flag("support_playback_new_rec_detail", new_record_detail_);
+    flag("support_playback_new_rec_file_download", new_record_download_);
+    flag("support_ai_pic_report", ai_picture_report_);
+    std::string talk;
+    if (text_of(d, "talkback", talk)) {
+        if (talk == "TalkHalf")
+            talk_half_ = true;
+        else if (talk == "TalkFull")
+            talk_full_ = true;
+    }
+}
+
+bool connection::http_channel_info(const Json::Value& d)
+{
+    const Json::Value& items = member(member(d, "channel_param"), "items");
+    if (!items.isArray())
+        return false;
+    bool any = false;
+    for (Json::ArrayIndex i = 0; i < items.size() && i < Json::ArrayIndex(kMaxChannels); ++i) {
+        const Json::Value& it = items[i];
+        any = true;
+        std::string id;
+        if (text_of(it, "channel", id)) {
+            std::memset(http_channel_id_[i], 0, 16);
+            std::memcpy(http_channel_id_[i], id.data(), std::min<size_t>(id.size(), 15));
+        }
+        std::string state;
+        if (text_of(it, "connect_status", state))
+            http_connect_[i] = http_connect_state(state);
+        const Json::Value& ab = member(it, "ability");
+        if (ab.isArray())
+            for (const Json::Value& a : ab)
+                if (a.isString()) {
+                    int k = http_ability(a.asString());
+                    if (k >= 0)
+                        channel_ability_[i][k] = true;
+                }
+    }
+    return any;
+}
+
+void connection::http_report(uint16_t kind, const char* text, uint32_t length)
+{
+    Json::Value root;
+    if (!text || !json_parse(text, length, root) || !root.isObject())
+        return;
+    const Json::Value& d = member(root, "data");
+    const int n = info_[166];
+    if (kind == 65500) {
+        http_device_info(d);
+        return;
+    }
+    if (kind == 65501) {
+        if (http_channel_info(d)) {
+            Json::Value a(Json::arrayValue);
+            for (int c = 0; c < n; ++c) {
+                Json::Value o(Json::objectValue);
+                o["online"] = http_connect_[c];
+                a.append(o);
+            }
+            send_json("ZTSDKChannelStatusEx", a);
+        }
+        return;
+    }
+    if (kind != 65502)
+        return;
+    std::string error_code, reason, type;
+    const bool has_error = text_of(d, "error_code", error_code) && text_of(d, "reason", reason);
+    text_of(d, "type", type);
+    const Json::Value& list = member(d, "alarm_list");
+    if ((!list.isArray() || list.empty()) && !has_error)
+        return;
+    bool connect_changed = false, alarm_updated = false;
+    if (list.isArray()) {
+        for (const Json::Value& element : list) {
+            if (is_empty_json(element) || !element.isObject())
+                continue;
+            const Json::Value& system = member(element, "system_alarm");
+            if (system.isArray())
+                for (const Json::Value& s : system) {
+                    if (is_empty_json(s))
+                        continue;
+                    std::string hdd;
+                    bool have = text_of(member(s, "hdd"), "hdd_alarm_type", hdd);
+                    if (have)
+                        hdd_alarm_type_ = hdd;
+                    set_rep(0, kHdd, have && hdd == "OK" ? 0 : 2);
+                }
+            const Json::Value& channel = member(element, "channel_alarm");
+            if (!channel.isArray())
+                continue;
+            Json::ArrayIndex count = 0;
+            for (const Json::Value& ca : channel) {
+                if (count++ >= Json::ArrayIndex(kMaxChannels))
+                    break;
+                if (is_empty_json(ca))
+                    continue;
+                std::string id;
+                if (!text_of(ca, "channel", id))
+                    continue;
+                int c = -1;
+                for (int k = 0; k < n; ++k)
+                    if (id == http_channel_id_[k]) {
+                        c = k;
+                        break;
+                    }
+                if (c < 0)
+                    continue;
+                const Json::Value& cs = member(ca, "camera_connect_status");
+                std::string state;
+                if (text_of(cs, "connect_status", state)) {
+                    http_connect_[c] = http_connect_state(state);
+                    connect_changed = true;
+                }
+                const Json::Value& ab = member(cs, "ability");
+                if (ab.isArray())
+                    for (const Json::Value& a : ab)
+                        if (a.isString()) {
+                            int k = http_ability(a.asString());
+                            if (k >= 0)
+                                channel_ability_[c][k] = true;
+                        }
+                const Json::Value& rf = member(ca, "record_flag");
+                if (!rf.isNull()) {
+                    alarm_updated = true;
+                    auto level = [&](const char* key) -> uint8_t {
+                        std::string v;
+                        if (!text_of(rf, key, v))
+                            return 0;
+                        return v == "R" ? 2 : 1;
+                    };
+                    set_rep(c, kMotion, level("m"));
+                    set_rep(c, kIo, level("i"));
+                    set_rep(c, kPir, level("p"));
+                    set_rep(c, kSmart, level("s"));
+                    set_rep(c, kLensCover, level("c"));
+                    set_rep(c, kRecord, member(rf, "r").isNull() ? 0 : 2);
+                    if (hdd_alarm_type_.empty())
+                        set_rep(c, kHdd, level("h"));
+                }
+                const Json::Value& as = member(ca, "alarm_state");
+                if (!as.isNull()) {
+                    alarm_updated = true;
+                    for (AlarmByte b : {kSmartLcd, kSmartSod, kSmartPid, kSmartPd, kSmartFd, kSmartCc})
+                        set_rep(c, b, 0);
+                    if (as.isArray())
+                        for (const Json::Value& e : as) {
+                            std::string sub;
+                            if (!text_of(e, "int_subtype", sub))
+                                continue;
+                            if (sub == "lcd") set_rep(c, kSmartLcd, 1);
+                            else if (sub == "sod") set_rep(c, kSmartSod, 1);
+                            else if (sub == "pid") set_rep(c, kSmartPid, 1);
+                            else if (sub == "pd") set_rep(c, kSmartPd, 1);
+                            else if (sub == "fd") set_rep(c, kSmartFd, 1);
+                            else if (sub == "cc") set_rep(c, kSmartCc, 1);
+                        }
+                }
+                const Json::Value& vl = member(ca, "videoloss");
+                if (!vl.isNull()) {
+                    connect_changed = true;
+                    if (http_connect_[c] != 3 && http_connect_[c] != 4)
+                        http_connect_[c] = (vl.isBool() && vl.asBool()) ? 0 : 1;
+                }
+            }
+        }
+    }
+    if (connect_changed) {
+        Json::Value a(Json::arrayValue);
+        for (int c = 0; c < n; ++c) {
+            Json::Value o(Json::objectValue);
+            o["online"] = http_connect_[c];
+            a.append(o);
+        }
+        send_json("ZTSDKChannelStatusEx", a);
+    }
+    if (has_error || alarm_updated) {
+        Json::Value alarms = alarm_array(false);
+        if (!alarms.empty() && logged_in.load()) {
+            send_json("ZTSDKAlarmStatus", alarms);
+            Json::Value ex(Json::objectValue);
+            ex["alarm_list"] = alarms;
+            if (has_error) {
+                ex["error_code"] = error_code;
+                ex["reason"] = reason;
+                ex["type"] = type;
+            }
+            send_json("ZTSDKAlarmStatusEx", ex);
+        }
+    }
+}
+
+// --------------------------------------------------------------------------- login reply
+
+Json::Value connection::login_reply(const uint8_t* b)
+{
+    Json::Value r(Json::objectValue);
+    auto text = [&](size_t o, size_t n) {
+        const char* s = reinterpret_cast<const char*>(b + o);
+        return std::string(s, strnlen(s, n));
+    };
+    auto u32 = [&](size_t o) { return Json::UInt(u32_at(b, o)); };
+    auto u16 = [&](size_t o) { return Json::UInt(u16_at(b, o)); };
+    auto u8 = [&](size_t o) { return Json::UInt(b[o]); };
+    auto bits = [&](size_t o, int low, int width) {
+        return Json::UInt((u32_at(b, o) >> low) & ((1u << width) - 1u));
+    };
+    auto bbits = [&](size_t o, int low, int width) { return Json::UInt((b[o] >> low) & ((1u << width) - 1u)); };
+    auto words = [&](size_t o) {
+        Json::Value a(Json::arrayValue);
+        for (int i = 0; i < 8; ++i)
+            a.append(u32(o + 4 * size_t(i)));
+        return a;
+    };
+
+    r["HighType"] = u32(4);
+    r["LowType"] = u32(0);
+    r["DevVer"] = text(8, 36);
+    r["DeviceName"] = text(44, 36);
+    r["MacAddr"] = text(80, 36);
+    r["DeviceID"] = u32(116);
+    r["DeviceType"] = text(588, 36);
+    r["SerialNumber"] = text(624, 104);
+    r["UserSetRight"] = u32(120);
+    r["PreviewChannel"] = u32(124);
+    r["PlayBackChannel"] = u32(128);
+    r["BackupChannel"] = u32(132);
+    r["PtzControlChannel"] = u32(136);
+    r["UserPreview"] = u8(140);
+    r["UserPlayBack"] = u8(141);
+    r["UserBackup"] = u8(142);
+    r["UserPtzControl"] = u8(143);
+    r["UserKey"] = u32(160);
+    r["TotalFPS"] = u16(164);
+    const char* bytes166[] = {"ChannelNum", "VideoFormat", "AlarmInNum", "AlarmOutNum", "AIAnalyzeCap",
+                              "AIAnalyzeChannels", "SerialNum", "ISAdmin", "AudioNum", "ResolutioFrameFix",
+                              "PreviewOff", "VideoCoverNum", "SupportSpot", "SubStreamMin", "SubStreamMax",
+                              "PlatformSupport"};
+    for (size_t i = 0; i < 16; ++i)
+        r[bytes166[i]] = u8(166 + i);
+    r["ChnInfoSize"] = u16(182);
+    r["SubStreamRestrict"] = u8(184);
+    r["DualtalkShowTag"] = u8(185);
+    r["RouterShowTag"] = u8(186);
+    r["LANShowTag"] = u8(187);
+    r["PlatFormShowTag"] = u32(188);
+    r["ProductName"] = text(192, 24);
+    r["PlatFormSwitch"] = u32(216);
+    const char* bytes220[] = {"VideoActivateSwitch", "MotionMode", "ResolutionMode", "HidePhonePage", "UpgradeType",
+                              "ElecLockFlag"};
+    for (size_t i = 0; i < 6; ++i)
+        r[bytes220[i]] = u8(220 + i);
+    r["TotalFPS_960"] = u16(226);
+    const char* word228[] = {"WifiStatus", "RtspPageEnable", "FtpPageFlag", "c32PasswordFlag",
+                             "CaldorDevStatusFlag", "FileSystemFlag", "MorvikP2pUidFlag", "EmailFlagSwitch",
+                             "EmailScheduleFlag", "PtzHiddenFlag", "c3GFlagSwitch", "c3GFlag", "RecordTypeFlag",
+                             "SystemIDCtrl", "FtpPcSendFlag", "CloudStorageFlag", "AutoMaintenance"};
+    for (int i = 0; i < 17; ++i)
+        r[word228[i]] = bits(228, i, 1);
+    r["CloudSGSerSwitch"] = bits(228, 17, 4);
+    r["GallinColorSetFlag"] = bits(228, 21, 1);
+    r["IntelligentAnalysis"] = bits(228, 22, 1);
+    r["RemoteUpgradeMode"] = bits(228, 23, 1);
+    r["CloudeSGType"] = bits(228, 24, 4);
+    r["CloudeStorageMode"] = bits(228, 28, 1);
+    r["VBRFlag"] = bits(228, 29, 1);
+    r["RemoteFtpUpgradeSupport"] = bits(228, 30, 1);
+    r["MainStreamMutex"] = bits(228, 31, 1);
+    r["NewAapterQTParamFlag"] = bbits(232, 0, 1);
+    r["PtzSupported"] = bbits(232, 1, 1);
+    r["PasswordSwitch"] = bbits(232, 2, 2);
+    r["NvrFlag"] = bbits(232, 4, 2);
+    r["MaintainUserEnabled"] = bbits(232, 6, 1);
+    r["MaxPOENum"] = u8(233);
+    if (b[234] == 52) {
+        r["UiType"] = 50;
+        r["UI52Type"] = true;
+    } else {
+        r["UiType"] = u8(234);
+    }
+    r["ChipNum"] = u8(235);
+    r["ProtocolType"] = u32(236);
+    r["PageControl"] = u32(416);
+    r["PreviewNum"] = u8(430);
+    r["AnalogChNum"] = u8(245);
+    r["GetAlarmChns"] = bbits(247, 2, 1);
+    r["NewEmailTest"] = bbits(287, 4, 1);
+    r["UserNameFlag"] = bbits(287, 5, 1);
+    r["eSATAEnabled"] = bbits(247, 4, 4);
+    r["RemoteSearchLogFlag"] = u8(286);
+    r["hybirdDVRFlag"] = bbits(244, 0, 4);
+    r["customProtolFlag"] = bbits(244, 5, 1);
+    r["showVersionFlag"] = bbits(240, 5, 1);
+    r["CoaxialFlag"] = bbits(247, 3, 1);
+    r["DefualtStream"] = u8(431);
+    r["PageControl2"] = u32(432);
+    r["HkDomeFlag"] = bbits(287, 1, 1);
+    r["PirAreaMode"] = u8(461);
+    r["WizardFlag"] = bbits(460, 0, 1);
+    r["TalkMode"] = u8(462);
+    r["pppoeFlag"] = bbits(240, 7, 1);
+    r["PreviewChannel_EX"] = words(288);
+    r["PlayBackChannel_EX"] = words(320);
+    r["BackupChannel_EX"] = words(352);
+    r["PtzControlChannel_Ex"] = words(384);
+    Json::Value fish(Json::objectValue);
+    fish["isFishEye"] = u8(420);
+    fish["isSupportHard_dec"] = u8(421);
+    fish["curShowMode"] = u8(422);
+    fish["curStreamNum"] = u8(423);
+    fish["fishEyeflag"] = u8(424);
+    r["FishEye"] = fish;
+    Json::Value focus(Json::objectValue);
+    focus["PTZVersion"] = u8(452);
+    focus["mixZoomPosition"] = u32(436);
+    focus["maxZoomPosition"] = u32(440);
+    focus["mixFocusPosition"] = u32(444);
+    focus["maxFocusPosition"] = u32(448);
+    r["autoFocus"] = focus;
+    r["ZeroChFlag"] = bbits(247, 1, 1);
+    r["ControlBit"] = u32(464);
+    r["ControlBit2"] = u32(500);
+    r["ClientAutoLogoutTime"] = u32(508);
+    r["MaxCloudVideoUploadNum"] = u8(512);
+    r["MaxCloudPictureUploadNum"] = u8(720);
+    r["MaxFtpVideoUploadNum"] = u8(721);
+    r["MaxFtpPictureUploadNum"] = u8(722);
+    r["SupportEncAbility"] = u32(584);
+    r["SupportedModifIpcNetmode"] = u32(728);
+    r["ControlBitArray"] = words(552);
+    r["UserId"] = u8(513);
+    r["PreviewCovert"] = words(516);
+    const unsigned char first = b[248];
+    const bool alnum = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9');
+    r["p2pId"] = alnum ? text(248, 34) : std::string();
+    r["PushType"] = u8(283);
+    r["PushInfoType"] = u32(548);
+    r["DeviceName2"] = text(736, kDevInfoSize - 736);
+    return r;
+}
+
+} // namespace ztbackend

@@ -1,0 +1,100 @@
+// The device object of the maker's own devices behind the zt_ functions.
+// Its address is the device handle. It owns the network SDK connection with
+// its context (login reply, reports, channel and alarm states), the set of
+// running sessions and the per-channel record caches.
+//
+// Threads: the operations come from any client thread; the connection
+// callbacks run on the network SDK's connection thread. The device mutex
+// guards the session set only; a session's stop never takes it.
+#pragma once
+
+#include "base_instance.h"
+#include "qt_sdk_wrapper.h"
+#include "zt_connection.h"
+
+#include <json/value.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+class CParamRemoteTest;
+
+// The per-channel store of a channel's last day search (filled by record search).
+class RecordCache {
+public:
+    explicit RecordCache(int channel);
+    void reset(bool lock);
+    std::mutex mutex_;
+    int channel_ = 0;
+    int stream_type_ = 0;
+};
+
+class CZTDevice {
+public:
+    CZTDevice();
+    ~CZTDevice();
+    CZTDevice(const CZTDevice&) = delete;
+    CZTDevice& operator=(const CZTDevice&) = delete;
+
+    int login(const device_login_param* param);
+    int logout();
+    std::string get_login_rsp();
+    int stop_session(void* session);
+    void* start_preview(const _preview_param_* param);
+    int stop_preview(void* handle);
+    bool is_session_exist(void* handle);
+    void remote_self_from_device_list(base_instance* session);
+    int send_simple_command(const simple_command_param* param);
+    int reset_connection();
+    void get_channel_status_rpt(int channel, ztbackend::RemoteChnStatusRpt& out);
+    uint8_t get_device_playback_capability();
+    int get_channel_number() const { return conn_.channel_number(); }
+    int get_analogy_channel_number() const { return conn_.analog_channel_number(); }
+    int get_device_type() const { return conn_.device_kind(); }
+    void register_web_callback(qt_web_message_callback callback, void* user);
+    void SendMsgToWeb(unsigned message, unsigned kind, const Json::Value& value, void*);
+    void SendMsgToWeb(unsigned message, unsigned kind, void*);
+
+    static CZTDevice* add_device(CZTDevice* device) { return device; }
+    static CZTDevice* get_device(void* handle) { return static_cast<CZTDevice*>(handle); }
+
+    // The connection handle as the sessions take it at construction.
+    void* connection_handle() const { return handle_.load(std::memory_order_acquire); }
+    const std::string& log_name() const { return conn_.log_name; }
+    ztbackend::connection& context() { return conn_; }
+
+    // SDK callbacks, user pointer = the device's connection context.
+    static void ZTNetConnectionCallbackFun(uint32_t status, void* info, void* user);
+    static void ZTNetHttpConnectionCallbackFun(uint32_t status, const char* dev_info, const char* ch_info, void* user);
+    static void ZTNetAlarmRptCallbackFun(uint16_t kind, void* data, uint32_t length, void* user);
+
+private:
+    int connection_part(const device_login_param* param);
+    void stop_connection();
+    void add_session(base_instance* s);
+    // The SDK may call back before ZTNetConnectionStartV1 has returned the
+    // handle: wait for it while the start is still running.
+    void* wait_handle() const;
+
+    std::string password_;
+    std::array<std::unique_ptr<RecordCache>, 256> record_caches_;
+    std::string address_;
+    uint32_t media_port_ = 0;
+    ztbackend::connection conn_;
+    std::atomic<void*> handle_{nullptr};
+    std::atomic<bool> starting_{false};
+    uint32_t conn_media_port_ = 0;
+    std::string conn_address_, conn_user_, conn_password_, conn_id_server_;
+    std::mutex mutex_;
+    std::set<base_instance*> sessions_;
+    std::unique_ptr<CParamRemoteTest> remote_test_;
+    std::mutex web_mutex_;
+    qt_web_message_callback web_callback_ = nullptr;
+    void* web_user_ = nullptr;
+    qt_web_message_callback web_callback2_ = nullptr;
+    void* web_user2_ = nullptr;
+};

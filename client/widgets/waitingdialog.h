@@ -1,0 +1,42 @@
+// The modal "please wait" box: a rounded, partly transparent grey box with
+// an animated loading picture, put over a page while a long request runs.
+// The page starts it, runs it with exec(), and ends it by taking it away from
+// its parent, stopping and deleting it.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QMovie;
+class QToolButton;
+
+class WaitingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Mode 1 hides the close button (the pages always pass 1).
+    WaitingDialog(QWidget* parent, int mode);
+    ~WaitingDialog() override;
+
+    void Start();
+    void Stop();
+    bool isStopped() const { return m_bStopped; }
+    QMovie* movie() const { return m_pMovie; }
+    QToolButton* closeButton() const { return m_pCloseBtn; }
+
+signals:
+    void canselProcessReq();
+
+private slots:
+    void on_closeBtn_clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_pImage = nullptr;
+    QLabel* m_pLabel = nullptr;
+    QToolButton* m_pCloseBtn = nullptr;
+    QMovie* m_pMovie = nullptr;
+    bool m_bStopped = true;
+};

@@ -1,0 +1,124 @@
+// Logins of the maker's backend through the P2P server stand-in: the mode
+// message ("p2p mode", "relay mode", "lan mode" with vid, pid and gid)
+// follows the success. The process runs in a network namespace of its own,
+// so the stand-in's fixed port is ours alone.
+#include "ztbackend_util.h"
+
+#include "zt_sdk_wrapper.h"
+
+#include "HttpAPI/p2p_server/p2p_server.h"
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_netns.h"
+#include "zt_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string g_netns_error;
+
+bool stand_in_listens()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(CP2PServer::server_port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct StandIn {
+    pid_t pid = -1;
+    explicit StandIn(std::vector<std::string> args)
+    {
+        const std::string exe = zt_test::app_dir() + "/zt_p2p_server";
+        args.insert(args.begin(), exe);
+        std::vector<char*> argv;
+        for (auto& s : args)
+            argv.push_back(const_cast<char*>(s.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        for (int i = 0; i < 100 && pid > 0 && !stand_in_listens(); ++i)
+            std::this_thread::sleep_for(50ms);
+    }
+    ~StandIn()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+TEST(ZtBackendP2P, ModeMessageFollowsTheSuccess)
+{
+    if (!g_netns_error.empty())
+        GTEST_SKIP() << "network namespaces are not available here (" << g_netns_error << ")";
+    ZTNetInit();
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    zt_devsim::DeviceConfig cfg;
+    cfg.bind_address = "127.0.0.4";
+    cfg.login = zt_devsim::LoginMode::SrpGcm;
+    zt_devsim::Device dev(cfg);
+    struct Case {
+        const char* mode;
+        const char* p2p_type; // the connect request's word
+        const char* ids;
+        const char* message;
+    } cases[] = {
+        {"lan", "tutk", "11,22,33", R"({"status":"lan mode","vid":11,"pid":22,"gid":33})"},
+        {"relay", "norlo", "11,22,33", R"({"status":"relay mode","vid":11,"pid":22,"gid":33})"},
+        {"p2p", "zt", "11,22,33", R"({"status":"p2p mode","vid":11,"pid":22,"gid":33})"},
+        {"p2p", "zt", "0,0,0", R"({"status":"p2p mode"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.ids);
+        StandIn server({"--map", "SIMP2P=127.0.0.4:" + std::to_string(dev.port()), "--mode", c.mode, "--ids", c.ids});
+        ASSERT_TRUE(stand_in_listens());
+        void* device = zt_create_device();
+        zttest::Recorder rec;
+        const std::string req = std::string(R"({"ip or id": "SIMP2P", "media port": 9000, "p2p type": ")") +
+                                c.p2p_type + R"(", "user": "admin", "password": "123456"})";
+        ASSERT_EQ(zt_device_login(device, req.c_str(), &zttest::Recorder::on_status, &zttest::Recorder::on_report,
+                                  &rec),
+                  0);
+        ASSERT_TRUE(rec.wait([&] { return rec.statuses.size() >= 3; }, 30s)) << ::testing::PrintToString(rec.status_words());
+        std::vector<Json::Value> got;
+        {
+            std::lock_guard<std::mutex> lk(rec.mu);
+            got.assign(rec.statuses.begin(), rec.statuses.begin() + 3);
+        }
+        const std::vector<Json::Value> want = {zttest::parse(R"({"status":"connecting"})"),
+                                               zttest::parse(R"({"status":"success"})"), zttest::parse(c.message)};
+        EXPECT_EQ(got, want);
+        zt_destroy_device(device);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists: every later thread inherits the namespace.
+    g_netns_error = zt_test::enter_netns();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,151 @@
+// The home page's tiles by the rights of the logged-in user, its info bar
+// and lock; the start splash's repair progress.
+#include "mw_test_env.h"
+
+#include "cxmllanguage.h"
+#include "hometoolbutton.h"
+#include "mainwindow.h"
+#include "widget_statusbar.h"
+#include "repairrecfile.h"
+#include "model_servicelocator.h"
+#include "titlebar.h"
+#include "sstoolbutton.h"
+#include "zttab.h"
+#include "ztuser.h"
+#include "widget_cpu.h"
+#include "ztpopmenuwidget.h"
+#include "widget_account_lock.h"
+#include "ztsplashscreen.h"
+#include "zthomepage.h"
+#include "ztuser.h"
+#include "ztwindbase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+QList<int> shownTiles(const ZTHomepage& page)
+{
+    QList<int> ids;
+    for (HomeToolButton* t : page.tiles())
+        if (!t->isHidden())
+            ids << t->id();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+} // namespace
+
+TEST(HomePage, TilesFollowTheRightsOfTheCurrentUser)
+{
+    ZTHomepage page;
+    EXPECT_EQ(page.objectName(), QStringLiteral("ZTHomepage"));
+    EXPECT_EQ(page.tiles().size(), 20);
+    for (HomeToolButton* t : page.tiles())
+        EXPECT_EQ(t->size(), QSize(116, 116)) << t->objectName().toStdString();
+    // The administrator sees all but the three that never show.
+    EXPECT_EQ(shownTiles(page), (QList<int>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 13, 15, 16, 18, 19, 20}));
+
+    struct Row {
+        quint8 ZTUser::*flag;
+        int id;
+    } rows[] = {
+        {&ZTUser::LogOP, 3},        {&ZTUser::AttendanceOP, 16}, {&ZTUser::AISearchOP, 15},
+        {&ZTUser::DataAnalyzeOP, 19}, {&ZTUser::AISceneOP, 20},  {&ZTUser::DeviceOP, 6},
+        {&ZTUser::AlarmConfig, 7},  {&ZTUser::EmapOP, 13},       {&ZTUser::AIConfigOP, 18},
+    };
+    for (const Row& r : rows) {
+        ZTUser u = mwtest::ordinaryUser(QStringLiteral("op"));
+        mwtest::becomeUser(u);
+        EXPECT_FALSE(page.tileForPage(r.id)->isHidden()) << r.id;
+        u.*r.flag = 0;
+        mwtest::becomeUser(u);
+        EXPECT_TRUE(page.tileForPage(r.id)->isHidden()) << r.id << ": hidden without the right, at once";
+        for (int never : {5, 12, 14})
+            EXPECT_TRUE(page.tileForPage(never)->isHidden());
+    }
+    mwtest::becomeUser(mwtest::administrator());
+    EXPECT_FALSE(page.tileForPage(3)->isHidden());
+}
+
+TEST(HomePage, InfoBarClickAndLock)
+{
+    ZTWindBase::s_preWnds.clear();
+    auto* w = new MainWindow;
+    w->resize(1600, 900);
+    w->show();
+    ZTHomepage* page = w->homePage();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->infoButton()->isHidden()) << "visible at first";
+    HomeToolButton* log = page->tileForPage(3);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(log, &enter);
+    EXPECT_EQ(page->infoLabel()->text(), LoadStringFromID(660));
+    page->clearInfo(99);
+    EXPECT_TRUE(page->infoLabel()->isHidden()) << "whatever id the leave carries";
+    EXPECT_TRUE(page->infoButton()->isHidden());
+    page->showInfo(17);
+    EXPECT_EQ(page->infoLabel()->text(), LoadStringFromID(1276));
+    page->showInfo(40);
+    EXPECT_TRUE(page->infoLabel()->text().isEmpty());
+
+    QSignalSpy open(page, &ZTHomepage::openPageRequest);
+    QTest::mouseClick(log, Qt::LeftButton);
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open.at(0).at(0).toInt(), 3);
+    EXPECT_NE(w->isPageExist(QStringLiteral("Local_Log")), nullptr) << "the tile opened its page";
+    w->titleBar()->setCurrentIndex(0);
+
+    w->titleBar()->lockAction()->trigger();
+    EXPECT_TRUE(w->isScreenLocked());
+    page->infoLabel()->clear();
+    QApplication::sendEvent(log, &enter);
+    QTest::mouseClick(log, Qt::LeftButton);
+    EXPECT_EQ(open.count(), 1) << "locked: nothing";
+    EXPECT_TRUE(page->infoLabel()->text().isEmpty());
+    w->lockPanel()->passwordEdit()->setText(QStringLiteral("admin-secret"));
+    w->lockPanel()->login();
+    EXPECT_FALSE(w->isScreenLocked());
+    QApplication::sendEvent(log, &leave);
+    QTest::mouseClick(log, Qt::LeftButton);
+    EXPECT_EQ(open.count(), 2);
+    delete w;
+}
+
+TEST(Splash, RepairProgress)
+{
+    ZtSplashScreen s(nullptr);
+    EXPECT_EQ(s.pixmap().size(), QSize(598, 366));
+    EXPECT_EQ(s.animation()->state(), QMovie::Running);
+    EXPECT_TRUE(s.animation()->isValid());
+    s.updateCurRepairLocalRecFile(3);
+    EXPECT_TRUE(s.progressLabel()->isHidden()) << "a row before any count: nothing";
+    s.updateRepairLocalRecFiles(0);
+    EXPECT_TRUE(s.progressLabel()->isHidden()) << "nothing to repair";
+    const QString t = LoadStringFromID(1163);
+    s.updateRepairLocalRecFiles(5);
+    EXPECT_FALSE(s.progressLabel()->isHidden());
+    EXPECT_EQ(s.progressLabel()->text(), t.arg(QStringLiteral("1"), QStringLiteral("5")));
+    for (int row = 2; row <= 5; ++row) {
+        s.updateCurRepairLocalRecFile(row);
+        EXPECT_EQ(s.progressLabel()->text(), t.arg(QString::number(row), QStringLiteral("5")));
+    }
+}
+
+TEST(Splash, TheRepairerReachesTheRegistrySplash)
+{
+    Model_ServiceLocator::createServices();
+    ZtSplashScreen* s = Model_ServiceLocator::getStartSplashScreen();
+    ASSERT_TRUE(s);
+    ZTWindBase::s_preWnds.clear();
+    MainWindow w;
+    emit w.recordRepairer()->repairNullFsCount(2);
+    emit w.recordRepairer()->repairCurNullFsNumber(2);
+    EXPECT_EQ(s->progressLabel()->text(), LoadStringFromID(1163).arg(QStringLiteral("2"), QStringLiteral("2")));
+}

@@ -1,0 +1,309 @@
+// The main window: its start in each login mode, the dock and resize rules,
+// disk-full notices, P2P server status, the splash wait, the loading
+// pictures, the local player.
+#include "mw_test_env.h"
+
+#include "alarm_widget.h"
+#include "cxmllanguage.h"
+#include "devmsgdistributor.h"
+#include "dialog_alarm.h"
+#include "dialog_base.h"
+#include "fake_devlogin_device.h"
+#include "mainwindow.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "repairrecfile.h"
+#include "titlebar.h"
+#include "sstoolbutton.h"
+#include "zttab.h"
+#include "ztuser.h"
+#include "widget_cpu.h"
+#include "ztpopmenuwidget.h"
+#include "widget_menu_openvideo.h"
+#include "widget_playback.h"
+#include "widget_statusbar.h"
+#include "zthomepage.h"
+#include "ztclock.h"
+#include "ztdevevents.h"
+#include "ztdockwidget.h"
+#include "ztlocaldiskmng.h"
+#include "ztpreview.h"
+#include "ztwebpage.h"
+#include "ztwindbase.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStorageInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+struct Window {
+    MainWindow* w = nullptr;
+    explicit Window(int loginType)
+    {
+        Model_ServiceLocator::zt_nLoginType = loginType;
+        ZTWindBase::s_preWnds.clear();
+        w = new MainWindow;
+        w->resize(1400, 900);
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    ~Window()
+    {
+        delete w;
+        Model_ServiceLocator::zt_nLoginType = 0;
+    }
+};
+} // namespace
+
+TEST(MainWindowStart, AccountLoginHomeTabDockAndAlarmDialog)
+{
+    Window m(0);
+    EXPECT_EQ(m.w->titleBar()->count(), 1);
+    EXPECT_EQ(m.w->pageStack()->widget(0), m.w->homePage()) << "the home page is the first tab";
+    EXPECT_EQ(m.w->titleBar()->getText(0), LoadStringFromID(1151));
+    EXPECT_FALSE(m.w->titleBar()->tabAt(0)->closable());
+    EXPECT_FALSE(ZTWindBase::m_pPages.contains(m.w->homePage()));
+    const QRect dock = m.w->alarmDock()->geometry();
+    EXPECT_EQ(dock.bottom(), m.w->height() - 1);
+    EXPECT_EQ(dock.width(), m.w->width());
+    EXPECT_TRUE(m.w->alarmPanel()->isHidden());
+    ASSERT_NE(ZTWindBase::Alarmdialog, nullptr);
+    EXPECT_TRUE(ZTWindBase::Alarmdialog->isHidden());
+    EXPECT_EQ(ZTWindBase::Alarmdialog->title(), LoadStringFromID(60));
+    const QRect a = ZTWindBase::Alarmdialog->geometry();
+    EXPECT_EQ(a.right(), m.w->width() - 1) << "on the right edge";
+    EXPECT_EQ(a.bottom() + 1, dock.top()) << "directly above the dock";
+    EXPECT_EQ(m.w->windowTitle(), QStringLiteral("zentor"));
+}
+
+TEST(MainWindowStart, DeviceLoginTabsByRecordings)
+{
+    for (bool recordings : {false, true}) {
+        zt_fake::installDevLoginDevice({recordings, false, false});
+        Window m(1);
+        QStringList names;
+        for (int i = 0; i < m.w->pageStack()->count(); ++i)
+            names << m.w->pageStack()->widget(i)->objectName();
+        QStringList expect{"Mainview", "System_Config", "Remote_Setting"};
+        if (recordings)
+            expect << "Remote_PlayBack";
+        names.sort();
+        expect.sort();
+        EXPECT_EQ(names, expect) << recordings;
+        EXPECT_EQ(m.w->titleBar()->currentIndex(), 0);
+        EXPECT_EQ(m.w->homePage(), nullptr);
+        EXPECT_EQ(ZTWindBase::Alarmdialog, nullptr);
+        for (int i = 0; i < m.w->titleBar()->count(); ++i)
+            EXPECT_FALSE(m.w->titleBar()->tabAt(i)->moveEnable());
+        // Selecting the web page opens the device's web client.
+        ztWebPage* web = m.w->webPage();
+        for (int i = 0; i < m.w->titleBar()->count(); ++i)
+            if (m.w->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(web)))
+                m.w->titleBar()->setCurrentIndex(i);
+        EXPECT_EQ(web->m_nStarts, 1);
+        EXPECT_EQ(web->m_pDevice, Model_ServiceLocator::getDevForDevLogin());
+        EXPECT_EQ(web->m_startMode, 0);
+        EXPECT_EQ(web->m_clientType, -1);
+        if (recordings)
+            EXPECT_EQ(m.w->playbackPage()->m_stopCalls.value(0, true), false) << "playback stopped for the web page";
+        for (ZTWindBase* s : m.w->subWindows())
+            delete s;
+    }
+    // A device without a login reply yet keeps no recordings.
+    zt_fake::installDevLoginDeviceWithoutReply();
+    Window m(1);
+    EXPECT_EQ(m.w->playbackPage(), nullptr);
+}
+
+TEST(MainWindowLayout, ResizeAndDockRules)
+{
+    Window m(0);
+    QSignalSpy size(m.w, &MainWindow::WebPageSizeChange);
+    m.w->resize(1300, 850);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.w->alarmDock()->geometry(), QRect(0, 850 - m.w->alarmDock()->height(), 1300, m.w->alarmDock()->height()));
+    ASSERT_GE(size.count(), 1);
+    EXPECT_EQ(size.last().at(0).toInt(), 1298);
+    EXPECT_EQ(size.last().at(1).toInt(), 762);
+    EXPECT_EQ(m.w->webPageSize(), QSize(1298, 762));
+    EXPECT_FALSE(m.w->titleBar()->isMaximised());
+
+    m.w->btnHideClicked(false);
+    EXPECT_EQ(m.w->alarmDock()->geometry(), QRect(0, 850 - 230, 1300, 230));
+    EXPECT_FALSE(m.w->alarmPanel()->isHidden());
+    EXPECT_EQ(ZTWindBase::Alarmdialog->geometry().bottom() + 1, 850 - 230);
+    EXPECT_FALSE(m.w->isCtrBarShow(700, 10, 50)) << "a control bar behind the open panel";
+    EXPECT_TRUE(m.w->isCtrBarShow(100, 10, 50));
+    m.w->btnHideClicked(true);
+    EXPECT_EQ(m.w->alarmDock()->geometry(), QRect(0, 850 - 31, 1300, 30));
+    EXPECT_TRUE(m.w->alarmPanel()->isHidden());
+    EXPECT_TRUE(m.w->isCtrBarShow(700, 10, 50)) << "the panel is hidden";
+}
+
+TEST(MainWindowLayout, DeviceWithoutPirLosesItsFilterBox)
+{
+    for (bool pir : {false, true}) {
+        zt_fake::installDevLoginDevice({false, true, pir});
+        Window m(1);
+        m.w->btnHideClicked(false);
+        EXPECT_EQ(m.w->alarmPanel()->pirAlarmFilter()->isHidden(), !pir) << pir;
+        EXPECT_FALSE(m.w->alarmPanel()->ioAlarmFilter()->isHidden());
+        m.w->btnHideClicked(true);
+        EXPECT_EQ(m.w->alarmPanel()->pirAlarmFilter()->isHidden(), !pir);
+    }
+}
+
+TEST(MainWindowLayout, StatusBarButtonsReachTheDistributorAndPanel)
+{
+    Window m(0);
+    Model_ServiceLocator::createServices();
+    DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
+    ASSERT_TRUE(d);
+    const bool sound = m.w->statusBar()->soundOn();
+    m.w->statusBar()->soundButton()->click();
+    EXPECT_EQ(d->m_bSound, !sound);
+    m.w->onShowctrl();
+    EXPECT_TRUE(m.w->statusBar()->popupSwitchVisible());
+    m.w->statusBar()->popupButton()->click();
+    EXPECT_TRUE(d->m_bPopup);
+    m.w->alarmPanel()->setCurrentIndex(1);
+    m.w->statusBar()->alarmButton()->click();
+    EXPECT_EQ(m.w->alarmPanel()->currentIndex(), 0);
+    const int resets = m.w->alarmPanel()->columnWidthResets();
+    m.w->statusBar()->clearButton()->click();
+    EXPECT_EQ(m.w->alarmPanel()->columnWidthResets(), resets + 1);
+    m.w->statusBar()->soundButton()->click();
+}
+
+TEST(MainWindowNotices, DiskFullIsShownAtMostEvery12Seconds)
+{
+    Window m(0);
+    zt_fake::PopupSpy spy;
+    QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00"), Qt::ISODate);
+    ZtClock::setClock([&] { return now; });
+    const QString path = mwtest::home();
+    const QString expected = QStorageInfo(path).rootPath() + QLatin1Char(' ') + LoadStringFromID(1240);
+    emit ztLocalDiskMng::getInstance()->diskFullReq(path);
+    now = now.addSecs(5);
+    emit ztLocalDiskMng::getInstance()->diskFullReq(path);
+    EXPECT_EQ(spy.count(), 1) << "5 s later: dropped";
+    now = now.addSecs(8);
+    emit ztLocalDiskMng::getInstance()->diskFullReq(path);
+    EXPECT_EQ(spy.count(), 2) << "13 s after the first";
+    now = now.addSecs(12);
+    emit ztLocalDiskMng::getInstance()->diskFullReq(path);
+    EXPECT_EQ(spy.count(), 3) << "exactly 12 s later";
+    ZtClock::setClock(nullptr);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.shown().first().text, expected) << "the full volume's mount point";
+    EXPECT_TRUE(expected.startsWith(QLatin1Char('/')));
+}
+
+TEST(MainWindowNotices, P2PServerBackResetsItsDevicesFromTheSecondReportOn)
+{
+    Window m(0);
+    QCoreApplication::postEvent(m.w, new QDevDataEvent(DevEvent_P2PServerStatus, "start success", nullptr, nullptr));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.w->lastP2PStatus(), QStringLiteral("start success")) << "the first report is only stored";
+    m.w->P2PServerStatus(QStringLiteral("server exited"));
+    EXPECT_EQ(m.w->lastP2PStatus(), QStringLiteral("server exited"));
+    // The device list's reset is reached; the device-login device likewise.
+    m.w->P2PServerStatus(QStringLiteral("restart success"));
+    EXPECT_EQ(m.w->lastP2PStatus(), QStringLiteral("restart success"));
+    QCoreApplication::postEvent(m.w, new QEvent(QEvent::Type(1051)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.w->lastP2PStatus(), QStringLiteral("restart success")) << "a 1051 without text changes nothing";
+}
+
+TEST(MainWindowStart, ServicesReadyAfterTheRepairInAccountLogin)
+{
+    Window m(0);
+    m.w->setServiceState(false);
+    QCoreApplication::postEvent(m.w, new QEvent(QEvent::Type(Model_ServiceLocator::kServicesReadyEvent)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.w->getServiceState()) << "the repairer finished at once: no rows";
+    // ZT_TIME_SCALE=20: ready early still waits for the 4000 ms minimum (200 ms).
+    QElapsedTimer t;
+    t.start();
+    QTimer::singleShot(20, m.w, [&] { emit m.w->recordRepairer()->sendRepairFishToUI(); });
+    m.w->WaitForSplashsreen();
+    EXPECT_TRUE(m.w->getServiceState());
+    EXPECT_GE(t.elapsed(), 200);
+    EXPECT_LT(t.elapsed(), 1500);
+}
+
+TEST(MainWindowStart, NeverReadyEndsTheWaitWithFalse)
+{
+    QString out;
+    const int rc = mwtest::runChild(QStringLiteral("never-ready"), {QStringLiteral("ZT_TIME_SCALE=2000")}, &out);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("wait ended not ready after"))) << out.toStdString();
+}
+
+TEST(MainWindowStart, LoadingPicturesAreCompleteBmpFiles)
+{
+    Window m(0);
+    for (int which : {0, 1}) {
+        const QByteArray bmp = m.w->getImage(which)->data();
+        ASSERT_TRUE(bmp.startsWith("BM")) << which;
+        const QString file = mwtest::outputDir() + QStringLiteral("/loading-%1.bmp").arg(which);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bmp);
+        f.close();
+        int rc = -1;
+        const QString probe = mwtest::run(QStringLiteral("ffprobe"),
+                                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                           QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                           QStringLiteral("csv=p=0"), file},
+                                          &rc);
+        EXPECT_EQ(rc, 0) << probe.toStdString();
+        EXPECT_EQ(probe.trimmed(), QStringLiteral("bmp,720,576")) << probe.toStdString();
+    }
+    EXPECT_NE(m.w->getImage(0), m.w->getImage(1));
+    EXPECT_EQ(m.w->getImage(7), m.w->getImage(1));
+}
+
+TEST(MainWindowStart, LocalPlayerOpensOnceForAFile)
+{
+    Window m(0);
+    ASSERT_NE(MainWindow::m_LocalVideoPlay, nullptr);
+    auto* player = qobject_cast<Widget_Menu_OpenVideo*>(MainWindow::m_LocalVideoPlay->getMainWidget());
+    ASSERT_TRUE(player);
+    MainWindow::openVideo(QString());
+    EXPECT_TRUE(MainWindow::m_LocalVideoPlay->isHidden());
+    MainWindow::openVideo(QStringLiteral("/tmp/a.rf"));
+    EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());
+    MainWindow::openVideo(QStringLiteral("/tmp/b.rf"));
+    EXPECT_EQ(player->playList(), QStringList{QStringLiteral("/tmp/a.rf")}) << "shown already: nothing";
+    MainWindow::m_LocalVideoPlay->hide();
+    m.w->titleBar()->playerButton()->click();
+    EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());
+    MainWindow::m_LocalVideoPlay->hide();
+}
+
+int mainWindowTestChild(const QString& name)
+{
+    if (name == QLatin1String("never-ready")) {
+        Model_ServiceLocator::zt_nLoginType = 0;
+        MainWindow w;
+        QElapsedTimer t;
+        t.start();
+        w.WaitForSplashsreen();
+        // 600000 ms / 2000 = 300 ms.
+        std::printf("wait ended %s after %lld ms\n", w.getServiceState() ? "ready" : "not ready", (long long)t.elapsed());
+        return w.getServiceState() || t.elapsed() < 300 ? 1 : 0;
+    }
+    return 3;
+}

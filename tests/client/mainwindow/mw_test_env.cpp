@@ -1,0 +1,181 @@
+#include "mw_test_env.h"
+
+#include "cxmllanguage.h"
+#include "databasework.h"
+#include "globalarg.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "widget_dialogbase.h"
+#include "ztaccounttablemodel.h"
+#include "ztdbsettings.h"
+#include "ztpasswordhash.h"
+#include "ztuser.h"
+#include "ztusertable.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir* g_root = nullptr;
+} // namespace
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\nleak:libfontconfig\nleak:libQt5DBus\nleak:libdbus-1.so\n";
+}
+
+namespace mwtest {
+
+QString home()
+{
+    return g_root->path() + QStringLiteral("/home");
+}
+
+QString appDir()
+{
+    return qEnvironmentVariable("ZT_APP_DIR");
+}
+
+QString freshDir(const QString& label)
+{
+    static int n = 0;
+    const QString d = g_root->path() + QStringLiteral("/%1-%2").arg(label).arg(++n);
+    QDir().mkpath(d);
+    return d;
+}
+
+QString outputDir()
+{
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-mainwindow");
+    QDir().mkpath(d);
+    return d;
+}
+
+QString run(const QString& tool, const QStringList& args, int* exitCode, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.waitForFinished(timeoutMs);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAll());
+}
+
+void becomeUser(const ZTUser& user)
+{
+    ZTUser copy(user);
+    Model_ServiceLocator::setCurUser(&copy);
+    emit Model_ServiceLocator::getUsers()->curUserChangeSingal();
+}
+
+ZTUser administrator()
+{
+    ZTUser u;
+    u.ID = 1;
+    u.Name = QStringLiteral("admin");
+    u.Type = 0;
+    u.Password = ZTPasswordHash::make(QStringLiteral("admin-secret"));
+    u.LastLoginTime = QStringLiteral("2026-01-02 08:00:00");
+    return u;
+}
+
+ZTUser ordinaryUser(const QString& name)
+{
+    ZTUser u;
+    u.ID = 2;
+    u.Name = name;
+    u.Type = 1;
+    u.Password = ZTPasswordHash::make(QStringLiteral("user-secret"));
+    return u;
+}
+
+int runChild(const QString& name, const QStringList& env, QString* output, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("ZT_MW_CHILD"), name);
+    for (const QString& kv : env) {
+        const int eq = kv.indexOf(QLatin1Char('='));
+        e.insert(kv.left(eq), kv.mid(eq + 1));
+    }
+    p.setProcessEnvironment(e);
+    p.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -2;
+    }
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace mwtest
+
+int mainWindowTestChild(const QString& name);
+
+int mwTestMain(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("ZT_TIME_SCALE"))
+        qputenv("ZT_TIME_SCALE", "20");
+    QTemporaryDir root;
+    g_root = &root;
+    QDir().mkpath(mwtest::home());
+    qputenv("HOME", QFile::encodeName(mwtest::home()));
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QCoreApplication::addLibraryPath(mwtest::appDir() + QStringLiteral("/plugins"));
+    const QString settings = root.path() + QStringLiteral("/zentor.ini");
+    QFile::copy(mwtest::appDir() + QStringLiteral("/zentor.ini"), settings);
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = settings;
+    ZTDbSettings::setFileName(settings);
+    InitXmlLanguage(mwtest::appDir() + QStringLiteral("/Language/ENU.xml"));
+    {
+        QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
+        if (qss.open(QIODevice::ReadOnly))
+            app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    }
+
+    // A keyed "base" with the administrator, as after a first run.
+    QDir().mkpath(root.path() + QStringLiteral("/sqldatabase"));
+    const QString base = root.path() + QStringLiteral("/sqldatabase/base.db");
+    QFile::copy(mwtest::appDir() + QStringLiteral("/base.db"), base);
+    QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->setPwdExist(true);
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->setDBpath(base);
+
+    Model_ServiceLocator registry(nullptr);
+    Model_ServiceLocator::m_pthis = &registry;
+    Model_ServiceLocator::createUserServices();
+    {
+        ZTUser admin = mwtest::administrator();
+        admin.ID = 0;
+        ZTUserTable().addUser(&admin);
+        ZTUser cur = mwtest::administrator();
+        cur.ID = admin.ID;
+        Model_ServiceLocator::setCurUser(&cur);
+        Model_ServiceLocator::getUsers()->Init();
+    }
+
+    int rc = 0;
+    const QString child = qEnvironmentVariable("ZT_MW_CHILD");
+    if (!child.isEmpty()) {
+        rc = mainWindowTestChild(child);
+    } else {
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    for (const char* n : {"base", "Alarm", "Local"})
+        DataBaseWrap::releaseDB(QString::fromLatin1(n));
+    return rc;
+}

@@ -1,0 +1,32 @@
+// What the main window tests share: the process was set up by
+// mw_test_main.cpp with its own home, settings file, language file, a keyed
+// "base" database holding the administrator, and the registry's user
+// services.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class ZTUser;
+
+namespace mwtest {
+
+QString home();
+QString appDir();
+// A fresh empty folder for one test.
+QString freshDir(const QString& label);
+// Where a test saves what a person would look at.
+QString outputDir();
+QString run(const QString& tool, const QStringList& args, int* exitCode = nullptr, int timeoutMs = 20000);
+// Makes the user (a copy) the current one and announces the change.
+void becomeUser(const ZTUser& user);
+ZTUser administrator();
+// An ordinary account with every feature right but the ones cleared by the
+// caller afterwards.
+ZTUser ordinaryUser(const QString& name);
+// Runs this test program again with ZT_MW_CHILD=<name> and the extra
+// environment; returns its exit code and puts its output in *output.
+int runChild(const QString& name, const QStringList& env, QString* output, int timeoutMs = 60000);
+
+} // namespace mwtest

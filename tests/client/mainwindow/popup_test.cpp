@@ -1,0 +1,188 @@
+// Pop-up messages: the shared window, titles and kinds, refused files,
+// display times, plain text for plain messages, the reveal of a saved file.
+#include "mw_test_env.h"
+
+#include "cxmllanguage.h"
+#include "dialog_titlebar.h"
+#include "model_msghelper.h"
+#include "picture_label.h"
+#include "popup_spy.h"
+#include "widget_popup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+Widget_Popup* shown()
+{
+    Widget_Popup* w = Msg().popup();
+    return w && w->isVisible() ? w : nullptr;
+}
+} // namespace
+
+TEST(Popups, OneWindowAtTheBottomRightReplacedByTheNextMessage)
+{
+    zt_fake::PopupSpy spy;
+    Msg() << QStringLiteral("first");
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(220, 165));
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(w->pos(), QPoint(a.width() - 220 - 1, a.height() - 165));
+    EXPECT_EQ(w->displayTime(), 3000);
+    // A longer display time (6000 ms / ZT_TIME_SCALE 20 = 300 ms) leaves room
+    // for a loaded machine.
+    Msg().Popup(QStringLiteral("first"), 0, true, false, 6000, true);
+    QTest::qWait(200);
+    Msg().Popup(QStringLiteral("second"), 0, true, false, 6000, true);
+    EXPECT_EQ(shown(), w) << "the same window";
+    EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("second"));
+    EXPECT_TRUE(w->timerActive());
+    QTest::qWait(200);
+    EXPECT_TRUE(w->isVisible()) << "the second message restarted the full time";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 3000)) << "hidden after its time";
+    EXPECT_EQ(Msg().popup(), w) << "hidden, not destroyed";
+    EXPECT_EQ(spy.count(), 3);
+
+    Msg() << QStringLiteral("kept");
+    Msg() << QString();
+    EXPECT_EQ(w->messageLabel()->text(), QStringLiteral("kept")) << "an empty text changes nothing";
+    EXPECT_EQ(spy.count(), 4);
+}
+
+TEST(Popups, PlainMessagesNeverRenderMarkup)
+{
+    const QString name = QStringLiteral("<b>cam</b> <a href=\"http://evil\">click</a>");
+    Msg() << name;
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w->messageLabel()->text(), name);
+    w->show();
+    const QImage img = w->grab().toImage();
+    // Drawn as text: the angle brackets take up room a bold tag would not.
+    QLabel plain(name);
+    plain.setTextFormat(Qt::PlainText);
+    EXPECT_GT(QFontMetrics(w->messageLabel()->font()).horizontalAdvance(name), QFontMetrics(w->messageLabel()->font()).horizontalAdvance(QStringLiteral("cam click")));
+    EXPECT_FALSE(img.isNull());
+}
+
+TEST(Popups, TitlesAndFileKinds)
+{
+    struct Row {
+        int type;
+        const char* path;
+        bool accepted;
+        int title; // -1: empty
+    } rows[] = {
+        {1, "/pics/snap.JPG", true, 30},     {1, "/videos/clip.mp4", false, 30},
+        {2, "/videos/clip.mp4", true, 306},  {2, "/videos/clip.rf", true, 306},
+        {3, "/reports/out.XLSX", true, 81},  {3, "/reports/out.txt", true, 81},
+        {4, "/pics/a.tiff", true, 81},       {3, "/reports/noextension", false, 81},
+        {3, "xlsx", true, 81},               {5, "/pics/snap.jpg", false, -1},
+    };
+    for (const Row& r : rows) {
+        Msg() << QStringLiteral("before");
+        ASSERT_TRUE(shown());
+        zt_fake::PopupSpy spy;
+        Msg().Popup(QLatin1String(r.path), r.type, true, false, 3000, true);
+        if (!r.accepted) {
+            EXPECT_EQ(Msg().popup(), nullptr) << r.path << ": a refused message removes the window";
+            EXPECT_EQ(spy.count(), 0);
+            continue;
+        }
+        Widget_Popup* w = shown();
+        ASSERT_TRUE(w) << r.path;
+        EXPECT_EQ(w->getTitle()->title(), r.title < 0 ? QString() : LoadStringFromID(r.title)) << r.path;
+        EXPECT_EQ(w->messageLabel()->textFormat(), Qt::RichText);
+        EXPECT_TRUE(w->messageLabel()->text().contains(QStringLiteral("href = \"%1\"").arg(QLatin1String(r.path))));
+        EXPECT_EQ(w->getUrlText(), QLatin1String(r.path));
+    }
+}
+
+TEST(Popups, LongPathIsElidedInTheMiddleWhileTheLinkKeepsItWhole)
+{
+    const QString path = QStringLiteral("/home/operator/zentor/picture/Manual Picture/2026-03-01/"
+                                        "camera-of-the-north-gate-channel-01-20260301-101500.jpg");
+    Msg().Popup(path, 1, true, false, 3000, true);
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    const QString visible = Widget_Popup::elided(path);
+    EXPECT_TRUE(visible.contains(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(QApplication::font()).horizontalAdvance(visible), 160);
+    EXPECT_TRUE(visible.startsWith(QStringLiteral("/home")));
+    EXPECT_TRUE(visible.endsWith(QStringLiteral(".jpg")));
+    EXPECT_TRUE(w->messageLabel()->text().contains(QStringLiteral("\">") + visible.toHtmlEscaped() + QStringLiteral("</a>")));
+}
+
+TEST(Popups, AClickOnAFileLinkRevealsItWithThePathAsOneArgument)
+{
+    const QString dir = mwtest::freshDir(QStringLiteral("reveal"));
+    const QString record = dir + QStringLiteral("/args");
+    const QString script = dir + QStringLiteral("/reveal.sh");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1'\n").arg(record).toUtf8());
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("ZT_REVEAL_COMMAND", QFile::encodeName(script));
+    const QString path = dir + QStringLiteral("/snap shot; rm -rf $HOME \"x\".png");
+    Msg().Popup(path, 1, true, false, 3000, true);
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    // What the label hands over when its link is clicked.
+    emit w->messageLabel()->linkActivated(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFile(record).size() > 0; }, 5000));
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("1|") + path + QLatin1Char('|'));
+    qunsetenv("ZT_REVEAL_COMMAND");
+    // The label's own link is the whole path too (markup in it escaped).
+    EXPECT_TRUE(w->messageLabel()->text().contains(path.toHtmlEscaped()));
+}
+
+TEST(Popups, DisplayTimesMouseAndNotices)
+{
+    Msg().Popup(QStringLiteral("held"), 0, true, false, 3000, true);
+    Widget_Popup* w = shown();
+    ASSERT_TRUE(w);
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(w, &enter);
+    EXPECT_FALSE(w->timerActive()) << "held while the mouse is over it";
+    QTest::qWait(250);
+    EXPECT_TRUE(w->isVisible());
+    QApplication::sendEvent(w, &leave);
+    EXPECT_TRUE(w->timerActive());
+
+    Msg().Popup(QStringLiteral("stays"), 0, true, false, 0, true);
+    QApplication::sendEvent(w, &enter);
+    QApplication::sendEvent(w, &leave);
+    EXPECT_FALSE(w->timerActive()) << "no display time: no timer, also after the mouse";
+    QTest::qWait(250);
+    EXPECT_TRUE(w->isVisible());
+    emit w->getTitle()->closeRequest();
+    EXPECT_FALSE(w->isVisible()) << "its close button hides it";
+
+    zt_fake::PopupSpy spy;
+    Msg().NoticeInfo(QString(), LoadStringFromID(1144), 3, 0);
+    w = shown();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(400, 200));
+    EXPECT_FALSE(w->timerActive()) << "a notice stays";
+    EXPECT_TRUE(spy.showedText(1144));
+    Msg().setMsg(QStringLiteral("failed"), 0, false);
+    EXPECT_EQ(Msg().popup()->messageLabel()->text(), QStringLiteral("failed"));
+    EXPECT_EQ(Msg().popup()->messageLabel()->styleSheet(), QStringLiteral("color:#E43333;"));
+    Msg().popup()->closeResponse();
+    Msg().Popinfo(QStringLiteral("info"), 0);
+    EXPECT_EQ(shown()->displayTime(), 6000);
+    shown()->closeResponse();
+}

@@ -1,0 +1,35 @@
+// The client's status requests after a login (main type 890): the device
+// answers each with the report of the same sub type.
+#include "private_handlers.h"
+
+#include "zt_devsim/profiles.h"
+
+namespace zt_devsim {
+namespace {
+
+constexpr uint16_t kStatusRequest = 890;
+
+After status_request(PrivateRequest& r)
+{
+    const auto& answers = r.dev.cfg.status_answers;
+    if (!answers)
+        return After::unhandled;
+    Bytes body;
+    switch (r.head.sub) {
+    case 610: body = answers->all_status; break;
+    case 611:
+        body = remote_status_report(answers->remote_record_size,
+                                    std::vector<Bytes>(size_t(r.dev.cfg.channels), answers->remote_record));
+        break;
+    case 612:
+    case 613: body = Bytes(16, 0); break;
+    default: return After::unhandled;
+    }
+    return r.reply(0, body) ? After::next : After::close;
+}
+
+} // namespace
+
+void add_status_handlers(PrivateHandlers& t) { t[kStatusRequest] = &status_request; }
+
+} // namespace zt_devsim
