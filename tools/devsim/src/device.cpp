@@ -2,6 +2,7 @@
 #include "zt_devsim/devsim.h"
 
 #include "device_impl.h"
+#include "features_io.h"
 #include "private_handlers.h"
 #include "wire_values.h"
 
