@@ -81,78 +81,6 @@ void ZTNetStopP2PTunnel(void** tunnel)
 
 
 
-int32_t ZTNetPTZControl(void*, int32_t, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryRecord(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryRecordEx(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetNewQueryRecordEx(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecord(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordEx(void*, const void*)
-{
-    return 0;
-}
-
-void ZTNetAsyncQueryRecordStop(void*, uint32_t)
-{
-}
-
-int32_t ZTNetSyncQueryRecordFileByMonth(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSyncQueryRecordFileByDay(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncQueryRecordFileByDay(void*, const void*)
-{
-    return 0;
-}
-
-void ZTNetAsyncQueryRecordFileStop(void*, uint32_t)
-{
-}
-
-void* ZTNetAsyncQueryRecordFileByMonthV1(void*, const void*)
-{
-    return nullptr;
-}
-
-void* ZTNetAsyncQueryRecordFileByDayV1(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetAsyncQueryRecordFileStopV1(void*, void*)
-{
-}
-
 
 
 
@@ -176,94 +104,6 @@ void ZTNetQueryOrDelPictureStop(void*, uint32_t)
 
 
 
-
-int32_t ZTNetQueryParam(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryParamEx(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryDefaultParam(void*, const void*, int32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryDefaultParamEx(void*, const void*, int32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryTemporaryParam(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParam(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParamEx(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryParamJson(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetParamJson(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetAsyncStartQueryParamJson(void*, const void*)
-{
-    return 0;
-}
-
-void ZTNetAsyncStopQueryParamJson(void*, uint32_t)
-{
-}
-
-uint32_t ZTNetAsyncStartSetParamJson(void*, const void*)
-{
-    return 0;
-}
-
-void ZTNetAsyncStopSetParamJson(void*, uint32_t)
-{
-}
-
-int32_t ZTNetRemoteTest(void*, const void*)
-{
-    return 0;
-}
-
-uint32_t ZTNetRemoteTestEx(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetRemoteTestStopEx(void*, const void*, uint32_t)
-{
-    return 0;
-}
-
-int32_t ZTNetReqControl(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetQueryLog(void*, const void*)
-{
-    return 0;
-}
 
 int32_t ZTNetRemoteParamImportNew(void*, const void*)
 {
@@ -302,22 +142,6 @@ void* ZTNetStartSavePasword(const void*)
 }
 
 void ZTNetStopSavePasword(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-int32_t ZTNetCapture(void*, const void*)
-{
-    return 0;
-}
-
-void* ZTNetAsyncCapture(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopCapture(void** handle)
 {
     if (handle)
         *handle = nullptr;

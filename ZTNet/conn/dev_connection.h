@@ -30,12 +30,6 @@
 #include <string>
 #include <vector>
 
-// First byte 1 when the device refused a request for lack of rights.
-struct QueryStatusCallbackInfo {
-    uint8_t no_right;
-    uint8_t reserved[255];
-};
-typedef void (*QueryStatusCallback)(const QueryStatusCallbackInfo* info, void* user);
 
 // One pending asynchronous request (64 bytes), keyed by its sequence.
 struct ZTNetAsyncRequest {

@@ -437,6 +437,455 @@ void ZTNetStopHttpClient(void** handle);
  * its own callback. */
 void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
 
+/* ---------------------------------------------------------------- records of the feature calls
+ *
+ * Every parameter record, request input and list item of the device begins
+ * with a u32 holding its own length in bytes. A reader widens a shorter
+ * record with zeros, cuts a longer one to its own version and writes its own
+ * size into that leading field. */
+#define ZTNET_PARAM_RECORDS
+
+/* A date and time (8 bytes). */
+#ifndef ZT_DATETIME_DEFINED
+#define ZT_DATETIME_DEFINED
+typedef struct DateTime {
+    uint16_t year;
+    uint8_t month, day, hour, minute, second;
+    uint8_t reserved;
+} DateTime;
+#endif
+
+/* A PTZ command (44 bytes): arg1 action word (0 start, non-0 stop) or preset
+ * number, arg2 speed 0..100 (or more). Command 52 answers into arg1 on
+ * (bytes 4 to 35). */
+typedef struct PTZControlReq {
+    uint32_t channel;
+    uint32_t arg1;
+    uint32_t arg2;
+    uint8_t area[32];
+} PTZControlReq;
+
+/* Parameters. */
+typedef void (*ZTNetParamStructCallback)(void* record, void* user, uint32_t struct_size);
+typedef void (*ZTNetParamListCallback)(void* item, void* user);
+
+typedef struct ZTNetQueryParamParam {
+    uint32_t type;               /* parameter type, the message sub type */
+    void* input;                 /* first u32 = its own length; may be NULL */
+    uint32_t struct_size;
+    ZTNetParamStructCallback struct_callback;
+    uint32_t list_size;
+    ZTNetParamListCallback list_callback;
+    void* user;
+    uint32_t timeout_ms;         /* 0 = 25000 */
+} ZTNetQueryParamParam;
+
+typedef struct ZTNetQueryParamParamEx {
+    uint32_t type;
+    void* input;
+    void* struct_buffer;
+    uint32_t struct_size;
+    void* list_buffer;
+    uint32_t list_item_size;
+    uint32_t list_capacity;
+    uint32_t timeout_ms;
+} ZTNetQueryParamParamEx;
+
+typedef struct ZTNetSetParamParam {
+    uint32_t type;
+    void* record;                /* first u32 = its length; may be NULL */
+    void* list;                  /* items of equal length; first u32 of the first = that length */
+    uint32_t list_count;
+    uint32_t timeout_ms;         /* 0 = 25000 */
+} ZTNetSetParamParam;
+
+typedef struct ZTNetSetParamParamEx {
+    uint32_t main_type;
+    uint32_t sub_type;
+    void* data;                  /* main record, or the raw payload */
+    uint32_t data_length;        /* raw payload length */
+    void* list;
+    uint32_t list_count;
+    uint8_t pack;                /* 0: data sent raw; else packed with the list like a set */
+} ZTNetSetParamParamEx;
+
+typedef void (*ZTNetTemporaryParamCallback)(void* record, void* user);
+typedef struct ZTNetQueryTemporaryParamParam {
+    uint32_t main_type;
+    uint32_t sub_type;
+    void* input;                 /* sent raw */
+    void* destination;           /* receives the result instead of the struct callback */
+    uint32_t input_length;
+    uint32_t struct_size;
+    ZTNetTemporaryParamCallback struct_callback;
+    uint32_t list_size;
+    ZTNetParamListCallback list_callback;
+    void* user;
+} ZTNetQueryTemporaryParamParam;
+
+/* Callbacks of the JSON calls; the record's callback field takes the form of
+ * its call:
+ *  - ZTNetQueryParamJson: ZTNetParamJsonCallback, on the caller's thread;
+ *  - asynchronous calls of message type 429: ZTNetParamJsonQueryCallback for
+ *    the query, ZTNetParamJsonSetCallback for the set;
+ *  - asynchronous calls of other message types: ZTNetParamJsonTypedCallback.
+ * A lost connection completes a pending request with no body. */
+typedef void (*ZTNetParamJsonCallback)(const void* body, uint32_t length, void* user);
+typedef void (*ZTNetParamJsonQueryCallback)(const void* body, uint32_t length, void* user, int32_t type);
+typedef void (*ZTNetParamJsonSetCallback)(int32_t ok, const void* body, uint32_t length, void* user);
+typedef void (*ZTNetParamJsonTypedCallback)(uint32_t type, const void* body, uint32_t length, void* user);
+
+/* The record of the four JSON calls (296 bytes; a set may pass 288). */
+typedef struct ZTNetParamJsonParam {
+    uint32_t type;               /* message main type; the sub type is 0 */
+    const char* text;            /* the JSON request */
+    uint32_t text_length;
+    void* callback;              /* one of the forms above */
+    void* user;
+    uint8_t single_reply;        /* asynchronous forms: removed after the first reply */
+    uint8_t reserved[255];
+} ZTNetParamJsonParam;
+
+/* Remote tests, commands, control requests and device logs. */
+typedef void (*ZTNetRemoteTestCallback)(uint32_t type, void* data, uint32_t length, void* user);
+typedef struct ZTNetRemoteTestParam {
+    uint32_t type;               /* a main type; 723 a parameter list */
+    void* data;                  /* 723: first u32 = its length; else the raw payload */
+    uint32_t length;             /* payload length for types other than 723 */
+    void* user;
+    ZTNetRemoteTestCallback callback;
+    uint32_t timeout_ms;         /* not read */
+} ZTNetRemoteTestParam;
+
+typedef struct ZTNetReqControlParam {
+    uint32_t main_type;
+    uint32_t sub_type;
+    void* input;                 /* sent raw; may be NULL */
+    uint32_t input_length;
+    void* output;
+    uint32_t output_capacity;
+    uint32_t timeout_ms;         /* 0 = 25000 */
+} ZTNetReqControlParam;
+
+/* Condition of a log query (24 bytes). The times are the device's packing:
+ * byte 0 zero, 1 second, 2 minute, 3 hour, 4 day, 5 month, 6..7 the year. */
+typedef struct ZTNetLogCondition {
+    uint8_t start[8];
+    uint8_t end[8];
+    uint32_t main_type;
+    uint16_t sub_type;
+    uint16_t zero;
+} ZTNetLogCondition;
+
+typedef void (*ZTNetQueryLogCallback)(const void* data, uint32_t length, void* user);
+typedef struct ZTNetQueryLogParam {
+    const ZTNetLogCondition* condition;
+    void* user;
+    ZTNetQueryLogCallback callback; /* the reply's records as received */
+} ZTNetQueryLogParam;
+
+/* Snapshot request (288 bytes). */
+typedef struct ZTNetDevCaptureParam {
+    uint32_t channel;            /* from 0 */
+    uint8_t reserved1[12];
+    char path[260];              /* the file to write */
+    uint32_t option1;            /* passed to the device unchanged */
+    uint32_t option2;
+    uint8_t reserved2[4];
+} ZTNetDevCaptureParam;
+
+/* Record search. Result entries begin with their own size. */
+typedef struct RecordDetailRsp {         /* 28 bytes */
+    uint32_t size;
+    DateTime begin;
+    DateTime end;
+    uint32_t record_type;
+    uint32_t file_size;
+} RecordDetailRsp;
+
+typedef struct NewRecordDetailRsp {      /* 48 bytes */
+    uint32_t size;
+    DateTime begin;
+    DateTime end;
+    uint32_t record_type;
+    uint32_t file_size;
+    uint32_t record_id;
+    uint32_t disk_event_id;
+    uint8_t reserved[12];
+} NewRecordDetailRsp;
+
+typedef struct RecordDayOutlineRsp {     /* 12 bytes */
+    uint32_t size;
+    uint16_t year;
+    uint8_t month;
+    uint8_t day;
+    uint8_t reserved[3];
+    uint8_t record_type;
+} RecordDayOutlineRsp;
+
+/* Status of an asynchronous search: no_right 1 when the device refused it
+ * for lack of rights. */
+typedef struct QueryStatusCallbackInfo {
+    uint8_t no_right;
+    uint8_t reserved[255];
+} QueryStatusCallbackInfo;
+typedef void (*QueryStatusCallback)(const QueryStatusCallbackInfo* info, void* user);
+
+/* Per-entry callbacks get each entry, then NULL as the end mark; array
+ * callbacks get the entries as the device sent them (step by each entry's
+ * own size) and their count, or (NULL, 0). A NULL user suppresses them. */
+typedef void (*ZTNetRecordDetailCallback)(const RecordDetailRsp* entry, void* user);
+typedef void (*ZTNetNewRecordDetailCallback)(const NewRecordDetailRsp* entry, void* user);
+typedef void (*ZTNetRecordOutlineCallback)(const RecordDayOutlineRsp* entry, void* user);
+typedef void (*ZTNetRecordDetailArrayCallback)(const RecordDetailRsp* entries, int32_t count, void* user);
+typedef void (*ZTNetNewRecordDetailArrayCallback)(const NewRecordDetailRsp* entries, int32_t count, void* user);
+typedef void (*ZTNetRecordOutlineArrayCallback)(const RecordDayOutlineRsp* entries, int32_t count, void* user);
+
+/* The search condition as the device reads it (136 bytes). */
+typedef struct QueryRecordReq {
+    uint32_t channel;            /* month: mask of channels 0..31; day: the channel number */
+    DateTime begin;
+    DateTime end;
+    uint32_t record_type;
+    uint32_t channel_mask_ext[7]; /* month: channels 32..255 */
+    uint32_t reserved;
+    uint8_t stream_type;         /* 0 main, 1 sub */
+    uint8_t smart;
+    uint16_t count;
+    uint32_t extra;
+    uint32_t region[18];
+} QueryRecordReq;
+
+typedef struct ZTNetQueryRecordParam {   /* 168 bytes */
+    uint32_t query_type;         /* 101 file list, 102 day outline */
+    QueryRecordReq condition;
+    ZTNetRecordDetailCallback file_callback;
+    ZTNetRecordOutlineCallback outline_callback;
+    void* user;
+} ZTNetQueryRecordParam;
+
+typedef struct ZTNetQueryRecordParamEx { /* 192 bytes */
+    uint32_t query_type;
+    QueryRecordReq condition;
+    ZTNetRecordDetailCallback file_callback; /* NewQueryRecordEx: NewRecordDetailRsp entries */
+    ZTNetRecordOutlineCallback outline_callback;
+    void* user;
+    uint8_t stream_type;         /* replaces the condition's */
+    QueryStatusCallback status_callback; /* asynchronous form only */
+    uint32_t extra;              /* replaces the condition's */
+} ZTNetQueryRecordParamEx;
+
+typedef struct ZTNetQueryRecordFileByMonthParam { /* 408 bytes */
+    uint32_t channel_mask[8];    /* channel n: bit n % 32 of word n / 32; all set: every channel */
+    uint32_t record_type;
+    uint8_t stream_type;
+    uint8_t reserved1[6];
+    uint8_t smart;
+    uint32_t region[18];
+    DateTime begin;
+    DateTime end;
+    ZTNetRecordOutlineCallback outline_callback;
+    void* user;
+    ZTNetRecordOutlineArrayCallback array_callback; /* used when outline_callback is NULL */
+    QueryStatusCallback status_callback;
+    uint32_t extra;
+    uint8_t reserved2[236];
+} ZTNetQueryRecordFileByMonthParam;
+
+/* Result forms of a day search. */
+enum ZTNetRecordDayForm {
+    ZTNetRecordDayDetail = 1,        /* per entry, RecordDetailRsp */
+    ZTNetRecordDayNewDetail = 2,     /* per entry, NewRecordDetailRsp */
+    ZTNetRecordDayDetailArray = 3,   /* one array of RecordDetailRsp */
+    ZTNetRecordDayNewDetailArray = 4 /* one array of NewRecordDetailRsp */
+};
+
+typedef struct ZTNetQueryRecordFileByDayParam { /* 384 bytes */
+    uint32_t channel;            /* from 0 */
+    uint32_t record_type;
+    uint8_t stream_type;
+    uint8_t reserved1[6];
+    uint8_t smart;
+    uint32_t region[18];
+    DateTime begin;
+    DateTime end;
+    uint32_t form;               /* ZTNetRecordDayForm */
+    union {
+        ZTNetRecordDetailCallback detail;
+        ZTNetNewRecordDetailCallback new_detail;
+        ZTNetRecordDetailArrayCallback detail_array;
+        ZTNetNewRecordDetailArrayCallback new_detail_array;
+    } callback;
+    void* user;
+    QueryStatusCallback status_callback;
+    uint32_t extra;
+    uint16_t count;              /* non-zero: sub type 106 */
+    uint8_t reserved2[242];
+} ZTNetQueryRecordFileByDayParam;
+
+/* LAN search: one found device (448 bytes), texts zero-terminated in their fields. */
+#pragma pack(push, 1)
+typedef struct SearchDevRsp {
+    char ip[52];
+    char netmask[16];
+    char gateway[16];
+    char dns1[16];
+    char dns2[16];
+    int32_t media_port;          /* 116 */
+    int32_t web_port;            /* 120 */
+    int32_t addressing_mode;     /* 124 */
+    char device_type[28];        /* 128 */
+    uint64_t device_type_number; /* 156 */
+    char firmware[40];           /* 164 */
+    char device_name[36];        /* 204: the vendor for ONVIF devices */
+    char mac[36];                /* 240 */
+    int32_t channels;            /* 276 */
+    uint8_t unused1[2];          /* 280 */
+    char p2p_id[38];             /* 282 (private search: 72 bytes up to 354) */
+    char onvif_name[32];         /* 320 */
+    char hardware[36];           /* 352 */
+    uint8_t unused2[56];         /* 388 */
+    uint8_t is_hikvision;        /* 444 */
+    uint8_t no_vendor;           /* 445 */
+    uint8_t unused3[2];
+} SearchDevRsp;
+#pragma pack(pop)
+
+typedef void (*ZTNetSearchDevCallback)(SearchDevRsp* device, void* user);
+typedef struct ZTNetSearchDevParam {
+    ZTNetSearchDevCallback callback; /* once per device, then once with NULL */
+    void* user;
+    int8_t oem_variant;
+    uint8_t pad[3];
+    char first_ip[64];           /* 20 */
+    char last_ip[64];            /* 84 */
+    uint8_t reserved[260];       /* the application's record is 408 bytes */
+} ZTNetSearchDevParam;
+
+
+/* ---------------------------------------------------------------- parameters
+ *
+ * All on the connection's main socket of a logged-in private-protocol
+ * connection. Synchronous calls block the caller (the record's time-out, 0
+ * for the default) and call their callbacks on its thread before they
+ * return: 1 success, 2 refused for lack of rights, 0 any other failure (not
+ * logged in, no reply in time, another refusal, a reply whose lengths do
+ * not add up; the callbacks already made stay made). A device record
+ * shorter than the caller's version is widened with zeros, a longer one cut;
+ * its first u32 becomes the caller's size (type 524 keeps the device's
+ * length in a widened copy). */
+
+/* 211 / type. */
+int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param);
+/* The same into the caller's buffers; list items beyond the capacity are dropped. */
+int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param);
+/* main_type / type: 217 gives the factory defaults. */
+int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type);
+int32_t ZTNetQueryDefaultParamEx(void* connection, const ZTNetQueryParamParamEx* param, int32_t main_type);
+/* The caller's main and sub type, input sent raw, 30 s. */
+int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryParamParam* param);
+/* 216 / type with the record and list packed: u32 S and the record, or
+ * u32 (S + N (I + 4) + 4), the record, u32 N (I + 4), N times {u32 I, item};
+ * a list without record goes behind the 4-byte record {4}. */
+int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param);
+/* The caller's types, 25 s; packed like a set only when `pack` is set. */
+int32_t ZTNetSetParamEx(void* connection, const ZTNetSetParamParamEx* param);
+/* JSON texts of message type / 0: 1 when the device answered with result 0.
+ * The query needs a callback and hands it the reply body. */
+int32_t ZTNetQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+int32_t ZTNetSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+/* Asynchronous forms: the request id (the message's sequence number), 0 on
+ * failure. Replies reach the callback on the connection's task; for type
+ * 429 a request without single_reply gets every reply until its stop. */
+uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
+uint32_t ZTNetAsyncStartSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
+
+/* ---------------------------------------------------------------- remote tests, commands, device log
+ *
+ * Remote tests run on the device and answer later, through the record's
+ * callback on the connection's task (type 723: the items of the answer
+ * joined; 367: a 72-byte record {72, result code}). The answer of types 309,
+ * 331 and 374 keeps coming until the stop. */
+
+/* 1 when the test went out, else 0. */
+int32_t ZTNetRemoteTest(void* connection, const ZTNetRemoteTestParam* param);
+/* The request id (the message's sequence number), 0 on failure. */
+uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
+/* Forgets the test; with a record, sends its type as the stop command (1
+ * when that went out). 0 for a null connection, id 0 or no record. */
+int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
+/* Request and reply with the caller's types: 1 when the device answered
+ * with result 0; at most output_capacity bytes of its payload copied. */
+int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);
+/* The device log over a connection of its own (up to 5 s to connect, 15 s
+ * for the reply); the records reach the callback on the caller's thread as
+ * the device sent them. 1 when they did; 0 when not logged in (no socket is
+ * opened), on any failure or refusal, or without a callback. */
+int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
+
+/* ---------------------------------------------------------------- snapshots
+ *
+ * The picture of one channel into the record's file (created or truncated).
+ * Private protocol: over a connection of its own (request 306); the device
+ * HTTP API: "/API/screenshots/Get". A failure writes nothing: an existing
+ * file stays as it was. */
+
+/* 1 when the picture was stored; 0 when not logged in, refused, short, or empty. */
+int32_t ZTNetCapture(void* connection, const ZTNetDevCaptureParam* param);
+/* The same over the private protocol on a task of its own, once the
+ * connection is logged in; the outcome is the file. NULL for a NULL
+ * connection or record. */
+void* ZTNetAsyncCapture(void* connection, const ZTNetDevCaptureParam* param);
+/* Stops the task (at once while it waits for the login), frees the session
+ * and clears *handle. */
+void ZTNetStopCapture(void** handle);
+
+/* ---------------------------------------------------------------- PTZ
+ *
+ * One command (the sub type of message 101) on the main socket of a
+ * private-protocol connection, waiting up to 5 s: 1 done, 2 refused for lack
+ * of rights, 0 failure or no answer; always 0 on an HTTP-API connection. A
+ * NULL record sends no payload. Command 52 copies the answer, at most 32
+ * bytes, into the record from arg1 on. */
+int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param);
+
+/* ---------------------------------------------------------------- record search
+ *
+ * Synchronous forms (up to 20 s on the caller's thread, callbacks before
+ * they return): 1 done, 2 refused for lack of rights, 0 failure.
+ * Asynchronous forms: the request id, 0 on failure; the callbacks come on
+ * the connection's task; a rights refusal reaches the status callback; a
+ * stopped request calls nothing more, not even the end mark; a lost
+ * connection ends every pending search with its end call. Callbacks are
+ * called only when both callback and user are set. */
+
+/* 111 / query type 101 (files) or 102 (day outline). */
+int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+/* 112: NewRecordDetailRsp entries; a refusal gives 0. */
+int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
+/* The month outline: the per-entry callback only. */
+int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+/* Forms 1 and 2 only. */
+int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+/* Per-entry outline callback, else the array callback; neither: 0. */
+uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
+/* Both device kinds: a search handle (NULL only for NULL arguments). On the
+ * private protocol the asynchronous search above; on the HTTP API the same
+ * search on a thread of the handle, with the same entries and callbacks. */
+void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+/* Ends the search (an HTTP exchange in flight is cut; its end call may come
+ * during the stop, on the handle's thread) and frees the handle. */
+void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
+
 /* ---------------------------------------------------------------- P2P server process */
 
 int32_t ZTNetEnableTutkManyConnection(int32_t on);
@@ -716,51 +1165,9 @@ void ZTNetStopAlarmParamInfo(void** session);
 void* ZTNetStartP2PTunnel(const void* param);
 void ZTNetStopP2PTunnel(void** tunnel);
 
-/* PTZ: 1 done, 2 no right, 0 failure. */
-int32_t ZTNetPTZControl(void* connection, int32_t command, const void* param);
-
-/* Record search: synchronous forms 1, 2 or 0; asynchronous forms a request id or 0. */
-int32_t ZTNetQueryRecord(void* connection, const void* param);
-int32_t ZTNetQueryRecordEx(void* connection, const void* param);
-int32_t ZTNetNewQueryRecordEx(void* connection, const void* param);
-uint32_t ZTNetAsyncQueryRecord(void* connection, const void* param);
-uint32_t ZTNetAsyncQueryRecordEx(void* connection, const void* param);
-void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
-int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const void* param);
-int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const void* param);
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const void* param);
-uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const void* param);
-void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
-void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const void* param);
-void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const void* param);
-void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
-
 /* Picture search and deletion. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
-
-/* Parameters: synchronous calls 1 success, 2 no right, 0 failure;
- * asynchronous ones a request id or 0. */
-int32_t ZTNetQueryParam(void* connection, const void* param);
-int32_t ZTNetQueryParamEx(void* connection, const void* param);
-int32_t ZTNetQueryDefaultParam(void* connection, const void* param, int32_t main_type);
-int32_t ZTNetQueryDefaultParamEx(void* connection, const void* param, int32_t main_type);
-int32_t ZTNetQueryTemporaryParam(void* connection, const void* param);
-int32_t ZTNetSetParam(void* connection, const void* param);
-int32_t ZTNetSetParamEx(void* connection, const void* param);
-int32_t ZTNetQueryParamJson(void* connection, const void* param);
-int32_t ZTNetSetParamJson(void* connection, const void* param);
-uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const void* param);
-void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
-uint32_t ZTNetAsyncStartSetParamJson(void* connection, const void* param);
-void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
-
-/* Remote test, simple commands, control requests and device logs. */
-int32_t ZTNetRemoteTest(void* connection, const void* param);
-uint32_t ZTNetRemoteTestEx(void* connection, const void* param);
-int32_t ZTNetRemoteTestStopEx(void* connection, const void* param, uint32_t id);
-int32_t ZTNetReqControl(void* connection, const void* param);
-int32_t ZTNetQueryLog(void* connection, const void* param);
 
 /* Configuration export and import, push parameters and saved passwords. */
 int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
@@ -771,11 +1178,6 @@ void* ZTNetStartSendPushParam(const void* param);
 void ZTNetStopSendPushParam(void** handle);
 void* ZTNetStartSavePasword(const void* param);
 void ZTNetStopSavePasword(void** handle);
-
-/* Snapshots. */
-int32_t ZTNetCapture(void* connection, const void* param);
-void* ZTNetAsyncCapture(void* connection, const void* param);
-void ZTNetStopCapture(void** handle);
 
 /* Firmware upgrade. */
 void* ZTNetStartRemoteUpgrade(void* connection, const void* param);

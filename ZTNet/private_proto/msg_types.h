@@ -48,7 +48,10 @@ constexpr uint16_t kForceKeyFrame = 87;
 
 constexpr uint16_t kPtzControl = 101;          // sub type: the command
 constexpr uint16_t kRecordSearch = 111;        // subs 101 to 106, 136-byte request
-constexpr uint16_t kRecordSearchNew = 112;
+constexpr uint16_t kRecordSearchNew = 112;     // entries with record and disk event ids
+constexpr uint16_t kSearchFiles = 101;         // sub types of 111 and 112: the files of a day,
+constexpr uint16_t kSearchDays = 102;          // the recorded days of a month,
+constexpr uint16_t kSearchFilesCounted = 106;  // files with a count
 constexpr uint16_t kPlaybackOpen = 121;        // 122 data requests, 123 repositioning, 124 control
 constexpr uint16_t kPlaybackData = 122;
 constexpr uint16_t kPlaybackSeek = 123;
@@ -66,7 +69,11 @@ constexpr uint16_t kDevicePictures = 277;
 constexpr uint16_t kAiAlarmInfo = 282;
 constexpr uint16_t kAiAlarmParams = 283;       // as JSON
 constexpr uint16_t kSnapshot = 306;            // 20-byte record
-constexpr uint16_t kDeviceLog = 328;
+constexpr uint16_t kDeviceLog = 328;           // on a side socket: session word, 0, 24-byte condition
+// Remote tests are sent with their own main type (301, 302, 303, 309, 312,
+// 321, 323, 367, 412, 413, 426, 438, 626) and answered later; 309, 331 and
+// 374 answer until the same type is sent again as the stop.
+constexpr uint16_t kRemoteTestCode = 367;      // answered with a result code only
 // One-shot connections send one blob instead of logging in: push
 // parameters (335) or save a password (416).
 constexpr uint16_t kOneShotPush = 335;

@@ -197,6 +197,7 @@ public:
     private_client(std::shared_ptr<http_client_impl> owner, client_info&& info)
         : svc_(owner->svc_), owner_(std::move(owner)), target_(std::move(info.target)),
           body_(std::move(info.body)), https_(info.https != 0), post_(owner_->post_),
+          get_with_body_(info.get_with_body != 0),
           debug_(info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty"),
           hold_(svc_->context()), connect_timeout_(clamp_timeout(info.connect_timeout, 5)),
           read_timeout_(clamp_timeout(info.read_timeout, 15))
@@ -217,6 +218,7 @@ public:
     {
         target_ = std::move(info.target);
         body_ = std::move(info.body);
+        get_with_body_ = info.get_with_body != 0;
         debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
         begin_request();
         write();
@@ -368,7 +370,7 @@ private:
     void write()
     {
         req_.version(11);
-        req_.method(post_ ? bhttp::verb::post : bhttp::verb::get);
+        req_.method(post_ && !get_with_body_ ? bhttp::verb::post : bhttp::verb::get);
         req_.target(target_);
         req_.set(bhttp::field::host, owner_->address_);
         req_.set(bhttp::field::user_agent, "Boost.Beast/266");
@@ -469,7 +471,8 @@ private:
         const bool again = auth_sent_ == 1 && http_auth::challenge_is_stale(challenge);
         std::string out;
         if (owner_->user_.empty() || owner_->password_.empty() || (auth_sent_ > 0 && !again) ||
-            !make_authorization(owner_->user_, owner_->password_, challenge, post_ ? "POST" : "GET", target_, out))
+            !make_authorization(owner_->user_, owner_->password_, challenge, post_ && !get_with_body_ ? "POST" : "GET",
+                            target_, out))
             return fail(http_err::generate_auth_err, neutral_);
         ++auth_sent_;
         parser_.reset();
@@ -494,6 +497,7 @@ private:
     std::string target_, body_;
     bool https_;
     bool post_;
+    bool get_with_body_;
     std::string debug_;
     std::string prefix_;
     int connect_count_ = 0;

@@ -64,6 +64,9 @@ struct client_info {
     uint8_t https = 0;
     int32_t connect_timeout = 0; // seconds; 0 means 5
     int32_t read_timeout = 0;    // seconds; 0 means 15
+    // Text-body client: a GET that still carries the body (device API
+    // requests that are reads but take their parameters as JSON).
+    uint8_t get_with_body = 0;
     char debug[256] = {};        // shown in log lines and the relay prefix
 };
 

@@ -173,15 +173,6 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     void* const conn = record; // never dereferenced by a placeholder
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
     EXPECT_EQ(ZTNetStartSendPushParam(record), nullptr);
-    EXPECT_EQ(ZTNetAsyncQueryRecordFileByDayV1(conn, record), nullptr);
-    EXPECT_EQ(ZTNetQueryParam(conn, record), 0);
-    EXPECT_EQ(ZTNetSetParam(conn, record), 0);
-    EXPECT_EQ(ZTNetPTZControl(conn, 1, record), 0);
-    EXPECT_EQ(ZTNetQueryRecord(conn, record), 0);
-    EXPECT_EQ(ZTNetAsyncQueryRecord(conn, record), 0u);
-    EXPECT_EQ(ZTNetAsyncStartQueryParamJson(conn, record), 0u);
-    EXPECT_EQ(ZTNetRemoteTestEx(conn, record), 0u);
-    EXPECT_EQ(ZTNetCapture(conn, record), 0);
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
     EXPECT_EQ(ZTNetSetNewDevInfoEx(record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
@@ -189,10 +180,10 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
     EXPECT_EQ(ZTNetExportBackup(), 0);
     EXPECT_EQ(ZTNetRemoteParamImport(), 0);
-    void (*const stops[])(void**) = {ZTNetStopCapture,        ZTNetStopRemoteUpgrade,  ZTNetStopTiming,
-                                     ZTNetStopP2PTunnel,      ZTNetStopSendPushParam,  ZTNetStopSavePasword,
-                                     ZTNetStopAlarmRequestInfo, ZTNetStopAlarmParamInfo,
-                                     ZTNetStopGetPlaybackThumbnails, ZTNetStopGetChannelThumbnails};
+    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade,  ZTNetStopTiming,          ZTNetStopP2PTunnel,
+                                     ZTNetStopSendPushParam,  ZTNetStopSavePasword,     ZTNetStopAlarmRequestInfo,
+                                     ZTNetStopAlarmParamInfo, ZTNetStopGetPlaybackThumbnails,
+                                     ZTNetStopGetChannelThumbnails};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -202,6 +193,53 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     // Calls without a result do nothing.
     ZTNetSearchDev(record);
     ZTNetReqRecordData(nullptr);
-    ZTNetAsyncQueryRecordStop(conn, 5);
-    ZTNetAsyncQueryRecordFileStopV1(conn, nullptr);
+}
+
+// Built exports give their failure value for a null handle or record.
+TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
+{
+    ZTNetQueryParamParam q{};
+    ZTNetSetParamParam s{};
+    ZTNetParamJsonParam j{};
+    EXPECT_EQ(ZTNetQueryParam(nullptr, &q), 0);
+    EXPECT_EQ(ZTNetSetParam(nullptr, &s), 0);
+    EXPECT_EQ(ZTNetAsyncStartQueryParamJson(nullptr, &j), 0u);
+    ZTNetAsyncStopQueryParamJson(nullptr, 1);
+    ZTNetRemoteTestParam t{};
+    ZTNetSimpleCmdParam sc{};
+    ZTNetReqControlParam rc{};
+    ZTNetLogCondition lc{};
+    ZTNetQueryLogParam ql{&lc, nullptr, nullptr};
+    EXPECT_EQ(ZTNetRemoteTest(nullptr, &t), 0);
+    EXPECT_EQ(ZTNetRemoteTestEx(nullptr, &t), 0u);
+    EXPECT_EQ(ZTNetRemoteTestStopEx(nullptr, &t, 1), 0);
+    EXPECT_EQ(ZTNetSimpleCmd(nullptr, &sc), 0);
+    EXPECT_EQ(ZTNetReqControl(nullptr, &rc), 0);
+    EXPECT_EQ(ZTNetQueryLog(nullptr, &ql), 0);
+    ZTNetDevCaptureParam cp{};
+    EXPECT_EQ(ZTNetCapture(nullptr, &cp), 0);
+    EXPECT_EQ(ZTNetAsyncCapture(nullptr, &cp), nullptr);
+    void* h = nullptr;
+    ZTNetStopCapture(&h);
+    ZTNetStopCapture(nullptr);
+    PTZControlReq pz{};
+    EXPECT_EQ(ZTNetPTZControl(nullptr, 1, &pz), 0);
+    ZTNetQueryRecordParam qr{};
+    ZTNetQueryRecordParamEx qe{};
+    ZTNetQueryRecordFileByMonthParam qm{};
+    ZTNetQueryRecordFileByDayParam qd{};
+    EXPECT_EQ(ZTNetQueryRecord(nullptr, &qr), 0);
+    EXPECT_EQ(ZTNetQueryRecordEx(nullptr, &qe), 0);
+    EXPECT_EQ(ZTNetNewQueryRecordEx(nullptr, &qe), 0);
+    EXPECT_EQ(ZTNetAsyncQueryRecord(nullptr, &qr), 0u);
+    EXPECT_EQ(ZTNetAsyncQueryRecordEx(nullptr, &qe), 0u);
+    EXPECT_EQ(ZTNetSyncQueryRecordFileByMonth(nullptr, &qm), 0);
+    EXPECT_EQ(ZTNetSyncQueryRecordFileByDay(nullptr, &qd), 0);
+    EXPECT_EQ(ZTNetAsyncQueryRecordFileByMonth(nullptr, &qm), 0u);
+    EXPECT_EQ(ZTNetAsyncQueryRecordFileByDay(nullptr, &qd), 0u);
+    EXPECT_EQ(ZTNetAsyncQueryRecordFileByMonthV1(nullptr, &qm), nullptr);
+    EXPECT_EQ(ZTNetAsyncQueryRecordFileByDayV1(nullptr, &qd), nullptr);
+    ZTNetAsyncQueryRecordStop(nullptr, 1);
+    ZTNetAsyncQueryRecordFileStop(nullptr, 1);
+    ZTNetAsyncQueryRecordFileStopV1(nullptr, &h);
 }

@@ -2,6 +2,7 @@
 #include "zt_devsim/devsim.h"
 
 #include "device_impl.h"
+#include "features_io.h"
 #include "private_handlers.h"
 #include "wire_values.h"
 
@@ -290,6 +291,7 @@ void Device::Impl::serve_private(Conn& c, const uint8_t first[4])
                           : cfg.login == LoginMode::Scrambled ? 1 : 0;
     if (!srp_device)
         c.mode = device_mode;
+    FeatureConnectionGuard feature_guard(features->impl(), c.id);
     const uint8_t* pending = first;
     for (;;) {
         MsgHead h;
@@ -743,6 +745,15 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     });
     d_->recordings = std::make_unique<Recordings>(d_->cfg);
     d_->media_sessions = std::make_unique<MediaSessions>();
+    d_->features = std::make_unique<Features>(d_->cfg);
+    d_->features->impl().recordings = d_->recordings.get();
+    d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
+        Features::Impl& f = d->features->impl();
+        std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
+        if (!a)
+            a = http_record_search(f, path, body);
+        return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
+    });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
                                                    [d](int fd, int id) { d->serve(fd, id); });
     d_->cfg.port = d_->acceptor->port();
@@ -778,6 +789,7 @@ std::vector<LoginAttempt> Device::logins() const { std::lock_guard<std::mutex> l
 std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->subs; }
 Recordings& Device::recordings() { return *d_->recordings; }
 MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
+Features& Device::features() { return *d_->features; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

@@ -2,6 +2,7 @@
 // the handler files of its private-protocol messages.
 #pragma once
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
 #include "http_api.h"
 #include "live.h"
@@ -59,6 +60,7 @@ struct Device::Impl {
     std::unique_ptr<MediaSessions> media_sessions;
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
+    std::unique_ptr<Features> features;
 
     struct Conn;
     std::mutex conns_mu;

@@ -391,6 +391,7 @@ struct HttpApi::State {
     uint64_t sequence = 0;
     int keys_given = 0;
     bool down = false;
+    HttpApi::FeaturePaths feature_paths;
 
     Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
     void serve_fault(Channel& ch, HttpReplyFault fault);
@@ -418,6 +419,12 @@ void HttpApi::shutdown()
         s_->down = true;
     }
     s_->events_cv.notify_all();
+}
+
+void HttpApi::set_feature_paths(FeaturePaths f)
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    s_->feature_paths = std::move(f);
 }
 
 void HttpApi::set_faults(const HttpFaults& f)
@@ -730,6 +737,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     }
 
     // Everything else belongs to a logged-in session.
+    if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt)
+        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
     static const char* const kKnown[] = {"/API/Login/ChannelInfo/Get", "/API/Login/DeviceInfo/Get", "/API/Login/Heartbeat",
                                          "/API/SystemConfig/General/Get", "/API/Event/Check", "/API/switch/Event/Check",
                                          "/API/Web/Get_Private_Key"};
@@ -743,9 +752,10 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     root["result"] = "success";
     if (path == "/API/Login/ChannelInfo/Get") {
         Json::Value items(Json::arrayValue);
-        for (int i = 0; i < cfg.channels; ++i) {
+        const int n = cfg.http_channel_ids.empty() ? cfg.channels : int(cfg.http_channel_ids.size());
+        for (int i = 0; i < n; ++i) {
             Json::Value it(Json::objectValue);
-            it["channel"] = "CH" + std::to_string(i + 1);
+            it["channel"] = cfg.http_channel_ids.empty() ? "CH" + std::to_string(i + 1) : cfg.http_channel_ids[size_t(i)];
             it["channel_name"] = "Camera " + std::to_string(i + 1);
             it["online"] = true;
             items.append(it);

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace zt_devsim {
 
@@ -34,6 +37,11 @@ public:
     std::vector<HttpRequestRecord> records() const;
     void clear_records();
     void push_event(const std::string& json);
+    // Paths of the device's features (snapshots, record search): status and
+    // body, or nothing for a path they do not serve. Session-only.
+    using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(const std::string& path,
+                                                                                  const std::string& body)>;
+    void set_feature_paths(FeaturePaths f);
 
     struct State;
 

@@ -10,6 +10,7 @@ const PrivateHandlers& private_handlers()
         add_srp_handlers(t);
         add_session_handlers(t);
         add_live_handlers(t);
+        add_feature_handlers(t);
         add_status_handlers(t);
         add_media_handlers(t);
         return t;

@@ -61,6 +61,7 @@ void add_login_handlers(PrivateHandlers& t);     // msg_login.cpp
 void add_srp_handlers(PrivateHandlers& t);       // msg_srp.cpp
 void add_session_handlers(PrivateHandlers& t);   // msg_session.cpp: heartbeat, alarms, one-shots
 void add_live_handlers(PrivateHandlers& t);      // msg_live.cpp
+void add_feature_handlers(PrivateHandlers& t);   // msg_features.cpp: parameters, tests, log, snapshots, search, PTZ
 void add_status_handlers(PrivateHandlers& t);    // msg_status.cpp: status requests 890/610 to 613
 void add_media_handlers(PrivateHandlers& t);     // msg_media.cpp: playback, talk, downloads, pictures
 

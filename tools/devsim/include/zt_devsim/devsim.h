@@ -180,6 +180,7 @@ struct DeviceConfig {
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
+    std::vector<std::string> http_channel_ids; // channel ids of the HTTP API; empty: "CH1".."CHn"
     // Rewrites the device information block of every login (profiles.h);
     // the session word at offset 160 is set after it.
     std::function<void(Bytes&)> info_overlay;
@@ -303,6 +304,8 @@ using RequestHandler = std::function<std::optional<Reply>(const Message&)>;
 
 class Recordings;    // zt_devsim/recordings.h
 class MediaSessions; // zt_devsim/media_sessions.h
+class Recordings; // zt_devsim/recordings.h
+class Features;   // zt_devsim/features.h
 
 class Device {
 public:
@@ -368,6 +371,8 @@ public:
     Recordings& recordings();
     // Playback, talk, downloads and pictures of the private protocol.
     MediaSessions& media_sessions();
+    // Parameters, remote tests, device log, snapshots, record search, PTZ.
+    Features& features();
 
     struct Impl;
 private:

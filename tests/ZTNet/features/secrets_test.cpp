@@ -1,0 +1,81 @@
+// With every log switch on, the feature calls leave neither the password
+// nor the HTTP session's cookie and CSRF token in the SDK log or on the
+// standard output.
+#include "feature_fixture.h"
+
+#include <fstream>
+#include <thread>
+#include <iterator>
+#include <unistd.h>
+
+using namespace feattest;
+
+namespace {
+
+::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
+
+void ignore_outline(const RecordDayOutlineRsp*, void*) {}
+
+TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
+{
+    char dir[] = "/tmp/zt_featsecrets_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log_path = std::string(dir) + "/ZTNet.log";
+    ZTNetLogParam lp{};
+    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
+    memset(lp.switches, 1, sizeof lp.switches);
+    ZTNetInitLog(&lp);
+
+    const std::string password = "Zq8-Feature-Pw-311";
+    zt_devsim::DeviceConfig cfg;
+    cfg.password = password;
+    std::vector<std::string> secrets = {password};
+    ::testing::internal::CaptureStdout();
+    {
+        Logged p(LoginMode::SrpGcm, cfg, false, password);
+        Logged h(LoginMode::Plain, cfg, true, password);
+        ASSERT_TRUE(p.up());
+        ASSERT_TRUE(h.up());
+        ZTNetHttpDevInfo info{};
+        ASSERT_EQ(ZTNetGetHttpDevInfo(h.conn, &info, sizeof info), 1);
+        secrets.push_back(info.cookie);
+        secrets.push_back(info.token);
+        const std::string cookie_value = std::string(info.cookie).substr(std::string(info.cookie).find('=') + 1);
+        secrets.push_back(cookie_value.substr(0, cookie_value.find(';')));
+
+        for (Logged* d : {&p, &h}) {
+            const std::string path = std::string(dir) + "/shot.jpg";
+            ZTNetDevCaptureParam c{};
+            snprintf(c.path, sizeof c.path, "%s", path.c_str());
+            EXPECT_EQ(ZTNetCapture(d->conn, &c), 1);
+            ZTNetQueryRecordFileByMonthParam m{};
+            m.channel_mask[0] = 1;
+            m.begin = DateTime{2026, 12, 1, 0, 0, 0, 0};
+            m.end = DateTime{2026, 12, 31, 23, 59, 59, 0};
+            m.outline_callback = &ignore_outline;
+            m.user = d;
+            void* s = ZTNetAsyncQueryRecordFileByMonthV1(d->conn, &m);
+            std::this_thread::sleep_for(300ms);
+            ZTNetAsyncQueryRecordFileStopV1(d->conn, s);
+        }
+        ZTNetQueryParamParam q{};
+        q.type = 516;
+        ZTNetQueryParam(p.conn, &q);
+        ZTNetLogCondition lc{};
+        ZTNetQueryLogParam ql{&lc, nullptr, nullptr};
+        ZTNetQueryLog(p.conn, &ql);
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::ifstream in(log_path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(log.empty());
+    for (const std::string& s : secrets) {
+        ASSERT_GE(s.size(), 8u);
+        EXPECT_EQ(log.find(s), std::string::npos) << "in the log: " << s;
+        EXPECT_EQ(out.find(s), std::string::npos) << "on standard output: " << s;
+    }
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+} // namespace

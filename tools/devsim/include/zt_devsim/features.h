@@ -1,0 +1,137 @@
+/*
+ * The simulated device's feature requests over the private protocol and the
+ * HTTP API: parameters, remote tests and commands, the device log,
+ * snapshots, record searches and PTZ.
+ *
+ * How it works
+ * - Parameters: a store with one file per parameter type ("<type>.bin" in
+ *   param_dir()) holding the body of the last set (216) exactly as received;
+ *   a query (211, or any other main type of a default query) answers with
+ *   that body, a type without file is refused with 1.
+ * - JSON requests (main type 429) are answered with the scripted texts, each
+ *   as a reply of its own with the request's sequence number.
+ * - Remote tests: 211/723 answers with the list of items set; 367 with the
+ *   code set; 309, 331 and 374 answer every repeat_ms until the same type
+ *   comes again (the stop); the other test types answer once.
+ * - The device log (328) and snapshots (306) are served on any connection
+ *   whose request carries a session word the device gave out; a snapshot is
+ *   a JPEG made by ffmpeg sent right after the reply message.
+ * - Record searches (111 and 112, sub types 101, 102 and 106, and the HTTP
+ *   paths "/API/Playback/SearchMonth/Get" and "/API/Playback/SearchRecord/Search")
+ *   read the recorded files of Device::recordings().
+ * - PTZ (101) answers with the code scripted (0 by default); command 52
+ *   with the answer set. hold_ptz(n) answers n requests at once, the last
+ *   first.
+ * - Script: by main type, a result code, a delay, silence, a close, or a
+ *   payload of the test's own instead of the device's answer.
+ * Every request is recorded in Device::messages() as received. While a
+ * test's request handler is set (Device::set_request_handler) it answers
+ * these messages instead.
+ */
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zt_devsim/devsim.h"
+
+namespace zt_devsim {
+
+struct Script {
+    uint16_t ack = 0;              // the result code of the answer
+    int delay_ms = 0;              // answer this late
+    bool silent = false;           // never answer
+    bool close = false;            // close the connection instead of answering
+    std::optional<Bytes> payload;  // answer with this payload
+};
+
+struct LogQuery {
+    int connection = 0;
+    bool main = false;             // came on a logged-in main connection
+    uint32_t session_word = 0;
+    bool word_known = false;
+    Bytes condition;               // the 24 bytes after the two words
+};
+
+enum class PictureFault {
+    None,
+    ZeroLength,      // announces 0 bytes
+    CloseAfterHead,  // announces the picture, sends half of it, closes
+    HugeLength,      // announces 0xFFFFFFF0 bytes, sends nothing
+    Head24           // a picture head of 24 bytes
+};
+
+struct SnapshotRequest {
+    int connection = 0;            // 0 for the HTTP API
+    bool http = false;
+    bool main = false;
+    uint32_t length = 0, session_word = 0, channel = 0, option1 = 0, option2 = 0;
+    bool word_known = false;
+    std::string http_body;
+};
+
+struct RemoteTestStop {
+    int connection = 0;
+    uint16_t type = 0;
+    int answers_sent = 0;
+};
+
+class Features {
+public:
+    explicit Features(const DeviceConfig& config);
+    ~Features();
+    Features(const Features&) = delete;
+    Features& operator=(const Features&) = delete;
+
+    // Parameters.
+    std::string param_dir() const;
+    std::string param_file(uint32_t type) const;
+    void set_param(uint32_t type, const Bytes& body);
+
+    // By main type (of the request); clear with an empty map.
+    void script(uint16_t main_type, const Script& s);
+    void clear_scripts();
+
+    void set_json_replies(const std::vector<std::string>& texts);
+
+    // Remote tests.
+    void set_723_items(const std::vector<Bytes>& items); // each begins with its own length
+    void set_367_code(uint32_t code);
+    void set_test_answer(uint16_t type, const Bytes& payload);
+    void set_repeat_ms(int ms);
+    std::vector<RemoteTestStop> test_stops() const;
+
+    // Device log.
+    void set_log_records(const Bytes& records);
+    std::vector<LogQuery> log_queries() const;
+
+    // Snapshots.
+    const Bytes& picture() const; // the JPEG the device sends (empty when ffmpeg failed)
+    void set_picture_fault(PictureFault f);
+    std::vector<SnapshotRequest> snapshots() const;
+
+    // Record search: entry sizes sent (0: the protocol's own: 28, 48, 12;
+    // kAnnounceZero: entries announcing 0; sizes above 4096 are announced
+    // but not sent).
+    static constexpr uint32_t kAnnounceZero = 0xFFFFFFFFu;
+    void set_search_entry_sizes(uint32_t detail, uint32_t new_detail, uint32_t outline);
+    // Non-empty: the HTTP searches answer 400 with this "error_code".
+    void set_http_search_error(const std::string& error_code);
+
+    // PTZ.
+    void set_ptz_query_answer(const Bytes& answer);
+    void hold_ptz(int n);
+
+    struct Impl;
+    Impl& impl() { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace zt_devsim

@@ -1,0 +1,142 @@
+// Remote tests and the device log of the simulated device.
+#include "features_io.h"
+
+#include <algorithm>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kLog = 328;
+
+bool is_test_type(uint16_t t)
+{
+    static const uint16_t kTypes[] = {301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626};
+    return std::find(std::begin(kTypes), std::end(kTypes), t) != std::end(kTypes);
+}
+
+bool repeats(uint16_t t) { return t == 309 || t == 331 || t == 374; }
+
+// 211/723: u32 total, a record {u32 8, u32 count}, u32 T, then per item
+// u32 d and the item (whose first u32 is its own length).
+Bytes list_answer(const std::vector<Bytes>& items)
+{
+    Bytes list;
+    for (const Bytes& it : items) {
+        append_u32(list, uint32_t(it.size()));
+        append(list, it.data(), it.size());
+    }
+    Bytes b;
+    append_u32(b, 0);
+    append_u32(b, 8);
+    append_u32(b, uint32_t(items.size()));
+    append_u32(b, uint32_t(list.size()));
+    append(b, list.data(), list.size());
+    put_u32(b.data(), uint32_t(b.size() - 4));
+    return b;
+}
+
+} // namespace
+
+bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if (m.type == kLog) {
+        LogQuery q;
+        q.connection = io.connection;
+        q.main = io.main;
+        if (m.payload.size() >= 8)
+            q.session_word = get_u32(m.payload.data());
+        q.word_known = m.payload.size() >= 8 && io.known_word(q.session_word);
+        if (m.payload.size() >= 32)
+            q.condition.assign(m.payload.begin() + 8, m.payload.begin() + 32);
+        Bytes body;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            f.log_queries.push_back(q);
+            body = f.log_records;
+        }
+        uint16_t ack = q.word_known && m.payload.size() == 32 ? 0 : 1;
+        if (ack)
+            body.clear();
+        if (f.scripted(io, m.type, ack, body))
+            io.reply(ack, body);
+        return true;
+    }
+    if (m.type == kParamQuery && m.sub == kListTest) {
+        Bytes body;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            body = list_answer(f.items723);
+        }
+        uint16_t ack = 0;
+        if (f.scripted(io, kParamQuery, ack, body))
+            io.reply(ack, body);
+        return true;
+    }
+    if (!is_test_type(m.type))
+        return false;
+    uint16_t ack = 0;
+    Bytes body;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        auto it = f.test_answers.find(m.type);
+        body = it != f.test_answers.end() ? it->second : Bytes{'o', 'k'};
+        if (m.type == kCodeTest) {
+            ack = uint16_t(f.code367);
+            body.clear();
+        }
+    }
+    if (!repeats(m.type)) {
+        if (f.scripted(io, m.type, ack, body))
+            io.reply(ack, body);
+        return true;
+    }
+    // The second message of a repeating type on a connection is its stop.
+    const auto key = std::make_pair(io.connection, m.type);
+    Features::Impl::Repeater old;
+    bool stopping = false;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        auto it = f.repeaters.find(key);
+        if (it != f.repeaters.end()) {
+            old = std::move(it->second);
+            f.repeaters.erase(it);
+            stopping = true;
+        }
+    }
+    if (stopping) {
+        *old.stop = true;
+        if (old.thread.joinable())
+            old.thread.join();
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.stops.push_back(RemoteTestStop{io.connection, m.type, old.sent->load()});
+        return true;
+    }
+    if (!f.scripted(io, m.type, ack, body))
+        return true;
+    Features::Impl::Repeater r;
+    r.stop = std::make_shared<std::atomic<bool>>(false);
+    r.sent = std::make_shared<std::atomic<int>>(0);
+    int period;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        period = f.repeat_ms;
+    }
+    auto send = io.send;
+    const uint16_t type = m.type;
+    const uint32_t seq = m.seq;
+    r.thread = std::thread([send, type, seq, ack, body, period, stop = r.stop, sent = r.sent] {
+        while (!*stop) {
+            if (!send(ack, type, 0, seq, body))
+                return;
+            ++*sent;
+            for (int waited = 0; waited < period && !*stop; waited += 5)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::lock_guard<std::mutex> lk(f.mu);
+    f.repeaters[key] = std::move(r);
+    return true;
+}
+
+} // namespace zt_devsim

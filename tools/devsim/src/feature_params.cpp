@@ -1,0 +1,71 @@
+// Parameters of the simulated device: a set (216) stores its body in the
+// type's file as received; a query (211) or a default query (217) answers
+// with it. JSON requests (429) get the scripted texts, one reply each.
+#include "features_io.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr uint16_t kQuery = 211, kDefault = 217, kSet = 216, kJson = 429;
+
+bool read_store(const std::string& path, Bytes& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+} // namespace
+
+bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if (m.type == kJson) {
+        std::vector<std::string> texts;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            texts = f.json_replies;
+        }
+        for (const std::string& t : texts) {
+            uint16_t ack = 0;
+            Bytes body(t.begin(), t.end());
+            if (!f.scripted(io, m.type, ack, body))
+                return true;
+            if (!io.reply(ack, body))
+                return true;
+        }
+        return true;
+    }
+    if (!((m.type == kQuery && m.sub != 723) || m.type == kDefault || m.type == kSet))
+        return false;
+    const std::string path = f.param_dir + "/" + std::to_string(m.sub) + ".bin";
+    uint16_t ack = 0;
+    Bytes body;
+    if (m.type == kSet) {
+        // A refused set keeps what was stored.
+        std::optional<Script> s = f.script_for(m.type);
+        if (s && (s->ack || s->silent || s->close)) {
+            f.scripted(io, m.type, ack, body);
+            if (s->ack && !s->silent && !s->close)
+                io.reply(s->ack, {});
+            return true;
+        }
+        std::lock_guard<std::mutex> lk(f.mu);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(m.payload.data()), std::streamsize(m.payload.size()));
+        ack = out ? 0 : 1;
+    } else {
+        std::lock_guard<std::mutex> lk(f.mu);
+        ack = read_store(path, body) ? 0 : 1;
+    }
+    if (f.scripted(io, m.type, ack, body))
+        io.reply(ack, ack == 0 || m.type != kSet ? body : Bytes());
+    return true;
+}
+
+} // namespace zt_devsim

@@ -1,0 +1,287 @@
+// Record search of the simulated device over its recordings: month outlines
+// and file lists over the private protocol (111 and 112) and the two search
+// paths of the HTTP API.
+#include "features_io.h"
+
+#include "zt_devsim/recordings.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+namespace zt_devsim {
+
+namespace {
+
+struct Stamp {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+Stamp stamp_of(uint64_t us)
+{
+    time_t t = time_t(us / 1000000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return Stamp{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+uint64_t us_of(const Stamp& s)
+{
+    std::tm tm{};
+    tm.tm_year = s.year - 1900;
+    tm.tm_mon = s.month - 1;
+    tm.tm_mday = s.day;
+    tm.tm_hour = s.hour;
+    tm.tm_min = s.minute;
+    tm.tm_sec = s.second;
+    return uint64_t(timegm(&tm)) * 1000000ull;
+}
+
+// DateTime on the wire: u16 year, month, day, hour, minute, second, 0.
+Stamp read_datetime(const uint8_t* p)
+{
+    return Stamp{get_u16(p), p[2], p[3], p[4], p[5], p[6]};
+}
+
+void put_datetime(uint8_t* p, const Stamp& s)
+{
+    put_u16(p, uint16_t(s.year));
+    p[2] = uint8_t(s.month);
+    p[3] = uint8_t(s.day);
+    p[4] = uint8_t(s.hour);
+    p[5] = uint8_t(s.minute);
+    p[6] = uint8_t(s.second);
+    p[7] = 0;
+}
+
+int days_in(int year, int month)
+{
+    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : d[month - 1];
+}
+
+bool overlaps(const RecordedFile& f, uint64_t b, uint64_t e) { return f.begin_us <= e && f.end_us >= b; }
+
+// Entries of `natural` bytes, each announcing `size` (the test's hostile
+// sizes when they are odd) and cut or padded to it when it is sane.
+void add_entry(Bytes& out, Bytes entry, uint32_t size)
+{
+    const uint32_t natural = uint32_t(entry.size());
+    const uint32_t want = size == Features::kAnnounceZero ? 0 : size ? size : natural;
+    if (want >= 4 && want <= 4096)
+        entry.resize(want, 0);
+    put_u32(entry.data(), want);
+    out.insert(out.end(), entry.begin(), entry.end());
+}
+
+// Recorded days of a month: day -> OR of the record types.
+std::map<int, uint32_t> month_days(Recordings& rec, const std::vector<int>& channels, int year, int month)
+{
+    std::map<int, uint32_t> days;
+    for (int ch : channels)
+        for (const RecordedFile& f : rec.files(ch))
+            for (int d = 1; d <= days_in(year, month); ++d) {
+                const uint64_t b = us_of(Stamp{year, month, d, 0, 0, 0});
+                const uint64_t e = us_of(Stamp{year, month, d, 23, 59, 59});
+                if (overlaps(f, b, e))
+                    days[d] |= f.record_type;
+            }
+    return days;
+}
+
+std::string http_date(const Stamp& s)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%02d/%02d/%04d", s.month, s.day, s.year);
+    return b;
+}
+
+std::string http_time(const Stamp& s)
+{
+    char b[32];
+    snprintf(b, sizeof b, "%02d:%02d:%02d", s.hour, s.minute, s.second);
+    return b;
+}
+
+bool read_http_stamp(const Json::Value& date, const Json::Value& time, Stamp& s)
+{
+    if (!date.isString() || !time.isString())
+        return false;
+    return sscanf(date.asCString(), "%d/%d/%d", &s.month, &s.day, &s.year) == 3 &&
+           sscanf(time.asCString(), "%d:%d:%d", &s.hour, &s.minute, &s.second) == 3;
+}
+
+int channel_of_id(const DeviceConfig& cfg, const std::string& id)
+{
+    if (!cfg.http_channel_ids.empty()) {
+        for (size_t i = 0; i < cfg.http_channel_ids.size(); ++i)
+            if (cfg.http_channel_ids[i] == id)
+                return int(i);
+        return -1;
+    }
+    int n = 0;
+    return sscanf(id.c_str(), "CH%d", &n) == 1 && n >= 1 ? n - 1 : -1;
+}
+
+std::string json_text(const Json::Value& v)
+{
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, v);
+}
+
+HttpFeatureAnswer refusal(const std::string& code)
+{
+    Json::Value e(Json::objectValue);
+    e["version"] = "1.0";
+    e["result"] = "failed";
+    e["error_code"] = code;
+    return HttpFeatureAnswer{400, json_text(e)};
+}
+
+} // namespace
+
+bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if ((m.type != 111 && m.type != 112) || (m.sub != 101 && m.sub != 102 && m.sub != 106))
+        return false;
+    uint16_t ack = 0;
+    Bytes out;
+    if (m.payload.size() < 136 || !f.recordings) {
+        ack = 1;
+    } else {
+        const uint8_t* q = m.payload.data();
+        const Stamp b = read_datetime(q + 4), e = read_datetime(q + 12);
+        const uint32_t type_bits = get_u32(q + 20);
+        uint32_t detail, new_detail, outline;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            detail = f.detail_size;
+            new_detail = f.new_detail_size;
+            outline = f.outline_size;
+        }
+        if (m.sub == 102) {
+            std::vector<int> channels;
+            for (int w = 0; w < 8; ++w) {
+                const uint32_t word = w == 0 ? get_u32(q) : get_u32(q + 24 + 4 * (w - 1));
+                for (int bit = 0; bit < 32; ++bit)
+                    if (word & (1u << bit))
+                        channels.push_back(w * 32 + bit);
+            }
+            if (b.month >= 1 && b.month <= 12)
+                for (const auto& kv : month_days(*f.recordings, channels, b.year, b.month)) {
+                    Bytes entry(12, 0);
+                    put_u16(entry.data() + 4, uint16_t(b.year));
+                    entry[6] = uint8_t(b.month);
+                    entry[7] = uint8_t(kv.first);
+                    entry[11] = uint8_t(kv.second);
+                    add_entry(out, entry, outline);
+                }
+        } else {
+            const int channel = int(get_u32(q));
+            const uint64_t from = us_of(b), to = us_of(e);
+            for (const RecordedFile& rf : f.recordings->files(channel)) {
+                if (!overlaps(rf, from, to) || (type_bits && !(rf.record_type & type_bits)))
+                    continue;
+                Bytes entry(m.type == 112 ? 48 : 28, 0);
+                put_datetime(entry.data() + 4, stamp_of(rf.begin_us));
+                put_datetime(entry.data() + 12, stamp_of(rf.end_us));
+                put_u32(entry.data() + 20, rf.record_type);
+                put_u32(entry.data() + 24, uint32_t(rf.size));
+                if (m.type == 112) {
+                    put_u32(entry.data() + 28, rf.record_id);
+                    put_u32(entry.data() + 32, rf.disk_event_id);
+                }
+                add_entry(out, entry, m.type == 112 ? new_detail : detail);
+            }
+        }
+    }
+    if (f.scripted(io, m.type, ack, out))
+        io.reply(ack, ack == 0 ? out : Bytes());
+    return true;
+}
+
+std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
+                                                    const std::string& body)
+{
+    const bool month = path == "/API/Playback/SearchMonth/Get";
+    if (!month && path != "/API/Playback/SearchRecord/Search")
+        return std::nullopt;
+    std::string error;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        error = f.http_search_error;
+    }
+    if (!error.empty())
+        return refusal(error);
+    Json::CharReaderBuilder rb;
+    std::unique_ptr<Json::CharReader> r(rb.newCharReader());
+    Json::Value req;
+    std::string errs;
+    if (!r->parse(body.data(), body.data() + body.size(), &req, &errs) || !req.isObject() ||
+        !req["data"].isObject() || !req["data"]["channel"].isArray() || !f.recordings)
+        return refusal("illegal_param");
+    const Json::Value& d = req["data"];
+    std::vector<int> channels;
+    for (const Json::Value& id : d["channel"]) {
+        if (!id.isString())
+            return refusal("illegal_param");
+        if (id.asString().empty()) {
+            for (int c = 0; c < 256; ++c)
+                channels.push_back(c);
+            continue;
+        }
+        const int c = channel_of_id(f.cfg, id.asString());
+        if (c < 0)
+            return refusal("illegal_param");
+        channels.push_back(c);
+    }
+    Json::Value root(Json::objectValue);
+    root["version"] = "1.0";
+    root["result"] = "success";
+    if (month) {
+        Stamp s;
+        if (!read_http_stamp(d["start_date"], Json::Value("00:00:00"), s) || s.month < 1 || s.month > 12)
+            return refusal("illegal_param");
+        auto days = month_days(*f.recordings, channels, s.year, s.month);
+        Json::Value has(Json::arrayValue), types(Json::arrayValue);
+        for (int day = 1; day <= days_in(s.year, s.month); ++day) {
+            auto it = days.find(day);
+            has.append(it != days.end() ? 1 : 0);
+            types.append(it != days.end() ? Json::UInt(it->second) : 0u);
+        }
+        root["data"]["is_has_rec"] = has;
+        root["data"]["record_type"] = types;
+        return HttpFeatureAnswer{200, json_text(root)};
+    }
+    Stamp b, e;
+    if (!read_http_stamp(d["start_date"], d["start_time"], b) || !read_http_stamp(d["end_date"], d["end_time"], e))
+        return refusal("illegal_param");
+    Json::Value lists(Json::arrayValue);
+    for (int c : channels) {
+        Json::Value list(Json::arrayValue);
+        for (const RecordedFile& rf : f.recordings->files(c)) {
+            if (!overlaps(rf, us_of(b), us_of(e)))
+                continue;
+            Json::Value it(Json::objectValue);
+            const Stamp fb = stamp_of(rf.begin_us), fe = stamp_of(rf.end_us);
+            it["start_date"] = http_date(fb);
+            it["start_time"] = http_time(fb);
+            it["end_date"] = http_date(fe);
+            it["end_time"] = http_time(fe);
+            it["record_type"] = Json::UInt(rf.record_type);
+            it["size"] = Json::UInt64(rf.size);
+            it["record_id"] = Json::UInt(rf.record_id);
+            it["disk_event_id"] = Json::UInt(rf.disk_event_id);
+            list.append(it);
+        }
+        lists.append(list);
+    }
+    root["data"]["record"] = lists;
+    return HttpFeatureAnswer{200, json_text(root)};
+}
+
+} // namespace zt_devsim

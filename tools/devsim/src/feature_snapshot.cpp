@@ -1,0 +1,109 @@
+// Snapshots of the simulated device: 306 on a side connection (the picture
+// head in the reply, the picture right after it outside any message) and
+// "/API/screenshots/Get" of the HTTP API (the picture in base64).
+#include "features_io.h"
+
+#include <json/json.h>
+
+namespace zt_devsim {
+
+namespace {
+
+std::string base64(const Bytes& in)
+{
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        out += t[v >> 18];
+        out += t[(v >> 12) & 63];
+        out += t[(v >> 6) & 63];
+        out += t[v & 63];
+    }
+    if (i < in.size()) {
+        uint32_t v = uint32_t(in[i]) << 16;
+        if (i + 1 < in.size())
+            v |= uint32_t(in[i + 1]) << 8;
+        out += t[v >> 18];
+        out += t[(v >> 12) & 63];
+        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+} // namespace
+
+bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if (m.type != 306)
+        return false;
+    SnapshotRequest r;
+    r.connection = io.connection;
+    r.main = io.main;
+    if (m.payload.size() >= 20) {
+        r.length = get_u32(m.payload.data());
+        r.session_word = get_u32(m.payload.data() + 4);
+        r.channel = get_u32(m.payload.data() + 8);
+        r.option1 = get_u32(m.payload.data() + 12);
+        r.option2 = get_u32(m.payload.data() + 16);
+        r.word_known = io.known_word(r.session_word);
+    }
+    PictureFault fault;
+    Bytes picture;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.snapshots.push_back(r);
+        fault = f.picture_fault;
+        picture = f.picture;
+    }
+    uint16_t ack = r.word_known && r.length == 20 ? 0 : 1;
+    Bytes head(fault == PictureFault::Head24 ? 24 : 20, 0);
+    uint32_t announced = uint32_t(picture.size());
+    if (fault == PictureFault::ZeroLength)
+        announced = 0;
+    if (fault == PictureFault::HugeLength)
+        announced = 0xFFFFFFF0u;
+    put_u32(head.data(), announced);
+    if (ack)
+        head.clear();
+    Bytes reply = head;
+    if (!f.scripted(io, m.type, ack, reply))
+        return true;
+    if (!io.reply(ack, reply) || ack != 0 || reply.size() < 4)
+        return true;
+    if (fault == PictureFault::ZeroLength || fault == PictureFault::HugeLength)
+        return true;
+    if (fault == PictureFault::CloseAfterHead) {
+        io.send_raw(Bytes(picture.begin(), picture.begin() + long(picture.size() / 2)));
+        io.close();
+        return true;
+    }
+    io.send_raw(picture);
+    return true;
+}
+
+std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body)
+{
+    if (path != "/API/screenshots/Get")
+        return std::nullopt;
+    SnapshotRequest r;
+    r.http = true;
+    r.http_body = body;
+    Bytes picture;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.snapshots.push_back(r);
+        picture = f.picture;
+    }
+    Json::Value root(Json::objectValue);
+    root["version"] = "1.0";
+    root["result"] = "success";
+    root["data"]["img_data"] = base64(picture);
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return HttpFeatureAnswer{200, Json::writeString(w, root)};
+}
+
+} // namespace zt_devsim

@@ -1,0 +1,253 @@
+// The feature state of the simulated device and what every feature handler
+// shares: scripts, the parameter folder and the snapshot picture.
+#include "features_io.h"
+
+#include "media.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zt_devsim {
+
+namespace {
+
+Bytes read_file(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A 320 x 180 JPEG of the test pattern, made by ffmpeg once per cache folder.
+Bytes snapshot_jpeg(const std::string& cache_dir)
+{
+    const std::string dir = media_cache_dir(cache_dir);
+    const std::string target = dir + "/snapshot_320x180.jpg";
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        const std::string tmp = target + ".tmp" + std::to_string(::getpid()) + ".jpg";
+        const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                                "testsrc=size=320x180:rate=1 -frames:v 1 -q:v 3 '" +
+                                tmp + "' </dev/null";
+        if (std::system(cmd.c_str()) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            ::unlink(tmp.c_str());
+            return {};
+        }
+    }
+    return read_file(target);
+}
+
+std::string make_param_dir()
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string templ = std::string(t && *t ? t : "/tmp") + "/zt_devsim_params_XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    return ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+} // namespace
+
+bool Features::Impl::scripted(const FeatureIo& io, uint16_t type, uint16_t& ack, Bytes& payload) const
+{
+    std::optional<Script> s = script_for(type);
+    if (!s)
+        return true;
+    if (s->delay_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(s->delay_ms));
+    if (s->close) {
+        io.close();
+        return false;
+    }
+    if (s->silent)
+        return false;
+    if (s->ack)
+        ack = s->ack;
+    if (s->payload)
+        payload = *s->payload;
+    return true;
+}
+
+void Features::Impl::stop_repeaters(int connection)
+{
+    std::vector<Repeater> gone;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        for (auto it = repeaters.begin(); it != repeaters.end();) {
+            if (it->first.first == connection) {
+                gone.push_back(std::move(it->second));
+                it = repeaters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Repeater& r : gone) {
+        *r.stop = true;
+        if (r.thread.joinable())
+            r.thread.join();
+    }
+}
+
+const std::vector<uint16_t>& feature_message_types()
+{
+    static const std::vector<uint16_t> types = {
+        211, 216, 217, 429,                                                   // parameters
+        328,                                                                  // device log
+        301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626, // remote tests
+        306,                                                                  // snapshot
+        111, 112,                                                             // record search
+        101};                                                                 // PTZ
+    return types;
+}
+
+bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    return handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
+           handle_record_search(f, io, m) || handle_ptz(f, io, m);
+}
+
+Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())
+{
+    d_->cfg = config;
+    d_->param_dir = make_param_dir();
+    d_->picture = snapshot_jpeg(config.media_cache_dir);
+    d_->log_records = Bytes{'l', 'o', 'g', '1', 0, 'l', 'o', 'g', '2', 0};
+}
+
+Features::~Features()
+{
+    std::vector<int> conns;
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        for (auto& kv : d_->repeaters)
+            conns.push_back(kv.first.first);
+    }
+    for (int c : conns)
+        d_->stop_repeaters(c);
+    if (!d_->param_dir.empty()) {
+        std::string cmd = "rm -rf '" + d_->param_dir + "'";
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "devsim: could not remove %s\n", d_->param_dir.c_str());
+    }
+}
+
+std::string Features::param_dir() const { return d_->param_dir; }
+
+std::string Features::param_file(uint32_t type) const
+{
+    return d_->param_dir + "/" + std::to_string(type) + ".bin";
+}
+
+void Features::set_param(uint32_t type, const Bytes& body)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    std::ofstream out(param_file(type), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(body.data()), std::streamsize(body.size()));
+}
+
+void Features::script(uint16_t main_type, const Script& s)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->scripts[main_type] = s;
+}
+
+void Features::clear_scripts()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->scripts.clear();
+}
+
+void Features::set_json_replies(const std::vector<std::string>& texts)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->json_replies = texts;
+}
+
+void Features::set_723_items(const std::vector<Bytes>& items)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->items723 = items;
+}
+
+void Features::set_367_code(uint32_t code)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->code367 = code;
+}
+
+void Features::set_test_answer(uint16_t type, const Bytes& payload)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->test_answers[type] = payload;
+}
+
+void Features::set_repeat_ms(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->repeat_ms = ms;
+}
+
+std::vector<RemoteTestStop> Features::test_stops() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->stops;
+}
+
+void Features::set_log_records(const Bytes& records)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->log_records = records;
+}
+
+std::vector<LogQuery> Features::log_queries() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->log_queries;
+}
+
+const Bytes& Features::picture() const { return d_->picture; }
+
+void Features::set_picture_fault(PictureFault f)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->picture_fault = f;
+}
+
+std::vector<SnapshotRequest> Features::snapshots() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->snapshots;
+}
+
+void Features::set_search_entry_sizes(uint32_t detail, uint32_t new_detail, uint32_t outline)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->detail_size = detail;
+    d_->new_detail_size = new_detail;
+    d_->outline_size = outline;
+}
+
+void Features::set_http_search_error(const std::string& error_code)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->http_search_error = error_code;
+}
+
+void Features::set_ptz_query_answer(const Bytes& answer)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->ptz_answer = answer;
+}
+
+void Features::hold_ptz(int n)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->ptz_hold = n;
+    d_->held_ptz.clear();
+}
+
+} // namespace zt_devsim

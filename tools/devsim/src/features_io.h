@@ -1,0 +1,117 @@
+// What a feature handler of the simulator gets from the connection a
+// request came on, and the handlers themselves (one file per feature).
+#pragma once
+#include "zt_devsim/features.h"
+
+#include "proto.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace zt_devsim {
+
+struct FeatureIo {
+    int connection = 0;
+    bool main = false;   // a logged-in main connection
+    std::function<bool(uint32_t)> known_word;
+    // A reply with the request's type, sub type and sequence.
+    std::function<bool(uint16_t ack, const Bytes& payload)> reply;
+    // Any message (type, sub type, sequence given).
+    std::function<bool(uint16_t ack, uint16_t type, uint16_t sub, uint32_t seq, const Bytes& payload)> send;
+    // Bytes outside any message.
+    std::function<bool(const Bytes&)> send_raw;
+    std::function<void()> close;
+};
+
+struct HttpFeatureAnswer {
+    int status = 200;
+    std::string body;
+};
+
+struct Features::Impl {
+    DeviceConfig cfg;
+    Recordings* recordings = nullptr;
+    mutable std::mutex mu;
+    std::string param_dir;
+    std::map<uint16_t, Script> scripts;
+    std::vector<std::string> json_replies{"{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};
+    std::vector<Bytes> items723;
+    uint32_t code367 = 0;
+    std::map<uint16_t, Bytes> test_answers;
+    int repeat_ms = 50;
+    std::vector<RemoteTestStop> stops;
+    Bytes log_records;
+    std::vector<LogQuery> log_queries;
+    Bytes picture;
+    PictureFault picture_fault = PictureFault::None;
+    std::vector<SnapshotRequest> snapshots;
+    uint32_t detail_size = 0, new_detail_size = 0, outline_size = 0;
+    std::string http_search_error;
+    Bytes ptz_answer;
+    int ptz_hold = 0;
+    struct HeldPtz {
+        FeatureIo io;
+        uint16_t sub;
+        uint32_t seq;
+        uint16_t ack;
+        Bytes payload;
+    };
+    std::vector<HeldPtz> held_ptz;
+
+    // Repeating remote tests, per connection: stopped and joined when the
+    // connection ends (ConnectionGuard) or the test is stopped.
+    struct Repeater {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> stop;
+        std::shared_ptr<std::atomic<int>> sent;
+    };
+    std::map<std::pair<int, uint16_t>, Repeater> repeaters;
+    void stop_repeaters(int connection);
+
+    std::optional<Script> script_for(uint16_t type) const
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        auto it = scripts.find(type);
+        if (it == scripts.end())
+            return std::nullopt;
+        return it->second;
+    }
+    // Answers as scripted for the request's type: false when nothing is to
+    // be sent (silent, closed); ack and payload replaced as the script says.
+    bool scripted(const FeatureIo& io, uint16_t type, uint16_t& ack, Bytes& payload) const;
+};
+
+// Stops what a connection left running when it ends.
+class FeatureConnectionGuard {
+public:
+    FeatureConnectionGuard(Features::Impl& f, int connection) : f_(f), connection_(connection) {}
+    ~FeatureConnectionGuard() { f_.stop_repeaters(connection_); }
+
+private:
+    Features::Impl& f_;
+    int connection_;
+};
+
+// The message types the feature handlers answer.
+const std::vector<uint16_t>& feature_message_types();
+// Every feature handler in turn; true when one took the message.
+bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m);
+// Each returns true when it took the message.
+bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m);
+
+// HTTP API paths of the features; nothing for paths they do not serve.
+std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);
+std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
+                                                    const std::string& body);
+
+} // namespace zt_devsim
