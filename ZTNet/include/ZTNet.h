@@ -907,36 +907,6 @@ int32_t ZTNetInitP2P(void);
 
 /* ---------------------------------------------------------------- media records */
 
-#ifndef ZTNET_DATETIME_RECORD
-#define ZTNET_DATETIME_RECORD
-/* A device time: 16-bit year, then month, day, hour, minute, second, one
- * reserved byte (8 bytes). The SDK reads and writes it as UTC. */
-typedef struct DateTime {
-    uint16_t year;
-    uint8_t month, day, hour, minute, second, reserved;
-} DateTime;
-
-/* One recorded file as a search reports it (28 bytes). */
-typedef struct RecordDetailRsp {
-    uint32_t size; /* 28 */
-    DateTime begin;
-    DateTime end;
-    uint32_t record_type;
-    uint32_t file_size;
-} RecordDetailRsp;
-
-/* The same with the device's record and disk event ids (48 bytes). */
-typedef struct NewRecordDetailRsp {
-    uint32_t size; /* 48 */
-    DateTime begin;
-    DateTime end;
-    uint32_t record_type;
-    uint32_t file_size;
-    uint32_t record_id;
-    uint32_t disk_event_id;
-    uint8_t reserved[12];
-} NewRecordDetailRsp;
-#endif
 
 /* A time range (16 bytes). */
 typedef struct ZTNetTimeRange {
