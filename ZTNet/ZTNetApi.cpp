@@ -53,6 +53,10 @@ int32_t ZTNetInit(void)
 
 void ZTNetRelease(void)
 {
+    // Connections the application left open end here with their sessions,
+    // before the runtimes they use go.
+    for (DevConnection* c : DevConnection::TakeAllLive())
+        DevConnection::TearDown(c);
     ztnet::close_log_file();
     zt_net_uninit(nullptr);
     ztnet::p2p_release();
@@ -123,6 +127,7 @@ void* ZTNetConnectionStartV1(const ZTNetConnectionParam* param)
         delete c;
         return nullptr;
     }
+    DevConnection::AddLive(c);
     return c;
 }
 
@@ -148,12 +153,13 @@ void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* p)
 
 void ZTNetConnectionStop(void** handle)
 {
-    if (!handle || !*handle)
+    if (!handle)
         return;
     DevConnection* c = connection_of(*handle);
-    c->Stop(false);
+    if (!c)
+        return;
     *handle = nullptr;
-    delete c;
+    DevConnection::TearDown(c);
 }
 
 int32_t ZTNetResetConnection(void* handle) { ZTNET_CALL(handle, 0, Reset() ? 1 : 0); }

@@ -5,9 +5,59 @@
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 using namespace ztnet;
+
+namespace {
+std::mutex g_live_mutex;
+std::unordered_set<DevConnection*>& live_set()
+{
+    static auto* s = new std::unordered_set<DevConnection*>;
+    return *s;
+}
+} // namespace
+
+void DevConnection::AddLive(DevConnection* c)
+{
+    std::lock_guard<std::mutex> lk(g_live_mutex);
+    live_set().insert(c);
+}
+
+DevConnection* DevConnection::Live(void* handle)
+{
+    if (!handle)
+        return nullptr;
+    std::lock_guard<std::mutex> lk(g_live_mutex);
+    auto* c = static_cast<DevConnection*>(handle);
+    return live_set().count(c) ? c : nullptr;
+}
+
+bool DevConnection::RemoveLive(DevConnection* c)
+{
+    std::lock_guard<std::mutex> lk(g_live_mutex);
+    return live_set().erase(c) != 0;
+}
+
+std::vector<DevConnection*> DevConnection::TakeAllLive()
+{
+    std::lock_guard<std::mutex> lk(g_live_mutex);
+    std::vector<DevConnection*> all(live_set().begin(), live_set().end());
+    live_set().clear();
+    return all;
+}
+
+void DevConnection::TearDown(DevConnection* c)
+{
+    // The connection task ends first (its callbacks may still use the
+    // handle); the destructor then stops the sessions while the connection
+    // they point at still stands.
+    c->Stop(false);
+    RemoveLive(c);
+    delete c;
+}
 
 DevConnection::DevConnection() : main_socket_(this, "main loop")
 {
@@ -18,9 +68,10 @@ DevConnection::DevConnection() : main_socket_(this, "main loop")
 
 DevConnection::~DevConnection()
 {
-    // Sessions whose requesters all left from their own callbacks end
-    // while the connection still stands.
-    sessions_.Reap();
+    // Every session ends while the connection it uses still stands: those
+    // whose requesters all left from their own callbacks, and those the
+    // application never stopped.
+    sessions_.StopAll();
     {
         std::lock_guard<std::mutex> lk(p2p_mutex_);
         if (p2p_handle_)

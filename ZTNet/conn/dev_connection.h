@@ -10,9 +10,16 @@
 //   5. the connection's other locks (address, account, device info, state,
 //      waiters, send, P2P, HTTP client): leaves, none held while another is
 //      taken.
+//   6. the table of live connection handles: a leaf, taken by every export.
 // So a callback may call the host's send and report functions but must not
-// start or stop a session, except that a requester may stop its own preview
-// (Session::in_callback marks that case; the stop then does not wait).
+// start or stop a session nor stop its connection, except that a requester
+// may stop its own preview (Session::in_callback marks that case; the stop
+// then does not wait).
+//
+// Teardown: ZTNetConnectionStop stops the connection task, then every
+// session the application left running is stopped, waited for and deleted
+// while the connection still stands; the handle leaves the live table, so
+// the exports reject it (and any session handle under it) afterwards.
 #pragma once
 #include "ZTNet.h"
 #include "conn/session_host.h"
@@ -53,7 +60,18 @@ public:
     static constexpr uint32_t kDevInfoInitial = 1232;
 
     DevConnection();
+    // Stops and deletes the sessions still registered first.
     ~DevConnection() override;
+
+    // The handles the application holds: ZTNetConnectionStartV1 adds one,
+    // ZTNetConnectionStop and ZTNetRelease take it out. Live() answers null
+    // for any other pointer, so a stopped handle is rejected, not used.
+    static void AddLive(DevConnection* c);
+    static DevConnection* Live(void* handle);
+    static bool RemoveLive(DevConnection* c);
+    static std::vector<DevConnection*> TakeAllLive();
+    // Stops the connection and frees it with its sessions.
+    static void TearDown(DevConnection* c);
 
     bool StartEx(const ZTNetConnectionParam& p, bool restart);
     void Stop(bool notify);

@@ -21,21 +21,6 @@ uint64_t now_ms()
                         .count());
 }
 
-bool is_async_only(uint16_t t)
-{
-    switch (t) {
-    case 301: case 302: case 303: case 309: case 321: case 323: case 327: case 331: case 333:
-    case 336: case 337: case 338: case 339: case 365: case 366: case 367: case 369: case 374:
-    case 403: case 412: case 413: case 419: case 420: case 421: case 422: case 425: case 426:
-    case 427: case 436: case 438: case 626: case 710:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool keeps_registration(uint16_t t) { return t == 309 || t == 331 || t == 374; }
-
 typedef void (*RecordCb)(void* record, void* user);
 typedef void (*ArrayCb)(void* records, int count, void* user);
 typedef void (*CodeCb)(int code, const void* payload);
@@ -229,12 +214,12 @@ void DevConnection::Dispatch(MsgBuf& msg)
             DispatchToAsync(msg);
         return;
     }
-    if (t == 211) {
-        if (!DispatchToWaiters(msg) && msg.head.MsgSubType == 723)
+    if (t == msg::kParamQuery) {
+        if (!DispatchToWaiters(msg) && msg.head.MsgSubType == msg::kRemoteTestSub)
             DispatchToAsync(msg);
         return;
     }
-    if (is_async_only(t)) {
+    if (msg::is_async_only_reply(t)) {
         DispatchToAsync(msg);
         return;
     }
@@ -264,9 +249,9 @@ void DevConnection::DispatchToAsync(MsgBuf& msg)
     const ZTNetAsyncRequest r = it->second;
     CompleteAsync(r, msg.payload(), msg.payload_len(), msg.head.AckFlag, false);
     const uint16_t t = msg.head.MsgType;
-    if (keeps_registration(t))
+    if (msg::keeps_registration(t))
         return;
-    if (t == 429 && !r.single_reply)
+    if (t == msg::kParamJson && !r.single_reply)
         return;
     async_.erase(msg.head.Seq);
 }
@@ -307,24 +292,24 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
     if (!r.reply_callback)
         return;
     const uint16_t t = r.head.MsgType;
-    if (t == 429) {
+    if (t == msg::kParamJson) {
         if (r.reply_kind == 9)
             reinterpret_cast<Json429Cb>(r.reply_callback)(!lost && a == 0 ? 1 : 0, p, n, r.user);
         else
-            reinterpret_cast<Raw429Cb>(r.reply_callback)(p, n, r.user, 429);
+            reinterpret_cast<Raw429Cb>(r.reply_callback)(p, n, r.user, msg::kParamJson);
         return;
     }
-    if (t == 367) {
+    if (t == msg::kTestResultRecord) {
         uint8_t rec[72] = {};
         wr32(rec, 72);
         wr32(rec + 4, lost ? 0xFFFFFFFFu : a);
-        reinterpret_cast<TypedCb>(r.reply_callback)(367, rec, 72, r.user);
+        reinterpret_cast<TypedCb>(r.reply_callback)(msg::kTestResultRecord, rec, 72, r.user);
         return;
     }
-    if (sub == 723) {
+    if (sub == msg::kRemoteTestSub) {
         TypedCb cb = reinterpret_cast<TypedCb>(r.reply_callback);
         if (!p || n == 0) {
-            cb(723, nullptr, 0, r.user);
+            cb(msg::kRemoteTestSub, nullptr, 0, r.user);
             return;
         }
         if (n < 8)
@@ -350,7 +335,7 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
             pos += 4 + uint64_t(d);
         }
         if (!joined.empty())
-            cb(723, joined.data(), uint32_t(joined.size()), r.user);
+            cb(msg::kRemoteTestSub, joined.data(), uint32_t(joined.size()), r.user);
         return;
     }
     reinterpret_cast<TypedCb>(r.reply_callback)(t, p, n, r.user);
@@ -430,7 +415,7 @@ bool DevConnection::AddAsyncRequest(const ZTNetAsyncRequest& r)
     for (auto it = async_.begin(); it != async_.end();) {
         const MsgHeadWrap& h = it->second.head;
         if (h.MsgType == r.head.MsgType && h.MsgSubType == r.head.MsgSubType && h.Seq == r.head.Seq) {
-            if (keeps_registration(h.MsgType)) {
+            if (msg::keeps_registration(h.MsgType)) {
                 it = async_.erase(it);
                 continue;
             }

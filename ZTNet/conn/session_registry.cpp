@@ -48,4 +48,22 @@ void SessionRegistry::Reap()
     }
 }
 
-SessionRegistry::~SessionRegistry() { Reap(); }
+void SessionRegistry::StopAll()
+{
+    std::vector<Session*> all;
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        all.swap(sessions_);
+    }
+    // Outside the lock, as in Reap: a stopping task may still report
+    // through the connection, which must not wait for this lock.
+    for (Session* s : all) {
+        if (s->Abandoned())
+            s->WaitFinished();
+        else
+            s->Shutdown();
+        delete s;
+    }
+}
+
+SessionRegistry::~SessionRegistry() { StopAll(); }

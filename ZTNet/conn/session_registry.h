@@ -1,6 +1,6 @@
 // The sessions of one connection: the C functions join, find and leave
 // them under the registry's lock; the connection closes their streams when
-// it goes down.
+// it goes down, and stops and deletes those left when it is torn down.
 #pragma once
 #include <mutex>
 #include <vector>
@@ -21,6 +21,10 @@ public:
     virtual bool Abandoned() = 0;
     // Blocks until the session's task ended.
     virtual void WaitFinished() = 0;
+    // The connection is torn down with the session still running: every
+    // requester goes, the task is stopped and waited for. Once it returns no
+    // callback of the session runs; the registry deletes it next.
+    virtual void Shutdown() = 0;
 
     // The session whose callback the current thread runs, or null. Set
     // around every call into the application, so a stop made from inside
@@ -45,7 +49,7 @@ private:
 class SessionRegistry {
 public:
     SessionRegistry() = default;
-    // Deletes the abandoned sessions, after their tasks ended.
+    // Stops and deletes every session still registered (StopAll).
     ~SessionRegistry();
     SessionRegistry(const SessionRegistry&) = delete;
     SessionRegistry& operator=(const SessionRegistry&) = delete;
@@ -79,6 +83,10 @@ public:
     // Deletes the sessions abandoned since the last call, once their tasks
     // ended; not the one whose callback the current thread runs.
     void Reap();
+    // The connection is torn down: every session still registered (those the
+    // application never stopped included) is stopped, waited for and
+    // deleted. Must not run from inside a session's callback.
+    void StopAll();
 
 private:
     std::mutex mutex_;

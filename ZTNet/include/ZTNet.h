@@ -273,7 +273,8 @@ typedef struct HddStatusRpt {
  * "ZTNetLogConig": "log_path" and the fifteen switches) and opens the log
  * file when a switch is on and a path is set. Always returns 1. */
 int32_t ZTNetInit(void);
-/* Last: closes the log file and stops the SDK's runtime. */
+/* Last: stops and frees any connection still open (as ZTNetConnectionStop),
+ * closes the log file and stops the SDK's runtime. */
 void ZTNetRelease(void);
 /* Sets the switches and opens the log file; does nothing once a file is open. */
 void ZTNetInitLog(const ZTNetLogParam* param);
@@ -296,7 +297,10 @@ void* ZTNetConnectionStartV1(const ZTNetConnectionParam* param);
 void* ZTNetConnectionStart(const ZTNetConnectParam* param);
 void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* param);
 /* Stops (blocking until the task ended), frees, and sets *handle to NULL.
- * Stop every session of the connection first. */
+ * Stop every session of the connection first: a session still running is
+ * stopped here (its callbacks end before this returns) and freed. A handle
+ * of a stopped connection, and of its sessions, is rejected afterwards by
+ * every call (the call's failure value; a stop leaves the slot as it is). */
 void ZTNetConnectionStop(void** handle);
 /* Stops the session (status 4) and starts it again from the saved record. */
 int32_t ZTNetResetConnection(void* handle);

@@ -208,12 +208,28 @@ bool DevPreview::RemoveSubscriber(void* handle)
         if (!entries_.empty())
             return false;
     }
+    StopTask();
+    return true;
+}
+
+void DevPreview::Shutdown()
+{
+    {
+        // Waits for a callback running now; the task finds nobody after it.
+        std::lock_guard<std::mutex> lk(list_mutex_);
+        entries_.clear();
+        left_count_ = 0;
+    }
+    StopTask();
+}
+
+void DevPreview::StopTask()
+{
     auto_reconnect_ = 0;
     stop_event_.set();
     CloseStream();
     finished_event_.wait(Event::kInfinite);
     picture_size_ = 0;
-    return true;
 }
 
 void DevPreview::CloseStream()

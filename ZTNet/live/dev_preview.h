@@ -57,6 +57,7 @@ public:
     void CloseStream() override;
     bool Abandoned() override { return abandoned_.load(); }
     void WaitFinished() override { finished_event_.wait(ztnet::Event::kInfinite); }
+    void Shutdown() override;
     uint64_t TakeBitRate();
 
     uint32_t channel() const { return channel_; }
@@ -90,6 +91,8 @@ private:
     template <class F>
     void ForEachRequester(F&& f);
     void SweepLeft();
+    // No requester remains: end the stream and wait for the task.
+    void StopTask();
 
     SessionHost* host_;
 

@@ -1,4 +1,5 @@
 #include "media/dev_download_record.h"
+#include "media/media_handles.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "ZTPlay.h"
@@ -339,4 +340,10 @@ void DevDownloadRecord::CloseStream()
 void DevDownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
+}
+
+void DevDownloadRecord::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
 }

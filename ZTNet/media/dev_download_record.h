@@ -33,6 +33,9 @@ public:
     void CloseStream() override;
     bool Abandoned() override { return false; }
     void WaitFinished() override;
+    // Teardown with the session left running: the handle goes dead, then
+    // as Stop (no callback once it returns).
+    void Shutdown() override;
 private:
     static void RecvFun(void* self);
     void Run();

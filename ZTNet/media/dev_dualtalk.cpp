@@ -1,4 +1,5 @@
 #include "media/dev_dualtalk.h"
+#include "media/media_handles.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -348,4 +349,10 @@ void DevDualtalk::CloseStream()
 void DevDualtalk::WaitFinished()
 {
     recv_finished_.wait(ztnet::Event::kInfinite);
+}
+
+void DevDualtalk::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
 }

@@ -1,4 +1,5 @@
 #include "media/dev_record_play.h"
+#include "media/media_handles.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -727,4 +728,10 @@ void DevRecordPlay::WaitFinished()
 {
     if (task_started_)
         finished_event_.wait(ztnet::Event::kInfinite);
+}
+
+void DevRecordPlay::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
 }

@@ -62,6 +62,9 @@ public:
     void CloseStream() override;
     bool Abandoned() override { return false; }
     void WaitFinished() override;
+    // Teardown with the session left running: the handle goes dead, then
+    // as Stop (no callback once it returns).
+    void Shutdown() override;
 private:
     static void RecordPlayFun(void* self);
     static void SendFun(void* self);

@@ -3,6 +3,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
+#include "media/media_handles.h"
 #include "media/dev_download_record.h"
 #include "media/download_record.h"
 
@@ -43,6 +44,7 @@ void* start_list(DevConnection* c, const ZTNetNewDownloadRecordParamEx& rec, ZTN
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
@@ -78,6 +80,8 @@ void stop_list(void** handle)
 {
     if (!handle || !*handle)
         return;
+    if (!media_handles::take(*handle))
+        return; // stopped already, or freed with its connection
     DevDownloadRecord* s = static_cast<DevDownloadRecord*>(*handle);
     SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
@@ -147,6 +151,7 @@ void* ZTNetStartDownloadByFile(void* connection, const void* param)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
@@ -167,6 +172,7 @@ void* ZTNetStartDownloadByTime(void* connection, const void* param)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
@@ -174,6 +180,8 @@ void ZTNetStopDownloadFile(void** handle)
 {
     if (!handle || !*handle)
         return;
+    if (!media_handles::take(*handle))
+        return; // stopped already, or freed with its connection
     DownloadRecord* s = static_cast<DownloadRecord*>(*handle);
     SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();

@@ -1,4 +1,5 @@
 #include "media/download_record.h"
+#include "media/media_handles.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
@@ -536,4 +537,10 @@ void DownloadRecord::CloseStream()
 void DownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
+}
+
+void DownloadRecord::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
 }

@@ -39,6 +39,9 @@ public:
     void CloseStream() override;
     bool Abandoned() override { return false; }
     void WaitFinished() override;
+    // Teardown with the session left running: the handle goes dead, then
+    // as Stop (no callback once it returns).
+    void Shutdown() override;
 private:
     bool StartTask();
     void Run();

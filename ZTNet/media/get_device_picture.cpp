@@ -1,4 +1,5 @@
 #include "media/get_device_picture.h"
+#include "media/media_handles.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "media/media_common.h"
@@ -158,4 +159,10 @@ void GetDevicePicture::CloseStream()
 void GetDevicePicture::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
+}
+
+void GetDevicePicture::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
 }

@@ -25,6 +25,9 @@ public:
     void CloseStream() override;
     bool Abandoned() override { return false; }
     void WaitFinished() override;
+    // Teardown with the session left running: the handle goes dead, then
+    // as Stop (no callback once it returns).
+    void Shutdown() override;
 private:
     void Run();
     bool Attempt(uint32_t& refusal); // true: the session ends

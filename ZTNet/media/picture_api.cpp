@@ -2,6 +2,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
+#include "media/media_handles.h"
 #include "media/get_device_picture.h"
 
 #include <cstddef>
@@ -28,6 +29,7 @@ void* ZTNetStartGetPicture(void* connection, const void* param)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
@@ -35,6 +37,8 @@ void ZTNetStopGetPicture(void** handle)
 {
     if (!handle || !*handle)
         return;
+    if (!media_handles::take(*handle))
+        return; // stopped already, or freed with its connection
     GetDevicePicture* s = static_cast<GetDevicePicture*>(*handle);
     SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();

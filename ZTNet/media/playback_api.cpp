@@ -2,6 +2,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
+#include "media/media_handles.h"
 #include "media/dev_record_play.h"
 
 #include <cstddef>
@@ -43,6 +44,7 @@ void* start_play(void* connection, const void* param, bool ex, int mode)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
@@ -50,6 +52,8 @@ void stop_play(void** handle)
 {
     if (!handle || !*handle)
         return;
+    if (!media_handles::take(*handle))
+        return; // stopped already, or freed with its connection
     DevRecordPlay* s = play_of(*handle);
     SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();
@@ -75,13 +79,13 @@ void ZTNetStopRecordPlay(void** handle) { stop_play(handle); }
 
 void ZTNetReqRecordData(void* handle)
 {
-    if (handle)
+    if (media_handles::live(handle))
         play_of(handle)->ReqData();
 }
 
 void ZTNetReposRecordData(void* handle, const void* range)
 {
-    if (!handle || !range)
+    if (!range || !media_handles::live(handle))
         return;
     ZTNetTimeRange r;
     memcpy(&r, range, sizeof r);
@@ -90,7 +94,7 @@ void ZTNetReposRecordData(void* handle, const void* range)
 
 void ZTNetReverseRecordData(void* handle, const void* range, int32_t code)
 {
-    if (!handle || !range || code < 20 || code > 26)
+    if (!range || code < 20 || code > 26 || !media_handles::live(handle))
         return;
     ZTNetTimeRange r;
     memcpy(&r, range, sizeof r);
@@ -99,18 +103,18 @@ void ZTNetReverseRecordData(void* handle, const void* range, int32_t code)
 
 void ZTNetReplayRecordData(void* handle)
 {
-    if (handle)
+    if (media_handles::live(handle))
         play_of(handle)->Replay();
 }
 
 void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code)
 {
-    if (handle)
+    if (media_handles::live(handle))
         play_of(handle)->Control(code);
 }
 
-int32_t ZTNetPauseRecordPlay(void* handle) { return handle ? play_of(handle)->Pause() : -1; }
-int32_t ZTNetResumeRecordPlay(void* handle) { return handle ? play_of(handle)->Resume() : -1; }
+int32_t ZTNetPauseRecordPlay(void* handle) { return media_handles::live(handle) ? play_of(handle)->Pause() : -1; }
+int32_t ZTNetResumeRecordPlay(void* handle) { return media_handles::live(handle) ? play_of(handle)->Resume() : -1; }
 
 void* ZTNetStartCaptureIFrame(void* connection, const void* param)
 {

@@ -2,6 +2,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
+#include "media/media_handles.h"
 #include "media/dev_dualtalk.h"
 
 #include <cstddef>
@@ -30,12 +31,13 @@ void* ZTNetStartDualtalk(void* connection, const void* param)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
     return s;
 }
 
 int32_t ZTNetSendDualtalkData(void* handle, const void* frame)
 {
-    if (!handle || !frame)
+    if (!frame || !media_handles::live(handle))
         return 0;
     const uint8_t* f = static_cast<const uint8_t*>(frame);
     uint32_t payload;
@@ -49,6 +51,8 @@ void ZTNetStopDualtalk(void** handle)
 {
     if (!handle || !*handle)
         return;
+    if (!media_handles::take(*handle))
+        return; // stopped already, or freed with its connection
     DevDualtalk* s = static_cast<DevDualtalk*>(*handle);
     SessionRegistry::Scope(*s->registry()).leave(s);
     s->Stop();

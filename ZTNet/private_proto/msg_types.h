@@ -88,6 +88,36 @@ constexpr uint16_t kTiming = 721;
 constexpr uint16_t kThumbnails = 811;          // and 812
 constexpr uint16_t kThumbnails2 = 812;
 
+// Remote tests (ZTNetRemoteTest): the request goes out with the test's own
+// type, and the device answers with that type. These replies reach only the
+// pending asynchronous requests, never a synchronous waiter; a reply of one
+// of them that no request awaits is dropped. Most carry no meaning the SDK
+// looks at (the client knows what each test does); the named ones do.
+constexpr uint16_t kTestReboot = 303;          // the device restarts
+constexpr uint16_t kTestRepeating309 = 309;    // answers keep coming until stopped
+constexpr uint16_t kTestFirmwareUpgrade = 331; // answers keep coming until stopped
+constexpr uint16_t kTestResultRecord = 367;    // handed on as a 72-byte {72, result} record
+constexpr uint16_t kTestRepeating374 = 374;    // answers keep coming until stopped
+constexpr uint16_t kAsyncOnlyReplies[] = {
+    301, 302, kTestReboot, kTestRepeating309, 321, 323, 327, kTestFirmwareUpgrade, 333, 336, 337,
+    338, 339, 365, 366, kTestResultRecord, 369, kTestRepeating374, 403, 412, 413, 419, 420,
+    421, 422, 425, 426, 427, 436, 438, 626, 710};
+
+constexpr bool is_async_only_reply(uint16_t t)
+{
+    for (uint16_t a : kAsyncOnlyReplies)
+        if (a == t)
+            return true;
+    return false;
+}
+
+// The remote tests whose request stays registered after an answer (and is
+// replaced, not refused, when registered again under the same sequence).
+constexpr bool keeps_registration(uint16_t t)
+{
+    return t == kTestRepeating309 || t == kTestFirmwareUpgrade || t == kTestRepeating374;
+}
+
 // Reports from the device (sub type: the report kind), and the subscription
 // to them: 896 with sub type 196 on or 198 off, no payload, no reply.
 constexpr uint16_t kStatusReport = 890;

@@ -55,13 +55,8 @@ TEST(LiveLog, LinesInFileAndStdoutWithoutKey)
 {
     std::string dir = zt_test::binary_dir();
     std::string log = dir + "/transport_live.log";
-    std::string ini = dir + "/transport_live.ini";
     std::remove(log.c_str());
-    {
-        std::ofstream out(ini);
-        out << "[ZTNetLogConig]\nlog_path=" << log << "\ngEnablePreviewStatus=1\n"
-            << "gEnableHttpStreamHeartBeatStatus=1\n";
-    }
+    std::string ini = write_log_ini("transport_live", log, "gEnablePreviewStatus=1\ngEnableHttpStreamHeartBeatStatus=1\n");
     ASSERT_EQ(zt_net_log_load_ini(ini.c_str()), 0);
     std::string out = run_stream();
     zt_net_log_close_file();

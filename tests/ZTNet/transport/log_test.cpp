@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "preview_sink.h"
 #include "util/net_log.h"
 #include "zt_test_env.h"
 
@@ -11,14 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void all_switches(bool on)
 {
@@ -74,7 +67,7 @@ TEST(TransportLog, SwitchedOffCategoryWritesNothing)
         expected_file += out;
     }
     zt_net_log_close_file();
-    EXPECT_EQ(read_file(path), expected_file);
+    EXPECT_EQ(slurp(path), expected_file);
 }
 
 TEST(TransportLog, CutAt509AndOneLineFeed)
@@ -99,13 +92,8 @@ TEST(TransportLog, IniSetsSwitchesAndOpensLogFile)
 {
     std::string dir = zt_test::binary_dir();
     std::string log = dir + "/transport_ini.log";
-    std::string ini = dir + "/transport_ini_test.ini";
     std::remove(log.c_str());
-    {
-        std::ofstream out(ini);
-        out << "[ZTNetLogConig]\nlog_path=" << log
-            << "\ngEnablePreviewStatus=true\ngEnableHttpStatus=0\n";
-    }
+    std::string ini = write_log_ini("transport_ini_test", log, "gEnablePreviewStatus=true\ngEnableHttpStatus=0\n");
     gEnableHttpStatus = true;
     ASSERT_EQ(zt_net_log_load_ini(ini.c_str()), 0);
     EXPECT_TRUE(gEnablePreviewStatus);
@@ -117,7 +105,7 @@ TEST(TransportLog, IniSetsSwitchesAndOpensLogFile)
     zt_net_log(1, 11, "http hidden");
     std::string out = testing::internal::GetCapturedStdout();
     zt_net_log_close_file();
-    EXPECT_EQ(read_file(log), out);
+    EXPECT_EQ(slurp(log), out);
     EXPECT_NE(out.find("[info] [live    ] preview 7\n"), std::string::npos);
     EXPECT_EQ(out.find("http hidden"), std::string::npos);
 

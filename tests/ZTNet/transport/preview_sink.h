@@ -113,6 +113,16 @@ inline std::string slurp(const std::string& path)
     return ss.str();
 }
 
+// An SDK ini of the build folder, name.ini: the log section naming the log
+// file, then the switch lines given ("key=value\n" each). Returns its path.
+inline std::string write_log_ini(const std::string& name, const std::string& log, const std::string& switches)
+{
+    const std::string ini = zt_test::binary_dir() + "/" + name + ".ini";
+    std::ofstream out(ini);
+    out << "[ZTNetLogConig]\nlog_path=" << log << "\n" << switches;
+    return ini;
+}
+
 // The SDK log file of one failure case: a fresh file under the build folder
 // opened as the log, the preview switch on; closed by close() or at the end.
 class FailureLog {

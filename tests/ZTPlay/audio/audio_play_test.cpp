@@ -15,6 +15,7 @@
 #include "Audio/apple/AppleAudioPlay.h"
 #include "Audio/zt_audio_queue.h"
 #include "audio_test_util.h"
+#include "zt_command.h"
 
 using namespace zt_audio_test;
 
@@ -361,12 +362,7 @@ TEST(AacEncode, OneBlockInOneAdtsFrameOut)
     std::fclose(fp);
     std::string probe = "ffprobe -v error -count_frames -select_streams a:0 -show_entries "
                         "stream=codec_name,sample_rate,channels,nb_read_frames -of csv=p=0 " + path;
-    FILE* pp = popen(probe.c_str(), "r");
-    ASSERT_NE(pp, nullptr);
-    char line[256] = {0};
-    ASSERT_NE(std::fgets(line, sizeof line, pp), nullptr);
-    pclose(pp);
-    EXPECT_EQ(std::string(line), "aac,8000,1," + std::to_string(blocks) + "\n");
+    EXPECT_EQ(zt_test::command_output(probe), "aac,8000,1," + std::to_string(blocks) + "\n");
 
     aac_decode dec;
     ZTAudioBuffer out(2048);

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "x_window.h"
+#include "zt_command.h"
 
 using namespace std::chrono_literals;
 
@@ -187,13 +188,8 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
     std::string probe;
     for (int i = 0; i < 50 && probe.empty(); ++i) {
         std::this_thread::sleep_for(100ms);
-        FILE* f = popen(("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + png +
-                         "' 2>/dev/null").c_str(), "r");
-        char line[256] = {};
-        if (f && fgets(line, sizeof line, f))
-            probe = line;
-        if (f)
-            pclose(f);
+        probe = zt_test::command_output("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                                        png + "' 2>/dev/null");
     }
     EXPECT_EQ(probe, "png," + std::to_string(kWidth) + "," + std::to_string(kHeight) + "\n");
 

@@ -3,6 +3,7 @@
 // session, GET with a body, the stream key service and the long poll.
 #include <gtest/gtest.h>
 
+#include "zt_command.h"
 #include "zt_devsim/devsim.h"
 
 #include <json/json.h>
@@ -56,13 +57,7 @@ public:
     {
         std::string cmd = "curl -s -k --max-time 10 -D '" + dir_ + "/h' -o '" + dir_ + "/b' -w '%{http_code}' " + args;
         Reply r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p)
-            return r;
-        char buf[64] = {};
-        size_t n = fread(buf, 1, sizeof buf - 1, p);
-        pclose(p);
-        r.code = std::atoi(std::string(buf, n).c_str());
+        r.code = std::atoi(zt_test::command_output(cmd).c_str());
         r.headers = slurp(dir_ + "/h");
         r.body = slurp(dir_ + "/b");
         return r;
