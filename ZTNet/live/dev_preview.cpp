@@ -1,4 +1,5 @@
 #include "live/dev_preview.h"
+#include "media/media_common.h"
 #include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
@@ -600,52 +601,9 @@ void DevPreview::RecvStream()
 
 bool DevPreview::HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type)
 {
-    HttpApiInfo hi;
-    host_->GetHttpApiInfo(hi);
-    if (hi.cookie.empty() || hi.token.empty() || hi.address.empty())
-        return false;
-    encrypt = hi.encryption != 0;
-    login_type = hi.p2p_type;
-    std::shared_ptr<zt::http_client> client = zt::zt_http_client_create();
-    if (!client)
-        return false;
-    {
-        std::lock_guard<std::mutex> lk(http_mutex_);
-        if (stop_event_.is_set())
-            return false;
-        http_ = client;
-    }
-    zt::login_param lp;
-    lp.address = hi.address;
-    lp.port = hi.port;
-    lp.display_address = host_->log_tag();
-    lp.extension[0] = login_type == 24 ? 1 : 0;
-    client->set_login_param(std::move(lp));
-    client->cookie = hi.cookie;
-    client->csrf_token = hi.token;
-    zt::client_info info;
-    info.target = "/API/Web/Get_Private_Key";
-    info.body = "{\"number\":1}";
-    info.https = hi.https ? 1 : 0;
-    snprintf(info.debug, sizeof info.debug, "preview_ch_%u", channel_);
-    bool ok = false;
-    std::string body;
-    client->post(std::move(info),
-                 [&](const boost::system::error_code& result, const boost::system::error_code&,
-                     const zt::http_reply& reply) {
-                     ok = !result && reply.status == 200 && !reply.body.empty();
-                     if (ok)
-                         body = reply.body;
-                 },
-                 false);
-    client->stop();
-    {
-        std::lock_guard<std::mutex> lk(http_mutex_);
-        http_.reset();
-    }
-    if (!ok)
-        return false;
-    return ztnet::http_parse_private_key(body, id, key);
+    char label[32];
+    snprintf(label, sizeof label, "preview_ch_%u", channel_);
+    return ztnet::request_stream_key(host_, label, stop_event_, http_mutex_, http_, id, key, encrypt, login_type);
 }
 
 void DevPreview::HttpPass()
