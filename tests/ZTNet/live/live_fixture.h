@@ -189,8 +189,9 @@ inline void expect_no_lost_pictures(const std::vector<Got>& got, const char* who
     for (const auto& g : got) {
         if (g.kind == 'A')
             continue;
-        if (last >= 0)
+        if (last >= 0) {
             EXPECT_EQ(g.number, last + 1) << who << ": picture lost before " << g.number;
+        }
         last = g.number;
     }
 }
