@@ -128,7 +128,11 @@ TEST_F(Session, RequestsGoToConfiguredAddressInLowerCaseWithDeviceClockTokens)
     void* h = start(sim);
     ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }));
     int authed = 0;
+    // The login's own requests: it ends by setting the device's clock, and
+    // the event subscription that follows it has addresses of its own.
     for (const Json::Value& r : sim.requests()) {
+        if (r["op"].asString() == "SetSystemDateAndTime" || r["service"].asString() == "events")
+            break;
         std::string path = r["path"].asString();
         EXPECT_EQ(path, [&] { std::string l = path; for (char& ch : l) ch = static_cast<char>(std::tolower(ch)); return l; }());
         std::string created = r["created"].asString();

@@ -142,7 +142,11 @@ TEST(PlayerDemo, LogsInShowsPicturesAndEndsAfterItsSeconds)
         EXPECT_TRUE(in_order(r.out, {"connection status 156 ZTNetTypeNone", "connection status 0 ZTNetMsgConnectStart",
                                      "connection status 1 ZTNetMsgConnectSuccess",
                                      "connection status 100 ZTNetMsgLoginRequest",
-                                     "connection status 101 ZTNetMsgLoginSuccess", "zt_player_demo: logged in",
+                                     "connection status 101 ZTNetMsgLoginSuccess", "zt_player_demo: logged in"}))
+            << r.out;
+        // The preview's statuses come from the SDK's threads: they may be
+        // printed before or after the main thread's "logged in".
+        EXPECT_TRUE(in_order(r.out, {"connection status 101 ZTNetMsgLoginSuccess",
                                      "preview status 201 ZTNetMsgPreviewOpenStream",
                                      "preview status 202 ZTNetMsgPreviewOpenStreamSuccess",
                                      "preview status 209 ZTNetMsgPreviewNetworkFrameArrive",
