@@ -1,5 +1,6 @@
 #include "http_api.h"
 
+#include "media.h"
 #include "net.h"
 #include "proto.h"
 #include "wire_values.h"
@@ -7,6 +8,7 @@
 #include <json/json.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -15,12 +17,16 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zt_devsim {
 
@@ -116,25 +122,82 @@ bool parse_digest(const std::string& header, std::map<std::string, std::string>&
     return true;
 }
 
-// One self-signed certificate for every simulated device of the process.
+// A new self-signed certificate with its key, in one PEM text.
+std::string make_certificate()
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    if (!key || !cert)
+        throw std::runtime_error("cannot make the certificate");
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), long(get_u32(random_bytes(4).data()) & 0x7FFFFFFF));
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 10L * 365 * 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("devsim"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    if (!X509_sign(cert, key, EVP_sha256()))
+        throw std::runtime_error("cannot sign the certificate");
+    BIO* out = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    PEM_write_bio_X509(out, cert);
+    char* data = nullptr;
+    long n = BIO_get_mem_data(out, &data);
+    std::string pem(data, size_t(n));
+    BIO_free(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return pem;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A device keeps its certificate across restarts, so clients that pinned it
+// on first use (one test process after another, reusing ports) still accept
+// it. The first process to need one makes it; a race is settled by link(),
+// and every process then reads the one file.
+std::string device_certificate()
+{
+    std::string path = media_cache_dir("") + "/https-device.pem";
+    std::string pem = read_text(path);
+    if (pem.find("CERTIFICATE") != std::string::npos)
+        return pem;
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    {
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return make_certificate();
+        std::string fresh = make_certificate();
+        bool ok = ::write(fd, fresh.data(), fresh.size()) == ssize_t(fresh.size());
+        ::close(fd);
+        if (!ok) {
+            ::unlink(tmp.c_str());
+            return fresh;
+        }
+        ::link(tmp.c_str(), path.c_str());
+        ::unlink(tmp.c_str());
+    }
+    pem = read_text(path);
+    return pem.find("CERTIFICATE") != std::string::npos ? pem : make_certificate();
+}
+
+// One self-signed certificate for every simulated device.
 SSL_CTX* server_context()
 {
     static SSL_CTX* ctx = [] {
-        EVP_PKEY* key = EVP_EC_gen("P-256");
-        X509* cert = X509_new();
+        std::string pem = device_certificate();
+        BIO* in = BIO_new_mem_buf(pem.data(), int(pem.size()));
+        EVP_PKEY* key = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
+        X509* cert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+        BIO_free(in);
         SSL_CTX* c = SSL_CTX_new(TLS_server_method());
         if (!key || !cert || !c)
             throw std::runtime_error("cannot make the TLS context");
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), long(get_u32(random_bytes(4).data()) & 0x7FFFFFFF));
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 365L * 24 * 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("devsim"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        if (!X509_sign(cert, key, EVP_sha256()))
-            throw std::runtime_error("cannot sign the certificate");
         SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
         if (SSL_CTX_use_certificate(c, cert) != 1 || SSL_CTX_use_PrivateKey(c, key) != 1)
             throw std::runtime_error("cannot use the certificate");
