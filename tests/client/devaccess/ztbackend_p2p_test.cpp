@@ -1,10 +1,13 @@
 // Logins of the maker's backend through the P2P server stand-in: the mode
 // message ("p2p mode", "relay mode", "lan mode" with vid, pid and gid)
-// follows the success. The process runs in a network namespace of its own,
+// follows the success, at the status callback and as event 1000 at the
+// facade's receiver. The process runs in a network namespace of its own,
 // so the stand-in's fixed port is ours alone.
 #include "ztbackend_util.h"
 
 #include "zt_sdk_wrapper.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
 
 #include "HttpAPI/p2p_server/p2p_server.h"
 #include "ZTNet.h"
@@ -13,6 +16,9 @@
 #include "zt_devsim/devsim.h"
 #include "zt_netns.h"
 #include "zt_test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,28 @@ struct StandIn {
     }
 };
 
+// Takes the facade's connection status events.
+class Receiver : public QObject {
+public:
+    std::vector<Json::Value> statuses;
+    void customEvent(QEvent* e) override
+    {
+        auto* d = dynamic_cast<QDevDataEvent*>(e);
+        if (int(e->type()) == DevEvent_ConnectStatus)
+            statuses.push_back(zttest::parse(d && d->GetData() ? d->GetData() : ""));
+    }
+    bool pump(size_t n, std::chrono::milliseconds timeout)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (statuses.size() < n && t.elapsed() < timeout.count()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(5ms);
+        }
+        return statuses.size() >= n;
+    }
+};
+
 } // namespace
 
 TEST(ZtBackendP2P, ModeMessageFollowsTheSuccess)
@@ -112,6 +140,20 @@ TEST(ZtBackendP2P, ModeMessageFollowsTheSuccess)
                                                zttest::parse(R"({"status":"success"})"), zttest::parse(c.message)};
         EXPECT_EQ(got, want);
         zt_destroy_device(device);
+
+        // The same texts as event 1000 through the facade.
+        Receiver receiver;
+        devBase* facade = devBase::createDev(VendorType_ZT);
+        _Connect_Params_ params;
+        params.receiver = &receiver;
+        params.json = req.c_str();
+        facade->startConnect(params);
+        const bool arrived = receiver.pump(3, 30s);
+        facade->stopConnect();
+        devBase::destroyDev(&facade);
+        ASSERT_TRUE(arrived) << receiver.statuses.size();
+        receiver.statuses.resize(3);
+        EXPECT_EQ(receiver.statuses, want) << "event 1000";
     }
 }
 
@@ -119,6 +161,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists: every later thread inherits the namespace.
     g_netns_error = zt_test::enter_netns();
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

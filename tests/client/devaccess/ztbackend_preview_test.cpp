@@ -212,6 +212,14 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
     EXPECT_EQ(zt_get_file_time(rec.c_str(), range, 8), -6);
     EXPECT_GT(zt_get_file_key_frame_count(rec.c_str()), 0);
     EXPECT_EQ(qt_start_record(VendorType_ZT, session, "{"), -3);
+    // The short stop: the times are dropped, the file is closed whole.
+    const std::string rec2 = png.substr(0, png.size() - 4) + "_2.dat";
+    std::remove(rec2.c_str());
+    EXPECT_EQ(zt_start_record(session, (R"({"file name": ")" + rec2 + "\"}").c_str()), 0);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(zt_stop_record(session), 0);
+    EXPECT_EQ(zt_get_file_time(rec2.c_str(), range, int(sizeof range)), 0);
+    EXPECT_GT(zt_get_file_key_frame_count(rec2.c_str()), 0);
 
     // View area: the top left quarter fills the window (red everywhere).
     zt_rect quarter{0.0f, 0.0f, 0.5f, 0.5f};
@@ -343,6 +351,8 @@ TEST(ZtBackendPlayerWords, SessionArgumentsWithoutPlayer)
 {
     EXPECT_EQ(zt_open_sound(nullptr), -5);
     EXPECT_EQ(zt_set_volume(nullptr, 3), -5);
+    EXPECT_EQ(zt_stop_record(nullptr), -5);
+    EXPECT_EQ(zt_stop_record_ex(nullptr, nullptr), -5);
     EXPECT_EQ(zt_set_color(nullptr, nullptr), -5);
     EXPECT_EQ(zt_stop_preview(nullptr), -5);
     EXPECT_EQ(zt_get_current_time_millisecond(nullptr), 0);

@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -362,6 +364,119 @@ TEST(ZtBackendLogin, StatusesReachTheFacadeReceiverAsEvent1000)
     EXPECT_EQ(channels, dev.config().channels);
     facade->stopConnect();
     devBase::destroyDev(&facade);
+}
+
+// Each login outcome of the simulator, as the status callback of the backend
+// sees it and as event 1000 at the facade's receiver: the same texts, in order.
+TEST(ZtBackendLogin, EveryOutcomeAtTheCallbackAndAsEvent1000)
+{
+    sdk_init();
+    struct Case {
+        const char* name;
+        const char* profile;        // null: a plain private-protocol device
+        uint16_t device_code;       // private-protocol refusal (0 accepts)
+        const char* http_error;     // HTTP-API refusal ("" accepts)
+        bool first_login;
+        bool reconnect;             // the device drops the connection after the success
+        std::vector<std::string> words;
+        std::vector<std::string> info; // the keys of the last message's "info"
+    } cases[] = {
+        {"accepted", nullptr, 0, "", false, false, {"connecting", "connecting", "success"}, {}},
+        {"close and reconnection", nullptr, 0, "", false, true,
+         {"connecting", "connecting", "success", "close", "connecting", "success"}, {}},
+        {"user logged in", nullptr, 10, "", false, false, {"connecting", "user logined"}, {}},
+        {"no such user", nullptr, 11, "", false, false, {"connecting", "connecting", "user or password error"}, {}},
+        {"wrong password", nullptr, 12, "", false, false, {"connecting", "connecting", "user or password error"}, {}},
+        {"ip filter", nullptr, 13, "", false, false, {"connecting", "ip filter"}, {}},
+        {"user disabled", nullptr, 14, "", false, false, {"connecting", "user disabled"}, {}},
+        {"force change password", nullptr, 15, "", false, false, {"connecting", "force change password"}, {}},
+        {"force close browser", nullptr, 16, "", false, false, {"connecting", "force close brower"}, {}},
+        {"no right", nullptr, 50, "", false, false, {"connecting", "user no right"}, {}},
+        {"max user", nullptr, 66, "", false, false, {"connecting", "max user"}, {}},
+        {"http success", "http", 0, "", false, false, {"connecting", "success"},
+         {"real_ip_or_id", "ip", "port", "is_https", "password_enc", "support_recover_password",
+          "use_recover_password", "token", "cookie", "username", "device_info", "channel_info"}},
+        {"http first login", "http", 0, "", true, false, {"connecting", "first_login_flag"},
+         {"real_ip_or_id", "ip", "port", "is_https", "password_enc", "support_recover_password",
+          "use_recover_password", "token", "cookie", "username"}},
+        {"http blocked", "http", 0, "login_failed_or_block", false, false, {"connecting", "login_failed_or_block"}, {}},
+        {"http illegal parameter", "http", 0, "illegal_param", false, false, {"connecting", "illegal_param"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same scenario twice: the backend's callback, then the facade.
+        std::vector<std::vector<Json::Value>> seen;
+        for (int through_facade = 0; through_facade < 2; ++through_facade) {
+            std::unique_ptr<zt_devsim::Device> dev;
+            if (c.profile) {
+                dev = zt_devsim::start_profile_device(zt_devsim::make_profile(c.profile));
+                zt_devsim::HttpFaults f;
+                f.first_login = c.first_login;
+                f.login_error = c.http_error;
+                dev->set_http_faults(f);
+            } else {
+                dev = std::make_unique<zt_devsim::Device>(zt_devsim::DeviceConfig{});
+                zt_devsim::Faults f;
+                f.login_result = c.device_code;
+                dev->set_faults(f);
+            }
+            const std::string req = connect_request(*dev, c.profile ? R"(, "enable_http_check": true)" : "");
+            const size_t n = c.words.size();
+            std::vector<Json::Value> got;
+            if (!through_facade) {
+                Login login(req);
+                ASSERT_EQ(login.result, 0);
+                if (c.reconnect) {
+                    ASSERT_TRUE(login.rec.wait_status("success", 30s));
+                    dev->drop_connections();
+                }
+                ASSERT_TRUE(login.rec.wait([&] { return login.rec.statuses.size() >= n; }, 30s))
+                    << ::testing::PrintToString(login.rec.status_words());
+                std::lock_guard<std::mutex> lk(login.rec.mu);
+                got.assign(login.rec.statuses.begin(), login.rec.statuses.begin() + n);
+            } else {
+                Receiver receiver;
+                devBase* facade = devBase::createDev(VendorType_ZT);
+                _Connect_Params_ params;
+                params.receiver = &receiver;
+                params.json = req.c_str();
+                facade->startConnect(params);
+                if (c.reconnect) {
+                    ASSERT_TRUE(receiver.pump([&] { return receiver.of(DevEvent_ConnectStatus).size() >= 3; }, 30s));
+                    dev->drop_connections();
+                }
+                const bool arrived = receiver.pump([&] { return receiver.of(DevEvent_ConnectStatus).size() >= n; }, 30s);
+                got = receiver.of(DevEvent_ConnectStatus);
+                facade->stopConnect();
+                devBase::destroyDev(&facade);
+                ASSERT_TRUE(arrived) << got.size();
+                got.resize(n);
+            }
+            std::vector<std::string> words;
+            for (const Json::Value& m : got)
+                words.push_back(m["status"].asString());
+            EXPECT_EQ(words, c.words) << (through_facade ? "event 1000" : "status callback");
+            const Json::Value& last = got.back();
+            if (c.info.empty()) {
+                for (const Json::Value& m : got)
+                    EXPECT_EQ(m.getMemberNames(), std::vector<std::string>{"status"}) << zttest::compact(m);
+            } else {
+                std::vector<std::string> keys = c.info;
+                std::sort(keys.begin(), keys.end());
+                EXPECT_EQ(last["info"].getMemberNames(), keys) << zttest::compact(last);
+                EXPECT_EQ(last["info"]["port"].asInt(), dev->port());
+            }
+            seen.push_back(got);
+        }
+        // Token, cookie and port are the simulator's own per run; all else is equal.
+        ASSERT_EQ(seen.size(), 2u);
+        for (auto& run : seen)
+            for (Json::Value& m : run)
+                if (m.isMember("info"))
+                    for (const char* k : {"token", "cookie", "port"})
+                        m["info"].removeMember(k);
+        EXPECT_EQ(seen[0], seen[1]);
+    }
 }
 
 // ---------------------------------------------------------------------------- login reply

@@ -241,6 +241,7 @@ struct ExitCase {
     int sdkReleases;         // "zentor lib release!" lines
     bool p2pClosed;          // "ExitCurP2pPross" logged
     const char* mustLog;     // a line the way out writes
+    const char* timeScale = nullptr; // ZT_TIME_SCALE of the run
 };
 
 TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
@@ -290,6 +291,13 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
              registerAdmin(x, kPassword, false);
          },
          255, 1, true, "the administrator could not be stored"},
+        // The service wait shortened to 1 ms: the loading is never done in time.
+        {"services never ready", nullptr,
+         [](XServer& x, ClientRun&) {
+             ASSERT_TRUE(waitWindow(x, kRegisterFrame));
+             registerAdmin(x, kPassword, true);
+         },
+         255, 1, false, "The program cannot start and will close.\" status: 3", "600000"},
     };
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +308,8 @@ TEST(ProgramExits, EachWayOutEndsWithItsCodeAndReleases)
         XServer x;
         ASSERT_TRUE(x.ok());
         ClientRun run(f, &x);
+        if (c.timeScale)
+            run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QString::fromLatin1(c.timeScale));
         ASSERT_TRUE(run.start());
         if (c.drive)
             c.drive(x, run);

@@ -493,6 +493,11 @@ int zt_manual_switch_record(void* session, const char* json)
     return ZTPlaySwitchRecordFile(p_, file.c_str(), 0) == 0 ? 0 : -1;
 }
 
+int zt_stop_record(void* session)
+{
+    return zt_stop_record_ex(session, nullptr);
+}
+
 int zt_stop_record_ex(void* session, record_ex_param* record)
 {
     ZT_SESSION_PLAYER(session);

@@ -34,6 +34,8 @@ int zt_open_sound(void* session);
 int zt_close_sound(void* session);
 int zt_set_volume(void* session, int volume);
 int zt_start_record(void* session, const char* json);
+/* The recording's times are discarded. */
+int zt_stop_record(void* session);
 /* qt_stop_record ends here. */
 int zt_stop_record_ex(void* session, record_ex_param* record);
 int zt_capture_picture(void* session, const char* json);
