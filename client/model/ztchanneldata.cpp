@@ -7,7 +7,7 @@ QIcon (*ztChannelData::s_onlineIcon)(bool online, int shape) = nullptr;
 
 ztChannelData::ztChannelData(QObject* parent)
     : ztItemData(parent)
-    , m_icon(QStringLiteral(":/png/res/darkgreen/png/preview/ChannelTree.png"))
+    , m_icon(startIcon())
 {
     m_nTreeItemType = 3;
     m_timer.setSingleShot(true);

@@ -5,7 +5,7 @@ void (*ztGroupData::s_groupDestroyed)(ztGroupData* group) = nullptr;
 
 ztGroupData::ztGroupData(QObject* parent)
     : ztItemData(parent)
-    , m_icon(QStringLiteral(":/png/res/darkgreen/png/preview/ChannelTree.png"))
+    , m_icon(startIcon())
 {
     m_nTreeItemType = 2;
 }

@@ -5,6 +5,14 @@
 bool ztItemData::s_lightTreeText = false;
 void (*ztItemData::s_refreshNode)(ztItemData* node) = nullptr;
 
+QIcon ztItemData::startIcon()
+{
+    // Never destroyed: nodes may outlive the application object, and a
+    // pixmap must not be freed after it.
+    static const QIcon* icon = new QIcon(QStringLiteral(":/png/res/darkgreen/png/preview/ChannelTree.png"));
+    return *icon;
+}
+
 ztItemData::ztItemData(QObject* parent)
     : QObject(parent)
 {

@@ -61,6 +61,9 @@ public:
     static bool s_lightTreeText;
     // Asks the shared tree to repaint a node (set by the tree model).
     static void (*s_refreshNode)(ztItemData* node);
+    // The icon groups and channels start with, read once: a QIcon made from
+    // a file decodes the picture, which per node dominated loading the tree.
+    static QIcon startIcon();
 
     int m_nTreeItemType = 1;
     QModelIndex m_modelIndex;

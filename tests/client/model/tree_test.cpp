@@ -313,3 +313,15 @@ TEST(Tree, VideoLossDelay)
         t.channel->m_timer.stop();
     }
 }
+
+TEST(Tree, NodesStartWithTheTreePicture)
+{
+    // Before the registry's icons exist a node answers its starting picture;
+    // every node shares the one decoded picture.
+    ztChannelData a, b;
+    ztGroupData g;
+    EXPECT_FALSE(a.m_icon.isNull());
+    EXPECT_FALSE(a.m_icon.pixmap(16, 16).isNull());
+    EXPECT_EQ(a.m_icon.cacheKey(), b.m_icon.cacheKey());
+    EXPECT_EQ(g.m_icon.cacheKey(), a.m_icon.cacheKey());
+}
