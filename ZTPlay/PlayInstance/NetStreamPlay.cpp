@@ -700,7 +700,10 @@ void CNetStreamPlay::ScheduleDecodeWithoutLock()
 
 void* CNetStreamPlay::DecodeWorkItem(void* self)
 {
-    static_cast<CNetStreamPlay*>(self)->Decode();
+    // The next frame is decoded on this same worker: a task per frame
+    // would move the decoder's state to another thread (and core) each time.
+    while (static_cast<CNetStreamPlay*>(self)->Decode()) {
+    }
     return nullptr;
 }
 
@@ -763,7 +766,7 @@ int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs
     return result;
 }
 
-void CNetStreamPlay::Decode()
+bool CNetStreamPlay::Decode()
 {
     PassMark mark(t_decode_of, this);
     std::vector<unsigned> msgs;
@@ -779,7 +782,7 @@ void CNetStreamPlay::Decode()
         std::free(frame);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bDecodeScheduled = false;
-        return;
+        return false;
     }
 
     {
@@ -906,7 +909,16 @@ void CNetStreamPlay::Decode()
         }
     }
     m_bClearing = false;
-    ScheduleDecodeWithoutLock();
+    if (OnHomeWithoutLock()) {
+        ScheduleDecodeWithoutLock();
+        return false;
+    }
+    // A pool pass goes on with the next frame under the same conditions a
+    // new pass would be scheduled on.
+    if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures)
+        return false;
+    m_bDecodeScheduled = true;
+    return true;
 }
 
 void CNetStreamPlay::PublishOldestWithoutLock()

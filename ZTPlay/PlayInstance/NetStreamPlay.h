@@ -195,7 +195,7 @@ private:
         bool refresh = false;
     };
 
-    void Decode();
+    bool Decode(); // whether a pool pass goes on with the next frame
     void Render();
 
     // Home worker: live, remote playback and decode-only instances outside

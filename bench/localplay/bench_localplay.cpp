@@ -10,7 +10,10 @@
 // - converting the .dat to .mp4 (ZTPlayConvertFileStart, until 100), wall
 //   time, against `ffmpeg -f h264 -framerate 25 -i same.h264 -c copy`.
 // Best of three each. Goals: play at most 1.1 times ffmpeg's CPU per frame,
-// conversion at most 1.0 times ffmpeg's copy. Last line: one JSON object.
+// conversion at most 1.0 times ffmpeg's copy. ffmpeg's figure holds its
+// start (loading its libraries, opening the file), which the play figure
+// does not: a one-frame ffmpeg run each round measures it, and the ratio
+// without it is printed too. Last line: one JSON object.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -212,7 +215,7 @@ int main()
     }
     units.clear();
 
-    double play = 1e9, ff_play = 1e9, conv = 1e9, ff_copy = 1e9;
+    double play = 1e9, ff_play = 1e9, ff_start = 1e9, conv = 1e9, ff_copy = 1e9;
     const std::string out_ours = cache() + "/localplay_converted.mp4", out_ff = cache() + "/localplay_ffmpeg.mp4";
     for (int run = 0; run < kRuns; ++run) {
         double cpu = play_once(mp4, frames);
@@ -223,6 +226,11 @@ int main()
                           "null", "-"},
                          ff_cpu, ff_wall))
             ff_play = std::min(ff_play, ff_cpu);
+        double start_cpu = 0, start_wall = 0;
+        if (run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i", mp4,
+                          "-frames:v", "1", "-f", "null", "-"},
+                         start_cpu, start_wall))
+            ff_start = std::min(ff_start, start_cpu);
         double wall = convert_once(dat, out_ours);
         if (wall > 0)
             conv = std::min(conv, wall);
@@ -230,14 +238,17 @@ int main()
                           "-i", es, "-c", "copy", out_ff},
                          copy_cpu, copy_wall))
             ff_copy = std::min(ff_copy, copy_wall);
-        std::fprintf(stderr, "run %d: play %.2f s cpu, ffmpeg %.2f s cpu; convert %.2f s, ffmpeg copy %.2f s\n", run, cpu,
-                     ff_cpu, wall, copy_wall);
+        std::fprintf(stderr,
+                     "run %d: play %.2f s cpu, ffmpeg %.2f s cpu (one frame %.2f s); convert %.2f s, ffmpeg copy %.2f s\n",
+                     run, cpu, ff_cpu, start_cpu, wall, copy_wall);
     }
     const double play_us = play * 1e6 / frames, ff_us = ff_play * 1e6 / frames;
+    const double ff_net_us = (ff_play - (ff_start < ff_play ? ff_start : 0)) * 1e6 / frames;
     std::printf("{\"frames\":%d,\"play_cpu_us_per_frame\":%.1f,\"ffmpeg_decode_cpu_us_per_frame\":%.1f,"
-                "\"play_ratio\":%.3f,\"play_goal\":1.1,\"convert_s\":%.3f,\"ffmpeg_copy_s\":%.3f,"
+                "\"play_ratio\":%.3f,\"play_goal\":1.1,\"ffmpeg_start_cpu_s\":%.3f,"
+                "\"play_ratio_without_ffmpeg_start\":%.3f,\"convert_s\":%.3f,\"ffmpeg_copy_s\":%.3f,"
                 "\"convert_ratio\":%.3f,\"convert_goal\":1.0}\n",
-                frames, play_us, ff_us, play_us / ff_us, conv, ff_copy, conv / ff_copy);
+                frames, play_us, ff_us, play_us / ff_us, ff_start, play_us / ff_net_us, conv, ff_copy, conv / ff_copy);
     ZTPlayDeinitPlayLib();
     return 0;
 }
