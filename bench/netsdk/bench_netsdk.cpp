@@ -375,8 +375,10 @@ int main(int argc, char** argv)
     const double threads_per_conn = double(threads_online - threads_before) / count;
     const double stack_per_conn = double(stack_online - stack_before) / count;
     // Threads are the cost that grows with the fleet: a session loop per
-    // connection at most, and stacks of no more than the task pool's 2 MiB.
-    const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.05 * 2048;
+    // connection at most, each with no more than the task pool's 2 MiB
+    // stack (a tenth more for what the count above takes along: guard
+    // pages, thread-local blocks, the odd stack of a shared thread).
+    const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.1 * 2048;
     std::printf("devices:                       %d (%s)\n", count, mode_name.c_str());
     std::printf("reference (%s): %.1f ms for all (median of %zu, load %.1f)\n",
                 login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
