@@ -270,20 +270,20 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
         r.status_callback(&info, r.user);
     }
     const uint16_t sub = r.head.MsgSubType;
-    if (sub >= 101 && sub <= 106 && sub != 103) {
-        if (sub == 101 || sub == 104 || sub == 106) {
+    if (sub >= msg::kSearchFiles && sub <= msg::kSearchFilesCounted && sub != msg::kSearchOther) {
+        if (sub == msg::kSearchFiles || sub == msg::kSearchPictures || sub == msg::kSearchFilesCounted) {
             if (r.reply_kind == 1)
                 read_record_list(p, n, 28, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 4)
                 read_record_list(p, n, 48, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 5 || r.reply_kind == 7)
                 hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
-        } else if (sub == 102) {
+        } else if (sub == msg::kSearchDays) {
             if (r.reply_kind == 6)
                 hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 2)
                 read_record_list(p, n, 12, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
-        } else if (sub == 105) {
+        } else if (sub == msg::kDeletePictures) {
             if (r.reply_callback)
                 reinterpret_cast<CodeCb>(r.reply_callback)(lost ? -1 : int(a), p);
         }

@@ -557,7 +557,7 @@ void DevPreview::RecvStream()
                 break;
             AddBytes(fb.frame_len);
             uint8_t* f = fb.block.data() + fb.frame_offset;
-            if (ih.MsgType == 0 && memcmp(f, "ZTFm", 4) == 0)
+            if (ih.MsgType == msg::kUnitMedia && memcmp(f, "ZTFm", 4) == 0)
                 Deliver(f, fb.frame_len, nullptr, 0);
         }
     } else {

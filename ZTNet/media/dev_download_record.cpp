@@ -6,6 +6,7 @@
 #include "conn/status_names.h"
 #include "media/media_common.h"
 #include "media/unit_reader.h"
+#include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
 #include <cinttypes>
@@ -142,7 +143,7 @@ bool DevDownloadRecord::Attempt()
             p.insert(p.end(), b, b + 28);
         }
     }
-    MsgHeadWrap h = make_head(mode_ == kRecords ? 131 : 406, 0, uint32_t(p.size()), conn_->message_mode());
+    MsgHeadWrap h = make_head(mode_ == kRecords ? msg::kRecordDownload : msg::kPictureDownload, 0, uint32_t(p.size()), conn_->message_mode());
     if (resumed || span_)
         h.family = 1;
     if (resumed && gEnableDownloadRecordStatus)
@@ -297,7 +298,7 @@ bool DevDownloadRecord::ReceiveFiles(bool& read_failure)
             read_failure = true;
             return true;
         }
-        if (kind == 3) {
+        if (kind == msg::kUnitFileEnd) {
             Report(bytes_ > 0 ? ZTNetMsgDownloadRecordOK : ZTNetMsgDownloadRecordNoFile);
             last_us_ = last_key_us_ = skip_us_ = 0;
             wrote_any_ = false;
@@ -308,7 +309,7 @@ bool DevDownloadRecord::ReceiveFiles(bool& read_failure)
             CloseFile();
             continue;
         }
-        if (kind != 0 || !f)
+        if (kind != msg::kUnitMedia || !f)
             continue;
         if (!WriteUnit(f, len)) {
             Report(ZTNetMsgDownloadRecordStoreFail);

@@ -7,6 +7,7 @@
 #include "media/media_json.h"
 #include "crypto/zt_crypto.h"
 #include "private_proto/frame_assembler.h"
+#include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
 #include <chrono>
@@ -87,11 +88,11 @@ void DevDualtalk::Sender()
         if (half_duplex_ && open && !stop_ && clock::now() - last_keep >= keep_every) {
             bool ok;
             if (v1_) {
-                MsgHeadWrap h = make_head(6, 0, 0, conn_->message_mode());
+                MsgHeadWrap h = make_head(msg::kTalkKeepAlive, 0, 0, conn_->message_mode());
                 ok = sock_.SendMsg(h, nullptr);
             } else {
                 PackHead ph{};
-                ph.PackType = 6;
+                ph.PackType = msg::kTalkKeepAlive;
                 ok = sock_.SendRaw(&ph, sizeof ph, nullptr, 0);
             }
             if (!ok)
@@ -138,18 +139,18 @@ void DevDualtalk::RecvPrivate()
     uint16_t type;
     uint32_t size = 16;
     if (rec_.analogue_audio)
-        type = 145;
+        type = msg::kTalkOpenAnalog;
     else if (rec_.talk_protocol)
-        type = rec_.full_duplex ? 143 : 142;
+        type = rec_.full_duplex ? msg::kTalkOpenFull : msg::kTalkOpenHalf;
     else {
-        type = 141;
+        type = msg::kTalkOpenOld;
         size = 4;
     }
     uint8_t p[16] = {};
     wr32(p, 16);
     wr32(p + 4, conn_->SessionWord());
     wr32(p + 8, rec_.channel);
-    if (type == 141)
+    if (type == msg::kTalkOpenOld)
         wr32(p, conn_->SessionWord());
     char tag[48];
     snprintf(tag, sizeof tag, "[normal]talk_ch_%d", int(rec_.channel));
@@ -170,7 +171,7 @@ void DevDualtalk::RecvPrivate()
     const bool same = got && reply->head.MsgType == h.MsgType && reply->head.MsgSubType == h.MsgSubType &&
                       reply->head.Seq == h.Seq;
     if (!same || reply->head.AckFlag != 0) {
-        if (same && reply->head.AckFlag == 20)
+        if (same && reply->head.AckFlag == msg::kTalkBusy)
             Report(ZTNetEDualtalkBusy);
         return;
     }
@@ -190,16 +191,16 @@ void DevDualtalk::RecvPrivate()
             MsgHeadWrap ih{};
             if (!sock_.RecvFrameV1(fb, &ih))
                 break;
-            if (ih.MsgType == 6) {
+            if (ih.MsgType == msg::kTalkKeepAlive) {
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }
-            if (ih.MsgType == 0 && deliver && fb.frame_len >= 40 && rec_.data_callback)
+            if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback)
                 rec_.data_callback(fb.block.data() + fb.frame_offset, uint32_t(fb.frame_len), rec_.user);
         } else {
             if (!sock_.RecvPack(*pack))
                 break;
-            if (pack->head.PackType == 6) {
+            if (pack->head.PackType == msg::kTalkKeepAlive) {
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }

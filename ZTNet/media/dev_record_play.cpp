@@ -7,6 +7,7 @@
 #include "media/media_json.h"
 #include "crypto/zt_crypto.h"
 #include "private_proto/frame_assembler.h"
+#include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
 #include <cerrno>
@@ -220,7 +221,7 @@ void DevRecordPlay::RecordPlay()
         const uint8_t code = rec_.control_code;
         bool control_sent = false;
         if (code >= 1 && code <= 9) {
-            control_sent = Queue(124, code, nullptr, 0);
+            control_sent = Queue(msg::kPlaybackControl, code, nullptr, 0);
         } else if (code >= 20 && code <= 26) {
             uint8_t range[16];
             {
@@ -228,7 +229,7 @@ void DevRecordPlay::RecordPlay()
                 memcpy(range, &rec_.begin, 8);
                 memcpy(range + 8, &rec_.end, 8);
             }
-            control_sent = Queue(124, code, range, 16);
+            control_sent = Queue(msg::kPlaybackControl, code, range, 16);
         }
         if (control_sent && gEnableRecordPlayStatus)
             net_log_printf("%s ch:%d control %s sent\n", conn_->log_tag(), int(channel_), get_playback_control_msg(code));
@@ -300,7 +301,7 @@ bool DevRecordPlay::Open()
             net_log_printf("open record %u:%u:%u\n", unsigned(begin.hour), unsigned(begin.minute),
                            unsigned(begin.second));
     }
-    MsgHeadWrap h = make_head(mode_ == kNormal ? 121 : 404, 0, 68, conn_->message_mode());
+    MsgHeadWrap h = make_head(mode_ == kNormal ? msg::kPlaybackOpen : msg::kKeyFramePlayOpen, 0, 68, conn_->message_mode());
     char tag[48];
     snprintf(tag, sizeof tag, "[normal]playback_ch_%d", int(channel_));
     if (!running_) {
@@ -344,7 +345,7 @@ void DevRecordPlay::DeliverEnd(bool end_of_recording)
     if (rec_.data_callback) {
         const int32_t r = rec_.data_callback(nullptr, 0, rec_.user);
         if (!r && mode_ == kNormal)
-            Queue(122, 122, nullptr, 0);
+            Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
     }
     want_data_ = false;
     end_reached_ = true;
@@ -389,7 +390,7 @@ void DevRecordPlay::DeliverFrame(const uint8_t* f, size_t len)
             want_data_ = false;
     } else {
         if (mode_ == kNormal && want_data_)
-            Queue(122, 122, nullptr, 0);
+            Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
         want_data_ = false;
     }
 }
@@ -419,14 +420,14 @@ void DevRecordPlay::Receive(bool control_sent)
             MsgHeadWrap ih{};
             got = sock_.RecvFrameV1(fb, &ih);
             kind = ih.MsgType;
-            if (got && kind == 0 && fb.frame_len >= 40) {
+            if (got && kind == msg::kUnitMedia && fb.frame_len >= 40) {
                 frame = fb.frame();
                 flen = fb.frame_len;
             }
         } else {
             got = sock_.RecvPack(*pack);
             kind = pack->head.PackType;
-            if (got && kind == 0 && fa.add(*pack, true)) {
+            if (got && kind == msg::kUnitMedia && fa.add(*pack, true)) {
                 frame = fa.frame();
                 flen = fa.frame_len();
             }
@@ -452,12 +453,12 @@ void DevRecordPlay::Receive(bool control_sent)
                 ReqData();
                 ++counter;
             } else {
-                Queue(32, 0, nullptr, 0);
+                Queue(msg::kHeartbeat, 0, nullptr, 0);
             }
             continue;
         }
         counter = 0;
-        if (kind == 1 || kind == 7) {
+        if (kind == msg::kUnitReposAck || kind == msg::kUnitReposAckKey) {
             if (gEnableRecordPlayStatus)
                 net_log_printf("%s recordplay=%p Repos OK\n", conn_->log_tag(), static_cast<void*>(this));
             if (!control_sent)
@@ -478,11 +479,11 @@ void DevRecordPlay::Receive(bool control_sent)
                 replay_event_.wait(Event::kInfinite);
             }
             control_sent = false;
-        } else if (kind == 2) {
+        } else if (kind == msg::kUnitNoData) {
             DeliverEnd(false);
-        } else if (kind == 4) {
+        } else if (kind == msg::kUnitRecordEnd) {
             DeliverEnd(true);
-        } else if (kind == 68) {
+        } else if (kind == msg::kUnitNoBandwidth) {
             Report(ZTNetMsgNoBandWidth);
         } else if (frame) {
             DeliverFrame(frame, flen);
@@ -503,7 +504,7 @@ void DevRecordPlay::ReqData()
         if (!lk.owns_lock() || end_reached_)
             return;
         want_data_ = true;
-        Queue(122, 121, nullptr, 0);
+        Queue(msg::kPlaybackData, msg::kPlaybackDataMore, nullptr, 0);
         return;
     }
     if (!request_more_)
@@ -531,13 +532,13 @@ void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
         repos_done_.reset();
         if (mode_ == kNormal) {
             if (speed == -1) {
-                queued = Queue(123, 0, &range, 16);
+                queued = Queue(msg::kPlaybackSeek, 0, &range, 16);
             } else {
-                queued = Queue(124, uint16_t(speed), &range, 16);
+                queued = Queue(msg::kPlaybackControl, uint16_t(speed), &range, 16);
                 rec_.control_code = uint8_t(speed);
             }
         } else {
-            queued = Queue(405, 0, &range, 16);
+            queued = Queue(msg::kKeyFramePlaySeek, 0, &range, 16);
         }
         if (queued && gEnableRecordPlayStatus)
             net_log_printf("repos record %u:%u:%u\n", unsigned(range.begin.hour), unsigned(range.begin.minute),
@@ -555,7 +556,7 @@ void DevRecordPlay::Control(uint16_t code)
 {
     if (!conn_->IsPrivateProtocol())
         return;
-    if (!Queue(124, code, nullptr, 0))
+    if (!Queue(msg::kPlaybackControl, code, nullptr, 0))
         return;
     {
         std::lock_guard<std::mutex> lk(data_mutex_);

@@ -9,6 +9,7 @@
 #include "media/media_common.h"
 #include "media/media_json.h"
 #include "media/unit_reader.h"
+#include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
 #include <chrono>
@@ -191,7 +192,7 @@ void DownloadRecord::PrivateAttempt()
     p[13] = !by_time_ && entry_form_ == 2 ? 1 : 0;
     wr32(p.data() + 20, extra_);
     p.insert(p.end(), Entry(cur_), Entry(count_));
-    MsgHeadWrap h = make_head(131, 0, uint32_t(p.size()), conn_->message_mode());
+    MsgHeadWrap h = make_head(msg::kRecordDownload, 0, uint32_t(p.size()), conn_->message_mode());
     if (by_time_)
         h.family = 1;
     char tag[48];
@@ -275,13 +276,13 @@ bool DownloadRecord::ReceiveLoop()
                 --attempts_;
             return false;
         }
-        if (kind == 3) {
+        if (kind == msg::kUnitFileEnd) {
             need_key = true;
             if (EndMark())
                 return true;
             continue;
         }
-        if (kind != 0 || !f)
+        if (kind != msg::kUnitMedia || !f)
             continue;
         const uint64_t t = rd64(f + 16);
         if (need_key) {

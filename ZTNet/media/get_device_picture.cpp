@@ -4,6 +4,7 @@
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "media/media_common.h"
 #include "media/unit_reader.h"
+#include "private_proto/msg_types.h"
 
 #include <cstring>
 #include <memory>
@@ -88,7 +89,7 @@ bool GetDevicePicture::Attempt(uint32_t& refusal)
     uint8_t p[64];
     memcpy(p, request_, 64);
     wr32(p + 32, conn_->SessionWord());
-    MsgHeadWrap h = make_head(277, 0, request_len_, conn_->message_mode());
+    MsgHeadWrap h = make_head(msg::kDevicePictures, 0, request_len_, conn_->message_mode());
     std::string addr;
     int port = 0;
     conn_->PeerAddress(addr, port);
@@ -117,15 +118,15 @@ bool GetDevicePicture::Attempt(uint32_t& refusal)
         size_t len;
         if (!reader.next(kind, f, len))
             return false;
-        if (kind == 3) {
+        if (kind == msg::kUnitFileEnd) {
             Report(ZTNetMsgRecordPlayIFrameEnd);
             return true;
         }
-        if (kind == 2) {
+        if (kind == msg::kUnitNoData) {
             Report(ZTNetMsgRecordPlayNoData);
             return true;
         }
-        if (kind != 0 || !f)
+        if (kind != msg::kUnitMedia || !f)
             continue;
         DevicePictureInfo info;
         memset(&info, 0, sizeof info);

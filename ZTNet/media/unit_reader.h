@@ -3,6 +3,7 @@
 // unit of another kind (end mark, no data, acknowledgement) is its kind.
 #pragma once
 #include "private_proto/frame_assembler.h"
+#include "private_proto/msg_types.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 
 #include <cerrno>
@@ -27,9 +28,9 @@ public:
                 if (!sock_.RecvFrameV1(fb_, &ih))
                     return false;
                 kind = ih.MsgType;
-                if (kind == 0 && fb_.frame_len < 40)
+                if (kind == msg::kUnitMedia && fb_.frame_len < 40)
                     continue;
-                if (kind == 0) {
+                if (kind == msg::kUnitMedia) {
                     frame = fb_.frame();
                     len = fb_.frame_len;
                 }
@@ -38,7 +39,7 @@ public:
             if (!sock_.RecvPack(*pack_))
                 return false;
             kind = pack_->head.PackType;
-            if (kind != 0) {
+            if (kind != msg::kUnitMedia) {
                 fa_.reset();
                 return true;
             }

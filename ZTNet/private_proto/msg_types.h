@@ -51,9 +51,14 @@ constexpr uint16_t kRecordSearch = 111;        // subs 101 to 106, 136-byte requ
 constexpr uint16_t kRecordSearchNew = 112;     // entries with record and disk event ids
 constexpr uint16_t kSearchFiles = 101;         // sub types of 111 and 112: the files of a day,
 constexpr uint16_t kSearchDays = 102;          // the recorded days of a month,
+constexpr uint16_t kSearchOther = 103;         // not a search: its reply goes by the main type,
+constexpr uint16_t kSearchPictures = 104;      // pictures,
+constexpr uint16_t kDeletePictures = 105;      // the deletion of pictures (a result code only),
 constexpr uint16_t kSearchFilesCounted = 106;  // files with a count
 constexpr uint16_t kPlaybackOpen = 121;        // 122 data requests, 123 repositioning, 124 control
-constexpr uint16_t kPlaybackData = 122;
+constexpr uint16_t kPlaybackData = 122;        // sub type: what the receiver asks
+constexpr uint16_t kPlaybackDataMore = 121;    // more frames, please
+constexpr uint16_t kPlaybackDataHold = 122;    // a frame was refused or the data ended
 constexpr uint16_t kPlaybackSeek = 123;
 constexpr uint16_t kPlaybackControl = 124;
 constexpr uint16_t kRecordDownload = 131;
@@ -61,6 +66,7 @@ constexpr uint16_t kTalkOpenOld = 141;         // 142 half duplex, 143 full dupl
 constexpr uint16_t kTalkOpenHalf = 142;
 constexpr uint16_t kTalkOpenFull = 143;
 constexpr uint16_t kTalkOpenAnalog = 145;
+constexpr uint16_t kTalkBusy = 20;             // result code of a talk open: another talk runs
 constexpr uint16_t kParamQuery = 211;          // sub type: the parameter type
 constexpr uint16_t kRemoteTestSub = 723;       // sub type of 211
 constexpr uint16_t kParamSet = 216;
@@ -117,6 +123,18 @@ constexpr bool keeps_registration(uint16_t t)
 {
     return t == kTestRepeating309 || t == kTestFirmwareUpgrade || t == kTestRepeating374;
 }
+
+// Units on a media socket (playback, download, talk, pictures): the
+// PackType of a pack, or the inner message type of a V1 frame. Only kind 0
+// carries media; the others are marks without a frame.
+constexpr uint8_t kUnitMedia = 0;
+constexpr uint8_t kUnitReposAck = 1;           // a repositioning was done
+constexpr uint8_t kUnitNoData = 2;             // nothing recorded (more)
+constexpr uint8_t kUnitFileEnd = 3;            // one file or picture series is complete
+constexpr uint8_t kUnitRecordEnd = 4;          // end of the recording
+constexpr uint8_t kUnitReposAckKey = 7;        // a repositioning was done (key-frame play)
+constexpr uint8_t kUnitNoBandwidth = 68;       // the device has no bandwidth left
+// kTalkKeepAlive (6) is also the unit of the talk socket's keep-alive.
 
 // Reports from the device (sub type: the report kind), and the subscription
 // to them: 896 with sub type 196 on or 198 off, no payload, no reply.

@@ -1,6 +1,8 @@
 // 100 000 alarm-log-sized inserts through the batched writer of "Alarm",
 // against the same inserts run by the sqlite3 tool in one transaction.
-// Last line: one JSON object; "ratio" is tool time / worker time.
+// Last line: one JSON object; "ratio" is the same-work ratio, tool time over
+// worker time with statement texts on both sides (median of alternating
+// rounds); the bound statements are shown beside it.
 #include "databasework.h"
 
 #include <QCoreApplication>
@@ -16,11 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 const char kTable[] =
     "CREATE TABLE TBenchAlarm (ID INTEGER PRIMARY KEY AUTOINCREMENT, Time TEXT, DeviceName TEXT, "
@@ -122,6 +125,12 @@ double runTool(const QString& path, const QString& script)
     return ms;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 } // namespace
 
 // The worker's lifecycle lines would interleave with the figures.
@@ -151,18 +160,40 @@ int main(int argc, char** argv)
         out << "COMMIT;\n";
     }
 
-    double tool = 1e300, text = 1e300, bound = 1e300;
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    // Rounds alternate the order of the three, so a drift of the machine's
+    // load favours none of them; the figures are the rounds' medians.
+    std::vector<double> tools, texts, bounds, same_work;
     for (int run = 0; run < kRuns; ++run) {
-        tool = std::min(tool, runTool(dir.filePath("tool.db"), script));
-        text = std::min(text, runWorker(dir.filePath("worker.db"), false));
-        bound = std::min(bound, runWorker(dir.filePath("worker.db"), true));
+        double t, x, b;
+        if (run % 2) {
+            b = runWorker(dir.filePath("worker.db"), true);
+            x = runWorker(dir.filePath("worker.db"), false);
+            t = runTool(dir.filePath("tool.db"), script);
+        } else {
+            t = runTool(dir.filePath("tool.db"), script);
+            x = runWorker(dir.filePath("worker.db"), false);
+            b = runWorker(dir.filePath("worker.db"), true);
+        }
+        std::fprintf(stderr, "round %d: tool %.1f ms, worker texts %.1f ms, worker bound %.1f ms\n", run + 1, t, x, b);
+        tools.push_back(t);
+        texts.push_back(x);
+        bounds.push_back(b);
+        same_work.push_back(t / x);
     }
-    std::printf("sqlite3 tool, one transaction: %.1f ms\n", tool);
-    std::printf("worker, statement texts:       %.1f ms\n", text);
-    std::printf("worker, bound statements:      %.1f ms\n", bound);
-    std::printf("{\"rows\": %d, \"sqlite3_tool_ms\": %.1f, \"worker_text_ms\": %.1f, \"worker_bound_ms\": %.1f, "
-                "\"ratio\": %.3f, \"ratio_text\": %.3f, \"goal\": 0.8}\n",
-                kRows, tool, text, bound, tool / bound, tool / text);
+    const double tool = median(tools), text = median(texts), bound = median(bounds), ratio = median(same_work);
+    const double lo = *std::min_element(same_work.begin(), same_work.end());
+    const double hi = *std::max_element(same_work.begin(), same_work.end());
+    std::printf("sqlite3 tool, statement texts in one transaction: %.1f ms\n", tool);
+    std::printf("worker, statement texts:                          %.1f ms\n", text);
+    std::printf("worker, bound statements:                         %.1f ms\n", bound);
+    std::printf("same work (texts against texts): %.3f, rounds %.3f to %.3f, load %.1f\n", ratio, lo, hi, load[0]);
+    std::printf("{\"rows\": %d, \"rounds\": %d, \"sqlite3_tool_ms\": %.1f, \"worker_text_ms\": %.1f, "
+                "\"worker_bound_ms\": %.1f, \"ratio\": %.3f, \"ratio_min\": %.3f, \"ratio_max\": %.3f, "
+                "\"ratio_bound_vs_tool_texts\": %.3f, \"goal\": 0.8, \"met\": %s, \"load_average\": %.1f}\n",
+                kRows, kRuns, tool, text, bound, ratio, lo, hi, tool / bound, ratio >= 0.8 ? "true" : "false",
+                load[0]);
     std::fflush(stdout);
     return 0;
 }

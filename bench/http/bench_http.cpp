@@ -1,24 +1,169 @@
-// Sequential keep-alive POSTs of a small JSON body to the echo CGI of an
-// apache2 on loopback: our client (one client, blocking post one after the
-// other) against `ab -k -c 1` with the same body, in the same run.
-// Usage: bench_http [requests per run, default 200]. Last line: one JSON object; "ratio" is our
-// requests per second over ab's (goal: at least 0.7).
+// Sequential keep-alive POSTs of a small JSON body to a small echo server in
+// this process (one thread per connection, nothing forked per request): our
+// client (one client, blocking post one after the other) against
+// `ab -k -c 1` with the same body on the same server, in alternating rounds.
+// Usage: bench_http [requests per round, default 2000] [rounds, default 7].
+// Last line: one JSON object; "ratio" is the median of the rounds' ratios of
+// our requests per second over ab's (goal: at least 0.9).
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
-#include "apache_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
-
-using namespace zt_http_test;
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 2;
 const char kBody[] = "{\"version\":\"1.0\",\"data\":{\"channel\":\"CH1\",\"keep_alive\":true}}";
+
+std::string run(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// HTTP/1.1 echo: every request gets its body back, the connection stays open
+// until the client closes it. Counts connections per request path prefix.
+class echo_server {
+public:
+    echo_server()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        acceptor_ = std::thread([this] { accept_loop(); });
+    }
+    ~echo_server()
+    {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        if (acceptor_.joinable())
+            acceptor_.join();
+        ::close(fd_);
+        std::vector<std::thread> workers;
+        {
+            // The workers take the lock as they end: join them outside it.
+            std::lock_guard<std::mutex> lk(mutex_);
+            for (int c : open_)
+                ::shutdown(c, SHUT_RDWR);
+            workers.swap(workers_);
+        }
+        for (auto& t : workers)
+            t.join();
+    }
+    bool ok() const { return fd_ >= 0; }
+    int port() const { return port_; }
+    // Connections whose first request path began with prefix.
+    size_t connections(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lk(mutex_);
+        return size_t(std::count_if(first_paths_.begin(), first_paths_.end(),
+                                    [&](const std::string& p) { return p.compare(0, prefix.size(), prefix) == 0; }));
+    }
+
+private:
+    void accept_loop()
+    {
+        while (!stop_) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            std::lock_guard<std::mutex> lk(mutex_);
+            open_.push_back(c);
+            workers_.emplace_back([this, c] { serve(c); });
+        }
+    }
+    void serve(int c)
+    {
+        std::string in;
+        char buf[16384];
+        bool first = true;
+        for (;;) {
+            const size_t head_end = in.find("\r\n\r\n");
+            if (head_end == std::string::npos) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                in.append(buf, size_t(n));
+                continue;
+            }
+            size_t body_len = 0;
+            const size_t cl = in.find("Content-Length:");
+            const size_t cl2 = in.find("content-length:");
+            const size_t at = cl < head_end ? cl : cl2 < head_end ? cl2 : std::string::npos;
+            if (at != std::string::npos)
+                body_len = size_t(std::strtoul(in.c_str() + at + 15, nullptr, 10));
+            if (in.size() < head_end + 4 + body_len) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                in.append(buf, size_t(n));
+                continue;
+            }
+            if (first) {
+                const size_t sp = in.find(' ');
+                const size_t sp2 = in.find(' ', sp + 1);
+                std::lock_guard<std::mutex> lk(mutex_);
+                first_paths_.push_back(in.substr(sp + 1, sp2 - sp - 1));
+                first = false;
+            }
+            const std::string body = in.substr(head_end + 4, body_len);
+            in.erase(0, head_end + 4 + body_len);
+            std::string out = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\n"
+                              "Content-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+            if (::send(c, out.data(), out.size(), MSG_NOSIGNAL) != ssize_t(out.size()))
+                break;
+        }
+        ::close(c);
+        std::lock_guard<std::mutex> lk(mutex_);
+        open_.erase(std::remove(open_.begin(), open_.end(), c), open_.end());
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::vector<int> open_;
+    std::vector<std::thread> workers_;
+    std::vector<std::string> first_paths_;
+};
 
 struct result {
     double rps = 0;
@@ -70,53 +215,78 @@ result ab(int port, const std::string& target, const std::string& body_file, int
     return r;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    if (!apache_server::available() || run("command -v ab").empty()) {
-        std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"apache2 or ab missing\"}\n");
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    if (run("command -v ab").empty()) {
+        std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"ab missing\"}\n");
         return 1;
     }
     zt_net_init(nullptr);
-    // Long enough that no kept connection is closed between requests.
-    apache_server apache(30);
-    if (!apache.ok()) {
-        std::fprintf(stderr, "%s\n", apache.error_log().c_str());
-        std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"apache2 did not start\"}\n");
+    echo_server server;
+    if (!server.ok()) {
+        std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"no loopback port\"}\n");
         return 1;
     }
     char tmpl[] = "/tmp/zt_bench_http_XXXXXX";
     const int fd = ::mkstemp(tmpl);
     const std::string body_file = tmpl;
-    ::write(fd, kBody, sizeof kBody - 1);
+    if (::write(fd, kBody, sizeof kBody - 1) != ssize_t(sizeof kBody - 1))
+        return 1;
     ::close(fd);
 
-    // Warm both paths (apache children, CGI start, page cache).
-    ours(apache.port(), "/open/echo.cgi?warm", 20);
-    ab(apache.port(), "/open/echo.cgi?warm", body_file, 20);
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    ours(server.port(), "/echo?warm", 200);
+    ab(server.port(), "/echo?warm", body_file, 200);
 
-    result best_ours, best_ab;
+    std::vector<double> o_rps, a_rps, ratios;
     int errors = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        result a = ab(apache.port(), "/open/echo.cgi?ab", body_file, n);
-        result o = ours(apache.port(), "/open/echo.cgi?ours" + std::to_string(i), n);
-        std::fprintf(stderr, "run %d: ours %.1f req/s, ab %.1f req/s\n", i + 1, o.rps, a.rps);
-        best_ab.rps = std::max(best_ab.rps, a.rps);
-        best_ours.rps = std::max(best_ours.rps, o.rps);
+    for (int i = 0; i < rounds; ++i) {
+        // Who goes first alternates, so a drift of the machine's load
+        // favours neither.
+        result a, o;
+        if (i % 2) {
+            o = ours(server.port(), "/echo?ours" + std::to_string(i), n);
+            a = ab(server.port(), "/echo?ab", body_file, n);
+        } else {
+            a = ab(server.port(), "/echo?ab", body_file, n);
+            o = ours(server.port(), "/echo?ours" + std::to_string(i), n);
+        }
+        std::fprintf(stderr, "round %d: ours %.1f req/s, ab %.1f req/s\n", i + 1, o.rps, a.rps);
+        o_rps.push_back(o.rps);
+        a_rps.push_back(a.rps);
+        ratios.push_back(a.rps > 0 ? o.rps / a.rps : 0);
         errors += a.errors + o.errors;
     }
     ::unlink(body_file.c_str());
+    double load_end[3] = {0, 0, 0};
+    ::getloadavg(load_end, 3);
 
-    // Our requests of one run should all have gone over one TCP connection.
-    std::set<std::string> ports;
-    for (auto& line : apache.log_lines("POST /open/echo.cgi?ours0 ", static_cast<size_t>(n)))
-        ports.insert(line.substr(line.rfind(' ') + 1));
-
-    const double ratio = best_ab.rps > 0 ? best_ours.rps / best_ab.rps : 0;
-    std::printf("{\"bench\":\"http_keepalive_post\",\"requests\":%d,\"runs\":%d,\"ours_rps\":%.1f,\"ab_rps\":%.1f,"
-                "\"ratio\":%.3f,\"goal\":0.7,\"met\":%s,\"our_connections\":%zu,\"errors\":%d}\n",
-                n, kRuns, best_ours.rps, best_ab.rps, ratio, ratio >= 0.7 ? "true" : "false", ports.size(), errors);
+    // Each of our rounds should have gone over one TCP connection.
+    const size_t our_connections = server.connections("/echo?ours");
+    const double ratio = median(ratios);
+    std::printf("ours median %.1f req/s, ab median %.1f req/s, ratio median %.3f (rounds %.3f to %.3f), "
+                "load %.1f then %.1f\n",
+                median(o_rps), median(a_rps), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), load[0], load_end[0]);
+    std::printf("{\"bench\":\"http_keepalive_post\",\"server\":\"in-process keep-alive echo\",\"requests\":%d,"
+                "\"rounds\":%d,\"ours_rps\":%.1f,\"ab_rps\":%.1f,\"ratio\":%.3f,\"ratio_min\":%.3f,"
+                "\"ratio_max\":%.3f,\"goal\":0.9,\"met\":%s,\"our_connections\":%zu,\"errors\":%d,"
+                "\"load_average\":%.1f,\"load_average_end\":%.1f,\"cores\":%u}\n",
+                n, rounds, median(o_rps), median(a_rps), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ratio >= 0.9 ? "true" : "false", our_connections,
+                errors, load[0], load_end[0], std::thread::hardware_concurrency());
     return 0;
 }

@@ -3,12 +3,18 @@
 //
 // The simulator runs in a child process, so the figures of this process are
 // the SDK's alone. The reference, measured in the same run against the same
-// simulator: plain TCP connects plus one heartbeat round trip each, from one
-// thread with poll(), which is about the least any client can do.
+// simulator and interleaved with the SDK's rounds: from one thread with
+// poll(), TCP connects plus the login exchange (the 80-byte login and its
+// reply) in plain mode, which is the same login work with the least any client
+// can spend on it; in the encrypted modes the reference cannot run the SRP-6
+// handshake and does a heartbeat round trip instead ("reference" says which).
+// Beside memory: threads and the stack address space they reserve, per
+// connection.
 //
 // usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm]
 #include "ZTNet.h"
 #include "private_proto/msg_head.h"
+#include "private_proto/msg_types.h"
 #include "zt_devsim/devsim.h"
 
 #include <arpa/inet.h>
@@ -57,6 +63,35 @@ long status_field(const char* key)
 }
 
 long threads_now() { return status_field("Threads:"); }
+
+// Address space of thread stacks: the writable private mappings that sit
+// right above a guard page (how glibc lays out the stacks it allocates).
+long stack_kib()
+{
+    std::ifstream in("/proc/self/maps");
+    std::string line;
+    unsigned long prev_end = 0;
+    bool prev_guard = false;
+    long kib = 0;
+    while (std::getline(in, line)) {
+        unsigned long b = 0, e = 0;
+        char perms[8] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %7s", &b, &e, perms) != 3)
+            continue;
+        const bool anon = line.find('/') == std::string::npos && line.find('[') == std::string::npos;
+        if (prev_guard && b == prev_end && anon && !std::strcmp(perms, "rw-p"))
+            kib += long((e - b) / 1024);
+        prev_guard = anon && !std::strcmp(perms, "---p");
+        prev_end = e;
+    }
+    return kib;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 long rss_kib() { return status_field("VmRSS:"); }
 
 void raise_nofile(rlim_t want)
@@ -98,14 +133,21 @@ void raise_nofile(rlim_t want)
     _exit(0); // the devices' threads need no orderly end here
 }
 
-// Reference: connect to every port, send one heartbeat, read its answer.
-// Returns the wall time in ms, or -1 when a connection failed.
-double plain_round_trips(const std::vector<uint16_t>& ports)
+// Reference: connect to every port, send the login (or a heartbeat), read
+// the whole reply. Returns the wall time in ms, or -1 when a connection failed.
+double plain_round_trips(const std::vector<uint16_t>& ports, bool login)
 {
+    std::vector<uint8_t> request(sizeof(MsgHeadWrap));
+    if (login) {
+        request.resize(sizeof(MsgHeadWrap) + 80, 0);
+        std::memcpy(request.data() + sizeof(MsgHeadWrap), "admin", 5);
+        std::memcpy(request.data() + sizeof(MsgHeadWrap) + 36, "123456", 6);
+    }
     const auto t0 = clk::now();
     std::vector<pollfd> fds(ports.size());
     std::vector<int> state(ports.size(), 0); // 0 connecting, 1 waiting for the answer, 2 done
     std::vector<size_t> got(ports.size(), 0);
+    std::vector<std::vector<uint8_t>> replies(ports.size());
     for (size_t i = 0; i < ports.size(); ++i) {
         int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         int one = 1;
@@ -135,22 +177,34 @@ double plain_round_trips(const std::vector<uint16_t>& ports)
                 break;
             }
             if (state[i] == 0 && (fds[i].revents & POLLOUT)) {
-                MsgHeadWrap h = ztnet::make_head(32, 0, 0);
-                if (::send(fds[i].fd, &h, sizeof h, MSG_NOSIGNAL) != sizeof h) {
+                MsgHeadWrap h = login ? ztnet::make_head(ztnet::msg::kLogin, 0, 80)
+                                      : ztnet::make_head(ztnet::msg::kHeartbeat, 0, 0);
+                std::memcpy(request.data(), &h, sizeof h);
+                if (::send(fds[i].fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
                     ok = false;
                     break;
                 }
                 state[i] = 1;
                 fds[i].events = POLLIN;
             } else if (state[i] == 1 && (fds[i].revents & POLLIN)) {
-                char buf[64];
+                char buf[4096];
                 ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
                 if (n <= 0) {
                     ok = false;
                     break;
                 }
                 got[i] += size_t(n);
-                if (got[i] >= sizeof(MsgHeadWrap)) {
+                std::vector<uint8_t>& r = replies[i];
+                if (r.size() < sizeof(MsgHeadWrap))
+                    r.insert(r.end(), buf, buf + std::min<size_t>(size_t(n), sizeof(MsgHeadWrap) - r.size()));
+                MsgHeadWrap rh{};
+                if (r.size() == sizeof rh)
+                    std::memcpy(&rh, r.data(), sizeof rh);
+                if (r.size() == sizeof rh && login && rh.AckFlag != 0) {
+                    ok = false;
+                    break;
+                }
+                if (r.size() == sizeof rh && got[i] >= sizeof rh + rh.MsgSize) {
                     state[i] = 2;
                     fds[i].events = 0;
                     ++done;
@@ -237,21 +291,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Reference first, best of three (it is short).
-    double plain_ms = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        double ms = plain_round_trips(ports);
+    const bool login_reference = *mode == zt_devsim::LoginMode::Plain;
+    auto reference = [&]() {
+        const double ms = plain_round_trips(ports, login_reference);
         if (ms < 0) {
-            std::fprintf(stderr, "plain TCP round trips failed\n");
-            return 1;
+            std::fprintf(stderr, "the reference's round trips failed\n");
+            std::exit(1);
         }
-        plain_ms = std::min(plain_ms, ms);
-    }
+        return ms;
+    };
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::vector<double> plain_runs{reference()};
 
     ZTNetInit();
     // Let the transport's I/O threads settle before the baseline figures.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const long threads_before = threads_now();
+    const long stack_before = stack_kib();
     const long rss_before = rss_kib();
     std::atomic<long> peak_threads{threads_before};
     std::atomic<bool> sampling{true};
@@ -291,6 +348,7 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const long rss_online = rss_kib();
     const long threads_online = threads_now();
+    const long stack_online = stack_kib();
     int online, failures;
     {
         std::lock_guard<std::mutex> lk(fleet.mu);
@@ -302,6 +360,11 @@ int main(int argc, char** argv)
     for (void*& h : handles)
         ZTNetConnectionStop(&h);
     const double stop_ms = ms_since(t1);
+    // The reference again after the SDK's round, and once more, so the SDK's
+    // figure sits between reference runs of the same minutes.
+    plain_runs.push_back(reference());
+    plain_runs.push_back(reference());
+    const double plain_ms = median(plain_runs);
     sampling = false;
     sampler.join();
     ZTNetRelease();
@@ -309,19 +372,32 @@ int main(int argc, char** argv)
     ::waitpid(child, nullptr, 0);
 
     const double rss_per_conn = double(rss_online - rss_before) / count;
+    const double threads_per_conn = double(threads_online - threads_before) / count;
+    const double stack_per_conn = double(stack_online - stack_before) / count;
+    // Threads are the cost that grows with the fleet: a session loop per
+    // connection at most, each with no more than the task pool's 2 MiB
+    // stack (a tenth more for what the count above takes along: guard
+    // pages, thread-local blocks, the odd stack of a shared thread).
+    const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.1 * 2048;
     std::printf("devices:                       %d (%s)\n", count, mode_name.c_str());
-    std::printf("plain TCP connect + round trip: %.1f ms for all\n", plain_ms);
+    std::printf("reference (%s): %.1f ms for all (median of %zu, load %.1f)\n",
+                login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
     std::printf("SDK logins, all online:         %.1f ms (starts returned after %.1f ms)%s\n", online_ms, started_ms,
                 all ? "" : "  NOT ALL ONLINE");
     std::printf("stop of all connections:        %.1f ms\n", stop_ms);
     std::printf("threads: before %ld, online %ld, peak %ld\n", threads_before, threads_online, peak_threads.load());
     std::printf("RSS: before %ld KiB, online %ld KiB, %.1f KiB per connection\n", rss_before, rss_online, rss_per_conn);
+    std::printf("thread stacks: before %ld KiB, online %ld KiB, %.1f KiB reserved per connection\n", stack_before,
+                stack_online, stack_per_conn);
     std::printf("{\"devices\": %d, \"mode\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
                 "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
                 "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "
-                "\"threads_per_connection\": %.2f, \"rss_kib_per_connection\": %.1f}\n",
+                "\"threads_per_connection\": %.2f, \"stack_kib_per_connection\": %.1f, "
+                "\"threads_judged_ok\": %s, \"rss_kib_per_connection\": %.1f, \"reference\": \"%s\", "
+                "\"reference_runs\": %zu, \"load_average\": %.1f}\n",
                 count, mode_name.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
-                peak_threads.load(), threads_before, double(threads_online - threads_before) / count, rss_per_conn);
+                peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
+                rss_per_conn, login_reference ? "login" : "heartbeat", plain_runs.size(), load[0]);
     std::fflush(stdout);
     return all ? 0 : 1;
 }

@@ -8,16 +8,20 @@
 // the time from the simulator stamping a frame as sent to its callback.
 // Beside it: what a bare epoll_wait + recv receiver costs per packet for the
 // same streams and threads (the kernel's share, which no transport avoids),
-// and the transport's cost above that against AES-GCM. Last, the time to
-// deliver one packet of nearly 16 MiB against a bare recv loop.
+// and the transport's cost above that against AES-GCM, and how many receive
+// calls the transport's threads make per frame. The three are measured in
+// alternating rounds of the same run; the figures are the rounds' medians.
+// Last, the time to deliver one packet of nearly 16 MiB against a bare recv
+// loop.
 //
-// bench_transport [seconds] [streams] [mbit per stream]
+// bench_transport [seconds per round] [streams] [mbit per stream] [rounds]
 #include "HttpAPI/Net/src/io_service_pool.h"
 #include "HttpAPI/Net/src/zt_net_stream.h"
 
 #include <zt_devsim/devsim.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -38,6 +42,22 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Receive calls of the transport's I/O threads: every recv of the process
+// passes here, and the I/O threads mark themselves.
+namespace {
+thread_local bool t_io_thread = false;
+std::atomic<uint64_t> g_io_recv_calls{0};
+} // namespace
+
+extern "C" ssize_t recv(int fd, void* buf, size_t n, int flags)
+{
+    using recv_fn = ssize_t (*)(int, void*, size_t, int);
+    static recv_fn real = reinterpret_cast<recv_fn>(dlsym(RTLD_NEXT, "recv"));
+    if (t_io_thread)
+        g_io_recv_calls.fetch_add(1, std::memory_order_relaxed);
+    return real(fd, buf, n, flags);
+}
 
 namespace {
 
@@ -400,9 +420,10 @@ bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t
 
 int main(int argc, char** argv)
 {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int streams = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
     const double mbit = argc > 3 ? std::max(0.1, std::atof(argv[3])) : 8.0;
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
     const size_t frame_len = size_t(mbit * 1e6 / 8 / kFps); // head included
 
     zt_net_init(nullptr);
@@ -412,6 +433,7 @@ int main(int argc, char** argv)
     for (auto& svc : pool.services())
         svc->sync_post([&] {
             pthread_setname_np(pthread_self(), "zt_io"); // for profilers
+            t_io_thread = true;
             clockid_t id;
             if (pthread_getcpuclockid(pthread_self(), &id) == 0) {
                 std::lock_guard<std::mutex> l(cm);
@@ -443,68 +465,109 @@ int main(int argc, char** argv)
 
     Stats stats;
     std::vector<std::string> jsons;
-    std::vector<void*> wrappers;
     for (int ch = 0; ch < streams; ++ch)
         jsons.push_back(std::string("{\"id\":\"bench-id\",\"key\":\"") + kKey +
                         "\",\"ip\":\"127.0.0.1\",\"media port\":" + std::to_string(dev.port()) +
                         ",\"version\":\"v0\",\"channel\":" + std::to_string(ch) +
                         ",\"stream type\":\"main stream\",\"session_index\":1}");
-    for (int ch = 0; ch < streams; ++ch) {
-        zt_net_stream_request req{};
-        req.json = jsons[size_t(ch)].c_str();
-        req.status_callback = on_status;
-        req.data_callback = on_data;
-        req.user = &stats;
-        void* w = zt_net_start_preview(&req);
-        if (!w) {
-            std::fprintf(stderr, "stream %d did not start\n", ch);
-            return 1;
+    double load_start[3] = {0, 0, 0};
+    ::getloadavg(load_start, 3);
+
+    // One round: the transport on the streams, then the bare receiver, then
+    // openssl on the same block size; the next round again in that order.
+    std::vector<double> cpu_runs, user_runs, sys_runs, us_per_frame_runs, ratio_runs, floor_runs, above_runs,
+        recv_runs, rate_runs, mbit_runs;
+    uint64_t bytes = 0, nframes = 0;
+    double wall = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<void*> wrappers;
+        for (int ch = 0; ch < streams; ++ch) {
+            zt_net_stream_request req{};
+            req.json = jsons[size_t(ch)].c_str();
+            req.status_callback = on_status;
+            req.data_callback = on_data;
+            req.user = &stats;
+            void* w = zt_net_start_preview(&req);
+            if (!w) {
+                std::fprintf(stderr, "stream %d did not start\n", ch);
+                return 1;
+            }
+            wrappers.push_back(w);
         }
-        wrappers.push_back(w);
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // connections up, buffers grown
+        const uint64_t frames0 = stats.frames.load(), bytes0 = stats.bytes.load();
+        double user0 = 0, sys0 = 0;
+        pool_times(pool, user0, sys0);
+        double cpu0 = 0;
+        for (clockid_t id : clocks)
+            cpu0 += cpu_seconds(id);
+        const uint64_t recv0 = g_io_recv_calls.load();
+        stats.counting = true;
+        auto wall0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        stats.counting = false;
+        const uint64_t recv1 = g_io_recv_calls.load();
+        double cpu1 = 0;
+        for (clockid_t id : clocks)
+            cpu1 += cpu_seconds(id);
+        double user1 = 0, sys1 = 0;
+        pool_times(pool, user1, sys1);
+        const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        for (void* x : wrappers)
+            zt_net_stop_preview(x);
+        const uint64_t f = stats.frames.load() - frames0, b = stats.bytes.load() - bytes0;
+        wall += w;
+        nframes += f;
+        bytes += b;
+
+        const double transport_cpu = cpu1 - cpu0;
+        // A packet is the frame plus prefix, heads and the cipher's IV and tag.
+        const double floor_per_packet =
+            socket_floor_per_packet(streams, int(clocks.size()), frame_len + 110, std::min(seconds, 4));
+        // The transport opened one block of (frame + 28) bytes per frame.
+        const double rate = openssl_gcm_rate(frame_len);
+        const double ref_cpu = rate > 0 ? double(b) / rate : 0;
+        cpu_runs.push_back(transport_cpu);
+        user_runs.push_back(user1 - user0);
+        sys_runs.push_back(sys1 - sys0);
+        us_per_frame_runs.push_back(f ? transport_cpu * 1e6 / double(f) : 0);
+        ratio_runs.push_back(ref_cpu > 0 ? transport_cpu / ref_cpu : 0);
+        floor_runs.push_back(floor_per_packet);
+        above_runs.push_back(ref_cpu > 0 ? (transport_cpu - floor_per_packet * double(f)) / ref_cpu : 0);
+        recv_runs.push_back(f ? double(recv1 - recv0) / double(f) : 0);
+        rate_runs.push_back(rate);
+        mbit_runs.push_back(double(b) * 8 / 1e6 / w);
+        std::fprintf(stderr,
+                     "round %d: %llu frames, %.1f us per frame, %.2f receive calls per frame, floor %.1f us per "
+                     "packet, above floor / AES-GCM %.2f\n",
+                     round + 1, static_cast<unsigned long long>(f), us_per_frame_runs.back(), recv_runs.back(),
+                     floor_per_packet * 1e6, above_runs.back());
     }
-
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // connections up, buffers grown
-    double user0 = 0, sys0 = 0;
-    pool_times(pool, user0, sys0);
-    double cpu0 = 0;
-    for (clockid_t id : clocks)
-        cpu0 += cpu_seconds(id);
-    stats.counting = true;
-    auto wall0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    stats.counting = false;
-    double cpu1 = 0;
-    for (clockid_t id : clocks)
-        cpu1 += cpu_seconds(id);
-    double user1 = 0, sys1 = 0;
-    pool_times(pool, user1, sys1);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-
-    for (void* w : wrappers)
-        zt_net_stop_preview(w);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto spread = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+    };
     double big_s = 0, big_bare_s = 0;
     size_t big_bytes = 0;
     const bool big_ok = big_packet_figures(5, big_s, big_bare_s, big_bytes);
     const double big_ratio = big_ok && big_bare_s > 0 ? big_s / big_bare_s : 0;
     zt_net_uninit(nullptr);
 
-    const double transport_cpu = cpu1 - cpu0;
-    const uint64_t bytes = stats.bytes.load();
-    const uint64_t nframes = stats.frames.load();
-    // The transport opened one block of (frame + 28) bytes per frame.
-    const double rate = openssl_gcm_rate(frame_len);
-    const double ref_cpu = rate > 0 ? double(bytes) / rate : 0;
-    const double ratio = ref_cpu > 0 ? transport_cpu / ref_cpu : 0;
+    const double transport_cpu = median(cpu_runs);
+    const double rate = median(rate_runs);
+    const double ref_cpu = rate > 0 ? double(bytes) / double(rounds) / rate : 0;
+    const double ratio = median(ratio_runs);
     // The transport's system time is the kernel's socket work (copy out, TCP
     // acks, sleeping and waking). The kernel splits user from system time by
     // sampling at ticks: a rough split of an exact sum.
-    const double user_cpu = user1 - user0, sys_cpu = sys1 - sys0;
-    const double us_per_frame = nframes ? transport_cpu * 1e6 / double(nframes) : 0;
-    // A packet is the frame plus prefix, heads and the cipher's IV and tag.
-    const double floor_per_packet =
-        socket_floor_per_packet(streams, int(clocks.size()), frame_len + 110, std::min(seconds, 4));
-    const double floor_cpu = floor_per_packet * double(nframes);
-    const double above_floor_ratio = ref_cpu > 0 ? (transport_cpu - floor_cpu) / ref_cpu : 0;
+    const double user_cpu = median(user_runs), sys_cpu = median(sys_runs);
+    const double us_per_frame = median(us_per_frame_runs);
+    const double floor_per_packet = median(floor_runs);
+    const double above_floor_ratio = median(above_runs);
+    const double recv_per_frame = median(recv_runs);
 
     std::vector<uint32_t> lat;
     {
@@ -514,7 +577,7 @@ int main(int argc, char** argv)
     std::sort(lat.begin(), lat.end());
     auto pct = [&](double q) { return lat.empty() ? 0.0 : double(lat[size_t(q * double(lat.size() - 1))]); };
 
-    const double mbit_in = double(bytes) * 8 / 1e6 / wall;
+    const double mbit_in = median(mbit_runs);
     // Other work on the machine inflates CPU times; say how busy it was.
     double load1 = -1;
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -523,16 +586,20 @@ int main(int argc, char** argv)
         std::fclose(f);
     }
     const unsigned cores = std::thread::hardware_concurrency();
-    std::printf("%d streams x %.1f Mbit/s, %d s: %llu frames, %.1f Mbit/s received\n", streams, mbit, seconds,
-                static_cast<unsigned long long>(nframes), mbit_in);
+    std::printf("%d streams x %.1f Mbit/s, %d rounds of %d s: %llu frames, %.1f Mbit/s received\n", streams, mbit,
+                rounds, seconds, static_cast<unsigned long long>(nframes), mbit_in);
+    std::printf("medians of the rounds; spread: transport %.1f us per frame, floor %.1f us per packet, above "
+                "floor %.2f, receive calls %.2f per frame\n",
+                spread(us_per_frame_runs), spread(floor_runs) * 1e6, spread(above_runs), spread(recv_runs));
     std::printf("transport I/O threads: %.3f s CPU (%zu threads), %.1f us per frame; user %.3f s, system %.3f s\n",
                 transport_cpu, clocks.size(), us_per_frame, user_cpu, sys_cpu);
     std::printf("openssl speed aes-256-gcm decrypt, %zu-byte blocks: %.0f MB/s -> %.3f s for the same bytes\n",
                 frame_len, rate / 1e6, ref_cpu);
-    std::printf("ratio transport / raw AES-GCM: %.2f (goal <= 2)\n", ratio);
+    std::printf("ratio transport / raw AES-GCM: %.2f\n", ratio);
     std::printf("kernel alone (epoll_wait + one recv per packet, same streams and threads): %.1f us per packet; "
-                "transport above that / raw AES-GCM: %.2f\n",
+                "transport above that / raw AES-GCM: %.2f (goal <= 1.0)\n",
                 floor_per_packet * 1e6, above_floor_ratio);
+    std::printf("receive calls of the transport's threads: %.2f per frame (goal <= 1.0)\n", recv_per_frame);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
     if (big_ok)
         std::printf("one packet of %zu bytes: transport %.1f ms to its callback, bare recv loop %.1f ms, "
@@ -540,17 +607,20 @@ int main(int argc, char** argv)
                     big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio);
     else
         std::printf("one large packet: could not be measured\n");
-    std::printf("%u cores, load average %.2f\n", cores, load1);
+    std::printf("%u cores, load average %.2f at the start, %.2f at the end\n", cores, load_start[0], load1);
     std::printf("{\"streams\": %d, \"mbit_per_stream\": %.1f, \"seconds\": %.2f, \"frames\": %llu, \"bytes\": %llu, "
                 "\"received_mbit_per_s\": %.1f, \"transport_cpu_s\": %.4f, \"transport_user_cpu_s\": %.4f, "
                 "\"transport_sys_cpu_s\": %.4f, \"transport_us_per_frame\": %.1f, \"openssl_gcm_cpu_s\": %.4f, "
-                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"goal_ratio\": 2.0, "
-                "\"socket_floor_us_per_frame\": %.1f, \"above_floor_ratio\": %.2f, "
+                "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"rounds\": %d, "
+                "\"socket_floor_us_per_frame\": %.1f, \"above_floor_ratio\": %.2f, \"above_floor_spread\": %.2f, "
+                "\"above_floor_goal\": 1.0, \"recv_calls_per_frame\": %.2f, \"recv_calls_goal\": 1.0, "
+                "\"met\": %s, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
                 "\"big_packet_bytes\": %zu, \"big_packet_ms\": %.1f, \"big_packet_bare_recv_ms\": %.1f, "
                 "\"big_packet_ratio\": %.2f, \"big_packet_goal_ratio\": 3.0, "
-                "\"cores\": %u, \"load_avg_1m\": %.2f}\n",
+                "\"cores\": %u, \"load_avg_1m_start\": %.2f, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, floor_per_packet * 1e6, above_floor_ratio, pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, cores, load1);
+                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, rounds, floor_per_packet * 1e6, above_floor_ratio, spread(above_runs), recv_per_frame,
+                above_floor_ratio <= 1.0 && recv_per_frame <= 1.0 ? "true" : "false", pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, cores, load_start[0], load1);
     return nframes > 0 && rate > 0 && big_ok ? 0 : 1;
 }

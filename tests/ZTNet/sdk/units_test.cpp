@@ -461,11 +461,19 @@ TEST(NetUnits, HexShaAndGcmHelpers)
     Bytes dec(100);
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 100u);
     EXPECT_EQ(dec, plain);
+    // A bad tag or additional data: the text was decrypted before the tag
+    // was checked, and none of it may be left in the output.
     out1[127] ^= 1;
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 0u);
+    EXPECT_EQ(dec, Bytes(100, 0));
     out1[127] ^= 1;
     aad[0] ^= 1;
+    dec = plain;
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out1.data(), 128, dec.data(), dec.size(), &a, 1), 0u);
+    EXPECT_EQ(dec, Bytes(100, 0));
+    Bytes in_place = out1;
+    EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, in_place.data(), 128, in_place.data(), 100, &a, 1), 0u);
+    EXPECT_EQ(Bytes(in_place.begin(), in_place.begin() + 100), Bytes(100, 0));
     EXPECT_EQ(zt_aes256gcm_encrypt(key, 16, plain.data(), plain.size(), out1.data(), out1.size(), &a, 1), 0u);
     EXPECT_EQ(zt_aes256gcm_decrypt(key, 32, out2.data(), 28, dec.data(), dec.size(), &a, 1), 0u);
 }
