@@ -64,6 +64,17 @@ std::vector<std::pair<uint64_t, Bytes>> MediaSessions::pictures(int channel) con
     return it == d_->pictures.end() ? std::vector<std::pair<uint64_t, Bytes>>() : it->second;
 }
 
+size_t MediaSessions::remove_pictures(int channel, uint64_t from_us, uint64_t to_us)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    auto& v = d_->pictures[channel];
+    const size_t before = v.size();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const std::pair<uint64_t, Bytes>& p) { return p.first >= from_us && p.first <= to_us; }),
+            v.end());
+    return before - v.size();
+}
+
 std::vector<MediaSession> MediaSessions::sessions() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

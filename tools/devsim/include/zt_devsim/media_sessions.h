@@ -16,7 +16,8 @@
  * - A download sends the frames of each entry's range and an end mark
  *   (kind 3) after each entry, as fast as the socket takes them; pictures
  *   (406) send the stored pictures within each range. 277 sends one stored
- *   picture and an end mark.
+ *   picture and an end mark. The same pictures are searched (111/104) and
+ *   deleted (111/105) over the main connection (feature_pictures.cpp).
  * - Units go as packs, or as V1 frames on AES-256-GCM connections.
  * - Every unit sent is recorded per session.
  */
@@ -77,6 +78,8 @@ public:
     // Pictures (JPEG files' bytes) of a channel with their device times.
     void set_pictures(int channel, std::vector<std::pair<uint64_t, Bytes>> pictures);
     std::vector<std::pair<uint64_t, Bytes>> pictures(int channel) const;
+    // Deletes a channel's pictures within [from_us, to_us]; how many went.
+    size_t remove_pictures(int channel, uint64_t from_us, uint64_t to_us);
     std::vector<MediaSession> sessions() const;
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;
