@@ -447,6 +447,31 @@ TEST(DownloadByTime, StopsAtTheFirstKeyFrameAfterTheSpanAndResumesAfterDrops)
     EXPECT_EQ(us_of(sess[1].open_payload.data() + 24 + 4), kBegin + 1000000ull);
 }
 
+TEST(DownloadByTime, EveryClosureSpentEndsAsAFailure)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 500, 1); // 20 s
+    MediaFaults f;
+    f.drop_after_frames = 30;
+    f.drop_every_time = true;
+    dev.media_sessions().set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    const std::string dir = temp_dir("download-closures");
+    TimeDownload d(dir + "/c.dat", kBegin, kBegin + 18000000ull, 0);
+    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+    ASSERT_NE(d.h, nullptr);
+    ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed, 60s));
+    ZTNetStopDownloadFile(&d.h);
+    // Not silence after the last closure the device may make: failed, closed.
+    EXPECT_EQ(d.p.codes(), (std::vector<uint32_t>{ZTNetMsgDownloadRecordFail, ZTNetMsgDownloadRecordClosed}));
+    // Six closures (a reset, which is no closure, costs no attempt).
+    EXPECT_GE(sessions_of(dev, 131).size(), 6u);
+    auto got = read_file(dir + "/c.dat");
+    for (size_t i = 1; i < got.size(); ++i)
+        ASSERT_GT(got[i].time_us, got[i - 1].time_us) << "no frame twice";
+}
+
 TEST(DownloadByFile, ThreeFilesThenClosed)
 {
     Device dev(sim());

@@ -21,6 +21,7 @@ struct MediaSessions::Impl {
     MediaFaults faults;
     int picture_refused = 0;
     bool dropped = false;
+    bool stalled = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
@@ -43,6 +44,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->faults = f;
     d_->picture_refused = 0;
     d_->dropped = false;
+    d_->stalled = false;
 }
 
 MediaFaults MediaSessions::faults() const
@@ -430,9 +432,20 @@ public:
     bool drop_now(int frames_sent)
     {
         std::lock_guard<std::mutex> lk(d_.mu);
-        if (d_.faults.drop_after_frames && !d_.dropped && frames_sent >= d_.faults.drop_after_frames) {
+        if (d_.faults.drop_after_frames && (!d_.dropped || d_.faults.drop_every_time) &&
+            frames_sent >= d_.faults.drop_after_frames) {
             d_.dropped = true;
             d_.sessions[index_].closed_by_fault = true;
+            return true;
+        }
+        return false;
+    }
+    bool stall_now(int frames_sent)
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        if (d_.faults.stall_after_frames && !d_.stalled && frames_sent >= d_.faults.stall_after_frames) {
+            d_.stalled = true;
+            d_.sessions[index_].stalled_by_fault = true;
             return true;
         }
         return false;
@@ -457,7 +470,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     bool done = false;
     std::thread sender([&] {
         int sent_frames = 0;
-        bool end_sent = false;
+        bool end_sent = false, stalled = false;
         std::unique_lock<std::mutex> lk(mu);
         if (picks.empty()) {
             lk.unlock();
@@ -467,6 +480,10 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             end_sent = true;
         }
         while (!done && !link.l().stop->load()) {
+            if (stalled) { // a stuck recorder: the socket stays, nothing comes
+                cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done; });
+                continue;
+            }
             cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || (want && k < picks.size()) || (!end_sent && k >= picks.size()); });
             if (done)
                 break;
@@ -506,6 +523,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 net::shut(link.l().fd);
                 break;
             }
+            stalled = s.stall_now(sent_frames);
             lk.lock();
         }
     });

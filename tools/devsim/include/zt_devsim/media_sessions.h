@@ -41,6 +41,8 @@ struct MediaFaults {
     int picture_refusals = 0;
     uint16_t talk_result = 0;
     int drop_after_frames = 0;    // playback and download: close after this many frames (once)
+    bool drop_every_time = false; // ... in every session, not once
+    int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
 };
 
@@ -67,6 +69,7 @@ struct MediaSession {
     int keepalives_received = 0;
     bool audio_was_encrypted = false;
     bool closed_by_fault = false;
+    bool stalled_by_fault = false;
 };
 
 class MediaSessions {
