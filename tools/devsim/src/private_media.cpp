@@ -458,7 +458,8 @@ public:
 void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p, int channel)
 {
     const bool key_mode = open.type == kKeyPlayOpen;
-    const std::vector<Bytes> frames = link.l().recordings->frames(channel);
+    const auto held = link.l().recordings->shared_frames(channel);
+    const std::vector<Bytes>& frames = *held;
     std::mutex mu;
     std::condition_variable cv;
     // Key-frame mode has no flow control: its key frames just flow.
@@ -650,7 +651,8 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
     const int channel = int(get_u32(p.data() + 8));
     const size_t entry = head == 24 && p[13] == 1 ? 48 : 28;
     const bool pictures = open.type == kPictureDownload;
-    const std::vector<Bytes> frames = link.l().recordings->frames(channel);
+    const auto held = link.l().recordings->shared_frames(channel);
+    const std::vector<Bytes>& frames = *held;
     const auto pics = link.l().sessions->pictures(channel);
     int sent_frames = 0;
     for (size_t off = head; off + entry <= p.size(); off += entry) {
