@@ -668,6 +668,30 @@ TEST(DownloadByTime, OverTheStreamProtocol)
     EXPECT_EQ(ffprobe_packets(dir + "/h.mp4"), 250);
 }
 
+TEST(DownloadByTime, AFailedKeyRequestWaitsBeforeTheNext)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 100, 1);
+    Connection conn(dev.port(), 2);
+    ASSERT_TRUE(conn.wait_login());
+    zt_devsim::HttpFaults hf;
+    hf.bodies["/API/Web/Get_Private_Key"] = "{\"id_keys\":[]}";
+    dev.set_http_faults(hf);
+    const size_t before = dev.http_requests().size();
+    const std::string dir = temp_dir("download-nokey");
+    TimeDownload d(dir + "/k.dat", kBegin, kBegin + 3000000ull, 0);
+    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+    ASSERT_NE(d.h, nullptr);
+    std::this_thread::sleep_for(1500ms);
+    ZTNetStopDownloadFile(&d.h);
+    // 1 s between attempts (200 ms at the test's time scale), not at once.
+    std::chrono::milliseconds gap;
+    const size_t n = key_requests(dev, before, gap);
+    EXPECT_GE(n, 2u);
+    EXPECT_LE(n, 9u);
+    EXPECT_GE(gap.count(), 190);
+}
+
 TEST(DownloadByTime, OverTheStreamProtocolResumesAfterTheStreamClosed)
 {
     Device dev(sim());

@@ -366,6 +366,30 @@ TEST(Playback, NullHandlesDoNothing)
     EXPECT_EQ(ZTNetStartRecordPlayEx(nullptr, nullptr), nullptr);
 }
 
+TEST(Playback, AFailedKeyRequestWaitsBeforeTheNext)
+{
+    Rig s(LoginMode::Plain, 100, 2);
+    ASSERT_TRUE(s.conn.wait_login());
+    zt_devsim::HttpFaults hf;
+    hf.bodies["/API/Web/Get_Private_Key"] = "{\"id_keys\":[]}";
+    s.dev.set_http_faults(hf);
+    const size_t before = s.dev.http_requests().size();
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull, 0);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_NE(h, nullptr);
+    std::this_thread::sleep_for(1500ms);
+    ZTNetStopRecordPlay(&h);
+    // 1 s between attempts (200 ms at the test's time scale), not at once.
+    std::chrono::milliseconds gap;
+    const size_t n = key_requests(s.dev, before, gap);
+    EXPECT_GE(n, 2u);
+    EXPECT_LE(n, 9u);
+    EXPECT_GE(gap.count(), 190);
+    EXPECT_TRUE(r.frame_copy().empty());
+}
+
 TEST(Playback, OverTheStreamProtocol)
 {
     Rig s(LoginMode::Plain, 500, 2);
