@@ -88,14 +88,6 @@ void ZTNetStopP2PTunnel(void** tunnel)
 
 
 
-uint32_t ZTNetQueryOrDelPicture(void*, const void*)
-{
-    return 0;
-}
-
-void ZTNetQueryOrDelPictureStop(void*, uint32_t)
-{
-}
 
 
 

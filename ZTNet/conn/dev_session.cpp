@@ -23,7 +23,7 @@ uint64_t now_ms()
 
 typedef void (*RecordCb)(void* record, void* user);
 typedef void (*ArrayCb)(void* records, int count, void* user);
-typedef void (*CodeCb)(int code, const void* payload);
+typedef void (*CodeCb)(uint16_t code, const void* payload);
 typedef void (*Json429Cb)(int ok, const void* payload, uint32_t len, void* user);
 typedef void (*Raw429Cb)(const void* payload, uint32_t len, void* user, int type);
 typedef void (*TypedCb)(uint32_t type, const void* payload, uint32_t len, void* user);
@@ -285,7 +285,7 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
                 read_record_list(p, n, 12, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
         } else if (sub == msg::kDeletePictures) {
             if (r.reply_callback)
-                reinterpret_cast<CodeCb>(r.reply_callback)(lost ? -1 : int(a), p);
+                reinterpret_cast<CodeCb>(r.reply_callback)(lost ? uint16_t(0xFFFF) : uint16_t(a), p);
         }
         return;
     }

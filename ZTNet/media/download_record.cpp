@@ -20,6 +20,8 @@ using namespace ztnet;
 
 namespace {
 
+constexpr size_t kRecvAhead = 65536;
+
 int64_t mono_ms()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -231,6 +233,8 @@ void DownloadRecord::PrivateAttempt()
         return;
     }
     sock_.set_timeouts(5000, 5000);
+    // Packs are cut from 64 KiB reads instead of two reads each.
+    sock_.SetRecvBuffer(kRecvAhead);
     ReceiveLoop();
 }
 

@@ -51,6 +51,24 @@ QueryRecordReq month_condition(const ZTNetQueryRecordFileByMonthParam& p)
     return q;
 }
 
+uint32_t async_search(DevConnection& c, uint16_t type, uint16_t sub, const QueryRecordReq& q, uint32_t kind,
+                      void* cb, void* user, QueryStatusCallback status)
+{
+    ZTNetAsyncRequest r{};
+    r.head = make_head(type, sub, sizeof q, c.message_mode());
+    r.reply_kind = kind;
+    r.reply_callback = cb;
+    r.user = user;
+    r.status_callback = status;
+    if (!c.AddAsyncRequest(r))
+        return 0;
+    if (!c.SendMsg(r.head, &q)) {
+        c.RemoveAsyncRequest(r.head.Seq, true);
+        return 0;
+    }
+    return r.head.Seq;
+}
+
 QueryRecordReq day_condition(const ZTNetQueryRecordFileByDayParam& p)
 {
     QueryRecordReq q{};
@@ -87,24 +105,6 @@ int32_t sync_search(DevConnection& c, uint16_t type, uint16_t sub, const QueryRe
         return 0;
     read_record_entries(reply->payload(), reply->payload_len(), size, cb, user);
     return 1;
-}
-
-uint32_t async_search(DevConnection& c, uint16_t type, uint16_t sub, const QueryRecordReq& q, uint32_t kind,
-                      void* cb, void* user, QueryStatusCallback status)
-{
-    ZTNetAsyncRequest r{};
-    r.head = make_head(type, sub, sizeof q, c.message_mode());
-    r.reply_kind = kind;
-    r.reply_callback = cb;
-    r.user = user;
-    r.status_callback = status;
-    if (!c.AddAsyncRequest(r))
-        return 0;
-    if (!c.SendMsg(r.head, &q)) {
-        c.RemoveAsyncRequest(r.head.Seq, true);
-        return 0;
-    }
-    return r.head.Seq;
 }
 
 struct Logged {

@@ -1,4 +1,4 @@
-// Downloads against the simulator's recordings, checked with ffprobe and
+// Downloads against the simulator's recordings, checked with ffprobe, ffmpeg and
 // the record-file readers: by file list (statuses, formats, resuming after
 // a drop, a key frame at midnight, the mended statuses), the client's
 // downloads by file and by time (parts at a maximum size, span end,
@@ -8,9 +8,14 @@
 #include "RecordFile/RecordFileFactory.h"
 #include "ZTPlay.h"
 
+#include <openssl/evp.h>
+
 #include <array>
 #include <memory>
 #include <set>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 using namespace mediatest;
 using livetest::Connection;
@@ -96,6 +101,13 @@ std::vector<Frame> read_file(const std::string& path)
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
+uint64_t u64_time(const Bytes& frame)
+{
+    uint64_t t;
+    std::memcpy(&t, frame.data() + 16, 8);
+    return t;
+}
+
 // Video packets ffprobe finds, with their key flags.
 std::string ffprobe_keys(const std::string& path)
 {
@@ -107,6 +119,74 @@ std::string ffprobe_keys(const std::string& path)
             keys += c;
     // One character per packet: K (key) or _ (first flag column otherwise).
     return keys;
+}
+
+// ffmpeg's own reading of a file's video packets: time in seconds, size
+// and MD5 of each (MP4 packets turned back into Annex B, as they were sent).
+struct Packet {
+    double time_s;
+    size_t size;
+    std::string md5;
+};
+
+std::vector<Packet> framemd5(const std::string& path, bool mp4)
+{
+    const std::string out = zt_test::command_output("ffmpeg -v error -i " + quote(path) + " -map 0:v -c copy " +
+                                                    (mp4 ? "-bsf:v h264_mp4toannexb " : "") + "-f framemd5 - 2>/dev/null");
+    std::vector<Packet> v;
+    double tb = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        int num = 0, den = 0;
+        if (std::sscanf(line.c_str(), "#tb 0: %d/%d", &num, &den) == 2 && den)
+            tb = double(num) / den;
+        if (line.empty() || line[0] == '#')
+            continue;
+        long long dts = 0, pts = 0, dur = 0, size = 0;
+        char md5[64] = {};
+        if (std::sscanf(line.c_str(), "0, %lld, %lld, %lld, %lld, %63s", &dts, &pts, &dur, &size, md5) == 5)
+            v.push_back(Packet{double(pts) * tb, size_t(size), md5});
+    }
+    return v;
+}
+
+// The NAL units of an Annex B stream without their start codes.
+std::vector<Bytes> nal_units(const Bytes& es)
+{
+    std::vector<Bytes> units;
+    size_t i = 0, start = std::string::npos;
+    auto close = [&](size_t end) {
+        if (start == std::string::npos)
+            return;
+        while (end > start && es[end - 1] == 0)
+            --end; // a zero before a 4-byte start code belongs to it
+        units.emplace_back(es.begin() + long(start), es.begin() + long(end));
+    };
+    while (i + 3 <= es.size()) {
+        if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 1) {
+            close(i);
+            i += 3;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    close(es.size());
+    return units;
+}
+
+std::string md5_of(const uint8_t* p, size_t n)
+{
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(p, n, d, &len, EVP_md5(), nullptr);
+    std::string s;
+    char b[3];
+    for (unsigned int i = 0; i < len; ++i) {
+        std::snprintf(b, sizeof b, "%02x", d[i]);
+        s += b;
+    }
+    return s;
 }
 
 int ffprobe_packets(const std::string& path)
@@ -204,6 +284,34 @@ TEST(DownloadByList, TwoFilesIntoEachFormat)
             if (std::string(ext) != "dat") {
                 EXPECT_EQ(ffprobe_packets(paths[k]), int(files[k].count)) << paths[k];
                 EXPECT_EQ(ffprobe_keys(paths[k]).substr(0, 1), "K") << "starts with a key frame";
+                // ffmpeg reads exactly the frames the device sent, in order, at
+                // their times: AVI packets byte for byte; MP4 packets come
+                // back as Annex B with start codes of its own, so their units.
+                const bool mp4 = std::string(ext) == "mp4";
+                const auto packets = framemd5(paths[k], mp4);
+                ASSERT_EQ(packets.size(), files[k].count) << paths[k];
+                const uint64_t t0 = u64_time(frames[files[k].first]);
+                Bytes sent;
+                for (size_t i = 0; i < packets.size(); ++i) {
+                    const Bytes& f = frames[files[k].first + i];
+                    sent.insert(sent.end(), f.begin() + 40, f.end());
+                    EXPECT_NEAR(packets[i].time_s - packets[0].time_s, double(u64_time(f) - t0) / 1e6, 0.0011)
+                        << paths[k] << " frame " << i;
+                    if (mp4)
+                        continue;
+                    EXPECT_EQ(packets[i].size, f.size() - 40) << paths[k] << " frame " << i;
+                    EXPECT_EQ(packets[i].md5, md5_of(f.data() + 40, f.size() - 40)) << paths[k] << " frame " << i;
+                }
+                if (mp4) {
+                    const std::string es = paths[k] + ".h264";
+                    ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + quote(paths[k]) +
+                                           " -map 0:v -c copy -bsf:v h264_mp4toannexb -f h264 " + quote(es))
+                                              .c_str()),
+                              0);
+                    std::ifstream in(es, std::ios::binary);
+                    const Bytes back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    EXPECT_TRUE(nal_units(back) == nal_units(sent)) << paths[k];
+                }
             }
         }
     }
@@ -447,6 +555,31 @@ TEST(DownloadByTime, StopsAtTheFirstKeyFrameAfterTheSpanAndResumesAfterDrops)
     EXPECT_EQ(us_of(sess[1].open_payload.data() + 24 + 4), kBegin + 1000000ull);
 }
 
+TEST(DownloadByTime, EveryClosureSpentEndsAsAFailure)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 500, 1); // 20 s
+    MediaFaults f;
+    f.drop_after_frames = 30;
+    f.drop_every_time = true;
+    dev.media_sessions().set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    const std::string dir = temp_dir("download-closures");
+    TimeDownload d(dir + "/c.dat", kBegin, kBegin + 18000000ull, 0);
+    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+    ASSERT_NE(d.h, nullptr);
+    ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed, 60s));
+    ZTNetStopDownloadFile(&d.h);
+    // Not silence after the last closure the device may make: failed, closed.
+    EXPECT_EQ(d.p.codes(), (std::vector<uint32_t>{ZTNetMsgDownloadRecordFail, ZTNetMsgDownloadRecordClosed}));
+    // Six closures (a reset, which is no closure, costs no attempt).
+    EXPECT_GE(sessions_of(dev, 131).size(), 6u);
+    auto got = read_file(dir + "/c.dat");
+    for (size_t i = 1; i < got.size(); ++i)
+        ASSERT_GT(got[i].time_us, got[i - 1].time_us) << "no frame twice";
+}
+
 TEST(DownloadByFile, ThreeFilesThenClosed)
 {
     Device dev(sim());
@@ -533,6 +666,30 @@ TEST(DownloadByTime, OverTheStreamProtocol)
     ASSERT_NE(ok, texts.end());
     EXPECT_EQ(*(ok + 1), "{\"status\":\"download close\"}") << "in that order";
     EXPECT_EQ(ffprobe_packets(dir + "/h.mp4"), 250);
+}
+
+TEST(DownloadByTime, AFailedKeyRequestWaitsBeforeTheNext)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 100, 1);
+    Connection conn(dev.port(), 2);
+    ASSERT_TRUE(conn.wait_login());
+    zt_devsim::HttpFaults hf;
+    hf.bodies["/API/Web/Get_Private_Key"] = "{\"id_keys\":[]}";
+    dev.set_http_faults(hf);
+    const size_t before = dev.http_requests().size();
+    const std::string dir = temp_dir("download-nokey");
+    TimeDownload d(dir + "/k.dat", kBegin, kBegin + 3000000ull, 0);
+    d.h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+    ASSERT_NE(d.h, nullptr);
+    std::this_thread::sleep_for(1500ms);
+    ZTNetStopDownloadFile(&d.h);
+    // 1 s between attempts (200 ms at the test's time scale), not at once.
+    std::chrono::milliseconds gap;
+    const size_t n = key_requests(dev, before, gap);
+    EXPECT_GE(n, 2u);
+    EXPECT_LE(n, 9u);
+    EXPECT_GE(gap.count(), 190);
 }
 
 TEST(DownloadByTime, OverTheStreamProtocolResumesAfterTheStreamClosed)

@@ -208,6 +208,21 @@ struct StopGuard {
     }
 };
 
+// The device's key requests ("/API/Web/Get_Private_Key") from `from` on,
+// and the shortest time between two of them.
+inline size_t key_requests(zt_devsim::Device& d, size_t from, std::chrono::milliseconds& shortest_gap)
+{
+    std::vector<std::chrono::steady_clock::time_point> at;
+    const auto all = d.http_requests();
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i].target == "/API/Web/Get_Private_Key")
+            at.push_back(all[i].at);
+    shortest_gap = std::chrono::milliseconds::max();
+    for (size_t i = 1; i < at.size(); ++i)
+        shortest_gap = std::min(shortest_gap, std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - at[i - 1]));
+    return at.size();
+}
+
 // A fresh folder under the build's test output.
 inline std::string temp_dir(const std::string& name)
 {

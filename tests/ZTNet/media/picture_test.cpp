@@ -1,7 +1,9 @@
 // Device pictures against the simulator: one picture fetched with message
-// 277 (the request as sent, the JPEG handed over, refusals retried), and
-// found pictures downloaded into files ffprobe opens as the JPEGs sent.
+// 277 (the request as sent, the JPEG handed over, refusals retried), found
+// pictures downloaded into files ffprobe opens as the JPEGs sent, and the
+// search and deletion of stored pictures (111/104 and 111/105).
 #include "media_fixture.h"
+#include "zt_devsim/features.h"
 
 #include <fstream>
 #include <iterator>
@@ -183,4 +185,233 @@ TEST(DevicePicture, DownloadsFoundPicturesAsTheirJpegs)
             targets[i].path + "'");
         EXPECT_EQ(probe, std::string("mjpeg,") + sizes[i] + "\n");
     }
+}
+
+namespace {
+
+// Found pictures and deletion results, in the order they came.
+struct Found {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<RecordDetailRsp> entries;
+    bool ended = false;
+    static void on_entry(const RecordDetailRsp* e, void* user)
+    {
+        auto* f = static_cast<Found*>(user);
+        std::lock_guard<std::mutex> lk(f->m);
+        if (e)
+            f->entries.push_back(*e);
+        else
+            f->ended = true;
+        f->cv.notify_all();
+    }
+    bool wait_end()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, 20s, [&] { return ended; });
+    }
+};
+
+// The deletion callback gets no user data.
+struct Deleted {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<uint16_t, bool>> results; // code, payload given
+    bool wait(size_t n)
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, 20s, [&] { return results.size() >= n; });
+    }
+} deleted;
+
+void on_deleted(uint16_t code, const void* payload)
+{
+    std::lock_guard<std::mutex> lk(deleted.m);
+    deleted.results.emplace_back(code, payload != nullptr);
+    deleted.cv.notify_all();
+}
+
+ZTNetQueryRecordParam picture_query(uint32_t type, uint32_t channel, uint64_t from, uint64_t to, Found* found)
+{
+    ZTNetQueryRecordParam q{};
+    q.query_type = type;
+    q.condition.channel = channel;
+    q.condition.begin = dt(from);
+    q.condition.end = dt(to);
+    q.file_callback = &Found::on_entry;
+    q.outline_callback = reinterpret_cast<ZTNetRecordOutlineCallback>(&on_deleted); // its deletion form
+    q.user = found;
+    return q;
+}
+
+std::vector<uint64_t> held_times(Device& dev, int channel)
+{
+    std::vector<uint64_t> t;
+    for (const auto& p : dev.media_sessions().pictures(channel))
+        t.push_back(p.first);
+    return t;
+}
+
+constexpr uint64_t kMinute = 60000000ull;
+
+std::vector<zt_devsim::Message> searches_of(Device& dev)
+{
+    std::vector<zt_devsim::Message> v;
+    for (const auto& m : dev.messages())
+        if (m.type == 111)
+            v.push_back(m);
+    return v;
+}
+
+} // namespace
+
+TEST(DevicePicture, SearchAndDeletionAsTheDeviceHoldsThem)
+{
+    const Bytes a = jpeg("320x240"), b = jpeg("176x144");
+    ASSERT_FALSE(a.empty());
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::SrpOfb, LoginMode::SrpGcm}) {
+        SCOPED_TRACE(int(mode));
+        Device dev(sim(mode));
+        dev.media_sessions().set_pictures(1, {{kBegin, a}, {kBegin + kMinute, b}, {kBegin + 2 * kMinute, a}});
+        dev.media_sessions().set_pictures(0, {{kBegin, b}});
+        Connection conn(dev.port());
+        ASSERT_TRUE(conn.wait_login());
+
+        // The first two of channel 1, as the device lists them.
+        Found found;
+        ZTNetQueryRecordParam q = picture_query(104, 1, kBegin, kBegin + kMinute, &found);
+        ASSERT_NE(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+        ASSERT_TRUE(found.wait_end());
+        ASSERT_EQ(found.entries.size(), 2u);
+        const Bytes* sizes[2] = {&a, &b};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(found.entries[i].size, 28u);
+            EXPECT_EQ(us_of(reinterpret_cast<const uint8_t*>(&found.entries[i].begin)), kBegin + i * kMinute);
+            EXPECT_EQ(found.entries[i].file_size, sizes[i]->size());
+        }
+        const auto asked = searches_of(dev);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].sub, 104);
+        ASSERT_EQ(asked[0].payload.size(), 136u);
+        EXPECT_EQ(u32(asked[0].payload.data()), 1u);
+        EXPECT_EQ(us_of(asked[0].payload.data() + 12), kBegin + kMinute);
+
+        // One found picture downloaded: 291, then 290, and the file is the JPEG.
+        const std::string dir = temp_dir("found");
+        RecordFileTarget target{};
+        std::snprintf(target.path, sizeof target.path, "%s/found.jpg", dir.c_str());
+        std::mutex m;
+        std::condition_variable cv;
+        std::vector<uint32_t> codes;
+        struct Sink {
+            std::mutex* m;
+            std::condition_variable* cv;
+            std::vector<uint32_t>* codes;
+        } sink{&m, &cv, &codes};
+        ZTNetDownloadRecordParamEx rec;
+        std::memset(&rec, 0, sizeof rec);
+        rec.channel = 1;
+        rec.entries = &found.entries[0];
+        rec.targets = &target;
+        rec.count = 1;
+        rec.status_callback = [](uint32_t code, uint32_t, uint32_t, void* user) {
+            auto* s = static_cast<Sink*>(user);
+            std::lock_guard<std::mutex> lk(*s->m);
+            s->codes->push_back(code);
+            s->cv->notify_all();
+        };
+        rec.user = &sink;
+        void* h = ZTNetStartDownloadPictureEx(conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopDownloadPicture};
+        ASSERT_NE(h, nullptr);
+        {
+            std::unique_lock<std::mutex> lk(m);
+            ASSERT_TRUE(cv.wait_for(lk, 20s, [&] {
+                return std::count(codes.begin(), codes.end(), uint32_t(ZTNetMsgDownloadRecordClosed)) > 0;
+            }));
+        }
+        ZTNetStopDownloadPicture(&h);
+        EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgDownloadRecordOK, ZTNetMsgDownloadRecordClosed}));
+        {
+            std::ifstream in(target.path, std::ios::binary);
+            Bytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_GE(got.size(), a.size());
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + long(a.size())), a);
+        }
+
+        // The middle one deleted: the device holds the other two.
+        deleted.results.clear();
+        q = picture_query(105, 1, kBegin + kMinute / 2, kBegin + 3 * kMinute / 2, nullptr);
+        ASSERT_NE(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+        ASSERT_TRUE(deleted.wait(1));
+        EXPECT_EQ(deleted.results[0].first, 0u);
+        EXPECT_EQ(held_times(dev, 1), (std::vector<uint64_t>{kBegin, kBegin + 2 * kMinute}));
+        EXPECT_EQ(held_times(dev, 0), (std::vector<uint64_t>{kBegin})) << "other channels are untouched";
+    }
+}
+
+TEST(DevicePicture, RefusalsCancelsAndALostConnection)
+{
+    Device dev(sim());
+    const Bytes a = jpeg("320x240");
+    dev.media_sessions().set_pictures(0, {{kBegin, a}});
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+
+    // Refused for lack of rights: the search ends empty, the deletion hands
+    // the code and the device keeps its picture.
+    zt_devsim::Script refuse;
+    refuse.ack = 50;
+    dev.features().script(111, refuse);
+    Found found;
+    ZTNetQueryRecordParam q = picture_query(104, 0, kBegin, kBegin, &found);
+    ASSERT_NE(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+    ASSERT_TRUE(found.wait_end());
+    EXPECT_TRUE(found.entries.empty());
+    deleted.results.clear();
+    q = picture_query(105, 0, kBegin, kBegin, nullptr);
+    ASSERT_NE(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+    ASSERT_TRUE(deleted.wait(1));
+    EXPECT_EQ(deleted.results[0].first, 50u);
+    EXPECT_EQ(held_times(dev, 0).size(), 1u);
+
+    // A cancelled request: no callback follows its late reply (the device
+    // still deletes).
+    zt_devsim::Script late;
+    late.delay_ms = 300;
+    dev.features().script(111, late);
+    deleted.results.clear();
+    Found cancelled;
+    q = picture_query(104, 0, kBegin, kBegin, &cancelled);
+    uint32_t id = ZTNetQueryOrDelPicture(conn.handle, &q);
+    ASSERT_NE(id, 0u);
+    ZTNetQueryOrDelPictureStop(conn.handle, id);
+    q = picture_query(105, 0, kBegin, kBegin, nullptr);
+    id = ZTNetQueryOrDelPicture(conn.handle, &q);
+    ASSERT_NE(id, 0u);
+    ZTNetQueryOrDelPictureStop(conn.handle, id);
+    ZTNetQueryOrDelPictureStop(conn.handle, id); // not pending: nothing
+    std::this_thread::sleep_for(700ms);
+    EXPECT_FALSE(cancelled.ended);
+    EXPECT_TRUE(cancelled.entries.empty());
+    EXPECT_TRUE(deleted.results.empty());
+
+    // Other query types, null records and connections send nothing.
+    const size_t sent = searches_of(dev).size();
+    q = picture_query(101, 0, kBegin, kBegin, &found);
+    EXPECT_EQ(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+    EXPECT_EQ(ZTNetQueryOrDelPicture(conn.handle, nullptr), 0u);
+    EXPECT_EQ(ZTNetQueryOrDelPicture(nullptr, &q), 0u);
+    ZTNetQueryOrDelPictureStop(nullptr, 1);
+    EXPECT_EQ(searches_of(dev).size(), sent);
+
+    // The connection lost while a deletion waits: the callback hears of it
+    // once, not as a success.
+    zt_devsim::Script close;
+    close.close = true;
+    dev.features().script(111, close);
+    q = picture_query(105, 0, kBegin, kBegin, nullptr);
+    ASSERT_NE(ZTNetQueryOrDelPicture(conn.handle, &q), 0u);
+    ASSERT_TRUE(deleted.wait(1));
+    EXPECT_EQ(deleted.results[0], std::make_pair(uint16_t(0xFFFF), false));
 }

@@ -298,6 +298,32 @@ TEST(Playback, ADroppedStreamReopensAtTheLastKeyFrame)
     EXPECT_EQ(fr.back().number, 250);
 }
 
+TEST(Playback, RepeatedTimeOutsWhileWantingDataEndTheStream)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    MediaFaults f;
+    f.stall_after_frames = 60;
+    s.dev.media_sessions().set_faults(f);
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    // Three receive time-outs (15 s, scaled) with data wanted, then a new open.
+    ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd, 1, 60s));
+    ZTNetStopRecordPlay(&h);
+    auto opens = sessions_of(s.dev, 121);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_TRUE(opens[0].stalled_by_fault);
+    EXPECT_FALSE(opens[0].closed_by_fault);
+    // Data asked for at the open, then again after each of the first two time-outs.
+    EXPECT_EQ(count_msgs(opens[0], 122, 121), 3u);
+    EXPECT_EQ(us_of(opens[1].open_payload.data() + 12), kBegin + 2000000ull) << "from the last key frame";
+    auto fr = r.frame_copy();
+    ASSERT_GE(fr.size(), 60u);
+    EXPECT_EQ(fr.back().number, 250);
+}
+
 TEST(Playback, KeyFrameCaptureDeliversKeyFramesAndRepositions)
 {
     Rig s(LoginMode::Plain, 250);
@@ -338,6 +364,30 @@ TEST(Playback, NullHandlesDoNothing)
     ZTNetReqRecordPlayCtrol(nullptr, 1);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetStartRecordPlayEx(nullptr, nullptr), nullptr);
+}
+
+TEST(Playback, AFailedKeyRequestWaitsBeforeTheNext)
+{
+    Rig s(LoginMode::Plain, 100, 2);
+    ASSERT_TRUE(s.conn.wait_login());
+    zt_devsim::HttpFaults hf;
+    hf.bodies["/API/Web/Get_Private_Key"] = "{\"id_keys\":[]}";
+    s.dev.set_http_faults(hf);
+    const size_t before = s.dev.http_requests().size();
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull, 0);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_NE(h, nullptr);
+    std::this_thread::sleep_for(1500ms);
+    ZTNetStopRecordPlay(&h);
+    // 1 s between attempts (200 ms at the test's time scale), not at once.
+    std::chrono::milliseconds gap;
+    const size_t n = key_requests(s.dev, before, gap);
+    EXPECT_GE(n, 2u);
+    EXPECT_LE(n, 9u);
+    EXPECT_GE(gap.count(), 190);
+    EXPECT_TRUE(r.frame_copy().empty());
 }
 
 TEST(Playback, OverTheStreamProtocol)

@@ -747,6 +747,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->media_sessions = std::make_unique<MediaSessions>();
     d_->features = std::make_unique<Features>(d_->cfg);
     d_->features->impl().recordings = d_->recordings.get();
+    d_->features->impl().media = d_->media_sessions.get();
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);

@@ -16,6 +16,8 @@
 
 namespace zt_devsim {
 
+class MediaSessions;
+
 struct FeatureIo {
     int connection = 0;
     bool main = false;   // a logged-in main connection
@@ -37,6 +39,7 @@ struct HttpFeatureAnswer {
 struct Features::Impl {
     DeviceConfig cfg;
     Recordings* recordings = nullptr;
+    MediaSessions* media = nullptr; // the stored pictures
     mutable std::mutex mu;
     std::string param_dir;
     std::map<uint16_t, Script> scripts;
@@ -107,6 +110,7 @@ bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_picture_search(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m);
 
 // HTTP API paths of the features; nothing for paths they do not serve.

@@ -21,6 +21,7 @@ struct MediaSessions::Impl {
     MediaFaults faults;
     int picture_refused = 0;
     bool dropped = false;
+    bool stalled = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
@@ -43,6 +44,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->faults = f;
     d_->picture_refused = 0;
     d_->dropped = false;
+    d_->stalled = false;
 }
 
 MediaFaults MediaSessions::faults() const
@@ -62,6 +64,17 @@ std::vector<std::pair<uint64_t, Bytes>> MediaSessions::pictures(int channel) con
     std::lock_guard<std::mutex> lk(d_->mu);
     auto it = d_->pictures.find(channel);
     return it == d_->pictures.end() ? std::vector<std::pair<uint64_t, Bytes>>() : it->second;
+}
+
+size_t MediaSessions::remove_pictures(int channel, uint64_t from_us, uint64_t to_us)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    auto& v = d_->pictures[channel];
+    const size_t before = v.size();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const std::pair<uint64_t, Bytes>& p) { return p.first >= from_us && p.first <= to_us; }),
+            v.end());
+    return before - v.size();
 }
 
 std::vector<MediaSession> MediaSessions::sessions() const
@@ -419,9 +432,20 @@ public:
     bool drop_now(int frames_sent)
     {
         std::lock_guard<std::mutex> lk(d_.mu);
-        if (d_.faults.drop_after_frames && !d_.dropped && frames_sent >= d_.faults.drop_after_frames) {
+        if (d_.faults.drop_after_frames && (!d_.dropped || d_.faults.drop_every_time) &&
+            frames_sent >= d_.faults.drop_after_frames) {
             d_.dropped = true;
             d_.sessions[index_].closed_by_fault = true;
+            return true;
+        }
+        return false;
+    }
+    bool stall_now(int frames_sent)
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        if (d_.faults.stall_after_frames && !d_.stalled && frames_sent >= d_.faults.stall_after_frames) {
+            d_.stalled = true;
+            d_.sessions[index_].stalled_by_fault = true;
             return true;
         }
         return false;
@@ -434,7 +458,8 @@ public:
 void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p, int channel)
 {
     const bool key_mode = open.type == kKeyPlayOpen;
-    const std::vector<Bytes> frames = link.l().recordings->frames(channel);
+    const auto held = link.l().recordings->shared_frames(channel);
+    const std::vector<Bytes>& frames = *held;
     std::mutex mu;
     std::condition_variable cv;
     // Key-frame mode has no flow control: its key frames just flow.
@@ -446,7 +471,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     bool done = false;
     std::thread sender([&] {
         int sent_frames = 0;
-        bool end_sent = false;
+        bool end_sent = false, stalled = false;
         std::unique_lock<std::mutex> lk(mu);
         if (picks.empty()) {
             lk.unlock();
@@ -456,6 +481,10 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             end_sent = true;
         }
         while (!done && !link.l().stop->load()) {
+            if (stalled) { // a stuck recorder: the socket stays, nothing comes
+                cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done; });
+                continue;
+            }
             cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || (want && k < picks.size()) || (!end_sent && k >= picks.size()); });
             if (done)
                 break;
@@ -495,6 +524,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 net::shut(link.l().fd);
                 break;
             }
+            stalled = s.stall_now(sent_frames);
             lk.lock();
         }
     });
@@ -621,7 +651,8 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
     const int channel = int(get_u32(p.data() + 8));
     const size_t entry = head == 24 && p[13] == 1 ? 48 : 28;
     const bool pictures = open.type == kPictureDownload;
-    const std::vector<Bytes> frames = link.l().recordings->frames(channel);
+    const auto held = link.l().recordings->shared_frames(channel);
+    const std::vector<Bytes>& frames = *held;
     const auto pics = link.l().sessions->pictures(channel);
     int sent_frames = 0;
     for (size_t off = head; off + entry <= p.size(); off += entry) {

@@ -61,7 +61,8 @@ struct Recordings::Impl {
     DeviceConfig cfg;
     mutable std::mutex mu;
     mutable std::condition_variable cv;
-    std::map<int, std::vector<Bytes>> frames;
+    // Shared, never changed once made: sessions hold them without a copy.
+    std::map<int, std::shared_ptr<const std::vector<Bytes>>> frames;
     std::map<int, std::vector<RecordedFile>> files;
     RecordingFaults faults;
     std::vector<RecordedOpen> opens;
@@ -71,7 +72,9 @@ struct Recordings::Impl {
 
     void cut(int channel, std::vector<size_t> starts)
     {
-        const std::vector<Bytes>& fr = frames[channel];
+        static const std::vector<Bytes> none;
+        auto fit = frames.find(channel);
+        const std::vector<Bytes>& fr = fit != frames.end() && fit->second ? *fit->second : none;
         std::vector<RecordedFile>& out = files[channel];
         out.clear();
         starts.push_back(0);
@@ -143,14 +146,14 @@ void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
         starts.push_back(at);
     }
     std::lock_guard<std::mutex> lk(d_->mu);
-    d_->frames[channel] = std::move(out);
+    d_->frames[channel] = std::make_shared<const std::vector<Bytes>>(std::move(out));
     d_->cut(channel, starts);
 }
 
 void Recordings::set(int channel, std::vector<Bytes> frames, const std::vector<size_t>& file_starts)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
-    d_->frames[channel] = std::move(frames);
+    d_->frames[channel] = std::make_shared<const std::vector<Bytes>>(std::move(frames));
     d_->cut(channel, file_starts);
 }
 
@@ -165,7 +168,14 @@ std::vector<Bytes> Recordings::frames(int channel) const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     auto it = d_->frames.find(channel);
-    return it == d_->frames.end() ? std::vector<Bytes>() : it->second;
+    return it == d_->frames.end() ? std::vector<Bytes>() : *it->second;
+}
+
+std::shared_ptr<const std::vector<Bytes>> Recordings::shared_frames(int channel) const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    auto it = d_->frames.find(channel);
+    return it == d_->frames.end() ? std::make_shared<const std::vector<Bytes>>() : it->second;
 }
 
 void Recordings::set_faults(const RecordingFaults& f)
@@ -325,12 +335,13 @@ bool serve_recorded_open(Recordings& rec, StreamIo io, int type, const Json::Val
 
     // Playback and download: the frames to send.
     std::vector<size_t> picks;
-    std::vector<Bytes> frames;
+    std::shared_ptr<const std::vector<Bytes>> held = std::make_shared<const std::vector<Bytes>>();
     {
         std::lock_guard<std::mutex> lk(d.mu);
         auto fit = d.frames.find(channel);
         if (fit != d.frames.end())
-            frames = fit->second;
+            held = fit->second;
+        const std::vector<Bytes>& frames = *held;
         if (type == 3 && body.isMember("record_id")) {
             const uint32_t id = body["record_id"].asUInt();
             const uint32_t disk = body.get("disk_event_id", 0).asUInt();
@@ -358,7 +369,8 @@ bool serve_recorded_open(Recordings& rec, StreamIo io, int type, const Json::Val
     if (!io.reply(type, rb) || result != 200)
         return true;
     const int batch = body.get("need_frame_num", 0).asInt();
-    io.spawn([&d, io, picks = std::move(picks), frames = std::move(frames), batch, index, faults] {
+    io.spawn([&d, io, picks = std::move(picks), held, batch, index, faults] {
+        const std::vector<Bytes>& frames = *held;
         Json::Value ok;
         ok["result"] = 200;
         if (picks.empty()) {

@@ -16,6 +16,8 @@
  * - The device log (328) and snapshots (306) are served on any connection
  *   whose request carries a session word the device gave out; a snapshot is
  *   a JPEG made by ffmpeg sent right after the reply message.
+ * - Picture search and deletion (111, sub types 104 and 105) over the
+ *   pictures of Device::media_sessions().
  * - Record searches (111 and 112, sub types 101, 102 and 106, and the HTTP
  *   paths "/API/Playback/SearchMonth/Get" and "/API/Playback/SearchRecord/Search")
  *   read the recorded files of Device::recordings().

@@ -16,7 +16,8 @@
  * - A download sends the frames of each entry's range and an end mark
  *   (kind 3) after each entry, as fast as the socket takes them; pictures
  *   (406) send the stored pictures within each range. 277 sends one stored
- *   picture and an end mark.
+ *   picture and an end mark. The same pictures are searched (111/104) and
+ *   deleted (111/105) over the main connection (feature_pictures.cpp).
  * - Units go as packs, or as V1 frames on AES-256-GCM connections.
  * - Every unit sent is recorded per session.
  */
@@ -40,6 +41,8 @@ struct MediaFaults {
     int picture_refusals = 0;
     uint16_t talk_result = 0;
     int drop_after_frames = 0;    // playback and download: close after this many frames (once)
+    bool drop_every_time = false; // ... in every session, not once
+    int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
 };
 
@@ -66,6 +69,7 @@ struct MediaSession {
     int keepalives_received = 0;
     bool audio_was_encrypted = false;
     bool closed_by_fault = false;
+    bool stalled_by_fault = false;
 };
 
 class MediaSessions {
@@ -77,6 +81,8 @@ public:
     // Pictures (JPEG files' bytes) of a channel with their device times.
     void set_pictures(int channel, std::vector<std::pair<uint64_t, Bytes>> pictures);
     std::vector<std::pair<uint64_t, Bytes>> pictures(int channel) const;
+    // Deletes a channel's pictures within [from_us, to_us]; how many went.
+    size_t remove_pictures(int channel, uint64_t from_us, uint64_t to_us);
     std::vector<MediaSession> sessions() const;
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;

@@ -77,6 +77,8 @@ public:
     void set(int channel, std::vector<Bytes> frames, const std::vector<size_t>& file_starts = {});
     std::vector<RecordedFile> files(int channel) const;
     std::vector<Bytes> frames(int channel) const;
+    // The same without a copy (a recording is never changed, only replaced).
+    std::shared_ptr<const std::vector<Bytes>> shared_frames(int channel) const;
 
     void set_faults(const RecordingFaults& f);
     std::vector<RecordedOpen> opens() const;
