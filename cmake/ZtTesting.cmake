@@ -37,7 +37,7 @@ function(zt_gtest name)
     PROPERTIES ${props})
 endfunction()
 
-# zt_tsan_test(<name> TARGET <test program> [ARGS ...] [TIMEOUT s])
+# zt_tsan_test(<name> TARGET <test program> [ARGS ...] [ENV VAR=value ...] [TIMEOUT s])
 # A ThreadSanitizer run of a test program. The program is built, with only the
 # targets it needs, in the build folder tsan/ of this build (configured once,
 # then kept up to date by the test "tsan_build"), and run from there; ctest
@@ -45,7 +45,7 @@ endfunction()
 # instrumented, are suppressed in tests/tsan.supp; ours never are.
 set_property(GLOBAL PROPERTY ZT_TSAN_TARGETS "")
 function(zt_tsan_test name)
-  cmake_parse_arguments(A "" "TARGET;TIMEOUT" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET;TIMEOUT" "ARGS;ENV" ${ARGN})
   if(ZT_SANITIZE_THREAD)
     return()
   endif()
@@ -57,6 +57,9 @@ function(zt_tsan_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS tsan TIMEOUT ${A_TIMEOUT} FIXTURES_REQUIRED zt_tsan
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  if(A_ENV)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${A_ENV})
+  endif()
 endfunction()
 
 # After every test folder: the one test that builds the programs of
