@@ -501,7 +501,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         s_host->setGroupFlags(m_GroupID, httpDevice, true);
 
     if (!m_pParamWrap)
-        m_pParamWrap = new ZTDevParamWrap(this);
+        CreateConnection();
     ZTDevParamWrap::s_loginType = normal ? 0 : 1;
     m_pParamWrap->init(m_DevType, m_DevRsp, int(m_FactoryType), httpDevice);
     if (!channelInfo.isEmpty())

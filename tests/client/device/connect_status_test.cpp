@@ -395,3 +395,57 @@ TEST(ConnectStatus, DeviceKindOfAnHttpLogin)
         EXPECT_TRUE(g->m_bAIAnalysis) << i;
     }
 }
+
+TEST(ConnectStatus, DeviceLoginModeUpdatesItsOwnChannels)
+{
+    Registry r(1);
+    ASSERT_TRUE(r.ok());
+    rb::script("zt_get_channel_number", 3);
+    rb::script("zt_get_analogy_channel_number", 0);
+    rb::script("zt_get_device_type", 3);
+    rb::onCall("zt_get_login_rsp", [](const rb::Call& c, void*) {
+        static const char reply[] = R"({"ChannelNum":3,"AnalogChNum":0})";
+        if (int(c.raw.at(2)) > int(sizeof reply))
+            std::memcpy(reinterpret_cast<char*>(c.raw.at(1)), reply, sizeof reply);
+    });
+    DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+    ASSERT_NE(d, nullptr);
+    d->CreateConnection(); // as the login dialog does before the first login
+    d->m_ID = 1;
+    d->m_ChannelNum = 3;
+    d->m_Address = QStringLiteral("127.0.0.1");
+    for (int i = 0; i < 3; ++i) {
+        auto* c = new ztChannelData(d);
+        c->m_deviceId = 1;
+        c->m_chNo = i;
+        d->m_Channels << c;
+    }
+    auto states = [&] {
+        QList<bool> out;
+        for (ztChannelData* c : d->m_Channels)
+            out << c->m_bOnline;
+        return out;
+    };
+    QSignalSpy openAll(d, &DeviceIteminfo::openPreviewForDevLogin);
+    d->login(false, true, QString());
+    ASSERT_NE(d->facade(), nullptr);
+    ASSERT_TRUE(fire(d, status("success")));
+    // An NVR whose channels were never reported: all offline, and the live
+    // page is asked to open them.
+    EXPECT_EQ(states(), (QList<bool>{false, false, false}));
+    EXPECT_EQ(openAll.count(), 1);
+    ASSERT_TRUE(fire(d, R"({"status":"success","info":{}})"));
+    ASSERT_TRUE(rb::fireJsonReport(d->facade()->deviceHandle(), "ZTSDKChannelStatusEx",
+                                   R"([{"online":1},{"online":3},{"online":0}])"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return states() == QList<bool>{true, true, false}; }));
+    EXPECT_EQ(d->getDevRemoteChannel(2), d->m_Channels.at(2));
+    EXPECT_EQ(d->getDevRemoteChannel(3), nullptr);
+    EXPECT_EQ(d->getDevRemoteChannel(-1), nullptr);
+
+    ASSERT_TRUE(fire(d, status("connect fail")));
+    EXPECT_EQ(states(), (QList<bool>{false, false, false}));
+    EXPECT_EQ(d->m_LoginStatus, 2);
+    d->logout();
+    EXPECT_EQ(d->m_LinkState, 1);
+    EXPECT_EQ(d->facade(), nullptr);
+}
