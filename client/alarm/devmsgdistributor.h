@@ -1,9 +1,17 @@
-// The alarm distributor (least form until alarm handling is built: no alarm
-// cache, so there is no drain timer to stop; the sound and pop-up switches
-// are kept).
+// The alarm distributor (least form until alarm handling is built): device
+// alarms are mapped to the client's alarm types and kept in arrival order
+// for the alarm panel, which is not built yet and so does not drain them;
+// no drain timer runs, so there is none to stop. The sound and pop-up
+// switches are kept.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+
+#include <cstdint>
+
+class DeviceIteminfo;
 
 class DevMsgDistributor : public QObject
 {
@@ -15,6 +23,24 @@ public:
     void alarmSoundControl(bool on) { m_bSound = on; }
     void alarmPopupControl(bool on) { m_bPopup = on; }
 
+    // The client's alarm type of a device alarm code; -1 for codes it does
+    // not know (the device exception 3 and offline codes 16, 17 pass as they are).
+    static int setAlarmType(int alarmCode);
+
+    struct CachedAlarm {
+        qint64 deviceId;
+        int alarmType;
+        quint64 channel; // channel number from 0
+        int on;          // 1 begins, 0 ends
+        uint64_t time;   // packed date and time
+    };
+    // One device alarm (on 1 begins, 0 ends); unknown codes are dropped.
+    void distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time);
+    // One JSON alarm text of the device.
+    void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length);
+
+    QList<CachedAlarm> m_alarms;
+    QList<QPair<qint64, QByteArray>> m_jsonAlarms;
     bool m_bSound = false;
     bool m_bPopup = false;
 };

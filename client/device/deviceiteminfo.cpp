@@ -1,21 +1,52 @@
 #include "deviceiteminfo.h"
 
+#include "deviceobjecthost.h"
 #include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTimer>
+
+DeviceObjectHost* DeviceIteminfo::s_host = nullptr;
+bool DeviceIteminfo::b_supportFaceAlarm = false;
+
+namespace {
+
+// The packed local date and time of the alarm distributor: year in bits
+// 0-15, then month, day, hour, minute and second a byte each.
+uint64_t packedNow()
+{
+    const QDateTime t = QDateTime::currentDateTime();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return uint64_t(d.year()) | uint64_t(d.month()) << 16 | uint64_t(d.day()) << 24 | uint64_t(h.hour()) << 32
+           | uint64_t(h.minute()) << 40 | uint64_t(h.second()) << 48;
+}
+
+bool deviceLoginMode()
+{
+    return DeviceIteminfo::s_host && DeviceIteminfo::s_host->loginMode() == 1;
+}
+
+} // namespace
 
 DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
     : QObject(parent)
 {
+    qRegisterMetaType<QJsonObject>("QJsonObject");
     if (wire)
         CreateConnection();
 }
 
 DeviceIteminfo::~DeviceIteminfo()
 {
+    stopDevLockTimedown();
     // Replies still queued for this object are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
@@ -25,8 +56,21 @@ DeviceIteminfo::~DeviceIteminfo()
 
 void DeviceIteminfo::CreateConnection()
 {
-    // The capability wrapper and the device's timers come with the device
-    // object; until then there is nothing to wire.
+    if (m_pParamWrap)
+        return;
+    m_pParamWrap = new ZTDevParamWrap(this);
+    connect(m_pParamWrap, &ZTDevParamWrap::updateChState, this, [this](int ch, int kind) {
+        if (!s_host)
+            return;
+        if (s_host->loginMode() == 1) {
+            updateChannelsStates(ch, kind, true);
+            return;
+        }
+        s_host->updateChStates(this, ch, true, kind);
+        if (kind == 1)
+            s_host->updateChStatesForRealDev(this, ch, true);
+    });
+    connect(m_pParamWrap, &ZTDevParamWrap::updateLoginForbidIP, this, &DeviceIteminfo::updateDevLoginStatus);
 }
 
 // --- login and logout ---------------------------------------------------------
@@ -101,19 +145,400 @@ void DeviceIteminfo::login(bool forceHttpCheck, bool queryInfo, const QString& i
 void DeviceIteminfo::logout()
 {
     m_IsHttps = 2;
+    m_RelayMode = 0;
+    qDebug() << "logout" << "VMS out forwarding mode";
     m_LinkState = 1;
-    m_OnlineReported = false;
     emit DevLogout(m_ID, -1);
+    const bool normal = s_host && s_host->loginMode() == 0;
+    if (normal) {
+        QList<ztChannelData*> channels;
+        s_host->getChsForDev(quint64(m_ID), channels, -1);
+        for (ztChannelData* c : channels)
+            s_host->channelLoggedOut(c, m_pDev);
+    }
     if (m_IsVirtualDevice)
         return;
     if (m_pDev)
         devBase::destroyDev(&m_pDev);
+    qDebug() << "logout dev:" << m_Name << "ID:" << m_ID;
+    if (deviceLoginMode()) {
+        updateChannelsStates(-1, 0, false);
+        return;
+    }
+    if (normal) {
+        s_host->updateChStates(this, -1, false, 0);
+        s_host->updateChStatesForRealDev(this, -1, false);
+        s_host->updateGrpIconStatusForDev(this);
+        s_host->sendDevConnectStatus(m_ID);
+    }
 }
 
 void DeviceIteminfo::resetP2PNet()
 {
     if (m_pDev)
         m_pDev->resetConnect();
+}
+
+void DeviceIteminfo::ResetLoginDev()
+{
+    if (m_LoginType == 0)
+        return;
+    qDebug() << "ResetLoginDev" << "re-register P2P dev";
+    logout();
+    login(true, true, m_RealIporId);
+}
+
+// --- the login lock -----------------------------------------------------------
+
+void DeviceIteminfo::updateDevLoginStatus(QJsonObject report)
+{
+    const int times = report.value(QStringLiteral("times")).toInt();
+    if (times < 1)
+        return;
+    m_LoginLimitCount = QString::number(report.value(QStringLiteral("loginlimitcount")).toInt());
+    m_LockSeconds = QString::number(times);
+    startDevLockTimedown();
+    QCoreApplication::postEvent(this, new QDevDataEvent(DevEvent_ConnectStatus,
+                                                        "{\n\t\"status\" : \"forbidden ip\"\n}", this));
+}
+
+void DeviceIteminfo::startDevLockTimedown()
+{
+    if (!m_pLockTimer) {
+        m_pLockTimer = new QTimer(this);
+        connect(m_pLockTimer, &QTimer::timeout, this, &DeviceIteminfo::lockCountdownStep);
+    }
+    m_pLockTimer->start(1000);
+}
+
+void DeviceIteminfo::stopDevLockTimedown()
+{
+    if (m_pLockTimer && m_pLockTimer->isActive()) {
+        m_pLockTimer->stop();
+        qDebug() << "stopDevLockTimedown" << "----:" << "stop";
+    }
+}
+
+void DeviceIteminfo::lockCountdownStep()
+{
+    const int left = m_LockSeconds.toInt();
+    if (left <= 0) {
+        m_pLockTimer->stop();
+        return;
+    }
+    m_LockSeconds = QString::number(left - 1);
+}
+
+// --- connection statuses ------------------------------------------------------
+
+void DeviceIteminfo::customEvent(QEvent* event)
+{
+    // Results of a facade that is gone (or never was) are stale.
+    if (!m_pDev)
+        return;
+    switch (int(event->type())) {
+    case DevEvent_ConnectStatus: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        onConnectStatus(QByteArray(e->GetData() ? e->GetData() : ""));
+        break;
+    }
+    case DevEvent_AlarmReport: {
+        // Decoding the report into channel states and alarms is the
+        // capability wrapper's; until it reads binary reports only the web
+        // client gets them.
+        auto* e = static_cast<QAlaramEvent*>(event);
+        qDebug() << "AlaramEvent111" << e->GetKind() << e->GetLen();
+        emit AlarmRptSgl(quint16(e->GetKind()), const_cast<char*>(e->GetData()), uint(e->GetLen()));
+        break;
+    }
+    case DevEvent_OtherVendorReport:
+    case DevEvent_ZTReport: {
+        // Of the JSON reports only the channel status is decoded so far; the
+        // alarm reports wait for the wrapper's alarm decoders.
+        auto* e = static_cast<QDevDataEvent*>(event);
+        qDebug() << "e->GetData():" << e->GetData() << "e->GetMsg()" << e->GetMsg();
+        if (m_pParamWrap && e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
+            m_pParamWrap->setChStatus(e->GetData());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+namespace {
+
+struct StatusWord {
+    const char* word;
+    int status;
+};
+
+// The connect statuses the facade reports and the login status each sets.
+const StatusWord kStatusWords[] = {
+    {"connecting", 0},
+    {"success", 1},
+    {"connect fail", 2},
+    {"close", 2},
+    {"unknown error", 3},
+    {"user logined", 4},
+    {"user or password error", 5},
+    {"user no right", 6},
+    {"ip filter", 7},
+    {"max user", 8},
+    {"user disabled", 9},
+    {"force change password", 10},
+    {"force close brower", 11},
+    {"forbidden ip", 12},
+    {"p2p mode", 13},
+    {"relay mode", 14},
+    {"first_login_flag", 15},
+    {"login_failed_or_block", 16},
+    {"illegal_param", 17},
+    {"lan mode", 18},
+};
+
+int statusOfWord(const QString& word)
+{
+    for (const StatusWord& w : kStatusWords)
+        if (word == QLatin1String(w.word))
+            return w.status;
+    return -1;
+}
+
+// Members holding a JSON object as text (the HTTP session's "device_info"
+// and "channel_info"); an object given directly is taken too.
+QJsonObject objectOrText(const QJsonValue& v)
+{
+    if (v.isObject())
+        return v.toObject();
+    return QJsonDocument::fromJson(v.toString().toUtf8()).object();
+}
+
+// The device kind in bits 40 to 43 of "dev_type" (a number or a decimal text).
+int kindOfDevType(const QJsonValue& v)
+{
+    quint64 t = 0;
+    if (v.isString())
+        t = v.toString().trimmed().toULongLong();
+    else if (v.isDouble())
+        t = quint64(v.toVariant().toLongLong());
+    return int((t >> 40) & 0xF);
+}
+
+} // namespace
+
+void DeviceIteminfo::onConnectStatus(const QByteArray& text)
+{
+    const bool normal = !deviceLoginMode();
+    if (s_host)
+        s_host->setGroupFlags(m_GroupID, false, false);
+
+    const QJsonObject o = QJsonDocument::fromJson(text).object();
+    const QString word = o.value(QStringLiteral("status")).toString();
+    const QJsonValue vid = o.value(QStringLiteral("vid")), pid = o.value(QStringLiteral("pid")),
+                     gid = o.value(QStringLiteral("gid"));
+    if (!vid.isUndefined() && !vid.isNull() && !pid.isUndefined() && !pid.isNull() && !gid.isUndefined()
+        && !gid.isNull()) {
+        m_vpg = QStringLiteral("%1_%2_%3")
+                    .arg(vid.toVariant().toLongLong(), 0, 16)
+                    .arg(pid.toVariant().toLongLong(), 0, 16)
+                    .arg(gid.toVariant().toLongLong(), 0, 16);
+        qDebug() << "m_vpg:" << m_vpg;
+    }
+    const QJsonObject info = o.value(QStringLiteral("info")).toObject();
+    qDebug() << "connect status" << m_Address << "status:" << word << "vpg:" << m_vpg;
+
+    const bool httpDevice = !info.isEmpty();
+    QJsonObject channelInfo;
+    if (httpDevice) {
+        m_RealIporId = info.value(QStringLiteral("real_ip_or_id")).toString();
+        m_HttpIp = info.value(QStringLiteral("ip")).toString();
+        m_HttpPort = info.value(QStringLiteral("port")).toInt();
+        m_Httptoken = info.value(QStringLiteral("token")).toString();
+        m_Cookie = info.value(QStringLiteral("cookie")).toString();
+        m_IsHttps = info.value(QStringLiteral("is_https")).toInt();
+        m_PasswordEnc = info.value(QStringLiteral("password_enc")).toInt();
+        const QString user = info.value(QStringLiteral("username")).toString();
+        if (!user.isEmpty())
+            m_User = user;
+        channelInfo = objectOrText(info.value(QStringLiteral("channel_info")));
+        // A login over the HTTP API reports "success" twice; only the one
+        // with the channel information counts.
+        if (word == QLatin1String("success") && channelInfo.isEmpty())
+            return;
+        if (s_host)
+            s_host->setGroupFlags(m_GroupID, true, false);
+    }
+    qDebug() << "isAPIDev:" << httpDevice;
+    const QJsonObject deviceInfo =
+        objectOrText(info.value(QStringLiteral("device_info"))).value(QStringLiteral("data")).toObject();
+    const bool firstModifyPwd = deviceInfo.value(QStringLiteral("first_modify_pwd")).toBool();
+
+    if (word == QLatin1String("success") && !firstModifyPwd) {
+        loginSucceeded(httpDevice, deviceInfo, channelInfo);
+        return;
+    }
+    if (word == QLatin1String("first_login_flag") || firstModifyPwd) {
+        if (!normal)
+            emit encInitPasswordApi(m_PasswordEnc);
+        m_FirstLogin = true;
+        m_LoginStatus = DevLogin_FirstLogin;
+        m_OnlineReported = false;
+        return;
+    }
+    if (word == QLatin1String("close")) {
+        if (m_LoginDone && m_OnlineReported && s_host) {
+            static const char record[] = "{\"logInfo\":{\"MainType\":6,\"SubType\":0,\"Operation\":19}}";
+            s_host->insertJsonAlarmData(this, record, int(sizeof record - 1));
+        }
+        // The facade reconnects by itself; only the third close in a row
+        // makes the device offline.
+        if (++m_CloseCount < 3)
+            return;
+        m_CloseCount = 0;
+    } else if (word == QLatin1String("connecting")) {
+        if (m_CloseCount >= 3)
+            m_CloseCount = 0;
+    } else {
+        m_CloseCount = 0;
+    }
+
+    const int status = statusOfWord(word);
+    if (status < 0)
+        return;
+    m_LoginStatus = status;
+    if (status == DevLogin_RelayMode) {
+        m_RelayMode = 1;
+        qDebug() << "VMS in forwarding mode";
+    } else if (status == DevLogin_Connecting) {
+        qDebug() << "VMS Connecting";
+    }
+
+    if (status != DevLogin_P2PMode && status != DevLogin_RelayMode && status != DevLogin_LanMode) {
+        m_LinkState = 2;
+        if (m_OfflineAlarmArmed
+            && (word == QLatin1String("close") || word == QLatin1String("login_failed_or_block")
+                || word == QLatin1String("connect fail"))) {
+            m_OfflineAlarmArmed = false;
+            if (s_host)
+                s_host->distributeAlarm(this, 17, 0, 1, packedNow());
+        }
+        if (isNeedCloseAutoLogin())
+            logout();
+        markChannelsOffline();
+        if (m_OnlineReported) {
+            m_OnlineReported = false;
+            m_FirstLogin = false;
+            if (s_host)
+                s_host->setDeviceInfo();
+        }
+    }
+    emit sendConnectStatus(m_LoginStatus, m_LoginDone, m_LoginType);
+    emit webConnectstatus(m_LoginStatus);
+}
+
+void DeviceIteminfo::markChannelsOffline()
+{
+    if (m_OfflineReported)
+        return;
+    if (s_host && s_host->loginMode() == 0) {
+        s_host->updateChStates(this, -1, false, 0);
+        s_host->updateChStatesForRealDev(this, -1, false);
+        s_host->sendDevConnectStatus(m_ID);
+        s_host->updateGrpIconStatusForDev(this);
+    } else if (deviceLoginMode()) {
+        updateChannelsStates(-1, 0, false);
+    }
+    m_OfflineReported = true;
+}
+
+void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceInfo, const QJsonObject& channelInfo)
+{
+    const bool normal = !deviceLoginMode();
+    if (s_host)
+        s_host->connectResetLogin(this);
+    emit upgradeOnline();
+
+    bool changed = false;
+    const bool hasHttpSession = m_IsHttps != 2;
+    if (hasHttpSession != m_EnableHttpCheck) {
+        m_EnableHttpCheck = hasHttpSession;
+        changed = true;
+    }
+    m_CloseCount = 0;
+
+    int channels = 0, analog = 0, kind = 0;
+    if (httpDevice) {
+        m_DevRsp = deviceInfo;
+        channels = deviceInfo.value(QStringLiteral("channel_num")).toInt();
+        analog = deviceInfo.value(QStringLiteral("analog_channel_num")).toInt();
+        kind = kindOfDevType(deviceInfo.value(QStringLiteral("dev_type")));
+        m_EquipmentType = deviceInfo.value(QStringLiteral("device_type")).toString();
+        m_SupportAiCC = deviceInfo.value(QStringLiteral("support_ai_cc")).toBool();
+        m_SupportHeatMap = deviceInfo.value(QStringLiteral("support_heat_map")).toBool();
+        m_SupportFaceConfig = deviceInfo.value(QStringLiteral("support_face_config")).toBool();
+        m_SupportHumanVehicleSearch = deviceInfo.value(QStringLiteral("support_human_vehicle_search")).toBool();
+        m_SupportFaceAttribute = deviceInfo.value(QStringLiteral("support_face_attribute")).toBool();
+        m_SupportAiPidLcd = deviceInfo.value(QStringLiteral("support_ai_pidlcd")).toBool();
+        m_SupportFaceAttendance = deviceInfo.value(QStringLiteral("support_face_attendance")).toBool();
+        m_SupportCcScenario = deviceInfo.value(QStringLiteral("support_cc_scenario")).toBool();
+        m_SupportRecordTag = deviceInfo.value(QStringLiteral("support_record_tag")).toBool();
+        qDebug() << "device_type:" << m_EquipmentType
+                 << "ProductName:" << deviceInfo.value(QStringLiteral("ProductName")).toString();
+    } else {
+        m_pDev->getDevRsp(m_DevRsp);
+        m_pDev->getchNums(channels, analog);
+        kind = m_pDev->getDevType();
+    }
+    if (kind == 0) {
+        if (channels <= 1)
+            kind = 4;
+        else if (analog == 0)
+            kind = 3;
+    }
+    m_DevType = kind;
+    if (s_host && (kind == 4 || channels == 1))
+        s_host->setGroupFlags(m_GroupID, httpDevice, true);
+
+    if (!m_pParamWrap)
+        CreateConnection();
+    ZTDevParamWrap::s_loginType = normal ? 0 : 1;
+    m_pParamWrap->init(m_DevType, m_DevRsp, int(m_FactoryType), httpDevice);
+    if (!channelInfo.isEmpty())
+        m_pParamWrap->initChnStatus(channelInfo);
+
+    if (s_host)
+        s_host->distributeAlarm(this, 17, 0, 0, packedNow());
+    m_OfflineAlarmArmed = true;
+    m_FirstLogin = false;
+    m_LoginStatus = DevLogin_Online;
+    m_OnlineReported = true;
+    if (m_FactoryType == VendorType_ONVIF && s_host)
+        s_host->openOnvifSearchTime();
+    m_LoginDone = true;
+    m_OfflineReported = false;
+    m_LinkState = 0;
+
+    if (channels != m_ChannelNum || analog != m_AnalogNum || changed) {
+        // The channel records of a new count are written by the channel
+        // update, which is not built yet: the counts are only stored.
+        changed = true;
+        m_ChannelNum = channels;
+        m_AnalogNum = analog;
+    }
+    emit updateChannelNumAndDevType(this, changed);
+
+    if (normal && s_host) {
+        s_host->updateChStates(this, -1, true, 0);
+        s_host->updateGrpIconStatusForDev(this);
+        s_host->sendDevConnectStatus(m_ID);
+        s_host->openPreviewForChLogin(this);
+    } else if (!normal) {
+        updateChannelsStates(-1, 0, true);
+    }
+    m_LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    emit sendConnectStatus(DevLogin_Online, false, m_LoginType);
+    emit webConnectstatus(DevLogin_Online);
 }
 
 void DeviceIteminfo::delChannel(qint64 channel, bool& hasStream)
@@ -140,7 +565,82 @@ QString DeviceIteminfo::getDeviceType() const
 
 bool DeviceIteminfo::isOnlineDev() const
 {
-    return m_nConnStatus == 1 || m_nConnStatus == 13 || m_nConnStatus == 14 || m_nConnStatus == 18;
+    return m_LoginStatus == 1 || m_LoginStatus == 13 || m_LoginStatus == 14 || m_LoginStatus == 18;
+}
+
+bool DeviceIteminfo::isNeedCloseAutoLogin() const
+{
+    switch (m_LoginStatus) {
+    case 5: case 6: case 8: case 9: case 11: case 12: case 16: return true;
+    default: return false;
+    }
+}
+
+bool DeviceIteminfo::isZTVTutkP2P() const
+{
+    static const char* const products[] = {"aa46_3333_3333", "aa46_4444_4444", "AA46_A118_A118", "AA46_A119_A119",
+                                           "AA46_A120_A120"};
+    for (const char* p : products)
+        if (m_vpg.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void DeviceIteminfo::getChsForDev(QList<ztChannelData*>& out, int channel) const
+{
+    for (ztChannelData* c : m_Channels)
+        if (channel == -1 || (s_host && s_host->channelNumber(c) == quint64(channel)))
+            out << c;
+}
+
+ztChannelData* DeviceIteminfo::getDevRemoteChannel(int index) const
+{
+    return index >= 0 && index < m_Channels.size() ? m_Channels.at(index) : nullptr;
+}
+
+void DeviceIteminfo::updateChannelsStates(int channel, int statusOnly, bool fromWrapper)
+{
+    if (!s_host)
+        return;
+    QList<ztChannelData*> list;
+    getChsForDev(list, channel);
+    for (ztChannelData* c : list) {
+        const int number = int(s_host->channelNumber(c));
+        const int record = m_pParamWrap ? m_pParamWrap->getRecordState(number) : -1;
+        if (!fromWrapper) {
+            s_host->setChannelState(c, statusOnly ? -1 : m_LinkState, m_LinkState, record);
+            continue;
+        }
+        int sync = 2, status = 2;
+        const int state = m_pParamWrap ? m_pParamWrap->getChState(number) : -1;
+        if (m_DevType == 4) {
+            if (m_OnlineReported)
+                sync = status = 0;
+        } else if (state == 2 || state == 3) {
+            sync = status = 0;
+        } else if (state == 6) {
+            sync = 3; // asleep in the live views, online in the status bits
+            status = 0;
+        }
+        s_host->setChannelState(c, statusOnly ? -1 : sync, status, record);
+    }
+    if (m_LinkState == 0 && s_host->loginMode() == 1) {
+        qDebug() << "open all video begin";
+        emit openPreviewForDevLogin(channel);
+    }
+}
+
+void DeviceIteminfo::addChAlaram(quint64 channel, int alarmType, int state, quint64 time)
+{
+    if (s_host)
+        s_host->distributeAlarm(this, alarmType, channel, state, time);
+}
+
+int DeviceIteminfo::getChState(int channel) const
+{
+    if (m_DevType == 4)
+        return m_OnlineReported ? 2 : -1;
+    return m_pParamWrap ? m_pParamWrap->getChState(channel) : -1;
 }
 
 // --- the device list's order --------------------------------------------------

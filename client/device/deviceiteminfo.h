@@ -1,20 +1,48 @@
-// One configured device. This is the part the device table reads and writes
-// (the columns of TDevice, with their defaults), what the main window reads
-// of the device object and what the rights read of a logged-in device;
-// login, status, channels and capabilities are added by the device object
-// itself.
+// One configured device: its stored configuration (the columns of TDevice),
+// its login status and session values, its facade and capability wrapper,
+// and the handling of the connection statuses its facade posts. Everything
+// around it (tree, device list, alarm distributor) is reached through the
+// host the service registry installs.
 #pragma once
 
 #include "devremoterights.h"
 #include "qt_sdk_wrapper.h"
+
+#include <QList>
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class DeviceObjectHost;
+class QTimer;
 class ZTDevParamWrap;
 class devBase;
+class ztChannelData;
+
+// The login status of a device object; texts by getDevLoginStatus().
+enum DevLoginStatus {
+    DevLogin_Connecting = 0,
+    DevLogin_Online = 1,
+    DevLogin_Offline = 2,
+    DevLogin_UnknownError = 3,
+    DevLogin_UserLogined = 4,
+    DevLogin_UserOrPassword = 5,
+    DevLogin_NoRight = 6,
+    DevLogin_IpFilter = 7,
+    DevLogin_MaxUser = 8,
+    DevLogin_UserDisabled = 9,
+    DevLogin_ForceChangePassword = 10,
+    DevLogin_ForceClose = 11,
+    DevLogin_ForbiddenIp = 12,
+    DevLogin_P2PMode = 13,
+    DevLogin_RelayMode = 14,
+    DevLogin_FirstLogin = 15,
+    DevLogin_FailedOrBlocked = 16,
+    DevLogin_IllegalParam = 17,
+    DevLogin_LanMode = 18,
+};
 
 class DeviceIteminfo : public QObject
 {
@@ -26,6 +54,10 @@ public:
     ~DeviceIteminfo() override;
 
     void CreateConnection();
+
+    // The host of every device object (null: none, the object keeps only
+    // its own state). Set once by the service registry.
+    static DeviceObjectHost* s_host;
 
     // Starts the connection: builds the connect request, creates the facade
     // for the vendor and starts it; the result comes later as connection
@@ -42,10 +74,31 @@ public:
 
     // "DVR", "NVR", "IPC", "SWITCH" or "Unknown" from m_DevType.
     QString getDeviceType() const;
-    // The UI text of the login status.
+    // The UI text of the login status (the lock status counts its seconds).
     QString getDevLoginStatus() const;
     // Online, P2P, relay or LAN mode.
     bool isOnlineDev() const;
+    bool isIPCDevice() const { return m_DevType == 4; }
+    // The statuses after which the device logs itself out and the staggered
+    // login gives up.
+    bool isNeedCloseAutoLogin() const;
+    // The TUTK P2P products the live view treats specially.
+    bool isZTVTutkP2P() const;
+    // A channel's connection state: an IPC follows its login, other devices
+    // the capability wrapper (2 online, 3 connecting, 6 asleep, 0 not
+    // reported, -1 offline or unknown).
+    int getChState(int channel) const;
+    // The channels of the device-login mode (channel -1: all) appended to out.
+    void getChsForDev(QList<ztChannelData*>& out, int channel) const;
+    // The index-th channel of the device-login mode, or null.
+    ztChannelData* getDevRemoteChannel(int index) const;
+    // Device-login mode: pushes the link state (fromWrapper false) or each
+    // channel's own state into the channel nodes; statusOnly leaves the live
+    // views alone.
+    void updateChannelsStates(int channel, int statusOnly, bool fromWrapper);
+    // The login-lock countdown of the forbidden-ip status, one step a second.
+    void startDevLockTimedown();
+    void stopDevLockTimedown();
     bool isP2pLogin() const { return m_LoginType >= 2 && m_LoginType <= 5; }
     bool isSupportVideoZoom() const { return m_FactoryType == VendorType_ZT || m_FactoryType == VendorType_ONVIF; }
     // With hasStream false on entry: sets it when a live or playback session
@@ -95,15 +148,42 @@ public:
     int m_OemType = 0;                      // index into s_vendertype
 
     // State of the device list and the login.
+    int m_DevMark = 0;                      // 2: in use (the list's check); not read here
     int m_CheckState = 0;                   // Qt::CheckState of the list's check box column
-    bool m_OnlineReported = false;          // logged in (the list's online column)
+    bool m_OnlineReported = false;          // a login was handled and not undone by a failure
     bool m_FirstLogin = false;              // waits for its first password
-    int m_nConnStatus = 0;                  // DevLoginStatus
-    int m_LoginLimitCount = 0;              // login-lock report: attempts allowed
-    int m_LockSeconds = 0;                  // login-lock report: seconds left
+    int m_LoginStatus = 0;                  // DevLoginStatus
+    QString m_LoginLimitCount = QStringLiteral("5"); // login-lock report: attempts allowed
+    QString m_LockSeconds = QStringLiteral("30");    // login-lock report: seconds left
     int m_UpgradeState = 0;                 // 0 none, 1 and 2 the upgrade button pictures
-    int m_LinkState = 2;                    // 2 at first and after a failed login, 0 logged in, 1 logged out
-    bool m_NeedQueryInfo = true;
+    int m_LinkState = 2;                    // 0 logged in, 1 logged out by logout(), 2 not connected
+    bool m_NeedQueryInfo = false;
+    bool m_LoginDone = false;               // set by the first successful login, never cleared
+    bool m_OfflineReported = true;          // channels marked offline since the last login
+    bool m_OfflineAlarmArmed = false;       // an offline alarm is due when the connection fails
+    bool m_LimitMainStream = false;
+    int m_MainStreamLimit = 0;
+    int m_CloseCount = 0;                   // "close" reports in a row
+    int m_RelayMode = 0;                    // 1 while reached in relay mode
+    QString m_vpg;                          // "vid_pid_gid" in lower-case hexadecimal
+    int m_CustomerNo = -1;
+
+    // The HTTP session of the login (HTTP-API devices); the token and the
+    // cookie are never written to the log.
+    QString m_RealIporId;
+    QString m_HttpIp;
+    int m_HttpPort = 0;
+    QString m_Httptoken;
+    QString m_Cookie;
+    int m_PasswordEnc = 0;
+    bool m_SupportAiCC = false, m_SupportHeatMap = false, m_SupportFaceConfig = false,
+         m_SupportHumanVehicleSearch = false, m_SupportFaceAttribute = false, m_SupportAiPidLcd = false,
+         m_SupportFaceAttendance = false, m_SupportCcScenario = false, m_SupportRecordTag = false;
+
+    // Channel nodes of the device-login mode (children of this object).
+    QList<ztChannelData*> m_Channels;
+    // Set when any device that logged in supports face alarms.
+    static bool b_supportFaceAlarm;
 
     // What the login gives (least form until the device object logs in):
     int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API
@@ -116,12 +196,37 @@ signals:
     // A login reply changed the channel count or the device kind; save asks
     // to store the device row.
     void updateChannelNumAndDevType(DeviceIteminfo* device, bool save);
+    void sendConnectStatus(int status, bool loginDone, int loginType);
+    void webConnectstatus(int status);
     // Windows showing the device's channel (-1: all) stop their streams.
     void DevLogout(qint64 deviceId, qint64 channel);
+    void devLoginCancel(void* dev);
+    void supportFaceAlarm();
+    void setRelayModeStream(bool on);
+    void encInitPasswordApi(int passwordEnc);
+    void upgradeOnline();
+    void openPreviewForDevLogin(int channel);
+    // A binary report of the device, for the embedded web client (the data
+    // is valid only during the emission).
+    void AlarmRptSgl(quint16 kind, void* data, uint length);
 
 public slots:
-    void ResetLoginDev() {}
+    // A P2P device logs out and in again (after the P2P server restarted).
+    void ResetLoginDev();
+    // A login-lock report: the forbidden-ip status with its countdown.
+    void updateDevLoginStatus(QJsonObject report);
+    // One channel alarm of the capability wrapper, to the alarm distributor.
+    void addChAlaram(quint64 channel, int alarmType, int state, quint64 time);
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
+    void onConnectStatus(const QByteArray& text);
+    void loginSucceeded(bool httpDevice, const QJsonObject& deviceInfo, const QJsonObject& channelInfo);
+    void markChannelsOffline();
+    void lockCountdownStep();
+
     devBase* m_pDev = nullptr;              // the facade, from login to logout
+    QTimer* m_pLockTimer = nullptr;
 };

@@ -7,9 +7,9 @@
 QString DeviceIteminfo::getDevLoginStatus() const
 {
     static const int texts[] = {66, 68, 67, 63, 301, 305, 316, 64, 290, 304, 95, 126, 1302, 172, 174, 1845, 1900, 1905, 1906};
-    if (m_nConnStatus < 0 || m_nConnStatus >= int(sizeof texts / sizeof texts[0]))
+    if (m_LoginStatus < 0 || m_LoginStatus >= int(sizeof texts / sizeof texts[0]))
         return LoadStringFromID(66);
-    if (m_nConnStatus == 12)
+    if (m_LoginStatus == 12)
         return LoadStringFromID(1302).arg(m_LoginLimitCount).arg(m_LockSeconds);
-    return LoadStringFromID(texts[m_nConnStatus]);
+    return LoadStringFromID(texts[m_LoginStatus]);
 }

@@ -68,7 +68,12 @@ void forgetChild(T*& holder, QObject* registry)
 }
 } // namespace
 
-Model_ServiceLocator::Model_ServiceLocator(QObject* parent) : QObject(parent) {}
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+Model_ServiceLocator::Model_ServiceLocator(QObject* parent) : QObject(parent)
+{
+    DeviceIteminfo::s_host = registryDeviceHost();
+}
 
 Model_ServiceLocator::~Model_ServiceLocator()
 {

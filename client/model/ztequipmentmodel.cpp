@@ -107,9 +107,9 @@ QVariant ZTEquipmentModel::data(const QModelIndex& index, int role) const
     case 258: return d->m_HasP2PID;
     case 259: {
         QJsonObject o;
-        o.insert(QStringLiteral("m_nConnStatus"), d->m_nConnStatus);
-        o.insert(QStringLiteral("loginlimitcount"), QString::number(d->m_LoginLimitCount));
-        o.insert(QStringLiteral("times"), QString::number(d->m_LockSeconds));
+        o.insert(QStringLiteral("m_nConnStatus"), d->m_LoginStatus);
+        o.insert(QStringLiteral("loginlimitcount"), d->m_LoginLimitCount);
+        o.insert(QStringLiteral("times"), d->m_LockSeconds);
         return o;
     }
     case 260: return d->m_DevType == 4 ? 0 : d->m_UpgradeState;
@@ -413,7 +413,7 @@ void ZTEquipmentModel::OnlineOnvifDev()
         DeviceIteminfo* d = it.key();
         d->logout();
         d->m_OnlineReported = false;
-        d->m_nConnStatus = 2;
+        d->m_LoginStatus = 2;
         d->login(true, true, QString());
     }
     endResetModel();

@@ -1,11 +1,14 @@
 #include "zttreemodel.h"
 
+#include <QDebug>
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
 #include "ztequipmentmodel.h"
 #include "ztgroupchtable.h"
+#include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
 
@@ -490,4 +493,93 @@ void ztTreeModel::getChannelHasStream(ztItemData* node)
         if (open)
             m_streamChannels << ch;
     }
+}
+
+// --- channel states of devices --------------------------------------------------
+
+void ztTreeModel::getChsForDev(quint64 deviceId, QList<ztChannelData*>& out, int channel) const
+{
+    for (ztChannelData* c : m_channels)
+        if (c && c->m_deviceId == deviceId && (channel == -1 || c->m_chNo == channel))
+            out << c;
+}
+
+void ztTreeModel::getChsForRealDev(quint64 deviceId, QList<ztChannelData*>& out, int channel) const
+{
+    for (ztChannelData* c : m_devChannels)
+        if (c && c->m_deviceId == deviceId && (channel == -1 || c->m_chNo == channel))
+            out << c;
+}
+
+void ztTreeModel::updateChStates(DeviceIteminfo* device, int channel, bool perChannel, int kind)
+{
+    if (!device)
+        return;
+    qDebug() << "updateChStates" << device->m_P2PID << device->m_Address << device->m_Name << channel << perChannel
+             << kind;
+    QList<ztChannelData*> list;
+    getChsForDev(quint64(device->m_ID), list, channel);
+    for (ztChannelData* c : list) {
+        const int record = device->m_pParamWrap ? device->m_pParamWrap->getRecordState(int(c->m_chNo)) : -1;
+        int sync = device->m_LinkState;
+        int status = device->m_LinkState;
+        if (perChannel) {
+            const int state = device->getChState(int(c->m_chNo));
+            if (state == 2 || state == 3) {
+                sync = 0;
+                status = 0;
+            } else if (state == 6) {
+                sync = 3;
+                status = 0;
+            } else {
+                sync = 2;
+                status = 2;
+            }
+        }
+        if (kind == 0) {
+            c->syncStatusWithDevice(sync);
+            c->synChnAndRecordStatus(status, record);
+            updateItemIcon(c);
+        } else {
+            c->synChnAndRecordStatus(status, record);
+        }
+    }
+}
+
+void ztTreeModel::updateChStatesForRealDev(DeviceIteminfo* device, int channel, bool perChannel)
+{
+    if (!device)
+        return;
+    QList<ztChannelData*> list;
+    getChsForRealDev(quint64(device->m_ID), list, channel);
+    for (ztChannelData* c : list) {
+        const int record = device->m_pParamWrap ? device->m_pParamWrap->getRecordState(int(c->m_chNo)) : -1;
+        int status = device->m_LinkState;
+        if (perChannel) {
+            const int state = device->getChState(int(c->m_chNo));
+            status = state == 2 || state == 3 ? 0 : 2;
+        }
+        c->synChnAndRecordStatus(status, record);
+        updateItemIcon(c);
+    }
+}
+
+void ztTreeModel::updateGrpIconStatusForDev(DeviceIteminfo* device)
+{
+    if (!device)
+        return;
+    ztGroupData* g = getGroupByGrpID(device->m_GroupID);
+    if (!g)
+        return;
+    g->m_nOffline = device->isOnlineDev() ? 0 : 1;
+    g->m_bFaceSupport = device->m_SupportFaceOP;
+    updateItemIcon(g);
+}
+
+void ztTreeModel::openPreviewForChLogin(DeviceIteminfo* device)
+{
+    // The channel-state update before this call already brought the live
+    // windows of the device's channels in step (through their video-state
+    // signal); no window is restarted here.
+    Q_UNUSED(device);
 }

@@ -70,6 +70,19 @@ public:
     bool hasSteramForCurGroup(ztItemData* node);
     void getChannelHasStream(ztItemData* node);
 
+    // --- channel states of devices
+    // Appends the device's channel nodes (ascending id; channel -1: all).
+    void getChsForDev(quint64 deviceId, QList<ztChannelData*>& out, int channel) const;
+    // The same over the device tree's nodes, in list order.
+    void getChsForRealDev(quint64 deviceId, QList<ztChannelData*>& out, int channel) const;
+    // perChannel: each channel's own state; otherwise the device's link
+    // state for all. kind 0 also brings the live views in step.
+    void updateChStates(DeviceIteminfo* device, int channel, bool perChannel, int kind);
+    void updateChStatesForRealDev(DeviceIteminfo* device, int channel, bool perChannel);
+    // The device group's offline state and face flag follow the device.
+    void updateGrpIconStatusForDev(DeviceIteminfo* device);
+    void openPreviewForChLogin(DeviceIteminfo* device);
+
     // Nodes someone else owns, entered in the maps without being shown.
     void addGroup(quint64 id, ztGroupData* group) { m_groups.insert(id, group); }
     void addChannel(quint64 id, ztChannelData* channel) { m_channels.insert(id, channel); }

@@ -5,6 +5,8 @@
 #include "zttitleonlypage.h"
 #include <QList>
 
+class ztChannelData;
+
 class Widget_Playback : public ZtTitleOnlyPage
 {
     Q_OBJECT
@@ -15,11 +17,13 @@ public:
     void closeVideos() { ++m_nCloseVideos; }
     void openOrCloseSoundForPageChange(bool stop) { m_soundCalls.append(stop); }
     void updateSmartWidgetSate() { ++m_nSmartUpdates; }
+    void searchRecFilesByMonth(ztChannelData* channel) { m_monthSearches.append(channel); }
 
     // True while the page's smart search is on.
     bool m_bSmartSearch = false;
     QList<bool> m_stopCalls;
     QList<bool> m_soundCalls;
+    QList<ztChannelData*> m_monthSearches;
     int m_nCloseVideos = 0;
     int m_nSmartUpdates = 0;
     int m_nMoves = 0;

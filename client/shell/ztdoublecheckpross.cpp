@@ -4,14 +4,18 @@
 #include <QMetaEnum>
 #include <QtDebug>
 
+ztDoublecheckPross* ztDoublecheckPross::s_existing = nullptr;
+
 ztDoublecheckPross::ztDoublecheckPross(token)
 {
+    s_existing = this;
     connectProcess();
     StartPross();
 }
 
 ztDoublecheckPross::~ztDoublecheckPross()
 {
+    s_existing = nullptr;
     qInfo() << "~ztDoublecheckPross" << 17 << "destructor ztDoublecheckPross";
     // A child still running is ended by QProcess's destructor.
     disconnect(&m_press, nullptr, this, nullptr);

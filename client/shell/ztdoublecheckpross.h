@@ -24,6 +24,8 @@ public:
     // The program that is started: "ZTP2PServer" in the application folder.
     static QString programPath();
     QProcess::ProcessState state() const { return m_press.state(); }
+    // The owner once it exists, else null (never creates it).
+    static ztDoublecheckPross* existing() { return s_existing; }
     qint64 processId() const { return m_press.processId(); }
 
 signals:
@@ -39,4 +41,5 @@ private:
     void connectProcess();
 
     QProcess m_press;
+    static ztDoublecheckPross* s_existing;
 };

@@ -60,9 +60,9 @@ TEST(DeviceList, ColumnsRolesAndFlags)
     d->m_P2PID = QStringLiteral("ABCDEFGH12");
     d->m_FactoryType = VendorType_ONVIF;
     d->m_CheckState = Qt::Checked;
-    d->m_nConnStatus = 12;
-    d->m_LoginLimitCount = 3;
-    d->m_LockSeconds = 40;
+    d->m_LoginStatus = 12;
+    d->m_LoginLimitCount = QStringLiteral("3");
+    d->m_LockSeconds = QStringLiteral("40");
     d->m_UpgradeState = 2;
     d->m_FirstLogin = true;
     m->addDevice(d);

@@ -53,7 +53,7 @@ DeviceIteminfo* onvif(int id, const QString& address, quint16 port, bool online)
     if (online) {
         d->login(false, true, QString());
         d->m_OnlineReported = true;
-        d->m_nConnStatus = 1;
+        d->m_LoginStatus = 1;
     }
     return d;
 }

@@ -140,7 +140,7 @@ TEST(Tree, GroupTooltips)
     auto* d = new DeviceIteminfo(false, nullptr);
     d->m_ID = 1;
     d->m_GroupID = 2;
-    d->m_nConnStatus = 1;
+    d->m_LoginStatus = 1;
     Model_ServiceLocator::getDevicesModel()->addDevice(d);
     EXPECT_EQ(t.tree->data(t.groupIndex(), Qt::ToolTipRole).toString(),
               QStringLiteral("Hall\n") + LoadStringFromID(583) + LoadStringFromID(1295) + QStringLiteral("\n") +

@@ -1,0 +1,54 @@
+// What a device object asks of the client around it: the channel tree, the
+// device list, the alarm distributor and the login mode. The device library
+// cannot reach those itself (they are built above it); the service registry
+// installs the host that forwards to them. Without a host the device object
+// keeps only its own state.
+#pragma once
+
+#include <QList>
+#include <cstdint>
+
+class DeviceIteminfo;
+class devBase;
+class ztChannelData;
+
+class DeviceObjectHost
+{
+public:
+    virtual ~DeviceObjectHost() = default;
+
+    // 0 account login (channels live in the tree), 1 device login.
+    virtual int loginMode() const = 0;
+
+    // --- the group and channel tree (normal mode)
+    // Sets the two flags of the device's own group node, when the tree has it.
+    virtual void setGroupFlags(quint64 groupId, bool httpApi, bool singleCamera) = 0;
+    virtual void updateChStates(DeviceIteminfo* device, int channel, bool perChannel, int kind) = 0;
+    virtual void updateChStatesForRealDev(DeviceIteminfo* device, int channel, bool perChannel) = 0;
+    virtual void updateGrpIconStatusForDev(DeviceIteminfo* device) = 0;
+    virtual void openPreviewForChLogin(DeviceIteminfo* device) = 0;
+    // The device's channel nodes of the tree, appended to out.
+    virtual void getChsForDev(quint64 deviceId, QList<ztChannelData*>& out, int channel) = 0;
+    // At logout: the node's record searches are stopped and it is no longer
+    // marked as searched; an open remote playback page searches its month again.
+    virtual void channelLoggedOut(ztChannelData* channel, devBase* facade) = 0;
+
+    // Keeps exactly one connection from the P2P server owner's restart
+    // signal to the device's ResetLoginDev.
+    virtual void connectResetLogin(DeviceIteminfo* device) = 0;
+
+    // A channel node takes a state: sync (-1: leave the live views) for its
+    // live views, status (0 online, else offline) and record state for its bits.
+    virtual void setChannelState(ztChannelData* channel, int sync, int status, int recordState) = 0;
+    virtual quint64 channelNumber(const ztChannelData* channel) const = 0;
+
+    // --- the device list
+    virtual void sendDevConnectStatus(qint64 deviceId) = 0;
+    virtual void setDeviceInfo() = 0;
+    virtual void openOnvifSearchTime() = 0;
+
+    // --- the alarm distributor
+    virtual void distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
+                                 uint64_t time) = 0;
+    virtual void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length) = 0;
+};
