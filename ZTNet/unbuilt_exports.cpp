@@ -105,48 +105,6 @@ void ZTNetQueryOrDelPictureStop(void*, uint32_t)
 
 
 
-int32_t ZTNetRemoteParamImportNew(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetExportBackupNew(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetExportBackup(void)
-{
-    return 0;
-}
-
-int32_t ZTNetRemoteParamImport(void)
-{
-    return 0;
-}
-
-void* ZTNetStartSendPushParam(const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopSendPushParam(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartSavePasword(const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopSavePasword(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
 void* ZTNetStartRemoteUpgrade(void*, const void*)
 {
     return nullptr;

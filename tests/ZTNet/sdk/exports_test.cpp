@@ -172,16 +172,13 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     int record[64] = {};
     void* const conn = record; // never dereferenced by a placeholder
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
-    EXPECT_EQ(ZTNetStartSendPushParam(record), nullptr);
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
     EXPECT_EQ(ZTNetSetNewDevInfoEx(record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
-    EXPECT_EQ(ZTNetExportBackup(), 0);
-    EXPECT_EQ(ZTNetRemoteParamImport(), 0);
     void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade,  ZTNetStopTiming,          ZTNetStopP2PTunnel,
-                                     ZTNetStopSendPushParam,  ZTNetStopSavePasword,     ZTNetStopAlarmRequestInfo,
+                                     ZTNetStopAlarmRequestInfo,
                                      ZTNetStopAlarmParamInfo, ZTNetStopGetPlaybackThumbnails,
                                      ZTNetStopGetChannelThumbnails};
     for (auto stop : stops) {
@@ -222,6 +219,16 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     void* h = nullptr;
     ZTNetStopCapture(&h);
     ZTNetStopCapture(nullptr);
+    ZTNetExportParam ep{};
+    const uint8_t blob[40] = {};
+    EXPECT_EQ(ZTNetExportBackupNew(nullptr, &ep), 0);
+    EXPECT_EQ(ZTNetRemoteParamImportNew(nullptr, blob), 0);
+    EXPECT_EQ(ZTNetExportBackup(), 0);
+    EXPECT_EQ(ZTNetRemoteParamImport(), 0);
+    EXPECT_EQ(ZTNetStartSendPushParam(nullptr), nullptr);
+    EXPECT_EQ(ZTNetStartSavePasword(nullptr), nullptr);
+    ZTNetStopSendPushParam(&h);
+    ZTNetStopSavePasword(nullptr);
     PTZControlReq pz{};
     EXPECT_EQ(ZTNetPTZControl(nullptr, 1, &pz), 0);
     ZTNetQueryRecordParam qr{};
