@@ -121,28 +121,6 @@ void ZTNetStopRemoteUpgrade(void** handle)
         *handle = nullptr;
 }
 
-void* ZTNetStartGetPlaybackThumbnails(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopGetPlaybackThumbnails(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartGetChannelThumbnails(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopGetChannelThumbnails(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
 void* ZTNetStartTiming(void*, const void*)
 {
     return nullptr;

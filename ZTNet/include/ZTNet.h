@@ -1163,6 +1163,51 @@ void ZTNetStopSendPushParam(void** handle);
 void* ZTNetStartSavePasword(const void* param);
 void ZTNetStopSavePasword(void** handle);
 
+/* ---------------------------------------------------------------- thumbnails
+ *
+ * Each session runs on SDK threads over a second socket to the logged-in
+ * device (it waits for the login first) and calls back from there. Stop
+ * calls block until the session's tasks ended; no callback follows. Never
+ * stop a session from inside its own callback. */
+
+/* Report of a playback thumbnail. */
+typedef struct ThumbnailsDecode {
+    const void* info;   /* the device's 112-byte picture information */
+    const void* frame;  /* 40-byte frame head and the picture; NULL without picture */
+    uint32_t status;    /* 1 unsupported kind, 2 file not written, 3 no picture, 5 JPEG, 6 PNG written */
+    const char* file;   /* the written file, or NULL */
+    uint8_t reserved[16];
+} ThumbnailsDecode;
+
+/* Report of a channel thumbnail. */
+typedef struct ChannelThumbnailReport {
+    const void* info;   /* the device's 40-byte picture information */
+    uint32_t status;    /* as in ThumbnailsDecode */
+    const char* file;
+} ChannelThumbnailReport;
+
+/* report: a ThumbnailsDecode (playback) or ChannelThumbnailReport
+ * (channels); NULL once at the end. Valid during the call only. */
+typedef void (*ZTNetThumbnailsCallback)(const void* report, void* user);
+
+typedef struct ZTNetThumbnailsParam {
+    const void* list_param;  /* entries: NewRecordDetailRsp (48 bytes) or SnapPicForP2PReq (56 bytes); */
+    int32_t list_param_size; /* the first u32 of the first gives the length of each; shorter ones are zero-padded */
+    ZTNetThumbnailsCallback callback;
+    void* user;              /* required for playback thumbnails */
+    const char* folder;      /* created when missing */
+    uint32_t picture_type;
+} ZTNetThumbnailsParam;
+
+/* NULL for a missing record, entries or folder, entries longer than their
+ * type, a folder that cannot be made, and for playback without callback or
+ * user. Files: "<folder>/<n>.jpg|png" (n counts all playback thumbnails of
+ * the process) and "<folder>/<milliseconds>.jpg|png" for channels. */
+void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
+void ZTNetStopGetPlaybackThumbnails(void** handle);
+void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
+void ZTNetStopGetChannelThumbnails(void** handle);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1193,11 +1238,7 @@ void ZTNetStopP2PTunnel(void** tunnel);
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
 
-/* Thumbnails and the timing session. */
-void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
-void ZTNetStopGetPlaybackThumbnails(void** handle);
-void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
-void ZTNetStopGetChannelThumbnails(void** handle);
+/* The timing session. */
 void* ZTNetStartTiming(void* connection, const void* param);
 void ZTNetStopTiming(void** handle);
 

@@ -177,10 +177,8 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
-    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade,  ZTNetStopTiming,          ZTNetStopP2PTunnel,
-                                     ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo, ZTNetStopGetPlaybackThumbnails,
-                                     ZTNetStopGetChannelThumbnails};
+    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
+                                     ZTNetStopAlarmParamInfo, ZTNetStopTiming};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -227,6 +225,11 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     EXPECT_EQ(ZTNetRemoteParamImport(), 0);
     EXPECT_EQ(ZTNetStartSendPushParam(nullptr), nullptr);
     EXPECT_EQ(ZTNetStartSavePasword(nullptr), nullptr);
+    ZTNetThumbnailsParam tp{};
+    EXPECT_EQ(ZTNetStartGetPlaybackThumbnails(nullptr, &tp), nullptr);
+    EXPECT_EQ(ZTNetStartGetChannelThumbnails(nullptr, &tp), nullptr);
+    ZTNetStopGetPlaybackThumbnails(&h);
+    ZTNetStopGetChannelThumbnails(nullptr);
     ZTNetStopSendPushParam(&h);
     ZTNetStopSavePasword(nullptr);
     PTZControlReq pz{};

@@ -101,7 +101,8 @@ const std::vector<uint16_t>& feature_message_types()
         306,                                                                  // snapshot
         111, 112,                                                             // record search
         101,                                                                  // PTZ
-        414, 415};                                                            // configuration import, export
+        414, 415,                                                             // configuration import, export
+        721};                                                                 // timing
     return types;
 }
 
@@ -109,7 +110,7 @@ bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 {
     return handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
            handle_record_search(f, io, m) || handle_ptz(f, io, m) ||
-           handle_backup(f, io, m);
+           handle_backup(f, io, m) || handle_timing(f, io, m);
 }
 
 Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())

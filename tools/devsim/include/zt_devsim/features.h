@@ -133,6 +133,11 @@ public:
     std::string import_file() const;
     void set_import_result(uint16_t ack);
 
+    // Timing (721): answered with this payload (scripts refuse or withhold
+    // it); the request blocks as received.
+    void set_timing_reply(const Bytes& reply);
+    std::vector<Bytes> timing_requests() const;
+
     // PTZ.
     void set_ptz_query_answer(const Bytes& answer);
     void hold_ptz(int n);

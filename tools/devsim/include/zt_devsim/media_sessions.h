@@ -16,7 +16,8 @@
  * - A download sends the frames of each entry's range and an end mark
  *   (kind 3) after each entry, as fast as the socket takes them; pictures
  *   (406) send the stored pictures within each range. 277 sends one stored
- *   picture and an end mark.
+ *   picture and an end mark. Thumbnail requests (811, 812) answer each
+ *   entry as set_thumbnails says, then send an end mark (kind 3).
  * - Units go as packs, or as V1 frames on AES-256-GCM connections.
  * - Every unit sent is recorded per session.
  */
@@ -41,6 +42,20 @@ struct MediaFaults {
     uint16_t talk_result = 0;
     int drop_after_frames = 0;    // playback and download: close after this many frames (once)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
+    uint16_t thumbnail_result = 0; // refuse the first thumbnail_refusals thumbnail requests (0: all)
+    int thumbnail_refusals = 0;
+};
+
+/* The answer to one entry of a thumbnail request (811 playback, 812
+ * channels): the picture information, then the picture as one frame. */
+struct ThumbnailAnswer {
+    bool picture = true;         // the information announces a picture
+    uint8_t kind = 1;            // picture kind in the information (playback 1 JPEG, 2 PNG; channels 2 PNG)
+    Bytes data;                  // the picture file's bytes
+    uint32_t info_length = 0;    // non-zero: the information cut to this length
+    bool frame_first = false;    // the frame goes before its information
+    bool length_mismatch = false; // the frame head announces one byte more than follows
+    bool cut_before = false;     // closes the socket instead of answering this entry
 };
 
 struct MediaSentUnit {
@@ -77,6 +92,9 @@ public:
     // Pictures (JPEG files' bytes) of a channel with their device times.
     void set_pictures(int channel, std::vector<std::pair<uint64_t, Bytes>> pictures);
     std::vector<std::pair<uint64_t, Bytes>> pictures(int channel) const;
+    // Answers of the thumbnail requests, by entry index (repeated when the
+    // request has more entries); an end mark follows the last entry.
+    void set_thumbnails(std::vector<ThumbnailAnswer> answers);
     std::vector<MediaSession> sessions() const;
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;
