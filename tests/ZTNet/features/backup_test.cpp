@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -314,6 +315,47 @@ TEST(OneShot, WithoutABlobNothingIsSent)
     EXPECT_EQ(dev.connections_accepted(), 0);
     EXPECT_EQ(ZTNetStartSendPushParam(nullptr), nullptr);
     EXPECT_EQ(ZTNetStartSavePasword(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// With every log switch on, the blob of a one-shot connection appears
+// neither in the SDK log nor on the standard output.
+TEST(OneShot, BlobNeverLogged)
+{
+    char dir[] = "/tmp/zt_oneshot_log_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log_path = std::string(dir) + "/ZTNet.log";
+    ZTNetLogParam lp{};
+    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
+    memset(lp.switches, 1, sizeof lp.switches);
+    ZTNetInitLog(&lp);
+    const std::string secret = "Blob-Secret-Pw-4417x";
+    ::testing::internal::CaptureStdout();
+    for (bool push : {true, false}) {
+        zt_devsim::Device dev{zt_devsim::DeviceConfig()};
+        OneShotStatus st;
+        ZTNetOneShotParam p{};
+        p.address = "127.0.0.1";
+        p.port = dev.port();
+        p.user = &st;
+        p.status_callback = &OneShotStatus::on;
+        p.blob = secret.data();
+        p.blob_length = int32_t(secret.size());
+        void* h = push ? ZTNetStartSendPushParam(&p) : ZTNetStartSavePasword(&p);
+        EXPECT_TRUE(st.wait_for_any({push ? uint32_t(ZTNetMsgSendPushParamOK) : uint32_t(ZTNetMsgSavePasswordOK)}, 10s));
+        push ? ZTNetStopSendPushParam(&h) : ZTNetStopSavePasword(&h);
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::ifstream in(log_path);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.find(secret), std::string::npos);
+    EXPECT_EQ(out.find(secret), std::string::npos);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 } // namespace
