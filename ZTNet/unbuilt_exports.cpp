@@ -121,15 +121,4 @@ void ZTNetStopRemoteUpgrade(void** handle)
         *handle = nullptr;
 }
 
-void* ZTNetStartTiming(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopTiming(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
 } // extern "C"

@@ -1163,7 +1163,7 @@ void ZTNetStopSendPushParam(void** handle);
 void* ZTNetStartSavePasword(const void* param);
 void ZTNetStopSavePasword(void** handle);
 
-/* ---------------------------------------------------------------- thumbnails
+/* ---------------------------------------------------------------- thumbnails and the timing session
  *
  * Each session runs on SDK threads over a second socket to the logged-in
  * device (it waits for the login first) and calls back from there. Stop
@@ -1208,6 +1208,17 @@ void ZTNetStopGetPlaybackThumbnails(void** handle);
 void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
 void ZTNetStopGetChannelThumbnails(void** handle);
 
+/* reply: the device's answer, or NULL when none came (refusal, time-out). */
+typedef void (*ZTNetTimingCallback)(const void* reply, void* user);
+typedef struct ZTNetTimingParam {
+    ZTNetTimingCallback callback;
+    void* user;
+    const void* request; /* its first u32 is its length; may be NULL */
+} ZTNetTimingParam;
+
+void* ZTNetStartTiming(void* connection, const void* param);
+void ZTNetStopTiming(void** handle);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1237,10 +1248,6 @@ void ZTNetStopP2PTunnel(void** tunnel);
 /* Picture search and deletion. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
-
-/* The timing session. */
-void* ZTNetStartTiming(void* connection, const void* param);
-void ZTNetStopTiming(void** handle);
 
 /* Firmware upgrade. */
 void* ZTNetStartRemoteUpgrade(void* connection, const void* param);

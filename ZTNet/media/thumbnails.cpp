@@ -468,6 +468,43 @@ void CChannelThumbnailsConn::Receive()
     Finished();
 }
 
+// ---------------------------------------------------------------- timing
+
+bool CTimingConn::Start(const ZTNetTimingParam& p)
+{
+    if (p.request) {
+        uint32_t len = rd32(p.request);
+        if (len < 4 || len > kMsgMax)
+            return false;
+        const uint8_t* r = static_cast<const uint8_t*>(p.request);
+        request_.assign(r, r + len);
+    }
+    callback_ = p.callback;
+    user_ = p.user;
+    return StartTask(&CTimingConn::RecvFun);
+}
+
+void CTimingConn::RecvFun(void* self) { static_cast<CTimingConn*>(self)->Receive(); }
+
+void CTimingConn::Receive()
+{
+    KillSocket(1108);
+    bool delivered = false;
+    if (WaitLogin()) {
+        std::unique_ptr<MsgBuf> reply(new MsgBuf);
+        if (Request(msg::kTiming, request_.empty() ? nullptr : request_.data(), uint32_t(request_.size()), 35000, 4096,
+                    *reply) &&
+            running_ && callback_) {
+            callback_(reply->payload_len() ? reply->payload() : nullptr, user_);
+            delivered = true;
+        }
+    }
+    KillSocket(1109);
+    if (!delivered && running_ && callback_)
+        callback_(nullptr, user_);
+    Finished();
+}
+
 // ---------------------------------------------------------------- exports
 
 namespace {
@@ -511,5 +548,10 @@ void* ZTNetStartGetChannelThumbnails(void* connection, const void* param)
     return start_session<CChannelThumbnailsConn, ZTNetThumbnailsParam>(connection, param);
 }
 void ZTNetStopGetChannelThumbnails(void** handle) { stop_session<CChannelThumbnailsConn>(handle); }
+void* ZTNetStartTiming(void* connection, const void* param)
+{
+    return start_session<CTimingConn, ZTNetTimingParam>(connection, param);
+}
+void ZTNetStopTiming(void** handle) { stop_session<CTimingConn>(handle); }
 
 } // extern "C"

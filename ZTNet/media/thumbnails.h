@@ -1,5 +1,5 @@
-// Thumbnails of recorded time points and of channels: each session runs on
-// the SDK pool over a second socket to the device.
+// Thumbnails of recorded time points and of channels, and the timing
+// exchange: each runs on the SDK pool over a second socket to the device.
 #pragma once
 #include "ZTNet.h"
 #include "conn/session_host.h"
@@ -89,6 +89,19 @@ private:
     uint32_t next_ = 0;
     std::string folder_;
     ZTNetThumbnailsCallback callback_ = nullptr;
+    void* user_ = nullptr;
+};
+
+class CTimingConn : public SideSession {
+public:
+    explicit CTimingConn(SessionHost* host) : SideSession(host, "timing") {}
+    bool Start(const ZTNetTimingParam& p);
+    static void RecvFun(void* self);
+
+private:
+    void Receive();
+    std::vector<uint8_t> request_;
+    ZTNetTimingCallback callback_ = nullptr;
     void* user_ = nullptr;
 };
 

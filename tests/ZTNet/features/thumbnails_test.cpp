@@ -1,4 +1,5 @@
-// Playback and channel thumbnails against the simulator, with JPEG and PNG pictures made by ffmpeg.
+// Playback and channel thumbnails and the timing exchange against the
+// simulator, with JPEG and PNG pictures made by ffmpeg.
 #include "feature_fixture.h"
 #include "zt_devsim/media_sessions.h"
 
@@ -341,6 +342,68 @@ TEST(Thumbnails, StopWhileWaitingForTheLoginReportsNothing)
         EXPECT_TRUE(s.statuses.empty());
         EXPECT_EQ(s.ends, 0);
     }
+}
+
+struct TimingReply {
+    std::mutex m;
+    std::condition_variable cv;
+    int calls = 0;
+    bool null = false;
+    Bytes head;
+    static void on(const void* reply, void* user)
+    {
+        auto* t = static_cast<TimingReply*>(user);
+        std::lock_guard<std::mutex> lk(t->m);
+        ++t->calls;
+        t->null = reply == nullptr;
+        if (reply)
+            t->head.assign(static_cast<const uint8_t*>(reply), static_cast<const uint8_t*>(reply) + 16);
+        t->cv.notify_all();
+    }
+    bool wait(std::chrono::milliseconds d = 15s)
+    {
+        std::unique_lock<std::mutex> lk(m);
+        return cv.wait_for(lk, d, [&] { return calls > 0; });
+    }
+};
+
+// The reply reaches the callback; a refusal and a device that stays silent
+// past the receive time-out give null, once.
+TEST(Timing, ReplyRefusalAndSilence)
+{
+    Logged l(LoginMode::SrpGcm);
+    ASSERT_TRUE(l.up());
+    const Bytes reply = record(16, 0x5A);
+    l.f().set_timing_reply(reply);
+    const Bytes request = record(24, 0x33);
+    struct Row {
+        zt_devsim::Script script;
+        bool null;
+    } rows[] = {{{}, false}, {{1, 0, false, false, {}}, true}, {{0, 0, true, false, {}}, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.script.ack) + " " + std::to_string(r.script.silent));
+        l.f().clear_scripts();
+        l.f().script(721, r.script);
+        TimingReply t;
+        ZTNetTimingParam p{&TimingReply::on, &t, request.data()};
+        void* h = ZTNetStartTiming(l.conn, &p);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(t.wait());
+        ZTNetStopTiming(&h);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(t.calls, 1);
+        EXPECT_EQ(t.null, r.null);
+        if (!r.null)
+            EXPECT_TRUE(t.head == reply);
+    }
+    auto reqs = l.f().timing_requests();
+    ASSERT_FALSE(reqs.empty());
+    EXPECT_TRUE(reqs.front() == request);
+    ZTNetTimingParam none{};
+    EXPECT_EQ(ZTNetStartTiming(l.conn, nullptr), nullptr);
+    void* h = ZTNetStartTiming(l.conn, &none); // no callback: runs, reports nothing
+    ASSERT_NE(h, nullptr);
+    ZTNetStopTiming(&h);
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
     void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo, ZTNetStopTiming};
+                                     ZTNetStopAlarmParamInfo};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -228,6 +228,9 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     ZTNetThumbnailsParam tp{};
     EXPECT_EQ(ZTNetStartGetPlaybackThumbnails(nullptr, &tp), nullptr);
     EXPECT_EQ(ZTNetStartGetChannelThumbnails(nullptr, &tp), nullptr);
+    ZTNetTimingParam tm{};
+    EXPECT_EQ(ZTNetStartTiming(nullptr, &tm), nullptr);
+    ZTNetStopTiming(&h);
     ZTNetStopGetPlaybackThumbnails(&h);
     ZTNetStopGetChannelThumbnails(nullptr);
     ZTNetStopSendPushParam(&h);
