@@ -97,48 +97,6 @@ void ZTNetStopP2PTunnel(void** tunnel)
 
 
 
-int32_t ZTNetRemoteParamImportNew(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetExportBackupNew(void*, const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetExportBackup(void)
-{
-    return 0;
-}
-
-int32_t ZTNetRemoteParamImport(void)
-{
-    return 0;
-}
-
-void* ZTNetStartSendPushParam(const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopSendPushParam(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartSavePasword(const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopSavePasword(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
 void* ZTNetStartRemoteUpgrade(void*, const void*)
 {
     return nullptr;
@@ -150,39 +108,6 @@ void* ZTNetStartRemoteUpgradeEx(void*, const void*)
 }
 
 void ZTNetStopRemoteUpgrade(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartGetPlaybackThumbnails(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopGetPlaybackThumbnails(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartGetChannelThumbnails(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopGetChannelThumbnails(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
-void* ZTNetStartTiming(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopTiming(void** handle)
 {
     if (handle)
         *handle = nullptr;

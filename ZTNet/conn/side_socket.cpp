@@ -24,9 +24,9 @@ bool SideSocket::Open(int send_ms, int recv_ms, int recv_buffer, int connect_ms)
     return sock_.ConnectWithTimeout(connect_ms) && c_.logged_in();
 }
 
-bool SideSocket::Exchange(const MsgHeadWrap& head, const void* payload, MsgBuf& reply)
+bool SideSocket::Exchange(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, bool first)
 {
-    if (!sock_.SendAndRecvMsg(head, payload, reply, true, c_.p2p_type() == 24, tag_))
+    if (!sock_.SendAndRecvMsg(head, payload, reply, first, first && c_.p2p_type() == 24, tag_))
         return false;
     return reply.head.MsgType == head.MsgType && reply.head.MsgSubType == head.MsgSubType &&
            reply.head.Seq == head.Seq;

@@ -21,8 +21,9 @@ public:
     // Socket, time-outs, receive buffer, connect, and the logged-in check.
     bool Open(int send_ms = 5000, int recv_ms = 15000, int recv_buffer = 1 << 20, int connect_ms = 5000);
     // One request and its reply, which must carry the request's type, sub
-    // type and sequence number.
-    bool Exchange(const MsgHeadWrap& head, const void* payload, MsgBuf& reply);
+    // type and sequence number. The first exchange of the socket runs its
+    // handshake (and relay prefix); a later one (first false) reuses them.
+    bool Exchange(const MsgHeadWrap& head, const void* payload, MsgBuf& reply, bool first = true);
     // Wakes a thread blocked on the socket (from another thread).
     void Shutdown();
     void Close(int site);

@@ -1113,6 +1113,112 @@ void ZTNetStopCaptureIFrame(void** handle);
 void ZTNetReposIFrameData(void* handle, const void* range);
 void ZTNetReplayIFrameData(void* handle);
 
+/* ---------------------------------------------------------------- configuration export and import
+ *
+ * Both run on the calling thread over a second socket to the logged-in
+ * device and block for up to 5 s to connect and 15 s for each answer. */
+
+typedef void (*ZTNetExportCallback)(const void* data, uint32_t length, void* user);
+typedef struct ZTNetExportParam {
+    void* user;
+    ZTNetExportCallback callback; /* the configuration as received; NULL and 0 when empty */
+} ZTNetExportParam;
+
+/* Asks the device for its configuration (ZTNetExportParam) and hands it to
+ * the callback before returning. 1 done, 2 refused for lack of rights, 0
+ * any other failure or no callback. */
+int32_t ZTNetExportBackupNew(void* connection, const void* param);
+/* Sends a configuration back. The blob is a 40-byte head whose u32 at
+ * offset 4 gives the length D of the data behind it; 40 + D bytes are sent,
+ * the copy's first u32 set to 40 + D. 1 done, 2 the device refused for lack
+ * of rights, 0 any other failure (a D making the message larger than
+ * 16 MiB is refused before anything is sent). */
+int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
+int32_t ZTNetExportBackup(void);      /* older entry points: always 0 */
+int32_t ZTNetRemoteParamImport(void);
+
+/* ---------------------------------------------------------------- push parameters and saved passwords
+ *
+ * A connection of its own that sends one blob instead of logging in and
+ * reports the answer through the status callback: 123 or 124 (push
+ * parameters accepted or refused), 125 or 126 (password saved or refused);
+ * before it, the connection statuses (2 connection failed, ...). The blob is
+ * copied, wiped when the connection is freed, and never logged; it travels
+ * as the device takes it, in clear. */
+typedef struct ZTNetOneShotParam {
+    const char* address;   /* address, or the P2P id */
+    uint32_t port;
+    uint32_t p2p_type;     /* as in ZTNetConnectionParam */
+    const char* id_server;
+    void* user;            /* handed to the status callback */
+    ZTNetConnectionCallbackOld status_callback;
+    const void* blob;
+    int32_t blob_length;   /* 0: nothing is sent, the handle is still returned */
+} ZTNetOneShotParam;
+
+/* Handle of the connection (ZTNetOneShotParam), NULL for a NULL record. */
+void* ZTNetStartSendPushParam(const void* param);
+/* Stops (blocking until the connection's task ended), frees, sets *handle to NULL. */
+void ZTNetStopSendPushParam(void** handle);
+void* ZTNetStartSavePasword(const void* param);
+void ZTNetStopSavePasword(void** handle);
+
+/* ---------------------------------------------------------------- thumbnails and the timing session
+ *
+ * Each session runs on SDK threads over a second socket to the logged-in
+ * device (it waits for the login first) and calls back from there. Stop
+ * calls block until the session's tasks ended; no callback follows. Never
+ * stop a session from inside its own callback. */
+
+/* Report of a playback thumbnail. */
+typedef struct ThumbnailsDecode {
+    const void* info;   /* the device's 112-byte picture information */
+    const void* frame;  /* 40-byte frame head and the picture; NULL without picture */
+    uint32_t status;    /* 1 unsupported kind, 2 file not written, 3 no picture, 5 JPEG, 6 PNG written */
+    const char* file;   /* the written file, or NULL */
+    uint8_t reserved[16];
+} ThumbnailsDecode;
+
+/* Report of a channel thumbnail. */
+typedef struct ChannelThumbnailReport {
+    const void* info;   /* the device's 40-byte picture information */
+    uint32_t status;    /* as in ThumbnailsDecode */
+    const char* file;
+} ChannelThumbnailReport;
+
+/* report: a ThumbnailsDecode (playback) or ChannelThumbnailReport
+ * (channels); NULL once at the end. Valid during the call only. */
+typedef void (*ZTNetThumbnailsCallback)(const void* report, void* user);
+
+typedef struct ZTNetThumbnailsParam {
+    const void* list_param;  /* entries: NewRecordDetailRsp (48 bytes) or SnapPicForP2PReq (56 bytes); */
+    int32_t list_param_size; /* the first u32 of the first gives the length of each; shorter ones are zero-padded */
+    ZTNetThumbnailsCallback callback;
+    void* user;              /* required for playback thumbnails */
+    const char* folder;      /* created when missing */
+    uint32_t picture_type;
+} ZTNetThumbnailsParam;
+
+/* NULL for a missing record, entries or folder, entries longer than their
+ * type, a folder that cannot be made, and for playback without callback or
+ * user. Files: "<folder>/<n>.jpg|png" (n counts all playback thumbnails of
+ * the process) and "<folder>/<milliseconds>.jpg|png" for channels. */
+void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
+void ZTNetStopGetPlaybackThumbnails(void** handle);
+void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
+void ZTNetStopGetChannelThumbnails(void** handle);
+
+/* reply: the device's answer, or NULL when none came (refusal, time-out). */
+typedef void (*ZTNetTimingCallback)(const void* reply, void* user);
+typedef struct ZTNetTimingParam {
+    ZTNetTimingCallback callback;
+    void* user;
+    const void* request; /* its first u32 is its length; may be NULL */
+} ZTNetTimingParam;
+
+void* ZTNetStartTiming(void* connection, const void* param);
+void ZTNetStopTiming(void** handle);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1143,28 +1249,10 @@ void ZTNetStopP2PTunnel(void** tunnel);
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
 
-/* Configuration export and import, push parameters and saved passwords. */
-int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
-int32_t ZTNetExportBackupNew(void* connection, const void* param);
-int32_t ZTNetExportBackup(void);      /* older entry points: always 0 */
-int32_t ZTNetRemoteParamImport(void);
-void* ZTNetStartSendPushParam(const void* param);
-void ZTNetStopSendPushParam(void** handle);
-void* ZTNetStartSavePasword(const void* param);
-void ZTNetStopSavePasword(void** handle);
-
 /* Firmware upgrade. */
 void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
 void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
 void ZTNetStopRemoteUpgrade(void** handle);
-
-/* Thumbnails and the timing session. */
-void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
-void ZTNetStopGetPlaybackThumbnails(void** handle);
-void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
-void ZTNetStopGetChannelThumbnails(void** handle);
-void* ZTNetStartTiming(void* connection, const void* param);
-void ZTNetStopTiming(void** handle);
 
 #ifdef __cplusplus
 }

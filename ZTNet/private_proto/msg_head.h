@@ -122,5 +122,6 @@ struct FrameBuf {
     std::vector<uint8_t> block;
     size_t frame_offset = 0;
     size_t frame_len = 0;
+    size_t unit_len = 0; // every byte behind the inner head (marks may carry data of their own)
     const uint8_t* frame() const { return block.data() + frame_offset; }
 };

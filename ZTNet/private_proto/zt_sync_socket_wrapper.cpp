@@ -651,6 +651,7 @@ bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
     if (head_out)
         head_out->MsgType = ih.MsgType;
     const size_t fo = inner_off + 16;
+    buf.unit_len = end - fo;
     if (ih.MsgType != 0 && end - fo < 40) {
         // A mark of a recorded stream (end, no data, acknowledgement): its
         // type is all it says.
@@ -661,7 +662,13 @@ bool ZTSyncSocketWrapper::RecvFrameV1(FrameBuf& buf, MsgHeadWrap* head_out)
     if (end - fo < 40)
         return false;
     const size_t flen = size_t(40) + rd32(p + fo + 12);
-    // The frame must lie inside what was received.
+    // The frame must lie inside what was received; a mark whose data is no
+    // frame (picture information) is handed on as a mark.
+    if (flen > end - fo && ih.MsgType != 0) {
+        buf.frame_offset = fo;
+        buf.frame_len = 0;
+        return true;
+    }
     if (flen > end - fo)
         return false;
     buf.frame_offset = fo;

@@ -9,11 +9,16 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 // Shared with the completion callback, which may run after Stop on the I/O
-// thread; it must then find running false and report nothing.
+// thread; it must then find running false and report nothing. The callback
+// runs under mu, so a stop from another thread waits for one in progress.
 struct CHttpClient::state {
-    std::atomic<bool> running{false};
+    std::mutex mu;
+    bool running = false;
+    std::atomic<std::thread::id> reporting{};
     ZTNetHttpClientCallback callback = nullptr;
     void* user = nullptr;
 };
@@ -23,6 +28,7 @@ namespace {
 void report(const std::shared_ptr<CHttpClient::state>& st, const boost::system::error_code& result,
             const zt::http_reply& reply)
 {
+    std::lock_guard<std::mutex> lk(st->mu);
     if (!st->running || !st->callback)
         return;
     Json::Value v;
@@ -55,7 +61,9 @@ void report(const std::shared_ptr<CHttpClient::state>& st, const boost::system::
     std::memset(&r, 0, sizeof r);
     r.text = text.c_str();
     r.user = st->user;
+    st->reporting = std::this_thread::get_id();
     st->callback(&r);
+    st->reporting = std::thread::id();
 }
 
 } // namespace
@@ -112,7 +120,10 @@ bool CHttpClient::Start(const ZTNetHttpClientInfo* info)
     }
     (post ? post_client_ : get_client_) = client;
     running_ = true;
-    state_->running = true;
+    {
+        std::lock_guard<std::mutex> lk(state_->mu);
+        state_->running = true;
+    }
 
     zt::login_param lp;
     lp.address = host;
@@ -140,8 +151,14 @@ bool CHttpClient::Start(const ZTNetHttpClientInfo* info)
 bool CHttpClient::Stop()
 {
     running_ = false;
-    if (state_)
-        state_->running = false;
+    if (state_) {
+        if (state_->reporting == std::this_thread::get_id()) {
+            state_->running = false; // from inside the callback: mu is ours already
+        } else {
+            std::lock_guard<std::mutex> lk(state_->mu);
+            state_->running = false;
+        }
+    }
     if (get_client_)
         get_client_->stop();
     if (post_client_)

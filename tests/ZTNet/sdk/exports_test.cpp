@@ -172,18 +172,13 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     int record[64] = {};
     void* const conn = record; // never dereferenced by a placeholder
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
-    EXPECT_EQ(ZTNetStartSendPushParam(record), nullptr);
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
     EXPECT_EQ(ZTNetSetNewDevInfoEx(record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
-    EXPECT_EQ(ZTNetExportBackup(), 0);
-    EXPECT_EQ(ZTNetRemoteParamImport(), 0);
-    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade,  ZTNetStopTiming,          ZTNetStopP2PTunnel,
-                                     ZTNetStopSendPushParam,  ZTNetStopSavePasword,     ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo, ZTNetStopGetPlaybackThumbnails,
-                                     ZTNetStopGetChannelThumbnails};
+    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
+                                     ZTNetStopAlarmParamInfo};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -222,6 +217,24 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     void* h = nullptr;
     ZTNetStopCapture(&h);
     ZTNetStopCapture(nullptr);
+    ZTNetExportParam ep{};
+    const uint8_t blob[40] = {};
+    EXPECT_EQ(ZTNetExportBackupNew(nullptr, &ep), 0);
+    EXPECT_EQ(ZTNetRemoteParamImportNew(nullptr, blob), 0);
+    EXPECT_EQ(ZTNetExportBackup(), 0);
+    EXPECT_EQ(ZTNetRemoteParamImport(), 0);
+    EXPECT_EQ(ZTNetStartSendPushParam(nullptr), nullptr);
+    EXPECT_EQ(ZTNetStartSavePasword(nullptr), nullptr);
+    ZTNetThumbnailsParam tp{};
+    EXPECT_EQ(ZTNetStartGetPlaybackThumbnails(nullptr, &tp), nullptr);
+    EXPECT_EQ(ZTNetStartGetChannelThumbnails(nullptr, &tp), nullptr);
+    ZTNetTimingParam tm{};
+    EXPECT_EQ(ZTNetStartTiming(nullptr, &tm), nullptr);
+    ZTNetStopTiming(&h);
+    ZTNetStopGetPlaybackThumbnails(&h);
+    ZTNetStopGetChannelThumbnails(nullptr);
+    ZTNetStopSendPushParam(&h);
+    ZTNetStopSavePasword(nullptr);
     PTZControlReq pz{};
     EXPECT_EQ(ZTNetPTZControl(nullptr, 1, &pz), 0);
     ZTNetQueryRecordParam qr{};

@@ -100,14 +100,17 @@ const std::vector<uint16_t>& feature_message_types()
         301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626, // remote tests
         306,                                                                  // snapshot
         111, 112,                                                             // record and picture search
-        101};                                                                 // PTZ
+        101,                                                                  // PTZ
+        414, 415,                                                             // configuration import, export
+        721};                                                                 // timing
     return types;
 }
 
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 {
     return handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
-           handle_record_search(f, io, m) || handle_picture_search(f, io, m) || handle_ptz(f, io, m);
+           handle_record_search(f, io, m) || handle_picture_search(f, io, m) || handle_ptz(f, io, m) ||
+           handle_backup(f, io, m) || handle_timing(f, io, m);
 }
 
 Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())

@@ -56,6 +56,10 @@ struct Features::Impl {
     std::vector<SnapshotRequest> snapshots;
     uint32_t detail_size = 0, new_detail_size = 0, outline_size = 0;
     std::string http_search_error;
+    std::string export_file;
+    uint16_t import_result = 0;
+    Bytes timing_reply;
+    std::vector<Bytes> timing_requests;
     Bytes ptz_answer;
     int ptz_hold = 0;
     struct HeldPtz {
@@ -112,6 +116,8 @@ bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_picture_search(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_backup(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_timing(Features::Impl& f, FeatureIo& io, const Message& m);
 
 // HTTP API paths of the features; nothing for paths they do not serve.
 std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);

@@ -1,5 +1,6 @@
 #include "http_api.h"
 
+#include "http_scripted.h"
 #include "media.h"
 #include "net.h"
 #include "proto.h"
@@ -455,6 +456,7 @@ struct HttpApi::State {
     int keys_given = 0;
     bool down = false;
     HttpApi::FeaturePaths feature_paths;
+    HttpScripted scripted;
 
     Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
     void serve_fault(Channel& ch, HttpReplyFault fault);
@@ -463,6 +465,7 @@ struct HttpApi::State {
     bool check_digest(const Request& req, HttpRequestRecord& rec);
     bool check_session(const Request& req);
     Answer event_check(const Request& req, Channel& ch);
+    Answer scripted_answer(const HttpScriptedAnswer& s, const Request& req, Channel& ch, HttpRequestRecord& rec);
     Json::Value device_info() const;
 };
 
@@ -489,6 +492,8 @@ void HttpApi::set_feature_paths(FeaturePaths f)
     std::lock_guard<std::mutex> lk(s_->mu);
     s_->feature_paths = std::move(f);
 }
+
+void HttpApi::set_scripted(const std::string& path, const HttpScriptedAnswer& a) { s_->scripted.set(path, a); }
 
 void HttpApi::set_faults(const HttpFaults& f)
 {
@@ -537,6 +542,8 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
         rec.target = req.target;
         rec.body = req.body;
         rec.authorization = req.header("Authorization");
+        rec.cookie = req.header("Cookie");
+        rec.csrf_token = req.header("X-csrftoken");
         rec.at = std::chrono::steady_clock::now();
         HttpReplyFault fault = HttpReplyFault::None;
         int trickle_ms = 0;
@@ -743,6 +750,27 @@ Answer HttpApi::State::event_check(const Request& req, Channel& ch)
     return Answer{200, json_text(root), {}, false};
 }
 
+Answer HttpApi::State::scripted_answer(const HttpScriptedAnswer& s, const Request& req, Channel& ch,
+                                       HttpRequestRecord& rec)
+{
+    if (s.auth == HttpScriptedAnswer::Auth::Digest) {
+        rec.authorized = !rec.authorization.empty() && check_digest(req, rec);
+        if (!rec.authorized)
+            return challenge();
+    } else if (s.auth == HttpScriptedAnswer::Auth::Basic) {
+        rec.authorized = HttpScripted::basic_matches(rec.authorization, cfg.user, cfg.password);
+        if (!rec.authorized)
+            return Answer{401, "", {{"WWW-Authenticate", std::string("Basic realm=\"") + kRealm + "\""}}, false};
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.delay_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (is_down() || peer_gone(ch.fd()))
+            return Answer{0, {}, {}, true};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Answer{s.status, s.body, s.headers, false};
+}
+
 Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord& rec)
 {
     HttpFaults f;
@@ -802,6 +830,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     // Everything else belongs to a logged-in session.
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt)
         return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+    if (auto s = scripted.find(path))
+        return scripted_answer(*s, req, ch, rec);
     static const char* const kKnown[] = {"/API/Login/ChannelInfo/Get", "/API/Login/DeviceInfo/Get", "/API/Login/Heartbeat",
                                          "/API/SystemConfig/General/Get", "/API/Event/Check", "/API/switch/Event/Check",
                                          "/API/Web/Get_Private_Key"};

@@ -42,6 +42,7 @@ public:
     using FeaturePaths = std::function<std::optional<std::pair<int, std::string>>(const std::string& path,
                                                                                   const std::string& body)>;
     void set_feature_paths(FeaturePaths f);
+    void set_scripted(const std::string& path, const HttpScriptedAnswer& a);
 
     struct State;
 

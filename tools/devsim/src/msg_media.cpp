@@ -37,7 +37,7 @@ After open_media(PrivateRequest& r)
 
 void add_media_handlers(PrivateHandlers& t)
 {
-    for (uint16_t type : {121, 404, 141, 142, 143, 144, 145, 131, 406, 277})
+    for (uint16_t type : {121, 404, 141, 142, 143, 144, 145, 131, 406, 277, 811, 812})
         t[type] = &open_media;
 }
 

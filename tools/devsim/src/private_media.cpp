@@ -25,6 +25,8 @@ struct MediaSessions::Impl {
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
+    std::vector<ThumbnailAnswer> thumbnails;
+    int thumbnail_refused = 0;
     template <class F> void record(F&& f)
     {
         {
@@ -43,6 +45,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->faults = f;
     d_->picture_refused = 0;
+    d_->thumbnail_refused = 0;
     d_->dropped = false;
     d_->stalled = false;
 }
@@ -77,6 +80,12 @@ size_t MediaSessions::remove_pictures(int channel, uint64_t from_us, uint64_t to
     return before - v.size();
 }
 
+void MediaSessions::set_thumbnails(std::vector<ThumbnailAnswer> answers)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->thumbnails = std::move(answers);
+}
+
 std::vector<MediaSession> MediaSessions::sessions() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -93,6 +102,7 @@ bool MediaSessions::wait(const std::function<bool(const std::vector<MediaSession
 namespace {
 
 constexpr uint16_t kPlayOpen = 121, kKeyPlayOpen = 404, kDownload = 131, kPictureDownload = 406, kPicture = 277;
+constexpr uint16_t kThumbnails = 811, kChannelThumbnails = 812;
 
 uint64_t frame_time(const Bytes& f) { return f.size() >= 24 ? get_u64(f.data() + 16) : 0; }
 bool is_key(const Bytes& f) { return f.size() > 4 && (f[4] == 'I' || f[4] == 'V'); }
@@ -219,10 +229,16 @@ public:
             }
             return write(out);
         }
-        if (!frame) {
-            uint8_t ph[12] = {};
-            ph[1] = uint8_t(kind);
-            return write(Bytes(ph, ph + 12));
+        if (!frame || kind != 0) {
+            // A mark, with the bytes it carries (picture information).
+            const size_t n = frame ? std::min<size_t>(frame->size(), 8192) : 0;
+            Bytes out(12, 0);
+            out[1] = uint8_t(kind);
+            put_u16(out.data() + 2, 1);
+            put_u16(out.data() + 10, uint16_t(n));
+            if (n)
+                out.insert(out.end(), frame->begin(), frame->begin() + long(n));
+            return write(out);
         }
         // Packs of at most 1400 frame bytes behind a 12-byte pack head.
         const size_t total = frame->size();
@@ -722,7 +738,7 @@ void serve_picture(Link& link, Session& s)
 bool is_private_media_open(uint16_t t)
 {
     return t == kPlayOpen || t == kKeyPlayOpen || (t >= 141 && t <= 145) || t == kDownload || t == kPictureDownload ||
-           t == kPicture;
+           t == kPicture || t == kThumbnails || t == kChannelThumbnails;
 }
 
 void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& payload)
@@ -766,6 +782,15 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
             channel = int(get_u32(payload.data() + 8));
         }
         code = f.download_result;
+    } else if (t == kThumbnails || t == kChannelThumbnails) {
+        // The entries carry no session word.
+        well_formed = !payload.empty() && payload.size() % (t == kThumbnails ? 48 : 56) == 0;
+        std::lock_guard<std::mutex> lk(d.mu);
+        if (f.thumbnail_result && (f.thumbnail_refusals == 0 || d.thumbnail_refused < f.thumbnail_refusals)) {
+            code = f.thumbnail_result;
+            ++d.thumbnail_refused;
+        }
+        word = 0;
     } else {
         well_formed = payload.size() >= 36;
         word = well_formed ? get_u32(payload.data() + 32) : 0;
@@ -777,7 +802,7 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
     }
     if (!well_formed)
         code = 1;
-    else if (!code && !pl.word_known(word))
+    else if (!code && t != kThumbnails && t != kChannelThumbnails && !pl.word_known(word))
         code = 50;
     const bool talk = t >= 141 && t <= 145;
     if (talk && code == 0) {
@@ -816,6 +841,23 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
         serve_talk(link, s, d, open, channel);
     else if (t == kPicture)
         serve_picture(link, s);
+    else if (t == kThumbnails || t == kChannelThumbnails) {
+        std::vector<ThumbnailAnswer> answers;
+        {
+            std::lock_guard<std::mutex> lk(d.mu);
+            answers = d.thumbnails;
+        }
+        UnitLink ul;
+        ul.unit = [&link](int kind, const Bytes& data) { return link.send_unit(kind, &data); };
+        ul.hold = [&link] {
+            MsgHead h;
+            Bytes q;
+            while (link.read_msg(h, q)) {
+            }
+        };
+        ul.close = [&pl] { net::shut(pl.fd); };
+        serve_thumbnails(ul, open, payload, answers);
+    }
     else
         serve_download(link, s, open, payload);
 }

@@ -26,6 +26,15 @@ struct PrivateLink {
     MediaSessions* sessions = nullptr;
 };
 
+// A media socket as the handlers of other files see it.
+struct UnitLink {
+    std::function<bool(int kind, const Bytes& data)> unit; // kind 0: a frame; others: a pack of that type with data
+    std::function<void()> hold;                            // reads until the client leaves
+    std::function<void()> close;
+};
+void serve_thumbnails(UnitLink& link, const MsgHead& open, const Bytes& payload,
+                      const std::vector<ThumbnailAnswer>& answers); // media_thumbnails.cpp
+
 // True for the message types that open a media socket.
 bool is_private_media_open(uint16_t type);
 // Serves the socket until it ends; `open` is the request as received.

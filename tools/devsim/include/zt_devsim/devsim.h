@@ -97,7 +97,19 @@ struct HttpRequestRecord {
     bool session = false;         // carried the cookie and CSRF token of a login
     int status = 0;
     std::string reply;            // body of the answer
+    std::string cookie, csrf_token; // the "Cookie" and "X-csrftoken" headers as received
     std::chrono::steady_clock::time_point at;
+};
+
+/* What the device HTTP API answers on a path it does not serve itself. */
+struct HttpScriptedAnswer {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    int delay_ms = 0; // answer this late (given up when the client leaves)
+    // Basic or Digest: 401 with that challenge until a request carries the
+    // device's account in that form.
+    enum class Auth { None, Basic, Digest } auth = Auth::None;
 };
 
 /* How the device treats heartbeats (main type 32). */
@@ -350,6 +362,8 @@ public:
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> http_requests() const;
+    // Scripted answers by path (without the query), on HTTP and HTTPS alike.
+    void set_http_answer(const std::string& path, const HttpScriptedAnswer& a);
     // Queues one event (a JSON text) for the next event-check reply and
     // answers a waiting event check at once.
     void push_http_event(const std::string& json);

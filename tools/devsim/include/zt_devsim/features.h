@@ -21,6 +21,8 @@
  * - Record searches (111 and 112, sub types 101, 102 and 106, and the HTTP
  *   paths "/API/Playback/SearchMonth/Get" and "/API/Playback/SearchRecord/Search")
  *   read the recorded files of Device::recordings().
+ * - Configuration export and import (415, 414) on any connection whose
+ *   request carries a session word the device gave out.
  * - PTZ (101) answers with the code scripted (0 by default); command 52
  *   with the answer set. hold_ptz(n) answers n requests at once, the last
  *   first.
@@ -124,6 +126,19 @@ public:
     void set_search_entry_sizes(uint32_t detail, uint32_t new_detail, uint32_t outline);
     // Non-empty: the HTTP searches answer 400 with this "error_code".
     void set_http_search_error(const std::string& error_code);
+
+    // Configuration export (415) and import (414) on a side socket. The
+    // export answers with the bytes of export_file at the time of the
+    // request (none when it is missing); the import's second message is
+    // stored as received in import_file and answered with import_result.
+    void set_export_file(const std::string& path);
+    std::string import_file() const;
+    void set_import_result(uint16_t ack);
+
+    // Timing (721): answered with this payload (scripts refuse or withhold
+    // it); the request blocks as received.
+    void set_timing_reply(const Bytes& reply);
+    std::vector<Bytes> timing_requests() const;
 
     // PTZ.
     void set_ptz_query_answer(const Bytes& answer);

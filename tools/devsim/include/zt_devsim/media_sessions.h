@@ -18,6 +18,8 @@
  *   (406) send the stored pictures within each range. 277 sends one stored
  *   picture and an end mark. The same pictures are searched (111/104) and
  *   deleted (111/105) over the main connection (feature_pictures.cpp).
+ *   Thumbnail requests (811, 812) answer each entry as set_thumbnails
+ *   says, then send an end mark (kind 3).
  * - Units go as packs, or as V1 frames on AES-256-GCM connections.
  * - Every unit sent is recorded per session.
  */
@@ -44,6 +46,20 @@ struct MediaFaults {
     bool drop_every_time = false; // ... in every session, not once
     int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
+    uint16_t thumbnail_result = 0; // refuse the first thumbnail_refusals thumbnail requests (0: all)
+    int thumbnail_refusals = 0;
+};
+
+/* The answer to one entry of a thumbnail request (811 playback, 812
+ * channels): the picture information, then the picture as one frame. */
+struct ThumbnailAnswer {
+    bool picture = true;         // the information announces a picture
+    uint8_t kind = 1;            // picture kind in the information (playback 1 JPEG, 2 PNG; channels 2 PNG)
+    Bytes data;                  // the picture file's bytes
+    uint32_t info_length = 0;    // non-zero: the information cut to this length
+    bool frame_first = false;    // the frame goes before its information
+    bool length_mismatch = false; // the frame head announces one byte more than follows
+    bool cut_before = false;     // closes the socket instead of answering this entry
 };
 
 struct MediaSentUnit {
@@ -83,6 +99,9 @@ public:
     std::vector<std::pair<uint64_t, Bytes>> pictures(int channel) const;
     // Deletes a channel's pictures within [from_us, to_us]; how many went.
     size_t remove_pictures(int channel, uint64_t from_us, uint64_t to_us);
+    // Answers of the thumbnail requests, by entry index (repeated when the
+    // request has more entries); an end mark follows the last entry.
+    void set_thumbnails(std::vector<ThumbnailAnswer> answers);
     std::vector<MediaSession> sessions() const;
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;
