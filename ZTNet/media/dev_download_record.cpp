@@ -184,11 +184,11 @@ bool DevDownloadRecord::Attempt()
                 Report(id);
                 reconnect_ = false;
             }
-        if (reconnect_) {
-            CloseSocket();
-            stop_event_.wait(uint32_t(zt::scaled_ms(1000)));
-            return true;
-        }
+        if (!reconnect_)
+            return false; // refused: nothing follows, and no target file is made
+        CloseSocket();
+        stop_event_.wait(uint32_t(zt::scaled_ms(1000)));
+        return true;
     }
     sock_.set_timeouts(5000, 5000);
     // Packs are cut from 64 KiB reads instead of two reads each.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 using namespace mediatest;
 using livetest::Connection;
@@ -418,8 +419,8 @@ TEST(DownloadByList, MendedStatuses)
         ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed));
         auto codes = d.p.codes();
         ASSERT_FALSE(codes.empty());
-        EXPECT_EQ(codes.front(), uint32_t(ZTNetMsgNoPlaybackAuth));
-        EXPECT_EQ(codes.back(), uint32_t(ZTNetMsgDownloadRecordClosed));
+        EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgNoPlaybackAuth, ZTNetMsgDownloadRecordClosed}));
+        EXPECT_NE(::access((dir + "/c.dat").c_str(), F_OK), 0) << "a refused download makes no file";
     }
     void* none = nullptr;
     ZTNetStopDownloadRecord(&none);
