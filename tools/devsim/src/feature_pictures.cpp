@@ -14,20 +14,6 @@ namespace {
 constexpr uint16_t kSearch = 111, kPictureSearch = 104, kPictureDelete = 105;
 constexpr size_t kCondition = 136, kEntry = 28;
 
-// DateTime on the wire (u16 year, month, day, hour, minute, second, 0) as UTC.
-uint64_t time_of(const uint8_t* p)
-{
-    std::tm tm{};
-    tm.tm_year = get_u16(p) - 1900;
-    tm.tm_mon = p[2] - 1;
-    tm.tm_mday = p[3];
-    tm.tm_hour = p[4];
-    tm.tm_min = p[5];
-    tm.tm_sec = p[6];
-    const time_t t = timegm(&tm);
-    return t > 0 ? uint64_t(t) * 1000000ull : 0;
-}
-
 void put_time(uint8_t* p, uint64_t us)
 {
     const time_t t = time_t(us / 1000000);
@@ -57,8 +43,8 @@ bool handle_picture_search(Features::Impl& f, FeatureIo& io, const Message& m)
     } else {
         const uint8_t* q = m.payload.data();
         channel = int(get_u32(q));
-        from = time_of(q + 4);
-        to = time_of(q + 12) + 999999; // the end second is whole
+        from = get_datetime_us(q + 4);
+        to = get_datetime_us(q + 12) + 999999; // the end second is whole
         if (m.sub == kPictureSearch)
             for (const auto& pic : f.media->pictures(channel)) {
                 if (pic.first < from || pic.first > to)

@@ -107,20 +107,6 @@ constexpr uint16_t kThumbnails = 811, kChannelThumbnails = 812;
 uint64_t frame_time(const Bytes& f) { return f.size() >= 24 ? get_u64(f.data() + 16) : 0; }
 bool is_key(const Bytes& f) { return f.size() > 4 && (f[4] == 'I' || f[4] == 'V'); }
 
-// Device time (8 bytes: u16 year, month, day, hour, minute, second) as UTC.
-uint64_t device_time_us(const uint8_t* p)
-{
-    std::tm tm{};
-    tm.tm_year = get_u16(p) - 1900;
-    tm.tm_mon = p[2] - 1;
-    tm.tm_mday = p[3];
-    tm.tm_hour = p[4];
-    tm.tm_min = p[5];
-    tm.tm_sec = p[6];
-    const time_t t = timegm(&tm);
-    return t > 0 ? uint64_t(t) * 1000000ull : 0;
-}
-
 uint8_t alaw_of(int16_t pcm)
 {
     int sign = pcm >= 0 ? 0x80 : 0x00;
@@ -481,7 +467,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     // Key-frame mode has no flow control: its key frames just flow.
     bool want = key_mode, ack = false, started = false;
     int speed = 0;
-    uint64_t begin = device_time_us(p.data() + 12), end = device_time_us(p.data() + 20) + 999999;
+    uint64_t begin = get_datetime_us(p.data() + 12), end = get_datetime_us(p.data() + 20) + 999999;
     std::vector<size_t> picks = pick(frames, begin, end, key_mode ? 1 : 0);
     size_t k = 0;
     bool done = false;
@@ -557,8 +543,8 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
         if (h.type == 122) {
             want = h.sub == 121;
         } else if (h.type == 123 || h.type == 405 || (h.type == 124 && q.size() >= 16)) {
-            begin = device_time_us(q.data());
-            end = device_time_us(q.data() + 8) + 999999;
+            begin = get_datetime_us(q.data());
+            end = get_datetime_us(q.data() + 8) + 999999;
             if (h.type == 124)
                 speed = speed_of(h.sub);
             picks = pick(frames, begin, end, key_mode ? 1 : speed);
@@ -672,7 +658,7 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
     const auto pics = link.l().sessions->pictures(channel);
     int sent_frames = 0;
     for (size_t off = head; off + entry <= p.size(); off += entry) {
-        const uint64_t b = device_time_us(p.data() + off + 4), e = device_time_us(p.data() + off + 12) + 999999;
+        const uint64_t b = get_datetime_us(p.data() + off + 4), e = get_datetime_us(p.data() + off + 12) + 999999;
         if (pictures) {
             int32_t n = 0;
             for (const auto& pic : pics) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace zt_devsim {
@@ -60,6 +61,19 @@ void scramble_range(uint8_t* p, size_t n, bool inverse)
 }
 
 } // namespace
+
+uint64_t get_datetime_us(const uint8_t* p)
+{
+    std::tm tm{};
+    tm.tm_year = get_u16(p) - 1900;
+    tm.tm_mon = p[2] - 1;
+    tm.tm_mday = p[3];
+    tm.tm_hour = p[4];
+    tm.tm_min = p[5];
+    tm.tm_sec = p[6];
+    const time_t t = timegm(&tm);
+    return t > 0 ? uint64_t(t) * 1000000ull : 0;
+}
 
 void scramble(uint8_t* p, size_t n) { scramble_range(p, n, false); }
 void unscramble(uint8_t* p, size_t n) { scramble_range(p, n, true); }

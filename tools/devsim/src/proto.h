@@ -22,6 +22,10 @@ inline uint32_t get_u32(const uint8_t* p)
 }
 inline uint64_t get_u64(const uint8_t* p) { return get_u32(p) | (uint64_t(get_u32(p + 4)) << 32); }
 
+// DateTime on the wire (u16 year, month, day, hour, minute, second, 0) as UTC
+// microseconds; 0 for a time before 1970 or none.
+uint64_t get_datetime_us(const uint8_t* p);
+
 inline void append(Bytes& b, const void* p, size_t n)
 {
     auto* c = static_cast<const uint8_t*>(p);
