@@ -53,16 +53,6 @@ struct Road : zt_test::RoadState {
     }
 };
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb at(const std::vector<uint32_t>& px, int w, int x, int y)
-{
-    uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
-    return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
-}
-
 class LivePreviewRoad : public ::testing::TestWithParam<zt_devsim::MediaKind> {};
 
 } // namespace
@@ -111,37 +101,8 @@ TEST_P(LivePreviewRoad, SimulatorPatternInTheWindow)
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 30s, [&] { return road.pictures >= 40; })) << road.pictures << " pictures";
     }
-    // Quadrant centres of the pattern: red, green, blue, white.
-    struct Want {
-        const char* name;
-        double fx, fy;
-        bool r, g, b;
-    };
-    const Want want[] = {{"top left red", 0.2, 0.2, true, false, false},
-                         {"top right green", 0.8, 0.2, false, true, false},
-                         {"bottom left blue", 0.2, 0.8, false, false, true},
-                         {"bottom right white", 0.8, 0.8, true, true, true}};
-    auto ok = [](int v, bool on) { return on ? v > 170 : v < 90; };
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
     std::string seen;
-    // A loaded machine may show a picture a moment after rendering it:
-    // read back until the pattern is there, for a while.
-    bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + 15s; !shown && std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(100ms)) {
-        if (!zt_test::read_child(dpy, parent, px, w, h))
-            continue;
-        shown = true;
-        seen.clear();
-        for (const Want& q : want) {
-            Rgb c = at(px, w, int(q.fx * w), int(q.fy * h));
-            shown = shown && ok(c.r, q.r) && ok(c.g, q.g) && ok(c.b, q.b);
-            seen += std::string(q.name) + ": " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
-                    std::to_string(c.b) + "; ";
-        }
-    }
-    EXPECT_TRUE(shown) << seen << "in a " << w << "x" << h << " window";
+    EXPECT_TRUE(zt_test::test_pattern_shown(dpy, parent, seen)) << seen;
     ZTNetStopPreview(conn, &preview);
     ZTPlayStopPlay(road.play);
     ZTNetConnectionStop(&conn);

@@ -1,7 +1,10 @@
 // X window helpers for tests that read back what the player drew.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -62,6 +65,44 @@ inline bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, i
             px[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
     XDestroyImage(img);
     return true;
+}
+
+// Whether the player's child of parent shows the simulator's test pattern
+// (quadrants red, green, blue, white). A loaded machine may show a picture a
+// moment after rendering it: read back until the pattern is there, for a
+// while. seen: the quadrants' colours last read and the window's size.
+inline bool test_pattern_shown(Display* dpy, Window parent, std::string& seen)
+{
+    struct Want {
+        const char* name;
+        double fx, fy;
+        bool r, g, b;
+    };
+    const Want want[] = {{"top left red", 0.2, 0.2, true, false, false},
+                         {"top right green", 0.8, 0.2, false, true, false},
+                         {"bottom left blue", 0.2, 0.8, false, false, true},
+                         {"bottom right white", 0.8, 0.8, true, true, true}};
+    auto ok = [](int v, bool on) { return on ? v > 170 : v < 90; };
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    bool shown = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+         !shown && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        if (!read_child(dpy, parent, px, w, h))
+            continue;
+        shown = true;
+        seen.clear();
+        for (const Want& q : want) {
+            uint32_t v = px[size_t(int(q.fy * h)) * size_t(w) + size_t(int(q.fx * w))];
+            int r = int((v >> 16) & 0xFF), g = int((v >> 8) & 0xFF), b = int(v & 0xFF);
+            shown = shown && ok(r, q.r) && ok(g, q.g) && ok(b, q.b);
+            seen += std::string(q.name) + ": " + std::to_string(r) + "," + std::to_string(g) + "," +
+                    std::to_string(b) + "; ";
+        }
+    }
+    seen += "in a " + std::to_string(w) + "x" + std::to_string(h) + " window";
+    return shown;
 }
 
 } // namespace zt_test
