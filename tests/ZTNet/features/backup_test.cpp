@@ -2,6 +2,7 @@
 // connections that push parameters or save a password, against the
 // simulator.
 #include "feature_fixture.h"
+#include "zt_net_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -326,12 +327,8 @@ namespace {
 TEST(OneShot, BlobNeverLogged)
 {
     char dir[] = "/tmp/zt_oneshot_log_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log_path = std::string(dir) + "/ZTNet.log";
-    ZTNetLogParam lp{};
-    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
-    memset(lp.switches, 1, sizeof lp.switches);
-    ZTNetInitLog(&lp);
+    const std::string log_path = zt_test::log_everything_into(dir);
+    ASSERT_FALSE(log_path.empty());
     const std::string secret = "Blob-Secret-Pw-4417x";
     ::testing::internal::CaptureStdout();
     for (bool push : {true, false}) {

@@ -2,6 +2,7 @@
 // nor the HTTP session's cookie and CSRF token in the SDK log or on the
 // standard output.
 #include "feature_fixture.h"
+#include "zt_net_log.h"
 
 #include <fstream>
 #include <thread>
@@ -19,12 +20,8 @@ void ignore_outline(const RecordDayOutlineRsp*, void*) {}
 TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
 {
     char dir[] = "/tmp/zt_featsecrets_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log_path = std::string(dir) + "/ZTNet.log";
-    ZTNetLogParam lp{};
-    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
-    memset(lp.switches, 1, sizeof lp.switches);
-    ZTNetInitLog(&lp);
+    const std::string log_path = zt_test::log_everything_into(dir);
+    ASSERT_FALSE(log_path.empty());
 
     const std::string password = "Zq8-Feature-Pw-311";
     zt_devsim::DeviceConfig cfg;

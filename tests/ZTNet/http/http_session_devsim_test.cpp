@@ -4,6 +4,7 @@
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "zt_devsim/devsim.h"
 #include "zt_netns.h"
+#include "zt_net_log.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -342,12 +343,8 @@ TEST_F(HttpSessionDevsim, NoCredentialInTheLogOrOnStandardOutput)
 {
     NEED_NETNS();
     char dir[] = "/tmp/zt_httpsecrets_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log_path = std::string(dir) + "/ZTNet.log";
-    ZTNetLogParam lp{};
-    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
-    memset(lp.switches, 1, sizeof lp.switches);
-    ZTNetInitLog(&lp);
+    const std::string log_path = zt_test::log_everything_into(dir);
+    ASSERT_FALSE(log_path.empty());
 
     zt_devsim::DeviceConfig c = on_port(8080);
     c.password = "Pw-Generic-8291x";

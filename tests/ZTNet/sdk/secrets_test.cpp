@@ -3,6 +3,7 @@
 #include "sdk_fixture.h"
 
 #include "crypto/zt_crypto.h"
+#include "zt_net_log.h"
 
 #include <fstream>
 #include <iterator>
@@ -36,12 +37,8 @@ std::string lower(std::string s)
 TEST(NetSecrets, NoSecretInTheLogOrOnStandardOutput)
 {
     char dir[] = "/tmp/zt_netsecrets_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log_path = std::string(dir) + "/ZTNet.log";
-    ZTNetLogParam lp{};
-    snprintf(lp.log_file, sizeof lp.log_file, "%s", log_path.c_str());
-    memset(lp.switches, 1, sizeof lp.switches);
-    ZTNetInitLog(&lp);
+    const std::string log_path = zt_test::log_everything_into(dir);
+    ASSERT_FALSE(log_path.empty());
 
     const std::string password = "Qx7-Secret-Pw-905";
     std::vector<std::string> secrets = {password};
