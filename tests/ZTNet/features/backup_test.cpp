@@ -236,6 +236,20 @@ struct OneShotStatus {
     }
 };
 
+// A one-shot connection to the simulator on port with blob: push parameters
+// (push) or the password save, its statuses to st.
+void* start_one_shot(bool push, uint16_t port, OneShotStatus& st, const void* blob, int32_t length)
+{
+    ZTNetOneShotParam p{};
+    p.address = "127.0.0.1";
+    p.port = port;
+    p.user = &st;
+    p.status_callback = &OneShotStatus::on;
+    p.blob = blob;
+    p.blob_length = length;
+    return push ? ZTNetStartSendPushParam(&p) : ZTNetStartSavePasword(&p);
+}
+
 TEST(OneShot, PushAndPasswordReportTheDevicesAnswer)
 {
     struct Row {
@@ -256,14 +270,7 @@ TEST(OneShot, PushAndPasswordReportTheDevicesAnswer)
         dev.set_faults(f);
         const Bytes blob = pattern(300, r.push ? 11 : 12);
         OneShotStatus st;
-        ZTNetOneShotParam p{};
-        p.address = "127.0.0.1";
-        p.port = dev.port();
-        p.user = &st;
-        p.status_callback = &OneShotStatus::on;
-        p.blob = blob.data();
-        p.blob_length = int32_t(blob.size());
-        void* h = r.push ? ZTNetStartSendPushParam(&p) : ZTNetStartSavePasword(&p);
+        void* h = start_one_shot(r.push, dev.port(), st, blob.data(), int32_t(blob.size()));
         ASSERT_NE(h, nullptr);
         EXPECT_TRUE(st.wait_for_any({r.expect}, 10s));
         const uint16_t type = r.push ? 335 : 416;
@@ -294,14 +301,7 @@ TEST(OneShot, WithoutABlobNothingIsSent)
     for (bool push : {true, false}) {
         for (int32_t len : {0, -1}) {
             OneShotStatus st;
-            ZTNetOneShotParam p{};
-            p.address = "127.0.0.1";
-            p.port = dev.port();
-            p.user = &st;
-            p.status_callback = &OneShotStatus::on;
-            p.blob = &byte;
-            p.blob_length = len;
-            void* h = push ? ZTNetStartSendPushParam(&p) : ZTNetStartSavePasword(&p);
+            void* h = start_one_shot(push, dev.port(), st, &byte, len);
             EXPECT_NE(h, nullptr);
             push ? ZTNetStopSendPushParam(&h) : ZTNetStopSavePasword(&h);
             EXPECT_EQ(h, nullptr);
@@ -334,14 +334,7 @@ TEST(OneShot, BlobNeverLogged)
     for (bool push : {true, false}) {
         zt_devsim::Device dev{zt_devsim::DeviceConfig()};
         OneShotStatus st;
-        ZTNetOneShotParam p{};
-        p.address = "127.0.0.1";
-        p.port = dev.port();
-        p.user = &st;
-        p.status_callback = &OneShotStatus::on;
-        p.blob = secret.data();
-        p.blob_length = int32_t(secret.size());
-        void* h = push ? ZTNetStartSendPushParam(&p) : ZTNetStartSavePasword(&p);
+        void* h = start_one_shot(push, dev.port(), st, secret.data(), int32_t(secret.size()));
         EXPECT_TRUE(st.wait_for_any({push ? uint32_t(ZTNetMsgSendPushParamOK) : uint32_t(ZTNetMsgSavePasswordOK)}, 10s));
         push ? ZTNetStopSendPushParam(&h) : ZTNetStopSavePasword(&h);
     }
