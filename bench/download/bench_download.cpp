@@ -27,6 +27,7 @@
 #include "media.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/recordings.h"
+#include "zt_datetime.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -109,21 +110,6 @@ double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-DateTime dt(uint64_t us)
-{
-    time_t s = time_t(us / 1000000ull);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    DateTime d{};
-    d.year = uint16_t(tm.tm_year + 1900);
-    d.month = uint8_t(tm.tm_mon + 1);
-    d.day = uint8_t(tm.tm_mday);
-    d.hour = uint8_t(tm.tm_hour);
-    d.minute = uint8_t(tm.tm_min);
-    d.second = uint8_t(tm.tm_sec);
-    return d;
 }
 
 struct Shared {
@@ -283,8 +269,8 @@ Run download(void* conn, const Shared& s, const std::string& path)
     } w;
     RecordDetailRsp e{};
     e.size = sizeof e;
-    e.begin = dt(s.begin_us);
-    e.end = dt(s.end_us);
+    e.begin = zt_test::date_time_of(s.begin_us);
+    e.end = zt_test::date_time_of(s.end_us);
     e.record_type = 1;
     e.file_size = uint32_t(s.size);
     char target[512] = {};
@@ -483,8 +469,8 @@ int main(int argc, char** argv)
         std::memset(&r, 0, sizeof r);
         r.channel = 0;
         r.record_type = 0xFF;
-        r.begin = dt(s.begin_us);
-        r.end = dt(s.end_us);
+        r.begin = zt_test::date_time_of(s.begin_us);
+        r.end = zt_test::date_time_of(s.end_us);
         r.data_callback = &Playback::on_data;
         r.status_callback = &Playback::on_status;
         r.user = &p;

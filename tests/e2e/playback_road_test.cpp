@@ -24,6 +24,7 @@
 #include "ZTPlay.h"
 
 #include "net_road.h"
+#include "zt_datetime.h"
 #include "x_window.h"
 
 using namespace std::chrono_literals;
@@ -33,21 +34,6 @@ namespace {
 constexpr int kWidth = 640, kHeight = 360;
 constexpr uint64_t kBegin = 1615111200000000ull; // 2021-03-07 10:00:00 UTC
 constexpr int kFrames = 500;                     // 20 s at 25 per second
-
-DateTime dt(uint64_t us)
-{
-    time_t s = time_t(us / 1000000ull);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    DateTime d{};
-    d.year = uint16_t(tm.tm_year + 1900);
-    d.month = uint8_t(tm.tm_mon + 1);
-    d.day = uint8_t(tm.tm_mday);
-    d.hour = uint8_t(tm.tm_hour);
-    d.minute = uint8_t(tm.tm_min);
-    d.second = uint8_t(tm.tm_sec);
-    return d;
-}
 
 struct Road : zt_test::RoadState {
     ZTPLAY_HANDLE play = nullptr;
@@ -138,8 +124,8 @@ TEST_P(PlaybackRoad, RecordingPlaysIntoTheWindow)
     std::memset(&rec, 0, sizeof rec);
     rec.channel = 0;
     rec.record_type = 0xFF;
-    rec.begin = dt(kBegin);
-    rec.end = dt(kBegin + uint64_t(kFrames) * 40000ull);
+    rec.begin = zt_test::date_time_of(kBegin);
+    rec.end = zt_test::date_time_of(kBegin + uint64_t(kFrames) * 40000ull);
     rec.data_callback = &Road::on_data;
     rec.status_callback = &Road::on_status;
     rec.user = &road;

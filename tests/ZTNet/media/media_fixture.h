@@ -7,6 +7,7 @@
 #include "zt_devsim/media_sessions.h"
 #include "zt_devsim/recordings.h"
 #include "zt_command.h"
+#include "zt_datetime.h"
 #include "zt_test_env.h"
 
 #include <atomic>
@@ -29,20 +30,7 @@ inline uint32_t u32(const uint8_t* p)
     return v;
 }
 
-inline DateTime dt(uint64_t us)
-{
-    time_t s = time_t(us / 1000000ull);
-    std::tm tm{};
-    gmtime_r(&s, &tm);
-    DateTime d{};
-    d.year = uint16_t(tm.tm_year + 1900);
-    d.month = uint8_t(tm.tm_mon + 1);
-    d.day = uint8_t(tm.tm_mday);
-    d.hour = uint8_t(tm.tm_hour);
-    d.minute = uint8_t(tm.tm_min);
-    d.second = uint8_t(tm.tm_sec);
-    return d;
-}
+inline DateTime dt(uint64_t us) { return zt_test::date_time_of(us); }
 
 inline uint64_t us_of(const uint8_t* p)
 {

@@ -10,6 +10,7 @@
 #include "zt_netns.h"
 #include "zt_devsim/media_sessions.h"
 #include "zt_devsim/recordings.h"
+#include "zt_datetime.h"
 #include "zt_test_env.h"
 
 #include <gtest/gtest.h>
@@ -465,23 +466,10 @@ TEST_F(ResolveTest, RelayPrefixOnMediaSockets)
         ASSERT_TRUE(server.ready());
         Connection conn(24, "SIMP2P", "", 9000);
         ASSERT_TRUE(conn.log.wait_for(ZTNetMsgLoginSuccess, 20s)) << ::testing::PrintToString(conn.log.snapshot());
-        auto when = [](uint64_t us) {
-            time_t t = time_t(us / 1000000);
-            std::tm tm{};
-            gmtime_r(&t, &tm);
-            DateTime d{};
-            d.year = uint16_t(tm.tm_year + 1900);
-            d.month = uint8_t(tm.tm_mon + 1);
-            d.day = uint8_t(tm.tm_mday);
-            d.hour = uint8_t(tm.tm_hour);
-            d.minute = uint8_t(tm.tm_min);
-            d.second = uint8_t(tm.tm_sec);
-            return d;
-        };
         ZTNetRecordPlayParamEx play;
         std::memset(&play, 0, sizeof play);
-        play.begin = when(begin);
-        play.end = when(begin + 10000000ull);
+        play.begin = zt_test::date_time_of(begin);
+        play.end = zt_test::date_time_of(begin + 10000000ull);
         play.data_callback = [](void*, uint32_t, void*) -> int32_t { return 1; };
         // Statuses stay with the sessions (the connection's callback takes its own user).
         play.status_callback = [](uint32_t, void*) {};
