@@ -62,6 +62,43 @@ struct Pictures {
     }
 };
 
+// Downloads count pictures of channel 1 into targets until the download
+// ends; codes: the statuses it reported.
+void download_pictures(void* conn, const RecordDetailRsp* entries, const RecordFileTarget* targets, uint32_t count,
+                       std::vector<uint32_t>& codes)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    struct Sink {
+        std::mutex* m;
+        std::condition_variable* cv;
+        std::vector<uint32_t>* codes;
+    } sink{&m, &cv, &codes};
+    ZTNetDownloadRecordParamEx rec;
+    std::memset(&rec, 0, sizeof rec);
+    rec.channel = 1;
+    rec.entries = entries;
+    rec.targets = targets;
+    rec.count = count;
+    rec.status_callback = [](uint32_t code, uint32_t, uint32_t, void* user) {
+        auto* s = static_cast<Sink*>(user);
+        std::lock_guard<std::mutex> lk(*s->m);
+        s->codes->push_back(code);
+        s->cv->notify_all();
+    };
+    rec.user = &sink;
+    void* h = ZTNetStartDownloadPictureEx(conn, &rec);
+    StopGuard guard{&h, ZTNetStopDownloadPicture};
+    ASSERT_NE(h, nullptr);
+    {
+        std::unique_lock<std::mutex> lk(m);
+        ASSERT_TRUE(cv.wait_for(lk, 20s, [&] {
+            return std::count(codes.begin(), codes.end(), uint32_t(ZTNetMsgDownloadRecordClosed)) > 0;
+        }));
+    }
+    ZTNetStopDownloadPicture(&h);
+}
+
 } // namespace
 
 TEST(DevicePicture, FetchesThePictureTheDeviceHolds)
@@ -138,37 +175,8 @@ TEST(DevicePicture, DownloadsFoundPicturesAsTheirJpegs)
         entries[i].end = entries[i].begin;
         std::snprintf(targets[i].path, sizeof targets[i].path, "%s/p%d.jpg", dir.c_str(), i);
     }
-    std::mutex m;
-    std::condition_variable cv;
     std::vector<uint32_t> codes;
-    struct Sink {
-        std::mutex* m;
-        std::condition_variable* cv;
-        std::vector<uint32_t>* codes;
-    } sink{&m, &cv, &codes};
-    ZTNetDownloadRecordParamEx rec;
-    std::memset(&rec, 0, sizeof rec);
-    rec.channel = 1;
-    rec.entries = entries;
-    rec.targets = targets;
-    rec.count = 2;
-    rec.status_callback = [](uint32_t code, uint32_t, uint32_t, void* user) {
-        auto* s = static_cast<Sink*>(user);
-        std::lock_guard<std::mutex> lk(*s->m);
-        s->codes->push_back(code);
-        s->cv->notify_all();
-    };
-    rec.user = &sink;
-    void* h = ZTNetStartDownloadPictureEx(conn.handle, &rec);
-    StopGuard guard{&h, ZTNetStopDownloadPicture};
-    ASSERT_NE(h, nullptr);
-    {
-        std::unique_lock<std::mutex> lk(m);
-        ASSERT_TRUE(cv.wait_for(lk, 20s, [&] {
-            return std::count(codes.begin(), codes.end(), uint32_t(ZTNetMsgDownloadRecordClosed)) > 0;
-        }));
-    }
-    ZTNetStopDownloadPicture(&h);
+    ASSERT_NO_FATAL_FAILURE(download_pictures(conn.handle, entries, targets, 2, codes));
     EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgDownloadRecordOK, ZTNetMsgDownloadRecordOK,
                                             ZTNetMsgDownloadRecordClosed}));
     EXPECT_EQ(sessions_of(dev, 406).size(), 1u);
@@ -300,37 +308,8 @@ TEST(DevicePicture, SearchAndDeletionAsTheDeviceHoldsThem)
         const std::string dir = temp_dir("found");
         RecordFileTarget target{};
         std::snprintf(target.path, sizeof target.path, "%s/found.jpg", dir.c_str());
-        std::mutex m;
-        std::condition_variable cv;
         std::vector<uint32_t> codes;
-        struct Sink {
-            std::mutex* m;
-            std::condition_variable* cv;
-            std::vector<uint32_t>* codes;
-        } sink{&m, &cv, &codes};
-        ZTNetDownloadRecordParamEx rec;
-        std::memset(&rec, 0, sizeof rec);
-        rec.channel = 1;
-        rec.entries = &found.entries[0];
-        rec.targets = &target;
-        rec.count = 1;
-        rec.status_callback = [](uint32_t code, uint32_t, uint32_t, void* user) {
-            auto* s = static_cast<Sink*>(user);
-            std::lock_guard<std::mutex> lk(*s->m);
-            s->codes->push_back(code);
-            s->cv->notify_all();
-        };
-        rec.user = &sink;
-        void* h = ZTNetStartDownloadPictureEx(conn.handle, &rec);
-        StopGuard guard{&h, ZTNetStopDownloadPicture};
-        ASSERT_NE(h, nullptr);
-        {
-            std::unique_lock<std::mutex> lk(m);
-            ASSERT_TRUE(cv.wait_for(lk, 20s, [&] {
-                return std::count(codes.begin(), codes.end(), uint32_t(ZTNetMsgDownloadRecordClosed)) > 0;
-            }));
-        }
-        ZTNetStopDownloadPicture(&h);
+        ASSERT_NO_FATAL_FAILURE(download_pictures(conn.handle, &found.entries[0], &target, 1, codes));
         EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgDownloadRecordOK, ZTNetMsgDownloadRecordClosed}));
         {
             std::ifstream in(target.path, std::ios::binary);
