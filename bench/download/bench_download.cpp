@@ -28,6 +28,7 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/recordings.h"
 #include "zt_datetime.h"
+#include "../bench_process.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -62,24 +63,6 @@ constexpr int kFps = 25, kGop = 25, kKbps = 4000;
 constexpr int kFrames = 10 * 60 * kFps;
 constexpr int kPlaybacks = 16;
 constexpr uint64_t kBegin = 1615111200000000ull; // 2021-03-07 10:00:00 UTC
-
-double cpu_seconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double load_average()
-{
-    double l = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1)
-            l = 0;
-        std::fclose(f);
-    }
-    return l;
-}
 
 // CPU seconds of another process so far (the device's share of a run).
 double process_cpu_seconds(pid_t pid)

@@ -24,6 +24,7 @@
 #include "ZTPlay.h"
 #include "media.h"
 #include "zt_devsim/devsim.h"
+#include "../bench_process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,24 +57,6 @@ constexpr int kSubKbps = 600, kMainKbps = 4000;
 uint64_t wall_us()
 {
     return uint64_t(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
-}
-
-double cpu_seconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double load_average()
-{
-    double l = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1)
-            l = 0;
-        std::fclose(f);
-    }
-    return l;
 }
 
 zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int kbps, int channels)

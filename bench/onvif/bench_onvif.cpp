@@ -14,6 +14,7 @@
 // Usage: bench_onvif [clip seconds]   (default 10). Last line: one JSON object.
 #include "ZTOnvif.h"
 #include "ZTPlay.h"
+#include "../bench_process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,24 +35,6 @@ using namespace std::chrono;
 namespace {
 
 constexpr int kFps = 25;
-
-double cpu_seconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double load_average()
-{
-    double l = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1)
-            l = 0;
-        std::fclose(f);
-    }
-    return l;
-}
 
 std::string source_dir()
 {

@@ -27,6 +27,7 @@
 
 #include "ZTPlay.h"
 #include "zt_media_fixture.h"
+#include "../bench_process.h"
 
 using namespace zt_test;
 using Clock = std::chrono::steady_clock;
@@ -166,8 +167,6 @@ ZTPLAY_HANDLE make_live(Shown& shown)
 
 // One real-time instance decodes as fast as it can; the feeder keeps its
 // queue short as a network session honouring -1 would.
-double cpu_seconds();
-
 Run player_run(Frames& in)
 {
     Shown shown;
@@ -193,13 +192,6 @@ Run player_run(Frames& in)
         run.cpu_us = 1e6 * cpu / want;
     }
     return run;
-}
-
-double cpu_seconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 struct LiveResult {
@@ -262,17 +254,6 @@ LiveResult live_instances(Frames& in)
 
 // The machine's 1-minute load when the run ended: the figures mean little
 // on a machine busy with other work.
-double load_average()
-{
-    double l = 0;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1)
-            l = 0;
-        std::fclose(f);
-    }
-    return l;
-}
-
 double median(std::vector<double> v)
 {
     if (v.empty())

@@ -1,0 +1,25 @@
+// What the benchmarks read of the machine while they run: this process's
+// CPU time and the load it ran under.
+#pragma once
+
+#include <cstdio>
+
+#include <sys/resource.h>
+
+inline double cpu_seconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+inline double load_average()
+{
+    double l = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &l) != 1)
+            l = 0;
+        std::fclose(f);
+    }
+    return l;
+}
