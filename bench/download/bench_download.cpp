@@ -28,6 +28,7 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/recordings.h"
 #include "zt_datetime.h"
+#include "../bench_net.h"
 #include "../bench_process.h"
 
 #include <algorithm>
@@ -193,32 +194,6 @@ void serve_http(int lfd, std::string path)
     }
     _exit(0);
 }
-
-struct Conn {
-    void* handle = nullptr;
-    std::atomic<bool> logged_in{false};
-    static void on_status(uint32_t id, void*, void* user)
-    {
-        if (id == ZTNetMsgLoginSuccess)
-            static_cast<Conn*>(user)->logged_in = true;
-    }
-    bool start(uint16_t port)
-    {
-        ZTNetConnectionParam p;
-        std::memset(&p, 0, sizeof p);
-        p.address = "127.0.0.1";
-        p.port = port;
-        p.user = "admin";
-        p.password = "123456";
-        p.auto_reconnect = 1;
-        p.user_data = this;
-        p.status_callback = &Conn::on_status;
-        handle = ZTNetConnectionStartV1(&p);
-        for (int i = 0; i < 300 && !logged_in; ++i)
-            std::this_thread::sleep_for(milliseconds(100));
-        return logged_in;
-    }
-};
 
 struct Run {
     double seconds = 0, cpu = 0;
