@@ -1,8 +1,10 @@
-// What the benchmarks read of the machine while they run: this process's
-// CPU time and the load it ran under.
+// What the benchmarks read of the machine while they run (this process's
+// CPU time, the load it ran under) and the median they report of runs.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -22,4 +24,12 @@ inline double load_average()
         std::fclose(f);
     }
     return l;
+}
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }

@@ -88,14 +88,6 @@ double process_cpu_seconds(pid_t pid)
     return (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct Shared {
     uint16_t device_port = 0, http_port = 0;
     uint64_t begin_us = 0, end_us = 0, size = 0;

@@ -213,14 +213,6 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
     return total / seconds;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

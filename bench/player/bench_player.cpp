@@ -254,14 +254,6 @@ LiveResult live_instances(Frames& in)
 
 // The machine's 1-minute load when the run ended: the figures mean little
 // on a machine busy with other work.
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
