@@ -7,6 +7,7 @@
 // our requests per second over ab's (goal: at least 0.9).
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "zt_command.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,19 +31,6 @@
 namespace {
 
 const char kBody[] = "{\"version\":\"1.0\",\"data\":{\"channel\":\"CH1\",\"keep_alive\":true}}";
-
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
 
 // HTTP/1.1 echo: every request gets its body back, the connection stays open
 // until the client closes it. Counts connections per request path prefix.
@@ -198,7 +186,8 @@ result ours(int port, const std::string& target, int n)
 
 result ab(int port, const std::string& target, const std::string& body_file, int n)
 {
-    const std::string out = run("ab -q -k -c 1 -n " + std::to_string(n) + " -p " + body_file +
+    const std::string out =
+        zt_test::command_output("ab -q -k -c 1 -n " + std::to_string(n) + " -p " + body_file +
                                 " -T application/json http://127.0.0.1:" + std::to_string(port) + target + " 2>&1");
     result r;
     size_t k = out.find("Requests per second:");
@@ -229,7 +218,7 @@ int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    if (run("command -v ab").empty()) {
+    if (zt_test::command_output("command -v ab").empty()) {
         std::printf("{\"bench\":\"http_keepalive_post\",\"error\":\"ab missing\"}\n");
         return 1;
     }
