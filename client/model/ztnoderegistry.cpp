@@ -5,12 +5,16 @@
 #include "ztgroupdata.h"
 
 #include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
 #include "model_servicelocator.h"
 #include "previewmap.h"
+#include "ztappsettings.h"
 #include "ztdevbase.h"
+#include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 DeviceIteminfo* ztChannelData::getDevice() const
@@ -119,6 +123,18 @@ void ztChannelData::synChnAndRecordStatus(int offline, int recordState)
     m_bOnline = true;
     m_nRecordState = recordState;
     emit switchAlarmStatus();
-    // The smart alarm of the status records is forwarded by the device
-    // object's capability wrapper once it keeps them.
+
+    DeviceIteminfo* device = getDevice();
+    const ZTDevParamWrap* wrap = device ? device->m_pParamWrap : nullptr;
+    const ChnStatusInfo* st = wrap ? wrap->channelStatus(int(m_chNo)) : nullptr;
+    if (!st)
+        return;
+    // Raised on every state push while it is active, as the device reports it.
+    if (recordState != 18 && st->smartAlarm != 2)
+        return;
+    const DateTime now = Model_ServiceLocator::getDateTime(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    DevMsgDistributor* alarms = Model_ServiceLocator::getMsgDistributor();
+    if (Model_ServiceLocator::getSettings()->m_bSmartAlarmForward && alarms)
+        alarms->distributeAlarm(device, 16, m_chNo, 1, now);
 }

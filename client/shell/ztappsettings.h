@@ -123,6 +123,9 @@ public:
     bool m_bHideLoginCaption2 = false;
     bool m_bDarkLinkColour = false;
     bool m_bGreyInput = false;
+    // Editions that raise a smart alarm for a channel whose status record
+    // shows the smart state active (or record state 18); off here.
+    bool m_bSmartAlarmForward = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }
