@@ -61,14 +61,12 @@ QVariantList insertValues(const DeviceIteminfo& d, bool withP2P)
     return v;
 }
 
-bool updateDevice(DeviceIteminfo& d, ztDataBase* db)
+// The update of a device's row, taken from the object on the caller's thread
+// (a queued job must not read a device object that may change or go).
+bool deviceUpdateStatement(DeviceIteminfo& d, QString& sql, QVariantList& v)
 {
-    if (!credentialsFit(d)) {
-        db->markFailed();
+    if (!credentialsFit(d))
         return false;
-    }
-    QString sql;
-    QVariantList v;
     if (!d.m_P2PID.isEmpty()) {
         // ONVIF devices are reached by address only.
         if (d.m_FactoryType == VendorType_ONVIF)
@@ -101,7 +99,24 @@ bool updateDevice(DeviceIteminfo& d, ztDataBase* db)
           << int(d.m_SupportFaceOP) << d.m_AnalogNum << uint(d.m_WebPort) << uint(d.m_MediaPort)
           << int(d.m_EnableHttpCheck) << qlonglong(d.m_ID);
     }
+    return true;
+}
+
+bool runDeviceUpdate(bool fits, const QString& sql, const QVariantList& v, ztDataBase* db)
+{
+    if (!fits) {
+        db->markFailed();
+        return false;
+    }
     return ztSqlStatement::run(db, sql, v);
+}
+
+bool updateDevice(DeviceIteminfo& d, ztDataBase* db)
+{
+    QString sql;
+    QVariantList v;
+    const bool fits = deviceUpdateStatement(d, sql, v);
+    return runDeviceUpdate(fits, sql, v, db);
 }
 
 // The delete of one or several devices with their groups and channel rows,
@@ -287,8 +302,11 @@ void ZTEquipmentTable::modifyDevice(DeviceIteminfo* device, QObject* requester)
     if (!device)
         return;
     device->m_AgreementType = protocolLabel(device->m_FactoryType);
-    ztBaseDB()->postSqlexec([device, requester](ztDataBase* db) {
-        const bool ok = db ? updateDevice(*device, db) : true;
+    QString sql;
+    QVariantList v;
+    const bool fits = deviceUpdateStatement(*device, sql, v);
+    ztBaseDB()->postSqlexec([fits, sql, v, requester](ztDataBase* db) {
+        const bool ok = db ? runDeviceUpdate(fits, sql, v, db) : true;
         ztgroupTable::notifyUI(DevEvent_DeviceTable, 1, ok, requester);
     });
 }

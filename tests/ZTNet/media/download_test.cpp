@@ -419,7 +419,8 @@ TEST(DownloadByList, MendedStatuses)
         ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed));
         auto codes = d.p.codes();
         ASSERT_FALSE(codes.empty());
-        EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgNoPlaybackAuth, ZTNetMsgDownloadRecordClosed}));
+        EXPECT_EQ(codes, (std::vector<uint32_t>{ZTNetMsgNoPlaybackAuth, ZTNetMsgDownloadRecordFail,
+                                                ZTNetMsgDownloadRecordClosed}));
         EXPECT_NE(::access((dir + "/c.dat").c_str(), F_OK), 0) << "a refused download makes no file";
     }
     void* none = nullptr;

@@ -60,16 +60,23 @@ ClientDatabases::~ClientDatabases()
     DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
 }
 
+// The tools wait for the client's workers to let go of the file instead of
+// failing at once with "database is locked".
+static QString busyWait() { return QStringLiteral("-cmd"); }
+
 QString ClientDatabases::sqlcipher(const QString& statements, int* exitCode) const
 {
     const QString key = ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
-    return runTool(QStringLiteral("sqlcipher"), {m_base, QStringLiteral("PRAGMA key='%1'; %2").arg(key, statements)},
+    return runTool(QStringLiteral("sqlcipher"),
+                   {busyWait(), QStringLiteral(".timeout 10000"), m_base,
+                    QStringLiteral("PRAGMA key='%1'; %2").arg(key, statements)},
                    exitCode);
 }
 
 QString ClientDatabases::sqlite3Alarm(const QString& statements, int* exitCode) const
 {
-    return runTool(QStringLiteral("sqlite3"), {m_alarm, statements}, exitCode);
+    return runTool(QStringLiteral("sqlite3"), {busyWait(), QStringLiteral(".timeout 10000"), m_alarm, statements},
+                   exitCode);
 }
 
 void ClientDatabases::flush()
