@@ -43,13 +43,21 @@ TEST(FisheyeLive, SetModeShowsThePanoramaDragTurnsItAndModeNoneReturns)
     ASSERT_EQ(ZTPlayStartPlay(h), 0);
 
     ClipFeed feed{h, aus, size};
-    // Feeds the whole clip again and gives the last frame shown.
+    // Feeds the whole clip again and gives the last frame shown: the picture
+    // once it has stood still for half a second (the pattern moves every
+    // frame, and a loaded machine may still be catching up after the feed).
     auto show = [&] {
         feed();
-        std::vector<uint8_t> rgba;
+        std::vector<uint8_t> last, now;
         int w = 0, hh = 0;
-        view->ReadLastFrame(rgba, w, hh);
-        return rgba;
+        view->ReadLastFrame(last, w, hh);
+        for (int still = 0, tries = 0; still < 5 && tries < 150; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            view->ReadLastFrame(now, w, hh);
+            still = now == last ? still + 1 : 0;
+            last.swap(now);
+        }
+        return last;
     };
     const std::vector<uint8_t> plain = show();
     ASSERT_EQ(plain.size(), size_t(W * H * 4));

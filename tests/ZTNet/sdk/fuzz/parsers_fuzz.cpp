@@ -60,7 +60,7 @@ void array_cb(void* recs, int count, void* user)
     if (recs && count > 0)
         touch(recs, size_t(count) * ztnet::rd32(recs));
 }
-void code_cb(int, const void*) {}
+void code_cb(uint16_t, const void*) {}
 void json_cb(int, const void* p, uint32_t n, void*) { if (p) touch(p, n); }
 void raw_cb(const void* p, uint32_t n, void*, int) { if (p) touch(p, n); }
 void typed_cb(uint32_t, const void* p, uint32_t n, void*) { if (p) touch(p, n); }
