@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-#include "qt_sdk_wrapper.h"
+#include "qt_vendor_type.h"
 
 class DeviceIteminfo;
 class QSqlQuery;

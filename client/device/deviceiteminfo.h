@@ -6,7 +6,7 @@
 #pragma once
 
 #include "devremoterights.h"
-#include "qt_sdk_wrapper.h"
+#include "qt_vendor_type.h"
 
 #include <QList>
 

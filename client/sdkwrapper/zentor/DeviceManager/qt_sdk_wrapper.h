@@ -30,13 +30,7 @@
 #include <stdint.h>
 
 #include "ZTPlay.h" // zt_rect, zt_color, ztFISHEYE_COMB_TYPE_E, PICTURE_RENDER_INFO
-
-enum VendorType : int32_t {
-    VendorType_ZT = 0,
-    VendorType_HIK = 1,
-    VendorType_DH = 2,
-    VendorType_ONVIF = 3,
-};
+#include "qt_vendor_type.h"
 
 extern "C" {
 
