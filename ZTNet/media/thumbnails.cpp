@@ -4,6 +4,7 @@
 #include "conn/net_call.h"
 #include "private_proto/frame_assembler.h"
 #include "private_proto/msg_types.h"
+#include "util/net_log.h"
 
 #include <cerrno>
 #include <chrono>
@@ -266,7 +267,8 @@ void CThumbnailsConn::Receive()
         KillSocket(1103);
         if (!WaitLogin())
             break;
-        printf("===vorn, thunmbails send :%d\n", int(next_));
+        if (gEnableRecordPlayStatus)
+            net_log_printf("===vorn, thunmbails send :%d\n", int(next_));
         std::unique_ptr<MsgBuf> reply(new MsgBuf);
         bool completed = false;
         if (Request(msg::kThumbnails, entries_.data() + size_t(next_) * kDetailSize, (count_ - next_) * kDetailSize, 5000,
@@ -296,7 +298,8 @@ void CThumbnailsConn::Receive()
                 }
                 if (kind != 0 || !pending)
                     continue; // a picture before its information is not taken
-                printf("===vorn, thunmbails recv :%d\n", int(next_));
+                if (gEnableRecordPlayStatus)
+                    net_log_printf("===vorn, thunmbails recv :%d\n", int(next_));
                 Item it;
                 memcpy(it.info, info, kPlaybackInfo);
                 it.picture = true;
@@ -411,7 +414,8 @@ void CChannelThumbnailsConn::Receive()
             stopped = true;
             break;
         }
-        printf("======send :%d\n", int(next_));
+        if (gEnableRecordPlayStatus)
+            net_log_printf("======send :%d\n", int(next_));
         std::unique_ptr<MsgBuf> reply(new MsgBuf);
         if (Request(msg::kThumbnails2, entries_.data() + size_t(next_) * kChannelSize, (count_ - next_) * kChannelSize,
                     5000, 1 << 20, *reply)) {
@@ -423,7 +427,8 @@ void CChannelThumbnailsConn::Receive()
             size_t len;
             while (running_ && conn_->logged_in() && reader.next(kind, data, len)) {
                 if (kind == kPackEnd) {
-                    printf("======recv file end\n");
+                    if (gEnableRecordPlayStatus)
+                        net_log_printf("======recv file end\n");
                     attempts = 0;
                     break;
                 }
@@ -442,7 +447,8 @@ void CChannelThumbnailsConn::Receive()
                 }
                 if (kind != 0 || !pending)
                     continue;
-                printf("======recv :%d\n", int(next_));
+                if (gEnableRecordPlayStatus)
+                    net_log_printf("======recv :%d\n", int(next_));
                 const char* ext = info[17] == 2 ? ".png" : ".jpg";
                 std::string path;
                 bool written = false;
