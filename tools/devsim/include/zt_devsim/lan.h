@@ -49,8 +49,7 @@ struct LanIdentity {
     std::string p2p_id = "ZTSIMP2P0001";
     int8_t analog_channels = 0;
     uint16_t search_type = 11; // the search main type this firmware answers
-    std::string user = "admin", password = "123456";
-    bool first_login = false; // reported to the HTTP API's first-login flow, not on the LAN
+    std::string user = "admin", password = "123456"; // the account change records must carry
 };
 
 /* The identity of a Device: its address, ports, MAC, name, channels and account. */
