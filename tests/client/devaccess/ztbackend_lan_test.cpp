@@ -12,16 +12,25 @@
 #include "lan/lan_found.h"
 #include "ZTNet.h"
 
+#include "zt_command.h"
+#include "zt_devsim/devsim.h"
 #include "zt_devsim/lan.h"
 #include "zt_lan_netns.h"
+#include "zt_test_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <thread>
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 using zt_devsim::LanIdentity;
@@ -447,6 +456,108 @@ TEST(LanProbeUrl, BuiltFromParsedAddressAndPort)
         const QUrl url = searchBase::loginRangeUrl(QByteArray(c.result));
         EXPECT_EQ(url.isValid() ? url.toString().toStdString() : std::string(), c.url);
     }
+}
+
+namespace {
+
+// POSTs the probe with curl (a client of its own); "000" when nothing answered in time.
+std::pair<std::string, std::string> post_probe(const QUrl& url)
+{
+    const std::string out = zt_test::command_output("curl -s --max-time 2 -X POST -w '\\n%{http_code}' '" +
+                                                    url.toString(QUrl::FullyEncoded).toStdString() + "'");
+    const size_t nl = out.rfind('\n');
+    return {nl == std::string::npos ? out : out.substr(nl + 1), nl == std::string::npos ? "" : out.substr(0, nl)};
+}
+
+std::vector<QByteArray> search_texts(const Json::Value& req)
+{
+    Results r;
+    EXPECT_EQ(zt_search_device(request(req).c_str(), &Results::on_text, &r), 0);
+    EXPECT_TRUE(r.wait_end());
+    std::vector<QByteArray> out;
+    for (const auto& v : r.found)
+        out.push_back(QByteArray::fromStdString(zttest::compact(v)));
+    return out;
+}
+
+} // namespace
+
+// Found recorders of the simulator answer the probe a device management page
+// sends: success, another answer, or nothing.
+TEST_F(ZtBackendLan, ProbeOfFoundRecordersReachesTheirHttpApi)
+{
+    REQUIRE_LAN_NETNS();
+    struct Case {
+        const char* name;
+        std::function<void(zt_devsim::HttpFaults&)> fault;
+        std::string code;
+        std::string result; // "result" of the answer's JSON, if any
+    };
+    const std::vector<Case> cases = {
+        {"success", [](zt_devsim::HttpFaults&) {}, "200", "success"},
+        {"another answer", [](zt_devsim::HttpFaults& f) { f.bodies["/API/Login/Range"] = "{\"result\":\"failed\"}"; }, "200",
+         "failed"},
+        {"not found", [](zt_devsim::HttpFaults& f) { f.range_not_found = true; }, "404", ""},
+        {"silence", [](zt_devsim::HttpFaults& f) { f.reply_faults["/API/Login/Range"] = zt_devsim::HttpReplyFault::Silent; },
+         "000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::DeviceConfig cfg;
+        cfg.bind_address = "127.0.0.33";
+        cfg.mac = "00:11:22:33:44:33";
+        zt_devsim::Device dev(cfg);
+        zt_devsim::HttpFaults f;
+        c.fault(f);
+        dev.set_http_faults(f);
+        LanSide lan;
+        lan.add(zt_devsim::lan_identity_of(dev));
+        Json::Value req(Json::objectValue);
+        req["start ip"] = "127.0.0.30";
+        req["stop ip"] = "127.0.0.35";
+        const std::vector<QByteArray> found = search_texts(req);
+        ASSERT_EQ(found.size(), 1u);
+        const QUrl url = searchBase::loginRangeUrl(found[0]);
+        EXPECT_EQ(url.toString().toStdString(), "http://127.0.0.33:" + std::to_string(dev.port()) + "/API/Login/Range");
+        const auto [code, body] = post_probe(url);
+        EXPECT_EQ(code, c.code);
+        if (!c.result.empty()) {
+            EXPECT_EQ(zttest::parse(body)["result"].asString(), c.result);
+        }
+    }
+}
+
+// What scripts/start runs: the simulator program with a spare recorder that
+// a loopback range search finds, waiting for its first password.
+TEST_F(ZtBackendLan, ProgramSpareRecorderAnswersRangeSearch)
+{
+    REQUIRE_LAN_NETNS();
+    const std::string exe = zt_test::app_dir() + "/zt_devsim";
+    std::vector<std::string> args = {exe, "--port", "0", "--count", "1", "--lan-spare", "127.0.0.20",
+                                     "--lan-spare-first-login"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    Json::Value req(Json::objectValue);
+    req["start ip"] = "127.0.0.15";
+    req["stop ip"] = "127.0.0.25";
+    std::vector<QByteArray> found;
+    for (int i = 0; i < 100 && found.empty(); ++i) // until the program listens
+        found = search_texts(req);
+    ASSERT_EQ(found.size(), 1u);
+    const Json::Value spare = zttest::parse(found[0].toStdString());
+    EXPECT_EQ(spare["ip"].asString(), "127.0.0.20");
+    EXPECT_EQ(spare["device name"].asString(), "spare");
+    const auto [code, body] = post_probe(searchBase::loginRangeUrl(found[0]));
+    EXPECT_EQ(code, "200");
+    EXPECT_TRUE(zttest::parse(body)["data"]["first_login_flag"].asBool());
+    // A broadcast does not reach it: it listens on its own address only.
+    EXPECT_TRUE(search_texts(Json::Value(Json::objectValue)).empty());
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
 }
 
 int main(int argc, char** argv)
