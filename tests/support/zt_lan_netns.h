@@ -5,6 +5,9 @@
 
 #include "zt_netns.h"
 
+#include "zt_devsim/lan.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +21,23 @@ inline std::string enter_lan_netns()
     if (std::system("ip route add 255.255.255.255 dev lo 2>&1") != 0)
         return "ip route add 255.255.255.255 dev lo failed";
     return "";
+}
+
+// Simulated recorder number n of a test: address 127.0.0.n, MAC ending in
+// n, name "recn", media port 9000 + n, web port 8000 + n, n channels.
+inline zt_devsim::LanIdentity lan_identity(int n)
+{
+    zt_devsim::LanIdentity id;
+    id.ip = "127.0.0." + std::to_string(n);
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:11:22:33:44:%02X", n);
+    id.mac = mac;
+    id.name = "rec" + std::to_string(n);
+    id.media_port = 9000 + n;
+    id.web_port = 8000 + n;
+    id.channels = n;
+    id.p2p_id = "P2PSIM" + std::to_string(n);
+    return id;
 }
 
 } // namespace zt_test

@@ -8,6 +8,7 @@
 #include "util/net_log.h"
 
 #include "zt_devsim/lan.h"
+#include "zt_lan_netns.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,7 @@ ZTNetNewDevInfoEx change_record(const std::string& user, const std::string& pass
 
 LanIdentity identity(int n, const std::string& user = "admin", const std::string& password = "123456")
 {
-    LanIdentity id;
-    id.ip = "127.0.0." + std::to_string(n);
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:11:22:33:44:%02X", n);
-    id.mac = mac;
+    LanIdentity id = zt_test::lan_identity(n);
     id.user = user;
     id.password = password;
     id.mode = 0;

@@ -6,6 +6,7 @@
 #include "ZTNet.h"
 
 #include "zt_devsim/lan.h"
+#include "zt_lan_netns.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +77,7 @@ ZTNetSearchDevParam search_record(Found& f, int8_t variant = 0)
     return p;
 }
 
-LanIdentity identity(int n)
-{
-    LanIdentity id;
-    id.ip = "127.0.0." + std::to_string(n);
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:11:22:33:44:%02X", n);
-    id.mac = mac;
-    id.name = "rec" + std::to_string(n);
-    id.media_port = 9000 + n;
-    id.web_port = 8000 + n;
-    id.channels = n;
-    id.p2p_id = "P2PSIM" + std::to_string(n);
-    return id;
-}
+LanIdentity identity(int n) { return zt_test::lan_identity(n); }
 
 uint32_t ntohl_addr(const std::string& ip)
 {

@@ -45,14 +45,7 @@ std::string g_netns_error;
 
 LanIdentity identity(int n)
 {
-    LanIdentity id;
-    id.ip = "127.0.0." + std::to_string(n);
-    char mac[32];
-    std::snprintf(mac, sizeof mac, "00:11:22:33:44:%02X", n);
-    id.mac = mac;
-    id.name = "rec" + std::to_string(n);
-    id.media_port = 9000 + n;
-    id.web_port = 8000 + n;
+    LanIdentity id = zt_test::lan_identity(n);
     id.channels = 8;
     id.p2p_id = "P2P" + std::to_string(n);
     return id;
@@ -231,6 +224,9 @@ TEST_F(ZtBackendLan, RangeOrBroadcastByTheRequest)
         else
             EXPECT_EQ(asked, (std::vector<std::string>{"127.0.0.10", "127.0.0.11", "127.0.0.12"}));
     }
+    // Without a client callback nothing is delivered, and the search's
+    // context still goes at its end (LeakSanitizer checks at exit).
+    EXPECT_EQ(zt_search_device(R"({"start ip": "127.0.0.9", "stop ip": "127.0.0.5"})", nullptr, nullptr), 0);
     Results r;
     EXPECT_EQ(zt_search_device("not json", &Results::on_text, &r), -3);
     EXPECT_EQ(zt_search_device(nullptr, &Results::on_text, &r), -3);
@@ -346,6 +342,65 @@ TEST_F(ZtBackendLan, ModifyRequestsAsTheDeviceDecodesThem)
     }
     EXPECT_EQ(zt_modify_device("{not json"), -3);
     EXPECT_EQ(zt_modify_device(nullptr), -3);
+}
+
+namespace {
+std::mutex g_log_mu;
+std::vector<std::string> g_log;
+void collect_log(const char* line, int)
+{
+    std::lock_guard<std::mutex> lk(g_log_mu);
+    g_log.emplace_back(line ? line : "");
+}
+} // namespace
+
+// The backend's log lines name every search and change and its outcome,
+// never the password.
+TEST_F(ZtBackendLan, LogLinesNameTheOutcomeNeverThePassword)
+{
+    REQUIRE_LAN_NETNS();
+    init_log_ex_param lp{"{}", &collect_log};
+    ASSERT_EQ(zt_init_log_ex(&lp), 0);
+    LanSide lan;
+    const LanIdentity target = identity(25);
+    lan.add(target);
+    Json::Value v(Json::objectValue);
+    v["user"] = "admin";
+    v["password"] = "123456";
+    v["original ip"] = target.ip;
+    v["change ip"] = "127.0.0.75";
+    v["netmask"] = "255.0.0.0";
+    v["mac addr"] = target.mac;
+    v["network mode"] = "static";
+    Json::Value wrong = v;
+    wrong["original ip"] = "127.0.0.75";
+    wrong["password"] = "wr0ng-Secret";
+    Json::Value invalid = v;
+    invalid["password"] = "inval1d-Secret";
+    invalid["netmask"] = "255.0.0";
+    EXPECT_EQ(zt_modify_device(request(v).c_str()), 0);
+    EXPECT_EQ(zt_modify_device(request(wrong).c_str()), -1);
+    EXPECT_EQ(zt_modify_device(request(invalid).c_str()), -3);
+    EXPECT_EQ(zt_modify_device("{"), -3);
+    Results r;
+    EXPECT_EQ(zt_search_device("{}", &Results::on_text, &r), 0);
+    ASSERT_TRUE(r.wait_end());
+    init_log_ex_param off{nullptr, nullptr};
+    zt_init_log_ex(&off);
+    std::lock_guard<std::mutex> lk(g_log_mu);
+    const std::vector<std::string> want = {
+        "[:] call <modify_device> result:success\n", "[:] call <modify_device> result:fail\n",
+        "[:] call <modify_device> error:zt_invalid_address_or_mode\n", "[:] call <modify_device> error:zt_parse_json_error\n",
+        "[:] call <searh_device normal> result:success\n"};
+    std::vector<std::string> got;
+    for (const std::string& line : g_log) {
+        EXPECT_EQ(line.find("wr0ng"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inval1d"), std::string::npos) << line;
+        EXPECT_EQ(line.find("123456"), std::string::npos) << line;
+        if (line.find("modify_device") != std::string::npos || line.find("searh_device") != std::string::npos)
+            got.push_back(line);
+    }
+    EXPECT_EQ(got, want);
 }
 
 namespace {

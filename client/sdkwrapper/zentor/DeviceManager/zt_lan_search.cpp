@@ -109,13 +109,18 @@ struct search_modify {
 int search_modify::ZTNetSearchDevCallbackFun(const SearchDevRsp* found, void* context)
 {
     auto* ctx = static_cast<search_modify*>(context);
-    if (!ctx || !ctx->callback)
+    if (!ctx)
         return 1;
     if (!found) {
-        ctx->callback(nullptr, ctx->user);
+        // The end frees the context even without a client callback: nobody
+        // else ever would.
+        if (ctx->callback)
+            ctx->callback(nullptr, ctx->user);
         delete ctx;
         return 1;
     }
+    if (!ctx->callback)
+        return 1;
     const std::string ip = field(found, 0, 52);
     uint8_t octets[4];
     // The address goes into the client's device rows and probe requests: an
