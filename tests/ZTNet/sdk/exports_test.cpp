@@ -177,8 +177,7 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetSetDevInfo(), 0);
-    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo};
+    void (*const stops[])(void**) = {ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo, ZTNetStopAlarmParamInfo};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -235,6 +234,12 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     ZTNetStopGetChannelThumbnails(nullptr);
     ZTNetStopSendPushParam(&h);
     ZTNetStopSavePasword(nullptr);
+    ZTNetRemoteUpgradeParamEx up{};
+    up.path = "/dev/null";
+    EXPECT_EQ(ZTNetStartRemoteUpgradeEx(nullptr, &up), nullptr);
+    EXPECT_EQ(ZTNetStartRemoteUpgrade(nullptr, &up), nullptr);
+    ZTNetStopRemoteUpgrade(&h);
+    ZTNetStopRemoteUpgrade(nullptr);
     PTZControlReq pz{};
     EXPECT_EQ(ZTNetPTZControl(nullptr, 1, &pz), 0);
     ZTNetQueryRecordParam qr{};

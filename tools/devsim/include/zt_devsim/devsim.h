@@ -318,6 +318,7 @@ class Recordings;    // zt_devsim/recordings.h
 class MediaSessions; // zt_devsim/media_sessions.h
 class Recordings; // zt_devsim/recordings.h
 class Features;   // zt_devsim/features.h
+class Upgrades;   // zt_devsim/upgrades.h
 
 class Device {
 public:
@@ -387,6 +388,8 @@ public:
     MediaSessions& media_sessions();
     // Parameters, remote tests, device log, snapshots, record search, PTZ.
     Features& features();
+    // The firmware upgrade receiver.
+    Upgrades& upgrades();
 
     struct Impl;
 private:
