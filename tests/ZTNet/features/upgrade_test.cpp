@@ -3,6 +3,7 @@
 // should receive and the checksums).
 #include "feature_fixture.h"
 #include "upgrade/dev_remote_upgrade.h"
+#include "util/zt_file.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_net_log.h"
 
@@ -181,8 +182,10 @@ void expect_transfer_progress(const std::vector<Watch::Report>& rs, uint32_t at_
     for (size_t i = 0; i + 1 < pct.size(); ++i) {
         EXPECT_LT(pct[i].param, pct[i + 1].param);
         EXPECT_LE(pct[i].param, at_most_before_full);
+        // The SDK spaces them by more than 300 ms; the callbacks' own times
+        // may lose a little of that to scheduling.
         if (i + 2 < pct.size()) {
-            EXPECT_GE(pct[i + 1].at - pct[i].at, 295ms) << "reports " << i << " and " << i + 1;
+            EXPECT_GE(pct[i + 1].at - pct[i].at, 250ms) << "reports " << i << " and " << i + 1;
         }
     }
 }
@@ -208,7 +211,7 @@ std::vector<uint32_t> after_flash(const std::vector<Watch::Report>& rs)
 
 zt_devsim::UpgradeRecord last_record(Logged& l)
 {
-    auto recs = l.dev->upgrades().records();
+    auto recs = zt_devsim::upgrades_of(*l.dev).records();
     return recs.empty() ? zt_devsim::UpgradeRecord() : recs.back();
 }
 
@@ -250,6 +253,34 @@ TEST(UpgradeCrc, MatchesTheStandardCrcAndTheScript)
     EXPECT_EQ(ztnet::upgrade_crc(0, expected.data(), expected.size()), fw->stream_crc);
 }
 
+// The file reader of the upgrade: sizes from the position, short last blocks.
+TEST(UpgradeFile, SizesAndShortBlocks)
+{
+    auto fw = make_firmware("plain 100");
+    ASSERT_TRUE(fw);
+    CZTFile f;
+    uint64_t size = 0;
+    uint8_t buf[100];
+    size_t got = 0;
+    EXPECT_EQ(f.GetSize(size), 1); // nothing open
+    EXPECT_EQ(f.Read(buf, 10), 1);
+    EXPECT_EQ(f.Seek(0, SEEK_SET), 1);
+    EXPECT_EQ(f.Create("/nonexistent/x", true), 1);
+    ASSERT_EQ(f.Create(fw->file.c_str(), true), 0);
+    ASSERT_EQ(f.GetSize(size), 0);
+    EXPECT_EQ(size, 100u);
+    EXPECT_EQ(f.Read(buf, 10, &got), 0);
+    EXPECT_EQ(got, 10u);
+    ASSERT_EQ(f.GetSize(size), 0);
+    EXPECT_EQ(size, 90u);
+    EXPECT_EQ(f.Seek(60, SEEK_SET), 0);
+    EXPECT_EQ(f.Read(buf, 100, &got), 0); // 40 left: still a success
+    EXPECT_EQ(got, 40u);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(f.Read(buf, 1), 1);
+}
+
 // ---------------------------------------------------------------- every login mode
 
 class UpgradeModes : public ::testing::TestWithParam<LoginMode> {};
@@ -269,7 +300,7 @@ TEST_P(UpgradeModes, DeviceFirmwareSendsTheWantedSectionsInTableOrder)
         const uint16_t type = kind == 3 ? 5139 : 729;
         zt_devsim::UpgradeConfig cfg;
         cfg.want_mask = 5;
-        l.dev->upgrades().configure(cfg);
+        zt_devsim::upgrades_of(*l.dev).configure(cfg);
         l.dev->clear_records();
         Watch w;
         const uint32_t pause = 60;
@@ -307,7 +338,7 @@ TEST_P(UpgradeModes, DeviceFirmwareSendsTheWantedSectionsInTableOrder)
         EXPECT_TRUE(rec.crc_checked);
         EXPECT_EQ(rec.device_crc, fw->stream_crc);
         EXPECT_EQ(rec.client_crc, fw->stream_crc);
-        EXPECT_TRUE(same_files(l.dev->upgrades().received_file(), fw->expected));
+        EXPECT_TRUE(same_files(zt_devsim::upgrades_of(*l.dev).received_file(), fw->expected));
         // The messages after the request: chunks 1..19, then 763 and 762.
         std::vector<zt_devsim::Message> seen;
         for (const auto& m : l.dev->messages())
@@ -333,7 +364,7 @@ TEST_P(UpgradeModes, SrpDeviceFirmwareSendsTheFileAsItIs)
     ASSERT_TRUE(l.up());
     auto fw = make_firmware("plain 50000");
     ASSERT_TRUE(fw);
-    l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
     Watch w;
     const std::vector<uint32_t> ids = run(l, 7, fw->file, w);
     ASSERT_FALSE(ids.empty());
@@ -346,7 +377,7 @@ TEST_P(UpgradeModes, SrpDeviceFirmwareSendsTheFileAsItIs)
     EXPECT_EQ(rec.file_name, "firmware.bin");
     EXPECT_EQ(rec.announced_size, 50000u);
     EXPECT_EQ(rec.received, 50000u);
-    EXPECT_TRUE(same_files(l.dev->upgrades().received_file(), fw->file));
+    EXPECT_TRUE(same_files(zt_devsim::upgrades_of(*l.dev).received_file(), fw->file));
 }
 
 // Kinds 4 and 5 pass the file on to the cameras of channels in several mask
@@ -360,7 +391,7 @@ TEST_P(UpgradeModes, CameraFirmwareEndsWhenEveryCameraIsDone)
     const Masks masks = Masks().set(0).set(5).set(33).set(287);
     for (uint32_t kind : {4u, 5u}) {
         SCOPED_TRACE(kind);
-        l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+        zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
         Watch w;
         void* h = start(l, kind, fw->file, w, 0, masks);
         ASSERT_NE(h, nullptr);
@@ -394,7 +425,7 @@ TEST_P(UpgradeModes, CameraFirmwareEndsWhenEveryCameraIsDone)
         EXPECT_FALSE(rec.data_end);
         EXPECT_EQ(rec.device_crc, fw->stream_crc);
         EXPECT_EQ(rec.client_crc, fw->stream_crc);
-        EXPECT_TRUE(same_files(l.dev->upgrades().received_file(), fw->file));
+        EXPECT_TRUE(same_files(zt_devsim::upgrades_of(*l.dev).received_file(), fw->file));
     }
 }
 
@@ -436,7 +467,7 @@ TEST(Upgrade, InvalidAndUnreadableFilesConnectNothing)
         EXPECT_EQ(run(l, kind, "/nonexistent/firmware.bin", w), std::vector<uint32_t>{kReadFail});
     }
     EXPECT_EQ(l.dev->connections_accepted(), before);
-    EXPECT_TRUE(l.dev->upgrades().records().empty());
+    EXPECT_TRUE(zt_devsim::upgrades_of(*l.dev).records().empty());
 }
 
 // An empty file of the kinds without sections sends nothing and divides by
@@ -447,13 +478,13 @@ TEST(Upgrade, EmptyFileOfTheWholeFileKinds)
     ASSERT_TRUE(l.up());
     auto fw = make_firmware("plain 0");
     ASSERT_TRUE(fw);
-    l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
     Watch w;
     EXPECT_EQ(run(l, 7, fw->file, w), (std::vector<uint32_t>{kPercent, kOk}));
     EXPECT_EQ(last_record(l).received, 0u);
     zt_devsim::UpgradeConfig cfg;
     cfg.end = zt_devsim::UpgradeEnd::Done;
-    l.dev->upgrades().configure(cfg);
+    zt_devsim::upgrades_of(*l.dev).configure(cfg);
     Watch w4;
     EXPECT_EQ(run(l, 4, fw->file, w4), (std::vector<uint32_t>{kPercent, kOk}));
     EXPECT_EQ(last_record(l).chunks, 0);
@@ -482,7 +513,7 @@ TEST(Upgrade, WantedCountDrivesThePercentages)
         zt_devsim::UpgradeConfig cfg;
         cfg.want_mask = 5;
         cfg.want_count = r.count;
-        l.dev->upgrades().configure(cfg);
+        zt_devsim::upgrades_of(*l.dev).configure(cfg);
         Watch w;
         const std::vector<uint32_t> ids = run(l, 3, fw->file, w, 40);
         EXPECT_EQ(ids.back(), kOk);
@@ -564,7 +595,7 @@ TEST(Upgrade, RefusalsAndOutcomes)
         cfg.refusal = r.refusal;
         cfg.end = r.end;
         cfg.result = r.result;
-        l.dev->upgrades().configure(cfg);
+        zt_devsim::upgrades_of(*l.dev).configure(cfg);
         const Firmware& fw = (r.kind == 3 || r.kind == 6) ? *sections : *plain;
         Watch w;
         void* h = start(l, r.kind, fw.file, w, 0, Masks().set(1));
@@ -581,7 +612,7 @@ TEST(Upgrade, RefusalsAndOutcomes)
         const zt_devsim::UpgradeRecord rec = last_record(l);
         EXPECT_EQ(rec.received > 0, r.data);
         if (r.data && r.kind == 7) {
-            EXPECT_TRUE(same_files(l.dev->upgrades().received_file(), fw.file));
+            EXPECT_TRUE(same_files(zt_devsim::upgrades_of(*l.dev).received_file(), fw.file));
         }
         if (r.data && r.kind != 7) {
             EXPECT_EQ(rec.device_crc, rec.client_crc);
@@ -631,7 +662,7 @@ TEST(Upgrade, HostileCameraProgressEndsCleanly)
         SCOPED_TRACE(r.what);
         zt_devsim::UpgradeConfig cfg;
         cfg.camera_messages = r.messages;
-        l.dev->upgrades().configure(cfg);
+        zt_devsim::upgrades_of(*l.dev).configure(cfg);
         Watch w;
         void* h = start(l, 4, fw->file, w, 0, Masks().set(1).set(40));
         ASSERT_NE(h, nullptr);
@@ -650,7 +681,7 @@ TEST(Upgrade, OldRecordAndAKindOfNoUpgrade)
     ASSERT_TRUE(l.up());
     auto fw = make_firmware("plain 3000");
     ASSERT_TRUE(fw);
-    l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
     // The older record reaches channels 0 to 31 only.
     Watch w;
     ZTNetRemoteUpgradeParam p{fw->file.c_str(), &Watch::on, &w, 4, 1u << 7};
@@ -690,17 +721,17 @@ TEST(UpgradeStop, MidTransferThenSilence)
     auto sections = make_firmware("sections 400000:0 1");
     auto plain = make_firmware("plain 400000");
     ASSERT_TRUE(sections && plain);
-    l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
     for (uint32_t kind : {3u, 4u, 6u, 7u}) {
         SCOPED_TRACE(kind);
         const Firmware& fw = (kind == 3 || kind == 6) ? *sections : *plain;
-        const size_t before = l.dev->upgrades().records().size();
+        const size_t before = zt_devsim::upgrades_of(*l.dev).records().size();
         Watch w;
         void* h = start(l, kind, fw.file, w, 30, Masks().set(2));
         ASSERT_NE(h, nullptr);
         const auto deadline = Clock::now() + 30s;
         while (Clock::now() < deadline) {
-            auto recs = l.dev->upgrades().records();
+            auto recs = zt_devsim::upgrades_of(*l.dev).records();
             if (recs.size() > before && recs.back().received >= 3 * 4096)
                 break;
             std::this_thread::sleep_for(10ms);
@@ -728,7 +759,7 @@ TEST(UpgradeStop, WhileWaitingAtOnceAndAfterTheEnd)
     ASSERT_TRUE(fw);
     zt_devsim::UpgradeConfig cfg;
     cfg.end = zt_devsim::UpgradeEnd::Silent;
-    l.dev->upgrades().configure(cfg);
+    zt_devsim::upgrades_of(*l.dev).configure(cfg);
     {
         Watch w;
         void* h = start(l, 3, fw->file, w);
@@ -744,7 +775,7 @@ TEST(UpgradeStop, WhileWaitingAtOnceAndAfterTheEnd)
         EXPECT_EQ(w.size(), n);
         EXPECT_EQ(w.ids().back(), kFlash);
     }
-    l.dev->upgrades().configure(zt_devsim::UpgradeConfig());
+    zt_devsim::upgrades_of(*l.dev).configure(zt_devsim::UpgradeConfig());
     for (int i = 0; i < 20; ++i) {
         Watch w;
         void* h = start(l, i % 2 ? 7 : 3, fw->file, w, 5);

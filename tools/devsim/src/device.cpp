@@ -747,6 +747,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->media_sessions = std::make_unique<MediaSessions>();
     d_->features = std::make_unique<Features>(d_->cfg);
     d_->upgrades = std::make_unique<Upgrades>();
+    d_->features->impl().upgrades = d_->upgrades.get();
     d_->features->impl().recordings = d_->recordings.get();
     d_->features->impl().media = d_->media_sessions.get();
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
@@ -792,7 +793,6 @@ std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk
 Recordings& Device::recordings() { return *d_->recordings; }
 MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
 Features& Device::features() { return *d_->features; }
-Upgrades& Device::upgrades() { return *d_->upgrades; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

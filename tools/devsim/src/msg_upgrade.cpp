@@ -1,5 +1,6 @@
 // The device's firmware upgrade receiver (zt_devsim/upgrades.h): one
 // upgrade per connection, from its request to the answer of its checksum.
+#include "features_io.h"
 #include "private_handlers.h"
 
 #include <cstdio>
@@ -94,6 +95,8 @@ std::vector<UpgradeRecord> Upgrades::records() const
 }
 
 std::string Upgrades::received_file() const { return d_->file; }
+
+Upgrades& upgrades_of(Device& d) { return *d.features().impl().upgrades; }
 
 namespace {
 

@@ -318,7 +318,6 @@ class Recordings;    // zt_devsim/recordings.h
 class MediaSessions; // zt_devsim/media_sessions.h
 class Recordings; // zt_devsim/recordings.h
 class Features;   // zt_devsim/features.h
-class Upgrades;   // zt_devsim/upgrades.h
 
 class Device {
 public:
@@ -388,8 +387,6 @@ public:
     MediaSessions& media_sessions();
     // Parameters, remote tests, device log, snapshots, record search, PTZ.
     Features& features();
-    // The firmware upgrade receiver.
-    Upgrades& upgrades();
 
     struct Impl;
 private:

@@ -70,6 +70,8 @@ struct UpgradeRecord {
     uint32_t client_crc = 0;
 };
 
+class Device;
+
 class Upgrades {
 public:
     Upgrades();
@@ -89,5 +91,8 @@ public:
 private:
     std::unique_ptr<Impl> d_;
 };
+
+// The upgrade receiver of a simulated device.
+Upgrades& upgrades_of(Device& d);
 
 } // namespace zt_devsim
