@@ -74,20 +74,4 @@ void ZTNetStopP2PTunnel(void** tunnel)
 
 
 
-void* ZTNetStartRemoteUpgrade(void*, const void*)
-{
-    return nullptr;
-}
-
-void* ZTNetStartRemoteUpgradeEx(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopRemoteUpgrade(void** handle)
-{
-    if (handle)
-        *handle = nullptr;
-}
-
 } // extern "C"

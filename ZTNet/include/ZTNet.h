@@ -1294,6 +1294,56 @@ typedef struct ZTNetTimingParam {
 void* ZTNetStartTiming(void* connection, const void* param);
 void ZTNetStopTiming(void** handle);
 
+/* ---------------------------------------------------------------- firmware upgrade
+ *
+ * One upgrade session sends a firmware file to the device (or, through a
+ * recorder, to the cameras of some channels) on a socket of its own and
+ * reports through its callback, on its own task: 394 progress (param: the
+ * percent; at most every 300 ms, and 100 when all data went out), 764 the
+ * device writes its flash (param 0; kinds 3 and 6 then report the flash
+ * progress as 394), 402 camera progress (kinds 4 and 5; param: the address
+ * of the device's progress record, whose first u32 is its length, valid
+ * during the call), and one outcome: 391 done, 390 failed or refused, 392
+ * file unreadable, 393 invalid file, 395 version error, 396 already
+ * upgrading, 397 same version, 398 language mismatch, 399 busy in its local
+ * interface. Kinds 4 and 5 end after the last camera reported done, without
+ * 391. A firmware file whose checksum, section table or sizes disagree with
+ * its bytes reports 393 before anything is connected.
+ * The callback never runs once ZTNetStopRemoteUpgrade has returned; it must
+ * not stop its own session. Stop the session before its connection. */
+typedef void (*ZTNetRemoteUpgradeCallback)(uint32_t status, uint64_t param, void* user);
+
+typedef struct ZTNetRemoteUpgradeParamEx {
+    const char* path;                    /* the firmware file; required */
+    ZTNetRemoteUpgradeCallback callback;
+    void* user;
+    uint32_t kind;                       /* 3 device firmware, 4 and 5 camera firmware through
+                                            a recorder, 6 device firmware of the second
+                                            generation, 7 of the devices with the SRP-6 login */
+    uint32_t channel_mask0;              /* kinds 4 and 5: channels 0 to 31 */
+    uint32_t pause_ms;                   /* wait after every chunk; 0 for none */
+    uint8_t reserved0[4];
+    uint32_t channel_mask[8];            /* kinds 4 and 5: channels 32 to 287 */
+    uint8_t reserved1[32];
+} ZTNetRemoteUpgradeParamEx;
+
+/* The older record: no pause, channels 0 to 31 only. */
+typedef struct ZTNetRemoteUpgradeParam {
+    const char* path;
+    ZTNetRemoteUpgradeCallback callback;
+    void* user;
+    uint32_t kind;
+    uint32_t channel_mask0;
+} ZTNetRemoteUpgradeParam;
+
+/* A session handle, or NULL for a null connection, record or path, or when
+ * its task could not start. The SDK copies the record. */
+void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
+void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
+/* Stops the transfer, waits for its task, frees the session and sets
+ * *handle to NULL; at once for a session that has ended. */
+void ZTNetStopRemoteUpgrade(void** handle);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1316,11 +1366,6 @@ void ZTNetStopP2PTunnel(void** tunnel);
 /* Picture search and deletion. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
-
-/* Firmware upgrade. */
-void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
-void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
-void ZTNetStopRemoteUpgrade(void** handle);
 
 #ifdef __cplusplus
 }

@@ -2,44 +2,13 @@
 // exchange: each runs on the SDK pool over a second socket to the device.
 #pragma once
 #include "ZTNet.h"
-#include "conn/session_host.h"
-#include "private_proto/zt_sync_socket_wrapper.h"
-#include "util/net_task.h"
+#include "conn/side_session.h"
 
 #include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
-
-// What the thumbnail sessions share: the socket, the login wait, the stop.
-class SideSession {
-public:
-    SideSession(SessionHost* host, const char* use);
-    virtual ~SideSession() = default;
-    // Stops the tasks and blocks until they ended; no callback follows.
-    virtual void Stop();
-
-protected:
-    bool StartTask(void (*fn)(void*));
-    // Waits for the login, 100 ms on the stop event between polls; false
-    // when the session stops first.
-    bool WaitLogin();
-    // Opens the socket and exchanges the request; true for a matching
-    // reply with result 0.
-    bool Request(uint16_t type, const void* payload, uint32_t len, int recv_ms, int recv_buffer, MsgBuf& reply);
-    void KillSocket(int site);
-    void Finished() { done_event_.set(); }
-    bool running() const { return running_; }
-
-    SessionHost* conn_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
-    ztnet::Event stop_event_{true, false};
-    ztnet::Event done_event_{true, true};
-    std::atomic<bool> running_{false};
-    std::string tag_;
-};
 
 class CThumbnailsConn : public SideSession {
 public:

@@ -96,6 +96,21 @@ constexpr uint16_t kTiming = 721;
 constexpr uint16_t kThumbnails = 811;          // and 812
 constexpr uint16_t kThumbnails2 = 812;
 
+// Firmware upgrade on a side socket: the request goes first with sequence
+// 0; the data follows as chunks of sub type 761 (raw, behind a plain head),
+// then 763 (end of data) and 762 (the chunk CRC), whose answer starts the
+// device's report of 764 (flash or camera progress) and 765 (flash done).
+// The SRP-6 devices' form takes the data as bare bytes and answers once.
+constexpr uint16_t kUpgradeDevice = 5139;
+constexpr uint16_t kUpgradeCamera = 5140;
+constexpr uint16_t kUpgradeDeviceGen2 = 729;
+constexpr uint16_t kUpgradeDeviceSrp = 730;
+constexpr uint16_t kUpgradeChunk = 761;
+constexpr uint16_t kUpgradeCheck = 762;
+constexpr uint16_t kUpgradeDataEnd = 763;
+constexpr uint16_t kUpgradeProgress = 764;
+constexpr uint16_t kUpgradeFlashDone = 765;
+
 // Remote tests (ZTNetRemoteTest): the request goes out with the test's own
 // type, and the device answers with that type. These replies reach only the
 // pending asynchronous requests, never a synchronous waiter; a reply of one

@@ -175,8 +175,7 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
-    void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
-                                     ZTNetStopAlarmParamInfo};
+    void (*const stops[])(void**) = {ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo, ZTNetStopAlarmParamInfo};
     for (auto stop : stops) {
         void* h = record;
         stop(&h);
@@ -238,6 +237,12 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     ZTNetStopGetChannelThumbnails(nullptr);
     ZTNetStopSendPushParam(&h);
     ZTNetStopSavePasword(nullptr);
+    ZTNetRemoteUpgradeParamEx up{};
+    up.path = "/dev/null";
+    EXPECT_EQ(ZTNetStartRemoteUpgradeEx(nullptr, &up), nullptr);
+    EXPECT_EQ(ZTNetStartRemoteUpgrade(nullptr, &up), nullptr);
+    ZTNetStopRemoteUpgrade(&h);
+    ZTNetStopRemoteUpgrade(nullptr);
     PTZControlReq pz{};
     EXPECT_EQ(ZTNetPTZControl(nullptr, 1, &pz), 0);
     ZTNetQueryRecordParam qr{};

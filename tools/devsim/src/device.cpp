@@ -746,6 +746,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->recordings = std::make_unique<Recordings>(d_->cfg);
     d_->media_sessions = std::make_unique<MediaSessions>();
     d_->features = std::make_unique<Features>(d_->cfg);
+    d_->upgrades = std::make_unique<Upgrades>();
+    d_->features->impl().upgrades = d_->upgrades.get();
     d_->features->impl().recordings = d_->recordings.get();
     d_->features->impl().media = d_->media_sessions.get();
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {

@@ -10,6 +10,7 @@
 #include "proto.h"
 #include "recordings_stream.h"
 #include "zt_devsim/media_sessions.h"
+#include "zt_devsim/upgrades.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +62,7 @@ struct Device::Impl {
     std::unique_ptr<HttpApi> http;
     std::unique_ptr<net::Acceptor> acceptor;
     std::unique_ptr<Features> features;
+    std::unique_ptr<Upgrades> upgrades;
 
     struct Conn;
     std::mutex conns_mu;

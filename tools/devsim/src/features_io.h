@@ -17,6 +17,7 @@
 namespace zt_devsim {
 
 class MediaSessions;
+class Upgrades;
 
 struct FeatureIo {
     int connection = 0;
@@ -40,6 +41,7 @@ struct Features::Impl {
     DeviceConfig cfg;
     Recordings* recordings = nullptr;
     MediaSessions* media = nullptr; // the stored pictures
+    Upgrades* upgrades = nullptr;   // the upgrade receiver (msg_upgrade.cpp)
     mutable std::mutex mu;
     std::string param_dir;
     std::map<uint16_t, Script> scripts;

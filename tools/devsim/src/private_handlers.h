@@ -64,5 +64,6 @@ void add_live_handlers(PrivateHandlers& t);      // msg_live.cpp
 void add_feature_handlers(PrivateHandlers& t);   // msg_features.cpp: parameters, tests, log, snapshots, search, PTZ
 void add_status_handlers(PrivateHandlers& t);    // msg_status.cpp: status requests 890/610 to 613
 void add_media_handlers(PrivateHandlers& t);     // msg_media.cpp: playback, talk, downloads, pictures
+void add_upgrade_handlers(PrivateHandlers& t);   // msg_upgrade.cpp: firmware upgrade
 
 } // namespace zt_devsim

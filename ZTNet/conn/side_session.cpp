@@ -1,0 +1,79 @@
+#include "conn/side_session.h"
+
+#include "private_proto/msg_types.h"
+
+#include <sys/socket.h>
+
+using namespace ztnet;
+
+SideSession::SideSession(SessionHost* host, const char* use) : conn_(host), sock_(host, use)
+{
+    tag_ = std::string(host->log_tag()) + "[" + use + "]";
+}
+
+bool SideSession::StartTask(void (*fn)(void*))
+{
+    running_ = true;
+    done_event_.reset();
+    if (task_add(fn, this) != 0) {
+        running_ = false;
+        done_event_.set();
+        return false;
+    }
+    return true;
+}
+
+bool SideSession::WaitLogin()
+{
+    while (!conn_->logged_in()) {
+        if (!running_ || stop_event_.wait(100))
+            return false;
+    }
+    return running_;
+}
+
+void SideSession::KillSocket(int site)
+{
+    std::lock_guard<std::mutex> lk(sock_mutex_);
+    sock_.KillSocket(site);
+}
+
+bool SideSession::Connect(int send_ms, int recv_ms, int recv_buffer, int connect_ms)
+{
+    std::string addr;
+    int port = 0;
+    conn_->PeerAddress(addr, port);
+    {
+        std::lock_guard<std::mutex> lk(sock_mutex_);
+        sock_.Close(1101);
+        if (!running_ || addr.empty() || !sock_.Socket(addr.c_str(), port, tag_.c_str(), true))
+            return false;
+    }
+    sock_.set_timeouts(send_ms, recv_ms);
+    if (recv_buffer > 0)
+        sock_.SetSockOpt(SO_RCVBUF, recv_buffer, SOL_SOCKET);
+    return sock_.ConnectWithTimeout(connect_ms) && conn_->logged_in() && running_;
+}
+
+bool SideSession::Exchange(const MsgHeadWrap& h, const void* payload, MsgBuf& reply)
+{
+    if (!sock_.SendAndRecvMsg(h, payload, reply, true, conn_->p2p_type() == 24, tag_.c_str()))
+        return false;
+    return reply.head.MsgType == h.MsgType && reply.head.MsgSubType == h.MsgSubType && reply.head.Seq == h.Seq;
+}
+
+bool SideSession::Request(uint16_t type, const void* payload, uint32_t len, int recv_ms, int recv_buffer, MsgBuf& reply)
+{
+    MsgHeadWrap h = make_head(type, 0, len, conn_->message_mode());
+    return Connect(5000, recv_ms, recv_buffer, 5000) && Exchange(h, payload, reply) && reply.head.AckFlag == 0;
+}
+
+void SideSession::Stop()
+{
+    if (running_) {
+        running_ = false;
+        stop_event_.set();
+        KillSocket(1102);
+    }
+    done_event_.wait(Event::kInfinite);
+}
