@@ -31,32 +31,6 @@ int32_t ZTNetSetDevInfo(void)
     return 0;
 }
 
-void* ZTNetStartAlarmRequestInfo(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopAlarmRequestInfo(void** session)
-{
-    if (session)
-        *session = nullptr;
-}
-
-void* ZTNetStartAlarmParamInfo(void*, const void*)
-{
-    return nullptr;
-}
-
-void ZTNetSendAlarmParamJson(void*, const void*)
-{
-}
-
-void ZTNetStopAlarmParamInfo(void** session)
-{
-    if (session)
-        *session = nullptr;
-}
-
 void* ZTNetStartP2PTunnel(const void*)
 {
     return nullptr;

@@ -1219,6 +1219,62 @@ typedef struct ZTNetTimingParam {
 void* ZTNetStartTiming(void* connection, const void* param);
 void ZTNetStopTiming(void** handle);
 
+/* ---------------------------------------------------------------- AI alarm information
+ *
+ * Two sessions of a logged-in connection for devices with AI functions:
+ * - the alarm information session (ZTNetStartAlarmRequestInfo) receives
+ *   face and object alarm information: JSON texts and pictures, each with an
+ *   8-byte report head; over the private protocol on a socket of its own,
+ *   over the device HTTP API by long-polling "/API/AI/processAlarm/Get";
+ * - the alarm parameter session (ZTNetStartAlarmParamInfo) keeps a socket
+ *   of its own with a heartbeat every 5 s, sends the application's JSON
+ *   texts (ZTNetSendAlarmParamJson) and hands the device's JSON texts to the
+ *   data callback.
+ * Both reconnect after every failure (10 s later) while they run and their
+ * connection is logged in. The status callback gets 1 when a session starts
+ * receiving and 2 when it stops. Callbacks run on the session's task; data
+ * is valid during the call only; a callback must not stop its own session.
+ * The stop functions block until the session's tasks have ended, then free
+ * the session and clear the caller's handle. */
+
+/* Handed with every piece of alarm information. */
+typedef struct ZTReportHeadOut {
+    uint8_t report_type; /* 1 face information JSON, 2 snapped object JSON; frames
+                            of the private protocol carry the device's own value */
+    uint8_t version;
+    uint8_t fields[6];   /* further fields of the device's frame head */
+} ZTReportHeadOut;
+
+typedef void (*ZTNetAlarmInfoDataCallback)(const char* data, int32_t length, const ZTReportHeadOut* head,
+                                           void* user);
+typedef void (*ZTNetAlarmParamDataCallback)(const char* data, int32_t length, void* user);
+typedef void (*ZTNetAlarmInfoStatusCallback)(int32_t state, void* user);
+
+/* The start record of both sessions; data_callback is the member of the
+ * session's kind (info: alarm information, param: alarm parameters). */
+typedef struct ZTNetAlarmInfoParam {
+    union {
+        ZTNetAlarmInfoDataCallback info;
+        ZTNetAlarmParamDataCallback param;
+    } data_callback;
+    ZTNetAlarmInfoStatusCallback status_callback; /* may be NULL */
+    void* user;
+} ZTNetAlarmInfoParam;
+
+typedef struct ZTNetAlarmParamJson {
+    const char* text;
+    uint32_t length;
+} ZTNetAlarmParamJson;
+
+/* NULL for a missing connection or record and a record without data callback. */
+void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
+void ZTNetStopAlarmRequestInfo(void** session);
+void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
+/* Copies the text and queues it while the session is receiving; drops it
+ * otherwise (and refuses a missing record, text or length). */
+void ZTNetSendAlarmParamJson(void* session, const void* json);
+void ZTNetStopAlarmParamInfo(void** session);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1233,13 +1289,6 @@ void ZTNetSearchDevPoint2Point(const void* search);
 int32_t ZTNetSetNewDevInfo(const void* change);
 int32_t ZTNetSetNewDevInfoEx(const void* change);
 int32_t ZTNetSetDevInfo(void); /* kept for compatibility: always 0 */
-
-/* AI alarm information. */
-void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
-void ZTNetStopAlarmRequestInfo(void** session);
-void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
-void ZTNetSendAlarmParamJson(void* session, const void* json);
-void ZTNetStopAlarmParamInfo(void** session);
 
 /* P2P tunnel. */
 void* ZTNetStartP2PTunnel(const void* param);

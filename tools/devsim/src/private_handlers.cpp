@@ -13,6 +13,7 @@ const PrivateHandlers& private_handlers()
         add_feature_handlers(t);
         add_status_handlers(t);
         add_media_handlers(t);
+        add_ai_handlers(t);
         return t;
     }();
     return table;
