@@ -31,46 +31,6 @@ int32_t ZTNetSetDevInfo(void)
     return 0;
 }
 
-void* ZTNetStartP2PTunnel(const void*)
-{
-    return nullptr;
-}
-
-void ZTNetStopP2PTunnel(void** tunnel)
-{
-    if (tunnel)
-        *tunnel = nullptr;
-}
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 void* ZTNetStartRemoteUpgrade(void*, const void*)
 {
     return nullptr;

@@ -1275,6 +1275,50 @@ void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
 void ZTNetSendAlarmParamJson(void* session, const void* json);
 void ZTNetStopAlarmParamInfo(void** session);
 
+/* ---------------------------------------------------------------- P2P tunnel
+ *
+ * A tunnel turns a device known by an identifier, a host name or a P2P
+ * service into an address and port the application can use, without
+ * logging in. It works on an SDK task: each attempt reports 0 when it
+ * begins and 2 when it failed (the next follows 5 s later), until one
+ * reports 101 with the result; the tunnel then stays as it is until
+ * ZTNetStopP2PTunnel, which reports 4 (on the stopping thread) and frees
+ * it. A result through the P2P server process is a loopback port of that
+ * process, held open until the stop.
+ *
+ * Tunnel types: 0 the given address and port; 1 and 11 an identifier
+ * server ("queryinfo.php" and "get_info" forms); 10 a directory server,
+ * only those of the "dir_servers" list; 23 the host of the redirect of
+ * "GET /" at the given host name (the port stays the given one); 2, 4, 5,
+ * 7, 9, 12, 13, 14 and 24 the P2P server process; any other fails. */
+
+typedef struct ZTNetP2PReport {
+    int32_t state;      /* 0 attempt begins, 101 result, 2 attempt failed, 4 stopped */
+    int32_t port;       /* the result port (101) */
+    int32_t p2p_mode;   /* P2P server types (101): 0 direct, 1 relay, 2 LAN */
+    int32_t reserved1;
+    void* user;
+    uint16_t vid, pid, gid; /* ids the P2P server process answered */
+    char protocol[250];     /* "https", "http", "media" or empty */
+} ZTNetP2PReport;
+
+/* The report is valid during the call only. */
+typedef void (*ZTNetP2PTunnelCallback)(const ZTNetP2PReport* report);
+
+typedef struct ZTNetP2PTunnelParam {
+    const char* id;     /* identifier, host name or address (type 0) */
+    uint16_t port;      /* the device's port; the result port of types 0 and 23 */
+    int32_t type;
+    const char* server; /* identifier or directory server (types 1, 10, 11) */
+    ZTNetP2PTunnelCallback callback; /* required */
+    void* user;
+} ZTNetP2PTunnelParam;
+
+/* NULL for a missing record or callback. The texts are copied. */
+void* ZTNetStartP2PTunnel(const void* param);
+/* Blocks until the tunnel's task has ended; nothing for NULL. */
+void ZTNetStopP2PTunnel(void** tunnel);
+
 /* ---------------------------------------------------------------- not built yet
  *
  * These features are not there yet. Their exports exist so that programs
@@ -1289,10 +1333,6 @@ void ZTNetSearchDevPoint2Point(const void* search);
 int32_t ZTNetSetNewDevInfo(const void* change);
 int32_t ZTNetSetNewDevInfoEx(const void* change);
 int32_t ZTNetSetDevInfo(void); /* kept for compatibility: always 0 */
-
-/* P2P tunnel. */
-void* ZTNetStartP2PTunnel(const void* param);
-void ZTNetStopP2PTunnel(void** tunnel);
 
 /* Picture search and deletion. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
