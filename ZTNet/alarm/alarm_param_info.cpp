@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 using namespace ztnet;
 
@@ -73,9 +74,14 @@ void CAlarmParamInfo::Queue(uint16_t type, const void* payload, uint32_t length)
 
 void CAlarmParamInfo::Send(const char* text, uint32_t length)
 {
-    if (!receiving_)
+    // No device takes a message above the protocol's largest.
+    if (!receiving_ || length > kMsgMax)
         return;
-    Queue(kParamJson, text, length);
+    try {
+        Queue(kParamJson, text, length);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     sem_.raise(1);
 }
 

@@ -1271,7 +1271,8 @@ void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
 void ZTNetStopAlarmRequestInfo(void** session);
 void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
 /* Copies the text and queues it while the session is receiving; drops it
- * otherwise (and refuses a missing record, text or length). */
+ * otherwise (and refuses a missing record or text, a length of 0 and one
+ * above 16 MiB, the largest message a device takes). */
 void ZTNetSendAlarmParamJson(void* session, const void* json);
 void ZTNetStopAlarmParamInfo(void** session);
 

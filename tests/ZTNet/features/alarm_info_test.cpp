@@ -360,6 +360,9 @@ TEST(AlarmParam, TextsBothWays)
         ZTNetAlarmParamJson no_text{nullptr, 5};
         ZTNetSendAlarmParamJson(h, &empty);
         ZTNetSendAlarmParamJson(h, &no_text);
+        // Longer than any device message: refused before anything is read.
+        ZTNetAlarmParamJson huge{"{}", 0xFFFFFFF0u};
+        ZTNetSendAlarmParamJson(h, &huge);
         ZTNetSendAlarmParamJson(h, nullptr);
         for (const std::string& t : texts) {
             ZTNetAlarmParamJson j{t.data(), uint32_t(t.size())};
@@ -399,7 +402,7 @@ TEST(AlarmParam, TextBeforeReceivingIsDropped)
     ZTNetAlarmInfoParam rec = param_record(s);
     void* h = ZTNetStartAlarmParamInfo(d.conn, &rec);
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(d.dev->wait_for_message(282, 10s));
+    ASSERT_TRUE(ai.wait([&] { return ai.param_refusals() >= 1; }, 10s));
     ZTNetAlarmParamJson early{"{\"early\":1}", 11};
     ZTNetSendAlarmParamJson(h, &early);
     ai.set_param_open_result(0);
@@ -481,7 +484,7 @@ TEST(AlarmStop, StopsAtEveryStage)
             ASSERT_NE(hi, nullptr);
             ASSERT_NE(hp, nullptr);
             if (c.login && c.refuse)
-                ASSERT_TRUE(d.dev->wait_for_message(282, 10s, round + 1));
+                ASSERT_TRUE(d.dev->ai_alarm().wait([&] { return d.dev->ai_alarm().param_refusals() > round; }, 10s));
             else if (c.login)
                 ASSERT_TRUE(sp.wait([](Sink& k) { return !k.states.empty(); }));
             const auto t0 = Clock::now();

@@ -44,14 +44,16 @@ After param_open(PrivateRequest& r)
     }
     if (!r.reply(code, {}))
         return After::close;
-    if (code == 0) {
-        {
-            std::lock_guard<std::mutex> lk(ai.mu);
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        if (code == 0) {
             ++ai.param_opens;
             ai.param_conns.insert(r.conn.id);
+        } else {
+            ++ai.param_refusals;
         }
-        ai.cv.notify_all();
     }
+    ai.cv.notify_all();
     return After::next;
 }
 
@@ -210,6 +212,12 @@ int AiAlarm::param_opens() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     return d_->param_opens;
+}
+
+int AiAlarm::param_refusals() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->param_refusals;
 }
 
 std::vector<Bytes> AiAlarm::param_texts() const

@@ -22,7 +22,7 @@ struct AiAlarm::Impl {
     std::set<int> frame_conns; // connections streaming alarm information
     uint16_t param_open_result = 0;
     bool mute = false;
-    int param_opens = 0;
+    int param_opens = 0, param_refusals = 0;
     std::set<int> param_conns;
     std::vector<Bytes> param_texts;
     std::vector<std::chrono::steady_clock::time_point> heartbeats;

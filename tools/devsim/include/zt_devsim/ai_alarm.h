@@ -55,6 +55,7 @@ public:
     void set_param_open_result(uint16_t ack);
     void mute_param_heartbeats(bool mute);
     int param_opens() const; // opens answered with 0
+    int param_refusals() const;
     std::vector<Bytes> param_texts() const;
     // When each heartbeat arrived on a parameter socket.
     std::vector<std::chrono::steady_clock::time_point> param_heartbeats() const;
