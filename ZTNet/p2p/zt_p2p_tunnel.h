@@ -25,6 +25,13 @@ public:
     // the task has ended.
     void Stop();
 
+    // The address the last successful lookup found (the given one for type 0).
+    std::string found_address()
+    {
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        return address_;
+    }
+
     static void P2PTunnelFunction(void* self);
     // The P2P server client's answer, on its I/O thread.
     static void P2PTunnelCallbackFunc(uint16_t port, _P2P_INFO_* info);

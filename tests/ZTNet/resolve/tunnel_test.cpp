@@ -4,6 +4,7 @@
 // and the 15 s wait for the P2P server are short.
 #include "ZTNet.h"
 #include "HttpAPI/Net/src/zt_time_scale.h"
+#include "p2p/zt_p2p_tunnel.h"
 #include "p2p_standin.h"
 #include "util/net_config.h"
 #include "zt_devsim/devsim.h"
@@ -159,21 +160,22 @@ TEST_F(TunnelTest, ResultByType)
         LookupServer* service;
         std::string request; // what the service got
         int want_port;       // -1: the stand-in's loopback port
+        std::string address; // what the tunnel found
         int want_mode;
         std::string protocol;
         uint16_t ids[3];
     } cases[] = {
-        {"direct", 0, "127.0.0.9", "127.0.0.2", 6100, nullptr, "", 6100, 0, "", {0, 0, 0}},
+        {"direct", 0, "127.0.0.9", "127.0.0.2", 6100, nullptr, "", 6100, "127.0.0.9", 0, "", {0, 0, 0}},
         {"identifier, queryinfo", 1, "TUNID1", "127.0.0.2", 7, &id_server,
-         "GET /queryinfo.php?DevID=TUNID1?" + head + "127.0.0.2\r\n\r\n", 6001, 0, "", {0, 0, 0}},
+         "GET /queryinfo.php?DevID=TUNID1?" + head + "127.0.0.2\r\n\r\n", 6001, "127.0.0.4", 0, "", {0, 0, 0}},
         {"identifier, get_info", 11, "TUNID1", "127.0.0.2", 7, &id_server,
-         "GET /get_info?dev_id=TUNID1" + head + "127.0.0.2\r\n\r\n", 6001, 0, "", {0, 0, 0}},
+         "GET /get_info?dev_id=TUNID1" + head + "127.0.0.2\r\n\r\n", 6001, "127.0.0.4", 0, "", {0, 0, 0}},
         {"directory", 10, "TUNDIR1", "localhost", 7, &directory, "DIRGETSVRINFO BMSP/0.3\r\nID:TUNDIR1\r\n\r\n\r\n",
-         6002, 0, "", {0, 0, 0}},
+         6002, "127.0.0.5", 0, "", {0, 0, 0}},
         {"redirect keeps the given port", 23, "localhost", "", 6200, &ddns, "GET /" + head + "localhost\r\n\r\n", 6200,
-         0, "", {0, 0, 0}},
-        {"P2P server, type 2", 2, "TUNP2P", "", 9000, nullptr, "", -1, 1, "media", {5, 6, 7}},
-        {"P2P server, type 24", 24, "TUNP2P", "", 9000, nullptr, "", -1, 1, "media", {5, 6, 7}},
+         "127.0.0.6", 0, "", {0, 0, 0}},
+        {"P2P server, type 2", 2, "TUNP2P", "", 9000, nullptr, "", -1, "", 1, "media", {5, 6, 7}},
+        {"P2P server, type 24", 24, "TUNP2P", "", 9000, nullptr, "", -1, "", 1, "media", {5, 6, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +206,7 @@ TEST_F(TunnelTest, ResultByType)
         } else {
             EXPECT_EQ(r.port, c.want_port);
         }
+        EXPECT_EQ(static_cast<ZTP2PTunnel*>(t->handle)->found_address(), c.address);
         EXPECT_EQ(r.mode, c.want_mode);
         EXPECT_EQ(r.protocol, c.protocol);
         EXPECT_EQ(r.vid, c.ids[0]);
