@@ -1,6 +1,7 @@
 // The C functions of P2P tunnels.
 #include "ZTNet.h"
 
+#include "media/media_handles.h"
 #include "p2p/zt_p2p_tunnel.h"
 
 #include <cstddef>
@@ -34,6 +35,7 @@ void* ZTNetStartP2PTunnel(const void* param)
         delete t;
         return nullptr;
     }
+    media_handles::add(t);
     return t;
 }
 
@@ -41,9 +43,12 @@ void ZTNetStopP2PTunnel(void** tunnel)
 {
     if (!tunnel || !*tunnel)
         return;
-    ZTP2PTunnel* t = static_cast<ZTP2PTunnel*>(*tunnel);
-    t->Stop();
-    delete t;
+    // A handle stopped already (or never started) is only cleared.
+    if (media_handles::take(*tunnel)) {
+        ZTP2PTunnel* t = static_cast<ZTP2PTunnel*>(*tunnel);
+        t->Stop();
+        delete t;
+    }
     *tunnel = nullptr;
 }
 

@@ -131,6 +131,14 @@ TEST_F(TunnelTest, StartRefusesMissingPieces)
     ZTNetStopP2PTunnel(nullptr);
     void* none = nullptr;
     ZTNetStopP2PTunnel(&none);
+    // A copy of a handle stopped already is only cleared.
+    Tunnel t(0, "127.0.0.1", "", 80);
+    ASSERT_TRUE(t.wait(101, 1));
+    void* copy = t.handle;
+    ZTNetStopP2PTunnel(&t.handle);
+    ZTNetStopP2PTunnel(&copy);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(t.states(), (std::vector<int>{0, 101, 4}));
 }
 
 // Every way to a result, one case per tunnel type: the reports are 0 then
