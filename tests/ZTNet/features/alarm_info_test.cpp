@@ -483,10 +483,11 @@ TEST(AlarmStop, StopsAtEveryStage)
             void* hp = ZTNetStartAlarmParamInfo(d.conn, &rp);
             ASSERT_NE(hi, nullptr);
             ASSERT_NE(hp, nullptr);
-            if (c.login && c.refuse)
+            if (c.login && c.refuse) {
                 ASSERT_TRUE(d.dev->ai_alarm().wait([&] { return d.dev->ai_alarm().param_refusals() > round; }, 10s));
-            else if (c.login)
+            } else if (c.login) {
                 ASSERT_TRUE(sp.wait([](Sink& k) { return !k.states.empty(); }));
+            }
             const auto t0 = Clock::now();
             ZTNetStopAlarmParamInfo(&hp);
             ZTNetStopAlarmRequestInfo(&hi);
