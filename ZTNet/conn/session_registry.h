@@ -6,7 +6,7 @@
 #include <vector>
 
 // Every kind of session a connection may hold; find() looks at one kind.
-enum class SessionKind { preview, playback, talk, download, picture };
+enum class SessionKind { preview, playback, talk, download, picture, alarm_info, alarm_param };
 
 class Session {
 public:

@@ -1344,23 +1344,105 @@ void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
  * *handle to NULL; at once for a session that has ended. */
 void ZTNetStopRemoteUpgrade(void** handle);
 
-/* ---------------------------------------------------------------- not built yet
+/* ---------------------------------------------------------------- AI alarm information
  *
- * These features are not there yet. Their exports exist so that programs
- * link; each does nothing and returns its failure value: start functions
- * NULL, request and result functions 0 (the pause and resume of playback
- * -1), stop functions set *handle to NULL. Records are passed as pointers
- * to the caller's block. */
+ * Two sessions of a logged-in connection for devices with AI functions:
+ * - the alarm information session (ZTNetStartAlarmRequestInfo) receives
+ *   face and object alarm information: JSON texts and pictures, each with an
+ *   8-byte report head; over the private protocol on a socket of its own,
+ *   over the device HTTP API by long-polling "/API/AI/processAlarm/Get";
+ * - the alarm parameter session (ZTNetStartAlarmParamInfo) keeps a socket
+ *   of its own with a heartbeat every 5 s, sends the application's JSON
+ *   texts (ZTNetSendAlarmParamJson) and hands the device's JSON texts to the
+ *   data callback.
+ * Both reconnect after every failure (10 s later) while they run and their
+ * connection is logged in. The status callback gets 1 when a session starts
+ * receiving and 2 when it stops. Callbacks run on the session's task; data
+ * is valid during the call only; a callback must not stop its own session.
+ * The stop functions block until the session's tasks have ended, then free
+ * the session and clear the caller's handle. */
 
-/* AI alarm information. */
+/* Handed with every piece of alarm information. */
+typedef struct ZTReportHeadOut {
+    uint8_t report_type; /* 1 face information JSON, 2 snapped object JSON; frames
+                            of the private protocol carry the device's own value */
+    uint8_t version;
+    uint8_t fields[6];   /* further fields of the device's frame head */
+} ZTReportHeadOut;
+
+typedef void (*ZTNetAlarmInfoDataCallback)(const char* data, int32_t length, const ZTReportHeadOut* head,
+                                           void* user);
+typedef void (*ZTNetAlarmParamDataCallback)(const char* data, int32_t length, void* user);
+typedef void (*ZTNetAlarmInfoStatusCallback)(int32_t state, void* user);
+
+/* The start record of both sessions; data_callback is the member of the
+ * session's kind (info: alarm information, param: alarm parameters). */
+typedef struct ZTNetAlarmInfoParam {
+    union {
+        ZTNetAlarmInfoDataCallback info;
+        ZTNetAlarmParamDataCallback param;
+    } data_callback;
+    ZTNetAlarmInfoStatusCallback status_callback; /* may be NULL */
+    void* user;
+} ZTNetAlarmInfoParam;
+
+typedef struct ZTNetAlarmParamJson {
+    const char* text;
+    uint32_t length;
+} ZTNetAlarmParamJson;
+
+/* NULL for a missing connection or record and a record without data callback. */
 void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
 void ZTNetStopAlarmRequestInfo(void** session);
 void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
+/* Copies the text and queues it while the session is receiving; drops it
+ * otherwise (and refuses a missing record or text, a length of 0 and one
+ * above 16 MiB, the largest message a device takes). */
 void ZTNetSendAlarmParamJson(void* session, const void* json);
 void ZTNetStopAlarmParamInfo(void** session);
 
-/* P2P tunnel. */
+/* ---------------------------------------------------------------- P2P tunnel
+ *
+ * A tunnel turns a device known by an identifier, a host name or a P2P
+ * service into an address and port the application can use, without
+ * logging in. It works on an SDK task: each attempt reports 0 when it
+ * begins and 2 when it failed (the next follows 5 s later), until one
+ * reports 101 with the result; the tunnel then stays as it is until
+ * ZTNetStopP2PTunnel, which reports 4 (on the stopping thread) and frees
+ * it. A result through the P2P server process is a loopback port of that
+ * process, held open until the stop.
+ *
+ * Tunnel types: 0 the given address and port; 1 and 11 an identifier
+ * server ("queryinfo.php" and "get_info" forms); 10 a directory server,
+ * only those of the "dir_servers" list; 23 the host of the redirect of
+ * "GET /" at the given host name (the port stays the given one); 2, 4, 5,
+ * 7, 9, 12, 13, 14 and 24 the P2P server process; any other fails. */
+
+typedef struct ZTNetP2PReport {
+    int32_t state;      /* 0 attempt begins, 101 result, 2 attempt failed, 4 stopped */
+    int32_t port;       /* the result port (101) */
+    int32_t p2p_mode;   /* P2P server types (101): 0 direct, 1 relay, 2 LAN */
+    int32_t reserved1;
+    void* user;
+    uint16_t vid, pid, gid; /* ids the P2P server process answered */
+    char protocol[250];     /* "https", "http", "media" or empty */
+} ZTNetP2PReport;
+
+/* The report is valid during the call only. */
+typedef void (*ZTNetP2PTunnelCallback)(const ZTNetP2PReport* report);
+
+typedef struct ZTNetP2PTunnelParam {
+    const char* id;     /* identifier, host name or address (type 0) */
+    uint16_t port;      /* the device's port; the result port of types 0 and 23 */
+    int32_t type;
+    const char* server; /* identifier or directory server (types 1, 10, 11) */
+    ZTNetP2PTunnelCallback callback; /* required */
+    void* user;
+} ZTNetP2PTunnelParam;
+
+/* NULL for a missing record or callback. The texts are copied. */
 void* ZTNetStartP2PTunnel(const void* param);
+/* Blocks until the tunnel's task has ended; nothing for NULL. */
 void ZTNetStopP2PTunnel(void** tunnel);
 
 /* Picture search and deletion. */

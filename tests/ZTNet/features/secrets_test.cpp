@@ -3,6 +3,7 @@
 // standard output.
 #include "feature_fixture.h"
 #include "zt_net_log.h"
+#include "zt_devsim/ai_alarm.h"
 
 #include <fstream>
 #include <thread>
@@ -55,6 +56,28 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
             std::this_thread::sleep_for(300ms);
             ZTNetAsyncQueryRecordFileStopV1(d->conn, s);
         }
+        // AI alarm sessions: the HTTP poll carries the cookie and token.
+        ZTNetAlarmInfoParam ai{};
+        ai.data_callback.info = [](const char*, int32_t, const ZTReportHeadOut*, void*) {};
+        ai.status_callback = [](int32_t, void*) {};
+        void* hi = ZTNetStartAlarmRequestInfo(h.conn, &ai);
+        void* pi = ZTNetStartAlarmRequestInfo(p.conn, &ai);
+        ZTNetAlarmInfoParam ap{};
+        ap.data_callback.param = [](const char*, int32_t, void*) {};
+        void* pp = ZTNetStartAlarmParamInfo(p.conn, &ap);
+        h.dev->ai_alarm().set_http_hold_ms(50);
+        ASSERT_TRUE(h.dev->wait(
+            [&] {
+                int n = 0;
+                for (auto& r : h.dev->http_requests())
+                    n += r.target == "/API/AI/processAlarm/Get";
+                return n >= 2;
+            },
+            10s));
+        ASSERT_TRUE(p.dev->wait_for_message(282, 10s));
+        ZTNetStopAlarmRequestInfo(&hi);
+        ZTNetStopAlarmRequestInfo(&pi);
+        ZTNetStopAlarmParamInfo(&pp);
         ZTNetQueryParamParam q{};
         q.type = 516;
         ZTNetQueryParam(p.conn, &q);

@@ -8,6 +8,7 @@
 #include "util/net_log.h"
 #include "zt_devsim/devsim.h"
 #include "zt_netns.h"
+#include "p2p_standin.h"
 #include "zt_devsim/media_sessions.h"
 #include "zt_devsim/recordings.h"
 #include "zt_datetime.h"
@@ -146,69 +147,6 @@ zt_devsim::DeviceConfig device_config(const std::string& bind)
     c.login = zt_devsim::LoginMode::SrpGcm;
     return c;
 }
-
-std::string http_get(const std::string& target)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(CP2PServer::server_port());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string out;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        std::string req = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        (void)!::write(fd, req.data(), req.size());
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0)
-            out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return out;
-}
-
-// The P2P server stand-in, started inside our namespace on its fixed port.
-struct P2PStandIn {
-    pid_t pid = -1;
-    explicit P2PStandIn(const std::vector<std::string>& args)
-    {
-        std::string exe = zt_test::app_dir() + "/zt_p2p_server";
-        std::vector<std::string> all = {exe};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& s : all)
-            argv.push_back(const_cast<char*>(s.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-    }
-    ~P2PStandIn()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool ready()
-    {
-        for (int i = 0; i < 100 && pid > 0; ++i) {
-            if (http_get("/Check").find("\"status\"") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-    // Open tunnels, as "/Check" counts them.
-    int tunnels()
-    {
-        std::string r = http_get("/Check");
-        size_t k = r.find("\"tunnels\"");
-        if (k == std::string::npos)
-            return -1;
-        k = r.find(':', k);
-        return std::atoi(r.c_str() + k + 1);
-    }
-};
 
 class ResolveTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "zt_devsim/devsim.h"
 
 #include "device_impl.h"
+#include "ai_alarm_impl.h"
 #include "features_io.h"
 #include "private_handlers.h"
 #include "wire_values.h"
@@ -750,11 +751,15 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->features->impl().upgrades = d_->upgrades.get();
     d_->features->impl().recordings = d_->recordings.get();
     d_->features->impl().media = d_->media_sessions.get();
+    d_->ai = std::make_unique<AiAlarm>();
+    d_->ai->impl().dev = d;
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
         if (!a)
             a = http_record_search(f, path, body);
+        if (!a)
+            a = http_ai_alarm(*d->ai, path);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
     });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
@@ -767,6 +772,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 Device::~Device()
 {
     d_->http->shutdown();
+    d_->ai->impl().shutdown();
     d_->acceptor.reset();
     d_->live.reset();
 }
@@ -793,6 +799,7 @@ std::vector<bool> Device::subscriptions() const { std::lock_guard<std::mutex> lk
 Recordings& Device::recordings() { return *d_->recordings; }
 MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
 Features& Device::features() { return *d_->features; }
+AiAlarm& Device::ai_alarm() { return *d_->ai; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

@@ -3,6 +3,7 @@
 #pragma once
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
+#include "zt_devsim/ai_alarm.h"
 
 #include "http_api.h"
 #include "live.h"
@@ -63,6 +64,7 @@ struct Device::Impl {
     std::unique_ptr<net::Acceptor> acceptor;
     std::unique_ptr<Features> features;
     std::unique_ptr<Upgrades> upgrades;
+    std::unique_ptr<AiAlarm> ai;
 
     struct Conn;
     std::mutex conns_mu;

@@ -12,6 +12,8 @@ After open_tcp(PrivateRequest& r)
     // A second open on a socket that streams already is not this one's.
     if (r.payload.size() < 12 || r.conn.media.joinable())
         return After::unhandled;
+    if (r.payload[4] == 5)
+        return ai_frames_open(r);
     // u32 channel; stream type, content, time position, 0; u32 session word.
     int channel = int(get_u32(r.payload.data()));
     uint32_t word = get_u32(r.payload.data() + 8);

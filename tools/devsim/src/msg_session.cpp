@@ -9,6 +9,8 @@ namespace {
 
 After heartbeat(PrivateRequest& r)
 {
+    if (std::optional<After> a = ai_heartbeat(r))
+        return *a;
     if (r.faults.heartbeat == HeartbeatFault::Mute)
         return After::next;
     if (r.faults.heartbeat == HeartbeatFault::Close)

@@ -318,6 +318,7 @@ class Recordings;    // zt_devsim/recordings.h
 class MediaSessions; // zt_devsim/media_sessions.h
 class Recordings; // zt_devsim/recordings.h
 class Features;   // zt_devsim/features.h
+class AiAlarm;    // zt_devsim/ai_alarm.h
 
 class Device {
 public:
@@ -392,6 +393,8 @@ public:
     MediaSessions& media_sessions();
     // Parameters, remote tests, device log, snapshots, record search, PTZ.
     Features& features();
+    // AI alarm information and parameters (zt_devsim/ai_alarm.h).
+    AiAlarm& ai_alarm();
 
     struct Impl;
 private:

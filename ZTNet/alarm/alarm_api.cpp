@@ -1,0 +1,84 @@
+// The C functions of the AI alarm sessions.
+#include "ZTNet.h"
+
+#include "alarm/alarm_param_info.h"
+#include "alarm/alarm_request_info.h"
+#include "conn/net_call.h"
+#include "media/media_handles.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+static_assert(sizeof(ZTReportHeadOut) == 8, "report head is 8 bytes");
+static_assert(sizeof(ZTNetAlarmInfoParam) == 24, "alarm session record is three pointers");
+static_assert(offsetof(ZTNetAlarmParamJson, length) == 8, "text length follows the pointer");
+
+namespace {
+
+template <class S>
+void* start_session(void* connection, const void* param)
+{
+    DevConnection* c = connection_of(connection);
+    if (!c || !param)
+        return nullptr;
+    ZTNetAlarmInfoParam rec;
+    memcpy(&rec, param, sizeof rec);
+    if (!rec.data_callback.info)
+        return nullptr;
+    S* s = new (std::nothrow) S(c, &c->sessions());
+    if (!s)
+        return nullptr;
+    if (!s->Start(rec)) {
+        delete s;
+        return nullptr;
+    }
+    SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
+    return s;
+}
+
+template <class S>
+void stop_session(void** handle)
+{
+    if (!handle || !*handle)
+        return;
+    if (media_handles::take(*handle)) {
+        S* s = static_cast<S*>(*handle);
+        SessionRegistry::Scope(*s->registry()).leave(s);
+        s->Stop();
+        delete s;
+    }
+    *handle = nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+void* ZTNetStartAlarmRequestInfo(void* connection, const void* param)
+{
+    return start_session<CAlarmRequestInfo>(connection, param);
+}
+
+void ZTNetStopAlarmRequestInfo(void** session) { stop_session<CAlarmRequestInfo>(session); }
+
+void* ZTNetStartAlarmParamInfo(void* connection, const void* param)
+{
+    return start_session<CAlarmParamInfo>(connection, param);
+}
+
+void ZTNetSendAlarmParamJson(void* session, const void* json)
+{
+    if (!session || !json || !media_handles::live(session))
+        return;
+    ZTNetAlarmParamJson rec;
+    memcpy(&rec, json, sizeof rec);
+    if (!rec.text || rec.length == 0)
+        return;
+    static_cast<CAlarmParamInfo*>(session)->Send(rec.text, rec.length);
+}
+
+void ZTNetStopAlarmParamInfo(void** session) { stop_session<CAlarmParamInfo>(session); }
+
+} // extern "C"

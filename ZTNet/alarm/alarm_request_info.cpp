@@ -1,0 +1,216 @@
+#include "alarm/alarm_request_info.h"
+
+#include "HttpAPI/Net/src/zt_time_scale.h"
+#include "HttpAPI/zt_http_client/zt_http_client.h"
+#include "alarm/alarm_socket.h"
+#include "media/media_handles.h"
+#include "media/media_json.h"
+#include "private_proto/frame_assembler.h"
+#include "private_proto/msg_types.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+using namespace ztnet;
+
+namespace {
+
+constexpr uint8_t kAiStreamType = 5;
+constexpr int kRetryWaitMs = 10000;
+constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
+
+} // namespace
+
+CAlarmRequestInfo::CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry)
+    : Session(kKind), conn_(host), registry_(registry), sock_(host, "alarm") {}
+
+CAlarmRequestInfo::~CAlarmRequestInfo()
+{
+    std::lock_guard<std::mutex> lk(http_mutex_);
+    http_.reset();
+}
+
+bool CAlarmRequestInfo::Start(const ZTNetAlarmInfoParam& rec)
+{
+    rec_ = rec;
+    stop_event_.reset();
+    finished_.reset();
+    running_ = true;
+    if (task_add(&CAlarmRequestInfo::AlarmRequestInfoFun, this) != 0) {
+        running_ = false;
+        finished_.set();
+        return false;
+    }
+    return true;
+}
+
+void CAlarmRequestInfo::AlarmRequestInfoFun(void* self) { static_cast<CAlarmRequestInfo*>(self)->Recv(); }
+
+void CAlarmRequestInfo::Status(int32_t state)
+{
+    if (rec_.status_callback)
+        rec_.status_callback(state, rec_.user);
+}
+
+void CAlarmRequestInfo::Recv()
+{
+    while (running_ && retry_ > 0) {
+        sock_.Close(801);
+        if (stop_event_.is_set() || !conn_->logged_in() || !running_)
+            break;
+        if (conn_->IsPrivateProtocol()) {
+            RecvPrivate();
+        } else if (!RecvHttp() && running_) {
+            // A device that failed a poll is given the same pause as one
+            // that refused the socket, instead of a poll at once.
+            stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
+        }
+    }
+    sock_.Close(802);
+    finished_.set();
+}
+
+void CAlarmRequestInfo::RecvPrivate()
+{
+    uint8_t p[12] = {};
+    p[4] = kAiStreamType;
+    wr32(p + 8, conn_->SessionWord());
+    MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, sizeof p, conn_->message_mode());
+    const int code = open_alarm_socket(conn_, sock_, open_mutex_, running_, 30000, h, p, conn_->p2p_type() == 24,
+                                       "[normal]/API/AI/processAlarm/Get");
+    if (code != 0) {
+        if (running_)
+            stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
+        return;
+    }
+    receiving_ = true;
+    Status(1);
+    FrameAssembler fa;
+    std::unique_ptr<PackBuf> pack(new PackBuf);
+    while (running_ && conn_->logged_in()) {
+        errno = 0;
+        if (!sock_.RecvPack(*pack)) {
+            if (errno == 0)
+                --retry_;
+            break;
+        }
+        if (!fa.add(*pack, true) || fa.frame_len() <= 40 || fa.frame()[4] != 'I' || !rec_.data_callback.info)
+            continue;
+        // The last 8 bytes of the frame head are the device's report head.
+        ZTReportHeadOut head;
+        memcpy(&head, fa.frame() + 32, sizeof head);
+        rec_.data_callback.info(reinterpret_cast<const char*>(fa.frame()) + 40, int32_t(fa.frame_len() - 40), &head,
+                                rec_.user);
+    }
+    receiving_ = false;
+    Status(2);
+}
+
+bool CAlarmRequestInfo::RecvHttp()
+{
+    HttpApiInfo hi;
+    conn_->GetHttpApiInfo(hi);
+    std::shared_ptr<zt::http_client> client = zt::zt_http_client_create();
+    if (!client)
+        return false;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        if (!running_)
+            return true;
+        http_ = client;
+    }
+    zt::login_param lp;
+    lp.address = hi.address;
+    lp.port = hi.port;
+    lp.display_address = hi.log_tag;
+    lp.extension[0] = hi.p2p_type == 24 ? 1 : 0;
+    client->set_login_param(std::move(lp));
+    client->cookie = hi.cookie;
+    client->csrf_token = hi.token;
+    Status(1);
+    bool answered = true;
+    do {
+        zt::client_info info;
+        info.target = kPollPath;
+        info.https = hi.https ? 1 : 0;
+        snprintf(info.debug, sizeof info.debug, "%s", kPollPath);
+        std::string body;
+        bool ok = false;
+        client->post(std::move(info),
+                     [&](const boost::system::error_code& result, const boost::system::error_code&,
+                         const zt::http_reply& reply) {
+                         ok = !result && reply.status == 200 && !reply.body.empty();
+                         if (ok)
+                             body = reply.body;
+                     },
+                     false);
+        Json::Value v;
+        if (!ok || !json_parse(body.c_str(), v) || !v.isMember("data")) {
+            answered = false;
+            break;
+        }
+        const Json::Value& data = v["data"];
+        if (!data.isObject() || data.empty() || !rec_.data_callback.info)
+            continue;
+        ZTReportHeadOut head{};
+        if (data.isMember("FaceInfo"))
+            head.report_type = 1;
+        else if (data.isMember("SnapedObjInfo"))
+            head.report_type = 2;
+        else
+            continue;
+        const std::string text = json_text(data);
+        rec_.data_callback.info(text.c_str(), int32_t(text.size()), &head, rec_.user);
+    } while (!stop_event_.is_set() && conn_->logged_in());
+    CloseHttp();
+    Status(2);
+    // A stop ends the poll in progress: that is no failure of the device.
+    return answered || !running_;
+}
+
+void CAlarmRequestInfo::CloseHttp()
+{
+    std::shared_ptr<zt::http_client> h;
+    {
+        std::lock_guard<std::mutex> lk(http_mutex_);
+        h.swap(http_);
+    }
+    if (h)
+        h->stop();
+}
+
+void CAlarmRequestInfo::Stop()
+{
+    if (running_) {
+        running_ = false;
+        stop_event_.set();
+        {
+            std::lock_guard<std::mutex> lk(http_mutex_);
+            if (http_)
+                http_->stop();
+        }
+        {
+            std::lock_guard<std::mutex> lk(open_mutex_);
+            sock_.KillSocket(803);
+        }
+    }
+    finished_.wait(Event::kInfinite);
+}
+
+void CAlarmRequestInfo::CloseStream()
+{
+    std::lock_guard<std::mutex> lk(open_mutex_);
+    sock_.KillSocket(804);
+    std::lock_guard<std::mutex> lk2(http_mutex_);
+    if (http_)
+        http_->stop();
+}
+
+void CAlarmRequestInfo::WaitFinished() { finished_.wait(Event::kInfinite); }
+
+void CAlarmRequestInfo::Shutdown()
+{
+    media_handles::take(this);
+    Stop();
+}

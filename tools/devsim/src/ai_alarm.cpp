@@ -1,0 +1,282 @@
+// AI alarm information frames, parameter sockets and the HTTP long poll.
+#include "ai_alarm_impl.h"
+
+#include "device_impl.h"
+#include "live.h"
+#include "private_handlers.h"
+
+#include <cstring>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr uint16_t kParamOpen = 282;
+constexpr uint16_t kParamJson = 283;
+
+Bytes ai_frame_bytes(const AiFrame& f, int number)
+{
+    Bytes b(40 + f.payload.size(), 0);
+    std::memcpy(b.data(), "ZTFm", 4);
+    b[4] = uint8_t(f.kind);
+    put_u32(b.data() + 8, uint32_t(number));
+    put_u32(b.data() + 12, uint32_t(f.payload.size()));
+    std::memcpy(b.data() + 32, f.report_head.data(), 8);
+    std::copy(f.payload.begin(), f.payload.end(), b.begin() + 40);
+    return b;
+}
+
+bool word_known(Device::Impl& d, uint32_t word)
+{
+    std::lock_guard<std::mutex> lk(d.mu);
+    return d.session_words.count(word) > 0;
+}
+
+After param_open(PrivateRequest& r)
+{
+    AiAlarm::Impl& ai = r.dev.ai->impl();
+    const bool known = r.payload.size() >= 8 && get_u32(r.payload.data()) == 264 &&
+                       word_known(r.dev, get_u32(r.payload.data() + 4));
+    uint16_t code;
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        code = ai.param_open_result ? ai.param_open_result : known ? 0 : 50;
+    }
+    if (!r.reply(code, {}))
+        return After::close;
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        if (code == 0) {
+            ++ai.param_opens;
+            ai.param_conns.insert(r.conn.id);
+        } else {
+            ++ai.param_refusals;
+        }
+    }
+    ai.cv.notify_all();
+    return After::next;
+}
+
+After param_json(PrivateRequest& r)
+{
+    AiAlarm::Impl& ai = r.dev.ai->impl();
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        if (!ai.param_conns.count(r.conn.id))
+            return After::unhandled;
+        ai.param_texts.push_back(r.payload);
+    }
+    ai.cv.notify_all();
+    return After::next;
+}
+
+} // namespace
+
+After ai_frames_open(PrivateRequest& r)
+{
+    AiAlarm::Impl& ai = r.dev.ai->impl();
+    const bool known = word_known(r.dev, get_u32(r.payload.data() + 8));
+    uint16_t code;
+    std::vector<AiFrame> frames;
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        code = ai.open_result ? ai.open_result : known ? 0 : 50;
+        frames = ai.frames;
+    }
+    if (!r.reply(code, {}))
+        return After::close;
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        if (code == 0) {
+            ++ai.frame_opens;
+            ai.frame_conns.insert(r.conn.id);
+        } else {
+            ++ai.frame_refusals;
+        }
+    }
+    ai.cv.notify_all();
+    if (code != 0)
+        return After::next;
+    r.conn.media = std::thread([c = &r.conn, frames = std::move(frames)] {
+        int number = 0;
+        for (const AiFrame& f : frames)
+            if (c->stop || !c->send(live::packs_of(ai_frame_bytes(f, ++number), Hostile::None), true))
+                return;
+        // The device keeps the socket for the next alarm.
+        std::unique_lock<std::mutex> lk(c->flow_mu);
+        while (!c->stop)
+            c->flow_cv.wait_for(lk, std::chrono::milliseconds(50));
+    });
+    return After::next;
+}
+
+std::optional<After> ai_heartbeat(PrivateRequest& r)
+{
+    AiAlarm::Impl& ai = r.dev.ai->impl();
+    bool mute;
+    {
+        std::lock_guard<std::mutex> lk(ai.mu);
+        if (!ai.param_conns.count(r.conn.id))
+            return std::nullopt;
+        ai.heartbeats.push_back(std::chrono::steady_clock::now());
+        mute = ai.mute;
+    }
+    ai.cv.notify_all();
+    if (mute)
+        return After::next;
+    return r.reply(0, {}) ? After::next : After::close;
+}
+
+void add_ai_handlers(PrivateHandlers& t)
+{
+    t[kParamOpen] = &param_open;
+    t[kParamJson] = &param_json;
+}
+
+std::optional<HttpFeatureAnswer> http_ai_alarm(AiAlarm& a, const std::string& path)
+{
+    if (path != "/API/AI/processAlarm/Get")
+        return std::nullopt;
+    AiAlarm::Impl& ai = a.impl();
+    std::unique_lock<std::mutex> lk(ai.mu);
+    ai.cv.wait_for(lk, std::chrono::milliseconds(ai.hold_ms), [&] { return ai.down || !ai.answers.empty(); });
+    if (ai.answers.empty())
+        return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};
+    AiHttpAnswer ans = ai.answers.front();
+    ai.answers.pop_front();
+    return HttpFeatureAnswer{ans.status, ans.body};
+}
+
+void AiAlarm::Impl::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        down = true;
+    }
+    cv.notify_all();
+}
+
+AiAlarm::AiAlarm() : d_(std::make_unique<Impl>()) {}
+AiAlarm::~AiAlarm() = default;
+
+void AiAlarm::set_frames(std::vector<AiFrame> frames)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->frames = std::move(frames);
+}
+
+void AiAlarm::set_open_result(uint16_t ack)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->open_result = ack;
+}
+
+int AiAlarm::frame_opens() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->frame_opens;
+}
+
+int AiAlarm::frame_refusals() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->frame_refusals;
+}
+
+void AiAlarm::cut_streams()
+{
+    std::set<int> ids;
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        ids.swap(d_->frame_conns);
+    }
+    std::lock_guard<std::mutex> lk(d_->dev->conns_mu);
+    for (Device::Impl::Conn* c : d_->dev->conns)
+        if (ids.count(c->id))
+            net::shut(c->fd);
+}
+
+void AiAlarm::set_param_open_result(uint16_t ack)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->param_open_result = ack;
+}
+
+void AiAlarm::mute_param_heartbeats(bool mute)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->mute = mute;
+}
+
+int AiAlarm::param_opens() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->param_opens;
+}
+
+int AiAlarm::param_refusals() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->param_refusals;
+}
+
+std::vector<Bytes> AiAlarm::param_texts() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->param_texts;
+}
+
+std::vector<std::chrono::steady_clock::time_point> AiAlarm::param_heartbeats() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->heartbeats;
+}
+
+int AiAlarm::push_param_text(const Bytes& text)
+{
+    std::set<int> ids;
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        ids = d_->param_conns;
+    }
+    int n = 0;
+    std::lock_guard<std::mutex> lk(d_->dev->conns_mu);
+    for (Device::Impl::Conn* c : d_->dev->conns) {
+        if (!ids.count(c->id) || c->stop)
+            continue;
+        MsgHead h;
+        h.type = kParamJson;
+        n += c->send_msg(h, text) ? 1 : 0;
+    }
+    return n;
+}
+
+void AiAlarm::queue_http_answer(const AiHttpAnswer& a)
+{
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        d_->answers.push_back(a);
+    }
+    d_->cv.notify_all();
+}
+
+void AiAlarm::set_http_hold_ms(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->hold_ms = ms;
+}
+
+bool AiAlarm::wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (ready())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::unique_lock<std::mutex> lk(d_->mu);
+        d_->cv.wait_for(lk, std::chrono::milliseconds(50));
+    }
+}
+
+} // namespace zt_devsim
