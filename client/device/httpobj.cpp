@@ -211,6 +211,8 @@ void httpObj::checkCertificate(QNetworkReply* reply)
 void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
 {
     auto it = m_pending.find(reply);
+    qDebug() << __FUNCTION__ << __LINE__ << "challenge:" << reply->url().host() << reply->url().port()
+             << "known:" << (it != m_pending.end());
     if (it == m_pending.end() || !m_device)
         return;
     // Only for the origin the request was posted to, and once: a refused

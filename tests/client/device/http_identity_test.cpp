@@ -6,8 +6,6 @@
 // password was never changed is a first login without any announcement; the
 // status requests of a fresh login; and no token, cookie or password in any
 // log while all of it runs with every log switched on.
-#include "model_test_env.h"
-
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "inprocess_test.h"
@@ -17,7 +15,8 @@
 #include "zt_net_log.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
-#include "ztsdkguard.h"
+#include "ZTNet.h"
+#include "ZTPlay.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,8 +36,20 @@ const char kPassword[] = "Pw-Zq81-devhttp";
 
 QMutex g_backendLogLock;
 QString g_backendLog;
+QtMessageHandler g_previousHandler = nullptr;
 
-void collectBackendLog(const char* text)
+// Debug lines of the client, kept beside the backend's log lines.
+void collectDebug(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    {
+        QMutexLocker l(&g_backendLogLock);
+        g_backendLog += text + QLatin1Char('\n');
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+void collectBackendLog(const char* text, int)
 {
     QMutexLocker l(&g_backendLogLock);
     g_backendLog += QString::fromUtf8(text ? text : "");
@@ -99,8 +111,11 @@ std::vector<zt_devsim::HttpRequestRecord> requests(const zt_devsim::Device& dev,
 
 void startSdks()
 {
+    // Started once and left running, as the program does until its end (a
+    // release at exit would come after OpenSSL's own clean-up).
     static const bool started = [] {
-        ZtSdkGuard::initAll();
+        ZTNetInit();
+        ZTPlayInitPlayLib(4, 0, nullptr);
         return true;
     }();
     (void)started;
@@ -117,13 +132,19 @@ struct SdkLogs {
                                      R"(", "enable net log": true, "enable main loop log": true, "enable p2p log": true})";
         init_log_ex_param lp{settings.c_str(), &collectBackendLog};
         qt_init_log_ex(VendorType_ZT, &lp);
-        modeltest::clearLog();
+        {
+            QMutexLocker l(&g_backendLogLock);
+            g_backendLog.clear();
+        }
+        QtMessageHandler previous = qInstallMessageHandler(collectDebug);
+        if (previous != collectDebug)
+            g_previousHandler = previous;
     }
     ~SdkLogs() { QDir(QString::fromLatin1(dir)).removeRecursively(); }
     // Everything written: debug lines, the backend's and the SDK's logs.
     QString all() const
     {
-        QString text = modeltest::logLines().join(QLatin1Char('\n'));
+        QString text;
         {
             QMutexLocker l(&g_backendLogLock);
             text += g_backendLog;
@@ -192,10 +213,19 @@ TEST(HttpIdentity, LoginWithChannelStatesAndTheBaseInformation)
         EXPECT_TRUE(w->isSupportLightSetting(3));
         ASSERT_NE(l.d->m_pHttp, nullptr);
 
-        // The base information is asked once over the session of the login.
-        ASSERT_TRUE(clienttest::waitFor([&] { return count(dev, "/API/SystemInfo/Base/Get") > 0; }, 30000));
-        const auto base = requests(dev, "/API/SystemInfo/Base/Get");
-        const zt_devsim::HttpRequestRecord& r = base.back();
+        // The base information is asked over the session of the login (over
+        // HTTPS, where the session is not sent, the device's challenge is
+        // answered with the account).
+        zt_devsim::HttpRequestRecord r;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            for (const auto& rec : requests(dev, "/API/SystemInfo/Base/Get"))
+                if (rec.status == 200) {
+                    r = rec;
+                    return true;
+                }
+            return false;
+        }, 30000));
+        EXPECT_EQ(requests(dev, "/API/SystemInfo/Base/Get").size(), c.https ? 2u : 1u);
         EXPECT_EQ(r.tls, c.https);
         EXPECT_EQ(r.method, "POST");
         EXPECT_EQ(r.body, "{}");
@@ -204,14 +234,12 @@ TEST(HttpIdentity, LoginWithChannelStatesAndTheBaseInformation)
         if (c.https) {
             EXPECT_TRUE(r.cookie.empty());
             EXPECT_TRUE(r.csrf_token.empty());
-            EXPECT_TRUE(base.back().authorized); // the account, by Digest
+            EXPECT_TRUE(r.authorized); // the account, by Digest
         } else {
             EXPECT_FALSE(r.cookie.empty());
             EXPECT_FALSE(r.csrf_token.empty());
             EXPECT_TRUE(r.session);
         }
-        ASSERT_TRUE(clienttest::waitFor([&] { return requests(dev, "/API/SystemInfo/Base/Get").back().status != 0; }));
-        EXPECT_EQ(requests(dev, "/API/SystemInfo/Base/Get").back().status, 200);
         // A device with an HTTP session has no media-port page to read.
         EXPECT_EQ(count(dev, "/new-cgi-bin/mediaport.cgi"), 0u);
 
@@ -241,12 +269,16 @@ TEST(HttpIdentity, FirstModifyPasswordIsAFirstLogin)
     Logins l(dev.port());
     l.d->login(true, true, QString());
     ASSERT_TRUE(clienttest::waitFor([&] { return l.d->m_LoginStatus == 15; }, 60000));
+    const QList<int> before = l.announced;
     EXPECT_TRUE(l.d->m_FirstLogin);
     EXPECT_FALSE(l.d->m_OnlineReported);
     EXPECT_FALSE(l.d->m_LoginDone);
     EXPECT_NE(l.d->m_pHttp, nullptr); // for the first password
     clienttest::waitFor([] { return false; }, 800);
-    EXPECT_TRUE(l.announced.isEmpty());
+    // Only the connecting status was announced; the first login is not.
+    EXPECT_EQ(l.announced, before);
+    EXPECT_FALSE(l.announced.contains(1));
+    EXPECT_FALSE(l.announced.contains(15));
     EXPECT_EQ(count(dev, "/API/SystemInfo/Base/Get"), 0u);
 }
 
@@ -269,8 +301,19 @@ TEST(HttpIdentity, PrivateProtocolLoginAsksStatusAndMediaPort)
     l.d->login(false, true, QString());
     ASSERT_TRUE(clienttest::waitFor([&] { return l.d->m_LoginStatus == 1; }, 60000));
     EXPECT_EQ(l.d->m_IsHttps, 2);
-    ASSERT_TRUE(clienttest::waitFor([&] { return zt_devsim::status_requests(*dev).size() >= 2; }, 30000));
-    EXPECT_EQ(zt_devsim::status_requests(*dev), (std::vector<uint16_t>{611, 610}));
+    // The network SDK asks for each status once by itself at login (611,
+    // 610, 612, 613); the device object's requests follow.
+    auto of = [&](uint16_t sub) {
+        const std::vector<uint16_t> all = zt_devsim::status_requests(*dev);
+        return std::count(all.begin(), all.end(), sub);
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return of(611) >= 2 && of(610) >= 2; }, 30000));
+    clienttest::waitFor([] { return false; }, 500);
+    const std::vector<uint16_t> atLogin = zt_devsim::status_requests(*dev);
+    ASSERT_GE(atLogin.size(), 2u);
+    EXPECT_EQ(std::vector<uint16_t>(atLogin.end() - 2, atLogin.end()), (std::vector<uint16_t>{611, 610}));
+    EXPECT_EQ(of(611), 2);
+    EXPECT_EQ(of(610), 2);
     ASSERT_TRUE(clienttest::waitFor([&] { return l.d->m_CustomerNo == 7; }, 30000));
     EXPECT_EQ(count(*dev, "/API/SystemInfo/Base/Get"), 0u); // no HTTP session, nothing posted
 
@@ -278,7 +321,9 @@ TEST(HttpIdentity, PrivateProtocolLoginAsksStatusAndMediaPort)
     l.d->queryDevStatusReq();
     l.d->queryDevStatusReq();
     l.d->queryDevStatusReq();
-    ASSERT_TRUE(clienttest::waitFor([&] { return zt_devsim::status_requests(*dev).size() >= 3; }, 30000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return of(610) >= 3; }, 30000));
     clienttest::waitFor([] { return false; }, 3500);
-    EXPECT_EQ(zt_devsim::status_requests(*dev), (std::vector<uint16_t>{611, 610, 610}));
+    std::vector<uint16_t> expect = atLogin;
+    expect.push_back(610);
+    EXPECT_EQ(zt_devsim::status_requests(*dev), expect);
 }

@@ -361,9 +361,10 @@ TEST(HttpObj, ChallengesAndRedirects)
         {"Basic, right account", HttpScriptedAnswer::Auth::Basic, true, 200, 2, true},
         {"Basic, wrong password", HttpScriptedAnswer::Auth::Basic, false, 401, 2, false},
     };
+    for (int https : {0, 1})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fixture f;
+        SCOPED_TRACE(std::string(c.name) + (https ? " over HTTPS" : " over HTTP"));
+        Fixture f(https);
         Replies replies(f.http);
         if (!c.rightPassword)
             f.device.m_Password = QStringLiteral("not-the-password");
