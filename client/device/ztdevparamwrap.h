@@ -170,4 +170,5 @@ signals:
 
 private:
     ChnStatusInfo* record(int channel) const;
+    bool channelAbility(int ch, int abilityBit) const;
 };

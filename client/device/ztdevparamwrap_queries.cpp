@@ -313,7 +313,9 @@ bool ZTDevParamWrap::isSupportIOAlarm() const
     return false;
 }
 
-bool ZTDevParamWrap::isChSupportIOAlarm(int ch) const
+// Channels below the alarm-input count have it, the other analog channels
+// not, an IP channel as its camera's ability bit says.
+bool ZTDevParamWrap::channelAbility(int ch, int abilityBit) const
 {
     if (m_bHttpApi)
         return true;
@@ -322,19 +324,17 @@ bool ZTDevParamWrap::isChSupportIOAlarm(int ch) const
     if (ch < intOf(m_LoginRsp, "AnalogChNum"))
         return false;
     const ChnStatusInfo* r = record(ch);
-    return r && bit(r->abilityBits, 9);
+    return r && bit(r->abilityBits, abilityBit);
+}
+
+bool ZTDevParamWrap::isChSupportIOAlarm(int ch) const
+{
+    return channelAbility(ch, 9);
 }
 
 bool ZTDevParamWrap::isSupportIntelligent(int ch) const
 {
-    if (m_bHttpApi)
-        return true;
-    if (ch < intOf(m_LoginRsp, "AlarmInNum"))
-        return true;
-    if (ch < intOf(m_LoginRsp, "AnalogChNum"))
-        return false;
-    const ChnStatusInfo* r = record(ch);
-    return r && bit(r->abilityBits, 16);
+    return channelAbility(ch, 16);
 }
 
 bool ZTDevParamWrap::isSupportRemoteLogOP() const
