@@ -379,6 +379,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
         return;
     }
     if (word == QLatin1String("first_login_flag") || firstModifyPwd) {
+        httpClient();
         if (!normal)
             emit encInitPasswordApi(m_PasswordEnc);
         m_FirstLogin = true;
@@ -465,6 +466,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         m_EnableHttpCheck = hasHttpSession;
         changed = true;
     }
+    httpClient();
     m_CloseCount = 0;
 
     int channels = 0, analog = 0, kind = 0;
@@ -507,6 +509,15 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     if (!channelInfo.isEmpty())
         m_pParamWrap->initChnStatus(channelInfo);
 
+    // The device-login mode makes an administrator change the factory
+    // password before the device counts as online.
+    if (!normal && m_DevRsp.value(QStringLiteral("ISAdmin")).toInt() != 0 && IsDefaultPwd()) {
+        emit devLoginCancel(m_pDev);
+        m_OnlineReported = false;
+        m_FirstLogin = false;
+        return;
+    }
+
     if (s_host)
         s_host->distributeAlarm(this, 17, 0, 0, packedNow());
     m_OfflineAlarmArmed = true;
@@ -519,12 +530,16 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     m_OfflineReported = false;
     m_LinkState = 0;
 
-    if (channels != m_ChannelNum || analog != m_AnalogNum || changed) {
+    if (channels == m_ChannelNum && analog == m_AnalogNum && !changed) {
+        queryDevInfo(changed);
+    } else {
         // The channel records of a new count are written by the channel
         // update, which is not built yet: the counts are only stored.
         changed = true;
         m_ChannelNum = channels;
         m_AnalogNum = analog;
+        if (!normal)
+            queryDevInfo(changed);
     }
     emit updateChannelNumAndDevType(this, changed);
 
@@ -539,6 +554,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     m_LastLoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     emit sendConnectStatus(DevLogin_Online, false, m_LoginType);
     emit webConnectstatus(DevLogin_Online);
+    askDeviceIdentity();
 }
 
 void DeviceIteminfo::delChannel(qint64 channel, bool& hasStream)

@@ -16,7 +16,9 @@
 #include <QStringList>
 
 class DeviceObjectHost;
+class QNetworkAccessManager;
 class QTimer;
+class httpObj;
 class ZTDevParamWrap;
 class devBase;
 class ztChannelData;
@@ -84,6 +86,15 @@ public:
     bool isNeedCloseAutoLogin() const;
     // The TUTK P2P products the live view treats specially.
     bool isZTVTutkP2P() const;
+    // The stored password is the edition's factory password.
+    bool IsDefaultPwd() const;
+    // "http(s)://ip:port" of the HTTP session; empty without one.
+    QString getUrl() const;
+    // The "custom" number of the device's media-port page into m_CustomerNo.
+    void getCustomerName();
+    // The HTTP API client, made on first use (child of this object).
+    httpObj* httpClient();
+    httpObj* m_pHttp = nullptr;
     // A channel's connection state: an IPC follows its login, other devices
     // the capability wrapper (2 online, 3 connecting, 6 asleep, 0 not
     // reported, -1 offline or unknown).
@@ -217,6 +228,11 @@ public slots:
     void updateDevLoginStatus(QJsonObject report);
     // One channel alarm of the capability wrapper, to the alarm distributor.
     void addChAlaram(quint64 channel, int alarmType, int state, quint64 time);
+    // The follow-up requests of a fresh login (once per login that asked).
+    void queryDevInfo(bool& changed);
+    // A channel came online: one full status request 3 s later, however
+    // many channels follow within that time.
+    void queryDevStatusReq();
 
 protected:
     void customEvent(QEvent* event) override;
@@ -226,7 +242,12 @@ private:
     void loginSucceeded(bool httpDevice, const QJsonObject& deviceInfo, const QJsonObject& channelInfo);
     void markChannelsOffline();
     void lockCountdownStep();
+    // After a login: the maker's devices are asked for their base
+    // information over the HTTP API (and their media-port page without one).
+    void askDeviceIdentity();
 
     devBase* m_pDev = nullptr;              // the facade, from login to logout
     QTimer* m_pLockTimer = nullptr;
+    QTimer* m_pStatusTimer = nullptr;
+    QNetworkAccessManager* m_pNetManager = nullptr;
 };

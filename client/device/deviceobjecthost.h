@@ -6,11 +6,20 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <cstdint>
 
 class DeviceIteminfo;
 class devBase;
 class ztChannelData;
+
+// The edition switches the device objects and their capability wrappers read
+// (all off in the standard edition).
+struct DeviceEditionSwitches {
+    bool relayStreamLimit = false; // relay stream limits, HTTP upgrade for all, HD/SD labels
+    bool pirAltBit = false;        // the PIR capability is bit 5 of "PageControl2"
+    QString noStreamChoiceModel;   // model without the stream-kind choice (empty: none)
+};
 
 class DeviceObjectHost
 {
@@ -51,4 +60,14 @@ public:
     virtual void distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
                                  uint64_t time) = 0;
     virtual void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length) = 0;
+
+    // --- the edition settings
+    virtual DeviceEditionSwitches editionSwitches() const { return {}; }
+    // Whether a device password is the edition's factory password (the
+    // device-login mode then asks for a change).
+    virtual bool isFactoryPassword(const QString& password) const
+    {
+        (void)password;
+        return false;
+    }
 };

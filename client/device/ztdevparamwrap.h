@@ -5,6 +5,7 @@
 // states survive until a report overwrites them.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -65,18 +66,70 @@ public:
     bool isSupportSubstreamType() const { return m_bSupportSubstreamType; }
     bool isIPCDevice() const { return m_nDevType == 4; }
 
-    // Least forms of capability questions the main window and the rights
-    // ask; set from outside until the capability queries are built.
-    bool isIPCSupportSDCard() const { return m_bSDCard; }
-    bool isSupportIOAlarm() const { return m_bIOAlarm; }
-    bool isSupportPir() const { return m_bPir; }
+    // Capability questions: answered at once from the stored login reply,
+    // the channel records and the flags (nothing cached, nothing asked of
+    // the device). An HTTP-API login reads the lower-case keys and the
+    // channel abilities, any other login the capability words and the
+    // records' ability bits. A question about a channel without a record
+    // answers false.
+    bool isSupportDevTalk() const;
+    bool isSupportChannelTalk(int ch) const;
+    // The talk mode text of the talk session ("old mode", "analogue audio",
+    // "half duplex", "full duplex" or empty), mode as the session wants it.
+    QString getDevTalkMode(int& mode, qint64 ch) const;
+    bool isSupportFisheye(quint64 ch) const;
+    bool isSupportFaceAlarm() const;
+    bool isSupportFaceOperator() const;
+    bool isSupportMainStream(quint64 ch) const;
+    bool isSupportSubStream(quint64 ch) const;
+    bool isSupportMobileStream(quint64 ch) const;
+    bool isDigtalChannel(int ch) const;
+    bool isSupportAutoConnect(quint64 ch) const;
+    bool isSupportLightSetting(quint64 ch) const;
+    bool isSupportSpeakerSetting(quint64 ch) const;
+    bool isSupportHttpUpgrade() const;
+    bool isSupportFtpUpgrade() const;
+    bool isSupportPir() const;
+    bool isLoadImage(quint64 ch) const;
+    bool LostIoAlarm() const;
+    // How many main streams the device delivers at once (limit); true when
+    // the device states a preview limit.
+    bool isLimitPreviewMainStream(int& limit) const;
+    // Bit of capability word 0 "ControlBit", 1 "ControlBit2", 2
+    // "PageControl", 3 "PageControl2" or 4 "ControlBitArray".
+    bool isContentedControlBit(quint64 word, quint64 bit) const;
+    bool isSupportIOAlarm() const;
+    bool isChSupportIOAlarm(int ch) const;
+    bool isSupportIntelligent(int ch) const;
+    bool isSupportRemoteLogOP() const;
+    bool isSupportAudio() const;
+    bool isSupportJsonQueryRemoteLog() const;
+    bool isSupportIntelAnalysis() const;
     // The device enforces its account's channel rights itself.
-    bool isSupportDevConfirmPermission() const { return m_bConfirmPermission; }
+    bool isSupportDevConfirmPermission() const;
+    bool isSupportPTZCtr() const;
+    bool isSupportPTZCtrForCh(quint64 ch) const;
+    bool isSupportRemotePlaybackReverse() const;
+    bool isNewRecordSearch() const;
+    bool isNewRecordDownload() const;
+    // Stream menus label the streams HD and SD.
+    bool isUseHDAndSD() const;
+    bool isIPCSupportSDCard() const;
+    bool is5MPIPC() const;
+    bool isSupportPicPlayBack() const;
+    bool isBatterypowered(quint64 ch) const;
+    bool isSupportSmartSearch() const;
+    int isNewOrOldPTZVersion() const;
+    bool isSupportPerson() const;
+    bool isSupportRedBlueLight(quint64 ch) const;
+    bool isSupportLoudSpeaker(quint64 ch) const;
+    // Whether the channel's alarm of the code (187 PIR, 191 motion, 192
+    // alarm input, 194 smart, 213 disk) is set.
+    bool getRecFlag(int ch, int code) const;
 
-    bool m_bSDCard = false;
-    bool m_bIOAlarm = false;
-    bool m_bPir = false;
-    bool m_bConfirmPermission = false;
+    // Ability words of a non-maker device's first channel ("FloodLight",
+    // "RedBlueLight", "Speaker"), written by the device object.
+    QJsonArray m_onvifAbility;
 
     bool m_bAlarmIn = true;
     bool m_bWireless = false;
@@ -117,4 +170,5 @@ signals:
 
 private:
     ChnStatusInfo* record(int channel) const;
+    bool channelAbility(int ch, int abilityBit) const;
 };

@@ -12,6 +12,7 @@
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
+#include "ztappsettings.h"
 
 namespace {
 
@@ -101,6 +102,22 @@ public:
     {
         if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
             a->insertJsonAlarmData(d, text, length);
+    }
+    DeviceEditionSwitches editionSwitches() const override
+    {
+        const ZTAppSettings* s = ZTAppSettings::instance();
+        DeviceEditionSwitches e;
+        e.relayStreamLimit = s->editionRelayStreamLimit;
+        e.pirAltBit = s->editionPirAltBit;
+        e.noStreamChoiceModel = s->noStreamChoiceModel.value();
+        return e;
+    }
+    bool isFactoryPassword(const QString& password) const override
+    {
+        const ZTAppSettings* s = ZTAppSettings::instance();
+        if (s->m_bFactoryPasswordEdition && password == s->factoryPassword.value())
+            return true;
+        return (s->m_bEmptyPasswordEdition || s->m_bEmptyPasswordEdition2) && password.isEmpty();
     }
 };
 

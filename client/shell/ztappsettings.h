@@ -126,6 +126,15 @@ public:
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;
+    // Devices of the edition: relay stream limits (also HTTP upgrade for
+    // every device and HD/SD stream labels), the alternative PIR bit.
+    bool editionRelayStreamLimit = false;
+    bool editionPirAltBit = false;
+    // Editions whose devices leave the factory with a password the client
+    // asks the administrator to change: factoryPassword below, or empty.
+    bool m_bFactoryPasswordEdition = false;
+    bool m_bEmptyPasswordEdition = false;
+    bool m_bEmptyPasswordEdition2 = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }
@@ -146,6 +155,12 @@ public:
     SettingItem<unsigned int> languageMask{"function-customize/LanguageMask", 1u};
     SettingItem<unsigned int> languageCurrent{"function-customize/LanguageCurrent", 1u};
     SettingItem<unsigned int> languageDefault{"function-customize/LanguageDefault", 1u};
+    // The factory password of the edition's devices; only compared, to ask
+    // for a change.
+    SettingItem<QString> factoryPassword{"function-customize/factory_password", QStringLiteral("58316274")};
+    // The device model of the edition that offers no stream-kind choice and
+    // no alarm inputs over the HTTP API (empty: none).
+    SettingItem<QString> noStreamChoiceModel{"function-customize/no_stream_choice_model", QString()};
 
     // --- "gen" ---
     SettingItem<int> logKeepingTime{"gen/logkeepingtime", 0};

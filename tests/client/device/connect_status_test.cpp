@@ -15,6 +15,7 @@
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
+#include "ztappsettings.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 
@@ -448,4 +449,41 @@ TEST(ConnectStatus, DeviceLoginModeUpdatesItsOwnChannels)
     d->logout();
     EXPECT_EQ(d->m_LinkState, 1);
     EXPECT_EQ(d->facade(), nullptr);
+}
+
+TEST(ConnectStatus, DeviceLoginWithTheFactoryPasswordIsCancelled)
+{
+    struct Case {
+        const char* password;
+        int isAdmin;
+        bool cancelled;
+    } cases[] = {{"58316274", 1, true}, {"58316274", 0, false}, {"changed-1", 1, false}};
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = true;
+    for (const Case& c : cases) {
+        Registry r(1);
+        ASSERT_TRUE(r.ok());
+        rb::script("zt_get_channel_number", 1);
+        rb::script("zt_get_analogy_channel_number", 0);
+        rb::script("zt_get_device_type", 4);
+        const std::string reply = R"({"ChannelNum":1,"AnalogChNum":0,"ISAdmin":)" + std::to_string(c.isAdmin) + "}";
+        rb::onCall("zt_get_login_rsp", [reply](const rb::Call& call, void*) {
+            if (int(call.raw.at(2)) > int(reply.size()))
+                std::memcpy(reinterpret_cast<char*>(call.raw.at(1)), reply.c_str(), reply.size() + 1);
+        });
+        DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+        ASSERT_NE(d, nullptr);
+        d->CreateConnection();
+        d->m_Address = QStringLiteral("127.0.0.1");
+        d->m_Password = QString::fromLatin1(c.password);
+        QSignalSpy cancel(d, &DeviceIteminfo::devLoginCancel);
+        QSignalSpy announced(d, &DeviceIteminfo::sendConnectStatus);
+        d->login(false, true, QString());
+        ASSERT_TRUE(fire(d, R"({"status":"success","info":{}})")) << c.password;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cancel.count(), c.cancelled ? 1 : 0) << c.password << c.isAdmin;
+        EXPECT_EQ(d->m_OnlineReported, !c.cancelled) << c.password << c.isAdmin;
+        EXPECT_EQ(announced.count(), c.cancelled ? 0 : 1) << c.password << c.isAdmin;
+        d->logout();
+    }
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
 }

@@ -1,5 +1,7 @@
 #include "fake_devices.h"
 
+#include <QJsonArray>
+
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
@@ -71,7 +73,10 @@ DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
     d->m_IsHttps = spec.isHttps;
     d->m_DevRsp = spec.loginReply;
     d->m_pParamWrap = new ZTDevParamWrap(d);
-    d->m_pParamWrap->m_bConfirmPermission = spec.confirmsRights;
+    // The device checks its account's rights itself: bit 41 of "ControlBitArray".
+    d->m_pParamWrap->m_LoginRsp = spec.loginReply;
+    d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"),
+                                       QJsonArray{0, spec.confirmsRights ? 1 << 9 : 0});
     Model_ServiceLocator::getDevicesModel()->addDevice(d);
     m_devices << d;
     return d;

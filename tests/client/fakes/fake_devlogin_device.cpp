@@ -4,6 +4,8 @@
 #include "model_servicelocator.h"
 #include "ztdevparamwrap.h"
 
+#include <QJsonObject>
+
 namespace zt_fake {
 
 DeviceIteminfo* installDevLoginDeviceWithoutReply()
@@ -19,9 +21,13 @@ DeviceIteminfo* installDevLoginDevice(const DevLoginCapabilities& caps, const QS
 {
     DeviceIteminfo* dev = installDevLoginDeviceWithoutReply();
     auto* wrap = new ZTDevParamWrap(dev);
-    wrap->m_bSDCard = caps.recordings;
-    wrap->m_bIOAlarm = caps.alarmInputs;
-    wrap->m_bPir = caps.pir;
+    // A camera's login reply with the capabilities asked for: recordings on
+    // its card (bit 2 of "ControlBit"), alarm inputs, the PIR bit (12 of
+    // "PageControl2").
+    wrap->m_nDevType = 4;
+    wrap->m_LoginRsp = QJsonObject{{"ControlBit", caps.recordings ? 4 : 0},
+                                   {"AlarmInNum", caps.alarmInputs ? 1 : 0},
+                                   {"PageControl2", caps.pir ? 1 << 12 : 0}};
     dev->m_pParamWrap = wrap;
     dev->m_Address = QStringLiteral("127.0.0.1");
     dev->m_P2PID = QStringLiteral("ZT0123456789");

@@ -269,3 +269,71 @@ TEST(DevsimHttp, FirstLoginPasswordIsSetEncrypted)
     const Json::Value k3 = transfer_key();
     EXPECT_EQ(set(k3, k3["seq"].asInt(), "An0ther!pw"), 400) << "only the first password";
 }
+
+// The identity pages: the base information inside the session over HTTP and
+// for the account by Digest over HTTPS, the media-port page without a login,
+// and the device and channel information as configured.
+TEST(DevsimHttp, IdentityPages)
+{
+    struct Case {
+        const char* name;
+        bool tls;
+        bool devTypeText;
+    } cases[] = {{"http, numeric dev_type", false, false}, {"https, text dev_type", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig cfg;
+        cfg.channels = 2;
+        cfg.device_kind = 3;
+        cfg.http_first_modify_pwd = true;
+        cfg.http_dev_type_text = c.devTypeText;
+        cfg.http_connect_states = {"Sleep"};
+        cfg.http_abilities = {{"Fisheye", "TalkHalf"}};
+        cfg.http_custom = 12;
+        Device dev(cfg);
+        Curl curl;
+        const std::string url = base(dev, c.tls);
+
+        Reply page = curl.run("'" + url + "/new-cgi-bin/mediaport.cgi'");
+        EXPECT_EQ(page.code, 200);
+        EXPECT_NE(page.body.find("<custom>12</custom>"), std::string::npos) << page.body;
+
+        Reply anonymous = curl.run("-X POST '" + url + "/API/SystemInfo/Base/Get?2026-01-02%2003:04:05'");
+        EXPECT_EQ(anonymous.code, 401);
+        Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+        ASSERT_EQ(login.code, 200);
+        std::string cookie = login.header("Set-Cookie");
+        cookie = cookie.substr(0, cookie.find(';'));
+        const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+        Reply withSession = curl.run(session + "-X POST '" + url + "/API/SystemInfo/Base/Get?2026-01-02%2003:04:05'");
+        Reply withAccount =
+            curl.run("--digest -u admin:123456 -X POST '" + url + "/API/SystemInfo/Base/Get?2026-01-02%2003:04:05'");
+        // Over HTTP the session counts, over HTTPS the account.
+        EXPECT_EQ(withSession.code, c.tls ? 401 : 200);
+        EXPECT_EQ(withAccount.code, c.tls ? 200 : 401);
+        const Reply& ok = c.tls ? withAccount : withSession;
+        EXPECT_EQ(parse(ok.body)["result"], "success");
+        EXPECT_EQ(parse(ok.body)["data"]["p2p_id"], "ZTP2P" + cfg.serial);
+
+        Reply info = curl.run(session + "-X POST '" + url + "/API/Login/DeviceInfo/Get'");
+        ASSERT_EQ(info.code, 200);
+        const Json::Value d = parse(info.body)["data"];
+        EXPECT_EQ(d["first_modify_pwd"], true);
+        const uint64_t kind = (c.devTypeText ? std::stoull(d["dev_type"].asString()) : d["dev_type"].asUInt64()) >> 40 & 0xF;
+        EXPECT_EQ(d["dev_type"].isString(), c.devTypeText);
+        EXPECT_EQ(kind, 3u);
+        Reply ch = curl.run(session + "-X POST '" + url + "/API/Login/ChannelInfo/Get'");
+        ASSERT_EQ(ch.code, 200);
+        const Json::Value items = parse(ch.body)["data"]["channel_param"]["items"];
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0]["connect_status"], "Sleep");
+        EXPECT_EQ(items[0]["ability"][1], "TalkHalf");
+        EXPECT_FALSE(items[1].isMember("connect_status"));
+
+        // Each request is in the device's log, its query included.
+        bool logged = false;
+        for (const auto& r : dev.http_requests())
+            logged = logged || r.target == "/API/SystemInfo/Base/Get?2026-01-02%2003:04:05";
+        EXPECT_TRUE(logged);
+    }
+}

@@ -1,7 +1,7 @@
 #include "http_api.h"
 
 #include "http_first_login.h"
-
+#include "http_identity.h"
 #include "http_scripted.h"
 #include "media.h"
 #include "net.h"
@@ -471,7 +471,6 @@ struct HttpApi::State {
     bool check_session(const Request& req);
     Answer event_check(const Request& req, Channel& ch);
     Answer scripted_answer(const HttpScriptedAnswer& s, const Request& req, Channel& ch, HttpRequestRecord& rec);
-    Json::Value device_info() const;
 };
 
 HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<State>())
@@ -706,22 +705,6 @@ bool HttpApi::State::check_session(const Request& req)
     return false;
 }
 
-Json::Value HttpApi::State::device_info() const
-{
-    Json::Value d(Json::objectValue);
-    uint64_t type = uint64_t(wire::kMarker1) << 56 | uint64_t(wire::kMarker0) << 48 | uint64_t(cfg.device_kind & 0x0F) << 40;
-    d["dev_type"] = Json::UInt64(type);
-    d["channel_num"] = cfg.channels;
-    d["analog_channel_num"] = 0;
-    d["dev_play_backcap"] = 1;
-    d["support_backward_play"] = true;
-    d["mac_addr"] = cfg.mac;
-    d["serial_number"] = cfg.serial;
-    d["device_name"] = cfg.name;
-    d["enable_encryption"] = cfg.http_encryption;
-    return d;
-}
-
 Answer HttpApi::State::event_check(const Request& req, Channel& ch)
 {
     (void)req;
@@ -789,6 +772,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     if (req.method != "GET" && req.method != "POST")
         return Answer{404, "", {}, false};
     rec.session = check_session(req);
+    if (f.tls_not_found && rec.tls)
+        return Answer{404, "", {}, false};
     if (path != "/API/Web/Login") {
         auto body = f.bodies.find(path);
         if (body != f.bodies.end())
@@ -838,6 +823,27 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         return a;
     }
 
+    // The web server's media-port page needs no login.
+    if (path == "/new-cgi-bin/mediaport.cgi" && req.method == "GET")
+        return Answer{200, mediaport_page(cfg), {}, false};
+    // The base information: over HTTP for the session of a login (cookie
+    // and CSRF token), over HTTPS, where a client sends neither, for the
+    // account by Digest.
+    if (path == "/API/SystemInfo/Base/Get") {
+        if (rec.tls) {
+            rec.authorized = !rec.authorization.empty() && check_digest(req, rec);
+            if (!rec.authorized)
+                return challenge();
+        } else if (!rec.session) {
+            return Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+        }
+        Json::Value root(Json::objectValue);
+        root["version"] = "1.0";
+        root["result"] = "success";
+        root["data"] = http_base_info(cfg);
+        return Answer{200, json_text(root), {}, false};
+    }
+
     // Everything else belongs to a logged-in session.
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt)
         return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
@@ -855,18 +861,9 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     root["version"] = "1.0";
     root["result"] = "success";
     if (path == "/API/Login/ChannelInfo/Get") {
-        Json::Value items(Json::arrayValue);
-        const int n = cfg.http_channel_ids.empty() ? cfg.channels : int(cfg.http_channel_ids.size());
-        for (int i = 0; i < n; ++i) {
-            Json::Value it(Json::objectValue);
-            it["channel"] = cfg.http_channel_ids.empty() ? "CH" + std::to_string(i + 1) : cfg.http_channel_ids[size_t(i)];
-            it["channel_name"] = "Camera " + std::to_string(i + 1);
-            it["online"] = true;
-            items.append(it);
-        }
-        root["data"]["channel_param"]["items"] = items;
+        root["data"] = http_channel_info(cfg);
     } else if (path == "/API/Login/DeviceInfo/Get") {
-        root["data"] = device_info();
+        root["data"] = http_device_info(cfg);
     } else if (path == "/API/Login/Heartbeat") {
         if (f.heartbeat_not_found)
             return Answer{404, "", {}, false};

@@ -77,6 +77,7 @@ struct HttpFaults {
     bool first_login = false;            // the range says the device is not initialised
     std::string login_error;             // non-empty: "/API/Web/Login" answers 400 with this "error_code"
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
+    bool tls_not_found = false;          // 404 on every request over TLS: a device without HTTPS
     bool event_without_position = false; // event-check replies lack the reader's position
     std::optional<std::string> reader_id; // a text reader id instead of the number 1
     // Replies of these paths answer 200 with the given body instead of the
@@ -193,6 +194,17 @@ struct DeviceConfig {
     int http_event_hold_ms = 1000; // an event check waits this long for events
     bool http_encryption = true;   // "enable_encryption" of the device information
     std::vector<std::string> http_channel_ids; // channel ids of the HTTP API; empty: "CH1".."CHn"
+    // The device's identity over the HTTP API: "first_modify_pwd" of the
+    // device information (the password is still the factory one), its
+    // "dev_type" as a decimal text instead of a number, per channel the
+    // "connect_status" and the "ability" words of the channel information
+    // (channels beyond the lists have neither), and the "custom" number of
+    // the media-port page (-1: the page has none).
+    bool http_first_modify_pwd = false;
+    bool http_dev_type_text = false;
+    std::vector<std::string> http_connect_states;
+    std::vector<std::vector<std::string>> http_abilities;
+    int http_custom = -1;
     // Rewrites the device information block of every login (profiles.h);
     // the session word at offset 160 is set after it.
     std::function<void(Bytes&)> info_overlay;

@@ -1,0 +1,119 @@
+// The device object's HTTP side: its API client, the identity request after
+// a login, the media-port page of devices without an HTTP session, the
+// status requests of a fresh login and the delayed status query.
+#include "deviceiteminfo.h"
+
+#include "deviceobjecthost.h"
+#include "httpobj.h"
+#include "ztdevbase.h"
+#include "ztdevwrap.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int kStatusRequest = 890;
+constexpr int kFullStatus = 610;
+constexpr int kChannelStatus = 611;
+
+} // namespace
+
+QString DeviceIteminfo::getUrl() const
+{
+    if (m_IsHttps == 1)
+        return QStringLiteral("https://%1:%2").arg(m_HttpIp).arg(m_HttpPort);
+    if (m_IsHttps == 0)
+        return QStringLiteral("http://%1:%2").arg(m_HttpIp).arg(m_HttpPort);
+    return QString();
+}
+
+bool DeviceIteminfo::IsDefaultPwd() const
+{
+    return s_host && s_host->isFactoryPassword(m_Password);
+}
+
+httpObj* DeviceIteminfo::httpClient()
+{
+    if (!m_pHttp)
+        m_pHttp = new httpObj(this, this);
+    return m_pHttp;
+}
+
+void DeviceIteminfo::askDeviceIdentity()
+{
+    if (m_FactoryType != VendorType_ZT)
+        return;
+    httpClient()->postAPI(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, 20, -1);
+    if (m_IsHttps == 2)
+        getCustomerName();
+}
+
+void DeviceIteminfo::getCustomerName()
+{
+    if (!m_pNetManager)
+        m_pNetManager = new QNetworkAccessManager(this);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1:%2/new-cgi-bin/mediaport.cgi").arg(m_Address).arg(m_WebPort)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_pNetManager->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        qDebug() << __FUNCTION__ << __LINE__ << "mediaport status:"
+                 << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << "error:" << reply->error();
+        QXmlStreamReader xml(reply->readAll());
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("custom"))
+                continue;
+            bool ok = false;
+            const int number = xml.readElementText().trimmed().toInt(&ok);
+            if (ok)
+                m_CustomerNo = number;
+            return;
+        }
+    });
+}
+
+void DeviceIteminfo::queryDevInfo(bool& changed)
+{
+    Q_UNUSED(changed);
+    if (!m_NeedQueryInfo)
+        return;
+    m_NeedQueryInfo = false;
+    if (!m_pDev)
+        return;
+    // The device answers with its channel status and full status reports.
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    if (!wrap)
+        return;
+    wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kChannelStatus, this);
+    wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kFullStatus, this);
+}
+
+void DeviceIteminfo::queryDevStatusReq()
+{
+    if (!m_pStatusTimer) {
+        m_pStatusTimer = new QTimer(this);
+        m_pStatusTimer->setSingleShot(true);
+        m_pStatusTimer->setInterval(3000);
+        connect(m_pStatusTimer, &QTimer::timeout, this, [this] {
+            if (!m_pDev)
+                return;
+            qDebug() << __FUNCTION__ << __LINE__ << "timer query";
+            if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+                wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), kStatusRequest, kFullStatus,
+                                         this);
+        });
+    }
+    // Channels coming online together cause one query.
+    if (m_pStatusTimer->isActive()) {
+        qDebug() << __FUNCTION__ << __LINE__ << "query dev status";
+        return;
+    }
+    m_pStatusTimer->start();
+}

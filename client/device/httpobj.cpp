@@ -1,0 +1,300 @@
+#include "httpobj.h"
+
+#include "deviceiteminfo.h"
+#include "zttimescale.h"
+
+#include <QAuthenticator>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+bool isPtzIndex(int index)
+{
+    return index == 100 || index == 103 || index == 104;
+}
+
+// Pins are lines "host port sha256-hex" of the whole certificate.
+QString pinKey(const QString& host, int port)
+{
+    return host.toLower() + QLatin1Char(' ') + QString::number(port);
+}
+
+QHash<QString, QByteArray> readPins()
+{
+    QHash<QString, QByteArray> pins;
+    QFile f(httpObj::pinFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return pins;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 3)
+            pins.insert(QString::fromUtf8(parts.at(0)) + QLatin1Char(' ') + QString::fromUtf8(parts.at(1)),
+                        parts.at(2));
+    }
+    return pins;
+}
+
+bool writePins(const QHash<QString, QByteArray>& pins)
+{
+    const QString path = httpObj::pinFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (auto it = pins.constBegin(); it != pins.constEnd(); ++it)
+        f.write(it.key().toUtf8() + ' ' + it.value() + '\n');
+    // Owner only (the temporary file already is).
+    return f.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+QString httpObj::pinFilePath()
+{
+    return QDir::homePath() + QStringLiteral("/zentor/device_certificates");
+}
+
+httpObj::httpObj(QObject* parent, DeviceIteminfo* device)
+    : QObject(parent)
+    , m_device(device)
+    , m_manager(new QNetworkAccessManager(this))
+    , m_timer(new QTimer(this))
+{
+    qRegisterMetaType<QJsonObject>("QJsonObject");
+    m_timer->setInterval(int(ZtTimeScale::ms(1000)));
+    connect(m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
+}
+
+httpObj::~httpObj()
+{
+    // No signal for requests still in flight.
+    m_manager->disconnect(this);
+    const QList<QNetworkReply*> replies = m_pending.keys();
+    m_pending.clear();
+    for (QNetworkReply* r : replies) {
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+}
+
+void httpObj::postAPI(QString path, QJsonObject body, int index, int timeoutSeconds, int connectionType)
+{
+    postAPIwithParam(path, body, index, 0, timeoutSeconds, connectionType);
+}
+
+void httpObj::postAPIwithParam(QString path, QJsonObject body, int index, qint64 param, int timeoutSeconds,
+                               int connectionType)
+{
+    if (!m_device)
+        return;
+    int scheme = connectionType;
+    QString host;
+    int port = 0;
+    if (connectionType == -1) {
+        scheme = m_device->m_IsHttps;
+        host = m_device->m_HttpIp;
+        port = m_device->m_HttpPort;
+    } else {
+        host = m_device->m_Address;
+        port = m_device->m_Port;
+    }
+    if (scheme != 0 && scheme != 1)
+        return; // no HTTP session: nothing is sent and nothing reported
+    send(scheme, host, port, path, QJsonDocument(body).toJson(QJsonDocument::Compact), index, timeoutSeconds, param,
+         nullptr);
+}
+
+void httpObj::postAPI(QString path, QByteArray body, int index, int timeoutSeconds)
+{
+    if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
+        return;
+    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path, body, index, timeoutSeconds, 0,
+         nullptr);
+}
+
+void httpObj::postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds)
+{
+    if (!m_device || (m_device->m_IsHttps != 0 && m_device->m_IsHttps != 1))
+        return;
+    const QByteArray token = uploadToken.toLatin1();
+    send(m_device->m_IsHttps, m_device->m_HttpIp, m_device->m_HttpPort, path, data, index, timeoutSeconds, 0,
+         &token);
+}
+
+void httpObj::send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body,
+                   int index, int timeoutSeconds, qint64 param, const QByteArray* uploadToken)
+{
+    const bool https = scheme == 1;
+    const QString target =
+        path + QStringLiteral("?%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    const QString url = QStringLiteral("%1://%2:%3").arg(https ? QStringLiteral("https") : QStringLiteral("http"),
+                                                         host, QString::number(port))
+                        + target;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    // The session travels in the two headers below only; the manager's own
+    // cookie store neither adds nor keeps cookies, and a redirect is handed
+    // back instead of being followed with the session or the account.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (uploadToken)
+        request.setRawHeader("X-Upgrade-Token", *uploadToken);
+    if (!https || uploadToken) {
+        request.setRawHeader("X-csrftoken", m_device->m_Httptoken.toLatin1());
+        request.setRawHeader("Cookie", m_device->m_Cookie.toLatin1());
+    }
+    if (https) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        // Devices carry self-signed certificates: the certificate is asked
+        // for and checked against its pin instead of a chain.
+        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
+        request.setSslConfiguration(tls);
+    }
+
+    QNetworkReply* reply = m_manager->post(request, body);
+    if (https)
+        connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
+    if (!uploadToken && isPtzIndex(index))
+        ptzIdle = false;
+    PendingApiRequest p;
+    p.body = body;
+    p.reply = reply;
+    p.url = url;
+    p.index = index;
+    p.sent.start();
+    p.timeout = timeoutSeconds;
+    p.param = param;
+    m_pending.insert(reply, p);
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void httpObj::checkCertificate(QNetworkReply* reply)
+{
+    const QUrl url = reply->url();
+    const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
+    const QString key = pinKey(url.host(), url.port(443));
+    const QByteArray digest = cert.isNull() ? QByteArray() : cert.digest(QCryptographicHash::Sha256).toHex();
+    QHash<QString, QByteArray> pins = readPins();
+    const auto known = pins.constFind(key);
+    if (digest.isEmpty() || (known != pins.constEnd() && known.value() != digest)) {
+        // Called before the request is sent: aborting here sends nothing.
+        qWarning() << __FUNCTION__ << __LINE__ << "device certificate refused:" << url.host() << url.port(443);
+        reply->abort();
+        return;
+    }
+    if (known == pins.constEnd()) {
+        pins.insert(key, digest);
+        if (!writePins(pins))
+            qWarning() << __FUNCTION__ << __LINE__ << "device certificate not stored:" << pinFilePath();
+    }
+}
+
+void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    auto it = m_pending.find(reply);
+    qDebug() << __FUNCTION__ << __LINE__ << "challenge:" << reply->url().host() << reply->url().port()
+             << "known:" << (it != m_pending.end());
+    if (it == m_pending.end() || !m_device)
+        return;
+    // Only for the origin the request was posted to, and once: a refused
+    // account ends the request instead of asking again.
+    const QUrl posted(it->url);
+    const QUrl now = reply->url();
+    if (++it->challenges > 1 || posted.scheme() != now.scheme() || posted.host() != now.host()
+        || posted.port() != now.port())
+        return;
+    authenticator->setUser(m_device->m_User);
+    authenticator->setPassword(m_device->m_Password);
+}
+
+void httpObj::finishPtz(int index)
+{
+    if (isPtzIndex(index))
+        ptzIdle = true;
+}
+
+void httpObj::networkResp(QNetworkReply* reply)
+{
+    const auto it = m_pending.find(reply);
+    if (it == m_pending.end())
+        return; // timed out (and reported) already, or not ours
+    const PendingApiRequest p = it.value();
+    const QByteArray body = reply->readAll();
+    const QByteArray downloadToken = reply->rawHeader("x-download-token");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    QJsonObject object;
+    int result = 0;
+    if (p.index == 136) {
+        const int end = body.indexOf('\0');
+        object.insert(QStringLiteral("download text"), QString::fromUtf8(end < 0 ? body : body.left(end)));
+        object.insert(QStringLiteral("currentIndex"), 136);
+        object.insert(QStringLiteral("htt_status"), status);
+    } else {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || doc.isNull()) {
+            object.insert(QStringLiteral("htt_status"), status);
+            object.insert(QStringLiteral("currentIndex"), p.index);
+            result = 1;
+        } else {
+            object = doc.object();
+            object.insert(QStringLiteral("currentIndex"), p.index);
+            object.insert(QStringLiteral("htt_status"), status);
+            object.insert(QStringLiteral("x-download-token"), QString::fromLatin1(downloadToken));
+        }
+    }
+    m_pending.remove(reply);
+    if (m_pending.isEmpty())
+        m_timer->stop();
+    finishPtz(p.index);
+    reply->deleteLater();
+    if (p.param != 0)
+        emit httpRespWithParam(p.index, object, result, p.param);
+    else
+        emit HttpResp(p.index, object, result);
+}
+
+void httpObj::httpTimeout()
+{
+    QList<PendingApiRequest> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        // Age in whole seconds above the time-out (shortened by ZT_TIME_SCALE).
+        if (it->sent.elapsed() >= ZtTimeScale::ms((qint64(it->timeout) + 1) * 1000)) {
+            expired << it.value();
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_pending.isEmpty())
+        m_timer->stop();
+    for (const PendingApiRequest& p : expired) {
+        // Removed first, so the finish the abort raises finds nothing.
+        p.reply->abort();
+        p.reply->deleteLater();
+        // A time-out ends a PTZ request as a reply does; otherwise the live
+        // view would never send PTZ to this device again.
+        finishPtz(p.index);
+        emit HttpResp(p.index, QJsonObject(), 2);
+    }
+}

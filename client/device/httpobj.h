@@ -1,0 +1,88 @@
+// The client side of a device's HTTP JSON API. Features post requests with a
+// request index of their own; each reply or time-out comes back once, on the
+// main thread, as HttpResp (or httpRespWithParam) with that index, the JSON
+// object and a result: 0 JSON body, 1 no JSON body (network errors too), 2
+// time-out. The address, scheme, session token, cookie and account are read
+// from the device object at each post.
+//
+// HTTPS needs TLS 1.2 or later. The device's certificate is pinned on first
+// use per address and port (~/zentor/device_certificates, mode 0600); a
+// changed certificate is refused before any request byte is sent, and
+// nothing falls back to plain HTTP. A challenge is answered with the device
+// account only for the scheme, host and port the request was posted to, and
+// at most once per request; redirects are not followed.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class DeviceIteminfo;
+class QAuthenticator;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// One request in flight.
+struct PendingApiRequest {
+    QByteArray body;
+    QNetworkReply* reply = nullptr;
+    QString url;            // as posted, query included
+    int index = 0;
+    QElapsedTimer sent;     // monotonic: a clock change ages nothing
+    int timeout = 0;        // seconds
+    qint64 param = 0;       // 0 for every post but postAPIwithParam
+    int challenges = 0;     // authentication challenges seen
+};
+
+class httpObj : public QObject
+{
+    Q_OBJECT
+public:
+    httpObj(QObject* parent, DeviceIteminfo* device);
+    ~httpObj() override;
+
+    // connectionType -1: the device's own HTTP session; 0 or 1: HTTP or HTTPS
+    // to the configured address and connect port; 2: nothing is sent.
+    void postAPI(QString path, QJsonObject body, int index, int timeoutSeconds = 20, int connectionType = -1);
+    void postAPIwithParam(QString path, QJsonObject body, int index, qint64 param, int timeoutSeconds = 20,
+                          int connectionType = -1);
+    // A ready body over the device's own session.
+    void postAPI(QString path, QByteArray body, int index, int timeoutSeconds);
+    // A ready body with the upload token in "X-Upgrade-Token".
+    void postFile(QString path, QByteArray data, QString uploadToken, int index, int timeoutSeconds);
+
+    int pendingCount() const { return m_pending.size(); }
+    // Where the pinned device certificates are kept.
+    static QString pinFilePath();
+
+    // False while a PTZ request (index 100, 103 or 104) is outstanding; the
+    // live view sends no further PTZ command of that kind meanwhile.
+    bool ptzIdle = true;
+
+signals:
+    void HttpResp(int index, QJsonObject reply, int result);
+    void httpRespWithParam(int index, QJsonObject reply, int result, qint64 param);
+
+public slots:
+    void networkResp(QNetworkReply* reply);
+    void authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator);
+    void httpTimeout();
+
+private:
+    // Posts body to scheme://host:port + path + "?" + the local time; the
+    // CSRF token and cookie go with plain HTTP only, except for an upload
+    // (uploadToken set), which carries them over either scheme.
+    void send(int scheme, const QString& host, int port, const QString& path, const QByteArray& body, int index,
+              int timeoutSeconds, qint64 param, const QByteArray* uploadToken);
+    void checkCertificate(QNetworkReply* reply);
+    void finishPtz(int index);
+
+    DeviceIteminfo* m_device = nullptr;
+    QNetworkAccessManager* m_manager = nullptr;
+    QTimer* m_timer = nullptr;
+    QHash<QNetworkReply*, PendingApiRequest> m_pending;
+};

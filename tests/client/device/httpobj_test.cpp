@@ -1,0 +1,394 @@
+// The device HTTP API client against the simulator's HTTP API on loopback:
+// the three results and the keys it adds, the download text of index 136,
+// one signal per request (none for a late reply), the PTZ flag across
+// replies and time-outs, the session headers over HTTP and HTTPS, the
+// certificate pinned on first use and a changed one refused, challenges
+// answered once and only for the posted origin, redirects not followed.
+#include "deviceiteminfo.h"
+#include "httpobj.h"
+#include "inprocess_test.h"
+#include "zt_devsim/devsim.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using zt_devsim::HttpScriptedAnswer;
+
+// Seconds no loaded machine reaches, even shortened by the time scale.
+constexpr int kNoTimeOut = 600;
+
+struct Fixture {
+    std::unique_ptr<zt_devsim::Device> dev;
+    DeviceIteminfo device{false, nullptr};
+    httpObj* http = nullptr;
+
+    explicit Fixture(int isHttps = 0)
+    {
+        dev = std::make_unique<zt_devsim::Device>(zt_devsim::DeviceConfig());
+        device.m_IsHttps = isHttps;
+        device.m_HttpIp = QStringLiteral("127.0.0.1");
+        device.m_HttpPort = dev->port();
+        device.m_Address = QStringLiteral("127.0.0.1");
+        device.m_Port = dev->port();
+        device.m_Httptoken = QStringLiteral("csrf-4711");
+        device.m_Cookie = QStringLiteral("session=c00k1e");
+        device.m_User = QString::fromStdString(dev->config().user);
+        device.m_Password = QString::fromStdString(dev->config().password);
+        http = device.httpClient();
+    }
+    void answer(const char* path, int status, const std::string& body,
+                std::vector<std::pair<std::string, std::string>> headers = {}, int delayMs = 0,
+                HttpScriptedAnswer::Auth auth = HttpScriptedAnswer::Auth::None)
+    {
+        HttpScriptedAnswer a;
+        a.status = status;
+        a.body = body;
+        a.headers = std::move(headers);
+        a.delay_ms = delayMs;
+        a.auth = auth;
+        dev->set_http_answer(path, a);
+    }
+    std::vector<zt_devsim::HttpRequestRecord> requests(const std::string& path) const
+    {
+        std::vector<zt_devsim::HttpRequestRecord> out;
+        for (const auto& r : dev->http_requests())
+            if (r.target.compare(0, path.size(), path) == 0)
+                out.push_back(r);
+        return out;
+    }
+};
+
+struct Answer {
+    int index;
+    QJsonObject reply;
+    int result;
+    qint64 param;
+};
+
+// Every signal of the client, in order.
+struct Replies {
+    QList<Answer> got;
+    QObject ctx;
+    explicit Replies(httpObj* h)
+    {
+        QObject::connect(h, &httpObj::HttpResp, &ctx,
+                         [this](int i, QJsonObject o, int r) { got << Answer{i, o, r, 0}; });
+        QObject::connect(h, &httpObj::httpRespWithParam, &ctx,
+                         [this](int i, QJsonObject o, int r, qint64 p) { got << Answer{i, o, r, p}; });
+    }
+    bool waitFor(int n, int ms = 20000)
+    {
+        return clienttest::waitFor([&] { return got.size() >= n; }, ms);
+    }
+};
+
+QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace
+
+TEST(HttpObj, ResultsAndTheKeysItAdds)
+{
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        int index;
+        int result;
+        QJsonObject expect;
+    } cases[] = {
+        {"JSON object", 200, R"({"result":"success","data":{"a":1}})", {{"x-download-token", "dl-1"}}, 7, 0,
+         json(R"({"result":"success","data":{"a":1},"currentIndex":7,"htt_status":200,"x-download-token":"dl-1"})")},
+        {"the client's keys win", 200, R"({"currentIndex":"mine","htt_status":"mine","x-download-token":"mine"})", {},
+         8, 0, json(R"({"currentIndex":8,"htt_status":200,"x-download-token":""})")},
+        {"JSON array", 200, "[1,2]", {}, 9, 0, json(R"({"currentIndex":9,"htt_status":200,"x-download-token":""})")},
+        {"error status with JSON", 500, R"({"error_code":"busy"})", {}, 10, 0,
+         json(R"({"error_code":"busy","currentIndex":10,"htt_status":500,"x-download-token":""})")},
+        {"no JSON", 200, "hello", {}, 11, 1, json(R"({"currentIndex":11,"htt_status":200})")},
+        {"error status without body", 404, "", {}, 12, 1, json(R"({"currentIndex":12,"htt_status":404})")},
+        {"index 136 is text even when JSON", 200, std::string("{\"a\":1}\0tail", 12), {}, 136, 0,
+         json(R"({"download text":"{\"a\":1}","currentIndex":136,"htt_status":200})")},
+    };
+    Fixture f;
+    Replies replies(f.http);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/API/Case/" + std::to_string(n);
+        f.answer(path.c_str(), c.status, c.body, c.headers);
+        f.http->postAPI(QString::fromStdString(path), QJsonObject{{"n", n}}, c.index, kNoTimeOut);
+        ++n;
+        ASSERT_TRUE(replies.waitFor(n)) << c.name;
+        const Answer& a = replies.got.last();
+        EXPECT_EQ(a.index, c.index) << c.name;
+        EXPECT_EQ(a.result, c.result) << c.name;
+        EXPECT_EQ(a.reply, c.expect) << c.name << ": "
+                                     << QJsonDocument(a.reply).toJson(QJsonDocument::Compact).toStdString();
+    }
+    EXPECT_EQ(f.http->pendingCount(), 0);
+
+    // A refused connection: no JSON, no HTTP status.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    f.device.m_HttpPort = closed.serverPort();
+    closed.close();
+    f.http->postAPI(QStringLiteral("/API/Nowhere"), QJsonObject(), 13, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(n + 1));
+    EXPECT_EQ(replies.got.last().result, 1);
+    EXPECT_EQ(replies.got.last().reply, json(R"({"currentIndex":13,"htt_status":0})"));
+}
+
+TEST(HttpObj, OneSignalPerRequest)
+{
+    Fixture f;
+    Replies replies(f.http);
+    f.answer("/API/Fast", 200, R"({"ok":true})");
+    f.answer("/API/Slow", 200, R"({"late":true})", {}, 4000);
+
+    // The parameter comes back with its own signal, 0 with the plain one.
+    f.http->postAPIwithParam(QStringLiteral("/API/Fast"), QJsonObject(), 116, 0x1234, kNoTimeOut);
+    f.http->postAPIwithParam(QStringLiteral("/API/Fast"), QJsonObject(), 140, 0, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(2));
+    QList<qint64> params;
+    for (const Answer& a : replies.got)
+        params << a.param;
+    std::sort(params.begin(), params.end());
+    EXPECT_EQ(params, (QList<qint64>{0, 0x1234}));
+
+    // A time-out (20 s, shortened by the tests' time scale) is reported once
+    // with an empty object, through the plain signal even with a parameter;
+    // the device's late answer adds nothing.
+    replies.got.clear();
+    f.http->postAPIwithParam(QStringLiteral("/API/Slow"), QJsonObject(), 116, 99, 20);
+    ASSERT_TRUE(replies.waitFor(1));
+    EXPECT_EQ(replies.got.at(0).result, 2);
+    EXPECT_EQ(replies.got.at(0).index, 116);
+    EXPECT_EQ(replies.got.at(0).param, 0);
+    EXPECT_TRUE(replies.got.at(0).reply.isEmpty());
+    clienttest::waitFor([] { return false; }, 4500);
+    EXPECT_EQ(replies.got.size(), 1);
+    EXPECT_EQ(f.http->pendingCount(), 0);
+
+    // Two requests with one index are both answered under it.
+    replies.got.clear();
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject{{"n", 1}}, 5, kNoTimeOut);
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject{{"n", 2}}, 5, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(2));
+    EXPECT_EQ(replies.got.at(0).index, 5);
+    EXPECT_EQ(replies.got.at(1).index, 5);
+
+    // Without an HTTP session nothing is sent and nothing reported.
+    replies.got.clear();
+    const size_t before = f.dev->http_requests().size();
+    f.device.m_IsHttps = 2;
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 6);
+    f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 6, 20, 2);
+    clienttest::waitFor([] { return false; }, 1500);
+    EXPECT_TRUE(replies.got.isEmpty());
+    EXPECT_EQ(f.dev->http_requests().size(), before);
+}
+
+TEST(HttpObj, PtzIdleAcrossRepliesAndTimeOuts)
+{
+    Fixture f;
+    Replies replies(f.http);
+    f.answer("/API/Ptz/Fast", 200, R"({"ok":true})");
+    f.answer("/API/Ptz/Slow", 200, R"({"ok":true})", {}, 8000);
+    EXPECT_TRUE(f.http->ptzIdle);
+
+    struct Case {
+        const char* name;
+        int index;
+        const char* path;
+        int timeout; // 60 s: 3 s with the tests' time scale
+        int result;
+    } cases[] = {
+        {"PTZ reply", 100, "/API/Ptz/Fast", kNoTimeOut, 0},
+        {"PTZ reply 103", 103, "/API/Ptz/Fast", kNoTimeOut, 0},
+        {"PTZ time-out", 104, "/API/Ptz/Slow", 60, 2},
+    };
+    for (const Case& c : cases) {
+        replies.got.clear();
+        f.http->postAPI(QString::fromLatin1(c.path), QJsonObject(), c.index, c.timeout);
+        EXPECT_FALSE(f.http->ptzIdle) << c.name;
+        // A request of another kind does not end the PTZ one.
+        f.http->postAPI(QStringLiteral("/API/Ptz/Fast"), QJsonObject(), 101, kNoTimeOut);
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            for (const Answer& a : replies.got)
+                if (a.index == 101)
+                    return true;
+            return false;
+        })) << c.name;
+        if (c.result == 2) {
+            EXPECT_FALSE(f.http->ptzIdle) << c.name;
+        }
+        ASSERT_TRUE(replies.waitFor(2)) << c.name;
+        bool seen = false;
+        for (const Answer& a : replies.got)
+            if (a.index == c.index) {
+                seen = true;
+                EXPECT_EQ(a.result, c.result) << c.name;
+            }
+        EXPECT_TRUE(seen) << c.name;
+        // A time-out ends the PTZ request as a reply does.
+        EXPECT_TRUE(f.http->ptzIdle) << c.name;
+    }
+}
+
+TEST(HttpObj, SessionHeadersOverHttpAndHttps)
+{
+    for (int https : {0, 1}) {
+        SCOPED_TRACE(https ? "HTTPS" : "HTTP");
+        Fixture f(https);
+        Replies replies(f.http);
+        f.answer("/API/Headers", 200, R"({"ok":true})");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        f.http->postAPI(QStringLiteral("/API/Headers"), QJsonObject{{"data", QJsonObject{{"k", "v"}}}}, 3, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(1));
+        EXPECT_EQ(replies.got.at(0).result, 0);
+        const auto recs = f.requests("/API/Headers");
+        ASSERT_EQ(recs.size(), 1u);
+        const zt_devsim::HttpRequestRecord& r = recs.front();
+        EXPECT_EQ(r.tls, https == 1);
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.body, R"({"data":{"k":"v"}})");
+        // The session goes over plain HTTP only.
+        EXPECT_EQ(r.csrf_token, https ? "" : "csrf-4711");
+        EXPECT_EQ(r.cookie, https ? "" : "session=c00k1e");
+        // The query is the local time of the post.
+        const QUrl target(QString::fromStdString("http://h" + r.target));
+        const QDateTime at = QDateTime::fromString(target.query(QUrl::FullyDecoded), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        ASSERT_TRUE(at.isValid()) << r.target;
+        EXPECT_GE(at, before);
+        EXPECT_LE(at, QDateTime::currentDateTime());
+    }
+
+    // An upload carries its token header and the session over either scheme.
+    Fixture f(1);
+    Replies replies(f.http);
+    f.answer("/API/Upload", 200, R"({"ok":true})");
+    f.http->postFile(QStringLiteral("/API/Upload"), QByteArray("firmware"), QStringLiteral("up-1"), 145, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(1));
+    const auto recs = f.requests("/API/Upload");
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs.front().body, "firmware");
+    EXPECT_EQ(recs.front().csrf_token, "csrf-4711");
+}
+
+TEST(HttpObj, CertificatePinnedOnFirstUseAndAChangedOneRefused)
+{
+    QFile::remove(httpObj::pinFilePath());
+    Fixture f(1);
+    Replies replies(f.http);
+    f.answer("/API/Pinned", 200, R"({"ok":true})");
+    f.http->postAPI(QStringLiteral("/API/Pinned"), QJsonObject(), 1, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(1));
+    EXPECT_EQ(replies.got.at(0).result, 0);
+
+    QFile pins(httpObj::pinFilePath());
+    ASSERT_TRUE(pins.open(QIODevice::ReadOnly));
+    const QByteArray text = pins.readAll();
+    pins.close();
+    EXPECT_EQ(pins.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                    | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    const QByteArray line = "127.0.0.1 " + QByteArray::number(f.dev->port()) + ' ';
+    ASSERT_TRUE(text.contains(line)) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("127\\.0\\.0\\.1 \\d+ [0-9a-f]{64}\\n"))
+                    .match(QString::fromLatin1(text))
+                    .hasMatch());
+
+    // The same certificate again: accepted.
+    f.http->postAPI(QStringLiteral("/API/Pinned"), QJsonObject(), 2, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(2));
+    EXPECT_EQ(replies.got.at(1).result, 0);
+
+    // The device now shows another certificate than the pinned one: refused
+    // before the request is sent.
+    QByteArray changed = text;
+    const int at = changed.indexOf(line) + line.size();
+    changed.replace(at, 64, QByteArray(64, 'a'));
+    ASSERT_TRUE(pins.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    pins.write(changed);
+    pins.close();
+    const size_t sent = f.requests("/API/Pinned").size();
+    // A new client: a new connection and handshake.
+    delete f.device.m_pHttp;
+    f.device.m_pHttp = nullptr;
+    f.http = f.device.httpClient();
+    Replies refused(f.http);
+    f.http->postAPI(QStringLiteral("/API/Pinned"), QJsonObject(), 3, kNoTimeOut);
+    ASSERT_TRUE(refused.waitFor(1));
+    EXPECT_EQ(refused.got.at(0).result, 1);
+    EXPECT_EQ(refused.got.at(0).reply, json(R"({"currentIndex":3,"htt_status":0})"));
+    EXPECT_EQ(f.requests("/API/Pinned").size(), sent);
+    QFile::remove(httpObj::pinFilePath());
+}
+
+TEST(HttpObj, ChallengesAndRedirects)
+{
+    auto other = std::make_unique<zt_devsim::Device>(zt_devsim::DeviceConfig());
+    HttpScriptedAnswer basic;
+    basic.auth = HttpScriptedAnswer::Auth::Basic;
+    basic.body = R"({"other":true})";
+    other->set_http_answer("/API/Elsewhere", basic);
+
+    struct Case {
+        const char* name;
+        HttpScriptedAnswer::Auth auth;
+        bool rightPassword;
+        int status;          // of the final answer
+        size_t maxRequests;  // the device sees no endless retries
+        bool authorized;
+    } cases[] = {
+        {"Digest, right account", HttpScriptedAnswer::Auth::Digest, true, 200, 2, true},
+        {"Digest, wrong password", HttpScriptedAnswer::Auth::Digest, false, 401, 2, false},
+        {"Basic, right account", HttpScriptedAnswer::Auth::Basic, true, 200, 2, true},
+        {"Basic, wrong password", HttpScriptedAnswer::Auth::Basic, false, 401, 2, false},
+    };
+    for (int https : {0, 1})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (https ? " over HTTPS" : " over HTTP"));
+        Fixture f(https);
+        Replies replies(f.http);
+        if (!c.rightPassword)
+            f.device.m_Password = QStringLiteral("not-the-password");
+        f.answer("/API/Auth", 200, R"({"ok":true})", {}, 0, c.auth);
+        f.http->postAPI(QStringLiteral("/API/Auth"), QJsonObject(), 20, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(1));
+        clienttest::waitFor([] { return false; }, 500);
+        EXPECT_EQ(replies.got.size(), 1);
+        EXPECT_EQ(replies.got.at(0).reply.value("htt_status").toInt(), c.status);
+        const auto recs = f.requests("/API/Auth");
+        EXPECT_GE(recs.size(), 1u);
+        EXPECT_LE(recs.size(), c.maxRequests);
+        EXPECT_EQ(recs.back().authorized, c.authorized);
+    }
+
+    // A redirect is handed back, not followed: the other origin sees nothing.
+    Fixture f;
+    Replies replies(f.http);
+    f.answer("/API/Moved", 302, "",
+             {{"Location", "http://127.0.0.1:" + std::to_string(other->port()) + "/API/Elsewhere"}});
+    f.http->postAPI(QStringLiteral("/API/Moved"), QJsonObject(), 21, kNoTimeOut);
+    ASSERT_TRUE(replies.waitFor(1));
+    EXPECT_EQ(replies.got.at(0).reply.value("htt_status").toInt(), 302);
+    EXPECT_EQ(replies.got.at(0).result, 1);
+    clienttest::waitFor([] { return false; }, 500);
+    EXPECT_TRUE(other->http_requests().empty());
+}
