@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 
 class PreviewVideo;
 class QDropEvent;
@@ -57,7 +58,7 @@ public:
     QPoint m_pressPos;
     bool m_bControlBarHover = false;
     int m_nControlBarIndex = 30;
-    QWidget* m_pScreen = nullptr;
+    QPointer<QWidget> m_pScreen; // gone when the grid is
     bool m_bDropHover = false;
     static simpPlayback* m_simpePlayback;
 
