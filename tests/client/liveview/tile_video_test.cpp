@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "x_window.h"
@@ -220,4 +221,77 @@ TEST_F(TileVideo, MovedIntoAnotherWindowItPlaysOnWithoutANewOpen)
     EXPECT_EQ(sim->live_opens().size(), opens);
     RecordProperty("window_id_changed", tile->videoScreen()->winId() != before ? "yes" : "no");
     f->stopPreview(true);
+}
+
+TEST_F(TileVideo, DeviceRefusalsGiveTheirReactions)
+{
+    // Refusals of the simulator's channels, as its firmware words them.
+    zt_devsim::Faults faults = sim->faults();
+    faults.channel_open_results = {{0, 65}, {1, 68}, {2, 50}, {3, 99}};
+    sim->set_faults(faults);
+    struct Case {
+        int channel;
+        int message;  // pop-up text, 0 none
+        bool stopped; // the frame stopped the tile and forgot its channel
+        bool paused;  // stopped as video loss, still bound
+    } cases[] = {
+        {0, 135, true, false},
+        {1, 220, true, false},
+        {2, 184, true, false},
+        {3, 0, false, true},
+    };
+    QWidget top;
+    top.resize(1280, 360);
+    top.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        rig->popups().clear();
+        PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+        f->setGeometry(320 * c.channel, 0, 320, 240);
+        f->show();
+        ztChannelData* ch = rig->channel(device, c.channel);
+        ch->m_streamType = 1;
+        f->setChannel(ch, true);
+        PreviewVideo* tile = f->video();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !tile->isPlaying(); }, 20000));
+        if (c.message)
+            EXPECT_TRUE(clienttest::waitFor([&] { return rig->popups().showedText(c.message); }, 5000));
+        EXPECT_EQ(f->m_pChannel == nullptr, c.stopped);
+        EXPECT_EQ(tile->channel() == ch, c.paused);
+        EXPECT_EQ(PreviewVideo::s_mainStreamNum, 0);
+        const auto log = sim->live_log();
+        const std::string want = "live open ch=" + std::to_string(c.channel) + " stream=0 type=1";
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(want, 0) == 0; }))
+            << want;
+        f->stopPreview(true);
+    }
+}
+
+TEST_F(TileVideo, SimulatorLogsOpenSwitchAndClose)
+{
+    QWidget top;
+    top.resize(482, 272);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 482, 272);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_before_switch"));
+    tile->setStreamType(0);
+    EXPECT_EQ(PreviewVideo::s_mainStreamNum, 1);
+    EXPECT_EQ(ch->m_streamType, 0);
+    auto logged = [&](const std::string& prefix) {
+        const auto log = sim->live_log();
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(sim->wait([&] { return logged("live open ch=1 stream=2 type=0") == 1; }, std::chrono::seconds(15)));
+    EXPECT_EQ(logged("live switch ch=1 type=1->0"), 1);
+    EXPECT_TRUE(shows(tile, pattern, "tile_after_switch"));
+    f->stopPreview(true);
+    EXPECT_EQ(PreviewVideo::s_mainStreamNum, 0);
+    EXPECT_TRUE(sim->wait([&] { return logged("live close stream=2 ch=1") == 1; }, std::chrono::seconds(15)));
+    EXPECT_EQ(logged("live close stream=1 ch=1"), 1);
+    EXPECT_EQ(logged("live open"), 2);
 }
