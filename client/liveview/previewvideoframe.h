@@ -9,6 +9,8 @@
 #include <QPointer>
 
 class PreviewVideo;
+class PreviewVideoTools;
+class ZTCurUserRight;
 class QDropEvent;
 class QMimeData;
 class simpPlayback;
@@ -82,6 +84,9 @@ protected:
 
 private:
     void stopGridTimer();
+    // A snapshot or recording request: only while playing, only with the right.
+    void runWithRight(bool (ZTCurUserRight::*allowed)(ztChannelData*) const,
+                      void (PreviewVideoTools::*tool)(PreviewVideo*));
     void startStream(ztChannelData* channel);
     void stopStream();
 };

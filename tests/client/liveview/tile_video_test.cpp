@@ -210,14 +210,18 @@ TEST_F(TileVideo, MovedIntoAnotherWindowItPlaysOnWithoutANewOpen)
     // and the first one closes.
     QWidget second;
     second.resize(642, 362);
-    second.move(700, 100);
+    // Wholly on the screen: X reads back only what is on it.
+    second.move(0, 0);
     f->setParent(&second);
     f->setGeometry(0, 0, 642, 362);
     second.show();
     f->show();
     delete first;
     EXPECT_TRUE(tile->isPlaying());
-    EXPECT_TRUE(shows(tile, [&](const QImage& i) { return i.width() >= 600 && pattern(i); }, "tile_after_move"));
+    const bool moved = shows(tile, [&](const QImage& i) { return i.width() >= 600 && pattern(i); }, "tile_after_move");
+    const QImage seen = picture(tile);
+    EXPECT_TRUE(moved) << "window " << before << " -> " << tile->videoScreen()->winId() << ", picture "
+                       << seen.width() << "x" << seen.height();
     EXPECT_EQ(sim->live_opens().size(), opens);
     RecordProperty("window_id_changed", tile->videoScreen()->winId() != before ? "yes" : "no");
     f->stopPreview(true);

@@ -211,12 +211,12 @@ int LiveHub::record_open(int connection, int channel, int stream_type, bool udp,
         o.stream = n + 1;
     }
     opens_.push_back(o);
-    // A switch, from the device's view: the channel again in another type,
-    // while the client's stream of it still runs on the same main connection
-    // (UDP), or just after its close.
+    // A switch, from the device's view: the channel again in another type
+    // while its stream still winds down (a client's stop and its new open
+    // cross on the wire), or just after its close.
     int previous = -1;
     for (const auto& [n, s] : streaming_)
-        if (s.channel == channel && s.udp && udp && s.connection == connection && s.stream_type != stream_type)
+        if (s.channel == channel && s.stream_type != stream_type)
             previous = s.stream_type;
     auto last = last_close_.find(channel);
     if (previous < 0 && last != last_close_.end() && last->second.stream_type != stream_type &&

@@ -363,8 +363,9 @@ public:
     std::vector<LiveOpen> live_opens() const;
     // One line per live stream event, in order: "live open ch=N stream=S
     // type=T udp=0|1 result=R", "live close stream=S ch=N frames=F", and
-    // "live switch ch=N type=A->B" when a channel's stream is reopened with
-    // another stream type within two seconds of its close.
+    // "live switch ch=N type=A->B" when a channel is opened in another
+    // stream type while its stream still runs or within two seconds of its
+    // close.
     std::vector<std::string> live_log() const;
     std::vector<SentFrame> sent_frames(int stream) const;
     int live_streams_running() const;
