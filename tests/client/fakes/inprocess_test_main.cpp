@@ -23,7 +23,8 @@ QTemporaryDir* g_root = nullptr;
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\n";
+    // On an X server: the session bus connection libdbus keeps for the process.
+    return "leak:libqoffscreen.so\nleak:libdbus-1.so\n";
 }
 
 namespace clienttest {
@@ -95,7 +96,9 @@ void answerConfirm(QWidget* content, bool yes)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a test program asks for the X server it runs on
+    // (video embedding needs real native windows).
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("ZT_TEST_QPA", QStringLiteral("offscreen")).toLatin1());
     qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
     g_root = &root;
