@@ -72,6 +72,19 @@ public:
     bool isSupportPir() const { return m_bPir; }
     // The device enforces its account's channel rights itself.
     bool isSupportDevConfirmPermission() const { return m_bConfirmPermission; }
+    // Talk to one channel and a fisheye lens, from the channel's record.
+    bool isSupportChannelTalk(int channel) const
+    {
+        const ChnStatusInfo* s = channelStatus(channel);
+        return s && (s->abTalkHalf || s->abTalkFull);
+    }
+    bool isSupportFisheye(int channel) const
+    {
+        const ChnStatusInfo* s = channelStatus(channel);
+        return s && s->abFisheye;
+    }
+    bool isSupportAudio() const { return m_bAudio; }
+    bool m_bAudio = true;
 
     bool m_bSDCard = false;
     bool m_bIOAlarm = false;

@@ -126,6 +126,8 @@ public:
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;
+    // The AI and face features of the editions that switch them on; off here.
+    bool m_bAIEdition = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }
