@@ -1,21 +1,206 @@
-// One live video window (least form until the live view is built: its
-// frame and bound channel).
+// One live video window ("tile"): binds a channel, opens its live stream
+// through the device facade with the process-wide main-stream accounting,
+// reacts to the stream's status, pauses and resumes with the channel, and
+// marks the video with alarm and record icons that the player draws.
+//
+// The video goes into the render child's native window. The overlay
+// callback runs on the player's render thread: it reads only the drawing
+// state the GUI thread published (OverlayState, under m_overlayMutex) and
+// never touches a widget.
 #pragma once
 
-#include <QObject>
+#include <QList>
+#include <QMultiMap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTime>
+#include <QWidget>
 
+#include <mutex>
+
+class DeviceIteminfo;
 class PreviewVideoFrame;
+class QPixmap;
+class QTimer;
+class ZTDevParamWrap;
+class ZTVideoScreen;
+class devBase;
 class ztChannelData;
 
-class PreviewVideo : public QObject
+// The render child: the player draws into its native window; Qt paints it
+// only while the player does not.
+class VideoScreen : public QWidget
+{
+public:
+    explicit VideoScreen(QWidget* parent);
+    ~VideoScreen() override;
+
+    QPaintEngine* paintEngine() const override;
+    // On: the player paints (no paint engine, WA_PaintOnScreen). Off: the
+    // idle fill (and the customer logo until the first stream).
+    void setNativeVideo(bool on);
+    // The fill colour of the idle surface.
+    static QColor idleColour();
+
+    bool m_bNativeVideo = false;
+    bool m_bLogoHidden = false;
+    bool m_bHasLogo = false;
+    QPixmap* m_pLogo = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class PreviewVideo : public QWidget
 {
     Q_OBJECT
 public:
-    PreviewVideo(PreviewVideoFrame* frame, QObject* parent = nullptr) : QObject(parent), m_pFrame(frame) {}
+    PreviewVideo(PreviewVideoFrame* frame, QWidget* parent = nullptr);
+    ~PreviewVideo() override;
 
+    void setPreviewChannel(ztChannelData* channel);
+    void setPreviewChannelForEMap(ztChannelData* channel);
+    void startPreview();
+    void stopVideo(bool pause);
+    void pausePlayer() { stopVideo(true); }
+    void setStreamType(int type);
+    void setChStateForStop(bool pause);
+    void startPreviewForMap();
+    void StopForMap();
+
+    // Overlays.
+    void updatePreviewPic(int code, int on);
+    void ShowAlarmIConByField();
+    void setShowOrHideLogo(bool hide);
+    void deleteRecordLogo();
+    void close_Volume() { m_bSoundOn = false; }
+
+    static bool bNormal(int c);
+    static bool bRedMotion(int c);
+    static bool bRedIo(int c);
+    static bool bRedPir(int c);
+    static bool bRedSmart(int c);
+    // Icon rectangles in tile pixels for a tile of w x h.
+    static QRect alarmIconRect(int w, int h);
+    // alarm: where the alarm icon went (null when it was not drawn).
+    static QRect recordIconRect(int w, int h, const QRect& alarm);
+    static QRect vanticIconRect(int slot, int w, int h);
+    // The picture index of a Vantic slot and kind (-1: nothing drawn).
+    static int vanticPictureIndex(int slot, int kind);
+    // The icon index of an alarm code in the general list; -1 for others.
+    static int alarmIconIndex(int code);
+
+    // The window grid the tile belongs to (set by the grid), its frame.
+    ZTVideoScreen* m_pVideoScreenGrid = nullptr;
     PreviewVideoFrame* frame() const { return m_pFrame; }
-    ztChannelData* channel() const;
+    ztChannelData* channel() const { return m_pChannel; }
+    VideoScreen* videoScreen() const { return m_pVideoScreen; }
+    void* session() const { return m_hPreview; }
+    bool isPlaying() const { return m_bPlaying; }
+    int streamType() const { return m_nStreamType; }
+
+    // Main streams open in all tiles of the process.
+    static int s_mainStreamNum;
+    static int m_nOpenTalk;
+    // Every tile that exists (drops name tiles by address: only these count).
+    static const QList<PreviewVideo*>& liveTiles();
+    // The two device models of the Vantic edition that always get the main
+    // stream (edition data).
+    static const char* const kVanticMainModels[2];
+
+    ztChannelData* m_pChannel = nullptr;
+    ztChannelData* m_pLastChannel = nullptr;
+    int m_nChannel = 0;
+    int m_nFactory = 4;
+    int m_nStreamType = 0;
+    DeviceIteminfo* m_pDevice = nullptr;
+    devBase* m_pDev = nullptr;
+    void* m_hPreview = nullptr;
+    void* m_hTalk = nullptr;
+    void* m_hPtzQuery = nullptr;
+    QList<void*> m_picList, m_vanticPicList;
+    void* m_curAlarmPic = nullptr;
+    QMultiMap<int, qint64> m_alarmMap;
+    bool m_bPlaying = false;
+    bool m_bSound = false, m_bSoundOn = false, m_bRecording = false, m_bTalk = false, m_bZoom = false,
+         m_bDragging = false;
+    bool m_bAlarmExpired = false, m_bHideLogo = false, m_bFirstFrame = false;
+    int m_nHddStatus = 0;
+    QRect m_RectLastZoom, m_rectZoom, m_rectAlarmPic;
+    QPoint m_dragStart, m_dragCur;
+    QTime m_lastRelease;
+    QString m_strRecordFile, m_strLastPreviewTime;
+    QTimer* m_relayTimer = nullptr;
+    QTimer* m_alarmIconTimer = nullptr;
+    QTimer* m_alarmSoundTimer = nullptr;
+
+signals:
+    void videoStatusChanged();
+    void ChNStalkStatusChanged();
+    void sendPersonAlarmSound();
+    void stopAllPreview();
+    void SendActivatePreviewSig();
+
+public slots:
+    void stopPreview() { stopVideo(false); }
+    void stopStream(qint64 devId, qint64 channel);
+    void stopPopStream(qint64 devId, qint64 channel);
+    void openSoundSwitchVideo() {}
+    void closeSoundSwitchVideo() {}
+    void videoLostForVideoScreen(bool lost);
+    void hddAlaramSlot(int) {}
+    void drawHddAlarmPic(int status);
+    void resetAlarmTimer();
+
+protected:
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What the render thread may read, published by the GUI thread.
+    struct OverlayState {
+        devBase* dev = nullptr;
+        void* session = nullptr;
+        bool channel = false;
+        bool vantic = false;
+        bool zoom = false;
+        QRect rectZoom;
+        QSize screen, tile;
+        QList<void*> pics, vanticPics;
+        void* alarmPic = nullptr;
+        bool alarmExpired = false, hideLogo = false, firstFrame = false;
+        int recordType = 0;
+        bool hasStatus = false;
+        int motion = 0, smart = 0, recordState = 0, firstDisk = 1;
+        bool ioArmed = false, pirArmed = false;
+        bool firstVanticModel = false;
+        int hddStatus = 0;
+    };
+    static void overlayCallback(void* context, void* user);
+    void drawOverlays();
+    void publishOverlay();
+    bool mainStreamGranted();
+    void relayTimeout();
+    void alarmIconTimeout();
+    void personAlarmSound();
+    void uploadPictures(bool vantic);
+    void connectChannel(ztChannelData* channel, DeviceIteminfo* device);
+    void disconnectChannel();
+    void failedStart(bool mainGranted);
+    ZTDevParamWrap* wrap() const;
+    bool isVanticMainModel() const;
+    bool isRelayed() const;
+
     PreviewVideoFrame* m_pFrame = nullptr;
+    VideoScreen* m_pVideoScreen = nullptr;
+    ztChannelData* m_pConnectedChannel = nullptr;
+    DeviceIteminfo* m_pConnectedDevice = nullptr;
+    ZTDevParamWrap* m_pConnectedWrap = nullptr;
+    DeviceIteminfo* m_pPopDevice = nullptr;
+    WId m_lastView = 0;
+    std::mutex m_overlayMutex;
+    OverlayState m_overlay;
 };

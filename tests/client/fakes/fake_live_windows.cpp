@@ -1,6 +1,5 @@
 #include "fake_live_windows.h"
 
-#include "previewmap.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
@@ -9,37 +8,31 @@ namespace zt_fake {
 
 FakeLiveWindows::~FakeLiveWindows()
 {
-    for (PreviewVideo* v : m_windows) {
-        PreviewMap::removePreviewVideo(v);
-        delete v;
-    }
     // Channels whose window is gone are no longer shown (no log: the
     // window was never really open).
     for (PreviewVideoFrame* f : m_frames)
-        if (f->isPreviewing() && f->m_pChannel)
+        if (f->m_pChannel)
             f->m_pChannel->setPreviewStatus(1);
     qDeleteAll(m_frames);
 }
 
 PreviewVideo* FakeLiveWindows::open(ztChannelData* channel)
 {
-    auto* frame = new PreviewVideoFrame;
-    frame->m_pChannel = channel;
-    frame->m_bPreviewing = true;
-    auto* video = new PreviewVideo(frame);
-    PreviewMap::addPreviewVideo(video);
+    // A frame of no grid: its channel binds without a stream.
+    auto* frame = new PreviewVideoFrame(nullptr, false);
+    frame->setChannel(channel, false);
     if (channel)
         channel->setPreviewStatus(2);
     m_frames << frame;
-    m_windows << video;
-    return video;
+    m_windows << frame->video();
+    return frame->video();
 }
 
 int FakeLiveWindows::running() const
 {
     int n = 0;
     for (const PreviewVideoFrame* f : m_frames)
-        if (f->isPreviewing())
+        if (f->m_pChannel)
             ++n;
     return n;
 }

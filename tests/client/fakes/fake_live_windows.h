@@ -1,6 +1,7 @@
-// Live windows that show channels, until the live view is built: each is a
-// window and its frame, registered where the live view controls look them
-// up, its channel marked as shown. Removed again when the object goes.
+// Live windows that show channels without a stream (no device needed): each
+// a real window frame of no grid with its tile bound to the channel, found
+// where the live view controls look them up, its channel marked as shown.
+// Removed again when the object goes.
 #pragma once
 
 #include <QList>
@@ -20,7 +21,7 @@ public:
     FakeLiveWindows& operator=(const FakeLiveWindows&) = delete;
 
     PreviewVideo* open(ztChannelData* channel);
-    // The windows whose frame still shows its channel.
+    // The windows whose frame still has its channel.
     int running() const;
 
 private:

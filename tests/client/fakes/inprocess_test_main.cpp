@@ -95,7 +95,9 @@ void answerConfirm(QWidget* content, bool yes)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a test program asks for the X server it runs on
+    // (video embedding needs real native windows).
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("ZT_TEST_QPA", QStringLiteral("offscreen")).toLatin1());
     qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
     g_root = &root;

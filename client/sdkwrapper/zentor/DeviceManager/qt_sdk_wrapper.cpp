@@ -312,6 +312,16 @@ int qt_switch_stream_type(VendorType vendor, void* session, const char* json)
     }
 }
 
+int qt_set_preview_view(VendorType vendor, void* session, void* view)
+{
+    switch (vendor) {
+    case VendorType_ZT:
+        return zt_set_preview_view(session, view);
+    default:
+        return -1;
+    }
+}
+
 int qt_ptz_control(VendorType vendor, void* device, const char* json)
 {
     switch (vendor) {

@@ -228,6 +228,9 @@ int qt_start_record(VendorType vendor, void* session, const char* json);
 int qt_stop_record(VendorType vendor, void* session, record_ex_param* record);
 int qt_capture_picture(VendorType vendor, void* session, const char* json);
 int qt_switch_stream_type(VendorType vendor, void* session, const char* json);
+/* Hands a playing live session a new native view (its window was recreated)
+ * without stopping the stream. Vendor 0 only; -1 for the others. */
+int qt_set_preview_view(VendorType vendor, void* session, void* view);
 int qt_ptz_control(VendorType vendor, void* device, const char* json);
 
 /* ------------------------------------------------------------ vendors 0, 1, 2 */

@@ -409,6 +409,22 @@ int zt_switch_stream_type(void* session, const char* json)
     return s->switch_stream_type(json);
 }
 
+int zt_set_preview_view(void* session, void* view)
+{
+    auto* pv = dynamic_cast<preview*>(session_of(session));
+    if (!pv || !view)
+        return -5;
+    if (pv->device_ && !pv->device_->is_session_exist(session))
+        return -5;
+    ZTPLAY_HANDLE p = pv->play_handle_.load();
+    if (!p)
+        return -1;
+    ZTPlayWndExParam wnd;
+    std::memset(&wnd, 0, sizeof wnd);
+    wnd.disable_hardware_decode = pv->hardware_decode_off_ ? 1 : 0;
+    return ZTPlaySetPlayWndEx(p, view, &wnd) == 0 ? 0 : -1;
+}
+
 int64_t zt_get_decoded_frame(void* session, bool* ok)
 {
     if (ok)

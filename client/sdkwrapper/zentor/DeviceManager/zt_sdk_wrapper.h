@@ -40,6 +40,8 @@ int zt_stop_record(void* session);
 int zt_stop_record_ex(void* session, record_ex_param* record);
 int zt_capture_picture(void* session, const char* json);
 int zt_switch_stream_type(void* session, const char* json);
+/* Moves a playing live session to another native view; the stream goes on. */
+int zt_set_preview_view(void* session, void* view);
 int zt_ptz_control(void* device, const char* json);
 
 void* zt_search_record_by_month(void* device, const char* json, qt_status_callback callback, void* user);

@@ -435,6 +435,11 @@ int ztDev::switchStreamType(void* handle, const char* json)
     return isSessionExist(handle) ? qt_switch_stream_type(m_vendor, handle, json) : 0;
 }
 
+int ztDev::setPreviewView(void* handle, void* view)
+{
+    return isSessionExist(handle) ? qt_set_preview_view(m_vendor, handle, view) : 0;
+}
+
 int ztDev::setPlayMode(void* handle, const char* json)
 {
     return isSessionExist(handle) ? qt_set_play_mode(m_vendor, handle, json) : 0;

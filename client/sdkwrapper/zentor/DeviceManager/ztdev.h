@@ -39,6 +39,7 @@ public:
     int capturePictureByRemote(const char* json) override;
     int capturePictureByLocal(void* handle, const char* json) override;
     int switchStreamType(void* handle, const char* json) override;
+    int setPreviewView(void* handle, void* view) override;
     int setPlayMode(void* handle, const char* json) override;
     int soundControl(void* handle, int on) override;
     int setVolume(void* handle, int volume) override;

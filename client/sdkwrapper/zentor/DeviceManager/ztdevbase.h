@@ -134,6 +134,9 @@ public:
     virtual int capturePictureByRemote(const char* json) = 0;
     virtual int capturePictureByLocal(void* handle, const char* json) = 0;
     virtual int switchStreamType(void* handle, const char* json) = 0;
+    // A new native view for a running live session (its window was made
+    // again); the stream is not reopened. Unknown sessions: 0, nothing done.
+    virtual int setPreviewView(void* handle, void* view) = 0;
     virtual int setPlayMode(void* handle, const char* json) = 0;
     virtual int soundControl(void* handle, int on) = 0;
     virtual int setVolume(void* handle, int volume) = 0;

@@ -1,0 +1,3 @@
+#include "simpplayback.h"
+
+simpPlayback* (*simpPlayback::s_make)(QWidget* parent) = nullptr;
