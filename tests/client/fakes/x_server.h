@@ -18,7 +18,9 @@ namespace zt_fake {
 class XServer
 {
 public:
-    explicit XServer(int width = 1280, int height = 800);
+    // screens above 1: that many screens of the same size side by side,
+    // joined into one desktop by Xinerama (one root window, two monitors).
+    explicit XServer(int width = 1280, int height = 800, int screens = 1);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
