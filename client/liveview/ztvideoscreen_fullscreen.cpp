@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -106,6 +107,14 @@ void ZTVideoScreen::dofullOrRestoreScreen()
         }
         showMaximized();
         setWindowFlags(Qt::WindowFlags(0x400));
+        if (screens.size() >= 2 && shown) {
+            // Heads may overlap: name the screen, not only its place.
+            if (!windowHandle())
+                create();
+            if (windowHandle())
+                windowHandle()->setScreen(shown);
+            setGeometry(shown->geometry());
+        }
         show();
         activateWindow();
         raise();

@@ -369,7 +369,10 @@ QModelIndex ZTVideoScreen::readTreeDragIndex(const QMimeData* data, const QStrin
     return node ? nodeIndex(tree, node) : QModelIndex();
 }
 
-void ZTVideoScreen::dragEnterEvent(QDragEnterEvent* event)
+namespace {
+
+// Drags of tree nodes and channels are taken as moves; others are not ours.
+void acceptTreeDrag(QDragMoveEvent* event)
 {
     if (event->mimeData()->hasFormat(kTreeDrag)) {
         event->setDropAction(Qt::MoveAction);
@@ -379,14 +382,16 @@ void ZTVideoScreen::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
+} // namespace
+
+void ZTVideoScreen::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptTreeDrag(event);
+}
+
 void ZTVideoScreen::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasFormat(kTreeDrag)) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    acceptTreeDrag(event);
 }
 
 PreviewVideoFrame* ZTVideoScreen::tileUnderCursor() const

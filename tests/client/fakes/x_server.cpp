@@ -31,7 +31,7 @@ int ignoreVanishedWindow(Display*, XErrorEvent* e)
 }
 } // namespace
 
-XServer::XServer(int width, int height, int screens) : m_width(width * qMax(1, screens)), m_height(height)
+XServer::XServer(int width, int height, int screens) : m_width(width), m_height(height)
 {
     // Xvfb writes the display number it picked to the descriptor we name.
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
@@ -39,7 +39,8 @@ XServer::XServer(int width, int height, int screens) : m_width(width * qMax(1, s
     for (int i = 0; i < qMax(1, screens); ++i)
         args << QStringLiteral("-screen") << QString::number(i) << QStringLiteral("%1x%2x24").arg(width).arg(height);
     if (screens > 1)
-        args << QStringLiteral("+xinerama");
+        // Without RandR Qt reads the heads from Xinerama, one screen each.
+        args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR");
     args << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
     m_xvfb.start(QStringLiteral("Xvfb"), args);
     if (!m_xvfb.waitForStarted(5000))

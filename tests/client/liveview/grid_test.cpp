@@ -4,6 +4,14 @@
 // removal.
 #include "grid_env.h"
 
+#include "deviceiteminfo.h"
+#include "fake_tile_tools.h"
+#include "previewvideo.h"
+#include "ztdevparamwrap.h"
+#include "ztpopmenuwidget.h"
+#include "ztpreview.h"
+#include "ztwidgetaction.h"
+
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
 #include "previewvideoframe.h"
@@ -20,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <cstring>
+#include <memory>
 
 using gridtest::Channels;
 using gridtest::Grid;
@@ -422,4 +433,180 @@ TEST_F(GridTest, RecordLogosGoOneTileAPeriod)
     EXPECT_GE(t.elapsed(), 4 * 500 - 50) << "one step of 500 ms per tile";
     QTest::qWait(700);
     EXPECT_EQ(done.size(), 1);
+}
+
+namespace {
+
+// The channel's capability record on its device.
+ChnStatusInfo* capsOf(DeviceIteminfo* d, int number)
+{
+    ZTDevParamWrap* w = d->m_pParamWrap;
+    while (w->m_chnStatus.size() <= number) {
+        auto* r = new ChnStatusInfo;
+        std::memset(r, 0, sizeof *r);
+        r->chState = 2;
+        w->m_chnStatus << r;
+    }
+    return w->m_chnStatus[number];
+}
+
+struct MenuState {
+    bool shown = false;
+    QMap<int, QPair<bool, bool>> entries; // entry -> (visible, enabled)
+    QString recordText, talkText, fullText;
+};
+
+// Right-clicks the grid over the tile and reads the menu while it is open.
+MenuState rightClick(Grid& g, int tile)
+{
+    MenuState m;
+    QTimer::singleShot(0, [&] {
+        ztPopMenuWidget* menu = g.grid()->popMenu();
+        m.shown = menu->isVisible();
+        const auto actions = g.grid()->menuActions();
+        for (int i = 0; i < actions.size(); ++i)
+            m.entries[i] = qMakePair(actions.at(i)->isVisible(), actions.at(i)->isEnabled());
+        m.recordText = actions.at(2)->text();
+        m.talkText = actions.at(3)->text();
+        m.fullText = actions.at(8)->text();
+        menu->hide();
+    });
+    const QPoint at = g.tile(tile)->geometry().center();
+    QTest::mouseRelease(g.grid(), Qt::RightButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    return m;
+}
+
+} // namespace
+
+TEST_F(GridTest, TheTileMenuOffersWhatTheChannelAndTheUserAllow)
+{
+    enum { Stop, Snap, Record, Talk, Fisheye, Light };
+    struct Row {
+        const char* what;
+        int vendor = 0;
+        int status = 2;
+        bool capture = true, record = true;
+        bool talkCap = true, fisheyeCap = true, wireless = false, audio = true;
+        bool recording = false, talking = false, otherTalk = false, devTalk = false;
+        bool tools = true;
+        // Expected (visible, enabled) of snapshot, record, talk, fisheye, light.
+        QList<QPair<bool, bool>> expect;
+        int recordText = 263, talkText = 266;
+    };
+    using P = QPair<bool, bool>;
+    const P on(true, true), off(true, false), hidden(false, false), hiddenOn(false, true);
+    QList<Row> table;
+    auto row = [&](const char* what) -> Row& {
+        table.append(Row());
+        table.last().what = what;
+        return table.last();
+    };
+    row("all allowed").expect = {on, on, on, on, on};
+    { Row& r = row("no capture right"); r.capture = false; r.expect = {off, on, on, on, on}; }
+    { Row& r = row("no record right"); r.record = false; r.expect = {on, off, on, on, on}; }
+    { Row& r = row("not live: offline channel"); r.status = 1; r.expect = {off, off, on, on, on}; }
+    { Row& r = row("recording"); r.recording = true; r.recordText = 272; r.expect = {on, on, on, on, on}; }
+    { Row& r = row("talking here"); r.talking = true; r.talkText = 273; r.expect = {on, on, on, on, on}; }
+    { Row& r = row("another tile talks"); r.otherTalk = true; r.expect = {on, on, off, on, on}; }
+    { Row& r = row("a device talk runs"); r.devTalk = true; r.expect = {on, on, off, on, on}; }
+    { Row& r = row("no talk capability"); r.talkCap = false; r.expect = {on, on, hiddenOn, on, on}; }
+    { Row& r = row("wireless kit"); r.wireless = true; r.expect = {on, on, hiddenOn, on, on}; }
+    { Row& r = row("no audio"); r.audio = false; r.expect = {on, on, hiddenOn, on, on}; }
+    { Row& r = row("no fisheye lens"); r.fisheyeCap = false; r.expect = {on, on, on, hidden, on}; }
+    { Row& r = row("ONVIF camera"); r.vendor = 3; r.expect = {on, on, off, off, on}; }
+    { Row& r = row("vendor 1"); r.vendor = 1; r.expect = {on, on, off, off, off}; }
+    { Row& r = row("vendor 2"); r.vendor = 2; r.expect = {on, on, off, off, off}; }
+    { Row& r = row("tools not built"); r.tools = false; r.expect = {on, on, off, off, off}; }
+
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.what);
+        Channels ch(1, 1, r.vendor);
+        ztChannelData* c = ch.all.at(0);
+        DeviceIteminfo* d = ch.devices.at(0);
+        ChnStatusInfo* caps = capsOf(d, 0);
+        caps->abTalkHalf = r.talkCap;
+        caps->abFisheye = r.fisheyeCap;
+        d->m_pParamWrap->m_bWireless = r.wireless;
+        d->m_pParamWrap->m_bAudio = r.audio;
+        zt_fake::CurrentUser sub(false);
+        sub.setRights(c, {true, r.capture, r.record, true});
+        std::unique_ptr<zt_fake::FakeTileTools> tools;
+        if (r.tools)
+            tools = std::make_unique<zt_fake::FakeTileTools>();
+
+        Grid g(1);
+        g.grid()->openChannel(c);
+        ASSERT_EQ(g.tileOf(c), 0);
+        c->m_nPreviewStatus = r.status;
+        PreviewVideo* v = ztgrid::video(g.tile(0));
+        v->m_bRecording = r.recording;
+        v->m_bTalk = r.talking;
+        PreviewVideo::m_nOpenTalk = r.otherTalk ? 1 : 0;
+        ZTPreview::s_bOpenDevTalk = r.devTalk;
+
+        const MenuState m = rightClick(g, 0);
+        PreviewVideo::m_nOpenTalk = 0;
+        ZTPreview::s_bOpenDevTalk = false;
+        v->m_bRecording = v->m_bTalk = false;
+        ASSERT_TRUE(m.shown);
+        EXPECT_EQ(m.entries.value(Stop), on);
+        for (int e = Snap; e <= Light; ++e) {
+            SCOPED_TRACE(e);
+            const P want = r.expect.at(e - 1);
+            // A hidden entry's enabled state is not seen by the user.
+            EXPECT_EQ(m.entries.value(e).first, want.first);
+            if (want.first)
+                EXPECT_EQ(m.entries.value(e).second, want.second);
+        }
+        EXPECT_EQ(m.recordText, LoadStringFromID(r.recordText));
+        EXPECT_EQ(m.talkText, LoadStringFromID(r.talkText));
+        EXPECT_EQ(m.fullText, LoadStringFromID(99));
+    }
+    zt_fake::CurrentUser back(true);
+}
+
+TEST_F(GridTest, TheMenuIsOnlyForABusySelectedTileUnderTheClick)
+{
+    Channels ch(1, 2);
+    Grid g(1);
+    bool shown = false;
+    auto probe = [&] {
+        QTimer::singleShot(0, [&] {
+            shown = g.grid()->popMenu()->isVisible();
+            g.grid()->popMenu()->hide();
+        });
+    };
+    // No selection.
+    probe();
+    QTest::mouseRelease(g.grid(), Qt::RightButton, Qt::NoModifier, g.tile(0)->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    // A selected empty tile.
+    g.grid()->setSelectedVideo(g.tile(1));
+    probe();
+    QTest::mouseRelease(g.grid(), Qt::RightButton, Qt::NoModifier, g.tile(1)->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    // A busy selected tile, but the click lies on another tile.
+    g.grid()->setSelectedVideo(nullptr);
+    g.grid()->openChannel(ch.all.at(0));
+    probe();
+    QTest::mouseRelease(g.grid(), Qt::RightButton, Qt::NoModifier, g.tile(3)->geometry().center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+    QCoreApplication::processEvents();
+
+    // The tools act on the selected tile's video; stop empties it after the menu.
+    zt_fake::FakeTileTools tools;
+    g.grid()->OpenOrCloseTalk();
+    g.grid()->OpenFisheyeMode();
+    g.grid()->lightAndRGBSetting();
+    ASSERT_EQ(tools.s_calls.size(), 3);
+    for (const auto& call : tools.s_calls)
+        EXPECT_EQ(call.second, ztgrid::video(g.tile(0)));
+    g.grid()->menuActions().at(0)->trigger();
+    EXPECT_EQ(g.tileOf(ch.all.at(0)), 0) << "queued: the stop comes after the menu closed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.tileOf(ch.all.at(0)), -1);
 }
