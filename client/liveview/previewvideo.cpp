@@ -553,11 +553,14 @@ void PreviewVideo::videoLostForVideoScreen(bool lost)
     }
 }
 
+bool PreviewVideo::isLogoutOfMine(qint64 devId, qint64 channel) const
+{
+    return m_pChannel && m_pDevice && m_pDevice->m_ID == devId && (channel == -1 || channel == m_nChannel);
+}
+
 void PreviewVideo::stopStream(qint64 devId, qint64 channel)
 {
-    if (!m_pChannel || !m_pDevice || m_pDevice->m_ID != devId)
-        return;
-    if (channel != -1 && channel != m_nChannel)
+    if (!isLogoutOfMine(devId, channel))
         return;
     if (m_pFrame)
         m_pFrame->stopPreview(true);
@@ -720,11 +723,8 @@ void PreviewVideo::StopForMap()
 
 void PreviewVideo::stopPopStream(qint64 devId, qint64 channel)
 {
-    if (!m_pChannel || !m_pDevice || m_pDevice->m_ID != devId)
-        return;
-    if (channel != -1 && channel != m_nChannel)
-        return;
-    StopForMap();
+    if (isLogoutOfMine(devId, channel))
+        StopForMap();
 }
 
 // --- overlays -----------------------------------------------------------------------

@@ -193,6 +193,8 @@ private:
     ZTDevParamWrap* wrap() const;
     bool isVanticMainModel() const;
     bool isRelayed() const;
+    // A device logout (channel -1: all) that concerns the bound channel.
+    bool isLogoutOfMine(qint64 devId, qint64 channel) const;
 
     PreviewVideoFrame* m_pFrame = nullptr;
     VideoScreen* m_pVideoScreen = nullptr;

@@ -213,30 +213,28 @@ void PreviewVideoFrame::restorePreviewSlot()
         QMetaObject::invokeMethod(m_pScreen, "setSelectedVideo", Q_ARG(PreviewVideoFrame*, this));
 }
 
-void PreviewVideoFrame::startCapture()
+void PreviewVideoFrame::runWithRight(bool (ZTCurUserRight::*allowed)(ztChannelData*) const,
+                                     void (PreviewVideoTools::*tool)(PreviewVideo*))
 {
     if (!m_pVideo->isPlaying())
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
-    if (rights && rights->isPermissionChannelCapture(m_pVideo->channel())) {
-        if (PreviewVideoTools::s_tools)
-            PreviewVideoTools::s_tools->capture(m_pVideo);
-    } else {
+    if (!rights || !(rights->*allowed)(m_pVideo->channel())) {
         Msg() << LoadStringFromID(183);
+        return;
     }
+    if (PreviewVideoTools::s_tools)
+        (PreviewVideoTools::s_tools->*tool)(m_pVideo);
+}
+
+void PreviewVideoFrame::startCapture()
+{
+    runWithRight(&ZTCurUserRight::isPermissionChannelCapture, &PreviewVideoTools::capture);
 }
 
 void PreviewVideoFrame::startOrStopRecord()
 {
-    if (!m_pVideo->isPlaying())
-        return;
-    ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
-    if (rights && rights->isPermissionChannelRecord(m_pVideo->channel())) {
-        if (PreviewVideoTools::s_tools)
-            PreviewVideoTools::s_tools->record(m_pVideo);
-    } else {
-        Msg() << LoadStringFromID(183);
-    }
+    runWithRight(&ZTCurUserRight::isPermissionChannelRecord, &PreviewVideoTools::record);
 }
 
 void PreviewVideoFrame::openSoundSwitchVideo(bool open)

@@ -6,8 +6,11 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 
 class PreviewVideo;
+class PreviewVideoTools;
+class ZTCurUserRight;
 class QDropEvent;
 class QMimeData;
 class simpPlayback;
@@ -57,7 +60,7 @@ public:
     QPoint m_pressPos;
     bool m_bControlBarHover = false;
     int m_nControlBarIndex = 30;
-    QWidget* m_pScreen = nullptr;
+    QPointer<QWidget> m_pScreen; // gone when the grid is
     bool m_bDropHover = false;
     static simpPlayback* m_simpePlayback;
 
@@ -81,6 +84,9 @@ protected:
 
 private:
     void stopGridTimer();
+    // A snapshot or recording request: only while playing, only with the right.
+    void runWithRight(bool (ZTCurUserRight::*allowed)(ztChannelData*) const,
+                      void (PreviewVideoTools::*tool)(PreviewVideo*));
     void startStream(ztChannelData* channel);
     void stopStream();
 };

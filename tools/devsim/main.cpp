@@ -59,7 +59,7 @@ options:
   --fisheye-channel N
                    channel N streams a fisheye picture (H.264, 480 x 480,
                    the fisheye flag in its frame heads)
-  --verbose        print logins and stream opens as they happen
+  --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
   --help           this text
 
@@ -174,6 +174,7 @@ int main(int argc, char** argv)
             c.http_digest = digest;
             c.media = media;
             c.fisheye_channel = fisheye_channel;
+            c.print_live_log = verbose;
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());

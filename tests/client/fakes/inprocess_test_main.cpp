@@ -23,7 +23,8 @@ QTemporaryDir* g_root = nullptr;
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\n";
+    // On an X server: the session bus connection libdbus keeps for the process.
+    return "leak:libqoffscreen.so\nleak:libdbus-1.so\n";
 }
 
 namespace clienttest {

@@ -74,6 +74,8 @@ DeviceIteminfo* Rig::device(qint64 id, int channels, const QString& address, qui
     d->m_Password = QStringLiteral("123456");
     d->m_ChannelNum = channels;
     d->m_AnalogNum = channels;
+    // The private protocol only: the channels are the recorder's own.
+    d->m_EnableHttpCheck = false;
     for (int i = 0; i < channels; ++i)
         m_channels << m_devices->addChannel(quint64(m_nextChannelId++), d, i);
     d->login(false, false, QString());

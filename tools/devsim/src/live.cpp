@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -210,7 +211,45 @@ int LiveHub::record_open(int connection, int channel, int stream_type, bool udp,
         o.stream = n + 1;
     }
     opens_.push_back(o);
+    // A switch, from the device's view: the channel again in another type
+    // while its stream still winds down (a client's stop and its new open
+    // cross on the wire), or just after its close.
+    int previous = -1;
+    for (const auto& [n, s] : streaming_)
+        if (s.channel == channel && s.stream_type != stream_type)
+            previous = s.stream_type;
+    auto last = last_close_.find(channel);
+    if (previous < 0 && last != last_close_.end() && last->second.stream_type != stream_type &&
+        std::chrono::steady_clock::now() - last->second.at < std::chrono::seconds(2))
+        previous = last->second.stream_type;
+    if (result == 0 && previous >= 0)
+        add_log("live switch ch=" + std::to_string(channel) + " type=" + std::to_string(previous) + "->" +
+                std::to_string(stream_type));
+    if (result == 0)
+        streaming_[o.stream] = o;
+    add_log("live open ch=" + std::to_string(channel) + " stream=" + std::to_string(o.stream) +
+            " type=" + std::to_string(stream_type) + " udp=" + (udp ? "1" : "0") + " result=" + std::to_string(result));
     return o.stream;
+}
+
+void LiveHub::add_log(const std::string& line)
+{
+    log_.push_back(line);
+    if (cfg_.print_live_log)
+        std::fprintf(stderr, "devsim %s: %s\n", cfg_.name.c_str(), line.c_str());
+}
+
+std::vector<std::string> LiveHub::log() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return log_;
+}
+
+uint16_t LiveHub::channel_refusal(int channel) const
+{
+    const Faults f = faults_();
+    auto it = f.channel_open_results.find(channel);
+    return it == f.channel_open_results.end() ? 0 : it->second;
 }
 
 Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps)
@@ -309,6 +348,17 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
         while (!stop && std::chrono::steady_clock::now() < next)
             std::this_thread::sleep_until(std::min(next, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
     }
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        int type = 0;
+        for (const LiveOpen& o : opens_)
+            if (o.stream == stream)
+                type = o.stream_type;
+        streaming_.erase(stream);
+        last_close_[channel] = LastClose{type, std::chrono::steady_clock::now()};
+        add_log("live close stream=" + std::to_string(stream) + " ch=" + std::to_string(channel) +
+                " frames=" + std::to_string(index));
+    }
     --running_;
 }
 
@@ -329,7 +379,8 @@ uint16_t LiveHub::open_udp(int connection, const Bytes& payload, uint32_t& strea
         }
     }
     Faults f = faults_();
-    uint16_t code = f.udp_open_result ? f.udp_open_result : peer.empty() ? 1 : 0;
+    const uint16_t refusal = channel_refusal(channel);
+    uint16_t code = f.udp_open_result ? f.udp_open_result : refusal ? refusal : peer.empty() ? 1 : 0;
     int stream = record_open(connection, channel, stream_type, true, code);
     if (code != 0)
         return code;

@@ -47,6 +47,9 @@ public:
     void key_request(int channel);
 
     std::vector<LiveOpen> opens() const;
+    std::vector<std::string> log() const;
+    // The configured refusal of a channel's open (0: none).
+    uint16_t channel_refusal(int channel) const;
     std::vector<SentFrame> sent(int stream) const;
     int running() const { return running_.load(); }
     int key_requests() const;
@@ -64,6 +67,14 @@ private:
 
     mutable std::mutex mu_;
     std::vector<LiveOpen> opens_;
+    std::vector<std::string> log_;
+    struct LastClose {
+        int stream_type = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::map<int, LastClose> last_close_; // by channel
+    std::map<int, LiveOpen> streaming_;    // running streams by number
+    void add_log(const std::string& line); // with mu_ held
     std::map<int, std::vector<SentFrame>> sent_;
     std::map<int, int> key_wanted_; // per channel, counts requests
     int key_total_ = 0;

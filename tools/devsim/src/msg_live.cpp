@@ -20,7 +20,10 @@ After open_tcp(PrivateRequest& r)
         std::lock_guard<std::mutex> lk(r.dev.mu);
         known = r.dev.session_words.count(word) > 0;
     }
-    uint16_t code = r.faults.media_open_result ? r.faults.media_open_result : known ? 0 : 50;
+    const auto refusal = r.faults.channel_open_results.find(channel);
+    uint16_t code = r.faults.media_open_result ? r.faults.media_open_result
+                    : refusal != r.faults.channel_open_results.end() && refusal->second ? refusal->second
+                    : known ? 0 : 50;
     int stream = r.dev.live->record_open(r.conn.id, channel, r.payload[4], false, code);
     if (!r.reply(code, {}))
         return After::close;

@@ -179,6 +179,7 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
+    bool print_live_log = false;     // also write each live_log() line to standard error
     // Reached only through a P2P relay: the relay routes a socket by its
     // first bytes, so a connection that does not begin with the relay
     // prefix is closed at once (and counted, see unprefixed_connections).
@@ -226,6 +227,10 @@ struct Faults {
     // Private-protocol live streams.
     uint16_t udp_open_result = 0;    // non-zero: refuse the UDP open (82) with this code
     int live_cut_after_frames = 0;   // non-zero: close each live stream after this many pictures
+    // Per-channel refusals of a live open (TCP and UDP alike), by channel:
+    // 65 the device's preview limit, 68 not enough bandwidth, 50 no
+    // authority, any other non-zero code a plain open failure.
+    std::map<int, uint16_t> channel_open_results;
     // Both TCP protocols (messages, packs, stream packets): non-zero sends
     // every byte on its own, this many ms after the one before.
     int trickle_ms = 0;
@@ -356,6 +361,12 @@ public:
     // (by LiveOpen::stream; live stream-protocol streams count too), and
     // key-frame requests (message 87) received.
     std::vector<LiveOpen> live_opens() const;
+    // One line per live stream event, in order: "live open ch=N stream=S
+    // type=T udp=0|1 result=R", "live close stream=S ch=N frames=F", and
+    // "live switch ch=N type=A->B" when a channel is opened in another
+    // stream type while its stream still runs or within two seconds of its
+    // close.
+    std::vector<std::string> live_log() const;
     std::vector<SentFrame> sent_frames(int stream) const;
     int live_streams_running() const;
     int key_frame_requests() const;

@@ -1,0 +1,301 @@
+// The live tile against the simulator through the real backends and
+// player, into the render child's native X window (run under xvfb-run -a):
+// the channel's pattern shows, the simulator saw one open of the tile's
+// request, the record and alarm icons land in the corner, and a playing
+// tile moved into another top-level window goes on playing there without
+// a new open.
+#include "tile_rig.h"
+
+#include "deviceiteminfo.h"
+#include "inprocess_test.h"
+#include "previewvideo.h"
+#include "previewvideoframe.h"
+#include "ztchanneldata.h"
+#include "ztsdkguard.h"
+
+#include "zt_devsim/devsim.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "x_window.h"
+
+namespace {
+
+// Before main: the in-process main starts Qt on the X server the test runs
+// on (widgets only, no GL integration of Qt's own).
+const bool g_onX = [] {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    qputenv("ZT_TEST_QPA", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}();
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+class TileVideo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!g_onX)
+            GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+        zt_test::pin_gl_drivers();
+        static bool once = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)once;
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        zt_devsim::DeviceConfig cfg;
+        cfg.media = zt_devsim::MediaKind::H264;
+        cfg.width = 640;
+        cfg.height = 360;
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        rig = std::make_unique<tiletest::Rig>();
+        device = rig->device(1, 4, QStringLiteral("127.0.0.1"), sim->port());
+        ASSERT_TRUE(rig->online(device, 30000));
+        for (int i = 0; i < 4; ++i)
+            rig->setCaps(device, i, {});
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        sim.reset();
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+    // The player's picture in the tile's native window.
+    QImage picture(PreviewVideo* tile)
+    {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (!zt_test::read_child(dpy, Window(tile->videoScreen()->winId()), px, w, h))
+            return QImage();
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, 0xFF000000u | px[size_t(y) * size_t(w) + size_t(x)]);
+        return img;
+    }
+    // Reads the picture back until check holds, for a while; saves it.
+    bool shows(PreviewVideo* tile, const std::function<bool(const QImage&)>& check, const QString& name)
+    {
+        QImage last;
+        const bool ok = clienttest::waitFor(
+            [&] {
+                last = picture(tile);
+                return !last.isNull() && check(last);
+            },
+            20000);
+        if (!last.isNull())
+            last.save(clienttest::outputDir() + "/" + name + ".png");
+        return ok;
+    }
+    static bool is(QRgb c, bool r, bool g, bool b)
+    {
+        auto on = [](int v, bool want) { return want ? v > 170 : v < 90; };
+        return on(qRed(c), r) && on(qGreen(c), g) && on(qBlue(c), b);
+    }
+    static bool pattern(const QImage& i)
+    {
+        const int w = i.width(), h = i.height();
+        return is(i.pixel(w / 5, h / 5), true, false, false) && is(i.pixel(4 * w / 5, h / 5), false, true, false) &&
+               is(i.pixel(w / 5, 4 * h / 5), false, false, true) && is(i.pixel(4 * w / 5, 4 * h / 5), true, true, true);
+    }
+    static bool reddish(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110; }
+
+    Display* dpy = nullptr;
+    std::unique_ptr<zt_devsim::Device> sim;
+    std::unique_ptr<tiletest::Rig> rig;
+    DeviceIteminfo* device = nullptr;
+};
+
+} // namespace
+
+TEST_F(TileVideo, ShowsTheChannelsPatternWithOneOpen)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 2);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    EXPECT_TRUE(tile->videoScreen()->m_bNativeVideo);
+    EXPECT_EQ(tile->videoScreen()->paintEngine(), nullptr);
+    EXPECT_TRUE(shows(tile, pattern, "tile_pattern"));
+    const auto opens = sim->live_opens();
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].channel, 2);
+    EXPECT_EQ(opens[0].stream_type, 1);
+    EXPECT_NE(opens[0].stream, 0);
+    // "network frame arrieved" came back through the facade.
+    EXPECT_TRUE(clienttest::waitFor([&] { return tile->m_bFirstFrame; }, 10000));
+
+    // A stop: the idle surface again, the simulator's stream ends.
+    f->stopPreview(true);
+    EXPECT_FALSE(tile->videoScreen()->m_bNativeVideo);
+    EXPECT_TRUE(sim->wait([&] { return sim->live_streams_running() == 0; }, std::chrono::seconds(10)));
+}
+
+TEST_F(TileVideo, RecordAndAlarmIconsInTheCorner)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 0);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    ASSERT_TRUE(shows(tile, pattern, "tile_icons_before"));
+    // The top right of the picture is the green quadrant: no icon there yet.
+    const QRect alarm = PreviewVideo::alarmIconRect(tile->width(), tile->height());
+    const QRect record = PreviewVideo::recordIconRect(tile->width(), tile->height(), alarm);
+    const QImage before = picture(tile);
+    EXPECT_FALSE(reddish(before.pixel(alarm.left() + 3, alarm.center().y())));
+    EXPECT_FALSE(reddish(before.pixel(record.left() + 3, record.center().y())));
+
+    // The device records the channel and a motion alarm starts on the tile.
+    ch->m_nRecordState = 1;
+    tile->updatePreviewPic(191, 1);
+    tile->setShowOrHideLogo(false);
+    // The icons' fill beside their white letters; the alarm icon lasts 60 s
+    // over the time scale, so the alarm goes on starting while we look.
+    const QPoint alarmFill(alarm.left() + 3, alarm.center().y());
+    const QPoint recordFill(record.left() + 3, record.center().y());
+    EXPECT_TRUE(shows(
+        tile,
+        [&](const QImage& i) {
+            tile->updatePreviewPic(191, 1);
+            return reddish(i.pixel(alarmFill)) && reddish(i.pixel(recordFill));
+        },
+        "tile_icons"));
+    // The rest of the picture is the video's.
+    EXPECT_TRUE(pattern(picture(tile)));
+}
+
+TEST_F(TileVideo, MovedIntoAnotherWindowItPlaysOnWithoutANewOpen)
+{
+    auto* first = new QWidget;
+    first->resize(482, 272);
+    PreviewVideoFrame* f = new PreviewVideoFrame(first, false);
+    f->setGeometry(0, 0, 482, 272);
+    first->show();
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_before_move"));
+    const size_t opens = sim->live_opens().size();
+    const WId before = tile->videoScreen()->winId();
+
+    // A detached page window: the frame goes into another top-level window
+    // and the first one closes.
+    QWidget second;
+    second.resize(642, 362);
+    // Wholly on the screen: X reads back only what is on it.
+    second.move(0, 0);
+    f->setParent(&second);
+    f->setGeometry(0, 0, 642, 362);
+    second.show();
+    f->show();
+    delete first;
+    EXPECT_TRUE(tile->isPlaying());
+    const bool moved = shows(tile, [&](const QImage& i) { return i.width() >= 600 && pattern(i); }, "tile_after_move");
+    const QImage seen = picture(tile);
+    EXPECT_TRUE(moved) << "window " << before << " -> " << tile->videoScreen()->winId() << ", picture "
+                       << seen.width() << "x" << seen.height();
+    EXPECT_EQ(sim->live_opens().size(), opens);
+    RecordProperty("window_id_changed", tile->videoScreen()->winId() != before ? "yes" : "no");
+    f->stopPreview(true);
+}
+
+TEST_F(TileVideo, DeviceRefusalsGiveTheirReactions)
+{
+    // Refusals of the simulator's channels, as its firmware words them.
+    zt_devsim::Faults faults = sim->faults();
+    faults.channel_open_results = {{0, 65}, {1, 68}, {2, 50}, {3, 99}};
+    sim->set_faults(faults);
+    struct Case {
+        int channel;
+        int message;  // pop-up text, 0 none
+        bool stopped; // the frame stopped the tile and forgot its channel
+        bool paused;  // stopped as video loss, still bound
+    } cases[] = {
+        {0, 135, true, false},
+        {1, 220, true, false},
+        {2, 184, true, false},
+        {3, 0, false, true},
+    };
+    QWidget top;
+    top.resize(1280, 360);
+    top.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        rig->popups().clear();
+        PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+        f->setGeometry(320 * c.channel, 0, 320, 240);
+        f->show();
+        ztChannelData* ch = rig->channel(device, c.channel);
+        ch->m_streamType = 1;
+        f->setChannel(ch, true);
+        PreviewVideo* tile = f->video();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !tile->isPlaying(); }, 20000));
+        if (c.message)
+            EXPECT_TRUE(clienttest::waitFor([&] { return rig->popups().showedText(c.message); }, 5000));
+        EXPECT_EQ(f->m_pChannel == nullptr, c.stopped);
+        EXPECT_EQ(tile->channel() == ch, c.paused);
+        EXPECT_EQ(PreviewVideo::s_mainStreamNum, 0);
+        const auto log = sim->live_log();
+        const std::string want = "live open ch=" + std::to_string(c.channel) + " stream=0 type=1";
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(want, 0) == 0; }))
+            << want;
+        f->stopPreview(true);
+    }
+}
+
+TEST_F(TileVideo, SimulatorLogsOpenSwitchAndClose)
+{
+    QWidget top;
+    top.resize(482, 272);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 482, 272);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_before_switch"));
+    tile->setStreamType(0);
+    EXPECT_EQ(PreviewVideo::s_mainStreamNum, 1);
+    EXPECT_EQ(ch->m_streamType, 0);
+    auto logged = [&](const std::string& prefix) {
+        const auto log = sim->live_log();
+        return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(sim->wait([&] { return logged("live open ch=1 stream=2 type=0") == 1; }, std::chrono::seconds(15)));
+    EXPECT_EQ(logged("live switch ch=1 type=1->0"), 1);
+    EXPECT_TRUE(shows(tile, pattern, "tile_after_switch"));
+    f->stopPreview(true);
+    EXPECT_EQ(PreviewVideo::s_mainStreamNum, 0);
+    EXPECT_TRUE(sim->wait([&] { return logged("live close stream=2 ch=1") == 1; }, std::chrono::seconds(15)));
+    EXPECT_EQ(logged("live close stream=1 ch=1"), 1);
+    EXPECT_EQ(logged("live open"), 2);
+}
