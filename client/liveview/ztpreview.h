@@ -1,17 +1,36 @@
-// The live view page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The live view page (least form until it is built: the window grid with
+// its layout button and picker, opening the tree's channels once when the
+// page is first shown; the calls other windows make are counted).
 #pragma once
 
-#include "zttitleonlypage.h"
 #include <QList>
+#include <QWidget>
 
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class ZTVideoScreen;
+class ZTVideoScreenLayoutMenu;
 class ztChannelData;
 
-class ZTPreview : public ZtTitleOnlyPage
+class ZTPreview : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ZTPreview(QWidget* parent) : ZtTitleOnlyPage(132, parent) {}
+    explicit ZTPreview(QWidget* parent);
+
+    // The stream type of device-login mode, and whether a whole-device talk
+    // is open.
+    static inline int s_streamType = 1;
+    static inline bool s_bOpenDevTalk = false;
+
+    ZTVideoScreen* videoScreen() const { return m_pVideoScreen; }
+    ZTVideoScreenLayoutMenu* layoutMenu() const { return m_pLayoutMenu; }
+    QToolButton* layoutButton() const { return m_pBtnLayout; }
+    int curLayoutIndex() const { return m_nCurLayout; }
+    void switchScreenLayout(int index);
+    // Whether the first opening of the tree's channels has run.
+    bool openedOnce() const { return m_bOpened; }
 
     // Calls the window frame makes, counted until the page is built.
     void setWindStick(bool stick) { m_bWindStick = stick; }
@@ -27,4 +46,21 @@ public:
     int m_nNamesUpdated = 0;
     QList<bool> m_soundCalls;
     QList<bool> m_previewCalls;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showLayoutMenu();
+    void onChangeLayoutRequest(int windows);
+    void tryFirstOpening();
+
+    QToolButton* m_pBtnLayout = nullptr;
+    QStackedWidget* m_pStack = nullptr;
+    ZTVideoScreen* m_pVideoScreen = nullptr;
+    ZTVideoScreenLayoutMenu* m_pLayoutMenu = nullptr;
+    QTimer* m_pOpenTimer = nullptr;
+    int m_nCurLayout = 1;
+    int m_nOpenTicks = 0;
+    bool m_bOpened = false;
 };

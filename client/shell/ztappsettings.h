@@ -135,6 +135,8 @@ public:
     bool m_bFactoryPasswordEdition = false;
     bool m_bEmptyPasswordEdition = false;
     bool m_bEmptyPasswordEdition2 = false;
+    // The AI and face features of the editions that switch them on; off here.
+    bool m_bAIEdition = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }

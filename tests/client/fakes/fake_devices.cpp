@@ -43,6 +43,10 @@ FakeDevices::FakeDevices()
 
 FakeDevices::~FakeDevices()
 {
+    for (int i = m_attached.size() - 1; i >= 0; --i) {
+        m_attached.at(i).first->removeOne(m_attached.at(i).second);
+        m_attached.at(i).second->setParent(nullptr);
+    }
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     ZTEquipmentModel* list = Model_ServiceLocator::getDevicesModel();
     for (ztChannelData* c : m_channels) {
@@ -106,6 +110,14 @@ ztChannelData* FakeDevices::addChannel(quint64 id, DeviceIteminfo* device, qint6
     Model_ServiceLocator::getGroupModel()->addChannel(id, c);
     m_channels << c;
     return c;
+}
+
+void FakeDevices::attach(ztItemData* parent, ztItemData* child)
+{
+    if (!parent || !child)
+        return;
+    parent->appendChild(child);
+    m_attached.append(qMakePair(parent, child));
 }
 
 ztChannelData* FakeDevices::deletedChannel(quint64 id, quint64 groupId, const QString& groupName, const QString& name)

@@ -7,11 +7,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class DeviceIteminfo;
 class ztChannelData;
 class ztGroupData;
+class ztItemData;
 
 namespace zt_fake {
 
@@ -53,12 +55,17 @@ public:
                               const QString& name = QString());
     // A deleted-channel entry of the log search: keeps its group's id and name.
     ztChannelData* deletedChannel(quint64 id, quint64 groupId, const QString& groupName, const QString& name);
+    // Places a node under another in the tree's hierarchy (a group under the
+    // tree's root or a group, a channel under its group); taken out again,
+    // last first, before anything made here goes.
+    void attach(ztItemData* parent, ztItemData* child);
 
 private:
     QList<DeviceIteminfo*> m_devices;
     QList<ztGroupData*> m_groups;
     QList<ztChannelData*> m_channels;
     QList<ztChannelData*> m_deleted;
+    QList<QPair<ztItemData*, ztItemData*>> m_attached;
 };
 
 } // namespace zt_fake

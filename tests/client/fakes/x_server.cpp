@@ -31,14 +31,18 @@ int ignoreVanishedWindow(Display*, XErrorEvent* e)
 }
 } // namespace
 
-XServer::XServer(int width, int height) : m_width(width), m_height(height)
+XServer::XServer(int width, int height, int screens) : m_width(width), m_height(height)
 {
     // Xvfb writes the display number it picked to the descriptor we name.
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                  QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                  QStringLiteral("-noreset")});
+    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1")};
+    for (int i = 0; i < qMax(1, screens); ++i)
+        args << QStringLiteral("-screen") << QString::number(i) << QStringLiteral("%1x%2x24").arg(width).arg(height);
+    if (screens > 1)
+        // Without RandR Qt reads the heads from Xinerama, one screen each.
+        args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR");
+    args << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+    m_xvfb.start(QStringLiteral("Xvfb"), args);
     if (!m_xvfb.waitForStarted(5000))
         return;
     QByteArray number;

@@ -18,7 +18,10 @@ namespace zt_fake {
 class XServer
 {
 public:
-    explicit XServer(int width = 1280, int height = 800);
+    // screens above 1: that many screens of the same size joined by
+    // Xinerama into one root window; Xvfb lays every head at 0,0, so the
+    // heads overlap and tell apart only as screens, not by place.
+    explicit XServer(int width = 1280, int height = 800, int screens = 1);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

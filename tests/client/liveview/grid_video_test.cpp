@@ -1,0 +1,232 @@
+// The live grid with video, against the device simulator through the real
+// backends, on an X server of its own with two screens (overlapping heads): a
+// channel bound to a second tile of a grid leaves the first, another grid
+// keeps it; maximising asks for the main stream and restoring for the sub
+// stream; a real drag swaps two tiles without opening anything; full screen
+// covers the screen that showed the grid and plays there; Escape on the
+// close confirmation logs nobody out.
+#include "tile_rig.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "inprocess_test.h"
+#include "previewvideo.h"
+#include "previewvideoframe.h"
+#include "x_server.h"
+#include "zt_devsim/devsim.h"
+#include "ztchanneldata.h"
+#include "ztvideoscreen.h"
+#include "ztvideoscreen_tile.h"
+#include "ztvideoscreenlayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char kChildVar[] = "ZT_LV_GRID_CHILD";
+
+bool xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A press, a slow move and a release with the real pointer.
+bool drag(const QPoint& from, const QPoint& to)
+{
+    auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    if (!xdotool(QStringList{"mousemove"} + xy(from)) || !xdotool({"mousedown", "1"}))
+        return false;
+    for (int i = 1; i <= 10; ++i)
+        if (!xdotool(QStringList{"mousemove"} + xy(from + (to - from) * i / 10)))
+            return false;
+    QTest::qWait(200);
+    return xdotool({"mouseup", "1"});
+}
+
+QImage screenshot(const QString& name)
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    const QImage img = s->grabWindow(0).toImage();
+    img.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return img;
+}
+
+// The test pattern's top-left quadrant is red: a tile that plays shows it
+// left of and above its centre.
+bool playsAt(const QImage& img, const QRect& tileOnScreen)
+{
+    const QPoint p = tileOnScreen.topLeft() + QPoint(tileOnScreen.width() / 4, tileOnScreen.height() / 4);
+    const QColor c = img.pixelColor(p);
+    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+}
+
+QRect onScreen(QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// A page's stack holding a grid, inside a window standing in for the main
+// window.
+struct Page {
+    QWidget window;
+    QStackedWidget* stack = nullptr;
+    ZTVideoScreen* grid = nullptr;
+    explicit Page(const QRect& where, QScreen* on = nullptr)
+    {
+        auto* box = new QVBoxLayout(&window);
+        stack = new QStackedWidget(&window);
+        box->addWidget(stack);
+        grid = new ZTVideoScreen(stack);
+        stack->addWidget(grid);
+        grid->setLayout(*ZTVideoScreenLayoutManager::instance()->getLayout(1));
+        window.setGeometry(where);
+        if (on) {
+            window.winId();
+            window.windowHandle()->setScreen(on);
+            window.setGeometry(where);
+        }
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+    PreviewVideoFrame* tile(int i) const { return grid->videoList().value(i); }
+    int tileOf(ztChannelData* c) const
+    {
+        for (int i = 0; i < grid->videoList().size(); ++i)
+            if (ztgrid::channel(grid->videoList().at(i)) == c)
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST(GridOnScreen, RunsOnTwoScreensOfItsOwn)
+{
+    if (qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "the child runs the video tests";
+    zt_fake::XServer x(1280, 800, 2);
+    ASSERT_TRUE(x.ok());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    env.insert(QStringLiteral("ZT_TEST_QPA"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GridVideo.*")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(240000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "the video tests failed (their output is above)";
+}
+
+TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs in the child of GridOnScreen";
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    zt_devsim::DeviceConfig cfg;
+    cfg.channels = 8;
+    cfg.media = zt_devsim::MediaKind::H264;
+    zt_devsim::Device sim(cfg);
+    tiletest::Rig rig;
+    ASSERT_TRUE(rig.ok());
+    DeviceIteminfo* d = rig.device(1, 8, QStringLiteral("127.0.0.1"), sim.port());
+    ASSERT_TRUE(rig.online(d));
+    for (int i = 0; i < 8; ++i)
+        rig.setCaps(d, i, {});
+    QList<ztChannelData*> ch;
+    for (int i = 0; i < 8; ++i)
+        ch << rig.channel(d, i);
+
+    QScreen* secondScreen = QGuiApplication::screens().at(1);
+    const QRect second = secondScreen->geometry();
+    Page a(QRect(second.topLeft() + QPoint(40, 40), QSize(1000, 700)), secondScreen);
+    ASSERT_EQ(a.window.windowHandle()->screen(), secondScreen);
+    a.grid->openChannels(ch.mid(0, 3), -1, false);
+    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 3; }, 20s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playsAt(screenshot("grid-three"), onScreen(a.tile(0))); }, 20000))
+        << "tile 0 shows the test pattern";
+
+    // Channel 0 bound to tile 3 of the same grid leaves tile 0.
+    a.grid->setSelectedVideo(a.tile(3));
+    a.grid->openChannel(ch.at(0));
+    EXPECT_EQ(a.tileOf(ch.at(0)), 3);
+    EXPECT_EQ(ztgrid::channel(a.tile(0)), nullptr);
+    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 3; }, 20s));
+    // Another grid opening it keeps both.
+    Page b(QRect(20, 20, 600, 400));
+    b.grid->openChannels({ch.at(0)}, -1, false);
+    EXPECT_EQ(b.tileOf(ch.at(0)), 0);
+    EXPECT_EQ(a.tileOf(ch.at(0)), 3);
+    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 4; }, 20s));
+
+    // Double click maximises on the main stream, again restores the sub stream.
+    const size_t opens = sim.live_opens().size();
+    QTest::mouseClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_TRUE(a.grid->isMaximised());
+    ASSERT_TRUE(sim.wait([&] { return sim.live_opens().size() > opens; }, 20s));
+    EXPECT_EQ(sim.live_opens().back().stream_type, 0) << "main stream";
+    QTest::mouseClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_FALSE(a.grid->isMaximised());
+    ASSERT_TRUE(sim.wait([&] { return sim.live_opens().size() > opens + 1; }, 20s));
+    EXPECT_EQ(sim.live_opens().back().stream_type, 1) << "sub stream";
+
+    // A real drag of tile 1 onto tile 2 swaps them and opens nothing.
+    QTest::qWait(500);
+    const size_t beforeDrag = sim.live_opens().size();
+    PreviewVideoFrame* one = a.tile(1);
+    PreviewVideoFrame* two = a.tile(2);
+    ASSERT_TRUE(drag(onScreen(one).center(), onScreen(two).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.tile(1) == two && a.tile(2) == one; }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(sim.live_opens().size(), beforeDrag);
+    EXPECT_EQ(sim.live_streams_running(), 4);
+
+    // Escape: full screen on the second screen, the window hidden meanwhile.
+    a.grid->setFocus();
+    a.grid->activateWindow();
+    QTest::keyClick(a.grid, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.grid->isFullScreenGrid() && a.grid->isVisible(); }, 10000));
+    EXPECT_FALSE(a.window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.grid->geometry() == second; }, 5000))
+        << "covers the screen that showed the grid";
+    ASSERT_TRUE(a.grid->windowHandle());
+    EXPECT_EQ(a.grid->windowHandle()->screen(), secondScreen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playsAt(screenshot("grid-full-screen"), onScreen(a.tile(3))); }, 20000))
+        << "video plays full screen";
+    EXPECT_TRUE(onScreen(a.tile(3)).intersects(second));
+
+    // Escape on the close confirmation: nobody is logged out.
+    clienttest::ModalAnswerer cancel([](Dialog_Base* frame, QWidget*) { QTest::keyClick(frame, Qt::Key_Escape); });
+    a.grid->close();
+    EXPECT_EQ(cancel.seen(), 1);
+    EXPECT_EQ(cancel.titles().value(0), LoadStringFromID(108));
+    EXPECT_TRUE(d->isOnlineDev());
+    EXPECT_TRUE(a.grid->isVisible());
+
+    QTest::keyClick(a.grid, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.grid->isFullScreenGrid() && a.window.isVisible(); }, 10000));
+    EXPECT_EQ(a.stack->currentWidget(), a.grid);
+    EXPECT_EQ(sim.live_streams_running(), 4);
+}
