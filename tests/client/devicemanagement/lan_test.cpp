@@ -72,6 +72,7 @@ QByteArray answer(const QString& ip, int media, int web, const QString& mac, con
 }
 
 struct Lan {
+    MainWindow* window = modeltest::mainWindow();
     Registry registry;
     std::unique_ptr<ZTEquipmentmanagement> page;
     Widget_Device_Online* online = nullptr;

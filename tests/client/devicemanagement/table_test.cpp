@@ -40,6 +40,7 @@ using modeltest::Registry;
 namespace {
 
 struct Page {
+    MainWindow* window = modeltest::mainWindow();
     Registry registry;
     ZTEquipmentModel* model = nullptr;
     std::unique_ptr<ZTEquipmentmanagement> page;
