@@ -8,29 +8,6 @@
 
 extern "C" {
 
-void ZTNetSearchDev(const void*)
-{
-}
-
-void ZTNetSearchDevPoint2Point(const void*)
-{
-}
-
-int32_t ZTNetSetNewDevInfo(const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetNewDevInfoEx(const void*)
-{
-    return 0;
-}
-
-int32_t ZTNetSetDevInfo(void)
-{
-    return 0;
-}
-
 void* ZTNetStartAlarmRequestInfo(void*, const void*)
 {
     return nullptr;

@@ -766,6 +766,81 @@ typedef struct ZTNetSearchDevParam {
     uint8_t reserved[260];       /* the application's record is 408 bytes */
 } ZTNetSearchDevParam;
 
+/* Network-settings change of a found device: the payload of main type 13
+ * (744 bytes). Addresses are four octets in text order (192.168.1.5 is
+ * {192, 168, 1, 5}); texts are zero-terminated within their fields. */
+#pragma pack(push, 1)
+typedef struct ZTNetNewDevInfoEx {
+    char reply_key[16];          /* the acknowledgement's payload begins with it ("12") */
+    char user[64];               /* 16 */
+    char password[64];           /* 80 */
+    uint8_t current_ip[4];       /* 144: also the unicast target */
+    uint8_t new_ip[4];           /* 148 */
+    uint8_t netmask[4];          /* 152 */
+    uint8_t gateway[4];          /* 156 */
+    uint8_t dns1[4];             /* 160 */
+    uint8_t dns2[4];             /* 164 */
+    char mac[40];                /* 168 */
+    uint64_t device_type_number; /* 208 */
+    uint32_t media_port;         /* 216 */
+    uint32_t web_port;           /* 220 */
+    uint8_t addressing_mode;     /* 224: 0 DHCP, 1 PPPoE, 2 static */
+    uint8_t marker1;             /* 225: 1 */
+    uint8_t marker2;             /* 226: 0 */
+    uint8_t point_to_point;      /* 227: 1 unicast to current_ip instead of broadcast */
+    uint8_t reserved[516];
+} ZTNetNewDevInfoEx;
+
+/* The short change record (main type 12, 116 bytes), also the record of
+ * the first-generation export ZTNetSetNewDevInfo. */
+typedef struct ZTNetNewDevInfo {
+    char reply_key[16];
+    char user[10];               /* 16 */
+    char password[14];           /* 26 */
+    uint8_t current_ip[4];       /* 40 */
+    uint8_t new_ip[4];           /* 44 */
+    uint8_t netmask[4];          /* 48 */
+    uint8_t gateway[4];          /* 52 */
+    uint8_t dns1[4];             /* 56 */
+    uint8_t dns2[4];             /* 60 */
+    uint16_t media_port;         /* 64 */
+    uint16_t web_port;           /* 66 */
+    uint8_t addressing_mode;     /* 68 */
+    uint8_t marker1;
+    uint8_t marker2;
+    uint8_t pad;                 /* 71 */
+    uint64_t device_type_number; /* 72 */
+    char mac[36];                /* 80 */
+} ZTNetNewDevInfo;
+#pragma pack(pop)
+
+/* LAN device search (UDP port 9333).
+ *
+ * ZTNetSearchDev: one broadcast search; returns at once, NULL does nothing.
+ * ZTNetSearchDevPoint2Point: a unicast search from first_ip to last_ip (one
+ * pool task per block of 10 addresses; addresses ending in .0, .1 and .255
+ * are not asked); returns at once.
+ * Results: the record's callback runs on an SDK pool thread once per
+ * device (replies with the same MAC text are reported once, every text of
+ * the record is terminated within its field), then once with NULL. A record
+ * is valid only during its call. For an empty range the closing call runs on
+ * the caller's thread before the export returns. A search cannot be stopped;
+ * each address costs at most 250 ms of silence, and replies later than 5 s
+ * after the request are dropped. */
+void ZTNetSearchDev(const void* search);
+void ZTNetSearchDevPoint2Point(const void* search);
+
+/* Network-settings change, from every local IPv4 address: by broadcast, or
+ * by unicast to current_ip when point_to_point is set. The record goes out
+ * in clear (the devices take nothing else); the SDK wipes its copies of the
+ * account once sent. Blocks up to about 10 s until every sending thread has
+ * ended; 1 when a device acknowledged, 0 otherwise and for NULL.
+ * ZTNetSetNewDevInfo takes the short record and widens it.
+ * ZTNetSetDevInfo is kept for compatibility: it does nothing and returns 0. */
+int32_t ZTNetSetNewDevInfo(const void* change);
+int32_t ZTNetSetNewDevInfoEx(const void* change);
+int32_t ZTNetSetDevInfo(void);
+
 
 /* ---------------------------------------------------------------- parameters
  *
@@ -1226,13 +1301,6 @@ void ZTNetStopTiming(void** handle);
  * NULL, request and result functions 0 (the pause and resume of playback
  * -1), stop functions set *handle to NULL. Records are passed as pointers
  * to the caller's block. */
-
-/* LAN search and network settings. */
-void ZTNetSearchDev(const void* search);
-void ZTNetSearchDevPoint2Point(const void* search);
-int32_t ZTNetSetNewDevInfo(const void* change);
-int32_t ZTNetSetNewDevInfoEx(const void* change);
-int32_t ZTNetSetDevInfo(void); /* kept for compatibility: always 0 */
 
 /* AI alarm information. */
 void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);

@@ -40,4 +40,14 @@ static const unsigned char zt_scramble_perm8[8] = {
     5, 2, 7, 0, 3, 6, 1, 4
 };
 
+/* LAN search and network-settings change: UDP port of the devices, the
+ * plain search request of most editions and the two change records. */
+#define ZT_LAN_PORT 9333
+#define ZT_LAN_MSG_SEARCH 11
+#define ZT_LAN_MSG_CHANGE_SHORT 12
+#define ZT_LAN_MSG_CHANGE 13
+#define ZT_LAN_CHANGE_SIZE 744
+#define ZT_LAN_CHANGE_SHORT_SIZE 116
+#define ZT_LAN_FOUND_SIZE 448
+
 #endif

@@ -1,5 +1,6 @@
 // zt_devsim: plays one or many recorders on loopback until interrupted.
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/lan.h"
 
 #include <csignal>
 #include <cstdio>
@@ -59,10 +60,21 @@ options:
   --fisheye-channel N
                    channel N streams a fisheye picture (H.264, 480 x 480,
                    the fisheye flag in its frame heads)
+  --lan-spare ADDR also play one spare recorder at ADDR (a loopback address
+                   other than 127.0.0.1, such as 127.0.0.20), on the port
+                   after the devices' (or a free one with --port 0); it is
+                   not among the devices above and is found by a LAN range
+                   search over ADDR, which it answers on UDP ADDR:9333, and
+                   takes network-settings changes for its account
+  --lan-port N     UDP port of the LAN side (default 9333, the devices')
+  --lan-spare-first-login
+                   the spare waits for its first password (the HTTP API's
+                   range says so; "/API/FirstLogin/Password/Set" sets it)
   --verbose        print logins and stream opens as they happen
                    (with the stream keys)
   --help           this text
 
+With --verbose every LAN request is printed too.
 Ctrl-C stops every device.
 )";
 
@@ -87,6 +99,9 @@ int main(int argc, char** argv)
     MediaKind media = MediaKind::Synthetic;
     int fisheye_channel = -1;
     std::map<std::string, std::string> keys;
+    std::string lan_spare;
+    int lan_port = 9333;
+    bool spare_first_login = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -124,6 +139,13 @@ int main(int argc, char** argv)
         } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
             fisheye_channel = std::atoi(v.c_str());
             ok = fisheye_channel >= 0;
+        } else if (a == "--lan-spare" && (ok = take(i, argc, argv, v))) {
+            lan_spare = v;
+        } else if (a == "--lan-port" && (ok = take(i, argc, argv, v))) {
+            lan_port = std::atoi(v.c_str());
+            ok = lan_port > 0 && lan_port <= 65535;
+        } else if (a == "--lan-spare-first-login") {
+            spare_first_login = true;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -159,6 +181,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_signal);
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<std::unique_ptr<LookupServer>> lookups;
+    std::unique_ptr<Device> spare;
+    std::unique_ptr<LanSide> lan;
+    size_t seen_lan = 0;
     try {
         for (int i = 0; i < count; ++i) {
             DeviceConfig c;
@@ -177,6 +202,34 @@ int main(int argc, char** argv)
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());
+        }
+        if (!lan_spare.empty()) {
+            DeviceConfig c;
+            c.name = "spare";
+            c.bind_address = lan_spare;
+            c.port = first_port ? uint16_t(first_port + count) : 0;
+            c.login = LoginMode::Plain;
+            c.user = user;
+            c.password = password;
+            c.channels = channels;
+            c.serial = "ZTSIMSPARE01";
+            c.mac = "00:11:22:5A:54:01";
+            c.stream_keys = keys;
+            c.http_digest = digest;
+            c.media = media;
+            spare = std::make_unique<Device>(c);
+            if (spare_first_login) {
+                HttpFaults f;
+                f.first_login = true;
+                spare->set_http_faults(f);
+            }
+            lan = std::make_unique<LanSide>(lan_spare, uint16_t(lan_port));
+            LanIdentity id = lan_identity_of(*spare);
+            id.name = "spare";
+            lan->add(id);
+            std::printf("zt_devsim: spare %s listening on %s:%u, LAN search on udp %s:%d%s\n", login_mode_name(c.login),
+                        lan_spare.c_str(), spare->port(), lan_spare.c_str(), lan_port,
+                        spare_first_login ? " (waits for its first password)" : "");
         }
         auto lookup = [&](LookupServer::Kind k, int port, const char* what) {
             if (port < 0)
@@ -209,6 +262,15 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (!verbose)
             continue;
+        if (lan) {
+            auto reqs = lan->requests();
+            for (; seen_lan < reqs.size(); ++seen_lan) {
+                const LanRequest& r = reqs[seen_lan];
+                std::printf("zt_devsim: lan %s from %s type %u%s%s\n", r.to.c_str(), r.from.c_str(), r.type,
+                            r.is_change ? (r.accepted ? " change accepted" : " change refused") : "",
+                            r.answered_by.empty() ? "" : " answered");
+            }
+        }
         for (size_t i = 0; i < devices.size(); ++i) {
             auto l = devices[i]->logins();
             for (; seen_logins[i] < l.size(); ++seen_logins[i]) {

@@ -173,10 +173,8 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
     void* const conn = record; // never dereferenced by a placeholder
     EXPECT_EQ(ZTNetStartP2PTunnel(record), nullptr);
     EXPECT_EQ(ZTNetSendDualtalkData(nullptr, record), 0);
-    EXPECT_EQ(ZTNetSetNewDevInfoEx(record), 0);
     EXPECT_EQ(ZTNetPauseRecordPlay(nullptr), -1);
     EXPECT_EQ(ZTNetResumeRecordPlay(nullptr), -1);
-    EXPECT_EQ(ZTNetSetDevInfo(), 0);
     void (*const stops[])(void**) = {ZTNetStopRemoteUpgrade, ZTNetStopP2PTunnel, ZTNetStopAlarmRequestInfo,
                                      ZTNetStopAlarmParamInfo};
     for (auto stop : stops) {
@@ -186,7 +184,6 @@ TEST(NetExports, UnbuiltExportsAnswerWithTheirFailureValue)
         stop(nullptr);
     }
     // Calls without a result do nothing.
-    ZTNetSearchDev(record);
     ZTNetReqRecordData(nullptr);
 }
 
@@ -197,6 +194,12 @@ TEST(NetExports, BuiltExportsRefuseNullHandlesAndRecords)
     ZTNetSetParamParam s{};
     ZTNetParamJsonParam j{};
     EXPECT_EQ(ZTNetQueryParam(nullptr, &q), 0);
+    // LAN search and change: nothing is sent for a null record.
+    ZTNetSearchDev(nullptr);
+    ZTNetSearchDevPoint2Point(nullptr);
+    EXPECT_EQ(ZTNetSetNewDevInfoEx(nullptr), 0);
+    EXPECT_EQ(ZTNetSetNewDevInfo(nullptr), 0);
+    EXPECT_EQ(ZTNetSetDevInfo(), 0); // kept for compatibility
     EXPECT_EQ(ZTNetSetParam(nullptr, &s), 0);
     EXPECT_EQ(ZTNetAsyncStartQueryParamJson(nullptr, &j), 0u);
     ZTNetAsyncStopQueryParamJson(nullptr, 1);

@@ -182,3 +182,90 @@ TEST(DevsimHttp, EventCheckIsHeldUntilAnEventComes)
 }
 
 } // namespace
+
+namespace {
+
+// The client's half of the first-password transfer, by Python's
+// cryptography package: X25519 with the device's transfer key, HKDF-Expand
+// (SHA-256, "expand key"), AES-256-GCM; prints the cipher and our key as
+// typed texts ("0" + Base64).
+const char* const kEncryptPy = R"PY(
+import base64, json, os, sys
+from cryptography.hazmat.primitives.asymmetric.x25519 import X25519PrivateKey, X25519PublicKey
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.kdf.hkdf import HKDFExpand
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+device_key, password = sys.argv[1], sys.argv[2]
+if device_key == "other":
+    peer = X25519PrivateKey.generate().public_key()
+else:
+    peer = X25519PublicKey.from_public_bytes(base64.b64decode(device_key[1:]))
+own = X25519PrivateKey.generate()
+secret = own.exchange(peer)
+key = HKDFExpand(hashes.SHA256(), 32, b"expand key").derive(secret[:32])
+iv = os.urandom(12)
+sealed = AESGCM(key).encrypt(iv, password.encode(), None)
+cipher = sealed[:-16] + iv + sealed[-16:]
+pub = own.public_key().public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
+print(json.dumps({"cipher": "0" + base64.b64encode(cipher).decode(), "peer_key": "0" + base64.b64encode(pub).decode()}))
+)PY";
+
+} // namespace
+
+// A device that waits for its first password: rules and transfer key, then
+// the password arrives encrypted and becomes the account's; a replayed
+// sequence, a cipher under another key and a second set are refused.
+TEST(DevsimHttp, FirstLoginPasswordIsSetEncrypted)
+{
+    DeviceConfig cfg;
+    Device dev(cfg);
+    zt_devsim::HttpFaults f;
+    f.first_login = true;
+    dev.set_http_faults(f);
+    Curl curl;
+    const std::string url = base(dev, false);
+    const std::string script = ::testing::TempDir() + "first_login_encrypt.py";
+    std::ofstream(script) << kEncryptPy;
+
+    EXPECT_TRUE(parse(curl.run("-X POST '" + url + "/API/Login/Range'").body)["data"]["first_login_flag"].asBool());
+    Reply rules = curl.run("-X POST '" + url + "/API/AccountRules/Get'");
+    EXPECT_EQ(rules.code, 200);
+    EXPECT_EQ(parse(rules.body)["data"]["password"]["min_length"].asInt(), 8);
+
+    auto transfer_key = [&] {
+        Reply k = curl.run("-X POST --data '{\"version\":\"1.0\",\"data\":{\"type\":\"base_x_public\"}}' '" + url +
+                           "/API/Login/TransKey/Get'");
+        EXPECT_EQ(k.code, 200);
+        return parse(k.body)["data"]["Key_lists"][0];
+    };
+    auto set = [&](const Json::Value& key, int seq, const std::string& password, bool other_key = false) {
+        std::string device_key = key["key"].asString();
+        if (other_key)
+            device_key = "other";
+        Json::Value enc = parse(zt_test::command_output("/usr/bin/python3 '" + script + "' '" + device_key + "' '" + password + "'"));
+        Json::Value body;
+        body["version"] = "1.0";
+        body["data"]["base_enc_password"]["cipher"] = enc["cipher"];
+        body["data"]["base_enc_password"]["seq"] = seq;
+        body["data"]["base_enc_password"]["peer_key"] = enc["peer_key"];
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        const std::string path = ::testing::TempDir() + "first_login_body.json";
+        std::ofstream(path) << Json::writeString(w, body);
+        return curl.run("-X POST --data @'" + path + "' '" + url + "/API/FirstLogin/Password/Set'").code;
+    };
+
+    const Json::Value k1 = transfer_key();
+    ASSERT_EQ(k1["key"].asString().size(), 45u);
+    const Json::Value k2 = transfer_key();
+    EXPECT_EQ(set(k2, k1["seq"].asInt(), "Passw0rd!"), 400) << "an old sequence";
+    EXPECT_EQ(set(k2, k2["seq"].asInt(), "Passw0rd!", true), 400) << "sealed for another key";
+    EXPECT_FALSE(dev.first_login_password());
+    EXPECT_EQ(set(k2, k2["seq"].asInt(), "Passw0rd!"), 200);
+    EXPECT_EQ(dev.first_login_password().value_or(""), "Passw0rd!");
+    EXPECT_FALSE(parse(curl.run("-X POST '" + url + "/API/Login/Range'").body)["data"]["first_login_flag"].asBool());
+    EXPECT_EQ(curl.run("--digest -u admin:Passw0rd! -X POST '" + url + "/API/Web/Login'").code, 200);
+    EXPECT_EQ(curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'").code, 401);
+    const Json::Value k3 = transfer_key();
+    EXPECT_EQ(set(k3, k3["seq"].asInt(), "An0ther!pw"), 400) << "only the first password";
+}

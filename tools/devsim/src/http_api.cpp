@@ -1,5 +1,7 @@
 #include "http_api.h"
 
+#include "http_first_login.h"
+
 #include "http_scripted.h"
 #include "media.h"
 #include "net.h"
@@ -457,6 +459,9 @@ struct HttpApi::State {
     bool down = false;
     HttpApi::FeaturePaths feature_paths;
     HttpScripted scripted;
+    FirstLoginFlow first_login_flow;
+    // The account's password: the configured one until a first password is set.
+    std::string password() const { return first_login_flow.password().value_or(cfg.password); }
 
     Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
     void serve_fault(Channel& ch, HttpReplyFault fault);
@@ -477,6 +482,8 @@ HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<
 }
 
 HttpApi::~HttpApi() = default;
+
+std::optional<std::string> HttpApi::first_login_password() const { return s_->first_login_flow.password(); }
 
 void HttpApi::shutdown()
 {
@@ -666,7 +673,7 @@ bool HttpApi::State::check_digest(const Request& req, HttpRequestRecord& rec)
         if (!nonces.count(p["nonce"]))
             return false;
     }
-    std::string ha1 = digest_hex(md, cfg.user + ":" + kRealm + ":" + cfg.password);
+    std::string ha1 = digest_hex(md, cfg.user + ":" + kRealm + ":" + password());
     std::string ha2 = digest_hex(md, req.method + ":" + req.target);
     std::string expect;
     if (p.count("qop")) {
@@ -758,7 +765,7 @@ Answer HttpApi::State::scripted_answer(const HttpScriptedAnswer& s, const Reques
         if (!rec.authorized)
             return challenge();
     } else if (s.auth == HttpScriptedAnswer::Auth::Basic) {
-        rec.authorized = HttpScripted::basic_matches(rec.authorization, cfg.user, cfg.password);
+        rec.authorized = HttpScripted::basic_matches(rec.authorization, cfg.user, password());
         if (!rec.authorized)
             return Answer{401, "", {{"WWW-Authenticate", std::string("Basic realm=\"") + kRealm + "\""}}, false};
     }
@@ -788,6 +795,10 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
             return Answer{200, body->second, {}, false};
     }
 
+    // A device waiting for its first password says so until one is set.
+    const bool first_login = f.first_login && !first_login_flow.password();
+    if (auto a = first_login_flow.handle(path, req.body, cfg.user, first_login))
+        return Answer{a->first, a->second, {}, false};
     if (path == "/API/Login/Range") {
         if (f.range_not_found)
             return Answer{404, "", {}, false};
@@ -795,7 +806,7 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         root["version"] = "1.0";
         root["result"] = "success";
         Json::Value& d = root["data"];
-        d["first_login_flag"] = f.first_login;
+        d["first_login_flag"] = first_login;
         d["password_enc"] = true;
         d["default_username"] = cfg.user;
         d["support_recover_password"] = true;

@@ -35,6 +35,7 @@ public:
 
     void set_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> records() const;
+    std::optional<std::string> first_login_password() const;
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and

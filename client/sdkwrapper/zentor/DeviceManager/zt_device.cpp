@@ -52,12 +52,6 @@ int p2p_type_number(const std::string& s)
     return 0;
 }
 
-int customer_number(const std::string& s)
-{
-    (void)s; // "default" and every edition this build does not know
-    return 0;
-}
-
 std::string text_member(const Json::Value& v, const char* key)
 {
     const Json::Value& m = v.isObject() ? v[key] : Json::Value::nullSingleton();
@@ -79,6 +73,12 @@ int64_t int_member(const Json::Value& v, const char* key)
 bool bool_member(const Json::Value& v, const char* key) { return int_member(v, key) != 0; }
 
 } // namespace
+
+int ztbackend::customer_number(const std::string& s)
+{
+    (void)s; // "default" and every edition this build does not know
+    return 0;
+}
 
 CZTDevice::CZTDevice()
     : remote_test_(new CParamRemoteTest(this))
@@ -183,7 +183,7 @@ int CZTDevice::connection_part(const device_login_param* param)
     rec.p2p_type = p2p_type_number(text_member(req, "p2p type"));
     rec.id_server = conn_id_server_.empty() ? nullptr : conn_id_server_.c_str();
     rec.http_check = bool_member(req, "enable_http_check") ? 1 : 0;
-    rec.customer_type = uint8_t(customer_number(text_member(req, "oem type")));
+    rec.customer_type = uint8_t(ztbackend::customer_number(text_member(req, "oem type")));
     rec.protocol_mask = 0;
     rec.http_callback = ZTNetHttpConnectionCallbackFun;
     rec.status_callback = ZTNetConnectionCallbackFun;

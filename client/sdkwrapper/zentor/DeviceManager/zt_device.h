@@ -33,6 +33,11 @@ public:
     int stream_type_ = 0;
 };
 
+namespace ztbackend {
+// The customer number of an "oem type" text (the login's customer table).
+int customer_number(const std::string& text);
+} // namespace ztbackend
+
 class CZTDevice {
 public:
     CZTDevice();
@@ -58,6 +63,10 @@ public:
     void register_web_callback(qt_web_message_callback callback, void* user);
     void SendMsgToWeb(unsigned message, unsigned kind, const Json::Value& value, void*);
     void SendMsgToWeb(unsigned message, unsigned kind, void*);
+
+    // LAN search and network-settings change (zt_lan_search.cpp); no device needed.
+    static int search_device(const char* request, qt_status_callback callback, void* user);
+    static int modify_device(const char* request);
 
     static CZTDevice* add_device(CZTDevice* device) { return device; }
     static CZTDevice* get_device(void* handle) { return static_cast<CZTDevice*>(handle); }

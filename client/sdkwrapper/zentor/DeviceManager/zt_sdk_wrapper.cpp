@@ -756,12 +756,18 @@ int zt_clear_resources_shortage(void)
     return 0;
 }
 
-// --------------------------------------------------------------------------- not built yet
-
 int zt_search_device(const char* json, qt_status_callback callback, void* user)
 {
-    return -1;
+    return CZTDevice::search_device(json, callback, user);
 }
+
+int zt_modify_device(const char* json)
+{
+    return CZTDevice::modify_device(json);
+}
+
+// --------------------------------------------------------------------------- not built yet
+
 
 int zt_ptz_control(void* device, const char* json)
 {
@@ -838,10 +844,6 @@ int zt_set_param(void* device, const char* request, const char* data)
     return -1;
 }
 
-int zt_modify_device(const char* json)
-{
-    return -1;
-}
 
 int zt_has_authority(void* device, const char* name)
 {

@@ -3,6 +3,10 @@
 #include "ztdevevents.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <arpa/inet.h>
 
 #include <atomic>
 
@@ -31,6 +35,25 @@ void searchBase::searchDevs(const char* result)
 {
     if (m_receiver)
         QCoreApplication::postEvent(m_receiver, new QDevDataEvent(DevEvent_SearchDevice, result, m_user), 0);
+}
+
+QUrl searchBase::loginRangeUrl(const QByteArray& result)
+{
+    const QJsonObject o = QJsonDocument::fromJson(result).object();
+    const QByteArray ip = o.value(QStringLiteral("ip")).toString().toLatin1();
+    const double port = o.value(QStringLiteral("web port")).toDouble(-1);
+    in_addr a{};
+    if (ip.isEmpty() || ip.contains('\0') || inet_pton(AF_INET, ip.constData(), &a) != 1 || port < 1 || port > 65535 ||
+        port != double(int(port)))
+        return QUrl();
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QString::fromLatin1(text));
+    url.setPort(int(port));
+    url.setPath(QStringLiteral("/API/Login/Range"));
+    return url;
 }
 
 ztDevSearch::ztDevSearch(const _Search_Params_* params, QObject* parent)

@@ -7,7 +7,9 @@
 
 #include "ztdevbase.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QUrl>
 
 #include <map>
 #include <mutex>
@@ -24,6 +26,12 @@ public:
     virtual int searchStop() = 0;
     // Posts QDevDataEvent(1001, result, user) to the receiver.
     virtual void searchDevs(const char* result);
+
+    // The device's "API/Login/Range" probe for one search result (a found
+    // device's JSON): built from its parsed "ip" and "web port", never from
+    // the texts as they came; an invalid QUrl unless the address is dotted
+    // IPv4 and the port lies in 1..65535.
+    static QUrl loginRangeUrl(const QByteArray& result);
 
     // What the backend gets as user pointer: a number never reused, so a late
     // result of a stopped search cannot reach a new search at the same address.

@@ -362,6 +362,11 @@ public:
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> http_requests() const;
+    // The password that "/API/FirstLogin/Password/Set" installed on a device
+    // waiting for its first password (HttpFaults::first_login); from then on
+    // the HTTP API's login takes it and the range reports the device as
+    // initialised.
+    std::optional<std::string> first_login_password() const;
     // Scripted answers by path (without the query), on HTTP and HTTPS alike.
     void set_http_answer(const std::string& path, const HttpScriptedAnswer& a);
     // Queues one event (a JSON text) for the next event-check reply and
