@@ -93,8 +93,20 @@ void answerConfirm(QWidget* content, bool yes)
 
 } // namespace clienttest
 
+#ifdef ZT_INPROCESS_LAN_NETNS
+// Tests that search the LAN run in a network namespace of their own,
+// entered before any thread exists.
+#include "zt_lan_netns.h"
+namespace clienttest {
+std::string g_netnsError;
+}
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef ZT_INPROCESS_LAN_NETNS
+    clienttest::g_netnsError = zt_test::enter_lan_netns();
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
