@@ -18,6 +18,9 @@ public:
     // Clears every alarm of the table and the e-map marks.
     void clearList() { ++m_nClears; }
     int clears() const { return m_nClears; }
+    // Stops the alarm linkage of a device that is changed or deleted (no
+    // linkage runs until alarm handling is built).
+    void processDelRealDev(class DeviceIteminfo*, bool) {}
 
 private:
     alarm_tablemodel() = default;

@@ -38,3 +38,16 @@ void DevMsgDistributor::insertJsonAlarmData(DeviceIteminfo* device, const char* 
         return;
     m_jsonAlarms.append(qMakePair(device->m_ID, QByteArray(text, length)));
 }
+
+void DevMsgDistributor::removeAlarmDev(DeviceIteminfo* device)
+{
+    if (!device)
+        return;
+    const qint64 id = device->m_ID;
+    for (int i = m_alarms.size() - 1; i >= 0; --i)
+        if (m_alarms.at(i).deviceId == id)
+            m_alarms.removeAt(i);
+    for (int i = m_jsonAlarms.size() - 1; i >= 0; --i)
+        if (m_jsonAlarms.at(i).first == id)
+            m_jsonAlarms.removeAt(i);
+}

@@ -39,6 +39,8 @@ public:
     // One JSON alarm text of the device.
     void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length);
 
+    // Forgets every alarm kept for a deleted device.
+    void removeAlarmDev(DeviceIteminfo* device);
     QList<CachedAlarm> m_alarms;
     QList<QPair<qint64, QByteArray>> m_jsonAlarms;
     bool m_bSound = false;

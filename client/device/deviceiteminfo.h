@@ -136,6 +136,8 @@ public:
     bool m_encode = true;
     bool m_IsVirtualDevice = false;
     bool m_SupportFaceOP = false;
+    bool m_bFaceOpOpen = false;             // a face page works on the device
+    quint32 m_AddKey = 0;                   // key of the add action that prepared it
     qint64 m_ID = 0;                        // 0 until stored
     quint64 m_GroupID = 0;                  // the device's own group
     int m_ChannelNum = 0;

@@ -198,6 +198,7 @@ void execute(void* device, QObject* receiver, quint64 request_id, Run run)
         return;
     wrap->deliver(receiver, generation, run());
     wrap->ExecuComplete(device, request_id);
+    emit wrap->taskComplete();
 }
 
 } // namespace

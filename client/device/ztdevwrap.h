@@ -64,6 +64,9 @@ signals:
     void postSimpleMsg(int vendor, void* device, int type, int subType, QObject* receiver, quint64 request_id);
     void postSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
                           QObject* receiver, quint64 request_id);
+    // A request has finished (emitted on the worker thread, after the device
+    // stopped counting as executing it).
+    void taskComplete();
 
 public:
     // Used by the worker.

@@ -1,25 +1,43 @@
-// The device management page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The device management page: the device table and the LAN search as tabs,
+// and the one busy indicator both ask for while they wait.
 #pragma once
 
-#include "zttitleonlypage.h"
-#include "widget_device_online.h"
+#include <QWidget>
 
-class ZTEquipmentmanagement : public ZtTitleOnlyPage
+class QTabWidget;
+class WaitingDialog;
+class Widget_Device_Online;
+class widget_device_table;
+
+class ZTEquipmentmanagement : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ZTEquipmentmanagement(QWidget* parent)
-        : ZtTitleOnlyPage(919, parent), m_pOnline(new Widget_Device_Online(this))
-    {
-    }
+    explicit ZTEquipmentmanagement(QWidget* parent);
+    ~ZTEquipmentmanagement() override;
 
-    void closeRemoteWindow() { ++m_nCloseRemote; }
-    // The LAN search part, asked before the page is closed or dragged.
+    // Called when the page's tab closes.
+    void closeRemoteWindow();
     Widget_Device_Online* onlineDevice() const { return m_pOnline; }
+    widget_device_table* deviceTable() const { return m_pTable; }
+    QTabWidget* tabWidget() const { return m_pTabWidget; }
+    WaitingDialog* busyIndicator() const { return m_pWaiting; }
 
-    int m_nCloseRemote = 0;
+public slots:
+    void TabWidgetCurIndexChanged(int) {}
+    void AddOnlineDeviceRespone();
+    void startWaitForDialg(int x, int y);
+    void stopWaitForDialg();
 
 private:
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+
+    QTabWidget* m_pTabWidget = nullptr;
+    widget_device_table* m_pTable = nullptr;
     Widget_Device_Online* m_pOnline = nullptr;
+    WaitingDialog* m_pWaiting = nullptr;
 };

@@ -60,6 +60,36 @@ public:
 
     void sendDevConnectStatus(quint64 id) { emit devConnectStatusChange(id); }
 
+    // --- adding, modifying and deleting (ztequipmentmodel_edit.cpp)
+    // A device already stored with its id: registered, logged in first when asked.
+    void addDeviceInfo(DeviceIteminfo* dev, bool login);
+    // Applies an edited copy of the device at row; 0, or -1 when the row
+    // could not be written (the list keeps the configured device then).
+    int ModifyDeviceInfo(int row, DeviceIteminfo* dev);
+    int modifyDeviceSubFun(DeviceIteminfo* dev);
+    // Deletes one device (dev, or the one at row when null), or keeps it as
+    // the pending device while the request worker runs a request of it.
+    void deleteDeviceInfo(int row, QObject* receiver, DeviceIteminfo* dev);
+    // Deletes the checked devices that are not busy; the busy ones wait.
+    void deletepartInfo(QObject* receiver);
+    bool isNoExistExecuTaskDev() const { return m_ExecuTaskDev.isEmpty(); }
+    DeviceIteminfo* pendingDevice() const { return m_pPendingDev; }
+    const QList<quint64>& waitingDevices() const { return m_ExecuTaskDev; }
+    bool isDevBusy(const DeviceIteminfo* dev) const;
+    bool hasDevPlaying();
+    const QList<DeviceIteminfo*>& playingDevices() const { return m_playingDevs; }
+    bool hasDevOpenFaceIDOP() const;
+    bool checkDevice(const qint64& id, const QString& name) const;
+    bool checkDevice(const qint64& id, const QString& address, int port, QString& name) const;
+    bool checkP2PID(const qint64& id, const QString& p2pId, QString& name) const;
+    bool getDeviceAddStatus(const QString& p2pId, const QString& address, int port1, int port2) const;
+    QString getNewDevName(const QString& name, const QString& base);
+    void InitVerifyStringList() { m_verifyNames.clear(); }
+    QString VerifyDeviceNameEx(QString name);
+    QString VerifyDeviceName(const QString&) { return QString(); }
+    // The stored configuration of one device object written into another.
+    static void copyConfig(const DeviceIteminfo* from, DeviceIteminfo* to);
+
     // --- logins
     void LoginAllDevice();
     void LogoutAllDevice();
@@ -105,6 +135,10 @@ protected:
 private:
     void emitHeaderState();
     void adopt(DeviceIteminfo* device);
+    void watchRequestWorker();
+    // Takes a deleted device out of the list, the maps, the tree and the alarms.
+    void forgetDevice(DeviceIteminfo* dev);
+    void dropCollectedGroups();
 
     bool m_sortEnabled = true;
     int m_sortColumn = 2;
@@ -123,6 +157,17 @@ private:
     QTimer* m_loginTimer = nullptr;
     QList<quint64> m_loginIds;
     int m_DevCount = 0;
+
+    // Deletions waiting for the request worker.
+    DeviceIteminfo* m_pPendingDev = nullptr;
+    QList<quint64> m_ExecuTaskDev;
+    QList<quint64> m_deldev;
+    QList<quint64> m_delGroupIds;
+    QList<quint64> m_delChannelIds;
+    QList<DeviceIteminfo*> m_playingDevs;
+    int m_nNameCounter = 0;
+    QStringList m_verifyNames;
+    bool m_bWatchingWorker = false;
 
     // Online check.
     QTimer* m_onlineTimer = nullptr;

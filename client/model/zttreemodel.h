@@ -83,6 +83,19 @@ public:
     void updateGrpIconStatusForDev(DeviceIteminfo* device);
     void openPreviewForChLogin(DeviceIteminfo* device);
 
+    // --- devices added and deleted (zttreemodel_devices.cpp)
+    // A stored device's own group (under its parent group) and its channels
+    // enter the tree; nothing is written to the database.
+    void insertDeviceNodes(ztGroupData* group, const QList<ztChannelData*>& channels);
+    // Removes every channel of the device from the tree; ids receives them.
+    void delChnByDevID(quint64 deviceId, QList<quint64>& ids);
+    // Removes the channels left in the given groups; ids receives them.
+    void delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds);
+    // Removes a group node (and what is still below it) from the tree.
+    void delGroup(quint64 id, bool store);
+    // The group's name or state changed: its row is repainted.
+    void modGroup(ztGroupData* group);
+
     // Nodes someone else owns, entered in the maps without being shown.
     void addGroup(quint64 id, ztGroupData* group) { m_groups.insert(id, group); }
     void addChannel(quint64 id, ztChannelData* channel) { m_channels.insert(id, channel); }
@@ -110,9 +123,14 @@ public:
 
 signals:
     void importDBEnd();
+    void delDevByIDSig(quint64 deviceId);
+    void UpdataConfig();
+    void removeFaceList(DeviceIteminfo* device);
 
 private:
     QModelIndex indexOfNode(ztItemData* node) const;
+    // Takes the node out of its parent, announced to the views.
+    void detachNode(ztItemData* node);
 
     bool m_bTreeNotBuilt = true;
     bool m_bBuilding = false;

@@ -17,6 +17,7 @@
 #include "ztaisceneattendance.h"
 #include "ztdockwidget.h"
 #include "ztequipmentmanagement.h"
+#include "widget_device_online.h"
 #include "ztfaceconfig.h"
 #include "ztpreview.h"
 #include "ztscrollarea.h"

@@ -1,5 +1,9 @@
 #include "fake_live_windows.h"
 
+#include "deviceiteminfo.h"
+#include "ztdevbase.h"
+
+#include "previewmap.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
@@ -26,6 +30,34 @@ PreviewVideo* FakeLiveWindows::open(ztChannelData* channel)
     m_frames << frame;
     m_windows << frame->video();
     return frame->video();
+}
+
+PreviewVideo* FakeLiveWindows::openStreaming(ztChannelData* channel, DeviceIteminfo* device)
+{
+    PreviewVideo* video = open(channel);
+    if (!device || !device->facade())
+        return video;
+    _Stream_Params_ p;
+    p.json = "{\"channel\":0,\"stream type\":1}";
+    void* handle = device->facade()->startPreview(p);
+    if (!handle)
+        return video;
+    PreviewVideoFrame* frame = m_frames.last();
+    m_sessions.append({device, handle, frame});
+    QObject::connect(device, &DeviceIteminfo::DevLogout, frame, [this, device](qint64, qint64) {
+        for (int i = m_sessions.size() - 1; i >= 0; --i) {
+            const Session s = m_sessions.at(i);
+            if (s.device != device)
+                continue;
+            if (device->facade())
+                device->facade()->stopPreview(s.handle);
+            s.frame->m_bPreviewing = false;
+            if (s.frame->m_pChannel)
+                s.frame->m_pChannel->setPreviewStatus(1);
+            m_sessions.removeAt(i);
+        }
+    });
+    return video;
 }
 
 int FakeLiveWindows::running() const

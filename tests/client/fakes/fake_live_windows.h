@@ -6,6 +6,7 @@
 
 #include <QList>
 
+class DeviceIteminfo;
 class PreviewVideo;
 class PreviewVideoFrame;
 class ztChannelData;
@@ -21,12 +22,24 @@ public:
     FakeLiveWindows& operator=(const FakeLiveWindows&) = delete;
 
     PreviewVideo* open(ztChannelData* channel);
-    // The windows whose frame still has its channel.
+    // A window that also holds a live session on the device's facade (the
+    // device must be logged in). Like the live view, it stops the session and
+    // its frame when the device emits DevLogout.
+    PreviewVideo* openStreaming(ztChannelData* channel, DeviceIteminfo* device);
+    // Live sessions still open.
+    int sessions() const { return m_sessions.size(); }
+    // The windows whose frame still shows its channel.
     int running() const;
 
 private:
     QList<PreviewVideo*> m_windows;
     QList<PreviewVideoFrame*> m_frames;
+    struct Session {
+        DeviceIteminfo* device;
+        void* handle;
+        PreviewVideoFrame* frame;
+    };
+    QList<Session> m_sessions;
 };
 
 } // namespace zt_fake

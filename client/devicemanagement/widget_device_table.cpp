@@ -1,0 +1,521 @@
+#include "widget_device_table.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "qbarcode.h"
+#include "resfun.h"
+#include "widget_confirmbox.h"
+#include "widget_device_add.h"
+#include "ztappsettings.h"
+#include "ztchanneldata.h"
+#include "ztdevevents.h"
+#include "ztequipment.h"
+#include "ztequipmentdelegate.h"
+#include "ztequipmentheadview.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "ztlog.h"
+#include "zttreemodel.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpacerItem>
+#include <QTableView>
+#include <QVBoxLayout>
+
+quint32 widget_device_table::s_devSeq = 0;
+
+namespace {
+// Sub-types of the database answer 1030 this table handles.
+constexpr int kDeleted = 2;
+constexpr int kStored = 4;
+constexpr int kAlarmStep = 5;
+} // namespace
+
+widget_device_table::widget_device_table(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("widget_device_table"));
+    resize(1000, 347);
+    m_pModel = Model_ServiceLocator::getDevicesModel();
+    CreateWidget();
+    CreateConnection();
+    CreateLayout();
+    SetStyle();
+    translateLanguage();
+}
+
+widget_device_table::~widget_device_table()
+{
+    // A running store still reads the pending entries: they are left to it.
+    if (!m_bStoring)
+        for (const ztDeviceInfos& e : m_pending) {
+            delete e.device;
+            delete e.group;
+            qDeleteAll(e.channels);
+        }
+    qDeleteAll(m_waiting);
+    delete m_pDelegate;
+}
+
+void widget_device_table::CreateWidget()
+{
+    auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_pbtnExportDevice = button("m_pbtnExportDevice");
+    m_pbtnImportDevice = button("m_pbtnImportDevice");
+    m_pbtnAddDevice = button("m_pbtnAddDevice");
+    m_pdeleteDevice = button("m_pdeleteDevice");
+    m_pTableView = new QTableView(this);
+    m_pTableView->setObjectName(QStringLiteral("tableView"));
+    m_pHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, this);
+    m_pDelegate = new ZTEquipmentDelegate(nullptr);
+}
+
+void widget_device_table::CreateConnection()
+{
+    connect(m_pbtnAddDevice, &QPushButton::clicked, this, &widget_device_table::addDevice);
+    connect(m_pdeleteDevice, &QPushButton::clicked, this, &widget_device_table::deleteSelectedInfo);
+    connect(m_pbtnExportDevice, &QPushButton::clicked, this, &widget_device_table::exportDevice);
+    connect(m_pbtnImportDevice, &QPushButton::clicked, this, &widget_device_table::importDevice);
+    connect(m_pDelegate, &ZTEquipmentDelegate::ModifyInfo, this, &widget_device_table::ModifyInfo);
+    connect(m_pDelegate, &ZTEquipmentDelegate::RemoteInfo, this, &widget_device_table::RemoteSetting);
+    connect(m_pDelegate, &ZTEquipmentDelegate::deleteInfo, this, &widget_device_table::deleteInfo);
+    connect(m_pDelegate, &ZTEquipmentDelegate::upgradeDev, this, &widget_device_table::upgradeDevSlot);
+    connect(m_pDelegate, &ZTEquipmentDelegate::getP2PID, this, &widget_device_table::getP2PID);
+    connect(m_pDelegate, &ZTEquipmentDelegate::SendSetPasswordSig, this, &widget_device_table::SetPasswordRes);
+    connect(m_pHeader, &QHeaderView::sectionClicked, this, &widget_device_table::sortByColumnRes);
+    if (m_pModel) {
+        connect(m_pHeader, &ZTEquipmentHeadView::checkStateChange, m_pModel, &ZTEquipmentModel::onCheckStateChange);
+        connect(m_pModel, &ZTEquipmentModel::checkStateToHeaderView, m_pHeader,
+                &ZTEquipmentHeadView::onCheckStateChangeToTable);
+        // Emitted on the request worker's thread.
+        connect(m_pModel, &ZTEquipmentModel::CompleteQueryDevInfo, this,
+                &widget_device_table::retryDeferredDeletion, Qt::QueuedConnection);
+    }
+}
+
+void widget_device_table::CreateLayout()
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    for (QPushButton* b : {m_pbtnExportDevice, m_pbtnImportDevice, m_pbtnAddDevice, m_pdeleteDevice})
+        buttons->addWidget(b);
+    auto* v = new QVBoxLayout;
+    v->addLayout(buttons);
+    v->addWidget(m_pTableView);
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(6);
+    grid->setContentsMargins(11, 11, 11, 11);
+    grid->addLayout(v, 0, 0);
+}
+
+void widget_device_table::SetStyle()
+{
+    const struct {
+        QPushButton* button;
+        const char* icon;
+    } looks[] = {{m_pbtnExportDevice, "Equipmentmanagement/Export"},
+                 {m_pbtnImportDevice, "Equipmentmanagement/Import"},
+                 {m_pbtnAddDevice, "Equipmentmanagement/AddDevice"},
+                 {m_pdeleteDevice, "Equipmentmanagement/DeleteDevice"}};
+    for (const auto& l : looks) {
+        l.button->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(l.icon), true)));
+        l.button->setObjectName(QStringLiteral("tablebtn"));
+    }
+    m_pbtnAddDevice->setMinimumWidth(32);
+    m_pdeleteDevice->setMinimumWidth(32);
+    // The file export and import come with a later version.
+    m_pbtnExportDevice->hide();
+    m_pbtnImportDevice->hide();
+
+    QTableView* t = m_pTableView;
+    t->setHorizontalHeader(m_pHeader);
+    t->setModel(m_pModel);
+    t->setItemDelegate(m_pDelegate);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setAlternatingRowColors(true);
+    t->setShowGrid(false);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(28);
+    t->setFocusPolicy(Qt::NoFocus);
+    t->setMouseTracking(true);
+    m_pHeader->setMouseTracking(true);
+    m_pHeader->setStretchLastSection(true);
+    t->setSortingEnabled(true);
+    m_pHeader->setSortIndicatorShown(true);
+    if (m_pModel)
+        m_pHeader->setSortIndicator(m_pModel->getCurrentSortColumn(), m_pModel->getCurrentSortOrder());
+}
+
+void widget_device_table::translateLanguage()
+{
+    m_pbtnExportDevice->setToolTip(LoadStringFromID(612));
+    m_pbtnImportDevice->setToolTip(LoadStringFromID(611));
+    m_pbtnAddDevice->setToolTip(LoadStringFromID(511));
+    m_pdeleteDevice->setToolTip(LoadStringFromID(610));
+}
+
+QPoint widget_device_table::getCenterPos() const
+{
+    const QPoint tl = m_pTableView->mapToGlobal(QPoint(0, 0));
+    return tl + QPoint(m_pTableView->width() / 2, m_pTableView->height() / 2);
+}
+
+void widget_device_table::closeRemoteWin()
+{
+    // No remote settings window is opened by this version.
+}
+
+// --- adding ---------------------------------------------------------------------
+
+void widget_device_table::addDeviceItem(DeviceIteminfo* device)
+{
+    if (!device)
+        return;
+    auto* group = new ztGroupData;
+    group->m_name = device->m_Name;
+    group->m_parentId = 1;
+    const quint32 key = s_devSeq++;
+    device->m_AddKey = key;
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const int stream = settings ? settings->liveDefaultStream.value() : 1;
+    QList<ztChannelData*> channels;
+    for (int i = 1; i <= device->m_ChannelNum; ++i) {
+        auto* c = new ztChannelData;
+        const QString label = i <= device->m_AnalogNum ? LoadStringFromID(1161) + QString::number(i)
+                                                         : LoadStringFromID(1162) + QString::number(i - device->m_AnalogNum);
+        c->m_name = QStringLiteral("%1_%2").arg(label, device->m_Name);
+        c->m_deviceName = device->m_Name;
+        c->m_chNo = i - 1;
+        c->m_streamType = stream == 1 ? 1 : 0;
+        channels << c;
+    }
+    m_pending.insert(key, ztDeviceInfos{device, group, channels});
+}
+
+void widget_device_table::storePending()
+{
+    if (m_pending.isEmpty())
+        return;
+    m_bStoring = true;
+    m_nStoring = m_pending.size();
+    m_stored.clear();
+    ZTEquipmentTable().addDevices(m_pending, this);
+}
+
+void widget_device_table::addDevice()
+{
+    auto* content = new Widget_Device_Add(nullptr, nullptr);
+    Dialog_Base frame(content, LoadStringFromID(511), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    frame.show();
+    frame.activateWindow();
+    frame.raise();
+    content->setDefaultFouce();
+    const int result = frame.exec();
+    auto* device = qobject_cast<DeviceIteminfo*>(frame.m_resultObject);
+    if (result != ResultType_Done || !device)
+        return;
+    if (m_bStoring) {
+        m_waiting << device;
+        return;
+    }
+    addDeviceItem(device);
+    storePending();
+}
+
+void widget_device_table::addOnlineDevice(QList<ZTEquipment*> found, QPoint point)
+{
+    if (found.isEmpty())
+        return;
+    QList<DeviceIteminfo*> devices;
+    for (ZTEquipment* e : found) {
+        if (m_pModel) {
+            const QString name = m_pModel->getNewDevName(e->m_DevName, e->m_DevName);
+            if (name != e->m_DevName)
+                e->m_DevName = name;
+        }
+        auto* d = new DeviceIteminfo(true, nullptr);
+        d->m_User = e->m_User;
+        d->m_Password = e->m_Password;
+        d->m_Address = e->m_Address;
+        d->m_P2PID = e->m_P2PID;
+        d->m_FactoryType = VendorType(e->m_Vendor);
+        d->m_Name = e->m_DevName;
+        d->m_ChannelNum = int(e->m_ChannelNum);
+        d->m_AnalogNum = int(e->m_AnalogNum);
+        d->m_MediaPort = e->m_MediaPort;
+        d->m_WebPort = e->m_WebPort;
+        const int protocol = e->m_Vendor == 1 ? 585 : e->m_Vendor == 2 ? 586 : e->m_Vendor == 3 ? 587 : 584;
+        d->m_AgreementType = LoadStringFromID(protocol);
+        if (!e->m_bHttpAnswered) {
+            d->m_Port = e->m_MediaPort;
+            d->m_EnableHttpCheck = false;
+        } else {
+            d->m_Port = e->m_WebPort;
+        }
+        d->m_LoginType = 0;
+        d->m_HasP2PID = !d->m_P2PID.isEmpty();
+        devices << d;
+    }
+    if (m_bStoring) {
+        m_waiting << devices;
+        m_bWaitingBusy = true;
+    } else {
+        for (DeviceIteminfo* d : devices)
+            addDeviceItem(d);
+        storePending();
+    }
+    if (m_pModel)
+        m_pModel->InitVerifyStringList();
+    emit StartWaitForDialgRequest(point.x(), point.y());
+}
+
+void widget_device_table::onStored()
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    const bool loginNow = m_nStoring <= ZTEquipmentModel::kLoginAtOnce;
+    QStringList failed;
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        ztDeviceInfos& e = it.value();
+        if (e.device && e.group && e.device->m_ID != 0 && e.group->m_id != 0) {
+            if (tree)
+                tree->insertDeviceNodes(e.group, e.channels);
+            if (m_pModel)
+                m_pModel->addDeviceInfo(e.device, loginNow);
+            m_stored << e.device;
+            continue;
+        }
+        // Not stored: nothing of it stays, and the operator is told which.
+        if (e.device)
+            failed << e.device->m_Name;
+        delete e.device;
+        delete e.group;
+        qDeleteAll(e.channels);
+        e = ztDeviceInfos();
+    }
+    if (!failed.isEmpty())
+        Msg() << LoadStringFromID(5400).arg(failed.join(QStringLiteral(", ")));
+    // The alarm linkage rows of new channels come with alarm handling; its
+    // step answers at once.
+    QCoreApplication::postEvent(this, new QDataBaseEvent(DevEvent_DeviceTable, kAlarmStep, true, this));
+}
+
+void widget_device_table::onAlarmStepDone()
+{
+    emit StopWaitForDialgRequest();
+    if (m_nStoring > ZTEquipmentModel::kLoginAtOnce && m_pModel)
+        m_pModel->loginImported(m_stored);
+    m_pending.clear();
+    m_stored.clear();
+    m_bStoring = false;
+    m_nStoring = 0;
+    if (m_waiting.isEmpty())
+        return;
+    const QList<DeviceIteminfo*> next = m_waiting;
+    const bool busy = m_bWaitingBusy;
+    m_waiting.clear();
+    m_bWaitingBusy = false;
+    for (DeviceIteminfo* d : next)
+        addDeviceItem(d);
+    storePending();
+    if (busy)
+        emit StartWaitForDialgRequest(getCenterPos().x(), getCenterPos().y());
+}
+
+void widget_device_table::customEvent(QEvent* event)
+{
+    if (int(event->type()) != DevEvent_DeviceTable)
+        return;
+    auto* e = static_cast<QDataBaseEvent*>(event);
+    switch (e->GetCode()) {
+    case kStored:
+        onStored();
+        break;
+    case kAlarmStep:
+        onAlarmStepDone();
+        break;
+    case kDeleted:
+        if (m_pModel && !m_pModel->pendingDevice() && m_pModel->isNoExistExecuTaskDev())
+            emit StopWaitForDialgRequest();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- modifying ---------------------------------------------------------------------
+
+void widget_device_table::ModifyInfo(int row)
+{
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
+    device->stopDevLockTimedown();
+    auto* content = new Widget_Device_Add(device, nullptr);
+    Dialog_Base frame(content, LoadStringFromID(613), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    frame.show();
+    frame.activateWindow();
+    frame.raise();
+    content->setDefaultFouce();
+    const int result = frame.exec();
+    auto* edited = qobject_cast<DeviceIteminfo*>(frame.m_resultObject);
+    if (result == ResultType_Done && edited) {
+        const bool renamed = content->m_bNameChanged;
+        m_pModel->ModifyDeviceInfo(row, edited);
+        delete edited;
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        if (ztGroupData* g = tree ? tree->getGroupByGrpID(device->m_GroupID) : nullptr) {
+            g->m_name = device->m_Name;
+            if (renamed)
+                tree->modGroup(g);
+        }
+        emit UpdataChannelTable(QModelIndex());
+    }
+    if (!device->m_LockSeconds.isEmpty() && device->m_LoginStatus == DevLogin_ForbiddenIp)
+        device->startDevLockTimedown();
+    else
+        device->stopDevLockTimedown();
+}
+
+// --- deleting ----------------------------------------------------------------------
+
+int widget_device_table::confirm(const QString& text)
+{
+    auto* box = new Widget_ConfirmBox(text, nullptr, false, QString());
+    Dialog_Base frame(box, LoadStringFromID(610), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    return frame.exec();
+}
+
+void widget_device_table::deleteInfo(int row)
+{
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
+    bool open = false;
+    device->delChannel(-1, open);
+    const int question = open ? 614 : (device->m_bFaceOpOpen ? 615 : 616);
+    if (confirm(LoadStringFromID(question)) != ResultType_Confirm)
+        return;
+    // The row may have moved while the question was open.
+    const int now = m_pModel->m_listParam.indexOf(device);
+    if (now < 0)
+        return;
+    if (open)
+        emit device->DevLogout(device->m_ID, -1);
+    m_pModel->deleteDeviceInfo(now, this, nullptr);
+    m_pModel->SetDeviceInfo(0);
+    const QPoint c = getCenterPos();
+    emit StartWaitForDialgRequest(c.x(), c.y());
+}
+
+void widget_device_table::deleteSelectedInfo()
+{
+    if (!m_pModel || m_pModel->rowCount() == 0 || m_pHeader->checkState() == 0)
+        return;
+    const bool playing = m_pModel->hasDevPlaying();
+    const int question = playing ? 602 : (m_pModel->hasDevOpenFaceIDOP() ? 619 : 616);
+    if (confirm(LoadStringFromID(question)) != ResultType_Confirm)
+        return;
+    if (playing)
+        for (DeviceIteminfo* d : m_pModel->playingDevices())
+            emit d->DevLogout(d->m_ID, -1);
+    m_pModel->deletepartInfo(this);
+    m_pModel->SetDeviceInfo(0);
+    const QPoint c = getCenterPos();
+    emit StartWaitForDialgRequest(c.x(), c.y());
+}
+
+void widget_device_table::retryDeferredDeletion()
+{
+    if (!m_pModel)
+        return;
+    if (DeviceIteminfo* pending = m_pModel->pendingDevice()) {
+        m_pModel->deleteDeviceInfo(0, this, pending);
+    } else if (!m_pModel->isNoExistExecuTaskDev()) {
+        m_pModel->deletepartInfo(this);
+    } else {
+        return;
+    }
+    m_pModel->SetDeviceInfo(0);
+}
+
+// --- other row buttons -----------------------------------------------------------
+
+void widget_device_table::RemoteSetting(int row)
+{
+    // The remote settings windows come with a later version; the button is hidden.
+    if (m_pModel && row >= 0 && row < m_pModel->rowCount())
+        ZTLog::instance()->SetDeviceParameter(m_pModel->getDeviceByRow(row));
+}
+
+void widget_device_table::upgradeDevSlot(int)
+{
+    // Firmware upgrade comes with a later version; the button is hidden.
+}
+
+void widget_device_table::SetPasswordRes(int)
+{
+    // The first-login password comes with a later version.
+}
+
+void widget_device_table::getP2PID(int row)
+{
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    auto* content = new Widget_QBarcode(nullptr);
+    content->InitWindows(m_pModel->getDeviceByRow(row)->m_P2PID);
+    Dialog_Base frame(content, LoadStringFromID(620), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    frame.exec();
+}
+
+void widget_device_table::sortByColumnRes(int column)
+{
+    if (!m_pModel)
+        return;
+    if (column >= 2 && column <= 6) {
+        m_pModel->setSortEnabled(true);
+        m_pModel->sort(column, m_pHeader->sortIndicatorOrder());
+        return;
+    }
+    m_pModel->setSortEnabled(false);
+    m_pHeader->setSortIndicator(m_pModel->getCurrentSortColumn(), m_pModel->getCurrentSortOrder());
+}
+
+void widget_device_table::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int c = m_pModel ? m_pModel->columnCount() : 0;
+    if (c < 3)
+        return;
+    const int w = m_pTableView->width();
+    m_pTableView->setColumnWidth(0, 20);
+    m_pTableView->setColumnWidth(1, 30);
+    m_pTableView->setColumnWidth(2, 100);
+    const int rest = (w - 150) / (c - 2);
+    for (int i = 3; i < c; ++i)
+        m_pTableView->setColumnWidth(i, rest);
+}
+
+void widget_device_table::leaveEvent(QEvent* event)
+{
+    if (m_pDelegate->restoreCursor())
+        m_pTableView->viewport()->update();
+    QWidget::leaveEvent(event);
+}

@@ -1,0 +1,111 @@
+#include "ztequipmentmanagement.h"
+
+#include "cxmllanguage.h"
+#include "waitingdialog.h"
+#include "widget_device_online.h"
+#include "widget_device_table.h"
+
+#include <QGridLayout>
+#include <QPalette>
+#include <QTabWidget>
+
+ZTEquipmentmanagement::ZTEquipmentmanagement(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ZTEquipmentmanagement"));
+    resize(1129, 515);
+    CreateWidget();
+    CreateConnection();
+    CreateLayout();
+    SetStyle();
+    translateLanguage();
+}
+
+ZTEquipmentmanagement::~ZTEquipmentmanagement()
+{
+    stopWaitForDialg();
+}
+
+void ZTEquipmentmanagement::CreateWidget()
+{
+    m_pTabWidget = new QTabWidget(this);
+    m_pTabWidget->setObjectName(QStringLiteral("tabWidget"));
+    m_pTable = new widget_device_table(this);
+    m_pOnline = new Widget_Device_Online(this);
+    m_pTabWidget->addTab(m_pTable, QString());
+    m_pTabWidget->addTab(m_pOnline, QString());
+    // The group tab comes with group management.
+    m_pTabWidget->setCurrentIndex(0);
+}
+
+void ZTEquipmentmanagement::CreateConnection()
+{
+    connect(m_pTabWidget, &QTabWidget::currentChanged, this, &ZTEquipmentmanagement::TabWidgetCurIndexChanged);
+    connect(m_pOnline, &Widget_Device_Online::AddOnlineDeviceRequest, this,
+            &ZTEquipmentmanagement::AddOnlineDeviceRespone);
+    connect(m_pTable, &widget_device_table::StartWaitForDialgRequest, this, &ZTEquipmentmanagement::startWaitForDialg);
+    connect(m_pTable, &widget_device_table::StopWaitForDialgRequest, this, &ZTEquipmentmanagement::stopWaitForDialg);
+    connect(m_pOnline, &Widget_Device_Online::StartWaitForDialgRequest, this, &ZTEquipmentmanagement::startWaitForDialg);
+    connect(m_pOnline, &Widget_Device_Online::StopWaitForDialgRequest, this, &ZTEquipmentmanagement::stopWaitForDialg);
+}
+
+void ZTEquipmentmanagement::CreateLayout()
+{
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->addWidget(m_pTabWidget, 0, 0);
+}
+
+void ZTEquipmentmanagement::SetStyle()
+{
+    m_pTabWidget->setMinimumSize(1000, 380);
+    m_pTabWidget->setTabShape(QTabWidget::Rounded);
+    m_pTabWidget->setStyleSheet(QStringLiteral("QTabBar::tab{width:200}"));
+    QPalette p = palette();
+    p.setColor(QPalette::All, QPalette::Window, QColor(245, 247, 248));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void ZTEquipmentmanagement::translateLanguage()
+{
+    m_pTabWidget->setTabText(0, LoadStringFromID(575));
+    m_pTabWidget->setTabText(1, LoadStringFromID(576));
+}
+
+void ZTEquipmentmanagement::closeRemoteWindow()
+{
+    m_pTable->closeRemoteWin();
+}
+
+void ZTEquipmentmanagement::AddOnlineDeviceRespone()
+{
+    const QList<ZTEquipment*> found = m_pOnline->getAddDeviceLs();
+    const QPoint centre = m_pOnline->getCenterPos();
+    m_pTable->addOnlineDevice(found, centre);
+    m_pOnline->updateDeviceLsStatus();
+}
+
+void ZTEquipmentmanagement::startWaitForDialg(int x, int y)
+{
+    if (m_pWaiting)
+        return;
+    m_pWaiting = new WaitingDialog(this, 1);
+    m_pWaiting->move(x - m_pWaiting->width() / 2, y - m_pWaiting->height() / 2);
+    m_pWaiting->Start();
+    m_pWaiting->activateWindow();
+    m_pWaiting->exec();
+}
+
+void ZTEquipmentmanagement::stopWaitForDialg()
+{
+    if (!m_pWaiting)
+        return;
+    WaitingDialog* w = m_pWaiting;
+    m_pWaiting = nullptr;
+    w->setParent(nullptr);
+    w->Stop();
+    // Deleted later: its exec() may still be on the stack below this call.
+    w->close();
+    w->deleteLater();
+}

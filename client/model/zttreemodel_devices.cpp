@@ -1,0 +1,86 @@
+// The tree side of adding and deleting devices.
+#include "zttreemodel.h"
+
+#include "deviceiteminfo.h"
+#include "ztchanneldata.h"
+#include "ztgroupdata.h"
+#include "ztlog.h"
+
+void ztTreeModel::insertDeviceNodes(ztGroupData* group, const QList<ztChannelData*>& channels)
+{
+    if (!group)
+        return;
+    m_groups.insert(group->m_id, group);
+    ztGroupData* parent = m_groups.value(group->m_parentId, nullptr);
+    if (parent && parent != group)
+        addChild(group, parent);
+    for (ztChannelData* c : channels) {
+        if (!c || c->m_id == 0)
+            continue;
+        c->m_groupName = group->m_name;
+        m_channels.insert(c->m_id, c);
+        addChild(c, group);
+    }
+}
+
+void ztTreeModel::detachNode(ztItemData* node)
+{
+    auto* p = node ? qobject_cast<ztItemData*>(node->parent()) : nullptr;
+    if (!p)
+        return;
+    const int row = p->indexOf(node);
+    if (row < 0)
+        return;
+    beginRemoveRows(p == m_root ? QModelIndex() : indexOfNode(p), row, row);
+    p->removeAt(row);
+    node->setParent(nullptr);
+    endRemoveRows();
+}
+
+void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
+{
+    const QList<ztChannelData*> all = m_channels.values();
+    for (ztChannelData* c : all) {
+        if (c->m_deviceId != deviceId)
+            continue;
+        ids.append(c->m_id);
+        ZTLog::instance()->DelGroupChannelOperation(c);
+        emit delDevByIDSig(deviceId);
+        m_channels.remove(c->m_id);
+        detachNode(c);
+        c->deleteLater();
+    }
+}
+
+void ztTreeModel::delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds)
+{
+    const QList<ztChannelData*> all = m_channels.values();
+    for (ztChannelData* c : all) {
+        if (!groupIds.contains(c->m_groupId))
+            continue;
+        if (!ids.contains(c->m_id))
+            ids.append(c->m_id);
+        m_channels.remove(c->m_id);
+        detachNode(c);
+        c->deleteLater();
+    }
+}
+
+void ztTreeModel::delGroup(quint64 id, bool)
+{
+    // The top group stays whatever is deleted below it.
+    if (id == 1)
+        return;
+    ztGroupData* g = m_groups.take(id);
+    if (!g)
+        return;
+    detachNode(g);
+    g->deleteLater();
+}
+
+void ztTreeModel::modGroup(ztGroupData* group)
+{
+    const QModelIndex i = indexOfNode(group);
+    if (i.isValid())
+        emit dataChanged(i, i);
+}

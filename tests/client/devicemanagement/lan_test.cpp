@@ -1,0 +1,261 @@
+// The LAN search tab against the recording backend's search and a loopback
+// HTTP peer answering the address-range probe: duplicates and P2P IDs,
+// generated names, the numeric address order, the probe's choice of port,
+// adding checked rows, and the end of a search with and without its end
+// marker.
+#include "devmgmt_env.h"
+#include "model_test_env.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "recording_backend.h"
+#include "widget_device_online.h"
+#include "widget_device_table.h"
+#include "ztequipment.h"
+#include "ztequipmentheadview.h"
+#include "ztequipmentmanagement.h"
+#include "ztequipmentmodel.h"
+#include "ztonlinedevicesmodel.h"
+#include "ztxpcombobox.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace rb = recording_backend;
+using modeltest::Registry;
+
+namespace {
+
+// Answers every HTTP request with one JSON body and closes.
+class RangePeer : public QTcpServer
+{
+public:
+    explicit RangePeer(const QByteArray& body) : m_body(body)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_requests += s->readAll();
+                    if (!m_requests.contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QByteArray m_requests;
+
+private:
+    QByteArray m_body;
+};
+
+QByteArray answer(const QString& ip, int media, int web, const QString& mac, const QString& p2p, const QString& name)
+{
+    QJsonObject o{{"ip", ip},           {"media port", media},  {"web port", web},     {"mac addr", mac},
+                  {"p2p id", p2p},      {"device name", name},  {"channel number", 4}, {"analogy channel number", 0},
+                  {"network mode", "dhcp"}, {"device type ull", 0}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+struct Lan {
+    MainWindow* window = modeltest::mainWindow();
+    Registry registry;
+    std::unique_ptr<ZTEquipmentmanagement> page;
+    Widget_Device_Online* online = nullptr;
+    ZTOnlineDevicesModel* rows = nullptr;
+    size_t searches = 0;
+
+    Lan()
+    {
+        EXPECT_TRUE(registry.load());
+        page.reset(new ZTEquipmentmanagement(nullptr));
+        page->show();
+        online = page->onlineDevice();
+        rows = ZTOnlineDevicesModel::getOnlineDeviceModel();
+    }
+    void protocol(int vendor)
+    {
+        auto* list = online->findChild<ZTXPComboBox*>(QStringLiteral("m_pComDevType"));
+        list->setCurrentIndex(list->findData(vendor));
+    }
+    // Starts a search; answers is the index of its results at the backend.
+    size_t search()
+    {
+        const size_t n = rb::count("zt_search_device") + rb::count("onvif_search_device_start");
+        online->refresh();
+        return n;
+    }
+    void fire(size_t n, const QByteArray& text) { rb::fireSearch(n, text.constData()); }
+    void end(size_t n) { rb::fireSearch(n, nullptr); }
+    bool completed() { return clienttest::waitFor([&] { return online->canBeCloseOrNot(); }, 20000); }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << rows->data(rows->index(r, c)).toString();
+        return out;
+    }
+    QString total() const { return online->findChild<QLabel*>(QStringLiteral("m_pTotalNumLab"))->text(); }
+};
+
+} // namespace
+
+TEST(LanSearch, DuplicatesAndP2PIds)
+{
+    Lan lan;
+    lan.protocol(3); // ONVIF answers are listed without a probe
+    struct Case {
+        const char* what;
+        QList<QByteArray> answers;
+        QStringList addresses; // rows, by name order
+        QStringList p2p;
+    } cases[] = {
+        {"same address and web port, other MAC",
+         {answer("10.0.0.1", 9000, 80, "aa", "", "A"), answer("10.0.0.1", 9001, 80, "bb", "", "B")},
+         {"10.0.0.1"}, {""}},
+        {"same address, media port", {answer("10.0.0.1", 9000, 80, "aa", "", "A"), answer("10.0.0.1", 9000, 81, "bb", "", "B")},
+         {"10.0.0.1"}, {""}},
+        {"same address, MAC", {answer("10.0.0.1", 9000, 80, "aa", "", "A"), answer("10.0.0.1", 9001, 81, "aa", "", "B")},
+         {"10.0.0.1"}, {""}},
+        {"same address, nothing else shared",
+         {answer("10.0.0.1", 9000, 80, "aa", "", "A"), answer("10.0.0.1", 9001, 81, "bb", "", "B")},
+         {"10.0.0.1", "10.0.0.1"}, {"", ""}},
+        {"same address, same P2P ID", {answer("10.0.0.1", 9000, 80, "aa", "ABCDEFGH12", "A"),
+                                       answer("10.0.0.1", 9001, 81, "bb", "ABCDEFGH12", "B")},
+         {"10.0.0.1", "10.0.0.1"}, {"ABCDEFGH12", "ABCDEFGH12"}},
+        {"other address, same P2P ID", {answer("10.0.0.1", 9000, 80, "aa", "ABCDEFGH12", "A"),
+                                        answer("10.0.0.2", 9000, 80, "bb", "ABCDEFGH12", "B")},
+         {"10.0.0.1"}, {"ABCDEFGH12"}},
+        {"P2P IDs: 8 kept, 7 and a dash dropped",
+         {answer("10.0.0.1", 9000, 80, "aa", "ABCD1234", "A"), answer("10.0.0.2", 9000, 80, "bb", "ABC1234", "B"),
+          answer("10.0.0.3", 9000, 80, "cc", "ABCD-1234", "C")},
+         {"10.0.0.1", "10.0.0.2", "10.0.0.3"}, {"ABCD1234", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        modeltest::clearLog();
+        const size_t n = lan.search();
+        for (const QByteArray& a : c.answers)
+            lan.fire(n, a);
+        lan.end(n);
+        ASSERT_TRUE(lan.completed());
+        EXPECT_EQ(lan.column(2), c.addresses);
+        QStringList p2p;
+        for (ZTEquipment* e : lan.rows->toList())
+            p2p << e->m_P2PID;
+        EXPECT_EQ(p2p, c.p2p);
+        EXPECT_EQ(lan.total(), QString::number(c.addresses.size()));
+        if (QByteArray(c.what) == "other address, same P2P ID")
+            EXPECT_TRUE(modeltest::logLines().filter(QStringLiteral("device p2p conflict")).size() == 1);
+    }
+}
+
+TEST(LanSearch, UnnamedDevicesAndAddressOrder)
+{
+    Lan lan;
+    lan.protocol(3);
+    const quint32 first = Widget_Device_Online::s_nNullDeviceID;
+    size_t n = lan.search();
+    lan.fire(n, answer("192.168.1.10", 9000, 80, "a", "", ""));
+    lan.fire(n, answer("192.168.1.9", 9000, 80, "b", "", ""));
+    lan.fire(n, answer("10.0.0.1", 9000, 80, "c", "", "Zulu"));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    QStringList names;
+    for (ZTEquipment* e : lan.rows->toList())
+        names << e->m_DevName;
+    const QString d1 = LoadStringFromID(606).arg(first), d2 = LoadStringFromID(606).arg(first + 1);
+    EXPECT_EQ(names, (QStringList{d1, d2, QStringLiteral("Zulu")}));
+    lan.online->findChild<ZTEquipmentHeadView*>()->setSortIndicator(2, Qt::AscendingOrder);
+    lan.online->sortByColumnRes(2);
+    EXPECT_EQ(lan.column(2), (QStringList{"10.0.0.1", "192.168.1.9", "192.168.1.10"}));
+    // The counter goes on in the next search.
+    n = lan.search();
+    lan.fire(n, answer("10.0.0.7", 9000, 80, "a", "", ""));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    ASSERT_EQ(lan.rows->getDevCount(), 1);
+    EXPECT_EQ(lan.rows->toList().at(0)->m_DevName, LoadStringFromID(606).arg(first + 2));
+}
+
+TEST(LanSearch, ProbeChoosesThePortAndCheckedRowsAreAdded)
+{
+    Lan lan;
+    lan.protocol(0);
+    RangePeer yes("{\"result\":\"success\"}");
+    RangePeer no("{\"result\":\"failed\"}");
+    const size_t n = lan.search();
+    lan.fire(n, answer("127.0.0.1", 9101, yes.serverPort(), "a", "", "O'Hare's NVR"));
+    lan.fire(n, answer("127.0.0.1", 9102, no.serverPort(), "b", "", "Dock"));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    ASSERT_EQ(lan.rows->getDevCount(), 2);
+    EXPECT_TRUE(yes.m_requests.startsWith("POST /API/Login/Range"));
+    EXPECT_EQ(lan.total(), QStringLiteral("2"));
+
+    lan.rows->onCheckStateChange(2);
+    clienttest::ModalAnswerer account([](Dialog_Base*, QWidget* content) {
+        content->findChild<QLineEdit*>(QStringLiteral("lineEdit_user"))->setText(QStringLiteral("admin"));
+        content->findChild<QLineEdit*>(QStringLiteral("lineEdit_passwd"))->setText(QStringLiteral("123456"));
+        devmgmt::buttonWithText(content, 767)->click();
+    });
+    lan.online->findChild<QPushButton*>(QStringLiteral("m_pBtnAddDevice"))->click();
+    ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
+    ASSERT_TRUE(clienttest::waitFor([&] { return devices->m_listParam.size() == 2 && !lan.page->busyIndicator(); }));
+    for (ZTEquipment* e : lan.rows->toList())
+        EXPECT_TRUE(e->m_bAdded) << e->m_DevName.toStdString();
+    EXPECT_EQ(lan.rows->data(lan.rows->index(0, 10), Qt::CheckStateRole), QVariant());
+    DeviceIteminfo* probed = nullptr;
+    DeviceIteminfo* silent = nullptr;
+    for (DeviceIteminfo* d : devices->m_listParam)
+        (d->m_Name == QStringLiteral("Dock") ? silent : probed) = d;
+    ASSERT_TRUE(probed && silent);
+    EXPECT_EQ(int(probed->m_Port), int(yes.serverPort()));
+    EXPECT_TRUE(probed->m_EnableHttpCheck);
+    EXPECT_EQ(int(silent->m_Port), 9102);
+    EXPECT_FALSE(silent->m_EnableHttpCheck);
+    EXPECT_EQ(probed->m_User, QStringLiteral("admin"));
+    // The quote in the found name is stored exactly.
+    zt_fake::ClientDatabases::flush();
+    EXPECT_EQ(lan.registry.dbs().sqlcipher(QStringLiteral("SELECT Name FROM TDevice ORDER BY Name;")).trimmed(),
+              QStringLiteral("Dock\nO'Hare's NVR"));
+}
+
+TEST(LanSearch, EndsWithItsCountAlsoWithoutEndMarker)
+{
+    Lan lan;
+    lan.protocol(0);
+    RangePeer yes("{\"result\":\"success\"}");
+    struct Case {
+        const char* what;
+        bool endMarker;
+    } cases[] = {{"end marker", true}, {"end marker withheld", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t n = lan.search();
+        EXPECT_FALSE(lan.online->canBeCloseOrNot());
+        lan.fire(n, answer("127.0.0.1", 9101, yes.serverPort(), "a", "", "One"));
+        lan.fire(n, answer("127.0.0.2", 9101, yes.serverPort(), "b", "", "Two"));
+        if (c.endMarker)
+            lan.end(n);
+        // Without the marker the silence rule (20 scaled seconds) ends it.
+        ASSERT_TRUE(lan.completed());
+        EXPECT_EQ(lan.total(), QStringLiteral("2"));
+        EXPECT_TRUE(lan.online->findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->isEnabled());
+        EXPECT_EQ(lan.online->findChild<QLabel*>(QStringLiteral("SearchingLabel"))->text(), LoadStringFromID(1867));
+    }
+}

@@ -1,0 +1,337 @@
+// The device table page: deleting devices (with a live view open, in a
+// batch, deferred while a request runs), sorting, status tool tips, and the
+// logins of devices added at once.
+#include "devmgmt_env.h"
+#include "model_test_env.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "fake_live_windows.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "qt_sdk_wrapper.h"
+#include "recording_backend.h"
+#include "waitingdialog.h"
+#include "widget_device_table.h"
+#include "ztchanneldata.h"
+#include "ztdevbase.h"
+#include "ztdevwrap.h"
+#include "ztequipment.h"
+#include "ztequipmentdelegate.h"
+#include "ztequipmentheadview.h"
+#include "ztequipmentmanagement.h"
+#include "ztequipmentmodel.h"
+#include "zttreemodel.h"
+
+#include <QLabel>
+#include <QMutex>
+#include <QTableView>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace rb = recording_backend;
+using modeltest::Registry;
+
+namespace {
+
+struct Page {
+    MainWindow* window = modeltest::mainWindow();
+    Registry registry;
+    ZTEquipmentModel* model = nullptr;
+    std::unique_ptr<ZTEquipmentmanagement> page;
+
+    explicit Page(int devices)
+    {
+        zt_fake::DeviceFixtureSpec spec;
+        spec.devices = devices;
+        spec.channelsPerDevice = 2;
+        if (devices > 0)
+            EXPECT_TRUE(registry.write(spec));
+        EXPECT_TRUE(registry.load());
+        model = Model_ServiceLocator::getDevicesModel();
+        model->LoginAllDevice();
+        page.reset(new ZTEquipmentmanagement(nullptr));
+        page->show();
+    }
+    widget_device_table* table() const { return page->deviceTable(); }
+    int row(qint64 id) const { return model->m_listParam.indexOf(model->getDevItemByID(quint64(id))); }
+    QString rows(const QString& sql)
+    {
+        zt_fake::ClientDatabases::flush();
+        return registry.dbs().sqlcipher(sql).trimmed();
+    }
+};
+
+// Answers every confirmation with yes and keeps the questions.
+struct Confirmations {
+    QStringList questions;
+    clienttest::ModalAnswerer answerer{[this](Dialog_Base*, QWidget* content) {
+        for (QLabel* l : content->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                questions << l->text();
+        clienttest::answerConfirm(content, true);
+    }};
+};
+
+// Holds the request worker inside a parameter query until released.
+struct HeldRequest {
+    QMutex lock;
+    QWaitCondition released;
+    bool open = false;
+    std::atomic<bool> running{false};
+
+    HeldRequest()
+    {
+        rb::onCall("zt_query_param", [this](const rb::Call&, void*) {
+            running = true;
+            QMutexLocker l(&lock);
+            while (!open)
+                released.wait(&lock);
+        });
+    }
+    ~HeldRequest() { release(); }
+    void release()
+    {
+        QMutexLocker l(&lock);
+        open = true;
+        released.wakeAll();
+    }
+};
+
+void postQuery(DeviceIteminfo* d, QObject* receiver)
+{
+    ztDevWrap::getDevWrap()->postQueryMsgToDev(int(d->m_FactoryType), d->facade()->deviceHandle(), 1,
+                                               QStringLiteral("{}"), receiver);
+}
+
+} // namespace
+
+TEST(DeviceTable, DeletingADeviceWithALiveViewClosesTheViewFirst)
+{
+    Page p(2);
+    DeviceIteminfo* one = p.model->getDevItemByID(1);
+    ASSERT_TRUE(one && one->facade());
+    ztChannelData* channel = nullptr;
+    for (ztChannelData* c : Model_ServiceLocator::getGroupModel()->channels())
+        if (c->m_deviceId == 1)
+            channel = c;
+    ASSERT_TRUE(channel);
+    zt_fake::FakeLiveWindows live;
+    live.openStreaming(channel, one);
+    ASSERT_EQ(live.sessions(), 1);
+
+    Confirmations confirm;
+    p.table()->deleteInfo(p.row(1));
+    EXPECT_TRUE(confirm.questions.contains(LoadStringFromID(614)));
+    EXPECT_EQ(confirm.answerer.titles(), QStringList{LoadStringFromID(610)});
+    EXPECT_EQ(live.sessions(), 0);
+    EXPECT_EQ(live.running(), 0);
+    EXPECT_EQ(rb::count("zt_stop_preview"), 1u);
+    EXPECT_FALSE(p.page->busyIndicator());
+    EXPECT_FALSE(p.model->getDevItemByID(1));
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=1; SELECT count(*) FROM TGroupChannel WHERE DeviceID=1;")),
+              QStringLiteral("0\n0"));
+
+    // Without a view the plain question is asked.
+    p.table()->deleteInfo(p.row(2));
+    EXPECT_TRUE(confirm.questions.contains(LoadStringFromID(616)));
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice;")), QStringLiteral("0"));
+}
+
+TEST(DeviceTable, NoQuestionWithoutRowsOrChecks)
+{
+    Page p(2);
+    Confirmations confirm;
+    p.table()->deleteSelectedInfo(); // rows, none checked
+    EXPECT_EQ(confirm.answerer.seen(), 0);
+    EXPECT_EQ(p.model->m_listParam.size(), 2);
+}
+
+TEST(DeviceTable, BatchDeletionWaitsForARunningRequest)
+{
+    Page p(3);
+    for (DeviceIteminfo* d : p.model->m_listParam)
+        ASSERT_TRUE(d->facade());
+    DeviceIteminfo* busy = p.model->getDevItemByID(2);
+    HeldRequest held;
+    devmgmt::DbAnswers requester;
+    postQuery(busy, &requester);
+    ASSERT_TRUE(clienttest::waitFor([&] { return held.running.load(); }));
+
+    for (DeviceIteminfo* d : p.model->m_listParam)
+        d->m_CheckState = Qt::Checked;
+    p.model->SetDeviceInfo(0);
+    Confirmations confirm;
+    int shownWhileWaiting = -1;
+    QTimer probe;
+    // While the busy device waits the indicator stays; then the request ends.
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (p.model->m_listParam.size() == 1 && !p.model->isNoExistExecuTaskDev() && p.page->busyIndicator()) {
+            shownWhileWaiting = 1;
+            EXPECT_EQ(p.model->waitingDevices(), QList<quint64>{2});
+            EXPECT_EQ(busy->m_CheckState, int(Qt::Checked));
+            held.release();
+            probe.stop();
+        }
+    });
+    probe.start(20);
+    p.table()->deleteSelectedInfo();
+    EXPECT_TRUE(confirm.questions.contains(LoadStringFromID(616)));
+    EXPECT_EQ(shownWhileWaiting, 1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.model->m_listParam.isEmpty() && !p.page->busyIndicator(); }));
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice; SELECT count(*) FROM TGroup WHERE ID>1;")),
+              QStringLiteral("0\n0"));
+}
+
+TEST(DeviceTable, SingleDeletionDeferredWhileARequestRuns)
+{
+    Page p(2);
+    DeviceIteminfo* busy = p.model->getDevItemByID(1);
+    ASSERT_TRUE(busy->facade());
+    HeldRequest held;
+    devmgmt::DbAnswers requester;
+    postQuery(busy, &requester);
+    ASSERT_TRUE(clienttest::waitFor([&] { return held.running.load(); }));
+    Confirmations confirm;
+    bool pendingSeen = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (p.model->pendingDevice() == busy && p.page->busyIndicator()) {
+            pendingSeen = true;
+            EXPECT_TRUE(p.model->getDevItemByID(1));
+            held.release();
+            probe.stop();
+        }
+    });
+    probe.start(20);
+    p.table()->deleteInfo(p.row(1));
+    EXPECT_TRUE(pendingSeen);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p.model->getDevItemByID(1) && !p.page->busyIndicator(); }));
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=1;")), QStringLiteral("0"));
+    EXPECT_TRUE(p.model->getDevItemByID(2));
+}
+
+TEST(DeviceTable, SortingByHeader)
+{
+    Page p(3);
+    DeviceIteminfo* a = p.model->getDevItemByID(1);
+    DeviceIteminfo* b = p.model->getDevItemByID(2);
+    DeviceIteminfo* c = p.model->getDevItemByID(3);
+    a->m_Name = QStringLiteral("Bravo");
+    a->m_Address = QStringLiteral("10.0.0.10");
+    b->m_Name = QStringLiteral("Alpha");
+    b->m_Address = QStringLiteral("10.0.0.9");
+    c->m_Name = QStringLiteral("Charlie");
+    c->m_Address = QStringLiteral("10.0.1.1");
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < p.model->rowCount(); ++r)
+            out << p.model->data(p.model->index(r, 2)).toString();
+        return out.join(QLatin1Char(','));
+    };
+    ZTEquipmentHeadView* header = p.table()->header();
+    struct Step {
+        int column;
+        Qt::SortOrder order;
+        QString rows;
+    } steps[] = {
+        {2, Qt::AscendingOrder, "Alpha,Bravo,Charlie"},
+        {2, Qt::DescendingOrder, "Charlie,Bravo,Alpha"},
+        {1, Qt::AscendingOrder, "Charlie,Bravo,Alpha"},  // not sortable: order kept
+        {7, Qt::AscendingOrder, "Charlie,Bravo,Alpha"},
+        {3, Qt::AscendingOrder, "Alpha,Bravo,Charlie"},  // 10.0.0.9 before 10.0.0.10
+        {3, Qt::DescendingOrder, "Charlie,Bravo,Alpha"},
+    };
+    for (const Step& s : steps) {
+        header->setSortIndicator(s.column, s.order);
+        p.table()->sortByColumnRes(s.column);
+        EXPECT_EQ(names(), s.rows) << s.column;
+        if (s.column == 1 || s.column == 7)
+            EXPECT_EQ(header->sortIndicatorSection(), p.model->getCurrentSortColumn());
+    }
+}
+
+TEST(DeviceTable, StatusToolTips)
+{
+    struct Case {
+        int status, limit, seconds;
+        QString text;
+    } cases[] = {
+        {0, 0, 0, LoadStringFromID(66)},   {1, 0, 0, LoadStringFromID(68)},  {2, 0, 0, LoadStringFromID(600)},
+        {3, 0, 0, LoadStringFromID(63)},   {4, 0, 0, LoadStringFromID(301)}, {5, 0, 0, LoadStringFromID(305)},
+        {6, 0, 0, LoadStringFromID(316)},  {7, 0, 0, LoadStringFromID(64)},  {8, 0, 0, LoadStringFromID(290)},
+        {9, 0, 0, LoadStringFromID(304)},  {10, 0, 0, LoadStringFromID(95)}, {11, 0, 0, LoadStringFromID(126)},
+        {12, 3, 40, LoadStringFromID(1302).arg(3).arg(40)},
+        {13, 0, 0, LoadStringFromID(172)}, {14, 0, 0, LoadStringFromID(174)}, {15, 0, 0, LoadStringFromID(1845)},
+        {16, 0, 0, LoadStringFromID(1900)}, {17, 0, 0, LoadStringFromID(1905)}, {18, 0, 0, LoadStringFromID(1906)},
+        {19, 0, 0, LoadStringFromID(66)},  {-1, 0, 0, LoadStringFromID(66)},
+    };
+    for (const Case& c : cases) {
+        const QString got = ZTEquipmentDelegate::statusText(c.status, c.limit, c.seconds);
+        EXPECT_EQ(got, c.text) << c.status;
+        EXPECT_FALSE(got.contains(QLatin1String("[T"))) << c.status;
+    }
+}
+
+TEST(DeviceTable, ManyDevicesAddedAtOnceLogInStaggered)
+{
+    struct Case {
+        int devices;
+        bool atOnce;
+    } cases[] = {{30, true}, {31, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.devices);
+        std::vector<std::chrono::steady_clock::time_point> times;
+        QMutex lock;
+        Page p(0);
+        rb::onCall("zt_device_login_ex", [&](const rb::Call& call, void*) {
+            QMutexLocker l(&lock);
+            times.push_back(call.time);
+        });
+        QList<ZTEquipment*> found;
+        for (int i = 0; i < c.devices; ++i) {
+            auto* e = new ZTEquipment;
+            e->m_Address = QStringLiteral("127.0.0.%1").arg(i + 1);
+            e->m_DevName = QStringLiteral("Recorder");
+            e->m_MediaPort = 9000;
+            e->m_WebPort = 80;
+            e->m_ChannelNum = 2;
+            e->m_User = QStringLiteral("admin");
+            e->m_Password = QStringLiteral("123456");
+            found << e;
+        }
+        // Returns once the store has ended and the busy indicator closed.
+        p.table()->addOnlineDevice(found, QPoint(100, 100));
+        qDeleteAll(found);
+        ASSERT_EQ(p.model->m_listParam.size(), c.devices);
+        size_t atEnd = 0;
+        {
+            QMutexLocker l(&lock);
+            atEnd = times.size();
+        }
+        EXPECT_EQ(atEnd, c.atOnce ? size_t(c.devices) : 0u);
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            QMutexLocker l(&lock);
+            return times.size() == size_t(c.devices);
+        }, 30000));
+        if (!c.atOnce) {
+            // Five every 500 ms: the last of 31 starts six steps after the first.
+            QMutexLocker l(&lock);
+            const auto spread = times.back() - times.front();
+            EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(spread).count(), 2500);
+        }
+        // Names were made unique, channels named after the device.
+        EXPECT_TRUE(p.model->names().contains(QStringLiteral("Recorder(1)")));
+        EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice; SELECT count(*) FROM TGroup WHERE parentID=1;"
+                                        " SELECT Name FROM TGroupChannel WHERE DeviceID=(SELECT ID FROM TDevice WHERE Name='Recorder') ORDER BY NO;")),
+                  QStringLiteral("%1\n%1\n%2Recorder\n%3Recorder")
+                      .arg(c.devices)
+                      .arg(LoadStringFromID(1162) + QStringLiteral("1_"))
+                      .arg(LoadStringFromID(1162) + QStringLiteral("2_")));
+    }
+}
