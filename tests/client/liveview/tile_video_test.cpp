@@ -11,6 +11,7 @@
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
+#include "ztdevbase.h"
 #include "ztsdkguard.h"
 
 #include "zt_devsim/devsim.h"
@@ -298,4 +299,32 @@ TEST_F(TileVideo, SimulatorLogsOpenSwitchAndClose)
     EXPECT_TRUE(sim->wait([&] { return logged("live close stream=2 ch=1") == 1; }, std::chrono::seconds(15)));
     EXPECT_EQ(logged("live close stream=1 ch=1"), 1);
     EXPECT_EQ(logged("live open"), 2);
+}
+
+TEST_F(TileVideo, ARunningSessionTakesANewViewWithoutReopening)
+{
+    // What a tile does when its native window is made again: the player of
+    // the running session draws into the new window, the stream goes on.
+    QWidget top;
+    top.resize(482, 272);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 482, 272);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 3);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_before_new_view"));
+    const size_t opens = sim->live_opens().size();
+    const Window other = zt_test::open_test_window(dpy, 400, 240);
+    ASSERT_EQ(tile->m_pDev->setPreviewView(tile->session(), reinterpret_cast<void*>(other)), 0);
+    std::string seen;
+    EXPECT_TRUE(zt_test::test_pattern_shown(dpy, other, seen)) << seen;
+    EXPECT_EQ(sim->live_opens().size(), opens);
+    EXPECT_TRUE(tile->isPlaying());
+    // A session that is gone, or no view: nothing happens.
+    EXPECT_EQ(tile->m_pDev->setPreviewView(nullptr, reinterpret_cast<void*>(other)), 0);
+    f->stopPreview(true);
+    XDestroyWindow(dpy, other);
+    XSync(dpy, False);
 }
