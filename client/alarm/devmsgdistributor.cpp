@@ -38,3 +38,22 @@ void DevMsgDistributor::insertJsonAlarmData(DeviceIteminfo* device, const char* 
         return;
     m_jsonAlarms.append(qMakePair(device->m_ID, QByteArray(text, length)));
 }
+
+void DevMsgDistributor::updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
+                                             uint64_t time)
+{
+    if (device)
+        m_previewPictures.append(CachedAlarm{device->m_ID, alarmCode, channel, on, time});
+}
+
+void DevMsgDistributor::videoLossRsp(DeviceIteminfo* device, int channel, bool lost)
+{
+    if (device)
+        m_videoLoss.append(qMakePair(channel, lost));
+}
+
+void DevMsgDistributor::distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time)
+{
+    if (device)
+        m_hddAlarms.append(CachedAlarm{device->m_ID, code, 0, state, time});
+}

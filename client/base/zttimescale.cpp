@@ -1,6 +1,7 @@
 #include "zttimescale.h"
 
 #include <QByteArray>
+#include <QString>
 
 int ZtTimeScale::divisor()
 {

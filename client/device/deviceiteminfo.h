@@ -96,6 +96,12 @@ public:
     // channel's own state into the channel nodes; statusOnly leaves the live
     // views alone.
     void updateChannelsStates(int channel, int statusOnly, bool fromWrapper);
+    // A new channel count of the login: channel records, names and rows.
+    void updateGroupChannels(int channelCount, int analogCount);
+    // The display name of channel number n by the analog count.
+    QString channelDisplayName(int n) const;
+    // An extended alarm report: a disk change for the operator.
+    void HttpAlarmInfo(const char* reportText);
     // The login-lock countdown of the forbidden-ip status, one step a second.
     void startDevLockTimedown();
     void stopDevLockTimedown();
@@ -182,6 +188,10 @@ public:
 
     // Channel nodes of the device-login mode (children of this object).
     QList<ztChannelData*> m_Channels;
+    // New channels of the normal mode on their way into the table and tree;
+    // existing ones while they take new names.
+    QList<ztChannelData*> m_NewChannels;
+    QList<ztChannelData*> m_GroupChannels;
     // Set when any device that logged in supports face alarms.
     static bool b_supportFaceAlarm;
 
@@ -217,6 +227,11 @@ public slots:
     void updateDevLoginStatus(QJsonObject report);
     // One channel alarm of the capability wrapper, to the alarm distributor.
     void addChAlaram(quint64 channel, int alarmType, int state, quint64 time);
+    // A hard-disk status report for the operator.
+    void addHddAlarm(QJsonObject report);
+    // A channel came online: one full status query after 3 s, however many
+    // ask within them.
+    void queryDevStatusReq();
 
 protected:
     void customEvent(QEvent* event) override;
@@ -226,7 +241,11 @@ private:
     void loginSucceeded(bool httpDevice, const QJsonObject& deviceInfo, const QJsonObject& channelInfo);
     void markChannelsOffline();
     void lockCountdownStep();
+    void hddAlarmPopup(int state);
+    void newChannelsStored();
+    int newChannelStream(int channel) const;
 
     devBase* m_pDev = nullptr;              // the facade, from login to logout
     QTimer* m_pLockTimer = nullptr;
+    QTimer* m_pStatusTimer = nullptr;
 };

@@ -55,6 +55,7 @@ const Product kProducts[] = {
 ZTDevParamWrap::ZTDevParamWrap(QObject* parent)
     : QObject(parent)
 {
+    qRegisterMetaType<DateTime>("DateTime");
 }
 
 ZTDevParamWrap::~ZTDevParamWrap()
@@ -162,6 +163,7 @@ void ZTDevParamWrap::init(int devType, QJsonObject& loginRsp, int vendor, bool h
         if (s_loginType == 0)
             s_playbackStreamChoice = true;
     }
+    startAlarmSweep();
 }
 
 void ZTDevParamWrap::initChnStatus(QJsonObject chnInfo)
