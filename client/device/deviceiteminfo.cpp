@@ -6,6 +6,7 @@
 #include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
 #include "deviceitem_internal.h"
+#include "ztchanneldata.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,6 +39,9 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
 DeviceIteminfo::~DeviceIteminfo()
 {
     stopDevLockTimedown();
+    // New channels not yet handed to the tree are still this object's.
+    qDeleteAll(m_NewChannels);
+    m_NewChannels.clear();
     // Replies still queued for this object are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);

@@ -2,6 +2,9 @@
 // list, the alarm distributor and the P2P server owner of this process.
 #include "deviceobjecthost.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "cxmllanguage.h"
 #include "databasework.h"
 #include "deviceiteminfo.h"
@@ -19,12 +22,57 @@
 #include "model_servicelocator.h"
 #include "widget_playback.h"
 #include "ztchanneldata.h"
+#include "ztdevevents.h"
 #include "ztdoublecheckpross.h"
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 
 namespace {
+
+ztChannelData* channelCopy(const ztChannelData* c)
+{
+    auto* copy = new ztChannelData(nullptr);
+    copy->m_id = c->m_id;
+    copy->m_name = c->m_name;
+    copy->m_groupId = c->m_groupId;
+    copy->m_deviceId = c->m_deviceId;
+    copy->m_chNo = c->m_chNo;
+    copy->m_streamType = c->m_streamType;
+    copy->m_nShape = c->m_nShape;
+    return copy;
+}
+
+// The answer of a job that stored copies of a device's new channels: the
+// device may be gone by then (deleted while its channels were being
+// stored), so the new ids and the answer reach it only while it lives.
+class StoredChannelsRelay : public QObject
+{
+public:
+    StoredChannelsRelay(QObject* target, const QList<ztChannelData*>& originals, const QList<ztChannelData*>& copies)
+        : QObject(QCoreApplication::instance()), m_target(target), m_originals(originals), m_copies(copies)
+    {
+    }
+    ~StoredChannelsRelay() override { qDeleteAll(m_copies); }
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::Type(DevEvent_GroupChannelTable) && m_target) {
+            for (int i = 0; i < m_originals.size() && i < m_copies.size(); ++i)
+                m_originals.at(i)->m_id = m_copies.at(i)->m_id;
+            auto* d = static_cast<QDataBaseEvent*>(e);
+            QCoreApplication::postEvent(m_target, new QDataBaseEvent(DevEvent_GroupChannelTable, d->GetCode(),
+                                                                     d->GetResult(), d->GetText(), m_target.data()));
+        }
+        deleteLater();
+    }
+
+private:
+    QPointer<QObject> m_target;        // the originals live as long as it
+    QList<ztChannelData*> m_originals;
+    QList<ztChannelData*> m_copies;
+};
 
 class RegistryDeviceHost : public DeviceObjectHost
 {
@@ -153,11 +201,24 @@ public:
     }
     void addChannels(const QList<ztChannelData*>& channels, QObject* receiver) override
     {
-        ztgroupChTable().addChannels(channels, receiver);
+        QList<ztChannelData*> copies;
+        for (const ztChannelData* c : channels)
+            copies << channelCopy(c);
+        ztgroupChTable().addChannels(copies, new StoredChannelsRelay(receiver, channels, copies));
     }
-    void modChannels(const QList<ztChannelData*>& channels, QObject* receiver) override
+    void modChannels(const QList<ztChannelData*>& channels, QObject*) override
     {
-        ztgroupChTable().modChannels(channels, receiver);
+        // The worker writes copies: the tree may delete its nodes (a logout,
+        // a smaller channel count, the end of the program) before the job runs.
+        QList<ztChannelData*> copies;
+        for (const ztChannelData* c : channels)
+            copies << channelCopy(c);
+        ztgroupChTable().modChannels(copies, nullptr);
+        // Jobs of one worker run in order: the copies go once it wrote them.
+        if (DataBaseWrap* base = DataBaseWrap::getSqlDB(QStringLiteral("base")))
+            base->postSqlexec([copies](ztDataBase*) {
+                QMetaObject::invokeMethod(qApp, [copies] { qDeleteAll(copies); }, Qt::QueuedConnection);
+            });
     }
     void newChannelsStored(DeviceIteminfo*, const QList<ztChannelData*>& channels) override
     {

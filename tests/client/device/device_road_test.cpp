@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 using zt_devsim::Fleet;
@@ -42,6 +43,18 @@ using zt_devsim::Refusal;
 namespace {
 
 int g_ready = 0;
+
+// One channel's record of the channel status answer, online for both
+// readings of the answer (see Road).
+zt_devsim::Bytes onlineRecord(uint32_t size)
+{
+    zt_devsim::Bytes rec(size, 0);
+    rec[32] = 2;
+    rec[36] = 2;
+    for (int b = 0; b < 4; ++b)
+        rec[rec.size() - 4 + size_t(b)] = uint8_t(size >> (8 * b));
+    return rec;
+}
 
 class ReadyCounter : public QObject
 {
@@ -75,6 +88,16 @@ struct Road {
 
     explicit Road(FleetOptions options, int fixtureChannels)
     {
+        // The channel status answer: every channel online. The records are
+        // read by the access layer after a leading size word and by the
+        // device object from the report's start, each record's first word
+        // its length: this record reads "online" both ways.
+        const auto tweak = options.tweak;
+        options.tweak = [tweak](size_t i, zt_devsim::Profile& p) {
+            p.remote_record = onlineRecord(p.remote_record_size);
+            if (tweak)
+                tweak(i, p);
+        };
         static const bool sdk = [] {
             ZtSdkGuard::initAll();
             return true;
@@ -92,19 +115,24 @@ struct Road {
         admin.Type = 0;
         Model_ServiceLocator::setCurUser(&admin);
         Model_ServiceLocator::createServices();
-        if (!dbs->ok())
+        if (!dbs->ok()) {
+            ADD_FAILURE() << "no working databases";
             return;
+        }
         zt_fake::DeviceFixtureSpec spec;
         spec.devices = int(fleet->size());
         spec.channelsPerDevice = fixtureChannels;
         spec.address = QStringLiteral("127.0.0.1");
+        spec.enableHttpCheck = 0; // the private protocol, whose reports these tests push
         for (size_t i = 0; i < fleet->size(); ++i) {
             spec.ports << fleet->port(i);
             spec.users << QString::fromStdString(fleet->user(i));
             spec.passwords << QString::fromStdString(fleet->password(i));
         }
-        if (!zt_fake::DeviceFixture::write(*dbs, spec))
+        if (!zt_fake::DeviceFixture::write(*dbs, spec)) {
+            ADD_FAILURE() << "fixture not written";
             return;
+        }
         const int before = g_ready;
         Model_ServiceLocator::initServices();
         ok = clienttest::waitFor([&] { return g_ready > before; }, 60000);
@@ -204,7 +232,7 @@ TEST(DeviceRoad, LoginRefusalsOverTheStatusTable)
         if (c.status != 1)
             EXPECT_EQ(r.online(i), all(8, false)) << i;
         else
-            EXPECT_EQ(r.online(i), all(8, true)) << i;
+            EXPECT_TRUE(clienttest::waitFor([&] { return r.online(i) == all(8, true); })) << i;
     }
     // Devices that logged themselves out are not tried again: neither by
     // the network SDK's reconnection nor by the staggered login.
@@ -225,7 +253,8 @@ TEST(DeviceRoad, ThirdCloseMakesTheDeviceOfflineAndTheNextSuccessOnline)
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(r.waitStatus(0, 1));
     DeviceIteminfo* d = r.device(0);
-    ASSERT_EQ(r.online(0), all(8, true));
+    // The recorder's channel status follows the login.
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }));
     EXPECT_EQ(r.alarms(0, 17), (QStringList{"17 0 0"}));
 
     // A drop the device answers at once: the reconnection succeeds before a
@@ -253,7 +282,7 @@ TEST(DeviceRoad, ThirdCloseMakesTheDeviceOfflineAndTheNextSuccessOnline)
     const QStringList offline = r.alarms(0, 17);
     EXPECT_EQ(offline.last(), QStringLiteral("17 0 0"));
     EXPECT_EQ(offline.count(QStringLiteral("17 0 1")), 1);
-    EXPECT_EQ(r.online(0), all(8, true));
+    EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }));
     EXPECT_EQ(g->m_nOffline, 0);
 }
 
@@ -432,7 +461,11 @@ TEST(DeviceRoad, ChannelCountGrowsAndShrinks)
     r.fleet->set_channels(0, 12);
     ASSERT_TRUE(clienttest::waitFor([&] { return r.online(0).size() == 12 && d->m_LoginStatus == 1; }, 60000));
     EXPECT_EQ(d->m_ChannelNum, 12);
-    EXPECT_EQ(r.online(0), all(12, true));
+    // The new channels follow the device's next channel status.
+    const zt_devsim::Bytes status =
+        zt_devsim::remote_status_report(312, std::vector<zt_devsim::Bytes>(12, onlineRecord(312)));
+    ASSERT_EQ(r.fleet->push_report(0, 611, status), 1);
+    EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(12, true); })) << r.online(0).size();
     ASSERT_TRUE(clienttest::waitFor([&] { return rows().size() == 12; }));
     const QStringList grown = rows();
     for (int ch = 8; ch < 12; ++ch)
@@ -491,7 +524,7 @@ TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
     QTreeView view;
     view.setModel(t);
     view.resize(360, 420);
-    view.expandAll();
+    view.expandToDepth(0);
     view.show();
     QCoreApplication::processEvents();
     const QImage shot = view.grab().toImage();

@@ -36,6 +36,8 @@ QString DeviceFixture::statements(const DeviceFixtureSpec& s)
         sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2' WHERE ID = %3;")
                    .arg(quoted(ZTCipher::MEncrypt(s.users.at(i))), quoted(ZTCipher::MEncrypt(s.passwords.at(i))))
                    .arg(i + 1);
+    if (s.enableHttpCheck >= 0)
+        sql += QStringLiteral("UPDATE TDevice SET EnableHttpCheck = %1;").arg(s.enableHttpCheck ? 1 : 0);
     if (!s.topGroup)
         sql += QStringLiteral("DELETE FROM TGroup WHERE ID = 1;");
     sql += QStringLiteral("COMMIT;");

@@ -26,6 +26,9 @@ struct DeviceFixtureSpec {
     // its own account at users[i - 1], passwords[i - 1] when given.
     QList<int> ports;
     QStringList users, passwords;
+    // 0 or 1: every device's EnableHttpCheck (the HTTP API tried first);
+    // -1 keeps the table's default.
+    int enableHttpCheck = -1;
 };
 
 class DeviceFixture
