@@ -45,6 +45,12 @@ struct OneDevice {
         const char* prefix = vendor == 3 ? "onvif_" : "zt_";
         rb::script(std::string(prefix) + "get_channel_number", 4);
         rb::script(std::string(prefix) + "get_analogy_channel_number", 4);
+        rb::onCall(std::string(prefix) + "get_login_rsp", [](const rb::Call& c, void*) {
+            static const char reply[] = R"({"ChannelNum":4,"AnalogChNum":4})";
+            auto* buffer = reinterpret_cast<char*>(c.raw.at(1));
+            if (int(c.raw.at(2)) > int(sizeof reply))
+                std::memcpy(buffer, reply, sizeof reply);
+        });
         if (!r.load())
             return;
         d = Model_ServiceLocator::getDevicesModel()->getDevItemByID(1);
@@ -53,18 +59,19 @@ struct OneDevice {
     }
     bool success()
     {
-        return rb::fireConnection(d->facade()->deviceHandle(), "{\"status\":\"success\"}")
+        // "info" (empty: no HTTP session) lets the facade pass the maker's JSON reports on.
+        return rb::fireConnection(d->facade()->deviceHandle(), "{\"status\":\"success\",\"info\":{}}")
                && clienttest::waitFor([&] { return d->m_LoginStatus == 1; });
     }
-    // Alarms at the distributor: "type channel on", from index `from`.
+    // Channel alarms at the distributor ("type channel on"), from the from-th on.
     QStringList alarms(int from = 0)
     {
         QStringList out;
         const auto& all = Model_ServiceLocator::getMsgDistributor()->m_alarms;
-        for (int i = from; i < all.size(); ++i)
-            if (all.at(i).alarmType != 17)
-                out << QStringLiteral("%1 %2 %3").arg(all.at(i).alarmType).arg(all.at(i).channel).arg(all.at(i).on);
-        return out;
+        for (const auto& a : all)
+            if (a.alarmType != 17)
+                out << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
+        return out.mid(from);
     }
     bool report(const char* kind, const QByteArray& json, int expectAlarms)
     {
