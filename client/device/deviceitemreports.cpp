@@ -95,15 +95,7 @@ void DeviceIteminfo::hddAlarmPopup(int state)
 {
     if (state < 2 || !s_host)
         return;
-    int text = 78;
-    switch (state) {
-    case 2: text = 103; break;
-    case 3: text = 412; break;
-    case 4: text = 98; break;
-    case 5: text = 26; break;
-    default: break;
-    }
-    const QString detail = QStringLiteral("HddSN: %1 %2").arg(m_Name, s_host->text(text));
+    const QString detail = QStringLiteral("HddSN: %1 %2").arg(m_Name, s_host->text(diskStateText(state)));
     const QDateTime now = QDateTime::currentDateTime();
     s_host->deviceException(this, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), now, detail);
 }

@@ -87,6 +87,9 @@ public:
     static DateTime packDateTime(const QDateTime& t);
     static QDateTime unpackDateTime(DateTime t);
     static void ipcStatusFill(char& out, unsigned value, unsigned enable) { out = enable ? char(value) : 0; }
+    // A member of a login reply or report as an integer; a missing key or
+    // another JSON type reads as 0.
+    static qint64 jsonInt(const QJsonObject& o, const char* key);
     bool fillChAlaramStatus(int code, char value, int channel, unsigned bits);
 
     // -1 for a negative channel or one without a record.

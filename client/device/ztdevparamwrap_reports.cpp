@@ -74,12 +74,6 @@ bool isAlarmKind(int kind)
     }
 }
 
-qint64 intOf(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isDouble() ? qint64(v.toDouble()) : 0;
-}
-
 void copyText(char* out, int size, const QString& text)
 {
     const QByteArray b = text.toUtf8().left(size - 1);
@@ -143,7 +137,7 @@ bool ZTDevParamWrap::fillChAlaramStatus(int code, char value, int channel, unsig
 
 bool ZTDevParamWrap::alarmChannelsLayout() const
 {
-    return (intOf(m_LoginRsp, "GetAlarmChns") & 0xFF) != 0;
+    return (jsonInt(m_LoginRsp, "GetAlarmChns") & 0xFF) != 0;
 }
 
 void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
@@ -256,7 +250,7 @@ void ZTDevParamWrap::alarmReport(int kind, const QByteArray& bytes)
     const DateTime time = r.dateTime(8);
     const QString timeText = getDataTime(time);
     if (bytes.size() == 616) {
-        const int n = int(qMin<qint64>(intOf(m_LoginRsp, "ChannelNum"), m_chnStatus.size()));
+        const int n = int(qMin<qint64>(jsonInt(m_LoginRsp, "ChannelNum"), m_chnStatus.size()));
         const int code = refineAlarm(kind, r.u32(100));
         for (int ch = 0; ch < n; ++ch) {
             quint32 mask, state;
@@ -447,7 +441,7 @@ void ZTDevParamWrap::setAlarmStatus(const char* text)
         const int n = qMin(items.size(), m_chnStatus.size());
         for (int i = 0; i < n; ++i) {
             const QJsonObject e = items.at(i).toObject();
-            auto v = [&](const char* key) { return int(intOf(e, key)); };
+            auto v = [&](const char* key) { return int(jsonInt(e, key)); };
             ChnStatusInfo* rec = m_chnStatus.at(i);
             rec->hddState = char(v("hdd"));
             rec->ioAlarm = char(v("io"));
@@ -504,8 +498,8 @@ void ZTDevParamWrap::devAlaramProcess(const QString& name, const char* text)
         return;
     for (const QJsonValue& item : doc.array()) {
         const QJsonObject e = item.toObject();
-        const int channel = int(intOf(e, "Channel"));
-        DevAlarmInfo info{code, subType, int(intOf(e, "Status")) != 0 ? 1 : 0,
+        const int channel = int(jsonInt(e, "Channel"));
+        DevAlarmInfo info{code, subType, int(jsonInt(e, "Status")) != 0 ? 1 : 0,
                           QDateTime::fromString(e.value(QLatin1String("AlarmTime")).toString(),
                                                 QLatin1String(kAlarmTimeFormat)),
                           ZtClock::now()};
