@@ -51,3 +51,22 @@ void DevMsgDistributor::removeAlarmDev(DeviceIteminfo* device)
         if (m_jsonAlarms.at(i).first == id)
             m_jsonAlarms.removeAt(i);
 }
+
+void DevMsgDistributor::updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
+                                             uint64_t time)
+{
+    if (device)
+        m_previewPictures.append(CachedAlarm{device->m_ID, alarmCode, channel, on, time});
+}
+
+void DevMsgDistributor::videoLossRsp(DeviceIteminfo* device, int channel, bool lost)
+{
+    if (device)
+        m_videoLoss.append(qMakePair(channel, lost));
+}
+
+void DevMsgDistributor::distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time)
+{
+    if (device)
+        m_hddAlarms.append(CachedAlarm{device->m_ID, code, 0, state, time});
+}

@@ -38,11 +38,20 @@ public:
     void distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time);
     // One JSON alarm text of the device.
     void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length);
+    // An alarm picture for the live window of the channel (kept, no window yet).
+    void updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time);
+    // Video of the channel lost or back, for its live windows (kept).
+    void videoLossRsp(DeviceIteminfo* device, int channel, bool lost);
+    // A hard-disk alarm of the device-login mode (kept).
+    void distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time);
 
     // Forgets every alarm kept for a deleted device.
     void removeAlarmDev(DeviceIteminfo* device);
     QList<CachedAlarm> m_alarms;
     QList<QPair<qint64, QByteArray>> m_jsonAlarms;
+    QList<CachedAlarm> m_previewPictures; // alarmType holds the device's code
+    QList<QPair<int, bool>> m_videoLoss;  // channel, lost
+    QList<CachedAlarm> m_hddAlarms;       // alarmType holds the code, on the state
     bool m_bSound = false;
     bool m_bPopup = false;
 };

@@ -22,3 +22,15 @@ QString Dialog_Alarm::title() const
 {
     return m_pTitle->text();
 }
+
+void Dialog_Alarm::inSertAlarmList(EagerAlarm alarm)
+{
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        if (m_entries.at(i).time == alarm.time && m_entries.at(i).device == alarm.device) {
+            m_entries.removeAt(i);
+            delete m_pList->takeItem(i);
+        }
+    }
+    m_entries.append(alarm);
+    m_pList->addItem(QStringLiteral("%1  %2  %3  %4").arg(alarm.time, alarm.device, alarm.kind, alarm.detail));
+}

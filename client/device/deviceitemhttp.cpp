@@ -94,26 +94,3 @@ void DeviceIteminfo::queryDevInfo(bool& changed)
     wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kChannelStatus, this);
     wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kFullStatus, this);
 }
-
-void DeviceIteminfo::queryDevStatusReq()
-{
-    if (!m_pStatusTimer) {
-        m_pStatusTimer = new QTimer(this);
-        m_pStatusTimer->setSingleShot(true);
-        m_pStatusTimer->setInterval(3000);
-        connect(m_pStatusTimer, &QTimer::timeout, this, [this] {
-            if (!m_pDev)
-                return;
-            qDebug() << __FUNCTION__ << __LINE__ << "timer query";
-            if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
-                wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), kStatusRequest, kFullStatus,
-                                         this);
-        });
-    }
-    // Channels coming online together cause one query.
-    if (m_pStatusTimer->isActive()) {
-        qDebug() << __FUNCTION__ << __LINE__ << "query dev status";
-        return;
-    }
-    m_pStatusTimer->start();
-}

@@ -5,6 +5,8 @@
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
+#include "deviceitem_internal.h"
+#include "ztchanneldata.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,25 +18,15 @@
 DeviceObjectHost* DeviceIteminfo::s_host = nullptr;
 bool DeviceIteminfo::b_supportFaceAlarm = false;
 
-namespace {
-
-// The packed local date and time of the alarm distributor: year in bits
-// 0-15, then month, day, hour, minute and second a byte each.
 uint64_t packedNow()
 {
-    const QDateTime t = QDateTime::currentDateTime();
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return uint64_t(d.year()) | uint64_t(d.month()) << 16 | uint64_t(d.day()) << 24 | uint64_t(h.hour()) << 32
-           | uint64_t(h.minute()) << 40 | uint64_t(h.second()) << 48;
+    return ZTDevParamWrap::packDateTime(QDateTime::currentDateTime());
 }
 
 bool deviceLoginMode()
 {
     return DeviceIteminfo::s_host && DeviceIteminfo::s_host->loginMode() == 1;
 }
-
-} // namespace
 
 DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
     : QObject(parent)
@@ -47,6 +39,9 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
 DeviceIteminfo::~DeviceIteminfo()
 {
     stopDevLockTimedown();
+    // New channels not yet handed to the tree are still this object's.
+    qDeleteAll(m_NewChannels);
+    m_NewChannels.clear();
     // Replies still queued for this object are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
@@ -59,7 +54,8 @@ void DeviceIteminfo::CreateConnection()
     if (m_pParamWrap)
         return;
     m_pParamWrap = new ZTDevParamWrap(this);
-    connect(m_pParamWrap, &ZTDevParamWrap::updateChState, this, [this](int ch, int kind) {
+    ZTDevParamWrap* w = m_pParamWrap;
+    connect(w, &ZTDevParamWrap::updateChState, this, [this](int ch, int kind) {
         if (!s_host)
             return;
         if (s_host->loginMode() == 1) {
@@ -70,7 +66,35 @@ void DeviceIteminfo::CreateConnection()
         if (kind == 1)
             s_host->updateChStatesForRealDev(this, ch, true);
     });
-    connect(m_pParamWrap, &ZTDevParamWrap::updateLoginForbidIP, this, &DeviceIteminfo::updateDevLoginStatus);
+    connect(w, &ZTDevParamWrap::updateChAlaram, this, &DeviceIteminfo::addChAlaram);
+    connect(w, &ZTDevParamWrap::updateHddStatus, this, &DeviceIteminfo::addHddAlarm);
+    connect(w, &ZTDevParamWrap::hddAlaramSig, this, &DeviceIteminfo::hddAlarmPopup);
+    connect(w, &ZTDevParamWrap::hddAlarmDevice, this, [this] {
+        if (s_host)
+            s_host->distributeAlarm(this, 3, 0, 1, packedNow());
+    });
+    connect(w, &ZTDevParamWrap::updatePreviewAlarmPic, this, [this](quint64 ch, int code, int on, quint64 t) {
+        if (s_host)
+            s_host->updatePreviewDrawPic(this, code, ch, on, t);
+    });
+    connect(w, &ZTDevParamWrap::updateHddAlarm, w, [this](int code, int state, quint64 t) {
+        if (deviceLoginMode())
+            s_host->distributeHDDAlarm(this, code, state, t);
+    }, Qt::DirectConnection);
+    connect(w, &ZTDevParamWrap::updateJsonAlarmData, w, [this](char* text, int length) {
+        if (s_host)
+            s_host->insertJsonAlarmData(this, text, length);
+    }, Qt::DirectConnection);
+    connect(w, &ZTDevParamWrap::videoLossReq, this, [this](bool lost, int ch) {
+        if (s_host)
+            s_host->videoLossRsp(this, ch, lost);
+    });
+    connect(w, &ZTDevParamWrap::queryDevStatus, this, &DeviceIteminfo::queryDevStatusReq);
+    connect(w, &ZTDevParamWrap::updateLoginForbidIP, this, &DeviceIteminfo::updateDevLoginStatus);
+    connect(w, &ZTDevParamWrap::showReason, this, [](const QString& reason) {
+        if (s_host)
+            s_host->showMessage(reason);
+    });
 }
 
 // --- login and logout ---------------------------------------------------------
@@ -243,22 +267,40 @@ void DeviceIteminfo::customEvent(QEvent* event)
         break;
     }
     case DevEvent_AlarmReport: {
-        // Decoding the report into channel states and alarms is the
-        // capability wrapper's; until it reads binary reports only the web
-        // client gets them.
         auto* e = static_cast<QAlaramEvent*>(event);
+        if (m_pParamWrap)
+            m_pParamWrap->inputStrcut(int(e->GetKind()), e->GetData(), int(e->GetLen()));
         qDebug() << "AlaramEvent111" << e->GetKind() << e->GetLen();
         emit AlarmRptSgl(quint16(e->GetKind()), const_cast<char*>(e->GetData()), uint(e->GetLen()));
         break;
     }
-    case DevEvent_OtherVendorReport:
-    case DevEvent_ZTReport: {
-        // Of the JSON reports only the channel status is decoded so far; the
-        // alarm reports wait for the wrapper's alarm decoders.
+    case DevEvent_OtherVendorReport: {
         auto* e = static_cast<QDevDataEvent*>(event);
         qDebug() << "e->GetData():" << e->GetData() << "e->GetMsg()" << e->GetMsg();
-        if (m_pParamWrap && e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
+        if (!m_pParamWrap)
+            break;
+        if (e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
             m_pParamWrap->setChStatus(e->GetData());
+        else
+            m_pParamWrap->devAlaramProcess(e->GetMsg(), e->GetData());
+        break;
+    }
+    case DevEvent_ZTReport: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        qDebug() << "e->GetData1():" << e->GetData() << "e->GetMsg1()" << e->GetMsg();
+        if (!m_pParamWrap)
+            break;
+        if (e->GetMsg() == QLatin1String("ZTSDKChannelStatusEx"))
+            m_pParamWrap->setChStatus(e->GetData());
+        else if (e->GetMsg() == QLatin1String("ZTSDKAlarmStatus"))
+            m_pParamWrap->setAlarmStatus(e->GetData());
+        else if (e->GetMsg() == QLatin1String("ZTSDKAlarmStatusEx"))
+            HttpAlarmInfo(e->GetData());
+        break;
+    }
+    case DevEvent_GroupChannelTable: {
+        if (static_cast<QDataBaseEvent*>(event)->GetCode() == 4)
+            newChannelsStored();
         break;
     }
     default:
@@ -533,11 +575,8 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     if (channels == m_ChannelNum && analog == m_AnalogNum && !changed) {
         queryDevInfo(changed);
     } else {
-        // The channel records of a new count are written by the channel
-        // update, which is not built yet: the counts are only stored.
         changed = true;
-        m_ChannelNum = channels;
-        m_AnalogNum = analog;
+        updateGroupChannels(channels, analog);
         if (!normal)
             queryDevInfo(changed);
     }

@@ -107,6 +107,12 @@ public:
     // channel's own state into the channel nodes; statusOnly leaves the live
     // views alone.
     void updateChannelsStates(int channel, int statusOnly, bool fromWrapper);
+    // A new channel count of the login: channel records, names and rows.
+    void updateGroupChannels(int channelCount, int analogCount);
+    // The display name of channel number n by the analog count.
+    QString channelDisplayName(int n) const;
+    // An extended alarm report: a disk change for the operator.
+    void HttpAlarmInfo(const char* reportText);
     // The login-lock countdown of the forbidden-ip status, one step a second.
     void startDevLockTimedown();
     void stopDevLockTimedown();
@@ -195,6 +201,10 @@ public:
 
     // Channel nodes of the device-login mode (children of this object).
     QList<ztChannelData*> m_Channels;
+    // New channels of the normal mode on their way into the table and tree;
+    // existing ones while they take new names.
+    QList<ztChannelData*> m_NewChannels;
+    QList<ztChannelData*> m_GroupChannels;
     // Set when any device that logged in supports face alarms.
     static bool b_supportFaceAlarm;
 
@@ -232,8 +242,10 @@ public slots:
     void addChAlaram(quint64 channel, int alarmType, int state, quint64 time);
     // The follow-up requests of a fresh login (once per login that asked).
     void queryDevInfo(bool& changed);
-    // A channel came online: one full status request 3 s later, however
-    // many channels follow within that time.
+    // A hard-disk status report for the operator.
+    void addHddAlarm(QJsonObject report);
+    // A channel came online: one full status query after 3 s, however many
+    // ask within them.
     void queryDevStatusReq();
 
 protected:
@@ -247,6 +259,9 @@ private:
     // After a login: the maker's devices are asked for their base
     // information over the HTTP API (and their media-port page without one).
     void askDeviceIdentity();
+    void hddAlarmPopup(int state);
+    void newChannelsStored();
+    int newChannelStream(int channel) const;
 
     devBase* m_pDev = nullptr;              // the facade, from login to logout
     QTimer* m_pLockTimer = nullptr;

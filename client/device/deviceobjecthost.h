@@ -5,9 +5,13 @@
 // keeps only its own state.
 #pragma once
 
+#include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <cstdint>
+
+class QObject;
 
 class DeviceIteminfo;
 class devBase;
@@ -70,4 +74,31 @@ public:
         (void)password;
         return false;
     }
+    virtual void updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
+                                      uint64_t time) = 0;
+    virtual void videoLossRsp(DeviceIteminfo* device, int channel, bool lost) = 0;
+    virtual void distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time) = 0;
+    // A device exception for the operator (normal mode, once the alarm
+    // pop-up exists): the pop-up list entry with the time as given, the
+    // alarm log row at logTime, the exception sound where the edition has it.
+    virtual void deviceException(DeviceIteminfo* device, const QString& timeText, const QDateTime& logTime,
+                                 const QString& detail) = 0;
+
+    // --- texts and pop-ups
+    virtual QString text(int number) const = 0;
+    virtual void showMessage(const QString& text) = 0;
+    // "gen/liveDefaultStream" (1: new channels use the sub stream).
+    virtual int liveDefaultStream() const = 0;
+
+    // --- a new channel count (normal mode)
+    // Deletes the device's channel nodes numbered count or higher (rows
+    // included); the numbers of those that stay.
+    virtual QMap<quint64, bool> updateChannels(quint64 deviceId, int count) = 0;
+    // Queued on the base worker: new rows (answer 1032, code 4, to the
+    // receiver) or the new names of existing ones.
+    virtual void addChannels(const QList<ztChannelData*>& channels, QObject* receiver) = 0;
+    virtual void modChannels(const QList<ztChannelData*>& channels, QObject* receiver) = 0;
+    // The new rows are stored: into the tree, rights for every user and the
+    // default alarm linkage.
+    virtual void newChannelsStored(DeviceIteminfo* device, const QList<ztChannelData*>& channels) = 0;
 };

@@ -11,13 +11,9 @@ int ZTDevParamWrap::s_loginType = 0;
 
 namespace {
 
-// A missing key or another JSON type reads as 0.
 qint64 intOf(const QJsonObject& o, const char* key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isDouble())
-        return qint64(v.toDouble());
-    return 0;
+    return ZTDevParamWrap::jsonInt(o, key);
 }
 
 // "dev_type" comes as a decimal text or, from some firmware, as a number.
@@ -52,9 +48,16 @@ const Product kProducts[] = {
 
 } // namespace
 
+qint64 ZTDevParamWrap::jsonInt(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? qint64(v.toDouble()) : 0;
+}
+
 ZTDevParamWrap::ZTDevParamWrap(QObject* parent)
     : QObject(parent)
 {
+    qRegisterMetaType<DateTime>("DateTime");
 }
 
 ZTDevParamWrap::~ZTDevParamWrap()
@@ -162,6 +165,7 @@ void ZTDevParamWrap::init(int devType, QJsonObject& loginRsp, int vendor, bool h
         if (s_loginType == 0)
             s_playbackStreamChoice = true;
     }
+    startAlarmSweep();
 }
 
 void ZTDevParamWrap::initChnStatus(QJsonObject chnInfo)

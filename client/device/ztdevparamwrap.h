@@ -6,10 +6,29 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
+
+class QTimer;
+
+// A date and time packed into 64 bits: year in bits 0-15, then month, day,
+// hour, minute and second a byte each (the reports' 8-byte form).
+using DateTime = uint64_t;
+
+// One alarm notice of the JSON reports.
+struct DevAlarmInfo {
+    int type = 0;    // alarm code
+    int subType = 0;
+    int status = 0;  // 1 on, 0 off
+    QDateTime alarmTime;
+    QDateTime reportTime;
+};
 
 // One channel's status record (zero-filled when created).
 struct ChnStatusInfo {
@@ -50,6 +69,29 @@ public:
     // A "ZTSDKChannelStatusEx" report: one element per channel with its
     // "online" state. Announces the states also when the text is no array.
     void setChStatus(const char* text);
+    // A "ZTSDKAlarmStatus" report: the alarm and record bits per channel,
+    // each active alarm announced, each end once.
+    void setAlarmStatus(const char* text);
+    // A named alarm array of another vendor ("MsgMotionAlarm", ...).
+    void devAlaramProcess(const QString& name, const char* text);
+    // The signals of one notice.
+    void updateAlarm(int channel, DevAlarmInfo& info);
+    // Ends the alarms of non-maker devices whose last report is 36 s old.
+    void expireAlarms();
+    const QMap<int, QMap<int, DevAlarmInfo>>& activeAlarms() const { return m_alarmMap; }
+
+    // One binary report of the private protocol (kind = message sub type).
+    void inputStrcut(int kind, const char* data, int len);
+    // The finer code of an intelligent alarm (251) by its sub-type bits.
+    static int refineAlarm(int code, unsigned bits);
+    static QString getDataTime(DateTime t);
+    static DateTime packDateTime(const QDateTime& t);
+    static QDateTime unpackDateTime(DateTime t);
+    static void ipcStatusFill(char& out, unsigned value, unsigned enable) { out = enable ? char(value) : 0; }
+    // A member of a login reply or report as an integer; a missing key or
+    // another JSON type reads as 0.
+    static qint64 jsonInt(const QJsonObject& o, const char* key);
+    bool fillChAlaramStatus(int code, char value, int channel, unsigned bits);
 
     // -1 for a negative channel or one without a record.
     int getChState(int channel) const;
@@ -162,13 +204,53 @@ public:
     // The login mode of the process (0 account login, 1 device login), as
     // the device object last saw it.
     static int s_loginType;
+    // Set by a firmware-upgrade notice in the device-login mode.
+    static bool s_bztHttpUpgrade;
 
 signals:
     // channel -1: all; kind 0 connection states, 1 record and alarm states.
     void updateChState(int channel, int kind);
     void updateLoginForbidIP(QJsonObject report);
+    // One channel alarm start (state 1) or end (0), time packed.
+    void updateChAlaram(quint64 channel, int alarmCode, int state, DateTime time);
+    void updatePreviewAlarmPic(quint64 channel, int alarmCode, int state, DateTime time);
+    void updateHddStatus(QJsonObject report);
+    void updateHddAlarm(int code, int state, DateTime time);
+    // Worst disk state of an all-status report.
+    void hddAlaramSig(int state);
+    void hddAlarmDevice();
+    // The data is valid only during the emission.
+    void updateJsonAlarmData(char* text, int length);
+    void videoLossReq(bool lost, int channel);
+    void httpUgradeInfo(QJsonObject& info);
+    void httpAlarmInfo(QJsonObject report);
+    void updateUpgradeStatus(QJsonObject report);
+    void updateFishEyeIpcStatus(QJsonObject report);
+    void updatePTZIpcStat(QJsonObject report);
+    void GroupParamChanged(QJsonObject report);
+    void updateFloodLight(QJsonObject report);
+    void updateClientAutoLogoutTime(QJsonObject report);
+    void updateDevLastRecord(QJsonObject report);
+    // A channel came online: the device object asks for the full status.
+    void queryDevStatus();
+    // The device's own failure text of a JSON status reply.
+    void showReason(QString reason);
 
 private:
     ChnStatusInfo* record(int channel) const;
     bool channelAbility(int ch, int abilityBit) const;
+    bool alarmChannelsLayout() const;
+    void alarmReport(int kind, const QByteArray& r);
+    void devStatReport(const QByteArray& r, bool newLayout);
+    void remoteChannelStatus(const char* data, int len);
+    void allStatusReport(const QByteArray& r);
+    void jsonStatusText(const char* data, int len);
+    // Applies one notice to the working copy of a channel's active alarms.
+    void applyNotice(int channel, DevAlarmInfo& info, QMap<int, DevAlarmInfo>& active);
+
+    // The expiry sweep runs for devices of other vendors only.
+    void startAlarmSweep();
+
+    QMap<int, QMap<int, DevAlarmInfo>> m_alarmMap;
+    QTimer* m_alarmTimer = nullptr;
 };

@@ -2,12 +2,27 @@
 // list, the alarm distributor and the P2P server owner of this process.
 #include "deviceobjecthost.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "cxmllanguage.h"
+#include "databasework.h"
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
+#include "dialog_alarm.h"
+#include "model_msghelper.h"
+#include "ztappsettings.h"
+#include "ztchannelalarmconfigtable.h"
+#include "ztchannelrighttable.h"
+#include "ztdatabase.h"
+#include "ztgroupchtable.h"
+#include "ztlog.h"
+#include "ztwindbase.h"
 #include "mainwindow.h"
 #include "model_servicelocator.h"
 #include "widget_playback.h"
 #include "ztchanneldata.h"
+#include "ztdevevents.h"
 #include "ztdoublecheckpross.h"
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
@@ -15,6 +30,50 @@
 #include "ztappsettings.h"
 
 namespace {
+
+ztChannelData* channelCopy(const ztChannelData* c)
+{
+    auto* copy = new ztChannelData(nullptr);
+    copy->m_id = c->m_id;
+    copy->m_name = c->m_name;
+    copy->m_groupId = c->m_groupId;
+    copy->m_deviceId = c->m_deviceId;
+    copy->m_chNo = c->m_chNo;
+    copy->m_streamType = c->m_streamType;
+    copy->m_nShape = c->m_nShape;
+    return copy;
+}
+
+// The answer of a job that stored copies of a device's new channels: the
+// device may be gone by then (deleted while its channels were being
+// stored), so the new ids and the answer reach it only while it lives.
+class StoredChannelsRelay : public QObject
+{
+public:
+    StoredChannelsRelay(QObject* target, const QList<ztChannelData*>& originals, const QList<ztChannelData*>& copies)
+        : QObject(QCoreApplication::instance()), m_target(target), m_originals(originals), m_copies(copies)
+    {
+    }
+    ~StoredChannelsRelay() override { qDeleteAll(m_copies); }
+
+protected:
+    void customEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::Type(DevEvent_GroupChannelTable) && m_target) {
+            for (int i = 0; i < m_originals.size() && i < m_copies.size(); ++i)
+                m_originals.at(i)->m_id = m_copies.at(i)->m_id;
+            auto* d = static_cast<QDataBaseEvent*>(e);
+            QCoreApplication::postEvent(m_target, new QDataBaseEvent(DevEvent_GroupChannelTable, d->GetCode(),
+                                                                     d->GetResult(), d->GetText(), m_target.data()));
+        }
+        deleteLater();
+    }
+
+private:
+    QPointer<QObject> m_target;        // the originals live as long as it
+    QList<ztChannelData*> m_originals;
+    QList<ztChannelData*> m_copies;
+};
 
 class RegistryDeviceHost : public DeviceObjectHost
 {
@@ -118,6 +177,88 @@ public:
         if (s->m_bFactoryPasswordEdition && password == s->factoryPassword.value())
             return true;
         return (s->m_bEmptyPasswordEdition || s->m_bEmptyPasswordEdition2) && password.isEmpty();
+    }
+    void updatePreviewDrawPic(DeviceIteminfo* d, int code, quint64 channel, int on, uint64_t time) override
+    {
+        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+            a->updatePreviewDrawPic(d, code, channel, on, time);
+    }
+    void videoLossRsp(DeviceIteminfo* d, int channel, bool lost) override
+    {
+        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+            a->videoLossRsp(d, channel, lost);
+    }
+    void distributeHDDAlarm(DeviceIteminfo* d, int code, int state, uint64_t time) override
+    {
+        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+            a->distributeHDDAlarm(d, code, state, time);
+    }
+    void deviceException(DeviceIteminfo* d, const QString& timeText, const QDateTime& logTime,
+                         const QString& detail) override
+    {
+        if (Model_ServiceLocator::zt_nLoginType != 0 || !ZTWindBase::Alarmdialog)
+            return;
+        ZTWindBase::Alarmdialog->show();
+        ZTWindBase::Alarmdialog->inSertAlarmList(EagerAlarm{timeText, d->m_Name, LoadStringFromID(71), detail});
+        if (ZTLog* log = ZTLog::instance())
+            log->addAlarmLog_dev(d, ZTAlarmLog::Alarm_Device, logTime, detail);
+    }
+    QString text(int number) const override { return LoadStringFromID(number); }
+    void showMessage(const QString& text) override { Msg() << text; }
+    int liveDefaultStream() const override
+    {
+        ZTAppSettings* s = Model_ServiceLocator::getSettings();
+        return s ? s->liveDefaultStream.value() : 1;
+    }
+    QMap<quint64, bool> updateChannels(quint64 deviceId, int count) override
+    {
+        if (ztTreeModel* t = Model_ServiceLocator::getGroupModel())
+            return t->updateChannels(deviceId, count);
+        return {};
+    }
+    void addChannels(const QList<ztChannelData*>& channels, QObject* receiver) override
+    {
+        QList<ztChannelData*> copies;
+        for (const ztChannelData* c : channels)
+            copies << channelCopy(c);
+        ztgroupChTable().addChannels(copies, new StoredChannelsRelay(receiver, channels, copies));
+    }
+    void modChannels(const QList<ztChannelData*>& channels, QObject*) override
+    {
+        // The worker writes copies: the tree may delete its nodes (a logout,
+        // a smaller channel count, the end of the program) before the job runs.
+        QList<ztChannelData*> copies;
+        for (const ztChannelData* c : channels)
+            copies << channelCopy(c);
+        ztgroupChTable().modChannels(copies, nullptr);
+        // Jobs of one worker run in order: the copies go once it wrote them.
+        if (DataBaseWrap* base = DataBaseWrap::getSqlDB(QStringLiteral("base")))
+            base->postSqlexec([copies](ztDataBase*) {
+                QMetaObject::invokeMethod(qApp, [copies] { qDeleteAll(copies); }, Qt::QueuedConnection);
+            });
+    }
+    void newChannelsStored(DeviceIteminfo*, const QList<ztChannelData*>& channels) override
+    {
+        QList<ztChannelData*> stored;
+        ztTreeModel* t = Model_ServiceLocator::getGroupModel();
+        for (ztChannelData* c : channels) {
+            if (t && c->m_id != 0 && t->addChannel(c, false))
+                stored << c;
+            else
+                delete c; // not stored, or no group to hold it: nobody owns it
+        }
+        if (stored.isEmpty())
+            return;
+        ZTChannelRightTable().InsertForAddChannels(stored, nullptr);
+        DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+        if (!alarm)
+            return;
+        alarm->postSqlexec([stored](ztDataBase* db) {
+            const bool began = ztDataBase::beginTransaction(db);
+            ZTChannelAlarmConfigTable::addAlarmConfig(db, stored);
+            if (began)
+                ztDataBase::commitTransaction(db);
+        });
     }
 };
 

@@ -95,6 +95,15 @@ public:
     void delGroup(quint64 id, bool store);
     // The group's name or state changed: its row is repainted.
     void modGroup(ztGroupData* group);
+    // --- channels that follow a device
+    // Puts a channel under its group (storing its row first with store);
+    // false when the row could not be stored or the group is not in the tree.
+    bool addChannel(ztChannelData* channel, bool store);
+    // Deletes the row and, when the tree has it, the node (its windows stop).
+    void delChannel(quint64 id);
+    // Deletes the device's channels numbered count or higher; the numbers
+    // of those that stay.
+    QMap<quint64, bool> updateChannels(quint64 deviceId, int count);
 
     // Nodes someone else owns, entered in the maps without being shown.
     void addGroup(quint64 id, ztGroupData* group) { m_groups.insert(id, group); }

@@ -1,6 +1,7 @@
 #include "device_fixture.h"
 
 #include "client_databases.h"
+#include "ztcipher.h"
 
 namespace zt_fake {
 
@@ -25,6 +26,18 @@ QString DeviceFixture::statements(const DeviceFixtureSpec& s)
                       .arg(s.port)
                       .arg(s.channelsPerDevice)
                       .arg(s.vendor);
+    auto quoted = [](const QString& t) { return QString(t).replace(QLatin1Char('\''), QLatin1String("''")); };
+    if (!s.user.isEmpty() || !s.password.isEmpty())
+        sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2';")
+                   .arg(quoted(ZTCipher::MEncrypt(s.user)), quoted(ZTCipher::MEncrypt(s.password)));
+    for (int i = 0; i < s.ports.size(); ++i)
+        sql += QStringLiteral("UPDATE TDevice SET Port = %1 WHERE ID = %2;").arg(s.ports.at(i)).arg(i + 1);
+    for (int i = 0; i < qMin(s.users.size(), s.passwords.size()); ++i)
+        sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2' WHERE ID = %3;")
+                   .arg(quoted(ZTCipher::MEncrypt(s.users.at(i))), quoted(ZTCipher::MEncrypt(s.passwords.at(i))))
+                   .arg(i + 1);
+    if (s.enableHttpCheck >= 0)
+        sql += QStringLiteral("UPDATE TDevice SET EnableHttpCheck = %1;").arg(s.enableHttpCheck ? 1 : 0);
     if (!s.topGroup)
         sql += QStringLiteral("DELETE FROM TGroup WHERE ID = 1;");
     sql += QStringLiteral("COMMIT;");

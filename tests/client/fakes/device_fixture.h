@@ -5,7 +5,9 @@
 // port given, group id i + 1 and channels 0 .. channelsPerDevice-1.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace zt_fake {
 
@@ -18,6 +20,15 @@ struct DeviceFixtureSpec {
     QString address;            // one address for all devices; empty: 10.x.y.1
     int port = 9000;
     bool topGroup = true;       // false: the top group's row is removed
+    // Account of every device, written in its stored (encrypted) form.
+    QString user, password;
+    // Port of device i at ports[i - 1] (devices beyond the list: port), and
+    // its own account at users[i - 1], passwords[i - 1] when given.
+    QList<int> ports;
+    QStringList users, passwords;
+    // 0 or 1: every device's EnableHttpCheck (the HTTP API tried first);
+    // -1 keeps the table's default.
+    int enableHttpCheck = -1;
 };
 
 class DeviceFixture

@@ -144,10 +144,12 @@ Bytes Device::Impl::Conn::build(MsgHead h, const Bytes& payload, int hostile_blo
 
 Bytes Device::Impl::info_block(uint32_t word) const
 {
+    std::function<void(Bytes&)> rewrite;
     {
         std::lock_guard<std::mutex> lk(mu);
         if (faults.login_info)
             return *faults.login_info;
+        rewrite = faults.info_rewrite;
     }
     Bytes b(std::max<uint32_t>(cfg.info_length, 512), 0);
     // Device type word: kind in bits 40-43, the maker marker in its top two bytes.
@@ -179,6 +181,7 @@ Bytes Device::Impl::info_block(uint32_t word) const
             t[i] = uint8_t(0xA0 + (i & 0x1F));
     }
     if (cfg.info_overlay) { cfg.info_overlay(b); put_u32(b.data() + 160, word); }
+    if (rewrite) { rewrite(b); put_u32(b.data() + 160, word); }
     return b;
 }
 

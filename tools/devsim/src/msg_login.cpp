@@ -66,7 +66,8 @@ After login(PrivateRequest& r)
         r.conn.main = true;
     } else if (code == 18) {
         body.assign(528, 0);
-        put_u32(body.data() + 4, 5);
+        put_u32(body.data() + 4, r.faults.lock_seconds);
+        put_u32(body.data() + 80, r.faults.lock_limit);
         put_u16(body.data() + 8, 2026);
         body[10] = 12; body[11] = 16; body[12] = 10; body[13] = 20; body[14] = 30;
         std::memcpy(body.data() + 16, r.dev.cfg.mac.data(), std::min<size_t>(r.dev.cfg.mac.size(), 31));

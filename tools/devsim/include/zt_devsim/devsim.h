@@ -226,6 +226,12 @@ struct Faults {
     int heartbeat_delay_ms = 0;
     uint16_t login_result = 0;       // non-zero: refuse every login with this code
     std::optional<Bytes> login_info; // replaces the device information block
+    // Rewrites the device information block of later logins after the
+    // configured overlay (the session word is set after it).
+    std::function<void(Bytes&)> info_rewrite;
+    // The login-lock refusal (code 18): seconds left and attempts allowed.
+    uint32_t lock_seconds = 5;
+    uint32_t lock_limit = 0;
     uint16_t media_open_result = 0;  // private-protocol stream open (71)
     Hostile hostile = Hostile::None;
     bool srp_bad_m2 = false;         // answer a right M1 with a wrong M2

@@ -1,0 +1,22 @@
+#include "ztchannelalarmconfigtable.h"
+
+#include <QDebug>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> g_configured{0};
+} // namespace
+
+void ZTChannelAlarmConfigTable::addAlarmConfig(ztDataBase* db, QList<ztChannelData*> channels)
+{
+    if (!db)
+        return;
+    g_configured += channels.size();
+    qDebug() << "addAlarmConfig channels:" << channels.size();
+}
+
+int ZTChannelAlarmConfigTable::channelsConfigured()
+{
+    return g_configured;
+}

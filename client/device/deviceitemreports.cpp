@@ -1,0 +1,193 @@
+// What the device object makes of its reports beyond the channel records:
+// the delayed full status query, the device exceptions for the operator,
+// and the channels of a new channel count.
+#include "deviceiteminfo.h"
+
+#include "deviceitem_internal.h"
+#include "deviceobjecthost.h"
+#include "ztchanneldata.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
+#include "ztdevwrap.h"
+#include "zttimescale.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QTimer>
+
+// --- the delayed status query -------------------------------------------------
+
+void DeviceIteminfo::queryDevStatusReq()
+{
+    if (!m_pStatusTimer) {
+        m_pStatusTimer = new QTimer(this);
+        m_pStatusTimer->setSingleShot(true);
+        m_pStatusTimer->setInterval(int(ZtTimeScale::ms(3000)));
+        connect(m_pStatusTimer, &QTimer::timeout, this, [this] {
+            if (!m_pDev)
+                return;
+            qDebug() << "timer query";
+            ztDevWrap::getDevWrap()->postSimpleMsgToDev(int(m_pDev->vendor()), m_pDev->deviceHandle(), 890, 610,
+                                                        this);
+        });
+    }
+    if (m_pStatusTimer->isActive()) {
+        qDebug() << "query dev status";
+        return;
+    }
+    m_pStatusTimer->start();
+}
+
+// --- device exceptions --------------------------------------------------------
+
+namespace {
+
+int diskStateText(int state)
+{
+    switch (state) {
+    case 0: case 3: return 412;
+    case 2: return 103;
+    case 4: return 98;
+    case 5: return 26;
+    default: return 78;
+    }
+}
+
+} // namespace
+
+void DeviceIteminfo::addHddAlarm(QJsonObject report)
+{
+    if (!s_host)
+        return;
+    const QJsonValue status = report.value(QStringLiteral("HddStatus"));
+    const int state = status.isDouble() ? status.toInt() : 0;
+    const QString detail = QStringLiteral("HddSN: %1 %2")
+                               .arg(report.value(QStringLiteral("HddSN")).toString(), s_host->text(diskStateText(state)));
+    const QString time = report.value(QStringLiteral("AlarmTime")).toString();
+    s_host->deviceException(this, time, QDateTime::fromString(time, QStringLiteral("MM-dd-yyyy HH:mm:ss")), detail);
+}
+
+void DeviceIteminfo::HttpAlarmInfo(const char* reportText)
+{
+    if (!s_host)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(reportText ? reportText : ""), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("error_code")).toString() != QLatin1String("disk_changed"))
+        return;
+    const QString type = o.value(QStringLiteral("type")).toString();
+    QString detail;
+    if (type == QLatin1String("offline"))
+        detail = s_host->text(1778);
+    else if (type == QLatin1String("changed"))
+        detail = s_host->text(1779);
+    else if (type == QLatin1String("cancel"))
+        detail = s_host->text(1780);
+    const QDateTime now = QDateTime::currentDateTime();
+    s_host->deviceException(this, now.toString(Qt::TextDate), now, detail);
+}
+
+void DeviceIteminfo::hddAlarmPopup(int state)
+{
+    if (state < 2 || !s_host)
+        return;
+    const QString detail = QStringLiteral("HddSN: %1 %2").arg(m_Name, s_host->text(diskStateText(state)));
+    const QDateTime now = QDateTime::currentDateTime();
+    s_host->deviceException(this, now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), now, detail);
+}
+
+// --- a new channel count ------------------------------------------------------
+
+QString DeviceIteminfo::channelDisplayName(int n) const
+{
+    if (!s_host)
+        return QString();
+    if (n < m_AnalogNum)
+        return QStringLiteral("%1%2").arg(s_host->text(1161)).arg(n + 1);
+    return QStringLiteral("%1%2").arg(s_host->text(1162)).arg(n - m_AnalogNum + 1);
+}
+
+int DeviceIteminfo::newChannelStream(int channel) const
+{
+    int stream = s_host && s_host->liveDefaultStream() == 1 ? 1 : 0;
+    if (m_pParamWrap)
+        if (const ChnStatusInfo* r = m_pParamWrap->channelStatus(channel))
+            if (r->batteryPowered)
+                stream = 0;
+    return stream;
+}
+
+void DeviceIteminfo::updateGroupChannels(int channelCount, int analogCount)
+{
+    if (!s_host)
+        return;
+    if (deviceLoginMode()) {
+        m_ChannelNum = channelCount;
+        m_AnalogNum = analogCount;
+        // A new count replaces the channel list; appending would list the
+        // channels twice.
+        qDeleteAll(m_Channels);
+        m_Channels.clear();
+        for (int i = 0; i < channelCount; ++i) {
+            auto* c = new ztChannelData(this);
+            c->m_deviceId = quint64(m_ID);
+            c->m_chNo = i;
+            c->m_name = channelDisplayName(i);
+            c->m_streamType = newChannelStream(i);
+            m_Channels << c;
+        }
+        return;
+    }
+    m_NewChannels.clear();
+    const QMap<quint64, bool> present = s_host->updateChannels(quint64(m_ID), channelCount);
+    if (channelCount < m_ChannelNum) {
+        m_ChannelNum = channelCount;
+        return;
+    }
+    if (analogCount != m_AnalogNum) {
+        m_GroupChannels.clear();
+        s_host->getChsForDev(quint64(m_ID), m_GroupChannels, -1);
+        m_AnalogNum = analogCount;
+        for (ztChannelData* c : m_GroupChannels)
+            c->m_name = QStringLiteral("%1_%2").arg(channelDisplayName(int(c->m_chNo)), m_Name);
+        if (!m_GroupChannels.isEmpty())
+            s_host->modChannels(m_GroupChannels, this);
+    }
+    m_ChannelNum = channelCount;
+    for (int i = 0; i < channelCount; ++i) {
+        if (present.value(quint64(i)))
+            continue;
+        auto* c = new ztChannelData(nullptr);
+        c->m_groupId = m_GroupID;
+        c->m_deviceId = quint64(m_ID);
+        c->m_chNo = i;
+        c->m_name = QStringLiteral("%1_%2").arg(channelDisplayName(i), m_Name);
+        c->m_streamType = newChannelStream(i);
+        m_NewChannels << c;
+    }
+    if (!m_NewChannels.isEmpty())
+        s_host->addChannels(m_NewChannels, this);
+}
+
+void DeviceIteminfo::newChannelsStored()
+{
+    if (!s_host)
+        return;
+    const QList<ztChannelData*> added = m_NewChannels;
+    m_NewChannels.clear();
+    s_host->newChannelsStored(this, added);
+    bool changed = true;
+    queryDevInfo(changed);
+    if (!deviceLoginMode()) {
+        s_host->updateChStates(this, -1, true, 0);
+        s_host->sendDevConnectStatus(m_ID);
+        s_host->updateGrpIconStatusForDev(this);
+        s_host->openPreviewForChLogin(this);
+    } else {
+        updateChannelsStates(-1, 0, true);
+    }
+}

@@ -1,0 +1,555 @@
+// The device object end to end: devices of a fixture base.db loaded by the
+// real registry and device list, logged in through the facade, the maker's
+// backend and the network SDK to simulated devices on loopback. The
+// simulator refuses, drops, locks out, changes channel counts and pushes
+// reports; the test reads what reached the tree, the alarm distributor, the
+// databases (sqlcipher, sqlite3) and the screen.
+#include "cxmllanguage.h"
+#include "device_fixture.h"
+#include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
+#include "dialog_alarm.h"
+#include "inprocess_test.h"
+#include "mainwindow.h"
+#include "model_servicelocator.h"
+#include "ztchanneldata.h"
+#include "ztdevbase.h"
+#include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztgroupdata.h"
+#include "ztsdkguard.h"
+#include "zttreemodel.h"
+#include "ztuser.h"
+#include "ztwindbase.h"
+
+#include "zt_devsim/fleet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTreeView>
+#include <QVector>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+using zt_devsim::Fleet;
+using zt_devsim::FleetOptions;
+using zt_devsim::Refusal;
+
+namespace {
+
+int g_ready = 0;
+
+// One channel's record of the channel status answer, online for both
+// readings of the answer (see Road).
+zt_devsim::Bytes onlineRecord(uint32_t size)
+{
+    zt_devsim::Bytes rec(size, 0);
+    rec[32] = 2;
+    rec[36] = 2;
+    for (int b = 0; b < 4; ++b)
+        rec[rec.size() - 4 + size_t(b)] = uint8_t(size >> (8 * b));
+    return rec;
+}
+
+class ReadyCounter : public QObject
+{
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Type(Model_ServiceLocator::kServicesReadyEvent))
+            ++g_ready;
+        return false;
+    }
+};
+
+MainWindow* mainWindow()
+{
+    static MainWindow* w = nullptr;
+    if (!w) {
+        w = new MainWindow(nullptr);
+        w->installEventFilter(new ReadyCounter);
+        Model_ServiceLocator::setMainWnd(w);
+    }
+    return w;
+}
+
+// The simulated devices, a fixture base.db naming them, and the registry
+// that loads it and logs every device in.
+struct Road {
+    std::unique_ptr<Fleet> fleet;
+    std::unique_ptr<zt_fake::ClientDatabases> dbs;
+    Model_ServiceLocator* registry = nullptr;
+    bool ok = false;
+
+    explicit Road(FleetOptions options, int fixtureChannels)
+    {
+        // The channel status answer: every channel online. The records are
+        // read by the access layer after a leading size word and by the
+        // device object from the report's start, each record's first word
+        // its length: this record reads "online" both ways.
+        const auto tweak = options.tweak;
+        options.tweak = [tweak](size_t i, zt_devsim::Profile& p) {
+            p.remote_record = onlineRecord(p.remote_record_size);
+            if (tweak)
+                tweak(i, p);
+        };
+        static const bool sdk = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)sdk;
+        mainWindow();
+        fleet = std::make_unique<Fleet>(options);
+        registry = new Model_ServiceLocator(nullptr);
+        Model_ServiceLocator::m_pthis = registry;
+        Model_ServiceLocator::zt_nLoginType = 0;
+        dbs = std::make_unique<zt_fake::ClientDatabases>(clienttest::appDir());
+        ZTUser admin;
+        admin.ID = 1;
+        admin.Name = QStringLiteral("admin");
+        admin.Type = 0;
+        Model_ServiceLocator::setCurUser(&admin);
+        Model_ServiceLocator::createServices();
+        if (!dbs->ok()) {
+            ADD_FAILURE() << "no working databases";
+            return;
+        }
+        zt_fake::DeviceFixtureSpec spec;
+        spec.devices = int(fleet->size());
+        spec.channelsPerDevice = fixtureChannels;
+        spec.address = QStringLiteral("127.0.0.1");
+        spec.enableHttpCheck = 0; // the private protocol, whose reports these tests push
+        for (size_t i = 0; i < fleet->size(); ++i) {
+            spec.ports << fleet->port(i);
+            spec.users << QString::fromStdString(fleet->user(i));
+            spec.passwords << QString::fromStdString(fleet->password(i));
+        }
+        if (!zt_fake::DeviceFixture::write(*dbs, spec)) {
+            ADD_FAILURE() << "fixture not written";
+            return;
+        }
+        const int before = g_ready;
+        Model_ServiceLocator::initServices();
+        ok = clienttest::waitFor([&] { return g_ready > before; }, 60000);
+    }
+    ~Road()
+    {
+        delete registry;
+        Model_ServiceLocator::zt_nLoginType = 0;
+        dbs.reset();
+        QCoreApplication::processEvents();
+        fleet.reset();
+    }
+    DeviceIteminfo* device(size_t i) { return Model_ServiceLocator::getDevicesModel()->getDevItemByID(qint64(i + 1)); }
+    bool waitStatus(size_t i, int status, int ms = 60000)
+    {
+        return clienttest::waitFor([&] { return device(i) && device(i)->m_LoginStatus == status; }, ms);
+    }
+    QList<bool> online(size_t i)
+    {
+        QList<ztChannelData*> list;
+        Model_ServiceLocator::getGroupModel()->getChsForDev(quint64(i + 1), list, -1);
+        QList<bool> out;
+        for (ztChannelData* c : list)
+            out << c->m_bOnline;
+        return out;
+    }
+    // Alarms of the device at the distributor: "type channel on".
+    QStringList alarms(size_t i, int type = -1)
+    {
+        QStringList out;
+        for (const auto& a : Model_ServiceLocator::getMsgDistributor()->m_alarms)
+            if (a.deviceId == qint64(i + 1) && (type < 0 || a.alarmType == type))
+                out << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
+        return out;
+    }
+    size_t logins(size_t i) { return fleet->device(i).logins().size(); }
+};
+
+QList<bool> all(int n, bool v)
+{
+    return QVector<bool>(n, v).toList();
+}
+
+} // namespace
+
+TEST(DeviceRoad, LoginRefusalsOverTheStatusTable)
+{
+    struct Case {
+        Refusal refusal;
+        int status;
+        int text;
+        bool logsOut; // no retry of the staggered login, no reconnection
+    } cases[] = {
+        {Refusal::None, 1, 68, false},
+        {Refusal::UserLoggedIn, 4, 301, false},
+        {Refusal::BadPassword, 5, 305, true},
+        {Refusal::NoSuchUser, 5, 305, true},
+        {Refusal::NoRight, 6, 316, true},
+        {Refusal::AddressFiltered, 7, 64, false},
+        {Refusal::TooManyUsers, 8, 290, true},
+        {Refusal::UserDisabled, 9, 304, true},
+        {Refusal::MustChangePassword, 10, 95, false},
+        {Refusal::ForcedClose, 11, 126, true},
+        {Refusal::LockedOut, 12, 1302, true},
+    };
+    const size_t n = sizeof cases / sizeof cases[0];
+    FleetOptions o;
+    o.count = n;
+    Road r(o, 8);
+    // Every device logs in first; the refusals apply to its next login,
+    // which the dropped connection brings about.
+    ASSERT_TRUE(r.ok);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_TRUE(r.waitStatus(i, 1)) << i;
+    for (size_t i = 0; i < n; ++i) {
+        if (cases[i].refusal == Refusal::LockedOut)
+            r.fleet->lock_out(i, 30, 5);
+        else if (cases[i].refusal != Refusal::None) {
+            r.fleet->refuse_login(i, cases[i].refusal);
+            r.fleet->drop(i, true);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        DeviceIteminfo* d = r.device(i);
+        ASSERT_TRUE(r.waitStatus(i, c.status)) << i << " status " << d->m_LoginStatus;
+        QString text = LoadStringFromID(c.text);
+        if (c.status == 12)
+            text = text.arg(QStringLiteral("5")).arg(d->m_LockSeconds);
+        EXPECT_EQ(d->getDevLoginStatus(), text) << i;
+        EXPECT_FALSE(d->getDevLoginStatus().startsWith(QLatin1String("[T"))) << i;
+        if (c.logsOut) {
+            EXPECT_TRUE(clienttest::waitFor([&] { return d->facade() == nullptr; })) << i;
+            EXPECT_EQ(d->m_LinkState, 1) << i;
+            EXPECT_TRUE(d->isNeedCloseAutoLogin()) << i;
+        }
+        if (c.status != 1)
+            EXPECT_EQ(r.online(i), all(8, false)) << i;
+        else
+            EXPECT_TRUE(clienttest::waitFor([&] { return r.online(i) == all(8, true); })) << i;
+    }
+    // Devices that logged themselves out are not tried again: neither by
+    // the network SDK's reconnection nor by the staggered login.
+    std::vector<size_t> before;
+    for (size_t i = 0; i < n; ++i)
+        before.push_back(r.logins(i));
+    clienttest::waitFor([] { return false; }, 4000);
+    for (size_t i = 0; i < n; ++i)
+        if (cases[i].logsOut)
+            EXPECT_EQ(r.logins(i), before[i]) << i;
+}
+
+TEST(DeviceRoad, ThirdCloseMakesTheDeviceOfflineAndTheNextSuccessOnline)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 8);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* d = r.device(0);
+    // The recorder's channel status follows the login.
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }));
+    EXPECT_EQ(r.alarms(0, 17), (QStringList{"17 0 0"}));
+
+    // A drop the device answers at once: the reconnection succeeds before a
+    // third close, so nothing goes offline.
+    r.fleet->drop(0, true);
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.logins(0) >= 2 && d->m_LoginStatus == 1; }));
+    EXPECT_EQ(r.alarms(0, 17).filter(QStringLiteral(" 1")).size(), 0);
+    EXPECT_EQ(r.online(0), all(8, true));
+
+    // Refused reconnections: the closes add up, the third makes it offline.
+    r.fleet->drop(0, false);
+    ASSERT_TRUE(r.waitStatus(0, 2));
+    EXPECT_EQ(r.alarms(0, 17).count(QStringLiteral("17 0 1")), 1);
+    EXPECT_EQ(r.online(0), all(8, false));
+    EXPECT_NE(d->facade(), nullptr); // still trying
+    ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(d->m_GroupID);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_nOffline, 1);
+    // Further failed attempts raise no second alarm.
+    clienttest::waitFor([] { return false; }, 3000);
+    EXPECT_EQ(r.alarms(0, 17).count(QStringLiteral("17 0 1")), 1);
+
+    r.fleet->accept_reconnect(0);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    const QStringList offline = r.alarms(0, 17);
+    EXPECT_EQ(offline.last(), QStringLiteral("17 0 0"));
+    EXPECT_EQ(offline.count(QStringLiteral("17 0 1")), 1);
+    EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }));
+    EXPECT_EQ(g->m_nOffline, 0);
+}
+
+TEST(DeviceRoad, LockReportGivesTheForbiddenStatusAndTheTooltipCountsDown)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* d = r.device(0);
+    r.fleet->lock_out(0, 20, 3);
+    ASSERT_TRUE(r.waitStatus(0, 12));
+    ztTreeModel* t = Model_ServiceLocator::getGroupModel();
+    ztGroupData* g = t->getGroupByGrpID(d->m_GroupID);
+    ASSERT_NE(g, nullptr);
+    auto tooltip = [&] { return t->data(t->indexFromObject(g), Qt::ToolTipRole).toString(); };
+    const QString first = tooltip();
+    const int seconds = d->m_LockSeconds.toInt();
+    EXPECT_LE(seconds, 20);
+    EXPECT_TRUE(first.contains(LoadStringFromID(1302).arg(QStringLiteral("3")).arg(seconds))) << first.toStdString();
+    ASSERT_TRUE(clienttest::waitFor([&] { return d->m_LockSeconds.toInt() <= seconds - 2; }, 10000));
+    const QString later = tooltip();
+    EXPECT_TRUE(later.contains(LoadStringFromID(1302).arg(QStringLiteral("3")).arg(d->m_LockSeconds)))
+        << later.toStdString();
+    EXPECT_NE(later, first);
+    EXPECT_EQ(d->facade(), nullptr);
+}
+
+namespace {
+
+using Bytes = zt_devsim::Bytes;
+
+void put32(Bytes& b, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = uint8_t(v >> (8 * i));
+}
+
+void putTime(Bytes& b, size_t off)
+{
+    b[off] = 2024 & 0xFF;
+    b[off + 1] = 2024 >> 8;
+    b[off + 2] = 5;
+    b[off + 3] = 6;
+    b[off + 4] = 10;
+    b[off + 5] = 11;
+    b[off + 6] = 12;
+}
+
+const uint64_t kTime = 2024ull | 5ull << 16 | 6ull << 24 | 10ull << 32 | 11ull << 40 | 12ull << 48;
+
+// All-status record with video loss on channel 1.
+Bytes allStatusWithLoss()
+{
+    Bytes b(2220, 0);
+    put32(b, 32, 0x2);
+    b[36] = 1;
+    return b;
+}
+
+} // namespace
+
+TEST(DeviceRoad, BinaryReportsReachTheDistributor)
+{
+    FleetOptions o;
+    o.count = 1;
+    o.profiles = {"dvr6"}; // reports channel masks (GetAlarmChns)
+    o.tweak = [](size_t, zt_devsim::Profile& p) { p.all_status = allStatusWithLoss(); };
+    Road r(o, 8);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DevMsgDistributor* dist = Model_ServiceLocator::getMsgDistributor();
+    // The full status the client asks for after the login announces the loss.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !dist->m_videoLoss.isEmpty(); }));
+    EXPECT_EQ(dist->m_videoLoss, (QList<QPair<int, bool>>{{1, true}}));
+
+    struct Case {
+        const char* name;
+        uint16_t kind;
+        std::function<Bytes()> record;
+        QStringList alarms; // "type channel on"
+    } cases[] = {
+        {"motion ends on 0, begins on 2", 191,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x5);
+             put32(b, 4, 0x4);
+             putTime(b, 8);
+             return b;
+         },
+         {"0 0 0", "0 2 1"}},
+        {"alarm input on 3", 192,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x8);
+             put32(b, 4, 0x8);
+             putTime(b, 8);
+             return b;
+         },
+         {"1 3 1"}},
+        {"intelligent alarm refined to line crossing", 251,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x1);
+             put32(b, 4, 0x1);
+             put32(b, 100, 0x28);
+             putTime(b, 8);
+             return b;
+         },
+         {"6 0 1"}},
+        {"video cover ends on 7", 207,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x80);
+             putTime(b, 8);
+             return b;
+         },
+         {"9 7 0"}},
+    };
+    for (const Case& c : cases) {
+        const int before = dist->m_alarms.size();
+        ASSERT_EQ(r.fleet->push_report(0, c.kind, c.record()), 1) << c.name;
+        ASSERT_TRUE(clienttest::waitFor([&] { return dist->m_alarms.size() >= before + c.alarms.size(); })) << c.name;
+        QStringList got;
+        for (int i = before; i < dist->m_alarms.size(); ++i) {
+            const auto& a = dist->m_alarms.at(i);
+            got << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
+            EXPECT_EQ(a.time, kTime) << c.name;
+        }
+        EXPECT_EQ(got, c.alarms) << c.name;
+    }
+
+    // Later full status reports store the loss but announce nothing.
+    const size_t statusBefore = zt_devsim::status_requests(r.fleet->device(0)).size();
+    ASSERT_EQ(r.fleet->push_report(0, 610, allStatusWithLoss()), 1);
+    // A channel coming online, three times in a row: one status query after the delay.
+    for (int i = 0; i < 3; ++i) {
+        Bytes s(600, 0);
+        put32(s, 0, uint32_t(i));
+        s[4] = 2;
+        ASSERT_EQ(r.fleet->push_report(0, 190, s), 1);
+    }
+    auto fullQueries = [&] {
+        int n = 0;
+        const auto all = zt_devsim::status_requests(r.fleet->device(0));
+        for (size_t i = statusBefore; i < all.size(); ++i)
+            n += all[i] == 610;
+        return n;
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return fullQueries() >= 1; }, 20000));
+    clienttest::waitFor([] { return false; }, 4000);
+    EXPECT_EQ(fullQueries(), 1);
+    EXPECT_EQ(dist->m_videoLoss.size(), 1);
+}
+
+TEST(DeviceRoad, ChannelCountGrowsAndShrinks)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 8);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* d = r.device(0);
+    auto rows = [&] {
+        return r.dbs->sqlcipher(QStringLiteral("SELECT NO || ':' || Name FROM TGroupChannel WHERE DeviceID = 1 ORDER BY NO;"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    auto rights = [&] {
+        return r.dbs->sqlcipher(QStringLiteral("SELECT count(*) FROM TChannelRight r JOIN TGroupChannel c ON c.ID = r.GroupChannelID "
+                                               "WHERE c.DeviceID = 1 AND c.NO >= 8;")).trimmed().toInt();
+    };
+    auto users = [&] { return r.dbs->sqlcipher(QStringLiteral("SELECT count(*) FROM TUser;")).trimmed().toInt(); };
+    ASSERT_EQ(rows().size(), 8);
+
+    r.fleet->set_channels(0, 12);
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.online(0).size() == 12 && d->m_LoginStatus == 1; }, 60000));
+    EXPECT_EQ(d->m_ChannelNum, 12);
+    // The new channels follow the device's next channel status.
+    const zt_devsim::Bytes status =
+        zt_devsim::remote_status_report(312, std::vector<zt_devsim::Bytes>(12, onlineRecord(312)));
+    ASSERT_EQ(r.fleet->push_report(0, 611, status), 1);
+    EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(12, true); })) << r.online(0).size();
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows().size() == 12; }));
+    const QStringList grown = rows();
+    for (int ch = 8; ch < 12; ++ch)
+        EXPECT_EQ(grown.at(ch), QStringLiteral("%1:%2%3_%4").arg(ch).arg(LoadStringFromID(1162)).arg(ch + 1).arg(d->m_Name));
+    EXPECT_EQ(grown.at(0), QStringLiteral("0:Device 1_CH1")); // existing rows keep their names
+    ASSERT_TRUE(clienttest::waitFor([&] { return rights() == 4 * users(); })) << rights() << " " << users();
+
+    r.fleet->set_channels(0, 8);
+    ASSERT_TRUE(clienttest::waitFor([&] { return r.online(0).size() == 8 && d->m_ChannelNum == 8; }, 60000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows().size() == 8; }));
+    EXPECT_EQ(rows(), grown.mid(0, 8));
+    ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(d->m_GroupID);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->childCount(), 8);
+}
+
+TEST(DeviceRoad, DiskNoticesGoToTheAlarmLog)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    ASSERT_NE(ZTWindBase::Alarmdialog, nullptr);
+    const int entries = ZTWindBase::Alarmdialog->entries().size();
+    Bytes h(44, 0);
+    h[0] = 4;
+    std::memcpy(h.data() + 4, "WD-0042", 7);
+    putTime(h, 36);
+    ASSERT_EQ(r.fleet->push_report(0, 213, h), 1);
+    const QString detail = QStringLiteral("HddSN: WD-0042 ") + LoadStringFromID(98);
+    auto logged = [&] {
+        r.dbs->flush();
+        return r.dbs->sqlite3Alarm(QStringLiteral("SELECT LogType || '|' || HappenTime || '|' || Comment FROM TAlarmLog;"));
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return logged().contains(detail); }, 20000)) << logged().toStdString();
+    EXPECT_TRUE(logged().contains(QStringLiteral("15|2024-05-06 10:11:12|") + detail)) << logged().toStdString();
+    ASSERT_GT(ZTWindBase::Alarmdialog->entries().size(), entries);
+    const EagerAlarm e = ZTWindBase::Alarmdialog->entries().last();
+    EXPECT_EQ(e.time, QStringLiteral("05-06-2024 10:11:12"));
+    EXPECT_EQ(e.device, r.device(0)->m_Name);
+    EXPECT_EQ(e.kind, LoadStringFromID(71));
+    EXPECT_EQ(e.detail, detail);
+}
+
+TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
+{
+    FleetOptions o;
+    o.count = 3;
+    o.profiles = {"nvr", "dvr6", "ipc"};
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(r.waitStatus(i, 1)) << i;
+    ztTreeModel* t = Model_ServiceLocator::getGroupModel();
+    QTreeView view;
+    view.setModel(t);
+    view.resize(360, 420);
+    view.expandToDepth(0);
+    view.show();
+    QCoreApplication::processEvents();
+    const QImage shot = view.grab().toImage();
+    QDir().mkpath(clienttest::outputDir());
+    ASSERT_TRUE(shot.save(clienttest::outputDir() + QStringLiteral("/device_tree_online.png")));
+    for (size_t i = 0; i < 3; ++i) {
+        ztGroupData* g = t->getGroupByGrpID(r.device(i)->m_GroupID);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->m_nOffline, 0);
+        // The icon drawn is the online one: the offline state draws another.
+        const QModelIndex idx = t->indexFromObject(g);
+        const QImage online = t->data(idx, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        ASSERT_FALSE(online.isNull()) << i;
+        g->m_nOffline = 1;
+        const QImage offline = t->data(idx, Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+        g->m_nOffline = 0;
+        EXPECT_NE(online, offline) << i;
+        // The row in the picture has its icon: pixels unlike the background.
+        const QRect rect = view.visualRect(idx);
+        ASSERT_TRUE(rect.isValid()) << i;
+        const QColor background = shot.pixelColor(rect.right() - 2, rect.center().y());
+        int lit = 0;
+        for (int x = rect.left(); x < rect.left() + 24 && x < shot.width(); ++x)
+            for (int y = rect.top(); y <= rect.bottom() && y < shot.height(); ++y)
+                lit += shot.pixelColor(x, y) != background;
+        EXPECT_GT(lit, 10) << i;
+    }
+}

@@ -1,0 +1,369 @@
+// The capability wrapper's report decoders: binary records laid out byte by
+// byte as a device sends them, the named JSON reports, and the expiry of
+// alarms that other vendors never end (the clock moved by the test).
+#include "ztclock.h"
+#include "ztdevparamwrap.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Bytes = QByteArray;
+
+void put32(Bytes& b, int off, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = char(v >> (8 * i) & 0xFF);
+}
+
+void putTime(Bytes& b, int off, int y, int mo, int d, int h, int mi, int s)
+{
+    b[off] = char(y & 0xFF);
+    b[off + 1] = char(y >> 8);
+    b[off + 2] = char(mo);
+    b[off + 3] = char(d);
+    b[off + 4] = char(h);
+    b[off + 5] = char(mi);
+    b[off + 6] = char(s);
+}
+
+// Every signal of the wrapper that carries a notice, as one line each.
+struct Notices : QObject {
+    QStringList lines;
+    explicit Notices(ZTDevParamWrap& w)
+    {
+        connect(&w, &ZTDevParamWrap::updatePreviewAlarmPic, this, [this](quint64 ch, int code, int on, DateTime t) {
+            lines << QStringLiteral("pic %1 %2 %3 %4").arg(ch).arg(code).arg(on).arg(ZTDevParamWrap::getDataTime(t));
+        });
+        connect(&w, &ZTDevParamWrap::updateChAlaram, this, [this](quint64 ch, int code, int on, DateTime t) {
+            lines << QStringLiteral("alarm %1 %2 %3 %4").arg(ch).arg(code).arg(on).arg(ZTDevParamWrap::getDataTime(t));
+        });
+        connect(&w, &ZTDevParamWrap::updateChState, this,
+                [this](int ch, int kind) { lines << QStringLiteral("state %1 %2").arg(ch).arg(kind); });
+        connect(&w, &ZTDevParamWrap::queryDevStatus, this, [this] { lines << QStringLiteral("query"); });
+        connect(&w, &ZTDevParamWrap::hddAlaramSig, this, [this](int s) { lines << QStringLiteral("hdd %1").arg(s); });
+        connect(&w, &ZTDevParamWrap::videoLossReq, this,
+                [this](bool lost, int ch) { lines << QStringLiteral("vloss %1 %2").arg(ch).arg(lost); });
+        connect(&w, &ZTDevParamWrap::showReason, this, [this](const QString& r) { lines << "reason " + r; });
+        connect(&w, &ZTDevParamWrap::httpAlarmInfo, this, [this](QJsonObject) { lines << QStringLiteral("http"); });
+    }
+};
+
+struct Wrap {
+    ZTDevParamWrap w;
+    Notices n{w};
+    Wrap(int devType, const char* reply, int vendor = 0)
+    {
+        QJsonObject r = QJsonDocument::fromJson(reply).object();
+        w.init(devType, r, vendor, false);
+        n.lines.clear();
+    }
+};
+
+const char* const kTime = "05-06-2024 10:11:12";
+
+} // namespace
+
+TEST(WrapperReports, BinaryAlarmRecords)
+{
+    struct Case {
+        const char* name;
+        const char* reply;
+        int kind;
+        std::function<Bytes()> record;
+        QStringList expected;
+    } cases[] = {
+        {"mask 0x5, state 0x4: channel 0 ends, channel 2 begins", R"({"ChannelNum":4,"AnalogChNum":4,"GetAlarmChns":1})",
+         191,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x5);
+             put32(b, 4, 0x4);
+             putTime(b, 8, 2024, 5, 6, 10, 11, 12);
+             return b;
+         },
+         {QStringLiteral("pic 0 191 0 ") + kTime, QStringLiteral("alarm 0 191 0 ") + kTime,
+          QStringLiteral("pic 2 191 1 ") + kTime, QStringLiteral("alarm 2 191 1 ") + kTime}},
+        {"channel 33 from the second mask word", R"({"ChannelNum":40,"AnalogChNum":40,"GetAlarmChns":1})", 192,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 28, 0x2);
+             put32(b, 60, 0x2);
+             putTime(b, 8, 2024, 5, 6, 10, 11, 12);
+             return b;
+         },
+         {QStringLiteral("pic 33 192 1 ") + kTime, QStringLiteral("alarm 33 192 1 ") + kTime}},
+        {"only the login reply's channels", R"({"ChannelNum":2,"AnalogChNum":2,"GetAlarmChns":1})", 191,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x4);
+             put32(b, 4, 0x4);
+             return b;
+         },
+         {}},
+        {"intelligent alarm 0x28 is line crossing", R"({"ChannelNum":4,"AnalogChNum":4,"GetAlarmChns":1})", 251,
+         [] {
+             Bytes b(616, 0);
+             put32(b, 0, 0x1);
+             put32(b, 4, 0x1);
+             put32(b, 100, 0x28);
+             putTime(b, 8, 2024, 5, 6, 10, 11, 12);
+             return b;
+         },
+         {QStringLiteral("pic 0 215 1 ") + kTime, QStringLiteral("alarm 0 215 1 ") + kTime}},
+        {"short record of channel 1", R"({"ChannelNum":4,"AnalogChNum":4})", 192,
+         [] {
+             Bytes b(36, 0);
+             put32(b, 0, 1);
+             put32(b, 4, 1);
+             putTime(b, 8, 2024, 5, 6, 10, 11, 12);
+             return b;
+         },
+         {QStringLiteral("alarm 1 192 1 ") + kTime}},
+        {"short intelligent alarm 0x1000 stays 251", R"({"ChannelNum":4,"AnalogChNum":4})", 251,
+         [] {
+             Bytes b(36, 0);
+             put32(b, 4, 1);
+             put32(b, 24, 0x1000);
+             putTime(b, 8, 2024, 5, 6, 10, 11, 12);
+             return b;
+         },
+         {QStringLiteral("alarm 0 251 1 ") + kTime}},
+        // A channel the device does not have is dropped, not put on the last one.
+        {"short record of channel 40 on 32 records", R"({"ChannelNum":32,"AnalogChNum":32})", 192,
+         [] {
+             Bytes b(36, 0);
+             put32(b, 0, 40);
+             put32(b, 4, 1);
+             return b;
+         },
+         {}},
+        {"short record of a negative channel", R"({"ChannelNum":4,"AnalogChNum":4})", 189,
+         [] {
+             Bytes b(36, 0);
+             put32(b, 0, 0xFFFFFFFFu);
+             put32(b, 4, 1);
+             return b;
+         },
+         {}},
+        {"a report cut short reads zeros", R"({"ChannelNum":4,"AnalogChNum":4})", 191, [] {
+             Bytes b(36, 0);
+             put32(b, 0, 3);
+             put32(b, 4, 1);
+             return b.left(6);
+         },
+         {QStringLiteral("alarm 3 191 1 ")}},
+    };
+    for (const Case& c : cases) {
+        Wrap w(0, c.reply);
+        const Bytes b = c.record();
+        w.w.inputStrcut(c.kind, b.constData(), b.size());
+        EXPECT_EQ(w.n.lines, c.expected) << c.name;
+    }
+}
+
+TEST(WrapperReports, VideoLossOfAlarmRecordsIsStored)
+{
+    Wrap w(0, R"({"ChannelNum":4,"AnalogChNum":4})");
+    Bytes b(36, 0);
+    put32(b, 0, 2);
+    put32(b, 4, 1);
+    w.w.inputStrcut(189, b.constData(), b.size());
+    EXPECT_EQ(w.w.channelStatus(2)->videoLoss, 1);
+    w.w.m_bNormalWireless = true;
+    put32(b, 4, 0);
+    w.w.inputStrcut(189, b.constData(), b.size());
+    EXPECT_EQ(w.w.channelStatus(2)->videoLoss, 1); // a mains-powered wireless product keeps it
+    EXPECT_EQ(w.n.lines.size(), 2);
+}
+
+TEST(WrapperReports, ChannelStatusRecords)
+{
+    // A channel that comes online asks for the full status before its state goes out.
+    Wrap w(3, R"({"ChannelNum":4,"AnalogChNum":0,"GetAlarmChns":1})");
+    Bytes b(600, 0);
+    put32(b, 0, 2);
+    b[4] = 2;
+    b[16] = 1; // recording, but not valid
+    w.w.inputStrcut(190, b.constData(), b.size());
+    EXPECT_EQ(w.n.lines, (QStringList{"query", "state 2 0"}));
+    EXPECT_EQ(w.w.getChState(2), 2);
+    EXPECT_EQ(w.w.getRecordState(2), 0);
+    b[19] = 1;
+    b[4] = 3;
+    w.n.lines.clear();
+    w.w.inputStrcut(190, b.constData(), b.size());
+    EXPECT_EQ(w.n.lines, (QStringList{"state 2 0"}));
+    EXPECT_EQ(w.w.getRecordState(2), 1);
+
+    // Remote channel status: one record per channel, each with its length.
+    Bytes all;
+    for (int ch = 0; ch < 6; ++ch) {
+        Bytes r(312, 0);
+        put32(r, 0, 312);
+        r[36] = char(ch % 2 ? -1 : 2);
+        all += r;
+    }
+    w.n.lines.clear();
+    w.w.inputStrcut(611, all.constData(), all.size());
+    EXPECT_EQ(w.n.lines, (QStringList{"state -1 0"}));
+    EXPECT_EQ((QList<int>{w.w.getChState(0), w.w.getChState(1), w.w.getChState(2), w.w.getChState(3)}),
+              (QList<int>{2, -1, 2, -1}));
+    // A record longer than the report left stops the walk.
+    Bytes cut(300, 0);
+    put32(cut, 0, 100);
+    cut[36] = 3;
+    put32(cut, 100, 4000);
+    cut[136] = 2;
+    w.w.inputStrcut(611, cut.constData(), cut.size());
+    EXPECT_EQ(w.w.getChState(0), 3);
+    EXPECT_EQ(w.w.getChState(1), -1);
+}
+
+TEST(WrapperReports, AllStatusReport)
+{
+    struct Case {
+        const char* name;
+        QList<int> disks;
+        int hdd;
+    } cases[] = {
+        {"worst of the first seven", {0, 1, 3, 2, 0, 0, 0, 0}, 3},
+        {"all fine: disk 8's byte", {1, 1, 1, 1, 1, 1, 1, 1}, 1},
+        {"only disk 8 fails", {0, 0, 0, 0, 0, 0, 0, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        Wrap w(3, R"({"ChannelNum":40,"AnalogChNum":0})");
+        Bytes b(2220, 0);
+        for (int i = 0; i < 8; ++i)
+            b[36 + i] = char(c.disks.at(i));
+        put32(b, 20, 0x2);          // motion channel 1
+        put32(b, 32, 0x5);          // video loss channels 0 and 2
+        b[300 + 3] = 1;             // channel 3 records
+        put32(b, 380 + 4, 0x1);     // motion channel 32
+        b[384 + 64 + 1] = 2;        // channel 33 records
+        put32(b, 344 + 4, 0x4);     // intelligent alarm channel 34
+        w.w.inputStrcut(610, b.constData(), b.size());
+        EXPECT_EQ(w.n.lines, (QStringList{"vloss 0 1", "vloss 2 1", "state -1 1", QStringLiteral("hdd %1").arg(c.hdd)}))
+            << c.name;
+        EXPECT_EQ(w.w.channelStatus(1)->motionAlarm, 1) << c.name;
+        EXPECT_EQ(w.w.channelStatus(32)->motionAlarm, 1) << c.name;
+        EXPECT_EQ(w.w.getRecordState(3), 1) << c.name;
+        EXPECT_EQ(w.w.getRecordState(33), 2) << c.name;
+        EXPECT_EQ(w.w.channelStatus(34)->smartAlarm, 1) << c.name;
+        EXPECT_EQ(w.w.channelStatus(0)->hddState, c.disks.at(0)) << c.name;
+        // Later reports only store the video loss.
+        w.n.lines.clear();
+        put32(b, 32, 0x1);
+        w.w.inputStrcut(610, b.constData(), b.size());
+        EXPECT_EQ(w.n.lines, (QStringList{"state -1 1", QStringLiteral("hdd %1").arg(c.hdd)})) << c.name;
+        EXPECT_EQ(w.w.channelStatus(2)->videoLoss, 0) << c.name;
+    }
+    // A camera reads switch and value pairs.
+    Wrap ipc(4, R"({"ChannelNum":1})");
+    Bytes b(2220, 0);
+    put32(b, 8, 1);
+    put32(b, 12, 2);
+    put32(b, 16, 0);
+    put32(b, 20, 1);
+    ipc.w.inputStrcut(610, b.constData(), b.size());
+    EXPECT_EQ(ipc.w.getRecordState(0), 2);
+    EXPECT_EQ(ipc.w.channelStatus(0)->motionAlarm, 0);
+}
+
+TEST(WrapperReports, NoticesAsJson)
+{
+    Wrap w(3, R"({"ChannelNum":4,"AnalogChNum":0})");
+    QSignalSpy lock(&w.w, &ZTDevParamWrap::updateLoginForbidIP);
+    QSignalSpy hdd(&w.w, &ZTDevParamWrap::updateHddStatus);
+    QSignalSpy hddAlarm(&w.w, &ZTDevParamWrap::updateHddAlarm);
+    Bytes l(528, 0);
+    put32(l, 4, 30);
+    std::memcpy(l.data() + 16, "00:11:22:33:44:55", 17);
+    put32(l, 80, 5);
+    w.w.inputStrcut(113, l.constData(), l.size());
+    ASSERT_EQ(lock.count(), 1);
+    const QJsonObject o = lock.at(0).at(0).toJsonObject();
+    EXPECT_EQ(o.value("times").toInt(), 30);
+    EXPECT_EQ(o.value("loginlimitcount").toInt(), 5);
+    EXPECT_EQ(o.value("mac").toString(), "00:11:22:33:44:55");
+
+    Bytes h(44, 0);
+    h[0] = 2;
+    std::memcpy(h.data() + 4, "SN-0123456789ABCDEF0123456789ABC", 32); // a full field: no NUL
+    putTime(h, 36, 2024, 5, 6, 10, 11, 12);
+    w.w.inputStrcut(213, h.constData(), h.size());
+    ASSERT_EQ(hdd.count(), 1);
+    EXPECT_EQ(hdd.at(0).at(0).toJsonObject().value("HddSN").toString(), "SN-0123456789ABCDEF0123456789ABC");
+    EXPECT_EQ(hdd.at(0).at(0).toJsonObject().value("AlarmTime").toString(), kTime);
+    ASSERT_EQ(hddAlarm.count(), 1);
+    EXPECT_EQ(hddAlarm.at(0).at(1).toInt(), 2);
+
+    // A failed JSON status text shows the device's reason and nothing else.
+    const char fail[] = R"({"result":"fail","reason":"busy"})";
+    w.w.inputStrcut(65502, fail, int(sizeof fail));
+    EXPECT_EQ(w.n.lines, (QStringList{"reason busy"}));
+    w.n.lines.clear();
+    const char ok[] = R"({"result":"success","data":{}})";
+    w.w.inputStrcut(65502, ok, int(sizeof ok));
+    EXPECT_EQ(w.n.lines, (QStringList{"http"}));
+}
+
+TEST(WrapperReports, AlarmStatusAnnouncesActiveAlarmsAndEndsOnce)
+{
+    Wrap w(4, R"({"ChannelNum":1})");
+    auto report = [&](int motion, int pir) {
+        w.n.lines.clear();
+        const QByteArray t = QStringLiteral(R"([{"motion":%1,"pir":%2,"io":0,"record":0}])").arg(motion).arg(pir).toUtf8();
+        w.w.setAlarmStatus(t.constData());
+        QStringList alarms;
+        for (const QString& l : w.n.lines)
+            alarms << l.section(' ', 0, 3);
+        return alarms;
+    };
+    EXPECT_EQ(report(2, 0), (QStringList{"pic 0 191 1", "alarm 0 191 1", "state -1 1"}));
+    EXPECT_EQ(w.w.channelStatus(0)->motionAlarm, 2);
+    EXPECT_EQ(w.w.getRecordState(0), 2);
+    EXPECT_EQ(report(0, 1), (QStringList{"pic 0 187 1", "alarm 0 187 1", "pic 0 191 0", "alarm 0 191 0", "state -1 1"}));
+    EXPECT_EQ(report(0, 1), (QStringList{"pic 0 187 1", "alarm 0 187 1", "state -1 1"}));
+    EXPECT_EQ(report(0, 0), (QStringList{"pic 0 187 0", "alarm 0 187 0", "state -1 1"}));
+    EXPECT_EQ(report(0, 0), (QStringList{"state -1 1"}));
+    // Not an array: only the state.
+    w.n.lines.clear();
+    w.w.setAlarmStatus("{");
+    EXPECT_EQ(w.n.lines, (QStringList{"state -1 1"}));
+}
+
+TEST(WrapperReports, NamedAlarmsOfOtherVendorsEndBySweep)
+{
+    QDateTime now = QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0));
+    ZtClock::setClock([&] { return now; });
+    Wrap w(4, R"({"ChannelNum":2})", 3);
+    const QByteArray v = QByteArray(R"([{"Channel":3,"Status":1,"AlarmTime":")") + kTime + "\"}]";
+    w.w.devAlaramProcess("MsgVLossAlarm", v.constData());
+    EXPECT_EQ(w.n.lines, (QStringList{QStringLiteral("pic 3 189 1 ") + kTime}));
+    EXPECT_TRUE(w.w.activeAlarms().value(3).contains(189));
+    w.w.devAlaramProcess("MsgPirAlarm", v.constData());
+    EXPECT_EQ(w.n.lines.size(), 1);
+
+    w.n.lines.clear();
+    const QByteArray m = QByteArray(R"([{"Channel":1,"Status":1,"AlarmTime":")") + kTime + "\"}]";
+    w.w.devAlaramProcess("MsgMotionAlarm", m.constData());
+    EXPECT_EQ(w.n.lines, (QStringList{QStringLiteral("pic 1 191 1 ") + kTime, QStringLiteral("alarm 1 191 1 ") + kTime}));
+    // The sweep runs once a second; the clock decides.
+    w.n.lines.clear();
+    now = now.addSecs(35);
+    w.w.expireAlarms();
+    EXPECT_TRUE(w.n.lines.isEmpty());
+    now = now.addSecs(1);
+    QSignalSpy ended(&w.w, &ZTDevParamWrap::updateChAlaram);
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_EQ(w.n.lines, (QStringList{"pic 1 191 0 05-06-2024 10:11:48", "alarm 1 191 0 05-06-2024 10:11:48",
+                                      "pic 3 189 0 05-06-2024 10:11:48"}));
+    EXPECT_TRUE(w.w.activeAlarms().value(1).isEmpty());
+    ZtClock::setClock({});
+}
