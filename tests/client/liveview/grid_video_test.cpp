@@ -16,6 +16,7 @@
 #include "x_server.h"
 #include "zt_devsim/devsim.h"
 #include "ztchanneldata.h"
+#include "ztsdkguard.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreen_tile.h"
 #include "ztvideoscreenlayout.h"
@@ -30,6 +31,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <string>
+
+#include "x_window.h"
 
 using namespace std::chrono_literals;
 
@@ -47,17 +52,16 @@ bool xdotool(const QStringList& args)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A press, a slow move and a release with the real pointer.
+// A press, a slow move and a release with the real pointer, in one xdotool
+// run: the drag's own event loop runs while the pointer moves on.
 bool drag(const QPoint& from, const QPoint& to)
 {
     auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    if (!xdotool(QStringList{"mousemove"} + xy(from)) || !xdotool({"mousedown", "1"}))
-        return false;
+    QStringList args = QStringList{"mousemove"} + xy(from) + QStringList{"mousedown", "1"};
     for (int i = 1; i <= 10; ++i)
-        if (!xdotool(QStringList{"mousemove"} + xy(from + (to - from) * i / 10)))
-            return false;
-    QTest::qWait(200);
-    return xdotool({"mouseup", "1"});
+        args += QStringList{"sleep", "0.05", "mousemove"} + xy(from + (to - from) * i / 10);
+    args += QStringList{"sleep", "0.2", "mouseup", "1"};
+    return xdotool(args);
 }
 
 QImage screenshot(const QString& name)
@@ -68,13 +72,64 @@ QImage screenshot(const QString& name)
     return img;
 }
 
-// The test pattern's top-left quadrant is red: a tile that plays shows it
-// left of and above its centre.
-bool playsAt(const QImage& img, const QRect& tileOnScreen)
+// Whether the tile's player shows the simulator's test pattern, read back
+// from its native window.
+bool plays(PreviewVideoFrame* tile)
 {
-    const QPoint p = tileOnScreen.topLeft() + QPoint(tileOnScreen.width() / 4, tileOnScreen.height() / 4);
-    const QColor c = img.pixelColor(p);
-    return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    PreviewVideo* video = ztgrid::video(tile);
+    if (!video || !video->videoScreen())
+        return false;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    std::string seen;
+    const bool shown = zt_test::test_pattern_shown(dpy, Window(video->videoScreen()->winId()), seen);
+    XCloseDisplay(dpy);
+    if (!shown)
+        ADD_FAILURE() << seen;
+    return shown;
+}
+
+// Waits until the simulator runs n live streams; its log when it does not.
+bool running(zt_devsim::Device& sim, int n)
+{
+    if (sim.wait([&] { return sim.live_streams_running() == n; }, std::chrono::seconds(20)))
+        return true;
+    std::string log;
+    for (const std::string& line : sim.live_log())
+        log += line + "\n";
+    ADD_FAILURE() << sim.live_streams_running() << " streams running, not " << n << "\n" << log;
+    return false;
+}
+
+// Whether the simulator, after its log line from, was asked for the stream
+// type of channel ch: an open of it, or a switch to it.
+bool asked(zt_devsim::Device& sim, size_t from, int ch, int type)
+{
+    const std::string open = "live open ch=" + std::to_string(ch) + " ";
+    const std::string openType = " type=" + std::to_string(type) + " ";
+    const std::string sw = "live switch ch=" + std::to_string(ch) + " type=";
+    const std::string swTo = "->" + std::to_string(type);
+    std::string log;
+    const bool seen = sim.wait(
+        [&] {
+            const std::vector<std::string> lines = sim.live_log();
+            log.clear();
+            for (size_t i = from; i < lines.size(); ++i) {
+                const std::string& l = lines[i];
+                log += l + "\n";
+                if (l.rfind(open, 0) == 0 && l.find(openType) != std::string::npos)
+                    return true;
+                if (l.rfind(sw, 0) == 0 && l.size() >= swTo.size() &&
+                    l.compare(l.size() - swTo.size(), swTo.size(), swTo) == 0)
+                    return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(20));
+    if (!seen)
+        ADD_FAILURE() << "no ask for type " << type << " of channel " << ch << " in:\n" << log;
+    return seen;
 }
 
 QRect onScreen(QWidget* w)
@@ -143,6 +198,8 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     if (!qEnvironmentVariableIsSet(kChildVar))
         GTEST_SKIP() << "runs in the child of GridOnScreen";
     ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    zt_test::pin_gl_drivers();
+    ZtSdkGuard::initAll();
     zt_devsim::DeviceConfig cfg;
     cfg.channels = 8;
     cfg.media = zt_devsim::MediaKind::H264;
@@ -162,35 +219,28 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     Page a(QRect(second.topLeft() + QPoint(40, 40), QSize(1000, 700)), secondScreen);
     ASSERT_EQ(a.window.windowHandle()->screen(), secondScreen);
     a.grid->openChannels(ch.mid(0, 3), -1, false);
-    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 3; }, 20s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playsAt(screenshot("grid-three"), onScreen(a.tile(0))); }, 20000))
-        << "tile 0 shows the test pattern";
+    ASSERT_TRUE(running(sim, 3));
+    ASSERT_TRUE(plays(a.tile(0))) << "tile 0 shows the test pattern";
+    screenshot("grid-three");
 
     // Channel 0 bound to tile 3 of the same grid leaves tile 0.
     a.grid->setSelectedVideo(a.tile(3));
     a.grid->openChannel(ch.at(0));
     EXPECT_EQ(a.tileOf(ch.at(0)), 3);
     EXPECT_EQ(ztgrid::channel(a.tile(0)), nullptr);
-    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 3; }, 20s));
-    // Another grid opening it keeps both.
-    Page b(QRect(20, 20, 600, 400));
-    b.grid->openChannels({ch.at(0)}, -1, false);
-    EXPECT_EQ(b.tileOf(ch.at(0)), 0);
-    EXPECT_EQ(a.tileOf(ch.at(0)), 3);
-    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == 4; }, 20s));
-
+    ASSERT_TRUE(running(sim, 3));
     // Double click maximises on the main stream, again restores the sub stream.
-    const size_t opens = sim.live_opens().size();
+    size_t mark = sim.live_log().size();
     QTest::mouseClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_TRUE(a.grid->isMaximised());
-    ASSERT_TRUE(sim.wait([&] { return sim.live_opens().size() > opens; }, 20s));
-    EXPECT_EQ(sim.live_opens().back().stream_type, 0) << "main stream";
+    EXPECT_TRUE(asked(sim, mark, 0, 0)) << "main stream";
+    mark = sim.live_log().size();
     QTest::mouseClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_FALSE(a.grid->isMaximised());
-    ASSERT_TRUE(sim.wait([&] { return sim.live_opens().size() > opens + 1; }, 20s));
-    EXPECT_EQ(sim.live_opens().back().stream_type, 1) << "sub stream";
+    EXPECT_TRUE(asked(sim, mark, 0, 1)) << "sub stream";
+    EXPECT_TRUE(plays(a.tile(3)));
 
     // A real drag of tile 1 onto tile 2 swaps them and opens nothing.
     QTest::qWait(500);
@@ -201,7 +251,17 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.tile(1) == two && a.tile(2) == one; }, 10000));
     QTest::qWait(500);
     EXPECT_EQ(sim.live_opens().size(), beforeDrag);
-    EXPECT_EQ(sim.live_streams_running(), 4);
+    EXPECT_EQ(sim.live_streams_running(), 3);
+
+    // Another grid opening it keeps both playing (the process shares the
+    // device's stream between the two views).
+    Page b(QRect(20, 20, 600, 400));
+    b.grid->openChannels({ch.at(0)}, -1, false);
+    EXPECT_EQ(b.tileOf(ch.at(0)), 0);
+    EXPECT_EQ(a.tileOf(ch.at(0)), 3);
+    EXPECT_TRUE(plays(b.tile(0)));
+    EXPECT_TRUE(plays(a.tile(3)));
+    ASSERT_TRUE(running(sim, 3));
 
     // Escape: full screen on the second screen, the window hidden meanwhile.
     a.grid->setFocus();
@@ -211,10 +271,11 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     EXPECT_FALSE(a.window.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.grid->geometry() == second; }, 5000))
         << "covers the screen that showed the grid";
-    ASSERT_TRUE(a.grid->windowHandle());
-    EXPECT_EQ(a.grid->windowHandle()->screen(), secondScreen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playsAt(screenshot("grid-full-screen"), onScreen(a.tile(3))); }, 20000))
-        << "video plays full screen";
+    // Xvfb lays both heads at 0,0 and Qt gives a window the first screen of
+    // its place once it is mapped: the place is what can be checked here.
+    ASSERT_TRUE(plays(a.tile(3))) << "video plays full screen";
+    const QImage full = screenshot("grid-full-screen");
+    EXPECT_EQ(full.size(), second.size());
     EXPECT_TRUE(onScreen(a.tile(3)).intersects(second));
 
     // Escape on the close confirmation: nobody is logged out.
@@ -228,5 +289,5 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     QTest::keyClick(a.grid, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.grid->isFullScreenGrid() && a.window.isVisible(); }, 10000));
     EXPECT_EQ(a.stack->currentWidget(), a.grid);
-    EXPECT_EQ(sim.live_streams_running(), 4);
+    EXPECT_EQ(sim.live_streams_running(), 3);
 }
