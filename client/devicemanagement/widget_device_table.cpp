@@ -37,6 +37,22 @@ namespace {
 constexpr int kDeleted = 2;
 constexpr int kStored = 4;
 constexpr int kAlarmStep = 5;
+
+// Runs the add or modify dialog; the device object it hands on with result
+// 1 (null otherwise) and whether the name was changed.
+DeviceIteminfo* runDeviceDialog(Widget_Device_Add* content, int title, bool* renamed)
+{
+    Dialog_Base frame(content, LoadStringFromID(title), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    frame.show();
+    frame.activateWindow();
+    frame.raise();
+    content->setDefaultFouce();
+    const int result = frame.exec();
+    if (renamed)
+        *renamed = content->m_bNameChanged;
+    return result == ResultType_Done ? qobject_cast<DeviceIteminfo*>(frame.m_resultObject) : nullptr;
+}
 } // namespace
 
 widget_device_table::widget_device_table(QWidget* parent)
@@ -218,16 +234,8 @@ void widget_device_table::storePending()
 
 void widget_device_table::addDevice()
 {
-    auto* content = new Widget_Device_Add(nullptr, nullptr);
-    Dialog_Base frame(content, LoadStringFromID(511), nullptr, true, 0);
-    frame.setWindowModality(Qt::ApplicationModal);
-    frame.show();
-    frame.activateWindow();
-    frame.raise();
-    content->setDefaultFouce();
-    const int result = frame.exec();
-    auto* device = qobject_cast<DeviceIteminfo*>(frame.m_resultObject);
-    if (result != ResultType_Done || !device)
+    DeviceIteminfo* device = runDeviceDialog(new Widget_Device_Add(nullptr, nullptr), 511, nullptr);
+    if (!device)
         return;
     if (m_bStoring) {
         m_waiting << device;
@@ -365,17 +373,8 @@ void widget_device_table::ModifyInfo(int row)
         return;
     DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
     device->stopDevLockTimedown();
-    auto* content = new Widget_Device_Add(device, nullptr);
-    Dialog_Base frame(content, LoadStringFromID(613), nullptr, true, 0);
-    frame.setWindowModality(Qt::ApplicationModal);
-    frame.show();
-    frame.activateWindow();
-    frame.raise();
-    content->setDefaultFouce();
-    const int result = frame.exec();
-    auto* edited = qobject_cast<DeviceIteminfo*>(frame.m_resultObject);
-    if (result == ResultType_Done && edited) {
-        const bool renamed = content->m_bNameChanged;
+    bool renamed = false;
+    if (DeviceIteminfo* edited = runDeviceDialog(new Widget_Device_Add(device, nullptr), 613, &renamed)) {
         m_pModel->ModifyDeviceInfo(row, edited);
         delete edited;
         ztTreeModel* tree = Model_ServiceLocator::getGroupModel();

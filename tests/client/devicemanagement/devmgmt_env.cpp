@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "ztdevevents.h"
+#include "ztsdkguard.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -38,6 +39,12 @@ QPushButton* buttonWithText(QWidget* root, int text)
         if (b->text() == t)
             return b;
     return nullptr;
+}
+
+void startSdksOnce()
+{
+    static const bool started = (ZtSdkGuard::initAll(), true);
+    (void)started;
 }
 
 } // namespace devmgmt

@@ -36,4 +36,7 @@ DeviceIteminfo* make(const DevSpec& s);
 // The push button below root showing the language text with that number.
 QPushButton* buttonWithText(QWidget* root, int text);
 
+// Starts the SDKs once for the process (a second start would leak the first).
+void startSdksOnce();
+
 } // namespace devmgmt

@@ -83,7 +83,7 @@ QStringList addresses(ZTOnlineDevicesModel* rows)
 class LanChange : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ZtSdkGuard::initAll(); }
+    static void SetUpTestSuite() { devmgmt::startSdksOnce(); }
     void SetUp() override
     {
         ASSERT_TRUE(clienttest::g_netnsError.empty()) << "no network namespace: " << clienttest::g_netnsError;

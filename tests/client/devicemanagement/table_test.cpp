@@ -23,8 +23,10 @@
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
+#include "ztgroupdata.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QTableView>
 #include <QTimer>
@@ -333,5 +335,37 @@ TEST(DeviceTable, ManyDevicesAddedAtOnceLogInStaggered)
                       .arg(c.devices)
                       .arg(LoadStringFromID(1162) + QStringLiteral("1_"))
                       .arg(LoadStringFromID(1162) + QStringLiteral("2_")));
+    }
+}
+
+TEST(DeviceTable, ModifyRenamesTheDeviceItsGroupAndItsRow)
+{
+    Page p(2);
+    DeviceIteminfo* one = p.model->getDevItemByID(1);
+    const quint64 group = one->m_GroupID;
+    struct Case {
+        const char* what;
+        bool save;
+        QString name;
+    } cases[] = {
+        {"cancelled", false, QStringLiteral("Device 1")},
+        {"saved", true, QStringLiteral("Lobby East")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+            content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName"))->setText(QStringLiteral("Lobby East"));
+            content->findChild<QLineEdit*>(QStringLiteral("m_pUserName"))->setText(QStringLiteral("operator"));
+            devmgmt::buttonWithText(content, c.save ? 140 : 28)->click();
+        });
+        p.table()->ModifyInfo(p.row(1));
+        EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(613)});
+        const QString want = c.save ? QStringLiteral("Lobby East") : QStringLiteral("Device 1");
+        EXPECT_EQ(one->m_Name, want);
+        EXPECT_EQ(one->m_User, c.save ? QStringLiteral("operator") : QString());
+        ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(group);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->m_name, c.save ? want : QStringLiteral("Device 1"));
+        EXPECT_EQ(p.rows(QStringLiteral("SELECT Name FROM TDevice WHERE ID=1;")), want);
     }
 }

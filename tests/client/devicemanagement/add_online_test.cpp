@@ -1,0 +1,142 @@
+// Devices added through the page log in to the simulator over the real
+// network SDK and are stored: by the add dialog, and found by a range search
+// of the LAN tab and added with an account.
+#include "devmgmt_env.h"
+#include "model_test_env.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "widget_device_online.h"
+#include "widget_device_table.h"
+#include "ztequipment.h"
+#include "ztequipmentmanagement.h"
+#include "ztequipmentmodel.h"
+#include "ztonlinedevicesmodel.h"
+#include "ztsdkguard.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/lan.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using modeltest::Registry;
+
+namespace clienttest {
+extern std::string g_netnsError;
+}
+
+// The shared registry fixture resets the recording backend; this program
+// runs the real backends, so there is nothing to reset.
+namespace recording_backend {
+void reset() {}
+}
+
+namespace {
+
+struct Client {
+    MainWindow* window = modeltest::mainWindow();
+    Registry registry;
+    std::unique_ptr<ZTEquipmentmanagement> page;
+    ZTEquipmentModel* devices = nullptr;
+
+    Client()
+    {
+        devmgmt::startSdksOnce();
+        EXPECT_TRUE(registry.load());
+        page.reset(new ZTEquipmentmanagement(nullptr));
+        page->show();
+        devices = Model_ServiceLocator::getDevicesModel();
+    }
+    bool online(const QString& name)
+    {
+        return clienttest::waitFor([&] {
+            for (int r = 0; r < devices->rowCount(); ++r)
+                if (devices->data(devices->index(r, 2)).toString() == name)
+                    return devices->data(devices->index(r, 6), 257).toBool();
+            return false;
+        }, 60000);
+    }
+    QString sql(const QString& statements)
+    {
+        zt_fake::ClientDatabases::flush();
+        return registry.dbs().sqlcipher(statements).trimmed();
+    }
+};
+
+} // namespace
+
+TEST(AddDevice, ByTheDialogItLogsInAndIsStored)
+{
+    zt_devsim::DeviceConfig c;
+    c.channels = 4;
+    zt_devsim::Device recorder(c);
+    Client client;
+    clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+        content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName"))->setText(QStringLiteral("Front door"));
+        content->findChild<QLineEdit*>(QStringLiteral("m_pIpAddress"))->setText(QStringLiteral("127.0.0.1"));
+        content->findChild<QLineEdit*>(QStringLiteral("m_pPort"))->setText(QString::number(recorder.port()));
+        content->findChild<QLineEdit*>(QStringLiteral("m_pUserName"))->setText(QStringLiteral("admin"));
+        content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword"))->setText(QStringLiteral("123456"));
+        devmgmt::buttonWithText(content, 767)->click();
+    });
+    client.page->deviceTable()->addDevice();
+    EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(511)});
+    ASSERT_TRUE(client.online(QStringLiteral("Front door")));
+    EXPECT_GT(recorder.connections_accepted(), 0);
+    const QString row = client.sql(QStringLiteral(
+        "SELECT Name, Address, Port, User = 'admin', Password = '123456', length(Password) > 0, FactoryType FROM TDevice;"
+        " SELECT count(*) FROM TGroup g JOIN TDevice d ON d.GroupID = g.ID WHERE g.parentID = 1 AND g.Name = 'Front door';"));
+    EXPECT_EQ(row, QStringLiteral("Front door|127.0.0.1|%1|0|0|1|0\n1").arg(recorder.port()));
+}
+
+TEST(AddDevice, FoundByARangeSearchAndAddedWithItsChannels)
+{
+    ASSERT_TRUE(clienttest::g_netnsError.empty()) << clienttest::g_netnsError;
+    zt_devsim::DeviceConfig c;
+    c.bind_address = "127.0.0.40";
+    c.channels = 4;
+    c.serial = "ZTSIMSPARE40";
+    zt_devsim::Device recorder(c);
+    zt_devsim::LanSide side;
+    zt_devsim::LanIdentity id = zt_devsim::lan_identity_of(recorder);
+    id.name = "Spare \"40\"";
+    side.add(id);
+    Client client;
+    Widget_Device_Online* online = client.page->onlineDevice();
+    ZTOnlineDevicesModel* rows = ZTOnlineDevicesModel::getOnlineDeviceModel();
+    {
+        clienttest::ModalAnswerer range([](Dialog_Base*, QWidget* content) {
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_start"))->setText(QStringLiteral("127.0.0.40"));
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_end"))->setText(QStringLiteral("127.0.0.40"));
+            devmgmt::buttonWithText(content, 764)->click();
+        });
+        online->findChild<QPushButton*>(QStringLiteral("m_pBtnFlilterSearch"))->click();
+        EXPECT_EQ(range.titles(), QStringList{LoadStringFromID(607)});
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows->getDevCount() == 1 && rows->toList().at(0)->m_bHttpAnswered; },
+                                    60000));
+    ZTEquipment* found = rows->toList().at(0);
+    EXPECT_EQ(found->m_Address, QStringLiteral("127.0.0.40"));
+    EXPECT_EQ(found->m_DevName, QStringLiteral("Spare \"40\""));
+    clienttest::ModalAnswerer account([](Dialog_Base*, QWidget* content) {
+        content->findChild<QLineEdit*>(QStringLiteral("lineEdit_user"))->setText(QStringLiteral("admin"));
+        content->findChild<QLineEdit*>(QStringLiteral("lineEdit_passwd"))->setText(QStringLiteral("123456"));
+        devmgmt::buttonWithText(content, 767)->click();
+    });
+    online->AddDeviceRespone(0);
+    ASSERT_TRUE(client.online(QStringLiteral("Spare \"40\"")));
+    EXPECT_TRUE(rows->toList().at(0)->m_bAdded);
+    const QString name = QStringLiteral("Spare \"40\"");
+    const QString stored = client.sql(QStringLiteral(
+        "SELECT Name, Address, Port FROM TDevice; SELECT group_concat(c.Name, ',') FROM (SELECT Name FROM TGroupChannel ORDER BY NO) c;"));
+    QStringList channels;
+    for (int i = 1; i <= 4; ++i)
+        channels << LoadStringFromID(1162) + QString::number(i) + QStringLiteral("_") + name;
+    EXPECT_EQ(stored, QStringLiteral("%1|127.0.0.40|%2\n%3").arg(name).arg(id.web_port).arg(channels.join(QLatin1Char(','))));
+}
