@@ -41,6 +41,8 @@ ZTVideoScreen::ZTVideoScreen(QWidget* parent) : QWidget(parent)
     m_recordLogoTimer = new QTimer(this);
     m_recordLogoTimer->setSingleShot(true);
     m_recordLogoTimer->setInterval(500);
+    // Each step a full period: a coarse timer may fire up to a twentieth early.
+    m_recordLogoTimer->setTimerType(Qt::PreciseTimer);
     connect(m_recordLogoTimer, &QTimer::timeout, this, &ZTVideoScreen::onRecordLogoTimer);
 
     m_faceReport = new ZTFaceAlarmReport(this);
