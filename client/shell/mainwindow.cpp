@@ -307,6 +307,8 @@ void MainWindow::openPage(QWidget* page, const QString& name, const QString& ico
         return;
     window->addTab(page, tabIcon(icon), tabIcon(iconOn), title);
     m_pPages.append(page);
+    // A page can go with a window other than the main one: never keep it listed.
+    connect(page, &QObject::destroyed, [page] { m_pPages.removeAll(page); });
 }
 
 void MainWindow::bringToFront(QWidget* page)
