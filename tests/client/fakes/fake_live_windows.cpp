@@ -51,7 +51,8 @@ PreviewVideo* FakeLiveWindows::openStreaming(ztChannelData* channel, DeviceItemi
                 continue;
             if (device->facade())
                 device->facade()->stopPreview(s.handle);
-            s.frame->m_bPreviewing = false;
+            if (PreviewVideo* v = s.frame->video())
+                v->m_bPlaying = false;
             if (s.frame->m_pChannel)
                 s.frame->m_pChannel->setPreviewStatus(1);
             m_sessions.removeAt(i);
