@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using DateTime = uint64_t; // the reports' packed time
+
 bool ZTDevParamWrap::s_playbackStreamChoice = false;
 int ZTDevParamWrap::s_loginType = 0;
 

@@ -17,9 +17,9 @@
 
 class QTimer;
 
-// A date and time packed into 64 bits: year in bits 0-15, then month, day,
-// hour, minute and second a byte each (the reports' 8-byte form).
-using DateTime = uint64_t;
+// Report times are packed into 64 bits: year in bits 0-15, then month,
+// day, hour, minute and second a byte each (the reports' 8-byte form). Plain
+// uint64_t here: the SDK's header has a DateTime of its own.
 
 // One alarm notice of the JSON reports.
 struct DevAlarmInfo {
@@ -84,9 +84,9 @@ public:
     void inputStrcut(int kind, const char* data, int len);
     // The finer code of an intelligent alarm (251) by its sub-type bits.
     static int refineAlarm(int code, unsigned bits);
-    static QString getDataTime(DateTime t);
-    static DateTime packDateTime(const QDateTime& t);
-    static QDateTime unpackDateTime(DateTime t);
+    static QString getDataTime(uint64_t t);
+    static uint64_t packDateTime(const QDateTime& t);
+    static QDateTime unpackDateTime(uint64_t t);
     static void ipcStatusFill(char& out, unsigned value, unsigned enable) { out = enable ? char(value) : 0; }
     // A member of a login reply or report as an integer; a missing key or
     // another JSON type reads as 0.
@@ -212,10 +212,10 @@ signals:
     void updateChState(int channel, int kind);
     void updateLoginForbidIP(QJsonObject report);
     // One channel alarm start (state 1) or end (0), time packed.
-    void updateChAlaram(quint64 channel, int alarmCode, int state, DateTime time);
-    void updatePreviewAlarmPic(quint64 channel, int alarmCode, int state, DateTime time);
+    void updateChAlaram(quint64 channel, int alarmCode, int state, uint64_t time);
+    void updatePreviewAlarmPic(quint64 channel, int alarmCode, int state, uint64_t time);
     void updateHddStatus(QJsonObject report);
-    void updateHddAlarm(int code, int state, DateTime time);
+    void updateHddAlarm(int code, int state, uint64_t time);
     // Worst disk state of an all-status report.
     void hddAlaramSig(int state);
     void hddAlarmDevice();

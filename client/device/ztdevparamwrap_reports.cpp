@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+using DateTime = uint64_t; // the reports' packed time
+
 bool ZTDevParamWrap::s_bztHttpUpgrade = false;
 
 namespace {

@@ -37,10 +37,10 @@ struct Notices : QObject {
     QStringList lines;
     explicit Notices(ZTDevParamWrap& w)
     {
-        connect(&w, &ZTDevParamWrap::updatePreviewAlarmPic, this, [this](quint64 ch, int code, int on, DateTime t) {
+        connect(&w, &ZTDevParamWrap::updatePreviewAlarmPic, this, [this](quint64 ch, int code, int on, uint64_t t) {
             lines << QStringLiteral("pic %1 %2 %3 %4").arg(ch).arg(code).arg(on).arg(ZTDevParamWrap::getDataTime(t));
         });
-        connect(&w, &ZTDevParamWrap::updateChAlaram, this, [this](quint64 ch, int code, int on, DateTime t) {
+        connect(&w, &ZTDevParamWrap::updateChAlaram, this, [this](quint64 ch, int code, int on, uint64_t t) {
             lines << QStringLiteral("alarm %1 %2 %3 %4").arg(ch).arg(code).arg(on).arg(ZTDevParamWrap::getDataTime(t));
         });
         connect(&w, &ZTDevParamWrap::updateChState, this,
