@@ -43,6 +43,10 @@ struct Backend {
 // A logged-in device of the recording backend: the login reported as done.
 DeviceIteminfo* loggedIn(Rig& rig, qint64 id, int channels)
 {
+    // The login reports the channels the rig configured (a smaller count
+    // would take the surplus channels away).
+    rb::script("zt_get_channel_number", channels);
+    rb::script("zt_get_analogy_channel_number", channels);
     DeviceIteminfo* d = rig.device(id, channels);
     if (!d->facade())
         return nullptr;
