@@ -123,8 +123,12 @@ int DeviceIteminfo::newChannelStream(int channel) const
 
 void DeviceIteminfo::updateGroupChannels(int channelCount, int analogCount)
 {
-    if (!s_host)
+    if (!s_host) {
+        // No tree to update: the counts are still the device's.
+        m_ChannelNum = channelCount;
+        m_AnalogNum = analogCount;
         return;
+    }
     if (deviceLoginMode()) {
         m_ChannelNum = channelCount;
         m_AnalogNum = analogCount;

@@ -9,6 +9,8 @@
 // never touches a widget.
 #pragma once
 
+#include <QPointer>
+
 #include <QList>
 #include <QMultiMap>
 #include <QPoint>
@@ -198,9 +200,11 @@ private:
 
     PreviewVideoFrame* m_pFrame = nullptr;
     VideoScreen* m_pVideoScreen = nullptr;
-    ztChannelData* m_pConnectedChannel = nullptr;
-    DeviceIteminfo* m_pConnectedDevice = nullptr;
-    ZTDevParamWrap* m_pConnectedWrap = nullptr;
+    // Guarded: a deleted device takes its channels and capability object
+    // with it while a tile may still be bound to them.
+    QPointer<ztChannelData> m_pConnectedChannel;
+    QPointer<DeviceIteminfo> m_pConnectedDevice;
+    QPointer<ZTDevParamWrap> m_pConnectedWrap;
     DeviceIteminfo* m_pPopDevice = nullptr;
     WId m_lastView = 0;
     std::mutex m_overlayMutex;

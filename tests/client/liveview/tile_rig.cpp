@@ -1,6 +1,7 @@
 #include "tile_rig.h"
 
 #include "deviceiteminfo.h"
+#include "deviceobjecthost.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "previewvideo.h"
@@ -109,6 +110,10 @@ void Rig::setCaps(DeviceIteminfo* d, int number, const ChannelCaps& caps)
     r->batteryPowered = caps.battery;
     r->abMobilestream = caps.mobile;
     r->autoConnect = caps.autoConnect;
+    // The tree takes the channel's state from the record, as after a status
+    // report (the login ran before the record existed).
+    if (DeviceIteminfo::s_host)
+        DeviceIteminfo::s_host->updateChStates(d, number, true, 0);
 }
 
 PreviewVideoFrame* Rig::frame(QSize size)
