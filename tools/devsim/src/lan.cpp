@@ -336,14 +336,23 @@ void LanSide::Impl::handle(const uint8_t* p, size_t n, const sockaddr_in& from, 
         }
     }
 
+    // Recorded before anything is answered: a client that returns on the
+    // answer finds its request in the log.
+    const LanRequest logged = rq;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        log.push_back(std::move(rq));
+    }
+    cv.notify_all();
+
     for (size_t k = 0; k < answering.size(); ++k) {
         const LanIdentity& id = answering[k].first;
         const LanFaults& f = answering[k].second;
         std::vector<uint8_t> payload;
         uint16_t ack = 0;
-        if (rq.is_change) {
+        if (logged.is_change) {
             payload.assign(16, 0);
-            const std::string key = f.wrong_reply_key ? "99" : rq.change.key;
+            const std::string key = f.wrong_reply_key ? "99" : logged.change.key;
             memcpy(payload.data(), key.data(), std::min<size_t>(key.size(), 16));
             ack = acks[k];
         } else {
@@ -353,12 +362,12 @@ void LanSide::Impl::handle(const uint8_t* p, size_t n, const sockaddr_in& from, 
         }
         std::vector<uint8_t> dg(kHead + payload.size(), 0);
         put<uint16_t>(dg, 2, ack);
-        put<uint16_t>(dg, 4, rq.type);
-        put<uint16_t>(dg, 6, rq.sub);
+        put<uint16_t>(dg, 4, logged.type);
+        put<uint16_t>(dg, 6, logged.sub);
         put<uint32_t>(dg, 8, uint32_t(payload.size()));
-        put<uint32_t>(dg, 12, f.wrong_sequence ? rq.seq + 1000 : rq.seq);
+        put<uint32_t>(dg, 12, f.wrong_sequence ? logged.seq + 1000 : logged.seq);
         memcpy(dg.data() + kHead, payload.data(), payload.size());
-        const int times = (!rq.is_change && f.twice) ? 2 : 1;
+        const int times = (!logged.is_change && f.twice) ? 2 : 1;
         if (f.late_ms > 0) {
             std::lock_guard<std::mutex> lk(mu);
             late.emplace_back([this, id, from, dg, times, ms = f.late_ms] {
@@ -371,11 +380,6 @@ void LanSide::Impl::handle(const uint8_t* p, size_t n, const sockaddr_in& from, 
                 answer(id, from, dg);
         }
     }
-    {
-        std::lock_guard<std::mutex> lk(mu);
-        log.push_back(std::move(rq));
-    }
-    cv.notify_all();
 }
 
 // From the identity's own address, as a device on that address would answer.
