@@ -57,6 +57,10 @@ function(zt_tsan_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS tsan TIMEOUT ${A_TIMEOUT} FIXTURES_REQUIRED zt_tsan
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  # The folders the tests find their scripts, stand-ins and caches by, as
+  # the other test programs get them.
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}" "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache")
   if(A_ENV)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${A_ENV})
   endif()
