@@ -345,6 +345,12 @@ TEST(AlarmParam, TextsBothWays)
         ZTNetAlarmInfoParam rec = param_record(s);
         void* h = ZTNetStartAlarmParamInfo(d.conn, &rec);
         ASSERT_NE(h, nullptr);
+        // A failed assertion returns early: the session still ends before
+        // its sink goes.
+        struct StopAtExit {
+            void*& h;
+            ~StopAtExit() { ZTNetStopAlarmParamInfo(&h); }
+        } stop_at_exit{h};
         ASSERT_TRUE(s.wait([](Sink& k) { return !k.states.empty(); }));
         std::string big(150000, 'x');
         for (size_t i = 0; i < big.size(); i += 97)
