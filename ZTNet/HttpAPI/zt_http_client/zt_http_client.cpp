@@ -19,12 +19,15 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace zt {
 
@@ -108,6 +111,9 @@ ssl::context& tls_context()
     }();
     return *ctx;
 }
+
+// How long a blocking post waits awake for its reply before it sleeps.
+constexpr int kAwakeWaitUs = 150;
 
 int clamp_timeout(int seconds, int fallback)
 {
@@ -560,7 +566,7 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
     }
     std::mutex m;
     std::condition_variable cv;
-    bool done = false;
+    std::atomic<bool> done{false};
     enqueue(std::move(info),
             [&, user_cb = std::move(cb)](const error_code& r, const error_code& c, const http_reply& reply) {
                 if (user_cb)
@@ -570,8 +576,15 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
                 cv.notify_all();
             },
             reset_address);
+    // A nearby device answers within tens of microseconds: waiting a moment
+    // awake saves the caller a sleep and a wake-up per request.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeWaitUs);
+    while (!done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    // Taken even when done: the service thread may still hold m, which lives
+    // on this stack.
     std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return done; });
+    cv.wait(lk, [&] { return done.load(); });
 }
 
 void http_client_impl::enqueue(client_info&& info, http_callback&& cb, bool reset)

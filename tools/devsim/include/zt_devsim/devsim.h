@@ -179,6 +179,10 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
+    // Called on a live stream's thread (either protocol) before each picture
+    // goes out, with its number in the stream; a test may hold the stream
+    // there until the client has taken what came before.
+    std::function<void(int number)> before_live_frame;
     // Reached only through a P2P relay: the relay routes a socket by its
     // first bytes, so a connection that does not begin with the relay
     // prefix is closed at once (and counted, see unprefixed_connections).
