@@ -163,13 +163,25 @@ struct result {
     int errors = 0;
 };
 
-result ours(int port, const std::string& target, int n)
+std::shared_ptr<zt::http_client> loopback_client(int port)
 {
     auto c = zt::zt_http_client_create();
     zt::login_param lp;
     lp.address = "127.0.0.1";
     lp.port = static_cast<uint32_t>(port);
     c->set_login_param(std::move(lp));
+    return c;
+}
+
+// One reply as the echo server must give it.
+bool echoed(const boost::system::error_code& ec, const zt::http_reply& rep)
+{
+    return !ec && rep.status == 200 && rep.body.find("\"keep_alive\":true") != std::string::npos;
+}
+
+result ours(int port, const std::string& target, int n)
+{
+    auto c = loopback_client(port);
     result r;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
@@ -178,8 +190,7 @@ result ours(int port, const std::string& target, int n)
         info.body = kBody;
         c->post(std::move(info),
                 [&](const boost::system::error_code& ec, const boost::system::error_code&, const zt::http_reply& rep) {
-                    if (ec || rep.status != 200 || rep.body.find("\"keep_alive\":true") == std::string::npos)
-                        ++r.errors;
+                    r.errors += !echoed(ec, rep);
                 },
                 false);
     }
@@ -194,11 +205,7 @@ result ours(int port, const std::string& target, int n)
 // and from a blocked caller.
 result ours_chained(int port, const std::string& target, int n)
 {
-    auto c = zt::zt_http_client_create();
-    zt::login_param lp;
-    lp.address = "127.0.0.1";
-    lp.port = static_cast<uint32_t>(port);
-    c->set_login_param(std::move(lp));
+    auto c = loopback_client(port);
     result r;
     std::mutex m;
     std::condition_variable cv;
@@ -209,8 +216,7 @@ result ours_chained(int port, const std::string& target, int n)
         info.body = kBody;
         c->async_post(std::move(info), [&](const boost::system::error_code& ec, const boost::system::error_code&,
                                            const zt::http_reply& rep) {
-            if (ec || rep.status != 200 || rep.body.find("\"keep_alive\":true") == std::string::npos)
-                ++r.errors;
+            r.errors += !echoed(ec, rep);
             if (--left > 0)
                 return next();
             std::lock_guard<std::mutex> lk(m);
