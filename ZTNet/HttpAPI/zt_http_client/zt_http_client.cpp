@@ -19,15 +19,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace zt {
 
@@ -111,9 +108,6 @@ ssl::context& tls_context()
     }();
     return *ctx;
 }
-
-// How long a blocking post waits awake for its reply before it sleeps.
-constexpr int kAwakeWaitUs = 150;
 
 int clamp_timeout(int seconds, int fallback)
 {
@@ -566,7 +560,7 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
     }
     std::mutex m;
     std::condition_variable cv;
-    std::atomic<bool> done{false};
+    bool done = false;
     enqueue(std::move(info),
             [&, user_cb = std::move(cb)](const error_code& r, const error_code& c, const http_reply& reply) {
                 if (user_cb)
@@ -576,15 +570,8 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
                 cv.notify_all();
             },
             reset_address);
-    // A nearby device answers within tens of microseconds: waiting a moment
-    // awake saves the caller a sleep and a wake-up per request.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeWaitUs);
-    while (!done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    // Taken even when done: the service thread may still hold m, which lives
-    // on this stack.
     std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return done.load(); });
+    cv.wait(lk, [&] { return done; });
 }
 
 void http_client_impl::enqueue(client_info&& info, http_callback&& cb, bool reset)

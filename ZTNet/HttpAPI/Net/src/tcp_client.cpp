@@ -9,6 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -194,10 +196,25 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
         connecting_ = false;
         deadline_.expires_at(boost::asio::steady_timer::time_point::max());
         // Reads are taken only when the socket is readable and must never
-        // block the io thread.
+        // block the io thread. The socket is registered again, for reading:
+        // its first registration also watches for writability since the
+        // connect, and waiting for bytes would then wake the thread at once
+        // for a socket that can be written.
         if (!ec) {
-            error_code ignored;
-            socket_.non_blocking(true, ignored);
+            error_code failed;
+            const auto protocol = socket_.local_endpoint(failed).protocol();
+            const int fd = failed ? -1 : socket_.release(failed);
+            if (fd >= 0 && !failed)
+                socket_.assign(protocol, fd, failed);
+            if (!failed)
+                socket_.non_blocking(true, failed);
+            if (failed) {
+                if (fd >= 0 && !socket_.is_open())
+                    ::close(fd);
+                session_state_ = kFinished;
+                stop_with_error(&failed, "start session error");
+                return;
+            }
         }
     }
     reading_ = false;
@@ -422,6 +439,7 @@ void tcp_client::stop_in_loop(const char* message)
         socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
+
     if (deadline_pending_)
         deadline_.cancel();
     if (supervision_pending_)
