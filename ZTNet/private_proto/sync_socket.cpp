@@ -73,6 +73,7 @@ bool SyncSocket::Socket(const char* host, int port, const char* tag, bool tcp)
     int s = ::socket(res_->ai_family, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
     std::vector<uint8_t>().swap(rbuf_);
     rpos_ = rend_ = 0;
+    rbuf_drained_ = false;
     {
         std::lock_guard<std::mutex> lk(fd_mutex_);
         if (fd_ >= 0) {
@@ -274,8 +275,10 @@ bool SyncSocket::Recv(void* buf, size_t n)
         }
         // Small reads fill the buffer; one larger than it goes straight in.
         const bool ahead = !rbuf_.empty() && n - got < rbuf_.size();
-        if (ahead) {
-            // Bytes already there are taken without waiting for them first.
+        if (ahead && !rbuf_drained_) {
+            // Bytes already there are taken without waiting for them first;
+            // after a read that emptied the socket this try would find
+            // nothing and only cost a call.
             ssize_t r;
             do {
                 r = ::recv(fd_, rbuf_.data(), rbuf_.size(), MSG_DONTWAIT);
@@ -283,6 +286,7 @@ bool SyncSocket::Recv(void* buf, size_t n)
             if (r > 0) {
                 rpos_ = 0;
                 rend_ = size_t(r);
+                rbuf_drained_ = rend_ < rbuf_.size();
                 continue;
             }
             if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -296,6 +300,7 @@ bool SyncSocket::Recv(void* buf, size_t n)
         if (ahead && r > 0) {
             rpos_ = 0;
             rend_ = size_t(r);
+            rbuf_drained_ = rend_ < rbuf_.size();
             continue;
         }
         if (r < 0 && errno == EINTR)

@@ -79,6 +79,7 @@ protected:
     int recv_ms_ = 0; // 0: no receive deadline
     std::vector<uint8_t> rbuf_; // bytes read ahead, [rpos_, rend_) not yet taken
     size_t rpos_ = 0, rend_ = 0;
+    bool rbuf_drained_ = false; // the last fill took less than it could
     int deadline_depth_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
 };

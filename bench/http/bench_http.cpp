@@ -2,6 +2,9 @@
 // this process (one thread per connection, nothing forked per request): our
 // client (one client, blocking post one after the other) against
 // `ab -k -c 1` with the same body on the same server, in alternating rounds.
+// Beside it the same client with each request started from the previous
+// one's completion ("chained"): the client's own cost, without the two
+// hand-overs between a blocked caller and the client's thread.
 // Usage: bench_http [requests per round, default 2000] [rounds, default 7].
 // Last line: one JSON object; "ratio" is the median of the rounds' ratios of
 // our requests per second over ab's (goal: at least 0.9).
@@ -18,9 +21,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -158,13 +163,25 @@ struct result {
     int errors = 0;
 };
 
-result ours(int port, const std::string& target, int n)
+std::shared_ptr<zt::http_client> loopback_client(int port)
 {
     auto c = zt::zt_http_client_create();
     zt::login_param lp;
     lp.address = "127.0.0.1";
     lp.port = static_cast<uint32_t>(port);
     c->set_login_param(std::move(lp));
+    return c;
+}
+
+// One reply as the echo server must give it.
+bool echoed(const boost::system::error_code& ec, const zt::http_reply& rep)
+{
+    return !ec && rep.status == 200 && rep.body.find("\"keep_alive\":true") != std::string::npos;
+}
+
+result ours(int port, const std::string& target, int n)
+{
+    auto c = loopback_client(port);
     result r;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
@@ -173,10 +190,44 @@ result ours(int port, const std::string& target, int n)
         info.body = kBody;
         c->post(std::move(info),
                 [&](const boost::system::error_code& ec, const boost::system::error_code&, const zt::http_reply& rep) {
-                    if (ec || rep.status != 200 || rep.body.find("\"keep_alive\":true") == std::string::npos)
-                        ++r.errors;
+                    r.errors += !echoed(ec, rep);
                 },
                 false);
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    c->stop();
+    r.rps = n / s;
+    return r;
+}
+
+// The same requests, each started from the completion of the one before on
+// the client's own thread: what the client costs without the hand-over to
+// and from a blocked caller.
+result ours_chained(int port, const std::string& target, int n)
+{
+    auto c = loopback_client(port);
+    result r;
+    std::mutex m;
+    std::condition_variable cv;
+    int left = n;
+    std::function<void()> next = [&] {
+        zt::client_info info;
+        info.target = target;
+        info.body = kBody;
+        c->async_post(std::move(info), [&](const boost::system::error_code& ec, const boost::system::error_code&,
+                                           const zt::http_reply& rep) {
+            r.errors += !echoed(ec, rep);
+            if (--left > 0)
+                return next();
+            std::lock_guard<std::mutex> lk(m);
+            cv.notify_all();
+        });
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    next();
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return left == 0; });
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     c->stop();
@@ -240,24 +291,29 @@ int main(int argc, char** argv)
     ours(server.port(), "/echo?warm", 200);
     ab(server.port(), "/echo?warm", body_file, 200);
 
-    std::vector<double> o_rps, a_rps, ratios;
+    std::vector<double> o_rps, a_rps, ratios, c_rps, c_ratios;
     int errors = 0;
     for (int i = 0; i < rounds; ++i) {
         // Who goes first alternates, so a drift of the machine's load
         // favours neither.
-        result a, o;
+        result a, o, ch;
         if (i % 2) {
             o = ours(server.port(), "/echo?ours" + std::to_string(i), n);
+            ch = ours_chained(server.port(), "/echo?chained", n);
             a = ab(server.port(), "/echo?ab", body_file, n);
         } else {
             a = ab(server.port(), "/echo?ab", body_file, n);
+            ch = ours_chained(server.port(), "/echo?chained", n);
             o = ours(server.port(), "/echo?ours" + std::to_string(i), n);
         }
-        std::fprintf(stderr, "round %d: ours %.1f req/s, ab %.1f req/s\n", i + 1, o.rps, a.rps);
+        std::fprintf(stderr, "round %d: ours %.1f req/s, chained %.1f req/s, ab %.1f req/s\n", i + 1, o.rps, ch.rps,
+                     a.rps);
         o_rps.push_back(o.rps);
         a_rps.push_back(a.rps);
+        c_rps.push_back(ch.rps);
         ratios.push_back(a.rps > 0 ? o.rps / a.rps : 0);
-        errors += a.errors + o.errors;
+        c_ratios.push_back(a.rps > 0 ? ch.rps / a.rps : 0);
+        errors += a.errors + o.errors + ch.errors;
     }
     ::unlink(body_file.c_str());
     double load_end[3] = {0, 0, 0};
@@ -270,12 +326,19 @@ int main(int argc, char** argv)
                 "load %.1f then %.1f\n",
                 median(o_rps), median(a_rps), ratio, *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), load[0], load_end[0]);
+    const double chained_ratio = median(c_ratios);
+    std::printf("chained on the client's thread: median %.1f req/s, ratio median %.3f (rounds %.3f to %.3f)\n",
+                median(c_rps), chained_ratio, *std::min_element(c_ratios.begin(), c_ratios.end()),
+                *std::max_element(c_ratios.begin(), c_ratios.end()));
     std::printf("{\"bench\":\"http_keepalive_post\",\"server\":\"in-process keep-alive echo\",\"requests\":%d,"
                 "\"rounds\":%d,\"ours_rps\":%.1f,\"ab_rps\":%.1f,\"ratio\":%.3f,\"ratio_min\":%.3f,"
-                "\"ratio_max\":%.3f,\"goal\":0.9,\"met\":%s,\"our_connections\":%zu,\"errors\":%d,"
+                "\"ratio_max\":%.3f,\"goal\":0.9,\"met\":%s,\"chained_rps\":%.1f,\"chained_ratio\":%.3f,"
+                "\"chained_ratio_min\":%.3f,\"chained_ratio_max\":%.3f,\"our_connections\":%zu,\"errors\":%d,"
                 "\"load_average\":%.1f,\"load_average_end\":%.1f,\"cores\":%u}\n",
                 n, rounds, median(o_rps), median(a_rps), ratio, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), ratio >= 0.9 ? "true" : "false", our_connections,
-                errors, load[0], load_end[0], std::thread::hardware_concurrency());
+                *std::max_element(ratios.begin(), ratios.end()), ratio >= 0.9 ? "true" : "false", median(c_rps),
+                chained_ratio, *std::min_element(c_ratios.begin(), c_ratios.end()),
+                *std::max_element(c_ratios.begin(), c_ratios.end()), our_connections, errors, load[0], load_end[0],
+                std::thread::hardware_concurrency());
     return 0;
 }

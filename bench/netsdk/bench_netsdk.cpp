@@ -6,8 +6,9 @@
 // simulator and interleaved with the SDK's rounds: from one thread with
 // poll(), TCP connects plus the login exchange (the 80-byte login and its
 // reply) in plain mode, which is the same login work with the least any client
-// can spend on it; in the encrypted modes the reference cannot run the SRP-6
-// handshake and does a heartbeat round trip instead ("reference" says which).
+// can spend on it; in the SRP-6 modes the same login (probe, handshake, login
+// in its envelope) through the SDK's own socket code from one thread per
+// core; in the scrambled mode a heartbeat round trip ("reference" says which).
 // Beside memory: threads and the stack address space they reserve, per
 // connection.
 //
@@ -15,6 +16,7 @@
 #include "ZTNet.h"
 #include "private_proto/msg_head.h"
 #include "private_proto/msg_types.h"
+#include "private_proto/zt_sync_socket_wrapper.h"
 #include "zt_devsim/devsim.h"
 
 #include <arpa/inet.h>
@@ -218,6 +220,60 @@ double plain_round_trips(const std::vector<uint16_t>& ports, bool login)
     return ok ? ms : -1;
 }
 
+// The account of every simulated device.
+class BenchAccount : public SocketOwner {
+public:
+    void srp_account(std::string& user, std::string& password) override
+    {
+        user = "admin";
+        password = "123456";
+    }
+    int negotiated_mode() override { return 0; }
+};
+
+// Reference of the encrypted modes: the same login work per device (the
+// probe, the SRP-6 handshake, the login in its envelope) through the SDK's
+// own socket code, from one thread per core taking the devices in turn, the
+// connections kept open until all are in. Wall time in ms, -1 on a failure.
+double srp_logins(const std::vector<uint16_t>& ports)
+{
+    static BenchAccount account;
+    std::vector<std::unique_ptr<ZTSyncSocketWrapper>> open(ports.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const auto t0 = clk::now();
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            std::unique_ptr<MsgBuf> reply(new MsgBuf);
+            for (size_t i; ok && (i = next++) < ports.size();) {
+                auto s = std::make_unique<ZTSyncSocketWrapper>(&account, "[reference]");
+                bool done = s->Socket("127.0.0.1", ports[i], "[reference]", true);
+                if (done) {
+                    s->set_timeouts(5000, 15000);
+                    done = s->ConnectWithTimeout(5000);
+                }
+                uint8_t rec[80] = {};
+                std::memcpy(rec, "admin", 5);
+                std::memcpy(rec + 36, "123456", 6);
+                const MsgHeadWrap h = ztnet::make_head(ztnet::msg::kLogin, 0, 80);
+                done = done && s->SendAndRecvMsg(h, rec, *reply, true, false, "[reference]", nullptr) &&
+                       reply->head.AckFlag == 0;
+                if (!done)
+                    ok = false;
+                open[i] = std::move(s);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    const double ms = ms_since(t0);
+    for (auto& s : open)
+        if (s)
+            s->Close(0);
+    return ok ? ms : -1;
+}
+
 struct Fleet {
     std::mutex mu;
     std::condition_variable cv;
@@ -291,9 +347,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const bool login_reference = *mode == zt_devsim::LoginMode::Plain;
+    const bool srp_reference = *mode == zt_devsim::LoginMode::SrpOfb || *mode == zt_devsim::LoginMode::SrpGcm;
+    const bool login_reference = *mode == zt_devsim::LoginMode::Plain || srp_reference;
     auto reference = [&]() {
-        const double ms = plain_round_trips(ports, login_reference);
+        const double ms = srp_reference ? srp_logins(ports) : plain_round_trips(ports, login_reference);
         if (ms < 0) {
             std::fprintf(stderr, "the reference's round trips failed\n");
             std::exit(1);
@@ -381,7 +438,7 @@ int main(int argc, char** argv)
     const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.1 * 2048;
     std::printf("devices:                       %d (%s)\n", count, mode_name.c_str());
     std::printf("reference (%s): %.1f ms for all (median of %zu, load %.1f)\n",
-                login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
+                srp_reference ? "SRP-6 logins, one thread per core" : login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
     std::printf("SDK logins, all online:         %.1f ms (starts returned after %.1f ms)%s\n", online_ms, started_ms,
                 all ? "" : "  NOT ALL ONLINE");
     std::printf("stop of all connections:        %.1f ms\n", stop_ms);
@@ -397,7 +454,7 @@ int main(int argc, char** argv)
                 "\"reference_runs\": %zu, \"load_average\": %.1f}\n",
                 count, mode_name.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
                 peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
-                rss_per_conn, login_reference ? "login" : "heartbeat", plain_runs.size(), load[0]);
+                rss_per_conn, srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0]);
     std::fflush(stdout);
     return all ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 // streams of fully encrypted frames; the transport decrypts, unpacks and
 // hands each frame to a data callback. What is measured is the CPU time of
 // the transport's I/O threads only, compared with what
-// `openssl speed -evp aes-256-gcm -decrypt` needs for the same bytes, and
+// `openssl speed -aead -evp aes-256-gcm -decrypt` needs for the same bytes, and
 // the time from the simulator stamping a frame as sent to its callback.
 // Beside it: what a bare epoll_wait + recv receiver costs per packet for the
 // same streams and threads (the kernel's share, which no transport avoids),
@@ -128,7 +128,7 @@ void on_status(const char*, void*) {}
 // Bytes per CPU second of `openssl speed` decrypting blocks of `block` bytes.
 double openssl_gcm_rate(size_t block)
 {
-    std::string cmd = "openssl speed -evp aes-256-gcm -decrypt -seconds 2 -mr -bytes " + std::to_string(block) +
+    std::string cmd = "openssl speed -aead -evp aes-256-gcm -decrypt -seconds 2 -mr -bytes " + std::to_string(block) +
                       " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

@@ -4,6 +4,7 @@
 // refusals and cuts; key-frame requests and bit rate.
 #include "live_fixture.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace livetest;
@@ -432,4 +433,37 @@ TEST(LivePreview, FrameDeliveredBeforeTheNextIsSent)
         ASSERT_GE(sg.second, sg.first);
         EXPECT_LT(sg.second - sg.first, 250000u) << "a frame waited for the next one, sent 500 ms later";
     }
+}
+
+// The device sends no picture before the one ahead of it has reached the
+// requester: a frame kept until the next frame's first pack would never be
+// in, whatever the machine's load. Key frames span several packs.
+TEST(LivePreview, EachFrameArrivesBeforeTheDeviceSendsTheNext)
+{
+    Requester r;
+    std::atomic<bool> released{false};
+    std::atomic<int> late{0};
+    DeviceConfig cfg;
+    cfg.gop = 2;
+    cfg.before_live_frame = [&](int number) {
+        if (number == 0)
+            return;
+        if (!r.wait([&] { return released.load() || r.frames.size() >= size_t(number); }, 20s))
+            ++late;
+    };
+    Device dev(cfg);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    ZTNetPreviewParam rec = r.record(0, 0, 0, false);
+    r.handle = ZTNetStartPreviewV1(conn.handle, &rec);
+    ASSERT_NE(r.handle, nullptr);
+    EXPECT_TRUE(r.wait_frames(6, 120s));
+    released = true;
+    r.cv.notify_all();
+    ZTNetStopPreview(conn.handle, &r.handle);
+    EXPECT_EQ(late.load(), 0) << "a frame waited for the next frame's first pack";
+    const auto got = r.frame_copy();
+    ASSERT_GE(got.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(got[i].number, int32_t(i));
 }

@@ -317,6 +317,8 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
         }
         Bytes fr = frame_for(channel, index, number, base_us, fps);
         ++index;
+        if (cfg_.before_live_frame)
+            cfg_.before_live_frame(number);
         record(fr);
         if (!send(fr))
             break;

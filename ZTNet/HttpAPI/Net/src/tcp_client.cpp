@@ -9,6 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -193,6 +195,27 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
     if (n == kMarker) {
         connecting_ = false;
         deadline_.expires_at(boost::asio::steady_timer::time_point::max());
+        // Reads are taken only when the socket is readable and must never
+        // block the io thread. The socket is registered again, for reading:
+        // its first registration also watches for writability since the
+        // connect, and waiting for bytes would then wake the thread at once
+        // for a socket that can be written.
+        if (!ec) {
+            error_code failed;
+            const auto protocol = socket_.local_endpoint(failed).protocol();
+            const int fd = failed ? -1 : socket_.release(failed);
+            if (fd >= 0 && !failed)
+                socket_.assign(protocol, fd, failed);
+            if (!failed)
+                socket_.non_blocking(true, failed);
+            if (failed) {
+                if (fd >= 0 && !socket_.is_open())
+                    ::close(fd);
+                session_state_ = kFinished;
+                stop_with_error(&failed, "start session error");
+                return;
+            }
+        }
     }
     reading_ = false;
     if (n == kMarker)
@@ -255,11 +278,34 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
     }
     reading_ = true;
     session_state_ = kReading;
-    auto self = shared_from_this();
-    socket_.async_read_some(boost::asio::buffer(recv_.write_ptr(), recv_.writable()),
-                            [self](const error_code& e, std::size_t got) {
-                                self->guarded("read", [&] { self->start_session(e, got); });
-                            });
+    wait_readable(shared_from_this());
+}
+
+// Waits for bytes, then takes them with one recv. An async_read_some would
+// first try a recv of its own, which on a paced stream finds nothing: one
+// empty system call per packet.
+void tcp_client::wait_readable(std::shared_ptr<tcp_client> self)
+{
+    socket_.async_wait(boost::asio::ip::tcp::socket::wait_read, [self = std::move(self)](const error_code& e) mutable {
+        tcp_client* c = self.get();
+        c->guarded("read", [&] { c->read_ready(e, self); });
+    });
+}
+
+// self: the handler's own reference, handed on to the next wait.
+void tcp_client::read_ready(const error_code& ec, std::shared_ptr<tcp_client>& self)
+{
+    if (ec) {
+        start_session(ec, 0);
+        return;
+    }
+    error_code e;
+    const std::size_t got = socket_.read_some(boost::asio::buffer(recv_.write_ptr(), recv_.writable()), e);
+    if (e == boost::asio::error::would_block || e == boost::asio::error::try_again) {
+        wait_readable(std::move(self)); // woken without bytes
+        return;
+    }
+    start_session(e, got);
 }
 
 void tcp_client::wait_supervision()
@@ -393,6 +439,7 @@ void tcp_client::stop_in_loop(const char* message)
         socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
+
     if (deadline_pending_)
         deadline_.cancel();
     if (supervision_pending_)

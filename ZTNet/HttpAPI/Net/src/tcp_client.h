@@ -85,6 +85,8 @@ private:
     void handle_resolve(const error_code& ec, const boost::asio::ip::tcp::resolver::results_type& results);
     void handle_async_timer(const error_code& ec);
     void start_session(const error_code& ec, std::size_t n);
+    void wait_readable(std::shared_ptr<tcp_client> self);
+    void read_ready(const error_code& ec, std::shared_ptr<tcp_client>& self);
     void handle_read_write_timer(const error_code& ec);
     void handle_send(const error_code& ec, std::size_t n);
     void handle_reconnect(const error_code& ec);

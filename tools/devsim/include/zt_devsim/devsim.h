@@ -181,6 +181,10 @@ struct DeviceConfig {
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
     bool print_live_log = false;     // also write each live_log() line to standard error
+    // Called on a live stream's thread (either protocol) before each picture
+    // goes out, with its number in the stream; a test may hold the stream
+    // there until the client has taken what came before.
+    std::function<void(int number)> before_live_frame;
     // Reached only through a P2P relay: the relay routes a socket by its
     // first bytes, so a connection that does not begin with the relay
     // prefix is closed at once (and counted, see unprefixed_connections).
