@@ -979,7 +979,7 @@ int64_t CNetStreamPlay::PaceInterval(const PaceInput& in)
 void CNetStreamPlay::AddRenderTaskWithoutLock()
 {
     bool ok;
-    if (!HomeRendersWithoutLock())
+    if (!OnHomeWithoutLock())
         ok = sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
     else if (t_home_of == this)
         ok = HomePostWithoutLock(false, true); // right after the pass in hand
@@ -991,7 +991,7 @@ void CNetStreamPlay::AddRenderTaskWithoutLock()
 
 void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_us, bool repeat)
 {
-    const bool home = HomeRendersWithoutLock();
+    const bool home = OnHomeWithoutLock();
     if (home && repeat) {
         // A repeat may wait for a decode in progress; it is dropped when a
         // new picture comes first.
@@ -1019,8 +1019,6 @@ int64_t CNetStreamPlay::RepeatDelayUsWithoutLock() const
 }
 
 // ---- home worker -----------------------------------------------------------
-
-bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHomeWithoutLock(); }
 
 bool CNetStreamPlay::OnHomeWithoutLock() const
 {
@@ -1229,9 +1227,15 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
         }
     }
     in.speed_factors = m_bSpeedFactors;
-    int64_t due = m_nNextDue + PaceInterval(in);
+    const int64_t interval = PaceInterval(in);
+    int64_t due = m_nNextDue + interval;
     int64_t delay = due - now;
-    if (delay >= 66667) {
+    // A stream slower than 15 pictures a second, played at its own pace,
+    // is drawn once per picture: its next picture is due within one and a
+    // half intervals, so it is not a stall. The speed modes keep looking
+    // again every 40 ms, so that a new speed takes hold at once.
+    const bool own_pace = OnHomeWithoutLock() && !m_bReverse && in.mode == ZTPLAY_MODE_NORMAL;
+    if (delay >= 66667 && !(own_pace && delay * 2 <= interval * 3)) {
         ArmTimerWithoutLock((uint64_t)now + 40000, true);
         return;
     }

@@ -273,6 +273,41 @@ TEST(NetFilePlay, PacingLimitsAndSpeeds)
     EXPECT_EQ(CNetStreamPlay::PaceInterval(rev), 40000) << "reverse paces by the absolute difference";
 }
 
+// A live stream decodes and draws on one worker of its own, paced or not:
+// the pictures the timer line paces are drawn there too, not handed to
+// another pool worker each time. A pass that meets its worker busy may go
+// to the pool (one picture now and then on a loaded machine).
+TEST(NetStreamPlay, LiveStreamDecodesAndRendersOnOneWorker)
+{
+    struct Case {
+        const char* name;
+        int cushion_ms; // 0: real time
+    } cases[] = {{"real time", 0}, {"paced with a cushion", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance in(ZTPLAY_KIND_NET_STREAM);
+        if (c.cushion_ms)
+            ZTPlaySetCushionRange(in.h, 1, c.cushion_ms);
+        ZTPlayStartPlay(in.h);
+        const int n = 40;
+        const auto t0 = Clock::now();
+        for (int i = 1; i <= n; ++i) {
+            std::this_thread::sleep_until(t0 + milliseconds(40 * (i - 1)));
+            in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
+        }
+        ASSERT_TRUE(wait_until([&] { return (int)in.render->distinct().size() == n; }));
+        auto d = in.dec->snapshot();
+        ASSERT_EQ((int)d.size(), n);
+        for (const Decoded& x : d)
+            EXPECT_EQ(x.thread, d.front().thread) << "frame " << x.no << " decoded elsewhere";
+        int away = 0;
+        for (const Rendered& r : in.render->snapshot())
+            if (r.thread != d.front().thread)
+                ++away;
+        EXPECT_LE(away, 3) << "pictures drawn away from the decoding worker";
+    }
+}
+
 // A decoder that delivers each picture just in time must not make it wait
 // behind the 40 ms repeat of the shown picture: 200 pictures at 2 ms each
 // take well under a second, not 200 / 2.5 x 40 ms.
