@@ -1230,12 +1230,13 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
     const int64_t interval = PaceInterval(in);
     int64_t due = m_nNextDue + interval;
     int64_t delay = due - now;
-    // A stream slower than 15 pictures a second, played at its own pace,
-    // is drawn once per picture: its next picture is due within one and a
+    // A stream of 4 to 15 pictures a second, played at its own pace, is
+    // drawn once per picture: its next picture is due within one and a
     // half intervals, so it is not a stall. The speed modes keep looking
-    // again every 40 ms, so that a new speed takes hold at once.
+    // again every 40 ms, so that a new speed takes hold at once, and so do
+    // longer waits (a seek meanwhile would hold its first picture back).
     const bool own_pace = OnHomeWithoutLock() && !m_bReverse && in.mode == ZTPLAY_MODE_NORMAL;
-    if (delay >= 66667 && !(own_pace && delay * 2 <= interval * 3)) {
+    if (delay >= 66667 && !(own_pace && delay <= 250000 && delay * 2 <= interval * 3)) {
         ArmTimerWithoutLock((uint64_t)now + 40000, true);
         return;
     }
