@@ -285,10 +285,7 @@ TEST(NetStreamPlay, LiveStreamDecodesAndRendersOnOneWorker)
     } cases[] = {{"real time", 0}, {"paced with a cushion", 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Instance in(ZTPLAY_KIND_NET_STREAM);
-        if (c.cushion_ms)
-            ZTPlaySetCushionRange(in.h, 1, c.cushion_ms);
-        ZTPlayStartPlay(in.h);
+        LiveInstance in(c.cushion_ms);
         const int n = 40;
         const auto t0 = Clock::now();
         for (int i = 1; i <= n; ++i) {

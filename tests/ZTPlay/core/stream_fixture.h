@@ -154,6 +154,16 @@ struct Instance {
     FakeRender* render;
 };
 
+// A started live instance: real time, or paced with a cushion range.
+struct LiveInstance : Instance {
+    explicit LiveInstance(int cushion_ms) : Instance(ZTPLAY_KIND_NET_STREAM)
+    {
+        if (cushion_ms)
+            ZTPlaySetCushionRange(h, 1, cushion_ms);
+        ZTPlayStartPlay(h);
+    }
+};
+
 template <class Pred>
 bool wait_until(Pred p, int ms = 10000)
 {

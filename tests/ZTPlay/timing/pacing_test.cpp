@@ -162,10 +162,7 @@ TEST(NetStreamPlay, OneRenderPerPictureAndRepeatsOnStall)
                  {"paced, 10 pictures a second, one frame ahead", 200, 100, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Instance in(ZTPLAY_KIND_NET_STREAM);
-        if (c.cushion_ms)
-            ZTPlaySetCushionRange(in.h, 1, c.cushion_ms);
-        ZTPlayStartPlay(in.h);
+        LiveInstance in(c.cushion_ms);
         const int n = 30;
         std::vector<Clock::time_point> fed(n + 1);
         const auto t0 = Clock::now();
