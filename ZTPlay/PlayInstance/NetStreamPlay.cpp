@@ -317,20 +317,31 @@ bool CNetStreamPlay::HasOutput() { return m_bDecodeWithoutOutput || m_render->Ha
         return w ? w->call : (none);                                                             \
     } while (0)
 
-int CNetStreamPlay::SetOsdString(int index, const __osd_info_t& osd) { ZT_WRAPPED(0, SetOsdString(index, osd)); }
-int CNetStreamPlay::RemoveOsdstring(int index) { ZT_WRAPPED(0, RemoveOsdstring(index)); }
+// A change of what the view shows around the picture is drawn at once,
+// not with the next picture or repeat.
+#define ZT_WRAPPED_REDRAW(none, call)                                                            \
+    do {                                                                                         \
+        VideoRenderWrapper* w = m_render->Wrapper();                                             \
+        const int rc = w ? w->call : (none);                                                     \
+        RedrawAfterChange();                                                                     \
+        return rc;                                                                               \
+    } while (0)
+
+int CNetStreamPlay::SetOsdString(int index, const __osd_info_t& osd) { ZT_WRAPPED_REDRAW(0, SetOsdString(index, osd)); }
+int CNetStreamPlay::RemoveOsdstring(int index) { ZT_WRAPPED_REDRAW(0, RemoveOsdstring(index)); }
 int CNetStreamPlay::GetAllOsdstring(__osd_info_t* entries, bool* used) { ZT_WRAPPED(0, GetAllOsdstring(entries, used)); }
 int CNetStreamPlay::RegisterDrawFun(ZTPlayDrawFun cb, void* user) { ZT_WRAPPED(0, RegisterDrawFun(cb, user, nullptr)); }
 int CNetStreamPlay::AdjustViewArea(int left, int right, int top, int bottom)
 {
-    ZT_WRAPPED(0, AdjustViewArea(left, right, top, bottom));
+    ZT_WRAPPED_REDRAW(0, AdjustViewArea(left, right, top, bottom));
 }
 void CNetStreamPlay::RenderActualProportion(int mode)
 {
     if (VideoRenderWrapper* w = m_render->Wrapper())
         w->RenderActualProportion(mode);
+    RedrawAfterChange();
 }
-int CNetStreamPlay::FishSetMode(ztFISHEYE_COMB_TYPE_E mode) { ZT_WRAPPED(0, FishSetMode(int(mode))); }
+int CNetStreamPlay::FishSetMode(ztFISHEYE_COMB_TYPE_E mode) { ZT_WRAPPED_REDRAW(0, FishSetMode(int(mode))); }
 int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_* request) { ZT_WRAPPED(0, FishControl(request)); }
 int CNetStreamPlay::RegisterBeforeRenderCallback(ZTPlayBeforeRenderCallback cb, void* user)
 {
@@ -1078,6 +1089,17 @@ void CNetStreamPlay::HomeFireNowWithoutLock()
         m_nHomeDueUs = 0;
     }
     HomePostWithoutLock(false, true);
+}
+
+void CNetStreamPlay::RedrawAfterChange()
+{
+    if (t_render_of == this)
+        return; // from the draw callback: the pass in hand draws it
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A repeat of the shown picture waiting on the home worker runs now; a
+    // new picture on its way draws the change anyway.
+    if (m_bStarted.load() && OnHomeWithoutLock())
+        HomeFireNowWithoutLock();
 }
 
 bool CNetStreamPlay::HomeCancelArmWithoutLock()

@@ -213,6 +213,8 @@ private:
     // The armed render runs now (the stop and new-picture cases), or is dropped.
     void HomeFireNowWithoutLock();
     bool HomeCancelArmWithoutLock(); // whether one was armed
+    // After an overlay or view change: the shown picture again, at once.
+    void RedrawAfterChange();
     void HomeLoop();
     void HomeQuit();
     // A render due now: on the home worker when it waits, else on the pool.

@@ -1,5 +1,6 @@
 // Net stream, net file and decode-only instances: queue limits, flow
 // control, drop policy, gap handling, messages, pacing and play modes.
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -302,6 +303,37 @@ TEST(NetStreamPlay, LiveStreamDecodesAndRendersOnOneWorker)
             if (r.thread != d.front().thread)
                 ++away;
         EXPECT_LE(away, 3) << "pictures drawn away from the decoding worker";
+    }
+}
+
+// An overlay or view change is drawn at once, not with the next repeat of
+// the shown picture (one and a half frame intervals on: 1.5 s here).
+TEST(NetStreamPlay, OverlayOrViewChangeRedrawsTheShownPicture)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZTPLAY_HANDLE)> change;
+    } cases[] = {
+        {"osd text", [](ZTPLAY_HANDLE h) { __osd_info_t osd{}; ZTPlaySetOsdString(h, 1, &osd); }},
+        {"osd removed", [](ZTPLAY_HANDLE h) { ZTPlayRemoveOsdstring(h, 1); }},
+        {"view area", [](ZTPLAY_HANDLE h) { ZTPlayAdjustViewArea(h, 0, 8, 0, 8); }},
+        {"proportion", [](ZTPLAY_HANDLE h) { ZTPlayRenderActualProportion(h, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveInstance in(0);
+        in.feed(video('I', 1, 0));
+        in.feed(video('P', 2, 1000000)); // a second apart
+        ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() == 2; }));
+        const size_t drawn = in.render->snapshot().size();
+        // Changed until it shows: the repeat may not be armed yet at first.
+        ASSERT_TRUE(wait_until([&] {
+            c.change(in.h);
+            return in.render->snapshot().size() > drawn;
+        }));
+        auto r = in.render->snapshot();
+        EXPECT_EQ(r[drawn].no, 2);
+        EXPECT_LT(duration_cast<milliseconds>(r[drawn].at - r[drawn - 1].at).count(), 1000);
     }
 }
 
