@@ -317,20 +317,31 @@ bool CNetStreamPlay::HasOutput() { return m_bDecodeWithoutOutput || m_render->Ha
         return w ? w->call : (none);                                                             \
     } while (0)
 
-int CNetStreamPlay::SetOsdString(int index, const __osd_info_t& osd) { ZT_WRAPPED(0, SetOsdString(index, osd)); }
-int CNetStreamPlay::RemoveOsdstring(int index) { ZT_WRAPPED(0, RemoveOsdstring(index)); }
+// A change of what the view shows around the picture is drawn at once,
+// not with the next picture or repeat.
+#define ZT_WRAPPED_REDRAW(none, call)                                                            \
+    do {                                                                                         \
+        VideoRenderWrapper* w = m_render->Wrapper();                                             \
+        const int rc = w ? w->call : (none);                                                     \
+        RedrawAfterChange();                                                                     \
+        return rc;                                                                               \
+    } while (0)
+
+int CNetStreamPlay::SetOsdString(int index, const __osd_info_t& osd) { ZT_WRAPPED_REDRAW(0, SetOsdString(index, osd)); }
+int CNetStreamPlay::RemoveOsdstring(int index) { ZT_WRAPPED_REDRAW(0, RemoveOsdstring(index)); }
 int CNetStreamPlay::GetAllOsdstring(__osd_info_t* entries, bool* used) { ZT_WRAPPED(0, GetAllOsdstring(entries, used)); }
 int CNetStreamPlay::RegisterDrawFun(ZTPlayDrawFun cb, void* user) { ZT_WRAPPED(0, RegisterDrawFun(cb, user, nullptr)); }
 int CNetStreamPlay::AdjustViewArea(int left, int right, int top, int bottom)
 {
-    ZT_WRAPPED(0, AdjustViewArea(left, right, top, bottom));
+    ZT_WRAPPED_REDRAW(0, AdjustViewArea(left, right, top, bottom));
 }
 void CNetStreamPlay::RenderActualProportion(int mode)
 {
     if (VideoRenderWrapper* w = m_render->Wrapper())
         w->RenderActualProportion(mode);
+    RedrawAfterChange();
 }
-int CNetStreamPlay::FishSetMode(ztFISHEYE_COMB_TYPE_E mode) { ZT_WRAPPED(0, FishSetMode(int(mode))); }
+int CNetStreamPlay::FishSetMode(ztFISHEYE_COMB_TYPE_E mode) { ZT_WRAPPED_REDRAW(0, FishSetMode(int(mode))); }
 int CNetStreamPlay::FishControl(_FISH_CONTROL_REQ_S_* request) { ZT_WRAPPED(0, FishControl(request)); }
 int CNetStreamPlay::RegisterBeforeRenderCallback(ZTPlayBeforeRenderCallback cb, void* user)
 {
@@ -979,7 +990,7 @@ int64_t CNetStreamPlay::PaceInterval(const PaceInput& in)
 void CNetStreamPlay::AddRenderTaskWithoutLock()
 {
     bool ok;
-    if (!HomeRendersWithoutLock())
+    if (!OnHomeWithoutLock())
         ok = sl_task_add(&CNetStreamPlay::RenderWorkItem, this) == 0;
     else if (t_home_of == this)
         ok = HomePostWithoutLock(false, true); // right after the pass in hand
@@ -991,7 +1002,7 @@ void CNetStreamPlay::AddRenderTaskWithoutLock()
 
 void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_us, bool repeat)
 {
-    const bool home = HomeRendersWithoutLock();
+    const bool home = OnHomeWithoutLock();
     if (home && repeat) {
         // A repeat may wait for a decode in progress; it is dropped when a
         // new picture comes first.
@@ -1019,8 +1030,6 @@ int64_t CNetStreamPlay::RepeatDelayUsWithoutLock() const
 }
 
 // ---- home worker -----------------------------------------------------------
-
-bool CNetStreamPlay::HomeRendersWithoutLock() const { return m_bRealTime && OnHomeWithoutLock(); }
 
 bool CNetStreamPlay::OnHomeWithoutLock() const
 {
@@ -1080,6 +1089,17 @@ void CNetStreamPlay::HomeFireNowWithoutLock()
         m_nHomeDueUs = 0;
     }
     HomePostWithoutLock(false, true);
+}
+
+void CNetStreamPlay::RedrawAfterChange()
+{
+    if (t_render_of == this)
+        return; // from the draw callback: the pass in hand draws it
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A repeat of the shown picture waiting on the home worker runs now; a
+    // new picture on its way draws the change anyway.
+    if (m_bStarted.load() && OnHomeWithoutLock())
+        HomeFireNowWithoutLock();
 }
 
 bool CNetStreamPlay::HomeCancelArmWithoutLock()
@@ -1229,9 +1249,16 @@ void CNetStreamPlay::TriggerRenderWithoutLock()
         }
     }
     in.speed_factors = m_bSpeedFactors;
-    int64_t due = m_nNextDue + PaceInterval(in);
+    const int64_t interval = PaceInterval(in);
+    int64_t due = m_nNextDue + interval;
     int64_t delay = due - now;
-    if (delay >= 66667) {
+    // A stream of 4 to 15 pictures a second, played at its own pace, is
+    // drawn once per picture: its next picture is due within one and a
+    // half intervals, so it is not a stall. The speed modes keep looking
+    // again every 40 ms, so that a new speed takes hold at once, and so do
+    // longer waits (a seek meanwhile would hold its first picture back).
+    const bool own_pace = OnHomeWithoutLock() && !m_bReverse && in.mode == ZTPLAY_MODE_NORMAL;
+    if (delay >= 66667 && !(own_pace && delay <= 250000 && delay * 2 <= interval * 3)) {
         ArmTimerWithoutLock((uint64_t)now + 40000, true);
         return;
     }

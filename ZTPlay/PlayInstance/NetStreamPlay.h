@@ -200,19 +200,21 @@ private:
 
     // Home worker: live, remote playback and decode-only instances outside
     // a sync group decode on one pool worker of their own, all queued
-    // frames in one wake-up. A real-time instance renders there too: its
-    // picture right after the decode that made it, and the repeats of the
-    // shown picture. Paced instances render on the pool when the timer line
-    // fires, so a decode in progress never makes a picture late. The worker
-    // goes back to the pool after a second without work.
+    // frames in one wake-up, and render there too: a picture due at once
+    // right after the decode that made it, a picture the timer line paces
+    // when it fires, and the repeats of the shown picture. A timer that
+    // fires while the worker decodes renders on the pool instead, so a
+    // decode in progress never makes a picture late. The worker goes back
+    // to the pool after a second without work.
     bool OnHomeWithoutLock() const;
-    bool HomeRendersWithoutLock() const;
     // Under the instance lock. False when no worker could be had.
     bool HomePostWithoutLock(bool decode, bool render);
     bool HomeArmWithoutLock(int64_t due_us);
     // The armed render runs now (the stop and new-picture cases), or is dropped.
     void HomeFireNowWithoutLock();
     bool HomeCancelArmWithoutLock(); // whether one was armed
+    // After an overlay or view change: the shown picture again, at once.
+    void RedrawAfterChange();
     void HomeLoop();
     void HomeQuit();
     // A render due now: on the home worker when it waits, else on the pool.

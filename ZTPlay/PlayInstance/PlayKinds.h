@@ -11,7 +11,7 @@ struct StreamPolicy {
     bool net_statistics;        // frame rate and bit rate of what arrives
     bool cushion_catch_up;      // plays faster to shrink a grown queue
     bool speed_factors;         // the play modes scale the pace
-    bool home_worker;           // decodes (and, in real time, renders) on a pool worker of its own
+    bool home_worker;           // decodes and renders on a pool worker of its own
 };
 
 struct PlayKindPolicy {

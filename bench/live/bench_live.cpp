@@ -19,7 +19,9 @@
 // head's wall clock) to the render callback, p50 and p99.
 //
 // Usage: bench_live [seconds per phase (default 6)] [rounds (default 3)].
-// Last line: one JSON object.
+// ZT_BENCH_CUSHION_MS=200 paces the instances as the client's live window
+// does (a cushion of 200 ms); without it they render in real time.
+// Last line: one JSON object, the goals judged.
 #include "ZTNet.h"
 #include "ZTPlay.h"
 #include "media.h"
@@ -220,6 +222,8 @@ int main(int argc, char** argv)
     const int phase_s = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int n = kSub + kMain;
+    const char* cushion_env = std::getenv("ZT_BENCH_CUSHION_MS");
+    const int cushion_ms = cushion_env ? std::atoi(cushion_env) : 0;
     // Made here first (cached on disk) so the child only reads the cache.
     auto sub_clip = zt_devsim::media_clip(false, kSubW, kSubH, kFps, kGop, "", kSubKbps);
     auto main_clip = zt_devsim::media_clip(false, kMainW, kMainH, kFps, kGop, "", kMainKbps);
@@ -284,6 +288,8 @@ int main(int argc, char** argv)
         PictureCallbackParam pic{};
         pic.callback = no_bmp; // no window: pictures go to the application
         ZTPlayRegisterPictureCallback(s.play, &pic);
+        if (cushion_ms > 0)
+            ZTPlaySetCushionRange(s.play, 1, cushion_ms);
         const bool is_sub = i < kSub;
         ZTNetPreviewParam pp;
         std::memset(&pp, 0, sizeof pp);
@@ -397,6 +403,7 @@ int main(int argc, char** argv)
     std::sort(lat.begin(), lat.end());
     const double p99_ms = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(lat.size() * 0.99))] / 1000.0;
     const double p50_ms = lat.empty() ? 0 : lat[lat.size() / 2] / 1000.0;
+    auto yes = [](bool met) { return met ? "true" : "false"; };
     auto lo = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     auto hi = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     const double m_ours = median(ours), m_net = median(net), m_ref = median(ref);
@@ -425,13 +432,15 @@ int main(int argc, char** argv)
                 "\"picture_overhead_percent\":%.1f,\"picture_overhead_min\":%.1f,\"picture_overhead_max\":%.1f,"
                 "\"frames_delivered\":%ld,\"frames_lost\":%ld,\"pictures_shown\":%ld,\"pictures_not_shown\":%ld,"
                 "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"latency_p50_goal_ms\":5,\"latency_p99_goal_ms\":40,"
-                "\"cores\":%u,\"load_average\":%.1f}\n",
+                "\"cushion_ms\":%d,\"overhead_goal_met\":%s,\"no_frame_lost\":%s,\"latency_p50_goal_met\":%s,"
+                "\"latency_p99_goal_met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
                 n, kSub, kMain, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
                 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, 100.0 * m_ref / n, 100.0 * lo(ref) / n,
                 100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
                 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
                 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
-                p50_ms, p99_ms, std::thread::hardware_concurrency(), load_average());
+                p50_ms, p99_ms, cushion_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
+                yes(p99_ms <= 40.0), std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
     return 0;

@@ -11,10 +11,12 @@
 // 2. 16 live instances (cushion 200 ms) each take the H.264 stream at 25
 //    frames per second: total CPU of the process and the p99 deviation of
 //    the intervals between shown pictures from the frames' 40 ms.
-// Usage: bench_player [rounds (default 3)]. Last line: one JSON object.
+// Usage: bench_player [rounds (default 3)]. Last line: one JSON object, the
+// goals judged.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,26 +131,50 @@ void no_bmp(const PICTURE_RENDER_INFO*, void*) {}
 
 struct Shown {
     std::mutex m;
+    std::condition_variable cv;
     int last_no = -1;
     int count = 0;
+    int wake_at = -1; // the count a waiting feeder wants (-1: none waits)
     std::vector<Clock::time_point> at; // first showing of each picture
     bool keep_times = false;
     static int render(__ZT_PICTURE_S__* pic, void* user, void*)
     {
         auto* self = static_cast<Shown*>(user);
-        std::lock_guard<std::mutex> lock(self->m);
-        if (pic->Head.FrameNo != self->last_no) {
-            self->last_no = pic->Head.FrameNo;
-            ++self->count;
-            if (self->keep_times)
-                self->at.push_back(Clock::now());
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(self->m);
+            if (pic->Head.FrameNo != self->last_no) {
+                self->last_no = pic->Head.FrameNo;
+                ++self->count;
+                if (self->keep_times)
+                    self->at.push_back(Clock::now());
+                if (self->wake_at >= 0 && self->count >= self->wake_at) {
+                    self->wake_at = -1;
+                    wake = true;
+                }
+            }
         }
+        if (wake)
+            self->cv.notify_one();
         return 0; // the application drew it: nothing for the player to do
     }
     int shown()
     {
         std::lock_guard<std::mutex> lock(m);
         return count;
+    }
+    // Waits until `n` pictures were shown; false after the deadline.
+    bool wait_for_count(int n, Clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        while (count < n) {
+            wake_at = n;
+            if (cv.wait_until(lock, deadline) == std::cv_status::timeout && count < n) {
+                wake_at = -1;
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -165,8 +191,10 @@ ZTPLAY_HANDLE make_live(Shown& shown)
     return h;
 }
 
-// One real-time instance decodes as fast as it can; the feeder keeps its
-// queue short as a network session honouring -1 would.
+// One real-time instance decodes as fast as it can; the feeder keeps at
+// most 50 frames ahead of the screen, as a network session honouring -1
+// would, and sleeps until 25 of them were shown (no polling of its own in
+// the player's figure).
 Run player_run(Frames& in)
 {
     Shown shown;
@@ -174,14 +202,16 @@ Run player_run(Frames& in)
     ZTPlayStartPlay(h);
     const double c0 = cpu_seconds();
     auto t0 = Clock::now();
-    for (auto& f : in.frames) {
-        while (ZTPlayGetNetPlayBufNum(h) >= 50)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ZTPlayInputNetFrame(h, as_frame(f), int(f.size()));
-    }
+    const auto deadline = t0 + std::chrono::seconds(120);
     const int want = int(in.frames.size());
-    while (shown.shown() < want && Clock::now() - t0 < std::chrono::seconds(120))
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    int fed = 0;
+    for (auto& f : in.frames) {
+        if (fed - shown.shown() >= 50 && !shown.wait_for_count(fed - 25, deadline))
+            break;
+        ZTPlayInputNetFrame(h, as_frame(f), int(f.size()));
+        ++fed;
+    }
+    shown.wait_for_count(want, deadline);
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = cpu_seconds() - c0;
     ZTPlayStopPlay(h);
@@ -308,6 +338,7 @@ int main(int argc, char** argv)
     std::printf("%d live 1080p25 instances: cpu %.0f %% of one core, p99 jitter %.2f ms, median interval %.2f ms, "
                 "%d pictures\n",
                 kLiveInstances, live.cpu_percent, live.p99_jitter_ms, live.median_interval_ms, live.pictures);
+    auto yes = [](bool met) { return met ? "true" : "false"; };
     auto lo = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
     auto hi = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
     std::printf("{\"frames\":%zu,\"rounds\":%d,\"h264_kbps\":%.0f,\"h264_player_cpu_us\":%.1f,\"h264_ffmpeg_cpu_us\":%.1f,"
@@ -316,13 +347,15 @@ int main(int argc, char** argv)
                 "\"h265_kbps\":%.0f,\"h265_player_cpu_us\":%.1f,\"h265_ffmpeg_cpu_us\":%.1f,"
                 "\"h265_ratio\":%.3f,\"h265_ratio_min\":%.3f,\"h265_ratio_max\":%.3f,"
                 "\"h265_player_fps\":%.1f,\"h265_ffmpeg_fps\":%.1f,\"ratio_goal\":0.95,"
+                "\"h264_goal_met\":%s,\"h265_goal_met\":%s,"
                 "\"live_instances\":%d,\"live_cpu_percent\":%.1f,\"live_p99_jitter_ms\":%.2f,"
                 "\"live_median_interval_ms\":%.2f,\"live_pictures\":%d,\"cores\":%u,\"load_average\":%.1f}\n",
                 rows[0].frames, rounds, rows[0].kbps, median(rows[0].player_us), median(rows[0].ffmpeg_us),
                 median(rows[0].ratio), lo(rows[0].ratio), hi(rows[0].ratio), median(rows[0].player_fps),
                 median(rows[0].ffmpeg_fps), rows[1].kbps, median(rows[1].player_us), median(rows[1].ffmpeg_us),
                 median(rows[1].ratio), lo(rows[1].ratio), hi(rows[1].ratio), median(rows[1].player_fps),
-                median(rows[1].ffmpeg_fps), kLiveInstances, live.cpu_percent, live.p99_jitter_ms,
+                median(rows[1].ffmpeg_fps), yes(median(rows[0].ratio) >= 0.95), yes(median(rows[1].ratio) >= 0.95),
+                kLiveInstances, live.cpu_percent, live.p99_jitter_ms,
                 live.median_interval_ms, live.pictures, std::thread::hardware_concurrency(), load_average());
     ZTPlayDeinitPlayLib();
     return 0;

@@ -1,5 +1,6 @@
 // Net stream, net file and decode-only instances: queue limits, flow
 // control, drop policy, gap handling, messages, pacing and play modes.
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,69 @@ TEST(NetFilePlay, PacingLimitsAndSpeeds)
     rev.t = 8960000;
     rev.speed_factors = true;
     EXPECT_EQ(CNetStreamPlay::PaceInterval(rev), 40000) << "reverse paces by the absolute difference";
+}
+
+// A live stream decodes and draws on one worker of its own, paced or not:
+// the pictures the timer line paces are drawn there too, not handed to
+// another pool worker each time. A pass that meets its worker busy may go
+// to the pool (one picture now and then on a loaded machine).
+TEST(NetStreamPlay, LiveStreamDecodesAndRendersOnOneWorker)
+{
+    struct Case {
+        const char* name;
+        int cushion_ms; // 0: real time
+    } cases[] = {{"real time", 0}, {"paced with a cushion", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveInstance in(c.cushion_ms);
+        const int n = 40;
+        const auto t0 = Clock::now();
+        for (int i = 1; i <= n; ++i) {
+            std::this_thread::sleep_until(t0 + milliseconds(40 * (i - 1)));
+            in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
+        }
+        ASSERT_TRUE(wait_until([&] { return (int)in.render->distinct().size() == n; }));
+        auto d = in.dec->snapshot();
+        ASSERT_EQ((int)d.size(), n);
+        for (const Decoded& x : d)
+            EXPECT_EQ(x.thread, d.front().thread) << "frame " << x.no << " decoded elsewhere";
+        int away = 0;
+        for (const Rendered& r : in.render->snapshot())
+            if (r.thread != d.front().thread)
+                ++away;
+        EXPECT_LE(away, 3) << "pictures drawn away from the decoding worker";
+    }
+}
+
+// An overlay or view change is drawn at once, not with the next repeat of
+// the shown picture (one and a half frame intervals on: 1.5 s here).
+TEST(NetStreamPlay, OverlayOrViewChangeRedrawsTheShownPicture)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZTPLAY_HANDLE)> change;
+    } cases[] = {
+        {"osd text", [](ZTPLAY_HANDLE h) { __osd_info_t osd{}; ZTPlaySetOsdString(h, 1, &osd); }},
+        {"osd removed", [](ZTPLAY_HANDLE h) { ZTPlayRemoveOsdstring(h, 1); }},
+        {"view area", [](ZTPLAY_HANDLE h) { ZTPlayAdjustViewArea(h, 0, 8, 0, 8); }},
+        {"proportion", [](ZTPLAY_HANDLE h) { ZTPlayRenderActualProportion(h, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveInstance in(0);
+        in.feed(video('I', 1, 0));
+        in.feed(video('P', 2, 1000000)); // a second apart
+        ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() == 2; }));
+        const size_t drawn = in.render->snapshot().size();
+        // Changed until it shows: the repeat may not be armed yet at first.
+        ASSERT_TRUE(wait_until([&] {
+            c.change(in.h);
+            return in.render->snapshot().size() > drawn;
+        }));
+        auto r = in.render->snapshot();
+        EXPECT_EQ(r[drawn].no, 2);
+        EXPECT_LT(duration_cast<milliseconds>(r[drawn].at - r[drawn - 1].at).count(), 1000);
+    }
 }
 
 // A decoder that delivers each picture just in time must not make it wait

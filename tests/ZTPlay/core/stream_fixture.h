@@ -52,6 +52,7 @@ struct Decoded {
     int no;
     char kind;
     bool decode_only;
+    std::thread::id thread;
 };
 
 class FakeDecoder : public StreamDecoder {
@@ -60,7 +61,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m);
-            decoded.push_back({f->FrameNo, (char)f->FrameType, (f->Flags & ZT_FRAME_FLAG_DECODE_ONLY) != 0});
+            decoded.push_back({f->FrameNo, (char)f->FrameType, (f->Flags & ZT_FRAME_FLAG_DECODE_ONLY) != 0,
+                               std::this_thread::get_id()});
         }
         if (delay_us.load())
             std::this_thread::sleep_for(std::chrono::microseconds(delay_us.load()));
@@ -92,6 +94,7 @@ struct Rendered {
     char kind;
     uint32_t width;
     Clock::time_point at;
+    std::thread::id thread;
 };
 
 class FakeRender : public StreamRender {
@@ -101,7 +104,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m);
-            rendered.push_back({pic->Head.FrameNo, (char)pic->Head.FrameType, pic->Dec.Width, Clock::now()});
+            rendered.push_back(
+                {pic->Head.FrameNo, (char)pic->Head.FrameType, pic->Dec.Width, Clock::now(), std::this_thread::get_id()});
         }
         if (on_render)
             on_render(pic);
@@ -148,6 +152,16 @@ struct Instance {
     CNetStreamPlay* play;
     FakeDecoder* dec;
     FakeRender* render;
+};
+
+// A started live instance: real time, or paced with a cushion range.
+struct LiveInstance : Instance {
+    explicit LiveInstance(int cushion_ms) : Instance(ZTPLAY_KIND_NET_STREAM)
+    {
+        if (cushion_ms)
+            ZTPlaySetCushionRange(h, 1, cushion_ms);
+        ZTPlayStartPlay(h);
+    }
 };
 
 template <class Pred>

@@ -153,22 +153,25 @@ TEST(NetStreamPlay, OneRenderPerPictureAndRepeatsOnStall)
     struct Case {
         const char* name;
         int cushion_ms; // 0: real time
-    } cases[] = {{"real time", 0}, {"paced with a cushion", 200}};
+        int interval_ms;
+        int ahead; // frames the network holds ahead
+    } cases[] = {{"real time", 0, 40, 0},
+                 {"paced with a cushion", 200, 40, 0},
+                 // Slower than 15 a second: the next picture is queued long
+                 // before it is due, and still nothing is drawn in between.
+                 {"paced, 10 pictures a second, one frame ahead", 200, 100, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Instance in(ZTPLAY_KIND_NET_STREAM);
-        if (c.cushion_ms)
-            ZTPlaySetCushionRange(in.h, 1, c.cushion_ms);
-        ZTPlayStartPlay(in.h);
+        LiveInstance in(c.cushion_ms);
         const int n = 30;
         std::vector<Clock::time_point> fed(n + 1);
         const auto t0 = Clock::now();
         for (int i = 1; i <= n; ++i) {
-            std::this_thread::sleep_until(t0 + milliseconds(40 * (i - 1)));
+            std::this_thread::sleep_until(t0 + milliseconds(c.interval_ms * std::max(0, i - 1 - c.ahead)));
             fed[i] = Clock::now();
-            in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
+            in.feed(video(i == 1 ? 'I' : 'P', i, i * 1000ull * (uint64_t)c.interval_ms));
         }
-        std::this_thread::sleep_for(milliseconds(400)); // the stream stalls
+        std::this_thread::sleep_for(milliseconds(std::max(400, 5 * c.interval_ms))); // the stream stalls
         auto r = in.render->snapshot();
         std::vector<std::vector<Clock::time_point>> shown(n + 1);
         for (const Rendered& x : r)
@@ -178,7 +181,7 @@ TEST(NetStreamPlay, OneRenderPerPictureAndRepeatsOnStall)
         for (int i = 1; i < n; ++i) {
             ASSERT_FALSE(shown[i].empty()) << "picture " << i;
             // A feeder that overslept leaves a real gap, which may be repeated.
-            if (fed[i + 1] - fed[i] > milliseconds(50))
+            if (fed[i + 1] - fed[i] > milliseconds(c.interval_ms + 10))
                 continue;
             ++judged;
             EXPECT_EQ(shown[i].size(), 1u) << "picture " << i << " drawn again while the next was on its way";
