@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -443,6 +444,9 @@ void PreviewVideo::stopVideo(bool pause)
     m_bTalk = false;
     m_bZoom = false;
     m_bSound = false;
+    m_bSoundOn = false;
+    if (DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor())
+        disconnect(distributor, &DevMsgDistributor::closeSoundRequest, this, &PreviewVideo::closeSoundSwitchVideo);
     m_relayTimer->stop();
     if (m_hPreview) {
         m_bPlaying = false;

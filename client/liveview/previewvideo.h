@@ -77,6 +77,18 @@ public:
     void deleteRecordLogo();
     void close_Volume() { m_bSoundOn = false; }
 
+    // Audio of the tile: one tile at a time holds it; opening asks the
+    // others to give it up (they keep their wish and take it back later).
+    void openSound();
+    void closeSound();
+    void openOrCloseSound();
+    void setSound(bool on);
+    void setVolumeResp(int volume);
+    int getRemoteVolume() const;
+    // The tile wants sound (m_bSound) and holds the audio now (m_bSoundOn).
+    bool soundWanted() const { return m_bSound; }
+    bool soundHeld() const { return m_bSoundOn; }
+
     static bool bNormal(int c);
     static bool bRedMotion(int c);
     static bool bRedIo(int c);
@@ -147,8 +159,8 @@ public slots:
     void stopPreview() { stopVideo(false); }
     void stopStream(qint64 devId, qint64 channel);
     void stopPopStream(qint64 devId, qint64 channel);
-    void openSoundSwitchVideo() {}
-    void closeSoundSwitchVideo() {}
+    void openSoundSwitchVideo();
+    void closeSoundSwitchVideo();
     void videoLostForVideoScreen(bool lost);
     void hddAlaramSlot(int) {}
     void drawHddAlarmPic(int status);
