@@ -180,6 +180,11 @@ int PreviewVideo::s_mainStreamNum = 0;
 int PreviewVideo::m_nOpenTalk = 0;
 const char* const PreviewVideo::kVanticMainModels[2] = {"VNR-8K16", "VNR-8K32"};
 
+QString PreviewVideo::deviceModel(const ZTDevParamWrap* wrap)
+{
+    return productName(wrap);
+}
+
 const QList<PreviewVideo*>& PreviewVideo::liveTiles()
 {
     return tiles();

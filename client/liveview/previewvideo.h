@@ -121,6 +121,8 @@ public:
     // The two device models of the Vantic edition that always get the main
     // stream (edition data).
     static const char* const kVanticMainModels[2];
+    // The model name those are told by (product name, else the name type).
+    static QString deviceModel(const ZTDevParamWrap* wrap);
 
     ztChannelData* m_pChannel = nullptr;
     ztChannelData* m_pLastChannel = nullptr;
@@ -139,6 +141,8 @@ public:
     bool m_bSound = false, m_bSoundOn = false, m_bRecording = false, m_bTalk = false, m_bZoom = false,
          m_bDragging = false;
     bool m_bAlarmExpired = false, m_bHideLogo = false, m_bFirstFrame = false;
+    // Paused because the main window left the live page; restarted on return.
+    bool m_bPausedByPage = false;
     int m_nHddStatus = 0;
     QRect m_RectLastZoom, m_rectZoom, m_rectAlarmPic;
     QPoint m_dragStart, m_dragCur;
