@@ -32,6 +32,8 @@ QList<WindowStatus> Widget_Status::readWidgetsStatus()
 
 void Widget_Status::saveWidgetsStatus(const QString& path, const QList<WindowStatus>& windows)
 {
+    if (path.isEmpty())
+        return;
     QSettings s(path, QSettings::IniFormat);
     s.clear();
     s.sync();
@@ -90,7 +92,7 @@ void Widget_Status::saveWidgetsStatus(const QString& path, const QList<WindowSta
 QList<WindowStatus> Widget_Status::readWidgetsStatus(const QString& path)
 {
     QList<WindowStatus> windows;
-    if (!QFile::exists(path))
+    if (path.isEmpty() || !QFile::exists(path))
         return windows;
     QSettings s(path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
