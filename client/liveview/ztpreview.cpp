@@ -8,6 +8,7 @@
 #include "previewdevlist.h"
 #include "previewtree.h"
 #include "previewvideo.h"
+#include "previewvideoframe.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
@@ -89,7 +90,7 @@ bool ZTPreview::isExemptModel(const DeviceIteminfo* device, int which) const
 
 bool ZTPreview::isRelayed(const DeviceIteminfo* device) const
 {
-    return device && (device->m_RelayMode == 1 || device->m_LoginStatus == DeviceIteminfo::DevLogin_RelayMode);
+    return device && (device->m_RelayMode == 1 || device->m_LoginStatus == DevLogin_RelayMode);
 }
 
 void ZTPreview::setStrip(SSToolButton* button, const QString& image, int kind)
