@@ -3,6 +3,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "digitalchannel.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
@@ -406,7 +407,8 @@ void ZTPreview::Init()
             }
         }
     } else if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
-        m_pProxy = new ztTreeModelProxy(1, nullptr);
+        m_pProxy = new ztTreeModelProxy(true, nullptr);
+        m_pProxy->setRexType(1);
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
         m_pGroupTree->setModel(m_pProxy);
@@ -524,6 +526,17 @@ void ZTPreview::CreateConnection()
     connect(m_pBtnPrve, &QToolButton::clicked, m_pVideoScreen, &ZTVideoScreen::lastScreenPage);
     connect(m_pGroupTree, &QAbstractItemView::clicked, this, &ZTPreview::syncCurrentVideo);
     connect(m_pGroupTree, &QAbstractItemView::doubleClicked, this, &ZTPreview::OnTreeItemDbClick);
+    connect(m_pGroupTree->m_pMainStreamAll, &QAction::triggered, this, &ZTPreview::mainStreamAll);
+    connect(m_pGroupTree->m_pSubStreamAll, &QAction::triggered, this, &ZTPreview::subStreamAll);
+    connect(m_pGroupTree->m_pOpenAll, &QAction::triggered, this, &ZTPreview::openAllChannel);
+    connect(m_pGroupTree->m_pCloseAll, &QAction::triggered, this, &ZTPreview::closeAllChannel);
+    connect(m_pGroupTree->m_pPlayback, &QAction::triggered, this, &ZTPreview::OnPlayback);
+    connect(m_pGroupTree->m_pMainStream, &QAction::triggered, this, [this] { mainStream(); });
+    connect(m_pGroupTree->m_pSubStream, &QAction::triggered, this, [this] { subStream(); });
+    connect(m_pGroupTree->m_pMobileStream, &QAction::triggered, this, [this] { mobileStream(); });
+    connect(m_pListCh->m_pMainStream, &QAction::triggered, this, [this] { mainStream(); });
+    connect(m_pListCh->m_pSubStream, &QAction::triggered, this, [this] { subStream(); });
+    connect(m_pListCh->m_pMobileStream, &QAction::triggered, this, [this] { mobileStream(); });
     connect(m_pListCh, &QListWidget::itemDoubleClicked, this, &ZTPreview::OnChListItemDbClick);
     connect(m_pListCh, &QListWidget::itemClicked, this, &ZTPreview::OnChListItemClick);
     connect(m_pBtnAutoSwitchScreen, &QToolButton::clicked, this, &ZTPreview::OnSwitchBtnClick);

@@ -25,7 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
+#include <QRegExp>
 
 void ZTPreview::openOrMaximise(ztChannelData* channel, bool anyGrid)
 {
@@ -75,9 +75,8 @@ void ZTPreview::SearchFilter()
 {
     if (!m_pProxy)
         return;
-    const QString text = m_FilterEdit->text();
-    m_pProxy->setFilterRegularExpression(QRegularExpression(
-        text.isEmpty() ? QString() : QRegularExpression::escape(text), QRegularExpression::CaseInsensitiveOption));
+    // Fixed text: what the operator typed has no wildcard meaning.
+    m_pProxy->setRegExp(QRegExp(m_FilterEdit->text(), Qt::CaseInsensitive, QRegExp::FixedString));
     m_pProxy->update();
     m_pGroupTree->expandAll();
 }

@@ -20,7 +20,7 @@ int arraySize(QSettings& s, const QString& name, int max)
 
 } // namespace
 
-void Widget_Status::saveWidgetsStatus(QList<WindowStatus>& windows)
+void Widget_Status::saveWidgetsStatus(const QList<WindowStatus>& windows)
 {
     saveWidgetsStatus(GlobalArg::statusConfigPath(), windows);
 }

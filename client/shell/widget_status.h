@@ -46,7 +46,7 @@ class Widget_Status
 {
 public:
     // Replaces the status file's content with the list.
-    static void saveWidgetsStatus(QList<WindowStatus>& windows);
+    static void saveWidgetsStatus(const QList<WindowStatus>& windows);
     // An absent file gives an empty list; missing keys read as a null
     // rectangle, false and 0.
     static QList<WindowStatus> readWidgetsStatus();

@@ -88,7 +88,8 @@ TEST_F(GridStatusTest, SavedTilesComeBackInTheirPlacesOnTheSavedPage)
     EXPECT_EQ(saved.streams.at(1).isCurSelected, 1);
     EXPECT_EQ(saved.isScreenEnlarge, 0);
 
-    saved.streams << entry(qint64(ch.all.at(2)->m_id), 20);
+    saved.streams[1].isCurSelected = 0;
+    saved.streams << entry(qint64(ch.all.at(2)->m_id), 20, 1);
     saved.screenBeginIndex = 16;
     Grid g(10);
     g.grid()->restoreLayoutStatus(saved);
@@ -99,7 +100,14 @@ TEST_F(GridStatusTest, SavedTilesComeBackInTheirPlacesOnTheSavedPage)
     EXPECT_EQ(g.tileOf(ch.all.at(2)), 20);
     EXPECT_EQ(g.grid()->beginIndex(), 16) << "the saved page";
     EXPECT_TRUE(g.visible().contains(20));
-    EXPECT_EQ(g.selected(), 0) << "the saved selection was not on the shown page: the first tile";
+    EXPECT_EQ(g.selected(), 20);
+    // A saved selection off the saved page falls back to the first tile.
+    saved.streams[2].isCurSelected = 0;
+    saved.streams[1].isCurSelected = 1;
+    Grid h(10);
+    h.grid()->restoreLayoutStatus(saved);
+    ASSERT_TRUE(waitRestored(h.grid()));
+    EXPECT_EQ(h.selected(), 0);
 }
 
 TEST_F(GridStatusTest, EntriesThatCannotOpenAreSkippedOneByOne)

@@ -23,6 +23,7 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "ztvideoscreen.h"
+#include "ztvideoscreenlayout.h"
 #include "ztvolumewidget.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ struct Page {
         page = std::make_unique<ZTPreview>(nullptr);
         page->resize(1375, 754);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
     template <class T = QWidget>
     T* find(const char* name) const
@@ -70,6 +71,11 @@ struct Page {
         return page->findChild<T*>(QLatin1String(name));
     }
     ZTVideoScreen* grid() const { return page->videoScreen(); }
+    // The stream row's buttons share one style name: main, sub, mobile.
+    QAbstractButton* streamButton(int type) const
+    {
+        return find("frame")->findChildren<QAbstractButton*>(QStringLiteral("streamBtn")).value(type);
+    }
     int tileOf(ztChannelData* c) const
     {
         const auto& list = grid()->videoList();
@@ -80,7 +86,7 @@ struct Page {
     }
     QModelIndex treeIndex(ztItemData* node) const
     {
-        return page->treeProxy()->mapFromSource(Model_ServiceLocator::getGroupModel()->indexFromObject(node));
+        return page->treeProxy()->mapFromSource(Model_ServiceLocator::getGroupModel()->getModelIndex(node));
     }
     std::unique_ptr<ZTPreview> page;
 };
@@ -186,10 +192,10 @@ TEST_F(PageTest, ThePageEditTurnsPagesAndRefusesZero)
 {
     Channels ch(1, 1);
     Page p;
-    p.page->switchScreenLayout(1);
-    // Twelve tiles: three pages of four.
+    // Sixteen tiles, the last used one on the third page of four.
     p.page->switchScreenLayout(10);
     p.page->switchScreenLayout(1);
+    p.grid()->videoList().at(11)->setChannel(ch.all.at(0), false);
     auto* edit = p.find<QLineEdit>("m_pEditPage");
     edit->setText(QStringLiteral("0"));
     pressReturn(p.page.get());
@@ -201,7 +207,7 @@ TEST_F(PageTest, ThePageEditTurnsPagesAndRefusesZero)
     EXPECT_EQ(popups.count(), 0);
     EXPECT_EQ(p.grid()->beginIndex(), 8) << "the third page";
     EXPECT_EQ(edit->text(), QStringLiteral("3"));
-    EXPECT_EQ(p.find<QLabel>("m_pLabPage")->text(), QStringLiteral("/4"));
+    EXPECT_EQ(p.find<QLabel>("m_pLabPage")->text(), QStringLiteral("/3"));
 }
 
 TEST_F(PageTest, TreeDoubleClicksOpenChannelsAndMaximisePlayingOnes)
@@ -215,7 +221,7 @@ TEST_F(PageTest, TreeDoubleClicksOpenChannelsAndMaximisePlayingOnes)
     EXPECT_TRUE(p.grid()->isAllPreviewStop()) << "a group or the top does nothing";
 
     p.page->OnTreeItemDbClick(p.treeIndex(ch.all.at(0)));
-    EXPECT_EQ(p.tileOf(ch.all.at(0)), 0) << "the first free tile";
+    EXPECT_EQ(p.tileOf(ch.all.at(0)), 0) << "the first free tile" << popups.lastText().toStdString() << " idx " << p.treeIndex(ch.all.at(0)).isValid() << " tiles " << p.grid()->videoList().size();
     p.grid()->setSelectedVideo(nullptr);
     p.page->OnTreeItemDbClick(p.treeIndex(ch.all.at(1)));
     EXPECT_EQ(p.tileOf(ch.all.at(1)), 1) << "the next free tile";
@@ -240,25 +246,19 @@ TEST_F(PageTest, TheFilterMatchesFixedTextWithoutCase)
     auto* edit = p.find<QLineEdit>("m_FilterEdit");
     QAction* search = edit->findChild<QAction*>(QStringLiteral("searchAction"));
     ASSERT_TRUE(search);
-    struct Row {
-        const char* text;
-        QRegularExpression::PatternOptions options;
-        QString pattern;
-    };
     edit->setText(QStringLiteral("d1 c2"));
-    edit->setText(QStringLiteral("d1 c2"));
-    const int beforeTrigger = p.page->treeProxy()->filterRegularExpression().pattern().size();
-    EXPECT_EQ(beforeTrigger, 0) << "typing alone does not filter";
+    EXPECT_TRUE(p.page->treeProxy()->regExp().isEmpty()) << "typing alone does not filter";
     search->trigger();
-    QRegularExpression re = p.page->treeProxy()->filterRegularExpression();
-    EXPECT_TRUE(re.patternOptions() & QRegularExpression::CaseInsensitiveOption);
-    EXPECT_TRUE(re.match(QStringLiteral("D1 C2")).hasMatch());
-    EXPECT_FALSE(re.match(QStringLiteral("D1 C1")).hasMatch());
+    QRegExp re = p.page->treeProxy()->regExp();
+    EXPECT_EQ(re.caseSensitivity(), Qt::CaseInsensitive);
+    EXPECT_EQ(re.patternSyntax(), QRegExp::FixedString);
+    EXPECT_NE(re.indexIn(QStringLiteral("D1 C2")), -1);
+    EXPECT_EQ(re.indexIn(QStringLiteral("D1 C1")), -1);
     edit->setText(QStringLiteral("C.*"));
     search->trigger();
-    re = p.page->treeProxy()->filterRegularExpression();
-    EXPECT_FALSE(re.match(QStringLiteral("C1")).hasMatch()) << "no wildcard meaning";
-    EXPECT_TRUE(re.match(QStringLiteral("xc.*y")).hasMatch());
+    re = p.page->treeProxy()->regExp();
+    EXPECT_EQ(re.indexIn(QStringLiteral("C1")), -1) << "no wildcard meaning";
+    EXPECT_NE(re.indexIn(QStringLiteral("xc.*y")), -1);
 }
 
 TEST_F(PageTest, TheRecordLogoButtonWaitsForTheGrid)
@@ -362,9 +362,27 @@ TEST_F(PageTest, DeviceLoginStreamButtonsFollowTheMainStreamLimit)
     DeviceIteminfo* d = zt_fake::installDevLoginDevice({});
     d->m_LimitMainStream = true;
     d->m_MainStreamLimit = 4;
+    d->m_ChannelNum = 2;
+    for (int i = 0; i < 2; ++i) {
+        auto* c = new ztChannelData(d);
+        c->m_deviceId = quint64(d->m_ID);
+        c->m_chNo = i;
+        d->m_Channels << c;
+    }
+    struct Cleanup {
+        DeviceIteminfo* d;
+        ~Cleanup()
+        {
+            qDeleteAll(d->m_Channels);
+            d->m_Channels.clear();
+            d->m_ChannelNum = 0;
+            d->m_LimitMainStream = false;
+        }
+    } cleanup{d};
     Model_ServiceLocator::zt_nLoginType = 1;
     Page p;
-    auto* mainBtn = p.page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnMainStream"));
+    EXPECT_EQ(p.find<PreviewDevList>("m_pListCh")->count(), 2);
+    QAbstractButton* mainBtn = p.streamButton(0);
     ASSERT_TRUE(mainBtn);
     struct Row {
         int layout;
@@ -397,10 +415,12 @@ TEST_F(PageTest, DeviceLoginStreamButtonsFollowTheMainStreamLimit)
     EXPECT_TRUE(mainBtn->isEnabled());
 
     // The buttons set the grid's stream type.
-    p.page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnMainStream"))->click();
+    mainBtn->click();
     EXPECT_EQ(ZTPreview::s_streamType, 0);
-    auto* sub = p.page->findChildren<QAbstractButton*>(QStringLiteral("streamBtn"));
-    EXPECT_EQ(sub.size(), 3);
+    EXPECT_TRUE(mainBtn->isChecked());
+    p.streamButton(1)->click();
+    EXPECT_EQ(ZTPreview::s_streamType, 1);
+    EXPECT_FALSE(mainBtn->isChecked()) << "one exclusive group";
 }
 
 TEST_F(PageTest, TheSoundButtonNeedsAChannelAndTheAudioRight)
