@@ -229,13 +229,18 @@ TEST(WindowLayout, DetachedWindowsOffTheDesktopComeBackCentred)
         EXPECT_EQ(maximise, r.maximise) << r.saved.x();
     }
     StatusFile f(QStringLiteral("status-offscreen"));
-    Widget_Status::saveWidgetsStatus(QList<WindowStatus>{window(false, QRect(9000, 9000, 400, 300), {true})});
+    // Larger than the smallest page window, off every screen.
+    const QSize size(1000, 700);
+    Widget_Status::saveWidgetsStatus(QList<WindowStatus>{window(false, QRect(QPoint(9000, 9000), size), {true})});
     Main m;
     ASSERT_EQ(m.w->subWindows().size(), 1);
     const QRect desk = QGuiApplication::primaryScreen()->geometry();
     const QRect g = m.w->subWindows().at(0)->geometry();
-    EXPECT_EQ(g.size(), QSize(400, 300));
-    EXPECT_EQ(g.topLeft(), QPoint((desk.width() - 400) / 2, (desk.height() - 300) / 2));
+    EXPECT_EQ(g.size(), size);
+    const int dx = desk.width() - size.width();
+    const int dy = desk.height() - size.height();
+    EXPECT_EQ(g.topLeft(), QPoint(dx >= -1 ? dx / 2 : 0, dy >= -1 ? dy / 2 : 0));
+    EXPECT_TRUE(desk.intersects(g)) << "on the desktop";
 }
 
 TEST(WindowLayout, DeviceLoginNeitherWritesNorReadsTheFile)
