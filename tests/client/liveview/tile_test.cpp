@@ -681,13 +681,17 @@ TEST(LiveSound, OneTileHoldsTheAudioAndTheOthersKeepTheirWish)
     Backend backend;
     Rig rig;
     ASSERT_TRUE(rig.ok());
-    DeviceIteminfo* d = loggedIn(rig, 1, 2);
+    // Two one-channel devices: each tile its own session.
+    DeviceIteminfo* d = loggedIn(rig, 1, 1);
+    DeviceIteminfo* e = loggedIn(rig, 2, 1);
     ASSERT_NE(d, nullptr);
+    ASSERT_NE(e, nullptr);
     PreviewVideoFrame* a = rig.frame();
     PreviewVideoFrame* b = rig.frame();
     a->setChannel(rig.channel(d, 0), true);
-    b->setChannel(rig.channel(d, 1), true);
-    ASSERT_TRUE(a->video()->isPlaying() && b->video()->isPlaying());
+    b->setChannel(rig.channel(e, 0), true);
+    ASSERT_TRUE(a->video()->isPlaying());
+    ASSERT_TRUE(b->video()->isPlaying());
     const QList<PreviewVideo*> tiles{a->video(), b->video()};
 
     a->openOrCloseSound(true);
