@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -157,6 +158,20 @@ TEST_F(PageTest, ControlsFollowTheLoginMode)
         }
         EXPECT_EQ(p.page->curLayoutIndex(), 1);
         EXPECT_EQ(p.grid()->currentLayout()->count(), 4);
+        // What a person sees: the tool bar's pictures are drawn (not the bar's
+        // plain background) and the grid shows its four tiles.
+        const QImage shot = p.page->grab().toImage();
+        shot.save(clienttest::outputDir() + QStringLiteral("/live-page-%1.png").arg(r.loginType));
+        for (const char* name : {"m_pBtnStopAll", "m_pBtnLayout", "m_pBtnFullScreen"}) {
+            QWidget* b = p.find(name);
+            const QRect area(b->mapTo(p.page.get(), QPoint(0, 0)), b->size());
+            const QColor plain = shot.pixelColor(area.topLeft() + QPoint(1, 1));
+            int drawn = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    drawn += shot.pixelColor(x, y) != plain;
+            EXPECT_GT(drawn, 40) << name << " shows its picture";
+        }
         Model_ServiceLocator::zt_nLoginType = 0;
     }
 }
