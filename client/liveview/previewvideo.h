@@ -199,6 +199,9 @@ private:
     void drawOverlays();
     void publishOverlay();
     bool mainStreamGranted();
+    // Switches the session's audio on through the distributor and listens
+    // for the next tile's request to give it up.
+    void takeAudio();
     void relayTimeout();
     void alarmIconTimeout();
     void personAlarmSound();

@@ -22,13 +22,19 @@ void PreviewVideo::openSound()
 {
     if (m_bSound || !m_bPlaying || !m_hPreview || !m_pDev)
         return;
+    takeAudio();
+    m_bSound = true;
+    qDebug() << "ch:" << nameOf(m_pChannel) << "opensound";
+}
+
+void PreviewVideo::takeAudio()
+{
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     if (distributor)
         distributor->openSound(m_pDev, m_hPreview, true);
     else
         m_pDev->soundControl(m_hPreview, 1);
-    m_bSound = m_bSoundOn = true;
-    qDebug() << "ch:" << nameOf(m_pChannel) << "opensound";
+    m_bSoundOn = true;
     // Connected after the request, so this tile is not asked to give up the
     // audio it has just taken.
     if (distributor)
@@ -79,15 +85,7 @@ void PreviewVideo::openSoundSwitchVideo()
 {
     if (!m_bSound || !m_bPlaying || m_bSoundOn || !m_hPreview || !m_pDev)
         return;
-    DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
-    if (distributor)
-        distributor->openSound(m_pDev, m_hPreview, true);
-    else
-        m_pDev->soundControl(m_hPreview, 1);
-    m_bSoundOn = true;
-    if (distributor)
-        connect(distributor, &DevMsgDistributor::closeSoundRequest, this, &PreviewVideo::closeSoundSwitchVideo,
-                Qt::UniqueConnection);
+    takeAudio();
 }
 
 void PreviewVideo::setVolumeResp(int volume)
