@@ -407,7 +407,7 @@ void ZTPreview::Init()
             }
         }
     } else if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
-        m_pProxy = new ztTreeModelProxy(true, nullptr);
+        m_pProxy = new ztTreeModelProxy(true, this);
         m_pProxy->setRexType(1);
         m_pProxy->setDynamicSortFilter(true);
         m_pProxy->setSourceModel(tree);
