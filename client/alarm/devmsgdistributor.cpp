@@ -1,6 +1,7 @@
 #include "devmsgdistributor.h"
 
 #include "deviceiteminfo.h"
+#include "ztdevbase.h"
 
 int DevMsgDistributor::setAlarmType(int alarmCode)
 {
@@ -69,4 +70,11 @@ void DevMsgDistributor::distributeHDDAlarm(DeviceIteminfo* device, int code, int
 {
     if (device)
         m_hddAlarms.append(CachedAlarm{device->m_ID, code, 0, state, time});
+}
+
+int DevMsgDistributor::openSound(devBase* dev, void* handle, bool on)
+{
+    if (on)
+        emit closeSoundRequest();
+    return dev ? dev->soundControl(handle, on ? 1 : 0) : -1;
 }

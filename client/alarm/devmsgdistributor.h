@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class DeviceIteminfo;
+class devBase;
 
 class DevMsgDistributor : public QObject
 {
@@ -45,6 +46,10 @@ public:
     // A hard-disk alarm of the device-login mode (kept).
     void distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time);
 
+    // Switches a live session's audio; switching on first asks every
+    // listening live window to give the audio up. The facade's result.
+    int openSound(devBase* dev, void* handle, bool on);
+
     // Forgets every alarm kept for a deleted device.
     void removeAlarmDev(DeviceIteminfo* device);
     QList<CachedAlarm> m_alarms;
@@ -54,4 +59,7 @@ public:
     QList<CachedAlarm> m_hddAlarms;       // alarmType holds the code, on the state
     bool m_bSound = false;
     bool m_bPopup = false;
+
+signals:
+    void closeSoundRequest();
 };

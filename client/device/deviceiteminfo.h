@@ -215,7 +215,16 @@ public:
     // The rights of the logged-in device account, from its login reply.
     DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
+    // The whole-device talk the live page runs (null while none).
+    void* m_pDevTalk = nullptr;
+    // Asks the logged-in device whether its USB port is enabled; the answer
+    // comes as ParseUsbJsonData (queued to the receivers' threads).
+    void queryUsbState();
+    // Asynchronous JSON answers of the USB query (SDK thread).
+    static void UsbQueryCallBack(const char* text, int length, void* user);
+
 signals:
+    void ParseUsbJsonData(bool enabled);
     // A login reply changed the channel count or the device kind; save asks
     // to store the device row.
     void updateChannelNumAndDevType(DeviceIteminfo* device, bool save);

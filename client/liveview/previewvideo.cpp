@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -178,6 +179,11 @@ void VideoScreen::paintEvent(QPaintEvent*)
 int PreviewVideo::s_mainStreamNum = 0;
 int PreviewVideo::m_nOpenTalk = 0;
 const char* const PreviewVideo::kVanticMainModels[2] = {"VNR-8K16", "VNR-8K32"};
+
+QString PreviewVideo::deviceModel(const ZTDevParamWrap* wrap)
+{
+    return productName(wrap);
+}
 
 const QList<PreviewVideo*>& PreviewVideo::liveTiles()
 {
@@ -443,6 +449,9 @@ void PreviewVideo::stopVideo(bool pause)
     m_bTalk = false;
     m_bZoom = false;
     m_bSound = false;
+    m_bSoundOn = false;
+    if (DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor())
+        disconnect(distributor, &DevMsgDistributor::closeSoundRequest, this, &PreviewVideo::closeSoundSwitchVideo);
     m_relayTimer->stop();
     if (m_hPreview) {
         m_bPlaying = false;

@@ -79,6 +79,18 @@ public:
     void deleteRecordLogo();
     void close_Volume() { m_bSoundOn = false; }
 
+    // Audio of the tile: one tile at a time holds it; opening asks the
+    // others to give it up (they keep their wish and take it back later).
+    void openSound();
+    void closeSound();
+    void openOrCloseSound();
+    void setSound(bool on);
+    void setVolumeResp(int volume);
+    int getRemoteVolume() const;
+    // The tile wants sound (m_bSound) and holds the audio now (m_bSoundOn).
+    bool soundWanted() const { return m_bSound; }
+    bool soundHeld() const { return m_bSoundOn; }
+
     static bool bNormal(int c);
     static bool bRedMotion(int c);
     static bool bRedIo(int c);
@@ -111,6 +123,8 @@ public:
     // The two device models of the Vantic edition that always get the main
     // stream (edition data).
     static const char* const kVanticMainModels[2];
+    // The model name those are told by (product name, else the name type).
+    static QString deviceModel(const ZTDevParamWrap* wrap);
 
     ztChannelData* m_pChannel = nullptr;
     ztChannelData* m_pLastChannel = nullptr;
@@ -129,6 +143,8 @@ public:
     bool m_bSound = false, m_bSoundOn = false, m_bRecording = false, m_bTalk = false, m_bZoom = false,
          m_bDragging = false;
     bool m_bAlarmExpired = false, m_bHideLogo = false, m_bFirstFrame = false;
+    // Paused because the main window left the live page; restarted on return.
+    bool m_bPausedByPage = false;
     int m_nHddStatus = 0;
     QRect m_RectLastZoom, m_rectZoom, m_rectAlarmPic;
     QPoint m_dragStart, m_dragCur;
@@ -149,8 +165,8 @@ public slots:
     void stopPreview() { stopVideo(false); }
     void stopStream(qint64 devId, qint64 channel);
     void stopPopStream(qint64 devId, qint64 channel);
-    void openSoundSwitchVideo() {}
-    void closeSoundSwitchVideo() {}
+    void openSoundSwitchVideo();
+    void closeSoundSwitchVideo();
     void videoLostForVideoScreen(bool lost);
     void hddAlaramSlot(int) {}
     void drawHddAlarmPic(int status);
@@ -185,6 +201,9 @@ private:
     void drawOverlays();
     void publishOverlay();
     bool mainStreamGranted();
+    // Switches the session's audio on through the distributor and listens
+    // for the next tile's request to give it up.
+    void takeAudio();
     void relayTimeout();
     void alarmIconTimeout();
     void personAlarmSound();

@@ -239,20 +239,23 @@ void PreviewVideoFrame::startOrStopRecord()
 
 void PreviewVideoFrame::openSoundSwitchVideo(bool open)
 {
-    if (m_pVideo->channel() && m_pVideo->isPlaying() && PreviewVideoTools::s_tools)
-        PreviewVideoTools::s_tools->soundSwitch(m_pVideo, open);
+    if (!m_pVideo->channel() || !m_pVideo->isPlaying())
+        return;
+    if (open)
+        m_pVideo->openSoundSwitchVideo();
+    else
+        m_pVideo->closeSoundSwitchVideo();
 }
 
 void PreviewVideoFrame::openOrCloseSound(bool on)
 {
-    if (PreviewVideoTools::s_tools)
-        PreviewVideoTools::s_tools->setSound(m_pVideo, on);
+    m_pVideo->setSound(on);
 }
 
 void PreviewVideoFrame::setVolume(int volume)
 {
-    if (m_pVideo->isPlaying() && PreviewVideoTools::s_tools)
-        PreviewVideoTools::s_tools->setVolume(m_pVideo, volume);
+    if (m_pVideo->isPlaying())
+        m_pVideo->setVolumeResp(volume);
 }
 
 void PreviewVideoFrame::switchDispalyScale(int mode)

@@ -1,4 +1,4 @@
-// The tools of a live tile (snapshot, recording, sound, volume, proportion,
+// The tools of a live tile (snapshot, recording, proportion,
 // user tags) as the window frame relays them. The tools themselves are not
 // built yet: no implementation is installed and the frame's requests reach
 // nothing; tests install one.
@@ -12,11 +12,8 @@ public:
     virtual ~PreviewVideoTools() = default;
     virtual void capture(PreviewVideo* tile) = 0;
     virtual void record(PreviewVideo* tile) = 0;
-    virtual void setSound(PreviewVideo* tile, bool on) = 0;
-    virtual void setVolume(PreviewVideo* tile, int volume) = 0;
     virtual void displayScale(PreviewVideo* tile, int mode) = 0;
     virtual void addTag(PreviewVideo* tile) = 0;
-    virtual void soundSwitch(PreviewVideo* tile, bool open) = 0;
 
     // Null until the tools are built.
     static PreviewVideoTools* s_tools;

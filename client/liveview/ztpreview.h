@@ -1,66 +1,234 @@
-// The live view page (least form until it is built: the window grid with
-// its layout button and picker, opening the tree's channels once when the
-// page is first shown; the calls other windows make are counted).
+// The live view page: the side panel (channel tree or, when logged in to one
+// device, its channel list; saved views; PTZ), the window grid with its
+// layout picker, the tool bar under the grid and the three volume panels.
+// The page turns the operator's commands into work on its grid and keeps its
+// buttons in step with the selected window. Everything runs on the GUI
+// thread.
 #pragma once
 
+#include <QFrame>
+#include <QJsonObject>
 #include <QList>
-#include <QWidget>
+#include <QMap>
+#include <QModelIndex>
+#include <QVector>
 
+class PreviewDevList;
+class PreviewTree;
+class PreviewVideo;
+class PreviewVideoFrame;
+class QButtonGroup;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidgetItem;
+class QRadioButton;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class SSToolButton;
+class ZTView;
 class ZTVideoScreen;
 class ZTVideoScreenLayoutMenu;
+class ZTXPComboBox;
+class ZtVolumeWidget;
+class DeviceIteminfo;
 class ztChannelData;
+class ztTreeModelProxy;
+struct MainViewStatus;
 
-class ZTPreview : public QWidget
+class ZTPreview : public QFrame
 {
     Q_OBJECT
 public:
     explicit ZTPreview(QWidget* parent);
+    ~ZTPreview() override;
 
-    // The stream type of device-login mode, and whether a whole-device talk
-    // is open.
+    // Stream type chosen on the page (0 main, 1 sub, 2 mobile), read by the
+    // grid when it opens channels; whether a whole-device talk is open; which
+    // tour plan runs.
     static inline int s_streamType = 1;
     static inline bool s_bOpenDevTalk = false;
+    static inline QMap<qint64, bool> m_allCruiseStrategy;
 
+    // The window count of every layout index of the page.
+    static QVector<int> layoutWindowCounts(bool devLogin, bool variantEdition);
+
+    // --- for the main window ---
+    void setWindStick(bool stick);
+    bool windStick() const { return m_bWindStick; }
+    void closeScreen();
+    void doStopAllClicked();
+    void openOrCloseSoundForPageChange(bool hidden);
+    void openOrClosePreviewForPageChange(bool hidden);
+    // Whether the main window has left the page (the last page-change call).
+    bool isPageHidden() const { return m_bPageHidden; }
+    int getFaceWidgetXPos() const;
+    void updataListChnName(const QList<ztChannelData*>& channels);
+    void getLastStatus(MainViewStatus& status);
+    void restoreLastStatus(MainViewStatus& status);
+
+    // --- reading, for the frame and tests ---
     ZTVideoScreen* videoScreen() const { return m_pVideoScreen; }
     ZTVideoScreenLayoutMenu* layoutMenu() const { return m_pLayoutMenu; }
-    QToolButton* layoutButton() const { return m_pBtnLayout; }
+    QToolButton* layoutButton() const;
     int curLayoutIndex() const { return m_nCurLayout; }
+    const QVector<int>& layoutCounts() const { return m_layoutCounts; }
+    ztTreeModelProxy* treeProxy() const { return m_pProxy; }
+    ztChannelData* selectedChannel() const { return m_pSelectedChannel; }
+    bool tourRunning() const { return m_bTourRunning; }
+    bool recordLogosHidden() const { return m_bHideRecordLogo; }
+
+public slots:
+    // Grid commands.
     void switchScreenLayout(int index);
-    // Whether the first opening of the tree's channels has run.
-    bool openedOnce() const { return m_bOpened; }
+    void showLayoutMenu();
+    void OnBtnShowOrHide();
+    void OnLeftCurWidgetChange();
+    void setSoundButtonOff();
+    void doOpenAllClicked();
+    void doSoundButtonClicked();
+    void OnSwitchScaleChange(int index);
+    void OnSwitchScreenViewRsp(ZTView* view);
+    void syncCurrentVideo(const QModelIndex& index);
+    void doCurVideoStatusChanged(PreviewVideoFrame* tile);
+    void mainStream(ztChannelData* channel = nullptr);
+    void subStream(ztChannelData* channel = nullptr);
+    void mobileStream(ztChannelData* channel = nullptr);
+    void mainStreamAll();
+    void subStreamAll();
+    void openAllChannel();
+    void closeAllChannel();
+    void OnPlayback();
+    void OnSwitchBtnClick();
+    void OnTimeOut();
 
-    // Calls the window frame makes, counted until the page is built.
-    void setWindStick(bool stick) { m_bWindStick = stick; }
-    void doStopAllClicked() { ++m_nStopAll; }
-    void openOrCloseSoundForPageChange(bool leaving) { m_soundCalls.append(leaving); }
-    void openOrClosePreviewForPageChange(bool leaving) { m_previewCalls.append(leaving); }
-    int getFaceWidgetXPos() const { return m_nFaceX; }
-    void updataListChnName(const QList<ztChannelData*>& channels) { m_nNamesUpdated += channels.size() + 1; }
+    // Opening from the panes.
+    void OnTreeItemDbClick(const QModelIndex& index);
+    void OnChListItemClick(QListWidgetItem* item);
+    void OnChListItemDbClick(QListWidgetItem* item);
+    void SearchFilter();
+    void onChangeScreenLayoutRequest(int windows);
+    void onSyncGroupTreeRequest(const QModelIndex& sourceIndex);
+    void onSyncChannelReq(int row);
+    void onOpenPreviewForDevLogin(int value);
 
-    bool m_bWindStick = false;
-    int m_nStopAll = 0;
-    int m_nFaceX = 0;
-    int m_nNamesUpdated = 0;
-    QList<bool> m_soundCalls;
-    QList<bool> m_previewCalls;
+    // Stream, sound, face-strip and record-logo buttons.
+    void onStreamButtonClicked(int type);
+    void UpdateStreamBtnStatusRsp(bool maximised);
+    void onRelayModeStream(bool relay);
+    void onUpdata4kStreamType();
+    void setVolumeResp(int value);
+    void setSoundResp(bool on);
+    void onShowFaceClicked();
+    void onUpdataStrip(bool hidden);
+    void onFaceAlarmShown();
+    void onEasyModeClicked();
+    void onHideFinished();
+    void onStopAllClicked();
+
+signals:
+    void ParsePTZJsonData(QJsonObject reply);
+    void sendPTZJSonDataRes(bool ok);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showLayoutMenu();
-    void onChangeLayoutRequest(int windows);
-    void tryFirstOpening();
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+    void Init();
+    void applyLoginMode();
+    void chooseStartStream();
+    void stopTour();
+    // One channel's stream type: 0 main, 1 sub, 2 mobile.
+    void setChannelStream(ztChannelData* channel, int type, bool checkLimit);
+    // The channel of the current tree node (through the proxy), or of the
+    // device-login channel list's current row.
+    ztChannelData* currentChannel() const;
+    class ztItemData* currentGroup() const;
+    ztChannelData* listChannel(int row) const;
+    void selectShowing(ztChannelData* channel);
+    void openOrMaximise(ztChannelData* channel, bool anyGrid);
+    void setStrip(SSToolButton* button, const QString& image, int kind = 6);
+    bool devLogin() const;
+    bool variantEdition() const;
+    // Model A / model B of the variant edition (by the capability wrapper's model).
+    bool isExemptModel(const DeviceIteminfo* device, int which) const;
+    bool isRelayed(const DeviceIteminfo* device) const;
 
-    QToolButton* m_pBtnLayout = nullptr;
-    QStackedWidget* m_pStack = nullptr;
+    // Side panel.
+    QWidget* m_pLeftWidget = nullptr;
+    QRadioButton* m_pBtnGroup = nullptr;
+    QRadioButton* m_pBtnView = nullptr;
+    QRadioButton* m_pBtnPTZ = nullptr;
+    QStackedWidget* m_pStackLeft = nullptr;
+    QWidget* m_pWidgetGroup = nullptr;
+    PreviewDevList* m_pListCh = nullptr;
+    QLineEdit* m_FilterEdit = nullptr;
+    PreviewTree* m_pGroupTree = nullptr;
+    QWidget* m_pWidgetView = nullptr;
+    QWidget* m_pListView = nullptr;
+    QWidget* m_pWidgetPTZ = nullptr;
+    QWidget* m_pPtzControl = nullptr;
+    QWidget* m_pPtzNewIPCControl = nullptr;
+    QToolButton* m_pBtnShow = nullptr;
+    // Stream row and grid.
+    QFrame* m_pStreamFrame = nullptr;
+    QToolButton* m_pBtnMainStream = nullptr;
+    QToolButton* m_pBtnSubStream = nullptr;
+    QToolButton* m_pBtnMobileStream = nullptr;
+    QButtonGroup* m_pStreamGroup = nullptr;
+    QStackedWidget* m_pStackRight = nullptr;
+    // Tool bar.
+    QFrame* m_pControlBar = nullptr;
+    SSToolButton* m_pBtnVolume = nullptr;
+    SSToolButton* m_pBtnOpenAll = nullptr;
+    SSToolButton* m_pBtnStopAll = nullptr;
+    SSToolButton* m_pBtnRBLight = nullptr;
+    SSToolButton* m_pBtnLight = nullptr;
+    SSToolButton* m_pBtnBuzzer = nullptr;
+    SSToolButton* m_pBtnDevTalk = nullptr;
+    ZTXPComboBox* m_pComSwitch = nullptr;
+    SSToolButton* m_pBtnAutoSwitchScreen = nullptr;
+    SSToolButton* m_pBtnPrve = nullptr;
+    QLineEdit* m_pEditPage = nullptr;
+    QLabel* m_pLabPage = nullptr;
+    SSToolButton* m_pBtnNext = nullptr;
+    SSToolButton* m_peasyMode = nullptr;
+    ZTXPComboBox* m_pComSwitchScale = nullptr;
+    SSToolButton* m_pBtnLayout = nullptr;
+    SSToolButton* m_pBtnSaveView = nullptr;
+    SSToolButton* m_pBtnFullScreen = nullptr;
+    QFrame* m_pvolControl = nullptr;
+    ZtVolumeWidget* m_volWid = nullptr;
+    ZtVolumeWidget* m_LightWid = nullptr;
+    ZtVolumeWidget* m_AudioAlarmWid = nullptr;
+    QToolButton* m_pShowFace = nullptr;
+    QAction* m_pSearchAction = nullptr;
+
     ZTVideoScreen* m_pVideoScreen = nullptr;
     ZTVideoScreenLayoutMenu* m_pLayoutMenu = nullptr;
-    QTimer* m_pOpenTimer = nullptr;
+    ztTreeModelProxy* m_pProxy = nullptr;
+    QTimer* m_pViewTimer = nullptr;
+
     int m_nCurLayout = 1;
-    int m_nOpenTicks = 0;
-    bool m_bOpened = false;
+    QVector<int> m_layoutCounts;
+    int m_nTourStep = 0;
+    bool m_bTourRunning = false;
+    QList<ZTView*> m_tourViews;
+    ZTView* m_pCurView = nullptr;
+    bool m_bLoginChannelsOpened = false;
+    bool m_bLightRequested = false;
+    bool m_bAlarmRequested = false;
+    ztChannelData* m_pSelectedChannel = nullptr;
+    PreviewVideo* m_pSelectedVideo = nullptr;
+    bool m_bHideRecordLogo = false;
+    bool m_bWindStick = false;
+    bool m_bPageHidden = false;
+    // The volume panel's open mark (shown by the sound button).
+    bool m_bVolOpen = false;
 };

@@ -448,9 +448,3 @@ bool ZTVideoScreen::ownsTile(const PreviewVideoFrame* tile) const
             return true;
     return false;
 }
-
-void ZTVideoScreen::doRestorePreview()
-{
-    // The saved grid is restored by the live page once it is built.
-    m_restoreTimer->stop();
-}

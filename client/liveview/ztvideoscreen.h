@@ -9,6 +9,8 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include "widget_status.h"
+
 class PreviewVideo;
 class PreviewVideoFrame;
 class QGridLayout;
@@ -87,9 +89,19 @@ public:
     // A tile of this grid at that address (drops name tiles by address).
     bool ownsTile(const PreviewVideoFrame* tile) const;
 
+    // --- saving and restoring ---
+    // Fills the grid's fields and appends one entry per tile with a channel.
+    void getLastStatus(MainViewStatus& status) const;
+    // Keeps a copy and replays it once the grid is visible (setting on).
+    void restoreLayoutStatus(MainViewStatus& status);
+    int restoreChannelStatus(StreamStatus& entry);
+    bool isRestorePending() const;
+
     // The delayed restore; the tiles stop it before they stop or replace a
     // stream.
     QTimer* m_restoreTimer = nullptr;
+    MainViewStatus m_restoreStatus;
+    QList<StreamStatus> m_restoreStreams;
 
     // Tile limits of the opening paths.
     static int tileLimit();

@@ -1,15 +1,32 @@
 #include "previewmap.h"
 
-#include "previewvideo.h"
+#include "deviceiteminfo.h"
 #include "ztchanneldata.h"
 
-#include <QHash>
+#include <QDebug>
+
+QMultiMap<ztChannelData*, PreviewVideo*> PreviewMap::channelToVideo;
+QMultiMap<devch_index, PreviewVideo*> PreviewMap::chToVideo;
 
 namespace {
-QHash<ztChannelData*, QList<PreviewVideo*>>& entries()
+devch_index keyOf(const ztChannelData* channel)
 {
-    static QHash<ztChannelData*, QList<PreviewVideo*>> map;
-    return map;
+    devch_index key;
+    key.devId = qint64(channel->m_deviceId);
+    key.ch = quint16(channel->m_chNo);
+    return key;
+}
+
+template <typename Key>
+void eraseWindow(QMultiMap<Key, PreviewVideo*>& map, const Key& key, PreviewVideo* video)
+{
+    auto it = map.find(key);
+    while (it != map.end() && it.key() == key) {
+        if (it.value() == video)
+            it = map.erase(it);
+        else
+            ++it;
+    }
 }
 } // namespace
 
@@ -17,48 +34,38 @@ void PreviewMap::mapChToVideo(ztChannelData* channel, PreviewVideo* video)
 {
     if (!channel || !video)
         return;
-    QList<PreviewVideo*>& list = entries()[channel];
-    if (!list.contains(video))
-        list << video;
+    if (channelToVideo.contains(channel, video))
+        return;
+    // QMultiMap puts a new value in front of those under the same key.
+    channelToVideo.insert(channel, video);
+    if (channel->getDevice() && qint64(channel->m_deviceId) != -1)
+        chToVideo.insert(keyOf(channel), video);
 }
 
 void PreviewMap::breakChToVideoMap(ztChannelData* channel, PreviewVideo* video)
 {
-    auto it = entries().find(channel);
-    if (it == entries().end())
+    if (!channel)
         return;
-    it->removeAll(video);
-    if (it->isEmpty())
-        entries().erase(it);
+    eraseWindow(channelToVideo, channel, video);
+    const devch_index key = keyOf(channel);
+    eraseWindow(chToVideo, key, video);
+    qDebug() << Q_FUNC_INFO << __LINE__ << "delete id:" << key.devId << "ch:" << key.ch << "size:" << chToVideo.size();
 }
 
 QList<PreviewVideo*> PreviewMap::getPreviewVideo(ztChannelData* channel)
 {
-    return channel ? entries().value(channel) : QList<PreviewVideo*>();
+    return channelToVideo.values(channel);
 }
 
-QList<PreviewVideo*> PreviewMap::getPreviewVideo(quint64 deviceId, qint64 channelNo)
+QList<PreviewVideo*> PreviewMap::getPreviewVideo(devch_index& key)
 {
-    QList<PreviewVideo*> out;
-    for (auto it = entries().cbegin(); it != entries().cend(); ++it)
-        if (it.key()->m_deviceId == deviceId && it.key()->m_chNo == channelNo)
-            out << it.value();
-    return out;
-}
-
-void PreviewMap::addPreviewVideo(PreviewVideo* video)
-{
-    if (video)
-        mapChToVideo(video->channel(), video);
+    return chToVideo.values(key);
 }
 
 void PreviewMap::removePreviewVideo(PreviewVideo* video)
 {
-    for (auto it = entries().begin(); it != entries().end();) {
-        it->removeAll(video);
-        if (it->isEmpty())
-            it = entries().erase(it);
-        else
-            ++it;
-    }
+    for (auto it = channelToVideo.begin(); it != channelToVideo.end();)
+        it = it.value() == video ? channelToVideo.erase(it) : std::next(it);
+    for (auto it = chToVideo.begin(); it != chToVideo.end();)
+        it = it.value() == video ? chToVideo.erase(it) : std::next(it);
 }

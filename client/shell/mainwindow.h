@@ -65,9 +65,14 @@ public:
     static void openVideo(const QString& file);
     static void OpenLocalPlayer();
 
-    // Window layout (kept once the layout file is built).
-    void restoreWindowsStatus() {}
-    void saveWindowsStatus() {}
+    // The live pages' windows and grids, kept in the status file across
+    // runs (account-login mode only).
+    void restoreWindowsStatus();
+    void saveWindowsStatus();
+    // Where a detached window saved at that rectangle comes back, and
+    // whether it comes back maximised.
+    static QRect restoredGeometry(const QRect& saved, const QList<QRect>& screens, const QRect& defaultScreen,
+                                  bool fullScreen, bool* maximise);
 
     void selPage(QWidget* page, int index) override;
     bool isCtrBarShow(int top, int x, int height) override;

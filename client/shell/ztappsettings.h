@@ -130,6 +130,8 @@ public:
     // every device and HD/SD stream labels), the alternative PIR bit.
     bool editionRelayStreamLimit = false;
     bool editionPirAltBit = false;
+    // The USB control entry of the live tree's device menu.
+    bool editionUsbControl = false;
     // Editions whose devices leave the factory with a password the client
     // asks the administrator to change: factoryPassword below, or empty.
     bool m_bFactoryPasswordEdition = false;

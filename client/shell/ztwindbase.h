@@ -95,6 +95,7 @@ public:
     bool isSubWindow() const { return m_bIsSubWindow; }
     bool isMaximizedState() const { return m_bMaximized; }
     QRect normalGeometry() const { return m_normalRect; }
+    void setNormalGeometry(const QRect& rect) { m_normalRect = rect; }
     const ZTTabDragData& dragRecord() const { return m_dragData; }
     QList<ZTWindBase*> subWindows() const { return m_subWindows; }
 

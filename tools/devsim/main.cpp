@@ -55,6 +55,7 @@ options:
   --http-digest A  md5 | sha-256: Digest algorithm of the HTTP API login
                    (default md5)
   --media M        synthetic | h264 | h265: pictures of the live streams
+  --audio          G.711 A-law sound in the live streams (with h264 or h265)
                    (default synthetic: made-up frames no decoder shows);
                    h264 and h265 are a test pattern made once by ffmpeg
   --fisheye-channel N
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     DigestAlgorithm digest = DigestAlgorithm::Md5;
     MediaKind media = MediaKind::Synthetic;
     int fisheye_channel = -1;
+    bool audio = false;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
     int lan_port = 9333;
@@ -133,6 +135,8 @@ int main(int argc, char** argv)
         } else if (a == "--http-digest" && (ok = take(i, argc, argv, v))) {
             ok = v == "md5" || v == "sha-256";
             digest = v == "sha-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
+        } else if (a == "--audio") {
+            audio = true;
         } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
             ok = v == "synthetic" || v == "h264" || v == "h265";
             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
@@ -198,6 +202,7 @@ int main(int argc, char** argv)
             c.stream_keys = keys;
             c.http_digest = digest;
             c.media = media;
+            c.audio = audio;
             c.fisheye_channel = fisheye_channel;
             c.print_live_log = verbose;
             devices.push_back(std::make_unique<Device>(c));
@@ -218,6 +223,7 @@ int main(int argc, char** argv)
             c.stream_keys = keys;
             c.http_digest = digest;
             c.media = media;
+            c.audio = audio;
             spare = std::make_unique<Device>(c);
             if (spare_first_login) {
                 HttpFaults f;

@@ -653,3 +653,90 @@ TEST(LiveTile, SecondInstantReplayReturnsTheFirstWindowToLiveVideo)
     EXPECT_TRUE(b->video()->isPlaying());
     EXPECT_FALSE(b->isPlayback(false));
 }
+
+// --- audio: one tile holds it at a time, the others keep their wish ---
+
+namespace {
+
+// The sessions the sound calls named, in order, as "open:<tile>" / "close:<tile>".
+QStringList soundCalls(const QList<PreviewVideo*>& tiles)
+{
+    QStringList out;
+    for (const rb::Call& c : rb::calls()) {
+        if (c.fn != "zt_open_sound" && c.fn != "zt_close_sound")
+            continue;
+        int which = -1;
+        for (int i = 0; i < tiles.size(); ++i)
+            if (uintptr_t(tiles.at(i)->session()) == c.raw.at(0))
+                which = i;
+        out << QStringLiteral("%1:%2").arg(c.fn == "zt_open_sound" ? "open" : "close").arg(which);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(LiveSound, OneTileHoldsTheAudioAndTheOthersKeepTheirWish)
+{
+    Backend backend;
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    // Two one-channel devices: each tile its own session.
+    DeviceIteminfo* d = loggedIn(rig, 1, 1);
+    DeviceIteminfo* e = loggedIn(rig, 2, 1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(e, nullptr);
+    PreviewVideoFrame* a = rig.frame();
+    PreviewVideoFrame* b = rig.frame();
+    a->setChannel(rig.channel(d, 0), true);
+    b->setChannel(rig.channel(e, 0), true);
+    ASSERT_TRUE(a->video()->isPlaying());
+    ASSERT_TRUE(b->video()->isPlaying());
+    const QList<PreviewVideo*> tiles{a->video(), b->video()};
+
+    a->openOrCloseSound(true);
+    EXPECT_TRUE(a->video()->soundWanted() && a->video()->soundHeld());
+    b->openOrCloseSound(true);
+    EXPECT_TRUE(a->video()->soundWanted()) << "the wish stays";
+    EXPECT_FALSE(a->video()->soundHeld()) << "the audio went to the other tile";
+    EXPECT_TRUE(b->video()->soundHeld());
+    EXPECT_EQ(soundCalls(tiles), (QStringList{"open:0", "close:0", "open:1"}));
+
+    // Handing back: the second tile closes, the first takes the audio again.
+    b->openOrCloseSound(false);
+    a->openSoundSwitchVideo(true);
+    EXPECT_TRUE(a->video()->soundHeld());
+    EXPECT_FALSE(b->video()->soundWanted());
+    EXPECT_EQ(soundCalls(tiles).mid(3), (QStringList{"close:1", "open:0"}));
+
+    // Opening twice asks nothing more; a stop releases the wish and the signal.
+    a->openOrCloseSound(true);
+    EXPECT_EQ(soundCalls(tiles).size(), 5);
+    a->stopPreview(true);
+    EXPECT_FALSE(a->video()->soundWanted() || a->video()->soundHeld());
+    b->openOrCloseSound(true);
+    EXPECT_EQ(soundCalls(tiles).mid(5), (QStringList{"open:1"})) << "the stopped tile is not asked to give up";
+}
+
+TEST(LiveSound, VolumeReachesOnlyAPlayingSession)
+{
+    Backend backend;
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    DeviceIteminfo* d = loggedIn(rig, 1, 1);
+    ASSERT_NE(d, nullptr);
+    PreviewVideoFrame* f = rig.frame();
+    f->setVolume(40);
+    f->openOrCloseSound(true);
+    EXPECT_EQ(rb::count("zt_set_volume"), 0u);
+    EXPECT_EQ(rb::count("zt_open_sound"), 0u) << "no session, no sound";
+    f->setChannel(rig.channel(d, 0), true);
+    ASSERT_TRUE(f->video()->isPlaying());
+    f->setVolume(40);
+    ASSERT_EQ(rb::count("zt_set_volume"), 1u);
+    EXPECT_EQ(rb::last().args.at(1), "40");
+    rb::script("zt_get_volume", 63);
+    EXPECT_EQ(f->video()->getRemoteVolume(), 63);
+    f->stopPreview(true);
+    EXPECT_EQ(f->video()->getRemoteVolume(), 0);
+}

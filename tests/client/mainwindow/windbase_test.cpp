@@ -230,7 +230,7 @@ TEST(PageWindows, MovingALivePageRenamesIt)
     auto* live = qobject_cast<ZTPreview*>(m.w->pageStack()->currentWidget());
     ASSERT_TRUE(live);
     ZTWindBase::s_dragExec = [&](QDrag*) {
-        EXPECT_TRUE(live->m_bWindStick) << "pinned while dragged";
+        EXPECT_TRUE(live->windStick()) << "pinned while dragged";
         return Qt::IgnoreAction;
     };
     m.w->dragWidget(index);
@@ -240,7 +240,7 @@ TEST(PageWindows, MovingALivePageRenamesIt)
     // The name was given back with the old tab; the new tab takes the lowest.
     EXPECT_EQ(sub->titleBar()->tabAt(0)->pageNumber(), QStringLiteral("2"));
     dragInto(sub, 0, m.w, 1);
-    EXPECT_FALSE(live->m_bWindStick) << "unpinned when dropped";
+    EXPECT_FALSE(live->windStick()) << "unpinned when dropped";
 }
 
 TEST(PageWindows, SizePresetsAndRestore)
@@ -373,12 +373,11 @@ TEST(PageWindows, PageChangesPauseAndResumeByKind)
     m.w->openSubWindow(0);
     auto* live = qobject_cast<ZTPreview*>(m.w->isPageExist(QStringLiteral("Mainview")));
     ASSERT_TRUE(live);
-    live->m_soundCalls.clear();
-    live->m_previewCalls.clear();
     m.w->openSubWindow(3);
+    EXPECT_TRUE(live->isPageHidden()) << "paused when left";
     m.w->openSubWindow(0);
-    EXPECT_EQ(live->m_previewCalls, (QList<bool>{true, false})) << "paused when left, restarted when entered";
-    EXPECT_EQ(live->m_soundCalls, (QList<bool>{true, false}));
+    EXPECT_FALSE(live->isPageHidden()) << "restarted when entered";
+    m.w->openSubWindow(3);
     m.w->setWidget(-1);
-    EXPECT_EQ(live->m_previewCalls.size(), 2) << "index -1 does nothing";
+    EXPECT_TRUE(live->isPageHidden()) << "index -1 does nothing";
 }
