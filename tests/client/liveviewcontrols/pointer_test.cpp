@@ -14,7 +14,7 @@
 #include "videocontrolbarmanager.h"
 #include "widget_video_controlbar.h"
 #include "x_pointer.h"
-#include "x_server.h"
+#include "x_child.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -49,21 +48,11 @@ TEST(ControlsOnScreen, RunsOnAnXServerOfItsOwn)
 {
     if (qEnvironmentVariableIsSet(kChildVar))
         GTEST_SKIP() << "the child runs the pointer tests";
-    zt_fake::XServer x(1280, 800);
-    ASSERT_TRUE(x.ok());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-    env.insert(QStringLiteral("DISPLAY"), x.name());
-    env.insert(QStringLiteral("ZT_TEST_QPA"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ControlsX.*")});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(240000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << "the pointer tests failed (their output is above)";
+    const zt_fake::XChildRun run = zt_fake::runOnOwnXServer(kChildVar, QStringLiteral("ControlsX.*"));
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.exitCode, 0) << "the pointer tests failed (their output is above)";
 }
 
 namespace {

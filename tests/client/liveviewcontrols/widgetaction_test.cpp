@@ -1,10 +1,13 @@
-// Icon menu entries and the channel tree delegate.
+// Icon menu entries, the channel tree delegate and the styled lists.
+#include "ztitemdelegate.h"
 #include "ztpreviewmodeldelege.h"
+#include "ztxpcombobox.h"
 #include "ztwidgetaction.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -190,4 +193,33 @@ TEST(ChannelTreeDelegate, CurrentItemHasNoFocusFrame)
     view.viewport()->grab();
     EXPECT_FALSE(probe->focusFrameAsked) << "the delegate draws the current item without a focus frame";
     view.setStyle(nullptr);
+}
+
+TEST(StyledLists, ItemPictureRoleAndComboBox)
+{
+    QStandardItemModel model;
+    auto* coloured = new QStandardItem(QStringLiteral("a"));
+    coloured->setData(QColor(Qt::red), ZtItemDelegate::kPictureRole);
+    model.appendRow(coloured);
+    model.appendRow(new QStandardItem(QStringLiteral("b")));
+    QTreeView view;
+    view.setModel(&model);
+    struct Open : ZtItemDelegate {
+        using ZtItemDelegate::initStyleOption;
+    } d;
+    QStyleOptionViewItem o;
+    o.initFrom(&view);
+    o.decorationSize = QSize(16, 16);
+    d.initStyleOption(&o, model.index(0, 0));
+    EXPECT_TRUE(o.features & QStyleOptionViewItem::HasDecoration);
+    EXPECT_EQ(o.icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    QStyleOptionViewItem plain;
+    plain.initFrom(&view);
+    d.initStyleOption(&plain, model.index(1, 0));
+    EXPECT_FALSE(plain.features & QStyleOptionViewItem::HasDecoration) << "no picture from a null value";
+
+    ZTXPComboBox box;
+    EXPECT_NE(qobject_cast<QListView*>(box.view()), nullptr);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        EXPECT_EQ(box.palette().color(g, QPalette::HighlightedText), QColor(0, 0, 0, 255));
 }
