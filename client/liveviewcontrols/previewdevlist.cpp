@@ -40,7 +40,7 @@ PreviewDevList::PreviewDevList(QWidget* parent) : QListWidget(parent)
                 auto* item = new QListWidgetItem(channel->itemName(), this);
                 item->setIcon(channel->icon(kIconRole));
                 item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-                item->setSizeHint(QSize(item->sizeHint().width(), 30));
+                item->setSizeHint(QSize(0, 30));
                 connect(channel, &ztChannelData::updateListItemIcon, this, &PreviewDevList::updateItemIcon);
             }
         }

@@ -128,6 +128,11 @@ bool VideoControlBarManager::locateControlBar(PreviewVideoFrame* window)
         if (shown)
             m_pControlBar->show();
     }
+    // The video is a native window of its own: only a native bar raised
+    // above it is seen.
+    if (window->testAttribute(Qt::WA_NativeWindow) || window->internalWinId())
+        m_pControlBar->setAttribute(Qt::WA_NativeWindow);
+    m_pControlBar->raise();
     m_pControlBar->setFixedWidth(window->width() - 2);
     m_pControlBar->move(1, window->height() - m_pControlBar->height() - 1);
     updateButtonStatus();

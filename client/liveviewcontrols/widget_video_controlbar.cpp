@@ -140,7 +140,9 @@ QSize Widget_Video_Controlbar::sizeHint() const
 void Widget_Video_Controlbar::showMenu()
 {
     const QPoint at = m_pBtnMenu->mapToGlobal(QPoint(0, 0));
-    m_pMenu->move(at.x() + m_pBtnMenu->width() - m_pMenu->width(), at.y() + m_pBtnMenu->height());
+    // The rectangle itself, not the frame a window system may add around it.
+    m_pMenu->setGeometry(QRect(QPoint(at.x() + m_pBtnMenu->width() - m_pMenu->width(), at.y() + m_pBtnMenu->height()),
+                               m_pMenu->size()));
     m_pMenu->show();
 }
 

@@ -1,5 +1,5 @@
-// Item delegate of the client's list and file views (least form until the
-// styled combo boxes and delegates are built: the plain styled delegate).
+// Item delegate of the client's lists and tables: no focus frame around the
+// current item, and an item's picture from a second data role.
 #pragma once
 
 #include <QStyledItemDelegate>
@@ -8,4 +8,18 @@ class ZtItemDelegate : public QStyledItemDelegate
 {
 public:
     ZtItemDelegate() = default;
+
+    static constexpr int kPictureRole = Qt::UserRole + 2;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The option's decoration from the item's value of `role`: a pixmap, a
+    // colour (a square of the decoration size), an icon or an image. A null
+    // value leaves the option as it is.
+    static void decorateFromRole(QStyleOptionViewItem* option, const QModelIndex& index, int role);
+    // The option without its focus state.
+    static QStyleOptionViewItem withoutFocus(const QStyleOptionViewItem& option);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };

@@ -1,5 +1,5 @@
-// The styled drop-down list (least form until the shell's styled widgets
-// are built: a plain combo box whose items carry a text and user data).
+// The combo box of every themed page: black highlighted text and a list
+// view as drop-down, which the style sheet styles item by item.
 #pragma once
 
 #include <QComboBox>
@@ -8,5 +8,5 @@ class ZTXPComboBox : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit ZTXPComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    explicit ZTXPComboBox(QWidget* parent = nullptr);
 };

@@ -626,3 +626,31 @@ TEST(Params, JsonCalls)
 }
 
 } // namespace
+
+// The USB port's state asked with the JSON message "getMobileDevInfo".
+TEST(Params, MobileDevInfoAnswersTheUsbState)
+{
+    for (bool enabled : {false, true}) {
+        zt_devsim::DeviceConfig cfg;
+        cfg.usb_enabled = enabled;
+        Logged d(LoginMode::SrpGcm, cfg);
+        ASSERT_TRUE(d.up());
+        // Other JSON requests keep their scripted answers.
+        d.f().set_json_replies({"{\"other\":1}"});
+        const std::string req = "{\"msgType\":\"getMobileDevInfo\"}";
+        ZTNetParamJsonParam j{};
+        j.type = 429;
+        j.text = req.c_str();
+        j.text_length = uint32_t(req.size());
+        j.single_reply = 1;
+        JsonSeen s;
+        j.user = &s;
+        j.callback = reinterpret_cast<void*>(&JsonSeen::query);
+        const uint32_t id = ZTNetAsyncStartQueryParamJson(d.conn, &j);
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(s.wait(1, 5s), 1u);
+        EXPECT_EQ(s.bodies[0], std::string("{\"msgType\":\"getMobileDevInfo\",\"data\":{\"MobileDevEnable\":\"") +
+                                   (enabled ? "1" : "0") + "\"}}");
+        ZTNetAsyncStopQueryParamJson(d.conn, id);
+    }
+}

@@ -337,3 +337,37 @@ TEST(DevsimHttp, IdentityPages)
         EXPECT_TRUE(logged);
     }
 }
+
+TEST(DevsimHttp, PtzRangeOfAChannel)
+{
+    DeviceConfig cfg;
+    cfg.channels = 4;
+    cfg.http_ptz_channels = {1};
+    Device dev(cfg);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    auto range = [&](const std::string& channel) {
+        return curl.run(session + "-X POST --data '{\"version\":\"1.0\",\"data\":{\"channel\":\"" + channel + "\"}}' '" +
+                        url + "/API/PreviewChannel/PTZ/Range'");
+    };
+    EXPECT_EQ(curl.run("-X POST '" + url + "/API/PreviewChannel/PTZ/Range'").code, 401) << "session only";
+
+    const Json::Value dome = parse(range("CH2").body);
+    EXPECT_EQ(dome["result"].asString(), "success");
+    EXPECT_TRUE(dome["data"]["ptz_direction_control"].isObject());
+    EXPECT_EQ(dome["data"]["speed"]["max"].asInt(), 8);
+    EXPECT_EQ(dome["data"]["preset_point"]["max"].asInt(), 255);
+
+    const Json::Value lens = parse(range("CH1").body);
+    EXPECT_EQ(lens["result"].asString(), "success");
+    EXPECT_FALSE(lens["data"].isMember("ptz_direction_control")) << "a lens-only camera";
+    EXPECT_TRUE(lens["data"]["zoom_minus_add"].isObject());
+
+    EXPECT_EQ(parse(range("CH9").body)["result"].asString(), "failed");
+    EXPECT_EQ(parse(range("CH99999999999999").body)["result"].asString(), "failed");
+}

@@ -120,10 +120,12 @@ bool handle_picture_search(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_backup(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_timing(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m);
 
 // HTTP API paths of the features; nothing for paths they do not serve.
 std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);
 std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
                                                     const std::string& body);
+std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::string& path, const std::string& body);
 
 } // namespace zt_devsim

@@ -194,6 +194,12 @@ struct DeviceConfig {
     // whatever the media of the other channels; -1: no fisheye channel.
     int fisheye_channel = -1;
     uint16_t fisheye_size = 480;
+    // Asked for on the live page's menus and selection: the USB port of
+    // "getMobileDevInfo", and which channels answer the PTZ range of the
+    // HTTP API with the full panel (empty: every channel; others get the
+    // lens-only range).
+    bool usb_enabled = false;
+    std::vector<int> http_ptz_channels;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events

@@ -1,0 +1,91 @@
+// What the live page asks on a selection or a menu: the JSON message
+// "getMobileDevInfo" (the USB port's state) and the HTTP API's PTZ range of
+// a channel.
+#include "features_io.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr uint16_t kJson = 429;
+
+// The text value of "key" in a flat JSON text; empty when missing.
+std::string text_of(const std::string& json, const std::string& key)
+{
+    const std::string quoted = "\"" + key + "\"";
+    size_t at = json.find(quoted);
+    if (at == std::string::npos)
+        return {};
+    at = json.find(':', at + quoted.size());
+    if (at == std::string::npos)
+        return {};
+    at = json.find('"', at);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = json.find('"', at + 1);
+    return end == std::string::npos ? std::string() : json.substr(at + 1, end - at - 1);
+}
+
+// "CH3" (or the device's own id of that channel) to 2; -1 when unknown.
+int channel_of(const DeviceConfig& cfg, const std::string& id)
+{
+    for (size_t i = 0; i < cfg.http_channel_ids.size(); ++i)
+        if (cfg.http_channel_ids[i] == id)
+            return int(i);
+    if (id.size() > 2 && id.size() <= 6 && id.compare(0, 2, "CH") == 0 && id.find_first_not_of("0123456789", 2) == std::string::npos) {
+        const int n = std::stoi(id.substr(2)) - 1;
+        return n >= 0 && n < cfg.channels ? n : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if (m.type != kJson)
+        return false;
+    const std::string request(m.payload.begin(), m.payload.end());
+    if (text_of(request, "msgType") != "getMobileDevInfo")
+        return false;
+    bool enabled = false;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        enabled = f.cfg.usb_enabled;
+    }
+    const std::string answer = std::string("{\"msgType\":\"getMobileDevInfo\",\"data\":{\"MobileDevEnable\":\"") +
+                               (enabled ? "1" : "0") + "\"}}";
+    io.reply(0, Bytes(answer.begin(), answer.end()));
+    return true;
+}
+
+std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::string& path, const std::string& body)
+{
+    if (path != "/API/PreviewChannel/PTZ/Range")
+        return std::nullopt;
+    DeviceConfig cfg;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        cfg = f.cfg;
+    }
+    const int ch = channel_of(cfg, text_of(body, "channel"));
+    if (ch < 0)
+        return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"data\":{\"reason\":\"invalid channel\"}}"};
+    const bool full = cfg.http_ptz_channels.empty() ||
+                      std::find(cfg.http_ptz_channels.begin(), cfg.http_ptz_channels.end(), ch) != cfg.http_ptz_channels.end();
+    const std::string lens = "\"zoom_minus_add\":{\"type\":\"button\"},\"focus_minus_add\":{\"type\":\"button\"},"
+                             "\"btn_autofocus\":{\"type\":\"button\"},\"btn_refresh\":{\"type\":\"button\"}";
+    std::string data;
+    if (full)
+        data = "\"ptz_direction_control\":{\"type\":\"button\"},\"btn_default\":{\"type\":\"button\"}," + lens +
+               ",\"iris_minus_add\":{\"type\":\"button\"},\"speed\":{\"type\":\"int32\",\"min\":1,\"max\":8},"
+               "\"preset_point\":{\"type\":\"int32\",\"min\":1,\"max\":255}";
+    else
+        data = lens;
+    return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{" + data + "}}"};
+}
+
+} // namespace zt_devsim
