@@ -181,10 +181,7 @@ bool PreviewDevList::prepareMenu(int row)
             m_pMobileStream->setVisible(false);
         }
     }
-    const qint64 k = channel->m_streamType;
-    m_pMainStream->setEnabled(k != 0);
-    m_pSubStream->setEnabled(k != 1);
-    m_pMobileStream->setEnabled(k == 0 || k == 1);
+    PreviewTree::enableStreamEntries(m_pMainStream, m_pSubStream, m_pMobileStream, channel->m_streamType);
     return true;
 }
 

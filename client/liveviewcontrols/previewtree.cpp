@@ -184,6 +184,13 @@ void PreviewTree::startDrag(const QModelIndex& viewIndex)
     setState(NoState);
 }
 
+void PreviewTree::enableStreamEntries(QAction* main, QAction* sub, QAction* mobile, qint64 k)
+{
+    main->setEnabled(k != 0);
+    sub->setEnabled(k != 1);
+    mobile->setEnabled(k == 0 || k == 1);
+}
+
 bool PreviewTree::prepareChannelMenu(ztChannelData* channel)
 {
     if (!channel || !channel->m_bOnline)
@@ -203,10 +210,7 @@ bool PreviewTree::prepareChannelMenu(ztChannelData* channel)
     } else {
         m_pSubStream->setVisible(true);
     }
-    const qint64 k = channel->m_streamType;
-    m_pMainStream->setEnabled(k != 0);
-    m_pSubStream->setEnabled(k != 1);
-    m_pMobileStream->setEnabled(k == 0 || k == 1);
+    enableStreamEntries(m_pMainStream, m_pSubStream, m_pMobileStream, channel->m_streamType);
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     static QByteArray dragPayload(const QModelIndex& index);
     static const char* const kDragFormat;
 
+    // Main, sub and mobile entries enabled by a channel's stream kind k:
+    // the entry of the kind it has is disabled (mobile also for any other k).
+    static void enableStreamEntries(QAction* main, QAction* sub, QAction* mobile, qint64 k);
+
     // The tree node a view index stands for (through the proxy); null when none.
     ztItemData* nodeAt(const QModelIndex& viewIndex) const;
 
