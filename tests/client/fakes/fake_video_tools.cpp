@@ -29,10 +29,4 @@ void FakeVideoTools::record(PreviewVideo* tile)
     s_calls << qMakePair(QStringLiteral("record"), tile);
 }
 
-void FakeVideoTools::setSound(PreviewVideo* tile, bool on)
-{
-    tile->m_bSoundOn = on;
-    s_calls << qMakePair(QStringLiteral("sound"), tile);
-}
-
 } // namespace zt_fake

@@ -1,4 +1,4 @@
-// The live tile's snapshot, recording, sound, tag and zoom tools, until they
+// The live tile's snapshot, recording, tag and zoom tools, until they
 // are built: installed while the object lives, each call recorded with the
 // tile it was for.
 #pragma once
@@ -22,14 +22,10 @@ public:
     void capture(PreviewVideo* tile) override { s_calls << qMakePair(QStringLiteral("capture"), tile); }
     // Toggles the tile's recording flag, as the recorder would.
     void record(PreviewVideo* tile) override;
-    void setSound(PreviewVideo* tile, bool on) override;
-    void setVolume(PreviewVideo* tile, int) override { s_calls << qMakePair(QStringLiteral("volume"), tile); }
     void displayScale(PreviewVideo* tile, int) override { s_calls << qMakePair(QStringLiteral("scale"), tile); }
     void addTag(PreviewVideo* tile) override { s_calls << qMakePair(QStringLiteral("tag"), tile); }
-    void soundSwitch(PreviewVideo* tile, bool) override { s_calls << qMakePair(QStringLiteral("soundswitch"), tile); }
 
-    // ("capture" | "record" | "sound" | "volume" | "scale" | "tag" |
-    // "soundswitch" | "zoom", tile) in call order.
+    // ("capture" | "record" | "scale" | "tag" | "zoom", tile) in call order.
     static QList<QPair<QString, PreviewVideo*>> s_calls;
 };
 
