@@ -284,7 +284,24 @@ struct Fleet {
 struct Slot {
     Fleet* fleet;
     bool online = false;
+    clk::time_point started{}, online_at{};
 };
+
+// Per-connection login latency (start call to login success) of the
+// connections that came online, as one text line before the JSON line.
+void print_login_latency(const std::vector<Slot>& slots)
+{
+    std::vector<double> ms;
+    for (const Slot& s : slots)
+        if (s.online)
+            ms.push_back(std::chrono::duration<double, std::milli>(s.online_at - s.started).count());
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    std::printf("per-connection login latency:  p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", at(0.5), at(0.99),
+                ms.back());
+}
 
 void on_status(uint32_t id, void*, void* user)
 {
@@ -292,6 +309,7 @@ void on_status(uint32_t id, void*, void* user)
     std::lock_guard<std::mutex> lk(s->fleet->mu);
     if (id == ZTNetMsgLoginSuccess && !s->online) {
         s->online = true;
+        s->online_at = clk::now();
         ++s->fleet->online;
         s->fleet->cv.notify_all();
     } else if (id == ZTNetMsgConnectFail || (id >= 102 && id <= 113)) {
@@ -392,6 +410,7 @@ int main(int argc, char** argv)
         cp.auto_reconnect = 1;
         cp.user_data = &slots[size_t(i)];
         cp.status_callback = &on_status;
+        slots[size_t(i)].started = clk::now();
         handles[size_t(i)] = ZTNetConnectionStartV1(&cp);
     }
     const double started_ms = ms_since(t0);
@@ -446,6 +465,7 @@ int main(int argc, char** argv)
     std::printf("RSS: before %ld KiB, online %ld KiB, %.1f KiB per connection\n", rss_before, rss_online, rss_per_conn);
     std::printf("thread stacks: before %ld KiB, online %ld KiB, %.1f KiB reserved per connection\n", stack_before,
                 stack_online, stack_per_conn);
+    print_login_latency(slots);
     std::printf("{\"devices\": %d, \"mode\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
                 "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
                 "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "

@@ -171,6 +171,13 @@ void DeviceIteminfo::logout()
     m_IsHttps = 2;
     m_RelayMode = 0;
     qDebug() << "logout" << "VMS out forwarding mode";
+    m_Upgrade.closeSession(m_pDev, &m_pUpgradeSession);
+    if (m_pDev && m_pFaceAlarmSession)
+        m_pDev->stopHumanFaceAlarmReport(m_pFaceAlarmSession);
+    m_pFaceAlarmSession = nullptr;
+    if (m_pDev && m_pFaceParamSession)
+        m_pDev->stopHumanFaceParam(m_pFaceParamSession);
+    m_pFaceParamSession = nullptr;
     m_LinkState = 1;
     emit DevLogout(m_ID, -1);
     const bool normal = s_host && s_host->loginMode() == 0;
@@ -182,6 +189,8 @@ void DeviceIteminfo::logout()
     }
     if (m_IsVirtualDevice)
         return;
+    if (s_host)
+        s_host->stopAlarmRecordForLogout(this);
     if (m_pDev)
         devBase::destroyDev(&m_pDev);
     qDebug() << "logout dev:" << m_Name << "ID:" << m_ID;
@@ -301,6 +310,32 @@ void DeviceIteminfo::customEvent(QEvent* event)
     case DevEvent_GroupChannelTable: {
         if (static_cast<QDataBaseEvent*>(event)->GetCode() == 4)
             newChannelsStored();
+        break;
+    }
+    case DevEvent_QueryParam: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        onQueryReply(e->GetFirst(), QByteArray(e->GetData() ? e->GetData() : ""));
+        break;
+    }
+    case DevEvent_SetParam: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        if (e->GetFirst() == kChannelNamesPage)
+            qDebug() << (e->GetSecond() == 0 ? "set msg suceess" : "set msg failed");
+        break;
+    }
+    case DevEvent_FaceAlarm: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        if (s_host && s_host->faceFunctionsOn())
+            s_host->parseFaceAlarmData(e->GetData(), e->GetMsg(), this);
+        break;
+    }
+    case DevEvent_FaceParam:
+        onFaceSession(static_cast<QDevDataEvent*>(event));
+        break;
+    case DevEvent_RemoteTest: {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        if (e->GetFirst() == kFtpUpgradeInfoPage)
+            emit FtpUpgradeData(ztUpgrade::createData(QString::fromUtf8(e->GetData() ? e->GetData() : "")));
         break;
     }
     default:
@@ -509,7 +544,11 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
         changed = true;
     }
     httpClient();
+    if (s_host)
+        s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
     m_CloseCount = 0;
+    if (!m_pFaceObj && s_host)
+        m_pFaceObj = s_host->newFaceHub(this);
 
     int channels = 0, analog = 0, kind = 0;
     if (httpDevice) {
@@ -582,6 +621,15 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     }
     emit updateChannelNumAndDevType(this, changed);
 
+    if (normal) {
+        m_SupportFaceOP = m_pParamWrap->isSupportFaceOperator();
+        if (m_pParamWrap->isSupportFaceAlarm()) {
+            if (!m_pFaceAlarmSession)
+                m_pFaceAlarmSession = m_pDev->startHumanFaceAlarmReport(this);
+            b_supportFaceAlarm = true;
+            emit supportFaceAlarm();
+        }
+    }
     if (normal && s_host) {
         s_host->updateChStates(this, -1, true, 0);
         s_host->updateGrpIconStatusForDev(this);

@@ -7,9 +7,11 @@
 
 #include "devremoterights.h"
 #include "qt_vendor_type.h"
+#include "ztupgrade.h"
 
 #include <QList>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,7 @@ class httpObj;
 class ZTDevParamWrap;
 class devBase;
 class ztChannelData;
+class QDevDataEvent;
 
 // The login status of a device object; texts by getDevLoginStatus().
 enum DevLoginStatus {
@@ -212,6 +215,19 @@ public:
     int m_IsHttps = 2;       // 0 HTTP API over HTTP, 1 over HTTPS, 2 no HTTP API
     QJsonObject m_DevRsp;    // the device information of the login
     ZTDevParamWrap* m_pParamWrap = nullptr; // none until the device has logged in
+
+    // The device's own face request hub (a child), made at the first
+    // successful login; the last face-session status; the facade's face
+    // alarm and face parameter sessions.
+    QObject* m_pFaceObj = nullptr;
+    QJsonObject m_FaceLinkStatus;
+    void* m_pFaceAlarmSession = nullptr;
+    void* m_pFaceParamSession = nullptr;
+    // The facade's upgrade session and the upgrade requests.
+    void* m_pUpgradeSession = nullptr;
+    ztUpgrade m_Upgrade;
+    // The device's channel names as its last page-573 reply gave them.
+    QJsonDocument m_ChNameDoc;
     // The rights of the logged-in device account, from its login reply.
     DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
@@ -241,6 +257,13 @@ signals:
     // A binary report of the device, for the embedded web client (the data
     // is valid only during the emission).
     void AlarmRptSgl(quint16 kind, void* data, uint length);
+    // An FTP upgrade query's result ({"msgType":"getFtpUpgradeInfo",...}).
+    void FtpUpgradeData(QJsonObject notice);
+    // A face-session status reply, and face-session data for the embedded
+    // web client (the event is valid only during the emission).
+    void faceLinkStatus(QJsonObject status);
+    void faceWebParam(QDevDataEvent* event);
+    void AttendanceSearchFail();
 
 public slots:
     // A P2P device logs out and in again (after the P2P server restarted).
@@ -262,6 +285,11 @@ protected:
 
 private:
     void onConnectStatus(const QByteArray& text);
+    void onQueryReply(int page, const QByteArray& text);
+    void onFaceSession(QDevDataEvent* event);
+    // A P2P id another configured device already has: that device is named
+    // to the operator; otherwise this device takes it.
+    void isConflict(const QString& p2pId, bool& changed);
     void loginSucceeded(bool httpDevice, const QJsonObject& deviceInfo, const QJsonObject& channelInfo);
     void markChannelsOffline();
     void lockCountdownStep();

@@ -1,6 +1,7 @@
 // What the device object makes of its reports beyond the channel records:
 // the delayed full status query, the device exceptions for the operator,
-// and the channels of a new channel count.
+// the channels of a new channel count, its parameter query replies and its
+// face-session data.
 #include "deviceiteminfo.h"
 
 #include "deviceitem_internal.h"
@@ -12,6 +13,7 @@
 #include "ztdevwrap.h"
 #include "zttimescale.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QTimer>
@@ -194,4 +196,92 @@ void DeviceIteminfo::newChannelsStored()
     } else {
         updateChannelsStates(-1, 0, true);
     }
+}
+
+// --- parameter query replies and face-session data ------------------------------
+
+void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
+{
+    if (page == kChannelNamesPage) {
+        m_ChNameDoc = QJsonDocument::fromJson(text);
+        qDebug() << "chinfo :" << m_ChNameDoc.toJson(QJsonDocument::Compact);
+        return;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(text).object();
+    if (o.isEmpty())
+        return;
+    const bool ztP2P = m_LoginType >= 0 && m_LoginType < s_devtype.size()
+                       && s_devtype.at(m_LoginType) == QLatin1String("zt");
+    const QString id = o.value(ztP2P ? QStringLiteral("iot_id") : QStringLiteral("P2pUID")).toString();
+    m_EquipmentType = o.value(QStringLiteral("DeviceType")).toString();
+    const int webPort = o.value(QStringLiteral("WebPort")).toInt();
+    if (webPort > 0 && webPort <= 0xFFFF)
+        m_WebPort = quint16(webPort);
+    bool changed = false;
+    if (!id.isEmpty() && id != m_P2PID) {
+        if (!deviceLoginMode()) {
+            isConflict(id, changed);
+        } else {
+            m_HasP2PID = true;
+            m_P2PID = id;
+            changed = true;
+        }
+    }
+    if (!m_P2PID.isEmpty())
+        m_HasP2PID = true;
+    emit updateChannelNumAndDevType(this, changed);
+}
+
+void DeviceIteminfo::isConflict(const QString& p2pId, bool& changed)
+{
+    DeviceIteminfo* other = s_host ? s_host->deviceWithP2PId(p2pId, this) : nullptr;
+    if (!other) {
+        m_HasP2PID = true;
+        m_P2PID = p2pId;
+        changed = true;
+        return;
+    }
+    if (m_LoginType != 0)
+        logout();
+    s_host->alarmPopupEntry(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), m_Name,
+                            s_host->text(567), s_host->text(176).arg(other->m_Name));
+}
+
+void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(event->GetData() ? event->GetData() : ""), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    const QJsonObject o = doc.object();
+    const QJsonObject data = o.value(QStringLiteral("data")).toObject();
+    const bool hasType = o.contains(QStringLiteral("msgType"));
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("fail"))
+        emit AttendanceSearchFail();
+    if (hasType && o.value(QStringLiteral("msgType")).toString() == QLatin1String("getFtpUpgradeInfo")) {
+        emit FtpUpgradeData(o);
+        return;
+    }
+    if (hasType && msgId.contains(QLatin1String("VMS")) && m_pFaceObj) {
+        QObject* hub = msgId.contains(QLatin1String("Alarm")) && s_host ? s_host->sharedFaceHub() : m_pFaceObj;
+        if (hub)
+            QCoreApplication::sendEvent(hub, event);
+        return;
+    }
+    if (!o.contains(QStringLiteral("status"))) {
+        if (hasType && msgId.contains(QLatin1String("PicPlayBack"))) {
+            qDebug() << "PicPlayBack";
+            if (QObject* pictures = s_host ? s_host->picOperateObj() : nullptr)
+                QCoreApplication::sendEvent(pictures, event);
+        } else if (hasType) {
+            emit faceWebParam(event);
+        }
+        return;
+    }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("success") && m_pParamWrap
+        && m_pParamWrap->isSupportFaceAlarm() && s_host)
+        s_host->getFaceGroupInfo(this, QString::fromLatin1(kFaceGroupsMsgId), kFaceGroupsIndex);
+    emit faceLinkStatus(o);
+    m_FaceLinkStatus = o;
 }

@@ -90,6 +90,44 @@ public:
     // "gen/liveDefaultStream" (1: new channels use the sub stream).
     virtual int liveDefaultStream() const = 0;
 
+    // --- the face library, remote playback and local recording
+    // The device's own face request hub (a child of the device); null: none.
+    virtual QObject* newFaceHub(DeviceIteminfo* device)
+    {
+        (void)device;
+        return nullptr;
+    }
+    // The registry's shared face request hub and picture playback object
+    // (face-session events are delivered to them synchronously); null: none.
+    virtual QObject* sharedFaceHub() { return nullptr; }
+    virtual QObject* picOperateObj() { return nullptr; }
+    // The registry's face hub asks the device for its face groups.
+    virtual void getFaceGroupInfo(DeviceIteminfo* device, const QString& msgId, int index)
+    {
+        (void)device, (void)msgId, (void)index;
+    }
+    // The settings switch of the face and AI functions.
+    virtual bool faceFunctionsOn() const { return false; }
+    // A pushed face alarm, parsed by the registry's face hub.
+    virtual void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* device)
+    {
+        (void)text, (void)name, (void)device;
+    }
+    // Stops the device's alarm recording downloads.
+    virtual void stopAlarmRecordForLogout(DeviceIteminfo* device) { (void)device; }
+    // The configured device with this P2P id other than the given one; null: none.
+    virtual DeviceIteminfo* deviceWithP2PId(const QString& p2pId, const DeviceIteminfo* except)
+    {
+        (void)p2pId, (void)except;
+        return nullptr;
+    }
+    // An entry of the alarm pop-up list (shown), when the pop-up exists.
+    virtual void alarmPopupEntry(const QString& time, const QString& device, const QString& kind,
+                                 const QString& detail)
+    {
+        (void)time, (void)device, (void)kind, (void)detail;
+    }
+
     // --- a new channel count (normal mode)
     // Deletes the device's channel nodes numbered count or higher (rows
     // included); the numbers of those that stay.

@@ -3,6 +3,8 @@
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
+#include "faceoperateobj.h"
+#include "ztpicoperateobj.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
@@ -47,6 +49,8 @@ ZTStyleSheet* s_styleSheet = nullptr;
 ZTEquipmentModel* s_devices = nullptr;
 ztTreeModel* s_tree = nullptr;
 DevMsgDistributor* s_distributor = nullptr;
+FaceOperateObj* s_faceHub = nullptr;
+ZTPicOperateObj* s_picObj = nullptr;
 ZtSplashScreen* s_splash = nullptr;
 ZTUser* s_curUser = nullptr;
 ZTCurUserRight* s_curUserRight = nullptr;
@@ -86,6 +90,8 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_devLogin[1], this);
     forgetChild(s_styleSheet, this);
     forgetChild(s_distributor, this);
+    forgetChild(s_faceHub, this);
+    forgetChild(s_picObj, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -151,6 +157,10 @@ void Model_ServiceLocator::createServices()
     }
     if (!s_distributor)
         s_distributor = new DevMsgDistributor(m_pthis);
+    if (!s_faceHub)
+        s_faceHub = new FaceOperateObj(m_pthis);
+    if (!s_picObj)
+        s_picObj = new ZTPicOperateObj(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash)
@@ -337,6 +347,16 @@ ZTStyleSheet* Model_ServiceLocator::getWidgetStyleSheet()
 DevMsgDistributor* Model_ServiceLocator::getMsgDistributor()
 {
     return s_distributor;
+}
+
+FaceOperateObj* Model_ServiceLocator::getFaceOperateObj()
+{
+    return s_faceHub;
+}
+
+ZTPicOperateObj* Model_ServiceLocator::getPicOperateObj()
+{
+    return s_picObj;
 }
 
 Model_MsgHelper* Model_ServiceLocator::getMsgHelper()

@@ -17,6 +17,8 @@
 #include <cstdint>
 
 class DevMsgDistributor;
+class FaceOperateObj;
+class ZTPicOperateObj;
 class DeviceIteminfo;
 class MainWindow;
 class Model_MsgHelper;
@@ -88,6 +90,8 @@ public:
     static void delDevLogin(bool second);
     static ZTStyleSheet* getWidgetStyleSheet();
     static DevMsgDistributor* getMsgDistributor();
+    static FaceOperateObj* getFaceOperateObj();
+    static ZTPicOperateObj* getPicOperateObj();
     static Model_MsgHelper* getMsgHelper();
     static ZTLocalManualRecordFileInfoTable* getManualRecordFile();
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();
@@ -100,7 +104,6 @@ public:
     static QObject* getAttentanceConfigData() { return nullptr; }
     static QObject* getPersonModel() { return nullptr; }
     static QObject* getCruisePlans() { return nullptr; }
-    static QObject* getPicOperateObj() { return nullptr; }
     static QObject* getLocalTreeModel() { return nullptr; }
     static QObject* getDelLocalTreeModel() { return nullptr; }
     static QObject* getDelLogTreeModel() { return nullptr; }

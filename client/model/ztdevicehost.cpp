@@ -8,7 +8,10 @@
 #include "cxmllanguage.h"
 #include "databasework.h"
 #include "deviceiteminfo.h"
+#include "alarmdownloadrec.h"
 #include "devmsgdistributor.h"
+#include "faceoperateobj.h"
+#include "ztpicoperateobj.h"
 #include "dialog_alarm.h"
 #include "model_msghelper.h"
 #include "ztappsettings.h"
@@ -202,6 +205,43 @@ public:
         ZTWindBase::Alarmdialog->inSertAlarmList(EagerAlarm{timeText, d->m_Name, LoadStringFromID(71), detail});
         if (ZTLog* log = ZTLog::instance())
             log->addAlarmLog_dev(d, ZTAlarmLog::Alarm_Device, logTime, detail);
+    }
+    QObject* newFaceHub(DeviceIteminfo* d) override { return new FaceOperateObj(d); }
+    QObject* sharedFaceHub() override { return Model_ServiceLocator::getFaceOperateObj(); }
+    QObject* picOperateObj() override { return Model_ServiceLocator::getPicOperateObj(); }
+    void getFaceGroupInfo(DeviceIteminfo* d, const QString& msgId, int index) override
+    {
+        if (FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj())
+            hub->getGroupInfo(d, msgId, index);
+    }
+    bool faceFunctionsOn() const override
+    {
+        return ZTAppSettings::instance()->m_bAIEdition;
+    }
+    void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* d) override
+    {
+        if (FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj())
+            hub->ParseFaceAlarmData(text, name, d);
+    }
+    void stopAlarmRecordForLogout(DeviceIteminfo* d) override
+    {
+        alarmDownloadRec::getAlarmDownLoad()->StopAlarmRecordForLogout(d);
+    }
+    DeviceIteminfo* deviceWithP2PId(const QString& p2pId, const DeviceIteminfo* except) override
+    {
+        if (ZTEquipmentModel* m = Model_ServiceLocator::getDevicesModel())
+            for (DeviceIteminfo* d : m->devices())
+                if (d != except && d->m_P2PID == p2pId)
+                    return d;
+        return nullptr;
+    }
+    void alarmPopupEntry(const QString& time, const QString& device, const QString& kind,
+                         const QString& detail) override
+    {
+        if (!ZTWindBase::Alarmdialog)
+            return;
+        ZTWindBase::Alarmdialog->show();
+        ZTWindBase::Alarmdialog->inSertAlarmList(EagerAlarm{time, device, kind, detail});
     }
     QString text(int number) const override { return LoadStringFromID(number); }
     void showMessage(const QString& text) override { Msg() << text; }

@@ -1,6 +1,7 @@
 // zt_devsim: plays one or many recorders on loopback until interrupted.
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/lan.h"
+#include "fleet_cli.h"
 
 #include <csignal>
 #include <cstdio>
@@ -73,6 +74,8 @@ options:
                    range says so; "/API/FirstLogin/Password/Set" sets it)
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
+  --fleet N        N identities with profiles and accounts of their own
+                   (see the fleet options below)
   --help           this text
 
 With --verbose every LAN request is printed too.
@@ -92,6 +95,12 @@ bool take(int& i, int argc, char** argv, std::string& out)
 int main(int argc, char** argv)
 {
     using namespace zt_devsim;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--fleet") == 0) {
+            std::signal(SIGINT, on_signal);
+            std::signal(SIGTERM, on_signal);
+            return zt_devsim_cli::run_fleet(argc, argv, &g_stop);
+        }
     int first_port = 9101, count = 4, channels = 4;
     int id_port = -1, dir_port = -1, ddns_port = -1;
     std::string mode = "mixed", bind = "127.0.0.1", user = "admin", password = "123456";
@@ -109,6 +118,7 @@ int main(int argc, char** argv)
         bool ok = true;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::fputs(zt_devsim_cli::kFleetUsage, stdout);
             return 0;
         } else if (a == "--verbose" || a == "-v") {
             verbose = true;

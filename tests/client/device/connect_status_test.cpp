@@ -9,6 +9,7 @@
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "inprocess_test.h"
+#include "loaded_devices.h"
 #include "model_servicelocator.h"
 #include "recording_backend.h"
 #include "ztchanneldata.h"
@@ -27,66 +28,12 @@
 #include <cstring>
 
 namespace rb = recording_backend;
+using devicetest::Loaded;
+using devicetest::fire;
+using devicetest::status;
 using modeltest::Registry;
 
 namespace {
-
-constexpr int kChannels = 4;
-
-// A registry with n all-analog recorders of four channels, loaded and
-// logged in (the backend holds their connections).
-struct Loaded {
-    Registry r;
-    bool ok = false;
-
-    explicit Loaded(int devices)
-    {
-        modeltest::mainWindow();
-        if (!r.ok())
-            return;
-        zt_fake::DeviceFixtureSpec spec;
-        spec.devices = devices;
-        spec.channelsPerDevice = kChannels;
-        if (!r.write(spec))
-            return;
-        rb::script("zt_get_channel_number", kChannels);
-        rb::script("zt_get_analogy_channel_number", kChannels);
-        rb::onCall("zt_get_login_rsp", [](const rb::Call& c, void*) {
-            static const char reply[] = R"({"ChannelNum":4,"AnalogChNum":4})";
-            auto* buffer = reinterpret_cast<char*>(c.raw.at(1));
-            if (int(c.raw.at(2)) > int(sizeof reply))
-                std::memcpy(buffer, reply, sizeof reply);
-        });
-        ok = r.load() && clienttest::waitFor([&] {
-            for (DeviceIteminfo* d : devices_())
-                if (!d->facade())
-                    return false;
-            return true;
-        });
-    }
-    static QList<DeviceIteminfo*> devices_() { return Model_ServiceLocator::getDevicesModel()->devices().values(); }
-    DeviceIteminfo* device(qint64 id) { return Model_ServiceLocator::getDevicesModel()->getDevItemByID(id); }
-};
-
-// Fires one connection status and waits until the device handled it.
-bool fire(DeviceIteminfo* d, const QByteArray& text)
-{
-    if (!d->facade())
-        return false;
-    bool handled = false;
-    QObject ctx;
-    QObject::connect(d, &DeviceIteminfo::webConnectstatus, &ctx, [&] { handled = true; });
-    if (!rb::fireConnection(d->facade()->deviceHandle(), text.toStdString()))
-        return false;
-    // Statuses that announce nothing are done once the posted event ran.
-    clienttest::waitFor([&] { return handled; }, 300);
-    return true;
-}
-
-QByteArray status(const char* word)
-{
-    return QByteArray("{\"status\":\"") + word + "\"}";
-}
 
 QList<bool> online(DeviceIteminfo* d)
 {

@@ -5,6 +5,32 @@
 
 namespace zt_fake {
 
+namespace {
+
+QString quoted(const QString& t)
+{
+    return QString(t).replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// The own ports and accounts of devices from + 1 .. from + count.
+QString perDevice(const DeviceFixtureSpec& s, int from, int count)
+{
+    QString sql;
+    for (int i = from; i < qMin(s.ports.size(), from + count); ++i)
+        sql += QStringLiteral("UPDATE TDevice SET Port = %1 WHERE ID = %2;").arg(s.ports.at(i)).arg(i + 1);
+    for (int i = from; i < qMin(qMin(s.users.size(), s.passwords.size()), from + count); ++i)
+        sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2' WHERE ID = %3;")
+                   .arg(quoted(ZTCipher::MEncrypt(s.users.at(i))), quoted(ZTCipher::MEncrypt(s.passwords.at(i))))
+                   .arg(i + 1);
+    return sql;
+}
+
+// Devices whose own rows go to the tool in one argument (which the system
+// caps at 128 KiB).
+constexpr int kDevicesPerBatch = 200;
+
+} // namespace
+
 QString DeviceFixture::statements(const DeviceFixtureSpec& s)
 {
     const QString address = s.address.isEmpty()
@@ -26,16 +52,10 @@ QString DeviceFixture::statements(const DeviceFixtureSpec& s)
                       .arg(s.port)
                       .arg(s.channelsPerDevice)
                       .arg(s.vendor);
-    auto quoted = [](const QString& t) { return QString(t).replace(QLatin1Char('\''), QLatin1String("''")); };
     if (!s.user.isEmpty() || !s.password.isEmpty())
         sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2';")
                    .arg(quoted(ZTCipher::MEncrypt(s.user)), quoted(ZTCipher::MEncrypt(s.password)));
-    for (int i = 0; i < s.ports.size(); ++i)
-        sql += QStringLiteral("UPDATE TDevice SET Port = %1 WHERE ID = %2;").arg(s.ports.at(i)).arg(i + 1);
-    for (int i = 0; i < qMin(s.users.size(), s.passwords.size()); ++i)
-        sql += QStringLiteral("UPDATE TDevice SET User = '%1', Password = '%2' WHERE ID = %3;")
-                   .arg(quoted(ZTCipher::MEncrypt(s.users.at(i))), quoted(ZTCipher::MEncrypt(s.passwords.at(i))))
-                   .arg(i + 1);
+    sql += perDevice(s, 0, s.devices);
     if (s.enableHttpCheck >= 0)
         sql += QStringLiteral("UPDATE TDevice SET EnableHttpCheck = %1;").arg(s.enableHttpCheck ? 1 : 0);
     if (!s.topGroup)
@@ -47,9 +67,21 @@ QString DeviceFixture::statements(const DeviceFixtureSpec& s)
 bool DeviceFixture::write(const ClientDatabases& dbs, const DeviceFixtureSpec& spec)
 {
     int code = -1;
-    dbs.sqlcipher(statements(spec), &code);
+    DeviceFixtureSpec shared = spec;
+    shared.ports.clear();
+    shared.users.clear();
+    shared.passwords.clear();
+    dbs.sqlcipher(statements(shared), &code);
     if (code != 0)
         return false;
+    for (int from = 0; from < spec.devices; from += kDevicesPerBatch) {
+        const QString rows = perDevice(spec, from, kDevicesPerBatch);
+        if (rows.isEmpty())
+            break;
+        dbs.sqlcipher(QStringLiteral("BEGIN;%1COMMIT;").arg(rows), &code);
+        if (code != 0)
+            return false;
+    }
     const QString count = dbs.sqlcipher(QStringLiteral("SELECT count(*) FROM TDevice;")).trimmed();
     return count.endsWith(QString::number(spec.devices));
 }

@@ -1,0 +1,302 @@
+// What a logged-in device object does with the events that are not
+// connection statuses, and what it asks of its neighbours: the face hubs,
+// the picture playback object, the upgrade requests, the remote playback
+// page and the alarm downloads; its device-information reply.
+#include "loaded_devices.h"
+
+#include "alarmdownloadrec.h"
+#include "cxmllanguage.h"
+#include "dialog_alarm.h"
+#include "faceoperateobj.h"
+#include "mainwindow.h"
+#include "widget_playback.h"
+#include "ztappsettings.h"
+#include "ztchanneldata.h"
+#include "ztdevevents.h"
+#include "ztwindbase.h"
+#include "ztpicoperateobj.h"
+#include "zttreemodel.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using devicetest::Loaded;
+using devicetest::fire;
+
+namespace {
+
+const QByteArray kSuccess = R"({"status":"success","info":{}})";
+
+// A face-session event as the facade posts it, handled at once.
+void sendFaceSession(DeviceIteminfo* d, const QByteArray& text)
+{
+    QDevDataEvent e(DevEvent_FaceParam, text.constData(), text.size(), d);
+    QCoreApplication::sendEvent(d, &e);
+}
+
+QJsonObject parsed(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace
+
+TEST(DeviceNeighbours, LoginAsksTheFaceGroupsAndMakesTheDevicesOwnHub)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
+    ASSERT_NE(shared, nullptr);
+    shared->m_groupRequests.clear();
+    ASSERT_TRUE(fire(d, kSuccess));
+    ASSERT_EQ(shared->m_groupRequests.size(), 1);
+    const FaceOperateObj::GroupRequest& r = shared->m_groupRequests.at(0);
+    EXPECT_EQ(r.deviceId, d->m_ID);
+    EXPECT_EQ(r.msgId, QStringLiteral("FDGroup_getInitGroupConfig_VMS"));
+    EXPECT_EQ(r.index, 97);
+    EXPECT_FALSE(r.posted); // no direct HTTP connection over the private protocol
+    auto* own = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->parent(), d);
+    // A second login keeps the hub.
+    ASSERT_TRUE(fire(d, kSuccess));
+    EXPECT_EQ(d->m_pFaceObj, own);
+    EXPECT_EQ(shared->m_groupRequests.size(), 2);
+}
+
+TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    auto* own = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
+    ASSERT_NE(own, nullptr);
+    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
+    ZTPicOperateObj* pictures = Model_ServiceLocator::getPicOperateObj();
+    ASSERT_NE(pictures, nullptr);
+
+    struct Case {
+        const char* text;
+        const char* receiver; // shared, own, pictures, web, link, none
+        bool failNotice;
+        bool upgradeNotice;
+    } cases[] = {
+        {R"({"msgType":"x","data":{"MsgId":"FD_Alarm_VMS"}})", "shared", false, false},
+        {R"({"msgType":"x","data":{"MsgId":"FDGroup_VMS"}})", "own", false, false},
+        // The tests are case-sensitive.
+        {R"({"msgType":"x","data":{"MsgId":"FDGroup_vms"}})", "web", false, false},
+        {R"({"msgType":"x","data":{"MsgId":"PicPlayBack_1"}})", "pictures", false, false},
+        {R"({"msgType":"x","data":{"MsgId":"other"}})", "web", false, false},
+        {R"({"data":{"MsgId":"other"}})", "none", false, false},
+        {R"({"status":"success"})", "link", false, false},
+        {R"({"status":"fail"})", "link", true, false},
+        {R"({"status":"fail","msgType":"getFtpUpgradeInfo","data":{"NewFtpUpgradeFile":1}})", "none", true, true},
+        {R"({"msgType":"getFtpUpgradeInfo","data":{"NewFtpUpgradeFile":2}})", "none", false, true},
+        {"not json", "none", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        shared->m_sessionEvents.clear();
+        own->m_sessionEvents.clear();
+        pictures->m_sessionEvents.clear();
+        QSignalSpy web(d, &DeviceIteminfo::faceWebParam), link(d, &DeviceIteminfo::faceLinkStatus),
+            fail(d, &DeviceIteminfo::AttendanceSearchFail), upgrade(d, &DeviceIteminfo::FtpUpgradeData);
+        QByteArray webText;
+        QObject ctx;
+        QObject::connect(d, &DeviceIteminfo::faceWebParam, &ctx,
+                         [&](QDevDataEvent* e) { webText = QByteArray(e->GetData()); });
+        sendFaceSession(d, c.text);
+        const QString to = QString::fromLatin1(c.receiver);
+        const QList<QByteArray> one{QByteArray(c.text)};
+        EXPECT_EQ(shared->m_sessionEvents, to == "shared" ? one : QList<QByteArray>{});
+        EXPECT_EQ(own->m_sessionEvents, to == "own" ? one : QList<QByteArray>{});
+        EXPECT_EQ(pictures->m_sessionEvents, to == "pictures" ? one : QList<QByteArray>{});
+        EXPECT_EQ(web.count(), to == "web" ? 1 : 0);
+        if (to == "web") {
+            EXPECT_EQ(webText, QByteArray(c.text));
+        }
+        EXPECT_EQ(link.count(), to == "link" ? 1 : 0);
+        if (to == "link") {
+            EXPECT_EQ(d->m_FaceLinkStatus, parsed(c.text));
+        }
+        EXPECT_EQ(fail.count(), c.failNotice ? 1 : 0);
+        ASSERT_EQ(upgrade.count(), c.upgradeNotice ? 1 : 0);
+        if (c.upgradeNotice) {
+            EXPECT_EQ(upgrade.at(0).at(0).toJsonObject(), parsed(c.text));
+        }
+    }
+}
+
+TEST(DeviceNeighbours, FaceAlarmsOnlyWithTheFaceSwitch)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
+    shared->m_faceAlarms.clear();
+    ZTAppSettings* s = ZTAppSettings::instance();
+    const bool was = s->m_bAIEdition;
+    const QByteArray alarm = R"({"FaceId":7})";
+    for (bool on : {false, true}) {
+        s->m_bAIEdition = on;
+        QDevDataEvent e(DevEvent_FaceAlarm, "{\"Type\":1}", alarm.constData(), alarm.size(), d);
+        QCoreApplication::sendEvent(d, &e);
+    }
+    s->m_bAIEdition = was;
+    ASSERT_EQ(shared->m_faceAlarms.size(), 1);
+    EXPECT_EQ(shared->m_faceAlarms.at(0).deviceId, d->m_ID);
+    EXPECT_EQ(shared->m_faceAlarms.at(0).name, QStringLiteral("{\"Type\":1}"));
+    EXPECT_EQ(shared->m_faceAlarms.at(0).alarm.value("FaceId").toInt(), 7);
+}
+
+TEST(DeviceNeighbours, RemoteTestResultOfTheFtpUpgradeQuery)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    struct Case {
+        int page;
+        const char* text;
+        int expected; // -1: no notice
+    } cases[] = {{626, R"({"status":3})", 3}, {626, R"({"other":1})", 0}, {626, "garbage", 0}, {600, R"({"status":3})", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QSignalSpy notices(d, &DeviceIteminfo::FtpUpgradeData);
+        QDevDataEvent e(DevEvent_RemoteTest, c.page, 0, c.text, nullptr);
+        QCoreApplication::sendEvent(d, &e);
+        ASSERT_EQ(notices.count(), c.expected < 0 ? 0 : 1);
+        if (c.expected >= 0) {
+            const QJsonObject n = notices.at(0).at(0).toJsonObject();
+            EXPECT_EQ(n.value("msgType").toString(), QStringLiteral("getFtpUpgradeInfo"));
+            EXPECT_EQ(ztUpgrade::analysisData(n), c.expected);
+        }
+    }
+    EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "other"}}), -1);
+    EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "getFtpUpgradeInfo"}}), -1);
+}
+
+TEST(DeviceNeighbours, LogoutStopsDownloadsAndAnOpenPlaybackPageSearchesAgain)
+{
+    Loaded l(2);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    DeviceIteminfo* virtualDevice = l.device(2);
+    ASSERT_TRUE(fire(d, kSuccess));
+    auto* page = new Widget_Playback(modeltest::mainWindow());
+    MainWindow::openPage(page, QStringLiteral("Remote_PlayBack"), QString(), QString(), QString());
+    ASSERT_EQ(modeltest::mainWindow()->isPageExist(QStringLiteral("Remote_PlayBack")), page);
+    QList<ztChannelData*> channels;
+    Model_ServiceLocator::getGroupModel()->getChsForDev(quint64(d->m_ID), channels, -1);
+    ASSERT_EQ(channels.size(), devicetest::kChannels);
+    alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad();
+    downloads->m_stoppedFor.clear();
+
+    d->logout();
+    EXPECT_EQ(d->facade(), nullptr);
+    EXPECT_EQ(downloads->m_stoppedFor, QList<qint64>{d->m_ID});
+    EXPECT_EQ(page->m_monthSearches, channels);
+
+    // A virtual device keeps its facade and its downloads.
+    virtualDevice->m_IsVirtualDevice = true;
+    virtualDevice->logout();
+    EXPECT_NE(virtualDevice->facade(), nullptr);
+    EXPECT_EQ(downloads->m_stoppedFor, QList<qint64>{d->m_ID});
+    virtualDevice->m_IsVirtualDevice = false;
+    delete page;
+}
+
+TEST(DeviceReplies, DeviceInformationReply)
+{
+    Loaded l(2);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    DeviceIteminfo* other = l.device(2);
+    other->m_P2PID = QStringLiteral("TAKEN01");
+    ASSERT_TRUE(fire(d, kSuccess));
+    Dialog_Alarm* popup = ZTWindBase::Alarmdialog;
+    std::unique_ptr<Dialog_Alarm> own;
+    if (!popup) {
+        own.reset(new Dialog_Alarm(QStringLiteral("alarms"), nullptr));
+        popup = ZTWindBase::Alarmdialog = own.get();
+    }
+    const int entriesBefore = popup->entries().size();
+
+    struct Case {
+        const char* reply;
+        bool announced;
+        bool changed;
+        const char* p2pId;
+        int webPort;
+        const char* equipment;
+    } cases[] = {
+        {R"({"P2pUID":"NEW01","DeviceType":"N8","WebPort":8080})", true, true, "NEW01", 8080, "N8"},
+        // The same id changes nothing; a web port of 0 keeps the one configured.
+        {R"({"P2pUID":"NEW01","DeviceType":"N8","WebPort":0})", true, false, "NEW01", 8080, "N8"},
+        // Another device has it: this one keeps its own and the operator is told.
+        {R"({"P2pUID":"TAKEN01","DeviceType":"N9"})", true, false, "NEW01", 8080, "N9"},
+        {"{}", false, false, "NEW01", 8080, "N9"},
+        {"not json", false, false, "NEW01", 8080, "N9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        QSignalSpy announced(d, &DeviceIteminfo::updateChannelNumAndDevType);
+        QDevDataEvent e(DevEvent_QueryParam, 502, 0, c.reply, nullptr);
+        QCoreApplication::sendEvent(d, &e);
+        ASSERT_EQ(announced.count(), c.announced ? 1 : 0);
+        if (c.announced) {
+            EXPECT_EQ(announced.at(0).at(1).toBool(), c.changed);
+        }
+        EXPECT_EQ(d->m_P2PID, QString::fromLatin1(c.p2pId));
+        EXPECT_TRUE(d->m_HasP2PID);
+        EXPECT_EQ(int(d->m_WebPort), c.webPort);
+        EXPECT_EQ(d->m_EquipmentType, QString::fromLatin1(c.equipment));
+    }
+    ASSERT_EQ(popup->entries().size(), entriesBefore + 1);
+    const EagerAlarm& entry = popup->entries().last();
+    EXPECT_EQ(entry.device, d->m_Name);
+    EXPECT_EQ(entry.kind, LoadStringFromID(567));
+    EXPECT_TRUE(entry.detail.contains(other->m_Name)) << entry.detail.toStdString();
+    EXPECT_NE(d->facade(), nullptr); // logged in by address: stays
+
+    // A P2P login that meets a taken id logs out; the "zt" platform's id is "iot_id".
+    d->m_LoginType = 18;
+    QDevDataEvent taken(DevEvent_QueryParam, 502, 0, R"({"P2pUID":"x","iot_id":"TAKEN01"})", nullptr);
+    QCoreApplication::sendEvent(d, &taken);
+    EXPECT_EQ(d->facade(), nullptr);
+    EXPECT_EQ(d->m_P2PID, QStringLiteral("NEW01"));
+    d->m_LoginType = 0;
+    if (own)
+        ZTWindBase::Alarmdialog = nullptr;
+}
+
+TEST(DeviceReplies, ChannelNamesAndSetReplies)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    const char names[] = R"([{"ChnName":"Gate","NewNameFlag":0,"NewChName":""}])";
+    QSignalSpy announced(d, &DeviceIteminfo::updateChannelNumAndDevType);
+    QDevDataEvent reply(DevEvent_QueryParam, 573, 0, names, nullptr);
+    QCoreApplication::sendEvent(d, &reply);
+    EXPECT_EQ(d->m_ChNameDoc, QJsonDocument::fromJson(names));
+    EXPECT_EQ(announced.count(), 0);
+    // A failed set only logs.
+    modeltest::clearLog();
+    QDevDataEvent set(DevEvent_SetParam, 573, 5, nullptr, nullptr);
+    QCoreApplication::sendEvent(d, &set);
+    bool logged = false;
+    for (const QString& line : modeltest::logLines())
+        logged = logged || line.contains(QLatin1String("set msg failed"));
+    EXPECT_TRUE(logged);
+    EXPECT_NE(d->facade(), nullptr);
+}
