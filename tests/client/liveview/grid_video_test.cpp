@@ -74,19 +74,35 @@ QImage screenshot(const QString& name)
     return img;
 }
 
+// The display and the native window of a tile's player; false without them.
+struct TileWindow {
+    Display* dpy = nullptr;
+    Window window = 0;
+    explicit TileWindow(PreviewVideoFrame* tile)
+    {
+        PreviewVideo* video = ztgrid::video(tile);
+        if (!video || !video->videoScreen())
+            return;
+        window = Window(video->videoScreen()->winId());
+        dpy = XOpenDisplay(nullptr);
+    }
+    ~TileWindow()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+    explicit operator bool() const { return dpy && window; }
+};
+
 // Whether the tile's player shows the simulator's test pattern, read back
 // from its native window.
 bool plays(PreviewVideoFrame* tile)
 {
-    PreviewVideo* video = ztgrid::video(tile);
-    if (!video || !video->videoScreen())
-        return false;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
+    TileWindow w(tile);
+    if (!w)
         return false;
     std::string seen;
-    const bool shown = zt_test::test_pattern_shown(dpy, Window(video->videoScreen()->winId()), seen);
-    XCloseDisplay(dpy);
+    const bool shown = zt_test::test_pattern_shown(w.dpy, w.window, seen);
     if (!shown)
         ADD_FAILURE() << seen;
     return shown;
@@ -96,11 +112,8 @@ bool plays(PreviewVideoFrame* tile)
 // stream type, read back for a while; saved under name.
 bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
 {
-    PreviewVideo* video = ztgrid::video(tile);
-    if (!video || !video->videoScreen())
-        return false;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
+    TileWindow win(tile);
+    if (!win)
         return false;
     QImage last;
     tiletest::StreamLabel seen;
@@ -108,17 +121,13 @@ bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& n
         [&] {
             std::vector<uint32_t> px;
             int w = 0, h = 0;
-            if (!zt_test::read_child(dpy, Window(video->videoScreen()->winId()), px, w, h))
+            if (!zt_test::read_child(win.dpy, win.window, px, w, h))
                 return false;
-            last = QImage(w, h, QImage::Format_RGB32);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    last.setPixel(x, y, 0xFF000000u | px[size_t(y) * size_t(w) + size_t(x)]);
+            last = tiletest::imageOf(px, w, h);
             seen = tiletest::readStreamLabel(last);
             return seen == tiletest::StreamLabel{channel, type};
         },
         20000);
-    XCloseDisplay(dpy);
     if (!last.isNull())
         last.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!ok)

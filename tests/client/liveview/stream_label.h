@@ -6,7 +6,20 @@
 
 #include <QImage>
 
+#include <cstdint>
+#include <vector>
+
 namespace tiletest {
+
+// 0xRRGGBB pixels read back from a window, as an image.
+inline QImage imageOf(const std::vector<uint32_t>& px, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, 0xFF000000u | px[size_t(y) * size_t(w) + size_t(x)]);
+    return img;
+}
 
 struct StreamLabel {
     int channel = -1;

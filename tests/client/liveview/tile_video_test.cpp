@@ -94,11 +94,7 @@ protected:
         int w = 0, h = 0;
         if (!zt_test::read_child(dpy, Window(tile->videoScreen()->winId()), px, w, h))
             return QImage();
-        QImage img(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                img.setPixel(x, y, 0xFF000000u | px[size_t(y) * size_t(w) + size_t(x)]);
-        return img;
+        return tiletest::imageOf(px, w, h);
     }
     // Reads the picture back until check holds, for a while; saves it.
     bool shows(PreviewVideo* tile, const std::function<bool(const QImage&)>& check, const QString& name)

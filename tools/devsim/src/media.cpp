@@ -176,8 +176,16 @@ std::shared_ptr<const Clip> encoded_clip(const std::string& stem, const std::str
     return made.emplace(name, clip).first->second;
 }
 
-// Four seconds, a whole number of groups, so the loop restarts at a key frame.
-int clip_frames(int fps, int gop) { return ((4 * fps + gop - 1) / gop) * gop; }
+// Rate and group made valid; four seconds, a whole number of groups, so the
+// loop restarts at a key frame.
+int clip_frames(int& fps, int& gop)
+{
+    if (fps < 1)
+        fps = 25;
+    if (gop < 1)
+        gop = fps;
+    return ((4 * fps + gop - 1) / gop) * gop;
+}
 
 } // namespace
 
@@ -186,10 +194,6 @@ std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t heigh
 {
     if (kbps < 0)
         kbps = 0;
-    if (fps < 1)
-        fps = 25;
-    if (gop < 1)
-        gop = fps;
     const int frames = clip_frames(fps, gop);
     const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
     const std::string stem = std::string(kbps ? "camera_" : "pattern_") + (h265 ? "h265_" : "h264_") + w + "x" + h +
@@ -209,10 +213,6 @@ std::string stream_label_text(int channel, int stream_type)
 std::shared_ptr<const Clip> labelled_clip(bool h265, int channel, int stream_type, uint16_t width,
                                           uint16_t height, int fps, int gop, const std::string& cache_dir)
 {
-    if (fps < 1)
-        fps = 25;
-    if (gop < 1)
-        gop = fps;
     const int frames = clip_frames(fps, gop);
     const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
     const unsigned code = (unsigned(channel & 0xFF) << 2) | unsigned(stream_type & 3);
