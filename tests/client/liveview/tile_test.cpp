@@ -674,7 +674,7 @@ TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
     PreviewVideo* tile = rig.frame()->video();
     struct Case {
         bool soundOn;
-        int signals; // emitted in a row
+        int emits; // signals emitted in a row
         int plays;
     } cases[] = {
         {false, 1, 0},
@@ -684,12 +684,12 @@ TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soundOn);
-        SCOPED_TRACE(c.signals);
+        SCOPED_TRACE(c.emits);
         played.clear();
         dist->alarmSoundControl(c.soundOn);
         QElapsedTimer since;
         since.start();
-        for (int i = 0; i < c.signals; ++i)
+        for (int i = 0; i < c.emits; ++i)
             emit tile->sendPersonAlarmSound();
         EXPECT_EQ(tile->m_alarmSoundTimer->isActive(), c.soundOn);
         EXPECT_TRUE(played.isEmpty()) << "not before the delay";

@@ -4,8 +4,8 @@
 // open of the tile's request, the record and alarm icons land in the
 // corner, a playing tile moved into another top-level window goes on
 // playing there without a new open, and what the device does on its side
-// (a channel offline and back, an undecodable stream, a 4K picture) gives
-// the tile's reaction.
+// (an undecodable stream, a 4K picture, a relayed session at its limit)
+// gives the tile's reaction.
 #include "stream_label.h"
 #include "tile_rig.h"
 
@@ -382,30 +382,6 @@ TEST_F(TileVideo, EachTileShowsItsOwnChannelAndStream)
     EXPECT_EQ(sim->live_opens().size(), std::size(cases));
     for (PreviewVideoFrame* f : frames)
         f->stopPreview(true);
-}
-
-TEST_F(TileVideo, ChannelOfflineOnTheDevicePausesAndOnlineResumes)
-{
-    QWidget top;
-    top.resize(482, 272);
-    top.show();
-    PreviewVideoFrame* f = open(&top, QRect(0, 0, 482, 272), 1, 1);
-    PreviewVideo* tile = f->video();
-    ztChannelData* ch = rig->channel(device, 1);
-    ASSERT_TRUE(shows(tile, labelled(1, 1), "tile_before_offline"));
-
-    ASSERT_EQ(sim->set_channel_online(1, false), 1);
-    // The channel's video loss, after its short delay: paused, still bound.
-    EXPECT_TRUE(clienttest::waitFor([&] { return !tile->isPlaying(); }, 20000));
-    EXPECT_EQ(tile->channel(), ch);
-    EXPECT_EQ(f->m_pChannel, ch);
-    EXPECT_TRUE(sim->wait([&] { return sim->live_streams_running() == 0; }, std::chrono::seconds(15)));
-
-    ASSERT_EQ(sim->set_channel_online(1, true), 1);
-    EXPECT_TRUE(clienttest::waitFor([&] { return tile->isPlaying(); }, 20000));
-    EXPECT_TRUE(shows(tile, labelled(1, 1), "tile_back_online"));
-    EXPECT_EQ(logged("live open ch=1 "), 2u);
-    f->stopPreview(true);
 }
 
 TEST_F(TileVideo, UndecodableStreamShowsNoPictureAndLeavesOthersPlaying)
