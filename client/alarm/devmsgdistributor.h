@@ -22,6 +22,7 @@ public:
     // Stops and deletes the drain timer; nothing when there is none.
     void StopTimer() {}
     void alarmSoundControl(bool on) { m_bSound = on; }
+    bool getAlarmSoundSwitch() const { return m_bSound; }
     void alarmPopupControl(bool on) { m_bPopup = on; }
 
     // The client's alarm type of a device alarm code; -1 for codes it does

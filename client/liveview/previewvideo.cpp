@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "sound/alarmsoundplayer.h"
 #include "devmsgdistributor.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr int kRelayLimitMs = 300000;
 constexpr int kAlarmIconMs = 60000;
+constexpr int kPersonSoundDelayMs = 4000;
 
 QList<PreviewVideo*>& tiles()
 {
@@ -202,6 +204,8 @@ PreviewVideo::PreviewVideo(PreviewVideoFrame* frame, QWidget* parent) : QWidget(
     m_alarmIconTimer->start();
     m_alarmSoundTimer = new QTimer(this);
     m_alarmSoundTimer->setSingleShot(true);
+    connect(m_alarmSoundTimer, &QTimer::timeout, this, &PreviewVideo::playPersonAlarmSound);
+    connect(this, &PreviewVideo::sendPersonAlarmSound, this, &PreviewVideo::personAlarmSound);
 
     m_pVideoScreen = new VideoScreen(this);
     m_pVideoScreen->installEventFilter(this);
@@ -851,6 +855,27 @@ void PreviewVideo::updatePreviewPic(int code, int on)
             m_curAlarmPic = m_picList.at(index);
     }
     publishOverlay();
+}
+
+void (*PreviewVideo::s_playSound)(const QString& file) = playAlarmSoundFile;
+
+void PreviewVideo::personAlarmSound()
+{
+    DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
+    if (!d || !d->getAlarmSoundSwitch() || m_alarmSoundTimer->isActive())
+        return;
+    m_alarmSoundTimer->start(kPersonSoundDelayMs);
+}
+
+void PreviewVideo::playPersonAlarmSound()
+{
+    ZTAppSettings* s = ZTAppSettings::instance();
+    if (!s)
+        return;
+    const QString file = s->soundPerson.value();
+    qDebug() << "person alarm sound:" << file;
+    if (!file.isEmpty() && s_playSound)
+        s_playSound(file);
 }
 
 void PreviewVideo::alarmIconTimeout()

@@ -153,6 +153,8 @@ public:
     QTimer* m_relayTimer = nullptr;
     QTimer* m_alarmIconTimer = nullptr;
     QTimer* m_alarmSoundTimer = nullptr;
+    // Plays a sound file; tests watch what is played through it.
+    static void (*s_playSound)(const QString& file);
 
 signals:
     void videoStatusChanged();
@@ -207,6 +209,7 @@ private:
     void relayTimeout();
     void alarmIconTimeout();
     void personAlarmSound();
+    void playPersonAlarmSound();
     void uploadPictures(bool vantic);
     void connectChannel(ztChannelData* channel, DeviceIteminfo* device);
     void disconnectChannel();

@@ -59,6 +59,9 @@ options:
   --audio          G.711 A-law sound in the live streams (with h264 or h265)
                    (default synthetic: made-up frames no decoder shows);
                    h264 and h265 are a test pattern made once by ffmpeg
+  --labelled       h264 and h265 pictures carry their channel and stream
+                   (a code strip along the top and a text "CH 3 SUB");
+                   sub streams are 320 x 180, main streams 640 x 360
   --fisheye-channel N
                    channel N streams a fisheye picture (H.264, 480 x 480,
                    the fisheye flag in its frame heads)
@@ -109,6 +112,7 @@ int main(int argc, char** argv)
     MediaKind media = MediaKind::Synthetic;
     int fisheye_channel = -1;
     bool audio = false;
+    bool labelled = false;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
     int lan_port = 9333;
@@ -150,6 +154,8 @@ int main(int argc, char** argv)
         } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
             ok = v == "synthetic" || v == "h264" || v == "h265";
             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
+        } else if (a == "--labelled") {
+            labelled = true;
         } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
             fisheye_channel = std::atoi(v.c_str());
             ok = fisheye_channel >= 0;
@@ -214,6 +220,7 @@ int main(int argc, char** argv)
             c.media = media;
             c.audio = audio;
             c.fisheye_channel = fisheye_channel;
+            c.labelled_streams = labelled;
             c.print_live_log = verbose;
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),

@@ -5,6 +5,7 @@
 // stream; a real drag swaps two tiles without opening anything; full screen
 // covers the screen that showed the grid and plays there; Escape on the
 // close confirmation logs nobody out.
+#include "stream_label.h"
 #include "tile_rig.h"
 
 #include "cxmllanguage.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <map>
 #include <string>
 
 #include "x_window.h"
@@ -72,22 +74,66 @@ QImage screenshot(const QString& name)
     return img;
 }
 
+// The display and the native window of a tile's player; false without them.
+struct TileWindow {
+    Display* dpy = nullptr;
+    Window window = 0;
+    explicit TileWindow(PreviewVideoFrame* tile)
+    {
+        PreviewVideo* video = ztgrid::video(tile);
+        if (!video || !video->videoScreen())
+            return;
+        window = Window(video->videoScreen()->winId());
+        dpy = XOpenDisplay(nullptr);
+    }
+    ~TileWindow()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+    explicit operator bool() const { return dpy && window; }
+};
+
 // Whether the tile's player shows the simulator's test pattern, read back
 // from its native window.
 bool plays(PreviewVideoFrame* tile)
 {
-    PreviewVideo* video = ztgrid::video(tile);
-    if (!video || !video->videoScreen())
-        return false;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
+    TileWindow w(tile);
+    if (!w)
         return false;
     std::string seen;
-    const bool shown = zt_test::test_pattern_shown(dpy, Window(video->videoScreen()->winId()), seen);
-    XCloseDisplay(dpy);
+    const bool shown = zt_test::test_pattern_shown(w.dpy, w.window, seen);
     if (!shown)
         ADD_FAILURE() << seen;
     return shown;
+}
+
+// Whether the tile's player shows the labelled picture of that channel and
+// stream type, read back for a while; saved under name.
+bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+{
+    TileWindow win(tile);
+    if (!win)
+        return false;
+    QImage last;
+    tiletest::StreamLabel seen;
+    const bool ok = QTest::qWaitFor(
+        [&] {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
+            if (!zt_test::read_child(win.dpy, win.window, px, w, h))
+                return false;
+            last = tiletest::imageOf(px, w, h);
+            seen = tiletest::readStreamLabel(last);
+            return seen == tiletest::StreamLabel{channel, type};
+        },
+        20000);
+    if (!last.isNull())
+        last.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!ok)
+        ADD_FAILURE() << "label ch " << seen.channel << " type " << seen.streamType << ", not ch " << channel
+                      << " type " << type;
+    return ok;
 }
 
 // Waits until the simulator runs n live streams; its log when it does not.
@@ -188,7 +234,7 @@ TEST(GridOnScreen, RunsOnTwoScreensOfItsOwn)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=GridVideo.*")});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(240000));
+    ASSERT_TRUE(child.waitForFinished(840000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << "the video tests failed (their output is above)";
 }
@@ -203,6 +249,7 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     zt_devsim::DeviceConfig cfg;
     cfg.channels = 8;
     cfg.media = zt_devsim::MediaKind::H264;
+    cfg.labelled_streams = true;
     zt_devsim::Device sim(cfg);
     tiletest::Rig rig;
     ASSERT_TRUE(rig.ok());
@@ -221,6 +268,14 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     a.grid->openChannels(ch.mid(0, 3), -1, false);
     ASSERT_TRUE(running(sim, 3));
     ASSERT_TRUE(plays(a.tile(0))) << "tile 0 shows the test pattern";
+    // Each tile shows its channel in the stream type the device was asked for.
+    for (int i = 0; i < 3; ++i) {
+        int type = -1;
+        for (const zt_devsim::LiveOpen& o : sim.live_opens())
+            if (o.channel == i)
+                type = o.stream_type;
+        EXPECT_TRUE(showsLabel(a.tile(a.tileOf(ch.at(i))), i, type, QStringLiteral("grid-tile-%1").arg(i)));
+    }
     screenshot("grid-three");
 
     // Channel 0 bound to tile 3 of the same grid leaves tile 0.
@@ -235,12 +290,14 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_TRUE(a.grid->isMaximised());
     EXPECT_TRUE(asked(sim, mark, 0, 0)) << "main stream";
+    EXPECT_TRUE(showsLabel(a.tile(3), 0, 0, QStringLiteral("grid-maximised-main")));
     mark = sim.live_log().size();
     QTest::mouseClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     QTest::mouseDClick(a.tile(3), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_FALSE(a.grid->isMaximised());
     EXPECT_TRUE(asked(sim, mark, 0, 1)) << "sub stream";
     EXPECT_TRUE(plays(a.tile(3)));
+    EXPECT_TRUE(showsLabel(a.tile(3), 0, 1, QStringLiteral("grid-restored-sub")));
 
     // A real drag of tile 1 onto tile 2 swaps them and opens nothing.
     QTest::qWait(500);
@@ -290,4 +347,69 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.grid->isFullScreenGrid() && a.window.isVisible(); }, 10000));
     EXPECT_EQ(a.stack->currentWidget(), a.grid);
     EXPECT_EQ(sim.live_streams_running(), 3);
+}
+
+TEST(GridVideo, SixtyFourSubStreamsInOneGrid)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs in the child of GridOnScreen";
+    zt_test::pin_gl_drivers();
+    ZtSdkGuard::initAll();
+    constexpr int kChannels = 64, kFps = 10;
+    zt_devsim::DeviceConfig cfg;
+    cfg.channels = kChannels;
+    cfg.media = zt_devsim::MediaKind::H264;
+    cfg.labelled_streams = true;
+    // Small pictures and a low rate: 64 decoders share a loaded machine.
+    cfg.width = cfg.sub_width = 192;
+    cfg.height = cfg.sub_height = 108;
+    cfg.fps = kFps;
+    cfg.gop = kFps;
+    zt_devsim::Device sim(cfg);
+    tiletest::Rig rig;
+    ASSERT_TRUE(rig.ok());
+    DeviceIteminfo* d = rig.device(1, kChannels, QStringLiteral("127.0.0.1"), sim.port());
+    ASSERT_TRUE(rig.online(d));
+    QList<ztChannelData*> ch;
+    for (int i = 0; i < kChannels; ++i) {
+        rig.setCaps(d, i, {});
+        ch << rig.channel(d, i);
+        ch.last()->m_streamType = 1;
+    }
+    Page a(QRect(20, 20, 1240, 760));
+    const int layout = ZTVideoScreenLayoutManager::instance()->indexForWindows(kChannels);
+    ASSERT_GE(layout, 0);
+    a.grid->openChannels(ch, layout, false);
+    ASSERT_EQ(a.grid->videoList().size(), kChannels);
+    ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == kChannels; }, std::chrono::seconds(120)))
+        << sim.live_streams_running() << " of " << kChannels << " streams";
+    for (const zt_devsim::LiveOpen& o : sim.live_opens())
+        EXPECT_EQ(o.stream_type, 1) << "channel " << o.channel;
+    // Every tile plays its own channel.
+    for (int i = 0; i < kChannels; ++i) {
+        SCOPED_TRACE(i);
+        const int t = a.tileOf(ch.at(i));
+        ASSERT_GE(t, 0);
+        EXPECT_TRUE(ztgrid::video(a.tile(t))->isPlaying());
+    }
+    screenshot("grid-sixty-four");
+
+    // The simulator's count: over a few seconds every stream kept its pace
+    // (a reader that falls behind stalls the device's sends) with no gap.
+    std::map<int, size_t> before;
+    for (const zt_devsim::LiveOpen& o : sim.live_opens())
+        before[o.stream] = sim.sent_frames(o.stream).size();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::qWait(5000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const zt_devsim::LiveOpen& o : sim.live_opens()) {
+        SCOPED_TRACE(o.channel);
+        const std::vector<zt_devsim::SentFrame> sent = sim.sent_frames(o.stream);
+        const double got = double(sent.size() - before[o.stream]);
+        EXPECT_GE(got, 0.8 * kFps * seconds) << "frames sent in " << seconds << " s";
+        for (size_t k = 1; k < sent.size(); ++k)
+            ASSERT_EQ(sent[k].number, sent[k - 1].number + 1);
+    }
+    EXPECT_EQ(sim.live_streams_running(), kChannels);
+    EXPECT_EQ(sim.live_opens().size(), size_t(kChannels)) << "no stream reopened";
 }

@@ -62,6 +62,22 @@ Rig::~Rig()
 
 DeviceIteminfo* Rig::device(qint64 id, int channels, const QString& address, quint16 port)
 {
+    DeviceIteminfo* d = addDevice(id, channels, address, port);
+    d->login(false, false, QString());
+    return d;
+}
+
+DeviceIteminfo* Rig::p2pDevice(qint64 id, int channels, const QString& p2pId)
+{
+    DeviceIteminfo* d = addDevice(id, channels, p2pId, 9000);
+    d->m_P2PID = p2pId;
+    d->m_LoginType = int(DeviceIteminfo::s_devtype.indexOf(QStringLiteral("zt")));
+    d->login(false, false, QString());
+    return d;
+}
+
+DeviceIteminfo* Rig::addDevice(qint64 id, int channels, const QString& address, quint16 port)
+{
     zt_fake::DeviceSpec spec;
     spec.id = id;
     spec.name = QStringLiteral("Recorder %1").arg(id);
@@ -79,7 +95,6 @@ DeviceIteminfo* Rig::device(qint64 id, int channels, const QString& address, qui
     d->m_EnableHttpCheck = false;
     for (int i = 0; i < channels; ++i)
         m_channels << m_devices->addChannel(quint64(m_nextChannelId++), d, i);
-    d->login(false, false, QString());
     return d;
 }
 

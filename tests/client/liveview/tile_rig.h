@@ -38,6 +38,8 @@ public:
     // account as given) and reported online; channels 0 .. n-1 in the tree.
     DeviceIteminfo* device(qint64 id, int channels, const QString& address = QStringLiteral("10.0.0.1"),
                            quint16 port = 9000);
+    // The same, logged in by P2P id through the P2P server (type "zt").
+    DeviceIteminfo* p2pDevice(qint64 id, int channels, const QString& p2pId);
     // Waits until the device's facade reported the login (true when online).
     bool online(DeviceIteminfo* d, int ms = 20000);
     ztChannelData* channel(DeviceIteminfo* d, int number) const;
@@ -49,6 +51,7 @@ public:
     zt_fake::PopupSpy& popups() { return m_popups; }
 
 private:
+    DeviceIteminfo* addDevice(qint64 id, int channels, const QString& address, quint16 port);
     // The registry first: the devices and frames go before it.
     struct Registry {
         Registry();

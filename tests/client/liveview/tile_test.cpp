@@ -2,23 +2,28 @@
 // the stream request, the process-wide main-stream cap, the reactions to
 // the stream's statuses, device drops and logouts, the relay limit, failed
 // starts, destroyed paused tiles, the overlay icons the player is asked to
-// draw, the render surfaces and the window drop's payload check.
+// draw, the render surfaces, the window drop's payload check and the
+// person-alarm sound.
 #include "tile_rig.h"
 
 #include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
 #include "fake_simp_playback.h"
 #include "inprocess_test.h"
+#include "model_servicelocator.h"
 #include "previewmap.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "qt_sdk_wrapper.h"
 #include "recording_backend.h"
 #include "widget_video.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
@@ -739,4 +744,51 @@ TEST(LiveSound, VolumeReachesOnlyAPlayingSession)
     EXPECT_EQ(f->video()->getRemoteVolume(), 63);
     f->stopPreview(true);
     EXPECT_EQ(f->video()->getRemoteVolume(), 0);
+TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    static QStringList played;
+    played.clear();
+    auto* const realPlayer = PreviewVideo::s_playSound;
+    PreviewVideo::s_playSound = [](const QString& file) { played << file; };
+    DevMsgDistributor* dist = Model_ServiceLocator::getMsgDistributor();
+    ASSERT_NE(dist, nullptr);
+    ZTAppSettings* settings = ZTAppSettings::instance();
+    ASSERT_NE(settings, nullptr);
+    PreviewVideo* tile = rig.frame()->video();
+    struct Case {
+        bool soundOn;
+        int emits; // signals emitted in a row
+        int plays;
+    } cases[] = {
+        {false, 1, 0},
+        {true, 1, 1},
+        // Alarms while the delay runs do not start it again.
+        {true, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.soundOn);
+        SCOPED_TRACE(c.emits);
+        played.clear();
+        dist->alarmSoundControl(c.soundOn);
+        QElapsedTimer since;
+        since.start();
+        for (int i = 0; i < c.emits; ++i)
+            emit tile->sendPersonAlarmSound();
+        EXPECT_EQ(tile->m_alarmSoundTimer->isActive(), c.soundOn);
+        EXPECT_TRUE(played.isEmpty()) << "not before the delay";
+        if (c.plays) {
+            ASSERT_TRUE(clienttest::waitFor([&] { return !played.isEmpty(); }, 20000));
+            EXPECT_GE(since.elapsed(), 3900);
+        }
+        clienttest::waitFor([&] { return !tile->m_alarmSoundTimer->isActive(); }, 20000);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(played.size(), c.plays);
+        if (c.plays)
+            EXPECT_EQ(played.first(), settings->soundPerson.value());
+    }
+    EXPECT_TRUE(settings->soundPerson.value().endsWith(QLatin1String("/Alarm.WAV")));
+    dist->alarmSoundControl(false);
+    PreviewVideo::s_playSound = realPlayer;
 }

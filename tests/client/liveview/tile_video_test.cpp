@@ -1,9 +1,12 @@
 // The live tile against the simulator through the real backends and
 // player, into the render child's native X window (run under xvfb-run -a):
-// the channel's pattern shows, the simulator saw one open of the tile's
-// request, the record and alarm icons land in the corner, and a playing
-// tile moved into another top-level window goes on playing there without
-// a new open.
+// each tile shows its own channel's labelled pattern, the simulator saw one
+// open of the tile's request, the record and alarm icons land in the
+// corner, a playing tile moved into another top-level window goes on
+// playing there without a new open, and what the device does on its side
+// (an undecodable stream, a 4K picture, a relayed session at its limit)
+// gives the tile's reaction.
+#include "stream_label.h"
 #include "tile_rig.h"
 
 #include "deviceiteminfo.h"
@@ -18,12 +21,19 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "x_window.h"
 
@@ -62,6 +72,7 @@ protected:
         cfg.media = zt_devsim::MediaKind::H264;
         cfg.width = 640;
         cfg.height = 360;
+        cfg.labelled_streams = true;
         sim = std::make_unique<zt_devsim::Device>(cfg);
         rig = std::make_unique<tiletest::Rig>();
         device = rig->device(1, 4, QStringLiteral("127.0.0.1"), sim->port());
@@ -83,11 +94,7 @@ protected:
         int w = 0, h = 0;
         if (!zt_test::read_child(dpy, Window(tile->videoScreen()->winId()), px, w, h))
             return QImage();
-        QImage img(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                img.setPixel(x, y, 0xFF000000u | px[size_t(y) * size_t(w) + size_t(x)]);
-        return img;
+        return tiletest::imageOf(px, w, h);
     }
     // Reads the picture back until check holds, for a while; saves it.
     bool shows(PreviewVideo* tile, const std::function<bool(const QImage&)>& check, const QString& name)
@@ -115,6 +122,28 @@ protected:
                is(i.pixel(w / 5, 4 * h / 5), false, false, true) && is(i.pixel(4 * w / 5, 4 * h / 5), true, true, true);
     }
     static bool reddish(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110; }
+    // The pattern labelled with channel and stream type.
+    static std::function<bool(const QImage&)> labelled(int channel, int type)
+    {
+        return [=](const QImage& i) {
+            return pattern(i) && tiletest::readStreamLabel(i) == tiletest::StreamLabel{channel, type};
+        };
+    }
+    PreviewVideoFrame* open(QWidget* top, const QRect& where, int channel, int type)
+    {
+        PreviewVideoFrame* f = new PreviewVideoFrame(top, false);
+        f->setGeometry(where);
+        f->show();
+        ztChannelData* ch = rig->channel(device, channel);
+        ch->m_streamType = type;
+        f->setChannel(ch, true);
+        return f;
+    }
+    size_t logged(const std::string& prefix) const
+    {
+        const auto log = sim->live_log();
+        return size_t(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
 
     Display* dpy = nullptr;
     std::unique_ptr<zt_devsim::Device> sim;
@@ -138,7 +167,7 @@ TEST_F(TileVideo, ShowsTheChannelsPatternWithOneOpen)
     ASSERT_TRUE(tile->isPlaying());
     EXPECT_TRUE(tile->videoScreen()->m_bNativeVideo);
     EXPECT_EQ(tile->videoScreen()->paintEngine(), nullptr);
-    EXPECT_TRUE(shows(tile, pattern, "tile_pattern"));
+    EXPECT_TRUE(shows(tile, labelled(2, 1), "tile_pattern"));
     const auto opens = sim->live_opens();
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].channel, 2);
@@ -327,4 +356,194 @@ TEST_F(TileVideo, ARunningSessionTakesANewViewWithoutReopening)
     f->stopPreview(true);
     XDestroyWindow(dpy, other);
     XSync(dpy, False);
+}
+
+TEST_F(TileVideo, EachTileShowsItsOwnChannelAndStream)
+{
+    QWidget top;
+    top.resize(1284, 362);
+    top.show();
+    struct Case {
+        int channel, type;
+        QRect where;
+    } cases[] = {
+        {0, 0, QRect(0, 0, 642, 362)},
+        {1, 1, QRect(642, 0, 320, 180)},
+        {3, 1, QRect(962, 0, 320, 180)},
+    };
+    QList<PreviewVideoFrame*> frames;
+    for (const Case& c : cases)
+        frames << open(&top, c.where, c.channel, c.type);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].channel);
+        const QString name = QStringLiteral("tile_label_ch%1").arg(cases[i].channel);
+        EXPECT_TRUE(shows(frames[i]->video(), labelled(cases[i].channel, cases[i].type), name));
+    }
+    EXPECT_EQ(sim->live_opens().size(), std::size(cases));
+    for (PreviewVideoFrame* f : frames)
+        f->stopPreview(true);
+}
+
+TEST_F(TileVideo, UndecodableStreamShowsNoPictureAndLeavesOthersPlaying)
+{
+    zt_devsim::Faults faults = sim->faults();
+    faults.undecodable_channels = {2};
+    sim->set_faults(faults);
+    QWidget top;
+    top.resize(964, 272);
+    top.show();
+    PreviewVideoFrame* bad = open(&top, QRect(0, 0, 482, 272), 2, 1);
+    PreviewVideoFrame* good = open(&top, QRect(482, 0, 482, 272), 0, 1);
+    EXPECT_TRUE(shows(good->video(), labelled(0, 1), "tile_next_to_undecodable"));
+    // Two seconds of the bad stream's frames reached the player.
+    int badStream = 0;
+    for (const auto& o : sim->live_opens())
+        if (o.channel == 2)
+            badStream = o.stream;
+    ASSERT_NE(badStream, 0);
+    EXPECT_TRUE(sim->wait([&] { return sim->sent_frames(badStream).size() >= 50; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(bad->video()->isPlaying());
+    EXPECT_EQ(bad->video()->channel(), rig->channel(device, 2));
+    EXPECT_FALSE(pattern(picture(bad->video())));
+    EXPECT_EQ(rig->popups().count(), 0);
+    EXPECT_TRUE(pattern(picture(good->video())));
+    bad->stopPreview(true);
+    good->stopPreview(true);
+}
+
+TEST_F(TileVideo, AFourKPictureAsksTheFrameForTheFourKRule)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.media = zt_devsim::MediaKind::H264;
+    cfg.channels = 2;
+    cfg.uhd_channel = 1;
+    // Few 4K pictures a second: the encoder makes them once, the decoder
+    // keeps up on a loaded machine.
+    cfg.fps = 5;
+    cfg.gop = 5;
+    zt_devsim::Device uhd(cfg);
+    DeviceIteminfo* d = rig->device(2, 2, QStringLiteral("127.0.0.1"), uhd.port());
+    ASSERT_TRUE(rig->online(d, 30000));
+    for (int i = 0; i < 2; ++i)
+        rig->setCaps(d, i, {});
+    QWidget top;
+    top.resize(964, 272);
+    top.show();
+    struct Case {
+        int channel;
+        bool asks;
+    } cases[] = {{0, false}, {1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+        f->setGeometry(482 * c.channel, 0, 482, 272);
+        f->show();
+        QSignalSpy asked(f, &PreviewVideoFrame::switchCh4kResolutionreq);
+        ztChannelData* ch = rig->channel(d, c.channel);
+        ch->m_streamType = 1;
+        f->setChannel(ch, true);
+        EXPECT_TRUE(clienttest::waitFor([&] { return f->video()->m_bFirstFrame; }, 30000));
+        if (c.asks)
+            EXPECT_TRUE(clienttest::waitFor([&] { return asked.count() >= 1; }, 20000));
+        else
+            EXPECT_FALSE(clienttest::waitFor([&] { return asked.count() > 0; }, 1500));
+        EXPECT_TRUE(f->video()->isPlaying());
+        f->stopPreview(true);
+    }
+}
+
+namespace {
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t n = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The P2P server stand-in of the application folder on a port of its own,
+// relaying the given id to the simulator; this process asks it there.
+struct RelayServer {
+    QProcess process;
+    quint16 port = 0;
+    RelayServer(const QString& id, quint16 devicePort)
+    {
+        port = freePort();
+        qputenv("ZT_P2P_SERVER_PORT", QByteArray::number(port));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZT_P2P_SERVER_PORT"), QString::number(port));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(clienttest::appDir() + QStringLiteral("/ZTP2PServer"),
+                      {QStringLiteral("--map"), id + QStringLiteral("=127.0.0.1:") + QString::number(devicePort),
+                       QStringLiteral("--mode"), QStringLiteral("relay")});
+    }
+    ~RelayServer()
+    {
+        process.terminate();
+        process.waitForFinished(10000);
+        qunsetenv("ZT_P2P_SERVER_PORT");
+    }
+    bool listening()
+    {
+        return clienttest::waitFor(
+            [&] {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in a = loopback(port);
+                const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+                ::close(fd);
+                return ok;
+            },
+            10000);
+    }
+};
+
+} // namespace
+
+TEST_F(TileVideo, RelayedSessionEndsAtTheRelayLimitADirectOneRunsOn)
+{
+    RelayServer relay(QStringLiteral("ZTV1234567890"), sim->port());
+    ASSERT_TRUE(relay.listening());
+    DeviceIteminfo* relayed = rig->p2pDevice(2, 4, QStringLiteral("ZTV1234567890"));
+    ASSERT_TRUE(rig->online(relayed, 30000));
+    EXPECT_EQ(relayed->m_RelayMode, 1) << "the server reported relay mode";
+    rig->setCaps(relayed, 0, {});
+
+    QWidget top;
+    top.resize(964, 272);
+    top.show();
+    PreviewVideoFrame* fr = new PreviewVideoFrame(&top, false);
+    fr->setGeometry(0, 0, 482, 272);
+    fr->show();
+    ztChannelData* ch = rig->channel(relayed, 0);
+    ch->m_streamType = 1;
+    fr->setChannel(ch, true);
+    PreviewVideoFrame* fd = open(&top, QRect(482, 0, 482, 272), 1, 1);
+    ASSERT_TRUE(fr->video()->isPlaying() && fd->video()->isPlaying());
+    EXPECT_TRUE(fr->video()->m_relayTimer->isActive());
+    EXPECT_FALSE(fd->video()->m_relayTimer->isActive());
+    EXPECT_TRUE(shows(fr->video(), labelled(0, 1), "tile_relayed"));
+    EXPECT_TRUE(shows(fd->video(), labelled(1, 1), "tile_direct"));
+    // The relay limit over the test's time scale.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !fr->video()->isPlaying(); }, 90000));
+    EXPECT_TRUE(rig->popups().showedText(996));
+    EXPECT_EQ(fr->m_pChannel, nullptr);
+    EXPECT_TRUE(sim->wait([&] { return logged("live close") == 1; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(fd->video()->isPlaying());
+    EXPECT_TRUE(shows(fd->video(), labelled(1, 1), "tile_direct_after_limit"));
+    EXPECT_EQ(sim->live_streams_running(), 1);
+    fd->stopPreview(true);
 }

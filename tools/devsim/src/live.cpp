@@ -96,6 +96,22 @@ LiveHub::LiveHub(const DeviceConfig& cfg, FaultSource faults, FrameSource made_u
                            cfg_.media_cache_dir, cfg_.media_kbps);
     if (cfg_.fisheye_channel >= 0)
         fisheye_ = fisheye_clip(cfg_.fisheye_size, cfg_.fps, cfg_.gop, cfg_.media_cache_dir);
+    if (cfg_.uhd_channel >= 0)
+        uhd_ = media_clip(false, 3840, 2160, cfg_.fps, cfg_.gop, cfg_.media_cache_dir);
+    // Made before any open, a few at a time: a first open must not wait
+    // for the encoder.
+    if (clip_ && cfg_.labelled_streams) {
+        std::atomic<int> next{0};
+        const int total = 2 * std::max(0, cfg_.channels);
+        std::vector<std::thread> makers;
+        for (int t = 0; t < 4; ++t)
+            makers.emplace_back([&] {
+                for (int k = next++; k < total; k = next++)
+                    clip_for(k / 2, k % 2);
+            });
+        for (std::thread& t : makers)
+            t.join();
+    }
 }
 
 LiveHub::~LiveHub()
@@ -252,12 +268,29 @@ uint16_t LiveHub::channel_refusal(int channel) const
     return it == f.channel_open_results.end() ? 0 : it->second;
 }
 
-Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps)
+std::shared_ptr<const Clip> LiveHub::clip_for(int channel, int stream_type) const
 {
-    const bool fisheye = fisheye_ && channel == cfg_.fisheye_channel;
-    if (!clip_ && !fisheye)
+    if (fisheye_ && channel == cfg_.fisheye_channel)
+        return fisheye_;
+    if (uhd_ && channel == cfg_.uhd_channel)
+        return uhd_;
+    if (clip_ && cfg_.labelled_streams) {
+        const bool main = stream_type == 0;
+        auto c = labelled_clip(cfg_.media == MediaKind::H265, channel, stream_type,
+                               main ? cfg_.width : cfg_.sub_width, main ? cfg_.height : cfg_.sub_height, cfg_.fps,
+                               cfg_.gop, cfg_.media_cache_dir);
+        if (c)
+            return c;
+    }
+    return clip_;
+}
+
+Bytes LiveHub::frame_for(const Clip* clip, int channel, uint64_t& index, int number, uint64_t base_us, int fps,
+                         bool undecodable)
+{
+    if (!clip)
         return made_up_(channel, index, number);
-    const Clip& c = fisheye ? *fisheye_ : *clip_;
+    const Clip& c = *clip;
     const size_t n = c.units.size();
     FrameInfo f;
     f.kind = c.key[index % n] ? 'I' : 'P';
@@ -269,9 +302,20 @@ Bytes LiveHub::frame_for(int channel, uint64_t& index, int number, uint64_t base
     f.width = c.width;
     f.height = c.height;
     f.fps = uint8_t(fps);
-    if (fisheye)
+    if (clip == fisheye_.get())
         f.word38 = kFisheyeFrameFlag;
-    return make_frame(f, c.units[index % n]);
+    if (!undecodable)
+        return make_frame(f, c.units[index % n]);
+    // Bytes of 0x80 and above hold no start code: nothing for a decoder.
+    Bytes junk(c.units[index % n].size());
+    uint32_t x = uint32_t(number) * 2654435761u + 1u;
+    for (uint8_t& b : junk) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = uint8_t(0x80 | (x & 0x7F));
+    }
+    return make_frame(f, junk);
 }
 
 void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&)>& send, const std::atomic<bool>& stop)
@@ -282,10 +326,16 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
     const uint64_t base_us = wall_us();
     const size_t audio_chunk = kAudioRate / size_t(fps);
     int key_seen;
+    int stream_type = 0;
     {
         std::lock_guard<std::mutex> lk(mu_);
         key_seen = key_wanted_[channel];
+        auto it = streaming_.find(stream);
+        if (it != streaming_.end())
+            stream_type = it->second.stream_type;
     }
+    const std::shared_ptr<const Clip> clip = clip_for(channel, stream_type);
+    bool was_offline = false;
     const int cut = faults_().live_cut_after_frames;
     uint64_t index = 0;
     size_t audio_pos = 0;
@@ -308,14 +358,27 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
             // A key-frame request: go on at the next key frame at once.
             std::lock_guard<std::mutex> lk(mu_);
             int k = key_wanted_[channel];
-            if (k != key_seen) {
+            const bool offline = offline_.count(channel) > 0;
+            // Back online: a key frame first, as after a request.
+            if (k != key_seen || (was_offline && !offline)) {
                 key_seen = k;
-                const uint64_t gop = uint64_t(clip_ ? clip_->gop : std::max(1, cfg_.gop));
+                const uint64_t gop = uint64_t(clip ? clip->gop : std::max(1, cfg_.gop));
                 if (index % gop != 0)
                     index = (index / gop + 1) * gop;
             }
+            was_offline = offline;
         }
-        Bytes fr = frame_for(channel, index, number, base_us, fps);
+        if (was_offline) {
+            next += period;
+            while (!stop && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_until(
+                    std::min(next, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+            --number;
+            continue;
+        }
+        const Faults now = faults_();
+        Bytes fr = frame_for(clip.get(), channel, index, number, base_us, fps,
+                             now.undecodable_channels.count(channel) > 0);
         ++index;
         if (cfg_.before_live_frame)
             cfg_.before_live_frame(number);
@@ -437,6 +500,16 @@ void LiveHub::close_udp_of(int connection)
     }
     for (uint32_t id : ids)
         close_udp(id);
+}
+
+void LiveHub::set_channel_online(int channel, bool online)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (online)
+        offline_.erase(channel);
+    else
+        offline_.insert(channel);
+    add_log(std::string("channel ") + (online ? "online" : "offline") + " ch=" + std::to_string(channel));
 }
 
 void LiveHub::key_request(int channel)

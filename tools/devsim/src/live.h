@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zt_devsim {
@@ -45,6 +46,8 @@ public:
     void close_udp_of(int connection);
 
     void key_request(int channel);
+    // Offline channels send nothing on their streams until back online.
+    void set_channel_online(int channel, bool online);
 
     std::vector<LiveOpen> opens() const;
     std::vector<std::string> log() const;
@@ -57,13 +60,17 @@ public:
 private:
     struct UdpStream;
     void udp_loop();
-    Bytes frame_for(int channel, uint64_t& index, int number, uint64_t base_us, int fps);
+    // The pictures of a channel's stream type; null: made-up frames.
+    std::shared_ptr<const Clip> clip_for(int channel, int stream_type) const;
+    Bytes frame_for(const Clip* clip, int channel, uint64_t& index, int number, uint64_t base_us, int fps,
+                    bool undecodable);
 
     DeviceConfig cfg_;
     FaultSource faults_;
     FrameSource made_up_;
     std::shared_ptr<const Clip> clip_;
     std::shared_ptr<const Clip> fisheye_; // the fisheye channel's pictures
+    std::shared_ptr<const Clip> uhd_;     // the 3840 x 2160 channel's pictures
 
     mutable std::mutex mu_;
     std::vector<LiveOpen> opens_;
@@ -77,6 +84,7 @@ private:
     void add_log(const std::string& line); // with mu_ held
     std::map<int, std::vector<SentFrame>> sent_;
     std::map<int, int> key_wanted_; // per channel, counts requests
+    std::set<int> offline_;
     int key_total_ = 0;
     std::atomic<int> running_{0};
 

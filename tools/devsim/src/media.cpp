@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace zt_devsim {
@@ -112,36 +111,40 @@ void split_access_units(const Bytes& es, bool h265, std::vector<Bytes>& units, s
     flush();
 }
 
-std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
-                                       const std::string& cache_dir, int kbps)
+namespace {
+
+std::string quadrants_graph(const std::string& w, const std::string& h, const std::string& r)
+{
+    return "color=c=red:s=" + w + "x" + h + ":r=" + r +
+           ",drawbox=x=iw/2:y=0:w=iw/2:h=ih/2:color=lime:t=fill"
+           ",drawbox=x=0:y=ih/2:w=iw/2:h=ih/2:color=blue:t=fill"
+           ",drawbox=x=iw/2:y=ih/2:w=iw/2:h=ih/2:color=white:t=fill";
+}
+
+std::string moving_middle(uint16_t width, uint16_t height, const std::string& r)
+{
+    return "testsrc2=s=" + std::to_string(width / 4 / 2 * 2) + "x" + std::to_string(height / 4 / 2 * 2) +
+           ":r=" + r + "[t];[q][t]overlay=x=(W-w)/2:y=(H-h)/2[out0]";
+}
+
+// Encodes graph once into the cache (file name stem given) and cuts it up;
+// made once per file for the process.
+std::shared_ptr<const Clip> encoded_clip(const std::string& stem, const std::string& graph, bool h265,
+                                         uint16_t width, uint16_t height, int fps, int gop, int frames,
+                                         const std::string& cache_dir, int kbps)
 {
     static std::mutex mu;
-    static std::map<std::tuple<bool, int, int, int, int, int>, std::shared_ptr<const Clip>> made;
-    std::lock_guard<std::mutex> lk(mu);
-    if (kbps < 0)
-        kbps = 0;
-    auto k = std::make_tuple(h265, int(width), int(height), fps, gop, kbps);
-    auto it = made.find(k);
-    if (it != made.end())
-        return it->second;
-    if (fps < 1)
-        fps = 25;
-    if (gop < 1)
-        gop = fps;
-    // Four seconds, a whole number of groups, so the loop restarts at a key frame.
-    int frames = ((4 * fps + gop - 1) / gop) * gop;
+    static std::map<std::string, std::shared_ptr<const Clip>> made;
     const std::string dir = media_cache_dir(cache_dir);
-    const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
-    const std::string name = dir + (kbps ? "/camera_" : "/pattern_") + (h265 ? "h265_" : "h264_") + w + "x" + h +
-                             "_r" + r + "_g" + std::to_string(gop) + "_n" + std::to_string(frames) +
-                             (kbps ? "_b" + std::to_string(kbps) : std::string()) + (h265 ? ".hevc" : ".h264");
-    const std::string graph = kbps ? "testsrc2=s=" + w + "x" + h + ":r=" + r + ",noise=alls=10:allf=t[out0]" :
-        "color=c=red:s=" + w + "x" + h + ":r=" + r +
-        ",drawbox=x=iw/2:y=0:w=iw/2:h=ih/2:color=lime:t=fill"
-        ",drawbox=x=0:y=ih/2:w=iw/2:h=ih/2:color=blue:t=fill"
-        ",drawbox=x=iw/2:y=ih/2:w=iw/2:h=ih/2:color=white:t=fill[q];"
-        "testsrc2=s=" + std::to_string(width / 4 / 2 * 2) + "x" + std::to_string(height / 4 / 2 * 2) + ":r=" + r +
-        "[t];[q][t]overlay=x=(W-w)/2:y=(H-h)/2[out0]";
+    const std::string name = dir + "/" + stem + (h265 ? ".hevc" : ".h264");
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        auto it = made.find(name);
+        if (it != made.end())
+            return it->second;
+    }
+    // Encoders of different clips run side by side (each writes a file of
+    // its own and renames it into place).
     const std::string g = std::to_string(gop);
     std::string args = "-f lavfi -i '" + graph + "' -frames:v " + std::to_string(frames) +
                        " -pix_fmt yuv420p -threads 1 ";
@@ -169,8 +172,74 @@ std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t heigh
     const std::string audio = dir + "/tone_alaw_8000_4s.alaw";
     if (cached(audio, "-f lavfi -i 'sine=frequency=440:sample_rate=8000' -t 4 -c:a pcm_alaw -f alaw"))
         clip->audio = read_all(audio);
-    made[k] = clip;
-    return clip;
+    std::lock_guard<std::mutex> lk(mu);
+    return made.emplace(name, clip).first->second;
+}
+
+// Rate and group made valid; four seconds, a whole number of groups, so the
+// loop restarts at a key frame.
+int clip_frames(int& fps, int& gop)
+{
+    if (fps < 1)
+        fps = 25;
+    if (gop < 1)
+        gop = fps;
+    return ((4 * fps + gop - 1) / gop) * gop;
+}
+
+} // namespace
+
+std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
+                                       const std::string& cache_dir, int kbps)
+{
+    if (kbps < 0)
+        kbps = 0;
+    const int frames = clip_frames(fps, gop);
+    const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
+    const std::string stem = std::string(kbps ? "camera_" : "pattern_") + (h265 ? "h265_" : "h264_") + w + "x" + h +
+                             "_r" + r + "_g" + std::to_string(gop) + "_n" + std::to_string(frames) +
+                             (kbps ? "_b" + std::to_string(kbps) : std::string());
+    const std::string graph = kbps ? "testsrc2=s=" + w + "x" + h + ":r=" + r + ",noise=alls=10:allf=t[out0]"
+                                   : quadrants_graph(w, h, r) + "[q];" + moving_middle(width, height, r);
+    return encoded_clip(stem, graph, h265, width, height, fps, gop, frames, cache_dir, kbps);
+}
+
+std::string stream_label_text(int channel, int stream_type)
+{
+    static const char* const kinds[] = {"MAIN", "SUB", "MOBILE", "STREAM3"};
+    return "CH " + std::to_string(channel) + " " + kinds[stream_type & 3];
+}
+
+std::shared_ptr<const Clip> labelled_clip(bool h265, int channel, int stream_type, uint16_t width,
+                                          uint16_t height, int fps, int gop, const std::string& cache_dir)
+{
+    const int frames = clip_frames(fps, gop);
+    const std::string w = std::to_string(width), h = std::to_string(height), r = std::to_string(fps);
+    const unsigned code = (unsigned(channel & 0xFF) << 2) | unsigned(stream_type & 3);
+    std::string graph = quadrants_graph(w, h, r);
+    for (int k = 0; k < kLabelCells; ++k) {
+        bool white;
+        if (k == 0)
+            white = true;
+        else if (k == kLabelCells - 1)
+            white = false;
+        else
+            white = (code >> (kLabelCells - 2 - k)) & 1;
+        graph += ",drawbox=x=" + std::to_string(k) + "*iw/" + std::to_string(kLabelCells) +
+                 ":y=0:w=iw/" + std::to_string(kLabelCells) + "+1:h=ih/8:color=" +
+                 (white ? "white" : "black") + ":t=fill";
+    }
+    // The label for a person looking at a screenshot, inside the red quadrant
+    // below the rows that pattern checks read.
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (file_exists(font))
+        graph += ",drawtext=fontfile=" + std::string(font) + ":text=" + stream_label_text(channel, stream_type) +
+                 ":fontcolor=black:fontsize=h/14:x=w/40:y=h*27/100";
+    graph += "[q];" + moving_middle(width, height, r);
+    const std::string stem = std::string("label_") + (h265 ? "h265_" : "h264_") + "c" + std::to_string(channel) +
+                             "_s" + std::to_string(stream_type) + "_" + w + "x" + h + "_r" + r + "_g" +
+                             std::to_string(gop) + "_n" + std::to_string(frames);
+    return encoded_clip(stem, graph, h265, width, height, fps, gop, frames, cache_dir, 0);
 }
 
 } // namespace zt_devsim

@@ -31,6 +31,13 @@ struct Clip {
 std::shared_ptr<const Clip> media_clip(bool h265, uint16_t width, uint16_t height, int fps, int gop,
                                        const std::string& cache_dir, int kbps = 0);
 
+// The same pattern labelled for one channel and stream type (the code strip
+// and text of DeviceConfig::labelled_streams), H.264 or H.265.
+constexpr int kLabelCells = 12;
+std::shared_ptr<const Clip> labelled_clip(bool h265, int channel, int stream_type, uint16_t width,
+                                          uint16_t height, int fps, int gop, const std::string& cache_dir);
+std::string stream_label_text(int channel, int stream_type);
+
 // Splits an Annex B stream into access units (one picture each).
 void split_access_units(const Bytes& es, bool h265, std::vector<Bytes>& units, std::vector<bool>& key);
 

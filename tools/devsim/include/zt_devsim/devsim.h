@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,15 @@ struct DeviceConfig {
     // lens-only range).
     bool usb_enabled = false;
     std::vector<int> http_ptz_channels;
+    // Real-media pictures labelled per channel and stream type: the quadrant
+    // pattern with a code strip along the top eighth (twelve cells, black 0
+    // or white 1: a white marker, the channel in eight bits and the stream
+    // type in two, most significant first, a black marker) and the label as
+    // text ("CH 3 SUB"). Sub streams are sub_width x sub_height.
+    bool labelled_streams = false;
+    uint16_t sub_width = 320, sub_height = 180;
+    // This channel's live stream is a 3840 x 2160 picture; -1: none.
+    int uhd_channel = -1;
     // Device HTTP API.
     DigestAlgorithm http_digest = DigestAlgorithm::Md5;
     int http_event_hold_ms = 1000; // an event check waits this long for events
@@ -259,6 +269,9 @@ struct Faults {
     // 65 the device's preview limit, 68 not enough bandwidth, 50 no
     // authority, any other non-zero code a plain open failure.
     std::map<int, uint16_t> channel_open_results;
+    // Live streams of these channels carry frames no decoder takes (valid
+    // heads, random bytes for pictures).
+    std::set<int> undecodable_channels;
     // Both TCP protocols (messages, packs, stream packets): non-zero sends
     // every byte on its own, this many ms after the one before.
     int trickle_ms = 0;
@@ -398,6 +411,13 @@ public:
     std::vector<std::string> live_log() const;
     std::vector<SentFrame> sent_frames(int stream) const;
     int live_streams_running() const;
+    // A channel going offline or online, as the device reports it (device
+    // status report 190 with the channel's state, 0 or 2, to every logged-in
+    // connection); an offline channel's streams send nothing until it is
+    // back, then go on at a key frame. Logs "channel offline ch=N" or
+    // "channel online ch=N" in live_log. Returns how many connections got
+    // the report.
+    int set_channel_online(int channel, bool online);
     int key_frame_requests() const;
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
