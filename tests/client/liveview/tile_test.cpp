@@ -744,6 +744,8 @@ TEST(LiveSound, VolumeReachesOnlyAPlayingSession)
     EXPECT_EQ(f->video()->getRemoteVolume(), 63);
     f->stopPreview(true);
     EXPECT_EQ(f->video()->getRemoteVolume(), 0);
+}
+
 TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
 {
     Rig rig;
