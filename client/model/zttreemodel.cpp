@@ -44,6 +44,9 @@ ztTreeModel::ztTreeModel(QObject* parent)
 
 ztTreeModel::~ztTreeModel()
 {
+    // Views and filter proxies still on the tree drop their indexes before
+    // the nodes go.
+    beginResetModel();
     for (QList<ztGroupData*>* l : m_childGroups)
         delete l;
     m_childGroups.clear();
@@ -51,9 +54,11 @@ ztTreeModel::~ztTreeModel()
     m_groups.clear();
     m_channels.clear();
     delete m_root;
+    m_root = nullptr;
     for (const QPointer<ztItemData>& n : m_loaded)
         if (n && !n->parent())
             delete n.data();
+    endResetModel();
 }
 
 // --- item model ---------------------------------------------------------------
@@ -102,7 +107,7 @@ QModelIndex ztTreeModel::indexOfNode(ztItemData* node) const
 int ztTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
-        return m_root->childCount();
+        return m_root ? m_root->childCount() : 0;
     auto* node = static_cast<ztItemData*>(parent.internalPointer());
     return node ? node->childCount() : 0;
 }
