@@ -214,6 +214,15 @@ TEST(WrapperReports, ChannelStatusRecords)
     EXPECT_EQ(w.n.lines, (QStringList{"state -1 0"}));
     EXPECT_EQ((QList<int>{w.w.getChState(0), w.w.getChState(1), w.w.getChState(2), w.w.getChState(3)}),
               (QList<int>{2, -1, 2, -1}));
+    // A record longer than the report left stops the walk.
+    Bytes cut(300, 0);
+    put32(cut, 0, 100);
+    cut[36] = 3;
+    put32(cut, 100, 4000);
+    cut[136] = 2;
+    w.w.inputStrcut(611, cut.constData(), cut.size());
+    EXPECT_EQ(w.w.getChState(0), 3);
+    EXPECT_EQ(w.w.getChState(1), -1);
     // As devices send it: one size word, then the records at that stride.
     Bytes strided(4, 0);
     put32(strided, 0, 312);
@@ -225,15 +234,6 @@ TEST(WrapperReports, ChannelStatusRecords)
     w.w.inputStrcut(611, strided.constData(), strided.size());
     EXPECT_EQ((QList<int>{w.w.getChState(0), w.w.getChState(1), w.w.getChState(2), w.w.getChState(3)}),
               (QList<int>{2, 6, 2, 2}));
-    // A record longer than the report left stops the walk.
-    Bytes cut(300, 0);
-    put32(cut, 0, 100);
-    cut[36] = 3;
-    put32(cut, 100, 4000);
-    cut[136] = 2;
-    w.w.inputStrcut(611, cut.constData(), cut.size());
-    EXPECT_EQ(w.w.getChState(0), 3);
-    EXPECT_EQ(w.w.getChState(1), -1);
 }
 
 TEST(WrapperReports, AllStatusReport)
