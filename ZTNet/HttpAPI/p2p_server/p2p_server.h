@@ -46,15 +46,17 @@ public:
     }
 
 private:
+    // Never destroyed: the SDK's release at exit may run after the static
+    // destructors.
     static std::mutex& mutex()
     {
-        static std::mutex mu;
-        return mu;
+        static auto* mu = new std::mutex;
+        return *mu;
     }
     static std::shared_ptr<T>& slot()
     {
-        static std::shared_ptr<T> p;
-        return p;
+        static auto* p = new std::shared_ptr<T>;
+        return *p;
     }
 };
 

@@ -24,7 +24,11 @@ QTemporaryDir* g_root = nullptr;
 extern "C" const char* __lsan_default_suppressions()
 {
     // On an X server: the session bus connection libdbus keeps for the process.
-    return "leak:libqoffscreen.so\nleak:libdbus-1.so\n";
+    // Qt's own objects (a line edit's fade animation and its connections)
+    // hang off the offscreen platform's kept objects; their stacks end in Qt.
+    return "leak:libqoffscreen.so\nleak:libdbus-1.so\nleak:QPropertyAnimation::QPropertyAnimation\n"
+           "leak:QEasingCurve::QEasingCurve\nleak:QObjectPrivate::addConnection\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\nleak:QArrayData::allocate\nleak:libQt5Widgets.so\n";
 }
 
 namespace clienttest {
