@@ -37,7 +37,8 @@ function(zt_gtest name)
     PROPERTIES ${props})
 endfunction()
 
-# zt_tsan_test(<name> TARGET <test program> [ARGS ...] [ENV VAR=value ...] [TIMEOUT s])
+# zt_tsan_test(<name> TARGET <test program> [ARGS ...] [ENV VAR=value ...] [TIMEOUT s]
+#              [RUN_SERIAL])
 # A ThreadSanitizer run of a test program. The program is built, with only the
 # targets it needs, in the build folder tsan/ of this build (configured once,
 # then kept up to date by the test "tsan_build"), and run from there; ctest
@@ -45,7 +46,7 @@ endfunction()
 # instrumented, are suppressed in tests/tsan.supp; ours never are.
 set_property(GLOBAL PROPERTY ZT_TSAN_TARGETS "")
 function(zt_tsan_test name)
-  cmake_parse_arguments(A "" "TARGET;TIMEOUT" "ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(A "RUN_SERIAL" "TARGET;TIMEOUT" "ARGS;ENV" ${ARGN})
   if(ZT_SANITIZE_THREAD)
     return()
   endif()
@@ -63,6 +64,9 @@ function(zt_tsan_test name)
     "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}" "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache")
   if(A_ENV)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${A_ENV})
+  endif()
+  if(A_RUN_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
 

@@ -4,11 +4,10 @@
 #include "alarm/alarm_param_info.h"
 #include "alarm/alarm_request_info.h"
 #include "conn/net_call.h"
-#include "media/media_handles.h"
+#include "media/media_session_api.h"
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 static_assert(sizeof(ZTReportHeadOut) == 8, "report head is 8 bytes");
 static_assert(sizeof(ZTNetAlarmInfoParam) == 24, "alarm session record is three pointers");
@@ -26,30 +25,7 @@ void* start_session(void* connection, const void* param)
     memcpy(&rec, param, sizeof rec);
     if (!rec.data_callback.info)
         return nullptr;
-    S* s = new (std::nothrow) S(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    if (!s->Start(rec)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
-}
-
-template <class S>
-void stop_session(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (media_handles::take(*handle)) {
-        S* s = static_cast<S*>(*handle);
-        SessionRegistry::Scope(*s->registry()).leave(s);
-        s->Stop();
-        delete s;
-    }
-    *handle = nullptr;
+    return media_sessions::start<S>(c, [&](S& s) { return s.Start(rec); });
 }
 
 } // namespace
@@ -61,7 +37,7 @@ void* ZTNetStartAlarmRequestInfo(void* connection, const void* param)
     return start_session<CAlarmRequestInfo>(connection, param);
 }
 
-void ZTNetStopAlarmRequestInfo(void** session) { stop_session<CAlarmRequestInfo>(session); }
+void ZTNetStopAlarmRequestInfo(void** session) { media_sessions::stop<CAlarmRequestInfo>(session); }
 
 void* ZTNetStartAlarmParamInfo(void* connection, const void* param)
 {
@@ -79,6 +55,6 @@ void ZTNetSendAlarmParamJson(void* session, const void* json)
     static_cast<CAlarmParamInfo*>(session)->Send(rec.text, rec.length);
 }
 
-void ZTNetStopAlarmParamInfo(void** session) { stop_session<CAlarmParamInfo>(session); }
+void ZTNetStopAlarmParamInfo(void** session) { media_sessions::stop<CAlarmParamInfo>(session); }
 
 } // extern "C"

@@ -3,7 +3,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
-#include "media/media_handles.h"
+#include "media/media_session_api.h"
 #include "media/dev_download_record.h"
 #include "media/download_record.h"
 
@@ -36,16 +36,8 @@ void* start_list(DevConnection* c, const ZTNetNewDownloadRecordParamEx& rec, ZTN
 {
     if (!rec.entries || !rec.targets || rec.count < 1)
         return nullptr;
-    DevDownloadRecord* s = new (std::nothrow) DevDownloadRecord(c, &c->sessions(), mode);
-    if (!s)
-        return nullptr;
-    if (!s->Start(rec, old_cb)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
+    return media_sessions::start<DevDownloadRecord>(
+        c, [&](DevDownloadRecord& s) { return s.Start(rec, old_cb); }, mode);
 }
 
 // An Ex record as the newest one: its targets followed by zeros.
@@ -76,18 +68,7 @@ void* start_ex(void* connection, const void* param, ZTNetDownloadStatusCallbackO
     return start_list(c, rec, old_cb, mode);
 }
 
-void stop_list(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (!media_handles::take(*handle))
-        return; // stopped already, or freed with its connection
-    DevDownloadRecord* s = static_cast<DevDownloadRecord*>(*handle);
-    SessionRegistry::Scope(*s->registry()).leave(s);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void stop_list(void** handle) { media_sessions::stop<DevDownloadRecord>(handle); }
 
 } // namespace
 
@@ -143,16 +124,7 @@ void* ZTNetStartDownloadByFile(void* connection, const void* param)
     if (!rec.entries || !rec.targets || rec.count == 0 || (rec.entry_form != 1 && rec.entry_form != 2) ||
         !rec.status_callback)
         return nullptr;
-    DownloadRecord* s = new (std::nothrow) DownloadRecord(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    if (!s->StartByFile(rec)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
+    return media_sessions::start<DownloadRecord>(c, [&](DownloadRecord& s) { return s.StartByFile(rec); });
 }
 
 void* ZTNetStartDownloadByTime(void* connection, const void* param)
@@ -164,29 +136,9 @@ void* ZTNetStartDownloadByTime(void* connection, const void* param)
     memcpy(&rec, param, sizeof rec);
     if (!rec.status_callback)
         return nullptr;
-    DownloadRecord* s = new (std::nothrow) DownloadRecord(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    if (!s->StartByTime(rec)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
+    return media_sessions::start<DownloadRecord>(c, [&](DownloadRecord& s) { return s.StartByTime(rec); });
 }
 
-void ZTNetStopDownloadFile(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (!media_handles::take(*handle))
-        return; // stopped already, or freed with its connection
-    DownloadRecord* s = static_cast<DownloadRecord*>(*handle);
-    SessionRegistry::Scope(*s->registry()).leave(s);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void ZTNetStopDownloadFile(void** handle) { media_sessions::stop<DownloadRecord>(handle); }
 
 } // extern "C"

@@ -4,7 +4,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
-#include "media/media_handles.h"
+#include "media/media_session_api.h"
 #include "media/get_device_picture.h"
 #include "private_proto/msg_types.h"
 #include "record/record_search.h"
@@ -55,29 +55,9 @@ void* ZTNetStartGetPicture(void* connection, const void* param)
         return nullptr;
     ZTNetGetPictureParam rec;
     memcpy(&rec, param, sizeof rec);
-    GetDevicePicture* s = new (std::nothrow) GetDevicePicture(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    if (!s->Start(rec)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
+    return media_sessions::start<GetDevicePicture>(c, [&](GetDevicePicture& s) { return s.Start(rec); });
 }
 
-void ZTNetStopGetPicture(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (!media_handles::take(*handle))
-        return; // stopped already, or freed with its connection
-    GetDevicePicture* s = static_cast<GetDevicePicture*>(*handle);
-    SessionRegistry::Scope(*s->registry()).leave(s);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void ZTNetStopGetPicture(void** handle) { media_sessions::stop<GetDevicePicture>(handle); }
 
 } // extern "C"

@@ -2,7 +2,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
-#include "media/media_handles.h"
+#include "media/media_session_api.h"
 #include "media/dev_record_play.h"
 
 #include <cstddef>
@@ -26,39 +26,16 @@ void* start_play(void* connection, const void* param, bool ex, int mode)
     DevConnection* c = connection_of(connection);
     if (!c || !param)
         return nullptr;
-    DevRecordPlay* s = new (std::nothrow) DevRecordPlay(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    bool ok;
-    if (ex) {
-        ZTNetRecordPlayParamEx rec;
-        memcpy(&rec, param, sizeof rec);
-        ok = s->StartEx(rec, mode);
-    } else {
+    return media_sessions::start<DevRecordPlay>(c, [&](DevRecordPlay& s) {
+        if (ex) {
+            ZTNetRecordPlayParamEx rec;
+            memcpy(&rec, param, sizeof rec);
+            return s.StartEx(rec, mode);
+        }
         ZTNetRecordPlayParam rec;
         memcpy(&rec, param, sizeof rec);
-        ok = s->Start(rec, mode);
-    }
-    if (!ok) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
-}
-
-void stop_play(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (!media_handles::take(*handle))
-        return; // stopped already, or freed with its connection
-    DevRecordPlay* s = play_of(*handle);
-    SessionRegistry::Scope(*s->registry()).leave(s);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
+        return s.Start(rec, mode);
+    });
 }
 
 } // namespace
@@ -75,7 +52,7 @@ void* ZTNetStartRecordPlay(void* connection, const void* param)
     return start_play(connection, param, false, DevRecordPlay::kNormal);
 }
 
-void ZTNetStopRecordPlay(void** handle) { stop_play(handle); }
+void ZTNetStopRecordPlay(void** handle) { media_sessions::stop<DevRecordPlay>(handle); }
 
 void ZTNetReqRecordData(void* handle)
 {
@@ -121,7 +98,7 @@ void* ZTNetStartCaptureIFrame(void* connection, const void* param)
     return start_play(connection, param, false, DevRecordPlay::kKeyFrames);
 }
 
-void ZTNetStopCaptureIFrame(void** handle) { stop_play(handle); }
+void ZTNetStopCaptureIFrame(void** handle) { media_sessions::stop<DevRecordPlay>(handle); }
 
 void ZTNetReposIFrameData(void* handle, const void* range) { ZTNetReposRecordData(handle, range); }
 

@@ -2,7 +2,7 @@
 #include "ZTNet.h"
 
 #include "conn/net_call.h"
-#include "media/media_handles.h"
+#include "media/media_session_api.h"
 #include "media/dev_dualtalk.h"
 
 #include <cstddef>
@@ -23,16 +23,7 @@ void* ZTNetStartDualtalk(void* connection, const void* param)
         return nullptr;
     ZTNetDualtalkParam rec;
     memcpy(&rec, param, sizeof rec);
-    DevDualtalk* s = new (std::nothrow) DevDualtalk(c, &c->sessions());
-    if (!s)
-        return nullptr;
-    if (!s->Start(rec)) {
-        delete s;
-        return nullptr;
-    }
-    SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
-    return s;
+    return media_sessions::start<DevDualtalk>(c, [&](DevDualtalk& s) { return s.Start(rec); });
 }
 
 int32_t ZTNetSendDualtalkData(void* handle, const void* frame)
@@ -47,17 +38,6 @@ int32_t ZTNetSendDualtalkData(void* handle, const void* frame)
     return static_cast<DevDualtalk*>(handle)->Send(f, size_t(40) + payload);
 }
 
-void ZTNetStopDualtalk(void** handle)
-{
-    if (!handle || !*handle)
-        return;
-    if (!media_handles::take(*handle))
-        return; // stopped already, or freed with its connection
-    DevDualtalk* s = static_cast<DevDualtalk*>(*handle);
-    SessionRegistry::Scope(*s->registry()).leave(s);
-    s->Stop();
-    delete s;
-    *handle = nullptr;
-}
+void ZTNetStopDualtalk(void** handle) { media_sessions::stop<DevDualtalk>(handle); }
 
 } // extern "C"

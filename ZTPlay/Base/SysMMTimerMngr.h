@@ -1,6 +1,7 @@
 // The player's timer line: one pooled worker that fires one-shot timers in
 // due order. Render passes are paced with it.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -36,7 +37,8 @@ private:
     static void* TimeLineWorkItem(void* self);
     void TimeLine();
 
-    volatile bool m_bRunning = true;
+    // Read by the timer line's worker, cleared by the destructor's thread.
+    std::atomic<bool> m_bRunning{true};
     sl_event m_wake;
     sl_event m_stopped;
     std::mutex m_mutex;

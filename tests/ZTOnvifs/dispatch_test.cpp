@@ -58,6 +58,16 @@ std::vector<Made> take()
     return out;
 }
 
+// The login's own mappers (the users probe) can still be made just after the
+// online status on a loaded machine: drop them once none has come for a while.
+void settle()
+{
+    for (int quiet = 0; quiet < 3;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        quiet = take().empty() ? quiet + 1 : 0;
+    }
+}
+
 struct Conn {
     std::mutex m;
     std::vector<uint32_t> statuses;
@@ -121,12 +131,7 @@ TEST_F(Dispatch, TypesReachTheirMappers)
     Conn c;
     void* h = login(sim, c);
     ASSERT_TRUE(c.online());
-    // The login's own mappers (the users probe) can still be made just after
-    // the online status on a loaded machine: wait until none has come for a while.
-    for (int quiet = 0; quiet < 3;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        quiet = take().empty() ? quiet + 1 : 0;
-    }
+    settle();
     std::string base = "http://127.0.0.1:" + std::to_string(sim.port()) + "/onvif/";
     struct Case {
         Call call;
@@ -241,7 +246,7 @@ TEST_F(Dispatch, ServicesDecideTheAddressAndTheFlag)
         Conn c;
         void* h = login(sim, c);
         ASSERT_TRUE(c.online());
-        take();
+        settle();
         ZTNetQueryParamParam q{};
         q.type = k.type;
         EXPECT_EQ(ZTOnvifQueryParam(h, &q), 1);
@@ -259,7 +264,7 @@ TEST_F(Dispatch, WithoutAnalyticsOnlyTheRemoteTestGoesThrough)
     Conn c;
     void* h = login(sim, c);
     ASSERT_TRUE(c.online());
-    take();
+    settle();
     ZTNetQueryParamParam q{};
     q.type = 502;
     ZTNetQueryParamParamEx qx{};

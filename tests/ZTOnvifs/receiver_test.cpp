@@ -140,7 +140,11 @@ TEST_F(Receiver, WholeRequestsOnly)
     std::string big = "POST / HTTP/1.1\r\nContent-Length: 102400\r\n\r\n<?xml?>part";
     send_from("127.0.0.1", port, {big, std::string(5000, 'y')});
     ASSERT_TRUE(wait_until([&] { return got.size() == 4; }));
-    EXPECT_EQ(got.texts[3], big);
+    // The second piece can arrive with the first on a loaded machine: then
+    // it came with the header too.
+    const std::string& handed = got.texts[3];
+    EXPECT_EQ(handed.substr(0, big.size()), big);
+    EXPECT_EQ(handed.find_first_not_of('y', big.size()), std::string::npos) << "only the body's bytes follow";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(got.size(), 4u);
 }

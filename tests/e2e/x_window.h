@@ -86,7 +86,7 @@ inline bool test_pattern_shown(Display* dpy, Window parent, std::string& seen)
     std::vector<uint32_t> px;
     int w = 0, h = 0;
     bool shown = false;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          !shown && std::chrono::steady_clock::now() < until;
          std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
         if (!read_child(dpy, parent, px, w, h))

@@ -4,6 +4,7 @@
 // of ffmpeg's that was killed reads as far as its samples are in the file.
 #include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "RecordFile/avilib.h"
 #include "recordfile_test_util.h"
@@ -15,29 +16,48 @@ using zt_test::Codec;
 namespace {
 
 constexpr int kKillAfterMs = 2600;
+// About kKillAfterMs of pictures: the child is killed once it has written
+// these, however slowly a loaded machine lets it run.
+constexpr int kKillAfterPictures = kKillAfterMs / 40;
 
 // A child that writes `frames` through the record-file exports, one video
-// frame each 40 ms, and is killed after kKillAfterMs.
+// frame each 40 ms, and is killed while writing, after kKillAfterPictures.
 void record_and_kill(const std::string& path, const Frames& frames)
 {
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        ::close(progress[0]);
         void* f = ZTPlayCreateRecordFile(path.c_str());
         if (!f)
             ::_exit(3);
         for (const auto& fr : frames) {
             ZTPlayInputRecordFile(f, head(fr), int(fr.size()));
-            if (head(fr)->FrameType != ZT_FRAME_KIND_A)
+            if (head(fr)->FrameType != ZT_FRAME_KIND_A) {
+                const char one = 1;
+                (void)!::write(progress[1], &one, 1);
                 ::usleep(40000);
+            }
         }
         ::pause();
         ::_exit(0);
     }
-    ::usleep(kKillAfterMs * 1000);
+    ::close(progress[1]);
+    int written = 0;
+    char buf[64];
+    while (written < kKillAfterPictures) {
+        const ssize_t n = ::read(progress[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        written += int(n);
+    }
+    ::close(progress[0]);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    ASSERT_GE(written, kKillAfterPictures) << "the writer ended early";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed while writing";
 }
 

@@ -6,6 +6,7 @@
 #include "zt_devsim/ai_alarm.h"
 
 #include <fstream>
+#include <iostream>
 #include <thread>
 #include <iterator>
 #include <unistd.h>
@@ -29,6 +30,15 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
     cfg.password = password;
     std::vector<std::string> secrets = {password};
     ::testing::internal::CaptureStdout();
+    // An assertion that returns early prints into the capture: show it.
+    struct Uncapture {
+        bool on = true;
+        ~Uncapture()
+        {
+            if (on)
+                std::cerr << ::testing::internal::GetCapturedStdout();
+        }
+    } uncapture;
     {
         Logged p(LoginMode::SrpGcm, cfg, false, password);
         Logged h(LoginMode::Plain, cfg, true, password);
@@ -85,6 +95,7 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
         ZTNetQueryLogParam ql{&lc, nullptr, nullptr};
         ZTNetQueryLog(p.conn, &ql);
     }
+    uncapture.on = false;
     const std::string out = ::testing::internal::GetCapturedStdout();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

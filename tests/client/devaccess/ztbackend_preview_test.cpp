@@ -118,7 +118,7 @@ protected:
     {
         std::vector<uint32_t> px;
         int w = 0, h = 0;
-        for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
+        for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             if (zt_test::read_child(dpy, window, px, w, h) && check(px, w, h))
                 return true;

@@ -782,7 +782,8 @@ TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
         EXPECT_TRUE(played.isEmpty()) << "not before the delay";
         if (c.plays) {
             ASSERT_TRUE(clienttest::waitFor([&] { return !played.isEmpty(); }, 20000));
-            EXPECT_GE(since.elapsed(), 3900);
+            // A coarse Qt timer may fire up to 5 % early.
+            EXPECT_GE(since.elapsed(), 3800);
         }
         clienttest::waitFor([&] { return !tile->m_alarmSoundTimer->isActive(); }, 20000);
         QCoreApplication::processEvents();

@@ -406,7 +406,10 @@ TEST_F(TileVideo, UndecodableStreamShowsNoPictureAndLeavesOthersPlaying)
     EXPECT_EQ(bad->video()->channel(), rig->channel(device, 2));
     EXPECT_FALSE(pattern(picture(bad->video())));
     EXPECT_EQ(rig->popups().count(), 0);
-    EXPECT_TRUE(pattern(picture(good->video())));
+    // Read back for a while, as above: a single grab failed on a loaded
+    // machine.
+    EXPECT_TRUE(shows(good->video(), pattern, "tile_still_next_to_undecodable"));
+    EXPECT_TRUE(good->video()->isPlaying());
     bad->stopPreview(true);
     good->stopPreview(true);
 }

@@ -1,0 +1,47 @@
+// The one way a media export starts and stops a session behind its C handle:
+// registered with its connection (whose teardown frees what the application
+// left running) and as a live handle, stopped and deleted once whoever asks.
+#pragma once
+
+#include "conn/net_call.h"
+#include "media/media_handles.h"
+
+#include <new>
+#include <utility>
+
+namespace media_sessions {
+
+// Makes an S of c (extra constructor arguments after the registry), starts it
+// with start(s) and registers it when that holds; nullptr otherwise.
+template <class S, class StartFn, class... Args>
+void* start(DevConnection* c, StartFn&& start_fn, Args&&... args)
+{
+    S* s = new (std::nothrow) S(c, &c->sessions(), std::forward<Args>(args)...);
+    if (!s)
+        return nullptr;
+    if (!start_fn(*s)) {
+        delete s;
+        return nullptr;
+    }
+    SessionRegistry::Scope(c->sessions()).join(s);
+    media_handles::add(s);
+    return s;
+}
+
+// Stops and deletes the session behind *handle if it is still live, and
+// clears the caller's handle either way.
+template <class S>
+void stop(void** handle)
+{
+    if (!handle || !*handle)
+        return;
+    if (media_handles::take(*handle)) {
+        S* s = static_cast<S*>(*handle);
+        SessionRegistry::Scope(*s->registry()).leave(s);
+        s->Stop();
+        delete s;
+    }
+    *handle = nullptr;
+}
+
+} // namespace media_sessions
