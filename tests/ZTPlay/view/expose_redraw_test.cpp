@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#ifdef ZT_HAVE_XCOMPOSITE
-#include <X11/extensions/Xcomposite.h>
-#endif
-
 #include "zt_test_env.h"
 #include "PlayInstance/NetStreamPlay.h"
 #include "Video/VideoRenderWrapper.h"
@@ -41,22 +37,9 @@ protected:
             GTEST_SKIP() << "no X display (run under xvfb-run)";
     }
 
-    // Redirected: windows of other test processes on the shared server
-    // cannot cover it, so what it shows is ours alone. A window inside it
-    // still covers the video and takes its pixels.
-    Window window(int w, int h)
-    {
-        Window win = x_.make_window(w, h);
-#ifdef ZT_HAVE_XCOMPOSITE
-        int event = 0, error = 0;
-        if (XCompositeQueryExtension(x_.get(), &event, &error)) {
-            XCompositeRedirectWindow(x_.get(), win, CompositeRedirectAutomatic);
-            redirected_ = true;
-        }
-#endif
-        XSync(x_.get(), False);
-        return win;
-    }
+    // Redirected, what it shows is ours alone; a window inside it still
+    // covers the video and takes its pixels.
+    Window window(int w, int h) { return kept_window(x_, w, h, redirected_); }
 
     // size: the parent's size, changed by a resize.
     void lose_picture(const Loss& loss, Window parent, Window video, int& w, int& h)
