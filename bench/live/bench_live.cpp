@@ -22,7 +22,12 @@
 // ZT_BENCH_CUSHION_MS=200 paces the instances as the client's live window
 // does (a cushion of 200 ms); without it they render in real time.
 // ZT_BENCH_STREAMS="sub,main": fewer streams (the goals are for 64 and 16).
-// ZT_BENCH_SETTLE_MS: time between starting the players and measuring (1500).
+// ZT_BENCH_SETTLE_MS: time between starting the players and measuring
+// (6000). Measuring starts in the steady state: each start opens 80
+// decoders, and libavcodec's first allocations of its tables and picture
+// pools (about 100 000 page faults, slow on a virtual machine) leave the
+// 1080p streams behind for their first 3 to 5 s; the reference keeps its
+// decoders open across rounds. ZT_BENCH_SETTLE_MS=1500 counts that in.
 // Last line: one JSON object, the goals judged.
 #include "ZTNet.h"
 #include "ZTPlay.h"
@@ -264,7 +269,7 @@ int main(int argc, char** argv)
     const char* cushion_env = std::getenv("ZT_BENCH_CUSHION_MS");
     const int cushion_ms = cushion_env ? std::atoi(cushion_env) : 0;
     const char* settle_env = std::getenv("ZT_BENCH_SETTLE_MS");
-    const int settle_ms = settle_env ? std::max(0, std::atoi(settle_env)) : 1500;
+    const int settle_ms = settle_env ? std::max(0, std::atoi(settle_env)) : 6000;
     // Made here first (cached on disk) so the child only reads the cache.
     auto sub_clip = zt_devsim::media_clip(false, kSubW, kSubH, kFps, kGop, "", kSubKbps);
     auto main_clip = zt_devsim::media_clip(false, kMainW, kMainH, kFps, kGop, "", kMainKbps);
@@ -515,14 +520,14 @@ int main(int argc, char** argv)
                 "\"network_latency_p50_ms\":%.1f,\"network_latency_p99_ms\":%.1f,\"player_latency_p50_ms\":%.1f,"
                 "\"player_latency_p99_ms\":%.1f,\"steady_latency_p50_ms\":%.1f,\"steady_latency_p99_ms\":%.1f,"
                 "\"reference_latency_p50_ms\":%.1f,\"reference_latency_p99_ms\":%.1f,"
-                "\"cushion_ms\":%d,\"overhead_goal_met\":%s,\"no_frame_lost\":%s,\"latency_p50_goal_met\":%s,"
+                "\"cushion_ms\":%d,\"settle_ms\":%d,\"overhead_goal_met\":%s,\"no_frame_lost\":%s,\"latency_p50_goal_met\":%s,"
                 "\"latency_p99_goal_met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
                 n, g_sub, g_main, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
                 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, 100.0 * m_ref / n, 100.0 * lo(ref) / n,
                 100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
                 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
                 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
-                p50_ms, p99_ms, net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99, cushion_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
+                p50_ms, p99_ms, net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99, cushion_ms, settle_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
                 yes(p99_ms <= 40.0), std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();
