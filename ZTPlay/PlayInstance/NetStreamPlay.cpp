@@ -93,6 +93,8 @@ CNetStreamPlay::CNetStreamPlay()
     ApplyKind(ZTPLAY_KIND_NET_STREAM);
     m_dec = StreamDecoder::CreateDefault();
     m_render = StreamRender::Create(g_AppType);
+    if (VideoRenderWrapper* w = m_render->Wrapper())
+        w->SetRedrawHook(&CNetStreamPlay::ViewLostPicture, this);
     m_audio = StreamAudio::CreateDefault();
     m_pBlack = MakeBlackPicture();
     sl_event_init(&m_syncEvent, true, false);
@@ -1100,6 +1102,27 @@ void CNetStreamPlay::RedrawAfterChange()
     // new picture on its way draws the change anyway.
     if (m_bStarted.load() && OnHomeWithoutLock())
         HomeFireNowWithoutLock();
+}
+
+void CNetStreamPlay::ViewLostPicture(void* self)
+{
+    // On the view's watch thread: the instance lock may be held by a thread
+    // that is destroying the view and waits for this hook, so only the home
+    // worker's own lock is taken. An armed repeat means a picture is shown
+    // and no new one is on its way: it runs now. Otherwise the next picture
+    // comes before a repeat would.
+    auto* p = static_cast<CNetStreamPlay*>(self);
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lk(p->m_homeMutex);
+        if (!p->m_bHomeRunning || p->m_bHomeQuit || p->m_nHomeDueUs == 0)
+            return;
+        p->m_nHomeDueUs = 0;
+        p->m_bHomeRender = true;
+        wake = p->m_bHomeWaiting;
+    }
+    if (wake)
+        p->m_homeCond.notify_one();
 }
 
 bool CNetStreamPlay::HomeCancelArmWithoutLock()

@@ -215,6 +215,8 @@ private:
     bool HomeCancelArmWithoutLock(); // whether one was armed
     // After an overlay or view change: the shown picture again, at once.
     void RedrawAfterChange();
+    // The view was exposed or resized: the same, from the view's thread.
+    static void ViewLostPicture(void* self);
     void HomeLoop();
     void HomeQuit();
     // A render due now: on the home worker when it waits, else on the pool.

@@ -44,6 +44,10 @@ public:
     virtual int DeletePicture(int handle);
     virtual int DrawPicture(int handle, const zt_rect* rect, float alpha);
     virtual int SetRenderStatus(int status);
+    // Called (from another thread) when the view lost its pixels or changed
+    // size and the shown picture should be drawn again; see ZtGlSurface.
+    // Nothing for a renderer whose view never loses what it shows.
+    virtual void SetRedrawHook(void (*hook)(void* user), void* user) { (void)hook, (void)user; }
 
     int SetOsdString(int index, const __osd_info_t& osd);
     int RemoveOsdstring(int index);

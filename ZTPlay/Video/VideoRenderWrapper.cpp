@@ -18,9 +18,14 @@ VideoRenderWrapper::~VideoRenderWrapper()
 
 CBaseRender* VideoRenderWrapper::CreateRender(void* view, bool fisheye_view)
 {
+    CBaseRender* render;
     if (m_nAppType == ZT_APP_TYPE_DESKTOP)
-        return new (std::nothrow) CAppleRender(view, false, m_pCaptureHook, m_pCaptureUser);
-    return new (std::nothrow) CSafariRender(view, fisheye_view, m_pCaptureHook, m_pCaptureUser);
+        render = new (std::nothrow) CAppleRender(view, false, m_pCaptureHook, m_pCaptureUser);
+    else
+        render = new (std::nothrow) CSafariRender(view, fisheye_view, m_pCaptureHook, m_pCaptureUser);
+    if (render && m_pRedrawHook)
+        render->SetRedrawHook(m_pRedrawHook, m_pRedrawUser);
+    return render;
 }
 
 int VideoRenderWrapper::SetPlayWnd(void* view, const ZTPlayWndExParam* options)
@@ -50,6 +55,12 @@ void VideoRenderWrapper::SetCaptureHook(ZTPlayCaptureHook hook, void* user)
 {
     m_pCaptureHook = hook;
     m_pCaptureUser = user;
+}
+
+void VideoRenderWrapper::SetRedrawHook(void (*hook)(void*), void* user)
+{
+    m_pRedrawHook = hook;
+    m_pRedrawUser = user;
 }
 
 void VideoRenderWrapper::SetMessageCallback(ZTPlayMessageCallback cb, void* user)

@@ -23,6 +23,8 @@ public:
     // A second view replaces the renderer (its overlay state moves over).
     int SetPlayWnd(void* view, const ZTPlayWndExParam* options);
     void SetCaptureHook(ZTPlayCaptureHook hook, void* user);
+    // Given to every renderer made from now on (CBaseRender::SetRedrawHook).
+    void SetRedrawHook(void (*hook)(void* user), void* user);
     void SetMessageCallback(ZTPlayMessageCallback cb, void* user);
     void RegisterPictureCallback(ZTPlayPictureCallback cb, void* user);
     void RegisterManyCallbacks(const ZTPlayManyCallbacks* callbacks);
@@ -86,6 +88,8 @@ private:
     ZTPlayVideoRenderCallback m_pRenderCallback = nullptr;
     bool m_bOptionFlag = false;
     ZTPlayCaptureHook m_pCaptureHook = nullptr;
+    void (*m_pRedrawHook)(void*) = nullptr;
+    void* m_pRedrawUser = nullptr;
     void* m_pCaptureUser = nullptr;
     unsigned char* m_pBmp = nullptr;
     size_t m_nBmpSize = 0;

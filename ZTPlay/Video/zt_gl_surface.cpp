@@ -1,9 +1,14 @@
 #include "Video/zt_gl_surface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +39,7 @@ std::mutex& x_mutex()
 }
 
 Display* g_player_x = nullptr;
+Display* g_watch_x = nullptr;
 XErrorHandler g_previous_handler = nullptr;
 
 int zt_x_error_handler(Display* display, XErrorEvent* event)
@@ -41,7 +47,7 @@ int zt_x_error_handler(Display* display, XErrorEvent* event)
     XErrorHandler previous;
     {
         std::lock_guard<std::mutex> lock(x_mutex());
-        if (display == g_player_x)
+        if (display == g_player_x || display == g_watch_x)
             return 0;
         previous = g_previous_handler;
     }
@@ -131,6 +137,123 @@ PlayerX player_x()
     return shared;
 }
 
+// --- expose watch -------------------------------------------------------------
+// Exposes and parent resizes come in on an X connection of their own, read
+// by one thread for the process: the drawing connection is used from many
+// pool threads and is never read for events. The thread blocks in poll() and
+// costs nothing while no window changes.
+
+class ExposeWatch {
+public:
+    struct Entry {
+        const void* owner;
+        Window parent, child;
+        int parent_width, parent_height;
+        void (*hook)(void*);
+        void* user;
+    };
+
+    static ExposeWatch& get()
+    {
+        // Kept for the process, like the drawing connection: its thread
+        // never ends, so nothing may destroy it at exit.
+        static ExposeWatch* w = new ExposeWatch;
+        return *w;
+    }
+
+    void Watch(const Entry& e)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        RemoveWithoutLock(e.owner);
+        if (!Open())
+            return;
+        XSelectInput(x_, e.child, ExposureMask);
+        XSelectInput(x_, e.parent, StructureNotifyMask);
+        XFlush(x_);
+        entries_.push_back(e);
+    }
+
+    // Waits for a hook of the owner that is running.
+    void Unwatch(const void* owner)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        RemoveWithoutLock(owner);
+    }
+
+private:
+    bool Open()
+    {
+        if (x_)
+            return true;
+        PlayerX shared = player_x(); // XInitThreads and the error handler first
+        if (!shared.x)
+            return false;
+        x_ = XOpenDisplay(DisplayString(shared.x));
+        if (!x_)
+            return false;
+        {
+            std::lock_guard<std::mutex> xl(x_mutex());
+            g_watch_x = x_;
+        }
+        std::thread(&ExposeWatch::Run, this).detach();
+        return true;
+    }
+
+    void RemoveWithoutLock(const void* owner)
+    {
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == owner; });
+        if (it == entries_.end())
+            return;
+        const Window parent = it->parent;
+        XSelectInput(x_, it->child, NoEventMask); // the child may be gone already: error ignored
+        entries_.erase(it);
+        if (std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.parent == parent; }))
+            XSelectInput(x_, parent, NoEventMask);
+        XFlush(x_);
+    }
+
+    void Run()
+    {
+        const int fd = ConnectionNumber(x_);
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, -1) < 0)
+                continue;
+            std::lock_guard<std::mutex> lock(m_);
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                entries_.clear(); // the server went away: nothing to watch any more
+                return;
+            }
+            while (XPending(x_) > 0) {
+                XEvent ev;
+                XNextEvent(x_, &ev);
+                Dispatch(ev);
+            }
+        }
+    }
+
+    void Dispatch(const XEvent& ev)
+    {
+        for (Entry& e : entries_) {
+            bool redraw = false;
+            if (ev.type == Expose && ev.xexpose.window == e.child)
+                redraw = ev.xexpose.count == 0; // the last of a series
+            else if (ev.type == ConfigureNotify && ev.xconfigure.window == e.parent &&
+                     (ev.xconfigure.width != e.parent_width || ev.xconfigure.height != e.parent_height)) {
+                e.parent_width = ev.xconfigure.width;
+                e.parent_height = ev.xconfigure.height;
+                redraw = true;
+            }
+            if (redraw)
+                e.hook(e.user);
+        }
+    }
+
+    std::mutex m_; // held while a hook runs
+    Display* x_ = nullptr;
+    std::vector<Entry> entries_;
+};
+
 EGLContext create_context(EGLDisplay display, EGLConfig config, bool compatibility)
 {
     eglBindAPI(EGL_OPENGL_API);
@@ -159,6 +282,7 @@ struct ZtGlSurface::Impl {
     int child_width = 0;
     int child_height = 0;
     bool windowed = false;
+    bool watched = false;
 
     EGLDisplay display = EGL_NO_DISPLAY; // shared, never terminated here
     EGLConfig config = nullptr;
@@ -196,6 +320,8 @@ struct ZtGlSurface::Impl {
 
 ZtGlSurface::Impl::~Impl()
 {
+    if (watched)
+        ExposeWatch::get().Unwatch(this);
     if (display != EGL_NO_DISPLAY) {
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context); // frees its framebuffer objects too
@@ -376,6 +502,10 @@ void ZtGlSurface::Impl::MoveOffscreen()
     // is current nowhere: Mesa must not look at the dead window again.
     off_width = child_width;
     off_height = child_height;
+    if (watched) {
+        ExposeWatch::get().Unwatch(this);
+        watched = false;
+    }
     windowed = false;
     child = 0;
     if (!OffscreenTarget())
@@ -511,3 +641,16 @@ bool ZtGlSurface::IsWindowed() const { return impl_->windowed; }
 void* ZtGlSurface::NativeContext() const { return impl_->context; }
 
 unsigned long ZtGlSurface::ChildWindow() const { return impl_->windowed ? impl_->child : 0; }
+
+void ZtGlSurface::SetExposeHook(void (*hook)(void*), void* user)
+{
+    Impl& d = *impl_;
+    if (d.watched) {
+        ExposeWatch::get().Unwatch(&d);
+        d.watched = false;
+    }
+    if (!hook || !d.windowed)
+        return;
+    ExposeWatch::get().Watch({&d, d.parent, d.child, d.child_width, d.child_height, hook, user});
+    d.watched = true;
+}

@@ -17,6 +17,13 @@
  *
  * Contexts are OpenGL 3.2 core unless a compatibility profile is asked for.
  *
+ * Expose hook: a windowed surface whose owner sets one hears when its child
+ * window was exposed (its pixels lost under another window) or its parent
+ * was resized. The hook runs on the player's X watch thread; it may only
+ * note that a redraw is wanted (no drawing, no surface calls, no lock that
+ * a thread destroying the surface may hold). Once SetExposeHook(null) or the
+ * destructor returns, the hook is not running and is not called again.
+ *
  * Not thread-safe: the owner serialises every call with its own lock. The
  * context may be made current on any thread, but must be released before
  * another thread makes it current.
@@ -68,6 +75,8 @@ public:
     void* NativeContext() const;
     // The child window id, 0 when offscreen.
     unsigned long ChildWindow() const;
+    // See above; null removes it. Does nothing for an offscreen surface.
+    void SetExposeHook(void (*hook)(void* user), void* user);
 
     struct Impl;
 

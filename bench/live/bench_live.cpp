@@ -21,6 +21,13 @@
 // Usage: bench_live [seconds per phase (default 6)] [rounds (default 3)].
 // ZT_BENCH_CUSHION_MS=200 paces the instances as the client's live window
 // does (a cushion of 200 ms); without it they render in real time.
+// ZT_BENCH_STREAMS="sub,main": fewer streams (the goals are for 64 and 16).
+// ZT_BENCH_SETTLE_MS: time between starting the players and measuring
+// (6000). Measuring starts in the steady state: each start opens 80
+// decoders, and libavcodec's first allocations of its tables and picture
+// pools (about 100 000 page faults, slow on a virtual machine) leave the
+// 1080p streams behind for their first 3 to 5 s; the reference keeps its
+// decoders open across rounds. ZT_BENCH_SETTLE_MS=1500 counts that in.
 // Last line: one JSON object, the goals judged.
 #include "ZTNet.h"
 #include "ZTPlay.h"
@@ -53,7 +60,10 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr int kSub = 64, kMain = 16, kFps = 25, kGop = 25;
+constexpr int kFps = 25, kGop = 25;
+// Streams of each kind; ZT_BENCH_STREAMS="sub,main" (each at least 1) asks
+// for fewer, to tell a tail that comes from too little CPU from one of ours.
+int g_sub = 64, g_main = 16;
 constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
 constexpr int kSubKbps = 600, kMainKbps = 4000;
 
@@ -81,8 +91,8 @@ zt_devsim::DeviceConfig device_config(uint16_t w, uint16_t h, int kbps, int chan
 // child lives until the pipe closes.
 [[noreturn]] void run_devices(int wfd, int rfd)
 {
-    zt_devsim::Device sub(device_config(kSubW, kSubH, kSubKbps, kSub));
-    zt_devsim::Device main(device_config(kMainW, kMainH, kMainKbps, kMain));
+    zt_devsim::Device sub(device_config(kSubW, kSubH, kSubKbps, g_sub));
+    zt_devsim::Device main(device_config(kMainW, kMainH, kMainKbps, g_main));
     uint16_t ports[2] = {sub.port(), main.port()};
     if (write(wfd, ports, sizeof ports) != sizeof ports)
         _exit(1);
@@ -106,6 +116,14 @@ struct Stream {
     int32_t last_shown = -1;
     long shown = 0;
     std::vector<uint32_t> latency_us;
+    // The two legs of each latency: send to delivery by the network SDK,
+    // delivery to render; and whether the picture came in the phase's
+    // first two seconds (the tail of a start is told apart from a steady one).
+    std::vector<uint32_t> network_us, player_us;
+    std::vector<uint8_t> early;
+    std::vector<uint64_t> rendered_at_us;
+    uint64_t phase_start_us = 0;
+    uint64_t arrived_us[64] = {}; // by frame number modulo 64
 
     static void on_data(void* f, uint32_t len, void* user)
     {
@@ -118,6 +136,7 @@ struct Stream {
             if (s->last_no >= 0 && no > s->last_no + 1 && s->measuring)
                 s->lost += no - s->last_no - 1;
             s->last_no = no;
+            s->arrived_us[uint32_t(no) % 64] = wall_us();
             if (s->measuring)
                 ++s->delivered, ++s->fed;
         }
@@ -138,8 +157,15 @@ struct Stream {
             s->last_shown = pic->Head.FrameNo;
             if (s->measuring) {
                 ++s->shown;
-                if (now > pic->Head.Time)
-                    s->latency_us.push_back(uint32_t(std::min<uint64_t>(now - pic->Head.Time, 0xFFFFFFFFu)));
+                if (now > pic->Head.Time) {
+                    auto us = [](uint64_t d) { return uint32_t(std::min<uint64_t>(d, 0xFFFFFFFFu)); };
+                    const uint64_t arrived = s->arrived_us[uint32_t(pic->Head.FrameNo) % 64];
+                    s->latency_us.push_back(us(now - pic->Head.Time));
+                    s->network_us.push_back(arrived > pic->Head.Time ? us(arrived - pic->Head.Time) : 0);
+                    s->player_us.push_back(now > arrived ? us(now - arrived) : 0);
+                    s->early.push_back(now < s->phase_start_us + 2000000 ? 1 : 0);
+                    s->rendered_at_us.push_back(now);
+                }
             }
         }
         return 0; // the application's: nothing for the player to draw
@@ -165,10 +191,16 @@ struct RefStream {
     size_t pos = 0;
 };
 
-double reference_cores(std::vector<RefStream>& streams, int threads, double seconds, long& decoded)
+// lateness: per decoded picture, from the time its frame was due (as the
+// simulator sends it) to the end of its decoding, in microseconds. On a
+// loaded machine this is the floor that the scheduler alone puts under our
+// send-to-render latency.
+double reference_cores(std::vector<RefStream>& streams, int threads, double seconds, long& decoded,
+                       std::vector<uint32_t>& lateness)
 {
     std::atomic<long> pictures{0};
     std::vector<double> cpu(size_t(threads), 0.0);
+    std::vector<std::vector<uint32_t>> late{size_t(threads)};
     const auto t0 = steady_clock::now() + milliseconds(20);
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
@@ -186,8 +218,9 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
                 mine.push_back(i);
             for (int k = 0; k < ticks; ++k) {
                 for (size_t i : mine) {
-                    std::this_thread::sleep_until(t0 + microseconds(int64_t(k) * period +
-                                                                    int64_t(i) * period / int64_t(streams.size())));
+                    const auto due =
+                        t0 + microseconds(int64_t(k) * period + int64_t(i) * period / int64_t(streams.size()));
+                    std::this_thread::sleep_until(due);
                     RefStream& s = streams[i];
                     const auto& unit = s.clip->units[s.pos % s.clip->units.size()];
                     ++s.pos;
@@ -198,6 +231,8 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
                     if (avcodec_send_packet(s.ctx, pkt) == 0 && avcodec_receive_frame(s.ctx, frame) == 0) {
                         ++pictures;
                         av_frame_unref(frame);
+                        late[size_t(t)].push_back(
+                            uint32_t(duration_cast<microseconds>(steady_clock::now() - due).count()));
                     }
                 }
             }
@@ -209,6 +244,8 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
     for (auto& th : pool)
         th.join();
     decoded += pictures.load();
+    for (const auto& v : late)
+        lateness.insert(lateness.end(), v.begin(), v.end());
     double total = 0;
     for (double c : cpu)
         total += c;
@@ -219,11 +256,20 @@ double reference_cores(std::vector<RefStream>& streams, int threads, double seco
 
 int main(int argc, char** argv)
 {
+    if (const char* counts = std::getenv("ZT_BENCH_STREAMS")) {
+        int sub = 0, main = 0;
+        if (std::sscanf(counts, "%d,%d", &sub, &main) == 2 && sub >= 1 && main >= 1 && sub <= 64 && main <= 16) {
+            g_sub = sub;
+            g_main = main;
+        }
+    }
     const int phase_s = argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    const int n = kSub + kMain;
+    const int n = g_sub + g_main;
     const char* cushion_env = std::getenv("ZT_BENCH_CUSHION_MS");
     const int cushion_ms = cushion_env ? std::atoi(cushion_env) : 0;
+    const char* settle_env = std::getenv("ZT_BENCH_SETTLE_MS");
+    const int settle_ms = settle_env ? std::max(0, std::atoi(settle_env)) : 6000;
     // Made here first (cached on disk) so the child only reads the cache.
     auto sub_clip = zt_devsim::media_clip(false, kSubW, kSubH, kFps, kGop, "", kSubKbps);
     auto main_clip = zt_devsim::media_clip(false, kMainW, kMainH, kFps, kGop, "", kMainKbps);
@@ -242,7 +288,7 @@ int main(int argc, char** argv)
     std::vector<RefStream> ref_streams(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         RefStream& r = ref_streams[size_t(i)];
-        r.clip = i < kSub ? sub_clip.get() : main_clip.get();
+        r.clip = i < g_sub ? sub_clip.get() : main_clip.get();
         r.ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_H264));
         r.ctx->thread_count = 1;
         if (avcodec_open2(r.ctx, avcodec_find_decoder(AV_CODEC_ID_H264), nullptr) < 0) {
@@ -290,10 +336,10 @@ int main(int argc, char** argv)
         ZTPlayRegisterPictureCallback(s.play, &pic);
         if (cushion_ms > 0)
             ZTPlaySetCushionRange(s.play, 1, cushion_ms);
-        const bool is_sub = i < kSub;
+        const bool is_sub = i < g_sub;
         ZTNetPreviewParam pp;
         std::memset(&pp, 0, sizeof pp);
-        pp.channel = uint32_t(is_sub ? i : i - kSub);
+        pp.channel = uint32_t(is_sub ? i : i - g_sub);
         pp.stream_type = is_sub ? 1 : 0;
         pp.auto_reconnect = 1;
         pp.data_callback = &Stream::on_data;
@@ -305,6 +351,7 @@ int main(int argc, char** argv)
 
     std::vector<double> ours, net, ref, overhead, player_overhead, ours_us, ref_us, picture_overhead;
     long ref_pictures = 0;
+    std::vector<uint32_t> ref_lateness;
     auto shown_now = [&] {
         long k = 0;
         for (auto& s : streams) {
@@ -318,10 +365,11 @@ int main(int argc, char** argv)
         for (auto& s : streams)
             ZTPlayStartPlay(s.play);
         g_no_play = false;
-        std::this_thread::sleep_for(milliseconds(1500));
+        std::this_thread::sleep_for(milliseconds(settle_ms));
         for (auto& s : streams) {
             std::lock_guard<std::mutex> l(s.m);
             s.measuring = true;
+            s.phase_start_us = wall_us();
         }
         const long shown0 = shown_now();
         double c0 = cpu_seconds();
@@ -347,7 +395,7 @@ int main(int argc, char** argv)
 
         // The reference, on the same machine in the same minute.
         const long ref0 = ref_pictures;
-        const double b = reference_cores(ref_streams, ref_threads, phase_s, ref_pictures);
+        const double b = reference_cores(ref_streams, ref_threads, phase_s, ref_pictures, ref_lateness);
         const long b_pictures = ref_pictures - ref0;
         // Per picture as well: a player that falls behind shows fewer.
         const double a_us = a_pictures > 0 ? 1e6 * a_cpu / double(a_pictures) : 0;
@@ -378,7 +426,7 @@ int main(int argc, char** argv)
         lat.insert(lat.end(), s.latency_us.begin(), s.latency_us.end());
     }
     for (auto& s : streams) {
-        void* conn = &s < &streams[kSub] ? sub_conn.handle : main_conn.handle;
+        void* conn = &s < &streams[g_sub] ? sub_conn.handle : main_conn.handle;
         ZTNetStopPreview(conn, &s.preview);
         ZTPlayStopPlay(s.play);
         ZTPlayDestroyPlayInstance(s.play);
@@ -399,7 +447,41 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(v.size() * 0.99))] / 1000.0;
     };
-    const double p99_sub = p99_of(0, kSub), p99_main = p99_of(kSub, n);
+    const double p99_sub = p99_of(0, g_sub), p99_main = p99_of(g_sub, n);
+    // Where the tail is: the legs, and the latencies after each phase's
+    // first two seconds.
+    std::vector<uint32_t> net_leg, player_leg, steady;
+    for (auto& s : streams) {
+        std::lock_guard<std::mutex> l(s.m);
+        net_leg.insert(net_leg.end(), s.network_us.begin(), s.network_us.end());
+        player_leg.insert(player_leg.end(), s.player_us.begin(), s.player_us.end());
+        for (size_t i = 0; i < s.latency_us.size(); ++i)
+            if (!s.early[i])
+                steady.push_back(s.latency_us[i]);
+    }
+    auto pct_ms = [](std::vector<uint32_t>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(double(v.size()) * q))] / 1000.0;
+    };
+    const double net_p50 = pct_ms(net_leg, 0.5), net_p99 = pct_ms(net_leg, 0.99);
+    const double player_p50 = pct_ms(player_leg, 0.5), player_p99 = pct_ms(player_leg, 0.99);
+    const double steady_p50 = pct_ms(steady, 0.5), steady_p99 = pct_ms(steady, 0.99);
+    // ZT_BENCH_LATENCY_FILE: every measured picture as "stream rendered_us
+    // latency_us delivery_to_render_us", to see whether a tail grows over a
+    // phase (too little CPU) or comes in spikes (a late wake-up).
+    if (const char* path = std::getenv("ZT_BENCH_LATENCY_FILE")) {
+        if (FILE* f = std::fopen(path, "w")) {
+            for (int i = 0; i < n; ++i) {
+                Stream& st = streams[size_t(i)];
+                std::lock_guard<std::mutex> l(st.m);
+                for (size_t k = 0; k < st.latency_us.size(); ++k)
+                    std::fprintf(f, "%d %llu %u %u\n", i, (unsigned long long)st.rendered_at_us[k], st.latency_us[k],
+                                 st.player_us[k]);
+            }
+            std::fclose(f);
+        }
+    }
+    const double ref_late_p50 = pct_ms(ref_lateness, 0.5), ref_late_p99 = pct_ms(ref_lateness, 0.99);
     std::sort(lat.begin(), lat.end());
     const double p99_ms = lat.empty() ? 0 : lat[std::min(lat.size() - 1, size_t(lat.size() * 0.99))] / 1000.0;
     const double p50_ms = lat.empty() ? 0 : lat[lat.size() / 2] / 1000.0;
@@ -409,7 +491,7 @@ int main(int argc, char** argv)
     const double m_ours = median(ours), m_net = median(net), m_ref = median(ref);
     const double m_over = median(overhead), m_pover = median(player_overhead);
     std::printf("%d streams (%d sub %dx%d at %.0f kbit/s, %d main %dx%d at %.0f kbit/s), %d rounds of %d s:\n", n,
-                kSub, kSubW, kSubH, kbps_of(*sub_clip), kMain, kMainW, kMainH, kbps_of(*main_clip), rounds, phase_s);
+                g_sub, kSubW, kSubH, kbps_of(*sub_clip), g_main, kMainW, kMainH, kbps_of(*main_clip), rounds, phase_s);
     std::printf("cpu per stream: ours %.2f %% (%.2f..%.2f), reference (libavcodec, %d decoders on %d threads) "
                 "%.2f %% (%.2f..%.2f), network alone %.2f %%\n",
                 100.0 * m_ours / n, 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, n, ref_threads, 100.0 * m_ref / n,
@@ -422,6 +504,9 @@ int main(int argc, char** argv)
     std::printf("frames delivered %ld, lost %ld, pictures shown %ld, refused by the player %ld, "
                 "latency p50 %.1f ms p99 %.1f ms (sub %.1f, main %.1f)\n",
                 delivered, lost, shown, refused, p50_ms, p99_ms, p99_sub, p99_main);
+    std::printf("latency legs: send to delivery p50 %.1f ms p99 %.1f ms, delivery to render p50 %.1f ms p99 %.1f ms; "
+                "after each phase's first 2 s p50 %.1f ms p99 %.1f ms; reference, due to decoded p50 %.1f ms p99 %.1f ms\n",
+                net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99);
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"sub_kbps\":%.0f,\"main_kbps\":%.0f,"
                 "\"rounds\":%d,\"phase_seconds\":%d,"
                 "\"cpu_percent_per_stream\":%.3f,\"cpu_percent_per_stream_min\":%.3f,\"cpu_percent_per_stream_max\":%.3f,"
@@ -432,14 +517,17 @@ int main(int argc, char** argv)
                 "\"picture_overhead_percent\":%.1f,\"picture_overhead_min\":%.1f,\"picture_overhead_max\":%.1f,"
                 "\"frames_delivered\":%ld,\"frames_lost\":%ld,\"pictures_shown\":%ld,\"pictures_not_shown\":%ld,"
                 "\"latency_p50_ms\":%.1f,\"latency_p99_ms\":%.1f,\"latency_p50_goal_ms\":5,\"latency_p99_goal_ms\":40,"
-                "\"cushion_ms\":%d,\"overhead_goal_met\":%s,\"no_frame_lost\":%s,\"latency_p50_goal_met\":%s,"
+                "\"network_latency_p50_ms\":%.1f,\"network_latency_p99_ms\":%.1f,\"player_latency_p50_ms\":%.1f,"
+                "\"player_latency_p99_ms\":%.1f,\"steady_latency_p50_ms\":%.1f,\"steady_latency_p99_ms\":%.1f,"
+                "\"reference_latency_p50_ms\":%.1f,\"reference_latency_p99_ms\":%.1f,"
+                "\"cushion_ms\":%d,\"settle_ms\":%d,\"overhead_goal_met\":%s,\"no_frame_lost\":%s,\"latency_p50_goal_met\":%s,"
                 "\"latency_p99_goal_met\":%s,\"cores\":%u,\"load_average\":%.1f}\n",
-                n, kSub, kMain, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
+                n, g_sub, g_main, kbps_of(*sub_clip), kbps_of(*main_clip), rounds, phase_s, 100.0 * m_ours / n,
                 100.0 * lo(ours) / n, 100.0 * hi(ours) / n, 100.0 * m_ref / n, 100.0 * lo(ref) / n,
                 100.0 * hi(ref) / n, ref_threads, 100.0 * m_net / n, 100.0 * m_over, 100.0 * lo(overhead),
                 100.0 * hi(overhead), 100.0 * m_pover, median(ours_us), median(ref_us),
                 100.0 * median(picture_overhead), 100.0 * lo(picture_overhead), 100.0 * hi(picture_overhead), delivered, lost, shown, std::max(0L, delivered - shown),
-                p50_ms, p99_ms, cushion_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
+                p50_ms, p99_ms, net_p50, net_p99, player_p50, player_p99, steady_p50, steady_p99, ref_late_p50, ref_late_p99, cushion_ms, settle_ms, yes(m_over <= 0.20), yes(lost == 0), yes(p50_ms <= 5.0),
                 yes(p99_ms <= 40.0), std::thread::hardware_concurrency(), load_average());
     ZTNetRelease();
     ZTPlayDeinitPlayLib();

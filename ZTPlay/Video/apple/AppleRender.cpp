@@ -25,6 +25,12 @@ int CAppleRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<
     return rc;
 }
 
+void CAppleRender::SetRedrawHook(void (*hook)(void*), void* user)
+{
+    if (m_pImplView)
+        m_pImplView->SetRedrawHook(hook, user);
+}
+
 int CAppleRender::FishSetMode(ztFISHEYE_COMB_TYPE_E mode)
 {
     return m_pImplView ? m_pImplView->FishSetMode(mode) : -1;

@@ -23,6 +23,7 @@ public:
     int DeletePicture(int handle) override;
     int DrawPicture(int handle, const zt_rect* rect, float alpha) override;
     int WindowInZoomStatus();
+    void SetRedrawHook(void (*hook)(void* user), void* user) override;
 
     // See CBaseRender; the snapshot writer of the renderers (B, G, R pixels).
     static bool SaveImageWithoutLock(const __ZT_DEC_FRAME_S__* picture, const _CAPTURE_CALLBACK_PARAM_& request,

@@ -150,6 +150,8 @@ MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}
 MacRenderImplView::~MacRenderImplView()
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    if (impl_->surface)
+        impl_->surface->SetExposeHook(nullptr, nullptr);
     impl_->ReleaseFisheye();
     // Destroying the context deletes the programs, buffers, vertex arrays
     // and textures with it; making it current again first would have Mesa
@@ -499,6 +501,13 @@ unsigned long MacRenderImplView::NativeWindow() const
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
     return impl_->surface ? impl_->surface->ChildWindow() : 0;
+}
+
+void MacRenderImplView::SetRedrawHook(void (*hook)(void*), void* user)
+{
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    if (impl_->surface)
+        impl_->surface->SetExposeHook(hook, user);
 }
 
 void MacRenderImplView::EnableReadBack(bool on)

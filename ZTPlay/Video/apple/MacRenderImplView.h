@@ -97,6 +97,9 @@ public:
     bool IsWindowed() const;
     // The child window id (0 when offscreen).
     unsigned long NativeWindow() const;
+    // Exposes of the child window and resizes of the parent; takes the
+    // view's lock. The hook rules are ZtGlSurface's.
+    void SetRedrawHook(void (*hook)(void* user), void* user);
     // Keeps a copy of every finished frame for ReadLastFrame (tests, snapshots).
     void EnableReadBack(bool on);
     // The last drawn frame as RGBA rows, top row first; false when none.

@@ -10,6 +10,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef ZT_HAVE_XCOMPOSITE
+#include <X11/extensions/Xcomposite.h>
+#endif
 
 #include "Decoder/FFmpegDecoder.h"
 #include "Decoder/VideoDecodeWrapper.h"
@@ -165,6 +168,23 @@ public:
 private:
     Display* d_;
 };
+
+// The client's video window. Other test processes share the server and
+// their windows may cover this one: redirected, the server keeps its
+// contents (and its children's) for XGetImage. redirected: whether it is.
+inline Window kept_window(XConnection& x, int w, int h, bool& redirected)
+{
+    Window win = x.make_window(w, h);
+#ifdef ZT_HAVE_XCOMPOSITE
+    int event = 0, error = 0;
+    if (XCompositeQueryExtension(x.get(), &event, &error)) {
+        XCompositeRedirectWindow(x.get(), win, CompositeRedirectAutomatic);
+        redirected = true;
+    }
+#endif
+    XSync(x.get(), False);
+    return win;
+}
 
 // The server shows another client's drawing once it processed its requests:
 // poll instead of assuming an order between connections.

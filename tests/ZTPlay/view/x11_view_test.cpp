@@ -11,9 +11,6 @@
 #include <string>
 #include <thread>
 
-#ifdef ZT_HAVE_XCOMPOSITE
-#include <X11/extensions/Xcomposite.h>
-#endif
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -35,22 +32,7 @@ protected:
             GTEST_SKIP() << "no X display (run under xvfb-run)";
     }
 
-    // The client's video window. Other test processes share the server and
-    // their windows may cover this one: redirect it so the server keeps its
-    // contents (and its children's) for XGetImage.
-    Window window(int w, int h)
-    {
-        Window win = x_.make_window(w, h);
-#ifdef ZT_HAVE_XCOMPOSITE
-        int event = 0, error = 0;
-        if (XCompositeQueryExtension(x_.get(), &event, &error)) {
-            XCompositeRedirectWindow(x_.get(), win, CompositeRedirectAutomatic);
-            redirected_ = true;
-        }
-#endif
-        XSync(x_.get(), False);
-        return win;
-    }
+    Window window(int w, int h) { return kept_window(x_, w, h, redirected_); }
 
     // Pixels the server shows can only be asserted when nothing else may cover them.
     bool screen_checks() const { return redirected_; }

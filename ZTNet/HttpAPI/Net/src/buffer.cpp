@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace zt {
 
 namespace {
@@ -15,9 +17,37 @@ constexpr std::size_t kClasses[] = {
     4 * KiB,  8 * KiB,  12 * KiB, 16 * KiB, 24 * KiB, 32 * KiB, 48 * KiB,  64 * KiB,
     96 * KiB, 128 * KiB, 192 * KiB, 256 * KiB, 384 * KiB, 512 * KiB, 768 * KiB, 1024 * KiB,
 };
+constexpr std::size_t kMaxBlock = 0x3FFFFFFF;
+
+// Blocks above the largest class hold one big packet. Each page of fresh
+// memory costs a fault when the socket's bytes are copied into it, which on
+// a virtual machine takes longer than the copy itself (a 16 MiB packet:
+// about 4 000 faults); mapped with MAP_POPULATE the kernel fills them in one
+// call.
+constexpr std::size_t kMappedFrom = 1024 * KiB + 1;
+
+char* take_block(std::size_t size)
+{
+    if (size < kMappedFrom)
+        return buffer::alloc(size);
+    if (size > kMaxBlock)
+        return nullptr;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+void give_back(char* block, std::size_t size)
+{
+    if (!block)
+        return;
+    if (size < kMappedFrom)
+        std::free(block);
+    else
+        ::munmap(block, size);
+}
 } // namespace
 
-buffer::~buffer() { std::free(data_); }
+buffer::~buffer() { give_back(data_, cap_); }
 
 buffer::buffer(buffer&& o) noexcept
     : expects_reply(o.expects_reply), data_(o.data_), read_(o.read_), write_(o.write_), cap_(o.cap_)
@@ -30,7 +60,7 @@ buffer::buffer(buffer&& o) noexcept
 buffer& buffer::operator=(buffer&& o) noexcept
 {
     if (this != &o) {
-        std::free(data_);
+        give_back(data_, cap_);
         data_ = std::exchange(o.data_, nullptr);
         read_ = std::exchange(o.read_, 0);
         write_ = std::exchange(o.write_, 0);
@@ -50,7 +80,7 @@ std::size_t buffer::size_class(std::size_t n)
 
 char* buffer::alloc(std::size_t size)
 {
-    if (size == 0 || size > 0x3FFFFFFF)
+    if (size == 0 || size > kMaxBlock)
         return nullptr;
     return static_cast<char*>(std::malloc(size));
 }
@@ -61,7 +91,7 @@ int buffer::reserve(std::size_t n)
         return 0;
     if (!data_) {
         std::size_t size = size_class(n);
-        char* block = alloc(size);
+        char* block = take_block(size);
         if (!block)
             return -10;
         data_ = block;
@@ -79,12 +109,12 @@ int buffer::reserve(std::size_t n)
     if (unread > SIZE_MAX - n)
         return -10;
     std::size_t size = size_class(unread + n);
-    char* block = alloc(size);
+    char* block = take_block(size);
     if (!block)
         return -10;
     if (unread)
         std::memcpy(block, data_ + read_, unread);
-    std::free(data_);
+    give_back(data_, cap_);
     data_ = block;
     cap_ = size;
     read_ = 0;

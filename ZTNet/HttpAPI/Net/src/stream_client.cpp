@@ -404,9 +404,12 @@ net_error_code stream_client::unpacker(buffer& in)
         if (in.readable() < t + kPrefixLen) {
             // The prefix gives the packet's length: room for all of it now,
             // in one step, instead of growing (and copying) chunk by chunk.
+            // Room for more than the low water mark beyond it too, or the
+            // read before the packet's last bytes would grow the buffer
+            // again and copy the whole packet over.
             const std::size_t rest = static_cast<std::size_t>(t + kPrefixLen) - in.readable();
             if (in.writable() < rest) {
-                const int grown = in.reserve(rest);
+                const int grown = in.reserve(rest + kRecvLowWater + 1);
                 if (grown != 0)
                     r = static_cast<net_error_code>(grown);
             }

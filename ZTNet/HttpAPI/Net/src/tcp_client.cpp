@@ -22,8 +22,6 @@ namespace {
 // Byte count of a start_session or handle_send call that does not come
 // from a completed read or write.
 constexpr std::size_t kMarker = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t kRecvChunk = 0x20000;
-constexpr std::size_t kRecvLowWater = 65535;
 } // namespace
 
 struct tcp_client::stop_event {

@@ -57,6 +57,11 @@ public:
     enum { kStatusResolving = 1, kStatusConnecting = 2, kStatusConnected = 3, kStatusClosed = 4 };
 
 protected:
+    // The receive buffer grows by kRecvChunk whenever its free space is
+    // kRecvLowWater or less before a read.
+    static constexpr std::size_t kRecvChunk = 0x20000;
+    static constexpr std::size_t kRecvLowWater = 65535;
+
     virtual net_error_code packer(buffer& out) = 0;
     virtual net_error_code unpacker(buffer& in) = 0;
     virtual net_error_code heat_beat_packer(buffer& out) = 0;

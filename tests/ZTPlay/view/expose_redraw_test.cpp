@@ -1,0 +1,173 @@
+// The shown picture comes back when the video window loses its pixels:
+// a window over it goes away, its area is cleared, its parent is resized.
+// The renderer's view hears of it from the X server (its redraw hook), and a
+// live play instance draws the shown picture again without a new one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "zt_test_env.h"
+#include "PlayInstance/NetStreamPlay.h"
+#include "Video/VideoRenderWrapper.h"
+#include "Video/apple/AppleRender.h"
+#include "view_fixture.h"
+
+using namespace zt_view_test;
+
+namespace {
+
+// What takes the picture away, done with the client's own connection.
+struct Loss {
+    const char* what;
+    enum { kCoverUncover, kClear, kResize } how;
+};
+const Loss kLosses[] = {
+    {"a window over the video is taken away", Loss::kCoverUncover},
+    {"the video's area is cleared", Loss::kClear},
+    {"the parent is resized", Loss::kResize},
+};
+
+class ExposeRedraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x_.get())
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+    }
+
+    // Redirected, what it shows is ours alone; a window inside it still
+    // covers the video and takes its pixels.
+    Window window(int w, int h) { return kept_window(x_, w, h, redirected_); }
+
+    // size: the parent's size, changed by a resize.
+    void lose_picture(const Loss& loss, Window parent, Window video, int& w, int& h)
+    {
+        Display* d = x_.get();
+        switch (loss.how) {
+        case Loss::kCoverUncover: {
+            Window cover = XCreateSimpleWindow(d, parent, 0, 0, unsigned(w), unsigned(h), 0, 0,
+                                               WhitePixel(d, DefaultScreen(d)));
+            XMapRaised(d, cover);
+            XSync(d, False);
+            XDestroyWindow(d, cover);
+            break;
+        }
+        case Loss::kClear:
+            XClearArea(d, video, 0, 0, 0, 0, True);
+            break;
+        case Loss::kResize:
+            w = w == 320 ? 400 : 320; // larger: the new area shows only what is drawn again
+            h = h == 240 ? 300 : 240;
+            XResizeWindow(d, parent, unsigned(w), unsigned(h));
+            break;
+        }
+        XSync(d, False);
+    }
+
+    bool shows_red(Window parent, int w, int h)
+    {
+        const int xs[] = {1, w / 2, w - 2};
+        const int ys[] = {1, h / 2, h - 2};
+        for (int y : ys)
+            for (int x : xs)
+                if (!is_red(x_.pixel(parent, x, y)))
+                    return false;
+        return true;
+    }
+
+    XConnection x_;
+    bool redirected_ = false;
+};
+
+void count_call(void* user) { ++*static_cast<std::atomic<int>*>(user); }
+
+} // namespace
+
+// The view's hook runs for each loss, and no longer once it is removed.
+TEST_F(ExposeRedraw, ViewHookRunsWhenTheWindowLosesItsPixels)
+{
+    std::vector<Picture> pictures = red_pictures(320, 240, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    int w = 320, h = 240;
+    Window parent = window(w, h);
+    std::atomic<int> calls{0};
+    {
+        CAppleRender render(reinterpret_cast<void*>(parent), false, nullptr, nullptr);
+        MacRenderImplView* view = render.GetImplView();
+        ASSERT_TRUE(view->IsWindowed());
+        render.SetRedrawHook(&count_call, &calls);
+        bool rendered = false;
+        ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        ASSERT_TRUE(rendered);
+        const Window video = view->NativeWindow();
+        for (const Loss& loss : kLosses) {
+            SCOPED_TRACE(loss.what);
+            // Events of earlier steps may still be on their way: wait until
+            // the count stands still before taking it.
+            int before = calls.load();
+            while (eventually([&] { return calls.load() != before; }, 300))
+                before = calls.load();
+            lose_picture(loss, parent, video, w, h);
+            EXPECT_TRUE(eventually([&] { return calls.load() > before; }, 15000)) << "no redraw asked for";
+        }
+        render.SetRedrawHook(nullptr, nullptr);
+        const int after_removal = calls.load();
+        XClearArea(x_.get(), video, 0, 0, 0, 0, True);
+        XSync(x_.get(), False);
+        EXPECT_FALSE(eventually([&] { return calls.load() != after_removal; }, 500)) << "called after removal";
+    }
+    XDestroyWindow(x_.get(), parent);
+    XSync(x_.get(), False);
+}
+
+// A live instance whose stream has stopped sending: after each loss the
+// server shows the red picture again over the whole (new) window, drawn by
+// the instance from the picture it shows.
+TEST_F(ExposeRedraw, LiveInstanceShowsItsPictureAgain)
+{
+    int w = 320, h = 240;
+    Window parent = window(w, h);
+    if (!redirected_)
+        GTEST_SKIP() << "no Composite extension: other windows of the shared server may cover ours";
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    MediaSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 5;
+    spec.gop = 5;
+    spec.source = "color=c=red";
+    std::vector<AccessUnit> aus = access_units(spec);
+    ASSERT_EQ(aus.size(), 5u);
+
+    ZTPLAY_HANDLE live = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    ASSERT_NE(live, nullptr);
+    ZTPlayWndExParam options{};
+    ASSERT_EQ(ZTPlaySetPlayWndEx(live, reinterpret_cast<void*>(parent), &options), 0);
+    auto* play = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(live));
+    auto* render = dynamic_cast<CAppleRender*>(play->RenderWrapperForTest()->GetRender());
+    ASSERT_NE(render, nullptr);
+    ASSERT_TRUE(render->GetImplView()->IsWindowed());
+    const Window video = render->GetImplView()->NativeWindow();
+    ASSERT_EQ(ZTPlayStartPlay(live), 0);
+    const uint64_t t0 = 1700000000000000ull;
+    for (size_t i = 0; i < aus.size(); ++i) {
+        std::vector<uint8_t> f = make_frame(aus[i], spec, int32_t(i + 1), t0 + i * 40000u);
+        ASSERT_EQ(ZTPlayInputNetFrame(live, as_frame(f), int(f.size())), 0) << "frame " << i + 1;
+    }
+    ASSERT_TRUE(eventually([&] { return shows_red(parent, w, h); }, 20000)) << "the stream never showed";
+
+    for (const Loss& loss : kLosses) {
+        SCOPED_TRACE(loss.what);
+        lose_picture(loss, parent, video, w, h);
+        int cw = 0, ch = 0;
+        EXPECT_TRUE(eventually([&] {
+            return x_.geometry(video, cw, ch) && cw == w && ch == h && shows_red(parent, w, h);
+        }, 15000)) << "the picture did not come back; video " << cw << "x" << ch << " in " << w << "x" << h;
+    }
+    ZTPlayStopPlay(live);
+    ZTPlayDestroyPlayInstance(live);
+    XDestroyWindow(x_.get(), parent);
+    XSync(x_.get(), False);
+}
