@@ -782,6 +782,14 @@ void doubleClick(const XServer& x, int px, int py)
     p.waitForFinished(20000);
 }
 
+// The program's whole output, kept beside the screenshots.
+void saveOutput(ClientRun& run, const QString& name)
+{
+    QFile f(outputDir() + QLatin1Char('/') + name + QStringLiteral(".log"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(run.output().toUtf8());
+}
+
 quint16 freePort()
 {
     QProcess p;
@@ -794,10 +802,7 @@ quint16 freePort()
 
 } // namespace
 
-// Disabled: in the test's application folder the client never logs in to the
-// simulator, so the channel stays "not available"; the tree and the page
-// show as they should (live-page-tree.png).
-TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
+TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
 {
     const QString appSource = qEnvironmentVariable("ZT_APP_DIR");
     if (!QFileInfo::exists(appSource + QStringLiteral("/zt_devsim")) ||
@@ -880,6 +885,7 @@ TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStar
             doubleClick(x, 150, rows.at(rows.size() - 4));
             opened = QTest::qWaitFor([&] { return readSim().contains(QStringLiteral("live open ch=0")); }, 5000);
         }
+        saveOutput(run, QStringLiteral("live-page-first-run"));
         ASSERT_TRUE(opened)
             << simLog.toStdString() << run.output().right(3000).toStdString();
         // The first tile of the start layout (2 x 2 beside the side panel)
@@ -912,10 +918,13 @@ TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStar
     const QString saved = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, status});
     EXPECT_EQ(saved.trimmed(), QStringLiteral("1 true 1 1 1 1 0")) << saved.toStdString();
 
-    // The next start (automatic login) brings the channel back in the first tile.
+    // The next start ("log in now" is no automatic login: the dialog) brings
+    // the channel back in the first tile.
     const int opensBefore = readSim().count(QStringLiteral("live open ch=0"));
     ClientRun again(f, &x);
     ASSERT_TRUE(again.start());
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
+    login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return readSim().count(QStringLiteral("live open ch=0")) > opensBefore; },
                                 60000))
@@ -928,4 +937,5 @@ TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStar
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(again.waitFinished(60000));
+    saveOutput(again, QStringLiteral("live-page-second-run"));
 }
