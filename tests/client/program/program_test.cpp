@@ -1013,19 +1013,21 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
 
     // Home tab, then its "Device" tile: the device table, empty.
     const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
+    // The home page's tiles: the Device tile's blue.
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         x.click(homeTab);
         QThread::msleep(500);
-        // The home page's tiles: the Device tile's blue.
-        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
-        return c.blue() > 120 && c.red() < 90;
+        return homeShown();
     }, kWaitMs)) << describe(x, QStringLiteral("home-page"));
-    x.click(deviceTile);
     const QSize dialog(470, 470);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         if (hasWindow(x, dialog))
             return true;
-        x.click(addButton);
+        x.click(homeShown() ? deviceTile : addButton);
         QThread::msleep(500);
         return hasWindow(x, dialog);
     }, kWaitMs)) << describe(x, QStringLiteral("add-dialog"));
