@@ -1,8 +1,9 @@
 // A device object logging in to the simulator over the device HTTP API,
 // through the real facade, backend and network SDK: the login whose channel
 // information is missing changes nothing and the next one logs in with the
-// channel states of "connect_status"; the base-information request after the
-// login (its time query, the session only over plain HTTP); a device whose
+// channel states of "connect_status" (an unstated channel is not
+// connected); the base-information request after the login (its time
+// query, the session only over plain HTTP); a device whose
 // password was never changed is a first login without any announcement; the
 // status requests of a fresh login; and no token, cookie or password in any
 // log while all of it runs with every log switched on.
@@ -257,6 +258,42 @@ TEST(HttpIdentity, LoginWithChannelStatesAndTheBaseInformation)
         }
     }
     QFile::remove(httpObj::pinFilePath());
+}
+
+// The channel states a login over the HTTP API takes from the channel
+// information: a recorder states each channel, and a channel it leaves
+// unstated counts as not connected.
+TEST(HttpIdentity, ChannelStatesOfTheChannelInformation)
+{
+    startSdks();
+    struct Case {
+        const char* name;
+        std::vector<std::string> states; // configured; "" leaves the channel unstated
+        QList<int> chState;
+    } cases[] = {
+        {"a plain recorder states every channel", {}, {2, 2, 2, 2}},
+        {"stated ones as stated, the rest online", {"Sleep", "Offline"}, {6, -1, 2, 2}},
+        {"an unstated channel is not connected", {"", "Connect"}, {-1, 3, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "states";
+        cfg.password = kPassword;
+        cfg.channels = 4;
+        cfg.http_connect_states = c.states;
+        zt_devsim::Device dev(cfg);
+        zt_devsim::HttpFaults faults;
+        faults.tls_not_found = true;
+        dev.set_http_faults(faults);
+        Logins l(dev.port());
+        l.d->login(true, true, QString());
+        ASSERT_TRUE(clienttest::waitFor([&] { return l.d->m_LoginStatus == 1; }, 60000));
+        ZTDevParamWrap* w = l.d->m_pParamWrap;
+        ASSERT_EQ(w->channelRecords(), 4);
+        EXPECT_EQ((QList<int>{l.d->getChState(0), l.d->getChState(1), l.d->getChState(2), l.d->getChState(3)}),
+                  c.chState);
+    }
 }
 
 TEST(HttpIdentity, FirstModifyPasswordIsAFirstLogin)

@@ -5,7 +5,8 @@
 // corner, a playing tile moved into another top-level window goes on
 // playing there without a new open, and what the device does on its side
 // (an undecodable stream, a 4K picture, a relayed session at its limit)
-// gives the tile's reaction.
+// gives the tile's reaction; and the live page, left and shown again,
+// pauses and reopens exactly its playing tiles.
 #include "stream_label.h"
 #include "tile_rig.h"
 
@@ -15,7 +16,9 @@
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
+#include "ztpreview.h"
 #include "ztsdkguard.h"
+#include "ztvideoscreen.h"
 
 #include "zt_devsim/devsim.h"
 
@@ -23,6 +26,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -549,4 +553,68 @@ TEST_F(TileVideo, RelayedSessionEndsAtTheRelayLimitADirectOneRunsOn)
     EXPECT_TRUE(shows(fd->video(), labelled(1, 1), "tile_direct_after_limit"));
     EXPECT_EQ(sim->live_streams_running(), 1);
     fd->stopPreview(true);
+}
+
+// Leaving the live tab pauses the tiles that play (the device sees their
+// streams close) and leaves a tile already paused alone; coming back reopens
+// exactly the paused ones.
+TEST_F(TileVideo, LeavingTheLivePagePausesThePlayingTilesAndComingBackReopensThem)
+{
+    ZTPreview page(nullptr);
+    page.resize(1280, 720);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QList<PreviewVideoFrame*>& tiles = page.videoScreen()->videoList();
+    auto closes = [&](int ch) {
+        const std::string field = " ch=" + std::to_string(ch) + " ";
+        size_t n = 0;
+        for (const std::string& l : sim->live_log())
+            n += l.rfind("live close ", 0) == 0 && (l + " ").find(field) != std::string::npos;
+        return n;
+    };
+    ASSERT_GE(tiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ztChannelData* ch = rig->channel(device, i);
+        ch->m_streamType = 1;
+        tiles.at(i)->setChannel(ch, true);
+    }
+    auto playing = [&] {
+        QList<int> out;
+        for (int i = 0; i < tiles.size(); ++i)
+            if (tiles.at(i)->video() && tiles.at(i)->video()->isPlaying())
+                out << i;
+        return out;
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return playing() == QList<int>({0, 1, 2}); }, 30000));
+    ASSERT_TRUE(sim->wait([&] { return sim->live_streams_running() == 3; }, std::chrono::seconds(30)));
+    // Tile 2 stops as on a video loss: bound, not playing.
+    tiles.at(2)->video()->pausePlayer();
+    auto simLog = [&] {
+        std::string text;
+        for (const std::string& l : sim->live_log())
+            text += l + "\n";
+        return text;
+    };
+    ASSERT_TRUE(sim->wait([&] { return closes(2) == 1; }, std::chrono::seconds(20))) << simLog();
+    ASSERT_TRUE(sim->wait([&] { return sim->live_streams_running() == 2; }, std::chrono::seconds(20)));
+    const size_t opensBefore = logged("live open");
+
+    page.openOrClosePreviewForPageChange(true);
+    EXPECT_TRUE(sim->wait([&] { return sim->live_streams_running() == 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(closes(0), 1u);
+    EXPECT_EQ(closes(1), 1u);
+    EXPECT_EQ(closes(2), 1u) << "the paused tile is not closed again";
+    EXPECT_TRUE(playing().isEmpty());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tiles.at(i)->channel(), rig->channel(device, i)) << "tile " << i << " keeps its channel";
+
+    page.openOrClosePreviewForPageChange(false);
+    EXPECT_TRUE(clienttest::waitFor([&] { return playing() == QList<int>({0, 1}); }, 30000));
+    EXPECT_TRUE(sim->wait([&] { return sim->live_streams_running() == 2; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(sim->wait([&] { return logged("live open") == opensBefore + 2; }, std::chrono::seconds(20)));
+    EXPECT_EQ(logged("live open ch=0 "), 2u);
+    EXPECT_EQ(logged("live open ch=1 "), 2u);
+    EXPECT_EQ(logged("live open ch=2 "), 1u) << "the tile paused before stays paused";
+    EXPECT_TRUE(shows(tiles.at(0)->video(), labelled(0, 1), "live_page_back_tile0"));
+    page.grab().save(clienttest::outputDir() + "/live_page_back.png");
 }

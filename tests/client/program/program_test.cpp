@@ -1,7 +1,10 @@
 // The real program, started from a copy of its application folder with its
 // own home, runtime folder and P2P port, driven through a private X server:
-// its ways out, the files it leaves, the single-instance guard and the P2P
-// server supervision.
+// its ways out, the files it leaves, the single-instance guard, the P2P
+// server supervision, and against the simulator program the live page (a
+// tree channel plays and comes back at the next start) and device
+// management (a recorder added by the dialog goes online, is stored and
+// plays).
 #include "app_folder.h"
 #include "client_run.h"
 #include "x_server.h"
@@ -782,6 +785,14 @@ void doubleClick(const XServer& x, int px, int py)
     p.waitForFinished(20000);
 }
 
+// The program's whole output, kept beside the screenshots.
+void saveOutput(ClientRun& run, const QString& name)
+{
+    QFile f(outputDir() + QLatin1Char('/') + name + QStringLiteral(".log"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(run.output().toUtf8());
+}
+
 quint16 freePort()
 {
     QProcess p;
@@ -794,46 +805,120 @@ quint16 freePort()
 
 } // namespace
 
-// Disabled: in the test's application folder the client never logs in to the
-// simulator, so the channel stays "not available"; the tree and the page
-// show as they should (live-page-tree.png).
-TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
+namespace {
+
+// The simulator program with one recorder on a free port, its verbose log
+// read as it comes; stopped at the end.
+class SimRun
 {
-    const QString appSource = qEnvironmentVariable("ZT_APP_DIR");
-    if (!QFileInfo::exists(appSource + QStringLiteral("/zt_devsim")) ||
-        !QFileInfo::exists(appSource + QStringLiteral("/zt_demo_devices")))
+public:
+    explicit SimRun(const QString& password = QStringLiteral("123456"))
+    {
+        m_port = freePort();
+        m_sim.setProcessChannelMode(QProcess::MergedChannels);
+        m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
+                    {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"), QStringLiteral("1"),
+                     QStringLiteral("--media"), QStringLiteral("h264"), QStringLiteral("--audio"),
+                     QStringLiteral("--password"), password, QStringLiteral("--verbose")});
+    }
+    ~SimRun()
+    {
+        m_sim.terminate();
+        if (!m_sim.waitForFinished(5000))
+            m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    // True once the recorder takes connections.
+    bool listening()
+    {
+        if (m_port == 0 || !m_sim.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+            return probe.waitForConnected(500);
+        }, kWaitMs);
+    }
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_sim.readAll());
+        return m_log;
+    }
+
+private:
+    QProcess m_sim;
+    QString m_log;
+    quint16 m_port = 0;
+};
+
+bool simulatorBuilt()
+{
+    const QString app = qEnvironmentVariable("ZT_APP_DIR");
+    return QFileInfo::exists(app + QStringLiteral("/zt_devsim")) && QFileInfo::exists(app + QStringLiteral("/zt_demo_devices"));
+}
+
+// The live tab's tree, once the recorder is in: the top group, the
+// recorder's group and its four channels, whose camera icons stand in a
+// column of their own. Collapsed groups open on a double click (the page
+// itself does nothing with them). The rows of the channels, or fewer.
+QList<int> channelRowsOfTheTree(const XServer& x, const QString& shot)
+{
+    auto channelRows = [&] { return textRows(x.grab(), 66, 69, 135, 600); };
+    QList<int> rows;
+    const bool filled = x.waitFor([&](const QList<XServer::Window>&) {
+        rows = channelRows();
+        return rows.size() >= 4;
+    }, 10000);
+    for (int i = 0; i < 6 && !filled && rows.size() < 4; ++i) {
+        const QList<int> all = textRows(x.grab(), 20, 230, 135, 600);
+        if (!all.isEmpty())
+            doubleClick(x, 80, all.last());
+        x.waitFor([&](const QList<XServer::Window>&) {
+            rows = channelRows();
+            return rows.size() >= 4;
+        }, 3000);
+    }
+    if (rows.size() < 4)
+        x.waitFor([&](const QList<XServer::Window>&) {
+            rows = channelRows();
+            return rows.size() >= 4;
+        }, kWaitMs);
+    x.grab().save(outputDir() + QLatin1Char('/') + shot + QStringLiteral(".png"));
+    return rows;
+}
+
+// A double click on the first channel of the tree until the simulator logs
+// its open (the channel is "not available" until the recorder is in).
+bool playFirstChannel(const XServer& x, const QList<int>& rows, SimRun& sim)
+{
+    for (int i = 0; i < 12; ++i) {
+        doubleClick(x, 150, rows.at(rows.size() - 4));
+        if (QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("live open ch=0")); }, 5000))
+            return true;
+    }
+    return false;
+}
+
+// A tile showing a picture: neither the idle fill nor black nor white.
+bool showsPicture(const XServer& x, const QPoint& at)
+{
+    const QColor c = x.grab().pixelColor(at);
+    return c != QColor(18, 27, 35) && qGray(c.rgb()) > 20 && qGray(c.rgb()) < 250;
+}
+
+} // namespace
+
+TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
+{
+    if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
     AppFolder f(QStringLiteral("live page"));
     ASSERT_TRUE(f.ok());
-    const quint16 port = freePort();
-    ASSERT_GT(port, 0);
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(appSource + QStringLiteral("/zt_devsim"),
-              {QStringLiteral("--port"), QString::number(port), QStringLiteral("--count"), QStringLiteral("1"),
-               QStringLiteral("--media"), QStringLiteral("h264"),
-               QStringLiteral("--audio"), QStringLiteral("--verbose")});
-    ASSERT_TRUE(sim.waitForStarted(10000));
-    QString simLog;
-    auto readSim = [&] {
-        simLog += QString::fromUtf8(sim.readAll());
-        return simLog;
-    };
-    struct StopSim {
-        QProcess& p;
-        ~StopSim()
-        {
-            p.terminate();
-            if (!p.waitForFinished(5000))
-                p.kill();
-            p.waitForFinished(5000);
-        }
-    } stopSim{sim};
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), port);
-        return probe.waitForConnected(500);
-    }, kWaitMs)) << readSim().toStdString();
+    SimRun sim;
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const quint16 port = sim.port();
+    const QString appSource = qEnvironmentVariable("ZT_APP_DIR");
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
     const QString demo = runTool(appSource + QStringLiteral("/zt_demo_devices"),
                                  {f.appDir() + QStringLiteral("/zentor.ini"),
@@ -850,47 +935,20 @@ TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStar
         ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
         registerAdmin(x, kPassword, true);
         ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
-        // The live tab opens by itself; its tree fills once the recorder is
-        // in: the top group, the recorder's group and its four channels,
-        // whose camera icons stand in a column of their own.
-        auto channelRows = [&] { return textRows(x.grab(), 66, 69, 135, 600); };
-        QList<int> rows;
-        const bool filled = x.waitFor([&](const QList<XServer::Window>&) {
-            rows = channelRows();
-            return rows.size() >= 4;
-        }, kWaitMs);
-        // Collapsed groups open on a double click (the page itself does
-        // nothing with them).
-        for (int i = 0; i < 3 && !filled && rows.size() < 4; ++i) {
-            const QList<int> all = textRows(x.grab(), 20, 230, 135, 600);
-            if (all.isEmpty())
-                break;
-            doubleClick(x, 80, all.last());
-            QThread::msleep(800);
-            rows = channelRows();
-        }
-        const QImage tree = x.grab();
-        tree.save(outputDir() + QStringLiteral("/live-page-tree.png"));
-        // The four channels are the last rows.
+        // The live tab opens by itself; its tree fills once the recorder is in.
+        const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("live-page-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("live-tree-rows"));
-        // The channel opens once the recorder has logged in ("not available"
-        // before): ask again until it does.
-        bool opened = false;
-        for (int i = 0; i < 12 && !opened; ++i) {
-            doubleClick(x, 150, rows.at(rows.size() - 4));
-            opened = QTest::qWaitFor([&] { return readSim().contains(QStringLiteral("live open ch=0")); }, 5000);
-        }
+        const bool opened = playFirstChannel(x, rows, sim);
+        saveOutput(run, QStringLiteral("live-page-first-run"));
         ASSERT_TRUE(opened)
-            << simLog.toStdString() << run.output().right(3000).toStdString();
+            << sim.log().toStdString() << run.output().right(3000).toStdString();
         // The first tile of the start layout (2 x 2 beside the side panel)
         // shows video: not the idle fill.
         const QRect screen(QPoint(0, 0), x.size());
         firstTile = QRect(QPoint(300, 120), QSize((screen.width() - 320) / 2, (screen.height() - 300) / 2));
-        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-            const QImage now = x.grab();
-            const QColor c = now.pixelColor(firstTile.center());
-            return c != QColor(18, 27, 35) && qGray(c.rgb()) < 250;
-        }, kWaitMs)) << describe(x, QStringLiteral("live-first-tile"));
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile.center()); },
+                              kWaitMs))
+            << describe(x, QStringLiteral("live-first-tile"));
         x.grab().save(outputDir() + QStringLiteral("/live-page-playing.png"));
 
         // Quit with the confirmation: the status file holds the page.
@@ -912,20 +970,132 @@ TEST(ProgramLivePage, DISABLED_ATreeChannelPlaysAndTheGridComesBackAtTheNextStar
     const QString saved = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, status});
     EXPECT_EQ(saved.trimmed(), QStringLiteral("1 true 1 1 1 1 0")) << saved.toStdString();
 
-    // The next start (automatic login) brings the channel back in the first tile.
-    const int opensBefore = readSim().count(QStringLiteral("live open ch=0"));
+    // The next start ("log in now" is no automatic login: the dialog) brings
+    // the channel back in the first tile.
+    const int opensBefore = sim.log().count(QStringLiteral("live open ch=0"));
     ClientRun again(f, &x);
     ASSERT_TRUE(again.start());
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
+    login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readSim().count(QStringLiteral("live open ch=0")) > opensBefore; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().count(QStringLiteral("live open ch=0")) > opensBefore; },
                                 60000))
-        << simLog.toStdString();
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(firstTile.center());
-        return c != QColor(18, 27, 35) && qGray(c.rgb()) < 250;
-    }, kWaitMs)) << describe(x, QStringLiteral("live-restored"));
+        << sim.log().toStdString();
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile.center()); },
+                          kWaitMs))
+        << describe(x, QStringLiteral("live-restored"));
     x.grab().save(outputDir() + QStringLiteral("/live-page-restored.png"));
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(again.waitFinished(60000));
+    saveOutput(again, QStringLiteral("live-page-second-run"));
+}
+
+// --- device management end to end: the add dialog adds the simulator's
+// recorder, its row goes online and into "base.db", and the live tree plays
+// its channel ---
+
+TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAndPlays)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("device management"));
+    ASSERT_TRUE(f.ok());
+    const QString devicePassword = QStringLiteral("Dm-e2e-4417x");
+    SimRun sim(devicePassword);
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+
+    // Home tab, then its "Device" tile: the device table, empty.
+    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
+    // The home page's tiles: the Device tile's blue.
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(homeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("home-page"));
+    const QSize dialog(470, 470);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        if (hasWindow(x, dialog))
+            return true;
+        x.click(homeShown() ? deviceTile : addButton);
+        QThread::msleep(500);
+        return hasWindow(x, dialog);
+    }, kWaitMs)) << describe(x, QStringLiteral("add-dialog"));
+    // The dialog opens in the name box: name, (login mode), address,
+    // (protocol), port, user, password.
+    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(dialog).id, kWaitMs));
+    x.type(QStringLiteral("Spare"));
+    x.key("Tab");
+    x.key("Tab");
+    x.type(QStringLiteral("127.0.0.1"));
+    x.key("Tab");
+    x.key("Tab");
+    x.type(QString::number(sim.port()));
+    x.key("Tab");
+    x.type(QStringLiteral("admin"));
+    x.key("Tab");
+    x.type(devicePassword);
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/device-add-dialog.png"));
+    const QRect d = x.windowOfSize(dialog).geometry;
+    x.click(d.topLeft() + QPoint(137, 430));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, dialog); }, kWaitMs))
+        << describe(x, QStringLiteral("add-dialog-stays"));
+
+    // The row turns online: the status cell's green dot.
+    const QPoint statusDot(599, 173);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(statusDot);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, QStringLiteral("device-row-online"));
+    x.grab().save(outputDir() + QStringLiteral("/device-table-online.png"));
+
+    // "base.db": the row (the password not in clear), its own group under
+    // the top group and its four channels named after it.
+    const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
+    QString rows;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        rows = runTool(QStringLiteral("sqlcipher"),
+                       {base, QStringLiteral("PRAGMA key='%1'; SELECT d.Name, d.Address, d.Port, d.ChannelNum, g.Name, "
+                                             "g.parentID FROM TDevice d JOIN TGroup g ON g.ID = d.GroupID; "
+                                             "SELECT Name, NO FROM TGroupChannel ORDER BY NO;")
+                                  .arg(sqlKey())});
+        return rows.contains(QStringLiteral("IP Camera 4_Spare|3"));
+    }, kWaitMs)) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Spare|127.0.0.1|%1|4|Spare|1").arg(sim.port()))) << rows.toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(rows.contains(QStringLiteral("IP Camera %1_Spare|%2").arg(i + 1).arg(i))) << rows.toStdString();
+    const QString secrets = runTool(QStringLiteral("sqlcipher"),
+                                    {base, QStringLiteral("PRAGMA key='%1'; SELECT User, Password FROM TDevice;").arg(sqlKey())});
+    EXPECT_FALSE(secrets.isEmpty());
+    EXPECT_FALSE(secrets.contains(devicePassword)) << "the password is stored encrypted";
+
+    // The live tab (after the home and device tabs): the tree holds the
+    // recorder, a double click plays its first channel.
+    const QPoint liveTab(336, 28);
+    x.click(liveTab);
+    const QList<int> channels = channelRowsOfTheTree(x, QStringLiteral("device-added-live-tree"));
+    ASSERT_GE(channels.size(), 4) << describe(x, QStringLiteral("device-added-tree-rows"));
+    const bool opened = playFirstChannel(x, channels, sim);
+    saveOutput(run, QStringLiteral("device-management"));
+    ASSERT_TRUE(opened) << sim.log().toStdString();
+    const QPoint firstTile(300 + (x.size().width() - 320) / 4, 120 + (x.size().height() - 300) / 4);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile); }, kWaitMs))
+        << describe(x, QStringLiteral("device-added-tile"));
+    x.grab().save(outputDir() + QStringLiteral("/device-added-playing.png"));
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+    EXPECT_FALSE(run.output().contains(devicePassword)) << "the device password is never logged";
 }

@@ -328,7 +328,9 @@ TEST(DevsimHttp, IdentityPages)
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(items[0]["connect_status"], "Sleep");
         EXPECT_EQ(items[0]["ability"][1], "TalkHalf");
-        EXPECT_FALSE(items[1].isMember("connect_status"));
+        // Beyond the configured list: online, no abilities.
+        EXPECT_EQ(items[1]["connect_status"], "Online");
+        EXPECT_FALSE(items[1].isMember("ability"));
 
         // Each request is in the device's log, its query included.
         bool logged = false;

@@ -38,8 +38,11 @@ Json::Value http_channel_info(const DeviceConfig& cfg)
         it["channel"] = cfg.http_channel_ids.empty() ? "CH" + std::to_string(i + 1) : cfg.http_channel_ids[k];
         it["channel_name"] = "Camera " + std::to_string(i + 1);
         it["online"] = true;
-        if (k < cfg.http_connect_states.size())
-            it["connect_status"] = cfg.http_connect_states[k];
+        // A recorder states every channel's connection; an empty configured
+        // text leaves it out.
+        const std::string state = k < cfg.http_connect_states.size() ? cfg.http_connect_states[k] : "Online";
+        if (!state.empty())
+            it["connect_status"] = state;
         if (k < cfg.http_abilities.size()) {
             Json::Value ability(Json::arrayValue);
             for (const std::string& a : cfg.http_abilities[k])

@@ -218,9 +218,10 @@ struct DeviceConfig {
     // The device's identity over the HTTP API: "first_modify_pwd" of the
     // device information (the password is still the factory one), its
     // "dev_type" as a decimal text instead of a number, per channel the
-    // "connect_status" and the "ability" words of the channel information
-    // (channels beyond the lists have neither), and the "custom" number of
-    // the media-port page (-1: the page has none).
+    // "connect_status" ("Online" beyond the list, none for an empty text)
+    // and the "ability" words of the channel information (none beyond the
+    // list), and the "custom" number of the media-port page (-1: the page
+    // has none).
     bool http_first_modify_pwd = false;
     bool http_dev_type_text = false;
     std::vector<std::string> http_connect_states;
