@@ -205,6 +205,14 @@ void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
     if (page == kChannelNamesPage) {
         m_ChNameDoc = QJsonDocument::fromJson(text);
         qDebug() << "chinfo :" << m_ChNameDoc.toJson(QJsonDocument::Compact);
+        if (!m_ChNameDoc.isArray()) {
+            qWarning() << __FUNCTION__ << __LINE__ << "channel names not a list:" << text.left(200);
+            return;
+        }
+        if (m_ChNameFromDev)
+            updateChNameByDev();
+        else
+            setChname(m_RenameChannels);
         return;
     }
     const QJsonObject o = QJsonDocument::fromJson(text).object();
@@ -260,6 +268,7 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("fail"))
         emit AttendanceSearchFail();
     if (hasType && o.value(QStringLiteral("msgType")).toString() == QLatin1String("getFtpUpgradeInfo")) {
+        stopWaitForDialg();
         emit FtpUpgradeData(o);
         return;
     }
