@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +39,17 @@ size_t posts(const zt_devsim::Device& dev, const std::string& path)
             ++n;
     return n;
 }
+
+// Notes a busy dialog coming on screen (its answer may close it at once).
+struct BusyDialogShown : QObject {
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<WaitingDialog*>(o))
+            shown = true;
+        return false;
+    }
+};
 
 // The registry's host for the device objects of one test.
 struct HostedDevice {
@@ -70,17 +80,14 @@ struct HostedDevice {
         DeviceIteminfo::s_host = previous;
     }
     // The operator's request; returns once the busy dialog it showed has
-    // closed (it runs modally). shown: a busy dialog was on screen meanwhile.
+    // closed (it runs modally). shown: a busy dialog came on screen meanwhile.
     void upgradeDev(bool& shown)
     {
-        shown = false;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (qobject_cast<WaitingDialog*>(QApplication::activeModalWidget()))
-                shown = true;
-        });
-        probe.start(5);
+        BusyDialogShown spy;
+        qApp->installEventFilter(&spy);
         d->upgradeDev(false);
+        qApp->removeEventFilter(&spy);
+        shown = spy.shown;
     }
 };
 

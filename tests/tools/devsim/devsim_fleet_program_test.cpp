@@ -238,8 +238,8 @@ TEST(DevsimFleetProgram, CommandsSteerTheLoginsOfItsIdentities)
     EXPECT_EQ(ids[1].profile, "ipc");
     EXPECT_EQ(ids[2].profile, "nvr");
     for (size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(ids[i].user, "op" + std::to_string(i));
-        EXPECT_EQ(ids[i].password, "Pw-" + std::to_string(i));
+        EXPECT_EQ(ids[i].user, "op" + std::to_string(i + 1)); // accounts count from 1
+        EXPECT_EQ(ids[i].password, "Pw-" + std::to_string(i + 1));
         EXPECT_NE(ids[i].port, 0);
     }
     EXPECT_TRUE(startsWith(program.line(), "zt_devsim: fleet of 3 identities"));
