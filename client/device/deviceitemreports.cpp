@@ -203,12 +203,14 @@ void DeviceIteminfo::newChannelsStored()
 void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
 {
     if (page == kChannelNamesPage) {
-        m_ChNameDoc = QJsonDocument::fromJson(text);
-        qDebug() << "chinfo :" << m_ChNameDoc.toJson(QJsonDocument::Compact);
-        if (!m_ChNameDoc.isArray()) {
+        const QJsonDocument names = QJsonDocument::fromJson(text);
+        qDebug() << "chinfo :" << names.toJson(QJsonDocument::Compact);
+        // An unreadable reply keeps the names of the last good one.
+        if (!names.isArray()) {
             qWarning() << __FUNCTION__ << __LINE__ << "channel names not a list:" << text.left(200);
             return;
         }
+        m_ChNameDoc = names;
         if (m_ChNameFromDev)
             updateChNameByDev();
         else

@@ -416,10 +416,12 @@ TEST(DeviceNeighbours, ChannelNamePageReplies)
     EXPECT_EQ(written[3].toObject().value("ChnName").toString(), QStringLiteral("Back yard"));
     EXPECT_EQ(written[4].toObject().value("ChnName").toString(), QStringLiteral("Extra"));
 
-    // A reply that is no list changes nothing and writes nothing.
+    // A reply that is no list changes nothing and writes nothing; the
+    // names of the last good one stay.
     reply("garbage");
     clienttest::waitFor([] { return false; }, 300);
     EXPECT_EQ(rb::count("zt_set_param"), setsBefore + 1);
     EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));
+    EXPECT_EQ(d->m_ChNameDoc.array().size(), 5);
     d->m_RenameChannels.clear();
 }
