@@ -40,9 +40,23 @@ bool DeviceIteminfo::IsDefaultPwd() const
 
 httpObj* DeviceIteminfo::httpClient()
 {
-    if (!m_pHttp)
+    if (!m_pHttp) {
         m_pHttp = new httpObj(this, this);
+        connect(m_pHttp, &httpObj::HttpResp, this, &DeviceIteminfo::recHttpResp);
+    }
     return m_pHttp;
+}
+
+void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
+{
+    switch (index) {
+    case 144:
+    case 145:
+        analyzehttpUpgrade(index, reply, result);
+        break;
+    default:
+        break;
+    }
 }
 
 void DeviceIteminfo::askDeviceIdentity()
@@ -57,11 +71,15 @@ void DeviceIteminfo::askDeviceIdentity()
 void DeviceIteminfo::getCustomerName()
 {
     if (!m_pNetManager)
-        m_pNetManager = new QNetworkAccessManager(this);
+        m_pNetManager = httpObj::sharedManager();
     QNetworkRequest request(
         QUrl(QStringLiteral("http://%1:%2/new-cgi-bin/mediaport.cgi").arg(m_Address).arg(m_WebPort)));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Asked once per login: an idle connection kept for it would hold its
+    // socket buffers for every device until the manager expires it.
+    request.setRawHeader("Connection", "close");
     QNetworkReply* reply = m_pNetManager->get(request);
+    reply->setParent(this); // goes with the device when it goes first
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         qDebug() << __FUNCTION__ << __LINE__ << "mediaport status:"
@@ -93,4 +111,9 @@ void DeviceIteminfo::queryDevInfo(bool& changed)
         return;
     wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kChannelStatus, this);
     wrap->postSimpleMsgToDev(int(m_FactoryType), m_pDev->deviceHandle(), 0, kFullStatus, this);
+    if (s_host && s_host->synchronizeChannelNames())
+        queryChName(true);
+    // The background check; a session of an earlier one is replaced.
+    m_Upgrade.closeSession(m_pDev, &m_pUpgradeSession);
+    m_pUpgradeSession = m_Upgrade.autoCheckFtpUpgrade(this);
 }

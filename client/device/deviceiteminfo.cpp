@@ -39,6 +39,8 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
 DeviceIteminfo::~DeviceIteminfo()
 {
     stopDevLockTimedown();
+    // A busy dialog shown for this device must not outlive it.
+    stopWaitForDialg();
     // New channels not yet handed to the tree are still this object's.
     qDeleteAll(m_NewChannels);
     m_NewChannels.clear();
@@ -95,6 +97,11 @@ void DeviceIteminfo::CreateConnection()
         if (s_host)
             s_host->showMessage(reason);
     });
+    connect(w, &ZTDevParamWrap::httpUgradeInfo, w, [this](QJsonObject& report) { recvUpgradeInfo(report); },
+            Qt::DirectConnection);
+    connect(w, &ZTDevParamWrap::updateUpgradeStatus, this, &DeviceIteminfo::updateProcessBar);
+    if (!deviceLoginMode())
+        connect(this, &DeviceIteminfo::FtpUpgradeData, this, &DeviceIteminfo::recvFtpUpgradeInfo);
 }
 
 // --- login and logout ---------------------------------------------------------
@@ -334,6 +341,7 @@ void DeviceIteminfo::customEvent(QEvent* event)
         break;
     case DevEvent_RemoteTest: {
         auto* e = static_cast<QDevDataEvent*>(event);
+        stopWaitForDialg();
         if (e->GetFirst() == kFtpUpgradeInfoPage)
             emit FtpUpgradeData(ztUpgrade::createData(QString::fromUtf8(e->GetData() ? e->GetData() : "")));
         break;

@@ -25,6 +25,8 @@ class ZTDevParamWrap;
 class devBase;
 class ztChannelData;
 class QDevDataEvent;
+class QWidget;
+class WaitingDialog;
 
 // The login status of a device object; texts by getDevLoginStatus().
 enum DevLoginStatus {
@@ -177,7 +179,7 @@ public:
     int m_LoginStatus = 0;                  // DevLoginStatus
     QString m_LoginLimitCount = QStringLiteral("5"); // login-lock report: attempts allowed
     QString m_LockSeconds = QStringLiteral("30");    // login-lock report: seconds left
-    int m_UpgradeState = 0;                 // 0 none, 1 and 2 the upgrade button pictures
+    int m_UpgradeState = 0;                 // 0 never checked, 1 a new version waits, 2 checked
     int m_LinkState = 2;                    // 0 logged in, 1 logged out by logout(), 2 not connected
     bool m_NeedQueryInfo = false;
     bool m_LoginDone = false;               // set by the first successful login, never cleared
@@ -225,9 +227,39 @@ public:
     void* m_pFaceParamSession = nullptr;
     // The facade's upgrade session and the upgrade requests.
     void* m_pUpgradeSession = nullptr;
-    ztUpgrade m_Upgrade;
+    ztUpgrade m_Upgrade{this};
     // The device's channel names as its last page-573 reply gave them.
     QJsonDocument m_ChNameDoc;
+    // The running channel-name synchronisation takes the device's names
+    // (true) or writes the client's names onto the device (false).
+    bool m_ChNameFromDev = false;
+    // The channels whose client names go onto the device; the channel
+    // nodes the last synchronisation compared.
+    QList<ztChannelData*> m_RenameChannels;
+    QList<ztChannelData*> m_ChNameChannels;
+    // Starts a channel-name synchronisation (over the private protocol: the
+    // channel-name page of the device).
+    void queryChName(bool fromDevice);
+    // The names of the last page-573 reply into the channel nodes.
+    void updateChNameByDev();
+    // The client's names of those channels onto the device (page 573).
+    void setChname(const QList<ztChannelData*>& channels);
+
+    // --- firmware upgrade
+    // The operator asks for an upgrade: a check with the busy dialog, or the
+    // pending report of the background check at once (true).
+    bool ishasUpgrade();
+    void upgradeDev(bool unused);
+    // The device's upgrade check and start over the HTTP API (nothing
+    // without one).
+    void checkUpgradeDevice();
+    void ApiHttpUpgradeDevice();
+    // The operator confirmed the upgrade dialog.
+    void upgradeDevice(bool ftpUpgrade);
+    // A new-version report (background or asked for).
+    void recvUpgradeInfo(QJsonObject report);
+    // The replies of the upgrade check and start over the HTTP API.
+    void analyzehttpUpgrade(int index, const QJsonObject& reply, int result);
     // The rights of the logged-in device account, from its login reply.
     DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
@@ -264,6 +296,15 @@ signals:
     void faceLinkStatus(QJsonObject status);
     void faceWebParam(QDevDataEvent* event);
     void AttendanceSearchFail();
+    // A new-version report for the title bar (device-login mode).
+    void upgradeByDevLogin(QJsonObject report);
+    // The wrapper's upgrade progress ("UpgradeStatus", "UpgradeProcess").
+    void updateProcessBar(QJsonObject progress);
+    // The upgrade dialog for the operator: FTP or online form, its four
+    // lines (labels) or its information text, and whether it offers the
+    // upgrade (its confirmation calls upgradeDevice(ftpMode)). The dialog
+    // is run modally by the receiver; it closes on upgradeOnline.
+    void upgradeDialogRequested(bool ftpMode, QStringList labels, QString info, bool offersUpgrade);
 
 public slots:
     // A P2P device logs out and in again (after the P2P server restarted).
@@ -279,6 +320,13 @@ public slots:
     // A channel came online: one full status query after 3 s, however many
     // ask within them.
     void queryDevStatusReq();
+    // The busy dialog of an upgrade or remote test: shown modally until the
+    // first answer, or for 30 s at most. Nothing while one is shown.
+    void startWaitForDialg(QWidget* parent = nullptr);
+    void stopWaitForDialg();
+    void recvFtpUpgradeInfo(QJsonObject report);
+    // Replies of the HTTP API client, by request index.
+    void recHttpResp(int index, QJsonObject reply, int result);
 
 protected:
     void customEvent(QEvent* event) override;
@@ -303,5 +351,7 @@ private:
     devBase* m_pDev = nullptr;              // the facade, from login to logout
     QTimer* m_pLockTimer = nullptr;
     QTimer* m_pStatusTimer = nullptr;
-    QNetworkAccessManager* m_pNetManager = nullptr;
+    WaitingDialog* m_pWaitDlg = nullptr;   // made and run by the host (a widget)
+    QTimer* m_pWaitTimer = nullptr;
+    QNetworkAccessManager* m_pNetManager = nullptr; // the shared one of the HTTP clients
 };

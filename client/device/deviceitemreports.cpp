@@ -203,8 +203,18 @@ void DeviceIteminfo::newChannelsStored()
 void DeviceIteminfo::onQueryReply(int page, const QByteArray& text)
 {
     if (page == kChannelNamesPage) {
-        m_ChNameDoc = QJsonDocument::fromJson(text);
-        qDebug() << "chinfo :" << m_ChNameDoc.toJson(QJsonDocument::Compact);
+        const QJsonDocument names = QJsonDocument::fromJson(text);
+        qDebug() << "chinfo :" << names.toJson(QJsonDocument::Compact);
+        // An unreadable reply keeps the names of the last good one.
+        if (!names.isArray()) {
+            qWarning() << __FUNCTION__ << __LINE__ << "channel names not a list:" << text.left(200);
+            return;
+        }
+        m_ChNameDoc = names;
+        if (m_ChNameFromDev)
+            updateChNameByDev();
+        else
+            setChname(m_RenameChannels);
         return;
     }
     const QJsonObject o = QJsonDocument::fromJson(text).object();
@@ -260,6 +270,7 @@ void DeviceIteminfo::onFaceSession(QDevDataEvent* event)
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("fail"))
         emit AttendanceSearchFail();
     if (hasType && o.value(QStringLiteral("msgType")).toString() == QLatin1String("getFtpUpgradeInfo")) {
+        stopWaitForDialg();
         emit FtpUpgradeData(o);
         return;
     }

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 class QObject;
+class QWidget;
+class WaitingDialog;
 
 class DeviceIteminfo;
 class devBase;
@@ -127,6 +129,26 @@ public:
     {
         (void)time, (void)device, (void)kind, (void)detail;
     }
+
+    // --- the busy dialog of an upgrade or remote test (a widget of the shell)
+    // A new busy dialog with that parent, its animation started; null: none.
+    virtual WaitingDialog* newWaitingDialog(QWidget* parent)
+    {
+        (void)parent;
+        return nullptr;
+    }
+    // Runs it modally; returns once it has been closed.
+    virtual void execWaitingDialog(WaitingDialog* dialog) { (void)dialog; }
+    // Takes it from its parent, stops its animation and deletes it (also
+    // while it runs: that ends its modal loop).
+    virtual void deleteWaitingDialog(WaitingDialog* dialog) { (void)dialog; }
+
+    // --- channel names
+    // The device's channel names are taken after each login ("gen/synchronize").
+    virtual bool synchronizeChannelNames() const { return false; }
+    // Device-login mode: the device's names reached the channel nodes; the
+    // main window's channel list shows them (in the editions that have it).
+    virtual void setListViewChannelName(const QList<ztChannelData*>& channels) { (void)channels; }
 
     // --- a new channel count (normal mode)
     // Deletes the device's channel nodes numbered count or higher (rows

@@ -4,6 +4,7 @@
 #include "zttimescale.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -60,7 +62,28 @@ bool writePins(const QHash<QString, QByteArray>& pins)
     return f.commit() && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// The httpObj a reply belongs to (the shared manager's challenges are
+// routed by it).
+const char kOwnerProperty[] = "zt_httpObj";
+
 } // namespace
+
+QNetworkAccessManager* httpObj::sharedManager()
+{
+    // One manager for every device object: Qt runs a thread of its own for
+    // the HTTP of each manager, so a manager per device would cost a thread
+    // (and its memory) per device.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        QObject::connect(manager.data(), &QNetworkAccessManager::authenticationRequired, manager.data(),
+                         [](QNetworkReply* reply, QAuthenticator* authenticator) {
+                             if (auto* owner = qobject_cast<httpObj*>(reply->property(kOwnerProperty).value<QObject*>()))
+                                 owner->authenticationReq(reply, authenticator);
+                         });
+    }
+    return manager;
+}
 
 QString httpObj::pinFilePath()
 {
@@ -70,24 +93,22 @@ QString httpObj::pinFilePath()
 httpObj::httpObj(QObject* parent, DeviceIteminfo* device)
     : QObject(parent)
     , m_device(device)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(sharedManager())
     , m_timer(new QTimer(this))
 {
     qRegisterMetaType<QJsonObject>("QJsonObject");
     m_timer->setInterval(int(ZtTimeScale::ms(1000)));
     connect(m_timer, &QTimer::timeout, this, &httpObj::httpTimeout);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &httpObj::networkResp);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, this, &httpObj::authenticationReq);
 }
 
 httpObj::~httpObj()
 {
     // No signal for requests still in flight.
-    m_manager->disconnect(this);
     const QList<QNetworkReply*> replies = m_pending.keys();
     m_pending.clear();
     for (QNetworkReply* r : replies) {
         r->disconnect(this);
+        r->setProperty(kOwnerProperty, QVariant());
         r->abort();
         r->deleteLater();
     }
@@ -170,6 +191,8 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
     }
 
     QNetworkReply* reply = m_manager->post(request, body);
+    reply->setProperty(kOwnerProperty, QVariant::fromValue<QObject*>(this));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { networkResp(reply); });
     if (https)
         connect(reply, &QNetworkReply::encrypted, this, [this, reply] { checkCertificate(reply); });
     if (!uploadToken && isPtzIndex(index))

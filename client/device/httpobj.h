@@ -58,6 +58,8 @@ public:
     int pendingCount() const { return m_pending.size(); }
     // Where the pinned device certificates are kept.
     static QString pinFilePath();
+    // The network manager of every device object's HTTP (main thread).
+    static QNetworkAccessManager* sharedManager();
 
     // False while a PTZ request (index 100, 103 or 104) is outstanding; the
     // live view sends no further PTZ command of that kind meanwhile.
@@ -82,7 +84,7 @@ private:
     void finishPtz(int index);
 
     DeviceIteminfo* m_device = nullptr;
-    QNetworkAccessManager* m_manager = nullptr;
+    QNetworkAccessManager* m_manager = nullptr; // shared, not owned
     QTimer* m_timer = nullptr;
     QHash<QNetworkReply*, PendingApiRequest> m_pending;
 };

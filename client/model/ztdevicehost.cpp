@@ -31,6 +31,7 @@
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 #include "ztappsettings.h"
+#include "waitingdialog.h"
 
 namespace {
 
@@ -249,6 +250,32 @@ public:
     {
         ZTAppSettings* s = Model_ServiceLocator::getSettings();
         return s ? s->liveDefaultStream.value() : 1;
+    }
+    WaitingDialog* newWaitingDialog(QWidget* parent) override
+    {
+        auto* dialog = new WaitingDialog(parent, 1);
+        dialog->Start();
+        return dialog;
+    }
+    void execWaitingDialog(WaitingDialog* dialog) override { dialog->exec(); }
+    void deleteWaitingDialog(WaitingDialog* dialog) override
+    {
+        dialog->setParent(nullptr);
+        dialog->Stop();
+        delete dialog;
+    }
+    bool synchronizeChannelNames() const override
+    {
+        ZTAppSettings* s = Model_ServiceLocator::getSettings();
+        return s && s->synchronize.value();
+    }
+    void setListViewChannelName(const QList<ztChannelData*>& channels) override
+    {
+        const ZTAppSettings* s = ZTAppSettings::instance();
+        if (s->isVanticEdition() || s->isAltLookEdition())
+            return;
+        if (auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd()))
+            main->SetListViewChannelName(channels);
     }
     QMap<quint64, bool> updateChannels(quint64 deviceId, int count) override
     {

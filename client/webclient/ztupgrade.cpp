@@ -13,6 +13,25 @@ constexpr int kStatusRequest = 890;
 constexpr int kUpgradeCheck = 615;
 constexpr unsigned kFtpUpgradeInfo = 626;
 
+// The FTP upgrade information is a remote test whose answer goes to the device.
+void* startFtpQuery(devBase* facade, QObject* receiver)
+{
+    _ZTRemote_Test_ test;
+    test.type = kFtpUpgradeInfo;
+    test.json = QStringLiteral("{}");
+    test.receiver = receiver;
+    return facade->remoteTestStart(test);
+}
+
+// The check of online upgrades is a status request the device answers with
+// its version report.
+void askVersionReport(devBase* facade, QObject* receiver)
+{
+    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+        wrap->postSimpleMsgToDev(int(facade->vendor()), facade->deviceHandle(), kStatusRequest, kUpgradeCheck,
+                                 receiver);
+}
+
 } // namespace
 
 void* ztUpgrade::autoCheckFtpUpgrade(DeviceIteminfo* device)
@@ -24,20 +43,32 @@ void* ztUpgrade::autoCheckFtpUpgrade(DeviceIteminfo* device)
     if (device->m_pParamWrap->isSupportHttpUpgrade()) {
         m_bFtp = false;
         if (facade && device->m_IsHttps == 2)
-            if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
-                wrap->postSimpleMsgToDev(int(facade->vendor()), facade->deviceHandle(), kStatusRequest,
-                                         kUpgradeCheck, device);
+            askVersionReport(facade, device);
         return nullptr;
     }
     if (device->m_pParamWrap->isSupportFtpUpgrade() && facade) {
         m_bFtp = true;
-        _ZTRemote_Test_ test;
-        test.type = kFtpUpgradeInfo;
-        test.json = QStringLiteral("{}");
-        test.receiver = device;
-        return facade->remoteTestStart(test);
+        return startFtpQuery(facade, device);
     }
     return nullptr;
+}
+
+void ztUpgrade::upgradeDev(devBase* facade, void** session)
+{
+    if (m_pOwner && m_pOwner->m_IsHttps != 2) {
+        m_pOwner->checkUpgradeDevice();
+        return;
+    }
+    if (!facade)
+        return;
+    if (!m_bFtp) {
+        askVersionReport(facade, m_pOwner);
+        return;
+    }
+    closeSession(facade, session);
+    void* started = startFtpQuery(facade, m_pOwner);
+    if (session)
+        *session = started;
 }
 
 void ztUpgrade::closeSession(devBase* facade, void** session)

@@ -24,8 +24,8 @@ const char* const kFleetUsage = R"(fleet options (zt_devsim --fleet N [options])
   --profiles LIST    comma-separated profiles given out in turn
                      (nvr, dvr6, ipc, fisheye, http; default nvr)
   --port N           identity i listens on N + i (default 0: free ports)
-  --user-prefix U    account of identity i: U<i> (default user)
-  --password-prefix P          and P<i> (default pass)
+  --user-prefix U    account of identity i: U<i+1> (default user)
+  --password-prefix P          and P<i+1> (default pass)
   --shared-account   every identity takes --user / --password instead
   --user U, --password P   the shared account (default admin / 123456)
   --list FILE        writes one line per identity: index, profile, port,

@@ -16,6 +16,11 @@
 #include "ztwindbase.h"
 #include "ztpicoperateobj.h"
 #include "zttreemodel.h"
+#include "waitingdialog.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -27,6 +32,7 @@
 
 using devicetest::Loaded;
 using devicetest::fire;
+namespace rb = recording_backend;
 
 namespace {
 
@@ -299,4 +305,123 @@ TEST(DeviceReplies, ChannelNamesAndSetReplies)
         logged = logged || line.contains(QLatin1String("set msg failed"));
     EXPECT_TRUE(logged);
     EXPECT_NE(d->facade(), nullptr);
+}
+
+// The busy dialog of an upgrade or remote test is the shell's own, run
+// modally; the answers that end it close it inside its loop, others leave it.
+TEST(DeviceNeighbours, UpgradeAnswersCloseTheBusyDialog)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    struct Case {
+        const char* name;
+        int type;        // 1038 remote test result, 1034 face-session data
+        int page;
+        const char* text;
+        bool closes;
+    } cases[] = {
+        {"FTP upgrade information", DevEvent_RemoteTest, 626, R"({"status":1})", true},
+        {"another remote test", DevEvent_RemoteTest, 301, "", true},
+        {"FTP upgrade notice of the face session", DevEvent_FaceParam, 0,
+         R"({"msgType":"getFtpUpgradeInfo","data":{"NewFtpUpgradeFile":0}})", true},
+        {"other face-session data", DevEvent_FaceParam, 0, R"({"msgType":"getFaceGroup","data":{}})", false},
+    };
+    auto busyDialogs = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<WaitingDialog*>(w))
+                ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false, closedByEvent = false;
+        QTimer::singleShot(0, d, [&] {
+            shown = qobject_cast<WaitingDialog*>(QApplication::activeModalWidget()) != nullptr;
+            std::unique_ptr<QDevDataEvent> e(c.type == DevEvent_RemoteTest
+                                                 ? new QDevDataEvent(c.type, c.page, 0, c.text, nullptr)
+                                                 : new QDevDataEvent(c.type, c.text, int(qstrlen(c.text)), d));
+            QCoreApplication::sendEvent(d, e.get());
+            closedByEvent = busyDialogs() == 0;
+            // A second start while one is shown does nothing.
+            if (!closedByEvent) {
+                d->startWaitForDialg();
+                EXPECT_EQ(busyDialogs(), 1);
+                d->stopWaitForDialg();
+            }
+        });
+        d->startWaitForDialg();
+        // Back here only once the dialog has gone.
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(closedByEvent, c.closes);
+        EXPECT_EQ(busyDialogs(), 0);
+    }
+}
+
+// Page-573 replies: the device's names into the tree and the table, or the
+// client's names written back into the page.
+TEST(DeviceNeighbours, ChannelNamePageReplies)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    ASSERT_TRUE(fire(d, kSuccess));
+    QList<ztChannelData*> nodes;
+    Model_ServiceLocator::getGroupModel()->getChsForDev(quint64(d->m_ID), nodes, -1);
+    ASSERT_EQ(nodes.size(), 4);
+    const QStringList before{nodes[0]->m_name, nodes[1]->m_name, nodes[2]->m_name, nodes[3]->m_name};
+    auto reply = [&](const QByteArray& text) {
+        QDevDataEvent e(DevEvent_QueryParam, 573, 0, text.constData(), nullptr);
+        QCoreApplication::sendEvent(d, &e);
+    };
+    // Element 1 keeps its long name in "NewChName"; element 2 has none; the
+    // fifth is beyond the channels.
+    const QByteArray page = R"([{"ChnName":"Gate","NewNameFlag":0,"NewChName":"x"},
+        {"ChnName":"short","NewNameFlag":165,"NewChName":"Parking level two"},
+        {"ChnName":"","NewNameFlag":0},
+        {"ChnName":"Yard","NewNameFlag":0},
+        {"ChnName":"Extra","NewNameFlag":0}])";
+    d->m_ChNameFromDev = true;
+    reply(page);
+    EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));
+    EXPECT_EQ(nodes[1]->m_name, QStringLiteral("Parking level two"));
+    EXPECT_EQ(nodes[2]->m_name, before[2]);
+    EXPECT_EQ(nodes[3]->m_name, QStringLiteral("Yard"));
+    const QString expected = QStringLiteral("0:Gate\n1:Parking level two\n2:%1\n3:Yard").arg(before[2]);
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        return l.r.dbs().sqlcipher(QStringLiteral("SELECT NO || ':' || Name FROM TGroupChannel WHERE DeviceID = 1 "
+                                                  "ORDER BY NO;")).trimmed() == expected;
+    }, 20000));
+
+    // The other way: the client's names go into the page, by each
+    // element's flag, and the whole page is written even when unchanged.
+    const size_t setsBefore = rb::count("zt_set_param");
+    nodes[1]->m_name = QStringLiteral("Loading bay");
+    nodes[3]->m_name = QStringLiteral("Back yard");
+    d->m_ChNameFromDev = false;
+    d->m_RenameChannels = {nodes[1], nodes[3]};
+    reply(page);
+    ASSERT_TRUE(clienttest::waitFor([&] { return rb::count("zt_set_param") == setsBefore + 1; }, 20000));
+    const rb::Call set = rb::calls("zt_set_param").back();
+    const QJsonObject request = QJsonDocument::fromJson(QByteArray::fromStdString(set.args.at(1))).object();
+    EXPECT_EQ(request.value("message").toInt(), 573);
+    EXPECT_EQ(request.value("type").toInt(), 2000);
+    const QJsonArray written = QJsonDocument::fromJson(QByteArray::fromStdString(set.args.at(2))).array();
+    ASSERT_EQ(written.size(), 5);
+    EXPECT_EQ(written[0].toObject().value("ChnName").toString(), QStringLiteral("Gate"));
+    EXPECT_EQ(written[1].toObject().value("NewChName").toString(), QStringLiteral("Loading bay"));
+    EXPECT_EQ(written[1].toObject().value("ChnName").toString(), QStringLiteral("short"));
+    EXPECT_EQ(written[3].toObject().value("ChnName").toString(), QStringLiteral("Back yard"));
+    EXPECT_EQ(written[4].toObject().value("ChnName").toString(), QStringLiteral("Extra"));
+
+    // A reply that is no list changes nothing and writes nothing; the
+    // names of the last good one stay.
+    reply("garbage");
+    clienttest::waitFor([] { return false; }, 300);
+    EXPECT_EQ(rb::count("zt_set_param"), setsBefore + 1);
+    EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));
+    EXPECT_EQ(d->m_ChNameDoc.array().size(), 5);
+    d->m_RenameChannels.clear();
 }

@@ -347,8 +347,18 @@ TEST(HttpIdentity, PrivateProtocolLoginAsksStatusAndMediaPort)
     ASSERT_TRUE(clienttest::waitFor([&] { return of(611) >= 2 && of(610) >= 2; }, 30000));
     clienttest::waitFor([] { return false; }, 500);
     const std::vector<uint16_t> atLogin = zt_devsim::status_requests(*dev);
-    ASSERT_GE(atLogin.size(), 2u);
-    EXPECT_EQ(std::vector<uint16_t>(atLogin.end() - 2, atLogin.end()), (std::vector<uint16_t>{611, 610}));
+    // A device with online upgrades is also asked for its version report
+    // (the background upgrade check), after the status requests.
+    const bool upgrades = l.d->m_pParamWrap->isSupportHttpUpgrade();
+    std::vector<uint16_t> statuses = atLogin;
+    if (upgrades) {
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), 615);
+        statuses.pop_back();
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), uint16_t(615)), 0);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(std::vector<uint16_t>(statuses.end() - 2, statuses.end()), (std::vector<uint16_t>{611, 610}));
     EXPECT_EQ(of(611), 2);
     EXPECT_EQ(of(610), 2);
     ASSERT_TRUE(clienttest::waitFor([&] { return l.d->m_CustomerNo == 7; }, 30000));

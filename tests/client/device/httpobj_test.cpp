@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -327,9 +328,12 @@ TEST(HttpObj, CertificatePinnedOnFirstUseAndAChangedOneRefused)
     pins.write(changed);
     pins.close();
     const size_t sent = f.requests("/API/Pinned").size();
-    // A new client: a new connection and handshake.
+    // A new client on a new connection: a new handshake. (The device
+    // objects share one network manager, which keeps a connection whose
+    // certificate was checked open for the next request.)
     delete f.device.m_pHttp;
     f.device.m_pHttp = nullptr;
+    httpObj::sharedManager()->clearConnectionCache();
     f.http = f.device.httpClient();
     Replies refused(f.http);
     f.http->postAPI(QStringLiteral("/API/Pinned"), QJsonObject(), 3, kNoTimeOut);

@@ -3,6 +3,7 @@
 #include "http_first_login.h"
 #include "http_identity.h"
 #include "http_scripted.h"
+#include "http_upgrade.h"
 #include "media.h"
 #include "net.h"
 #include "proto.h"
@@ -845,6 +846,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     }
 
     // Everything else belongs to a logged-in session.
+    if (auto a = http_upgrade_answer(cfg, path))
+        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt)
         return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
     if (auto s = scripted.find(path))

@@ -2,6 +2,7 @@
 // answers each with the report of the same sub type.
 #include "private_handlers.h"
 
+#include "http_upgrade.h"
 #include "zt_devsim/profiles.h"
 
 namespace zt_devsim {
@@ -11,6 +12,9 @@ constexpr uint16_t kStatusRequest = 890;
 
 After status_request(PrivateRequest& r)
 {
+    // The version report needs no scripted answers: the device knows its firmware.
+    if (r.head.sub == 615)
+        return r.reply(0, version_report(r.dev.cfg)) ? After::next : After::close;
     const auto& answers = r.dev.cfg.status_answers;
     if (!answers)
         return After::unhandled;

@@ -227,6 +227,12 @@ struct DeviceConfig {
     std::vector<std::string> http_connect_states;
     std::vector<std::vector<std::string>> http_abilities;
     int http_custom = -1;
+    // Firmware: the running version and the newer one the maker offers
+    // (empty: none), as the device's upgrade check over the HTTP API and its
+    // version report (status request 615) tell them. Versions of up to 8
+    // characters fit the report.
+    std::string firmware_version = "V1.0.0";
+    std::string firmware_offered;
     // Rewrites the device information block of every login (profiles.h);
     // the session word at offset 160 is set after it.
     std::function<void(Bytes&)> info_overlay;

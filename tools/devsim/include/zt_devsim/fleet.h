@@ -40,7 +40,8 @@ struct FleetOptions {
     // Profiles given out in turn (profile_names()).
     std::vector<std::string> profiles{"nvr"};
     uint16_t first_port = 0; // 0: free ports; else identity i listens on first_port + i
-    // Account of identity i: user_prefix + i and password_prefix + i, or
+    // Account of identity i (from 0): user_prefix + (i + 1) and
+    // password_prefix + (i + 1), or
     // the same account for all when shared_account is set.
     std::string user_prefix = "user", password_prefix = "pass";
     bool shared_account = false;
