@@ -16,7 +16,8 @@
 // Once, between rounds, the SDK-level benchmark runs (its own simulator and
 // players without windows); its CPU per stream for the mix is reported.
 // Frames lost: frames the simulator sent in a phase against the render
-// passes of the tiles' players in the same window, taken 0.3 s later.
+// passes of the tiles' players in the same window, taken 0.3 s later. The
+// X server's CPU over the grid phase is shown beside the client's.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
@@ -130,6 +131,18 @@ double processCpuSeconds(qint64 pid)
     if (f.size() < 13)
         return 0;
     return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The X server of DISPLAY, from its lock file; 0 when not found. Every
+// player's picture goes through it, so its CPU is shown beside ours.
+qint64 xServerPid()
+{
+    const QString d = qEnvironmentVariable("DISPLAY");
+    const int colon = d.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 0;
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(d.mid(colon + 1).section(QLatin1Char('.'), 0, 0)));
+    return lock.open(QIODevice::ReadOnly) ? QString::fromLatin1(lock.readAll()).trimmed().toLongLong() : 0;
 }
 
 // --- the simulator child ---------------------------------------------------
@@ -390,6 +403,7 @@ struct Phase {
     double cores = 0;      // all client processes measured
     double gridCores = 0;  // the grid process alone
     double seconds = 0;
+    double xCores = 0;     // the X server
     long sent = 0, rendered = 0;
 };
 
@@ -567,11 +581,12 @@ int main(int argc, char** argv)
                 c += processCpuSeconds(m.p.processId());
         return c;
     };
+    const qint64 xPid = xServerPid();
     auto measure = [&](bool withMains) {
         Phase ph;
         wait(3000); // past the first key frames and the players' start
         const SimCounts s0 = sim.counts();
-        const double c0 = cpu(withMains), g0 = cpu_seconds();
+        const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = processCpuSeconds(xPid);
         QElapsedTimer t;
         t.start();
         wait(300);
@@ -582,6 +597,7 @@ int main(int argc, char** argv)
         ph.seconds = seconds;
         ph.cores = (cpu(withMains) - c0) / seconds;
         ph.gridCores = (cpu_seconds() - g0) / seconds;
+        ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / seconds : 0;
         wait(300);
         ph.rendered = long(rendered(withMains) - r0);
         ph.sent = long(s1.sentSub - s0.sentSub) + (withMains ? long(s1.sentMain - s0.sentMain) : 0);
@@ -599,7 +615,7 @@ int main(int argc, char** argv)
         allRunning(kSub, withMains ? kMain : 0);
     };
 
-    std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs;
+    std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer;
     long lost = 0, sentAll = 0, renderedAll = 0, fourLost = 0, ffmpegFailed = 0;
     QJsonObject sdk;
     for (int round = 0; round < rounds; ++round) {
@@ -625,6 +641,7 @@ int main(int argc, char** argv)
         // Per picture as well: players that fall behind render fewer.
         oursUs.push_back(a.rendered > 0 ? 1e6 * a.cores * a.seconds / double(a.rendered) : 0);
         refUs.push_back(ff.cpuUsPerFrame);
+        xPer.push_back(a.xCores / (kSub + kMain));
         ours.push_back(a.cores / (kSub + kMain));
         ref.push_back(b / (kSub + kMain));
         ratio.push_back(b > 0 ? a.cores / b : 0);
@@ -656,6 +673,7 @@ int main(int argc, char** argv)
     std::printf("cpu per stream: client %.2f %%, ffmpeg -threads 1 %.2f %% (ratio %.2f, goal %.1f), SDK-level "
                 "benchmark %.2f %%\n",
                 100.0 * mOurs, 100.0 * mRef, mRatio, kGoalRatio, sdkPerStream);
+    std::printf("cpu per stream of the X server meanwhile: %.2f %%\n", 100.0 * median(xPer));
     std::printf("cpu per picture: client %.0f us (rendered), ffmpeg %.0f us (decoded)\n", median(oursUs),
                 median(refUs));
     std::printf("frames sent %ld, rendered %ld, lost %ld; 64 sub streams on 4 windows: %.2f %% per stream "
@@ -664,13 +682,13 @@ int main(int argc, char** argv)
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"client_processes\":%d,\"rounds\":%d,"
                 "\"phase_seconds\":%d,\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,"
                 "\"ratio_to_ffmpeg\":%.3f,\"ratio_goal\":%.1f,\"sdk_benchmark_cpu_percent_per_stream\":%.3f,"
-                "\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
+                "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
                 "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_rendered\":%ld,"
                 "\"frames_lost\":%ld,\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
                 "\"ffmpeg_failures\":%ld,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
                 "\"load_average\":%.1f}\n",
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
-                mRatio, kGoalRatio, sdkPerStream, median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
+                mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
                 100.0 * median(fourPerSub), fourLost, ffmpegFailed, yes(mRatio <= kGoalRatio && mRatio > 0),
                 yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), load_average());
     return 0;
