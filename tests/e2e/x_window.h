@@ -42,19 +42,14 @@ inline Window open_test_window(Display* dpy, int width, int height)
     return w;
 }
 
-// The player's child window of parent, read back as 0xRRGGBB pixels.
-inline bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, int& w, int& h)
+// A window as it shows on the screen (its children's pictures included),
+// read back as 0xRRGGBB pixels.
+inline bool read_window(Display* dpy, Window window, std::vector<uint32_t>& px, int& w, int& h)
 {
-    Window root = 0, up = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
-        return false;
-    Window child = kids[0];
-    XFree(kids);
     XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, child, &a) || a.width <= 0 || a.height <= 0)
+    if (!XGetWindowAttributes(dpy, window, &a) || a.width <= 0 || a.height <= 0 || a.map_state != IsViewable)
         return false;
-    XImage* img = XGetImage(dpy, child, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XImage* img = XGetImage(dpy, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     if (!img)
         return false;
     w = a.width;
@@ -65,6 +60,18 @@ inline bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, i
             px[size_t(y) * size_t(w) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
     XDestroyImage(img);
     return true;
+}
+
+// The player's child window of parent, read back as 0xRRGGBB pixels.
+inline bool read_child(Display* dpy, Window parent, std::vector<uint32_t>& px, int& w, int& h)
+{
+    Window root = 0, up = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &kids, &n) || n == 0)
+        return false;
+    Window child = kids[0];
+    XFree(kids);
+    return read_window(dpy, child, px, w, h);
 }
 
 // Whether the player's child of parent shows the simulator's test pattern

@@ -76,7 +76,10 @@ DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
     d->m_FactoryType = VendorType(spec.vendor);
     d->m_IsHttps = spec.isHttps;
     d->m_DevRsp = spec.loginReply;
-    d->m_pParamWrap = new ZTDevParamWrap(d);
+    if (spec.wired)
+        d->CreateConnection();
+    else
+        d->m_pParamWrap = new ZTDevParamWrap(d);
     // The device checks its account's rights itself: bit 41 of "ControlBitArray".
     d->m_pParamWrap->m_LoginRsp = spec.loginReply;
     d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"),

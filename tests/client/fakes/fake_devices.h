@@ -36,6 +36,9 @@ struct DeviceSpec {
     int vendor = 0;           // VendorType
     int isHttps = 2;          // 0 HTTP API, 1 over HTTPS, 2 private protocol only
     bool confirmsRights = false;
+    // The device object makes its connections as one loaded from the
+    // database does: its wrapper's reports reach the tree and the alarms.
+    bool wired = false;
     QJsonObject loginReply = RemoteRightsReply().json();
 };
 

@@ -34,6 +34,7 @@
 #include <QWindow>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "x_window.h"
@@ -384,8 +385,16 @@ TEST(GridVideo, SixtyFourSubStreamsInOneGrid)
     Page a(QRect(20, 20, 1240, 760));
     const int layout = ZTVideoScreenLayoutManager::instance()->indexForWindows(kChannels);
     ASSERT_GE(layout, 0);
-    a.grid->openChannels(ch, layout, false);
+    // The grid asks for the layout of 64 windows; the page answers as the
+    // live page does. All 64 tiles show at once.
+    QObject::connect(a.grid, &ZTVideoScreen::ChangeScreenLayoutRequest, a.grid, [&](int windows) {
+        ZTVideoScreenLayoutManager* m = ZTVideoScreenLayoutManager::instance();
+        a.grid->setLayout(*m->getLayout(m->indexForWindows(windows)));
+    });
+    a.grid->openChannels(ch, layout, true);
     ASSERT_EQ(a.grid->videoList().size(), kChannels);
+    for (PreviewVideoFrame* tile : a.grid->videoList())
+        EXPECT_TRUE(tile->isVisible());
     ASSERT_TRUE(sim.wait([&] { return sim.live_streams_running() == kChannels; }, std::chrono::seconds(120)))
         << sim.live_streams_running() << " of " << kChannels << " streams";
     for (const zt_devsim::LiveOpen& o : sim.live_opens())
@@ -396,6 +405,35 @@ TEST(GridVideo, SixtyFourSubStreamsInOneGrid)
         const int t = a.tileOf(ch.at(i));
         ASSERT_GE(t, 0);
         EXPECT_TRUE(ztgrid::video(a.tile(t))->isPlaying());
+    }
+    // Each tile's picture carries its own channel's label in the sub stream,
+    // read back from the tile's window; every tile is read again until all
+    // have shown theirs.
+    {
+        Display* dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr);
+        std::map<int, tiletest::StreamLabel> last;
+        std::set<int> left;
+        for (int i = 0; i < kChannels; ++i)
+            left.insert(i);
+        QTest::qWaitFor(
+            [&] {
+                for (auto it = left.begin(); it != left.end();) {
+                    const int i = *it;
+                    std::vector<uint32_t> px;
+                    int w = 0, h = 0;
+                    PreviewVideo* v = ztgrid::video(a.tile(a.tileOf(ch.at(i))));
+                    if (zt_test::read_child(dpy, Window(v->videoScreen()->winId()), px, w, h))
+                        last[i] = tiletest::readStreamLabel(tiletest::imageOf(px, w, h));
+                    it = last[i] == tiletest::StreamLabel{i, 1} ? left.erase(it) : std::next(it);
+                }
+                return left.empty();
+            },
+            60000);
+        for (int i : left)
+            ADD_FAILURE() << "tile of channel " << i << " shows label ch " << last[i].channel << " type "
+                          << last[i].streamType;
+        XCloseDisplay(dpy);
     }
     screenshot("grid-sixty-four");
 

@@ -82,6 +82,7 @@ DeviceIteminfo* Rig::addDevice(qint64 id, int channels, const QString& address, 
     spec.id = id;
     spec.name = QStringLiteral("Recorder %1").arg(id);
     spec.groupId = quint64(100 + id);
+    spec.wired = true;
     DeviceIteminfo* d = m_devices->addDevice(spec);
     m_devices->addGroup(spec.groupId, spec.name);
     d->m_Address = address;

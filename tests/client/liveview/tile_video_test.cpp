@@ -4,9 +4,9 @@
 // open of the tile's request, the record and alarm icons land in the
 // corner, a playing tile moved into another top-level window goes on
 // playing there without a new open, and what the device does on its side
-// (an undecodable stream, a 4K picture, a relayed session at its limit)
-// gives the tile's reaction; and the live page, left and shown again,
-// pauses and reopens exactly its playing tiles.
+// (a channel offline and back, an undecodable stream, a 4K picture, a
+// relayed session at its limit) gives the tile's reaction; and the live
+// page, left and shown again, pauses and reopens exactly its playing tiles.
 #include "stream_label.h"
 #include "tile_rig.h"
 
@@ -113,6 +113,34 @@ protected:
         if (!last.isNull())
             last.save(clienttest::outputDir() + "/" + name + ".png");
         return ok;
+    }
+    // The tile's render child as it shows on the screen: the player's
+    // picture while it draws, the surface's own fill otherwise.
+    bool surfaceShows(PreviewVideo* tile, const std::function<bool(const QImage&)>& check, const QString& name)
+    {
+        QImage last;
+        const bool ok = clienttest::waitFor(
+            [&] {
+                std::vector<uint32_t> px;
+                int w = 0, h = 0;
+                if (!zt_test::read_window(dpy, Window(tile->videoScreen()->winId()), px, w, h))
+                    return false;
+                last = tiletest::imageOf(px, w, h);
+                return check(last);
+            },
+            20000);
+        if (!last.isNull())
+            last.save(clienttest::outputDir() + "/" + name + ".png");
+        return ok;
+    }
+    // The idle fill over the whole surface.
+    static bool idle(const QImage& i)
+    {
+        for (int y = 1; y < 8; ++y)
+            for (int x = 1; x < 8; ++x)
+                if (i.pixel(x * i.width() / 8, y * i.height() / 8) != qRgb(18, 27, 35))
+                    return false;
+        return true;
     }
     static bool is(QRgb c, bool r, bool g, bool b)
     {
@@ -386,6 +414,37 @@ TEST_F(TileVideo, EachTileShowsItsOwnChannelAndStream)
     EXPECT_EQ(sim->live_opens().size(), std::size(cases));
     for (PreviewVideoFrame* f : frames)
         f->stopPreview(true);
+}
+
+TEST_F(TileVideo, ChannelOfflineOnTheDevicePausesAndOnlineResumes)
+{
+    QWidget top;
+    top.resize(482, 272);
+    top.show();
+    PreviewVideoFrame* f = open(&top, QRect(0, 0, 482, 272), 1, 1);
+    PreviewVideo* tile = f->video();
+    ztChannelData* ch = rig->channel(device, 1);
+    ASSERT_TRUE(shows(tile, labelled(1, 1), "tile_before_offline"));
+
+    // The device's status report: the camera of channel 1 is gone.
+    ASSERT_EQ(sim->set_channel_online(1, false), 1);
+    // Video loss after the channel's short delay: paused, still bound, the
+    // stream closed on the device, the plain surface where the video was.
+    EXPECT_TRUE(clienttest::waitFor([&] { return !tile->isPlaying(); }, 20000));
+    EXPECT_EQ(tile->channel(), ch);
+    EXPECT_EQ(f->m_pChannel, ch);
+    EXPECT_EQ(ch->m_nPreviewStatus, 3);
+    EXPECT_TRUE(sim->wait([&] { return sim->live_streams_running() == 0; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(surfaceShows(tile, idle, "tile_offline"));
+
+    // Back: the tile opens the stream again by itself.
+    ASSERT_EQ(sim->set_channel_online(1, true), 1);
+    EXPECT_TRUE(clienttest::waitFor([&] { return tile->isPlaying(); }, 20000));
+    EXPECT_TRUE(shows(tile, labelled(1, 1), "tile_back_online"));
+    EXPECT_TRUE(surfaceShows(tile, labelled(1, 1), "tile_back_online_surface"));
+    EXPECT_EQ(logged("live open ch=1 "), 2u);
+    EXPECT_EQ(ch->m_nPreviewStatus, 2);
+    f->stopPreview(true);
 }
 
 TEST_F(TileVideo, UndecodableStreamShowsNoPictureAndLeavesOthersPlaying)

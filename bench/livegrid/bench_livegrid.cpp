@@ -1,0 +1,695 @@
+// The live grid at scale through the client's own classes, under Xvfb: 64
+// simulator sub streams (640x360, about 0.6 Mbit/s) in one grid of 64 tiles
+// (ZTVideoScreen, PreviewVideoFrame, PreviewVideo, device object, facade,
+// backend, network SDK, player into the tiles' native windows) plus 16 main
+// streams (1920x1080, about 4 Mbit/s) in two further client processes of 8
+// tiles each (the main-stream cap of 8 is per process). The mix is the one
+// of the SDK-level live benchmark (bench_live). The simulator runs in a
+// child process, so its work is not counted.
+//
+// Phases, interleaved in every round, the others paused meanwhile:
+//  - grid: all 80 tiles play; CPU of the three client processes;
+//  - reference: ffmpeg -threads 1 -f null on the same streams, one process
+//    per stream, read at the live rate (-re); CPU of those processes;
+//  - four windows: the 64 sub streams on a 4-window layout (60 tiles on
+//    hidden pages); CPU of the grid process.
+// Once, between rounds, the SDK-level benchmark runs (its own simulator and
+// players without windows); its CPU per stream for the mix is reported.
+// Frames lost: frames the simulator sent in a phase against the render
+// passes of the tiles' players in the same window, taken 0.3 s later. The
+// X server's CPU over the grid phase is shown beside the client's.
+//
+// Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
+//   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
+// Last line: one JSON object, the goals judged (client CPU per stream at
+// most 1.3 times ffmpeg's, no frame lost).
+#include "media.h"
+#include "tile_rig.h"
+#include "zt_devsim/devsim.h"
+#include "../bench_process.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "globalarg.h"
+#include "previewvideo.h"
+#include "previewvideoframe.h"
+#include "ztchanneldata.h"
+#include "ztdbsettings.h"
+#include "ztsdkguard.h"
+#include "ztvideoscreen.h"
+#include "ztvideoscreen_tile.h"
+#include "ztvideoscreenlayout.h"
+
+#include "ZTPlay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSub = 64, kMain = 16, kMainPerProcess = 8, kFps = 25, kGop = 25;
+constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
+constexpr int kSubKbps = 600, kMainKbps = 4000;
+constexpr double kGoalRatio = 1.3;
+
+QString g_appDir;
+QString g_settings;
+
+// --- render passes ---------------------------------------------------------
+// Counted in memory shared with the parent (a file mapping), so the parent
+// reads the children's counts as they grow.
+std::atomic<uint64_t>* g_rendered = nullptr;
+
+struct DrawHook {
+    ZTPlaySdkwrapperDrawCallback callback;
+    void* user;
+};
+
+void countedDraw(void* context, void* user)
+{
+    auto* hook = static_cast<DrawHook*>(user);
+    if (g_rendered)
+        g_rendered->fetch_add(1, std::memory_order_relaxed);
+    hook->callback(context, hook->user);
+}
+
+std::atomic<uint64_t>* mapCounter(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0 || ftruncate(fd, sizeof(uint64_t)) != 0)
+        return nullptr;
+    void* p = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(p);
+}
+
+// --- CPU of processes ------------------------------------------------------
+
+double processCpuSeconds(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    // Fields after the command: state is the 3rd, utime the 14th, stime the 15th.
+    std::vector<std::string> f;
+    size_t pos = close + 2;
+    while (pos < s.size()) {
+        const size_t next = s.find(' ', pos);
+        f.push_back(s.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
+        if (next == std::string::npos)
+            break;
+        pos = next + 1;
+    }
+    if (f.size() < 13)
+        return 0;
+    return double(std::atoll(f[11].c_str()) + std::atoll(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The X server of DISPLAY, from its lock file; 0 when not found. Every
+// player's picture goes through it, so its CPU is shown beside ours.
+qint64 xServerPid()
+{
+    const QString d = qEnvironmentVariable("DISPLAY");
+    const int colon = d.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return 0;
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(d.mid(colon + 1).section(QLatin1Char('.'), 0, 0)));
+    return lock.open(QIODevice::ReadOnly) ? QString::fromLatin1(lock.readAll()).trimmed().toLongLong() : 0;
+}
+
+// --- the simulator child ---------------------------------------------------
+
+zt_devsim::DeviceConfig deviceConfig(uint16_t w, uint16_t h, int kbps, int channels)
+{
+    zt_devsim::DeviceConfig c;
+    c.media = zt_devsim::MediaKind::H264;
+    c.media_kbps = kbps;
+    c.width = w;
+    c.height = h;
+    c.fps = kFps;
+    c.gop = kGop;
+    c.channels = channels;
+    c.udp = false;
+    return c;
+}
+
+struct SimCounts {
+    uint64_t sentSub = 0, sentMain = 0;
+    uint32_t runningSub = 0, runningMain = 0;
+};
+
+uint64_t sentOf(zt_devsim::Device& d)
+{
+    uint64_t n = 0;
+    for (const zt_devsim::LiveOpen& o : d.live_opens())
+        n += d.sent_frames(o.stream).size();
+    return n;
+}
+
+// Both devices; their ports go up the pipe, then one count record per
+// request byte, until the pipe closes.
+[[noreturn]] void runDevices(int wfd, int rfd)
+{
+    zt_devsim::Device sub(deviceConfig(kSubW, kSubH, kSubKbps, kSub));
+    zt_devsim::Device main(deviceConfig(kMainW, kMainH, kMainKbps, kMain));
+    uint16_t ports[2] = {sub.port(), main.port()};
+    if (write(wfd, ports, sizeof ports) != sizeof ports)
+        _exit(1);
+    char c;
+    while (read(rfd, &c, 1) > 0) {
+        SimCounts n;
+        n.sentSub = sentOf(sub);
+        n.sentMain = sentOf(main);
+        n.runningSub = uint32_t(sub.live_streams_running());
+        n.runningMain = uint32_t(main.live_streams_running());
+        if (write(wfd, &n, sizeof n) != sizeof n)
+            _exit(1);
+    }
+    _exit(0);
+}
+
+struct Simulator {
+    pid_t pid = -1;
+    int up = -1, down = -1;
+    uint16_t ports[2] = {};
+    SimCounts counts()
+    {
+        SimCounts n;
+        const char c = 'c';
+        if (write(down, &c, 1) != 1 || read(up, &n, sizeof n) != sizeof n)
+            std::fprintf(stderr, "simulator gone\n");
+        return n;
+    }
+};
+
+// --- the client side -------------------------------------------------------
+
+// The client's registry, a device logged in to the simulator and a window
+// holding one grid of tiles.
+struct ClientGrid {
+    tiletest::Rig rig;
+    DeviceIteminfo* device = nullptr;
+    QWidget window;
+    ZTVideoScreen* grid = nullptr;
+    QList<ztChannelData*> channels;
+
+    bool open(quint16 port, int channelCount, int first, int count, int streamType, const QRect& where)
+    {
+        device = rig.device(1, channelCount, QStringLiteral("127.0.0.1"), port);
+        if (!rig.online(device, 60000))
+            return false;
+        for (int i = 0; i < channelCount; ++i)
+            rig.setCaps(device, i, {});
+        for (int i = first; i < first + count; ++i) {
+            ztChannelData* c = rig.channel(device, i);
+            c->m_streamType = streamType;
+            channels << c;
+        }
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        grid = new ZTVideoScreen(&window);
+        box->addWidget(grid);
+        // The grid asks for the layout of its windows; answered as the live
+        // page does.
+        QObject::connect(grid, &ZTVideoScreen::ChangeScreenLayoutRequest, grid,
+                         [this](int windows) { setWindows(windows); });
+        setWindows(count);
+        window.setGeometry(where);
+        window.show();
+        ZTVideoScreenLayoutManager* m = ZTVideoScreenLayoutManager::instance();
+        grid->openChannels(channels, m->indexForWindows(count), true);
+        return true;
+    }
+    void setWindows(int windows)
+    {
+        ZTVideoScreenLayoutManager* m = ZTVideoScreenLayoutManager::instance();
+        grid->setLayout(*m->getLayout(m->indexForWindows(windows)));
+    }
+    void pause()
+    {
+        for (PreviewVideoFrame* t : grid->videoList())
+            if (PreviewVideo* v = ztgrid::video(t))
+                v->pausePlayer();
+    }
+    void resume()
+    {
+        for (PreviewVideoFrame* t : grid->videoList())
+            if (PreviewVideo* v = ztgrid::video(t))
+                v->startPreview();
+    }
+    int playing() const
+    {
+        int n = 0;
+        for (PreviewVideoFrame* t : grid->videoList())
+            n += ztgrid::playing(t) ? 1 : 0;
+        return n;
+    }
+};
+
+void wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// A child process of main tiles: commands on standard input, one a line.
+int runTiles(const QStringList& a)
+{
+    const quint16 port = quint16(a.value(0).toUInt());
+    const int first = a.value(1).toInt(), count = a.value(2).toInt();
+    const QRect where(a.value(3).toInt(), a.value(4).toInt(), a.value(5).toInt(), a.value(6).toInt());
+    g_rendered = mapCounter(a.value(7));
+    ClientGrid client;
+    if (!client.open(port, kMain, first, count, 0, where)) {
+        std::printf("login failed\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    std::printf("playing %d\n", client.playing());
+    std::fflush(stdout);
+    QSocketNotifier in(0, QSocketNotifier::Read);
+    std::string pending;
+    bool quit = false;
+    QObject::connect(&in, &QSocketNotifier::activated, [&] {
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n <= 0) {
+            quit = true;
+            return;
+        }
+        pending.append(buf, size_t(n));
+        size_t eol;
+        while ((eol = pending.find('\n')) != std::string::npos) {
+            const std::string cmd = pending.substr(0, eol);
+            pending.erase(0, eol + 1);
+            if (cmd == "pause")
+                client.pause();
+            else if (cmd == "resume")
+                client.resume();
+            else if (cmd == "quit")
+                quit = true;
+        }
+    });
+    while (!quit)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    client.pause();
+    return 0;
+}
+
+// --- the reference ---------------------------------------------------------
+
+// The clip the simulator sends, repeated for `seconds` (a raw stream does
+// not loop in ffmpeg).
+bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || clip.units.empty())
+        return false;
+    const size_t frames = size_t(seconds) * size_t(kFps);
+    for (size_t i = 0; i < frames; ++i) {
+        const auto& u = clip.units[i % clip.units.size()];
+        f.write(reinterpret_cast<const char*>(u.data()), qint64(u.size()));
+    }
+    return true;
+}
+
+// ffmpeg -threads 1 -f null on every stream at once for `seconds`, each
+// read at the live rate (-re); the cores their processes used.
+struct Reference {
+    double cores = 0;   // over the wall time the processes took
+    double cpuUsPerFrame = 0;
+};
+
+Reference ffmpegRun(const QString& sub, const QString& main, int seconds, long& failed)
+{
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<pid_t> pids;
+    const std::string t = std::to_string(seconds);
+    for (int i = 0; i < kSub + kMain; ++i) {
+        const std::string in = QFile::encodeName(i < kSub ? sub : main).toStdString();
+        const pid_t p = fork();
+        if (p == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25",
+                   "-f", "h264", "-i", in.c_str(), "-t", t.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        pids.push_back(p);
+    }
+    double cpu = 0;
+    for (pid_t p : pids) {
+        int status = 0;
+        rusage ru{};
+        wait4(p, &status, 0, &ru);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failed;
+        cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    }
+    // A loaded machine stretches the run past its stream time: cores over
+    // the time it took, and per frame (each decodes `seconds` of stream).
+    Reference r;
+    r.cores = cpu / std::max(double(seconds), wall.nsecsElapsed() / 1e9);
+    r.cpuUsPerFrame = 1e6 * cpu / double(pids.size() * size_t(seconds) * size_t(kFps));
+    return r;
+}
+
+// The SDK-level live benchmark once: its JSON line.
+QJsonObject sdkBenchmark(int seconds)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZT_BENCH_LIVE), {QString::number(seconds), QStringLiteral("1")});
+    if (!p.waitForFinished(600000))
+        return {};
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(lines.last().toUtf8()).object();
+}
+
+struct Phase {
+    double cores = 0;      // all client processes measured
+    double gridCores = 0;  // the grid process alone
+    double seconds = 0;
+    double xCores = 0;     // the X server
+    long sent = 0, rendered = 0;
+};
+
+} // namespace
+
+namespace clienttest {
+QString appDir()
+{
+    return g_appDir;
+}
+QString settingsFile()
+{
+    return g_settings;
+}
+bool waitFor(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+} // namespace clienttest
+
+extern "C" int __real_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
+                                                           void* user);
+
+extern "C" int __wrap_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
+                                                           void* user)
+{
+    if (!callback)
+        return __real_ZTPlayRegisterSdkwrapperDrawCallback(h, callback, user);
+    // Kept for the process: a player may call it until it is destroyed.
+    auto* hook = new DrawHook{callback, user};
+    return __real_ZTPlayRegisterSdkwrapperDrawCallback(h, &countedDraw, hook);
+}
+
+int main(int argc, char** argv)
+{
+    const bool tiles = argc > 1 && std::strcmp(argv[1], "--tiles") == 0;
+    const int phaseS = !tiles && argc > 1 ? std::max(2, std::atoi(argv[1])) : 6;
+    const int rounds = !tiles && argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+        return 1;
+    }
+
+    QTemporaryDir work;
+    Simulator sim;
+    std::shared_ptr<const zt_devsim::Clip> subClip, mainClip;
+    if (!tiles) {
+        // Made here first (cached on disk) so the simulator child only reads them.
+        subClip = zt_devsim::media_clip(false, kSubW, kSubH, kFps, kGop, "", kSubKbps);
+        mainClip = zt_devsim::media_clip(false, kMainW, kMainH, kFps, kGop, "", kMainKbps);
+        if (!subClip || !mainClip) {
+            std::fprintf(stderr, "ffmpeg could not make the streams\n");
+            return 1;
+        }
+        int up[2], down[2];
+        if (pipe(up) != 0 || pipe(down) != 0)
+            return 1;
+        sim.pid = fork();
+        if (sim.pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            runDevices(up[1], down[0]);
+        }
+        close(up[1]);
+        close(down[0]);
+        sim.up = up[0];
+        sim.down = down[1];
+        if (read(sim.up, sim.ports, sizeof sim.ports) != sizeof sim.ports) {
+            std::fprintf(stderr, "simulator did not start\n");
+            return 1;
+        }
+    }
+
+    // Each process its own home and settings, as a fresh installation.
+    QDir().mkpath(work.path() + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    g_settings = work.path() + QStringLiteral("/zentor.ini");
+    {
+        QSettings s(g_settings, QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    g_appDir = qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
+    QCoreApplication::addLibraryPath(g_appDir + QStringLiteral("/plugins"));
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = g_settings;
+    ZTDbSettings::setFileName(g_settings);
+    InitXmlLanguage(g_appDir + QStringLiteral("/Language/ENU.xml"));
+    ZtSdkGuard::initAll();
+    // Messages of the client go nowhere: the figures are on standard output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+
+    if (tiles) {
+        QStringList a;
+        for (int i = 2; i < argc; ++i)
+            a << QString::fromLocal8Bit(argv[i]);
+        return runTiles(a);
+    }
+
+    std::atomic<uint64_t> ownRendered{0};
+    g_rendered = &ownRendered;
+    const QString subFile = work.path() + QStringLiteral("/sub.h264");
+    const QString mainFile = work.path() + QStringLiteral("/main.h264");
+    if (!writeStream(*subClip, subFile, phaseS + 2) || !writeStream(*mainClip, mainFile, phaseS + 2))
+        return 1;
+
+    // The grid of 64 sub streams.
+    auto grid = std::make_unique<ClientGrid>();
+    if (!grid->open(sim.ports[0], kSub, 0, kSub, 1, QRect(0, 0, 1280, 720))) {
+        std::fprintf(stderr, "the grid's device did not log in\n");
+        return 1;
+    }
+    // The main tiles, two processes of eight.
+    struct MainProcess {
+        QProcess p;
+        std::atomic<uint64_t>* rendered = nullptr;
+    };
+    MainProcess mains[kMain / kMainPerProcess];
+    for (int i = 0; i < kMain / kMainPerProcess; ++i) {
+        const QString counter = work.path() + QStringLiteral("/rendered%1").arg(i);
+        mains[i].rendered = mapCounter(counter);
+        mains[i].p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mains[i].p.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--tiles"), QString::number(sim.ports[1]),
+                          QString::number(i * kMainPerProcess), QString::number(kMainPerProcess),
+                          QStringLiteral("1280"), QString::number(i * 540), QStringLiteral("640"),
+                          QStringLiteral("540"), counter});
+    }
+    auto tell = [&](const char* cmd) {
+        for (MainProcess& m : mains) {
+            m.p.write(cmd);
+            m.p.write("\n");
+            m.p.waitForBytesWritten(5000);
+        }
+    };
+    auto allRunning = [&](uint32_t sub, uint32_t main) {
+        return clienttest::waitFor(
+            [&] {
+                const SimCounts n = sim.counts();
+                return n.runningSub == sub && n.runningMain == main;
+            },
+            180000);
+    };
+    if (!allRunning(kSub, kMain)) {
+        const SimCounts n = sim.counts();
+        std::fprintf(stderr, "streams running: %u sub, %u main\n", n.runningSub, n.runningMain);
+        return 1;
+    }
+
+    auto rendered = [&](bool withMains) {
+        uint64_t n = ownRendered.load();
+        if (withMains)
+            for (MainProcess& m : mains)
+                n += m.rendered ? m.rendered->load() : 0;
+        return n;
+    };
+    auto cpu = [&](bool withMains) {
+        double c = cpu_seconds();
+        if (withMains)
+            for (MainProcess& m : mains)
+                c += processCpuSeconds(m.p.processId());
+        return c;
+    };
+    const qint64 xPid = xServerPid();
+    auto measure = [&](bool withMains) {
+        Phase ph;
+        wait(3000); // past the first key frames and the players' start
+        const SimCounts s0 = sim.counts();
+        const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = processCpuSeconds(xPid);
+        QElapsedTimer t;
+        t.start();
+        wait(300);
+        const uint64_t r0 = rendered(withMains);
+        wait(phaseS * 1000 - 300);
+        const SimCounts s1 = sim.counts();
+        const double seconds = t.nsecsElapsed() / 1e9;
+        ph.seconds = seconds;
+        ph.cores = (cpu(withMains) - c0) / seconds;
+        ph.gridCores = (cpu_seconds() - g0) / seconds;
+        ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / seconds : 0;
+        wait(300);
+        ph.rendered = long(rendered(withMains) - r0);
+        ph.sent = long(s1.sentSub - s0.sentSub) + (withMains ? long(s1.sentMain - s0.sentMain) : 0);
+        return ph;
+    };
+    auto pauseAll = [&] {
+        grid->pause();
+        tell("pause");
+        allRunning(0, 0);
+    };
+    auto resumeAll = [&](bool withMains) {
+        grid->resume();
+        if (withMains)
+            tell("resume");
+        allRunning(kSub, withMains ? kMain : 0);
+    };
+
+    std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer;
+    long lost = 0, sentAll = 0, renderedAll = 0, fourLost = 0, ffmpegFailed = 0;
+    QJsonObject sdk;
+    for (int round = 0; round < rounds; ++round) {
+        // All 80 tiles.
+        const Phase a = measure(true);
+        pauseAll();
+
+        // ffmpeg on the same streams.
+        const Reference ff = ffmpegRun(subFile, mainFile, phaseS, ffmpegFailed);
+        const double b = ff.cores;
+        if (round == 0)
+            sdk = sdkBenchmark(phaseS);
+
+        // The 64 sub streams on four windows, 60 tiles on hidden pages.
+        grid->setWindows(4);
+        resumeAll(false);
+        const Phase c = measure(false);
+        grid->pause();
+        allRunning(0, 0);
+        grid->setWindows(kSub);
+        resumeAll(true);
+
+        // Per picture as well: players that fall behind render fewer.
+        oursUs.push_back(a.rendered > 0 ? 1e6 * a.cores * a.seconds / double(a.rendered) : 0);
+        refUs.push_back(ff.cpuUsPerFrame);
+        xPer.push_back(a.xCores / (kSub + kMain));
+        ours.push_back(a.cores / (kSub + kMain));
+        ref.push_back(b / (kSub + kMain));
+        ratio.push_back(b > 0 ? a.cores / b : 0);
+        gridPerSub.push_back(a.gridCores / kSub);
+        fourPerSub.push_back(c.gridCores / kSub);
+        lost += std::max(0L, a.sent - a.rendered);
+        sentAll += a.sent;
+        renderedAll += a.rendered;
+        fourLost += std::max(0L, c.sent - c.rendered);
+        std::printf("round %d: client %.2f %% of a core per stream (grid process %.2f %% per sub stream), ffmpeg "
+                    "%.2f %%; sent %ld, rendered %ld; four windows: %.2f %% per sub stream, sent %ld, rendered %ld\n",
+                    round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(), a.sent, a.rendered,
+                    100.0 * fourPerSub.back(), c.sent, c.rendered);
+        std::fflush(stdout);
+    }
+    tell("quit");
+    for (MainProcess& m : mains)
+        m.p.waitForFinished(30000);
+    grid.reset();
+    close(sim.down);
+    waitpid(sim.pid, nullptr, 0);
+
+    const double mOurs = median(ours), mRef = median(ref), mRatio = median(ratio);
+    const double sdkPerStream = sdk.value(QStringLiteral("cpu_percent_per_stream")).toDouble(-1);
+    auto yes = [](bool met) { return met ? "true" : "false"; };
+    std::printf("%d streams (%d sub %dx%d, %d main %dx%d, %d fps) through the client's grid and tiles, %d rounds "
+                "of %d s:\n",
+                kSub + kMain, kSub, kSubW, kSubH, kMain, kMainW, kMainH, kFps, rounds, phaseS);
+    std::printf("cpu per stream: client %.2f %%, ffmpeg -threads 1 %.2f %% (ratio %.2f, goal %.1f), SDK-level "
+                "benchmark %.2f %%\n",
+                100.0 * mOurs, 100.0 * mRef, mRatio, kGoalRatio, sdkPerStream);
+    std::printf("cpu per stream of the X server meanwhile: %.2f %%\n", 100.0 * median(xPer));
+    std::printf("cpu per picture: client %.0f us (rendered), ffmpeg %.0f us (decoded)\n", median(oursUs),
+                median(refUs));
+    std::printf("frames sent %ld, rendered %ld, lost %ld; 64 sub streams on 4 windows: %.2f %% per stream "
+                "(on 64 windows %.2f %%), lost %ld\n",
+                sentAll, renderedAll, lost, 100.0 * median(fourPerSub), 100.0 * median(gridPerSub), fourLost);
+    std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"client_processes\":%d,\"rounds\":%d,"
+                "\"phase_seconds\":%d,\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,"
+                "\"ratio_to_ffmpeg\":%.3f,\"ratio_goal\":%.1f,\"sdk_benchmark_cpu_percent_per_stream\":%.3f,"
+                "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
+                "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_rendered\":%ld,"
+                "\"frames_lost\":%ld,\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
+                "\"ffmpeg_failures\":%ld,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
+                "\"load_average\":%.1f}\n",
+                kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
+                mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
+                100.0 * median(fourPerSub), fourLost, ffmpegFailed, yes(mRatio <= kGoalRatio && mRatio > 0),
+                yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), load_average());
+    return 0;
+}
