@@ -40,8 +40,10 @@ bool DeviceIteminfo::IsDefaultPwd() const
 
 httpObj* DeviceIteminfo::httpClient()
 {
-    if (!m_pHttp)
+    if (!m_pHttp) {
         m_pHttp = new httpObj(this, this);
+        connect(m_pHttp, &httpObj::HttpResp, this, &DeviceIteminfo::recHttpResp);
+    }
     return m_pHttp;
 }
 
