@@ -9,6 +9,10 @@
 
 #include "zt_devsim/devlogin_profiles.h"
 
+#include <QCoreApplication>
+
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
 namespace zt_fake {
 
 SimDevLoginDevice::SimDevLoginDevice(const std::string& profile)
@@ -23,6 +27,11 @@ SimDevLoginDevice::SimDevLoginDevice(const std::string& profile)
     m_camera = p.kind() == 4;
     m_sim = zt_devsim::start_profile_device(p);
 
+    // Without the registry's host the login makes no channel list.
+    if (!DeviceIteminfo::s_host) {
+        DeviceIteminfo::s_host = registryDeviceHost();
+        m_hostSet = true;
+    }
     Model_ServiceLocator::zt_nLoginType = 1;
     Model_ServiceLocator::reSetDevLogin();
     m_device = Model_ServiceLocator::getDevForDevLogin();
@@ -62,7 +71,12 @@ SimDevLoginDevice::~SimDevLoginDevice()
     }
     m_relay.reset();
     m_sim.reset();
+    // What the logout handed to the event loop goes before the next test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     Model_ServiceLocator::zt_nLoginType = 0;
+    if (m_hostSet)
+        DeviceIteminfo::s_host = nullptr;
 }
 
 bool SimDevLoginDevice::online(int ms)

@@ -38,6 +38,7 @@ private:
     DeviceIteminfo* m_device = nullptr;
     int m_channels = 0;
     bool m_camera = false;
+    bool m_hostSet = false;
 };
 
 } // namespace zt_fake

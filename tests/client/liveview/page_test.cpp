@@ -388,7 +388,8 @@ TEST_F(PageTest, DeviceLoginStreamButtonsFollowTheMainStreamLimit)
     }
     PreviewVideo::s_mainStreamNum = 0;
 
-    // The buttons set the grid's stream type.
+    // The buttons set the grid's stream type (four windows: main allowed).
+    p.page->switchScreenLayout(1);
     mainBtn->click();
     EXPECT_EQ(ZTPreview::s_streamType, 0);
     EXPECT_TRUE(mainBtn->isChecked());
@@ -656,7 +657,6 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
         ~Cleanup()
         {
             for (DeviceIteminfo* d : devices) {
-                qDeleteAll(d->m_pParamWrap->m_chnStatus);
                 delete d->m_pParamWrap;
                 d->m_pParamWrap = nullptr;
             }

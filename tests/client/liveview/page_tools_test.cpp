@@ -218,6 +218,7 @@ TEST_F(PageToolsTest, TheLightPageOfDevicesWithoutTheHttpApi)
     EXPECT_NE(data.find("\"Extra\":7"), std::string::npos) << "other members pass back " << data;
     // A failed set switches light and buzzer off; an empty read all three.
     light->setChecked(true);
+    redBlue->setChecked(true);
     reply(DevEvent_SetParam, 715, 3, "");
     EXPECT_FALSE(light->isChecked());
     EXPECT_FALSE(buzzer->isChecked());
