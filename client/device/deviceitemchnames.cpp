@@ -30,19 +30,6 @@ QString channelPageRequest(int type, const QString& data)
 
 } // namespace
 
-void DeviceIteminfo::queryChName(bool fromDevice)
-{
-    if (m_IsHttps != 2) {
-        // HTTP API devices keep their names in their on-screen settings.
-        m_ChNameFromDev = fromDevice;
-        return;
-    }
-    if (!m_pDev)
-        return;
-    m_ChNameFromDev = fromDevice;
-    m_pDev->queryParam(channelPageRequest(1000, QString()), kChannelNamesPage, this);
-}
-
 void DeviceIteminfo::updateChNameByDev()
 {
     m_ChNameChannels.clear();

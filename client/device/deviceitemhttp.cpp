@@ -21,6 +21,9 @@ namespace {
 constexpr int kStatusRequest = 890;
 constexpr int kFullStatus = 610;
 constexpr int kChannelStatus = 611;
+// Request indexes of the live page's PTZ, lens and light requests.
+constexpr int kFirstPreviewIndex = 71;
+constexpr int kLastPreviewIndex = 104;
 
 } // namespace
 
@@ -55,6 +58,8 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
         analyzehttpUpgrade(index, reply, result);
         break;
     default:
+        if (index >= kFirstPreviewIndex && index <= kLastPreviewIndex)
+            emit sendHttpObjSigPreviewPTZ(index, reply, result);
         break;
     }
 }

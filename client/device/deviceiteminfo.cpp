@@ -173,10 +173,17 @@ void DeviceIteminfo::login(bool forceHttpCheck, bool queryInfo, const QString& i
     m_pDev->startConnect(params);
 }
 
+bool DeviceIteminfo::relayNoticeOn() const
+{
+    return s_host && s_host->editionSwitches().relayNotice && m_pParamWrap;
+}
+
 void DeviceIteminfo::logout()
 {
     m_IsHttps = 2;
     m_RelayMode = 0;
+    if (relayNoticeOn())
+        emit setRelayModeStream(false);
     qDebug() << "logout" << "VMS out forwarding mode";
     m_Upgrade.closeSession(m_pDev, &m_pUpgradeSession);
     if (m_pDev && m_pFaceAlarmSession)
@@ -495,6 +502,10 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
     m_LoginStatus = status;
     if (status == DevLogin_RelayMode) {
         m_RelayMode = 1;
+        if (relayNoticeOn()) {
+            emit setRelayModeStream(true);
+            s_host->showMessage(s_host->text(1457));
+        }
         qDebug() << "VMS in forwarding mode";
     } else if (status == DevLogin_Connecting) {
         qDebug() << "VMS Connecting";
@@ -618,6 +629,7 @@ void DeviceIteminfo::loginSucceeded(bool httpDevice, const QJsonObject& deviceIn
     m_LoginDone = true;
     m_OfflineReported = false;
     m_LinkState = 0;
+    m_LimitMainStream = m_pParamWrap->isLimitPreviewMainStream(m_MainStreamLimit);
 
     if (channels == m_ChannelNum && analog == m_AnalogNum && !changed) {
         queryDevInfo(changed);

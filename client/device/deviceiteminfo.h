@@ -93,6 +93,8 @@ public:
     bool isZTVTutkP2P() const;
     // The stored password is the edition's factory password.
     bool IsDefaultPwd() const;
+    // The relay notice of the edition applies (and the device has logged in once).
+    bool relayNoticeOn() const;
     // "http(s)://ip:port" of the HTTP session; empty without one.
     QString getUrl() const;
     // The "custom" number of the device's media-port page into m_CustomerNo.
@@ -237,8 +239,8 @@ public:
     // nodes the last synchronisation compared.
     QList<ztChannelData*> m_RenameChannels;
     QList<ztChannelData*> m_ChNameChannels;
-    // Starts a channel-name synchronisation (over the private protocol: the
-    // channel-name page of the device).
+    // Starts a channel-name synchronisation: the channel-name page over the
+    // private protocol, the on-screen settings over the HTTP API.
     void queryChName(bool fromDevice);
     // The names of the last page-573 reply into the channel nodes.
     void updateChNameByDev();
@@ -270,6 +272,10 @@ public:
     void queryUsbState();
     // Asynchronous JSON answers of the USB query (SDK thread).
     static void UsbQueryCallBack(const char* text, int length, void* user);
+    // The answer of the USB switch (SDK thread): SetUsbJsonData with the outcome.
+    static void UsbSetCallBack(bool ok, const char* text, int length, void* user);
+    // The channel's key in the HTTP API: "CH%1" or "IP_CH%1", counted from 1.
+    QString getBoardChName(int channel) const;
 
 signals:
     void ParseUsbJsonData(bool enabled);
@@ -286,6 +292,12 @@ signals:
     void encInitPasswordApi(int passwordEnc);
     void upgradeOnline();
     void openPreviewForDevLogin(int channel);
+    // HTTP replies of the live page's requests (indexes 71 to 104).
+    void sendHttpObjSigPreviewPTZ(int index, QJsonObject reply, int status);
+    // A light state report for the live page's light buttons.
+    void updateFloodLightBtnStatus(QJsonObject report);
+    // The outcome of a USB switch request.
+    void SetUsbJsonData(bool ok);
     // A binary report of the device, for the embedded web client (the data
     // is valid only during the emission).
     void AlarmRptSgl(quint16 kind, void* data, uint length);
@@ -307,6 +319,8 @@ signals:
     void upgradeDialogRequested(bool ftpMode, QStringList labels, QString info, bool offersUpgrade);
 
 public slots:
+    // The router of the device's HTTP answers by request index.
+    void recHttpResp(int index, QJsonObject reply, int status);
     // A P2P device logs out and in again (after the P2P server restarted).
     void ResetLoginDev();
     // A login-lock report: the forbidden-ip status with its countdown.
@@ -325,8 +339,6 @@ public slots:
     void startWaitForDialg(QWidget* parent = nullptr);
     void stopWaitForDialg();
     void recvFtpUpgradeInfo(QJsonObject report);
-    // Replies of the HTTP API client, by request index.
-    void recHttpResp(int index, QJsonObject reply, int result);
 
 protected:
     void customEvent(QEvent* event) override;

@@ -40,3 +40,19 @@ void DeviceIteminfo::UsbQueryCallBack(const char* text, int length, void* user)
         emit device->ParseUsbJsonData(on == QLatin1String("1"));
     }
 }
+
+void DeviceIteminfo::UsbSetCallBack(bool ok, const char* text, int length, void* user)
+{
+    auto* device = static_cast<DeviceIteminfo*>(user);
+    if (!device)
+        return;
+    // A device that answers names its outcome; no text counts as the flag.
+    bool success = ok;
+    if (text && length > 0) {
+        const QJsonObject data =
+            QJsonDocument::fromJson(QByteArray(text, length)).object().value(QStringLiteral("data")).toObject();
+        if (data.contains(QStringLiteral("result")))
+            success = data.value(QStringLiteral("result")).toString() == QLatin1String("success");
+    }
+    emit device->SetUsbJsonData(success);
+}

@@ -25,6 +25,7 @@ struct DeviceEditionSwitches {
     bool relayStreamLimit = false; // relay stream limits, HTTP upgrade for all, HD/SD labels
     bool pirAltBit = false;        // the PIR capability is bit 5 of "PageControl2"
     QString noStreamChoiceModel;   // model without the stream-kind choice (empty: none)
+    bool relayNotice = false;      // tell the live page (and the operator) when the link is relayed
 };
 
 class DeviceObjectHost

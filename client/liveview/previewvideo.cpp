@@ -581,6 +581,14 @@ void PreviewVideo::stopStream(qint64 devId, qint64 channel)
         stopVideo(false);
 }
 
+void PreviewVideo::stopgetPTZ()
+{
+    if (m_pDev && m_hPtzQuery) {
+        m_pDev->stopAsyncJson(m_hPtzQuery);
+        m_hPtzQuery = nullptr;
+    }
+}
+
 void PreviewVideo::relayTimeout()
 {
     if (!m_hPreview)

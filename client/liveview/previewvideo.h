@@ -78,6 +78,8 @@ public:
     void setShowOrHideLogo(bool hide);
     void deleteRecordLogo();
     void close_Volume() { m_bSoundOn = false; }
+    // Cancels the running asynchronous lens-mode query.
+    void stopgetPTZ();
 
     // Audio of the tile: one tile at a time holds it; opening asks the
     // others to give it up (they keep their wish and take it back later).

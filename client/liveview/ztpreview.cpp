@@ -7,13 +7,18 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
+#include "previewptz.h"
 #include "previewtree.h"
+#include "previewtreelist.h"
+#include "ptzcontrolwidget.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
+#include "ztcruiseplans.h"
 #include "ztdevparamwrap.h"
+#include "ztdevwrap.h"
 #include "ztpreviewmodeldelege.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
@@ -153,6 +158,9 @@ ZTPreview::ZTPreview(QWidget* parent) : QFrame(parent)
 ZTPreview::~ZTPreview()
 {
     delete m_pLayoutMenu;
+    // Parameter replies still queued for the page are dropped.
+    if (ztDevWrap* wrap = ztDevWrap::existing())
+        wrap->RemoveWebRemoteMap(this);
 }
 
 void ZTPreview::CreateWidget()
@@ -188,19 +196,21 @@ void ZTPreview::CreateWidget()
     m_pGroupTree->header()->setStretchLastSection(false);
     m_pGroupTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // Saved views and the PTZ panels come with their own pages; their places
-    // are kept under their names.
     m_pWidgetView = new QWidget(m_pStackLeft);
     m_pWidgetView->setObjectName(QStringLiteral("m_pWidgetView"));
-    m_pListView = new QWidget(m_pWidgetView);
+    m_pListView = new previewtreelist(m_pWidgetView);
     m_pListView->setObjectName(QStringLiteral("m_pListView"));
     m_pListView->setMinimumWidth(240);
+    m_pListView->header()->hide();
+    QFont listFont = m_pListView->font();
+    listFont.setPointSize(9);
+    m_pListView->setFont(listFont);
     m_pWidgetPTZ = new QWidget(m_pStackLeft);
     m_pWidgetPTZ->setObjectName(QStringLiteral("m_pWidgetPTZ"));
-    m_pPtzControl = new QWidget(m_pWidgetPTZ);
+    m_pPtzControl = new PTZControlWidget(m_pWidgetPTZ);
     m_pPtzControl->setObjectName(QStringLiteral("m_pPtzControl"));
     m_pPtzControl->setMinimumWidth(200);
-    m_pPtzNewIPCControl = new QWidget(m_pWidgetPTZ);
+    m_pPtzNewIPCControl = new previewPTZ(m_pWidgetPTZ);
     m_pPtzNewIPCControl->setObjectName(QStringLiteral("m_pPtzNewIPCControl"));
     m_pPtzNewIPCControl->setMinimumWidth(200);
     m_pPtzNewIPCControl->hide();
@@ -382,8 +392,10 @@ void ZTPreview::Init()
     DeviceIteminfo* d = devLogin() ? Model_ServiceLocator::getDevForDevLogin() : nullptr;
     if (devLogin()) {
         ZTDevParamWrap* w = d ? d->m_pParamWrap : nullptr;
-        if (d)
+        if (d) {
             connect(d, &DeviceIteminfo::setRelayModeStream, this, &ZTPreview::onRelayModeStream);
+            connect(d, &DeviceIteminfo::updateFloodLightBtnStatus, this, &ZTPreview::OnUpdateFloodLightBtnStaus);
+        }
         const bool digital = d && IsDigtalDev(d->m_DevType, unsigned(d->m_ChannelNum), unsigned(d->m_AnalogNum));
         if (!digital || (d->isIPCDevice() && !(w && w->isSupportMobileStream(0))) || (w && w->isWirelessDev()))
             m_pBtnMobileStream->hide();
@@ -427,10 +439,7 @@ void ZTPreview::Init()
     for (QToolButton* b : {m_pBtnMainStream, m_pBtnSubStream, m_pBtnMobileStream})
         b->setObjectName(QStringLiteral("streamBtn"));
 
-    // Tours come with their own page; until then the box holds its entry
-    // for "no plan".
-    m_pComSwitch->clear();
-    m_pComSwitch->addItem(LoadStringFromID(158), qint64(-1));
+    fillTourBox();
 
     setAcceptDrops(true);
     m_pVideoScreen = new ZTVideoScreen(m_pStackRight);
@@ -573,6 +582,25 @@ void ZTPreview::CreateConnection()
     connect(m_pViewTimer, &QTimer::timeout, this, &ZTPreview::OnTimeOut);
     connect(m_volWid, &ZtVolumeWidget::setVolumeReq, this, &ZTPreview::setVolumeResp);
     connect(m_volWid, &ZtVolumeWidget::SoundControlReq, this, &ZTPreview::setSoundResp);
+    connect(m_LightWid, &ZtVolumeWidget::setVolumeReq, this, &ZTPreview::setLightValueResp);
+    connect(m_LightWid, &ZtVolumeWidget::SoundControlReq, this, &ZTPreview::setLightResp);
+    connect(m_AudioAlarmWid, &ZtVolumeWidget::setVolumeReq, this, &ZTPreview::setAudioAlarmValueResp);
+    connect(m_AudioAlarmWid, &ZtVolumeWidget::SoundControlReq, this, &ZTPreview::setAudioAlarmResp);
+    connect(m_pListView, &previewtreelist::openview, this, &ZTPreview::openViewDbClick);
+    connect(m_pBtnSaveView, &QToolButton::clicked, this, &ZTPreview::OnAddViewClicked);
+    connect(m_pBtnLight, &QToolButton::clicked, this, &ZTPreview::OnLightOrBuzzerBtnClick);
+    connect(m_pBtnBuzzer, &QToolButton::clicked, this, &ZTPreview::OnLightOrBuzzerBtnClick);
+    connect(m_pBtnRBLight, &QToolButton::clicked, this, &ZTPreview::onBtnRBLightClicked);
+    connect(m_pBtnDevTalk, &QToolButton::clicked, this, [this] {
+        if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin())
+            openDevTalkForDev(d);
+    });
+    connect(m_pGroupTree->m_pDevTalk, &QAction::triggered, this, &ZTPreview::onTreeDevTalk);
+    connect(m_pGroupTree->m_pUsbControl, &QAction::triggered, this, &ZTPreview::devUSBControl);
+    connect(m_pGroupTree->m_pRefreshChName, &QAction::triggered, this, &ZTPreview::refreshChannelNames);
+    connect(this, &ZTPreview::ParsePTZJsonData, this, &ZTPreview::onPTZJsonData);
+    if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
+        connect(plans, &ZTCruisePlans::planOPReq, this, &ZTPreview::OnPlanOPRsp);
     connect(m_peasyMode, &QToolButton::clicked, this, &ZTPreview::onEasyModeClicked);
 }
 

@@ -11,8 +11,10 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QVector>
 
+class PTZControlWidget;
 class PreviewDevList;
 class PreviewTree;
 class PreviewVideo;
@@ -28,6 +30,10 @@ class QTimer;
 class QToolButton;
 class SSToolButton;
 class ZTView;
+class previewPTZ;
+class previewtreelist;
+class ztTreeItem;
+struct ViewChInfo;
 class ZTVideoScreen;
 class ZTVideoScreenLayoutMenu;
 class ZTXPComboBox;
@@ -78,6 +84,18 @@ public:
     ztChannelData* selectedChannel() const { return m_pSelectedChannel; }
     bool tourRunning() const { return m_bTourRunning; }
     bool recordLogosHidden() const { return m_bHideRecordLogo; }
+    ztTreeItem* openedViewItem() const { return m_pOpenedView; }
+    const QJsonObject& lightRecord() const { return m_lightRecord; }
+    const QString& usbValue() const { return m_usbValue; }
+    bool lightApplyPending() const { return m_bLightRequested || m_bAlarmRequested; }
+
+    // Lights and siren of the selected channel.
+    void queryLightParam();
+    void analyseLightInfo(QJsonObject reply, int status);
+    void setChnHttpInfo(ztChannelData* channel, int index, QJsonObject body);
+    void getChnHttpInfo(ztChannelData* channel, int index);
+    QJsonObject getCurChninfoObj(ztChannelData* channel);
+    void setLightParam(QJsonObject page);
 
 public slots:
     // Grid commands.
@@ -102,6 +120,28 @@ public slots:
     void OnPlayback();
     void OnSwitchBtnClick();
     void OnTimeOut();
+    void OnPlanOPRsp(qint64 id, QString name, int op);
+    void openViewDbClick(ztTreeItem* item);
+    void OnAddViewClicked();
+
+    // HTTP replies of the selected device, its alarm reports, lights and siren.
+    void recHttpResp(int index, QJsonObject reply, int status);
+    void analysisHttpAlaram(QJsonObject report);
+    void onBtnRBLightClicked();
+    void OnLightOrBuzzerBtnClick();
+    void setLightValueResp(int value);
+    void setLightResp(bool on);
+    void setAudioAlarmValueResp(int value);
+    void setAudioAlarmResp(bool on);
+    void OnUpdateFloodLightBtnStaus(QJsonObject report);
+
+    // Device talk, USB port and channel names of a device.
+    void openDevTalkForDev(DeviceIteminfo* device);
+    void devUSBControl();
+    void setUsbJsonRes(bool ok);
+    void refreshChannelNames();
+    void onTreeDevTalk();
+    void onPTZJsonData(QJsonObject reply);
 
     // Opening from the panes.
     void OnTreeItemDbClick(const QModelIndex& index);
@@ -133,6 +173,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void CreateWidget();
@@ -144,6 +185,22 @@ private:
     void applyLoginMode();
     void chooseStartStream();
     void stopTour();
+    void fillTourBox();
+    // The view's channels that still exist, with their stream types taken
+    // over, to the window index each goes to.
+    QMap<ztChannelData*, qint64> viewChannels(const QMap<qint64, ViewChInfo>& entries) const;
+    // The PTZ panels follow the selected channel.
+    void configurePtz(PreviewVideo* video, ztChannelData* channel);
+    void analyseRange(QJsonObject reply, int status);
+    // The device owning the tree's current group node, or null.
+    DeviceIteminfo* deviceOfCurrentGroup() const;
+    // The channel of the grid's selected tile, or null.
+    ztChannelData* selectedTileChannel() const;
+    // Asks the operator to confirm switching the siren on.
+    bool confirmSiren();
+    // Ends the device's whole-device talk.
+    void closeDevTalk(DeviceIteminfo* device);
+    void postLightData(const QJsonObject& data);
     // One channel's stream type: 0 main, 1 sub, 2 mobile.
     void setChannelStream(ztChannelData* channel, int type, bool checkLimit);
     // The channel of the current tree node (through the proxy), or of the
@@ -171,10 +228,10 @@ private:
     QLineEdit* m_FilterEdit = nullptr;
     PreviewTree* m_pGroupTree = nullptr;
     QWidget* m_pWidgetView = nullptr;
-    QWidget* m_pListView = nullptr;
+    previewtreelist* m_pListView = nullptr;
     QWidget* m_pWidgetPTZ = nullptr;
-    QWidget* m_pPtzControl = nullptr;
-    QWidget* m_pPtzNewIPCControl = nullptr;
+    PTZControlWidget* m_pPtzControl = nullptr;
+    previewPTZ* m_pPtzNewIPCControl = nullptr;
     QToolButton* m_pBtnShow = nullptr;
     // Stream row and grid.
     QFrame* m_pStreamFrame = nullptr;
@@ -231,4 +288,16 @@ private:
     bool m_bPageHidden = false;
     // The volume panel's open mark (shown by the sound button).
     bool m_bVolOpen = false;
+    ztTreeItem* m_pOpenedView = nullptr;
+    // The device whose HTTP replies and alarm reports the page receives.
+    QPointer<DeviceIteminfo> m_pPtzDevice;
+    // The last light-state reply of the selected channel, whole.
+    QJsonObject m_lightRecord;
+    bool m_bLightValue = false;
+    bool m_bAlarmValue = false;
+    QString m_boardChName;
+    // Preset number to dwell seconds per channel id (the PTZ commands keep it).
+    QMap<qint64, QMap<int, int>> m_presetDwell;
+    // "0" or "1": the value of the last USB switch request.
+    QString m_usbValue;
 };

@@ -17,6 +17,7 @@
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "videocontrolbarmanager.h"
+#include "widget_playback.h"
 #include "widget_confirmbox.h"
 #include "ztchanneldata.h"
 #include "ztdevparamwrap.h"
@@ -165,76 +166,6 @@ void ZTPreview::OnSwitchScaleChange(int index)
     m_pVideoScreen->OnSwitchVideoScale(index);
 }
 
-void ZTPreview::OnSwitchScreenViewRsp(ZTView* view)
-{
-    m_pVideoScreen->stopAllPreview();
-    setSoundButtonOff();
-    m_pCurView = view;
-    if (!view)
-        return;
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    QMap<ztChannelData*, qint64> map;
-    for (auto it = view->Channels.constBegin(); it != view->Channels.constEnd(); ++it) {
-        ztChannelData* channel = tree ? tree->getChForID(it.value().ChID) : nullptr;
-        if (!channel)
-            continue;
-        channel->m_streamType = qint64(it.value().ViewChStream);
-        map[channel] = it.key();
-    }
-    switchScreenLayout(view->ScreenIndex);
-    m_pVideoScreen->openChannelsForView(map);
-}
-
-void ZTPreview::stopTour()
-{
-    m_bTourRunning = false;
-    m_pVideoScreen->SetCuriseStatus(false);
-    m_pComSwitch->setEnabled(true);
-    m_pViewTimer->stop();
-    setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/auto-switch-screen"));
-    const qint64 plan = m_pComSwitch->currentData().toLongLong();
-    if (m_allCruiseStrategy.contains(plan))
-        m_allCruiseStrategy[plan] = false;
-}
-
-void ZTPreview::OnSwitchBtnClick()
-{
-    if (m_bTourRunning) {
-        stopTour();
-        return;
-    }
-    if (m_pVideoScreen->getCurPreviewFastStatus()) {
-        Msg() << LoadStringFromID(1298);
-        return;
-    }
-    m_bTourRunning = true;
-    m_pVideoScreen->SetCuriseStatus(true);
-    m_pComSwitch->setEnabled(false);
-    setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/TourStop"));
-    const qint64 plan = m_pComSwitch->currentData().toLongLong();
-    if (plan == -1) {
-        auto* box = new Widget_ConfirmBox(LoadStringFromID(887), nullptr, false, QString());
-        Dialog_Base dialog(box, LoadStringFromID(312), this, true, 0);
-        dialog.exec();
-        stopTour();
-        return;
-    }
-    // Tour plans come with the tour page; a plan the page cannot find stops
-    // the tour at once.
-    m_tourViews.clear();
-    stopTour();
-}
-
-void ZTPreview::OnTimeOut()
-{
-    if (m_tourViews.isEmpty())
-        return;
-    m_nTourStep = (m_nTourStep + 1) % m_tourViews.size();
-    ZTView* view = m_tourViews.at(m_nTourStep);
-    OnSwitchScreenViewRsp(view);
-    m_pViewTimer->start(qMax(1, view->Time) * 1000);
-}
-
 void ZTPreview::syncCurrentVideo(const QModelIndex& index)
 {
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
@@ -301,9 +232,12 @@ void ZTPreview::doCurVideoStatusChanged(PreviewVideoFrame* tile)
         video->setVolumeResp(m_volWid->volume());
     }
     if (devLogin()) {
-        m_pBtnLight->setVisible(w && w->isSupportLightSetting(n));
-        if (m_pBtnLight->isVisibleTo(this))
+        const bool light = w && w->isSupportLightSetting(n);
+        m_pBtnLight->setVisible(light);
+        if (light) {
+            queryLightParam();
             m_bLightRequested = m_bAlarmRequested = false;
+        }
         m_pBtnBuzzer->setVisible(w && w->isSupportSpeakerSetting(n));
         m_pBtnRBLight->setVisible(w && w->isSupportRedBlueLight(n));
     } else {
@@ -311,13 +245,19 @@ void ZTPreview::doCurVideoStatusChanged(PreviewVideoFrame* tile)
         m_pBtnBuzzer->hide();
     }
     if (video && video->channel()) {
+        // The HTTP replies and alarm reports of the previous channel's device
+        // no longer concern the page.
+        if (m_pPtzDevice) {
+            disconnect(m_pPtzDevice, &DeviceIteminfo::sendHttpObjSigPreviewPTZ, this, &ZTPreview::recHttpResp);
+            if (m_pPtzDevice->m_pParamWrap)
+                disconnect(m_pPtzDevice->m_pParamWrap, &ZTDevParamWrap::httpAlarmInfo, this,
+                           &ZTPreview::analysisHttpAlaram);
+            m_pPtzDevice = nullptr;
+        }
         m_pSelectedChannel = video->channel();
         m_pSelectedVideo = video;
     }
-    // The PTZ panels and the device's HTTP replies come with the PTZ page;
-    // the panel's enabled state follows the channel already.
-    if (w)
-        m_pPtzControl->setEnabled(d->m_IsHttps != 2 || w->isSupportPTZCtrForCh(n));
+    configurePtz(video, channel);
 }
 
 ztChannelData* ZTPreview::listChannel(int row) const
@@ -441,5 +381,7 @@ void ZTPreview::OnPlayback()
     if (!main)
         return;
     main->openSubWindow(1, true);
-    // The remote playback page takes the group once it is built.
+    if (ztItemData* group = currentGroup())
+        if (auto* page = qobject_cast<Widget_Playback*>(main->isPageExist(QStringLiteral("Remote_PlayBack"))))
+            page->openDragDevResp(group);
 }

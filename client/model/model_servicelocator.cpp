@@ -5,6 +5,7 @@
 #include "devmsgdistributor.h"
 #include "faceoperateobj.h"
 #include "ztpicoperateobj.h"
+#include "ztcruiseplans.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
@@ -51,6 +52,7 @@ ztTreeModel* s_tree = nullptr;
 DevMsgDistributor* s_distributor = nullptr;
 FaceOperateObj* s_faceHub = nullptr;
 ZTPicOperateObj* s_picObj = nullptr;
+ZTCruisePlans* s_cruisePlans = nullptr;
 ZtSplashScreen* s_splash = nullptr;
 ZTUser* s_curUser = nullptr;
 ZTCurUserRight* s_curUserRight = nullptr;
@@ -92,6 +94,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_distributor, this);
     forgetChild(s_faceHub, this);
     forgetChild(s_picObj, this);
+    forgetChild(s_cruisePlans, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -161,6 +164,8 @@ void Model_ServiceLocator::createServices()
         s_faceHub = new FaceOperateObj(m_pthis);
     if (!s_picObj)
         s_picObj = new ZTPicOperateObj(m_pthis);
+    if (zt_nLoginType == 0 && !s_cruisePlans)
+        s_cruisePlans = new ZTCruisePlans(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash)
@@ -352,6 +357,11 @@ DevMsgDistributor* Model_ServiceLocator::getMsgDistributor()
 FaceOperateObj* Model_ServiceLocator::getFaceOperateObj()
 {
     return s_faceHub;
+}
+
+ZTCruisePlans* Model_ServiceLocator::getCruisePlans()
+{
+    return s_cruisePlans;
 }
 
 ZTPicOperateObj* Model_ServiceLocator::getPicOperateObj()

@@ -41,6 +41,7 @@ class ztTreeModel;
 // minute and second one byte each; bits 56-63 zero. No time zone.
 using DateTime = uint64_t;
 
+class ZTCruisePlans;
 class Model_ServiceLocator : public QObject
 {
     Q_OBJECT
@@ -103,7 +104,7 @@ public:
     static QObject* getAttentanceSceneData() { return nullptr; }
     static QObject* getAttentanceConfigData() { return nullptr; }
     static QObject* getPersonModel() { return nullptr; }
-    static QObject* getCruisePlans() { return nullptr; }
+    static ZTCruisePlans* getCruisePlans();
     static QObject* getLocalTreeModel() { return nullptr; }
     static QObject* getDelLocalTreeModel() { return nullptr; }
     static QObject* getDelLogTreeModel() { return nullptr; }

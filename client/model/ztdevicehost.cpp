@@ -173,6 +173,7 @@ public:
         e.relayStreamLimit = s->editionRelayStreamLimit;
         e.pirAltBit = s->editionPirAltBit;
         e.noStreamChoiceModel = s->noStreamChoiceModel.value();
+        e.relayNotice = s->m_bFactoryPasswordEdition;
         return e;
     }
     bool isFactoryPassword(const QString& password) const override

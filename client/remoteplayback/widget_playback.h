@@ -6,6 +6,7 @@
 #include <QList>
 
 class ztChannelData;
+class ztItemData;
 
 class Widget_Playback : public ZtTitleOnlyPage
 {
@@ -18,12 +19,15 @@ public:
     void openOrCloseSoundForPageChange(bool stop) { m_soundCalls.append(stop); }
     void updateSmartWidgetSate() { ++m_nSmartUpdates; }
     void searchRecFilesByMonth(ztChannelData* channel) { m_monthSearches.append(channel); }
+    // Opens the channels of a group in the playback windows.
+    void openDragDevResp(ztItemData* group) { m_openedGroups.append(group); }
 
     // True while the page's smart search is on.
     bool m_bSmartSearch = false;
     QList<bool> m_stopCalls;
     QList<bool> m_soundCalls;
     QList<ztChannelData*> m_monthSearches;
+    QList<ztItemData*> m_openedGroups;
     int m_nCloseVideos = 0;
     int m_nSmartUpdates = 0;
     int m_nMoves = 0;

@@ -2,15 +2,21 @@
 
 #include "deviceiteminfo.h"
 #include "model_servicelocator.h"
+#include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
+#include "ztpreview.h"
 #include "zttreemodel.h"
+#include "zttreemodelproxy.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreen_tile.h"
 #include "ztvideoscreenlayout.h"
 
+#include <QAbstractButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace gridtest {
 
@@ -96,6 +102,50 @@ Channels::Channels(int deviceCount, int channelsPerDevice, int vendor)
             all << ch;
         }
     }
+}
+
+Page::Page()
+{
+    page = std::make_unique<ZTPreview>(nullptr);
+    page->resize(1375, 754);
+    page->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+}
+
+Page::~Page() = default;
+
+QWidget* Page::pageWidget() const
+{
+    return page.get();
+}
+
+ZTVideoScreen* Page::grid() const
+{
+    return page->videoScreen();
+}
+
+QAbstractButton* Page::streamButton(int type) const
+{
+    return find("frame")->findChildren<QAbstractButton*>(QStringLiteral("streamBtn")).value(type);
+}
+
+int Page::tileOf(ztChannelData* c) const
+{
+    const auto& list = grid()->videoList();
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i)->channel() == c)
+            return i;
+    return -1;
+}
+
+QModelIndex Page::treeIndex(ztItemData* node) const
+{
+    return page->treeProxy()->mapFromSource(Model_ServiceLocator::getGroupModel()->getModelIndex(node));
+}
+
+void markPlaying(PreviewVideoFrame* tile)
+{
+    tile->video()->m_bPlaying = true;
 }
 
 } // namespace gridtest

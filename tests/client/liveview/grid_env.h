@@ -16,7 +16,11 @@
 
 class DeviceIteminfo;
 class PreviewVideoFrame;
+class QAbstractButton;
+class QModelIndex;
+class ZTPreview;
 class ZTVideoScreen;
+class ztItemData;
 class ztChannelData;
 class ztGroupData;
 
@@ -58,5 +62,30 @@ public:
     QList<DeviceIteminfo*> devices;
     QList<ztChannelData*> all;
 };
+
+// The live page, shown at its form size.
+class Page
+{
+public:
+    Page();
+    ~Page();
+    template <class T = QWidget>
+    T* find(const char* name) const
+    {
+        return pageWidget()->findChild<T*>(QLatin1String(name));
+    }
+    ZTVideoScreen* grid() const;
+    // The stream row's buttons share one style name: main, sub, mobile.
+    QAbstractButton* streamButton(int type) const;
+    int tileOf(ztChannelData* c) const;
+    QModelIndex treeIndex(ztItemData* node) const;
+    std::unique_ptr<ZTPreview> page;
+
+private:
+    QWidget* pageWidget() const;
+};
+
+// Marks a bound tile as playing, as a running stream would.
+void markPlaying(PreviewVideoFrame* tile);
 
 } // namespace gridtest

@@ -9,22 +9,34 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "fake_devlogin_device.h"
+#include "sim_devlogin_device.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
+#include "previewptz.h"
 #include "previewtree.h"
+#include "previewtreelist.h"
+#include "ptzcontrolwidget.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "sstoolbutton.h"
 #include "widget_status.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
+#include "ztcruiseplan.h"
+#include "ztcruiseplans.h"
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztpreview.h"
 #include "zttreemodel.h"
+#include "zttimescale.h"
+#include "zttreeitem.h"
 #include "zttreemodelproxy.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreenlayout.h"
+#include "ztview.h"
 #include "ztvolumewidget.h"
+
+#include "zt_devsim/devlogin_profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +46,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QImage>
+#include <QJsonDocument>
+#include <QTimer>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using gridtest::Channels;
+using gridtest::Page;
+using gridtest::markPlaying;
 
 namespace {
 
@@ -58,50 +78,10 @@ protected:
     zt_fake::PopupSpy popups;
 };
 
-struct Page {
-    Page()
-    {
-        page = std::make_unique<ZTPreview>(nullptr);
-        page->resize(1375, 754);
-        page->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    }
-    template <class T = QWidget>
-    T* find(const char* name) const
-    {
-        return page->findChild<T*>(QLatin1String(name));
-    }
-    ZTVideoScreen* grid() const { return page->videoScreen(); }
-    // The stream row's buttons share one style name: main, sub, mobile.
-    QAbstractButton* streamButton(int type) const
-    {
-        return find("frame")->findChildren<QAbstractButton*>(QStringLiteral("streamBtn")).value(type);
-    }
-    int tileOf(ztChannelData* c) const
-    {
-        const auto& list = grid()->videoList();
-        for (int i = 0; i < list.size(); ++i)
-            if (list.at(i)->channel() == c)
-                return i;
-        return -1;
-    }
-    QModelIndex treeIndex(ztItemData* node) const
-    {
-        return page->treeProxy()->mapFromSource(Model_ServiceLocator::getGroupModel()->getModelIndex(node));
-    }
-    std::unique_ptr<ZTPreview> page;
-};
-
 void pressReturn(QWidget* w)
 {
     QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
-}
-
-// Marks a bound tile as playing, as a running stream would.
-void markPlaying(PreviewVideoFrame* tile)
-{
-    tile->video()->m_bPlaying = true;
 }
 
 } // namespace
@@ -374,29 +354,14 @@ TEST_F(PageTest, TheRestoreFallsBackToTheStartLayoutForUnknownNumbers)
 
 TEST_F(PageTest, DeviceLoginStreamButtonsFollowTheMainStreamLimit)
 {
-    DeviceIteminfo* d = zt_fake::installDevLoginDevice({});
-    d->m_LimitMainStream = true;
-    d->m_MainStreamLimit = 4;
-    d->m_ChannelNum = 2;
-    for (int i = 0; i < 2; ++i) {
-        auto* c = new ztChannelData(d);
-        c->m_deviceId = quint64(d->m_ID);
-        c->m_chNo = i;
-        d->m_Channels << c;
-    }
-    struct Cleanup {
-        DeviceIteminfo* d;
-        ~Cleanup()
-        {
-            qDeleteAll(d->m_Channels);
-            d->m_Channels.clear();
-            d->m_ChannelNum = 0;
-            d->m_LimitMainStream = false;
-        }
-    } cleanup{d};
-    Model_ServiceLocator::zt_nLoginType = 1;
+    // An eight-channel recorder that serves four main streams at once.
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    ASSERT_TRUE(sim.online());
+    DeviceIteminfo* d = sim.device();
+    EXPECT_TRUE(d->m_LimitMainStream) << "taken from the login reply";
+    EXPECT_EQ(d->m_MainStreamLimit, zt_devsim::kDevLoginMainStreamLimit);
     Page p;
-    EXPECT_EQ(p.find<PreviewDevList>("m_pListCh")->count(), 2);
+    EXPECT_EQ(p.find<PreviewDevList>("m_pListCh")->count(), 8);
     QAbstractButton* mainBtn = p.streamButton(0);
     ASSERT_TRUE(mainBtn);
     struct Row {
@@ -423,19 +388,69 @@ TEST_F(PageTest, DeviceLoginStreamButtonsFollowTheMainStreamLimit)
     }
     PreviewVideo::s_mainStreamNum = 0;
 
-    // A relay report disables the main button, and its end enables it.
-    emit d->setRelayModeStream(true);
-    EXPECT_FALSE(mainBtn->isEnabled());
-    emit d->setRelayModeStream(false);
-    EXPECT_TRUE(mainBtn->isEnabled());
-
-    // The buttons set the grid's stream type.
+    // The buttons set the grid's stream type (four windows: main allowed).
+    p.page->switchScreenLayout(1);
     mainBtn->click();
     EXPECT_EQ(ZTPreview::s_streamType, 0);
     EXPECT_TRUE(mainBtn->isChecked());
     p.streamButton(1)->click();
     EXPECT_EQ(ZTPreview::s_streamType, 1);
     EXPECT_FALSE(mainBtn->isChecked()) << "one exclusive group";
+}
+
+TEST_F(PageTest, AnIpcLoginOpensThePtzPageAndOffersItsStreamsAndTalk)
+{
+    zt_fake::SimDevLoginDevice sim("login-ipc");
+    ASSERT_TRUE(sim.online());
+    EXPECT_FALSE(sim.device()->m_LimitMainStream) << "no \"PreviewNum\"";
+    Page p;
+    auto shown = [&p](const char* name) { return p.find(name)->isVisibleTo(p.page.get()); };
+    EXPECT_FALSE(shown("m_pBtnGroup"));
+    EXPECT_TRUE(shown("m_pBtnPTZ"));
+    EXPECT_EQ(p.find<QStackedWidget>("m_pStackLeft")->currentWidget(), p.find("m_pWidgetPTZ"));
+    EXPECT_TRUE(shown("m_pLeftWidget"));
+    EXPECT_TRUE(shown("m_pBtnDevTalk")) << "the camera talks";
+    EXPECT_TRUE(p.streamButton(2)->isVisibleTo(p.page.get())) << "the camera has a mobile stream";
+    EXPECT_TRUE(p.streamButton(0)->isChecked()) << "a camera starts on the main stream";
+    EXPECT_EQ(ZTPreview::s_streamType, 0);
+}
+
+TEST_F(PageTest, ARelayReportMovesEveryTileToTheSubStream)
+{
+    // The edition that tells the page when the link is relayed.
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = true;
+    struct Restore {
+        ~Restore() { ZTAppSettings::instance()->m_bFactoryPasswordEdition = false; }
+    } restore;
+    zt_fake::SimDevLoginDevice sim("login-relay");
+    Page p;
+    ASSERT_TRUE(sim.online(60000));
+    DeviceIteminfo* d = sim.device();
+    EXPECT_EQ(d->m_RelayMode, 1);
+    QAbstractButton* mainBtn = p.streamButton(0);
+    EXPECT_FALSE(mainBtn->isEnabled()) << "the login came through the relay";
+    EXPECT_TRUE(popups.showedText(1457));
+
+    // Tiles on the main stream; the link goes down and comes back through
+    // the relay, which the device object reports again.
+    const auto& tiles = p.grid()->videoList();
+    for (int i = 0; i < 4; ++i) {
+        tiles.at(i)->setChannel(d->m_Channels.at(i), false);
+        markPlaying(tiles.at(i));
+        tiles.at(i)->video()->m_nStreamType = 0;
+    }
+    mainBtn->setEnabled(true);
+    QSignalSpy reports(d, &DeviceIteminfo::setRelayModeStream);
+    sim.sim().drop_connections();
+    ASSERT_TRUE(clienttest::waitFor([&] { return reports.count() > 0 && d->isOnlineDev(); }, 60000));
+    EXPECT_TRUE(reports.first().at(0).toBool());
+    EXPECT_FALSE(mainBtn->isEnabled());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tiles.at(i)->video()->streamType(), 1) << "tile " << i;
+
+    // The logout ends the relay: the main button is offered again.
+    d->logout();
+    EXPECT_TRUE(mainBtn->isEnabled());
 }
 
 TEST_F(PageTest, TheSoundButtonNeedsAChannelAndTheAudioRight)
@@ -460,4 +475,339 @@ TEST_F(PageTest, TheSoundButtonNeedsAChannelAndTheAudioRight)
     EXPECT_FALSE(p.find<QAbstractButton>("m_pBtnVolume")->isEnabled());
     delete ch.devices.at(0)->m_pParamWrap;
     ch.devices.at(0)->m_pParamWrap = nullptr;
+}
+
+namespace {
+
+// A capability record per channel with the given ability bits.
+void giveRecords(ZTDevParamWrap* w, int channels, quint32 abilities)
+{
+    for (int i = 0; i < channels; ++i) {
+        auto* r = new ChnStatusInfo;
+        std::memset(r, 0, sizeof *r);
+        r->chState = 2;
+        r->abilityBits = abilities;
+        w->m_chnStatus << r;
+    }
+}
+
+QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+} // namespace
+
+TEST_F(PageTest, SavedViewsOpenInTheirLayoutAndTheGridIsSavedAsOne)
+{
+    Channels ch(1, 3);
+    for (ztChannelData* c : ch.all)
+        c->m_nPreviewStatus = 1;
+    Page p;
+    ztTreeItem item;
+    item.ScreenIndex = 4;
+    item.Channels[2] = ViewChInfo{ch.all.at(0)->m_id, 0};
+    item.Channels[5] = ViewChInfo{987654, 1}; // a channel deleted meanwhile
+    item.Channels[7] = ViewChInfo{ch.all.at(1)->m_id, 1};
+    ch.all.at(0)->m_streamType = 1;
+    p.page->openViewDbClick(&item);
+    EXPECT_EQ(p.page->openedViewItem(), &item);
+    EXPECT_EQ(p.page->curLayoutIndex(), 4);
+    EXPECT_EQ(p.tileOf(ch.all.at(0)), 2);
+    EXPECT_EQ(p.tileOf(ch.all.at(1)), 7);
+    EXPECT_EQ(p.tileOf(ch.all.at(2)), -1);
+    EXPECT_EQ(ch.all.at(0)->m_streamType, 0) << "the view's stream type";
+    int busy = 0;
+    for (PreviewVideoFrame* tile : p.grid()->videoList())
+        busy += tile->channel() != nullptr;
+    EXPECT_EQ(busy, 2) << "the deleted channel is skipped";
+
+    p.find<QAbstractButton>("m_pBtnSaveView")->click();
+    auto* list = p.find<previewtreelist>("m_pListView");
+    ASSERT_EQ(list->m_received.size(), 1);
+    const ztTreeItem* saved = list->m_received.at(0).first;
+    EXPECT_EQ(list->m_received.at(0).second, 2);
+    EXPECT_EQ(saved->ScreenIndex, 4);
+    EXPECT_EQ(saved->Channels.keys(), (QList<long long>{2, 7}));
+    EXPECT_EQ(saved->Channels.value(7).ChID, quint64(ch.all.at(1)->m_id));
+    EXPECT_EQ(saved->Channels.value(7).ViewChStream, 1u);
+
+    // A view whose channels were all deleted stops everything and opens nothing.
+    ztTreeItem gone;
+    gone.ScreenIndex = 0;
+    gone.Channels[0] = ViewChInfo{987655, 0};
+    emit list->openview(&gone);
+    EXPECT_TRUE(p.grid()->isAllPreviewStop());
+    EXPECT_EQ(p.page->curLayoutIndex(), 0);
+}
+
+TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
+{
+    Channels ch(1, 3);
+    for (ztChannelData* c : ch.all)
+        c->m_nPreviewStatus = 1;
+    ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans();
+    ASSERT_TRUE(plans);
+    Page p;
+    auto* box = p.find<QComboBox>("m_pComSwitch");
+    auto entries = [box] {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << QStringLiteral("%1=%2").arg(box->itemText(i)).arg(box->itemData(i).toLongLong());
+        return out;
+    };
+    const QString none = LoadStringFromID(158);
+    EXPECT_EQ(entries(), QStringList{none + "=-1"});
+    struct Step {
+        qint64 id;
+        const char* name;
+        int op;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {7, "Day", 0, {"Day=7"}},
+        {8, "Night", 0, {"Day=7", "Night=8"}},
+        {7, "Morning", 1, {"Morning=7", "Night=8"}},
+        {8, "", 2, {"Morning=7"}},
+        {7, "", 2, {none + "=-1"}},
+    };
+    for (const Step& s : steps) {
+        emit plans->planOPReq(s.id, QString::fromLatin1(s.name), s.op);
+        EXPECT_EQ(entries(), s.expected) << s.name << " op " << s.op;
+    }
+    EXPECT_FALSE(ZTPreview::m_allCruiseStrategy.value(7, true));
+
+    // Three views of 5, 10 and 5 seconds.
+    std::vector<std::unique_ptr<ZTView>> views;
+    ZTCruisePlan plan;
+    plan.ID = 21;
+    plan.Name = QStringLiteral("Gate");
+    const int dwell[] = {5, 10, 5};
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(std::make_unique<ZTView>());
+        views.back()->ScreenIndex = i; // 1, 4 and 6 windows
+        views.back()->Time = dwell[i];
+        views.back()->Channels[0] = ViewChInfo{ch.all.at(i)->m_id, 1};
+        plan.Views << views.back().get();
+    }
+    ZTCruisePlan empty;
+    empty.ID = 22;
+    empty.Name = QStringLiteral("Empty");
+    plans->m_CruisePlans = {&plan, &empty};
+    struct Cleanup {
+        ZTCruisePlans* plans;
+        ~Cleanup() { plans->m_CruisePlans.clear(); }
+    } cleanup{plans};
+    emit plans->planOPReq(21, plan.Name, 0);
+    emit plans->planOPReq(22, empty.Name, 0);
+    auto* timer = p.page->findChild<QTimer*>(QStringLiteral("viewTimer"));
+    auto* start = p.find<QAbstractButton>("m_pBtnAutoSwitchScreen");
+
+    box->setCurrentIndex(box->findData(qint64(22)));
+    start->click();
+    EXPECT_FALSE(p.page->tourRunning()) << "a plan without views stops at once";
+    EXPECT_TRUE(box->isEnabled());
+
+    box->setCurrentIndex(box->findData(qint64(21)));
+    start->click();
+    ASSERT_TRUE(p.page->tourRunning());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(ZTPreview::m_allCruiseStrategy.value(21));
+    const int shown[] = {0, 1, 2, 0};
+    const int waits[] = {5, 10, 5, 5};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.page->curLayoutIndex(), shown[i]);
+        EXPECT_EQ(p.tileOf(ch.all.at(shown[i])), 0);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), int(ZtTimeScale::ms(waits[i] * 1000)));
+        if (i < 3)
+            p.page->OnTimeOut();
+    }
+    // Stop all ends the tour and frees the plan for the editor.
+    p.find<QAbstractButton>("m_pBtnStopAll")->click();
+    EXPECT_FALSE(p.page->tourRunning());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(ZTPreview::m_allCruiseStrategy.value(21));
+    EXPECT_TRUE(p.grid()->isAllPreviewStop());
+}
+
+TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
+{
+    Channels ch(3, 2);
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    ASSERT_TRUE(full && lens);
+    // Device 1 with the HTTP API; 2 a recorder whose channels have PTZ
+    // (ability bit 10); 3 a recorder on the newer PTZ protocol.
+    DeviceIteminfo* http = ch.devices.at(0);
+    DeviceIteminfo* older = ch.devices.at(1);
+    DeviceIteminfo* newer = ch.devices.at(2);
+    http->m_IsHttps = 0;
+    for (DeviceIteminfo* d : ch.devices) {
+        d->m_pParamWrap = new ZTDevParamWrap(d);
+        d->m_pParamWrap->m_nDevType = 3;
+        giveRecords(d->m_pParamWrap, 2, d == http ? 0 : 1u << 10);
+    }
+    newer->m_pParamWrap->m_LoginRsp = json(R"({"autoFocus":{"PTZVersion":1}})");
+    struct Cleanup {
+        QList<DeviceIteminfo*> devices;
+        ~Cleanup()
+        {
+            for (DeviceIteminfo* d : devices) {
+                delete d->m_pParamWrap;
+                d->m_pParamWrap = nullptr;
+            }
+        }
+    } cleanup{ch.devices};
+    auto select = [&](ztChannelData* c) {
+        PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+        tile->setChannel(c, false);
+        p.grid()->setSelectedVideo(tile);
+        p.page->doCurVideoStatusChanged(tile);
+    };
+
+    select(ch.all.at(0)); // channel 0 of the HTTP device
+    EXPECT_TRUE(full->isEnabled());
+    EXPECT_TRUE(full->m_bPtzEnable);
+    EXPECT_FALSE(full->m_bAFDisabled);
+    EXPECT_TRUE(lens->m_bHttp);
+    // The range reply decides the panel.
+    emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"success","data":{"zoom_minus_add":{}}})"), 0);
+    EXPECT_TRUE(full->isHidden());
+    EXPECT_FALSE(lens->isHidden());
+    emit http->sendHttpObjSigPreviewPTZ(
+        71, json(R"({"result":"success","data":{"ptz_direction_control":{"type":"button"}}})"), 0);
+    EXPECT_FALSE(full->isHidden());
+    EXPECT_TRUE(lens->isHidden());
+    EXPECT_TRUE(full->m_range.contains("ptz_direction_control"));
+    emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"failed","data":{}})"), 0);
+    EXPECT_FALSE(full->isHidden()) << "a failed reply changes nothing";
+
+    select(ch.all.at(2)); // a recorder's channel on the older protocol
+    EXPECT_TRUE(full->isEnabled());
+    EXPECT_FALSE(full->isHidden());
+    EXPECT_TRUE(lens->isHidden());
+    EXPECT_TRUE(full->m_bModeHidden);
+    EXPECT_FALSE(full->m_bUtcHidden);
+    EXPECT_FALSE(lens->m_bHttp);
+    // The HTTP device's replies no longer reach the page.
+    emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"success","data":{"zoom_minus_add":{}}})"), 0);
+    EXPECT_FALSE(full->isHidden());
+
+    select(ch.all.at(4)); // the newer protocol: the lens panel
+    EXPECT_TRUE(full->isHidden());
+    EXPECT_FALSE(lens->isHidden());
+    EXPECT_EQ(lens->m_pWrap, newer->m_pParamWrap);
+
+    // A channel without PTZ: the panel is disabled, auto focus too.
+    older->m_pParamWrap->m_chnStatus.at(1)->abilityBits = 0;
+    select(ch.all.at(3));
+    EXPECT_FALSE(full->isEnabled());
+    EXPECT_FALSE(full->m_bPtzEnable);
+    EXPECT_TRUE(full->m_bAFDisabled);
+    EXPECT_TRUE(lens->m_bAFDisabled);
+
+    // The lens-mode reply: the last element of the selected channel (1).
+    emit p.page->ParsePTZJsonData(json(
+        R"({"Channel":[{"Channel":1,"FocusMode":1},{"Channel":0,"FocusMode":2},{"Channel":1,"FocusMode":3}]})"));
+    EXPECT_EQ(full->m_modes.value("FocusMode").toInt(), 3);
+    EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), 3);
+    emit p.page->ParsePTZJsonData(json(R"({"Channel":[{"Channel":5}]})"));
+    EXPECT_TRUE(full->m_modes.isEmpty()) << "no element for the channel: an empty object";
+}
+
+TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
+{
+    Channels ch(1, 13);
+    Page p;
+    DeviceIteminfo* d = ch.devices.at(0);
+    d->m_IsHttps = 0;
+    d->m_DevType = 3;
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    auto* light = p.find<QAbstractButton>("m_pBtnLight");
+    auto* buzzer = p.find<QAbstractButton>("m_pBtnBuzzer");
+    auto* redBlue = p.find<QAbstractButton>("m_pBtnRBLight");
+    auto* lightPanel = p.find<ZtVolumeWidget>("m_LightWid");
+    auto* sirenPanel = p.find<ZtVolumeWidget>("m_AudioAlarmWid");
+    auto data = [&p] { return p.page->lightRecord().value("data").toObject(); };
+
+    // Red-blue before any reply: the record holds only the switch.
+    tile->setChannel(ch.all.at(1), false);
+    p.grid()->setSelectedVideo(tile);
+    p.page->doCurVideoStatusChanged(tile);
+    redBlue->click();
+    EXPECT_EQ(p.page->lightRecord(), json(R"({"data":{"redBlueLight_switch":true}})"));
+
+    // A light without dimming: the button switches it in the record sent.
+    p.page->recHttpResp(98, json(R"({"result":"success","data":{"floodlight_switch":false,
+        "floodlight_value":null,"audioAlarm_switch":false,"audioAlarm_value":null,"redBlueLight_switch":false}})"), 0);
+    EXPECT_FALSE(light->isChecked());
+    light->click();
+    EXPECT_TRUE(data().value("floodlight_switch").toBool());
+    EXPECT_EQ(data().value("operation_type").toString(), QStringLiteral("Floodlight"));
+    light->click();
+    EXPECT_FALSE(data().value("floodlight_switch").toBool());
+
+    // With dimming: the button opens the brightness panel, the slider sends.
+    p.page->recHttpResp(98, json(R"({"result":"success","data":{"floodlight_switch":true,"floodlight_value":40,
+        "floodlight_value_range":{"min":0,"max":100},"audioAlarm_switch":false,"redBlueLight_switch":true}})"), 0);
+    EXPECT_TRUE(light->isChecked());
+    EXPECT_TRUE(redBlue->isChecked());
+    light->click();
+    EXPECT_TRUE(light->isChecked()) << "keeps the device's state";
+    EXPECT_FALSE(lightPanel->isHidden());
+    p.page->setLightValueResp(60);
+    EXPECT_EQ(data().value("floodlight_value").toInt(), 60);
+    // A missing siren value counts as offered: the buzzer opens its panel.
+    buzzer->click();
+    EXPECT_FALSE(sirenPanel->isHidden());
+    EXPECT_TRUE(lightPanel->isHidden());
+    // Replies of other indexes and failed reads change nothing.
+    const QJsonObject before = p.page->lightRecord();
+    p.page->recHttpResp(99, json(R"({"result":"success","data":{"floodlight_switch":false}})"), 0);
+    p.page->recHttpResp(98, json(R"({"result":"success","data":{"floodlight_switch":false}})"), 2);
+    EXPECT_EQ(p.page->lightRecord(), before);
+
+    // Switching the siren on asks first; a cancel sends nothing.
+    {
+        clienttest::ModalAnswerer cancel([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        p.page->setAudioAlarmResp(true);
+        EXPECT_EQ(cancel.seen(), 1);
+    }
+    EXPECT_FALSE(data().value("audioAlarm_switch").toBool());
+    {
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
+        p.page->setAudioAlarmResp(true);
+        EXPECT_EQ(yes.seen(), 1);
+    }
+    EXPECT_TRUE(data().value("audioAlarm_switch").toBool());
+    EXPECT_EQ(data().value("operation_type").toString(), QStringLiteral("AudioAlarm"));
+    p.page->setAudioAlarmResp(false); // switching off never asks
+    EXPECT_FALSE(data().value("audioAlarm_switch").toBool());
+
+    // Alarm reports: the whole trailing number names the channel (1 is "CH2").
+    struct Report {
+        const char* channel;
+        bool applies;
+    };
+    for (const Report& r : {Report{"CH12", false}, Report{"IP_CH2", true}, Report{"CH3", false}}) {
+        SCOPED_TRACE(r.channel);
+        light->setChecked(false);
+        const QString text = QStringLiteral(R"({"result":"success","data":{"alarm_list":[{"channel_alarm":[)"
+                                            R"({"channel":"%1","Floodlight_AudioAlarm":{"floodlight_switch":true,)"
+                                            R"("audioAlarm_switch":false,"redBlueLight_switch":false}}]}]}})")
+                                 .arg(QLatin1String(r.channel));
+        p.page->analysisHttpAlaram(QJsonDocument::fromJson(text.toUtf8()).object());
+        EXPECT_EQ(light->isChecked(), r.applies);
+    }
+
+    // A device report for the selected channel sets the three buttons.
+    p.page->OnUpdateFloodLightBtnStaus(json(R"({"chn":1,"FloodLightMode":0,"AudioAlarmSwitch":1,"RedBlueLightSwitch":1})"));
+    EXPECT_FALSE(light->isChecked());
+    EXPECT_TRUE(buzzer->isChecked());
+    p.page->OnUpdateFloodLightBtnStaus(json(R"({"chn":4,"FloodLightMode":1})"));
+    EXPECT_FALSE(light->isChecked()) << "another channel's report";
 }

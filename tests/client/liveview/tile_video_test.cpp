@@ -14,6 +14,7 @@
 #include "inprocess_test.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
+#include "relay_server.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztpreview.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -34,10 +34,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "x_window.h"
 
@@ -518,70 +514,10 @@ TEST_F(TileVideo, AFourKPictureAsksTheFrameForTheFourKRule)
     }
 }
 
-namespace {
-
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-quint16 freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
-    socklen_t n = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-// The P2P server stand-in of the application folder on a port of its own,
-// relaying the given id to the simulator; this process asks it there.
-struct RelayServer {
-    QProcess process;
-    quint16 port = 0;
-    RelayServer(const QString& id, quint16 devicePort)
-    {
-        port = freePort();
-        qputenv("ZT_P2P_SERVER_PORT", QByteArray::number(port));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZT_P2P_SERVER_PORT"), QString::number(port));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(clienttest::appDir() + QStringLiteral("/ZTP2PServer"),
-                      {QStringLiteral("--map"), id + QStringLiteral("=127.0.0.1:") + QString::number(devicePort),
-                       QStringLiteral("--mode"), QStringLiteral("relay")});
-    }
-    ~RelayServer()
-    {
-        process.terminate();
-        process.waitForFinished(10000);
-        qunsetenv("ZT_P2P_SERVER_PORT");
-    }
-    bool listening()
-    {
-        return clienttest::waitFor(
-            [&] {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in a = loopback(port);
-                const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-                ::close(fd);
-                return ok;
-            },
-            10000);
-    }
-};
-
-} // namespace
 
 TEST_F(TileVideo, RelayedSessionEndsAtTheRelayLimitADirectOneRunsOn)
 {
-    RelayServer relay(QStringLiteral("ZTV1234567890"), sim->port());
+    zt_fake::RelayServer relay(QStringLiteral("ZTV1234567890"), sim->port());
     ASSERT_TRUE(relay.listening());
     DeviceIteminfo* relayed = rig->p2pDevice(2, 4, QStringLiteral("ZTV1234567890"));
     ASSERT_TRUE(rig->online(relayed, 30000));

@@ -7,6 +7,7 @@
 #include "fake_devlogin_device.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
+#include "sim_devlogin_device.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevparamwrap.h"
@@ -18,6 +19,9 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+
+#include "zt_devsim/devlogin_profiles.h"
 
 using controlstest::ControlsTest;
 
@@ -34,6 +38,18 @@ QStringList rows(const PreviewDevList& list)
         out << s;
     }
     return out;
+}
+
+// The stream entries of the list's menu as shown: "main sub(off) mobile".
+QString streamMenu(const PreviewDevList& list)
+{
+    QStringList out;
+    const QStringList names{"main", "sub", "mobile"};
+    const QList<QAction*> actions{list.m_pMainStream, list.m_pSubStream, list.m_pMobileStream};
+    for (int i = 0; i < 3; ++i)
+        if (actions.at(i)->isVisible())
+            out << names.at(i) + (actions.at(i)->isEnabled() ? "" : "(off)");
+    return out.join(' ');
 }
 
 class DevListTest : public ControlsTest
@@ -121,16 +137,7 @@ protected:
         Model_ServiceLocator::getSettings()->editionRelayStreamLimit = false;
         DevListTest::TearDown();
     }
-    QString menu(const PreviewDevList& list) const
-    {
-        QStringList out;
-        const QStringList names{"main", "sub", "mobile"};
-        const QList<QAction*> actions{list.m_pMainStream, list.m_pSubStream, list.m_pMobileStream};
-        for (int i = 0; i < 3; ++i)
-            if (actions.at(i)->isVisible())
-                out << names.at(i) + (actions.at(i)->isEnabled() ? "" : "(off)");
-        return out.join(' ');
-    }
+    QString menu(const PreviewDevList& list) const { return streamMenu(list); }
 
     DeviceIteminfo* login = nullptr;
 };
@@ -164,7 +171,6 @@ TEST_F(DevLoginListTest, RowsDragAndStreamMenu)
     const Row table[] = {
         {"on sub", 1, 1, false, false, false, "main sub(off)"},
         {"on main", 1, 0, false, false, false, "main(off) sub"},
-        {"battery camera", 2, 1, true, false, false, "main(off)"},
         {"relay edition, direct", 1, 1, false, true, false, "main sub(off)"},
         {"relay edition, through the relay: no main", 1, 1, false, true, true, "sub(off)"},
     };
@@ -178,6 +184,37 @@ TEST_F(DevLoginListTest, RowsDragAndStreamMenu)
         EXPECT_EQ(menu(list), QString::fromLatin1(r.expected)) << r.what;
     }
     EXPECT_FALSE(list.prepareMenu(7)) << "outside the rows";
+}
+
+// The stream menu of the rows of devices that say themselves what their
+// channels are: a battery camera stays on the main stream, a channel with a
+// mobile stream offers it.
+TEST_F(ControlsTest, DeviceLoginStreamMenuOfTheDevicesOwnChannels)
+{
+    struct Row {
+        const char* profile;
+        int row;
+        const char* expected;
+        int streamAfter;
+    };
+    const Row table[] = {
+        {"login-battery", 0, "main sub(off)", 1},
+        {"login-battery", zt_devsim::kDevLoginBatteryChannel, "main(off)", 0},
+        {"login-mobile", zt_devsim::kDevLoginMobileChannel, "main sub(off) mobile", 1},
+        {"login-mobile", 1, "main sub(off)", 1},
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(std::string(r.profile) + " row " + std::to_string(r.row));
+        zt_fake::SimDevLoginDevice sim(r.profile);
+        ASSERT_TRUE(sim.online());
+        PreviewDevList list;
+        ASSERT_EQ(list.count(), 2);
+        ztChannelData* channel = sim.device()->m_Channels.at(r.row);
+        channel->m_streamType = 1;
+        ASSERT_TRUE(list.prepareMenu(r.row));
+        EXPECT_EQ(streamMenu(list), QString::fromLatin1(r.expected));
+        EXPECT_EQ(channel->m_streamType, r.streamAfter);
+    }
 }
 
 TEST_F(DevListTest, NormalModeNeitherDragsNorOffersStreams)

@@ -1,6 +1,6 @@
-// What the live page asks on a selection or a menu: the JSON message
-// "getMobileDevInfo" (the USB port's state) and the HTTP API's PTZ range of
-// a channel.
+// What the live page asks on a selection or a menu: the JSON messages
+// "getMobileDevInfo" and "setMobileDevInfo" (the USB port's state) and the
+// HTTP API's PTZ range of a channel.
 #include "features_io.h"
 
 #include <algorithm>
@@ -49,7 +49,21 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
     if (m.type != kJson)
         return false;
     const std::string request(m.payload.begin(), m.payload.end());
-    if (text_of(request, "msgType") != "getMobileDevInfo")
+    const std::string type = text_of(request, "msgType");
+    if (type == "setMobileDevInfo") {
+        // The port follows the request; a value other than "0" or "1" is refused.
+        const std::string value = text_of(request, "MobileDevEnable");
+        const bool valid = value == "0" || value == "1";
+        if (valid) {
+            std::lock_guard<std::mutex> lk(f.mu);
+            f.cfg.usb_enabled = value == "1";
+        }
+        const std::string answer = std::string("{\"msgType\":\"setMobileDevInfo\",\"data\":{\"result\":\"") +
+                                   (valid ? "success" : "failed") + "\"}}";
+        io.reply(0, Bytes(answer.begin(), answer.end()));
+        return true;
+    }
+    if (type != "getMobileDevInfo")
         return false;
     bool enabled = false;
     {

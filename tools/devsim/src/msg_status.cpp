@@ -21,10 +21,13 @@ After status_request(PrivateRequest& r)
     Bytes body;
     switch (r.head.sub) {
     case 610: body = answers->all_status; break;
-    case 611:
-        body = remote_status_report(answers->remote_record_size,
-                                    std::vector<Bytes>(size_t(r.dev.cfg.channels), answers->remote_record));
+    case 611: {
+        std::vector<Bytes> records(size_t(r.dev.cfg.channels), answers->remote_record);
+        for (size_t i = 0; i < records.size() && i < answers->remote_records.size(); ++i)
+            records[i] = answers->remote_records[i];
+        body = remote_status_report(answers->remote_record_size, records);
         break;
+    }
     case 612:
     case 613: body = Bytes(16, 0); break;
     default: return After::unhandled;

@@ -247,7 +247,7 @@ std::unique_ptr<Device> start_profile_device(const Profile& p)
     DeviceConfig c = p.config;
     if (!p.http) {
         c.info_overlay = [p](Bytes& b) { apply_profile(p, b); };
-        c.status_answers = DeviceConfig::StatusAnswers{p.all_status, p.remote_record, p.remote_record_size};
+        c.status_answers = DeviceConfig::StatusAnswers{p.all_status, p.remote_record, p.remote_record_size, p.remote_records};
     }
     auto dev = std::make_unique<Device>(c);
     if (p.http) {

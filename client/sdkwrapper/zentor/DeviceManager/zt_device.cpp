@@ -233,6 +233,53 @@ int CZTDevice::reset_connection()
     return 0;
 }
 
+namespace {
+
+// The caller's record goes over field by field: the callback keeps the form
+// the caller gave (the network SDK's forms for message type 429 take the
+// same leading arguments).
+template <class Record>
+ZTNetParamJsonParam json_record(const Record& r)
+{
+    ZTNetParamJsonParam p{};
+    p.type = uint32_t(r.message_id);
+    p.text = r.json;
+    p.text_length = uint32_t(r.length);
+    p.callback = reinterpret_cast<void*>(r.callback);
+    p.user = r.user;
+    p.single_reply = r.flag;
+    return p;
+}
+
+} // namespace
+
+uint32_t CZTDevice::start_async_query_json(const async_query_json_param* param)
+{
+    void* h = handle_.load(std::memory_order_acquire);
+    if (!h || !param || !param->json)
+        return 0;
+    const ZTNetParamJsonParam p = json_record(*param);
+    return ZTNetAsyncStartQueryParamJson(h, &p);
+}
+
+uint32_t CZTDevice::start_async_set_json(const async_set_json_param* param)
+{
+    void* h = handle_.load(std::memory_order_acquire);
+    if (!h || !param || !param->json)
+        return 0;
+    const ZTNetParamJsonParam p = json_record(*param);
+    return ZTNetAsyncStartSetParamJson(h, &p);
+}
+
+int CZTDevice::stop_async_json(uint32_t request)
+{
+    void* h = handle_.load(std::memory_order_acquire);
+    if (!h)
+        return -1;
+    ZTNetAsyncStopQueryParamJson(h, request);
+    return 0;
+}
+
 int CZTDevice::send_simple_command(const simple_command_param* param)
 {
     void* h = handle_.load(std::memory_order_acquire);

@@ -54,6 +54,12 @@ public:
     bool is_session_exist(void* handle);
     void remote_self_from_device_list(base_instance* session);
     int send_simple_command(const simple_command_param* param);
+    // Asynchronous JSON messages: the network SDK's request id, 0 without a
+    // connection or when the request could not be sent.
+    uint32_t start_async_query_json(const async_query_json_param* param);
+    uint32_t start_async_set_json(const async_set_json_param* param);
+    // -1 without a connection; queries and sets are cancelled alike.
+    int stop_async_json(uint32_t request);
     int reset_connection();
     void get_channel_status_rpt(int channel, ztbackend::RemoteChnStatusRpt& out);
     uint8_t get_device_playback_capability();

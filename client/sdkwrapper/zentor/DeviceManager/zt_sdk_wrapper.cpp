@@ -976,19 +976,26 @@ int zt_stop_upgrade(void* handle)
     return -1;
 }
 
+// The request id travels as the request handle.
 void* zt_start_async_query_json(void* device, const async_query_json_param* param)
 {
-    return nullptr;
+    if (!device)
+        return nullptr;
+    return reinterpret_cast<void*>(uintptr_t(device_of(device)->start_async_query_json(param)));
 }
 
 void* zt_start_async_set_json(void* device, const async_set_json_param* param)
 {
-    return nullptr;
+    if (!device)
+        return nullptr;
+    return reinterpret_cast<void*>(uintptr_t(device_of(device)->start_async_set_json(param)));
 }
 
 int zt_stop_async_json(void* device, void* request)
 {
-    return -1;
+    if (!device || !request)
+        return -5;
+    return device_of(device)->stop_async_json(uint32_t(reinterpret_cast<uintptr_t>(request)));
 }
 
 void* zt_start_p2p_tunnel(const char* json, qt_status_callback callback, void* user)

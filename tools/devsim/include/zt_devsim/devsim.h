@@ -244,6 +244,7 @@ struct DeviceConfig {
         Bytes all_status;
         Bytes remote_record;
         uint32_t remote_record_size = 312;
+        std::vector<Bytes> remote_records; // per channel when given
     };
     std::optional<StatusAnswers> status_answers;
 };

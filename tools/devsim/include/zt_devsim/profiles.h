@@ -44,6 +44,7 @@ struct Profile {
     uint32_t remote_record_size = 312; // stride of the 611 records
     Bytes all_status;                  // 610, 2220 bytes
     Bytes remote_record;               // one 611 record, repeated per channel
+    std::vector<Bytes> remote_records; // per channel when given (channels past it: remote_record)
     // HTTP-API profiles: bodies of the device and channel information.
     std::string http_device_info, http_channel_info;
 

@@ -1,0 +1,39 @@
+// The zoom and focus panel of HTTP cameras (least form until the lens panel
+// is built: the signals the page relays and the settings the page gives it,
+// kept as given).
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QWidget>
+
+class ZTDevParamWrap;
+
+class previewPTZ : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit previewPTZ(QWidget* parent = nullptr) : QWidget(parent) {}
+
+    void setAFDisable(bool disable) { m_bAFDisabled = disable; }
+    void setHttpConnect(bool http) { m_bHttp = http; }
+    void setmodeHide(bool hide) { m_bModeHidden = hide; }
+    void setLoginRsp(ZTDevParamWrap* wrap) { m_pWrap = wrap; }
+    void doRefresh() { ++m_nRefreshes; }
+    void setCHPTZ(const QJsonObject& modes) { m_modes = modes; }
+    void analyPTZData(const QJsonObject& range) { m_range = range; }
+
+    bool m_bAFDisabled = false;
+    bool m_bHttp = false;
+    bool m_bModeHidden = false;
+    ZTDevParamWrap* m_pWrap = nullptr;
+    int m_nRefreshes = 0;
+    QJsonObject m_modes;
+    QJsonObject m_range;
+
+signals:
+    void NewptzNormalCtrl(int code, bool start, int speed, QString command);
+    void getPTZstat(QString command);
+    void setPTZconSig(QString command);
+    void setPTZJsonData(int focusMode, int powerMode, int tdnaf);
+};

@@ -1,0 +1,168 @@
+// The live page's saved views and tours: opening a saved view, saving the
+// grid as one, the tour selector following the plan collection, starting,
+// stepping and stopping a tour.
+#include "ztpreview.h"
+
+#include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "previewtreelist.h"
+#include "resfun.h"
+#include "sstoolbutton.h"
+#include "widget_confirmbox.h"
+#include "ztchanneldata.h"
+#include "ztcruiseplan.h"
+#include "ztcruiseplans.h"
+#include "zttreeitem.h"
+#include "zttreemodel.h"
+#include "ztvideoscreen.h"
+#include "ztview.h"
+#include "zttimescale.h"
+#include "ztxpcombobox.h"
+
+#include <QTimer>
+
+QMap<ztChannelData*, qint64> ZTPreview::viewChannels(const QMap<qint64, ViewChInfo>& entries) const
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QMap<ztChannelData*, qint64> map;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        ztChannelData* channel = tree ? tree->getChForID(it.value().ChID) : nullptr;
+        if (!channel)
+            continue;
+        channel->m_streamType = qint64(it.value().ViewChStream);
+        map[channel] = it.key();
+    }
+    return map;
+}
+
+void ZTPreview::OnSwitchScreenViewRsp(ZTView* view)
+{
+    m_pVideoScreen->stopAllPreview();
+    setSoundButtonOff();
+    m_pCurView = view;
+    if (!view)
+        return;
+    const QMap<ztChannelData*, qint64> map = viewChannels(view->Channels);
+    switchScreenLayout(view->ScreenIndex);
+    m_pVideoScreen->openChannelsForView(map);
+}
+
+void ZTPreview::openViewDbClick(ztTreeItem* item)
+{
+    m_pVideoScreen->stopAllPreview();
+    setSoundButtonOff();
+    m_pOpenedView = item;
+    if (!item)
+        return;
+    const QMap<ztChannelData*, qint64> map = viewChannels(item->Channels);
+    switchScreenLayout(item->ScreenIndex);
+    m_pVideoScreen->openChannelsForView(map);
+}
+
+void ZTPreview::OnAddViewClicked()
+{
+    auto* item = new ztTreeItem(nullptr);
+    item->ScreenIndex = m_nCurLayout;
+    QMap<qint64, ViewChInfo> open;
+    m_pVideoScreen->getOpenChAndVideoIndex(open);
+    item->Channels = open;
+    m_pListView->addoralter(item, 2);
+}
+
+void ZTPreview::fillTourBox()
+{
+    m_pComSwitch->clear();
+    if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
+        for (ZTCruisePlan* plan : plans->m_CruisePlans) {
+            m_pComSwitch->addItem(plan->Name, plan->ID);
+            m_allCruiseStrategy[plan->ID] = false;
+        }
+    if (m_pComSwitch->count() == 0)
+        m_pComSwitch->addItem(LoadStringFromID(158), qint64(-1));
+}
+
+void ZTPreview::OnPlanOPRsp(qint64 id, QString name, int op)
+{
+    const int at = m_pComSwitch->findData(id);
+    if (op == 0) {
+        if (m_pComSwitch->count() == 1 && m_pComSwitch->itemData(0).toLongLong() == -1)
+            m_pComSwitch->removeItem(0);
+        m_pComSwitch->addItem(name, id);
+        m_allCruiseStrategy[id] = false;
+    } else if (op == 1) {
+        if (at >= 0)
+            m_pComSwitch->setItemText(at, name);
+    } else {
+        if (at >= 0)
+            m_pComSwitch->removeItem(at);
+        if (m_pComSwitch->count() == 0)
+            m_pComSwitch->addItem(LoadStringFromID(158), qint64(-1));
+    }
+}
+
+void ZTPreview::stopTour()
+{
+    m_bTourRunning = false;
+    m_pVideoScreen->SetCuriseStatus(false);
+    m_pComSwitch->setEnabled(true);
+    m_pViewTimer->stop();
+    setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/auto-switch-screen"));
+    const qint64 plan = m_pComSwitch->currentData().toLongLong();
+    if (m_allCruiseStrategy.contains(plan))
+        m_allCruiseStrategy[plan] = false;
+}
+
+void ZTPreview::OnSwitchBtnClick()
+{
+    if (m_bTourRunning) {
+        stopTour();
+        return;
+    }
+    if (m_pVideoScreen->getCurPreviewFastStatus()) {
+        Msg() << LoadStringFromID(1298);
+        return;
+    }
+    m_bTourRunning = true;
+    m_pVideoScreen->SetCuriseStatus(true);
+    m_pComSwitch->setEnabled(false);
+    setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/TourStop"));
+    const qint64 planId = m_pComSwitch->currentData().toLongLong();
+    if (planId == -1) {
+        auto* box = new Widget_ConfirmBox(LoadStringFromID(887), nullptr, false, QString());
+        box->hideCancelBtn();
+        Dialog_Base dialog(box, LoadStringFromID(312), this, true, 0);
+        dialog.exec();
+        stopTour();
+        return;
+    }
+    ZTCruisePlan* plan = nullptr;
+    if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
+        for (ZTCruisePlan* p : plans->m_CruisePlans)
+            if (p->ID == planId)
+                plan = p; // the last one of that id
+    m_tourViews = plan ? plan->Views : QList<ZTView*>();
+    if (m_tourViews.isEmpty()) {
+        stopTour();
+        return;
+    }
+    m_nTourStep = 0;
+    m_allCruiseStrategy[planId] = true;
+    ZTView* first = m_tourViews.first();
+    OnSwitchScreenViewRsp(first);
+    m_pViewTimer->start(int(ZtTimeScale::ms(qMax(1, first->Time) * 1000)));
+}
+
+void ZTPreview::OnTimeOut()
+{
+    m_pViewTimer->stop();
+    if (m_tourViews.isEmpty())
+        return;
+    ++m_nTourStep;
+    if (m_nTourStep >= m_tourViews.size())
+        m_nTourStep = 0;
+    ZTView* view = m_tourViews.at(m_nTourStep);
+    OnSwitchScreenViewRsp(view);
+    m_pViewTimer->start(int(ZtTimeScale::ms(qMax(1, view->Time) * 1000)));
+}

@@ -1,0 +1,139 @@
+// Asynchronous JSON messages of the maker's backend against the device
+// simulator: the USB port asked ("getMobileDevInfo"), switched
+// ("setMobileDevInfo") and asked again, each answer at the caller's callback
+// with the caller's user pointer; the refusals without a device, a
+// connection or a request.
+#include "ztbackend_util.h"
+
+#include "qt_sdk_wrapper.h"
+#include "zt_sdk_wrapper.h"
+
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+#include "zt_devsim/devsim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using zttest::Recorder;
+
+namespace {
+
+constexpr int32_t kJsonMessage = 429;
+
+struct Answers {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::string> texts;
+    std::vector<bool> oks;
+
+    static void on_query(const char* text, int length, void* user)
+    {
+        auto* a = static_cast<Answers*>(user);
+        std::lock_guard<std::mutex> lk(a->mu);
+        a->texts.emplace_back(text ? std::string(text, size_t(std::max(0, length))) : std::string());
+        a->cv.notify_all();
+    }
+    static void on_set(bool ok, const char* text, int length, void* user)
+    {
+        auto* a = static_cast<Answers*>(user);
+        std::lock_guard<std::mutex> lk(a->mu);
+        a->oks.push_back(ok);
+        a->texts.emplace_back(text ? std::string(text, size_t(std::max(0, length))) : std::string());
+        a->cv.notify_all();
+    }
+    bool wait(size_t n)
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        return cv.wait_for(lk, 20s, [&] { return texts.size() >= n; });
+    }
+    std::string last()
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        return texts.empty() ? std::string() : texts.back();
+    }
+};
+
+void* query(void* device, Answers& answers)
+{
+    static const char text[] = R"({"msgType":"getMobileDevInfo"})";
+    async_query_json_param q{};
+    q.message_id = kJsonMessage;
+    q.json = text;
+    q.length = int32_t(sizeof text - 1);
+    q.callback = &Answers::on_query;
+    q.user = &answers;
+    q.flag = 1; // one answer
+    return zt_start_async_query_json(device, &q);
+}
+
+} // namespace
+
+TEST(ZtBackendJson, TheUsbPortAskedSwitchedAndAskedAgain)
+{
+    static bool sdk = [] {
+        ZTNetInit();
+        ZTPlayInitPlayLib(4, 0, nullptr);
+        return true;
+    }();
+    (void)sdk;
+    zt_devsim::DeviceConfig cfg;
+    cfg.usb_enabled = true;
+    zt_devsim::Device dev(cfg);
+    Recorder rec;
+    void* device = qt_create_device(VendorType_ZT);
+    const std::string login = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev.port()) +
+                              R"(, "user": ")" + cfg.user + R"(", "password": ")" + cfg.password + "\"}";
+    ASSERT_EQ(qt_device_login(VendorType_ZT, device, login.c_str(), &Recorder::on_status, &Recorder::on_report,
+                              &Recorder::on_binary, &rec),
+              0);
+    ASSERT_TRUE(rec.wait_status("success", 30s));
+
+    Answers answers;
+    void* first = query(device, answers);
+    EXPECT_NE(first, nullptr) << "the request id";
+    ASSERT_TRUE(answers.wait(1));
+    EXPECT_NE(answers.last().find(R"("MobileDevEnable":"1")"), std::string::npos) << answers.last();
+
+    static const char off[] = R"({"msgType":"setMobileDevInfo","data":{"MobileDevEnable":"0"}})";
+    async_set_json_param s{};
+    s.message_id = kJsonMessage;
+    s.json = off;
+    s.length = int32_t(sizeof off - 1);
+    s.callback = &Answers::on_set;
+    s.user = &answers;
+    s.flag = 1;
+    void* set = zt_start_async_set_json(device, &s);
+    EXPECT_NE(set, nullptr);
+    ASSERT_TRUE(answers.wait(2));
+    EXPECT_NE(answers.last().find(R"("result":"success")"), std::string::npos) << answers.last();
+    {
+        std::lock_guard<std::mutex> lk(answers.mu);
+        ASSERT_EQ(answers.oks.size(), 1u);
+        EXPECT_TRUE(answers.oks.at(0));
+    }
+
+    void* again = query(device, answers);
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(again, first) << "each request has its own id";
+    ASSERT_TRUE(answers.wait(3));
+    EXPECT_NE(answers.last().find(R"("MobileDevEnable":"0")"), std::string::npos) << answers.last();
+    EXPECT_EQ(zt_stop_async_json(device, again), 0);
+
+    // Refusals: no device, no request, no record, no connection.
+    EXPECT_EQ(query(nullptr, answers), nullptr);
+    EXPECT_EQ(zt_start_async_query_json(device, nullptr), nullptr);
+    EXPECT_EQ(zt_start_async_set_json(nullptr, &s), nullptr);
+    EXPECT_EQ(zt_stop_async_json(device, nullptr), -5);
+    EXPECT_EQ(zt_stop_async_json(nullptr, again), -5);
+    void* idle = zt_create_device();
+    EXPECT_EQ(query(idle, answers), nullptr) << "never logged in";
+    EXPECT_EQ(zt_stop_async_json(idle, again), -1);
+    zt_destroy_device(idle);
+    qt_destroy_device(VendorType_ZT, device);
+}

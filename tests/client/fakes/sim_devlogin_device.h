@@ -1,0 +1,44 @@
+// The device of device-login mode logged in, through the real backends, to
+// a simulator device playing one of the device-login profiles
+// (zt_devsim/devlogin_profiles.h); "login-relay" is reached through the P2P
+// server stand-in in relay mode. Sets the registry's login type to device
+// login for as long as it lives.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class DeviceIteminfo;
+
+namespace zt_devsim {
+class Device;
+}
+
+namespace zt_fake {
+
+class RelayServer;
+
+class SimDevLoginDevice
+{
+public:
+    explicit SimDevLoginDevice(const std::string& profile);
+    ~SimDevLoginDevice();
+    SimDevLoginDevice(const SimDevLoginDevice&) = delete;
+    SimDevLoginDevice& operator=(const SimDevLoginDevice&) = delete;
+
+    // Waits until the device is online with its channels and their status
+    // records as the device reported them.
+    bool online(int ms = 30000);
+    DeviceIteminfo* device() const { return m_device; }
+    zt_devsim::Device& sim() const { return *m_sim; }
+
+private:
+    std::unique_ptr<zt_devsim::Device> m_sim;
+    std::unique_ptr<RelayServer> m_relay;
+    DeviceIteminfo* m_device = nullptr;
+    int m_channels = 0;
+    bool m_camera = false;
+    bool m_hostSet = false;
+};
+
+} // namespace zt_fake
