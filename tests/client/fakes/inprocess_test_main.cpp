@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -133,5 +134,9 @@ int main(int argc, char** argv)
     ZTDbSettings::setFileName(clienttest::settingsFile());
     InitXmlLanguage(clienttest::appDir() + QStringLiteral("/Language/ENU.xml"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects a test left to deleteLater() go now, not with the process:
+    // the leak check at exit would count them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
