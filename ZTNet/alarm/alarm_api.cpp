@@ -37,7 +37,7 @@ void* ZTNetStartAlarmRequestInfo(void* connection, const void* param)
     return start_session<CAlarmRequestInfo>(connection, param);
 }
 
-void ZTNetStopAlarmRequestInfo(void** session) { media_sessions::stop<CAlarmRequestInfo>(session); }
+void ZTNetStopAlarmRequestInfo(void** session) { media_sessions::stop<CAlarmRequestInfo>(session, true); }
 
 void* ZTNetStartAlarmParamInfo(void* connection, const void* param)
 {
@@ -55,6 +55,6 @@ void ZTNetSendAlarmParamJson(void* session, const void* json)
     static_cast<CAlarmParamInfo*>(session)->Send(rec.text, rec.length);
 }
 
-void ZTNetStopAlarmParamInfo(void** session) { media_sessions::stop<CAlarmParamInfo>(session); }
+void ZTNetStopAlarmParamInfo(void** session) { media_sessions::stop<CAlarmParamInfo>(session, true); }
 
 } // extern "C"

@@ -28,10 +28,11 @@ void* start(DevConnection* c, StartFn&& start_fn, Args&&... args)
     return s;
 }
 
-// Stops and deletes the session behind *handle if it is still live, and
-// clears the caller's handle either way.
+// Stops and deletes the session behind *handle if it is still live and
+// clears the caller's handle. A stale handle (stopped already, or freed with
+// its connection) is left as it is unless clear_stale.
 template <class S>
-void stop(void** handle)
+void stop(void** handle, bool clear_stale = false)
 {
     if (!handle || !*handle)
         return;
@@ -40,6 +41,8 @@ void stop(void** handle)
         SessionRegistry::Scope(*s->registry()).leave(s);
         s->Stop();
         delete s;
+    } else if (!clear_stale) {
+        return;
     }
     *handle = nullptr;
 }
