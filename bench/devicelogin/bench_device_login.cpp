@@ -17,6 +17,8 @@
 // under a tenth and max under half of the login tick (500 ms).
 //
 // usage: bench_device_login [--count N] [--profiles nvr,dvr6,ipc,http]
+#include "../bench_client.h"
+#include "../bench_process.h"
 #include "client_databases.h"
 #include "cxmllanguage.h"
 #include "device_fixture.h"
@@ -81,22 +83,7 @@ void messages(QtMsgType type, const QMessageLogContext&, const QString& msg)
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-QString appDir()
-{
-    const QByteArray env = qgetenv("ZT_APP_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + "/../app" : QString::fromLocal8Bit(env);
-}
 
-long statusField(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0)
-            return std::atol(line.c_str() + n);
-    return -1;
-}
 
 double quantile(std::vector<double> v, double q)
 {
@@ -195,22 +182,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     g_clock.start();
     qInstallMessageHandler(messages);
-    if (!QFile::exists(appDir() + "/base.db") || QStandardPaths::findExecutable("sqlcipher").isEmpty()) {
-        std::fprintf(stderr, "needs %s/base.db and the sqlcipher tool\n", qPrintable(appDir()));
+    if (!startClientIn(root))
         return 1;
-    }
-    const QString settings = root.filePath("zentor.ini");
-    QFile::copy(appDir() + "/zentor.ini", settings);
-    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    {
-        QSettings s(settings, QSettings::IniFormat);
-        s.setValue(ZTDbSettings::kIterationsName, 1000);
-    }
-    QCoreApplication::addLibraryPath(appDir() + "/plugins");
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = settings;
-    ZTDbSettings::setFileName(settings);
-    InitXmlLanguage(appDir() + "/Language/ENU.xml");
 
     std::vector<Reference> refs{netsdk(count)};
 
@@ -249,8 +222,8 @@ int main(int argc, char** argv)
     Model_ServiceLocator::setCurUser(&admin);
     Model_ServiceLocator::createServices();
     QCoreApplication::processEvents();
-    const long threadsBefore = statusField("Threads:");
-    const long rssBefore = statusField("VmRSS:");
+    const long threadsBefore = proc_status_field("Threads:");
+    const long rssBefore = proc_status_field("VmRSS:");
 
     // Online times by device id, taken from the devices' announcements.
     QHash<qint64, double> onlineAt;
@@ -299,8 +272,8 @@ int main(int argc, char** argv)
     settle.start();
     while (settle.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const long threadsOnline = statusField("Threads:");
-    const long rssOnline = statusField("VmRSS:");
+    const long threadsOnline = proc_status_field("Threads:");
+    const long rssOnline = proc_status_field("VmRSS:");
     double lastOnline = 0;
     for (double v : onlineAt)
         lastOnline = std::max(lastOnline, v);

@@ -4,6 +4,7 @@
 // sqlcipher tool reading the same three tables of the same file. Runs
 // interleave; the best of each counts. Last line: one JSON object; "ratio"
 // is chain time / tool time (goal: at most 5).
+#include "../bench_client.h"
 #include "client_databases.h"
 #include "cxmllanguage.h"
 #include "databasework.h"
@@ -51,11 +52,6 @@ void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
         std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-QString appDir()
-{
-    const QByteArray env = qgetenv("ZT_APP_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + "/../app" : QString::fromLocal8Bit(env);
-}
 
 // One chain on a fresh registry; milliseconds, or -1.
 double chain()
@@ -104,22 +100,8 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
     qInstallMessageHandler(quiet);
-    if (!QFile::exists(appDir() + "/base.db") || QStandardPaths::findExecutable("sqlcipher").isEmpty()) {
-        std::fprintf(stderr, "needs %s/base.db and the sqlcipher tool\n", qPrintable(appDir()));
+    if (!startClientIn(root))
         return 1;
-    }
-    const QString settings = root.filePath("zentor.ini");
-    QFile::copy(appDir() + "/zentor.ini", settings);
-    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    {
-        QSettings s(settings, QSettings::IniFormat);
-        s.setValue(ZTDbSettings::kIterationsName, 1000);
-    }
-    QCoreApplication::addLibraryPath(appDir() + "/plugins");
-    GlobalArg::programName() = QStringLiteral("zentor");
-    GlobalArg::settingConfigPath() = settings;
-    ZTDbSettings::setFileName(settings);
-    InitXmlLanguage(appDir() + "/Language/ENU.xml");
 
     zt_fake::ClientDatabases dbs(appDir());
     zt_fake::DeviceFixtureSpec spec;

@@ -1,0 +1,47 @@
+// The client's start-up the in-process client benchmarks share: the
+// application folder, and the settings, language and database setup that
+// the program's own start makes, in a temporary home.
+#pragma once
+
+#include "cxmllanguage.h"
+#include "globalarg.h"
+#include "ztdbsettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+// ZT_APP_DIR, or the build's application folder beside bin/.
+inline QString appDir()
+{
+    const QByteArray env = qgetenv("ZT_APP_DIR");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() + "/../app" : QString::fromLocal8Bit(env);
+}
+
+// After the QApplication: a settings file in root from the application
+// folder's, the plugins, program name and language. False (said on stderr)
+// without the demo database or the sqlcipher tool.
+inline bool startClientIn(const QTemporaryDir& root)
+{
+    if (!QFile::exists(appDir() + "/base.db") || QStandardPaths::findExecutable("sqlcipher").isEmpty()) {
+        std::fprintf(stderr, "needs %s/base.db and the sqlcipher tool\n", qPrintable(appDir()));
+        return false;
+    }
+    const QString settings = root.filePath("zentor.ini");
+    QFile::copy(appDir() + "/zentor.ini", settings);
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QSettings s(settings, QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+    }
+    QCoreApplication::addLibraryPath(appDir() + "/plugins");
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = settings;
+    ZTDbSettings::setFileName(settings);
+    InitXmlLanguage(appDir() + "/Language/ENU.xml");
+    return true;
+}
