@@ -313,7 +313,10 @@ TEST_F(Peer, SubsessionRefusedPlaysTheOthers)
 
 TEST_F(Peer, StopBeforeTheStreamStartsReportsNothing)
 {
-    OnvifSim sim(config(R"({})"));
+    // The stream's encoder query answers late, so the stop is in before the
+    // stream could connect however slowly this thread runs.
+    OnvifSim sim(config(R"({})", R"(, "op_delay": {"GetVideoEncoderConfiguration": 1.5,
+                                                 "GetVideoEncoderConfigurationOptions": 1.5})"));
     ConnRecorder conn;
     void* dev = login(sim, conn);
     ASSERT_NE(dev, nullptr);
@@ -321,7 +324,7 @@ TEST_F(Peer, StopBeforeTheStreamStartsReportsNothing)
     ZTNetPreviewParam pp = rec.param(0);
     int32_t index = ZTOnvifStartPreview(dev, &pp);
     ZTOnvifStopPreview(dev, index);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ZTOnvifConnectionStop(&dev);
     EXPECT_TRUE(rec.status_copy().empty());
     for (const Json::Value& r : sim.requests())
