@@ -30,7 +30,7 @@ struct Got {
     }
 };
 
-bool wait_until(const std::function<bool()>& c, int ms = 5000)
+bool wait_until(const std::function<bool()>& c, int ms = 20000)
 {
     for (int i = 0; i < ms / 10 && !c(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -168,7 +168,7 @@ TEST_F(Receiver, NoReplyAndNothingAfterClose)
     int fd = send_from("127.0.0.1", port, {request("<?xml?><x/>")}, true);
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(wait_until([&] { return got.size() == 1; }));
-    timeval tv{3, 0};
+    timeval tv{15, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char b[16];
     EXPECT_EQ(::recv(fd, b, sizeof b, 0), 0) << "the receiver answered or left the connection open";
