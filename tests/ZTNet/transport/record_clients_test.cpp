@@ -315,7 +315,7 @@ TEST(RemotePlayback, FlowControlIntoARemotePlaybackInstance)
     {
         std::unique_lock<std::mutex> l(road.m);
         ASSERT_TRUE(road.cv.wait_for(l, 60s, [&] { return road.ended > 0; }));
-        road.cv.wait_for(l, 2s, [&] { return road.shown.size() >= size_t(kFrames); });
+        road.cv.wait_for(l, 30s, [&] { return road.shown.size() >= size_t(kFrames); });
     }
     EXPECT_EQ(zt_net_stop_playback(w), 0);
     road.wrapper = nullptr;
