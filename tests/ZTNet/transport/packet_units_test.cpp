@@ -9,6 +9,12 @@
 
 #include <json/json.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 TEST(Buffer, ReserveClassesMoveToFrontAndGrow)
 {
     zt::buffer b;
@@ -35,6 +41,54 @@ TEST(Buffer, ReserveClassesMoveToFrontAndGrow)
     EXPECT_EQ(big.reserve(0x40000000), -10);
     EXPECT_EQ(big.data(), nullptr);
     EXPECT_EQ(big.append(nullptr, 5), 0);
+}
+
+namespace {
+// Pages of address space the process has mapped.
+long mapped_pages()
+{
+    long pages = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = -1;
+        std::fclose(f);
+    }
+    return pages;
+}
+} // namespace
+
+// Blocks above the largest class are mapped on huge-page boundaries: every
+// byte of the capacity is usable, growing copies the unread bytes, blocks
+// side by side keep their own bytes, and freeing gives the whole mapping
+// back (a trimmed or rounded part left behind would add up per packet).
+TEST(Buffer, LargeBlocksWholeSeparateAndGivenBack)
+{
+    const std::size_t MiB = 1024 * 1024;
+    const std::size_t sizes[] = {MiB + 1, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 5 * MiB + 3};
+    for (std::size_t n : sizes) {
+        SCOPED_TRACE(n);
+        zt::buffer a, b;
+        ASSERT_EQ(a.reserve(n), 0);
+        ASSERT_EQ(b.reserve(n), 0);
+        EXPECT_EQ(a.capacity(), n);
+        std::memset(a.data(), 'a', a.capacity());
+        std::memset(b.data(), 'b', b.capacity());
+        a.update_write_index(a.capacity());
+        a.update_read_index(7);
+        ASSERT_EQ(a.reserve(n), 0); // grows: the unread bytes move to a new block
+        EXPECT_EQ(a.readable(), n - 7);
+        EXPECT_EQ(std::count(a.read_ptr(), a.read_ptr() + a.readable(), 'a'), static_cast<long>(n - 7));
+        EXPECT_EQ(std::count(b.data(), b.data() + b.capacity(), 'b'), static_cast<long>(n));
+    }
+    const long before = mapped_pages();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 64; ++i) {
+        zt::buffer c;
+        ASSERT_EQ(c.reserve(5 * MiB + 3), 0);
+        c.data()[c.capacity() - 1] = 'c';
+    }
+    // 64 leaks of even one huge page would be 128 MiB.
+    EXPECT_LT((mapped_pages() - before) * getpagesize(), 32L * 1024 * 1024);
 }
 
 TEST(AesGcm, RoundTripInPlaceAndRefusals)
