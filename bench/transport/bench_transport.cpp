@@ -26,6 +26,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -331,7 +332,50 @@ bool on_big(const char* data, int length, void* user)
 
 // Median seconds of `samples` deliveries through the transport and through
 // a bare recv loop, interleaved; false when something did not work.
-bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t& packet_bytes)
+// Seconds from the first byte written to the last one read by a bare recv
+// loop on a new connection, into `into` or, when null, into a block mapped
+// for the packet; -1 when something failed.
+double bare_delivery(uint16_t rport, int rls, const std::string& packet, char* into)
+{
+    int rcv = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(rport);
+    int snd = -1;
+    double seconds = -1;
+    if (rcv >= 0 && connect(rcv, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        (snd = accept(rls, nullptr, nullptr)) >= 0) {
+        const size_t huge = size_t(2) << 20;
+        const size_t length = (packet.size() + huge - 1) / huge * huge + huge;
+        void* map = nullptr;
+        const auto t0 = std::chrono::steady_clock::now();
+        std::thread writer([&] { write_all(snd, packet.data(), packet.size()); });
+        char* dest = into;
+        if (!dest) {
+            map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (map != MAP_FAILED) {
+                dest = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(map) + huge - 1) & ~uintptr_t(huge - 1));
+                madvise(dest, length - huge, MADV_HUGEPAGE);
+                madvise(dest, length - huge, 23); // MADV_POPULATE_WRITE
+            }
+        }
+        const bool got = dest && read_all(rcv, dest, packet.size());
+        const auto t1 = std::chrono::steady_clock::now();
+        writer.join();
+        if (got)
+            seconds = std::chrono::duration<double>(t1 - t0).count();
+        if (map && map != MAP_FAILED)
+            munmap(map, length);
+    }
+    for (int fd : {rcv, snd})
+        if (fd >= 0)
+            close(fd);
+    return seconds;
+}
+
+bool big_packet_figures(int samples, double& transport_s, double& bare_s, double& bare_fresh_s,
+                        size_t& packet_bytes)
 {
     std::string frame(0xFFFFFF - 16 - 64, '\0');
     std::memcpy(&frame[0], "ZTFm", 4);
@@ -353,7 +397,7 @@ bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t
     const std::string hello = clear_packet("{\"msg_type\":10}", "{\"check_id\":\"c\",\"session_id\":\"s\"}");
     const std::string opened = clear_packet("{\"msg_type\":1}", "{\"result\":200}");
     std::vector<char> sink(packet.size());
-    std::vector<double> transport, bare;
+    std::vector<double> transport, bare, bare_fresh;
     bool ok = ls >= 0 && rls >= 0;
     // Each sample on a new connection: a receive buffer grown by an earlier
     // packet would hide the cost of growing it.
@@ -383,26 +427,16 @@ bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t
         if (dev >= 0)
             close(dev);
 
-        // The same bytes to a bare recv loop on a new connection.
-        int rcv = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(rport);
-        int snd = -1;
-        ok = ok && rcv >= 0 && connect(rcv, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-             (snd = accept(rls, nullptr, nullptr)) >= 0;
-        if (ok) {
-            const auto t0 = std::chrono::steady_clock::now();
-            std::thread writer([&] { write_all(snd, packet.data(), packet.size()); });
-            ok = read_all(rcv, sink.data(), sink.size());
-            const auto t1 = std::chrono::steady_clock::now();
-            writer.join();
-            bare.push_back(std::chrono::duration<double>(t1 - t0).count());
+        // The same bytes to a bare recv loop on a new connection: once into
+        // a buffer it has used before, once into memory fresh from the
+        // kernel, as every receiver has to take for a packet of this size
+        // on a new connection (mapped with huge pages asked, the cheapest
+        // fresh memory here; its mapping is in the time).
+        for (bool fresh : {false, true}) {
+            double s = -1;
+            ok = ok && (s = bare_delivery(rport, rls, packet, fresh ? nullptr : sink.data())) >= 0;
+            (fresh ? bare_fresh : bare).push_back(s);
         }
-        for (int fd : {rcv, snd})
-            if (fd >= 0)
-                close(fd);
     }
     for (int fd : {ls, rls})
         if (fd >= 0)
@@ -411,8 +445,10 @@ bool big_packet_figures(int samples, double& transport_s, double& bare_s, size_t
         return false;
     std::sort(transport.begin(), transport.end());
     std::sort(bare.begin(), bare.end());
+    std::sort(bare_fresh.begin(), bare_fresh.end());
     transport_s = transport[transport.size() / 2];
     bare_s = bare[bare.size() / 2];
+    bare_fresh_s = bare_fresh[bare_fresh.size() / 2];
     return true;
 }
 
@@ -550,9 +586,9 @@ int main(int argc, char** argv)
     auto spread = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
     };
-    double big_s = 0, big_bare_s = 0;
+    double big_s = 0, big_bare_s = 0, big_fresh_s = 0;
     size_t big_bytes = 0;
-    const bool big_ok = big_packet_figures(5, big_s, big_bare_s, big_bytes);
+    const bool big_ok = big_packet_figures(5, big_s, big_bare_s, big_fresh_s, big_bytes);
     const double big_ratio = big_ok && big_bare_s > 0 ? big_s / big_bare_s : 0;
     zt_net_uninit(nullptr);
 
@@ -605,6 +641,9 @@ int main(int argc, char** argv)
         std::printf("one packet of %zu bytes: transport %.1f ms to its callback, bare recv loop %.1f ms, "
                     "ratio %.2f (goal <= 3)\n",
                     big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio);
+    if (big_ok)
+        std::printf("the same bare recv loop into memory fresh from the kernel: %.1f ms, transport / that %.2f\n",
+                    big_fresh_s * 1e3, big_fresh_s > 0 ? big_s / big_fresh_s : 0);
     else
         std::printf("one large packet: could not be measured\n");
     std::printf("%u cores, load average %.2f at the start, %.2f at the end\n", cores, load_start[0], load1);
@@ -617,10 +656,10 @@ int main(int argc, char** argv)
                 "\"met\": %s, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
                 "\"big_packet_bytes\": %zu, \"big_packet_ms\": %.1f, \"big_packet_bare_recv_ms\": %.1f, "
-                "\"big_packet_ratio\": %.2f, \"big_packet_goal_ratio\": 3.0, "
+                "\"big_packet_ratio\": %.2f, \"big_packet_goal_ratio\": 3.0, \"big_packet_bare_fresh_ms\": %.1f, "
                 "\"cores\": %u, \"load_avg_1m_start\": %.2f, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
                 mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, rounds, floor_per_packet * 1e6, above_floor_ratio, spread(above_runs), recv_per_frame,
-                above_floor_ratio <= 1.0 && recv_per_frame <= 1.0 ? "true" : "false", pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, cores, load_start[0], load1);
+                above_floor_ratio <= 1.0 && recv_per_frame <= 1.0 ? "true" : "false", pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, big_fresh_s * 1e3, cores, load_start[0], load1);
     return nframes > 0 && rate > 0 && big_ok ? 0 : 1;
 }
