@@ -20,6 +20,8 @@
 
 #include <zt_devsim/devsim.h>
 
+#include <openssl/evp.h>
+
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -153,7 +155,14 @@ double openssl_gcm_rate(size_t block)
 // with one recv, nothing else. Loopback TCP, waking up and copying out are
 // in the transport's figure too; AES-GCM is not in this one. CPU seconds
 // per packet of `len` bytes, 0 when the sockets cannot be set up.
-double socket_floor_per_packet(int streams, int threads, size_t len, int seconds)
+//
+// With `gcm` set, each receiver also opens every packet as a receiver of an
+// encrypted session must: AES-256-GCM over a 64-byte body and over the
+// frame's bytes, in place, with openssl's EVP calls (the tag check fails on
+// these bytes, which costs what a passing one does). Every socket then has
+// a buffer of its own, as every connection does. What the transport costs
+// above this is its own work.
+double socket_floor_per_packet(int streams, int threads, size_t len, int seconds, bool gcm = false)
 {
     int ls = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -198,14 +207,45 @@ double socket_floor_per_packet(int streams, int threads, size_t len, int seconds
                 epoll_ctl(ep, EPOLL_CTL_ADD, in[i], &ev);
             }
             std::vector<char> buf(0x20000);
+            std::vector<std::vector<unsigned char>> own(gcm ? in.size() : 0);
+            EVP_CIPHER_CTX* ctx = gcm ? EVP_CIPHER_CTX_new() : nullptr;
+            const unsigned char key[32] = {1}, iv[12] = {2};
+            if (ctx)
+                EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key, iv);
+            auto open = [&](unsigned char* p, int n) {
+                int out = 0;
+                unsigned char tag[16] = {};
+                EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
+                EVP_DecryptUpdate(ctx, nullptr, &out, p, 16); // the head as AAD
+                EVP_DecryptUpdate(ctx, p, &out, p, n);
+                EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag);
+                EVP_DecryptFinal_ex(ctx, p, &out);
+            };
             const double c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
             while (!stop.load()) {
                 epoll_event evs[16];
                 const int n = epoll_wait(ep, evs, 16, 100);
-                for (int k = 0; k < n; ++k)
-                    if (recv(evs[k].data.fd, buf.data(), buf.size(), 0) > 0)
+                for (int k = 0; k < n; ++k) {
+                    const int fd = evs[k].data.fd;
+                    char* into = buf.data();
+                    if (ctx) {
+                        const size_t i = size_t(std::find(in.begin(), in.end(), fd) - in.begin());
+                        if (own[i].empty())
+                            own[i].resize(0x30000);
+                        into = reinterpret_cast<char*>(own[i].data());
+                    }
+                    const ssize_t got = recv(fd, into, 0x20000, 0);
+                    if (got > 0)
                         packets.fetch_add(0); // keeps the loop honest
+                    if (ctx && got > 128) {
+                        auto* p = reinterpret_cast<unsigned char*>(into);
+                        open(p + 16, 64);
+                        open(p + 110, int(got - 110));
+                    }
+                }
             }
+            if (ctx)
+                EVP_CIPHER_CTX_free(ctx);
             cpu[size_t(t)] = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0;
             close(ep);
         });
@@ -511,6 +551,7 @@ int main(int argc, char** argv)
 
     // One round: the transport on the streams, then the bare receiver, then
     // openssl on the same block size; the next round again in that order.
+    std::vector<double> gcm_floor_runs, above_gcm_runs;
     std::vector<double> cpu_runs, user_runs, sys_runs, us_per_frame_runs, ratio_runs, floor_runs, above_runs,
         recv_runs, rate_runs, mbit_runs;
     uint64_t bytes = 0, nframes = 0;
@@ -560,6 +601,8 @@ int main(int argc, char** argv)
         // A packet is the frame plus prefix, heads and the cipher's IV and tag.
         const double floor_per_packet =
             socket_floor_per_packet(streams, int(clocks.size()), frame_len + 110, std::min(seconds, 4));
+        const double gcm_floor_per_packet =
+            socket_floor_per_packet(streams, int(clocks.size()), frame_len + 110, std::min(seconds, 4), true);
         // The transport opened one block of (frame + 28) bytes per frame.
         const double rate = openssl_gcm_rate(frame_len);
         const double ref_cpu = rate > 0 ? double(b) / rate : 0;
@@ -569,15 +612,17 @@ int main(int argc, char** argv)
         us_per_frame_runs.push_back(f ? transport_cpu * 1e6 / double(f) : 0);
         ratio_runs.push_back(ref_cpu > 0 ? transport_cpu / ref_cpu : 0);
         floor_runs.push_back(floor_per_packet);
+        gcm_floor_runs.push_back(gcm_floor_per_packet);
+        above_gcm_runs.push_back(f ? transport_cpu / double(f) - gcm_floor_per_packet : 0);
         above_runs.push_back(ref_cpu > 0 ? (transport_cpu - floor_per_packet * double(f)) / ref_cpu : 0);
         recv_runs.push_back(f ? double(recv1 - recv0) / double(f) : 0);
         rate_runs.push_back(rate);
         mbit_runs.push_back(double(b) * 8 / 1e6 / w);
         std::fprintf(stderr,
                      "round %d: %llu frames, %.1f us per frame, %.2f receive calls per frame, floor %.1f us per "
-                     "packet, above floor / AES-GCM %.2f\n",
+                     "packet, above floor / AES-GCM %.2f; floor with AES-GCM %.1f us per packet\n",
                      round + 1, static_cast<unsigned long long>(f), us_per_frame_runs.back(), recv_runs.back(),
-                     floor_per_packet * 1e6, above_runs.back());
+                     floor_per_packet * 1e6, above_runs.back(), gcm_floor_per_packet * 1e6);
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -602,6 +647,8 @@ int main(int argc, char** argv)
     const double user_cpu = median(user_runs), sys_cpu = median(sys_runs);
     const double us_per_frame = median(us_per_frame_runs);
     const double floor_per_packet = median(floor_runs);
+    const double gcm_floor_per_packet = median(gcm_floor_runs);
+    const double above_gcm_floor = median(above_gcm_runs);
     const double above_floor_ratio = median(above_runs);
     const double recv_per_frame = median(recv_runs);
 
@@ -635,6 +682,9 @@ int main(int argc, char** argv)
     std::printf("kernel alone (epoll_wait + one recv per packet, same streams and threads): %.1f us per packet; "
                 "transport above that / raw AES-GCM: %.2f (goal <= 1.0)\n",
                 floor_per_packet * 1e6, above_floor_ratio);
+    std::printf("the same receiver also opening body and frame with AES-GCM in buffers of their own: %.1f us per "
+                "packet; the transport above that: %.1f us per frame (spread %.1f)\n",
+                gcm_floor_per_packet * 1e6, above_gcm_floor * 1e6, spread(above_gcm_runs) * 1e6);
     std::printf("receive calls of the transport's threads: %.2f per frame (goal <= 1.0)\n", recv_per_frame);
     std::printf("frame sent -> callback: p50 %.0f us, p99 %.0f us, max %.0f us\n", pct(0.5), pct(0.99), pct(1.0));
     if (big_ok)
@@ -652,14 +702,15 @@ int main(int argc, char** argv)
                 "\"transport_sys_cpu_s\": %.4f, \"transport_us_per_frame\": %.1f, \"openssl_gcm_cpu_s\": %.4f, "
                 "\"openssl_gcm_mb_per_s\": %.0f, \"ratio\": %.2f, \"rounds\": %d, "
                 "\"socket_floor_us_per_frame\": %.1f, \"above_floor_ratio\": %.2f, \"above_floor_spread\": %.2f, "
-                "\"above_floor_goal\": 1.0, \"recv_calls_per_frame\": %.2f, \"recv_calls_goal\": 1.0, "
+                "\"above_floor_goal\": 1.0, \"gcm_floor_us_per_frame\": %.1f, \"above_gcm_floor_us_per_frame\": %.1f, "
+                "\"recv_calls_per_frame\": %.2f, \"recv_calls_goal\": 1.0, "
                 "\"met\": %s, "
                 "\"latency_us_p50\": %.0f, \"latency_us_p99\": %.0f, \"latency_us_max\": %.0f, "
                 "\"big_packet_bytes\": %zu, \"big_packet_ms\": %.1f, \"big_packet_bare_recv_ms\": %.1f, "
                 "\"big_packet_ratio\": %.2f, \"big_packet_goal_ratio\": 3.0, \"big_packet_bare_fresh_ms\": %.1f, "
                 "\"cores\": %u, \"load_avg_1m_start\": %.2f, \"load_avg_1m\": %.2f}\n",
                 streams, mbit, wall, static_cast<unsigned long long>(nframes), static_cast<unsigned long long>(bytes),
-                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, rounds, floor_per_packet * 1e6, above_floor_ratio, spread(above_runs), recv_per_frame,
+                mbit_in, transport_cpu, user_cpu, sys_cpu, us_per_frame, ref_cpu, rate / 1e6, ratio, rounds, floor_per_packet * 1e6, above_floor_ratio, spread(above_runs), gcm_floor_per_packet * 1e6, above_gcm_floor * 1e6, recv_per_frame,
                 above_floor_ratio <= 1.0 && recv_per_frame <= 1.0 ? "true" : "false", pct(0.5), pct(0.99), pct(1.0), big_bytes, big_s * 1e3, big_bare_s * 1e3, big_ratio, big_fresh_s * 1e3, cores, load_start[0], load1);
     return nframes > 0 && rate > 0 && big_ok ? 0 : 1;
 }
