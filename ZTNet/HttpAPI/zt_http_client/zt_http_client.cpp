@@ -134,78 +134,69 @@ public:
     template <class Buffers>
     size_t write_some(const Buffers& buffers, error_code& ec)
     {
-        iovec iov[kMaxIov];
-        msghdr m{};
-        m.msg_iov = iov;
-        m.msg_iovlen = gather<asio::const_buffer>(buffers, iov);
-        if (m.msg_iovlen == 0) {
-            ec = {};
-            return 0;
-        }
-        for (;;) {
-            const ssize_t n = ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n >= 0) {
-                ec = {};
-                return static_cast<size_t>(n);
-            }
-            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-                return failed(ec);
-            if (errno != EINTR && !wait(POLLOUT, ec))
-                return 0;
-        }
+        return transfer<asio::const_buffer>(buffers, ec, false);
     }
-
     template <class Buffers>
     size_t read_some(const Buffers& buffers, error_code& ec)
     {
-        iovec iov[kMaxIov];
-        msghdr m{};
-        m.msg_iov = iov;
-        m.msg_iovlen = gather<asio::mutable_buffer>(buffers, iov);
-        if (m.msg_iovlen == 0) {
-            ec = {};
-            return 0;
-        }
-        for (;;) {
-            // Waiting first: a reply is hardly ever there when it is asked for.
-            if (!wait(POLLIN, ec))
-                return 0;
-            const ssize_t n = ::recvmsg(fd_, &m, MSG_DONTWAIT);
-            if (n > 0) {
-                ec = {};
-                return static_cast<size_t>(n);
-            }
-            if (n == 0) {
-                ec = asio::error::eof;
-                return 0;
-            }
-            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
-                return failed(ec);
-        }
+        return transfer<asio::mutable_buffer>(buffers, ec, true);
     }
 
     // The throwing forms the stream concepts ask for.
     template <class Buffers>
     size_t write_some(const Buffers& buffers)
     {
-        error_code ec;
-        const size_t n = write_some(buffers, ec);
-        if (ec)
-            throw boost::system::system_error(ec);
-        return n;
+        return or_throw([&](error_code& ec) { return write_some(buffers, ec); });
     }
     template <class Buffers>
     size_t read_some(const Buffers& buffers)
     {
+        return or_throw([&](error_code& ec) { return read_some(buffers, ec); });
+    }
+
+private:
+    static constexpr size_t kMaxIov = 16;
+
+    template <class F>
+    static size_t or_throw(F f)
+    {
         error_code ec;
-        const size_t n = read_some(buffers, ec);
+        const size_t n = f(ec);
         if (ec)
             throw boost::system::system_error(ec);
         return n;
     }
 
-private:
-    static constexpr size_t kMaxIov = 16;
+    template <class Buffer, class Buffers>
+    size_t transfer(const Buffers& buffers, error_code& ec, bool reading)
+    {
+        iovec iov[kMaxIov];
+        msghdr m{};
+        m.msg_iov = iov;
+        m.msg_iovlen = gather<Buffer>(buffers, iov);
+        ec = {};
+        if (m.msg_iovlen == 0)
+            return 0;
+        for (;;) {
+            // A reply is hardly ever there when it is asked for: wait first.
+            if (reading && !wait(POLLIN, ec))
+                return 0;
+            const ssize_t n =
+                reading ? ::recvmsg(fd_, &m, MSG_DONTWAIT) : ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0 || (n == 0 && !reading))
+                return static_cast<size_t>(n);
+            if (n == 0) {
+                ec = asio::error::eof;
+                return 0;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return failed(ec);
+            if (!reading && !wait(POLLOUT, ec))
+                return 0;
+        }
+    }
 
     template <class Buffer, class Buffers>
     static size_t gather(const Buffers& buffers, iovec* iov)
