@@ -2,9 +2,10 @@
 // this process (one thread per connection, nothing forked per request): our
 // client (one client, blocking post one after the other) against
 // `ab -k -c 1` with the same body on the same server, in alternating rounds.
+// A blocking post on the idle kept connection runs on the caller's thread.
 // Beside it the same client with each request started from the previous
-// one's completion ("chained"): the client's own cost, without the two
-// hand-overs between a blocked caller and the client's thread.
+// one's completion on the client's own thread ("chained"): its service
+// thread path, asio's reactor and timers included.
 // Usage: bench_http [requests per round, default 2000] [rounds, default 7]
 // [profile]. With "profile" only our blocking posts run (no ab, no chained),
 // for perf or strace to look at them alone.
@@ -203,8 +204,7 @@ result ours(int port, const std::string& target, int n)
 }
 
 // The same requests, each started from the completion of the one before on
-// the client's own thread: what the client costs without the hand-over to
-// and from a blocked caller.
+// the client's own thread: the path every asynchronous request takes.
 result ours_chained(int port, const std::string& target, int n)
 {
     auto c = loopback_client(port);
