@@ -19,15 +19,6 @@ using namespace zt;
 using namespace zt_http_test;
 using clock_type = std::chrono::steady_clock;
 
-namespace {
-
-struct pool_env : testing::Environment {
-    void SetUp() override { zt_net_init(nullptr); }
-};
-testing::Environment* const env = testing::AddGlobalTestEnvironment(new pool_env);
-
-} // namespace
-
 class ApacheAuth : public testing::Test {
 protected:
     static void SetUpTestSuite()

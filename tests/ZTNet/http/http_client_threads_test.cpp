@@ -25,11 +25,6 @@ using clock_type = std::chrono::steady_clock;
 
 namespace {
 
-struct pool_env : testing::Environment {
-    void SetUp() override { zt_net_init(nullptr); }
-};
-testing::Environment* const env = testing::AddGlobalTestEnvironment(new pool_env);
-
 // Polls until cond holds or 30 s pass.
 template <class F>
 bool eventually(F cond)

@@ -1,8 +1,12 @@
-// Helpers of the HTTP client tests: a client for a loopback endpoint, a
-// request, the blocking and the asynchronous call with their outcome.
+// Helpers of the HTTP client tests: the SDK's I/O services started once per
+// test program, a client for a loopback endpoint, a request, the blocking and
+// the asynchronous call with their outcome.
 #pragma once
 
+#include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +15,11 @@
 #include <string>
 
 namespace zt_http_test {
+
+struct pool_env : testing::Environment {
+    void SetUp() override { zt_net_init(nullptr); }
+};
+inline testing::Environment* const pool_env_registered = testing::AddGlobalTestEnvironment(new pool_env);
 
 struct outcome {
     zt::http_err result = zt::http_err::unknown_err;
