@@ -2,10 +2,13 @@
 // this process (one thread per connection, nothing forked per request): our
 // client (one client, blocking post one after the other) against
 // `ab -k -c 1` with the same body on the same server, in alternating rounds.
+// A blocking post on the idle kept connection runs on the caller's thread.
 // Beside it the same client with each request started from the previous
-// one's completion ("chained"): the client's own cost, without the two
-// hand-overs between a blocked caller and the client's thread.
-// Usage: bench_http [requests per round, default 2000] [rounds, default 7].
+// one's completion on the client's own thread ("chained"): its service
+// thread path, asio's reactor and timers included.
+// Usage: bench_http [requests per round, default 2000] [rounds, default 7]
+// [profile]. With "profile" only our blocking posts run (no ab, no chained),
+// for perf or strace to look at them alone.
 // Last line: one JSON object; "ratio" is the median of the rounds' ratios of
 // our requests per second over ab's (goal: at least 0.9).
 #include "HttpAPI/Net/src/zt_net_stream.h"
@@ -201,8 +204,7 @@ result ours(int port, const std::string& target, int n)
 }
 
 // The same requests, each started from the completion of the one before on
-// the client's own thread: what the client costs without the hand-over to
-// and from a blocked caller.
+// the client's own thread: the path every asynchronous request takes.
 result ours_chained(int port, const std::string& target, int n)
 {
     auto c = loopback_client(port);
@@ -288,6 +290,20 @@ int main(int argc, char** argv)
 
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
+    if (argc > 3 && std::strcmp(argv[3], "profile") == 0) {
+        std::vector<double> rps;
+        int errors = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const result o = ours(server.port(), "/echo?profile", n);
+            rps.push_back(o.rps);
+            errors += o.errors;
+        }
+        ::unlink(body_file.c_str());
+        std::printf("{\"bench\":\"http_keepalive_post_profile\",\"requests\":%d,\"rounds\":%d,\"ours_rps\":%.1f,"
+                    "\"errors\":%d,\"load_average\":%.1f}\n",
+                    n, rounds, median(rps), errors, load[0]);
+        return 0;
+    }
     ours(server.port(), "/echo?warm", 200);
     ab(server.port(), "/echo?warm", body_file, 200);
 

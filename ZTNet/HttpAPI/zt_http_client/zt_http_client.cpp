@@ -19,7 +19,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -116,6 +122,134 @@ int clamp_timeout(int seconds, int fallback)
     return seconds < 1 ? 1 : (seconds > 3599 ? 3599 : seconds);
 }
 
+// The socket of a kept connection, driven from a blocked caller's thread with
+// plain system calls and a deadline. The descriptor stays non-blocking, as
+// the service's reactor set it; asio's objects are never touched here.
+class direct_stream {
+public:
+    explicit direct_stream(int fd) : fd_(fd) {}
+
+    void expires_after(std::chrono::milliseconds d) { deadline_ = std::chrono::steady_clock::now() + d; }
+
+    template <class Buffers>
+    size_t write_some(const Buffers& buffers, error_code& ec)
+    {
+        return transfer<asio::const_buffer>(buffers, ec, false);
+    }
+    template <class Buffers>
+    size_t read_some(const Buffers& buffers, error_code& ec)
+    {
+        return transfer<asio::mutable_buffer>(buffers, ec, true);
+    }
+
+    // The throwing forms the stream concepts ask for.
+    template <class Buffers>
+    size_t write_some(const Buffers& buffers)
+    {
+        return or_throw([&](error_code& ec) { return write_some(buffers, ec); });
+    }
+    template <class Buffers>
+    size_t read_some(const Buffers& buffers)
+    {
+        return or_throw([&](error_code& ec) { return read_some(buffers, ec); });
+    }
+
+private:
+    static constexpr size_t kMaxIov = 16;
+
+    template <class F>
+    static size_t or_throw(F f)
+    {
+        error_code ec;
+        const size_t n = f(ec);
+        if (ec)
+            throw boost::system::system_error(ec);
+        return n;
+    }
+
+    template <class Buffer, class Buffers>
+    size_t transfer(const Buffers& buffers, error_code& ec, bool reading)
+    {
+        iovec iov[kMaxIov];
+        msghdr m{};
+        m.msg_iov = iov;
+        m.msg_iovlen = gather<Buffer>(buffers, iov);
+        ec = {};
+        if (m.msg_iovlen == 0)
+            return 0;
+        for (;;) {
+            // A reply is hardly ever there when it is asked for: wait first.
+            if (reading && !wait(POLLIN, ec))
+                return 0;
+            const ssize_t n =
+                reading ? ::recvmsg(fd_, &m, MSG_DONTWAIT) : ::sendmsg(fd_, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0 || (n == 0 && !reading))
+                return static_cast<size_t>(n);
+            if (n == 0) {
+                ec = asio::error::eof;
+                return 0;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return failed(ec);
+            if (!reading && !wait(POLLOUT, ec))
+                return 0;
+        }
+    }
+
+    template <class Buffer, class Buffers>
+    static size_t gather(const Buffers& buffers, iovec* iov)
+    {
+        size_t n = 0;
+        for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers) && n < kMaxIov;
+             ++it) {
+            const Buffer b(*it);
+            if (b.size() == 0)
+                continue;
+            iov[n].iov_base = const_cast<void*>(static_cast<const void*>(b.data()));
+            iov[n].iov_len = b.size();
+            ++n;
+        }
+        return n;
+    }
+
+    size_t failed(error_code& ec) const
+    {
+        ec = error_code(errno, boost::system::system_category());
+        return 0;
+    }
+
+    // Until the socket is ready or the deadline passes; an error or a hang-up
+    // shows in the call that follows.
+    bool wait(short events, error_code& ec)
+    {
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ec = beast::error::timeout;
+                return false;
+            }
+            pollfd p{fd_, events, 0};
+            const int r = ::poll(&p, 1, left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count()));
+            if (r > 0)
+                return true;
+            if (r < 0 && errno != EINTR) {
+                failed(ec);
+                return false;
+            }
+        }
+    }
+
+    int fd_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now();
+};
+
+// The client whose blocking post the calling thread is driving (its
+// callback included), so that a post or stop from that callback does not
+// wait for itself.
+thread_local const void* t_lender = nullptr;
+
 } // namespace
 
 const boost::system::error_category& http_err_category()
@@ -171,7 +305,8 @@ public:
     io_service* svc_;
     tcp::resolver resolver_;
     tcp::resolver::results_type results_;
-    bool app_running_ = false;
+    // Written under mu_; read without it by the steps of a request.
+    std::atomic<bool> app_running_{false};
     std::string address_;
     uint32_t port_ = 0;
     std::string user_, password_, display_;
@@ -184,11 +319,23 @@ private:
     void enqueue(client_info&& info, http_callback&& cb, bool reset);
     void pump();
     void start(request& r);
+    void log_start(const client_info& info, const char* step) const;
     void new_connection(client_info&& info);
     void take_callback(const error_code& result, const error_code& cause, const http_reply& reply);
+    std::shared_ptr<private_client> lend(const client_info& info, bool reset);
+    void give_back();
 
+    // mu_ guards the queue and the turn; the caller of a blocking post can
+    // take the turn from its own thread (lend).
+    std::mutex mu_;
     std::deque<request> queue_;
-    bool busy_ = false;
+    int posted_ = 0;    // requests on their way into queue_
+    bool busy_ = false; // a request is in progress; cb_ is its callback
+    // A caller's thread drives the request on the kept connection lend_fd_;
+    // stop waits until it is done.
+    bool lent_ = false;
+    int lend_fd_ = -1;
+    std::condition_variable lend_cv_;
     http_callback cb_;
 };
 
@@ -216,25 +363,87 @@ public:
     // The next request on this open connection.
     void send(client_info&& info)
     {
-        target_ = std::move(info.target);
-        body_ = std::move(info.body);
-        get_with_body_ = info.get_with_body != 0;
-        debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
-        begin_request();
+        take(std::move(info));
         write();
+    }
+
+    enum class direct_end {
+        reported,    // the request ended and its callback ran
+        handed_over, // it needs a new connection: resume() on the service thread
+        stopped,     // the client was stopped: stop reports it
+    };
+
+    // The next request on this idle kept connection, driven by the thread of
+    // a blocking post while the client lent it the turn: the same steps as
+    // write() to on_read() without the two hand-overs to the service thread
+    // and back. Nothing of this connection is touched after the callback.
+    direct_end send_direct(client_info&& info)
+    {
+        take(std::move(info));
+        direct_ = true;
+        direct_stream s(native_fd());
+        for (;;) {
+            build_request();
+            error_code ec;
+            s.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
+            bhttp::write(s, req_, ec);
+            if (!owner_->app_running_)
+                return direct_stopped();
+            if (ec)
+                return direct_fail(ec == beast::error::timeout ? http_err::write_timeout : http_err::write_err, ec);
+            prepare_parser();
+            s.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
+            bhttp::read(s, buffer_, *parser_, ec);
+            if (!owner_->app_running_)
+                return direct_stopped();
+            if (ec)
+                return direct_fail(ec == beast::error::timeout ? http_err::read_timeout : http_err::read_err, ec);
+            auto& res = parser_->get();
+            const bool keep = res.keep_alive();
+            if (res.result_int() != 401) {
+                take_reply(res, keep);
+                return direct_end::reported;
+            }
+            if (!answer(res))
+                return direct_fail(http_err::generate_auth_err, neutral_);
+            if (!keep) {
+                direct_ = false;
+                return direct_end::handed_over;
+            }
+        }
+    }
+
+    // A request handed over by send_direct.
+    void resume()
+    {
+        if (!closed_)
+            reconnect();
     }
 
     bool idle() const { return !closed_ && !op_pending_ && !write_pending_; }
     bool https() const { return https_; }
+    int native_fd() { return beast::get_lowest_layer(*stream_).socket().native_handle(); }
 
     void close()
     {
         if (closed_)
             return;
         closed_ = true;
-        hold_.cancel();
         if (owner_->conn_.lock().get() == this)
             owner_->conn_.reset();
+        // asio's objects are the service thread's.
+        if (direct_)
+            asio::post(svc_->context(), [self = shared_from_this()] { self->release(); });
+        else
+            release();
+    }
+
+private:
+    using stream_type = beast::ssl_stream<beast::tcp_stream>;
+
+    void release()
+    {
+        hold_.cancel();
         if (!stream_)
             return;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
@@ -253,8 +462,33 @@ public:
         }
     }
 
-private:
-    using stream_type = beast::ssl_stream<beast::tcp_stream>;
+    void take(client_info&& info)
+    {
+        target_ = std::move(info.target);
+        body_ = std::move(info.body);
+        get_with_body_ = info.get_with_body != 0;
+        debug_ = info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty";
+        begin_request();
+    }
+
+    // The caller's thread leaves the connection as it is; stop reports the
+    // request and closes the connection on the service thread.
+    direct_end direct_stopped()
+    {
+        direct_ = false;
+        return direct_end::stopped;
+    }
+
+    direct_end direct_fail(http_err result, const error_code& cause)
+    {
+        // Closed before the callback, so a request that the callback starts
+        // never lands on this connection.
+        close();
+        direct_ = false;
+        const std::string target = target_;
+        owner_->finish(target, make_error(result), cause);
+        return direct_end::reported;
+    }
 
     // Fields and the Authorization of one request never leak into the next:
     // an old challenge's answer would be refused, and a cleared session must
@@ -367,7 +601,7 @@ private:
         return false;
     }
 
-    void write()
+    void build_request()
     {
         req_.version(11);
         req_.method(post_ && !get_with_body_ ? bhttp::verb::post : bhttp::verb::get);
@@ -386,6 +620,11 @@ private:
             req_.erase(bhttp::field::cookie);
             req_.erase("X-csrftoken");
         }
+    }
+
+    void write()
+    {
+        build_request();
         write_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
         tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
@@ -406,9 +645,7 @@ private:
         if (ec)
             return fail(http_err::write_err, ec);
         op_pending_ = true;
-        parser_.emplace();
-        parser_->header_limit(8 * 1024);
-        parser_->body_limit(8 * 1024 * 1024);
+        prepare_parser();
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
         tcp_layer.expires_after(zt::scaled(std::chrono::seconds(read_timeout_)));
         auto done = [self = shared_from_this()](const error_code& e, size_t) { self->on_read(e); };
@@ -416,6 +653,13 @@ private:
             bhttp::async_read(*stream_, buffer_, *parser_, std::move(done));
         else
             bhttp::async_read(tcp_layer, buffer_, *parser_, std::move(done));
+    }
+
+    void prepare_parser()
+    {
+        parser_.emplace();
+        parser_->header_limit(8 * 1024);
+        parser_->body_limit(8 * 1024 * 1024);
     }
 
     void on_read(const error_code& ec)
@@ -435,10 +679,14 @@ private:
             return;
         auto& res = parser_->get();
         const bool keep = res.keep_alive();
-        const unsigned status = res.result_int();
-        if (status == 401)
+        if (res.result_int() == 401)
             return answer_challenge(res, keep);
+        take_reply(res, keep);
+    }
 
+    void take_reply(bhttp::response<bhttp::string_body>& res, bool keep)
+    {
+        const unsigned status = res.result_int();
         http_reply reply;
         reply.status = status;
         reply.version = res.version();
@@ -450,10 +698,25 @@ private:
         // starts never lands on a connection that is about to close.
         if (!(status == 200 && keep))
             close();
-        owner_->deliver(target_, std::move(reply));
+        direct_ = false;
+        // A copy: a request that the callback starts may reuse this
+        // connection at once.
+        const std::string target = target_;
+        owner_->deliver(target, std::move(reply));
     }
 
     void answer_challenge(bhttp::response<bhttp::string_body>& res, bool keep)
+    {
+        if (!answer(res))
+            return fail(http_err::generate_auth_err, neutral_);
+        if (keep)
+            return write();
+        reconnect();
+    }
+
+    // Puts the answer to the challenge into the request; false when there
+    // is none to give.
+    bool answer(bhttp::response<bhttp::string_body>& res)
     {
         // A device may offer several schemes; Digest is preferred.
         std::string challenge;
@@ -473,12 +736,15 @@ private:
         if (owner_->user_.empty() || owner_->password_.empty() || (auth_sent_ > 0 && !again) ||
             !make_authorization(owner_->user_, owner_->password_, challenge, post_ && !get_with_body_ ? "POST" : "GET",
                             target_, out))
-            return fail(http_err::generate_auth_err, neutral_);
+            return false;
         ++auth_sent_;
         parser_.reset();
         req_.set(bhttp::field::authorization, out);
-        if (keep)
-            return write();
+        return true;
+    }
+
+    void reconnect()
+    {
         error_code ignored;
         beast::get_lowest_layer(*stream_).socket().close(ignored);
         buffer_.consume(buffer_.size());
@@ -510,6 +776,7 @@ private:
     int connect_timeout_, read_timeout_;
     bool op_pending_ = false, write_pending_ = false, closed_ = false;
     bool connected_ = false;
+    bool direct_ = false; // driven by a caller's thread (send_direct)
     int auth_sent_ = 0; // answers sent for the current request
 };
 
@@ -542,6 +809,7 @@ void http_client_impl::set_login_param(login_param&& p)
         password_ = std::move(p.password);
         display_ = std::move(p.display_address);
         std::memcpy(extension_, p.extension, sizeof extension_);
+        std::lock_guard<std::mutex> lk(mu_);
         app_running_ = true;
     };
     if (svc_->running_in_this_thread())
@@ -552,7 +820,7 @@ void http_client_impl::set_login_param(login_param&& p)
 
 void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_address)
 {
-    if (svc_->running_in_this_thread()) {
+    if (svc_->running_in_this_thread() || t_lender == this) {
         // Waiting here would block the thread that has to do the work.
         http_reply empty;
         cb(make_error(http_err::operation_fail), neutral_, empty);
@@ -561,17 +829,62 @@ void http_client_impl::post(client_info&& info, http_callback&& cb, bool reset_a
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
-    enqueue(std::move(info),
-            [&, user_cb = std::move(cb)](const error_code& r, const error_code& c, const http_reply& reply) {
-                if (user_cb)
-                    user_cb(r, c, reply);
-                std::lock_guard<std::mutex> lk(m);
-                done = true;
-                cv.notify_all();
-            },
-            reset_address);
+    http_callback wrapped = [&, user_cb = std::move(cb)](const error_code& r, const error_code& c,
+                                                         const http_reply& reply) {
+        if (user_cb)
+            user_cb(r, c, reply);
+        std::lock_guard<std::mutex> lk(m);
+        done = true;
+        cv.notify_all();
+    };
+    // With nothing else in progress or waiting, the next request on an idle
+    // kept connection runs here: the service thread's turn would only add a
+    // wake-up on each side.
+    if (auto conn = lend(info, reset_address)) {
+        cb_ = std::move(wrapped);
+        log_start(info, "send_request");
+        const void* outer = t_lender;
+        t_lender = this;
+        const auto end = conn->send_direct(std::move(info));
+        t_lender = outer;
+        give_back();
+        if (end == private_client::direct_end::reported)
+            return;
+        if (end == private_client::direct_end::handed_over)
+            asio::post(svc_->context(), [conn] { conn->resume(); });
+    } else {
+        enqueue(std::move(info), std::move(wrapped), reset_address);
+    }
     std::unique_lock<std::mutex> lk(m);
     cv.wait(lk, [&] { return done; });
+}
+
+std::shared_ptr<private_client> http_client_impl::lend(const client_info& info, bool reset)
+{
+    if (info.https || reset)
+        return nullptr;
+    std::lock_guard<std::mutex> lk(mu_);
+    // What the service thread wrote before its turn ended is visible here:
+    // busy_ was cleared under mu_.
+    if (!app_running_ || busy_ || lent_ || posted_ > 0 || !queue_.empty() || results_.empty())
+        return nullptr;
+    auto conn = conn_.lock();
+    if (!conn || !conn->idle() || conn->https())
+        return nullptr;
+    busy_ = true;
+    lent_ = true;
+    lend_fd_ = conn->native_fd();
+    return conn;
+}
+
+void http_client_impl::give_back()
+{
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        lent_ = false;
+        lend_fd_ = -1;
+    }
+    lend_cv_.notify_all();
 }
 
 void http_client_impl::enqueue(client_info&& info, http_callback&& cb, bool reset)
@@ -580,29 +893,50 @@ void http_client_impl::enqueue(client_info&& info, http_callback&& cb, bool rese
     info.read_timeout = clamp_timeout(info.read_timeout, 15);
     auto self = shared_from_this();
     auto r = std::make_shared<request>(request{std::move(info), std::move(cb), reset});
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        ++posted_;
+    }
     asio::post(svc_->context(), [self, r] {
-        self->queue_.push_back(std::move(*r));
+        {
+            std::lock_guard<std::mutex> lk(self->mu_);
+            --self->posted_;
+            self->queue_.push_back(std::move(*r));
+        }
         self->pump();
     });
 }
 
 void http_client_impl::pump()
 {
-    while (!busy_ && !queue_.empty()) {
-        request r = std::move(queue_.front());
-        queue_.pop_front();
-        busy_ = true;
+    for (;;) {
+        request r;
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            if (busy_ || queue_.empty())
+                return;
+            r = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+        }
         cb_ = std::move(r.cb);
         start(r);
     }
+}
+
+void http_client_impl::log_start(const client_info& info, const char* step) const
+{
+    if (info.target == "/API/Event/Check")
+        return;
+    zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, %s, dbg_msg:%s\n",
+               shown_address(), static_cast<const void*>(this), info.https, info.target.c_str(), step,
+               info.debug[0] ? info.debug : "empty");
 }
 
 void http_client_impl::start(request& r)
 {
     const char* ip = shown_address();
     const std::string target = r.info.target;
-    const bool quiet = target == "/API/Event/Check";
-    const char* dbg = r.info.debug[0] ? r.info.debug : "empty";
     if (!app_running_) {
         zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
                    "===[ip:%s, this:%p]: start post(%d):%s, result:closed because app stopped\n", ip,
@@ -617,21 +951,15 @@ void http_client_impl::start(request& r)
     auto conn = conn_.lock();
     if (!results_.empty()) {
         if (conn && conn->idle() && conn->https() == (r.info.https != 0)) {
-            if (!quiet)
-                zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, send_request, dbg_msg:%s\n",
-                           ip, static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+            log_start(r.info, "send_request");
             conn->send(std::move(r.info));
         } else {
-            if (!quiet)
-                zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, connect_socket, dbg_msg:%s\n",
-                           ip, static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+            log_start(r.info, "connect_socket");
             new_connection(std::move(r.info));
         }
         return;
     }
-    if (!quiet)
-        zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, async_resolve, dbg_msg:%s\n", ip,
-                   static_cast<void*>(this), r.info.https, target.c_str(), dbg);
+    log_start(r.info, "async_resolve");
     auto info = std::make_shared<client_info>(std::move(r.info));
     resolver_.async_resolve(address_, std::to_string(port_),
                             [self = shared_from_this(), info](const error_code& ec, tcp::resolver::results_type results) {
@@ -664,11 +992,20 @@ void http_client_impl::take_callback(const error_code& result, const error_code&
 {
     http_callback cb = std::move(cb_);
     cb_ = nullptr;
-    const bool was_busy = busy_;
-    busy_ = false;
+    bool was_busy;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        was_busy = busy_;
+        busy_ = false;
+    }
     if (cb)
         cb(result, cause, reply);
-    if (was_busy && !queue_.empty())
+    bool more;
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        more = was_busy && !queue_.empty();
+    }
+    if (more)
         asio::post(svc_->context(), [self = shared_from_this()] { self->pump(); });
 }
 
@@ -704,14 +1041,35 @@ void http_client_impl::finish(const std::string& target, const error_code& resul
 
 void http_client_impl::stop()
 {
-    auto work = [this] {
-        app_running_ = false;
+    // From the callback of a blocking post that runs on its caller's thread:
+    // that post is over but for its return; waiting for it would never end.
+    const bool from_lender = t_lender == this;
+    auto work = [this, from_lender] {
+        {
+            std::unique_lock<std::mutex> lk(mu_);
+            app_running_ = false;
+            if (lent_) {
+                // The caller's thread sees the stop at once and leaves its
+                // request to be reported here, as if it were ours, or it
+                // reports the outcome it already has.
+                if (lend_fd_ >= 0)
+                    ::shutdown(lend_fd_, SHUT_RDWR);
+                if (!from_lender)
+                    lend_cv_.wait(lk, [this] { return !lent_; });
+            }
+        }
         finish("null", make_error(http_err::app_stopped), neutral_);
-        while (!queue_.empty()) {
-            request r = std::move(queue_.front());
-            queue_.pop_front();
+        for (;;) {
+            request r;
+            {
+                std::lock_guard<std::mutex> lk(mu_);
+                if (queue_.empty())
+                    break;
+                r = std::move(queue_.front());
+                queue_.pop_front();
+                busy_ = true;
+            }
             cb_ = std::move(r.cb);
-            busy_ = true;
             finish(r.info.target, make_error(http_err::app_stopped), neutral_);
         }
         resolver_.cancel();

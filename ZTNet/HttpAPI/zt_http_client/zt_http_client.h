@@ -3,7 +3,11 @@
 // How it works
 // - A client stands for one device endpoint with one set of credentials. It
 //   is bound to one I/O service of the pool when created; every step of its
-//   requests, and every completion callback, runs on that service's thread.
+//   requests, and every completion callback, runs on that service's thread,
+//   with one exception: a blocking post made while nothing else is in
+//   progress or waiting, on an idle kept HTTP connection, runs on the
+//   caller's thread, its callback included. Either way the steps of one
+//   client never run at the same time.
 // - Requests run one after another. A request made while another is in
 //   progress waits its turn; every request gets exactly one callback.
 // - A connection is kept open for the next request while the device allows
@@ -18,7 +22,9 @@
 // Threads
 // - set_login_param, post and stop block the caller until the service thread
 //   has done the work: never call them from an I/O thread of the pool, a
-//   completion callback included. async_post and async_get return at once.
+//   completion callback included. (A post from a completion callback of the
+//   same client ends at once in operation_fail, a stop ends the client.)
+//   async_post and async_get return at once.
 // - cookie and csrf_token are written by the owner between requests.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "apache_fixture.h"
+#include "http_client_util.h"
 
 #include <gtest/gtest.h>
 
@@ -17,76 +18,6 @@
 using namespace zt;
 using namespace zt_http_test;
 using clock_type = std::chrono::steady_clock;
-
-namespace {
-
-struct pool_env : testing::Environment {
-    void SetUp() override { zt_net_init(nullptr); }
-};
-testing::Environment* const env = testing::AddGlobalTestEnvironment(new pool_env);
-
-struct outcome {
-    http_err result = http_err::unknown_err;
-    http_reply reply;
-};
-
-http_err as_err(const boost::system::error_code& ec) { return static_cast<http_err>(ec.value()); }
-
-std::shared_ptr<http_client> make_client(const std::string& host, int port, const std::string& user = "",
-                                         const std::string& pw = "", bool post = true)
-{
-    auto c = post ? zt_http_client_create() : zt_http_client_create_empty_body();
-    login_param lp;
-    lp.address = host;
-    lp.port = static_cast<uint32_t>(port);
-    lp.user = user;
-    lp.password = pw;
-    c->set_login_param(std::move(lp));
-    return c;
-}
-
-client_info request(const std::string& target, const std::string& body = "{\"version\":\"1.0\",\"data\":{}}",
-                    bool https = false)
-{
-    client_info i;
-    i.target = target;
-    i.body = body;
-    i.https = https ? 1 : 0;
-    return i;
-}
-
-outcome sync_post(http_client& c, client_info&& info, bool reset = false)
-{
-    outcome o;
-    c.post(std::move(info), [&](const boost::system::error_code& r, const boost::system::error_code&, const http_reply& rep) {
-        o.result = as_err(r);
-        o.reply = rep;
-    }, reset);
-    return o;
-}
-
-outcome async_post(http_client& c, client_info&& info, int wait_s = 60)
-{
-    auto p = std::make_shared<std::promise<outcome>>();
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    c.async_post(std::move(info), [p, calls](const boost::system::error_code& r, const boost::system::error_code&,
-                                             const http_reply& rep) {
-        if (++*calls == 1)
-            p->set_value(outcome{as_err(r), rep});
-    });
-    auto f = p->get_future();
-    if (f.wait_for(std::chrono::seconds(wait_s)) != std::future_status::ready)
-        return outcome{};
-    return f.get();
-}
-
-std::string reply_200(const std::string& body, bool close = false)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-           (close ? "Connection: close\r\n" : "") + "\r\n" + body;
-}
-
-} // namespace
 
 class ApacheAuth : public testing::Test {
 protected:
