@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -133,73 +134,71 @@ XPlace xPlace(WId id)
     return out;
 }
 
-// Whether the screen shows the labelled picture of that channel and stream
-// type where the tile's player draws: read from the root window, so what the
-// heads show, not what the window holds. Saved under name.
-bool screenShowsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+// Reads pictures with read (null image: none yet) until one carries the
+// label of that channel and stream type, for a while; the last one is saved
+// under name.
+bool labelReadBack(const std::function<QImage()>& read, int channel, int type, const QString& name)
 {
-    PreviewVideo* video = ztgrid::video(tile);
-    if (!video || !video->videoScreen())
-        return false;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return false;
     QImage last;
     tiletest::StreamLabel seen;
     const bool ok = QTest::qWaitFor(
         [&] {
-            const QRect r = xPlace(video->videoScreen()->winId()).rect;
-            if (r.width() <= 0 || r.height() <= 0)
+            const QImage img = read();
+            if (img.isNull())
                 return false;
-            XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.x(), r.y(), unsigned(r.width()),
-                                    unsigned(r.height()), AllPlanes, ZPixmap);
-            if (!img)
-                return false;
-            std::vector<uint32_t> px(size_t(r.width()) * size_t(r.height()));
-            for (int y = 0; y < r.height(); ++y)
-                for (int x = 0; x < r.width(); ++x)
-                    px[size_t(y) * size_t(r.width()) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
-            XDestroyImage(img);
-            last = tiletest::imageOf(px, r.width(), r.height());
+            last = img;
             seen = tiletest::readStreamLabel(last);
             return seen == tiletest::StreamLabel{channel, type};
         },
         20000);
-    XCloseDisplay(dpy);
     if (!last.isNull())
         last.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!ok)
-        ADD_FAILURE() << "screen shows label ch " << seen.channel << " type " << seen.streamType << ", not ch "
-                      << channel << " type " << type;
+        ADD_FAILURE() << name.toStdString() << ": label ch " << seen.channel << " type " << seen.streamType
+                      << ", not ch " << channel << " type " << type;
     return ok;
 }
 
 // Whether the tile's player shows the labelled picture of that channel and
-// stream type, read back for a while; saved under name.
+// stream type, read back from its native window.
 bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
 {
     TileWindow win(tile);
     if (!win)
         return false;
-    QImage last;
-    tiletest::StreamLabel seen;
-    const bool ok = QTest::qWaitFor(
+    return labelReadBack(
         [&] {
             std::vector<uint32_t> px;
             int w = 0, h = 0;
-            if (!zt_test::read_child(win.dpy, win.window, px, w, h))
-                return false;
-            last = tiletest::imageOf(px, w, h);
-            seen = tiletest::readStreamLabel(last);
-            return seen == tiletest::StreamLabel{channel, type};
+            return zt_test::read_child(win.dpy, win.window, px, w, h) ? tiletest::imageOf(px, w, h) : QImage();
         },
-        20000);
-    if (!last.isNull())
-        last.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    if (!ok)
-        ADD_FAILURE() << "label ch " << seen.channel << " type " << seen.streamType << ", not ch " << channel
-                      << " type " << type;
-    return ok;
+        channel, type, name);
+}
+
+// The same where the tile's player draws, read from the root window: what
+// the heads show, not what the window holds.
+bool screenShowsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+{
+    TileWindow win(tile);
+    if (!win)
+        return false;
+    return labelReadBack(
+        [&] {
+            const QRect r = xPlace(win.window).rect;
+            if (r.width() <= 0 || r.height() <= 0)
+                return QImage();
+            XImage* img = XGetImage(win.dpy, DefaultRootWindow(win.dpy), r.x(), r.y(), unsigned(r.width()),
+                                    unsigned(r.height()), AllPlanes, ZPixmap);
+            if (!img)
+                return QImage();
+            std::vector<uint32_t> px(size_t(r.width()) * size_t(r.height()));
+            for (int y = 0; y < r.height(); ++y)
+                for (int x = 0; x < r.width(); ++x)
+                    px[size_t(y) * size_t(r.width()) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+            XDestroyImage(img);
+            return tiletest::imageOf(px, r.width(), r.height());
+        },
+        channel, type, name);
 }
 
 // Waits until the simulator runs n live streams; its log when it does not.
