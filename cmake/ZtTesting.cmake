@@ -21,8 +21,16 @@ function(zt_gtest name)
   # The variables travel as one ENVIRONMENT value through three list
   # expansions inside gtest_discover_tests: escape its separators for each,
   # or the discovered tests would get only the first variable.
+  # intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes a
+  # dynamic TLS block that happens to start 16 bytes into a page for one with
+  # a glibc 2.19 header and records the two words before it as the block's
+  # range; at exit LeakSanitizer's tracer scans that garbage range and dies
+  # of SIGSEGV ("DTLS ... at 0x12d000023d4-..." just before "Tracer caught
+  # signal 11"). The more threads with TLS of dlopen'ed libraries (Mesa's
+  # drivers under many video windows), the likelier. Dynamic TLS is then not
+  # scanned for pointers.
   set(env "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}"
-    "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1" ${A_ENV})
   string(REPLACE ";" "\\\\\\\\\\\\\\\;" env "${env}")
   # Several labels ("fisheye;player") travel the same way.

@@ -24,13 +24,19 @@
 namespace {
 
 // --- X connection ------------------------------------------------------------
-// One X connection of the player's own serves every windowed surface: a
-// connection per view would soon meet the server's client limit with a wall
-// of video windows. The parent windows belong to the client and can be
-// destroyed before us, so errors on this connection (BadWindow and friends)
-// are expected and never fatal; the surfaces find out through the replies of
+// The player's own X connections serve every windowed surface, never the
+// toolkit's. Mesa locks an EGL display for the whole of each make-current and
+// swap, so with one connection (and so one EGL display) for all, a wall of
+// video windows would draw one window at a time while every other render
+// pass waits. A few connections, each with its EGL display, let that many
+// windows draw at once; a connection per view would soon meet the server's
+// client limit. The parent windows belong to the client and can be destroyed
+// before us, so errors on these connections (BadWindow and friends) are
+// expected and never fatal; the surfaces find out through the replies of
 // their round trips. Errors of any other connection go to the handler that
 // was installed before ours.
+
+constexpr int kMaxPlayerConnections = 8;
 
 std::mutex& x_mutex()
 {
@@ -38,7 +44,7 @@ std::mutex& x_mutex()
     return m;
 }
 
-Display* g_player_x = nullptr;
+Display* g_player_x[kMaxPlayerConnections] = {};
 Display* g_watch_x = nullptr;
 XErrorHandler g_previous_handler = nullptr;
 
@@ -47,8 +53,11 @@ int zt_x_error_handler(Display* display, XErrorEvent* event)
     XErrorHandler previous;
     {
         std::lock_guard<std::mutex> lock(x_mutex());
-        if (display == g_player_x || display == g_watch_x)
+        if (display == g_watch_x)
             return 0;
+        for (Display* x : g_player_x)
+            if (x && display == x)
+                return 0;
         previous = g_previous_handler;
     }
     return previous ? previous(display, event) : 0;
@@ -96,29 +105,42 @@ EGLDisplay offscreen_display()
     return display;
 }
 
-// The player's X connection and its EGL display, opened at the first
-// windowed surface and kept for the process; null while no X server can be
-// reached (tried again at the next windowed surface).
+// A connection of the player and its EGL display, opened when a windowed
+// surface first needs it and kept for the process; null while no X server
+// can be reached (tried again at the next windowed surface).
 struct PlayerX {
     Display* x = nullptr;
     EGLDisplay egl = EGL_NO_DISPLAY;
+    int slot = -1;
 };
 
-PlayerX player_x()
+struct PlayerXPool {
+    std::mutex m;
+    PlayerX slots[kMaxPlayerConnections];
+    int users[kMaxPlayerConnections] = {};
+    int size = 0; // connections this process uses at most
+};
+
+PlayerXPool& player_x_pool()
 {
-    static std::mutex m;
-    static PlayerX shared;
-    std::lock_guard<std::mutex> lock(m);
+    static PlayerXPool pool;
+    return pool;
+}
+
+// Pool lock held.
+bool open_player_x(PlayerXPool& pool, int slot)
+{
+    PlayerX& shared = pool.slots[slot];
     if (!shared.x) {
-        // Surfaces of several views use the connection from pool threads at
+        // Surfaces of several views use a connection from pool threads at
         // once (a no-op from libX11 1.8 on, which does it by itself).
         XInitThreads();
         Display* x = XOpenDisplay(nullptr);
         if (!x)
-            return shared;
+            return false;
         {
             std::lock_guard<std::mutex> xl(x_mutex());
-            g_player_x = x;
+            g_player_x[slot] = x;
         }
         // The toolkit may have put its own handler in already: keep it for
         // the errors of its connection.
@@ -128,13 +150,59 @@ PlayerX player_x()
             g_previous_handler = old;
         }
         shared.x = x;
+        shared.slot = slot;
     }
     if (shared.egl == EGL_NO_DISPLAY) {
         EGLDisplay d = platform_display(EGL_PLATFORM_X11_KHR, shared.x);
         if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr))
             shared.egl = d;
     }
-    return shared;
+    return shared.egl != EGL_NO_DISPLAY;
+}
+
+// The first connection, for what needs the server but draws nothing.
+PlayerX player_x()
+{
+    PlayerXPool& pool = player_x_pool();
+    std::lock_guard<std::mutex> lock(pool.m);
+    open_player_x(pool, 0);
+    return pool.slots[0];
+}
+
+// The connection with the fewest surfaces for a new one; given back with
+// release_player_x.
+PlayerX acquire_player_x()
+{
+    PlayerXPool& pool = player_x_pool();
+    std::lock_guard<std::mutex> lock(pool.m);
+    if (pool.size == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        pool.size = int(std::min<unsigned>(std::max(cores, 2u), unsigned(kMaxPlayerConnections)));
+    }
+    int best = -1;
+    for (int i = 0; i < pool.size; ++i) {
+        // An unopened slot counts as free. A server that refuses one
+        // connection is not asked for more.
+        if (best >= 0 && pool.users[i] >= pool.users[best])
+            continue;
+        if (!open_player_x(pool, i))
+            break;
+        best = i;
+    }
+    if (best < 0)
+        return PlayerX();
+    ++pool.users[best];
+    return pool.slots[best];
+}
+
+void release_player_x(int slot)
+{
+    if (slot < 0 || slot >= kMaxPlayerConnections)
+        return;
+    PlayerXPool& pool = player_x_pool();
+    std::lock_guard<std::mutex> lock(pool.m);
+    if (pool.users[slot] > 0)
+        --pool.users[slot];
 }
 
 // --- expose watch -------------------------------------------------------------
@@ -276,6 +344,7 @@ struct ZtGlSurface::Impl {
     ZtGlSurface::Options options;
     // Windowed state.
     Display* x = nullptr;
+    int x_slot = -1; // the pool connection this surface uses
     Window parent = 0;
     Window child = 0;
     Colormap colormap = 0;
@@ -331,6 +400,7 @@ ZtGlSurface::Impl::~Impl()
             eglDestroySurface(display, pbuffer);
     }
     CloseX();
+    release_player_x(x_slot);
 }
 
 void ZtGlSurface::Impl::CloseX()
@@ -363,9 +433,10 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
     // pointer handed in by mistake, for instance) and is not sent to the server.
     if (parent_window == 0 || parent_window > 0x1FFFFFFFUL)
         return false;
-    PlayerX shared = player_x();
+    PlayerX shared = acquire_player_x();
     if (!shared.x || shared.egl == EGL_NO_DISPLAY)
         return false;
+    x_slot = shared.slot;
     x = shared.x;
     display = shared.egl;
     parent = parent_window;

@@ -3,8 +3,8 @@
  * draws into, standing for what an NSOpenGLView gets from AppKit.
  *
  * Windowed: the parent is an X11 window id of the client (QWidget::winId()
- * of a native widget). On the player's own X connection (one for all
- * surfaces, never the toolkit's) the surface adds a child window with a
+ * of a native widget). On one of the player's own X connections (a few
+ * shared by all surfaces, never the toolkit's) the surface adds a child window with a
  * visual and colormap that EGL can render to, and keeps it at the parent's
  * size (FollowParent). X errors on that connection never end the process:
  * the parent belongs to someone else and may be destroyed at any time. Once

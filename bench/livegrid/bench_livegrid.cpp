@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +54,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -274,14 +276,13 @@ struct ClientGrid {
     }
 };
 
+// Runs the event loop for ms, asleep while nothing happens: a loop of
+// processEvents calls would poll, and its CPU would count as the client's.
 void wait(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // A child process of main tiles: commands on standard input, one a line.
@@ -301,12 +302,14 @@ int runTiles(const QStringList& a)
     std::fflush(stdout);
     QSocketNotifier in(0, QSocketNotifier::Read);
     std::string pending;
-    bool quit = false;
+    // Asleep between commands: processEvents in a loop would return at
+    // once while nothing is pending and spin on a core.
+    QEventLoop loop;
     QObject::connect(&in, &QSocketNotifier::activated, [&] {
         char buf[256];
         const ssize_t n = ::read(0, buf, sizeof buf);
         if (n <= 0) {
-            quit = true;
+            loop.quit();
             return;
         }
         pending.append(buf, size_t(n));
@@ -319,11 +322,10 @@ int runTiles(const QStringList& a)
             else if (cmd == "resume")
                 client.resume();
             else if (cmd == "quit")
-                quit = true;
+                loop.quit();
         }
     });
-    while (!quit)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
     client.pause();
     return 0;
 }
@@ -350,6 +352,7 @@ bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
 struct Reference {
     double cores = 0;   // over the wall time the processes took
     double cpuUsPerFrame = 0;
+    double stretch = 0; // wall time over stream time: above 1, ffmpeg fell behind the live rate
 };
 
 Reference ffmpegRun(const QString& sub, const QString& main, int seconds, long& failed)
@@ -385,6 +388,7 @@ Reference ffmpegRun(const QString& sub, const QString& main, int seconds, long& 
     Reference r;
     r.cores = cpu / std::max(double(seconds), wall.nsecsElapsed() / 1e9);
     r.cpuUsPerFrame = 1e6 * cpu / double(pids.size() * size_t(seconds) * size_t(kFps));
+    r.stretch = wall.nsecsElapsed() / 1e9 / double(seconds);
     return r;
 }
 
@@ -615,7 +619,7 @@ int main(int argc, char** argv)
         allRunning(kSub, withMains ? kMain : 0);
     };
 
-    std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer;
+    std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer, stretch;
     long lost = 0, sentAll = 0, renderedAll = 0, fourLost = 0, ffmpegFailed = 0;
     QJsonObject sdk;
     for (int round = 0; round < rounds; ++round) {
@@ -641,6 +645,7 @@ int main(int argc, char** argv)
         // Per picture as well: players that fall behind render fewer.
         oursUs.push_back(a.rendered > 0 ? 1e6 * a.cores * a.seconds / double(a.rendered) : 0);
         refUs.push_back(ff.cpuUsPerFrame);
+        stretch.push_back(ff.stretch);
         xPer.push_back(a.xCores / (kSub + kMain));
         ours.push_back(a.cores / (kSub + kMain));
         ref.push_back(b / (kSub + kMain));
@@ -674,6 +679,12 @@ int main(int argc, char** argv)
                 "benchmark %.2f %%\n",
                 100.0 * mOurs, 100.0 * mRef, mRatio, kGoalRatio, sdkPerStream);
     std::printf("cpu per stream of the X server meanwhile: %.2f %%\n", 100.0 * median(xPer));
+    // ffmpeg reads at the live rate: a run that took much longer than the
+    // stream means the machine could not keep up with it either.
+    const double ffStretch = median(stretch);
+    const bool ffKeptUp = ffStretch > 0 && ffStretch <= 1.15;
+    std::printf("ffmpeg took %.2f times the stream time (%s)\n", ffStretch,
+                ffKeptUp ? "kept up with the live rate" : "fell behind the live rate: the machine is overloaded");
     std::printf("cpu per picture: client %.0f us (rendered), ffmpeg %.0f us (decoded)\n", median(oursUs),
                 median(refUs));
     std::printf("frames sent %ld, rendered %ld, lost %ld; 64 sub streams on 4 windows: %.2f %% per stream "
@@ -685,11 +696,11 @@ int main(int argc, char** argv)
                 "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
                 "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_rendered\":%ld,"
                 "\"frames_lost\":%ld,\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
-                "\"ffmpeg_failures\":%ld,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
+                "\"ffmpeg_failures\":%ld,\"ffmpeg_wall_over_stream_time\":%.3f,\"ffmpeg_kept_up\":%s,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
                 "\"load_average\":%.1f}\n",
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
                 mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
-                100.0 * median(fourPerSub), fourLost, ffmpegFailed, yes(mRatio <= kGoalRatio && mRatio > 0),
+                100.0 * median(fourPerSub), fourLost, ffmpegFailed, ffStretch, yes(ffKeptUp), yes(mRatio <= kGoalRatio && mRatio > 0),
                 yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), load_average());
     return 0;
 }

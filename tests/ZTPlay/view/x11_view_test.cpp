@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
+#include <set>
 #include <thread>
 
 
@@ -19,6 +20,8 @@
 #include "Video/apple/AppleRender.h"
 #include "Video/zt_png.h"
 #include "view_fixture.h"
+
+#include <X11/Xlibint.h> // the connection's resource mask
 
 using namespace zt_view_test;
 
@@ -177,7 +180,9 @@ TEST_F(X11View, RedFramesInChildOfPlainWindow)
 }
 
 // Views of several play instances render at the same time on their own
-// threads through the player's one X connection.
+// threads through the player's X connections. The views are spread over
+// more than one connection: one EGL display for all (Mesa locks it for each
+// make-current and swap) would let a wall of windows draw only one at a time.
 TEST_F(X11View, ViewsRenderConcurrently)
 {
     std::vector<Picture> pictures = red_pictures(160, 120, 3);
@@ -192,6 +197,14 @@ TEST_F(X11View, ViewsRenderConcurrently)
         ASSERT_TRUE(renders.back()->GetImplView()->IsWindowed());
         renders.back()->GetImplView()->EnableReadBack(true);
     }
+    // A window id carries its X client's resource base in the bits above
+    // the resource mask.
+    std::set<unsigned long> clients;
+    const unsigned long mask = x_.get()->resource_mask;
+    for (auto& r : renders)
+        clients.insert(r->GetImplView()->NativeWindow() & ~mask);
+    if (std::thread::hardware_concurrency() >= 2)
+        EXPECT_GE(clients.size(), 2u) << "the views' windows come from one X connection";
     std::vector<int> failures(kViews, 0);
     std::vector<std::thread> threads;
     for (int i = 0; i < kViews; ++i) {

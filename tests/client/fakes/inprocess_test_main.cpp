@@ -22,6 +22,14 @@ namespace {
 QTemporaryDir* g_root = nullptr;
 }
 
+// As the test environment sets it (cmake/ZtTesting.cmake), for a program run
+// by hand too: the sanitizer runtime's guess at dynamic TLS ranges can crash
+// LeakSanitizer's tracer at exit.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __lsan_default_suppressions()
 {
     // On an X server: the session bus connection libdbus keeps for the process.

@@ -31,14 +31,33 @@ int ignoreVanishedWindow(Display*, XErrorEvent* e)
 }
 } // namespace
 
-XServer::XServer(int width, int height, int screens) : m_width(width), m_height(height)
+XServer::XServer(int width, int height, int screens)
 {
+    QList<QSize> sizes;
+    for (int i = 0; i < qMax(1, screens); ++i)
+        sizes << QSize(width, height);
+    start(sizes);
+}
+
+XServer::XServer(const QList<QSize>& screens)
+{
+    start(screens.isEmpty() ? QList<QSize>{QSize(1280, 800)} : screens);
+}
+
+void XServer::start(const QList<QSize>& screens)
+{
+    // The root window spans the largest head.
+    for (const QSize& s : screens) {
+        m_width = qMax(m_width, s.width());
+        m_height = qMax(m_height, s.height());
+    }
     // Xvfb writes the display number it picked to the descriptor we name.
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1")};
-    for (int i = 0; i < qMax(1, screens); ++i)
-        args << QStringLiteral("-screen") << QString::number(i) << QStringLiteral("%1x%2x24").arg(width).arg(height);
-    if (screens > 1)
+    for (int i = 0; i < screens.size(); ++i)
+        args << QStringLiteral("-screen") << QString::number(i)
+             << QStringLiteral("%1x%2x24").arg(screens.at(i).width()).arg(screens.at(i).height());
+    if (screens.size() > 1)
         // Without RandR Qt reads the heads from Xinerama, one screen each.
         args << QStringLiteral("+xinerama") << QStringLiteral("-extension") << QStringLiteral("RANDR");
     args << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -22,6 +23,9 @@ public:
     // Xinerama into one root window; Xvfb lays every head at 0,0, so the
     // heads overlap and tell apart only as screens, not by place.
     explicit XServer(int width = 1280, int height = 800, int screens = 1);
+    // Screens of these sizes, joined as above when more than one: heads of
+    // different sizes tell apart by the size of what covers one.
+    explicit XServer(const QList<QSize>& screens);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -55,6 +59,7 @@ public:
     QImage grab() const;
 
 private:
+    void start(const QList<QSize>& screens);
     void tapKeycode(unsigned int keycode, bool shift);
 
     QProcess m_xvfb;

@@ -3,8 +3,9 @@
 // channel bound to a second tile of a grid leaves the first, another grid
 // keeps it; maximising asks for the main stream and restoring for the sub
 // stream; a real drag swaps two tiles without opening anything; full screen
-// covers the screen that showed the grid and plays there; Escape on the
-// close confirmation logs nobody out.
+// covers the screen that showed the grid (heads of different sizes) and plays
+// there, the main window hidden meanwhile; Escape on the close confirmation
+// logs nobody out.
 #include "stream_label.h"
 #include "tile_rig.h"
 
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -67,9 +69,8 @@ bool drag(const QPoint& from, const QPoint& to)
     return xdotool(args);
 }
 
-QImage screenshot(const QString& name)
+QImage screenshot(const QString& name, QScreen* s = QGuiApplication::primaryScreen())
 {
-    QScreen* s = QGuiApplication::primaryScreen();
     const QImage img = s->grabWindow(0).toImage();
     img.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     return img;
@@ -109,22 +110,43 @@ bool plays(PreviewVideoFrame* tile)
     return shown;
 }
 
-// Whether the tile's player shows the labelled picture of that channel and
-// stream type, read back for a while; saved under name.
-bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+// Where the X server has a window, in root coordinates, and whether it is
+// shown; an empty rectangle when the window is gone.
+struct XPlace {
+    QRect rect;
+    bool viewable = false;
+};
+XPlace xPlace(WId id)
 {
-    TileWindow win(tile);
-    if (!win)
-        return false;
+    XPlace out;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return out;
+    XWindowAttributes a;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(dpy, Window(id), &a) &&
+        XTranslateCoordinates(dpy, Window(id), DefaultRootWindow(dpy), 0, 0, &x, &y, &child)) {
+        out.rect = QRect(x, y, a.width, a.height);
+        out.viewable = a.map_state == IsViewable;
+    }
+    XCloseDisplay(dpy);
+    return out;
+}
+
+// Reads pictures with read (null image: none yet) until one carries the
+// label of that channel and stream type, for a while; the last one is saved
+// under name.
+bool labelReadBack(const std::function<QImage()>& read, int channel, int type, const QString& name)
+{
     QImage last;
     tiletest::StreamLabel seen;
     const bool ok = QTest::qWaitFor(
         [&] {
-            std::vector<uint32_t> px;
-            int w = 0, h = 0;
-            if (!zt_test::read_child(win.dpy, win.window, px, w, h))
+            const QImage img = read();
+            if (img.isNull())
                 return false;
-            last = tiletest::imageOf(px, w, h);
+            last = img;
             seen = tiletest::readStreamLabel(last);
             return seen == tiletest::StreamLabel{channel, type};
         },
@@ -132,9 +154,51 @@ bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& n
     if (!last.isNull())
         last.save(clienttest::outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     if (!ok)
-        ADD_FAILURE() << "label ch " << seen.channel << " type " << seen.streamType << ", not ch " << channel
-                      << " type " << type;
+        ADD_FAILURE() << name.toStdString() << ": label ch " << seen.channel << " type " << seen.streamType
+                      << ", not ch " << channel << " type " << type;
     return ok;
+}
+
+// Whether the tile's player shows the labelled picture of that channel and
+// stream type, read back from its native window.
+bool showsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+{
+    TileWindow win(tile);
+    if (!win)
+        return false;
+    return labelReadBack(
+        [&] {
+            std::vector<uint32_t> px;
+            int w = 0, h = 0;
+            return zt_test::read_child(win.dpy, win.window, px, w, h) ? tiletest::imageOf(px, w, h) : QImage();
+        },
+        channel, type, name);
+}
+
+// The same where the tile's player draws, read from the root window: what
+// the heads show, not what the window holds.
+bool screenShowsLabel(PreviewVideoFrame* tile, int channel, int type, const QString& name)
+{
+    TileWindow win(tile);
+    if (!win)
+        return false;
+    return labelReadBack(
+        [&] {
+            const QRect r = xPlace(win.window).rect;
+            if (r.width() <= 0 || r.height() <= 0)
+                return QImage();
+            XImage* img = XGetImage(win.dpy, DefaultRootWindow(win.dpy), r.x(), r.y(), unsigned(r.width()),
+                                    unsigned(r.height()), AllPlanes, ZPixmap);
+            if (!img)
+                return QImage();
+            std::vector<uint32_t> px(size_t(r.width()) * size_t(r.height()));
+            for (int y = 0; y < r.height(); ++y)
+                for (int x = 0; x < r.width(); ++x)
+                    px[size_t(y) * size_t(r.width()) + size_t(x)] = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+            XDestroyImage(img);
+            return tiletest::imageOf(px, r.width(), r.height());
+        },
+        channel, type, name);
 }
 
 // Waits until the simulator runs n live streams; its log when it does not.
@@ -223,7 +287,9 @@ TEST(GridOnScreen, RunsOnTwoScreensOfItsOwn)
 {
     if (qEnvironmentVariableIsSet(kChildVar))
         GTEST_SKIP() << "the child runs the video tests";
-    zt_fake::XServer x(1280, 800, 2);
+    // Heads of different sizes: what covers one tells which by its size,
+    // and the larger second head alone shows the band past the first.
+    zt_fake::XServer x({QSize(1024, 768), QSize(1280, 800)});
     ASSERT_TRUE(x.ok());
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -318,7 +384,8 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
 
     // Another grid opening it keeps both playing (the process shares the
     // device's stream between the two views).
-    Page b(QRect(20, 20, 600, 400));
+    // Clear of tile 3 of the first grid, whose picture is read again later.
+    Page b(QRect(20, 20, 400, 300));
     b.grid->openChannels({ch.at(0)}, -1, false);
     EXPECT_EQ(b.tileOf(ch.at(0)), 0);
     EXPECT_EQ(a.tileOf(ch.at(0)), 3);
@@ -327,19 +394,38 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     ASSERT_TRUE(running(sim, 3));
 
     // Escape: full screen on the second screen, the window hidden meanwhile.
+    const QRect first = QGuiApplication::screens().at(0)->geometry();
+    ASSERT_NE(first.size(), second.size());
+    const WId mainWindow = a.window.winId();
+    EXPECT_TRUE(xPlace(mainWindow).viewable);
     a.grid->setFocus();
     a.grid->activateWindow();
     QTest::keyClick(a.grid, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.grid->isFullScreenGrid() && a.grid->isVisible(); }, 10000));
     EXPECT_FALSE(a.window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !xPlace(mainWindow).viewable; }, 5000))
+        << "the X server no longer shows the main window";
+    // The second head's size, not the first's or the primary's: the screen
+    // that showed the grid is the one covered.
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.grid->geometry() == second; }, 5000))
         << "covers the screen that showed the grid";
-    // Xvfb lays both heads at 0,0 and Qt gives a window the first screen of
-    // its place once it is mapped: the place is what can be checked here.
+    EXPECT_EQ(a.grid->windowHandle()->screen(), secondScreen);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const XPlace p = xPlace(a.grid->winId());
+            return p.viewable && p.rect == second;
+        },
+        5000))
+        << "the X server has the grid's window over the whole second head";
+    // Video plays there: the tile's picture read back from the screen, in a
+    // place only the second head shows.
     ASSERT_TRUE(plays(a.tile(3))) << "video plays full screen";
-    const QImage full = screenshot("grid-full-screen");
+    EXPECT_TRUE(screenShowsLabel(a.tile(3), 0, 1, QStringLiteral("grid-full-screen-tile")));
+    const QRect tileOnScreen = xPlace(ztgrid::video(a.tile(3))->videoScreen()->winId()).rect;
+    EXPECT_TRUE(second.contains(tileOnScreen));
+    EXPECT_FALSE(first.contains(tileOnScreen)) << "the tile reaches past the first head";
+    const QImage full = screenshot("grid-full-screen", secondScreen);
     EXPECT_EQ(full.size(), second.size());
-    EXPECT_TRUE(onScreen(a.tile(3)).intersects(second));
 
     // Escape on the close confirmation: nobody is logged out.
     clienttest::ModalAnswerer cancel([](Dialog_Base* frame, QWidget*) { QTest::keyClick(frame, Qt::Key_Escape); });
@@ -352,6 +438,8 @@ TEST(GridVideo, BindingMaximisingSwappingAndFullScreen)
     QTest::keyClick(a.grid, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.grid->isFullScreenGrid() && a.window.isVisible(); }, 10000));
     EXPECT_EQ(a.stack->currentWidget(), a.grid);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xPlace(mainWindow).viewable; }, 5000));
+    EXPECT_TRUE(showsLabel(a.tile(3), 0, 1, QStringLiteral("grid-full-screen-back")));
     EXPECT_EQ(sim.live_streams_running(), 3);
 }
 
