@@ -86,7 +86,9 @@ struct Road {
     Model_ServiceLocator* registry = nullptr;
     bool ok = false;
 
-    explicit Road(FleetOptions options, int fixtureChannels)
+    // enableHttpCheck: the devices' EnableHttpCheck column (0: the private
+    // protocol, whose reports most tests push; -1 the table's default).
+    explicit Road(FleetOptions options, int fixtureChannels, int enableHttpCheck = 0)
     {
         // The channel status answer: every channel online. The records are
         // read by the access layer after a leading size word and by the
@@ -123,7 +125,7 @@ struct Road {
         spec.devices = int(fleet->size());
         spec.channelsPerDevice = fixtureChannels;
         spec.address = QStringLiteral("127.0.0.1");
-        spec.enableHttpCheck = 0; // the private protocol, whose reports these tests push
+        spec.enableHttpCheck = enableHttpCheck;
         for (size_t i = 0; i < fleet->size(); ++i) {
             spec.ports << fleet->port(i);
             spec.users << QString::fromStdString(fleet->user(i));
@@ -551,5 +553,137 @@ TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
             for (int y = rect.top(); y <= rect.bottom() && y < shot.height(); ++y)
                 lit += shot.pixelColor(x, y) != background;
         EXPECT_GT(lit, 10) << i;
+    }
+}
+
+namespace {
+
+// Debug lines of the client while a test runs.
+struct DebugLines {
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        lines() << text;
+        if (previous())
+            previous()(type, context, text);
+    }
+    DebugLines()
+    {
+        lines().clear();
+        previous() = qInstallMessageHandler(collect);
+    }
+    ~DebugLines() { qInstallMessageHandler(previous()); }
+    static int count(const QString& part)
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.contains(part);
+        return n;
+    }
+};
+
+size_t httpPosts(const zt_devsim::Device& dev, const std::string& path)
+{
+    size_t n = 0;
+    for (const auto& rec : dev.http_requests())
+        n += rec.target.compare(0, path.size(), path) == 0;
+    return n;
+}
+
+} // namespace
+
+TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
+{
+    FleetOptions o;
+    o.count = 1;
+    o.profiles = {"http"}; // a two-channel camera kit: its channels are "IP_CH1", "IP_CH2"
+    o.tweak = [](size_t, zt_devsim::Profile& p) {
+        p.config.http_osd_names = {"Gate", "Yard"};
+        p.http_tls = false; // the session over plain HTTP, where it travels with each request
+    };
+    Road r(o, 2, 1);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* d = r.device(0);
+    zt_devsim::Device& dev = r.fleet->device(0);
+    ASSERT_EQ(d->m_IsHttps, 0);
+    DebugLines log;
+    auto rows = [&] {
+        return r.dbs->sqlcipher(QStringLiteral("SELECT NO || ':' || Name FROM TGroupChannel WHERE DeviceID = 1 ORDER BY NO;"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    auto nodes = [&] {
+        QList<ztChannelData*> list;
+        Model_ServiceLocator::getGroupModel()->getChsForDev(1, list, -1);
+        return list;
+    };
+    auto nodeNames = [&] {
+        QStringList names;
+        for (ztChannelData* c : nodes())
+            names << c->m_name;
+        return names;
+    };
+    ASSERT_EQ(nodes().size(), 2);
+
+    // The device's names into the tree and the table.
+    d->queryChName(true);
+    const QStringList fromDevice{QStringLiteral("0:Gate"), QStringLiteral("1:Yard")};
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows() == fromDevice; }, 30000)) << rows().join(' ').toStdString();
+    EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Gate"), QStringLiteral("Yard")}));
+
+    // A client name onto the device; the other channel keeps its name there.
+    nodes().at(0)->m_name = QStringLiteral("Front door");
+    d->queryChName(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return dev.http_osd_names()["IP_CH1"] == "Front door"; }, 30000));
+    EXPECT_EQ(dev.http_osd_names()["IP_CH2"], "Yard");
+    EXPECT_TRUE(clienttest::waitFor([&] { return httpPosts(dev, "/API/ChannelConfig/OSD/Set") == 1u; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("Set_OSD_ChnName:")) == 1; }));
+    // Nothing to write when the device has every name already.
+    const int compared = DebugLines::count(QStringLiteral("SetChnNameInfo"));
+    d->queryChName(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("SetChnNameInfo")) > compared; }, 30000));
+    EXPECT_EQ(httpPosts(dev, "/API/ChannelConfig/OSD/Set"), 1u);
+
+    // Answers without usable names keep the last good ones, in the tree and
+    // in the table.
+    r.dbs->flush();
+    const QStringList kept = rows();
+    ASSERT_EQ(kept, fromDevice);
+    struct Bad {
+        const char* name;
+        int status;
+        const char* body;
+    } bad[] = {
+        {"an empty body", 200, ""},
+        {"no JSON", 200, "{\"result\":\"success\",\"data\":{\"channel_info\":"},
+        {"a failure", 500, "{\"result\":\"failed\"}"},
+        {"no channel information", 200, "{\"result\":\"success\",\"data\":{}}"},
+        {"names empty or not texts", 200,
+         "{\"result\":\"success\",\"data\":{\"channel_info\":{\"IP_CH1\":{\"name\":{\"text\":\"\"}},"
+         "\"IP_CH2\":{\"name\":{\"text\":7}}}}}"},
+        {"channels without a name object", 200,
+         "{\"result\":\"success\",\"data\":{\"channel_info\":{\"IP_CH1\":{\"name\":\"Gate\"},\"IP_CH2\":{}}}}"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        zt_devsim::HttpScriptedAnswer a;
+        a.status = b.status;
+        a.body = b.body;
+        dev.set_http_answer("/API/ChannelConfig/OSD/Get", a);
+        const int before = DebugLines::count(QStringLiteral("analyzeChnNameInfo"));
+        d->queryChName(true);
+        ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("analyzeChnNameInfo")) > before; }, 30000));
+        EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Front door"), QStringLiteral("Yard")}));
+        r.dbs->flush();
+        EXPECT_EQ(rows(), kept);
     }
 }

@@ -34,7 +34,11 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libqoffscreen.so\nleak:libdbus-1.so\nleak:QPropertyAnimation::QPropertyAnimation\n"
            "leak:QObject::QObject\n"
            "leak:QEasingCurve::QEasingCurve\nleak:QObjectPrivate::addConnection\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\nleak:QArrayData::allocate\nleak:libQt5Widgets.so\n";
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\nleak:QArrayData::allocate\nleak:libQt5Widgets.so\n"
+           // OpenSSL's per-thread error and random state of the network
+           // SDK's HTTP threads that are still winding down at the exit
+           // check (their stacks end in libcrypto).
+           "leak:libcrypto.so\n";
 }
 
 namespace clienttest {
