@@ -11,6 +11,7 @@
 #include "dialog_alarm.h"
 #include "inprocess_test.h"
 #include "mainwindow.h"
+#include "relay_server.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -685,5 +687,66 @@ TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
         EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Front door"), QStringLiteral("Yard")}));
         r.dbs->flush();
         EXPECT_EQ(rows(), kept);
+    }
+}
+
+TEST(DeviceRoad, P2PRelayAndLanModesChangeNoTreeState)
+{
+    struct Case {
+        const char* mode; // what the P2P server reports for the tunnel
+        int status;
+        int relay;        // m_RelayMode afterwards
+    } cases[] = {
+        {"p2p", 13, 0},
+        {"relay", 14, 1},
+        {"lan", 18, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FleetOptions o;
+        o.count = 1;
+        Road r(o, 8);
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.waitStatus(0, 1));
+        DeviceIteminfo* d = r.device(0);
+        const QString id = QStringLiteral("ZTV1234567890");
+        zt_fake::RelayServer server(id, r.fleet->port(0), QString::fromLatin1(c.mode));
+        ASSERT_TRUE(server.listening());
+
+        // Logged in again by its P2P id, through the server's tunnel.
+        d->logout();
+        d->m_P2PID = id;
+        d->m_LoginType = int(DeviceIteminfo::s_devtype.indexOf(QStringLiteral("zt")));
+        QList<int> announced;
+        QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d, [&](int status, bool, int) { announced << status; });
+        // Offline alarms begun (a success ends one; nothing here begins one).
+        auto offlineBegun = [&] {
+            const QStringList a = r.alarms(0, 17);
+            return std::count_if(a.begin(), a.end(), [](const QString& x) { return x.endsWith(QLatin1String(" 1")); });
+        };
+        const auto offlineAlarms = offlineBegun();
+        const size_t logins = r.logins(0);
+        d->login(false, false, QString());
+        ASSERT_TRUE(r.waitStatus(0, c.status)) << d->m_LoginStatus;
+        EXPECT_GT(r.logins(0), logins);
+        // The mode follows the login's success and leaves its state as it was.
+        ASSERT_GE(announced.size(), 2);
+        EXPECT_EQ(announced.last(), c.status);
+        EXPECT_EQ(announced.at(announced.size() - 2), 1);
+        EXPECT_TRUE(d->isOnlineDev());
+        EXPECT_EQ(d->m_RelayMode, c.relay);
+        // The channels come online by the device's channel status and stay so.
+        EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }, 30000)) << r.online(0).size();
+        clienttest::waitFor([] { return false; }, 1000);
+        EXPECT_EQ(r.online(0), all(8, true));
+        EXPECT_EQ(d->m_LinkState, 0);
+        EXPECT_FALSE(d->m_OfflineReported);
+        EXPECT_TRUE(d->m_OnlineReported);
+        EXPECT_EQ(offlineBegun(), offlineAlarms);
+        ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(d->m_GroupID);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->m_nOffline, 0);
+        EXPECT_EQ(d->m_LoginStatus, c.status);
+        d->logout();
     }
 }
