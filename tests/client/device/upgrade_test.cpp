@@ -89,6 +89,13 @@ struct HostedDevice {
         d.reset();
         DeviceIteminfo::s_host = previous;
     }
+    void loginOverThePrivateProtocol(const zt_devsim::Profile& p)
+    {
+        d->m_ChannelNum = p.channels();
+        d->m_AnalogNum = int(p.numbers.at("AnalogChNum"));
+        d->m_EnableHttpCheck = false;
+        d->login(false, true, QString());
+    }
     // The operator's request; returns once the busy dialog it showed has
     // closed (it runs modally). shown: a busy dialog came on screen meanwhile.
     void upgradeDev(bool& shown)
@@ -101,14 +108,16 @@ struct HostedDevice {
     }
 };
 
-// The upgrade dialogs the device shows: each is seen and cancelled.
-void cancelUpgradeDialog(Dialog_Base*, QWidget* content)
+// A recorder that knows of firmware offered (empty: none newer) and takes
+// online (HTTP) upgrades.
+zt_devsim::Profile upgradeRecorder(const char* offered)
 {
-    auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
-    ASSERT_NE(w, nullptr);
-    QPushButton* cancel = w->findChild<QPushButton*>(QStringLiteral("m_pBtnCancel"));
-    QPushButton* ok = w->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
-    (cancel->isVisible() ? cancel : ok)->click();
+    zt_devsim::Profile p = zt_devsim::make_profile("nvr");
+    p.config.password = kPassword;
+    p.config.firmware_version = "V1.0.5";
+    p.config.firmware_offered = offered;
+    p.numbers["ControlBit"] |= 1u << 25;
+    return p;
 }
 
 int busyDialogs()
@@ -160,7 +169,7 @@ TEST(DeviceUpgrade, OperatorCheckAndUpgradeOverTheHttpApi)
         EXPECT_FALSE(h.d->ishasUpgrade());
 
         QSignalSpy dialogs(h.d.get(), &DeviceIteminfo::upgradeDialogRequested);
-        clienttest::ModalAnswerer answer(cancelUpgradeDialog);
+        clienttest::ModalAnswerer answer(clienttest::closeUpgradeDialog);
         zt_fake::PopupSpy popups;
         bool busyShown = false;
         h.upgradeDev(busyShown);
@@ -207,23 +216,16 @@ TEST(DeviceUpgrade, BackgroundVersionReportOverThePrivateProtocol)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
-        p.config.password = kPassword;
-        p.config.firmware_version = "V1.0.5";
-        p.config.firmware_offered = c.offered;
-        p.numbers["ControlBit"] |= 1u << 25; // online (HTTP) upgrades
+        const zt_devsim::Profile p = upgradeRecorder(c.offered);
         auto dev = zt_devsim::start_profile_device(p);
         HostedDevice h(dev->port());
-        h.d->m_ChannelNum = p.channels();
-        h.d->m_AnalogNum = int(p.numbers.at("AnalogChNum"));
-        h.d->m_EnableHttpCheck = false;
-        h.d->login(false, true, QString());
+        h.loginOverThePrivateProtocol(p);
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
         ASSERT_EQ(h.d->m_IsHttps, 2);
         ASSERT_TRUE(h.d->m_pParamWrap->isSupportHttpUpgrade());
         // The background check's report: remembered, nothing shown.
         QSignalSpy dialogs(h.d.get(), &DeviceIteminfo::upgradeDialogRequested);
-        clienttest::ModalAnswerer answer(cancelUpgradeDialog);
+        clienttest::ModalAnswerer answer(clienttest::closeUpgradeDialog);
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState != 0; }, 30000));
         EXPECT_EQ(h.d->m_UpgradeState, c.state);
         EXPECT_EQ(dialogs.count(), 0);
@@ -271,17 +273,10 @@ TEST(DeviceUpgrade, ConfirmedUpgradeOverThePrivateProtocolShowsProgressUntilTheD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
-        p.config.password = kPassword;
-        p.config.firmware_version = "V1.0.5";
-        p.config.firmware_offered = "V2.1.0";
-        p.numbers["ControlBit"] |= 1u << 25; // online (HTTP) upgrades
+        const zt_devsim::Profile p = upgradeRecorder("V2.1.0");
         auto dev = zt_devsim::start_profile_device(p);
         HostedDevice h(dev->port());
-        h.d->m_ChannelNum = p.channels();
-        h.d->m_AnalogNum = int(p.numbers.at("AnalogChNum"));
-        h.d->m_EnableHttpCheck = false;
-        h.d->login(false, true, QString());
+        h.loginOverThePrivateProtocol(p);
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState == 1; }, 30000));
         const size_t loginsBefore = dev->logins().size();

@@ -4,6 +4,7 @@
 #include "dialog_base.h"
 #include "dialog_titlebar.h"
 #include "widget_confirmbox.h"
+#include "ztdeviceupdatewidget.h"
 #include "globalarg.h"
 #include "ztdbsettings.h"
 
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -104,6 +106,15 @@ void answerConfirm(QWidget* content, bool yes)
     auto* box = qobject_cast<Widget_ConfirmBox*>(content);
     ASSERT_TRUE(box) << "not a confirmation box";
     (yes ? box->yesButton() : box->cancelButton())->click();
+}
+
+void closeUpgradeDialog(Dialog_Base*, QWidget* content)
+{
+    auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
+    ASSERT_TRUE(w) << "not an upgrade dialog";
+    QPushButton* cancel = w->findChild<QPushButton*>(QStringLiteral("m_pBtnCancel"));
+    QPushButton* ok = w->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
+    (cancel->isVisible() ? cancel : ok)->click();
 }
 
 } // namespace clienttest
