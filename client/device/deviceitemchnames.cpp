@@ -1,10 +1,11 @@
-// Channel names between the client and a device reached over the private
-// protocol: the device's channel-name page read into the channel nodes, or
-// the client's names written into it.
+// Channel names between the client and a device: the channel-name page of
+// the private protocol or the on-screen settings of the HTTP API read into
+// the channel nodes, or the client's names written into them.
 #include "deviceiteminfo.h"
 
 #include "deviceitem_internal.h"
 #include "deviceobjecthost.h"
+#include "httpobj.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 
@@ -28,15 +29,34 @@ QString channelPageRequest(int type, const QString& data)
     return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
 }
 
+constexpr int kOsdGetIndex = 69;
+constexpr int kOsdSetIndex = 70;
+constexpr int kOsdTimeoutSeconds = 20;
+
 } // namespace
 
-void DeviceIteminfo::updateChNameByDev()
+void DeviceIteminfo::collectNameChannels()
 {
     m_ChNameChannels.clear();
     if (deviceLoginMode())
         m_ChNameChannels = m_Channels;
     else if (s_host)
         s_host->getChsForDev(quint64(m_ID), m_ChNameChannels, -1);
+}
+
+void DeviceIteminfo::channelNamesTaken(bool changed)
+{
+    if (!s_host)
+        return;
+    if (deviceLoginMode())
+        s_host->setListViewChannelName(m_ChNameChannels);
+    else if (changed)
+        s_host->modChannels(m_ChNameChannels, this);
+}
+
+void DeviceIteminfo::updateChNameByDev()
+{
+    collectNameChannels();
     const QJsonArray names = m_ChNameDoc.array();
     const int n = qMin(names.size(), m_ChNameChannels.size());
     bool changed = false;
@@ -52,12 +72,7 @@ void DeviceIteminfo::updateChNameByDev()
         node->m_name = name;
         changed = true;
     }
-    if (!s_host)
-        return;
-    if (deviceLoginMode())
-        s_host->setListViewChannelName(m_ChNameChannels);
-    else if (changed)
-        s_host->modChannels(m_ChNameChannels, this);
+    channelNamesTaken(changed);
 }
 
 void DeviceIteminfo::setChname(const QList<ztChannelData*>& channels)
@@ -78,4 +93,89 @@ void DeviceIteminfo::setChname(const QList<ztChannelData*>& channels)
     m_ChNameDoc = QJsonDocument(names);
     m_pDev->setParam(channelPageRequest(2000, QString()),
                      QString::fromUtf8(m_ChNameDoc.toJson(QJsonDocument::Indented)), kChannelNamesPage, this);
+}
+
+// --- on-screen names over the HTTP API ---------------------------------------
+
+void DeviceIteminfo::querydevchinfo(QJsonObject body, bool forSettings)
+{
+    if (!m_pHttp)
+        return;
+    m_OsdForSettings = forSettings;
+    m_pHttp->postAPI(QStringLiteral("/API/ChannelConfig/OSD/Get"), body, kOsdGetIndex, kOsdTimeoutSeconds);
+}
+
+void DeviceIteminfo::SetDevChInfo(QJsonObject body)
+{
+    if (!m_pHttp)
+        return;
+    m_OsdForSettings = true;
+    m_pHttp->postAPI(QStringLiteral("/API/ChannelConfig/OSD/Set"), body, kOsdSetIndex, kOsdTimeoutSeconds);
+}
+
+QMap<QString, QString> DeviceIteminfo::osdNames(const QJsonObject& reply, int n)
+{
+    m_OsdChannelInfo = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("channel_info")).toObject();
+    const QStringList keys = m_OsdChannelInfo.keys();
+    QMap<QString, QString> names;
+    for (int i = 0; i < qMin(n, keys.size()); ++i) {
+        const QJsonObject name = m_OsdChannelInfo.value(keys.at(i)).toObject().value(QStringLiteral("name")).toObject();
+        const QJsonValue text = name.value(QStringLiteral("text"));
+        // A device answer without a usable name never blanks the client's.
+        if (!name.isEmpty() && text.isString() && !text.toString().isEmpty())
+            names.insert(keys.at(i), text.toString());
+    }
+    return names;
+}
+
+void DeviceIteminfo::analyzeChnNameInfo(const QJsonObject& reply, int result)
+{
+    qDebug() << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
+    if (result != 0 || reply.isEmpty())
+        return;
+    collectNameChannels();
+    const QMap<QString, QString> names = osdNames(reply, m_ChNameChannels.size());
+    bool changed = false;
+    for (int i = 0; i < qMin(m_ChNameChannels.size(), m_OsdChannelInfo.size()); ++i) {
+        ztChannelData* node = m_ChNameChannels.at(i);
+        const auto it = names.constFind(getBoardChName(int(node->m_chNo)));
+        if (it == names.constEnd() || it.value() == node->m_name)
+            continue;
+        node->m_name = it.value();
+        changed = true;
+    }
+    channelNamesTaken(changed);
+}
+
+void DeviceIteminfo::SetChnNameInfo(QJsonObject reply, int result)
+{
+    qDebug() << __FUNCTION__ << __LINE__ << "ChnNameInfo:" << reply;
+    if (result != 0 || reply.isEmpty())
+        return;
+    collectNameChannels();
+    QMap<QString, QString> names = osdNames(reply, m_ChNameChannels.size());
+    bool changed = false;
+    for (const ztChannelData* node : qAsConst(m_ChNameChannels)) {
+        const auto it = names.find(getBoardChName(int(node->m_chNo)));
+        if (it == names.end() || it.value() == node->m_name)
+            continue;
+        it.value() = node->m_name;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    QJsonObject info = data.value(QStringLiteral("channel_info")).toObject();
+    for (auto member = info.begin(); member != info.end(); ++member) {
+        QJsonObject channel = member.value().toObject();
+        QJsonObject name = channel.value(QStringLiteral("name")).toObject();
+        if (name.isEmpty() || !names.contains(member.key()))
+            continue;
+        name.insert(QStringLiteral("text"), names.value(member.key()));
+        channel.insert(QStringLiteral("name"), name);
+        member.value() = channel;
+    }
+    data.insert(QStringLiteral("channel_info"), info);
+    reply.insert(QStringLiteral("data"), data);
+    SetDevChInfo(reply);
 }

@@ -53,6 +53,23 @@ httpObj* DeviceIteminfo::httpClient()
 void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
 {
     switch (index) {
+    case 69:
+        if (m_OsdForSettings) {
+            m_OsdForSettings = false;
+            emit SendOSDChannelInfo(reply, result);
+        } else if (m_ChNameFromDev) {
+            analyzeChnNameInfo(reply, result);
+        } else {
+            SetChnNameInfo(reply, result);
+        }
+        break;
+    case 70:
+        if (m_OsdForSettings) {
+            m_OsdForSettings = false;
+            emit SendOSDChannelRes(reply, result);
+        }
+        qDebug() << __FUNCTION__ << __LINE__ << "Set_OSD_ChnName:" << reply;
+        break;
     case 144:
     case 145:
         analyzehttpUpgrade(index, reply, result);

@@ -102,6 +102,8 @@ void DeviceIteminfo::CreateConnection()
     connect(w, &ZTDevParamWrap::updateUpgradeStatus, this, &DeviceIteminfo::updateProcessBar);
     if (!deviceLoginMode())
         connect(this, &DeviceIteminfo::FtpUpgradeData, this, &DeviceIteminfo::recvFtpUpgradeInfo);
+    if (s_host)
+        s_host->connectUpgradeDialog(this);
 }
 
 // --- login and logout ---------------------------------------------------------

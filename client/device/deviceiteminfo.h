@@ -10,6 +10,7 @@
 #include "ztupgrade.h"
 
 #include <QList>
+#include <QMap>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -246,6 +247,19 @@ public:
     void updateChNameByDev();
     // The client's names of those channels onto the device (page 573).
     void setChname(const QList<ztChannelData*>& channels);
+    // The on-screen settings of an HTTP-API device: read (its answer goes to
+    // the settings dialog when forSettings, else to the running
+    // synchronisation) and written. Nothing without an HTTP client.
+    void querydevchinfo(QJsonObject body, bool forSettings);
+    void SetDevChInfo(QJsonObject body);
+    // An on-screen settings answer: the device's names into the channel
+    // nodes, or the client's names written back to the device.
+    void analyzeChnNameInfo(const QJsonObject& reply, int result);
+    void SetChnNameInfo(QJsonObject reply, int result);
+    // The next on-screen settings answer belongs to the settings dialog.
+    bool m_OsdForSettings = false;
+    // The "channel_info" object of the last on-screen settings answer.
+    QJsonObject m_OsdChannelInfo;
 
     // --- firmware upgrade
     // The operator asks for an upgrade: a check with the busy dialog, or the
@@ -317,6 +331,9 @@ signals:
     // upgrade (its confirmation calls upgradeDevice(ftpMode)). The dialog
     // is run modally by the receiver; it closes on upgradeOnline.
     void upgradeDialogRequested(bool ftpMode, QStringList labels, QString info, bool offersUpgrade);
+    // The on-screen settings answers of the settings dialog's requests.
+    void SendOSDChannelInfo(QJsonObject reply, int result);
+    void SendOSDChannelRes(QJsonObject reply, int result);
 
 public slots:
     // The router of the device's HTTP answers by request index.
@@ -359,6 +376,14 @@ private:
     void hddAlarmPopup(int state);
     void newChannelsStored();
     int newChannelStream(int channel) const;
+    // The channel nodes a name synchronisation compares (into m_ChNameChannels).
+    void collectNameChannels();
+    // The names the nodes took: the list view of the device-login mode, or
+    // the table when any changed.
+    void channelNamesTaken(bool changed);
+    // Name by channel key of the first n members of an on-screen answer's
+    // "channel_info" (cached in m_OsdChannelInfo).
+    QMap<QString, QString> osdNames(const QJsonObject& reply, int n);
 
     devBase* m_pDev = nullptr;              // the facade, from login to logout
     QTimer* m_pLockTimer = nullptr;

@@ -4,16 +4,11 @@
 #include "deviceiteminfo.h"
 
 #include "deviceitem_internal.h"
-#include "httpobj.h"
 #include "ztdevbase.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-constexpr int kOsdGetIndex = 69;
-} // namespace
 
 QString DeviceIteminfo::getBoardChName(int channel) const
 {
@@ -40,6 +35,5 @@ void DeviceIteminfo::queryChName(bool fromDevice)
         return;
     }
     m_ChNameFromDev = fromDevice;
-    if (m_pHttp)
-        m_pHttp->postAPI(QStringLiteral("/API/ChannelConfig/OSD/Get"), QJsonObject(), kOsdGetIndex, 20);
+    querydevchinfo(QJsonObject(), false);
 }

@@ -144,6 +144,10 @@ public:
     // while it runs: that ends its modal loop).
     virtual void deleteWaitingDialog(WaitingDialog* dialog) { (void)dialog; }
 
+    // The upgrade dialogs the device asks for (upgradeDialogRequested) are
+    // shown by the shell's dialog; called once per device by CreateConnection.
+    virtual void connectUpgradeDialog(DeviceIteminfo* device) { (void)device; }
+
     // --- channel names
     // The device's channel names are taken after each login ("gen/synchronize").
     virtual bool synchronizeChannelNames() const { return false; }

@@ -32,6 +32,7 @@
 #include "zttreemodel.h"
 #include "ztappsettings.h"
 #include "waitingdialog.h"
+#include "ztdeviceupdatewidget.h"
 
 namespace {
 
@@ -264,6 +265,13 @@ public:
         dialog->setParent(nullptr);
         dialog->Stop();
         delete dialog;
+    }
+    void connectUpgradeDialog(DeviceIteminfo* device) override
+    {
+        QObject::connect(device, &DeviceIteminfo::upgradeDialogRequested, device,
+                         [device](bool ftpMode, const QStringList& labels, const QString& info, bool offersUpgrade) {
+                             showDeviceUpgradeDialog(device, ftpMode, labels, info, offersUpgrade);
+                         });
     }
     bool synchronizeChannelNames() const override
     {

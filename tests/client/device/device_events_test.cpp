@@ -78,6 +78,8 @@ TEST(DeviceNeighbours, LoginAsksTheFaceGroupsAndMakesTheDevicesOwnHub)
 
 TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
 {
+    // The upgrade dialogs the FTP notices open are closed as they come.
+    clienttest::ModalAnswerer upgradeDialogs(clienttest::closeUpgradeDialog);
     Loaded l(1);
     ASSERT_TRUE(l.ok);
     DeviceIteminfo* d = l.device(1);
@@ -165,6 +167,8 @@ TEST(DeviceNeighbours, FaceAlarmsOnlyWithTheFaceSwitch)
 
 TEST(DeviceNeighbours, RemoteTestResultOfTheFtpUpgradeQuery)
 {
+    // The upgrade dialogs the FTP notices open are closed as they come.
+    clienttest::ModalAnswerer upgradeDialogs(clienttest::closeUpgradeDialog);
     Loaded l(1);
     ASSERT_TRUE(l.ok);
     DeviceIteminfo* d = l.device(1);
@@ -311,6 +315,8 @@ TEST(DeviceReplies, ChannelNamesAndSetReplies)
 // modally; the answers that end it close it inside its loop, others leave it.
 TEST(DeviceNeighbours, UpgradeAnswersCloseTheBusyDialog)
 {
+    // The upgrade dialogs the FTP notices open are closed as they come.
+    clienttest::ModalAnswerer upgradeDialogs(clienttest::closeUpgradeDialog);
     Loaded l(1);
     ASSERT_TRUE(l.ok);
     DeviceIteminfo* d = l.device(1);

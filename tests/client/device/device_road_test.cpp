@@ -11,6 +11,7 @@
 #include "dialog_alarm.h"
 #include "inprocess_test.h"
 #include "mainwindow.h"
+#include "relay_server.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -86,7 +88,9 @@ struct Road {
     Model_ServiceLocator* registry = nullptr;
     bool ok = false;
 
-    explicit Road(FleetOptions options, int fixtureChannels)
+    // enableHttpCheck: the devices' EnableHttpCheck column (0: the private
+    // protocol, whose reports most tests push; -1 the table's default).
+    explicit Road(FleetOptions options, int fixtureChannels, int enableHttpCheck = 0)
     {
         // The channel status answer: every channel online. The records are
         // read by the access layer after a leading size word and by the
@@ -123,7 +127,7 @@ struct Road {
         spec.devices = int(fleet->size());
         spec.channelsPerDevice = fixtureChannels;
         spec.address = QStringLiteral("127.0.0.1");
-        spec.enableHttpCheck = 0; // the private protocol, whose reports these tests push
+        spec.enableHttpCheck = enableHttpCheck;
         for (size_t i = 0; i < fleet->size(); ++i) {
             spec.ports << fleet->port(i);
             spec.users << QString::fromStdString(fleet->user(i));
@@ -551,5 +555,198 @@ TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
             for (int y = rect.top(); y <= rect.bottom() && y < shot.height(); ++y)
                 lit += shot.pixelColor(x, y) != background;
         EXPECT_GT(lit, 10) << i;
+    }
+}
+
+namespace {
+
+// Debug lines of the client while a test runs.
+struct DebugLines {
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        lines() << text;
+        if (previous())
+            previous()(type, context, text);
+    }
+    DebugLines()
+    {
+        lines().clear();
+        previous() = qInstallMessageHandler(collect);
+    }
+    ~DebugLines() { qInstallMessageHandler(previous()); }
+    static int count(const QString& part)
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.contains(part);
+        return n;
+    }
+};
+
+size_t httpPosts(const zt_devsim::Device& dev, const std::string& path)
+{
+    size_t n = 0;
+    for (const auto& rec : dev.http_requests())
+        n += rec.target.compare(0, path.size(), path) == 0;
+    return n;
+}
+
+} // namespace
+
+TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
+{
+    FleetOptions o;
+    o.count = 1;
+    o.profiles = {"http"}; // a two-channel camera kit: its channels are "IP_CH1", "IP_CH2"
+    o.tweak = [](size_t, zt_devsim::Profile& p) {
+        p.config.http_osd_names = {"Gate", "Yard"};
+        p.http_tls = false; // the session over plain HTTP, where it travels with each request
+    };
+    Road r(o, 2, 1);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    DeviceIteminfo* d = r.device(0);
+    zt_devsim::Device& dev = r.fleet->device(0);
+    ASSERT_EQ(d->m_IsHttps, 0);
+    DebugLines log;
+    auto rows = [&] {
+        return r.dbs->sqlcipher(QStringLiteral("SELECT NO || ':' || Name FROM TGroupChannel WHERE DeviceID = 1 ORDER BY NO;"))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    auto nodes = [&] {
+        QList<ztChannelData*> list;
+        Model_ServiceLocator::getGroupModel()->getChsForDev(1, list, -1);
+        return list;
+    };
+    auto nodeNames = [&] {
+        QStringList names;
+        for (ztChannelData* c : nodes())
+            names << c->m_name;
+        return names;
+    };
+    ASSERT_EQ(nodes().size(), 2);
+
+    // The device's names into the tree and the table.
+    d->queryChName(true);
+    const QStringList fromDevice{QStringLiteral("0:Gate"), QStringLiteral("1:Yard")};
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows() == fromDevice; }, 30000)) << rows().join(' ').toStdString();
+    EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Gate"), QStringLiteral("Yard")}));
+
+    // A client name onto the device; the other channel keeps its name there.
+    nodes().at(0)->m_name = QStringLiteral("Front door");
+    d->queryChName(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return dev.http_osd_names()["IP_CH1"] == "Front door"; }, 30000));
+    EXPECT_EQ(dev.http_osd_names()["IP_CH2"], "Yard");
+    EXPECT_TRUE(clienttest::waitFor([&] { return httpPosts(dev, "/API/ChannelConfig/OSD/Set") == 1u; }));
+    ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("Set_OSD_ChnName:")) == 1; }));
+    // Nothing to write when the device has every name already.
+    const int compared = DebugLines::count(QStringLiteral("SetChnNameInfo"));
+    d->queryChName(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("SetChnNameInfo")) > compared; }, 30000));
+    EXPECT_EQ(httpPosts(dev, "/API/ChannelConfig/OSD/Set"), 1u);
+
+    // Answers without usable names keep the last good ones, in the tree and
+    // in the table.
+    r.dbs->flush();
+    const QStringList kept = rows();
+    ASSERT_EQ(kept, fromDevice);
+    struct Bad {
+        const char* name;
+        int status;
+        const char* body;
+    } bad[] = {
+        {"an empty body", 200, ""},
+        {"no JSON", 200, "{\"result\":\"success\",\"data\":{\"channel_info\":"},
+        {"a failure", 500, "{\"result\":\"failed\"}"},
+        {"no channel information", 200, "{\"result\":\"success\",\"data\":{}}"},
+        {"names empty or not texts", 200,
+         "{\"result\":\"success\",\"data\":{\"channel_info\":{\"IP_CH1\":{\"name\":{\"text\":\"\"}},"
+         "\"IP_CH2\":{\"name\":{\"text\":7}}}}}"},
+        {"channels without a name object", 200,
+         "{\"result\":\"success\",\"data\":{\"channel_info\":{\"IP_CH1\":{\"name\":\"Gate\"},\"IP_CH2\":{}}}}"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        zt_devsim::HttpScriptedAnswer a;
+        a.status = b.status;
+        a.body = b.body;
+        dev.set_http_answer("/API/ChannelConfig/OSD/Get", a);
+        const int before = DebugLines::count(QStringLiteral("analyzeChnNameInfo"));
+        d->queryChName(true);
+        ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("analyzeChnNameInfo")) > before; }, 30000));
+        EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Front door"), QStringLiteral("Yard")}));
+        r.dbs->flush();
+        EXPECT_EQ(rows(), kept);
+    }
+}
+
+TEST(DeviceRoad, P2PRelayAndLanModesChangeNoTreeState)
+{
+    struct Case {
+        const char* mode; // what the P2P server reports for the tunnel
+        int status;
+        int relay;        // m_RelayMode afterwards
+    } cases[] = {
+        {"p2p", 13, 0},
+        {"relay", 14, 1},
+        {"lan", 18, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        FleetOptions o;
+        o.count = 1;
+        Road r(o, 8);
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.waitStatus(0, 1));
+        DeviceIteminfo* d = r.device(0);
+        const QString id = QStringLiteral("ZTV1234567890");
+        zt_fake::RelayServer server(id, r.fleet->port(0), QString::fromLatin1(c.mode));
+        ASSERT_TRUE(server.listening());
+
+        // Logged in again by its P2P id, through the server's tunnel.
+        d->logout();
+        d->m_P2PID = id;
+        d->m_LoginType = int(DeviceIteminfo::s_devtype.indexOf(QStringLiteral("zt")));
+        QList<int> announced;
+        QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d, [&](int status, bool, int) { announced << status; });
+        // Offline alarms begun (a success ends one; nothing here begins one).
+        auto offlineBegun = [&] {
+            const QStringList a = r.alarms(0, 17);
+            return std::count_if(a.begin(), a.end(), [](const QString& x) { return x.endsWith(QLatin1String(" 1")); });
+        };
+        const auto offlineAlarms = offlineBegun();
+        const size_t logins = r.logins(0);
+        d->login(false, false, QString());
+        ASSERT_TRUE(r.waitStatus(0, c.status)) << d->m_LoginStatus;
+        EXPECT_GT(r.logins(0), logins);
+        // The mode follows the login's success and leaves its state as it was.
+        ASSERT_GE(announced.size(), 2);
+        EXPECT_EQ(announced.last(), c.status);
+        EXPECT_EQ(announced.at(announced.size() - 2), 1);
+        EXPECT_TRUE(d->isOnlineDev());
+        EXPECT_EQ(d->m_RelayMode, c.relay);
+        // The channels come online by the device's channel status and stay so.
+        EXPECT_TRUE(clienttest::waitFor([&] { return r.online(0) == all(8, true); }, 30000)) << r.online(0).size();
+        clienttest::waitFor([] { return false; }, 1000);
+        EXPECT_EQ(r.online(0), all(8, true));
+        EXPECT_EQ(d->m_LinkState, 0);
+        EXPECT_FALSE(d->m_OfflineReported);
+        EXPECT_TRUE(d->m_OnlineReported);
+        EXPECT_EQ(offlineBegun(), offlineAlarms);
+        ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(d->m_GroupID);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->m_nOffline, 0);
+        EXPECT_EQ(d->m_LoginStatus, c.status);
+        d->logout();
     }
 }

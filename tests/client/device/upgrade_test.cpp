@@ -8,21 +8,31 @@
 #include "deviceiteminfo.h"
 #include "deviceobjecthost.h"
 #include "httpobj.h"
+#include "cxmllanguage.h"
+#include "dialog_base.h"
 #include "inprocess_test.h"
 #include "popup_spy.h"
 #include "waitingdialog.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/profiles.h"
 #include "ztdevparamwrap.h"
+#include "ztdeviceupdatewidget.h"
+#include "ztupgrade.h"
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 DeviceObjectHost* registryDeviceHost(); // the client's host of the device objects
@@ -79,6 +89,13 @@ struct HostedDevice {
         d.reset();
         DeviceIteminfo::s_host = previous;
     }
+    void loginOverThePrivateProtocol(const zt_devsim::Profile& p)
+    {
+        d->m_ChannelNum = p.channels();
+        d->m_AnalogNum = int(p.numbers.at("AnalogChNum"));
+        d->m_EnableHttpCheck = false;
+        d->login(false, true, QString());
+    }
     // The operator's request; returns once the busy dialog it showed has
     // closed (it runs modally). shown: a busy dialog came on screen meanwhile.
     void upgradeDev(bool& shown)
@@ -90,6 +107,18 @@ struct HostedDevice {
         shown = spy.shown;
     }
 };
+
+// A recorder that knows of firmware offered (empty: none newer) and takes
+// online (HTTP) upgrades.
+zt_devsim::Profile upgradeRecorder(const char* offered)
+{
+    zt_devsim::Profile p = zt_devsim::make_profile("nvr");
+    p.config.password = kPassword;
+    p.config.firmware_version = "V1.0.5";
+    p.config.firmware_offered = offered;
+    p.numbers["ControlBit"] |= 1u << 25;
+    return p;
+}
 
 int busyDialogs()
 {
@@ -140,6 +169,7 @@ TEST(DeviceUpgrade, OperatorCheckAndUpgradeOverTheHttpApi)
         EXPECT_FALSE(h.d->ishasUpgrade());
 
         QSignalSpy dialogs(h.d.get(), &DeviceIteminfo::upgradeDialogRequested);
+        clienttest::ModalAnswerer answer(clienttest::closeUpgradeDialog);
         zt_fake::PopupSpy popups;
         bool busyShown = false;
         h.upgradeDev(busyShown);
@@ -148,6 +178,7 @@ TEST(DeviceUpgrade, OperatorCheckAndUpgradeOverTheHttpApi)
         EXPECT_EQ(busyDialogs(), 0);
         EXPECT_EQ(posts(dev, "/API/Maintenance/AutoUpgrade/Check"), 1u);
         ASSERT_EQ(dialogs.count(), 1);
+        EXPECT_EQ(answer.seen(), 1);
         const QList<QVariant> shown = dialogs.takeFirst();
         EXPECT_FALSE(shown.at(0).toBool()); // the online form
         const QStringList labels = shown.at(1).toStringList();
@@ -185,22 +216,16 @@ TEST(DeviceUpgrade, BackgroundVersionReportOverThePrivateProtocol)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
-        p.config.password = kPassword;
-        p.config.firmware_version = "V1.0.5";
-        p.config.firmware_offered = c.offered;
-        p.numbers["ControlBit"] |= 1u << 25; // online (HTTP) upgrades
+        const zt_devsim::Profile p = upgradeRecorder(c.offered);
         auto dev = zt_devsim::start_profile_device(p);
         HostedDevice h(dev->port());
-        h.d->m_ChannelNum = p.channels();
-        h.d->m_AnalogNum = int(p.numbers.at("AnalogChNum"));
-        h.d->m_EnableHttpCheck = false;
-        h.d->login(false, true, QString());
+        h.loginOverThePrivateProtocol(p);
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
         ASSERT_EQ(h.d->m_IsHttps, 2);
         ASSERT_TRUE(h.d->m_pParamWrap->isSupportHttpUpgrade());
         // The background check's report: remembered, nothing shown.
         QSignalSpy dialogs(h.d.get(), &DeviceIteminfo::upgradeDialogRequested);
+        clienttest::ModalAnswerer answer(clienttest::closeUpgradeDialog);
         ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState != 0; }, 30000));
         EXPECT_EQ(h.d->m_UpgradeState, c.state);
         EXPECT_EQ(dialogs.count(), 0);
@@ -218,6 +243,7 @@ TEST(DeviceUpgrade, BackgroundVersionReportOverThePrivateProtocol)
             ASSERT_EQ(labels.size(), 4);
             EXPECT_TRUE(labels.at(2).contains(QStringLiteral("V2.1.0")));
             EXPECT_EQ(asked(), 1);
+            EXPECT_EQ(answer.seen(), 1);
             continue;
         }
         // Nothing pending: the press asks again, with the busy dialog, which
@@ -232,5 +258,72 @@ TEST(DeviceUpgrade, BackgroundVersionReportOverThePrivateProtocol)
         EXPECT_TRUE(dialogs.at(0).at(1).toStringList().isEmpty());
         EXPECT_FALSE(dialogs.at(0).at(2).toString().isEmpty());
         EXPECT_EQ(h.d->m_UpgradeState, 2);
+    }
+}
+
+TEST(DeviceUpgrade, ConfirmedUpgradeOverThePrivateProtocolShowsProgressUntilTheDeviceIsBack)
+{
+    struct Case {
+        const char* name;
+        bool ftp;
+        uint16_t command; // what the confirmation sends
+    } cases[] = {
+        {"online firmware", false, 361},
+        {"a prepared FTP file", true, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zt_devsim::Profile p = upgradeRecorder("V2.1.0");
+        auto dev = zt_devsim::start_profile_device(p);
+        HostedDevice h(dev->port());
+        h.loginOverThePrivateProtocol(p);
+        ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
+        ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState == 1; }, 30000));
+        const size_t loginsBefore = dev->logins().size();
+
+        // The operator confirms; what the dialog shows meanwhile is noted.
+        QList<int> bars;
+        QStringList statuses;
+        QString page;
+        clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+            auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->ftpMode(), c.ftp);
+            auto* bar = w->findChild<QProgressBar*>(QStringLiteral("m_pProgress"));
+            auto* status = w->findChild<QLabel*>(QStringLiteral("m_pLabStatus"));
+            auto* watch = new QTimer(w);
+            QObject::connect(watch, &QTimer::timeout, w, [&bars, &statuses, bar, status] {
+                if (bars.isEmpty() || bars.last() != bar->value())
+                    bars << bar->value();
+                if (!status->text().isEmpty() && (statuses.isEmpty() || statuses.last() != status->text()))
+                    statuses << status->text();
+            });
+            watch->start(5);
+            // Never longer than a minute, whatever the device does.
+            QTimer::singleShot(60000, w, [w] { emit w->doneRequest(ResultType_Cancel, nullptr); });
+            w->findChild<QPushButton*>(QStringLiteral("m_pBtnUpgrade"))->click();
+        });
+        // Back from here once the dialog has closed.
+        if (c.ftp) {
+            // The answer to the operator's FTP check (which cleared the
+            // background flag): a new file is ready.
+            h.d->m_Upgrade.m_bBackground = false;
+            emit h.d->FtpUpgradeData(ztUpgrade::createData(QStringLiteral("{\"status\":1}")));
+        }
+        else
+            EXPECT_TRUE(h.d->ishasUpgrade());
+        EXPECT_EQ(answer.seen(), 1);
+        size_t sent = 0;
+        for (const auto& m : dev->messages())
+            sent += m.type == c.command;
+        EXPECT_EQ(sent, 1u);
+        // It closed because the device came back after its restart.
+        EXPECT_GT(dev->logins().size(), loginsBefore);
+        EXPECT_EQ(h.d->m_LoginStatus, 1);
+        ASSERT_FALSE(bars.isEmpty());
+        EXPECT_EQ(bars.last(), 100);
+        EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int v) { return v > 0 && v < 100; }))
+            << QStringList([&] { QStringList t; for (int v : bars) t << QString::number(v); return t; }()).join(' ').toStdString();
+        EXPECT_TRUE(statuses.contains(LoadStringFromID(5772))) << statuses.join('|').toStdString();
     }
 }

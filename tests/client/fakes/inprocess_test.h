@@ -51,5 +51,8 @@ private:
 
 // The confirmation box of a frame: its yes (true) or cancel button.
 void answerConfirm(QWidget* content, bool yes);
+// A device's firmware upgrade dialog: cancelled (its offer) or confirmed
+// (its information page), as a ModalAnswerer handler.
+void closeUpgradeDialog(Dialog_Base* frame, QWidget* content);
 
 } // namespace clienttest

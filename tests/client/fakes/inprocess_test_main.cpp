@@ -4,6 +4,7 @@
 #include "dialog_base.h"
 #include "dialog_titlebar.h"
 #include "widget_confirmbox.h"
+#include "ztdeviceupdatewidget.h"
 #include "globalarg.h"
 #include "ztdbsettings.h"
 
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,7 +44,11 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libqoffscreen.so\nleak:libdbus-1.so\nleak:QPropertyAnimation::QPropertyAnimation\n"
            "leak:QObject::QObject\n"
            "leak:QEasingCurve::QEasingCurve\nleak:QObjectPrivate::addConnection\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\nleak:QArrayData::allocate\nleak:libQt5Widgets.so\n";
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\nleak:QArrayData::allocate\nleak:libQt5Widgets.so\n"
+           // OpenSSL's per-thread error and random state of the network
+           // SDK's HTTP threads that are still winding down at the exit
+           // check (their stacks end in libcrypto).
+           "leak:libcrypto.so\n";
 }
 
 namespace clienttest {
@@ -108,6 +114,15 @@ void answerConfirm(QWidget* content, bool yes)
     auto* box = qobject_cast<Widget_ConfirmBox*>(content);
     ASSERT_TRUE(box) << "not a confirmation box";
     (yes ? box->yesButton() : box->cancelButton())->click();
+}
+
+void closeUpgradeDialog(Dialog_Base*, QWidget* content)
+{
+    auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
+    ASSERT_TRUE(w) << "not an upgrade dialog";
+    QPushButton* cancel = w->findChild<QPushButton*>(QStringLiteral("m_pBtnCancel"));
+    QPushButton* ok = w->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
+    (cancel->isVisible() ? cancel : ok)->click();
 }
 
 } // namespace clienttest

@@ -35,7 +35,7 @@ quint16 freePort()
 
 } // namespace
 
-RelayServer::RelayServer(const QString& id, quint16 devicePort)
+RelayServer::RelayServer(const QString& id, quint16 devicePort, const QString& mode)
 {
     m_port = freePort();
     qputenv("ZT_P2P_SERVER_PORT", QByteArray::number(m_port));
@@ -45,7 +45,7 @@ RelayServer::RelayServer(const QString& id, quint16 devicePort)
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(clienttest::appDir() + QStringLiteral("/ZTP2PServer"),
                     {QStringLiteral("--map"), id + QStringLiteral("=127.0.0.1:") + QString::number(devicePort),
-                     QStringLiteral("--mode"), QStringLiteral("relay")});
+                     QStringLiteral("--mode"), mode});
 }
 
 RelayServer::~RelayServer()

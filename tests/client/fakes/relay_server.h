@@ -1,6 +1,7 @@
 // The P2P server stand-in of the application folder on a port of its own,
-// relaying one P2P id to a device on loopback in relay mode; the process
-// that made it asks it there (ZT_P2P_SERVER_PORT) until it goes.
+// relaying one P2P id to a device on loopback in relay mode (or the P2P or
+// LAN mode given); the process that made it asks it there
+// (ZT_P2P_SERVER_PORT) until it goes.
 #pragma once
 
 #include <QProcess>
@@ -11,7 +12,7 @@ namespace zt_fake {
 class RelayServer
 {
 public:
-    RelayServer(const QString& id, quint16 devicePort);
+    RelayServer(const QString& id, quint16 devicePort, const QString& mode = QStringLiteral("relay"));
     ~RelayServer();
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;

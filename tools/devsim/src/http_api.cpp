@@ -4,6 +4,7 @@
 #include "http_identity.h"
 #include "http_scripted.h"
 #include "http_upgrade.h"
+#include "http_osd.h"
 #include "media.h"
 #include "net.h"
 #include "proto.h"
@@ -461,6 +462,7 @@ struct HttpApi::State {
     HttpApi::FeaturePaths feature_paths;
     HttpScripted scripted;
     FirstLoginFlow first_login_flow;
+    std::unique_ptr<HttpOsdNames> osd;
     // The account's password: the configured one until a first password is set.
     std::string password() const { return first_login_flow.password().value_or(cfg.password); }
 
@@ -477,6 +479,7 @@ struct HttpApi::State {
 HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<State>())
 {
     s_->cfg = cfg;
+    s_->osd = std::make_unique<HttpOsdNames>(cfg);
     s_->add_key = std::move(add_key);
     server_context(); // made before the first client needs it
 }
@@ -484,6 +487,7 @@ HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<
 HttpApi::~HttpApi() = default;
 
 std::optional<std::string> HttpApi::first_login_password() const { return s_->first_login_flow.password(); }
+std::map<std::string, std::string> HttpApi::http_osd_names() const { return s_->osd->names(); }
 
 void HttpApi::shutdown()
 {
@@ -852,6 +856,8 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
     if (auto s = scripted.find(path))
         return scripted_answer(*s, req, ch, rec);
+    if (auto a = osd->handle(path, req.body))
+        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
     static const char* const kKnown[] = {"/API/Login/ChannelInfo/Get", "/API/Login/DeviceInfo/Get", "/API/Login/Heartbeat",
                                          "/API/SystemConfig/General/Get", "/API/Event/Check", "/API/switch/Event/Check",
                                          "/API/Web/Get_Private_Key"};

@@ -36,6 +36,8 @@ public:
     void set_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> records() const;
     std::optional<std::string> first_login_password() const;
+    // The on-screen channel names the HTTP API holds now, by channel key.
+    std::map<std::string, std::string> http_osd_names() const;
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and

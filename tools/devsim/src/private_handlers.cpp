@@ -14,6 +14,7 @@ const PrivateHandlers& private_handlers()
         add_status_handlers(t);
         add_media_handlers(t);
         add_upgrade_handlers(t);
+        add_upgrade_start_handlers(t);
         add_ai_handlers(t);
         return t;
     }();

@@ -66,6 +66,7 @@ void add_feature_handlers(PrivateHandlers& t);   // msg_features.cpp: parameters
 void add_status_handlers(PrivateHandlers& t);    // msg_status.cpp: status requests 890/610 to 613
 void add_media_handlers(PrivateHandlers& t);     // msg_media.cpp: playback, talk, downloads, pictures
 void add_upgrade_handlers(PrivateHandlers& t);   // msg_upgrade.cpp: firmware upgrade
+void add_upgrade_start_handlers(PrivateHandlers& t); // msg_upgrade_start.cpp: upgrade start 320, 361
 void add_ai_handlers(PrivateHandlers& t);        // ai_alarm.cpp: AI alarm parameter sockets (282, 283)
 // ai_alarm.cpp: the stream open of AI alarm information (71, stream type 5),
 // and heartbeats on AI parameter sockets (nothing for other sockets).

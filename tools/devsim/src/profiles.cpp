@@ -254,6 +254,7 @@ std::unique_ptr<Device> start_profile_device(const Profile& p)
         HttpFaults f;
         f.bodies["/API/Login/DeviceInfo/Get"] = p.http_device_info;
         f.bodies["/API/Login/ChannelInfo/Get"] = p.http_channel_info;
+        f.tls_not_found = !p.http_tls;
         dev->set_http_faults(f);
     }
     return dev;

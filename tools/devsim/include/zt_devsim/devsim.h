@@ -227,6 +227,9 @@ struct DeviceConfig {
     std::vector<std::string> http_connect_states;
     std::vector<std::vector<std::string>> http_abilities;
     int http_custom = -1;
+    // On-screen names of the channels over the HTTP API, in channel order
+    // (channels beyond it: "Camera <n>").
+    std::vector<std::string> http_osd_names;
     // Firmware: the running version and the newer one the maker offers
     // (empty: none), as the device's upgrade check over the HTTP API and its
     // version report (status request 615) tell them. Versions of up to 8
@@ -435,6 +438,8 @@ public:
     // the HTTP API's login takes it and the range reports the device as
     // initialised.
     std::optional<std::string> first_login_password() const;
+    // The on-screen channel names the HTTP API holds now, by channel key.
+    std::map<std::string, std::string> http_osd_names() const;
     // Scripted answers by path (without the query), on HTTP and HTTPS alike.
     void set_http_answer(const std::string& path, const HttpScriptedAnswer& a);
     // Queues one event (a JSON text) for the next event-check reply and

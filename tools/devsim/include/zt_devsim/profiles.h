@@ -47,6 +47,7 @@ struct Profile {
     std::vector<Bytes> remote_records; // per channel when given (channels past it: remote_record)
     // HTTP-API profiles: bodies of the device and channel information.
     std::string http_device_info, http_channel_info;
+    bool http_tls = true; // false: a device without HTTPS (its API over plain HTTP)
 
     uint8_t kind() const { return uint8_t((numbers.at("HighType") >> 8) & 0x0F); }
     int channels() const { return int(numbers.at("ChannelNum")); }
