@@ -103,30 +103,21 @@ void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
         m_pPtzNewIPCControl->setAFDisable(true);
         return;
     }
+    // One edition asks the channel's lens modes and picks the panel by the
+    // device kind; the others by the device's PTZ protocol.
     ZTAppSettings* s = Model_ServiceLocator::getSettings();
-    if (s && s->editionPtzModeRequest && video && video->channel()) {
+    const bool askModes = s && s->editionPtzModeRequest && video && video->channel();
+    if (askModes)
         video->getPTZ(this);
-        if (w->isIPCDevice()) {
-            m_pPtzControl->hide();
-            m_pPtzNewIPCControl->show();
-            m_pPtzNewIPCControl->setLoginRsp(w);
-            m_pPtzNewIPCControl->doRefresh();
-        } else {
-            m_pPtzControl->show();
-            m_pPtzControl->setIpcMinInterval(false);
-            m_pPtzControl->SetAllCruise(m_presetDwell.value(channel->m_id));
-            m_pPtzNewIPCControl->hide();
-        }
-        return;
-    }
-    if (w->isNewOrOldPTZVersion() != 0) {
+    const bool lensPanel = askModes ? w->isIPCDevice() : w->isNewOrOldPTZVersion() != 0;
+    if (lensPanel) {
         m_pPtzControl->hide();
         m_pPtzNewIPCControl->show();
         m_pPtzNewIPCControl->setLoginRsp(w);
         m_pPtzNewIPCControl->doRefresh();
     } else {
         m_pPtzControl->show();
-        m_pPtzControl->setIpcMinInterval(w->isIPCDevice());
+        m_pPtzControl->setIpcMinInterval(!askModes && w->isIPCDevice());
         m_pPtzControl->SetAllCruise(m_presetDwell.value(channel->m_id));
         m_pPtzNewIPCControl->hide();
     }

@@ -471,16 +471,25 @@ bool fireFaceData(void* session, const std::string& data)
     });
 }
 
+namespace {
+
+// The n-th kept entry of a list of the registry, copied out under its lock.
+template <class T>
+bool keptEntry(const std::vector<T>& list, size_t n, T& out)
+{
+    std::lock_guard<std::mutex> l(reg().lock);
+    if (n >= list.size())
+        return false;
+    out = list[n];
+    return true;
+}
+
+} // namespace
+
 bool fireSearch(size_t n, const char* text)
 {
     Search s;
-    {
-        std::lock_guard<std::mutex> l(reg().lock);
-        if (n >= reg().searches.size())
-            return false;
-        s = reg().searches[n];
-    }
-    if (!s.callback)
+    if (!keptEntry(reg().searches, n, s) || !s.callback)
         return false;
     std::thread t([&] { s.callback(text, s.user); });
     t.join();
@@ -489,20 +498,15 @@ bool fireSearch(size_t n, const char* text)
 
 std::string asyncQueryJson(size_t n)
 {
-    std::lock_guard<std::mutex> l(reg().lock);
-    return n < reg().asyncQueries.size() ? reg().asyncQueries[n].json : std::string();
+    AsyncQuery q;
+    keptEntry(reg().asyncQueries, n, q);
+    return q.json;
 }
 
 bool fireAsyncQuery(size_t n, const std::string& text)
 {
     AsyncQuery q;
-    {
-        std::lock_guard<std::mutex> l(reg().lock);
-        if (n >= reg().asyncQueries.size())
-            return false;
-        q = reg().asyncQueries[n];
-    }
-    if (!q.callback)
+    if (!keptEntry(reg().asyncQueries, n, q) || !q.callback)
         return false;
     // Not zero-terminated, as the SDK hands it over.
     std::vector<char> bytes(text.begin(), text.end());
@@ -514,13 +518,7 @@ bool fireAsyncQuery(size_t n, const std::string& text)
 bool fireRemoteTest(size_t n, int result, const std::string& text)
 {
     RemoteTest r;
-    {
-        std::lock_guard<std::mutex> l(reg().lock);
-        if (n >= reg().tests.size())
-            return false;
-        r = reg().tests[n];
-    }
-    if (!r.callback)
+    if (!keptEntry(reg().tests, n, r) || !r.callback)
         return false;
     std::thread t([&] { r.callback(result, text.c_str(), r.user); });
     t.join();
