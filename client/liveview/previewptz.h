@@ -21,7 +21,23 @@ public:
     void setLoginRsp(ZTDevParamWrap* wrap) { m_pWrap = wrap; }
     void doRefresh() { ++m_nRefreshes; }
     void setCHPTZ(const QJsonObject& modes) { m_modes = modes; }
-    void analyPTZData(const QJsonObject& range) { m_range = range; }
+    void analyPTZData(const QJsonObject& range)
+    {
+        m_range = range;
+        ++m_nApplied;
+    }
+    // A failed lens answer: the progress polling ends.
+    void httpError()
+    {
+        ++m_nHttpErrors;
+        m_bPolling = false;
+    }
+    // Progress polling with the tag, started when not running.
+    void StartPost(const QString& tag)
+    {
+        m_tag = tag;
+        m_bPolling = true;
+    }
 
     bool m_bAFDisabled = false;
     bool m_bHttp = false;
@@ -30,6 +46,10 @@ public:
     int m_nRefreshes = 0;
     QJsonObject m_modes;
     QJsonObject m_range;
+    int m_nApplied = 0;
+    int m_nHttpErrors = 0;
+    bool m_bPolling = false;
+    QString m_tag;
 
 signals:
     void NewptzNormalCtrl(int code, bool start, int speed, QString command);

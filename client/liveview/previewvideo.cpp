@@ -17,6 +17,7 @@
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
 #include "ztgpudec.h"
+#include "ztpreview.h"
 #include "zttimescale.h"
 #include "ztwindbase.h"
 
@@ -579,6 +580,29 @@ void PreviewVideo::stopStream(qint64 devId, qint64 channel)
         m_pFrame->stopPreview(true);
     else
         stopVideo(false);
+}
+
+void PreviewVideo::getPTZ(ZTPreview* page)
+{
+    if (!m_pChannel || !m_pDevice || !m_pDev)
+        return;
+    constexpr int kLensPage = 714;
+    if (m_pDevice->isIPCDevice()) {
+        const QJsonObject request{{QStringLiteral("data"), QString()},
+                                  {QStringLiteral("type"), m_nChannel},
+                                  {QStringLiteral("message"), kLensPage}};
+        m_pDev->queryParam(QString::fromUtf8(QJsonDocument(request).toJson()), kLensPage, page);
+        return;
+    }
+    // A query still running would lose its handle and could not be stopped.
+    stopgetPTZ();
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("getAfocusInfo")}}).toJson();
+    async_query_json_param param{};
+    param.json = body.constData();
+    param.length = int32_t(body.size());
+    param.callback = &ZTPreview::PTZQueryCallBack;
+    param.user = page;
+    m_hPtzQuery = m_pDev->startAsyncQueryJson(&param);
 }
 
 void PreviewVideo::stopgetPTZ()

@@ -24,6 +24,7 @@
 
 class DeviceIteminfo;
 class PreviewVideoFrame;
+class ZTPreview;
 class QPixmap;
 class QTimer;
 class ZTDevParamWrap;
@@ -78,6 +79,9 @@ public:
     void setShowOrHideLogo(bool hide);
     void deleteRecordLogo();
     void close_Volume() { m_bSoundOn = false; }
+    // Asks the bound channel's camera for its lens modes; the answer goes
+    // to the page. Cancelled by stopgetPTZ.
+    void getPTZ(ZTPreview* page);
     // Cancels the running asynchronous lens-mode query.
     void stopgetPTZ();
 

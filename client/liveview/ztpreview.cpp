@@ -599,6 +599,7 @@ void ZTPreview::CreateConnection()
     connect(m_pGroupTree->m_pUsbControl, &QAction::triggered, this, &ZTPreview::devUSBControl);
     connect(m_pGroupTree->m_pRefreshChName, &QAction::triggered, this, &ZTPreview::refreshChannelNames);
     connect(this, &ZTPreview::ParsePTZJsonData, this, &ZTPreview::onPTZJsonData);
+    connect(m_pPtzNewIPCControl, &previewPTZ::getPTZstat, this, &ZTPreview::delWithPtzStat);
     if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
         connect(plans, &ZTCruisePlans::planOPReq, this, &ZTPreview::OnPlanOPRsp);
     connect(m_peasyMode, &QToolButton::clicked, this, &ZTPreview::onEasyModeClicked);

@@ -142,6 +142,11 @@ public slots:
     void refreshChannelNames();
     void onTreeDevTalk();
     void onPTZJsonData(QJsonObject reply);
+    // The lens panel's answers over the HTTP API and its progress poll.
+    void RefreshRespone(QJsonObject reply, int status);
+    void AddMinusRespone(QJsonObject reply, int status);
+    void KeepFocusRespone(QJsonObject reply, int status);
+    void delWithPtzStat(QString tag);
 
     // Opening from the panes.
     void OnTreeItemDbClick(const QModelIndex& index);
@@ -166,6 +171,10 @@ public slots:
     void onEasyModeClicked();
     void onHideFinished();
     void onStopAllClicked();
+
+public:
+    // The lens-mode query's answer, on a network-SDK thread; user is the page.
+    static void PTZQueryCallBack(const char* text, int length, void* user);
 
 signals:
     void ParsePTZJsonData(QJsonObject reply);

@@ -16,7 +16,9 @@
 #include "ptzcontrolwidget.h"
 #include "sstoolbutton.h"
 #include "widget_confirmbox.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
+#include "ztcuruserright.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
@@ -32,6 +34,10 @@ namespace {
 constexpr int kRangeIndex = 71;
 constexpr int kLightGetIndex = 98;
 constexpr int kLightSetIndex = 99;
+constexpr int kLensRefreshIndex = 100;
+constexpr int kLensStepStopIndex = 102;
+constexpr int kLensFocusPollIndex = 103;
+constexpr int kLensOtherPollIndex = 104;
 constexpr int kLensPage = 714;
 constexpr int kLightPage = 715;
 
@@ -62,7 +68,6 @@ ztChannelData* ZTPreview::selectedTileChannel() const
 
 void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
 {
-    Q_UNUSED(video);
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
     if (!d)
         return;
@@ -98,14 +103,21 @@ void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
         m_pPtzNewIPCControl->setAFDisable(true);
         return;
     }
-    if (w->isNewOrOldPTZVersion() != 0) {
+    // One edition asks the channel's lens modes and picks the panel by the
+    // device kind; the others by the device's PTZ protocol.
+    ZTAppSettings* s = Model_ServiceLocator::getSettings();
+    const bool askModes = s && s->editionPtzModeRequest && video && video->channel();
+    if (askModes)
+        video->getPTZ(this);
+    const bool lensPanel = askModes ? w->isIPCDevice() : w->isNewOrOldPTZVersion() != 0;
+    if (lensPanel) {
         m_pPtzControl->hide();
         m_pPtzNewIPCControl->show();
         m_pPtzNewIPCControl->setLoginRsp(w);
         m_pPtzNewIPCControl->doRefresh();
     } else {
         m_pPtzControl->show();
-        m_pPtzControl->setIpcMinInterval(w->isIPCDevice());
+        m_pPtzControl->setIpcMinInterval(!askModes && w->isIPCDevice());
         m_pPtzControl->SetAllCruise(m_presetDwell.value(channel->m_id));
         m_pPtzNewIPCControl->hide();
     }
@@ -113,8 +125,10 @@ void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
 
 void ZTPreview::analyseRange(QJsonObject reply, int status)
 {
-    if (!isOk(reply, status))
+    if (!isOk(reply, status)) {
+        m_pPtzNewIPCControl->httpError();
         return;
+    }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (data.value(QStringLiteral("ptz_direction_control")).toObject().isEmpty()) {
         m_pPtzControl->hide();
@@ -146,12 +160,85 @@ void ZTPreview::onPTZJsonData(QJsonObject reply)
         m_pSelectedVideo->stopgetPTZ();
 }
 
+void ZTPreview::PTZQueryCallBack(const char* text, int length, void* user)
+{
+    if (!user || !text || length < 0)
+        return;
+    // The SDK's text need not end in a zero: a copy of its length.
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray(text, length), &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return;
+    if (root.value(QStringLiteral("msgType")).toString() != QLatin1String("getAfocusInfo"))
+        return;
+    const QJsonObject data = root.value(QStringLiteral("data")).toObject();
+    qDebug().noquote() << "lens modes:" << compact(data);
+    if (!data.isEmpty())
+        emit static_cast<ZTPreview*>(user)->ParsePTZJsonData(data);
+}
+
+void ZTPreview::RefreshRespone(QJsonObject reply, int status)
+{
+    if (!isOk(reply, status)) {
+        m_pPtzNewIPCControl->httpError();
+        return;
+    }
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (data.isEmpty())
+        delWithPtzStat(QStringLiteral("Ptz_Btn_Refresh"));
+    else
+        m_pPtzNewIPCControl->analyPTZData(data);
+}
+
+void ZTPreview::AddMinusRespone(QJsonObject reply, int status)
+{
+    if (!isOk(reply, status)) {
+        m_pPtzNewIPCControl->httpError();
+        return;
+    }
+    if (reply.value(QStringLiteral("data")).toObject().isEmpty())
+        m_pPtzNewIPCControl->StartPost(QStringLiteral("Ptz_Cmd_AddMinus_Focus"));
+}
+
+void ZTPreview::KeepFocusRespone(QJsonObject reply, int status)
+{
+    if (!isOk(reply, status)) {
+        m_pPtzNewIPCControl->httpError();
+        return;
+    }
+    m_pPtzNewIPCControl->analyPTZData(reply.value(QStringLiteral("data")).toObject());
+}
+
+void ZTPreview::delWithPtzStat(QString tag)
+{
+    ztChannelData* c = selectedTileChannel();
+    DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+    httpObj* http = d ? d->m_pHttp : nullptr;
+    // A lens request still outstanding: the next tick tries again.
+    if (!http || !http->ptzIdle)
+        return;
+    ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+    if (!rights || !rights->isPermissionChannelPTZCtrl(c)) {
+        Msg() << LoadStringFromID(183);
+        return;
+    }
+    const int index = tag == QLatin1String("Ptz_Btn_Refresh")          ? kLensRefreshIndex
+                      : tag == QLatin1String("Ptz_Cmd_AddMinus_Focus") ? kLensFocusPollIndex
+                                                                        : kLensOtherPollIndex;
+    const QJsonObject body{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), QJsonArray()}};
+    http->postAPI(QStringLiteral("/API/PreviewChannel/PTZ/Control/Progress"), body, index, 20);
+}
+
 void ZTPreview::recHttpResp(int index, QJsonObject reply, int status)
 {
     switch (index) {
     case kRangeIndex: analyseRange(reply, status); break;
     case kLightGetIndex: analyseLightInfo(reply, status); break;
-    default: break; // the lens progress replies come with the lens panel
+    case kLensRefreshIndex: RefreshRespone(reply, status); break;
+    case kLensStepStopIndex: AddMinusRespone(reply, status); break;
+    case kLensFocusPollIndex:
+    case kLensOtherPollIndex: KeepFocusRespone(reply, status); break;
+    default: break;
     }
 }
 

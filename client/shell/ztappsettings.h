@@ -139,6 +139,9 @@ public:
     bool m_bEmptyPasswordEdition2 = false;
     // The AI and face features of the editions that switch them on; off here.
     bool m_bAIEdition = false;
+    // The edition whose live page asks a selected recorder channel with PTZ
+    // for its lens modes; off here.
+    bool editionPtzModeRequest = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }

@@ -33,6 +33,7 @@ void CurrentUser::setRights(ztChannelData* channel, const ChannelRights& rights)
     r->Capture = rights.capture;
     r->Record = rights.record;
     r->Playback = rights.playback;
+    r->PTZControl = rights.ptz;
     current->addRightsforChannel(channel->m_id, r);
 }
 

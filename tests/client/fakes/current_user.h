@@ -21,6 +21,7 @@ public:
         bool capture = true;
         bool record = true;
         bool playback = true;
+        bool ptz = true;
     };
     // A sub user's rights on the channel (replacing earlier ones).
     void setRights(ztChannelData* channel, const ChannelRights& rights);

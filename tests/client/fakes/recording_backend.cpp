@@ -5,6 +5,7 @@
 
 #include "ZTNet.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -45,6 +46,12 @@ struct RemoteTest {
     void* user = nullptr;
 };
 
+struct AsyncQuery {
+    qt_async_query_callback callback = nullptr;
+    void* user = nullptr;
+    std::string json; // the request as it was handed over
+};
+
 struct Registry {
     std::mutex lock;
     std::vector<rb::Call> calls;
@@ -54,6 +61,7 @@ struct Registry {
     std::set<const void*> handles;
     std::vector<Search> searches;
     std::vector<RemoteTest> tests;
+    std::vector<AsyncQuery> asyncQueries;
 };
 
 Registry& reg()
@@ -209,6 +217,13 @@ void keep(const rb::Call& c, void* result)
     } else if (fn == "zt_search_device" || fn == "onvif_search_device_start") {
         std::lock_guard<std::mutex> l(reg().lock);
         reg().searches.push_back({reinterpret_cast<qt_status_callback>(c.raw[1]), reinterpret_cast<void*>(c.raw[2])});
+    } else if (fn == "zt_start_async_query_json") {
+        const auto* p = reinterpret_cast<const async_query_json_param*>(c.raw[1]);
+        std::lock_guard<std::mutex> l(reg().lock);
+        reg().asyncQueries.push_back(p ? AsyncQuery{p->callback, p->user,
+                                                    p->json ? std::string(p->json, size_t(std::max(0, p->length)))
+                                                            : std::string()}
+                                       : AsyncQuery{});
     } else if (fn == "zt_remote_test") {
         std::lock_guard<std::mutex> l(reg().lock);
         reg().tests.push_back({reinterpret_cast<qt_remote_test_callback>(c.raw[3]), reinterpret_cast<void*>(c.raw[4])});
@@ -338,6 +353,7 @@ void reset()
     reg().handles.clear();
     reg().searches.clear();
     reg().tests.clear();
+    reg().asyncQueries.clear();
 }
 
 std::vector<Call> calls()
@@ -455,18 +471,46 @@ bool fireFaceData(void* session, const std::string& data)
     });
 }
 
+namespace {
+
+// The n-th kept entry of a list of the registry, copied out under its lock.
+template <class T>
+bool keptEntry(const std::vector<T>& list, size_t n, T& out)
+{
+    std::lock_guard<std::mutex> l(reg().lock);
+    if (n >= list.size())
+        return false;
+    out = list[n];
+    return true;
+}
+
+} // namespace
+
 bool fireSearch(size_t n, const char* text)
 {
     Search s;
-    {
-        std::lock_guard<std::mutex> l(reg().lock);
-        if (n >= reg().searches.size())
-            return false;
-        s = reg().searches[n];
-    }
-    if (!s.callback)
+    if (!keptEntry(reg().searches, n, s) || !s.callback)
         return false;
     std::thread t([&] { s.callback(text, s.user); });
+    t.join();
+    return true;
+}
+
+std::string asyncQueryJson(size_t n)
+{
+    AsyncQuery q;
+    keptEntry(reg().asyncQueries, n, q);
+    return q.json;
+}
+
+bool fireAsyncQuery(size_t n, const std::string& text)
+{
+    AsyncQuery q;
+    if (!keptEntry(reg().asyncQueries, n, q) || !q.callback)
+        return false;
+    // Not zero-terminated, as the SDK hands it over.
+    std::vector<char> bytes(text.begin(), text.end());
+    std::thread t([&] { q.callback(bytes.data(), int(bytes.size()), q.user); });
     t.join();
     return true;
 }
@@ -474,13 +518,7 @@ bool fireSearch(size_t n, const char* text)
 bool fireRemoteTest(size_t n, int result, const std::string& text)
 {
     RemoteTest r;
-    {
-        std::lock_guard<std::mutex> l(reg().lock);
-        if (n >= reg().tests.size())
-            return false;
-        r = reg().tests[n];
-    }
-    if (!r.callback)
+    if (!keptEntry(reg().tests, n, r) || !r.callback)
         return false;
     std::thread t([&] { r.callback(result, text.c_str(), r.user); });
     t.join();

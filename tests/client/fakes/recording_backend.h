@@ -63,6 +63,10 @@ bool fireFaceData(void* session, const std::string& data);
 // Result of the n-th search start (counted from 0 since reset); text may be
 // null (the end of the maker's search). Searches have no stop of their own.
 bool fireSearch(size_t n, const char* text);
+// The n-th asynchronous JSON query start (counted from 0 since reset): its
+// request, and its callback fired with text.
+std::string asyncQueryJson(size_t n);
+bool fireAsyncQuery(size_t n, const std::string& text);
 // Result of the n-th remote test.
 bool fireRemoteTest(size_t n, int result, const std::string& text);
 

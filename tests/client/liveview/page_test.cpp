@@ -10,6 +10,7 @@
 #include "deviceiteminfo.h"
 #include "fake_devlogin_device.h"
 #include "sim_devlogin_device.h"
+#include "mainwindow.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
 #include "previewptz.h"
@@ -19,6 +20,7 @@
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "sstoolbutton.h"
+#include "widget_playback.h"
 #include "widget_status.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
@@ -810,4 +812,50 @@ TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
     EXPECT_TRUE(buzzer->isChecked());
     p.page->OnUpdateFloodLightBtnStaus(json(R"({"chn":4,"FloodLightMode":1})"));
     EXPECT_FALSE(light->isChecked()) << "another channel's report";
+}
+
+TEST_F(PageTest, PlaybackFromTheTreeHandsTheGroupToThePlaybackPage)
+{
+    Channels ch(2, 2);
+    Page p;
+    auto* tree = p.find<PreviewTree>("m_pGroupTree");
+    // The shell's own main window; the registry takes one for the process.
+    static MainWindow* main = [] {
+        auto* w = new MainWindow;
+        Model_ServiceLocator::setMainWnd(w);
+        return w;
+    }();
+    ASSERT_EQ(Model_ServiceLocator::getMainWnd(), main);
+    main->resize(1400, 900);
+    main->show();
+    struct Hide {
+        ~Hide() { main->hide(); }
+    } hide;
+    ASSERT_FALSE(main->isPageExist(QStringLiteral("Remote_PlayBack")));
+    struct Step {
+        const char* name;
+        ztItemData* node;
+        QList<int> groupsHanded; // indexes into ch.groups, in order so far
+    };
+    const Step steps[] = {
+        {"a group opens the page with it", ch.groups.at(0), {0}},
+        {"a channel brings the page up without a group", ch.all.at(3), {0}},
+        {"another group goes to the same page", ch.groups.at(1), {0, 1}},
+    };
+    Widget_Playback* playback = nullptr;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        tree->setCurrentIndex(p.treeIndex(s.node));
+        tree->m_pPlayback->trigger();
+        auto* page = qobject_cast<Widget_Playback*>(main->isPageExist(QStringLiteral("Remote_PlayBack")));
+        ASSERT_TRUE(page);
+        if (playback)
+            EXPECT_EQ(page, playback) << "one playback page";
+        playback = page;
+        QList<ztItemData*> expected;
+        for (int g : s.groupsHanded)
+            expected << ch.groups.at(g);
+        EXPECT_EQ(page->m_openedGroups, expected);
+        EXPECT_TRUE(page->isVisible()) << "the playback page is the current one";
+    }
 }

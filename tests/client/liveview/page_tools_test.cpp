@@ -9,12 +9,17 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
+#include "httpobj.h"
 #include "model_servicelocator.h"
+#include "previewptz.h"
 #include "previewtree.h"
 #include "previewvideoframe.h"
+#include "ptzcontrolwidget.h"
 #include "recording_backend.h"
+#include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztpreview.h"
 #include "ztvideoscreen.h"
@@ -24,9 +29,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <cstring>
 #include <string>
@@ -225,4 +234,327 @@ TEST_F(PageToolsTest, TheLightPageOfDevicesWithoutTheHttpApi)
     EXPECT_TRUE(redBlue->isChecked());
     reply(DevEvent_QueryParam, 715, 0, "");
     EXPECT_FALSE(redBlue->isChecked());
+}
+
+// --- lens modes and lens answers ----------------------------------------------------
+
+namespace {
+
+QJsonObject object(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// The device's channels as the capability wrapper knows them: every one
+// online, with PTZ (ability bit 10) when asked.
+void giveChannels(ZTDevParamWrap* w, int channels, bool ptz)
+{
+    while (w->m_chnStatus.size() < channels) {
+        auto* r = new ChnStatusInfo;
+        std::memset(r, 0, sizeof *r);
+        w->m_chnStatus << r;
+    }
+    for (ChnStatusInfo* r : w->m_chnStatus) {
+        r->chState = 2;
+        r->abilityBits = ptz ? 1u << 10 : 0;
+    }
+}
+
+// Selects the first tile with the channel bound, as a click on it does (the
+// grid tells the page).
+void selectTile(Page& p, ztChannelData* c)
+{
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    tile->setChannel(c, false);
+    p.grid()->setSelectedVideo(tile);
+}
+
+struct Edition {
+    explicit Edition(bool on) : s(Model_ServiceLocator::getSettings()), old(s->editionPtzModeRequest)
+    {
+        s->editionPtzModeRequest = on;
+    }
+    ~Edition() { s->editionPtzModeRequest = old; }
+    ZTAppSettings* s;
+    bool old;
+};
+
+} // namespace
+
+TEST_F(PageToolsTest, TheEditionAsksASelectedPtzChannelForItsLensModes)
+{
+    ASSERT_TRUE(device->facade());
+    ASSERT_TRUE(device->m_pParamWrap);
+    ZTDevParamWrap* w = device->m_pParamWrap;
+    struct Case {
+        const char* name;
+        bool edition;
+        bool ptz;
+        int kind;          // device kind: 3 recorder, 4 camera
+        int asyncQueries;  // lens queries of the recorder road
+        bool pageQuery;    // the camera road: the 714 page read
+        bool lensPanel;    // the lens panel serves the channel (else the full one)
+    };
+    const Case cases[] = {
+        {"recorder channel with PTZ", true, true, 3, 1, false, false},
+        {"camera with PTZ", true, true, 4, 0, true, true},
+        {"the edition off", false, true, 3, 0, false, false},
+        {"a channel without PTZ", true, false, 3, 0, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        rb::reset();
+        Edition edition(k.edition);
+        device->m_IsHttps = 2;
+        device->m_DevType = k.kind;
+        w->m_nDevType = k.kind;
+        giveChannels(w, 2, k.ptz);
+        Page p;
+        auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+        auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+        selectTile(p, ch.all.at(1));
+        EXPECT_EQ(rb::count("zt_start_async_query_json"), size_t(k.asyncQueries));
+        if (k.asyncQueries > 0) {
+            const QJsonObject request = object(rb::asyncQueryJson(0).c_str());
+            EXPECT_EQ(request, object(R"({"msgType":"getAfocusInfo"})")) << rb::asyncQueryJson(0);
+        }
+        if (k.pageQuery) {
+            ASSERT_TRUE(clienttest::waitFor([] { return rb::count("zt_query_param") >= 1; }));
+            const QJsonObject request = object(rb::calls("zt_query_param").at(0).args.at(1).c_str());
+            EXPECT_EQ(request, object(R"({"data":"","type":1,"message":714})"))
+                << rb::calls("zt_query_param").at(0).args.at(1);
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(rb::count("zt_query_param"), 0u);
+        }
+        if (k.edition && k.ptz) {
+            EXPECT_EQ(lens->isHidden(), !k.lensPanel);
+            EXPECT_EQ(full->isHidden(), k.lensPanel);
+            if (k.lensPanel) {
+                EXPECT_EQ(lens->m_pWrap, w);
+                EXPECT_GE(lens->m_nRefreshes, 1);
+            } else {
+                EXPECT_FALSE(full->m_bIpcInterval);
+            }
+        }
+    }
+}
+
+TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
+{
+    ASSERT_TRUE(device->m_pParamWrap);
+    Edition edition(true);
+    device->m_IsHttps = 2;
+    device->m_DevType = 3;
+    device->m_pParamWrap->m_nDevType = 3;
+    giveChannels(device->m_pParamWrap, 2, true);
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    struct Answer {
+        const char* name;
+        std::string text;
+        int focusMode; // -1: the panels keep what they had
+    };
+    const Answer answers[] = {
+        {"another message", R"({"msgType":"setAfocusInfo","data":{"Channel":[{"Channel":1,"FocusMode":3}]}})", -1},
+        {"broken text", R"({"msgType":"getAfocusInfo","data":{"Channel":[)", -1},
+        {"empty data", R"({"msgType":"getAfocusInfo","data":{}})", -1},
+        {"the channel's modes, the last match", R"({"msgType":"getAfocusInfo","data":{"Channel":[)"
+                                               R"({"Channel":1,"FocusMode":1},{"Channel":0,"FocusMode":3},)"
+                                               R"({"Channel":1,"FocusMode":2}]}})", 2},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.name);
+        rb::reset();
+        full->m_modes = QJsonObject();
+        selectTile(p, ch.all.at(1));
+        ASSERT_EQ(rb::count("zt_start_async_query_json"), 1u);
+        // (the query an ignored answer left running ends with the selection)
+        const size_t stops = rb::count("zt_stop_async_json");
+        ASSERT_TRUE(rb::fireAsyncQuery(0, a.text));
+        if (a.focusMode < 0) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(full->m_modes.isEmpty());
+            continue;
+        }
+        // From the SDK's thread to the page's.
+        ASSERT_TRUE(clienttest::waitFor([&] { return !full->m_modes.isEmpty(); }));
+        EXPECT_EQ(full->m_modes.value("FocusMode").toInt(), a.focusMode);
+        EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), a.focusMode);
+        EXPECT_EQ(rb::count("zt_stop_async_json"), stops + 1) << "the answered query ends";
+    }
+    // A second selection stops the query still running before it asks again.
+    rb::reset();
+    selectTile(p, ch.all.at(0));
+    selectTile(p, ch.all.at(1));
+    EXPECT_EQ(rb::count("zt_start_async_query_json"), 2u);
+    EXPECT_EQ(rb::count("zt_stop_async_json"), 1u);
+}
+
+namespace {
+
+// The camera's HTTP API as far as the lens panel needs it, on loopback: the
+// PTZ range (the lens panel serves every channel) and the progress answers
+// it is given, in turn; every request is kept.
+class LensCamera
+{
+public:
+    LensCamera()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                QObject::connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s, buffer] {
+                    *buffer += s->readAll();
+                    serve(s, *buffer);
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The next answers to progress requests.
+    QList<QByteArray> progressAnswers;
+    // Paths and bodies of the requests, in order.
+    QList<QPair<QString, QJsonObject>> requests;
+    int progressRequests() const
+    {
+        int n = 0;
+        for (const auto& r : requests)
+            n += r.first == QLatin1String("/API/PreviewChannel/PTZ/Control/Progress");
+        return n;
+    }
+
+private:
+    void serve(QTcpSocket* s, QByteArray& buffer)
+    {
+        for (;;) {
+            const int end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = buffer.left(end);
+            int length = 0;
+            for (const QByteArray& line : head.split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toInt();
+            if (buffer.size() < end + 4 + length)
+                return;
+            const QByteArray body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            const QString path = QString::fromLatin1(head.split(' ').value(1)).section(QLatin1Char('?'), 0, 0);
+            requests.append({path, QJsonDocument::fromJson(body).object()});
+            QByteArray answer = R"({"result":"success","data":{}})";
+            if (path == QLatin1String("/API/PreviewChannel/PTZ/Range"))
+                answer = R"({"result":"success","data":{"zoom_minus_add":{}}})";
+            else if (path == QLatin1String("/API/PreviewChannel/PTZ/Control/Progress") && !progressAnswers.isEmpty())
+                answer = progressAnswers.takeFirst();
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        }
+    }
+
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST_F(PageToolsTest, LensAnswersByRequestIndex)
+{
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    selectTile(p, ch.all.at(0));
+    struct Case {
+        const char* name;
+        int index;
+        const char* reply;
+        int status;
+        int applied;    // answers handed to the lens panel
+        int errors;     // failed answers (polling ends)
+        bool polling;   // progress polling started
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"refresh with the lens state", 100, R"({"result":"success","data":{"zoom_slider":4}})", 0, 1, 0, false, ""},
+        {"refresh failed", 100, R"({"result":"failed","data":{"zoom_slider":4}})", 0, 0, 1, false, ""},
+        {"refresh timed out", 100, R"({})", 2, 0, 1, false, ""},
+        {"step stop answered empty: polling", 102, R"({"result":"success","data":{}})", 0, 0, 0, true,
+         "Ptz_Cmd_AddMinus_Focus"},
+        {"step stop answered with data: nothing", 102, R"({"result":"success","data":{"x":1}})", 0, 0, 0, false, ""},
+        {"step stop failed", 102, R"({"result":"error"})", 0, 0, 1, false, ""},
+        {"focus progress", 103, R"({"result":"success","data":{"isctl":true}})", 0, 1, 0, false, ""},
+        {"other progress, empty data still handed over", 104, R"({"result":"success","data":{}})", 0, 1, 0, false, ""},
+        {"progress failed", 104, R"({"result":"success"})", 1, 0, 1, false, ""},
+        {"the red-blue light's set is not read", 99, R"({"result":"failed"})", 0, 0, 0, false, ""},
+        {"an index of no one", 101, R"({"result":"failed"})", 0, 0, 0, false, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        lens->m_nApplied = 0;
+        lens->m_nHttpErrors = 0;
+        lens->m_bPolling = false;
+        lens->m_tag.clear();
+        p.page->recHttpResp(k.index, object(k.reply), k.status);
+        EXPECT_EQ(lens->m_nApplied, k.applied);
+        EXPECT_EQ(lens->m_nHttpErrors, k.errors);
+        EXPECT_EQ(lens->m_bPolling, k.polling);
+        EXPECT_EQ(lens->m_tag, QLatin1String(k.tag));
+    }
+}
+
+TEST_F(PageToolsTest, TheProgressPollGoesToTheCameraAndItsAnswerComesBackByTag)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    selectTile(p, ch.all.at(0));
+    // The range answer: the lens panel serves the channel.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000));
+    const int refreshes = lens->m_nRefreshes;
+    EXPECT_GE(refreshes, 1);
+
+    const QJsonObject body = object(R"({"version":"1.0","data":[]})");
+    // A refresh answered empty is asked again at once, with the same tag.
+    camera.progressAnswers = {R"({"result":"success","data":{}})", R"({"result":"success","data":{"isctl":true}})"};
+    const int applied = lens->m_nApplied;
+    emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
+    EXPECT_FALSE(device->m_pHttp->ptzIdle) << "the lens request is outstanding";
+    // Another tick meanwhile sends nothing.
+    emit lens->getPTZstat(QStringLiteral("other"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return lens->m_nApplied > applied; }, 20000));
+    EXPECT_EQ(camera.progressRequests(), 2);
+    EXPECT_TRUE(lens->m_range.value("isctl").toBool());
+    EXPECT_TRUE(device->m_pHttp->ptzIdle);
+    for (const auto& r : camera.requests)
+        if (r.first.endsWith(QLatin1String("/Progress")))
+            EXPECT_EQ(r.second, body);
+
+    // Other tags: an empty answer is handed over, not asked again.
+    for (const char* tag : {"Ptz_Cmd_AddMinus_Focus", "other"}) {
+        SCOPED_TRACE(tag);
+        camera.progressAnswers = {R"({"result":"success","data":{}})"};
+        const int before = camera.progressRequests();
+        const int handed = lens->m_nApplied;
+        emit lens->getPTZstat(QString::fromLatin1(tag));
+        ASSERT_TRUE(clienttest::waitFor([&] { return lens->m_nApplied > handed; }, 20000));
+        EXPECT_TRUE(lens->m_range.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(camera.progressRequests(), before + 1);
+    }
+
+    // An operator without the PTZ right: message 183, nothing sent.
+    zt_fake::CurrentUser operatorUser(false);
+    zt_fake::CurrentUser::ChannelRights rights;
+    rights.ptz = false;
+    operatorUser.setRights(ch.all.at(0), rights);
+    emit lens->getPTZstat(QStringLiteral("other"));
+    EXPECT_TRUE(popups.showedText(183));
+    EXPECT_EQ(device->m_pHttp->pendingCount(), 0);
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTest>
@@ -746,8 +747,10 @@ TEST(ProgramP2P, AServerThatEndsAtOnceKeepsBeingRestartedUntilTheEnd)
     EXPECT_TRUE(f.livingP2pPids().isEmpty());
 }
 
-// --- the live page end to end: the simulator's recorder in the tree, a
-// double click plays a channel, and the grid comes back at the next start ---
+// --- the live page end to end: the simulator's recorder in the tree, double
+// clicks play two channels and maximise one on the main stream and back, the
+// selected tile's sound goes on, and the grid, the selection and the sound
+// come back at the next start ---
 
 namespace {
 
@@ -907,6 +910,73 @@ bool showsPicture(const XServer& x, const QPoint& at)
     return c != QColor(18, 27, 35) && qGray(c.rgb()) > 20 && qGray(c.rgb()) < 250;
 }
 
+// The start layout's 2 x 2 tiles beside the side panel, on the program's
+// 1280 x 800 screen: tile i's rectangle.
+QRect startTile(int i)
+{
+    const QRect grid(QPoint(267, 61), QPoint(1277, 681));
+    const int w = grid.width() / 2, h = grid.height() / 2;
+    return QRect(grid.left() + (i % 2) * w, grid.top() + (i / 2) * h, w, h);
+}
+
+// A point a quarter into the tile, clear of the picture's middle overlay.
+QPoint inTile(int i)
+{
+    const QRect t = startTile(i);
+    return t.topLeft() + QPoint(t.width() / 4, t.height() / 4);
+}
+
+bool tileIdle(const XServer& x, int i)
+{
+    return x.grab().pixelColor(inTile(i)) == QColor(18, 27, 35);
+}
+
+// Pixels of the selected tile's yellow frame along the tile's edges.
+int selectionFramePixels(const QImage& shot, int i)
+{
+    const QRect t = startTile(i).adjusted(-2, -2, 2, 2);
+    int n = 0;
+    for (int x = t.left(); x <= t.right(); ++x)
+        for (int y : {t.top(), t.top() + 1, t.top() + 2, t.bottom() - 2, t.bottom() - 1, t.bottom()})
+            n += qAbs(shot.pixelColor(x, y).red() - 0xff) < 30 && qAbs(shot.pixelColor(x, y).green() - 0xd2) < 40 &&
+                 shot.pixelColor(x, y).blue() < 110;
+    return n;
+}
+
+// The simulator's opens of a channel in one stream type so far.
+int opens(SimRun& sim, int channel, int type)
+{
+    const QRegularExpression line(QStringLiteral("live open ch=%1 stream=\\d+ type=%2 udp=\\d result=0")
+                                      .arg(channel)
+                                      .arg(type));
+    return sim.log().count(line);
+}
+
+// "statusConfig.ini" as Python's configparser reads it: the one window, its
+// live page, the page's grid and one line per open window of the grid.
+QString statusEntries(const QString& file)
+{
+    const QString script = QStringLiteral(
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser(interpolation=None)\n"
+        "c.optionxform=str\n"
+        "c.read(sys.argv[1])\n"
+        "w=c['window_status']\n"
+        "def keys(prefix,names):\n"
+        "  return ' '.join(n+'='+w[prefix+n] for n in names)\n"
+        "print(keys('',['size']))\n"
+        "print(keys('1\\\\',['isMainWindow','isFullScreen','isCurWindow','maxTabIndex','view_status\\\\size']))\n"
+        "print('geometry', w['1\\\\windowGeometry'].startswith('@Rect('))\n"
+        "v='1\\\\view_status\\\\1\\\\'\n"
+        "print(keys(v,['isCurView','viewType','order','mainview_status\\\\size','Emap_status\\\\size']))\n"
+        "m=v+'mainview_status\\\\1\\\\'\n"
+        "print(keys(m,['isFullScreen','screenIndex','screenBeginIndex','isScreenEnlarge','autoSwitchInterval',"
+        "'autoSwitchIndependent','autoSwitchIsOn','stream_status\\\\size']))\n"
+        "for i in range(1,int(w[m+'stream_status\\\\size'])+1):\n"
+        "  print(keys(m+'stream_status\\\\%d\\\\'%i,['videoIndex','groupChannelID','isCurSelected','isSoundOn']))\n");
+    return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, file}).trimmed();
+}
+
 } // namespace
 
 TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
@@ -926,9 +996,8 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
                                   f.appDir() + QStringLiteral("/base.db"), QString::number(port), QStringLiteral("1"),
                                   QStringLiteral("admin"), QStringLiteral("123456")});
     ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
-
     XServer x;
-    QRect firstTile;
+    const QPoint soundButton(295, 711);
     {
         ClientRun run(f, &x);
         ASSERT_TRUE(run.start());
@@ -938,57 +1007,130 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
         // The live tab opens by itself; its tree fills once the recorder is in.
         const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("live-page-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("live-tree-rows"));
+        const int firstRow = rows.at(rows.size() - 4), secondRow = rows.at(rows.size() - 3);
         const bool opened = playFirstChannel(x, rows, sim);
-        saveOutput(run, QStringLiteral("live-page-first-run"));
-        ASSERT_TRUE(opened)
-            << sim.log().toStdString() << run.output().right(3000).toStdString();
-        // The first tile of the start layout (2 x 2 beside the side panel)
-        // shows video: not the idle fill.
-        const QRect screen(QPoint(0, 0), x.size());
-        firstTile = QRect(QPoint(300, 120), QSize((screen.width() - 320) / 2, (screen.height() - 300) / 2));
-        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile.center()); },
-                              kWaitMs))
+        ASSERT_TRUE(opened) << sim.log().toStdString() << run.output().right(3000).toStdString();
+        // The first tile of the start layout shows video: not the idle fill.
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, inTile(0)); }, kWaitMs))
             << describe(x, QStringLiteral("live-first-tile"));
+
+        // A second channel takes the next free tile: one more open at the device.
+        const int subOpens = opens(sim, 1, 1) + opens(sim, 1, 0);
+        doubleClick(x, 150, secondRow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opens(sim, 1, 1) + opens(sim, 1, 0) > subOpens; }, kWaitMs))
+            << sim.log().toStdString();
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, inTile(1)); }, kWaitMs))
+            << describe(x, QStringLiteral("live-second-tile"));
+        EXPECT_TRUE(tileIdle(x, 2) && tileIdle(x, 3)) << describe(x, QStringLiteral("live-two-tiles"));
+        EXPECT_EQ(sim.log().count(QStringLiteral("live open ch=0")), 1) << "the first channel is not opened again";
         x.grab().save(outputDir() + QStringLiteral("/live-page-playing.png"));
+
+        // A double click on the playing channel maximises its tile on the
+        // main stream; the next one restores it on the sub stream.
+        const int mainBefore = opens(sim, 1, 0), subBefore = opens(sim, 1, 1);
+        doubleClick(x, 150, secondRow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opens(sim, 1, 0) > mainBefore; }, kWaitMs)) << sim.log().toStdString();
+        // The one tile covers the grid: the bottom-left tile's place shows it.
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, inTile(2)); }, kWaitMs))
+            << describe(x, QStringLiteral("live-maximised"));
+        x.grab().save(outputDir() + QStringLiteral("/live-page-maximised.png"));
+        doubleClick(x, 150, secondRow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opens(sim, 1, 1) > subBefore; }, kWaitMs)) << sim.log().toStdString();
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            return tileIdle(x, 2) && showsPicture(x, inTile(0)) && showsPicture(x, inTile(1));
+        }, kWaitMs)) << describe(x, QStringLiteral("live-restored-layout"));
+
+        // The second tile selected, its sound switched on in the volume panel.
+        x.click(inTile(1));
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return selectionFramePixels(x.grab(), 1) > 200; },
+                              kWaitMs))
+            << describe(x, QStringLiteral("live-second-selected"));
+        const QImage soundOff = x.grab();
+        x.click(soundButton);
+        // The volume panel opens below the control bar, its switch first.
+        const QRect panel(266, 738, 260, 32);
+        const QPoint panelSwitch(284, 754);
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            return x.grab().copy(panel) != soundOff.copy(panel);
+        }, kWaitMs)) << describe(x, QStringLiteral("live-volume-panel"));
+        x.grab().save(outputDir() + QStringLiteral("/live-page-volume.png"));
+        const QImage panelOff = x.grab();
+        x.click(panelSwitch);
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            return x.grab().copy(QRect(soundButton - QPoint(14, 14), QSize(28, 28))) !=
+                   panelOff.copy(QRect(soundButton - QPoint(14, 14), QSize(28, 28)));
+        }, kWaitMs)) << describe(x, QStringLiteral("live-sound-on"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return run.output().contains(QStringLiteral("\"IP Camera 2_Recorder 1\" opensound")); }, kWaitMs));
+        x.grab().save(outputDir() + QStringLiteral("/live-page-sound-on.png"));
+        saveOutput(run, QStringLiteral("live-page-first-run"));
 
         // Quit with the confirmation: the status file holds the page.
         x.close(mainWindow(x).id);
         pressInFrame(x, kConfirmFrame, "Return");
         ASSERT_TRUE(run.waitFinished(60000)) << run.output().toStdString();
     }
+    // The ids the client gave the recorder's first two channels at its login.
+    const QString ids = runTool(QStringLiteral("sqlcipher"),
+                                {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                 QStringLiteral("PRAGMA key='%1'; SELECT ID FROM TGroupChannel ORDER BY NO LIMIT 2;")
+                                     .arg(sqlKey())});
+    QStringList channelIds;
+    for (const QString& line : ids.split(QLatin1Char('\n'), QString::SkipEmptyParts))
+        if (QRegularExpression(QStringLiteral("^\\d+$")).match(line.trimmed()).hasMatch())
+            channelIds << line.trimmed();
+    ASSERT_EQ(channelIds.size(), 2) << ids.toStdString();
+
     const QString status = f.appDir() + QStringLiteral("/statusConfig.ini");
-    const QString script = QStringLiteral(
-        "import configparser,sys\n"
-        "c=configparser.ConfigParser(interpolation=None)\n"
-        "c.optionxform=str\n"
-        "c.read(sys.argv[1])\n"
-        "w=c['window_status']\n"
-        "print(w['size'], w['1\\\\isMainWindow'], w['1\\\\view_status\\\\size'],"
-        " w['1\\\\view_status\\\\1\\\\viewType'], w['1\\\\view_status\\\\1\\\\mainview_status\\\\1\\\\screenIndex'],"
-        " w['1\\\\view_status\\\\1\\\\mainview_status\\\\1\\\\stream_status\\\\size'],"
-        " w['1\\\\view_status\\\\1\\\\mainview_status\\\\1\\\\stream_status\\\\1\\\\videoIndex'])\n");
-    const QString saved = runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, status});
-    EXPECT_EQ(saved.trimmed(), QStringLiteral("1 true 1 1 1 1 0")) << saved.toStdString();
+    // The main window's maximised and active flags are the window system's
+    // to give (none runs here): either form of a bool is right.
+    const QRegularExpression expected(
+        QStringLiteral("^size=1\n"
+                       "isMainWindow=true isFullScreen=(true|false) isCurWindow=(true|false) maxTabIndex=1 "
+                       "view_status\\\\size=1\n"
+                       "geometry True\n"
+                       "isCurView=true viewType=1 order=0 mainview_status\\\\size=1 Emap_status\\\\size=0\n"
+                       "isFullScreen=false screenIndex=1 screenBeginIndex=0 isScreenEnlarge=0 autoSwitchInterval=0 "
+                       "autoSwitchIndependent=0 autoSwitchIsOn=0 stream_status\\\\size=2\n"
+                       "videoIndex=0 groupChannelID=%1 isCurSelected=0 isSoundOn=0\n"
+                       "videoIndex=1 groupChannelID=%2 isCurSelected=1 isSoundOn=1$")
+            .arg(channelIds.at(0), channelIds.at(1)));
+    const QString saved = statusEntries(status);
+    EXPECT_TRUE(expected.match(saved).hasMatch()) << saved.toStdString();
 
     // The next start ("log in now" is no automatic login: the dialog) brings
-    // the channel back in the first tile.
-    const int opensBefore = sim.log().count(QStringLiteral("live open ch=0"));
+    // both channels back in their tiles, the second selected with its sound.
+    const int firstOpens = sim.log().count(QStringLiteral("live open ch=0"));
+    const int secondOpens = sim.log().count(QStringLiteral("live open ch=1"));
     ClientRun again(f, &x);
     ASSERT_TRUE(again.start());
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
     login(x, kPassword);
     ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().count(QStringLiteral("live open ch=0")) > opensBefore; },
-                                60000))
-        << sim.log().toStdString();
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile.center()); },
-                          kWaitMs))
-        << describe(x, QStringLiteral("live-restored"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sim.log().count(QStringLiteral("live open ch=0")) > firstOpens &&
+               sim.log().count(QStringLiteral("live open ch=1")) > secondOpens;
+    }, 60000)) << sim.log().toStdString();
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return showsPicture(x, inTile(0)) && showsPicture(x, inTile(1)) && tileIdle(x, 2) && tileIdle(x, 3);
+    }, kWaitMs)) << describe(x, QStringLiteral("live-restored"));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        return selectionFramePixels(shot, 1) > 200 && selectionFramePixels(shot, 0) < 50;
+    }, kWaitMs)) << describe(x, QStringLiteral("live-restored-selection"));
+    // The selected tile's sound is on again, the other's stays off.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return again.output().contains(QStringLiteral("\"IP Camera 2_Recorder 1\" opensound")); }, kWaitMs))
+        << again.output().right(3000).toStdString();
+    EXPECT_FALSE(again.output().contains(QStringLiteral("\"IP Camera 1_Recorder 1\" opensound")));
     x.grab().save(outputDir() + QStringLiteral("/live-page-restored.png"));
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(again.waitFinished(60000));
     saveOutput(again, QStringLiteral("live-page-second-run"));
+    // What the second run restored is what it saves again.
+    const QString savedAgain = statusEntries(status);
+    EXPECT_TRUE(expected.match(savedAgain).hasMatch()) << savedAgain.toStdString();
 }
 
 // --- device management end to end: the add dialog adds the simulator's

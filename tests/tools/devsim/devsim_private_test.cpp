@@ -1,5 +1,6 @@
 // The simulated device's private protocol, checked from the client side with
 // bytes built here and with independent SRP-6 formulas.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <gtest/gtest.h>
@@ -733,4 +734,62 @@ TEST(DevsimPrivate, StopsAndResumesAccepting)
     for (int i = 0; i < 100 && dev->connections_accepted() < accepted + 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dev->connections_accepted(), accepted + 1); // the refused one never arrived
+}
+
+TEST(DevsimPrivate, ARecorderWithoutScriptedAnswersTellsItsChannelStatesAsTheyAre)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        std::vector<int> unplugged;
+    };
+    const Case cases[] = {
+        {"every channel online", 4, {}},
+        {"one channel unplugged", 4, {1}},
+        {"a wider recorder, its last two unplugged", 9, {7, 8}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DeviceConfig c;
+        c.login = LoginMode::Plain;
+        c.channels = k.channels;
+        Device dev(c);
+        for (int ch : k.unplugged)
+            dev.set_channel_online(ch, false);
+        Client cl(dev.port());
+        Head h;
+        h.type = 31;
+        h.seq = 3;
+        cl.send(message(h, login_record("admin", "123456", 0, 1)));
+        Head r;
+        Bytes p;
+        ASSERT_TRUE(cl.read_msg(r, p));
+        ASSERT_EQ(r.ack, 0);
+        cl.send(message(Head{0, 0, 0, 890, 611, 0, 4}, {}));
+        ASSERT_TRUE(cl.read_msg(r, p));
+        EXPECT_EQ(r.ack, 0);
+        EXPECT_EQ(r.seq, 4u);
+        // One size word, then one record per channel at that stride.
+        ASSERT_GE(p.size(), 4u);
+        const uint32_t stride = r32(p.data());
+        ASSERT_EQ(stride, 312u);
+        ASSERT_EQ(p.size(), 4 + size_t(k.channels) * stride);
+        for (int ch = 0; ch < k.channels; ++ch) {
+            const bool off = std::find(k.unplugged.begin(), k.unplugged.end(), ch) != k.unplugged.end();
+            const uint8_t* rec = p.data() + 4 + size_t(ch) * stride;
+            EXPECT_EQ(rec[36], off ? 0 : 2) << "state of channel " << ch;
+            EXPECT_EQ(rec[41], off ? 1 : 0) << "video loss of channel " << ch;
+        }
+        // Plugged back in: online at the next request.
+        for (int ch : k.unplugged)
+            dev.set_channel_online(ch, true);
+        cl.send(message(Head{0, 0, 0, 890, 611, 0, 5}, {}));
+        // Reports of the change may come first.
+        do
+            ASSERT_TRUE(cl.read_msg(r, p));
+        while (r.seq != 5u);
+        ASSERT_EQ(p.size(), 4 + size_t(k.channels) * stride);
+        for (int ch = 0; ch < k.channels; ++ch)
+            EXPECT_EQ(p[4 + size_t(ch) * stride + 36], 2) << "channel " << ch << " back";
+    }
 }

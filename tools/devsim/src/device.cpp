@@ -165,6 +165,8 @@ Bytes Device::Impl::info_block(uint32_t word) const
     b[245] = uint8_t(cfg.channels);
     b[282] = 1;
     b[500] = 0x02;
+    // The account's settings rights ("UserSetRight"): audio is bit 9.
+    put_u32(b.data() + 120, cfg.rights.audio ? 1u << 9 : 0);
     // The account's rights: masks at 124, flags at 140, extension words
     // from 288 (preview, playback, backup, PTZ in that order each time).
     const AccountRights::Kind* kinds[4] = {&cfg.rights.preview, &cfg.rights.playback, &cfg.rights.backup,
@@ -645,7 +647,10 @@ void Device::Impl::serve_stream(Conn& c, const uint8_t first[4], const std::stri
                 continue;
             int batch = body.get("request frame count", 0).asInt();
             if (type == 1) {
-                int stream = live->record_open(c.id, channel, 0, false, 0);
+                // The stream asked for, as the private protocol numbers it.
+                const std::string mode = body.get("stream_mode", "Mainstream").asString();
+                const int stream_type = mode == "Substream" ? 1 : mode == "Mobilestream" ? 2 : 0;
+                int stream = live->record_open(c.id, channel, stream_type, false, 0);
                 c.media = std::thread([this, &c, channel, stream, media_packet]() mutable {
                     auto send = [&](const Bytes& fr) {
                         while (!c.stop && faults_now().stream_silent_after_open)

@@ -512,6 +512,12 @@ void LiveHub::set_channel_online(int channel, bool online)
     add_log(std::string("channel ") + (online ? "online" : "offline") + " ch=" + std::to_string(channel));
 }
 
+bool LiveHub::channel_online(int channel) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return offline_.count(channel) == 0;
+}
+
 void LiveHub::key_request(int channel)
 {
     std::lock_guard<std::mutex> lk(mu_);

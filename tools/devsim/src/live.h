@@ -48,6 +48,7 @@ public:
     void key_request(int channel);
     // Offline channels send nothing on their streams until back online.
     void set_channel_online(int channel, bool online);
+    bool channel_online(int channel) const;
 
     std::vector<LiveOpen> opens() const;
     std::vector<std::string> log() const;

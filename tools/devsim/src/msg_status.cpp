@@ -2,6 +2,7 @@
 // answers each with the report of the same sub type.
 #include "private_handlers.h"
 
+#include "device_impl.h"
 #include "http_upgrade.h"
 #include "zt_devsim/profiles.h"
 
@@ -9,6 +10,22 @@ namespace zt_devsim {
 namespace {
 
 constexpr uint16_t kStatusRequest = 890;
+constexpr uint16_t kRemoteChannelStatus = 611;
+constexpr uint32_t kRemoteRecordSize = 312;
+constexpr int8_t kChannelOnline = 2;
+constexpr int8_t kChannelOffline = 0;
+
+// A device without scripted answers tells its channels as they are: online
+// unless unplugged (Device::set_channel_online), without video loss then.
+Bytes own_channel_status(const Device::Impl& dev)
+{
+    std::vector<Bytes> records;
+    for (int ch = 0; ch < dev.cfg.channels; ++ch) {
+        const bool online = dev.live->channel_online(ch);
+        records.push_back(remote_channel_record(online ? kChannelOnline : kChannelOffline, online ? 0 : 1));
+    }
+    return remote_status_report(kRemoteRecordSize, records);
+}
 
 After status_request(PrivateRequest& r)
 {
@@ -16,12 +33,14 @@ After status_request(PrivateRequest& r)
     if (r.head.sub == 615)
         return r.reply(0, version_report(r.dev.cfg)) ? After::next : After::close;
     const auto& answers = r.dev.cfg.status_answers;
+    if (!answers && r.head.sub == kRemoteChannelStatus)
+        return r.reply(0, own_channel_status(r.dev)) ? After::next : After::close;
     if (!answers)
         return After::unhandled;
     Bytes body;
     switch (r.head.sub) {
     case 610: body = answers->all_status; break;
-    case 611: {
+    case kRemoteChannelStatus: {
         std::vector<Bytes> records(size_t(r.dev.cfg.channels), answers->remote_record);
         for (size_t i = 0; i < records.size() && i < answers->remote_records.size(); ++i)
             records[i] = answers->remote_records[i];

@@ -146,6 +146,7 @@ struct AccountRights {
                                      0xFFFFFFFFu, 0xFFFFFFFFu}};
     };
     Kind preview, playback, backup, ptz;
+    bool audio = true; // the live streams' sound
 };
 
 struct DeviceConfig {
