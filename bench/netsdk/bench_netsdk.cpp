@@ -117,19 +117,33 @@ void raise_nofile(rlim_t want)
     }
 }
 
-// Child: one simulator process with count devices; their ports go to the
-// pipe; it lives until the pipe from the parent closes.
-[[noreturn]] void run_simulator(int count, zt_devsim::LoginMode mode, int port_fd, int hold_fd)
+// Child: one simulator process with count devices (with profiles, the
+// fleet's identities of those profiles in turn); their ports go to the pipe;
+// it lives until the pipe from the parent closes.
+[[noreturn]] void run_simulator(int count, zt_devsim::LoginMode mode, const std::vector<std::string>& profiles,
+                                int port_fd, int hold_fd)
 {
     std::vector<std::unique_ptr<zt_devsim::Device>> devices;
+    std::unique_ptr<zt_devsim::Fleet> fleet;
     try {
+        if (!profiles.empty()) {
+            zt_devsim::FleetOptions o;
+            o.count = size_t(count);
+            o.profiles = profiles;
+            fleet = std::make_unique<zt_devsim::Fleet>(o);
+        }
         for (int i = 0; i < count; ++i) {
-            zt_devsim::DeviceConfig c;
-            c.name = "bench" + std::to_string(i);
-            c.login = mode;
-            c.channels = 1;
-            devices.push_back(std::make_unique<zt_devsim::Device>(c));
-            uint16_t p = devices.back()->port();
+            uint16_t p = 0;
+            if (fleet) {
+                p = fleet->port(size_t(i));
+            } else {
+                zt_devsim::DeviceConfig c;
+                c.name = "bench" + std::to_string(i);
+                c.login = mode;
+                c.channels = 1;
+                devices.push_back(std::make_unique<zt_devsim::Device>(c));
+                p = devices.back()->port();
+            }
             if (::write(port_fd, &p, sizeof p) != sizeof p)
                 _exit(1);
         }
@@ -142,31 +156,6 @@ void raise_nofile(rlim_t want)
     while (::read(hold_fd, &b, 1) > 0) {
     }
     _exit(0); // the devices' threads need no orderly end here
-}
-
-// Child with --profiles: the fleet's identities; their ports go to the pipe.
-[[noreturn]] void run_fleet(int count, const std::vector<std::string>& profiles, int port_fd, int hold_fd)
-{
-    std::unique_ptr<zt_devsim::Fleet> fleet;
-    try {
-        zt_devsim::FleetOptions o;
-        o.count = size_t(count);
-        o.profiles = profiles;
-        fleet = std::make_unique<zt_devsim::Fleet>(o);
-        for (size_t i = 0; i < fleet->size(); ++i) {
-            uint16_t p = fleet->port(i);
-            if (::write(port_fd, &p, sizeof p) != sizeof p)
-                _exit(1);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "simulator: %s\n", e.what());
-        _exit(1);
-    }
-    ::close(port_fd);
-    char b;
-    while (::read(hold_fd, &b, 1) > 0) {
-    }
-    _exit(0);
 }
 
 std::vector<std::string> split_list(const std::string& text)
@@ -419,9 +408,7 @@ int main(int argc, char** argv)
     if (child == 0) {
         ::close(ports_pipe[0]);
         ::close(hold_pipe[1]);
-        if (profiles.empty())
-            run_simulator(count, *mode, ports_pipe[1], hold_pipe[0]);
-        run_fleet(count, profiles, ports_pipe[1], hold_pipe[0]);
+        run_simulator(count, *mode, profiles, ports_pipe[1], hold_pipe[0]);
     }
     ::close(ports_pipe[1]);
     ::close(hold_pipe[0]);

@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 bool isPtzIndex(int index)
@@ -84,8 +88,14 @@ public:
         m_idle.setSingleShot(true);
         m_idle.setInterval(int(ZtTimeScale::ms(kIdleCloseMs)));
         connect(&m_idle, &QTimer::timeout, &m_watch, [this] {
-            if (m_inFlight == 0)
-                clearConnectionCache();
+            if (m_inFlight != 0)
+                return;
+            clearConnectionCache();
+#ifdef __GLIBC__
+            // The connections were freed by the network thread as it ended;
+            // without a trim their pages stay with the allocator, resident.
+            ::malloc_trim(0);
+#endif
         });
     }
 
