@@ -12,13 +12,17 @@
 // per device at the plateau. Reference, in the same run: the network SDK's
 // 1 000-connection login benchmark (bench_netsdk, plain mode, its own
 // simulator child), run before and after the client's storm; its median
-// figures count. Ratios client over bare SDK: latency p99 (goal at most
+// figures count. A second reference, interleaved with the first, logs the
+// same identities as the client (the fleet's profiles and accounts, HTTP
+// check on, alarms subscribed): its figures are printed beside the first.
+// Ratios client over bare SDK: latency p99 (goal at most
 // 1.5), threads per device (1.05), memory per device (2); event loop p99
 // under a tenth and max under half of the login tick (500 ms).
 //
 // usage: bench_device_login [--count N] [--profiles nvr,dvr6,ipc,http]
 #include "../bench_client.h"
 #include "../bench_process.h"
+#include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "client_databases.h"
 #include "cxmllanguage.h"
 #include "device_fixture.h"
@@ -45,6 +49,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -97,12 +102,16 @@ struct Reference {
     double p99 = -1, threads = -1, rssKib = -1;
 };
 
-// One run of the network SDK's benchmark; figures per connection.
-Reference netsdk(int count)
+// One run of the network SDK's benchmark; figures per connection. With
+// profiles, over the fleet identities of those profiles.
+Reference netsdk(int count, const QString& profiles = QString())
 {
     QProcess p;
-    p.start(QStringLiteral(ZT_BENCH_NETSDK), {QStringLiteral("--count"), QString::number(count),
-                                              QStringLiteral("--mode"), QStringLiteral("plain")});
+    QStringList args{QStringLiteral("--count"), QString::number(count), QStringLiteral("--mode"),
+                     QStringLiteral("plain")};
+    if (!profiles.isEmpty())
+        args << QStringLiteral("--profiles") << profiles;
+    p.start(QStringLiteral(ZT_BENCH_NETSDK), args);
     Reference r;
     if (!p.waitForFinished(300000))
         return r;
@@ -154,6 +163,14 @@ QList<Identity> startFleet(QProcess& sim, int count, const QString& profiles, co
     return {};
 }
 
+// Bytes the allocator has handed out and not had back (small and mapped
+// blocks): the part of the resident memory that is the program's own objects.
+long heapInUseKib()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
 void raiseNofile(rlim_t want)
 {
     rlimit r{};
@@ -186,6 +203,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::vector<Reference> refs{netsdk(count)};
+    std::vector<Reference> sameRefs{netsdk(count, profiles)};
 
     QProcess sim;
     const QList<Identity> ids = startFleet(sim, count, profiles, root.filePath("fleet.txt"));
@@ -209,6 +227,9 @@ int main(int argc, char** argv)
         return 1;
     }
     ZtSdkGuard::initAll();
+    // A pin file of this run: the one beside the program keeps the
+    // certificates of earlier runs' simulators on the same ports.
+    zt::zt_http_set_cert_pin_file(root.filePath(QStringLiteral("pins.txt")).toStdString());
     auto* main = new MainWindow(nullptr);
     Model_ServiceLocator::setMainWnd(main);
     auto* registry = new Model_ServiceLocator(nullptr);
@@ -224,6 +245,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long threadsBefore = proc_status_field("Threads:");
     const long rssBefore = proc_status_field("VmRSS:");
+    const long heapBefore = heapInUseKib();
 
     // Online times by device id, taken from the devices' announcements.
     QHash<qint64, double> onlineAt;
@@ -274,6 +296,13 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const long threadsOnline = proc_status_field("Threads:");
     const long rssOnline = proc_status_field("VmRSS:");
+    const long heapOnline = heapInUseKib();
+    // And once nothing has been asked of any device for a while (the
+    // idle HTTP connections closed): 10 s after all came online.
+    while (settle.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const long rssIdle = proc_status_field("VmRSS:");
+    const long heapIdle = heapInUseKib();
     double lastOnline = 0;
     for (double v : onlineAt)
         lastOnline = std::max(lastOnline, v);
@@ -289,12 +318,14 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     sim.terminate();
     sim.waitForFinished(30000);
-    refs.push_back(netsdk(count));
-    refs.push_back(netsdk(count));
+    for (int i = 0; i < 2; ++i) {
+        refs.push_back(netsdk(count));
+        sameRefs.push_back(netsdk(count, profiles));
+    }
 
-    auto medianOf = [&](double Reference::*field) {
+    auto medianOf = [&](double Reference::*field, const std::vector<Reference>& runs = {}) {
         std::vector<double> v;
-        for (const Reference& r : refs)
+        for (const Reference& r : runs.empty() ? refs : runs)
             if (r.*field >= 0)
                 v.push_back(r.*field);
         return quantile(v, 0.5);
@@ -302,6 +333,9 @@ int main(int argc, char** argv)
     const double refP99 = medianOf(&Reference::p99);
     const double refThreads = medianOf(&Reference::threads);
     const double refRss = medianOf(&Reference::rssKib);
+    const double sameP99 = medianOf(&Reference::p99, sameRefs);
+    const double sameThreads = medianOf(&Reference::threads, sameRefs);
+    const double sameRss = medianOf(&Reference::rssKib, sameRefs);
 
     const double allOnlineMs = all ? lastOnline - g_firstCall : -1;
     const double floorMs = g_lastCall - g_firstCall;
@@ -310,6 +344,9 @@ int main(int argc, char** argv)
     const double loopMax = lateness.empty() ? -1 : *std::max_element(lateness.begin(), lateness.end());
     const double threadsPerDevice = double(threadsOnline - threadsBefore) / count;
     const double rssPerDevice = double(rssOnline - rssBefore) / count;
+    const double heapPerDevice = double(heapOnline - heapBefore) / count;
+    const double rssIdlePerDevice = double(rssIdle - rssBefore) / count;
+    const double heapIdlePerDevice = double(heapIdle - heapBefore) / count;
     const double latencyRatio = refP99 > 0 ? p99 / refP99 : -1;
     const double threadsRatio = refThreads > 0 ? threadsPerDevice / refThreads : -1;
     const double rssRatio = refRss > 0 ? rssPerDevice / refRss : -1;
@@ -324,19 +361,27 @@ int main(int argc, char** argv)
     std::printf("login latency (call to online): p50 %.1f ms, p99 %.1f ms; SDK p99 %.1f ms\n", p50, p99, refP99);
     std::printf("event loop lateness of a 10 ms probe: p99 %.1f ms, max %.1f ms (%zu samples)\n", loopP99, loopMax,
                 lateness.size());
-    std::printf("per device: %.2f threads (SDK %.2f), %.1f KiB (SDK %.1f)\n", threadsPerDevice, refThreads,
-                rssPerDevice, refRss);
+    std::printf("per device: %.2f threads (SDK %.2f), %.1f KiB (SDK %.1f), of it %.1f KiB allocated\n",
+                threadsPerDevice, refThreads, rssPerDevice, refRss, heapPerDevice);
+    std::printf("per device 10 s after all came online: %.1f KiB, of it %.1f KiB allocated\n", rssIdlePerDevice,
+                heapIdlePerDevice);
+    std::printf("SDK over the same identities: login p99 %.1f ms, %.2f threads, %.1f KiB per connection\n", sameP99,
+                sameThreads, sameRss);
     std::printf("{\"bench\":\"device_login\",\"devices\":%d,\"online\":%d,\"profiles\":\"%s\","
                 "\"all_online_ms\":%.1f,\"schedule_floor_ms\":%.1f,\"login_p50_ms\":%.1f,\"login_p99_ms\":%.1f,"
                 "\"sdk_login_p99_ms\":%.1f,\"latency_p99_ratio\":%.2f,\"event_loop_p99_ms\":%.1f,"
                 "\"event_loop_max_ms\":%.1f,\"login_tick_ms\":%.0f,\"threads_per_device\":%.3f,"
                 "\"sdk_threads_per_connection\":%.3f,\"threads_ratio\":%.2f,\"rss_kib_per_device\":%.1f,"
-                "\"sdk_rss_kib_per_connection\":%.1f,\"rss_ratio\":%.2f,\"reference_runs\":%zu,"
+                "\"sdk_rss_kib_per_connection\":%.1f,\"rss_ratio\":%.2f,\"heap_kib_per_device\":%.1f,"
+                "\"rss_kib_per_device_idle\":%.1f,\"heap_kib_per_device_idle\":%.1f,"
+                "\"sdk_same_identities\":{\"login_p99_ms\":%.1f,\"threads_per_connection\":%.3f,"
+                "\"rss_kib_per_connection\":%.1f,\"rss_ratio\":%.2f},\"reference_runs\":%zu,"
                 "\"goals\":{\"latency_p99_ratio\":1.5,\"threads_ratio\":1.05,\"rss_ratio\":2,"
                 "\"event_loop_p99_ms\":50,\"event_loop_max_ms\":250},\"met\":%s,\"load_average\":%.1f}\n",
                 count, int(onlineAt.size()), qPrintable(profiles), allOnlineMs, floorMs, p50, p99, refP99,
                 latencyRatio, loopP99, loopMax, kLoginTickMs, threadsPerDevice, refThreads, threadsRatio,
-                rssPerDevice, refRss, rssRatio, refs.size(), met ? "true" : "false", load[0]);
+                rssPerDevice, refRss, rssRatio, heapPerDevice, rssIdlePerDevice, heapIdlePerDevice, sameP99, sameThreads, sameRss,
+                sameRss > 0 ? rssPerDevice / sameRss : -1.0, refs.size(), met ? "true" : "false", load[0]);
     std::fflush(stdout);
     std::_Exit(all ? 0 : 1); // the registry's teardown of 1 000 devices is not measured
 }

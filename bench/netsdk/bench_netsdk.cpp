@@ -12,12 +12,21 @@
 // Beside memory: threads and the stack address space they reserve, per
 // connection.
 //
-// usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm]
+// With --profiles the devices are instead the simulator's fleet identities
+// of those profiles in turn (each its own account), and every connection is
+// made as the client's device objects make it: HTTP check on, alarms
+// subscribed, HTTP-API identities online at their login callback with
+// channel information. The reference then runs over the identities of the
+// private protocol only.
+//
+// usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm] [--profiles nvr,dvr6,ipc,http]
 #include "ZTNet.h"
+#include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "private_proto/msg_head.h"
 #include "private_proto/msg_types.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/fleet.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -108,19 +117,33 @@ void raise_nofile(rlim_t want)
     }
 }
 
-// Child: one simulator process with count devices; their ports go to the
-// pipe; it lives until the pipe from the parent closes.
-[[noreturn]] void run_simulator(int count, zt_devsim::LoginMode mode, int port_fd, int hold_fd)
+// Child: one simulator process with count devices (with profiles, the
+// fleet's identities of those profiles in turn); their ports go to the pipe;
+// it lives until the pipe from the parent closes.
+[[noreturn]] void run_simulator(int count, zt_devsim::LoginMode mode, const std::vector<std::string>& profiles,
+                                int port_fd, int hold_fd)
 {
     std::vector<std::unique_ptr<zt_devsim::Device>> devices;
+    std::unique_ptr<zt_devsim::Fleet> fleet;
     try {
+        if (!profiles.empty()) {
+            zt_devsim::FleetOptions o;
+            o.count = size_t(count);
+            o.profiles = profiles;
+            fleet = std::make_unique<zt_devsim::Fleet>(o);
+        }
         for (int i = 0; i < count; ++i) {
-            zt_devsim::DeviceConfig c;
-            c.name = "bench" + std::to_string(i);
-            c.login = mode;
-            c.channels = 1;
-            devices.push_back(std::make_unique<zt_devsim::Device>(c));
-            uint16_t p = devices.back()->port();
+            uint16_t p = 0;
+            if (fleet) {
+                p = fleet->port(size_t(i));
+            } else {
+                zt_devsim::DeviceConfig c;
+                c.name = "bench" + std::to_string(i);
+                c.login = mode;
+                c.channels = 1;
+                devices.push_back(std::make_unique<zt_devsim::Device>(c));
+                p = devices.back()->port();
+            }
             if (::write(port_fd, &p, sizeof p) != sizeof p)
                 _exit(1);
         }
@@ -135,9 +158,24 @@ void raise_nofile(rlim_t want)
     _exit(0); // the devices' threads need no orderly end here
 }
 
+std::vector<std::string> split_list(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find(',', at), text.size());
+        if (end > at)
+            out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 // Reference: connect to every port, send the login (or a heartbeat), read
 // the whole reply. Returns the wall time in ms, or -1 when a connection failed.
-double plain_round_trips(const std::vector<uint16_t>& ports, bool login)
+// The login is "admin" "123456", or users[i] passwords[i] where given.
+double plain_round_trips(const std::vector<uint16_t>& ports, bool login, const std::vector<std::string>& users = {},
+                         const std::vector<std::string>& passwords = {})
 {
     std::vector<uint8_t> request(sizeof(MsgHeadWrap));
     if (login) {
@@ -182,6 +220,12 @@ double plain_round_trips(const std::vector<uint16_t>& ports, bool login)
                 MsgHeadWrap h = login ? ztnet::make_head(ztnet::msg::kLogin, 0, 80)
                                       : ztnet::make_head(ztnet::msg::kHeartbeat, 0, 0);
                 std::memcpy(request.data(), &h, sizeof h);
+                if (login && i < users.size() && i < passwords.size()) {
+                    std::fill(request.begin() + sizeof h, request.end(), 0);
+                    std::memcpy(request.data() + sizeof h, users[i].data(), std::min<size_t>(users[i].size(), 32));
+                    std::memcpy(request.data() + sizeof h + 36, passwords[i].data(),
+                                std::min<size_t>(passwords[i].size(), 32));
+                }
                 if (::send(fds[i].fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
                     ok = false;
                     break;
@@ -307,7 +351,8 @@ void on_status(uint32_t id, void*, void* user)
 {
     Slot* s = static_cast<Slot*>(user);
     std::lock_guard<std::mutex> lk(s->fleet->mu);
-    if (id == ZTNetMsgLoginSuccess && !s->online) {
+    if ((id == ZTNetMsgLoginSuccess || id == ZTNetMsgHttpLoginSuccess || id == ZTNetMsgHttpsLoginSuccess) &&
+        !s->online) {
         s->online = true;
         s->online_at = clk::now();
         ++s->fleet->online;
@@ -317,13 +362,25 @@ void on_status(uint32_t id, void*, void* user)
     }
 }
 
+// HTTP-API logins: online once the callback carries the channel information.
+void on_http_status(uint32_t id, const char*, const char* channels, void* user)
+{
+    if (channels && *channels)
+        on_status(id, nullptr, user);
+}
+
+void on_alarm(uint16_t, void*, uint32_t, void*) {}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int count = 1000;
     std::string mode_name = "srp-gcm";
+    std::vector<std::string> profiles;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--profiles"))
+            profiles = split_list(argv[i + 1]);
         if (!std::strcmp(argv[i], "--count"))
             count = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--mode"))
@@ -351,7 +408,7 @@ int main(int argc, char** argv)
     if (child == 0) {
         ::close(ports_pipe[0]);
         ::close(hold_pipe[1]);
-        run_simulator(count, *mode, ports_pipe[1], hold_pipe[0]);
+        run_simulator(count, *mode, profiles, ports_pipe[1], hold_pipe[0]);
     }
     ::close(ports_pipe[1]);
     ::close(hold_pipe[0]);
@@ -365,10 +422,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::vector<std::string> users(ports.size(), "admin"), passwords(ports.size(), "123456");
+    if (!profiles.empty())
+        for (size_t i = 0; i < ports.size(); ++i) {
+            users[i] = "user" + std::to_string(i + 1);
+            passwords[i] = "pass" + std::to_string(i + 1);
+        }
+    // The fleet's HTTP-API identities take no part in the reference.
+    std::vector<uint16_t> reference_ports;
+    std::vector<std::string> reference_users, reference_passwords;
+    for (size_t i = 0; i < ports.size(); ++i)
+        if (profiles.empty() || profiles[i % profiles.size()] != "http") {
+            reference_ports.push_back(ports[i]);
+            reference_users.push_back(users[i]);
+            reference_passwords.push_back(passwords[i]);
+        }
     const bool srp_reference = *mode == zt_devsim::LoginMode::SrpOfb || *mode == zt_devsim::LoginMode::SrpGcm;
     const bool login_reference = *mode == zt_devsim::LoginMode::Plain || srp_reference;
     auto reference = [&]() {
-        const double ms = srp_reference ? srp_logins(ports) : plain_round_trips(ports, login_reference);
+        const double ms =
+            srp_reference ? srp_logins(reference_ports)
+                          : plain_round_trips(reference_ports, login_reference, reference_users, reference_passwords);
         if (ms < 0) {
             std::fprintf(stderr, "the reference's round trips failed\n");
             std::exit(1);
@@ -380,6 +454,13 @@ int main(int argc, char** argv)
     std::vector<double> plain_runs{reference()};
 
     ZTNetInit();
+    // Certificates pinned by earlier runs (the pin file beside the program
+    // outlives them, and their simulators had certificates of their own on
+    // the same ports) would refuse this run's HTTPS logins.
+    char pin_dir[] = "/tmp/bench_netsdk_pins.XXXXXX";
+    const bool own_pins = ::mkdtemp(pin_dir) != nullptr;
+    if (own_pins)
+        zt::zt_http_set_cert_pin_file(std::string(pin_dir) + "/pins.txt");
     // Let the transport's I/O threads settle before the baseline figures.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const long threads_before = threads_now();
@@ -405,8 +486,14 @@ int main(int argc, char** argv)
         std::memset(&cp, 0, sizeof cp);
         cp.address = "127.0.0.1";
         cp.port = ports[size_t(i)];
-        cp.user = "admin";
-        cp.password = "123456";
+        cp.user = users[size_t(i)].c_str();
+        cp.password = passwords[size_t(i)].c_str();
+        if (!profiles.empty()) {
+            cp.http_check = 1;
+            cp.subscribe_alarm = 1;
+            cp.alarm_callback = &on_alarm;
+            cp.http_callback = &on_http_status;
+        }
         cp.auto_reconnect = 1;
         cp.user_data = &slots[size_t(i)];
         cp.status_callback = &on_status;
@@ -444,6 +531,10 @@ int main(int argc, char** argv)
     sampling = false;
     sampler.join();
     ZTNetRelease();
+    if (own_pins) {
+        ::unlink((std::string(pin_dir) + "/pins.txt").c_str());
+        ::rmdir(pin_dir);
+    }
     ::close(hold_pipe[1]);
     ::waitpid(child, nullptr, 0);
 
@@ -455,7 +546,11 @@ int main(int argc, char** argv)
     // stack (a tenth more for what the count above takes along: guard
     // pages, thread-local blocks, the odd stack of a shared thread).
     const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.1 * 2048;
-    std::printf("devices:                       %d (%s)\n", count, mode_name.c_str());
+    std::string profile_list;
+    for (const std::string& p : profiles)
+        profile_list += (profile_list.empty() ? "" : ",") + p;
+    std::printf("devices:                       %d (%s%s%s)\n", count, mode_name.c_str(), profiles.empty() ? "" : ", ",
+                profile_list.c_str());
     std::printf("reference (%s): %.1f ms for all (median of %zu, load %.1f)\n",
                 srp_reference ? "SRP-6 logins, one thread per core" : login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
     std::printf("SDK logins, all online:         %.1f ms (starts returned after %.1f ms)%s\n", online_ms, started_ms,
@@ -466,13 +561,13 @@ int main(int argc, char** argv)
     std::printf("thread stacks: before %ld KiB, online %ld KiB, %.1f KiB reserved per connection\n", stack_before,
                 stack_online, stack_per_conn);
     print_login_latency(slots);
-    std::printf("{\"devices\": %d, \"mode\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
+    std::printf("{\"devices\": %d, \"mode\": \"%s\", \"profiles\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
                 "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
                 "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "
                 "\"threads_per_connection\": %.2f, \"stack_kib_per_connection\": %.1f, "
                 "\"threads_judged_ok\": %s, \"rss_kib_per_connection\": %.1f, \"reference\": \"%s\", "
                 "\"reference_runs\": %zu, \"load_average\": %.1f}\n",
-                count, mode_name.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
+                count, mode_name.c_str(), profile_list.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
                 peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
                 rss_per_conn, srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0]);
     std::fflush(stdout);

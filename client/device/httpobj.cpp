@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 bool isPtzIndex(int index)
@@ -66,6 +70,56 @@ bool writePins(const QHash<QString, QByteArray>& pins)
 // routed by it).
 const char kOwnerProperty[] = "zt_httpObj";
 
+// Qt keeps a connection for two minutes after its last reply, with its
+// sockets, buffers and TLS state: with many devices that is most of their
+// memory while nobody asks them anything. Once no request of any device has
+// been in flight for kIdleCloseMs, the idle connections are closed; the next
+// request opens a new one. Closing them ends the manager's network thread,
+// so it waits for a moment without any request (each reply is counted until
+// it is deleted).
+constexpr qint64 kIdleCloseMs = 5000;
+
+class DeviceNetworkManager : public QNetworkAccessManager
+{
+public:
+    explicit DeviceNetworkManager(QObject* parent)
+        : QNetworkAccessManager(parent)
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(int(ZtTimeScale::ms(kIdleCloseMs)));
+        connect(&m_idle, &QTimer::timeout, &m_watch, [this] {
+            if (m_inFlight != 0)
+                return;
+            clearConnectionCache();
+#ifdef __GLIBC__
+            // The connections were freed by the network thread as it ended;
+            // without a trim their pages stay with the allocator, resident.
+            ::malloc_trim(0);
+#endif
+        });
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        ++m_inFlight;
+        m_idle.stop();
+        connect(reply, &QObject::destroyed, &m_watch, [this] {
+            if (--m_inFlight == 0)
+                m_idle.start();
+        });
+        return reply;
+    }
+
+private:
+    int m_inFlight = 0;
+    QTimer m_idle;
+    // The receiver of the replies' ends: destroyed first, so the replies the
+    // base class deletes at the end count nothing.
+    QObject m_watch;
+};
+
 } // namespace
 
 QNetworkAccessManager* httpObj::sharedManager()
@@ -75,7 +129,7 @@ QNetworkAccessManager* httpObj::sharedManager()
     // (and its memory) per device.
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = new DeviceNetworkManager(QCoreApplication::instance());
         QObject::connect(manager.data(), &QNetworkAccessManager::authenticationRequired, manager.data(),
                          [](QNetworkReply* reply, QAuthenticator* authenticator) {
                              if (auto* owner = qobject_cast<httpObj*>(reply->property(kOwnerProperty).value<QObject*>()))

@@ -1,6 +1,7 @@
 // The device HTTP API client against the simulator's HTTP API on loopback:
 // the three results and the keys it adds, the download text of index 136,
-// one signal per request (none for a late reply), the PTZ flag across
+// one signal per request (none for a late reply), idle connections closed
+// only while no request is in flight, the PTZ flag across
 // replies and time-outs, the session headers over HTTP and HTTPS, the
 // certificate pinned on first use and a changed one refused, challenges
 // answered once and only for the posted origin, redirects not followed.
@@ -202,6 +203,40 @@ TEST(HttpObj, OneSignalPerRequest)
     clienttest::waitFor([] { return false; }, 1500);
     EXPECT_TRUE(replies.got.isEmpty());
     EXPECT_EQ(f.dev->http_requests().size(), before);
+}
+
+TEST(HttpObj, IdleConnectionsClosedOnlyWithNoRequestInFlight)
+{
+    // The idle close (5 s, shortened by the tests' time scale) waits for
+    // every request of every device; a closed connection is opened anew.
+    for (int https : {0, 1}) {
+        SCOPED_TRACE(https ? "HTTPS" : "HTTP");
+        Fixture f(https);
+        Fixture other(https);
+        Replies replies(f.http);
+        Replies otherReplies(other.http);
+        f.answer("/API/Fast", 200, R"({"ok":true})");
+        other.answer("/API/Slow", 200, R"({"late":true})", {}, 3000);
+
+        other.http->postAPI(QStringLiteral("/API/Slow"), QJsonObject(), 2, kNoTimeOut);
+        f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 1, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(1));
+        EXPECT_EQ(replies.got.at(0).result, 0);
+        // The slow request of the other device outlives the idle time of
+        // the first one's connection and is still answered.
+        ASSERT_TRUE(otherReplies.waitFor(1));
+        EXPECT_EQ(otherReplies.got.at(0).result, 0);
+        EXPECT_EQ(otherReplies.got.at(0).reply.value("late"), true);
+
+        EXPECT_TRUE(clienttest::waitFor([&] { return f.dev->open_connections() == 0; }, 20000));
+        EXPECT_TRUE(clienttest::waitFor([&] { return other.dev->open_connections() == 0; }, 20000));
+        const int accepted = f.dev->connections_accepted();
+        f.http->postAPI(QStringLiteral("/API/Fast"), QJsonObject(), 3, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(2));
+        EXPECT_EQ(replies.got.at(1).result, 0);
+        EXPECT_EQ(replies.got.at(1).index, 3);
+        EXPECT_GT(f.dev->connections_accepted(), accepted);
+    }
 }
 
 TEST(HttpObj, PtzIdleAcrossRepliesAndTimeOuts)
