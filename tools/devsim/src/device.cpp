@@ -1,5 +1,6 @@
 // The device side of the private protocol and of the stream protocol.
 #include "zt_devsim/devsim.h"
+#include "json_text.h"
 
 #include "device_impl.h"
 #include "ai_alarm_impl.h"
@@ -41,13 +42,6 @@ std::optional<LoginMode> login_mode_from_name(const std::string& n)
 }
 
 namespace {
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
 
 bool json_parse(const uint8_t* p, size_t n, Json::Value& out)
 {

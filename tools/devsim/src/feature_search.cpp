@@ -2,6 +2,7 @@
 // and file lists over the private protocol (111 and 112) and the two search
 // paths of the HTTP API.
 #include "features_io.h"
+#include "json_text.h"
 
 #include "zt_devsim/recordings.h"
 
@@ -124,13 +125,6 @@ int channel_of_id(const DeviceConfig& cfg, const std::string& id)
     }
     int n = 0;
     return sscanf(id.c_str(), "CH%d", &n) == 1 && n >= 1 ? n - 1 : -1;
-}
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    return Json::writeString(w, v);
 }
 
 HttpFeatureAnswer refusal(const std::string& code)

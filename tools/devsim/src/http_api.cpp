@@ -1,4 +1,5 @@
 #include "http_api.h"
+#include "json_text.h"
 
 #include "http_first_login.h"
 #include "http_identity.h"
@@ -55,13 +56,6 @@ std::string trim(const std::string& s)
         return {};
     size_t e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
-}
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
 }
 
 bool json_parse(const std::string& text, Json::Value& out)

@@ -1,4 +1,5 @@
 #include "http_first_login.h"
+#include "json_text.h"
 
 #include <json/json.h>
 #include <openssl/evp.h>
@@ -12,13 +13,6 @@ namespace zt_devsim {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
 
 std::string base64(const Bytes& in)
 {

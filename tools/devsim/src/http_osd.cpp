@@ -1,4 +1,5 @@
 #include "http_osd.h"
+#include "json_text.h"
 
 #include <json/json.h>
 
@@ -6,13 +7,6 @@
 
 namespace zt_devsim {
 namespace {
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
 
 // Recorders and single cameras key their channels "CH<n>", camera kits
 // with several channels "IP_CH<n>".

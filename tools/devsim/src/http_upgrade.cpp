@@ -1,4 +1,5 @@
 #include "http_upgrade.h"
+#include "json_text.h"
 
 #include <json/json.h>
 
@@ -7,13 +8,6 @@
 
 namespace zt_devsim {
 namespace {
-
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
 
 std::string offered(const DeviceConfig& cfg)
 {
