@@ -134,7 +134,9 @@ void ZTAlarmSession::accept_close()
 void ZTAlarmSession::async_accept()
 {
     auto& io = hl::main_service().context();
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A random port can be taken by another program's socket: a busy
+    // computer needs more than a few tries before one is free.
+    for (int attempt = 0; attempt < 16; ++attempt) {
         std::unique_lock<std::mutex> lock(m_mutex);
         boost::system::error_code ec;
         if (!m_acceptor) {
