@@ -461,5 +461,18 @@ TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
         post(2); // the connection of the first, kept alive
         ASSERT_TRUE(clienttest::waitFor([&] { return f.dev->open_connections() == 0; }, 20000));
         post(3);
+        if (!nonceOnce)
+            continue;
+        // A wrong password on that connection ends after its one answer.
+        f.device.m_Password = QStringLiteral("not-the-password");
+        const size_t before = f.requests("/API/Auth").size();
+        f.http->postAPI(QStringLiteral("/API/Auth"), QJsonObject(), 4, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(4));
+        clienttest::waitFor([] { return false; }, 500);
+        EXPECT_EQ(replies.got.size(), 4);
+        EXPECT_EQ(replies.got.back().reply.value("htt_status").toInt(), 401);
+        const auto recs = f.requests("/API/Auth");
+        EXPECT_LE(recs.size() - before, 2u);
+        EXPECT_FALSE(recs.back().authorized);
     }
 }
