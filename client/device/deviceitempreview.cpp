@@ -4,6 +4,7 @@
 #include "deviceiteminfo.h"
 
 #include "deviceitem_internal.h"
+#include "deviceobjecthost.h"
 #include "ztdevbase.h"
 
 #include <QDebug>
@@ -13,7 +14,7 @@
 QString DeviceIteminfo::getBoardChName(int channel) const
 {
     const QString analog = QStringLiteral("CH%1"), ip = QStringLiteral("IP_CH%1");
-    if (m_DevType == 0 || m_DevType == 3)
+    if ((s_host && s_host->editionSwitches().channelKeys) || m_DevType == 0 || m_DevType == 3)
         return analog.arg(channel + 1);
     if (m_AnalogNum == 0)
         return (m_ChannelNum == 1 ? analog : ip).arg(channel + 1);

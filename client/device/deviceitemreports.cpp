@@ -116,10 +116,19 @@ QString DeviceIteminfo::channelDisplayName(int n) const
 int DeviceIteminfo::newChannelStream(int channel) const
 {
     int stream = s_host && s_host->liveDefaultStream() == 1 ? 1 : 0;
-    if (m_pParamWrap)
-        if (const ChnStatusInfo* r = m_pParamWrap->channelStatus(channel))
-            if (r->batteryPowered)
-                stream = 0;
+    if (m_pParamWrap && m_pParamWrap->isBatterypowered(quint64(channel)))
+        stream = 0;
+    if (!s_host)
+        return stream;
+    const DeviceEditionSwitches edition = s_host->editionSwitches();
+    if (!edition.channelKeys)
+        return stream;
+    if (m_pParamWrap && m_pParamWrap->isSupport4KType())
+        stream = 1;
+    if (m_pParamWrap && edition.mainStreamModels.contains(m_pParamWrap->m_DeviceNameType))
+        stream = 0;
+    else if (m_RelayMode == 1)
+        stream = 1;
     return stream;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QObject;
@@ -26,6 +27,8 @@ struct DeviceEditionSwitches {
     bool pirAltBit = false;        // the PIR capability is bit 5 of "PageControl2"
     QString noStreamChoiceModel;   // model without the stream-kind choice (empty: none)
     bool relayNotice = false;      // tell the live page (and the operator) when the link is relayed
+    bool channelKeys = false;      // channel keys always "CH<n>"; new channels' stream by 4K, model, relay
+    QStringList mainStreamModels;  // models whose new channels take the main stream (channelKeys only)
 };
 
 class DeviceObjectHost

@@ -299,6 +299,11 @@ void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authentica
     if (++it->challenges > 1 || posted.scheme() != now.scheme() || posted.host() != now.host()
         || posted.port() != now.port())
         return;
+    // A connection that authenticated before hands over its authenticator
+    // still holding the account; Qt resends only when the credentials
+    // change, so a device that challenges every request anew would never be
+    // answered. Clearing the user first makes the account count as new.
+    authenticator->setUser(QString());
     authenticator->setUser(m_device->m_User);
     authenticator->setPassword(m_device->m_Password);
 }

@@ -175,6 +175,10 @@ public:
         e.pirAltBit = s->editionPirAltBit;
         e.noStreamChoiceModel = s->noStreamChoiceModel.value();
         e.relayNotice = s->m_bFactoryPasswordEdition;
+        e.channelKeys = s->editionChannelKeys;
+        for (const QString& model : {s->mainStreamModel1.value(), s->mainStreamModel2.value()})
+            if (!model.isEmpty())
+                e.mainStreamModels << model;
         return e;
     }
     bool isFactoryPassword(const QString& password) const override

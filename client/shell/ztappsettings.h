@@ -142,6 +142,9 @@ public:
     // The edition whose live page asks a selected recorder channel with PTZ
     // for its lens modes; off here.
     bool editionPtzModeRequest = false;
+    // The edition whose HTTP API devices key every channel "CH<n>" and whose
+    // new channels choose their stream by 4K, model and relay; off here.
+    bool editionChannelKeys = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }
@@ -168,6 +171,10 @@ public:
     // The device model of the edition that offers no stream-kind choice and
     // no alarm inputs over the HTTP API (empty: none).
     SettingItem<QString> noStreamChoiceModel{"function-customize/no_stream_choice_model", QString()};
+    // The two device models of that edition whose new channels take the
+    // main stream (empty: none).
+    SettingItem<QString> mainStreamModel1{"function-customize/main_stream_model1", QString()};
+    SettingItem<QString> mainStreamModel2{"function-customize/main_stream_model2", QString()};
 
     // --- "gen" ---
     SettingItem<int> logKeepingTime{"gen/logkeepingtime", 0};

@@ -164,3 +164,40 @@ TEST(ZtBackendState, ReportRules)
         EXPECT_EQ(r.bytes[0], 0);
     }
 }
+
+// The per-channel tables hold the channels of the device's count: each
+// login (a channel count change comes with one) starts them anew, and the
+// reports list exactly the device's channels, the unwritten ones as zero.
+TEST(ZtBackendState, ChannelTablesFollowTheChannelCount)
+{
+    Context x(4, 4);
+    const struct Step {
+        uint8_t channels;
+    } steps[] = {{4}, {64}, {2}, {255}, {1}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(int(s.channels));
+        x.block[166] = s.channels;
+        x.rec.clear();
+        x.c.on_status(101, nullptr, nullptr, nullptr);
+        const auto online = x.rec.reports_named("ZTSDKChannelStatus");
+        ASSERT_EQ(online.size(), 1u);
+        ASSERT_EQ(online[0].size(), s.channels);
+        for (const Json::Value& row : online[0])
+            EXPECT_TRUE(row["online"].asBool());
+        // A disk report: channel 0's disk state in every row, nothing else set.
+        uint8_t hdd[44] = {0};
+        x.c.on_report(213, hdd, sizeof hdd);
+        const auto alarms = x.rec.reports_named("ZTSDKAlarmStatus");
+        ASSERT_EQ(alarms.size(), 1u);
+        ASSERT_EQ(alarms[0].size(), s.channels);
+        for (const Json::Value& row : alarms[0])
+            for (const std::string& key : row.getMemberNames())
+                EXPECT_EQ(row[key].asInt(), key == "hdd" ? 2 : 0) << key;
+        // A channel status for a channel the device does not have is refused.
+        const std::string beyond = R"({"Channel":)" + std::to_string(int(s.channels)) + R"(,"Status":2})";
+        x.rec.clear();
+        x.c.on_report(190, beyond.data(), uint32_t(beyond.size()));
+        EXPECT_TRUE(x.rec.reports_named("ZTSDKChannelStatusEx").empty());
+        EXPECT_LE(x.c.channel_table_size(), size_t(s.channels));
+    }
+}

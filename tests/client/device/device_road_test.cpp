@@ -593,31 +593,34 @@ struct DebugLines {
     }
 };
 
+// Posts the device answered (a challenge and its answer count once).
 size_t httpPosts(const zt_devsim::Device& dev, const std::string& path)
 {
     size_t n = 0;
     for (const auto& rec : dev.http_requests())
-        n += rec.target.compare(0, path.size(), path) == 0;
+        n += rec.target.compare(0, path.size(), path) == 0 && rec.status != 401;
     return n;
 }
 
 } // namespace
 
-TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
+namespace {
+
+void namesOverTheHttpApi(bool https)
 {
     FleetOptions o;
     o.count = 1;
     o.profiles = {"http"}; // a two-channel camera kit: its channels are "IP_CH1", "IP_CH2"
-    o.tweak = [](size_t, zt_devsim::Profile& p) {
+    o.tweak = [https](size_t, zt_devsim::Profile& p) {
         p.config.http_osd_names = {"Gate", "Yard"};
-        p.http_tls = false; // the session over plain HTTP, where it travels with each request
+        p.http_tls = https;
     };
     Road r(o, 2, 1);
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(r.waitStatus(0, 1));
     DeviceIteminfo* d = r.device(0);
     zt_devsim::Device& dev = r.fleet->device(0);
-    ASSERT_EQ(d->m_IsHttps, 0);
+    ASSERT_EQ(d->m_IsHttps, https ? 1 : 0);
     DebugLines log;
     auto rows = [&] {
         return r.dbs->sqlcipher(QStringLiteral("SELECT NO || ':' || Name FROM TGroupChannel WHERE DeviceID = 1 ORDER BY NO;"))
@@ -654,6 +657,30 @@ TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
     d->queryChName(false);
     ASSERT_TRUE(clienttest::waitFor([&] { return DebugLines::count(QStringLiteral("SetChnNameInfo")) > compared; }, 30000));
     EXPECT_EQ(httpPosts(dev, "/API/ChannelConfig/OSD/Set"), 1u);
+    // The identity request of the login and the names: over the device's
+    // scheme, the session only over plain HTTP, each challenge answered
+    // once with the account.
+    ASSERT_TRUE(clienttest::waitFor([&] { return httpPosts(dev, "/API/SystemInfo/Base/Get") >= 1u; }, 30000));
+    for (const char* path : {"/API/SystemInfo/Base/Get", "/API/ChannelConfig/OSD/Get", "/API/ChannelConfig/OSD/Set"}) {
+        SCOPED_TRACE(path);
+        size_t challenges = 0, answered = 0;
+        for (const auto& rec : dev.http_requests()) {
+            if (rec.target.compare(0, std::strlen(path), path) != 0)
+                continue;
+            EXPECT_EQ(rec.tls, https);
+            EXPECT_EQ(rec.cookie.empty(), https);
+            EXPECT_EQ(rec.csrf_token.empty(), https);
+            if (rec.status == 401) {
+                ++challenges;
+                continue;
+            }
+            ++answered;
+            EXPECT_EQ(rec.status, 200);
+            EXPECT_EQ(https ? rec.authorized : rec.session, true);
+        }
+        EXPECT_GE(answered, 1u);
+        EXPECT_LE(challenges, answered); // never asked twice for one post
+    }
 
     // Answers without usable names keep the last good ones, in the tree and
     // in the table.
@@ -687,6 +714,21 @@ TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
         EXPECT_EQ(nodeNames(), (QStringList{QStringLiteral("Front door"), QStringLiteral("Yard")}));
         r.dbs->flush();
         EXPECT_EQ(rows(), kept);
+    }
+}
+
+} // namespace
+
+TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
+{
+    // Over plain HTTP the session of the login travels with each request;
+    // over HTTPS the client sends no session and the device asks for the
+    // account by Digest.
+    for (const bool https : {false, true}) {
+        SCOPED_TRACE(https ? "HTTPS" : "HTTP");
+        namesOverTheHttpApi(https);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -431,3 +431,48 @@ TEST(HttpObj, ChallengesAndRedirects)
     clienttest::waitFor([] { return false; }, 500);
     EXPECT_TRUE(other->http_requests().empty());
 }
+
+TEST(HttpObj, EveryRequestsChallengeAnsweredAlsoAfterTheIdleClose)
+{
+    // A device may challenge every request anew (a nonce per request), also
+    // on a connection that authenticated before; and the idle close forgets
+    // the connections with what they knew. Each post gets its answer.
+    for (int https : {0, 1})
+    for (bool nonceOnce : {false, true}) {
+        SCOPED_TRACE(std::string(https ? "HTTPS" : "HTTP") + (nonceOnce ? ", a nonce per request" : ", nonces kept"));
+        Fixture f(https);
+        zt_devsim::HttpFaults faults;
+        faults.digest_nonce_once = nonceOnce;
+        f.dev->set_http_faults(faults);
+        Replies replies(f.http);
+        f.answer("/API/Auth", 200, R"({"ok":true})", {}, 0, HttpScriptedAnswer::Auth::Digest);
+        auto post = [&](int index) {
+            const size_t before = f.requests("/API/Auth").size();
+            f.http->postAPI(QStringLiteral("/API/Auth"), QJsonObject(), index, kNoTimeOut);
+            ASSERT_TRUE(replies.waitFor(replies.got.size() + 1));
+            const Answer& a = replies.got.back();
+            EXPECT_EQ(a.index, index);
+            EXPECT_EQ(a.reply.value("htt_status").toInt(), 200);
+            const auto recs = f.requests("/API/Auth");
+            EXPECT_LE(recs.size() - before, 2u); // at most one challenge per post
+            EXPECT_TRUE(recs.back().authorized);
+        };
+        post(1);
+        post(2); // the connection of the first, kept alive
+        ASSERT_TRUE(clienttest::waitFor([&] { return f.dev->open_connections() == 0; }, 20000));
+        post(3);
+        if (!nonceOnce)
+            continue;
+        // A wrong password on that connection ends after its one answer.
+        f.device.m_Password = QStringLiteral("not-the-password");
+        const size_t before = f.requests("/API/Auth").size();
+        f.http->postAPI(QStringLiteral("/API/Auth"), QJsonObject(), 4, kNoTimeOut);
+        ASSERT_TRUE(replies.waitFor(4));
+        clienttest::waitFor([] { return false; }, 500);
+        EXPECT_EQ(replies.got.size(), 4);
+        EXPECT_EQ(replies.got.back().reply.value("htt_status").toInt(), 401);
+        const auto recs = f.requests("/API/Auth");
+        EXPECT_LE(recs.size() - before, 2u);
+        EXPECT_FALSE(recs.back().authorized);
+    }
+}

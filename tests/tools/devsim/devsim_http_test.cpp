@@ -373,3 +373,54 @@ TEST(DevsimHttp, PtzRangeOfAChannel)
     EXPECT_EQ(parse(range("CH9").body)["result"].asString(), "failed");
     EXPECT_EQ(parse(range("CH99999999999999").body)["result"].asString(), "failed");
 }
+
+// The channel names belong to a logged-in session: over HTTP its cookie
+// and CSRF token, over HTTPS (where a client sends neither) the session or
+// the account by Digest. A refused set changes no name.
+TEST(DevsimHttp, OnScreenNamesTakeTheSessionOrOverHttpsTheAccount)
+{
+    struct Case {
+        const char* name;
+        bool tls;
+        enum { Anonymous, Account, Session } as;
+        int code;
+        bool challenged; // the refusal names Digest
+    } cases[] = {
+        {"http, anonymous", false, Case::Anonymous, 401, false},
+        {"http, the account", false, Case::Account, 401, false},
+        {"http, the session", false, Case::Session, 200, false},
+        {"https, anonymous", true, Case::Anonymous, 401, true},
+        {"https, the account", true, Case::Account, 200, false},
+        {"https, the session", true, Case::Session, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceConfig cfg;
+        cfg.channels = 2;
+        cfg.device_kind = 3;
+        cfg.http_osd_names = {"Gate", "Yard"};
+        Device dev(cfg);
+        Curl curl;
+        const std::string url = base(dev, c.tls);
+        std::string as;
+        if (c.as == Case::Account) {
+            as = "--digest -u admin:123456 ";
+        } else if (c.as == Case::Session) {
+            Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+            ASSERT_EQ(login.code, 200);
+            std::string cookie = login.header("Set-Cookie");
+            cookie = cookie.substr(0, cookie.find(';'));
+            as = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+        }
+        Reply get = curl.run(as + "-X POST '" + url + "/API/ChannelConfig/OSD/Get?2026-01-02%2003:04:05'");
+        EXPECT_EQ(get.code, c.code);
+        if (c.as == Case::Anonymous)
+            EXPECT_EQ(get.header("WWW-Authenticate").rfind("Digest ", 0) == 0, c.challenged) << get.headers;
+        if (c.code == 200)
+            EXPECT_EQ(parse(get.body)["data"]["channel_info"]["CH2"]["name"]["text"], "Yard");
+        Reply set = curl.run(as + "-X POST -d '{\"data\":{\"channel_info\":{\"CH1\":{\"name\":{\"text\":\"Door\"}}}}}' '" +
+                             url + "/API/ChannelConfig/OSD/Set?2026-01-02%2003:04:05'");
+        EXPECT_EQ(set.code, c.code);
+        EXPECT_EQ(dev.http_osd_names()["CH1"], c.code == 200 ? "Door" : "Gate");
+    }
+}

@@ -466,6 +466,10 @@ struct HttpApi::State {
     Answer challenge();
     bool check_digest(const Request& req, HttpRequestRecord& rec);
     bool check_session(const Request& req);
+    // A request of a logged-in session: its cookie and CSRF token, or over
+    // TLS, where a client sends neither, the account by Digest. Nothing
+    // when it may pass, else the refusal (a challenge over TLS).
+    std::optional<Answer> refuse_without_session(const Request& req, HttpRequestRecord& rec);
     Answer event_check(const Request& req, Channel& ch);
     Answer scripted_answer(const HttpScriptedAnswer& s, const Request& req, Channel& ch, HttpRequestRecord& rec);
 };
@@ -670,6 +674,10 @@ bool HttpApi::State::check_digest(const Request& req, HttpRequestRecord& rec)
         std::lock_guard<std::mutex> lk(mu);
         if (!nonces.count(p["nonce"]))
             return false;
+        // A device that wants a fresh nonce for every request challenges
+        // each one anew, also on a connection that authenticated before.
+        if (faults.digest_nonce_once)
+            nonces.erase(p["nonce"]);
     }
     std::string ha1 = digest_hex(md, cfg.user + ":" + kRealm + ":" + password());
     std::string ha2 = digest_hex(md, req.method + ":" + req.target);
@@ -682,6 +690,19 @@ bool HttpApi::State::check_digest(const Request& req, HttpRequestRecord& rec)
         expect = digest_hex(md, ha1 + ":" + p["nonce"] + ":" + ha2);
     }
     return !expect.empty() && lower(p["response"]) == expect;
+}
+
+std::optional<Answer> HttpApi::State::refuse_without_session(const Request& req, HttpRequestRecord& rec)
+{
+    if (rec.session)
+        return std::nullopt;
+    if (rec.tls) {
+        rec.authorized = !rec.authorization.empty() && check_digest(req, rec);
+        if (rec.authorized)
+            return std::nullopt;
+        return challenge();
+    }
+    return Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
 }
 
 bool HttpApi::State::check_session(const Request& req)
@@ -844,21 +865,32 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     }
 
     // Everything else belongs to a logged-in session.
-    if (auto a = http_upgrade_answer(cfg, path))
-        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
-    if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt)
-        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+    if (auto a = http_upgrade_answer(cfg, path)) {
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
+        return Answer{a->first, a->second, {}, false};
+    }
+    if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt) {
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
+        return Answer{a->first, a->second, {}, false};
+    }
     if (auto s = scripted.find(path))
         return scripted_answer(*s, req, ch, rec);
-    if (auto a = osd->handle(path, req.body))
-        return rec.session ? Answer{a->first, a->second, {}, false} : Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+    if (osd->serves(path)) {
+        // Checked first: a refused set changes no name.
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
+        auto a = osd->handle(path, req.body);
+        return Answer{a->first, a->second, {}, false};
+    }
     static const char* const kKnown[] = {"/API/Login/ChannelInfo/Get", "/API/Login/DeviceInfo/Get", "/API/Login/Heartbeat",
                                          "/API/SystemConfig/General/Get", "/API/Event/Check", "/API/switch/Event/Check",
                                          "/API/Web/Get_Private_Key"};
     if (std::find(std::begin(kKnown), std::end(kKnown), path) == std::end(kKnown))
         return Answer{404, "", {}, false};
-    if (!rec.session)
-        return Answer{401, "{\"error_code\":\"session_invalid\"}", {}, false};
+    if (auto refused = refuse_without_session(req, rec))
+        return *refused;
 
     Json::Value root(Json::objectValue);
     root["version"] = "1.0";

@@ -43,10 +43,15 @@ std::map<std::string, std::string> HttpOsdNames::names() const
     return names_;
 }
 
+bool HttpOsdNames::serves(const std::string& path)
+{
+    return path == "/API/ChannelConfig/OSD/Get" || path == "/API/ChannelConfig/OSD/Set";
+}
+
 std::optional<std::pair<int, std::string>> HttpOsdNames::handle(const std::string& path, const std::string& body)
 {
     const bool get = path == "/API/ChannelConfig/OSD/Get";
-    if (!get && path != "/API/ChannelConfig/OSD/Set")
+    if (!serves(path))
         return std::nullopt;
     Json::Value root(Json::objectValue);
     root["version"] = "1.0";

@@ -19,6 +19,7 @@ public:
     // other paths. A set takes the names of the channels it knows and
     // leaves the others as they were; a body it cannot read is refused.
     std::optional<std::pair<int, std::string>> handle(const std::string& path, const std::string& body);
+    static bool serves(const std::string& path);
     // Name by channel key.
     std::map<std::string, std::string> names() const;
 

@@ -178,13 +178,12 @@ connection::connection()
     std::memset(http_info_, 0, sizeof http_info_);
     std::memset(all_status_, 0, sizeof all_status_);
     std::memset(custom_report_, 0, sizeof custom_report_);
-    std::memset(online_, 0, sizeof online_);
-    std::memset(online_ex_, 0, sizeof online_ex_);
-    std::memset(http_channel_id_, 0, sizeof http_channel_id_);
-    std::memset(http_connect_, 0, sizeof http_connect_);
-    std::memset(video_loss_, 0, sizeof video_loss_);
-    std::memset(alarm_, 0, sizeof alarm_);
-    std::memset(channel_ability_, 0, sizeof channel_ability_);
+}
+
+size_t connection::channel_table_size() const
+{
+    return std::max({online_.size(), online_ex_.size(), http_channel_id_.size(), http_connect_.size(),
+                     video_loss_.size(), alarm_.size(), channel_ability_.size()});
 }
 
 void connection::clear_for_login()
@@ -200,13 +199,13 @@ void connection::clear_for_login()
 void connection::clear_tables()
 {
     std::memset(all_status_, 0, sizeof all_status_);
-    std::memset(online_, 0, sizeof online_);
-    std::memset(online_ex_, 0, sizeof online_ex_);
-    std::memset(http_channel_id_, 0, sizeof http_channel_id_);
-    std::memset(http_connect_, 0, sizeof http_connect_);
-    std::memset(video_loss_, 0, sizeof video_loss_);
+    online_.clear();
+    online_ex_.clear();
+    http_channel_id_.clear();
+    http_connect_.clear();
+    video_loss_.clear();
     talk_half_ = talk_full_ = new_record_detail_ = new_record_download_ = ai_picture_report_ = false;
-    std::memset(channel_ability_, 0, sizeof channel_ability_);
+    channel_ability_.clear();
 }
 
 void connection::clear_callbacks()
@@ -302,7 +301,7 @@ void connection::after_login_refresh()
     }
     if (!got)
         return;
-    std::memset(alarm_, 0, sizeof alarm_);
+    alarm_.clear();
     alarm_kind_ = 0;
     alarm_changed_ = false;
     motion_recording_ = io_recording_ = pir_recording_ = 0;
@@ -372,7 +371,7 @@ void connection::on_status(uint32_t id, const void* record, const char* dev_info
             std::memset(http_info_, 0, sizeof http_info_);
         }
         if (got) {
-            std::memset(alarm_, 0, sizeof alarm_);
+            alarm_.clear();
             alarm_changed_ = false;
             motion_recording_ = io_recording_ = pir_recording_ = 0;
             uint8_t http[kHttpDevInfoSize] = {};
@@ -1309,8 +1308,8 @@ bool connection::http_channel_info(const Json::Value& d)
         any = true;
         std::string id;
         if (text_of(it, "channel", id)) {
-            std::memset(http_channel_id_[i], 0, 16);
-            std::memcpy(http_channel_id_[i], id.data(), std::min<size_t>(id.size(), 15));
+            http_channel_id_[int(i)].fill(0);
+            std::memcpy(http_channel_id_[int(i)].data(), id.data(), std::min<size_t>(id.size(), 15));
         }
         std::string state;
         if (text_of(it, "connect_status", state))
@@ -1388,7 +1387,7 @@ void connection::http_report(uint16_t kind, const char* text, uint32_t length)
                     continue;
                 int c = -1;
                 for (int k = 0; k < n; ++k)
-                    if (id == http_channel_id_[k]) {
+                    if (id == http_channel_id_[k].data()) {
                         c = k;
                         break;
                     }

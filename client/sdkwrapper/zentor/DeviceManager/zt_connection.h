@@ -55,6 +55,36 @@ struct ChannelAlarm {
 // Per-channel abilities of an HTTP-API device.
 enum HttpChannelAbility { kMainStream, kSubStream, kMobileStream, kTalkHalf, kTalkFull, kPtz, kNewPtz, kFisheye, kAbilityCount };
 
+// A per-channel table that holds only the channels used since it was last
+// cleared, so a device costs what its channel count needs instead of
+// kMaxChannels entries: a channel never written reads as zero, as in a
+// full table cleared to zero. Callers keep channels below kMaxChannels; a
+// channel outside that range lands in a scratch entry that is never kept.
+template <typename T>
+class ChannelTable {
+public:
+    T& operator[](int c)
+    {
+        if (c < 0 || c >= kMaxChannels) {
+            spare_ = T{};
+            return spare_;
+        }
+        if (size_t(c) >= v_.size())
+            v_.resize(size_t(c) + 1);
+        return v_[size_t(c)];
+    }
+    void clear()
+    {
+        v_.clear();
+        v_.shrink_to_fit();
+    }
+    size_t size() const { return v_.size(); }
+
+private:
+    std::vector<T> v_;
+    T spare_{};
+};
+
 class connection {
 public:
     // SDK calls the context needs; all run on the connection thread.
@@ -99,6 +129,9 @@ public:
     uint8_t playback_capability() const;
     void copy_channel_status(int channel, RemoteChnStatusRpt& out) const;
     int login_mode() const { return login_mode_.load(); }
+    // Channels held by the per-channel tables (the most any table holds);
+    // connection thread only.
+    size_t channel_table_size() const;
     std::string mode_text() const;
 
     // The login reply of the device information block as JSON.
@@ -141,19 +174,19 @@ private:
     // Connection thread only.
     uint8_t all_status_[kAllStatusSize];
     uint8_t custom_report_[kCustomReportSize];
-    int32_t online_[kMaxChannels];
-    int32_t online_ex_[kMaxChannels];
-    char http_channel_id_[kMaxChannels][16];
-    int32_t http_connect_[kMaxChannels];
-    int32_t video_loss_[kMaxChannels];
-    ChannelAlarm alarm_[kMaxChannels];
+    ChannelTable<int32_t> online_;
+    ChannelTable<int32_t> online_ex_;
+    ChannelTable<std::array<char, 16>> http_channel_id_;
+    ChannelTable<int32_t> http_connect_;
+    ChannelTable<int32_t> video_loss_;
+    ChannelTable<ChannelAlarm> alarm_;
     uint8_t alarm_kind_ = 0;
     bool alarm_changed_ = false;
     uint8_t motion_recording_ = 0, io_recording_ = 0, pir_recording_ = 0;
     std::atomic<int> login_mode_{0};
     bool talk_half_ = false, talk_full_ = false, new_record_detail_ = false, new_record_download_ = false,
          ai_picture_report_ = false;
-    bool channel_ability_[kMaxChannels][kAbilityCount];
+    ChannelTable<std::array<bool, kAbilityCount>> channel_ability_;
     mutable std::mutex mode_mutex_;
     std::string mode_text_;
     uint16_t vid_ = 0, pid_ = 0, gid_ = 0;

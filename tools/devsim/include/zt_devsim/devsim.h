@@ -79,6 +79,7 @@ struct HttpFaults {
     std::string login_error;             // non-empty: "/API/Web/Login" answers 400 with this "error_code"
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
     bool tls_not_found = false;          // 404 on every request over TLS: a device without HTTPS
+    bool digest_nonce_once = false;      // each Digest nonce answers one request only
     bool event_without_position = false; // event-check replies lack the reader's position
     std::optional<std::string> reader_id; // a text reader id instead of the number 1
     // Replies of these paths answer 200 with the given body instead of the
