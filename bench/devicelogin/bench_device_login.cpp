@@ -29,6 +29,7 @@
 #include "cxmllanguage.h"
 #include "device_fixture.h"
 #include "deviceiteminfo.h"
+#include "ztdevevents.h"
 #include "globalarg.h"
 #include "mainwindow.h"
 #include "model_servicelocator.h"
@@ -45,6 +46,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -166,6 +168,22 @@ Spread spreadOf(const std::vector<Reference>& runs, double Reference::*field)
 
 double ratio(double client, double sdk) { return client >= 0 && sdk > 0 ? client / sdk : -1; }
 
+// When each device object last took a connection status from its facade:
+// splits a login's latency into the way there (SDK, backend, queue) and the
+// device object's own handling up to its online announcement.
+class StatusEventClock : public QObject {
+public:
+    QHash<QObject*, double> takenAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (int(event->type()) == DevEvent_ConnectStatus)
+            takenAt.insert(watched, g_clock.nsecsElapsed() / 1e6);
+        return false;
+    }
+};
+
 struct Identity {
     QString profile, user, password;
     int port = 0;
@@ -285,20 +303,27 @@ int main(int argc, char** argv)
     const long heapBefore = heapInUseKib();
 
     // Online times by device id, taken from the devices' announcements.
-    QHash<qint64, double> onlineAt;
-    QList<DeviceIteminfo*> wired;
+    // Online times by device id, taken from the devices' announcements, and
+    // when the status that made each online reached its device object.
+    QHash<qint64, double> onlineAt, statusTakenAt;
+    StatusEventClock statusClock;
+    QSet<DeviceIteminfo*> wired;
     auto wire = [&] {
         ZTEquipmentModel* m = Model_ServiceLocator::getDevicesModel();
-        if (!m)
+        if (!m || m->devices().size() == wired.size())
             return;
         for (DeviceIteminfo* d : m->devices()) {
             if (wired.contains(d))
                 continue;
             wired << d;
-            QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d, [&onlineAt, d](int status, bool, int) {
-                if (status == 1 && !onlineAt.contains(d->m_ID))
-                    onlineAt.insert(d->m_ID, g_clock.nsecsElapsed() / 1e6);
-            });
+            d->installEventFilter(&statusClock);
+            QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d,
+                             [&onlineAt, &statusTakenAt, &statusClock, d](int status, bool, int) {
+                                 if (status == 1 && !onlineAt.contains(d->m_ID)) {
+                                     onlineAt.insert(d->m_ID, g_clock.nsecsElapsed() / 1e6);
+                                     statusTakenAt.insert(d->m_ID, statusClock.takenAt.value(d, -1));
+                                 }
+                             });
         }
     };
     // The probe: how late a 10 ms timer fires on the main thread.
@@ -319,25 +344,32 @@ int main(int argc, char** argv)
     probe.start();
     QElapsedTimer t;
     t.start();
-    const qint64 limitMs = qint64(count / 5 + 1) * qint64(kLoginTickMs) + 120000;
+    const qint64 limitMs = qint64(count / ZTEquipmentModel::kLoginsPerStep + 1) * qint64(kLoginTickMs) + 120000;
+    // The main thread sleeps between events as in the program's own loop
+    // (the probe wakes it every 10 ms); a spinning one would take a core
+    // from the SDK's threads.
     while (onlineAt.size() < count && t.elapsed() < limitMs) {
         wire();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     probe.stop();
     const bool all = onlineAt.size() == count;
     // The plateau: every session in its loop.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto runUntil = [&settle](qint64 ms) {
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max<qint64>(0, ms - settle.elapsed())), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    };
+    runUntil(2000);
     const long threadsOnline = proc_status_field("Threads:");
     const long rssOnline = proc_status_field("VmRSS:");
     const long heapOnline = heapInUseKib();
     // And once nothing has been asked of any device for a while (the
     // idle HTTP connections closed): 10 s after all came online.
-    while (settle.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runUntil(10000);
     const long rssIdle = proc_status_field("VmRSS:");
     const long threadsIdle = proc_status_field("Threads:");
     const long heapIdle = heapInUseKib();
@@ -346,14 +378,20 @@ int main(int argc, char** argv)
         lastOnline = std::max(lastOnline, v);
 
     // Device i (by id) has the fleet's identity i; the HTTP-API ones apart.
-    std::vector<double> latency, ownLatency, httpLatency;
+    std::vector<double> latency, ownLatency, httpLatency, ownToStatus, ownHandling;
     auto idsInOrder = Model_ServiceLocator::getDevicesModel()->devices().keys();
     std::sort(idsInOrder.begin(), idsInOrder.end());
     for (int i = 0; i < idsInOrder.size(); ++i)
         if (g_loginCalls.contains(i) && onlineAt.contains(qint64(idsInOrder.at(i)))) {
             const double ms = onlineAt.value(qint64(idsInOrder.at(i))) - g_loginCalls.value(i);
             latency.push_back(ms);
-            (i < ids.size() && ids.at(i).profile == QLatin1String("http") ? httpLatency : ownLatency).push_back(ms);
+            const bool http = i < ids.size() && ids.at(i).profile == QLatin1String("http");
+            (http ? httpLatency : ownLatency).push_back(ms);
+            const double taken = statusTakenAt.value(qint64(idsInOrder.at(i)), -1);
+            if (!http && taken >= 0) {
+                ownToStatus.push_back(taken - g_loginCalls.value(i));
+                ownHandling.push_back(onlineAt.value(qint64(idsInOrder.at(i))) - taken);
+            }
         }
 
     Model_ServiceLocator::getDevicesModel()->LogoutAllDevice();
@@ -410,6 +448,10 @@ int main(int argc, char** argv)
     std::printf("  private protocol: client p50 %.1f ms, p99 %.1f ms; SDK p50 %.1f ms, p99 %.1f ms (%.1f..%.1f) "
                 "-> ratio %.2f\n",
                 ownP50, ownP99, sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max, latencyRatio);
+    std::printf("    of it until the device object takes the status: p50 %.1f ms, p99 %.1f ms; its handling to "
+                "online: p50 %.1f ms, p99 %.1f ms\n",
+                quantile(ownToStatus, 0.5), quantile(ownToStatus, 0.99), quantile(ownHandling, 0.5),
+                quantile(ownHandling, 0.99));
     std::printf("  HTTP API (not judged): client p50 %.1f ms, p99 %.1f ms; SDK p99 %.1f ms (%.1f..%.1f) -> ratio %.2f\n",
                 httpP50, httpP99, sdkHttpP99.median, sdkHttpP99.min, sdkHttpP99.max, ratio(httpP99, sdkHttpP99.median));
     std::printf("event loop lateness of a 10 ms probe: p99 %.1f ms, max %.1f ms (%zu samples)\n", loopP99, loopMax,
@@ -430,6 +472,7 @@ int main(int argc, char** argv)
                 "\"all_online_ms\":%.1f,\"schedule_floor_ms\":%.1f,\"login_p50_ms\":%.1f,\"login_p99_ms\":%.1f,"
                 "\"judged_profiles\":\"%s\",\"login_private_p50_ms\":%.1f,\"login_private_p99_ms\":%.1f,"
                 "\"login_http_p50_ms\":%.1f,\"login_http_p99_ms\":%.1f,"
+                "\"login_private_to_status_event_p50_p99_ms\":[%.1f,%.1f],\"login_private_status_to_online_p50_p99_ms\":[%.1f,%.1f],"
                 "\"sdk_login_p50_ms\":%.1f,\"sdk_login_p99_ms\":%.1f,\"sdk_login_p99_ms_spread\":[%.1f,%.1f],"
                 "\"sdk_http_login_p99_ms\":%.1f,\"http_latency_p99_ratio\":%.2f,"
                 "\"latency_p99_ratio\":%.2f,\"event_loop_p99_ms\":%.1f,"
@@ -448,7 +491,8 @@ int main(int argc, char** argv)
                 "\"goals\":{\"latency_p99_ratio\":1.5,\"threads_ratio\":1.05,\"rss_ratio\":2,"
                 "\"event_loop_p99_ms\":%.0f,\"event_loop_max_ms\":%.0f},\"met\":%s,\"load_average\":%.1f}\n",
                 count, int(onlineAt.size()), qPrintable(profiles), allOnlineMs, floorMs, p50, p99, qPrintable(judged),
-                ownP50, ownP99, httpP50, httpP99, sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max,
+                ownP50, ownP99, httpP50, httpP99, quantile(ownToStatus, 0.5), quantile(ownToStatus, 0.99),
+                quantile(ownHandling, 0.5), quantile(ownHandling, 0.99), sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max,
                 sdkHttpP99.median, ratio(httpP99, sdkHttpP99.median), latencyRatio, loopP99, loopMax, kLoginTickMs,
                 ZTEquipmentModel::kLoginsPerStep, threadsPerDevice, sdkThreads.median, sdkThreads.min,
                 sdkThreads.max, threadsRatio, rssPerDevice, sdkRss.median, sdkRss.min, sdkRss.max, rssRatio,
