@@ -9,15 +9,17 @@
 // floor the schedule sets (its last login call); per-device login latency
 // (login call to online) p50 and p99; main-thread event-loop latency p99 and
 // max from a 10 ms probe timer during the storm; threads and resident memory
-// per device at the plateau. Reference, in the same run: the network SDK's
-// 1 000-connection login benchmark (bench_netsdk, plain mode, its own
-// simulator child), run before and after the client's storm; its median
-// figures count. A second reference, interleaved with the first, logs the
-// same identities as the client (the fleet's profiles and accounts, HTTP
-// check on, alarms subscribed): its figures are printed beside the first.
-// Ratios client over bare SDK: latency p99 (goal at most
-// 1.5), threads per device (1.05), memory per device (2); event loop p99
-// under a tenth and max under half of the login tick (500 ms).
+// per device 2 s and 10 s after the last came online. Reference, in the
+// same run: the network SDK's login benchmark (bench_netsdk) over the same
+// identities (the fleet's profiles and accounts, HTTP check on, alarms
+// subscribed), its connections started on the staggered login's schedule,
+// run before and after the client's storm; its medians count. Latency is
+// judged over the private-protocol identities on both sides; the HTTP-API
+// identities' figures are printed beside. The SDK's plain-mode run (its own
+// simple devices, all at once) is printed beside too, not judged.
+// Ratios client over bare SDK: latency p99 (goal at most 1.5), threads per
+// device (1.05), memory per device (2), both 2 s after the last came online;
+// event loop p99 under a tenth and max under half of the login tick.
 //
 // usage: bench_device_login [--count N] [--profiles nvr,dvr6,ipc,http]
 #include "../bench_client.h"
@@ -27,6 +29,7 @@
 #include "cxmllanguage.h"
 #include "device_fixture.h"
 #include "deviceiteminfo.h"
+#include "ztdevevents.h"
 #include "globalarg.h"
 #include "mainwindow.h"
 #include "model_servicelocator.h"
@@ -43,6 +46,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -62,7 +66,7 @@
 
 namespace {
 
-constexpr double kLoginTickMs = 500;
+constexpr double kLoginTickMs = ZTEquipmentModel::kLoginStepMs;
 
 QElapsedTimer g_clock;
 // Login calls of the staggered login by its position in the run (the run
@@ -98,37 +102,87 @@ double quantile(std::vector<double> v, double q)
     return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
+// Figures of one run of the network SDK's benchmark, per connection.
 struct Reference {
-    double p99 = -1, threads = -1, rssKib = -1;
+    double p50 = -1, p99 = -1;         // the private-protocol connections (all of them in plain mode)
+    double httpP50 = -1, httpP99 = -1; // the HTTP-API ones
+    double threads = -1, rssKib = -1;  // 2 s after the last came online (paced; 200 ms all at once)
+    double threadsIdle = -1, rssIdleKib = -1; // 10 s after (paced only)
 };
 
-// One run of the network SDK's benchmark; figures per connection. With
-// profiles, over the fleet identities of those profiles.
+// One run: with profiles over the fleet identities of those profiles on the
+// staggered login's schedule, else plain mode with all started at once.
 Reference netsdk(int count, const QString& profiles = QString())
 {
     QProcess p;
     QStringList args{QStringLiteral("--count"), QString::number(count), QStringLiteral("--mode"),
                      QStringLiteral("plain")};
-    if (!profiles.isEmpty())
+    if (!profiles.isEmpty()) {
         args << QStringLiteral("--profiles") << profiles;
+        if (count > ZTEquipmentModel::kLoginAtOnce)
+            args << QStringLiteral("--pace")
+                 << QStringLiteral("%1,%2").arg(ZTEquipmentModel::kLoginsPerStep).arg(ZTEquipmentModel::kLoginStepMs);
+    }
     p.start(QStringLiteral(ZT_BENCH_NETSDK), args);
     Reference r;
-    if (!p.waitForFinished(300000))
+    if (!p.waitForFinished(count * 1000 + 300000))
         return r;
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    static const QRegularExpression latency(QStringLiteral("login latency:.*p99 ([0-9.]+) ms"));
-    for (const QString& l : lines) {
-        const QRegularExpressionMatch m = latency.match(l);
-        if (m.hasMatch())
-            r.p99 = m.captured(1).toDouble();
+    if (lines.isEmpty())
+        return r;
+    const QJsonObject o = QJsonDocument::fromJson(lines.last().toUtf8()).object();
+    const QJsonObject own = o.value(QLatin1String("private_login_latency")).toObject();
+    const QJsonObject latency = profiles.isEmpty() || own.value(QLatin1String("connections")).toInt() == 0
+                                    ? o.value(QLatin1String("login_latency")).toObject()
+                                    : own;
+    const QJsonObject http = o.value(QLatin1String("http_login_latency")).toObject();
+    r.p50 = latency.value(QLatin1String("p50_ms")).toDouble(-1);
+    r.p99 = latency.value(QLatin1String("p99_ms")).toDouble(-1);
+    if (http.value(QLatin1String("connections")).toInt() > 0) {
+        r.httpP50 = http.value(QLatin1String("p50_ms")).toDouble(-1);
+        r.httpP99 = http.value(QLatin1String("p99_ms")).toDouble(-1);
     }
-    if (!lines.isEmpty()) {
-        const QJsonObject o = QJsonDocument::fromJson(lines.last().toUtf8()).object();
-        r.threads = o.value("threads_per_connection").toDouble(-1);
-        r.rssKib = o.value("rss_kib_per_connection").toDouble(-1);
-    }
+    r.threads = o.value(QLatin1String("threads_per_connection")).toDouble(-1);
+    r.rssKib = o.value(QLatin1String("rss_kib_per_connection")).toDouble(-1);
+    r.threadsIdle = o.value(QLatin1String("threads_per_connection_idle")).toDouble(-1);
+    r.rssIdleKib = o.value(QLatin1String("rss_kib_per_connection_idle")).toDouble(-1);
     return r;
 }
+
+// Median and spread of one figure over the runs that gave it.
+struct Spread {
+    double median = -1, min = -1, max = -1;
+};
+
+Spread spreadOf(const std::vector<Reference>& runs, double Reference::*field)
+{
+    std::vector<double> v;
+    for (const Reference& r : runs)
+        if (r.*field >= 0)
+            v.push_back(r.*field);
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2, v.front(), v.back()};
+}
+
+double ratio(double client, double sdk) { return client >= 0 && sdk > 0 ? client / sdk : -1; }
+
+// When each device object last took a connection status from its facade:
+// splits a login's latency into the way there (SDK, backend, queue) and the
+// device object's own handling up to its online announcement.
+class StatusEventClock : public QObject {
+public:
+    QHash<QObject*, double> takenAt;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (int(event->type()) == DevEvent_ConnectStatus)
+            takenAt.insert(watched, g_clock.nsecsElapsed() / 1e6);
+        return false;
+    }
+};
 
 struct Identity {
     QString profile, user, password;
@@ -202,8 +256,9 @@ int main(int argc, char** argv)
     if (!startClientIn(root))
         return 1;
 
-    std::vector<Reference> refs{netsdk(count)};
+    // The judged reference and the plain one, interleaved around the storm.
     std::vector<Reference> sameRefs{netsdk(count, profiles)};
+    std::vector<Reference> refs{netsdk(count)};
 
     QProcess sim;
     const QList<Identity> ids = startFleet(sim, count, profiles, root.filePath("fleet.txt"));
@@ -248,20 +303,27 @@ int main(int argc, char** argv)
     const long heapBefore = heapInUseKib();
 
     // Online times by device id, taken from the devices' announcements.
-    QHash<qint64, double> onlineAt;
-    QList<DeviceIteminfo*> wired;
+    // Online times by device id, taken from the devices' announcements, and
+    // when the status that made each online reached its device object.
+    QHash<qint64, double> onlineAt, statusTakenAt;
+    StatusEventClock statusClock;
+    QSet<DeviceIteminfo*> wired;
     auto wire = [&] {
         ZTEquipmentModel* m = Model_ServiceLocator::getDevicesModel();
-        if (!m)
+        if (!m || m->devices().size() == wired.size())
             return;
         for (DeviceIteminfo* d : m->devices()) {
             if (wired.contains(d))
                 continue;
             wired << d;
-            QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d, [&onlineAt, d](int status, bool, int) {
-                if (status == 1 && !onlineAt.contains(d->m_ID))
-                    onlineAt.insert(d->m_ID, g_clock.nsecsElapsed() / 1e6);
-            });
+            d->installEventFilter(&statusClock);
+            QObject::connect(d, &DeviceIteminfo::sendConnectStatus, d,
+                             [&onlineAt, &statusTakenAt, &statusClock, d](int status, bool, int) {
+                                 if (status == 1 && !onlineAt.contains(d->m_ID)) {
+                                     onlineAt.insert(d->m_ID, g_clock.nsecsElapsed() / 1e6);
+                                     statusTakenAt.insert(d->m_ID, statusClock.takenAt.value(d, -1));
+                                 }
+                             });
         }
     };
     // The probe: how late a 10 ms timer fires on the main thread.
@@ -282,106 +344,164 @@ int main(int argc, char** argv)
     probe.start();
     QElapsedTimer t;
     t.start();
-    const qint64 limitMs = qint64(count / 5 + 1) * qint64(kLoginTickMs) + 120000;
+    const qint64 limitMs = qint64(count / ZTEquipmentModel::kLoginsPerStep + 1) * qint64(kLoginTickMs) + 120000;
+    // The main thread sleeps between events as in the program's own loop
+    // (the probe wakes it every 10 ms); a spinning one would take a core
+    // from the SDK's threads.
     while (onlineAt.size() < count && t.elapsed() < limitMs) {
         wire();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     probe.stop();
     const bool all = onlineAt.size() == count;
     // The plateau: every session in its loop.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto runUntil = [&settle](qint64 ms) {
+        QEventLoop loop;
+        QTimer::singleShot(int(std::max<qint64>(0, ms - settle.elapsed())), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    };
+    runUntil(2000);
     const long threadsOnline = proc_status_field("Threads:");
     const long rssOnline = proc_status_field("VmRSS:");
     const long heapOnline = heapInUseKib();
     // And once nothing has been asked of any device for a while (the
     // idle HTTP connections closed): 10 s after all came online.
-    while (settle.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    runUntil(10000);
     const long rssIdle = proc_status_field("VmRSS:");
+    const long threadsIdle = proc_status_field("Threads:");
     const long heapIdle = heapInUseKib();
     double lastOnline = 0;
     for (double v : onlineAt)
         lastOnline = std::max(lastOnline, v);
 
-    std::vector<double> latency;
+    // Device i (by id) has the fleet's identity i; the HTTP-API ones apart.
+    std::vector<double> latency, ownLatency, httpLatency, ownToStatus, ownHandling;
     auto idsInOrder = Model_ServiceLocator::getDevicesModel()->devices().keys();
     std::sort(idsInOrder.begin(), idsInOrder.end());
     for (int i = 0; i < idsInOrder.size(); ++i)
-        if (g_loginCalls.contains(i) && onlineAt.contains(qint64(idsInOrder.at(i))))
-            latency.push_back(onlineAt.value(qint64(idsInOrder.at(i))) - g_loginCalls.value(i));
+        if (g_loginCalls.contains(i) && onlineAt.contains(qint64(idsInOrder.at(i)))) {
+            const double ms = onlineAt.value(qint64(idsInOrder.at(i))) - g_loginCalls.value(i);
+            latency.push_back(ms);
+            const bool http = i < ids.size() && ids.at(i).profile == QLatin1String("http");
+            (http ? httpLatency : ownLatency).push_back(ms);
+            const double taken = statusTakenAt.value(qint64(idsInOrder.at(i)), -1);
+            if (!http && taken >= 0) {
+                ownToStatus.push_back(taken - g_loginCalls.value(i));
+                ownHandling.push_back(onlineAt.value(qint64(idsInOrder.at(i))) - taken);
+            }
+        }
 
     Model_ServiceLocator::getDevicesModel()->LogoutAllDevice();
     QCoreApplication::processEvents();
     sim.terminate();
     sim.waitForFinished(30000);
     for (int i = 0; i < 2; ++i) {
-        refs.push_back(netsdk(count));
         sameRefs.push_back(netsdk(count, profiles));
+        refs.push_back(netsdk(count));
     }
 
-    auto medianOf = [&](double Reference::*field, const std::vector<Reference>& runs = {}) {
-        std::vector<double> v;
-        for (const Reference& r : runs.empty() ? refs : runs)
-            if (r.*field >= 0)
-                v.push_back(r.*field);
-        return quantile(v, 0.5);
-    };
-    const double refP99 = medianOf(&Reference::p99);
-    const double refThreads = medianOf(&Reference::threads);
-    const double refRss = medianOf(&Reference::rssKib);
-    const double sameP99 = medianOf(&Reference::p99, sameRefs);
-    const double sameThreads = medianOf(&Reference::threads, sameRefs);
-    const double sameRss = medianOf(&Reference::rssKib, sameRefs);
+    const Spread sdkP50 = spreadOf(sameRefs, &Reference::p50), sdkP99 = spreadOf(sameRefs, &Reference::p99),
+                 sdkHttpP99 = spreadOf(sameRefs, &Reference::httpP99),
+                 sdkThreads = spreadOf(sameRefs, &Reference::threads),
+                 sdkRss = spreadOf(sameRefs, &Reference::rssKib),
+                 sdkThreadsIdle = spreadOf(sameRefs, &Reference::threadsIdle),
+                 sdkRssIdle = spreadOf(sameRefs, &Reference::rssIdleKib);
+    const Spread plainP99 = spreadOf(refs, &Reference::p99), plainThreads = spreadOf(refs, &Reference::threads),
+                 plainRss = spreadOf(refs, &Reference::rssKib);
 
     const double allOnlineMs = all ? lastOnline - g_firstCall : -1;
     const double floorMs = g_lastCall - g_firstCall;
     const double p50 = quantile(latency, 0.5), p99 = quantile(latency, 0.99);
+    const double ownP50 = quantile(ownLatency, 0.5), ownP99 = quantile(ownLatency, 0.99);
+    const double httpP50 = quantile(httpLatency, 0.5), httpP99 = quantile(httpLatency, 0.99);
     const double loopP99 = quantile(lateness, 0.99);
     const double loopMax = lateness.empty() ? -1 : *std::max_element(lateness.begin(), lateness.end());
     const double threadsPerDevice = double(threadsOnline - threadsBefore) / count;
+    const double threadsIdlePerDevice = double(threadsIdle - threadsBefore) / count;
     const double rssPerDevice = double(rssOnline - rssBefore) / count;
     const double heapPerDevice = double(heapOnline - heapBefore) / count;
     const double rssIdlePerDevice = double(rssIdle - rssBefore) / count;
     const double heapIdlePerDevice = double(heapIdle - heapBefore) / count;
-    const double latencyRatio = refP99 > 0 ? p99 / refP99 : -1;
-    const double threadsRatio = refThreads > 0 ? threadsPerDevice / refThreads : -1;
-    const double rssRatio = refRss > 0 ? rssPerDevice / refRss : -1;
+    const double latencyRatio = ratio(ownP99, sdkP99.median);
+    const double threadsRatio = ratio(threadsPerDevice, sdkThreads.median);
+    const double rssRatio = ratio(rssPerDevice, sdkRss.median);
     const bool met = all && latencyRatio >= 0 && latencyRatio <= 1.5 && threadsRatio >= 0 && threadsRatio <= 1.05
                      && rssRatio >= 0 && rssRatio <= 2 && loopP99 < kLoginTickMs / 10 && loopMax < kLoginTickMs / 2;
 
+    QStringList ownProfiles;
+    for (const QString& p : profiles.split(',', Qt::SkipEmptyParts))
+        if (p != QLatin1String("http"))
+            ownProfiles << p;
+    const QString judged = ownProfiles.join(',');
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
     std::printf("devices: %d (%s), online %d\n", count, qPrintable(profiles), int(onlineAt.size()));
+    std::printf("identities: the client logs in all %d; the SDK reference the same, on the same schedule (%d every "
+                "%d ms); latency judged over the private-protocol ones (%s) on both sides\n",
+                count, ZTEquipmentModel::kLoginsPerStep, ZTEquipmentModel::kLoginStepMs, qPrintable(judged));
     std::printf("all online after the first login call: %.1f ms (the schedule's last call at %.1f ms)\n", allOnlineMs,
                 floorMs);
-    std::printf("login latency (call to online): p50 %.1f ms, p99 %.1f ms; SDK p99 %.1f ms\n", p50, p99, refP99);
+    std::printf("login latency (call to online), all: p50 %.1f ms, p99 %.1f ms\n", p50, p99);
+    std::printf("  private protocol: client p50 %.1f ms, p99 %.1f ms; SDK p50 %.1f ms, p99 %.1f ms (%.1f..%.1f) "
+                "-> ratio %.2f\n",
+                ownP50, ownP99, sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max, latencyRatio);
+    std::printf("    of it until the device object takes the status: p50 %.1f ms, p99 %.1f ms; its handling to "
+                "online: p50 %.1f ms, p99 %.1f ms\n",
+                quantile(ownToStatus, 0.5), quantile(ownToStatus, 0.99), quantile(ownHandling, 0.5),
+                quantile(ownHandling, 0.99));
+    std::printf("  HTTP API (not judged): client p50 %.1f ms, p99 %.1f ms; SDK p99 %.1f ms (%.1f..%.1f) -> ratio %.2f\n",
+                httpP50, httpP99, sdkHttpP99.median, sdkHttpP99.min, sdkHttpP99.max, ratio(httpP99, sdkHttpP99.median));
     std::printf("event loop lateness of a 10 ms probe: p99 %.1f ms, max %.1f ms (%zu samples)\n", loopP99, loopMax,
                 lateness.size());
-    std::printf("per device: %.2f threads (SDK %.2f), %.1f KiB (SDK %.1f), of it %.1f KiB allocated\n",
-                threadsPerDevice, refThreads, rssPerDevice, refRss, heapPerDevice);
-    std::printf("per device 10 s after all came online: %.1f KiB, of it %.1f KiB allocated\n", rssIdlePerDevice,
-                heapIdlePerDevice);
-    std::printf("SDK over the same identities: login p99 %.1f ms, %.2f threads, %.1f KiB per connection\n", sameP99,
-                sameThreads, sameRss);
+    std::printf("2 s after the last came online, per device: %.3f threads (SDK %.3f, %.3f..%.3f -> %.2f), %.1f KiB "
+                "(SDK %.1f, %.1f..%.1f -> %.2f), of it %.1f KiB allocated\n",
+                threadsPerDevice, sdkThreads.median, sdkThreads.min, sdkThreads.max, threadsRatio, rssPerDevice,
+                sdkRss.median, sdkRss.min, sdkRss.max, rssRatio, heapPerDevice);
+    std::printf("10 s after, per device: %.3f threads (SDK %.3f -> %.2f), %.1f KiB (SDK %.1f, %.1f..%.1f -> %.2f), of "
+                "it %.1f KiB allocated\n",
+                threadsIdlePerDevice, sdkThreadsIdle.median, ratio(threadsIdlePerDevice, sdkThreadsIdle.median),
+                rssIdlePerDevice, sdkRssIdle.median, sdkRssIdle.min, sdkRssIdle.max,
+                ratio(rssIdlePerDevice, sdkRssIdle.median), heapIdlePerDevice);
+    std::printf("SDK plain mode, own devices all at once (not judged): login p99 %.1f ms (%.1f..%.1f), %.3f threads, "
+                "%.1f KiB per connection\n",
+                plainP99.median, plainP99.min, plainP99.max, plainThreads.median, plainRss.median);
     std::printf("{\"bench\":\"device_login\",\"devices\":%d,\"online\":%d,\"profiles\":\"%s\","
                 "\"all_online_ms\":%.1f,\"schedule_floor_ms\":%.1f,\"login_p50_ms\":%.1f,\"login_p99_ms\":%.1f,"
-                "\"sdk_login_p99_ms\":%.1f,\"latency_p99_ratio\":%.2f,\"event_loop_p99_ms\":%.1f,"
-                "\"event_loop_max_ms\":%.1f,\"login_tick_ms\":%.0f,\"threads_per_device\":%.3f,"
-                "\"sdk_threads_per_connection\":%.3f,\"threads_ratio\":%.2f,\"rss_kib_per_device\":%.1f,"
-                "\"sdk_rss_kib_per_connection\":%.1f,\"rss_ratio\":%.2f,\"heap_kib_per_device\":%.1f,"
-                "\"rss_kib_per_device_idle\":%.1f,\"heap_kib_per_device_idle\":%.1f,"
-                "\"sdk_same_identities\":{\"login_p99_ms\":%.1f,\"threads_per_connection\":%.3f,"
-                "\"rss_kib_per_connection\":%.1f,\"rss_ratio\":%.2f},\"reference_runs\":%zu,"
+                "\"judged_profiles\":\"%s\",\"login_private_p50_ms\":%.1f,\"login_private_p99_ms\":%.1f,"
+                "\"login_http_p50_ms\":%.1f,\"login_http_p99_ms\":%.1f,"
+                "\"login_private_to_status_event_p50_p99_ms\":[%.1f,%.1f],\"login_private_status_to_online_p50_p99_ms\":[%.1f,%.1f],"
+                "\"sdk_login_p50_ms\":%.1f,\"sdk_login_p99_ms\":%.1f,\"sdk_login_p99_ms_spread\":[%.1f,%.1f],"
+                "\"sdk_http_login_p99_ms\":%.1f,\"http_latency_p99_ratio\":%.2f,"
+                "\"latency_p99_ratio\":%.2f,\"event_loop_p99_ms\":%.1f,"
+                "\"event_loop_max_ms\":%.1f,\"login_tick_ms\":%.0f,\"logins_per_tick\":%d,"
+                "\"threads_per_device\":%.3f,\"sdk_threads_per_connection\":%.3f,"
+                "\"sdk_threads_per_connection_spread\":[%.3f,%.3f],\"threads_ratio\":%.2f,"
+                "\"rss_kib_per_device\":%.1f,\"sdk_rss_kib_per_connection\":%.1f,"
+                "\"sdk_rss_kib_per_connection_spread\":[%.1f,%.1f],\"rss_ratio\":%.2f,\"heap_kib_per_device\":%.1f,"
+                "\"threads_per_device_idle\":%.3f,\"sdk_threads_per_connection_idle\":%.3f,"
+                "\"threads_ratio_idle\":%.2f,\"rss_kib_per_device_idle\":%.1f,"
+                "\"sdk_rss_kib_per_connection_idle\":%.1f,\"sdk_rss_kib_per_connection_idle_spread\":[%.1f,%.1f],"
+                "\"rss_ratio_idle\":%.2f,\"heap_kib_per_device_idle\":%.1f,"
+                "\"sdk_plain\":{\"login_p99_ms\":%.1f,\"threads_per_connection\":%.3f,"
+                "\"rss_kib_per_connection\":%.1f,\"latency_p99_ratio\":%.2f,\"threads_ratio\":%.2f,"
+                "\"rss_ratio\":%.2f},\"reference_runs\":%zu,"
                 "\"goals\":{\"latency_p99_ratio\":1.5,\"threads_ratio\":1.05,\"rss_ratio\":2,"
-                "\"event_loop_p99_ms\":50,\"event_loop_max_ms\":250},\"met\":%s,\"load_average\":%.1f}\n",
-                count, int(onlineAt.size()), qPrintable(profiles), allOnlineMs, floorMs, p50, p99, refP99,
-                latencyRatio, loopP99, loopMax, kLoginTickMs, threadsPerDevice, refThreads, threadsRatio,
-                rssPerDevice, refRss, rssRatio, heapPerDevice, rssIdlePerDevice, heapIdlePerDevice, sameP99, sameThreads, sameRss,
-                sameRss > 0 ? rssPerDevice / sameRss : -1.0, refs.size(), met ? "true" : "false", load[0]);
+                "\"event_loop_p99_ms\":%.0f,\"event_loop_max_ms\":%.0f},\"met\":%s,\"load_average\":%.1f}\n",
+                count, int(onlineAt.size()), qPrintable(profiles), allOnlineMs, floorMs, p50, p99, qPrintable(judged),
+                ownP50, ownP99, httpP50, httpP99, quantile(ownToStatus, 0.5), quantile(ownToStatus, 0.99),
+                quantile(ownHandling, 0.5), quantile(ownHandling, 0.99), sdkP50.median, sdkP99.median, sdkP99.min, sdkP99.max,
+                sdkHttpP99.median, ratio(httpP99, sdkHttpP99.median), latencyRatio, loopP99, loopMax, kLoginTickMs,
+                ZTEquipmentModel::kLoginsPerStep, threadsPerDevice, sdkThreads.median, sdkThreads.min,
+                sdkThreads.max, threadsRatio, rssPerDevice, sdkRss.median, sdkRss.min, sdkRss.max, rssRatio,
+                heapPerDevice, threadsIdlePerDevice, sdkThreadsIdle.median,
+                ratio(threadsIdlePerDevice, sdkThreadsIdle.median), rssIdlePerDevice, sdkRssIdle.median,
+                sdkRssIdle.min, sdkRssIdle.max, ratio(rssIdlePerDevice, sdkRssIdle.median), heapIdlePerDevice,
+                plainP99.median, plainThreads.median, plainRss.median, ratio(p99, plainP99.median),
+                ratio(threadsPerDevice, plainThreads.median), ratio(rssPerDevice, plainRss.median), sameRefs.size(),
+                kLoginTickMs / 10, kLoginTickMs / 2, met ? "true" : "false", load[0]);
     std::fflush(stdout);
     std::_Exit(all ? 0 : 1); // the registry's teardown of 1 000 devices is not measured
 }

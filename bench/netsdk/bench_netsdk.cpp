@@ -19,7 +19,14 @@
 // channel information. The reference then runs over the identities of the
 // private protocol only.
 //
+// With --pace N,MS the connections start as the client's staggered login
+// calls its devices: N at a time, one step every MS ms, in the order of the
+// identities. The per-connection latency then comes from connections that
+// arrive as the client's do, and memory and threads are read when the
+// client's benchmark reads its own: 2 s and 10 s after the last came online.
+//
 // usage: bench_netsdk [--count N] [--mode plain|scrambled|srp-ofb|srp-gcm] [--profiles nvr,dvr6,ipc,http]
+//                     [--pace N,MS]
 #include "ZTNet.h"
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "private_proto/msg_head.h"
@@ -327,24 +334,41 @@ struct Fleet {
 
 struct Slot {
     Fleet* fleet;
+    bool http = false; // an HTTP-API identity of the fleet
     bool online = false;
     clk::time_point started{}, online_at{};
 };
 
-// Per-connection login latency (start call to login success) of the
-// connections that came online, as one text line before the JSON line.
-void print_login_latency(const std::vector<Slot>& slots)
+struct Latency {
+    size_t connections = 0;
+    double p50 = -1, p99 = -1, max = -1;
+};
+
+// Login latency (start call to login success) of the connections that came
+// online; with only_http set, of the HTTP-API ones or of the others.
+Latency login_latency(const std::vector<Slot>& slots, int only_http = -1)
 {
     std::vector<double> ms;
     for (const Slot& s : slots)
-        if (s.online)
+        if (s.online && (only_http < 0 || s.http == (only_http == 1)))
             ms.push_back(std::chrono::duration<double, std::milli>(s.online_at - s.started).count());
+    Latency l;
+    l.connections = ms.size();
     if (ms.empty())
-        return;
+        return l;
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("per-connection login latency:  p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", at(0.5), at(0.99),
-                ms.back());
+    l.p50 = at(0.5);
+    l.p99 = at(0.99);
+    l.max = ms.back();
+    return l;
+}
+
+void print_login_latency(const char* what, const Latency& l)
+{
+    if (l.connections)
+        std::printf("%s p50 %.1f ms, p99 %.1f ms, max %.1f ms (%zu connections)\n", what, l.p50, l.p99, l.max,
+                    l.connections);
 }
 
 void on_status(uint32_t id, void*, void* user)
@@ -378,9 +402,16 @@ int main(int argc, char** argv)
     int count = 1000;
     std::string mode_name = "srp-gcm";
     std::vector<std::string> profiles;
+    int pace_per_step = 0, pace_step_ms = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--profiles"))
             profiles = split_list(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--pace") &&
+            (std::sscanf(argv[i + 1], "%d,%d", &pace_per_step, &pace_step_ms) != 2 || pace_per_step < 1 ||
+             pace_step_ms < 0)) {
+            std::fprintf(stderr, "--pace takes <connections per step>,<ms per step>\n");
+            return 2;
+        }
         if (!std::strcmp(argv[i], "--count"))
             count = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--mode"))
@@ -479,9 +510,14 @@ int main(int argc, char** argv)
 
     Fleet fleet;
     std::vector<Slot> slots(size_t(count), Slot{&fleet});
+    for (size_t i = 0; i < slots.size() && !profiles.empty(); ++i)
+        slots[i].http = profiles[i % profiles.size()] == "http";
     std::vector<void*> handles(size_t(count), nullptr);
+    const bool paced = pace_per_step > 0;
     const auto t0 = clk::now();
     for (int i = 0; i < count; ++i) {
+        if (paced && i % pace_per_step == 0)
+            std::this_thread::sleep_until(t0 + std::chrono::milliseconds(i / pace_per_step * pace_step_ms));
         ZTNetConnectionParam cp;
         std::memset(&cp, 0, sizeof cp);
         cp.address = "127.0.0.1";
@@ -501,17 +537,33 @@ int main(int argc, char** argv)
         handles[size_t(i)] = ZTNetConnectionStartV1(&cp);
     }
     const double started_ms = ms_since(t0);
+    const double floor_ms = std::chrono::duration<double, std::milli>(slots.back().started - slots.front().started).count();
     bool all;
     {
         std::unique_lock<std::mutex> lk(fleet.mu);
         all = fleet.cv.wait_for(lk, std::chrono::seconds(60), [&] { return fleet.online == count; });
     }
     const double online_ms = ms_since(t0);
-    // Memory once every connection sits in its session loop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clk::time_point last_online = t0;
+    {
+        std::lock_guard<std::mutex> lk(fleet.mu);
+        for (const Slot& s : slots)
+            if (s.online)
+                last_online = std::max(last_online, s.online_at);
+    }
+    // Memory once every connection sits in its session loop; paced, at the
+    // client benchmark's two moments after the last came online.
+    const int moment_ms = paced ? 2000 : 200, idle_moment_ms = paced ? 10000 : -1;
+    std::this_thread::sleep_until((paced ? last_online : clk::now()) + std::chrono::milliseconds(moment_ms));
     const long rss_online = rss_kib();
     const long threads_online = threads_now();
     const long stack_online = stack_kib();
+    long rss_idle = -1, threads_idle = -1;
+    if (paced) {
+        std::this_thread::sleep_until(last_online + std::chrono::milliseconds(idle_moment_ms));
+        rss_idle = rss_kib();
+        threads_idle = threads_now();
+    }
     int online, failures;
     {
         std::lock_guard<std::mutex> lk(fleet.mu);
@@ -541,6 +593,8 @@ int main(int argc, char** argv)
     const double rss_per_conn = double(rss_online - rss_before) / count;
     const double threads_per_conn = double(threads_online - threads_before) / count;
     const double stack_per_conn = double(stack_online - stack_before) / count;
+    const double rss_idle_per_conn = paced ? double(rss_idle - rss_before) / count : -1;
+    const double threads_idle_per_conn = paced ? double(threads_idle - threads_before) / count : -1;
     // Threads are the cost that grows with the fleet: a session loop per
     // connection at most, each with no more than the task pool's 2 MiB
     // stack (a tenth more for what the count above takes along: guard
@@ -553,23 +607,48 @@ int main(int argc, char** argv)
                 profile_list.c_str());
     std::printf("reference (%s): %.1f ms for all (median of %zu, load %.1f)\n",
                 srp_reference ? "SRP-6 logins, one thread per core" : login_reference ? "plain login exchange" : "heartbeat round trip", plain_ms, plain_runs.size(), load[0]);
+    if (paced)
+        std::printf("paced:                         %d connections every %d ms, the last started at %.1f ms\n",
+                    pace_per_step, pace_step_ms, floor_ms);
     std::printf("SDK logins, all online:         %.1f ms (starts returned after %.1f ms)%s\n", online_ms, started_ms,
                 all ? "" : "  NOT ALL ONLINE");
     std::printf("stop of all connections:        %.1f ms\n", stop_ms);
     std::printf("threads: before %ld, online %ld, peak %ld\n", threads_before, threads_online, peak_threads.load());
-    std::printf("RSS: before %ld KiB, online %ld KiB, %.1f KiB per connection\n", rss_before, rss_online, rss_per_conn);
+    std::printf("RSS: before %ld KiB, %d ms after online %ld KiB, %.1f KiB per connection\n", rss_before, moment_ms,
+                rss_online, rss_per_conn);
+    if (paced)
+        std::printf("%d ms after online: %.1f KiB, %.2f threads per connection\n", idle_moment_ms, rss_idle_per_conn,
+                    threads_idle_per_conn);
     std::printf("thread stacks: before %ld KiB, online %ld KiB, %.1f KiB reserved per connection\n", stack_before,
                 stack_online, stack_per_conn);
-    print_login_latency(slots);
+    const Latency all_latency = login_latency(slots), private_latency = login_latency(slots, 0),
+                  http_latency = login_latency(slots, 1);
+    print_login_latency("per-connection login latency: ", all_latency);
+    if (!profiles.empty()) {
+        print_login_latency("  of the private protocol:    ", private_latency);
+        print_login_latency("  of the HTTP API:            ", http_latency);
+    }
+    auto latency_json = [](const Latency& l) {
+        char b[160];
+        std::snprintf(b, sizeof b, "{\"connections\": %zu, \"p50_ms\": %.1f, \"p99_ms\": %.1f, \"max_ms\": %.1f}",
+                      l.connections, l.p50, l.p99, l.max);
+        return std::string(b);
+    };
     std::printf("{\"devices\": %d, \"mode\": \"%s\", \"profiles\": \"%s\", \"online\": %d, \"failures_on_the_way\": %d, "
                 "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
                 "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "
-                "\"threads_per_connection\": %.2f, \"stack_kib_per_connection\": %.1f, "
+                "\"threads_per_connection\": %.3f, \"stack_kib_per_connection\": %.1f, "
                 "\"threads_judged_ok\": %s, \"rss_kib_per_connection\": %.1f, \"reference\": \"%s\", "
-                "\"reference_runs\": %zu, \"load_average\": %.1f}\n",
+                "\"reference_runs\": %zu, \"load_average\": %.1f, \"pace_per_step\": %d, \"pace_step_ms\": %d, "
+                "\"schedule_floor_ms\": %.1f, \"moment_ms\": %d, \"idle_moment_ms\": %d, "
+                "\"rss_kib_per_connection_idle\": %.1f, \"threads_per_connection_idle\": %.3f, "
+                "\"login_latency\": %s, \"private_login_latency\": %s, \"http_login_latency\": %s}\n",
                 count, mode_name.c_str(), profile_list.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
                 peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
-                rss_per_conn, srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0]);
+                rss_per_conn, srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0],
+                pace_per_step, pace_step_ms, floor_ms, moment_ms, idle_moment_ms, rss_idle_per_conn,
+                threads_idle_per_conn, latency_json(all_latency).c_str(), latency_json(private_latency).c_str(),
+                latency_json(http_latency).c_str());
     std::fflush(stdout);
     return all ? 0 : 1;
 }

@@ -37,7 +37,7 @@ ZTEquipmentModel::ZTEquipmentModel(QObject* parent)
     for (int n : {157, 746, 726, 727, 728, 268, 747, 748, 580, 817})
         m_headers << LoadStringFromID(n);
     m_loginTimer = new QTimer(this);
-    m_loginTimer->setInterval(500);
+    m_loginTimer->setInterval(kLoginStepMs);
     // A coarse timer may fire 5 % early: more than five logins per 500 ms.
     m_loginTimer->setTimerType(Qt::PreciseTimer);
     connect(m_loginTimer, &QTimer::timeout, this, &ZTEquipmentModel::loginDevice);

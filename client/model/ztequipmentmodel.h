@@ -115,6 +115,7 @@ public:
     // Above this many devices the logins are staggered.
     static constexpr int kLoginAtOnce = 30;
     static constexpr int kLoginsPerStep = 5;
+    static constexpr int kLoginStepMs = 500;
 
 signals:
     void checkStateToHeaderView(int state);
