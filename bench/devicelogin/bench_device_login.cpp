@@ -18,8 +18,9 @@
 // identities' figures are printed beside. The SDK's plain-mode run (its own
 // simple devices, all at once) is printed beside too, not judged.
 // Ratios client over bare SDK: latency p99 (goal at most 1.5), threads per
-// device (1.05), memory per device (2), both 2 s after the last came online;
-// event loop p99 under a tenth and max under half of the login tick.
+// device (1.05) at both moments, memory per device (2) where it settles,
+// 10 s after the last came online; event loop p99 under a tenth and max
+// under half of the login tick.
 //
 // usage: bench_device_login [--count N] [--profiles nvr,dvr6,ipc,http]
 #include "../bench_client.h"
@@ -163,7 +164,7 @@ Spread spreadOf(const std::vector<Reference>& runs, double Reference::*field)
     if (v.empty())
         return {};
     std::sort(v.begin(), v.end());
-    return {v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2, v.front(), v.back()};
+    return {median(v), v.front(), v.back()};
 }
 
 double ratio(double client, double sdk) { return client >= 0 && sdk > 0 ? client / sdk : -1; }
@@ -302,7 +303,6 @@ int main(int argc, char** argv)
     const long rssBefore = proc_status_field("VmRSS:");
     const long heapBefore = heapInUseKib();
 
-    // Online times by device id, taken from the devices' announcements.
     // Online times by device id, taken from the devices' announcements, and
     // when the status that made each online reached its device object.
     QHash<qint64, double> onlineAt, statusTakenAt;
