@@ -567,7 +567,9 @@ NalInfo classify(const uint8_t* b, unsigned n, int kind)
         i.key = t == 5;
         // first_mb_in_slice is ue(v): 0 is the single bit 1.
         i.firstSlice = i.vcl && n > 1 && (b[1] & 0x80);
-        i.startsAccessUnit = t == 6 || t == 7 || t == 8 || t == 9 || (t >= 14 && t <= 18);
+        // Parameter sets may also sit between the slices of one picture: only
+        // SEI, delimiters and the prefix kinds cannot follow its slices.
+        i.startsAccessUnit = t == 6 || t == 9 || t == 14 || (t >= 16 && t <= 18);
         i.known = t != 0 && t < 24;
         return i;
     }
@@ -575,7 +577,7 @@ NalInfo classify(const uint8_t* b, unsigned n, int kind)
     i.vcl = t <= 31;
     i.key = t >= 16 && t <= 23; // BLA, IDR, CRA and the reserved random access kinds
     i.firstSlice = i.vcl && n > 2 && (b[2] & 0x80); // first_slice_segment_in_pic_flag
-    i.startsAccessUnit = (t >= 32 && t <= 35) || t == 39 || (t >= 41 && t <= 44);
+    i.startsAccessUnit = t == 35; // the delimiter; parameter sets and prefix SEI may sit between slices
     i.known = t <= 40;
     return i;
 }

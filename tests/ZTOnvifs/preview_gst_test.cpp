@@ -72,6 +72,30 @@ std::vector<std::string> md5_lines(const std::string& cmd)
     return out;
 }
 
+// The frame without the parameter sets that the server repeats between the
+// slices of a key picture: legal in a frame, but ffmpeg's raw H.264 reader
+// would take each as the start of a new picture. They repeat the ones in
+// front, so the pictures stay the same.
+std::vector<uint8_t> without_inner_parameter_sets(const std::vector<uint8_t>& f)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 4 <= f.size(); ++i)
+        if (f[i] == 0 && f[i + 1] == 0 && f[i + 2] == 0 && f[i + 3] == 1)
+            starts.push_back(i);
+    std::vector<uint8_t> out;
+    bool slice = false;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        size_t end = k + 1 < starts.size() ? starts[k + 1] : f.size();
+        int type = starts[k] + 4 < f.size() ? f[starts[k] + 4] & 0x1F : 0;
+        if (slice && (type == 7 || type == 8))
+            continue;
+        slice = slice || (type >= 1 && type <= 5);
+        out.insert(out.end(), f.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                   f.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    return out;
+}
+
 } // namespace
 
 TEST_P(GstPreview, FramesReachTheCallbackAndDecodeToTheServedPictures)
@@ -162,7 +186,8 @@ TEST_P(GstPreview, FramesReachTheCallbackAndDecodeToTheServedPictures)
             EXPECT_EQ(f.payload[0], 0xFF);
             EXPECT_EQ(f.payload[1], 0xD8);
         }
-        out.write(reinterpret_cast<const char*>(f.payload.data()), static_cast<std::streamsize>(f.payload.size()));
+        std::vector<uint8_t> es = m.codec == ZT_VCODEC_H264 ? without_inner_parameter_sets(f.payload) : f.payload;
+        out.write(reinterpret_cast<const char*>(es.data()), static_cast<std::streamsize>(es.size()));
     }
     out.close();
     EXPECT_EQ(static_cast<size_t>(lastVideo), want.first) << "one frame per picture";
