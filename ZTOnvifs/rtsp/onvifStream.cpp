@@ -186,10 +186,11 @@ void onvifStream::open_session(bool haveValues, int width, int height, int fps)
     m_rtspClient->m_owner = this;
     m_rtspClient->m_cmd = 2;
     auto self = shared_from_this();
-    m_rtspClient->sendDescribeCommand(
+    std::shared_ptr<streamClient> client = m_rtspClient;
+    client->sendDescribeCommand(
         [self](streamClient* c, int r, const std::string& t) { self->process_describe(c, r, t); },
         m_authenticator.get());
-    arm_answer_deadline(m_rtspClient.get());
+    arm_answer_deadline(client.get());
     PLOG("dev(%s:%d)onvifStream::createNew m_funID=%d  m_rtspClient:%p this:%p\n", m_address.c_str(),
          m_connParam.port, static_cast<int>(m_funID.load()), static_cast<void*>(m_rtspClient.get()),
          static_cast<void*>(this));
