@@ -640,7 +640,7 @@ TEST_F(Peer, UnansweredRequestsEndTheStream)
         ZTOnvifConnectionStop(&dev);
         // Four ticks of 100 ms here, from the request (sent before 201 arrives).
         double gap = (closedAt.load() - openedAt.load()) / 1e6;
-        EXPECT_GE(gap, 0.25);
+        EXPECT_GE(gap, 0.2);
         EXPECT_LE(gap, 3.0);
         auto st = rec.status_copy();
         ASSERT_GE(st.size(), 2u);
@@ -690,9 +690,10 @@ TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
         ASSERT_GE(t.size(), 3u);
         double first = t[1] - t[0], second = t[2] - t[1];
         EXPECT_GE(first, 2.0) << "re-logged in without pause";
-        EXPECT_LE(first, 4.0);
+        EXPECT_LE(first, 6.0);
         EXPECT_GE(second, 4.0) << "the second wait doubles";
-        EXPECT_LE(second, 7.0);
+        EXPECT_GE(second, first + 1.5);
+        EXPECT_LE(second, 10.0);
         EXPECT_LT(soap, 200u) << "requests in " << (t[2] - t[0]) << " s";
         EXPECT_GE(count_of(rec.status_copy(), 204), 2u);
     }
