@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,20 @@
 using namespace zt_onvif;
 
 std::atomic<int32_t> CZTOnvifDevice::s_seq{0};
+
+namespace {
+
+constexpr uint32_t kConnectWaitMs = 22000;
+constexpr uint32_t kMaxBackoffMs = 8 * kConnectWaitMs;
+
+int64_t steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 CZTOnvifDevice::CZTOnvifDevice() : m_ptz(new CZTPTZ), m_alarm(ZTAlarm::start_alarm())
 {
@@ -88,19 +104,34 @@ void CZTOnvifDevice::start_connect()
 {
     while (!m_stopped.load()) {
         if (m_connectNeeded.load()) {
+            int64_t left = m_retryAtMs.load() - steady_ms();
+            if (left > 0) {
+                m_wake.wait(static_cast<uint32_t>(left));
+                continue;
+            }
             if (!connect_attempt())
                 break;
         }
         if (m_online.load() && m_alarm && !m_stopped.load())
             m_alarm->start();
-        m_wake.wait(scaled_ms(22000));
+        m_wake.wait(scaled_ms(kConnectWaitMs));
     }
     m_alarm->stop_alarm();
     // Leaving the loop releases the thread's owner of the session.
 }
 
-void CZTOnvifDevice::reconnect()
+void CZTOnvifDevice::reconnect(bool streamFailed)
 {
+    if (!streamFailed) {
+        m_backoffMs = 0;
+        m_retryAtMs = 0;
+    } else if (m_online.load()) {
+        // Once per lost login: several failing streams of it wait together.
+        uint32_t last = m_backoffMs.load();
+        uint32_t wait = last == 0 ? kConnectWaitMs : std::min(last * 2, kMaxBackoffMs);
+        m_backoffMs = wait;
+        m_retryAtMs = steady_ms() + scaled_ms(wait);
+    }
     msgCallback(ZTNetMsgConnectFail);
     m_online = false;
     m_connectNeeded = true;

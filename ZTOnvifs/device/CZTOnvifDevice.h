@@ -28,7 +28,10 @@ public:
     static void logout(std::shared_ptr<CZTOnvifDevice>& owner);
     ~CZTOnvifDevice();
 
-    void reconnect();
+    // `streamFailed`: the stream ended before it had played steadily, so the
+    // next login waits (22 s, then doubling up to 176 s) instead of
+    // following at once.
+    void reconnect(bool streamFailed = false);
     int Subscribe_alarmCtrl(int on) const { return m_online.load() ? 1 : 0; }
     bool online() const { return m_online.load(); }
 
@@ -95,6 +98,10 @@ private:
     std::atomic<bool> m_usersPage{false};
     std::atomic<bool> m_media2Metadata{false};
     hl::event m_wake{false, false};
+    // Back-off of logins after failing streams: the last wait (0: none) and
+    // the steady-clock time in ms before which no attempt is made.
+    std::atomic<uint32_t> m_backoffMs{0};
+    std::atomic<int64_t> m_retryAtMs{0};
     std::string m_address, m_user, m_password;
     int m_port = 0;
     ZTNetConnectParam m_conn{};

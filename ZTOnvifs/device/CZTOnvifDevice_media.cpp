@@ -42,9 +42,9 @@ int CZTOnvifDevice::start_video(const ZTNetPreviewParam& param)
     if (!stream)
         return -1;
     std::weak_ptr<CZTOnvifDevice> weak = m_self;
-    stream->set_mainReconn([weak](int) {
+    stream->set_mainReconn([weak](int failed) {
         if (auto self = weak.lock())
-            self->reconnect();
+            self->reconnect(failed != 0);
     });
     std::lock_guard<std::mutex> lock(m_mutex);
     int32_t idx = ++s_seq;

@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kHead = 40;
 constexpr uint32_t kInitialBuffer = 1048576;
 constexpr uint64_t kMaxFrame = 4194304;
+// Ticks (seconds) without a frame, or without an answer before PLAY, that end a stream.
+constexpr uint32_t kWatchdogTicks = 4;
 std::atomic<uint32_t> g_keepAlives{0};
 
 #define PLOG(...) log_write("ZTOnvifLog", "PreviewStatus", __VA_ARGS__)
@@ -157,6 +159,7 @@ void onvifStream::reset_frames()
     m_frameLen = kHead;
     m_gotKeyFrame = false;
     m_frameNo = 0;
+    reset_access_unit();
     if (m_frameBuf.size() < kInitialBuffer)
         m_frameBuf.assign(kInitialBuffer, 0);
     else
@@ -178,13 +181,16 @@ void onvifStream::open_session(bool haveValues, int width, int height, int fps)
     m_rtspClient = streamClient::createNew(loop->context(), m_rtspUrl, 0, "test", 0);
     m_clientSeen = m_rtspClient.get();
     reset_frames();
+    m_playedSteady = false;
     notify(ZTNetMsgPreviewOpenStream);
     m_rtspClient->m_owner = this;
     m_rtspClient->m_cmd = 2;
     auto self = shared_from_this();
-    m_rtspClient->sendDescribeCommand(
+    std::shared_ptr<streamClient> client = m_rtspClient;
+    client->sendDescribeCommand(
         [self](streamClient* c, int r, const std::string& t) { self->process_describe(c, r, t); },
         m_authenticator.get());
+    arm_answer_deadline(client.get());
     PLOG("dev(%s:%d)onvifStream::createNew m_funID=%d  m_rtspClient:%p this:%p\n", m_address.c_str(),
          m_connParam.port, static_cast<int>(m_funID.load()), static_cast<void*>(m_rtspClient.get()),
          static_cast<void*>(this));
@@ -234,13 +240,33 @@ void onvifStream::next_subsession(streamClient* client)
         client->sendSetupCommand(
             *sub, [self](streamClient* c, int r, const std::string& t) { self->process_setup(c, r, t); }, false,
             true, false, m_authenticator.get());
+        arm_answer_deadline(client);
         return;
     }
     // Every subsession asked: play the session, whatever was set up.
-    scs.timerPeriod = 1.0;
     client->sendPlayCommand(
         *scs.session, [self](streamClient* c, int r, const std::string& t) { self->process_played(c, r, t); }, 0.0,
         -1.0, 1.0f, m_authenticator.get());
+    arm_answer_deadline(client);
+    scs.timerPeriod = 1.0;
+}
+
+void onvifStream::arm_answer_deadline(streamClient* client)
+{
+    // A camera that does not answer is treated like one that stops sending:
+    // the watchdog's four ticks, then the stream ends with 204.
+    ClientState& scs = client->scs;
+    client->unscheduleDelayedTask(scs.streamTimerTask);
+    auto self = shared_from_this();
+    int64_t us = static_cast<int64_t>(kWatchdogTicks * 1000000.0 / time_scale());
+    scs.streamTimerTask = client->scheduleDelayedTask(us, [self, client] {
+        client->scs.streamTimerTask = 0;
+        PLOG("dev(%s:%d)no RTSP answer in time m_rtspClient:%p\n", self->m_address.c_str(), self->m_connParam.port,
+             static_cast<void*>(client));
+        client->m_cmd = 2;
+        client->scs.timerPeriod = 0;
+        self->close_stream(client);
+    });
 }
 
 void onvifStream::process_setup(streamClient* client, int result, const std::string& text)
@@ -263,6 +289,11 @@ void onvifStream::process_setup(streamClient* client, int result, const std::str
             [self](MediaSubsession* s, const uint8_t* b, unsigned n, unsigned, uint64_t t) {
                 Unit u{s->mediumName().c_str(), s->codecName().c_str(), s->videoWidth(), s->videoHeight(),
                        s->videoFPS()};
+                if (RtpSource* src = s->readSource()) {
+                    u.hasRtpTime = true;
+                    u.rtpTime = src->unit_rtp_time();
+                    u.auEnd = src->unit_ends_access_unit();
+                }
                 self->stream_callback(u, b, n, t);
             });
     }
@@ -282,6 +313,7 @@ void onvifStream::process_played(streamClient* client, int result, const std::st
         return;
     }
     ClientState& scs = client->scs;
+    client->unscheduleDelayedTask(scs.streamTimerTask); // the answer deadline
     auto self = shared_from_this();
     int64_t us = static_cast<int64_t>(scs.timerPeriod * 1000000.0 / time_scale());
     scs.streamTimerTask = client->scheduleDelayedTask(us, [self, client] { self->stream_timerhandle(client); });
@@ -321,7 +353,7 @@ void onvifStream::stream_timerhandle(streamClient* client)
     if (first && first->sink) {
         int64_t t = static_cast<int64_t>(first->sink->getStreamTime());
         if (t == client->m_lastStreamTime) {
-            if (client->m_stillCount++ >= 3) {
+            if (client->m_stillCount++ >= kWatchdogTicks - 1) {
                 // Four ticks without a frame: the camera stalled.
                 client->m_stillCount = 0;
                 client->m_heartCount = 0;
@@ -335,6 +367,7 @@ void onvifStream::stream_timerhandle(streamClient* client)
             client->m_stillCount = 0;
             if (++client->m_heartCount >= 20) {
                 client->m_heartCount = 0;
+                m_playedSteady = true;
                 auto self = shared_from_this();
                 unsigned r = client->sendSetParameterCommand(
                     *session, [self](streamClient* c, int res, const std::string&) { self->process_heart(c, res); },
@@ -452,7 +485,8 @@ void onvifStream::msgCallback(int status)
         }
         if (reconn) {
             m_streamReconnect = true;
-            reconn(0);
+            // 1: the attempt failed before it played steadily; the session backs off.
+            reconn(m_playedSteady.load() ? 0 : 1);
         }
     }
 }
@@ -515,60 +549,175 @@ bool onvifStream::grow(uint64_t gathered)
     return true;
 }
 
-int onvifStream::h264_stream_nalunit(const uint8_t* bytes, int size, char type)
+namespace {
+
+struct NalInfo {
+    bool vcl = false;          // a slice of a picture
+    bool key = false;          // IDR, or an H.265 random access point
+    bool firstSlice = false;   // the first slice of its picture
+    bool startsAccessUnit = false; // may only begin an access unit
+    bool known = true;
+};
+
+NalInfo classify(const uint8_t* b, unsigned n, int kind)
 {
-    uint64_t gathered = uint64_t(m_frameLen) + 4 + static_cast<uint64_t>(size);
-    if (gathered > kMaxFrame || !grow(gathered)) {
-        PLOG("recv data errno :tempsize :%u \n", static_cast<unsigned>(gathered));
-        return 0;
+    NalInfo i;
+    if (kind == 0) {
+        unsigned t = b[0] & 0x1F;
+        i.vcl = t >= 1 && t <= 5;
+        i.key = t == 5;
+        // first_mb_in_slice is ue(v): 0 is the single bit 1.
+        i.firstSlice = i.vcl && n > 1 && (b[1] & 0x80);
+        // Parameter sets may also sit between the slices of one picture: only
+        // SEI, delimiters and the prefix kinds cannot follow its slices.
+        i.startsAccessUnit = t == 6 || t == 9 || t == 14 || (t >= 16 && t <= 18);
+        i.known = t != 0 && t < 24;
+        return i;
     }
-    static const uint8_t sc[4] = {0, 0, 0, 1};
-    std::memcpy(m_frameBuf.data() + m_frameLen, sc, 4);
-    std::memcpy(m_frameBuf.data() + m_frameLen + 4, bytes, static_cast<std::size_t>(size));
-    m_frameLen += static_cast<uint32_t>(size) + 4;
-    if (type != 1 && type != 5)
-        return 2;
-    if (type == 1) {
-        m_frameBuf[4] = 'P';
-        return 1;
-    }
-    m_frameBuf[4] = 'I';
-    if (!m_gotKeyFrame) {
-        int ret = ParseStreamInfo(m_frameBuf.data() + kHead, static_cast<int>(m_frameLen - kHead), m_width, m_height, 0);
-        if (ret != 0)
-            return 0;
-        m_gotKeyFrame = true;
-        PLOG("ret :%d \n", ret);
-    }
-    return 1;
+    unsigned t = (b[0] >> 1) & 0x3F;
+    i.vcl = t <= 31;
+    i.key = t >= 16 && t <= 23; // BLA, IDR, CRA and the reserved random access kinds
+    i.firstSlice = i.vcl && n > 2 && (b[2] & 0x80); // first_slice_segment_in_pic_flag
+    i.startsAccessUnit = t == 35; // the delimiter; parameter sets and prefix SEI may sit between slices
+    i.known = t <= 40;
+    return i;
 }
 
-int onvifStream::h265_stream_nalunit(const uint8_t* bytes, int size, char kind)
+// Picture size from a JPEG's frame header (SOFn); false when none is found.
+bool jpeg_size(const uint8_t* b, unsigned n, unsigned& width, unsigned& height)
 {
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    unsigned i = 2;
+    while (i + 4 <= n) {
+        if (b[i] != 0xFF)
+            return false;
+        uint8_t m = b[i + 1];
+        if (m == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { // no length
+            i += 2;
+            continue;
+        }
+        unsigned len = (unsigned(b[i + 2]) << 8) | b[i + 3];
+        if (len < 2)
+            return false;
+        bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (len < 7 || i + 9 > n)
+                return false;
+            height = (unsigned(b[i + 5]) << 8) | b[i + 6];
+            width = (unsigned(b[i + 7]) << 8) | b[i + 8];
+            return width != 0 && height != 0;
+        }
+        if (m == 0xDA || m == 0xD9)
+            return false;
+        i += 2 + len;
+    }
+    return false;
+}
+
+} // namespace
+
+void onvifStream::reset_access_unit()
+{
+    m_auVcl = false;
+    m_auKey = false;
+    m_auHasRtp = false;
+    m_auRtp = 0;
+    m_auTime = 0;
+}
+
+int onvifStream::video_nalunit(const Unit& sub, const uint8_t* bytes, int size, int kind, uint64_t time_us)
+{
+    NalInfo info = classify(bytes, static_cast<unsigned>(size), kind);
+    if (!info.known) {
+        PLOG(kind == 0 ? "unprocess h264 type :%d \n" : "unprocess h265 type :%d \n",
+             kind == 0 ? bytes[0] & 0x1F : (bytes[0] >> 1) & 0x3F);
+        return 2;
+    }
+    // A new access unit begins: a new time stamp, a unit that only begins
+    // one, or the first slice of a new picture.
+    if (m_auVcl && ((sub.hasRtpTime && m_auHasRtp && sub.rtpTime != m_auRtp) || info.startsAccessUnit ||
+                    info.firstSlice))
+        finish_access_unit(sub);
     uint64_t gathered = uint64_t(m_frameLen) + 4 + static_cast<uint64_t>(size);
     if (gathered > kMaxFrame || !grow(gathered)) {
         PLOG("recv data errno :tempsize :%u \n", static_cast<unsigned>(gathered));
+        reset_access_unit();
         return 0;
     }
     static const uint8_t sc[4] = {0, 0, 0, 1};
     std::memcpy(m_frameBuf.data() + m_frameLen, sc, 4);
     std::memcpy(m_frameBuf.data() + m_frameLen + 4, bytes, static_cast<std::size_t>(size));
     m_frameLen += static_cast<uint32_t>(size) + 4;
-    if (kind != 1 && kind != 2 && kind != 19 && kind != 38)
-        return 2;
-    if (kind == 1 || kind == 2) {
-        m_frameBuf[4] = 'P';
-        return 1;
+    if (info.vcl) {
+        if (!m_auVcl)
+            m_auTime = time_us;
+        m_auVcl = true;
+        m_auKey = m_auKey || info.key;
     }
-    m_frameBuf[4] = 'I';
-    if (!m_gotKeyFrame) {
-        int ret = ParseStreamInfo(m_frameBuf.data() + kHead, static_cast<int>(m_frameLen - kHead), m_width, m_height, 1);
-        if (ret != 0)
-            return 0;
+    m_auHasRtp = sub.hasRtpTime;
+    m_auRtp = sub.rtpTime;
+    if (sub.auEnd && m_auVcl && finish_access_unit(sub))
+        return 1;
+    return 2;
+}
+
+bool onvifStream::finish_access_unit(const Unit& sub)
+{
+    if (!m_auVcl)
+        return true;
+    bool key = m_auKey;
+    uint64_t time = m_auTime;
+    reset_access_unit();
+    m_frameBuf[4] = key ? 'I' : 'P';
+    if (key && !m_gotKeyFrame) {
+        int kind = m_frameBuf[5] == 7 ? 1 : 0;
+        int ret = ParseStreamInfo(m_frameBuf.data() + kHead, static_cast<int>(m_frameLen - kHead), m_width, m_height,
+                                  kind);
+        if (ret != 0) {
+            // Dropped; the next key frame tries again.
+            m_frameLen = kHead;
+            notify(ZTNetMsgPreviewOpenStreamFail);
+            return false;
+        }
         m_gotKeyFrame = true;
         PLOG("ret :%d \n", ret);
     }
-    return 1;
+    // Before the first key frame the units stay and lead the key frame.
+    if (!m_gotKeyFrame)
+        return true;
+    unsigned w = sub.sdpWidth & 0xFFFF, h = sub.sdpHeight & 0xFFFF;
+    if (m_width != 0 && m_height != 0) {
+        w = static_cast<unsigned>(m_width) & 0xFFFF;
+        h = static_cast<unsigned>(m_height) & 0xFFFF;
+    }
+    hand_out(sub, time, w, h);
+    return true;
+}
+
+void onvifStream::hand_out(const Unit& sub, uint64_t time_us, unsigned width, unsigned height)
+{
+    uint8_t* h = m_frameBuf.data();
+    ++m_frameNo;
+    put32(h + 8, static_cast<uint32_t>(m_frameNo));
+    h[6] = static_cast<uint8_t>(h[6] & 0x80);
+    put64(h + 16, time_us);
+    put64(h + 24, time_us);
+    put32(h + 12, m_frameLen - kHead);
+    put16(h + 32, width);
+    put16(h + 34, height);
+    unsigned fps = sub.sdpFps & 0xFF;
+    if (fps == 0)
+        fps = m_frameRate != 0 ? static_cast<unsigned>(m_frameRate) & 0xFF : 25;
+    h[36] = static_cast<uint8_t>(fps);
+    h[37] = 1;
+    put16(h + 38, 0);
+    post_frame(h, m_frameLen);
+    m_frameLen = kHead;
 }
 
 void onvifStream::stream_callback(const Unit& sub, const uint8_t* bytes, unsigned size, uint64_t time_us)
@@ -602,63 +751,41 @@ void onvifStream::stream_callback(const Unit& sub, const uint8_t* bytes, unsigne
     if (medium != "video")
         return;
     std::string codec = sub.codec;
-    int result;
-    if (codec == "H264") {
-        m_frameBuf[5] = 1;
-        result = h264_stream_nalunit(bytes, static_cast<int>(size), static_cast<char>(bytes[0] & 0x1F));
-    } else if (codec == "H265") {
-        m_frameBuf[5] = 7;
-        int kind = (bytes[0] >> 1) & 0x3F;
-        if (kind == 1 || kind == 2 || kind == 19 || kind == 32 || kind == 33 || kind == 34 || kind == 38 || kind == 39) {
-            result = h265_stream_nalunit(bytes, static_cast<int>(size), static_cast<char>(kind));
-        } else {
-            PLOG("unprocess h265 type :%d \n", kind);
-            result = 0;
+    if (codec == "H264" || codec == "H265") {
+        int kind = codec == "H264" ? 0 : 1;
+        if (kind == 1 && size < 2)
+            return; // shorter than its own header
+        m_frameBuf[5] = kind == 0 ? 1 : 7;
+        if (video_nalunit(sub, bytes, static_cast<int>(size), kind, time_us) == 0) {
+            m_frameLen = kHead;
+            notify(ZTNetMsgPreviewOpenStreamFail);
         }
-    } else if (codec == "JPEG") {
-        m_frameBuf[5] = 5;
-        m_gotKeyFrame = true;
-        m_frameBuf[4] = 'I';
-        uint64_t gathered = uint64_t(m_frameLen) + size;
-        if (!grow(gathered)) {
-            PLOG("recv data errno :tempsize :%u \n", static_cast<unsigned>(gathered));
-            result = 0;
-        } else {
-            std::memcpy(m_frameBuf.data() + m_frameLen, bytes, size);
-            m_frameLen += size;
-            result = 1;
-        }
-    } else {
+        return;
+    }
+    if (codec != "JPEG") {
         PLOG("unprocess type :%s \n", codec.c_str());
         return;
     }
-    if (result == 0) {
-        m_frameLen = kHead;
+    // Every JPEG picture is a key frame of its own.
+    m_frameBuf[5] = 5;
+    m_gotKeyFrame = true;
+    m_frameBuf[4] = 'I';
+    m_frameLen = kHead;
+    if (!grow(uint64_t(kHead) + size)) {
+        PLOG("recv data errno :tempsize :%u \n", static_cast<unsigned>(kHead + size));
         notify(ZTNetMsgPreviewOpenStreamFail);
         return;
     }
-    if (result != 1 || !m_gotKeyFrame)
-        return;
-    uint8_t* h = m_frameBuf.data();
-    ++m_frameNo;
-    put32(h + 8, static_cast<uint32_t>(m_frameNo));
-    h[6] = static_cast<uint8_t>(h[6] & 0x80);
-    put64(h + 16, time_us);
-    put64(h + 24, time_us);
-    put32(h + 12, m_frameLen - kHead);
-    unsigned w = sub.sdpWidth & 0xFFFF, hgt = sub.sdpHeight & 0xFFFF;
-    if (m_width != 0 && m_height != 0) {
-        w = static_cast<unsigned>(m_width) & 0xFFFF;
-        hgt = static_cast<unsigned>(m_height) & 0xFFFF;
+    std::memcpy(m_frameBuf.data() + kHead, bytes, size);
+    m_frameLen = kHead + size;
+    unsigned w = 0, h = 0;
+    if (!jpeg_size(bytes, size, w, h)) {
+        w = sub.sdpWidth & 0xFFFF;
+        h = sub.sdpHeight & 0xFFFF;
+        if (m_width != 0 && m_height != 0) {
+            w = static_cast<unsigned>(m_width) & 0xFFFF;
+            h = static_cast<unsigned>(m_height) & 0xFFFF;
+        }
     }
-    put16(h + 32, w);
-    put16(h + 34, hgt);
-    unsigned fps = sub.sdpFps & 0xFF;
-    if (fps == 0)
-        fps = m_frameRate != 0 ? static_cast<unsigned>(m_frameRate) & 0xFF : 25;
-    h[36] = static_cast<uint8_t>(fps);
-    h[37] = 1;
-    put16(h + 38, 0);
-    post_frame(h, m_frameLen);
-    m_frameLen = kHead;
+    hand_out(sub, time_us, w, h);
 }

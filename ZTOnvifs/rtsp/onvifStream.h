@@ -38,14 +38,21 @@ public:
 
     // The frame building, reachable by tests: one delivered unit of a
     // subsession (codec name, medium, SDP picture values).
+    // With an RTP time the unit's access unit is known by its time stamp;
+    // `auEnd` is the marker bit of its packet (last unit of the access unit).
     struct Unit {
         const char* medium;
         const char* codec;
         unsigned sdpWidth, sdpHeight, sdpFps;
+        bool hasRtpTime = false;
+        uint32_t rtpTime = 0;
+        bool auEnd = false;
     };
     void stream_callback(const Unit& sub, const uint8_t* bytes, unsigned size, uint64_t time_us);
-    int h264_stream_nalunit(const uint8_t* bytes, int size, char type);
-    int h265_stream_nalunit(const uint8_t* bytes, int size, char kind);
+    // One NAL unit of an H.264 (kind 0) or H.265 (kind 1) stream gathered
+    // into the access unit under construction: 0 refused (too large),
+    // 1 the access unit is complete, 2 keep gathering.
+    int video_nalunit(const Unit& sub, const uint8_t* bytes, int size, int kind, uint64_t time_us);
     static bool fillaudioParams(const std::string& name, uint8_t& codec, uint32_t& rate, uint8_t& bits);
     // Frame state of a new attempt.
     void reset_frames();
@@ -73,7 +80,13 @@ private:
     void notifyData(std::shared_ptr<std::vector<uint8_t>> frame);
     void post_frame(const uint8_t* bytes, std::size_t length);
     bool grow(uint64_t gathered);
+    // Hands out (or, before the first key frame, keeps) the gathered access
+    // unit; false (with 203) when its key frame had no readable parameter set.
+    bool finish_access_unit(const Unit& sub);
+    void hand_out(const Unit& sub, uint64_t time_us, unsigned width, unsigned height);
+    void reset_access_unit();
 
+    void arm_answer_deadline(streamClient* client);
     void process_describe(streamClient* client, int result, const std::string& text);
     void next_subsession(streamClient* client);
     void process_setup(streamClient* client, int result, const std::string& text);
@@ -98,8 +111,13 @@ private:
     bool m_gotKeyFrame = false;
     int m_width = 0, m_height = 0, m_frameRate = 0;
     int32_t m_frameNo = 0;
+    // The access unit being gathered.
+    bool m_auVcl = false, m_auKey = false, m_auHasRtp = false;
+    uint32_t m_auRtp = 0;
+    uint64_t m_auTime = 0;
 
     std::atomic<bool> m_streamReconnect{false};
+    std::atomic<bool> m_playedSteady{false}; // this attempt reached its first keep-alive
     std::atomic<bool> m_stop{false};
     std::mutex m_reconnMutex;
     std::function<void(int)> m_mainReconn;

@@ -84,8 +84,10 @@ protected:
                 i += 2;
                 if (size == 0 || i + size > n)
                     break; // a length beyond the packet ends the aggregate
-                deliver(p + i, size, pts);
-                i += size;
+                std::size_t next = i + size;
+                bool last = next + 2 > n || be16(p + next) == 0 || next + 2 + be16(p + next) > n;
+                deliver(p + i, size, pts, last);
+                i = next;
             }
         } else if (type == 28 || type == 29) { // FU-A, FU-B
             if (n < 2)
@@ -132,18 +134,25 @@ protected:
         } else if (type == 48) { // aggregation packet
             std::size_t i = 2;
             bool first = true;
-            while (i < n) {
+            auto unit_at = [&](std::size_t at, bool firstUnit, std::size_t& size) -> std::size_t {
                 if (m_donl)
-                    i += first ? 2 : 1;
+                    at += firstUnit ? 2 : 1;
+                if (at + 2 > n)
+                    return 0;
+                size = be16(p + at);
+                at += 2;
+                return (size < 2 || at + size > n) ? 0 : at;
+            };
+            while (i < n) {
+                std::size_t size = 0;
+                std::size_t at = unit_at(i, first, size);
                 first = false;
-                if (i + 2 > n)
+                if (!at)
                     break;
-                std::size_t size = be16(p + i);
-                i += 2;
-                if (size < 2 || i + size > n)
-                    break;
-                deliver(p + i, size, pts);
-                i += size;
+                std::size_t nextSize = 0;
+                bool last = at + size >= n || !unit_at(at + size, false, nextSize);
+                deliver(p + at, size, pts, last);
+                i = at + size;
             }
         } else if (type == 49) { // fragmentation unit
             bool start = p[2] & 0x80, end = p[2] & 0x40;
@@ -482,10 +491,11 @@ void RtpSource::handle_closure()
         h();
 }
 
-void RtpSource::deliver(const uint8_t* bytes, std::size_t size, uint64_t pts)
+void RtpSource::deliver(const uint8_t* bytes, std::size_t size, uint64_t pts, bool last)
 {
     if (!m_onFrame || size == 0)
         return;
+    m_unitEnds = m_packetMarker && last;
     unsigned cut = 0;
     if (size > kMaxFrameSize) {
         cut = static_cast<unsigned>(size - kMaxFrameSize);
@@ -566,6 +576,8 @@ bool RtpSource::on_rtp(const uint8_t* p, std::size_t n, uint64_t now_us)
     }
     m_lastTransit = transit;
     m_haveTransit = true;
+    m_unitRtpTime = ts;
+    m_packetMarker = marker;
     depacketize(p + head, end - head, marker, lost, presentation_time(ts, now_us));
     return true;
 }

@@ -43,17 +43,25 @@ public:
     uint32_t ssrc() const { return m_ssrc; }
     uint64_t packets() const { return m_received; }
     bool synchronized() const { return m_haveSR; }
+    // Of the unit being delivered: its RTP time stamp, and whether it ends
+    // its access unit (the marker bit of its packet, on the packet's last unit).
+    uint32_t unit_rtp_time() const { return m_unitRtpTime; }
+    bool unit_ends_access_unit() const { return m_unitEnds; }
 
 protected:
     explicit RtpSource(unsigned clockRate) : m_clock(clockRate ? clockRate : 90000) {}
     // `lost` is true when packets are missing before this one.
     virtual void depacketize(const uint8_t* payload, std::size_t length, bool marker, bool lost, uint64_t pts) = 0;
-    void deliver(const uint8_t* bytes, std::size_t size, uint64_t pts);
+    // `last`: no further unit of the packet follows this one.
+    void deliver(const uint8_t* bytes, std::size_t size, uint64_t pts, bool last = true);
 
 private:
     uint64_t presentation_time(uint32_t rtpTime, uint64_t now_us);
 
     FrameHandler m_onFrame;
+    uint32_t m_unitRtpTime = 0;
+    bool m_packetMarker = false;
+    bool m_unitEnds = false;
     std::function<void()> m_onClosure;
     unsigned m_clock;
     // sequence bookkeeping (RFC 3550 appendix A)

@@ -134,8 +134,9 @@ void Scaling_List(int* list, int size, eBOOL* useDefault, const SpsBits& b, unsi
     for (int j = 0; j < size; ++j) {
         int scan = size == 16 ? kZigzag4x4[j] : kZigzag8x8[j];
         if (next != 0) {
-            int delta = Se(b, pos);
-            next = ((last + delta) % 256 + 256) % 256;
+            // A camera's delta may lie far outside -128..127: wide arithmetic.
+            int64_t delta = Se(b, pos);
+            next = static_cast<int>(((int64_t(last) + delta) % 256 + 256) % 256);
             *useDefault = (j == 0 && next == 0) ? TRUE_ : FALSE_;
         }
         list[scan] = next == 0 ? last : next;
@@ -234,7 +235,9 @@ int ProcessSPS(const SpsBits& b, seq_parameter_set_rbsp_t* sps)
     sps->seq_parameter_set_id = static_cast<int>(Ue(b, pos));
     sps->chroma_format_idc = 1;
     int p = sps->profile_idc;
-    if (p == 100 || p == 110 || p == 122 || p == 144) {
+    // The profiles whose parameter sets carry the chroma format and bit depths.
+    if (p == 100 || p == 110 || p == 122 || p == 244 || p == 44 || p == 83 || p == 86 || p == 118 || p == 128 ||
+        p == 138 || p == 139 || p == 134 || p == 135 || p == 144) {
         sps->chroma_format_idc = static_cast<int>(Ue(b, pos));
         if (sps->chroma_format_idc == 3)
             sps->separate_colour_plane_flag = static_cast<int>(u(1, b, pos));
@@ -335,6 +338,13 @@ int ProcessSPSH265(const SpsBits& b, seq_parameter_set_rbsp_th265* sps)
         sps->separate_colour_plane_flag = static_cast<int>(u(1, b, pos));
     sps->pic_width_in_luma_samples = static_cast<int>(Ue(b, pos));
     sps->pic_height_in_luma_samples = static_cast<int>(Ue(b, pos));
+    sps->conformance_window_flag = static_cast<int>(u(1, b, pos));
+    if (sps->conformance_window_flag) {
+        sps->conf_win_left_offset = static_cast<int>(Ue(b, pos));
+        sps->conf_win_right_offset = static_cast<int>(Ue(b, pos));
+        sps->conf_win_top_offset = static_cast<int>(Ue(b, pos));
+        sps->conf_win_bottom_offset = static_cast<int>(Ue(b, pos));
+    }
     sps->valid = 1;
     return 0;
 }
@@ -383,28 +393,85 @@ int ParseSPSH265(const uint8_t* bytes, int length, seq_parameter_set_rbsp_th265*
     return ProcessSPSH265(b, sps);
 }
 
+namespace {
+
+// Values read as ue(v) are kept in int fields; read them back unsigned.
+int64_t field(int v) { return static_cast<int64_t>(static_cast<uint32_t>(v)); }
+
+bool usable(int64_t width, int64_t height) { return width > 0 && height > 0 && width <= 65535 && height <= 65535; }
+
+// Displayed size of an H.264 set: frame height in macroblocks, less the cropping window.
+bool h264_size(const seq_parameter_set_rbsp_t& s, int& width, int& height)
+{
+    int64_t chroma = field(s.chroma_format_idc);
+    if (chroma > 3)
+        return false;
+    int64_t fieldFactor = s.frame_mbs_only_flag ? 1 : 2;
+    int64_t w = (field(s.pic_width_in_mbs_minus1) + 1) * 16;
+    int64_t h = (field(s.pic_height_in_map_units_minus1) + 1) * 16 * fieldFactor;
+    if (s.frame_cropping_flag) {
+        int64_t arrayType = s.separate_colour_plane_flag ? 0 : chroma;
+        int64_t unitX = arrayType == 0 ? 1 : (chroma == 3 ? 1 : 2);
+        int64_t unitY = (arrayType == 0 ? 1 : (chroma == 1 ? 2 : 1)) * fieldFactor;
+        w -= unitX * (field(s.frame_cropping_rect_left_offset) + field(s.frame_cropping_rect_right_offset));
+        h -= unitY * (field(s.frame_cropping_rect_top_offset) + field(s.frame_cropping_rect_bottom_offset));
+    }
+    if (!usable(w, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool h265_size(const seq_parameter_set_rbsp_th265& s, int& width, int& height)
+{
+    int64_t chroma = field(s.chroma_format_idc);
+    if (chroma > 3)
+        return false;
+    int64_t w = field(s.pic_width_in_luma_samples);
+    int64_t h = field(s.pic_height_in_luma_samples);
+    if (s.conformance_window_flag) {
+        bool one = chroma == 0 || chroma == 3 || s.separate_colour_plane_flag;
+        int64_t subW = one ? 1 : 2;
+        int64_t subH = (one || chroma == 2) ? 1 : 2;
+        w -= subW * (field(s.conf_win_left_offset) + field(s.conf_win_right_offset));
+        h -= subH * (field(s.conf_win_top_offset) + field(s.conf_win_bottom_offset));
+    }
+    if (!usable(w, h))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+} // namespace
+
 int ParseStreamInfo(const uint8_t* bytes, int length, int& width, int& height, int kind)
 {
     if (kind == 0) {
         seq_parameter_set_rbsp_t* sps = AllocSPS();
         if (!sps)
             return -1;
+        int w = 0, h = 0;
         int r = ParseSPS(bytes, length, sps, 0);
-        if (r == 0) {
-            width = (sps->pic_width_in_mbs_minus1 + 1) * 16;
-            height = (sps->pic_height_in_map_units_minus1 + 1) * 16;
-            fix_height(height);
-        }
+        if (r == 0 && !h264_size(*sps, w, h))
+            r = -1;
         FreeSPS(sps);
-        return r;
+        if (r != 0)
+            return -1;
+        fix_height(h);
+        width = w;
+        height = h;
+        return 0;
     }
     if (kind == 1) {
         seq_parameter_set_rbsp_th265 sps{};
-        if (ParseSPSH265(bytes, length, &sps, 1) != 0)
+        int w = 0, h = 0;
+        if (ParseSPSH265(bytes, length, &sps, 1) != 0 || !h265_size(sps, w, h))
             return width != 0 ? 0 : -1;
-        width = sps.pic_width_in_luma_samples;
-        height = sps.pic_height_in_luma_samples;
-        fix_height(height);
+        fix_height(h);
+        width = w;
+        height = h;
         return 0;
     }
     return 0;

@@ -113,11 +113,18 @@ struct seq_parameter_set_rbsp_th265 {
     int separate_colour_plane_flag;
     int pic_width_in_luma_samples;
     int pic_height_in_luma_samples;
+    int conformance_window_flag;
+    int conf_win_left_offset;
+    int conf_win_right_offset;
+    int conf_win_top_offset;
+    int conf_win_bottom_offset;
 };
 
 enum eBOOL { FALSE_ = 0, TRUE_ = 1 };
 
 // kind 0 H.264, 1 H.265: 0 with width and height set, -1 with both untouched.
+// The size is the displayed one (cropping or conformance window applied);
+// a size beyond 16 bits or an empty window counts as unreadable.
 // Any other kind returns 0 and changes nothing. The bytes are not changed.
 int ParseStreamInfo(const uint8_t* bytes, int length, int& width, int& height, int kind);
 

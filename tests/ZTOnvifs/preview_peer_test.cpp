@@ -590,3 +590,131 @@ TEST_F(Peer, AacAndG726AudioFrames)
         }
     }
 }
+
+// A camera that answers DESCRIBE, SETUP or PLAY late or never: the stream
+// ends like a silent one (204, four ticks after the unanswered request) and
+// the device session takes it as a lost connection; an answer within the
+// ticks plays.
+TEST_F(Peer, UnansweredRequestsEndTheStream)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        bool plays;
+    } cases[] = {
+        {"DESCRIBE never answered", R"({"late": {"DESCRIBE": -1}})", false},
+        {"SETUP answered after 30 s", R"({"late": {"SETUP": 30}})", false},
+        {"PLAY never answered", R"({"late": {"PLAY": -1}})", false},
+        {"DESCRIBE dribbled a byte at a time", R"({"trickle": {"DESCRIBE": 0.05}})", false},
+        {"SETUP answered within the ticks", R"({"late": {"SETUP": 0.15}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnvifSim sim(config(c.script));
+        ConnRecorder conn;
+        void* dev = login(sim, conn);
+        ASSERT_NE(dev, nullptr);
+        PreviewRecorder rec;
+        std::atomic<int64_t> openedAt{0}, closedAt{0};
+        auto now_us = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        ZTNetPreviewParam pp = rec.param(0);
+        int32_t index = ZTOnvifStartPreview(dev, &pp);
+        ASSERT_GT(index, 0);
+        ASSERT_TRUE(rec.wait([&] { return !rec.statuses.empty(); }, 10000));
+        openedAt = now_us();
+        if (c.plays) {
+            EXPECT_TRUE(rec.wait([&] { return rec.video_count() >= 10; }, 10000));
+            ZTOnvifStopPreview(dev, index);
+            ZTOnvifConnectionStop(&dev);
+            EXPECT_EQ(rec.status_copy(), (std::vector<uint32_t>{201, 202}));
+            continue;
+        }
+        ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 10000)) << "no end status";
+        closedAt = now_us();
+        EXPECT_TRUE(wait_until([&] { return conn.count(2) > 0; }, 3000));
+        ZTOnvifStopPreview(dev, index);
+        ZTOnvifConnectionStop(&dev);
+        // Four ticks of 100 ms here, from the request (sent before 201 arrives).
+        double gap = (closedAt.load() - openedAt.load()) / 1e6;
+        EXPECT_GE(gap, 0.2);
+        EXPECT_LE(gap, 3.0);
+        auto st = rec.status_copy();
+        ASSERT_GE(st.size(), 2u);
+        EXPECT_EQ(st[0], 201u);
+        EXPECT_EQ(st[1], 204u);
+        EXPECT_TRUE(rec.frames.empty());
+        EXPECT_TRUE(wait_until(
+            [&] {
+                for (const Json::Value& r : sim.requests())
+                    if (r.isMember("rtsp_closed"))
+                        return true;
+                return false;
+            },
+            3000))
+            << "the connection to the camera was left open";
+    }
+}
+
+// A stream that fails right after each login: the logins back off (the
+// connect loop's 22 s, then doubling; 2.2 s, 4.4 s here). A stream that had
+// played steadily (past its first keep-alive) before it stalled is logged in
+// again at once.
+TEST_F(Peer, LoginsAfterFailingStreamsBackOff)
+{
+    auto logins = [](const OnvifSim& sim) {
+        std::vector<double> t;
+        for (const Json::Value& r : sim.requests())
+            if (r["op"].asString() == "GetCapabilities")
+                t.push_back(r["t"].asDouble());
+        return t;
+    };
+    {
+        SCOPED_TRACE("an SDP of 1 MiB, refused every time");
+        OnvifSim sim(config(R"({"body_size": 1048576})"));
+        ConnRecorder conn;
+        void* dev = login(sim, conn);
+        ASSERT_NE(dev, nullptr);
+        PreviewRecorder rec;
+        ZTNetPreviewParam pp = rec.param(0);
+        int32_t index = ZTOnvifStartPreview(dev, &pp);
+        ASSERT_GT(index, 0);
+        EXPECT_TRUE(wait_until([&] { return logins(sim).size() >= 3; }, 20000));
+        size_t soap = sim.requests().size();
+        ZTOnvifStopPreview(dev, index);
+        ZTOnvifConnectionStop(&dev);
+        std::vector<double> t = logins(sim);
+        ASSERT_GE(t.size(), 3u);
+        double first = t[1] - t[0], second = t[2] - t[1];
+        EXPECT_GE(first, 2.0) << "re-logged in without pause";
+        EXPECT_LE(first, 6.0);
+        EXPECT_GE(second, 4.0) << "the second wait doubles";
+        EXPECT_GE(second, first + 1.5);
+        EXPECT_LE(second, 10.0);
+        EXPECT_LT(soap, 200u) << "requests in " << (t[2] - t[0]) << " s";
+        EXPECT_GE(count_of(rec.status_copy(), 204), 2u);
+    }
+    {
+        SCOPED_TRACE("a stream that played steadily, then stalled");
+        OnvifSim sim(config(R"({"frames": 75, "after": "stall"})"));
+        ConnRecorder conn;
+        void* dev = login(sim, conn);
+        ASSERT_NE(dev, nullptr);
+        PreviewRecorder rec;
+        ZTNetPreviewParam pp = rec.param(0);
+        int32_t index = ZTOnvifStartPreview(dev, &pp);
+        ASSERT_GT(index, 0);
+        ASSERT_TRUE(rec.wait([&] { return count_of(rec.statuses, 204) > 0; }, 15000));
+        double closed = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        EXPECT_TRUE(wait_until([&] { return logins(sim).size() >= 2; }, 10000));
+        ZTOnvifStopPreview(dev, index);
+        ZTOnvifConnectionStop(&dev);
+        std::vector<double> t = logins(sim);
+        ASSERT_GE(t.size(), 2u);
+        EXPECT_LT(t[1] - closed, 1.5) << "a steady stream reconnects at once";
+        EXPECT_GE(rec.video_count(), 50u);
+    }
+}

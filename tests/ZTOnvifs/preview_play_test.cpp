@@ -112,5 +112,5 @@ TEST_P(PreviewPlay, EveryFrameBecomesAPictureInTheWindow)
     EXPECT_TRUE(coloured) << "the window shows no picture";
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, PreviewPlay, ::testing::Values("h264", "h265", "mjpeg"),
+INSTANTIATE_TEST_SUITE_P(Mounts, PreviewPlay, ::testing::Values("h264", "h264slices", "h265", "mjpeg"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });

@@ -16,15 +16,20 @@ using Bytes = std::vector<uint8_t>;
 struct Delivered {
     std::vector<Bytes> units;
     std::vector<uint64_t> times;
+    std::vector<bool> ends;       // the unit ends its access unit
+    std::vector<uint32_t> stamps; // its RTP time stamp
 };
 
 std::unique_ptr<RtpSource> source(const std::string& codec, Delivered& out, unsigned clock = 90000,
                                   std::map<std::string, std::string> fmtp = {})
 {
     auto s = RtpSource::create(codec, clock, fmtp);
-    s->set_frame_handler([&out](const uint8_t* b, unsigned n, unsigned, uint64_t t) {
+    RtpSource* raw = s.get();
+    s->set_frame_handler([&out, raw](const uint8_t* b, unsigned n, unsigned, uint64_t t) {
         out.units.emplace_back(b, b + n);
         out.times.push_back(t);
+        out.ends.push_back(raw->unit_ends_access_unit());
+        out.stamps.push_back(raw->unit_rtp_time());
     });
     return s;
 }
@@ -98,6 +103,15 @@ TEST(RtpPayloads, H264AggregatesFragmentsAndLosses)
     // Times: the first packet's arrival, then the RTP clock (3600 ticks at 90 kHz = 40 ms).
     EXPECT_EQ(d.times[0], now);
     EXPECT_EQ(d.times[3], now + 80000);
+    // The marker bit ends the access unit on the last unit of its packet only.
+    EXPECT_EQ(d.ends, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(d.stamps, (std::vector<uint32_t>{0, 0, 0, 7200, 7200}));
+    Bytes marked = rtp(seq++, 10800, cat({{0x18}, be16(sps.size()), sps, be16(pps.size()), pps}), true);
+    s->on_rtp(marked.data(), marked.size(), now);
+    ASSERT_EQ(d.units.size(), 7u);
+    EXPECT_FALSE(d.ends[5]);
+    EXPECT_TRUE(d.ends[6]);
+    EXPECT_EQ(d.stamps[6], 10800u);
 
     // Not RTP: wrong version, an extension beyond the packet, padding beyond it.
     Bytes v1 = rtp(1, 0, p);
@@ -141,6 +155,12 @@ TEST(RtpPayloads, H265AggregatesAndFragments)
     EXPECT_EQ(d.units[0], vps);
     EXPECT_EQ(d.units[1], sps);
     EXPECT_EQ(d.units[2], idr);
+    EXPECT_EQ(d.ends, (std::vector<bool>{false, false, true}));
+    // An aggregation packet with the marker: its last unit ends the access unit.
+    Bytes marked = rtp(4, 3000, cat({{0x60, 0x01}, be16(vps.size()), vps, be16(sps.size()), sps}), true);
+    s->on_rtp(marked.data(), marked.size(), 1);
+    ASSERT_EQ(d.units.size(), 5u);
+    EXPECT_EQ(d.ends, (std::vector<bool>{false, false, true, false, true}));
 }
 
 TEST(RtpPayloads, AacAccessUnitsAndSimpleAudio)
@@ -252,6 +272,24 @@ struct Frames {
         onvifStream::Unit sub{medium, codec, w, h, fps};
         stream->stream_callback(sub, u.data(), static_cast<unsigned>(u.size()), t);
     }
+    // A unit as the RTP receiver hands it on: with its time stamp and the
+    // marker of its packet (the time in microseconds follows the stamp).
+    void rtp_unit(const char* codec, const Bytes& u, uint32_t stamp, bool marker, unsigned w = 0, unsigned h = 0,
+                  unsigned fps = 0)
+    {
+        onvifStream::Unit sub{"video", codec, w, h, fps};
+        sub.hasRtpTime = true;
+        sub.rtpTime = stamp;
+        sub.auEnd = marker;
+        stream->stream_callback(sub, u.data(), static_cast<unsigned>(u.size()), 1000 + uint64_t(stamp) * 100 / 9);
+    }
+    std::string types() const
+    {
+        std::string t;
+        for (const Bytes& f : frames)
+            t += static_cast<char>(f[4]);
+        return t;
+    }
 };
 
 __ZT_FRAME_S__ head(const Bytes& f)
@@ -298,17 +336,17 @@ TEST(PreviewFrames, H264UnitsGatherIntoNumberedFrames)
     ASSERT_GE(slices.size(), 2u);
     Frames f;
     f.stream->set_picture_values(704, 576, 0);
-    // A slice before the first key frame is not handed out alone.
-    f.unit("video", "H264", slices[0]);
+    // A picture before the first key frame is not handed out alone.
+    f.rtp_unit("H264", slices[0], 0, true);
     EXPECT_TRUE(f.frames.empty());
-    f.unit("video", "H264", sps[0]);
-    f.unit("video", "H264", pps[0]);
-    f.unit("video", "H264", idr[0], 2000);
-    f.unit("video", "H264", slices[0], 3000);
+    f.rtp_unit("H264", sps[0], 3600, false);
+    f.rtp_unit("H264", pps[0], 3600, false);
+    f.rtp_unit("H264", idr[0], 3600, true);
+    f.rtp_unit("H264", slices[0], 7200, true);
     f.unit("audio", "PCMU", Bytes(160, 0x7F), 3500);
-    f.unit("video", "H264", sps[0], 4000);   // gathered in front of the next slice,
+    f.rtp_unit("H264", sps[0], 10800, false);  // gathered in front of the next slice,
     f.unit("audio", "PCMA", Bytes(80, 0x55)); // and an audio frame between does not lose it
-    f.unit("video", "H264", slices[1], 4000);
+    f.rtp_unit("H264", slices[1], 10800, true);
     ASSERT_EQ(f.frames.size(), 5u);
     auto i = head(f.frames[0]);
     EXPECT_EQ(i.FrameType, 'I');
@@ -319,12 +357,13 @@ TEST(PreviewFrames, H264UnitsGatherIntoNumberedFrames)
     EXPECT_EQ(i.VideoHead.Height, 240);
     EXPECT_EQ(i.VideoHead.FrameRate, 25);
     EXPECT_EQ(i.VideoHead.Reserved, 1);
-    EXPECT_EQ(i.Time, 2000u);
-    EXPECT_EQ(i.Pts, 2000u);
+    EXPECT_EQ(i.Time, 41000u) << "the time of the key frame's own stamp";
+    EXPECT_EQ(i.Pts, 41000u);
     EXPECT_EQ(i.FrameSize, f.frames[0].size() - 40);
     auto p = head(f.frames[1]);
     EXPECT_EQ(p.FrameType, 'P');
     EXPECT_EQ(p.FrameNo, 2);
+    EXPECT_EQ(p.Time, 81000u);
     EXPECT_EQ(start_codes(f.frames[1]), 1u);
     auto a = head(f.frames[2]);
     EXPECT_EQ(a.FrameType, 'A');
@@ -342,14 +381,130 @@ TEST(PreviewFrames, H264UnitsGatherIntoNumberedFrames)
     EXPECT_TRUE(f.statuses.empty());
 }
 
+namespace {
+
+// A slice unit of `type` whose header begins with first_mb_in_slice 0 (or not).
+Bytes slice(uint8_t header, bool first, uint8_t fill, size_t size = 40)
+{
+    Bytes n(size, fill);
+    n[0] = header;
+    n[1] = first ? 0x88 : 0x1C;
+    return n;
+}
+
+Bytes h265_slice(uint8_t kind, bool first, uint8_t fill, size_t size = 40)
+{
+    Bytes n(size, fill);
+    n[0] = static_cast<uint8_t>(kind << 1);
+    n[1] = 0x01;
+    n[2] = first ? 0xAF : 0x2F;
+    return n;
+}
+
+// The parameter sets of an encoder's stream: H.264 SPS and PPS, or H.265 VPS, SPS and PPS.
+std::vector<Bytes> parameter_sets(zt_test::Codec c, int w, int h)
+{
+    std::string es = zt_test::make_elementary_stream(zt_test::media_spec(c, w, h, 1, 1));
+    std::vector<uint8_t> b = zt_test::read_file(es);
+    std::vector<Bytes> out;
+    auto nals = zt_test::find_nals(b);
+    for (size_t i = 0; i < nals.size(); ++i) {
+        size_t end = i + 1 < nals.size() ? nals[i + 1].start : b.size();
+        Bytes u(b.begin() + static_cast<std::ptrdiff_t>(nals[i].payload), b.begin() + static_cast<std::ptrdiff_t>(end));
+        int t = c == zt_test::Codec::H264 ? (u[0] & 0x1F) : ((u[0] >> 1) & 0x3F);
+        if (c == zt_test::Codec::H264 ? (t == 7 || t == 8) : (t >= 32 && t <= 34))
+            out.push_back(u);
+    }
+    return out;
+}
+
+} // namespace
+
+// One frame per access unit whichever way the camera marks its end: the
+// marker bit, a new time stamp, or (with neither) a unit that begins a new
+// access unit or the first slice of a new picture.
+TEST(PreviewFrames, OneFramePerAccessUnit)
+{
+    std::vector<Bytes> avc = parameter_sets(zt_test::Codec::H264, 640, 360);
+    std::vector<Bytes> hevc = parameter_sets(zt_test::Codec::H265, 640, 360);
+    ASSERT_EQ(avc.size(), 2u);
+    ASSERT_EQ(hevc.size(), 3u);
+    struct Step {
+        Bytes unit;
+        uint32_t stamp; // 0xFFFFFFFF: no RTP time (and no marker)
+        bool marker;
+    };
+    const uint32_t none = 0xFFFFFFFFu;
+    struct Case {
+        const char* name;
+        const char* codec;
+        std::vector<Step> steps;
+        const char* types;          // frame kinds handed out, in order
+        std::vector<size_t> units;  // start-coded units per frame
+    } cases[] = {
+        {"four slices of a key picture, marker on the last", "H264",
+         {{avc[0], 0, false}, {avc[1], 0, false}, {slice(0x65, true, 1), 0, false}, {slice(0x65, false, 2), 0, false},
+          {slice(0x65, false, 3), 0, false}, {slice(0x65, false, 4), 0, true}, {slice(0x41, true, 5), 3600, false},
+          {slice(0x41, false, 6), 3600, false}, {slice(0x41, false, 7), 3600, true}},
+         "IP", {6, 3}},
+        {"no marker: the next time stamp ends the picture", "H264",
+         {{avc[0], 0, false}, {avc[1], 0, false}, {slice(0x65, true, 1), 0, false}, {slice(0x65, false, 2), 0, false},
+          {slice(0x41, true, 3), 3600, false}, {slice(0x41, false, 4), 3600, false},
+          {slice(0x41, true, 5), 7200, false}},
+         "IP", {4, 2}},
+        {"parameter sets between the slices of one picture", "H264",
+         {{avc[0], 0, false}, {avc[1], 0, false}, {slice(0x65, true, 1), 0, false}, {avc[0], 0, false},
+          {avc[1], 0, false}, {slice(0x65, false, 2), 0, true}},
+         "I", {6}},
+        {"no RTP time: a delimiter, an SEI or a first slice begins the next", "H264",
+         {{avc[0], none, false}, {avc[1], none, false}, {slice(0x65, true, 1), none, false},
+          {slice(0x65, false, 2), none, false}, {slice(0x41, true, 3), none, false},
+          {slice(0x41, false, 4), none, false}, {{0x09, 0x10}, none, false}, {slice(0x41, true, 5), none, false},
+          {{0x06, 0x05, 0x01, 0x00, 0x80}, none, false}},
+         "IPP", {4, 2, 2}},
+        {"H.265 IDR_N_LP in two slices, a suffix SEI, then CRA and trailing pictures", "H265",
+         {{hevc[0], 0, false}, {hevc[1], 0, false}, {hevc[2], 0, false}, {h265_slice(20, true, 1), 0, false},
+          {h265_slice(20, false, 2), 0, false}, {{0x50, 0x01, 0x05}, 0, true}, {h265_slice(1, true, 3), 3600, true},
+          {{0x46, 0x01, 0x50}, 7200, false}, {h265_slice(21, true, 4), 7200, true},
+          {h265_slice(8, true, 5), 10800, true},
+          {h265_slice(0, true, 6), 14400, true}},
+         "IPIPP", {6, 1, 2, 1, 1}},
+        {"H.265 BLA and IDR_W_RADL are key frames too", "H265",
+         {{hevc[0], 0, false}, {hevc[1], 0, false}, {hevc[2], 0, false}, {h265_slice(19, true, 1), 0, true},
+          {h265_slice(16, true, 2), 3600, true}, {h265_slice(18, true, 3), 7200, true}},
+         "III", {4, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames f;
+        for (const Step& s : c.steps) {
+            if (s.stamp == none)
+                f.unit("video", c.codec, s.unit);
+            else
+                f.rtp_unit(c.codec, s.unit, s.stamp, s.marker);
+        }
+        EXPECT_EQ(f.types(), c.types);
+        ASSERT_EQ(f.frames.size(), c.units.size());
+        for (size_t k = 0; k < f.frames.size(); ++k) {
+            auto h = head(f.frames[k]);
+            EXPECT_EQ(start_codes(f.frames[k]), c.units[k]) << "frame " << k;
+            EXPECT_EQ(h.FrameNo, static_cast<int32_t>(k + 1));
+            EXPECT_EQ(h.VideoHead.Width, 640);
+            EXPECT_EQ(h.VideoHead.Height, 360) << "the cropped size";
+            EXPECT_EQ(h.FrameSize, f.frames[k].size() - 40);
+        }
+        EXPECT_TRUE(f.statuses.empty());
+    }
+}
+
 TEST(PreviewFrames, PictureValuesAudioCodecsAndRefusals)
 {
     std::vector<Bytes> units = x264_units(1920, 1080, 1, 1);
     {
         SCOPED_TRACE("1080p: 1088 coded reads as 1080; SDP frame rate");
         Frames f;
-        for (const Bytes& u : units)
-            f.unit("video", "H264", u, 1, 0, 0, 30);
+        for (size_t k = 0; k < units.size(); ++k)
+            f.rtp_unit("H264", units[k], 0, k + 1 == units.size(), 0, 0, 30);
         ASSERT_FALSE(f.frames.empty());
         EXPECT_EQ(head(f.frames[0]).VideoHead.Height, 1080);
         EXPECT_EQ(head(f.frames[0]).VideoHead.FrameRate, 30);
@@ -358,8 +513,8 @@ TEST(PreviewFrames, PictureValuesAudioCodecsAndRefusals)
         SCOPED_TRACE("no frame rate in the SDP: the query's, else 25");
         Frames f;
         f.stream->set_picture_values(0, 0, 15);
-        for (const Bytes& u : units)
-            f.unit("video", "H264", u);
+        for (size_t k = 0; k < units.size(); ++k)
+            f.rtp_unit("H264", units[k], 0, k + 1 == units.size());
         ASSERT_FALSE(f.frames.empty());
         EXPECT_EQ(head(f.frames[0]).VideoHead.FrameRate, 15);
     }
@@ -368,12 +523,25 @@ TEST(PreviewFrames, PictureValuesAudioCodecsAndRefusals)
         Frames f;
         for (const Bytes& u : units)
             if ((u[0] & 0x1F) == 5)
-                f.unit("video", "H264", u);
+                f.rtp_unit("H264", u, 0, true);
         EXPECT_TRUE(f.frames.empty());
         EXPECT_EQ(f.statuses, std::vector<int>{203});
     }
     {
-        SCOPED_TRACE("JPEG pictures are key frames; SDP size");
+        SCOPED_TRACE("JPEG: the size of the picture's own frame header");
+        Frames f;
+        f.stream->set_picture_values(1920, 1080, 0);
+        uint8_t tables[128];
+        jpeg_make_tables(50, tables);
+        Bytes jpeg = jpeg_headers(0, 80, 45, tables, 128, 0, 0);
+        jpeg.insert(jpeg.end(), {0x12, 0x34, 0xFF, 0xD9});
+        f.unit("video", "JPEG", jpeg, 1, 320, 240);
+        ASSERT_EQ(f.frames.size(), 1u);
+        EXPECT_EQ(head(f.frames[0]).VideoHead.Width, 640);
+        EXPECT_EQ(head(f.frames[0]).VideoHead.Height, 360);
+    }
+    {
+        SCOPED_TRACE("JPEG pictures are key frames; SDP size when the picture has no frame header");
         Frames f;
         Bytes jpeg = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
         f.unit("video", "JPEG", jpeg, 1, 320, 240);
@@ -408,26 +576,25 @@ TEST(PreviewFrames, PictureValuesAudioCodecsAndRefusals)
         EXPECT_EQ(f.frames.size(), sizeof names / sizeof names[0]);
     }
     {
-        SCOPED_TRACE("H.265 kinds outside the accepted ones drop what was gathered");
+        SCOPED_TRACE("an H.265 key frame without parameter sets is dropped with 203; unspecified kinds are skipped");
         Frames f;
-        f.unit("video", "H265", {0x40, 0x01, 0x0C}); // VPS, gathered
-        f.unit("video", "H265", {0x28, 0x01, 0xAF}); // IDR_N_LP
-        f.unit("video", "H265", {0x46, 0x01, 0x50}); // access unit delimiter
+        f.rtp_unit("H265", {0x28, 0x01, 0xAF}, 0, true); // IDR_N_LP alone
+        f.rtp_unit("H265", {0x60, 0x01, 0x00}, 3600, false); // kind 48: not a unit of the stream
         EXPECT_TRUE(f.frames.empty());
-        EXPECT_EQ(f.statuses, (std::vector<int>{203, 203}));
+        EXPECT_EQ(f.statuses, (std::vector<int>{203}));
     }
     {
         SCOPED_TRACE("a frame beyond 4 MiB is dropped; gathering starts again");
         Frames f;
-        for (const Bytes& u : units)
-            f.unit("video", "H264", u);
+        for (size_t k = 0; k < units.size(); ++k)
+            f.rtp_unit("H264", units[k], 0, k + 1 == units.size());
         size_t before = f.frames.size();
         Bytes sei = nal(0x06, 1048576 - 100, 0x01);
         for (int k = 0; k < 5; ++k) // the fifth passes 4 MiB
-            f.unit("video", "H264", sei);
+            f.rtp_unit("H264", sei, 3600, false);
         EXPECT_EQ(f.statuses, std::vector<int>{203});
         Bytes slice = nal(0x41, 100, 0x9A);
-        f.unit("video", "H264", slice);
+        f.rtp_unit("H264", slice, 3600, true);
         ASSERT_EQ(f.frames.size(), before + 1);
         EXPECT_EQ(f.frames.back().size(), 40u + 4 + 100)
             << "only the slice behind the dropped units";

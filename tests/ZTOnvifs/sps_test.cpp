@@ -104,7 +104,7 @@ TEST(SpsReader, EncoderParameterSetsAtCameraSizes)
     } cases[] = {
         {Codec::H264, 1920, 1080, 1920, 1080}, // 68 map units: 1088 reads as 1080
         {Codec::H264, 704, 576, 704, 576},
-        {Codec::H264, 640, 360, 640, 368},     // the cropping window is not applied
+        {Codec::H264, 640, 360, 640, 360},     // coded as 640x368, cropped
         {Codec::H264, 960, 608, 960, 600},
         {Codec::H265, 2560, 1440, 2560, 1440},
         {Codec::H265, 3840, 2160, 3840, 2160},
@@ -248,9 +248,9 @@ TEST(SpsReader, WrittenParameterSets)
         b.ue(0);
         b.ue(0);
         b.ue(2);
-        b.ue(0);
+        b.ue(0x1FFFFF); // max_num_ref_frames, 21 leading zeros: 00 00 02 in the payload
         b.u(0, 1);
-        b.ue(0x7FFFFF); // 23 leading zeros: 00 00 02 in the payload
+        b.ue(39);
         b.ue(29);
         b.u(1, 1);
         b.u(1, 1);
@@ -269,7 +269,7 @@ TEST(SpsReader, WrittenParameterSets)
         {"VUI with timing and HRD", vui.unit({0x67}), 0, 0, 640, 480},
         {"HRD with 41 coded picture buffers", hrdTooMany.unit({0x67}), 0, -1, 0, 0},
         {"pic order cycle of 300", cycle.unit({0x67}), 0, -1, 0, 0},
-        {"escaped payload", escaped.unit({0x67}), 0, 0, 0x800000 * 16, 480},
+        {"escaped payload", escaped.unit({0x67}), 0, 0, 640, 480},
         {"last unit of the buffer", fhd.unit({0x67}, true), 0, -1, 0, 0},
         {"00 00 03 followed by 05", {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1E, 0x00, 0x00, 0x03, 0x05, 0x80, 0, 0, 1, 0x68},
          0, -1, 0, 0},
@@ -347,4 +347,156 @@ TEST(SpsReader, BitReaders)
     EXPECT_EQ(Ue(shortSet, pos), 0u);
     pos = 36;
     EXPECT_EQ(u(8, b, pos), 0x40u);
+}
+
+namespace {
+
+// An H.265 parameter set up to its conformance window (one layer, 8 bits).
+Bits h265_sps(uint32_t width, uint32_t height, uint32_t chroma, std::vector<uint32_t> window)
+{
+    Bits b;
+    b.u(0, 4);  // vps id
+    b.u(0, 3);  // max_sub_layers_minus1
+    b.u(1, 1);  // temporal_id_nesting
+    b.u(0, 2);  // profile space
+    b.u(0, 1);  // tier
+    b.u(1, 5);  // Main
+    b.u(0x60000000, 32);
+    b.u(0x9000, 16);
+    b.u(0, 32);
+    b.u(93, 8); // level 3.1
+    b.ue(0);    // sps id
+    b.ue(chroma);
+    if (chroma == 3)
+        b.u(0, 1);
+    b.ue(width);
+    b.ue(height);
+    b.u(window.empty() ? 0 : 1, 1);
+    for (uint32_t w : window)
+        b.ue(w);
+    b.ue(0); // bit depths: the rest is not read
+    return b;
+}
+
+// A baseline set with the cropping window, frame or field coded.
+Bits cropped(unsigned wmbs, unsigned hunits, bool frameMbsOnly, std::vector<uint32_t> crop)
+{
+    Bits b;
+    b.u(66, 8);
+    b.u(0, 8);
+    b.u(30, 8);
+    b.ue(0);
+    b.ue(0);
+    b.ue(2);
+    b.ue(1);
+    b.u(0, 1);
+    b.ue(wmbs - 1);
+    b.ue(hunits - 1);
+    b.u(frameMbsOnly ? 1 : 0, 1);
+    if (!frameMbsOnly)
+        b.u(1, 1); // mb_adaptive_frame_field
+    b.u(1, 1);
+    b.u(crop.empty() ? 0 : 1, 1);
+    for (uint32_t c : crop)
+        b.ue(c);
+    b.u(0, 1);
+    return b;
+}
+
+} // namespace
+
+// Displayed sizes: the cropping and conformance windows, field-coded frames,
+// and values from a camera that would overflow the size arithmetic (these
+// stop the program under the undefined-behaviour checker when unguarded).
+TEST(SpsReader, WindowsAndOutOfRangeValues)
+{
+    // High profile whose first scaling delta is 2^31 - 1.
+    Bits hugeDelta;
+    hugeDelta.u(100, 8);
+    hugeDelta.u(0, 8);
+    hugeDelta.u(40, 8);
+    hugeDelta.ue(0);
+    hugeDelta.ue(1);
+    hugeDelta.ue(0);
+    hugeDelta.ue(0);
+    hugeDelta.u(0, 1);
+    hugeDelta.u(1, 1);
+    for (int i = 0; i < 8; ++i) {
+        hugeDelta.u(i == 0, 1);
+        if (i == 0) {
+            hugeDelta.ue(0xFFFFFFFDu); // se(v) = 2147483647
+            for (int j = 1; j < 16; ++j)
+                hugeDelta.se(1);
+        }
+    }
+    hugeDelta.ue(0);
+    hugeDelta.ue(2);
+    hugeDelta.ue(1);
+    hugeDelta.u(0, 1);
+    hugeDelta.ue(43);
+    hugeDelta.ue(35);
+    hugeDelta.u(1, 1);
+    hugeDelta.u(1, 1);
+    hugeDelta.u(0, 1);
+    hugeDelta.u(0, 1);
+
+    // High 4:4:4 Predictive carries its chroma format too.
+    Bits p444;
+    p444.u(244, 8);
+    p444.u(0, 8);
+    p444.u(40, 8);
+    p444.ue(0);
+    p444.ue(3); // chroma_format_idc 4:4:4
+    p444.u(0, 1);
+    p444.ue(0);
+    p444.ue(0);
+    p444.u(0, 1);
+    p444.u(0, 1);
+    p444.ue(0);
+    p444.ue(2);
+    p444.ue(1);
+    p444.u(0, 1);
+    p444.ue(39);
+    p444.ue(22);
+    p444.u(1, 1);
+    p444.u(1, 1);
+    p444.u(1, 1); // cropping in luma samples for 4:4:4
+    p444.ue(0);
+    p444.ue(0);
+    p444.ue(0);
+    p444.ue(8);
+    p444.u(0, 1);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        int kind, result, want_w, want_h;
+    } cases[] = {
+        {"640x368 cropped to 640x360", cropped(40, 23, true, {0, 0, 0, 4}).unit({0x67}), 0, 0, 640, 360},
+        {"field coded 1920x1080", cropped(120, 34, false, {0, 0, 0, 2}).unit({0x67}), 0, 0, 1920, 1080},
+        {"field coded without cropping", cropped(45, 18, false, {}).unit({0x67}), 0, 0, 720, 576},
+        {"cropped on every side", cropped(22, 18, true, {4, 4, 2, 2}).unit({0x67}), 0, 0, 336, 280},
+        {"4:4:4 crops in single samples", p444.unit({0x67}), 0, 0, 640, 360},
+        {"scaling delta of 2^31 - 1", hugeDelta.unit({0x67}), 0, 0, 704, 576},
+        {"width in macroblocks 2^31", baseline(0x80000000u, 30).unit({0x67}), 0, -1, 0, 0},
+        {"width in macroblocks 2^28 + 1", baseline(0x10000001u, 30).unit({0x67}), 0, -1, 0, 0},
+        {"height in map units 2^32 - 1", baseline(40, 0xFFFFFFFFu).unit({0x67}), 0, -1, 0, 0},
+        {"cropping wider than the picture", cropped(40, 23, true, {0xFFFFFFF0u, 0xFFFFFFF0u, 0, 0}).unit({0x67}), 0,
+         -1, 0, 0},
+        {"H.265 1920x1088 with a window to 1080", h265_sps(1920, 1088, 1, {0, 0, 0, 4}).unit({0x42, 0x01}), 1, 0,
+         1920, 1080},
+        {"H.265 4:2:2 window", h265_sps(1280, 736, 2, {0, 0, 0, 16}).unit({0x42, 0x01}), 1, 0, 1280, 720},
+        {"H.265 without a window", h265_sps(2560, 1440, 1, {}).unit({0x42, 0x01}), 1, 0, 2560, 1440},
+        {"H.265 width 2^32 - 2", h265_sps(0xFFFFFFFEu, 1080, 1, {}).unit({0x42, 0x01}), 1, -1, 0, 0},
+        {"H.265 window beyond the picture", h265_sps(640, 480, 1, {0x7FFFFFFF, 0x7FFFFFFF, 0, 0}).unit({0x42, 0x01}),
+         1, -1, 0, 0},
+        {"H.265 chroma format 7", h265_sps(640, 480, 7, {}).unit({0x42, 0x01}), 1, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int w = 0, h = 0;
+        EXPECT_EQ(ParseStreamInfo(c.data.data(), static_cast<int>(c.data.size()), w, h, c.kind), c.result);
+        EXPECT_EQ(w, c.want_w);
+        EXPECT_EQ(h, c.want_h);
+    }
 }

@@ -3,8 +3,11 @@
 
 Mounts (each served from a clip made once by ffmpeg and cached):
     /h264       H.264 (libx264, no B frames)
-    /h265       H.265 (libx265 -bf 0, no open GOP; IDR_N_LP relabelled
-                IDR_W_RADL, the IDR kind the SDK takes)
+    /h264slices H.264 with four slices per picture (x264 slices=4)
+    /h264crop   H.264 at 640x360, coded 640x368 with a cropping window
+    /h265       H.265 (libx265 -bf 0, closed GOP: IDR_N_LP key frames)
+    /h265cra    H.265 with open GOPs: CRA key frames with RASL pictures
+                (B frames, so RTP times go back and forth)
     /mjpeg      Motion JPEG (standard Huffman tables, as RFC 2435 needs)
     /h264pcmu   H.264 and G.711 mu-law audio
 
@@ -26,30 +29,24 @@ gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
-MOUNTS = ("h264", "h265", "mjpeg", "h264pcmu")
+MOUNTS = ("h264", "h264slices", "h264crop", "h265", "h265cra", "mjpeg", "h264pcmu")
+# Mounts whose picture size is their own, whatever the server's size.
+MOUNT_SIZES = {"h264crop": "640x360"}
+
+
+def mount_size(kind, size):
+    """The picture size ("WxH") a mount streams at."""
+    return MOUNT_SIZES.get(kind, size)
 
 
 def ffmpeg(args):
     subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"] + args, check=True)
 
 
-def relabel_idr(data):
-    """H.265 IDR_N_LP (20) becomes IDR_W_RADL (19); the bitstream stays valid."""
-    out = bytearray(data)
-    i = 0
-    while True:
-        j = out.find(b"\x00\x00\x01", i)
-        if j < 0 or j + 3 >= len(out):
-            break
-        if (out[j + 3] >> 1) & 0x3F == 20:
-            out[j + 3] = (out[j + 3] & 0x81) | (19 << 1)
-        i = j + 3
-    return bytes(out)
-
-
 def make_clip(cache, kind, seconds, size, fps=25):
     """Path of the cached clip of one mount, made on first use."""
-    name = "onvif_%s_%s_%ds_r%d.mkv" % (kind, size, seconds, fps)
+    # v2: the H.265 clip keeps the encoder's own IDR kind.
+    name = "onvif_%s_%s_%ds_r%d_v2.mkv" % (kind, size, seconds, fps)
     path = os.path.join(cache, name)
     if os.path.exists(path):
         return path
@@ -58,8 +55,10 @@ def make_clip(cache, kind, seconds, size, fps=25):
     src = ["-f", "lavfi", "-i", "testsrc2=size=%s:rate=%d" % (size, fps)]
     x264 = ["-c:v", "libx264", "-bf", "0", "-g", str(fps), "-keyint_min", str(fps), "-sc_threshold", "0",
             "-preset", "veryfast", "-pix_fmt", "yuv420p", "-threads", "1"]
-    if kind == "h264":
+    if kind in ("h264", "h264crop"):
         ffmpeg(src + ["-frames:v", frames] + x264 + ["-f", "matroska", tmp])
+    elif kind == "h264slices":
+        ffmpeg(src + ["-frames:v", frames] + x264 + ["-x264-params", "slices=4", "-f", "matroska", tmp])
     elif kind == "h264pcmu":
         ffmpeg(src + ["-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000", "-frames:v", frames,
                       "-t", str(seconds)] + x264 + ["-c:a", "pcm_mulaw", "-ar", "8000", "-ac", "1",
@@ -67,27 +66,21 @@ def make_clip(cache, kind, seconds, size, fps=25):
     elif kind == "mjpeg":
         ffmpeg(src + ["-frames:v", frames, "-c:v", "mjpeg", "-huffman", "default", "-q:v", "3",
                       "-pix_fmt", "yuvj420p", "-f", "matroska", tmp])
-    elif kind == "h265":
-        raw = tmp + ".hevc"
-        ffmpeg(src + ["-frames:v", frames, "-c:v", "libx265", "-bf", "0", "-g", str(fps), "-keyint_min", str(fps),
+    elif kind in ("h265", "h265cra"):
+        gop = ("bframes=0:open-gop=0" if kind == "h265" else "bframes=3:b-adapt=0:open-gop=1")
+        ffmpeg(src + ["-frames:v", frames, "-c:v", "libx265", "-g", str(fps), "-keyint_min", str(fps),
                       "-x265-params",
-                      "log-level=error:bframes=0:scenecut=0:open-gop=0:pools=1:frame-threads=1:repeat-headers=1",
-                      "-preset", "veryfast", "-pix_fmt", "yuv420p", "-f", "hevc", raw])
-        with open(raw, "rb") as f:
-            data = relabel_idr(f.read())
-        with open(raw, "wb") as f:
-            f.write(data)
-        ffmpeg(["-framerate", str(fps), "-f", "hevc", "-i", raw, "-c", "copy", "-f", "matroska", tmp])
-        os.unlink(raw)
+                      "log-level=error:%s:scenecut=0:pools=1:frame-threads=1:repeat-headers=1" % gop,
+                      "-preset", "veryfast", "-pix_fmt", "yuv420p", "-f", "matroska", tmp])
     os.rename(tmp, path)
     return path
 
 
 def launch_line(kind, clip):
     src = "filesrc location=\"%s\" ! matroskademux name=d" % clip
-    if kind == "h264":
+    if kind in ("h264", "h264slices", "h264crop"):
         return "( %s d.video_0 ! queue ! h264parse ! rtph264pay name=pay0 pt=96 config-interval=-1 )" % src
-    if kind == "h265":
+    if kind in ("h265", "h265cra"):
         return "( %s d.video_0 ! queue ! h265parse ! rtph265pay name=pay0 pt=96 config-interval=-1 )" % src
     if kind == "mjpeg":
         return "( %s d.video_0 ! queue ! jpegparse ! rtpjpegpay name=pay0 pt=26 )" % src
@@ -115,7 +108,7 @@ class Server:
         perms.add_permission_for_role("user", "media.factory.construct", True)
         points = self.server.get_mount_points()
         for kind in mounts:
-            clip = make_clip(cache, kind, seconds, size)
+            clip = make_clip(cache, kind, seconds, mount_size(kind, size))
             f = GstRtspServer.RTSPMediaFactory()
             f.set_launch(launch_line(kind, clip))
             f.set_shared(False)

@@ -146,7 +146,9 @@ class State:
             paths = self.cfg["stream_paths"] or []
             for i in range(self.cfg["profiles"]):
                 path = paths[i] if i < len(paths) else "stream%d" % (i + 1)
-                out.append(("profile_%d" % (i + 1), sizes[i][0], sizes[i][1], "%s/%s" % (base, path)))
+                # A profile says the size its stream has.
+                w, h = getattr(self, "stream_sizes", {}).get(path, sizes[i])
+                out.append(("profile_%d" % (i + 1), w, h, "%s/%s" % (base, path)))
         return out
 
 
@@ -602,10 +604,13 @@ def main():
                               mounts=st.cfg["gst"])
         gst.run_in_thread()
         rtsp_port = gst.port
+        st.stream_sizes = {m: tuple(int(x) for x in gst_rtsp.mount_size(m, st.cfg.get("gst_size", "320x240")).split("x"))
+                           for m in st.cfg["gst"]}
     elif st.cfg["rtsp_peer"] is not None:
         import rtsp_peer
         peer = rtsp_peer.Peer(st, st.cfg["rtsp_peer"], st.cfg["cache"])
         rtsp_port = peer.port
+        st.stream_sizes = {"stream%d" % (i + 1): peer.media.size for i in range(3)}
     if rtsp_port and not st.cfg["rtsp_base"]:
         st.cfg["rtsp_base"] = "rtsp://127.0.0.1:%d" % rtsp_port
     print("READY %d %d %d" % (st.soap_port, st.snap_port, rtsp_port), flush=True)

@@ -15,6 +15,10 @@ RTCP packet it receives. The script (a JSON object):
     after      "loop" | "stall" | "bye" (then frames go on) | "close"
     body_size  pad the SDP to this many bytes (a peer announcing too much)
     no_framerate  an SDP without a frame rate
+    late       {"METHOD": seconds}: that request is answered this late;
+               a negative number: never (the connection stays open)
+    trickle    {"METHOD": seconds}: that answer goes out one byte at a time,
+               this long between bytes
 """
 import base64
 import hashlib
@@ -82,6 +86,7 @@ def adts_frames(data):
 class Media:
     def __init__(self, cache, kinds):
         self.kinds = kinds
+        self.size = (320, 240)
         es = cached(cache, "peer_h264_320x240.es", lambda t: ffmpeg(
             ["-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264", "-bf", "0",
              "-g", "25", "-sc_threshold", "0", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-threads", "1",
@@ -140,13 +145,40 @@ class Conn:
             except OSError:
                 self.stopped = True
 
-    def reply(self, cseq, status="200 OK", headers=(), body=b""):
+    def reply(self, cseq, status="200 OK", headers=(), body=b"", then=None):
         h = "RTSP/1.0 %s\r\nCSeq: %s\r\n" % (status, cseq)
         for k, v in headers:
             h += "%s: %s\r\n" % (k, v)
         if body:
             h += "Content-Length: %d\r\n" % len(body)
-        self.send((h + "\r\n").encode() + body)
+        data = (h + "\r\n").encode() + body
+        script = self.peer.script
+        late = script.get("late", {}).get(self.method)
+        step = script.get("trickle", {}).get(self.method)
+        if late is None and step is None:
+            self.send(data)
+            if then:
+                then()
+            return
+        # A slow camera: the answer is held back or dribbled out, while
+        # the connection keeps reading; what follows the answer waits for it.
+        threading.Thread(target=self.slow_send, args=(data, late, step, then), daemon=True).start()
+
+    def slow_send(self, data, late, step, then):
+        if late is not None:
+            if late < 0:
+                return
+            time.sleep(late)
+        if step is None:
+            self.send(data)
+        else:
+            for i in range(len(data)):
+                if self.stopped:
+                    return
+                self.send(data[i:i + 1])
+                time.sleep(step)
+        if then:
+            then()
 
     def rtp(self, track, pt, ts, payload, marker):
         ch = self.channels.get(track)
@@ -281,6 +313,7 @@ class Conn:
     def handle(self, head):
         lines = head.split("\r\n")
         method, uri, _ = (lines[0].split(" ") + ["", "", ""])[:3]
+        self.method = method
         headers = {}
         for l in lines[1:]:
             if ":" in l:
@@ -311,9 +344,8 @@ class Conn:
             self.channels[track] = int(m.group(1))
             return self.reply(cseq, "200 OK", [("Session", SESSION + ";timeout=60"), ("Transport", tr)])
         if method == "PLAY":
-            self.reply(cseq, "200 OK", [("Session", SESSION), ("Range", "npt=0.000-")])
-            self.playing = True
-            return
+            return self.reply(cseq, "200 OK", [("Session", SESSION), ("Range", "npt=0.000-")],
+                              then=lambda: setattr(self, "playing", True))
         if method == "TEARDOWN":
             self.reply(cseq, "200 OK", [("Session", SESSION)])
             self.stopped = True
