@@ -194,6 +194,26 @@ inline Frames standard_form(const Frames& in)
     return out;
 }
 
+// Frames as MP4 gives them back: its samples are length-prefixed units, so
+// every start-code video payload returns with a 4-byte code before each
+// unit, also one that was stored as it came (4-byte code first).
+inline Frames mp4_form(const Frames& in)
+{
+    Frames out;
+    for (const auto& f : in) {
+        const __ZT_FRAME_S__* h = head(f);
+        if (h->FrameType == ZT_FRAME_KIND_A || !zt_codec_is_startcode(h->Codec)) {
+            out.push_back(f);
+            continue;
+        }
+        std::vector<uint8_t> s(f.size() * 2 + 64);
+        int n = zt_convert_to_standard_frame(s.data(), s.size(), h, h->FrameSize);
+        s.resize(n > 0 ? size_t(n) : 0);
+        out.push_back(s.empty() ? f : s);
+    }
+    return out;
+}
+
 inline Frames video_only(const Frames& in)
 {
     Frames out;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "../include/avio.h"
+#include "RecordFile/AudioBlocks.h"
 #include "atom_free.h"
 #include "atom_hdlr.h"
 #include "atom_mdhd.h"
@@ -540,6 +541,29 @@ int mp4_demuxer::read_own_audio(size_t i, uint8_t* frame, int& size)
     __ZT_FRAME_S__ h;
     std::memcpy(&h, rec, sizeof h);
     const uint8_t* p = rec + ZT_FRAME_HEAD_LEN;
+    // A sample of blocks that each lost their header: the headers go back
+    // in, so the frame reads back as the device sent it.
+    const uint32_t block = h.AudioHead.PackLen;
+    if (h.Codec != ZT_ACODEC_AAC && block > 4 && h.FrameSize >= block && zt_audio_block_header(p, block)) {
+        const uint32_t blocks = h.FrameSize / block;
+        if (uint64_t(blocks) * (block - 4) == uint64_t(s.size) && int64_t(ZT_FRAME_HEAD_LEN) + int64_t(blocks) * block <= size) {
+            uint8_t* out = frame + ZT_FRAME_HEAD_LEN;
+            uint8_t* src = out + size_t(blocks) * 4;
+            if (file_.fseek((long long)s.offset, SEEK_SET) != 0 ||
+                (s.size && file_.read(reinterpret_cast<char*>(src), s.size) != 1))
+                return -1;
+            for (uint32_t k = 0; k < blocks; ++k) {
+                uint8_t* dst = out + size_t(k) * block;
+                std::memcpy(dst, p, 4);
+                std::memmove(dst + 4, src + size_t(k) * (block - 4), block - 4);
+            }
+            h.FrameSize = blocks * block;
+            std::memcpy(frame, &h, sizeof h);
+            size = ZT_FRAME_HEAD_LEN + int(h.FrameSize);
+            audio_->read_cursor_ = i + 1;
+            return 0;
+        }
+    }
     int prefix = ZT_FRAME_HEAD_LEN;
     if (h.Codec == ZT_ACODEC_AAC && p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) {
         prefix = ZT_FRAME_HEAD_LEN + 7; // the ADTS header the sample lost
