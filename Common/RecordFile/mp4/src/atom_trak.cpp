@@ -217,8 +217,9 @@ void atom_trak::build_chunks_read()
     auto* stss = static_cast<atom_stss*>(find_child_atom("stss"));
     if (!stts || !stsc || !stsz || !stco)
         return;
-    if (trak_type_ == ZT_TRAK_AUDIO && stsz->sample_size_ > 0 && stsz->sample_size_ <= 8 && !stts->entries_.empty() &&
-        std::all_of(stts->entries_.begin(), stts->entries_.end(), [](const atom_stts::entry& e) { return e.delta == 1; })) {
+    // A constant size of a few bytes is a sample of uncompressed sound,
+    // never a frame of ours.
+    if (trak_type_ == ZT_TRAK_AUDIO && stsz->sample_size_ > 0 && stsz->sample_size_ <= 8) {
         build_raw_chunks_read(stsc, stsz, stco);
         return;
     }

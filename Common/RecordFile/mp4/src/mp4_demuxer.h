@@ -55,6 +55,9 @@ private:
     int parse_fmp4_file(long long size);
     int parse_default_atom(long long end);
     void build_key_index();
+    // Heads for the samples whose records a cut 'free' box lost, made from
+    // the last record and the sample tables. False when none can be made.
+    bool complete_records(atom_trak* t);
     int read_own_video(size_t i, uint8_t* frame, int& size);
     int read_own_audio(size_t i, uint8_t* frame, int& size);
     int read_fragment_video(uint8_t* frame, int& size);
@@ -65,6 +68,8 @@ private:
     atom_basic* root_ = nullptr;
     atom_trak* audio_ = nullptr;
     atom_trak* video_ = nullptr;
+    // A sound track whose samples are passed over (no records to read them by).
+    atom_trak* skipped_ = nullptr;
     bool mark_next_frame_ = true;
     uint64_t pending_jump_ = 0;
     int fps_ = 0;

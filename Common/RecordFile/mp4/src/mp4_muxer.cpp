@@ -210,12 +210,21 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     atom_trak* t = kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
     if (!t || p < 0)
         return -1;
+    // The sample's bytes reach the disk now, so that a failing write (a
+    // full disk) is the failure of this frame; what did get written of it
+    // is cut off again, and the tables never name it.
+    auto on_disk = [&](bool ok) {
+        if (ok && file_.flush() == 0)
+            return true;
+        file_.truncate_to(p);
+        return false;
+    };
     int written;
     if (kind == ZT_FRAME_KIND_A) {
         const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
         int skip = (codec == ZT_ACODEC_AAC && len >= 7 && u[0] == 0xFF && (u[1] & 0xF0) == 0xF0) ? 7 : 0;
         written = file_.write(data + skip, len - skip);
-        if (written != len - skip)
+        if (!on_disk(written == len - skip))
             return -1;
         if (have_last_audio_)
             t->set_last_duration(duration_ticks(last_audio_time_, time, audio_timescale_));
@@ -227,11 +236,11 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     } else {
         if (zt_codec_is_startcode(unsigned(codec))) {
             written = ff_avc_parse_nal_units(reinterpret_cast<const unsigned char*>(data), len, file_);
-            if (written < 0)
+            if (!on_disk(written >= 0))
                 return -1;
         } else {
             written = file_.write(data, len);
-            if (written != len)
+            if (!on_disk(written == len))
                 return -1;
         }
         if (have_last_video_)
