@@ -83,7 +83,15 @@ TEST(RecordFileFullDisk, FileSizeLimit)
                 ++next;
             }
         } else {
-            EXPECT_EQ(r.open_result, -1);
+            // The failed sample is cut off again, so the index may still
+            // fit: then the file reads up to the failure, else it is refused.
+            if (r.ok()) {
+                Frames got = r.all();
+                EXPECT_GT(got.size(), 10u);
+                EXPECT_TRUE(same_frames(Frames(frames.begin(), frames.begin() + long(got.size())), got));
+            } else {
+                EXPECT_EQ(r.open_result, -1);
+            }
         }
     }
 }
