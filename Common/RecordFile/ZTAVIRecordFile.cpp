@@ -37,6 +37,13 @@ int CZTAVIRecordFile::Open(const char* path, bool read, const char* password, bo
         return -1;
     m_bRead = read;
     m_avi = read ? AVI_open_input_file(path, true) : AVI_open_output_file(path);
+    // A file whose writer never finished it is finished now (other players
+    // then see all its frames), unless a writer still holds it or it cannot
+    // be written: it is read by its chunks then.
+    if (read && m_avi && m_avi->ownFile && m_avi->headerDisagrees && AVI_repair(path) == 0) {
+        AVI_close(m_avi);
+        m_avi = AVI_open_input_file(path, true);
+    }
     m_bWaitingForKey = true;
     m_beginTime = m_endTime = 0;
     m_audioSet = m_videoSet = false;
