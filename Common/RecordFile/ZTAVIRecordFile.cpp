@@ -67,9 +67,12 @@ int CZTAVIRecordFile::ReadFrame(void* frame, int& size)
 {
     if (!m_avi || !m_bRead || !frame || size <= 0)
         return -1;
+    m_bReadEnded = false;
     int r = AVI_read_data(m_avi, frame, size);
-    if (r != 1 && r != 2)
+    if (r != 1 && r != 2) {
+        m_bReadEnded = r == 0;
         return -1;
+    }
     size = ZT_FRAME_HEAD_LEN + int(static_cast<const __ZT_FRAME_S__*>(frame)->FrameSize);
     return 0;
 }

@@ -257,9 +257,14 @@ int CZTPrivateRecordFile::ReadFrame(void* frame, int& size)
 {
     if (!m_bRead)
         return -1;
+    const int64_t at = Tell();
     int rc = CBaseRecordFile::ReadFrame(frame, size);
-    if (rc != 0)
+    if (rc != 0) {
+        // The frames end where the index begins.
+        if (m_head.indexPos && at >= 0 && uint64_t(at) >= m_head.indexPos)
+            m_bReadEnded = true;
         return rc;
+    }
     if (m_pendingJump) {
         rc = Seek(int64_t(m_pendingJump), SEEK_SET);
         m_pendingJump = 0;

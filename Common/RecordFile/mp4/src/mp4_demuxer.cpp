@@ -826,6 +826,24 @@ int mp4_demuxer::ReadFrame(void* frame, int& size)
     return -1;
 }
 
+bool mp4_demuxer::at_end() const
+{
+    if (!root_ || !video_)
+        return false;
+    if (root_->fragmented_)
+        return video_cursor_ >= video_samples_.size() && (!audio_ || audio_cursor_ >= audio_samples_.size());
+    // Reading goes by file position: the end is the position behind the
+    // sample that lies last in the file.
+    uint64_t last = 0;
+    for (const atom_trak* t : {video_, audio_, skipped_})
+        if (t && !t->read_samples_.empty()) {
+            const mp4_read_sample& s = t->read_samples_.back();
+            last = std::max<uint64_t>(last, s.offset + uint64_t(std::max(s.size, 0)));
+        }
+    const long long pos = const_cast<mp4file&>(file_).ftell();
+    return pos >= 0 && uint64_t(pos) >= last;
+}
+
 // --- seeking and ranges -----------------------------------------------------------
 
 int mp4_demuxer::SeekByTime(uint64_t time)

@@ -50,6 +50,10 @@ public:
     const std::vector<Mp4FragmentSample>& audio_samples() const { return audio_samples_; }
     int fps() const { return fps_; }
 
+    // Every sample of the tracks read has been read (a failed ReadFrame
+    // then met the end, not damage).
+    bool at_end() const;
+
 private:
     int do_after_read_all(long long size);
     int parse_fmp4_file(long long size);
