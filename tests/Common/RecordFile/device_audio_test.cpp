@@ -4,9 +4,6 @@
 // sample count and hear the tone, not the headers; our reader gives the
 // frames back. Video payloads that open with a 4-byte start code are stored
 // as they came.
-#include <cmath>
-#include <complex>
-
 #include "recordfile_test_util.h"
 
 using namespace rf_test;
@@ -53,72 +50,6 @@ Frames interleave(const Frames& video, const Frames& audio)
     while (a < audio.size())
         out.push_back(audio[a++]);
     return out;
-}
-
-std::vector<int16_t> pcm_of(const std::string& file)
-{
-    std::vector<uint8_t> b = zt_test::read_file(file);
-    std::vector<int16_t> x(b.size() / 2);
-    std::memcpy(x.data(), b.data(), x.size() * 2);
-    return x;
-}
-
-// Share of the signal's energy at `hz` (Goertzel over the whole signal):
-// 1 for a clean tone, near 0 when headers break it every block.
-double tone_share(const std::vector<int16_t>& x, double hz, int rate)
-{
-    if (x.empty())
-        return 0;
-    const double w = 2 * M_PI * hz / rate, coeff = 2 * std::cos(w);
-    double s1 = 0, s2 = 0, energy = 0;
-    for (int16_t v : x) {
-        const double s = double(v) + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s;
-        energy += double(v) * v;
-    }
-    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-    return energy > 0 ? 2 * power / (double(x.size()) * energy) : 0;
-}
-
-std::vector<int16_t> ffmpeg_pcm(const std::string& path, const std::string& out)
-{
-    zt_test::run_command("ffmpeg -nostdin -v error -y -i " + zt_test::shell_quote(path) +
-                         " -map 0:a:0 -ac 1 -ar 8000 -f s16le " + zt_test::shell_quote(out));
-    return pcm_of(out);
-}
-
-std::vector<int16_t> gstreamer_pcm(const std::string& path, bool mp4, const std::string& out)
-{
-    zt_test::run_command("timeout 120 gst-launch-1.0 -q filesrc location=" + zt_test::shell_quote(path) + " ! " +
-                         (mp4 ? "qtdemux" : "avidemux") +
-                         " name=d d.audio_0 ! queue ! decodebin ! audioconvert ! audioresample ! "
-                         "audio/x-raw,format=S16LE,channels=1,rate=8000 ! filesink location=" +
-                         zt_test::shell_quote(out) + " >/dev/null 2>&1");
-    return pcm_of(out);
-}
-
-// gst-discoverer's duration in seconds; -1 when it gives none.
-double discoverer_seconds(const std::string& path)
-{
-    std::string out = zt_test::command_output("timeout 60 gst-discoverer-1.0 " + zt_test::shell_quote(path) + " 2>&1");
-    size_t at = out.find("Duration: ");
-    if (at == std::string::npos)
-        return -1;
-    int h = 0, m = 0;
-    double s = 0;
-    if (std::sscanf(out.c_str() + at + 10, "%d:%d:%lf", &h, &m, &s) != 3)
-        return -1;
-    return h * 3600 + m * 60 + s;
-}
-
-Json::Value mediainfo_track(const std::string& path, const std::string& type)
-{
-    Json::Value mi = json_of(zt_test::command_output("mediainfo --Output=JSON " + zt_test::shell_quote(path)));
-    for (const auto& t : mi["media"]["track"])
-        if (t["@type"].asString() == type)
-            return t;
-    return Json::Value();
 }
 
 } // namespace
