@@ -294,7 +294,9 @@ int CZTPrivateRecordFile::WriteFrame(void* frame, int& size)
         return 0;
     }
     int n = size;
-    if (CBaseRecordFile::WriteFrame(frame, n) != 0) {
+    // Each frame reaches the disk as it is written, so that a failing write
+    // (a full disk) is the failure of this frame, not of one 64 KiB later.
+    if (CBaseRecordFile::WriteFrame(frame, n) != 0 || std::fflush(m_file) != 0) {
         // Frames after a lost one would sit at other offsets than the index
         // says: the file ends here, and stays "Data" for readers to scan.
         m_writeFailed = true;

@@ -52,7 +52,7 @@ TEST(RecordFileFullDisk, FileSizeLimit)
             struct rlimit lim = {300000, 300000};
             ::setrlimit(RLIMIT_FSIZE, &lim);
             // Bit 4: the first failing write is the frame that crossed the
-            // limit (the writer holds back no more than 64 KiB).
+            // limit (no writer holds frames back).
             void* f = ZTPlayCreateRecordFile(path.c_str());
             if (!f)
                 ::_exit(8);
@@ -64,7 +64,7 @@ TEST(RecordFileFullDisk, FileSizeLimit)
                     if (!failures)
                         accepted += long(fr.size());
                 } else if (!failures++) {
-                    prompt = accepted <= 300000 + 65536 && accepted + long(fr.size()) > 300000 - 65536 - 4096;
+                    prompt = accepted <= 300000 && accepted + long(fr.size()) > 300000 - 8192;
                 }
             }
             int closed = ZTPlayDestroyRecordFile(f);
