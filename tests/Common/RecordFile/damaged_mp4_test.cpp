@@ -94,6 +94,7 @@ TEST(Mp4Damaged, CutPrivateBoxOpensFromTheSampleTables)
         Json::Value probe = ffprobe(path, "-count_frames -show_streams");
         EXPECT_EQ(std::stoi(probe_stream(probe, "video")["nb_read_frames"].asString()), pictures);
         EXPECT_EQ(decode_errors(path), "");
+        EXPECT_NEAR(discoverer_seconds(path), pictures / 25.0, 0.07);
 
         Reader r(path);
         ASSERT_TRUE(r.ok()) << r.open_result;
