@@ -72,17 +72,24 @@ int CBaseRecordFile::Close()
 
 int CBaseRecordFile::ReadFrame(void* frame, int& size)
 {
+    m_bReadEnded = false;
     if (!m_file || !frame || size < ZT_FRAME_HEAD_LEN)
         return -1;
     __ZT_FRAME_S__ head;
-    if (Read(&head, sizeof head) != 0 || std::memcmp(head.Magic, ZT_FRAME_MAGIC, 4) != 0)
+    if (Read(&head, sizeof head) != 0) {
+        m_bReadEnded = std::feof(m_file) != 0;
+        return -1;
+    }
+    if (std::memcmp(head.Magic, ZT_FRAME_MAGIC, 4) != 0)
         return -1;
     uint64_t stored = zt_stored_frame_length(head.FrameSize);
     if (stored > uint64_t(size))
         return -1;
     std::memcpy(frame, &head, sizeof head);
-    if (Read(static_cast<char*>(frame) + sizeof head, size_t(stored - sizeof head)) != 0)
+    if (Read(static_cast<char*>(frame) + sizeof head, size_t(stored - sizeof head)) != 0) {
+        m_bReadEnded = std::feof(m_file) != 0;
         return -1;
+    }
     size = int(stored);
     return 0;
 }

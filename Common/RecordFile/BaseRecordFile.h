@@ -48,6 +48,10 @@ public:
     // bytes the frame occupies. -1 at the end, on an error, or when the
     // frame does not fit.
     virtual int ReadFrame(void* frame, int& size);
+    // After a failed ReadFrame: true when it met the end of the frames (a
+    // frame cut off by the end of the file included), false when it met
+    // damage or a frame too large for the buffer.
+    bool ReadEnded() const { return m_bReadEnded; }
     // size is head plus payload. 0 written, 2 written and the recording
     // crossed midnight (UTC), -1 failure.
     virtual int WriteFrame(void* frame, int& size);
@@ -90,6 +94,7 @@ protected:
     uint64_t m_endTime = 0;
     bool m_bHasBackupInfo = false;
     backupspecialinfo_t m_backupInfo;
+    bool m_bReadEnded = false;
 
 private:
     int m_crossCounter = 0;

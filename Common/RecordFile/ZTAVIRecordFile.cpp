@@ -29,19 +29,6 @@ const char* zt_avi_compressor(int codec)
     }
 }
 
-namespace {
-// A device audio block may begin with a 4-byte header: 00 01, then the
-// number of 16-bit words that follow.
-bool has_block_header(const uint8_t* block, unsigned len)
-{
-    if (len < 4 || block[0] != 0x00 || block[1] != 0x01)
-        return false;
-    uint16_t words;
-    std::memcpy(&words, block + 2, 2);
-    return words == (len - 4) / 2;
-}
-} // namespace
-
 int CZTAVIRecordFile::Open(const char* path, bool read, const char* password, bool refuseProtected,
                            const backupspecialinfo_t* backup)
 {
@@ -50,6 +37,13 @@ int CZTAVIRecordFile::Open(const char* path, bool read, const char* password, bo
         return -1;
     m_bRead = read;
     m_avi = read ? AVI_open_input_file(path, true) : AVI_open_output_file(path);
+    // A file whose writer never finished it is finished now (other players
+    // then see all its frames), unless a writer still holds it or it cannot
+    // be written: it is read by its chunks then.
+    if (read && m_avi && m_avi->ownFile && m_avi->headerDisagrees && AVI_repair(path) == 0) {
+        AVI_close(m_avi);
+        m_avi = AVI_open_input_file(path, true);
+    }
     m_bWaitingForKey = true;
     m_beginTime = m_endTime = 0;
     m_audioSet = m_videoSet = false;
@@ -73,15 +67,25 @@ int CZTAVIRecordFile::ReadFrame(void* frame, int& size)
 {
     if (!m_avi || !m_bRead || !frame || size <= 0)
         return -1;
+    m_bReadEnded = false;
     int r = AVI_read_data(m_avi, frame, size);
-    if (r != 1 && r != 2)
+    if (r != 1 && r != 2) {
+        m_bReadEnded = r == 0;
         return -1;
+    }
     size = ZT_FRAME_HEAD_LEN + int(static_cast<const __ZT_FRAME_S__*>(frame)->FrameSize);
     return 0;
 }
 
 int CZTAVIRecordFile::WriteAudio(const uint8_t* frame)
 {
+    // G.726 has no AVI tag that other players decode alike (packing and
+    // bit rate are not in the header): it is stored as A-law, as in MP4.
+    if (zt_g726_rate_index(reinterpret_cast<const __ZT_FRAME_S__*>(frame)->Codec) >= 0) {
+        if (!m_g726.Convert(frame, m_converted))
+            return -1;
+        frame = m_converted.data();
+    }
     __ZT_FRAME_S__ head;
     std::memcpy(&head, frame, sizeof head);
     const unsigned block = head.AudioHead.PackLen;
@@ -89,7 +93,7 @@ int CZTAVIRecordFile::WriteAudio(const uint8_t* frame)
         return 0;
     const uint8_t* payload = frame + ZT_FRAME_HEAD_LEN;
     if (!m_audioSet) {
-        const bool hdr = has_block_header(payload, block);
+        const bool hdr = zt_audio_block_header(payload, block);
         const int chunk = int(block) - (hdr ? 4 : 0);
         int bits, bitRate;
         if (head.Codec == 1 || head.Codec == 2) {
@@ -106,7 +110,7 @@ int CZTAVIRecordFile::WriteAudio(const uint8_t* frame)
     uint8_t trailer[AVI_AUDIO_TRAILER];
     for (uint32_t off = 0; off + block <= head.FrameSize; off += block) {
         const uint8_t* b = payload + off;
-        const bool hdr = has_block_header(b, block);
+        const bool hdr = zt_audio_block_header(b, block);
         __ZT_FRAME_S__ t = head;
         t.FrameSize = block;
         std::memcpy(trailer, &t, sizeof t);

@@ -2,6 +2,9 @@
 // head after its payload, so frames read back exactly as they were written,
 // while other players see an ordinary AVI file.
 #pragma once
+#include <vector>
+
+#include "RecordFile/AudioBlocks.h"
 #include "RecordFile/BaseRecordFile.h"
 #include "RecordFile/avilib.h"
 
@@ -32,4 +35,6 @@ private:
     AviContext* m_avi = nullptr;
     bool m_audioSet = false;
     bool m_videoSet = false;
+    ZTG726ToALaw m_g726;
+    std::vector<uint8_t> m_converted;
 };

@@ -37,11 +37,14 @@ int CZTMP4RecordFile::Close()
 
 int CZTMP4RecordFile::ReadFrame(void* frame, int& size)
 {
+    m_bReadEnded = false;
     if (!m_open || !m_bRead || !frame || size <= 0)
         return -1;
     int n = size;
-    if (m_demuxer.ReadFrame(frame, n) != 0 || n > size)
+    if (m_demuxer.ReadFrame(frame, n) != 0 || n > size) {
+        m_bReadEnded = m_demuxer.at_end();
         return -1;
+    }
     size = n;
     return 0;
 }

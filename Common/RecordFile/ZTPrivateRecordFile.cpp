@@ -257,9 +257,14 @@ int CZTPrivateRecordFile::ReadFrame(void* frame, int& size)
 {
     if (!m_bRead)
         return -1;
+    const int64_t at = Tell();
     int rc = CBaseRecordFile::ReadFrame(frame, size);
-    if (rc != 0)
+    if (rc != 0) {
+        // The frames end where the index begins.
+        if (m_head.indexPos && at >= 0 && uint64_t(at) >= m_head.indexPos)
+            m_bReadEnded = true;
         return rc;
+    }
     if (m_pendingJump) {
         rc = Seek(int64_t(m_pendingJump), SEEK_SET);
         m_pendingJump = 0;
@@ -289,7 +294,9 @@ int CZTPrivateRecordFile::WriteFrame(void* frame, int& size)
         return 0;
     }
     int n = size;
-    if (CBaseRecordFile::WriteFrame(frame, n) != 0) {
+    // Each frame reaches the disk as it is written, so that a failing write
+    // (a full disk) is the failure of this frame, not of one 64 KiB later.
+    if (CBaseRecordFile::WriteFrame(frame, n) != 0 || std::fflush(m_file) != 0) {
         // Frames after a lost one would sit at other offsets than the index
         // says: the file ends here, and stays "Data" for readers to scan.
         m_writeFailed = true;

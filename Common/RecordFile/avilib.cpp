@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -425,6 +426,8 @@ AviContext* AVI_open_output_file(const char* path)
         AVI_errno = AVI_ERR_OPEN;
         return nullptr;
     }
+    // Readers repair a file only when no writer holds it.
+    ::flock(ctx->fd, LOCK_EX | LOCK_NB);
     ctx->mode = AVI_MODE_WRITE;
     ctx->position = 0;
     std::memcpy(ctx->compressor, "H264", 5);
@@ -627,6 +630,7 @@ AviContext* AVI_open_input_file(const char* path, bool getIndex)
     if (!haveMovi)
         return fail_open(ctx, AVI_ERR_NO_MOVI);
     parse_hdrl(ctx, hdrl);
+    const uint64_t headerFrames = ctx->videoFrames;
     if (ctx->videoTag[0] == 0)
         return fail_open(ctx, AVI_ERR_NO_VIDS);
     if (ctx->audioTag[0] == 0)
@@ -686,11 +690,28 @@ AviContext* AVI_open_input_file(const char* path, bool getIndex)
     ctx->audioBytes = audioTotal;
     if (ctx->videoFrames == 0)
         return fail_open(ctx, AVI_ERR_NO_VIDS);
-    // Only our own files carry the frame-time table.
+    ctx->headerDisagrees = !haveIdx || headerFrames != ctx->videoFrames;
+    // Only our own files carry the frame-time table; without it (a writer
+    // that never finished) the frames' own heads give the times.
     if (trailer_at(ctx, ctx->videoIndex[0].dataOffset, uint32_t(ctx->videoIndex[0].length), false)) {
+        ctx->ownFile = true;
         ctx->frameTimes.resize(times.size() / 8);
         if (!times.empty())
             std::memcpy(ctx->frameTimes.data(), times.data(), times.size());
+        if (ctx->frameTimes.size() != ctx->videoIndex.size()) {
+            std::vector<uint64_t> fromHeads;
+            fromHeads.reserve(ctx->videoIndex.size());
+            for (const AviVideoIndexEntry& v : ctx->videoIndex) {
+                uint8_t t[ZT_FRAME_HEAD_LEN];
+                if (!read_at(ctx->fd, t, sizeof t, v.dataOffset + v.length) || !is_frame_head(t))
+                    break;
+                __ZT_FRAME_S__ h;
+                std::memcpy(&h, t, sizeof h);
+                fromHeads.push_back(h.Time);
+            }
+            if (fromHeads.size() == ctx->videoIndex.size())
+                ctx->frameTimes.swap(fromHeads);
+        }
     }
     ctx->readPos = ctx->moviStart;
     ctx->markNextFrame = true;
@@ -887,12 +908,19 @@ int AVI_repair(const char* path)
         AVI_errno = AVI_ERR_OPEN;
         return -1;
     }
+    // A writer still at work holds the file: it is not ours to change.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        AVI_errno = AVI_ERR_OPEN;
+        return -1;
+    }
     if (flags & kIndexFlagKey) {
         ::close(fd);
         return 0;
     }
     const uint64_t size = uint64_t(st.st_size);
     std::vector<AviIndexEntry> index;
+    std::vector<uint64_t> times;
     uint64_t frames = 0, audioBytes = 0, audioChunks = 0;
     int64_t firstSecond = -1, lastSecond = 0;
     uint64_t pos = AVI_HEADER_BLOCK;
@@ -928,6 +956,7 @@ int AVI_repair(const char* path)
         index.push_back(e);
         if (video) {
             ++frames;
+            times.push_back(fh.Time);
         } else {
             audioBytes += len;
             ++audioChunks;
@@ -947,6 +976,13 @@ int AVI_repair(const char* path)
     const uint64_t moviEnd = pos;
     uint64_t end = moviEnd;
     uint8_t newFlags = 0x30;
+    // The frame-time table follows the index, as a finished file has it.
+    const size_t idxLen = idx.size();
+    idx.resize(idxLen + 8 + 8 * times.size());
+    put4cc(idx.data() + idxLen, "JUNK");
+    put32(idx.data() + idxLen + 4, uint32_t(8 * times.size()));
+    if (!times.empty())
+        std::memcpy(idx.data() + idxLen + 8, times.data(), 8 * times.size());
     if (write_at(fd, idx.data(), idx.size(), moviEnd)) {
         end += idx.size();
     } else {

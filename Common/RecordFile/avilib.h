@@ -87,6 +87,11 @@ struct AviContext {
     uint64_t readPos = 0;
     uint64_t fileSize = 0;
     bool hasIndex = false;
+    // Reading: the header does not describe the frames found (a writer
+    // that never finished: no index, or another frame count).
+    bool headerDisagrees = false;
+    // Reading: the chunks carry our trailers (our own file).
+    bool ownFile = false;
 };
 
 extern int AVI_errno;
@@ -116,7 +121,8 @@ int AVI_get_time_range(AviContext* ctx, uint64_t* begin, uint64_t* end);
 uint64_t AVI_get_first_frame_time(AviContext* ctx);
 int AVI_read_ref_frame_info(AviContext* ctx);
 
-// Gives a file without index one (and fixes its header). 0 or -1.
+// Gives a file without index one (and fixes its header), and our own file
+// its frame-time table. 0 or -1 (also while a writer holds the file).
 int AVI_repair(const char* path);
 
 const char* AVI_strerror();

@@ -107,6 +107,11 @@ bool zt_frame_needs_standard(const __ZT_FRAME_S__* frame, size_t payload_len)
     if (!is_startcode_video(frame) || payload_len == 0)
         return false;
     const uint8_t* payload = reinterpret_cast<const uint8_t*>(frame) + ZT_FRAME_HEAD_LEN;
+    // A payload that opens with a 4-byte start code is taken as the sender
+    // made it, whatever codes its later units have: decoders and other
+    // players read both forms, and a stored frame stays the frame received.
+    if (payload_len >= 4 && std::memcmp(payload, kStartCode, 4) == 0)
+        return false;
     // Already standard when every unit the conversion would write sits in
     // the payload exactly as it would be written: behind 00 00 00 01, with
     // nothing dropped in between.

@@ -502,7 +502,10 @@ void CLocalFilePlay::Convert()
         while (!failed && m_pFile && !stopping()) {
             int size = kFrameBufferBytes;
             if (m_pFile->ReadFrame(buf, size) != 0) {
-                finished = true;
+                // Only the end of the frames finishes a conversion; a frame
+                // that cannot be read leaves the target short of the source.
+                finished = m_pFile->ReadEnded();
+                failed = !finished;
                 break;
             }
             auto* frame = reinterpret_cast<__ZT_FRAME_S__*>(buf);

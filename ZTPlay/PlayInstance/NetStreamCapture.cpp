@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 #include <strings.h>
+#include <sys/statvfs.h>
 
 #include <libyuv.h>
 
@@ -90,6 +91,10 @@ const char* extension_of(const std::string& path)
 }
 
 // "_YYYY-MM-DD-hh-mm-ss." of a frame time (UTC, rounded to the second).
+// Room a recording needs before it resumes after a full disk: the index of
+// the file that filled up, and a new file's first seconds.
+constexpr unsigned long long kResumeFreeBytes = 4ull << 20;
+
 std::string split_suffix(uint64_t time_us)
 {
     time_t s = time_t((time_us + 500000) / 1000000);
@@ -424,6 +429,52 @@ bool CNetStreamPlay::OpenRecordTargetWithoutLock(const std::string& path, bool p
     return true;
 }
 
+void CNetStreamPlay::CloseRecordFileWithoutLock()
+{
+    if (!m_pRecordFile)
+        return;
+    if (m_pRecordFile->Close() != 0)
+        m_bRecordFailed = true;
+    delete m_pRecordFile;
+    m_pRecordFile = nullptr;
+}
+
+bool CNetStreamPlay::RecordSpaceBackWithoutLock() const
+{
+    const size_t slash = m_currentPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : m_currentPath.substr(0, slash);
+    struct statvfs st;
+    if (::statvfs(dir.c_str(), &st) != 0)
+        return true; // cannot tell: try
+    return (unsigned long long)st.f_bavail * st.f_frsize >= kResumeFreeBytes;
+}
+
+bool CNetStreamPlay::ResumeInNewFileWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs)
+{
+    const char* ext = extension_of(m_recordPath);
+    if (!ext)
+        return false;
+    // The file that filled up gets its index first, while there is room.
+    CloseRecordFileWithoutLock();
+    const std::string suffix = split_suffix(frame->Time);
+    const std::string path = m_recordPath.substr(0, m_recordPath.rfind('.')) + suffix + ext;
+    CBaseRecordFile* next = nullptr;
+    if (!OpenRecordTargetWithoutLock(path, false, next)) {
+        RecordMessage(ZTPLAY_MSG_FILE_CREATE_FAILED, msgs);
+        return false;
+    }
+    m_pRecordFile = next;
+    m_currentPath = path;
+    m_nBytesWritten = 0;
+    m_bWriteBroken = false;
+    m_bSnapshotPending = true;
+    m_bWroteToCurrent = false;
+    const char* snap_ext = extension_of(m_snapshotPath);
+    m_pendingSnapshotPath =
+        snap_ext ? m_snapshotPath.substr(0, m_snapshotPath.rfind('.')) + suffix + snap_ext : std::string();
+    return true;
+}
+
 int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool plain_form, bool at_decoding,
                                    uint64_t size_limit, const void* backup)
 {
@@ -453,6 +504,9 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
         if (!OpenRecordTargetWithoutLock(path, plain_form, file))
             return -1;
         m_pRecordFile = file;
+        m_currentPath = path;
+        m_bRecordFailed = false;
+        m_bWriteBroken = false;
         m_recordPath = path;
         m_snapshotPath = picture ? picture : "";
         m_pendingSnapshotPath = m_snapshotPath;
@@ -493,6 +547,7 @@ int CNetStreamPlay::StartlocalrecordFileEx(ZTFILE_INFO_EX* info)
 
 int CNetStreamPlay::StopLocalRecord(uint64_t& begin, uint64_t& end)
 {
+    int rc = 0;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bRecording) {
         if (!m_bStarted.load()) {
@@ -508,17 +563,21 @@ int CNetStreamPlay::StopLocalRecord(uint64_t& begin, uint64_t& end)
                 begin = b;
                 end = e;
             }
-            m_pRecordFile->Close();
-            delete m_pRecordFile;
-            m_pRecordFile = nullptr;
+            CloseRecordFileWithoutLock();
         }
         m_bRecording = false;
+        // Frames were lost on the way (a full disk): the recording is not
+        // what was asked for, whatever files it left.
+        if (m_bRecordFailed)
+            rc = -1;
     }
     m_bSwitchPending = false;
+    m_bRecordFailed = false;
+    m_bWriteBroken = false;
     std::free(m_pRecordIFrame);
     m_pRecordIFrame = nullptr;
     ResetRecordStateWithoutLock();
-    return 0;
+    return rc;
 }
 
 int CNetStreamPlay::SwitchRecordFile(const char* path, int value)
@@ -551,6 +610,8 @@ int CNetStreamPlay::WriteRecordWithoutLock(const __ZT_FRAME_S__* frame, std::vec
     int rc = write_standard_record_frame(m_pRecordFile, const_cast<__ZT_FRAME_S__*>(frame), &length);
     if (rc == -1) {
         RecordMessage(ZTPLAY_MSG_FILE_WRITE_FAILED, msgs);
+        m_bRecordFailed = true;
+        m_bWriteBroken = true;
         return -1;
     }
     if (rc == 2)
@@ -596,6 +657,16 @@ void CNetStreamPlay::RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<
     const uint8_t kind = frame->FrameType;
     const bool opens_file = kind == ZT_FRAME_KIND_I || (kind == ZT_FRAME_KIND_V && m_pRecordIFrame);
 
+    // After a failed write nothing goes into that file; at a key frame,
+    // once the disk has room again, a new file takes the recording on (a
+    // pending switch opens its own).
+    if (m_bWriteBroken) {
+        if (!opens_file || !RecordSpaceBackWithoutLock())
+            return;
+        if (!m_bSwitchPending && !ResumeInNewFileWithoutLock(frame, msgs))
+            return;
+    }
+
     // A pending switch takes effect at a key frame.
     if (m_bSwitchPending && opens_file) {
         if (!extension_of(m_switchPath))
@@ -604,18 +675,23 @@ void CNetStreamPlay::RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<
         if (!OpenRecordTargetWithoutLock(m_switchPath, false, next)) {
             RecordMessage(ZTPLAY_MSG_FILE_CREATE_FAILED, msgs);
         } else {
-            m_pRecordFile->Close();
-            delete m_pRecordFile;
+            CloseRecordFileWithoutLock();
             m_pRecordFile = next;
+            m_currentPath = m_switchPath;
+            m_bWriteBroken = false;
             m_nBytesWritten = 0;
             m_recordPath = m_switchPath;
             m_bSwitchPending = false;
             m_bSnapshotPending = true;
         }
     }
+    if (m_bWriteBroken)
+        return;
 
     WriteRecordWithoutLock(frame, msgs);
     m_bWroteToCurrent = true;
+    if (m_bWriteBroken)
+        return;
     if (kind == ZT_FRAME_KIND_I) {
         __ZT_FRAME_S__* keep = copy_frame(frame);
         if (keep) {
@@ -635,9 +711,9 @@ void CNetStreamPlay::RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<
         if (!OpenRecordTargetWithoutLock(path, false, next)) {
             RecordMessage(ZTPLAY_MSG_FILE_CREATE_FAILED, msgs);
         } else {
-            m_pRecordFile->Close();
-            delete m_pRecordFile;
+            CloseRecordFileWithoutLock();
             m_pRecordFile = next;
+            m_currentPath = path;
             m_nBytesWritten = 0;
             m_bSnapshotPending = true;
             m_bWroteToCurrent = false;

@@ -820,6 +820,7 @@ bool CNetStreamPlay::Decode()
     frame = nullptr;
 
     __ZT_PICTURE_S__* pic = nullptr;
+    bool copy_failed = false;
     bool decode_only = head.Flags & ZT_FRAME_FLAG_DECODE_ONLY;
     if (rc == -2) {
         s_lack_resource.fetch_add(1);
@@ -862,16 +863,23 @@ bool CNetStreamPlay::Decode()
                                           v, icw, iw, ih);
                 else
                     ok = libyuv::NV12ToI420(dec.pY, dec.PitchY, dec.pU, dec.PitchUV, y, iw, u, icw, v, icw, iw, ih);
-                (void)ok;
                 pic->Dec.pY = y;
                 pic->Dec.pU = u;
                 pic->Dec.pV = v;
                 pic->Dec.PitchY = w;
                 pic->Dec.PitchUV = (uint32_t)cw;
                 pic->Dec.hDecFrame = nullptr;
+                if (ok != 0) {
+                    // Planes libyuv did not fill are no picture: the last
+                    // good one stays on screen.
+                    ZTPLAY_LOG(m_nChannel, this, "picture copy failed (%d), %ux%u\n", ok, w, h);
+                    ZTFreePicture(pic);
+                    pic = nullptr;
+                    copy_failed = true;
+                }
             }
         }
-        if (!pic) {
+        if (!pic && !copy_failed) {
             s_lack_resource.fetch_add(1);
             ZTPLAY_LOG(m_nChannel, this, "[resources shortage] after decode copy new fail, size:%d\n",
                        (int)zt_picture_bytes(dec.Width, dec.Height));

@@ -249,6 +249,14 @@ private:
     void RecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
     int WriteRecordWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
     bool OpenRecordTargetWithoutLock(const std::string& path, bool plain_form, CBaseRecordFile*& out);
+    // Finishes and deletes the current record file; a file that cannot be
+    // finished marks the recording failed.
+    void CloseRecordFileWithoutLock();
+    // After a failed write: room on the recording's disk again.
+    bool RecordSpaceBackWithoutLock() const;
+    // The recording goes on in a new file named like a split file, from
+    // this key frame on; false when none could be opened.
+    bool ResumeInNewFileWithoutLock(const __ZT_FRAME_S__* frame, std::vector<unsigned>& msgs);
     void SnapshotKeyFrameWithoutLock(const __ZT_FRAME_S__* frame);
     int StartRecording(const char* path, const char* picture, bool plain_form, bool at_decoding, uint64_t size_limit,
                        const void* backup);
@@ -328,6 +336,12 @@ private:
     bool m_bWroteToCurrent = false; // the frame in hand already went into the current file
     uint64_t m_nSizeLimit = 0;
     uint64_t m_nBytesWritten = 0;
+    // A write failed in this recording (frames were lost): the stop says so.
+    bool m_bRecordFailed = false;
+    // The current file took a failed write: nothing more goes into it, and
+    // the recording resumes in a new file at a key frame once there is room.
+    bool m_bWriteBroken = false;
+    std::string m_currentPath; // the current file's path
     std::string m_recordPath, m_snapshotPath, m_pendingSnapshotPath;
     backupspecialinfo_t* m_pBackupInfo = nullptr;
     __ZT_FRAME_S__* m_pRecordIFrame = nullptr; // last 'I' frame recorded: the reference of 'V' frames

@@ -182,7 +182,9 @@ void FishEyeAppleRenderImplView::Impl::Init_(int width, int height)
     if (width != m_nPicWidth || height != m_nPicHeight) {
         m_nPicWidth = width;
         m_nPicHeight = height;
-        const int sizes[3][2] = {{width, height}, {width / 2, height / 2}, {width / 2, height / 2}};
+        // Odd sizes keep their last chroma column and row.
+        const int cw = int(zt_chroma_extent(uint32_t(width))), ch = int(zt_chroma_extent(uint32_t(height)));
+        const int sizes[3][2] = {{width, height}, {cw, ch}, {cw, ch}};
         for (int i = 0; i < 3; ++i) {
             glActiveTexture(GL_TEXTURE0 + i);
             glBindTexture(GL_TEXTURE_2D, m_nTextureYUV[i]);
@@ -249,8 +251,9 @@ int FishEyeAppleRenderImplView::Impl::drawFrame(const __ZT_DEC_FRAME_S__* pictur
         m_bHasFrameRecevied = true;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         drawPlane(m_YSampler, 0, picture->pY, pw, ph, int(picture->PitchY));
-        drawPlane(m_USampler, 1, picture->pU, pw / 2, ph / 2, int(picture->PitchUV));
-        drawPlane(m_VSampler, 2, picture->pV, pw / 2, ph / 2, int(picture->PitchUV));
+        const int cw = int(zt_chroma_extent(uint32_t(pw))), ch = int(zt_chroma_extent(uint32_t(ph)));
+        drawPlane(m_USampler, 1, picture->pU, cw, ch, int(picture->PitchUV));
+        drawPlane(m_VSampler, 2, picture->pV, cw, ch, int(picture->PitchUV));
     }
     glBindVertexArray(VAO);
     if (m_pFishEyeHandle) {
@@ -330,7 +333,7 @@ int FishEyeAppleRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     if (!picture || !picture->pY || !picture->pU || !picture->pV || picture->Width == 0 || picture->Height == 0)
         return -1;
     const int w = int(picture->Width), h = int(picture->Height);
-    if (w > kMaxSide || h > kMaxSide || int(picture->PitchY) < w || int(picture->PitchUV) < w / 2)
+    if (w > kMaxSide || h > kMaxSide || int(picture->PitchY) < w || int(picture->PitchUV) < int(zt_chroma_extent(uint32_t(w))))
         return -1;
     std::lock_guard<std::mutex> all(drawing_mutex());
     std::lock_guard<std::mutex> lock(impl_->lock);

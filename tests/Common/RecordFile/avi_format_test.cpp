@@ -3,6 +3,9 @@
 // files, repair and the AVI layer's limits.
 #include "RecordFile/ZTAVIRecordFile.h"
 #include "RecordFile/avilib.h"
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "recordfile_test_util.h"
 
 using namespace rf_test;
@@ -211,9 +214,9 @@ TEST(AviRecordFile, FrameTimeTableOfAnotherLength)
         ASSERT_TRUE(r.ok());
         uint64_t begin, end;
         r.file->GetTimeRange(begin, end);
-        EXPECT_EQ(end, frame_time(11)) << "read only as far as it goes";
+        EXPECT_EQ(end, frame_time(29)) << "the frames' own times, not a table that does not fit";
         EXPECT_EQ(r.file->SeekByTime(frame_time(25)), 0);
-        EXPECT_EQ(head(r.next())->FrameNo, 10);
+        EXPECT_EQ(head(r.next())->FrameNo, 20);
     }
     const uint32_t longer = 0x7FFFFFF8u;
     patch_file(path, table + 4, &longer, 4);
@@ -235,15 +238,28 @@ TEST(AviRecordFile, RepairGivesAnUnindexedFileItsIndex)
     // What a writer leaves when it stops after its chunks: a header from
     // the second frame on, no index.
     Json::Value w = walk_bytes("avi", path);
-    truncate_file(path, long(w["chunks"][w["chunks"].size() - 1]["offset"].asInt64() + 30));
+    const long cut_at = long(w["chunks"][w["chunks"].size() - 1]["offset"].asInt64() + 30);
+    truncate_file(path, cut_at);
     const uint32_t no_index = 0x10020, one = 1, stale = 2100;
     patch_file(path, 44, &no_index, 4);
     patch_file(path, 48, &one, 4);
     patch_file(path, 140, &one, 4);
     patch_file(path, 2040, &stale, 4);
-    Reader unrepaired(path);
-    ASSERT_TRUE(unrepaired.ok()) << "opens by walking its chunks";
-    EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), unrepaired.all()));
+    {
+        // While a writer holds the file, a reader leaves it as it is.
+        const int held = ::open(path.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        Reader unrepaired(path);
+        ASSERT_TRUE(unrepaired.ok()) << "opens by walking its chunks";
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(unrepaired.file->GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, frame_time(0));
+        EXPECT_EQ(end, frame_time(39)) << "the times of its frames";
+        EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), unrepaired.all()));
+        EXPECT_EQ(AVI_repair(path.c_str()), -1) << "held by a writer";
+        ::close(held);
+        EXPECT_EQ(walk_bytes("avi", path)["avih"]["flags"].asInt(), 0x10020);
+    }
 
     ASSERT_EQ(AVI_repair(path.c_str()), 0);
     w = walk_bytes("avi", path);
@@ -253,10 +269,19 @@ TEST(AviRecordFile, RepairGivesAnUnindexedFileItsIndex)
     EXPECT_EQ(w["idx1"].size(), 79u) << "the cut last chunk is not indexed";
     EXPECT_TRUE(w["riff_size_ok"].asBool());
     EXPECT_TRUE(w["movi_size_ok"].asBool());
-    EXPECT_FALSE(w.isMember("frame_times")) << "a repaired file has no frame-time table";
+    EXPECT_EQ(w["frame_times"].size(), 40u) << "the frame-time table of a finished file";
     Json::Value probe = ffprobe(path, "-count_packets -show_streams");
     EXPECT_EQ(probe_stream(probe, "video")["nb_read_packets"].asString(), "40");
     EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), read_record(path)));
+
+    // Opening such a file repairs it.
+    truncate_file(path, cut_at);
+    patch_file(path, 44, &no_index, 4);
+    patch_file(path, 48, &one, 4);
+    Reader r(path);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(walk_bytes("avi", path)["avih"]["frames"].asInt(), 40);
+    EXPECT_TRUE(same_frames(Frames(in.begin(), in.end() - 1), r.all()));
 }
 
 TEST(AviLayer, LimitsErrorsAndAccessByPosition)

@@ -103,7 +103,13 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     std::string path = dir.path("killed.avi");
     Frames in = recording();
     record_and_kill(path, in);
-    Frames got = read_record(path);
+    const long killed_size = file_size(path);
+    // Opening it finishes it: its header, index and frame times.
+    Reader r(path);
+    ASSERT_TRUE(r.ok());
+    uint64_t begin = 0, end = 0;
+    ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
+    Frames got = r.all();
     long used = 2048;
     for (const auto& f : got) {
         long payload = long(head(f)->FrameSize), trailer = 40;
@@ -111,9 +117,18 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
             trailer = 48;
         used += 8 + payload + trailer + ((payload + trailer) & 1);
     }
-    expect_complete_prefix(in, got, used, file_size(path), 8 + long(head(in[got.size()])->FrameSize) + 40);
+    expect_complete_prefix(in, got, used, killed_size, 8 + long(head(in[got.size()])->FrameSize) + 40);
+    const Frames video_got = video_only(got);
+    EXPECT_EQ(begin, head(video_got.front())->Time);
+    EXPECT_EQ(end, head(video_got.back())->Time);
+    // Seeking goes by those times: to the key frame before 1.1 s.
+    ASSERT_EQ(r.file->SeekByTime(kBase + 1100000), 0);
+    expect_next_video(r, {25, 26});
 
-    ASSERT_EQ(AVI_repair(path.c_str()), 0);
+    ASSERT_EQ(AVI_repair(path.c_str()), 0) << "nothing left to do";
+    Json::Value avih = walk_bytes("avi", path)["avih"];
+    EXPECT_EQ(avih["flags"].asInt(), 0x10030) << "the header has its index";
+    EXPECT_EQ(avih["frames"].asUInt(), video_got.size());
     size_t video = video_only(got).size();
     Json::Value probe = ffprobe(path, "-count_packets -show_streams");
     EXPECT_EQ(probe_stream(probe, "video")["nb_read_packets"].asString(), std::to_string(video));

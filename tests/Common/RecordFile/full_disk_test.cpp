@@ -51,15 +51,31 @@ TEST(RecordFileFullDisk, FileSizeLimit)
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit lim = {300000, 300000};
             ::setrlimit(RLIMIT_FSIZE, &lim);
+            // Bit 4: the first failing write is the frame that crossed the
+            // limit (no writer holds frames back).
+            void* f = ZTPlayCreateRecordFile(path.c_str());
+            if (!f)
+                ::_exit(8);
             int failures = 0;
-            int closed = write_record(path, frames, &failures);
-            ::_exit((failures > 0 ? 1 : 0) | (closed == -1 ? 2 : 0));
+            long accepted = 0;
+            bool prompt = false;
+            for (const auto& fr : frames) {
+                if (ZTPlayInputRecordFile(f, head(fr), int(fr.size())) == 0) {
+                    if (!failures)
+                        accepted += long(fr.size());
+                } else if (!failures++) {
+                    prompt = accepted <= 300000 && accepted + long(fr.size()) > 300000 - 8192;
+                }
+            }
+            int closed = ZTPlayDestroyRecordFile(f);
+            ::_exit((failures > 0 ? 1 : 0) | (closed == -1 ? 2 : 0) | (prompt ? 4 : 0));
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status)) << "no crash";
         EXPECT_EQ(WEXITSTATUS(status) & 1, 1) << "a write failed";
         EXPECT_EQ(WEXITSTATUS(status) & 2, 2) << "closing failed";
+        EXPECT_EQ(WEXITSTATUS(status) & 4, 4) << "the failure showed with the frame that did not fit";
         EXPECT_LE(file_size(path), 300000);
         // What reached the disk is still read as far as it goes, or
         // refused; never taken for a finished file.
@@ -83,7 +99,15 @@ TEST(RecordFileFullDisk, FileSizeLimit)
                 ++next;
             }
         } else {
-            EXPECT_EQ(r.open_result, -1);
+            // The failed sample is cut off again, so the index may still
+            // fit: then the file reads up to the failure, else it is refused.
+            if (r.ok()) {
+                Frames got = r.all();
+                EXPECT_GT(got.size(), 10u);
+                EXPECT_TRUE(same_frames(Frames(frames.begin(), frames.begin() + long(got.size())), got));
+            } else {
+                EXPECT_EQ(r.open_result, -1);
+            }
         }
     }
 }

@@ -302,7 +302,7 @@ TEST(Mp4RecordFile, AudioComesBackAsItWasGiven)
     zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 25, 25);
     // AAC keeps its ADTS headers in the frame records, block headers
     // likewise; G.726 is stored as A-law.
-    Frames aac = standard_form(zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::AAC, 1.0), kBase));
+    Frames aac = mp4_form(zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::AAC, 1.0), kBase));
     ASSERT_EQ(write_record(path, aac), 0);
     EXPECT_TRUE(same_frames(aac, read_record(path)));
 
@@ -311,7 +311,7 @@ TEST(Mp4RecordFile, AudioComesBackAsItWasGiven)
     ASSERT_EQ(write_record(path, hdr), 0);
     EXPECT_TRUE(same_frames(hdr, read_record(path)));
 
-    Frames g726 = standard_form(zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::G726_32, 1.0), kBase));
+    Frames g726 = mp4_form(zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::G726_32, 1.0), kBase));
     ASSERT_EQ(write_record(path, g726), 0);
     Frames got = read_record(path);
     EXPECT_TRUE(same_frames(video_only(g726), video_only(got)));
@@ -580,10 +580,10 @@ TEST(Mp4RecordFile, ThreeByteStartCodesByAnyPath)
     std::string es = zt_test::make_elementary_stream(v);
     EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), framemd5("-f h264 -i " + zt_test::shell_quote(es)));
     Frames got = read_record(path);
-    Frames want = standard_form(in);
+    Frames want = mp4_form(in);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
-        // The head keeps the length it was given; the payload is in standard form.
+        // The payload comes back with a 4-byte code before every unit.
         EXPECT_TRUE(std::equal(got[i].begin() + ZT_FRAME_HEAD_LEN, got[i].end(), want[i].begin() + ZT_FRAME_HEAD_LEN,
                                want[i].end()));
         EXPECT_EQ(head(got[i])->FrameSize, head(want[i])->FrameSize);

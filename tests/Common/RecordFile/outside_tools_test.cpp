@@ -32,15 +32,6 @@ std::vector<int64_t> packet_dts(const std::string& path, const std::string& stre
     return dts;
 }
 
-Json::Value mediainfo_track(const std::string& path, const std::string& type)
-{
-    Json::Value mi = json_of(zt_test::command_output("mediainfo --Output=JSON " + zt_test::shell_quote(path)));
-    for (const auto& t : mi["media"]["track"])
-        if (t["@type"].asString() == type)
-            return t;
-    return Json::Value();
-}
-
 std::string gstreamer_play(const std::string& path, bool mp4, bool audio, bool decode_audio)
 {
     // Each "d." takes the next pad the demuxer offers.
@@ -121,6 +112,23 @@ TEST(RecordFileOutsideTools, ReadByFfprobeMediainfoAndGstreamer)
         if (audio && known) {
             EXPECT_EQ(mediainfo_track(path, "Audio")["Format"].asString(), c.mi_audio);
         }
+
+        // The sound is the 440 Hz tone for its whole length, to ffmpeg,
+        // GStreamer and mediainfo.
+        if (audio) {
+            const int rate = c.audio == AudioCodec::AAC ? 16000 : 8000;
+            std::vector<int16_t> pcm = ffmpeg_pcm(path, dir.path("ff.s16"), rate);
+            EXPECT_NEAR(double(pcm.size()) / rate, frames / 25.0, 0.07);
+            EXPECT_GT(tone_share(pcm, 440, rate), 0.9) << "ffmpeg hears the tone";
+            if (known) {
+                std::vector<int16_t> gst = gstreamer_pcm(path, mp4, dir.path("gst.s16"), rate);
+                EXPECT_NEAR(double(gst.size()) / rate, frames / 25.0, 0.07);
+                EXPECT_GT(tone_share(gst, 440, rate), 0.9) << "GStreamer hears the tone";
+                EXPECT_NEAR(std::stod(mediainfo_track(path, "Audio").get("Duration", "0").asString()), frames / 25.0,
+                            0.07);
+            }
+        }
+        EXPECT_NEAR(discoverer_seconds(path), frames / 25.0, 0.07);
 
         std::string gst = gstreamer_play(path, mp4, audio, known);
         EXPECT_NE(gst.find("exit=0"), std::string::npos) << gst;

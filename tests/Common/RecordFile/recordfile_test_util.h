@@ -8,6 +8,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -194,6 +196,26 @@ inline Frames standard_form(const Frames& in)
     return out;
 }
 
+// Frames as MP4 gives them back: its samples are length-prefixed units, so
+// every start-code video payload returns with a 4-byte code before each
+// unit, also one that was stored as it came (4-byte code first).
+inline Frames mp4_form(const Frames& in)
+{
+    Frames out;
+    for (const auto& f : in) {
+        const __ZT_FRAME_S__* h = head(f);
+        if (h->FrameType == ZT_FRAME_KIND_A || !zt_codec_is_startcode(h->Codec)) {
+            out.push_back(f);
+            continue;
+        }
+        std::vector<uint8_t> s(f.size() * 2 + 64);
+        int n = zt_convert_to_standard_frame(s.data(), s.size(), h, h->FrameSize);
+        s.resize(n > 0 ? size_t(n) : 0);
+        out.push_back(s.empty() ? f : s);
+    }
+    return out;
+}
+
 inline Frames video_only(const Frames& in)
 {
     Frames out;
@@ -297,6 +319,74 @@ inline Json::Value walk_bytes(const std::string& kind, const std::string& path)
     std::string script = zt_test::source_dir() + "/tests/Common/RecordFile/record_bytes.py";
     return json_of(zt_test::command_output("python3 " + zt_test::shell_quote(script) + " " + kind + " " +
                                            zt_test::shell_quote(path)));
+}
+
+inline std::vector<int16_t> pcm_of(const std::string& file)
+{
+    std::vector<uint8_t> b = zt_test::read_file(file);
+    std::vector<int16_t> x(b.size() / 2);
+    std::memcpy(x.data(), b.data(), x.size() * 2);
+    return x;
+}
+
+// Share of the signal's energy at `hz` (Goertzel over the whole signal):
+// 1 for a clean tone, near 0 when headers break it every block.
+inline double tone_share(const std::vector<int16_t>& x, double hz, int rate)
+{
+    if (x.empty())
+        return 0;
+    const double w = 2 * M_PI * hz / rate, coeff = 2 * std::cos(w);
+    double s1 = 0, s2 = 0, energy = 0;
+    for (int16_t v : x) {
+        const double s = double(v) + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s;
+        energy += double(v) * v;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return energy > 0 ? 2 * power / (double(x.size()) * energy) : 0;
+}
+
+// The first sound stream decoded by ffmpeg (or GStreamer) to 16-bit mono
+// PCM at `rate`, through the file `out`.
+inline std::vector<int16_t> ffmpeg_pcm(const std::string& path, const std::string& out, int rate = 8000)
+{
+    zt_test::run_command("ffmpeg -nostdin -v error -y -i " + zt_test::shell_quote(path) +
+                         " -map 0:a:0 -ac 1 -ar " + std::to_string(rate) + " -f s16le " + zt_test::shell_quote(out));
+    return pcm_of(out);
+}
+
+inline std::vector<int16_t> gstreamer_pcm(const std::string& path, bool mp4, const std::string& out, int rate = 8000)
+{
+    zt_test::run_command("timeout 120 gst-launch-1.0 -q filesrc location=" + zt_test::shell_quote(path) + " ! " +
+                         (mp4 ? "qtdemux" : "avidemux") +
+                         " name=d d.audio_0 ! queue ! decodebin ! audioconvert ! audioresample ! "
+                         "audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate) + " ! filesink location=" +
+                         zt_test::shell_quote(out) + " >/dev/null 2>&1");
+    return pcm_of(out);
+}
+
+// gst-discoverer's duration in seconds; -1 when it gives none.
+inline double discoverer_seconds(const std::string& path)
+{
+    std::string out = zt_test::command_output("timeout 60 gst-discoverer-1.0 " + zt_test::shell_quote(path) + " 2>&1");
+    size_t at = out.find("Duration: ");
+    if (at == std::string::npos)
+        return -1;
+    int h = 0, m = 0;
+    double s = 0;
+    if (std::sscanf(out.c_str() + at + 10, "%d:%d:%lf", &h, &m, &s) != 3)
+        return -1;
+    return h * 3600 + m * 60 + s;
+}
+
+inline Json::Value mediainfo_track(const std::string& path, const std::string& type)
+{
+    Json::Value mi = json_of(zt_test::command_output("mediainfo --Output=JSON " + zt_test::shell_quote(path)));
+    for (const auto& t : mi["media"]["track"])
+        if (t["@type"].asString() == type)
+            return t;
+    return Json::Value();
 }
 
 } // namespace rf_test

@@ -72,7 +72,7 @@ TEST(RecordFileRoundTrip, SameFramesThroughEveryFormat)
             EXPECT_EQ(begin, f.begin);
             EXPECT_EQ(end, f.end);
             EXPECT_EQ(r.file->GetKeyFrameCount(), f.key_frames);
-            EXPECT_TRUE(same_frames(want, r.all()));
+            EXPECT_TRUE(same_frames(std::string(f.ext) == "mp4" ? mp4_form(in) : want, r.all()));
         }
         SCOPED_TRACE(std::string(m.name) + " raw");
         EXPECT_TRUE(same_frames(want, write_raw(dir.path("rt.raw"), in)));

@@ -211,6 +211,25 @@ TEST(NetStreamPlay, ResourceShortageStopsEveryInstanceAndReportsOnce)
     EXPECT_EQ(ZTPlayGetNetPlayBufNum(b.h), 1);
 }
 
+TEST(NetStreamPlay, PictureThatCannotBeCopiedIsNotShown)
+{
+    // The copy of a decoded picture fails: that picture is dropped (no
+    // planes nobody filled on screen), it is no resource shortage, and the
+    // pictures after it are shown.
+    LiveInstance in(0);
+    Messages m;
+    ZTPlaySetCallbackMessageEx(in.h, &Messages::cb, &m);
+    in.dec->bad_planes = 3;
+    for (int i = 1; i <= 6; ++i)
+        in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
+    ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() == 6u && !in.render->distinct().empty() &&
+                                        in.render->distinct().back() == 6; }));
+    const std::vector<int> shown = in.render->distinct();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 3), 0) << "the picture without planes";
+    EXPECT_EQ(m.count(21), 0) << "no resource shortage";
+    EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), 0);
+}
+
 TEST(NetStreamPlay, CushionRuleForTwoHundredMilliseconds)
 {
     // The catch-up rule itself, for a cushion of 200 ms and pictures 40 ms apart.

@@ -75,6 +75,9 @@ public:
         out->Width = out->Height = 16;
         out->PitchY = 16;
         out->PitchUV = 8;
+        // A picture whose planes cannot be copied (libyuv refuses them).
+        if (bad_planes.load() == f->FrameNo)
+            out->pY = nullptr;
         return 0;
     }
     std::vector<Decoded> snapshot()
@@ -84,6 +87,7 @@ public:
     }
     std::atomic<int> result{0};
     std::atomic<int> delay_us{0}; // time each decode takes
+    std::atomic<int> bad_planes{-1}; // frame number whose picture cannot be copied
     std::mutex m;
     std::vector<Decoded> decoded;
     uint8_t plane[16 * 16 * 3 / 2];

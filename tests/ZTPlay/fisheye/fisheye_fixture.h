@@ -347,7 +347,8 @@ inline Rgb at(const std::vector<uint8_t>& rgba, int w, int x, int y)
 // interpolated linearly between its texels.
 inline Rgb plain_expected(const Planes& p, int x, int y)
 {
-    const int cw = p.width / 2, ch = p.height / 2, stride = (p.width + 1) / 2;
+    // Odd sizes have a last chroma column and row of their own.
+    const int cw = (p.width + 1) / 2, ch = (p.height + 1) / 2, stride = cw;
     auto chroma = [&](const uint8_t* plane, double cx, double cy) {
         cx = std::min(std::max(cx, 0.0), cw - 1.0);
         cy = std::min(std::max(cy, 0.0), ch - 1.0);
@@ -356,7 +357,8 @@ inline Rgb plain_expected(const Planes& p, int x, int y)
         auto at = [&](int xx, int yy) { return double(plane[size_t(yy) * stride + xx]); };
         return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
     };
-    const double cx = (x + 0.5) / 2 - 0.5, cy = (y + 0.5) / 2 - 0.5;
+    // Where linear sampling of a texture of cw x ch texels over the picture lands.
+    const double cx = (x + 0.5) * cw / p.width - 0.5, cy = (y + 0.5) * ch / p.height - 0.5;
     const double Y = p.y()[size_t(y) * p.width + x] / 255.0;
     const double u = chroma(p.u(), cx, cy) / 255.0 - 0.5, v = chroma(p.v(), cx, cy) / 255.0 - 0.5;
     auto c = [](double f) { return int(std::lround(std::min(std::max(f, 0.0), 1.0) * 255)); };

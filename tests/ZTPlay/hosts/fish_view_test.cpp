@@ -57,6 +57,43 @@ std::vector<uint8_t> draw(CSafariRender& render, Picture& p)
 
 } // namespace
 
+TEST(FishView, OddSizesKeepTheirLastChromaColumnAndRow)
+{
+    // Grey with a last chroma column of magenta and a last chroma row of
+    // green: the flat picture shows both at its right and bottom edge.
+    Clock clock;
+    const int w = 481, h = 361, cw = (w + 1) / 2, ch = (h + 1) / 2;
+    Planes p;
+    p.width = w;
+    p.height = h;
+    p.yuv.assign(size_t(w) * h + 2 * size_t(cw) * ch, 128);
+    uint8_t* u = p.yuv.data() + size_t(w) * h;
+    uint8_t* v = u + size_t(cw) * ch;
+    for (int r = 0; r < ch; ++r) {
+        u[size_t(r) * cw + cw - 1] = v[size_t(r) * cw + cw - 1] = 255;
+    }
+    for (int c = 0; c < cw - 1; ++c)
+        u[size_t(ch - 1) * cw + c] = v[size_t(ch - 1) * cw + c] = 0;
+    CSafariRender render(nullptr, true, nullptr, nullptr);
+    FishEyeAppleRenderImplView* view = render.GetFishView();
+    ASSERT_NE(view, nullptr);
+    view->SetFrameSize(w, h);
+    view->EnableReadBack(true);
+    for (const int pitch_uv : {0, 256}) {
+        SCOPED_TRACE(pitch_uv);
+        Picture pic = with_pitch(p, 0, pitch_uv);
+        const std::vector<uint8_t> flat = draw(render, pic);
+        ASSERT_EQ(flat.size(), size_t(w) * h * 4);
+        const Rgb right = at(flat, w, w - 1, h / 2), bottom = at(flat, w, w / 2, h - 1), mid = at(flat, w, w / 2, h / 2);
+        EXPECT_GT(right.r, 200);
+        EXPECT_LT(right.g, 60);
+        EXPECT_GT(bottom.g, 200);
+        EXPECT_LT(bottom.r, 60);
+        EXPECT_NEAR(mid.g, 128, 4);
+        EXPECT_LE(plain_difference(p, flat), 3);
+    }
+}
+
 TEST(FishView, FlatBeforeALayoutDewarpedAfter)
 {
     Clock clock;
@@ -115,8 +152,7 @@ TEST(FishView, FlatBeforeALayoutDewarpedAfter)
     fishEyeGetParam(engine, &a);
     dirs.push_back(dump_case("host_pano360_turned", planes, a, W, H, turned));
 
-    // A nine-view layout over the circle, then odd sizes (integer halves
-    // for the chroma textures) with a wider pitch.
+    // A nine-view layout over the circle, then odd sizes with a wider pitch.
     ASSERT_EQ(render.FishSetMode(ztFISHEYE_COMB_TYPE_E(12)), 0);
     std::vector<uint8_t> nine = draw(render, tight);
     fishEyeGetParam(engine, &a);

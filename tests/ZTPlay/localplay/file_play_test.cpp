@@ -339,6 +339,61 @@ TEST(FilePlay, PictureOfAFilesFirstFrame)
     EXPECT_EQ(ZTPlayCreatePicbylocalFile(p.h, &unwritable), -1) << "a picture that was not written";
 }
 
+TEST(FilePlay, ConversionMeetingADamagedFrameFails)
+{
+    // A frame in the middle of the source that cannot be read: the
+    // conversion reports -1 and never 100; the same source undamaged ends
+    // with 100. Each container tells its end from damage.
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    Recording r = recording(60, 10, utc(2024, 5, 8, 0, 0, 0), {}, 160, 120);
+    ScratchDir dir;
+    const uint8_t junk[4] = {'J', 'U', 'N', 'K'};
+    struct Case {
+        const char* ext;
+        std::function<void(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"dat",
+         [&](const std::string& path) {
+             // The head of a predicted frame: the index (key frames) still holds.
+             Json::Value w = rf_test::walk_bytes("private", path);
+             rf_test::patch_file(path, long(w["frames"][35]["offset"].asInt64()), junk, 4);
+         }},
+        {"avi",
+         [&](const std::string& path) {
+             Json::Value c = rf_test::walk_bytes("avi", path)["chunks"][35];
+             rf_test::patch_file(path, long(c["offset"].asInt64() + 8 + c["size"].asInt64()), junk, 4);
+         }},
+        {"mp4",
+         [&](const std::string& path) {
+             // A NAL length that runs past its sample.
+             Json::Value p = rf_test::ffprobe(path, "-select_streams v:0 -show_packets -show_entries packet=pos");
+             const uint8_t len[4] = {0x7F, 0xFF, 0xFF, 0xFF};
+             rf_test::patch_file(path, std::stol(p["packets"][35]["pos"].asString()), len, 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(c.ext) + (damaged ? " damaged" : " whole"));
+            const std::string source = dir.path(std::string("src.") + c.ext), target = dir.path("out.mp4");
+            ASSERT_TRUE(write_file(source, r.frames));
+            if (damaged)
+                c.damage(source);
+            ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_LOCAL_FILE);
+            Progress progress;
+            ASSERT_EQ(ZTPlayConvertFileStart(h, source.c_str(), target.c_str(), &progress, &Progress::on_status), 0);
+            ASSERT_TRUE(eventually(
+                [&] { return !progress.get().empty() && (progress.get().back() == 100 || progress.get().back() < 0); },
+                20s));
+            ZTPlayConvertFileStop(h);
+            ZTPlayDestroyPlayInstance(h);
+            std::vector<int> v = progress.get();
+            EXPECT_EQ(std::count(v.begin(), v.end(), 100), damaged ? 0 : 1);
+            EXPECT_EQ(std::count(v.begin(), v.end(), -1), damaged ? 1 : 0);
+        }
+    }
+}
+
 TEST(FilePlay, ConversionReportsTenthsAndOneHundredOnceWhenComplete)
 {
     ZTPlayInitPlayLib(4, 0, nullptr);

@@ -9,6 +9,7 @@
 #include <zt_devsim/devsim.h>
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
+#include "zt_small_disk.h"
 
 using namespace lp_test;
 
@@ -335,5 +336,83 @@ TEST(LocalRecord, CrossDayCallbackOnceInEveryFormat)
         EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &b, &e), 0);
         EXPECT_EQ(r.cross_day.load(), 1);
         EXPECT_EQ(facts(path).numbers.size(), 60u);
+    }
+}
+
+TEST(LocalRecord, FullDiskIsReportedAndRecordingResumesInANewFile)
+{
+    // The disk fills up after 50 frames and gets its room back at frame
+    // 100: the writes that fail are reported (message 32), nothing more goes
+    // into the file that filled up, the recording goes on in a new file
+    // from the next key frame, and the stop returns the failure.
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 640, 480, 150, 25);
+    const uint64_t base = utc(2024, 4, 9, 8, 0, 0);
+    Frames frames = stream_frames(spec, base);
+    ASSERT_EQ(frames.size(), 150u);
+    for (const char* ext : {"mp4", "avi", "dat"}) {
+        SCOPED_TRACE(ext);
+        zt_test::SmallDisk disk(24u << 20);
+        if (!disk.ok())
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        Recorder r;
+        r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+        std::mutex m;
+        std::vector<unsigned> messages;
+        auto on_message = [](unsigned msg, void* user) {
+            auto* self = static_cast<std::pair<std::mutex*, std::vector<unsigned>*>*>(user);
+            std::lock_guard<std::mutex> l(*self->first);
+            self->second->push_back(msg);
+        };
+        std::pair<std::mutex*, std::vector<unsigned>*> sink{&m, &messages};
+        ZTPlaySetCallbackMessageEx(r.h, on_message, &sink);
+        const std::string path = disk.path(std::string("rec.") + ext);
+        ZTFILE_INFO info{};
+        info.path = path.c_str();
+        ASSERT_EQ(ZTPlayStartlocalrecordFile(r.h, &info), 0);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (i == 50)
+                disk.fill(16 * 1024);
+            if (i == 100)
+                disk.release();
+            std::vector<uint8_t> f = frames[i];
+            ASSERT_EQ(ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size())), 0);
+        }
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), -1) << "frames were lost";
+        EXPECT_EQ(begin, base + 100 * 40000ull) << "the range of the file recording ended in";
+        // (The private format's range ends at its last key frame.)
+        EXPECT_EQ(end, base + (std::string(ext) == "dat" ? 125 : 149) * 40000ull);
+        EXPECT_TRUE(eventually(
+            [&] {
+                std::lock_guard<std::mutex> l(m);
+                return std::count(messages.begin(), messages.end(), unsigned(ZTPLAY_MSG_FILE_WRITE_FAILED)) >= 1;
+            },
+            5000ms));
+        // The file that filled up holds the frames from the start up to
+        // the failure, finished once there was room again.
+        FileFacts first = facts(path);
+        ASSERT_GE(first.numbers.size(), 40u);
+        ASSERT_LT(first.numbers.size(), 100u);
+        for (size_t k = 0; k < first.numbers.size(); ++k)
+            ASSERT_EQ(first.numbers[k], int(k) + 1);
+        if (std::string(ext) != "dat") {
+            EXPECT_EQ(ffmpeg_errors(path), "");
+            EXPECT_EQ(ffprobe_frames(path), int(first.numbers.size()));
+        }
+        // The new file: named like a split file, from key frame 100 on.
+        const std::string resumed = disk.path("rec" + suffix_of(base + 100 * 40000ull) + "." + ext);
+        ASSERT_TRUE(zt_test::file_exists(resumed)) << resumed;
+        FileFacts next = facts(resumed);
+        ASSERT_EQ(next.numbers.size(), 50u);
+        EXPECT_EQ(next.numbers.front(), 101);
+        EXPECT_EQ(next.numbers.back(), 150);
+        EXPECT_EQ(next.first_kinds.substr(0, 1), "I");
+        if (std::string(ext) != "dat") {
+            EXPECT_EQ(ffmpeg_errors(resumed), "");
+            EXPECT_EQ(ffprobe_frames(resumed), 50);
+        }
+        ZTPlayDestroyPlayInstance(r.h);
+        r.h = nullptr;
     }
 }

@@ -18,4 +18,8 @@ public:
     int read(long long size, atom_trak* trak) override;
 
     std::vector<mp4_private_entry> entries_;
+    // The box reaches past the end of the file (a copy cut short, a disk
+    // that filled while the file was finished): its entries are the whole
+    // records that are there.
+    bool cut_ = false;
 };

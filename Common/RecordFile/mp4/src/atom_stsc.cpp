@@ -10,8 +10,9 @@ void atom_stsc::write()
     for (const mp4_sample& s : trak_->samples()) {
         if (s.chunk_no == 0)
             continue;
-        if (entries_.empty() || entries_.back().samples_per_chunk != uint32_t(s.chunk_samples))
-            entries_.push_back(entry{uint32_t(s.chunk_no), uint32_t(s.chunk_samples)});
+        const uint32_t per_chunk = trak_->raw_audio() ? trak_->raw_samples(s.size) : uint32_t(s.chunk_samples);
+        if (entries_.empty() || entries_.back().samples_per_chunk != per_chunk)
+            entries_.push_back(entry{uint32_t(s.chunk_no), per_chunk});
     }
     buf_.clear();
     buf_.reserve(16 + 12 * entries_.size());

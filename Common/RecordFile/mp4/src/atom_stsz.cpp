@@ -6,6 +6,16 @@
 
 void atom_stsz::write()
 {
+    if (trak_->raw_audio()) {
+        buf_.clear();
+        buf_.u32(20);
+        buf_.fourcc("stsz");
+        buf_.u32(0);
+        buf_.u32(trak_->channels_ ? trak_->channels_ : 1);
+        buf_.u32(trak_->raw_samples(trak_->total_bytes_));
+        take(buf_);
+        return;
+    }
     const auto& s = trak_->samples();
     bool same = !s.empty();
     for (const mp4_sample& r : s)

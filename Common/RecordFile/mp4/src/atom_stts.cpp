@@ -3,11 +3,19 @@
 #include "atom_trak.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void atom_stts::write()
 {
     entries_.clear();
+    if (trak_->raw_audio()) {
+        const uint32_t n = trak_->raw_samples(trak_->total_bytes_);
+        if (n)
+            entries_.push_back(entry{n, 1});
+    }
     for (const mp4_sample& s : trak_->samples()) {
+        if (trak_->raw_audio())
+            break;
         uint32_t d = uint32_t(s.duration);
         if (!entries_.empty() && entries_.back().delta == d)
             entries_.back().count += s.count;
@@ -34,11 +42,13 @@ int atom_stts::read(long long size, atom_trak* trak)
         return -1;
     uint64_t n = std::min<uint64_t>(mp4_rb32(p.data() + 4), (p.size() - 8) / 8);
     entries_.resize(size_t(n));
-    int64_t samples = 0, total = 0;
     for (size_t i = 0; i < n; ++i) {
         entries_[i].count = mp4_rb32(p.data() + 8 + 8 * i);
         entries_[i].delta = mp4_rb32(p.data() + 12 + 8 * i);
     }
+    // Counts and deltas are file data: sums that do not fit are a damaged
+    // table, not a duration.
+    int64_t samples = 0, total = 0;
     for (size_t i = 0; i < n; ++i) {
         const entry& e = entries_[i];
         int64_t delta = e.delta;
@@ -49,8 +59,12 @@ int atom_stts::read(long long size, atom_trak* trak)
             if (avg < int64_t(e.delta) / 10)
                 delta = avg;
         }
-        samples += e.count;
-        total += int64_t(e.count) * delta;
+        int64_t run = 0;
+        if (__builtin_mul_overflow(int64_t(e.count), delta, &run) || __builtin_add_overflow(total, run, &total) ||
+            __builtin_add_overflow(samples, int64_t(e.count), &samples) || samples > INT32_MAX) {
+            entries_.clear();
+            return -1;
+        }
     }
     trak->stts_sample_count_ = int32_t(samples);
     trak->duration_ = total;

@@ -125,7 +125,7 @@ void atom_trak::build_chunks_write()
     uint64_t chunks = 1;
     for (size_t i = 1; i < samples_.size(); ++i) {
         mp4_sample& s = samples_[i];
-        if (s.offset != samples_[head].offset + bytes || bytes + s.size > kMaxChunkBytes) {
+        if (raw_audio() || s.offset != samples_[head].offset + bytes || bytes + s.size > kMaxChunkBytes) {
             s.chunk_no = int32_t(++chunks);
             s.chunk_samples = int32_t(s.count);
             head = i;
@@ -217,6 +217,12 @@ void atom_trak::build_chunks_read()
     auto* stss = static_cast<atom_stss*>(find_child_atom("stss"));
     if (!stts || !stsc || !stsz || !stco)
         return;
+    // A constant size of a few bytes is a sample of uncompressed sound,
+    // never a frame of ours.
+    if (trak_type_ == ZT_TRAK_AUDIO && stsz->sample_size_ > 0 && stsz->sample_size_ <= 8) {
+        build_raw_chunks_read(stsc, stsz, stco);
+        return;
+    }
     const uint64_t total = stsz_sample_count_;
     const long long file_size = file_.known_size();
     const bool have_stss = stss && !stss->entries_.empty();
@@ -264,6 +270,30 @@ void atom_trak::build_chunks_read()
                 }
                 read_samples_.push_back(r);
             }
+        }
+    } catch (const std::bad_alloc&) {
+        read_samples_.clear();
+    }
+}
+
+void atom_trak::build_raw_chunks_read(atom_stsc* stsc, atom_stsz* stsz, atom_stco* stco)
+{
+    // Uncompressed sound: a frame per chunk, its sound samples as the
+    // chunk's table samples.
+    const long long file_size = file_.known_size();
+    uint64_t left = stsz_sample_count_;
+    size_t stsc_i = 0;
+    try {
+        for (size_t i = 0; i < stco->offsets_.size() && left && !stsc->entries_.empty(); ++i) {
+            while (stsc_i + 1 < stsc->entries_.size() && stsc->entries_[stsc_i + 1].first_chunk == i + 1)
+                ++stsc_i;
+            const uint64_t n = std::min<uint64_t>(stsc->entries_[stsc_i].samples_per_chunk, left);
+            const uint64_t bytes = n * stsz->sample_size_;
+            const uint64_t offset = stco->offsets_[i];
+            if (bytes > 0x7FFFFFFFu || (file_size >= 0 && offset + bytes > uint64_t(file_size)))
+                return;
+            read_samples_.push_back(mp4_read_sample{'A', int32_t(bytes), offset, int64_t(n)});
+            left -= n;
         }
     } catch (const std::bad_alloc&) {
         read_samples_.clear();

@@ -50,6 +50,9 @@ struct mp4_key_entry {
 };
 
 class mp4_muxer;
+class atom_stsc;
+class atom_stsz;
+class atom_stco;
 
 class atom_trak : public atom_basic {
 public:
@@ -69,6 +72,13 @@ public:
     bool add_private_record(const uint8_t* frame, size_t frame_len);
     const std::vector<mp4_sample>& samples() const { return samples_; }
     mp4_video_kind video_kind() const;
+    // G.711 is written the QuickTime way for uncompressed sound: a table
+    // sample is one sample of sound (a byte per channel), a frame is a
+    // chunk. Players that take a table sample for a sound sample (GStreamer)
+    // play it at its length only so.
+    bool raw_audio() const { return trak_type_ == ZT_TRAK_AUDIO && (codec_ == 1 || codec_ == 2); }
+    // Sound samples of a raw-audio frame of `bytes`.
+    uint32_t raw_samples(uint64_t bytes) const { return uint32_t(bytes / (channels_ ? channels_ : 1)); }
 
     // --- reading ---
     void build_chunks_read();
@@ -112,5 +122,6 @@ public:
 
 private:
     void build_stbl_tag(atom_basic* stbl);
+    void build_raw_chunks_read(atom_stsc* stsc, atom_stsz* stsz, atom_stco* stco);
     std::vector<mp4_sample> samples_;
 };

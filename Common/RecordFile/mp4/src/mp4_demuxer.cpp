@@ -5,6 +5,7 @@
 #include <new>
 
 #include "../include/avio.h"
+#include "RecordFile/AudioBlocks.h"
 #include "atom_free.h"
 #include "atom_hdlr.h"
 #include "atom_mdhd.h"
@@ -124,9 +125,23 @@ int mp4_demuxer::read_atom_tag(atom_basic* parent, mp4file& file, long long end,
         if (r < 0)
             return -1;
         // A box reaching past its parent (or past the end of the file: a
-        // file whose writer stopped) is not read as if it were whole.
-        if (h.size > uint64_t(end - pos))
-            return -1;
+        // file whose writer stopped) is not read as if it were whole. Our
+        // private 'free' box comes last: cut short, its whole records are
+        // still good, and the boxes before it are complete.
+        if (h.size > uint64_t(end - pos)) {
+            const bool root = !parent->parent_ && !parent->type_[0];
+            if (!root || !is(h.type, "free") || end - pos < h.header)
+                return -1;
+            atom_free* tail = new atom_free(file);
+            parent->add_child(tail);
+            tail->cut_ = true;
+            tail->file_pos_ = uint64_t(pos) + h.header;
+            if (file.fseek(pos + h.header, SEEK_SET) != 0)
+                return -1;
+            tail->read(end - pos - h.header, trak);
+            pos = end;
+            break;
+        }
         if (is(h.type, "moof") && !parent->parent_ && !parent->type_[0]) {
             parent->fragmented_ = true;
             file.fseek(pos, SEEK_SET);
@@ -174,7 +189,7 @@ void mp4_demuxer::close()
         delete root_;
         root_ = nullptr;
     }
-    audio_ = video_ = nullptr;
+    audio_ = video_ = skipped_ = nullptr;
     audio_trex_ = video_trex_ = nullptr;
     cur_track_ = nullptr;
     audio_samples_.clear();
@@ -279,6 +294,18 @@ int mp4_demuxer::do_after_read_all(long long size)
         }
         break;
     }
+    // A cut 'free' box lost the records of the last samples: the sample
+    // tables still tell what they are.
+    for (atom_basic* b : frees)
+        if (static_cast<atom_free*>(b)->cut_) {
+            if (!complete_records(video_))
+                return -1;
+            if (audio_ && !complete_records(audio_)) {
+                skipped_ = audio_;
+                audio_ = nullptr;
+            }
+            break;
+        }
     // Every sample needs its record; records that do not match the samples
     // are another writer's data, not ours.
     auto usable = [&](atom_trak* t) {
@@ -288,13 +315,94 @@ int mp4_demuxer::do_after_read_all(long long size)
     };
     if (!usable(video_))
         return -1;
-    if (audio_ && !usable(audio_))
+    if (audio_ && !usable(audio_)) {
+        skipped_ = audio_;
         audio_ = nullptr;
+    }
     atom_basic* mdat = root_->find_child_atom("mdat");
     if (!mdat || file_.fseek((long long)mdat->file_pos_, SEEK_SET) != 0)
         return -1;
     build_key_index();
     return 0;
+}
+
+bool mp4_demuxer::complete_records(atom_trak* t)
+{
+    const size_t n = t->read_samples_.size();
+    const size_t have = t->private_data_.size() / MP4_PRIVATE_RECORD;
+    if (have >= n)
+        return true;
+    const bool video = t == video_;
+    const uint32_t scale = t->media_timescale_;
+    if (!scale || (!video && have == 0))
+        return false;
+    // The pattern for the missing heads: the last record that is there, or
+    // what the video track's tables and sample entry say.
+    uint8_t rec[MP4_PRIVATE_RECORD] = {0};
+    __ZT_FRAME_S__ h;
+    std::memset(&h, 0, sizeof h);
+    if (have) {
+        std::memcpy(rec, record(t, have - 1), MP4_PRIVATE_RECORD);
+        std::memcpy(&h, rec, sizeof h);
+    } else {
+        std::memcpy(h.Magic, ZT_FRAME_MAGIC, 4);
+        switch (t->codec_id_) {
+        case MP4_CODEC_H264: h.Codec = ZT_VCODEC_H264; break;
+        case MP4_CODEC_H265: h.Codec = ZT_VCODEC_H265; break;
+        case MP4_CODEC_MJPEG: h.Codec = ZT_VCODEC_JPEG; break;
+        default: return false;
+        }
+        h.FrameNo = -1;
+        h.VideoHead.Width = uint16_t(t->video_width_);
+        h.VideoHead.Height = uint16_t(t->video_height_);
+        const int64_t first = t->read_samples_[0].duration;
+        h.VideoHead.FrameRate = uint8_t(first > 0 ? std::min<int64_t>(255, (scale + first / 2) / first) : 25);
+    }
+    if (!video)
+        std::memset(rec + ZT_FRAME_HEAD_LEN, 0, 8);
+    const bool adts = !video && h.Codec == ZT_ACODEC_AAC && rec[ZT_FRAME_HEAD_LEN] == 0xFF;
+    if (adts)
+        std::memcpy(rec + ZT_FRAME_HEAD_LEN, record(t, have - 1) + ZT_FRAME_HEAD_LEN, 7);
+    // Times run on from the pattern by the durations of the table.
+    const uint64_t base = have ? h.Time : 0;
+    const size_t from = have ? have - 1 : 0;
+    int64_t ticks = 0;
+    const int32_t number = h.FrameNo;
+    try {
+        t->private_data_.resize(have * MP4_PRIVATE_RECORD);
+        for (size_t i = from; i < n; ++i) {
+            if (i > from)
+                ticks += t->read_samples_[i - 1].duration;
+            if (i < have)
+                continue;
+            const mp4_read_sample& s = t->read_samples_[i];
+            const uint64_t time = base + uint64_t(zt_rescale_near(ticks, 1000000, scale));
+            h.Time = h.Pts = time;
+            h.FrameNo = number + int32_t(i - from) + (have ? 0 : 1);
+            if (video) {
+                h.FrameType = s.kind == 'I' ? ZT_FRAME_KIND_I : ZT_FRAME_KIND_P;
+                h.FrameSize = uint32_t(s.size);
+                h.Flags &= uint8_t(~ZT_FRAME_FLAG_DECODE_ONLY);
+                h.VideoHead.Flags &= uint16_t(~(0x7FFu << ZT_VFLAG_REF_DIST_SHIFT));
+            } else {
+                h.FrameType = ZT_FRAME_KIND_A;
+                const uint32_t len = uint32_t(s.size) + (adts ? 7 : 0);
+                h.FrameSize = len;
+                h.AudioHead.PackLen = uint16_t(len);
+                if (adts) {
+                    uint8_t* a = rec + ZT_FRAME_HEAD_LEN;
+                    a[3] = uint8_t((a[3] & 0xFC) | ((len >> 11) & 3));
+                    a[4] = uint8_t(len >> 3);
+                    a[5] = uint8_t(((len & 7) << 5) | (a[5] & 0x1F));
+                }
+            }
+            std::memcpy(rec, &h, sizeof h);
+            t->private_data_.insert(t->private_data_.end(), rec, rec + MP4_PRIVATE_RECORD);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 void mp4_demuxer::build_key_index()
@@ -540,6 +648,29 @@ int mp4_demuxer::read_own_audio(size_t i, uint8_t* frame, int& size)
     __ZT_FRAME_S__ h;
     std::memcpy(&h, rec, sizeof h);
     const uint8_t* p = rec + ZT_FRAME_HEAD_LEN;
+    // A sample of blocks that each lost their header: the headers go back
+    // in, so the frame reads back as the device sent it.
+    const uint32_t block = h.AudioHead.PackLen;
+    if (h.Codec != ZT_ACODEC_AAC && block > 4 && h.FrameSize >= block && zt_audio_block_header(p, block)) {
+        const uint32_t blocks = h.FrameSize / block;
+        if (uint64_t(blocks) * (block - 4) == uint64_t(s.size) && int64_t(ZT_FRAME_HEAD_LEN) + int64_t(blocks) * block <= size) {
+            uint8_t* out = frame + ZT_FRAME_HEAD_LEN;
+            uint8_t* src = out + size_t(blocks) * 4;
+            if (file_.fseek((long long)s.offset, SEEK_SET) != 0 ||
+                (s.size && file_.read(reinterpret_cast<char*>(src), s.size) != 1))
+                return -1;
+            for (uint32_t k = 0; k < blocks; ++k) {
+                uint8_t* dst = out + size_t(k) * block;
+                std::memcpy(dst, p, 4);
+                std::memmove(dst + 4, src + size_t(k) * (block - 4), block - 4);
+            }
+            h.FrameSize = blocks * block;
+            std::memcpy(frame, &h, sizeof h);
+            size = ZT_FRAME_HEAD_LEN + int(h.FrameSize);
+            audio_->read_cursor_ = i + 1;
+            return 0;
+        }
+    }
     int prefix = ZT_FRAME_HEAD_LEN;
     if (h.Codec == ZT_ACODEC_AAC && p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) {
         prefix = ZT_FRAME_HEAD_LEN + 7; // the ADTS header the sample lost
@@ -653,9 +784,23 @@ int mp4_demuxer::ReadFrame(void* frame, int& size)
             return read_fragment_video(f, size);
         return a ? read_fragment_audio(f, size) : -1;
     }
-    const long long pos = file_.ftell();
+    long long pos = file_.ftell();
     if (pos < 0)
         return -1;
+    // Samples of a track that cannot be read (its records are lost) are
+    // passed over: the video after them still plays.
+    if (skipped_) {
+        const auto& ss = skipped_->read_samples_;
+        for (;;) {
+            auto it = std::lower_bound(ss.begin(), ss.end(), uint64_t(pos),
+                                       [](const mp4_read_sample& r, uint64_t o) { return r.offset < o; });
+            if (it == ss.end() || it->offset != uint64_t(pos) || it->size <= 0)
+                break;
+            pos += it->size;
+            if (file_.fseek(pos, SEEK_SET) != 0)
+                return -1;
+        }
+    }
     auto& vs = video_->read_samples_;
     if (video_->read_cursor_ < vs.size() && vs[video_->read_cursor_].offset == uint64_t(pos))
         return read_own_video(video_->read_cursor_, f, size);
@@ -679,6 +824,24 @@ int mp4_demuxer::ReadFrame(void* frame, int& size)
             return read_own_audio(i, f, size);
     }
     return -1;
+}
+
+bool mp4_demuxer::at_end() const
+{
+    if (!root_ || !video_)
+        return false;
+    if (root_->fragmented_)
+        return video_cursor_ >= video_samples_.size() && (!audio_ || audio_cursor_ >= audio_samples_.size());
+    // Reading goes by file position: the end is the position behind the
+    // sample that lies last in the file.
+    uint64_t last = 0;
+    for (const atom_trak* t : {video_, audio_, skipped_})
+        if (t && !t->read_samples_.empty()) {
+            const mp4_read_sample& s = t->read_samples_.back();
+            last = std::max<uint64_t>(last, s.offset + uint64_t(std::max(s.size, 0)));
+        }
+    const long long pos = const_cast<mp4file&>(file_).ftell();
+    return pos >= 0 && uint64_t(pos) >= last;
 }
 
 // --- seeking and ranges -----------------------------------------------------------

@@ -50,11 +50,18 @@ public:
     const std::vector<Mp4FragmentSample>& audio_samples() const { return audio_samples_; }
     int fps() const { return fps_; }
 
+    // Every sample of the tracks read has been read (a failed ReadFrame
+    // then met the end, not damage).
+    bool at_end() const;
+
 private:
     int do_after_read_all(long long size);
     int parse_fmp4_file(long long size);
     int parse_default_atom(long long end);
     void build_key_index();
+    // Heads for the samples whose records a cut 'free' box lost, made from
+    // the last record and the sample tables. False when none can be made.
+    bool complete_records(atom_trak* t);
     int read_own_video(size_t i, uint8_t* frame, int& size);
     int read_own_audio(size_t i, uint8_t* frame, int& size);
     int read_fragment_video(uint8_t* frame, int& size);
@@ -65,6 +72,8 @@ private:
     atom_basic* root_ = nullptr;
     atom_trak* audio_ = nullptr;
     atom_trak* video_ = nullptr;
+    // A sound track whose samples are passed over (no records to read them by).
+    atom_trak* skipped_ = nullptr;
     bool mark_next_frame_ = true;
     uint64_t pending_jump_ = 0;
     int fps_ = 0;

@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" {
-#include <spandsp.h>
-}
-
 #include "atom_basic.h"
 #include "atom_ftyp.h"
 #include "atom_mdat.h"
@@ -18,18 +14,6 @@ extern "C" {
 #include "zt_frame.h"
 
 namespace {
-
-const int kG726Rates[4] = {16000, 24000, 32000, 40000};
-
-// 0..3 for the G.726 codecs (16, 24, 32, 40 kbit/s), else -1.
-int g726_index(int codec)
-{
-    if (codec >= 4 && codec <= 7)
-        return codec - 4;
-    if (codec >= 36 && codec <= 39)
-        return codec - 36;
-    return -1;
-}
 
 bool has_block_header(const uint8_t* p, uint32_t len, uint32_t block)
 {
@@ -90,9 +74,6 @@ int ff_avc_unparse_nal_units(char* out, int len, mp4file& file)
 
 mp4_muxer::mp4_muxer(const char* path)
 {
-    for (int i = 0; i < 4; ++i)
-        g726_[i] = g726_init(nullptr, kG726Rates[i], G726_ENCODING_LINEAR, G726_PACKING_LEFT);
-    g711_ = g711_init(nullptr, G711_ALAW);
     if (path)
         open(path);
 }
@@ -100,11 +81,6 @@ mp4_muxer::mp4_muxer(const char* path)
 mp4_muxer::~mp4_muxer()
 {
     close();
-    for (g726_state_s* s : g726_)
-        if (s)
-            g726_free(s);
-    if (g711_)
-        g711_free(g711_);
 }
 
 std::vector<atom_trak*> mp4_muxer::tracks() const
@@ -176,46 +152,6 @@ int mp4_muxer::add_audio_track(unsigned sample_rate, int channels, int bits, int
     return 0;
 }
 
-const uint8_t* mp4_muxer::convert_g726(const uint8_t* frame, int rate_index)
-{
-    __ZT_FRAME_S__ head;
-    std::memcpy(&head, frame, sizeof head);
-    const uint32_t len = head.FrameSize;
-    const uint32_t block = head.AudioHead.PackLen;
-    if (block == 0 || len == 0)
-        return nullptr;
-    const size_t need = size_t(len) * 8 + ZT_FRAME_HEAD_LEN;
-    if (convert_size_ < need) {
-        std::free(pcm_);
-        std::free(converted_);
-        pcm_ = static_cast<uint8_t*>(std::malloc(need));
-        converted_ = static_cast<uint8_t*>(std::malloc(need));
-        convert_size_ = (pcm_ && converted_) ? need : 0;
-        if (!convert_size_)
-            return nullptr;
-    }
-    const uint8_t* payload = frame + ZT_FRAME_HEAD_LEN;
-    const uint32_t hdr = has_block_header(payload, len, block) ? 4 : 0;
-    int16_t* pcm = reinterpret_cast<int16_t*>(pcm_);
-    int samples = 0;
-    for (uint32_t b = 0; b + block <= len && block > hdr; b += block) {
-        int n = g726_decode(g726_[rate_index], pcm + samples, payload + b + hdr, int(block - hdr));
-        if (n <= 0)
-            return nullptr;
-        samples += n;
-    }
-    if (samples == 0)
-        return nullptr;
-    int bytes = g711_encode(g711_, converted_ + ZT_FRAME_HEAD_LEN, pcm, samples);
-    if (bytes <= 0)
-        return nullptr;
-    head.Codec = ZT_ACODEC_PCMA;
-    head.FrameSize = uint32_t(bytes);
-    head.AudioHead.PackLen = uint16_t(bytes);
-    std::memcpy(converted_, &head, sizeof head);
-    return converted_;
-}
-
 int mp4_muxer::WriteFrame(void* frame, int& len)
 {
     if (!file_.is_open() || file_.failed() || !frame)
@@ -224,11 +160,10 @@ int mp4_muxer::WriteFrame(void* frame, int& len)
     __ZT_FRAME_S__ head;
     std::memcpy(&head, f, sizeof head);
     if (head.FrameType == ZT_FRAME_KIND_A) {
-        int g = g726_index(head.Codec);
-        if (g >= 0) {
-            f = convert_g726(f, g);
-            if (!f)
+        if (zt_g726_rate_index(head.Codec) >= 0) {
+            if (!g726_.Convert(f, converted_))
                 return -1;
+            f = converted_.data();
             std::memcpy(&head, f, sizeof head);
         }
         // Without a sample rate there is no time scale for the track.
@@ -239,11 +174,22 @@ int mp4_muxer::WriteFrame(void* frame, int& len)
             return -1;
         const char* payload = reinterpret_cast<const char*>(f) + ZT_FRAME_HEAD_LEN;
         int n = int(head.FrameSize);
-        if (head.Codec != ZT_ACODEC_AAC && n >= 4 &&
-            has_block_header(reinterpret_cast<const uint8_t*>(payload), uint32_t(n), uint32_t(n))) {
-            payload += 4;
-            n -= 4;
+        // Devices put a header on every block; the sample keeps only the
+        // sound (the private record keeps the first header for the reader).
+        stripped_.clear();
+        if (head.Codec != ZT_ACODEC_AAC) {
+            const uint8_t* u = reinterpret_cast<const uint8_t*>(payload);
+            if (zt_audio_strip_block_headers(u, size_t(n), head.AudioHead.PackLen, stripped_)) {
+                payload = reinterpret_cast<const char*>(stripped_.data());
+                n = int(stripped_.size());
+            } else if (has_block_header(u, uint32_t(n), uint32_t(n))) {
+                payload += 4;
+                n -= 4;
+            }
         }
+        // No sound, no sample: an empty chunk would end the sound there.
+        if (n <= 0 && (head.Codec == ZT_ACODEC_PCMA || head.Codec == ZT_ACODEC_PCMU))
+            return 0;
         return write_sample(payload, n, reinterpret_cast<const char*>(f), MP4_PRIVATE_RECORD, head.Time,
                             head.FrameType, head.Codec);
     }
@@ -264,12 +210,21 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     atom_trak* t = kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
     if (!t || p < 0)
         return -1;
+    // The sample's bytes reach the disk now, so that a failing write (a
+    // full disk) is the failure of this frame; what did get written of it
+    // is cut off again, and the tables never name it.
+    auto on_disk = [&](bool ok) {
+        if (ok && file_.flush() == 0)
+            return true;
+        file_.truncate_to(p);
+        return false;
+    };
     int written;
     if (kind == ZT_FRAME_KIND_A) {
         const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
         int skip = (codec == ZT_ACODEC_AAC && len >= 7 && u[0] == 0xFF && (u[1] & 0xF0) == 0xF0) ? 7 : 0;
         written = file_.write(data + skip, len - skip);
-        if (written != len - skip)
+        if (!on_disk(written == len - skip))
             return -1;
         if (have_last_audio_)
             t->set_last_duration(duration_ticks(last_audio_time_, time, audio_timescale_));
@@ -281,11 +236,11 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     } else {
         if (zt_codec_is_startcode(unsigned(codec))) {
             written = ff_avc_parse_nal_units(reinterpret_cast<const unsigned char*>(data), len, file_);
-            if (written < 0)
+            if (!on_disk(written >= 0))
                 return -1;
         } else {
             written = file_.write(data, len);
-            if (written != len)
+            if (!on_disk(written == len))
                 return -1;
         }
         if (have_last_video_)
@@ -362,6 +317,8 @@ int mp4_muxer::close()
                 t->set_last_duration(d);
             }
             t->build_chunks_write();
+            if (t->raw_audio())
+                t->duration_ = t->raw_samples(t->total_bytes_);
             t->build_atoms();
             bytes += t->total_bytes_;
         }
@@ -397,8 +354,8 @@ void mp4_muxer::reset()
     h264_ = true;
     next_track_id_ = 1;
     video_added_ = audio_added_ = false;
-    std::free(pcm_);
-    std::free(converted_);
-    pcm_ = converted_ = nullptr;
-    convert_size_ = 0;
+    converted_.clear();
+    converted_.shrink_to_fit();
+    stripped_.clear();
+    stripped_.shrink_to_fit();
 }

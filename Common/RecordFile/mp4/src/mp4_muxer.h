@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "RecordFile/AudioBlocks.h"
 #include "mp4file.h"
 
 class atom_basic;
 class atom_trak;
 class atom_mdat;
-struct g726_state_s;
-struct g711_state_s;
 
 class mp4_muxer {
 public:
@@ -43,8 +42,6 @@ private:
     int write_sample(const char* data, int len, const char* head, int head_len, unsigned long long time, int kind,
                      int codec);
     int write_free_tag();
-    // G.726 payload to A-law behind a copy of the head; null on failure.
-    const uint8_t* convert_g726(const uint8_t* frame, int rate_index);
     void reset();
 
     mp4file file_;
@@ -63,11 +60,9 @@ private:
     int next_track_id_ = 1;
     bool video_added_ = false;
     bool audio_added_ = false;
-    g726_state_s* g726_[4] = {nullptr, nullptr, nullptr, nullptr};
-    g711_state_s* g711_ = nullptr;
-    uint8_t* pcm_ = nullptr;
-    uint8_t* converted_ = nullptr;
-    size_t convert_size_ = 0;
+    ZTG726ToALaw g726_;
+    std::vector<uint8_t> converted_;
+    std::vector<uint8_t> stripped_;
 };
 
 // Start-code payload to length-prefixed units in the file; the bytes

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 constexpr size_t kWriteBuffer = 0x80000;
@@ -132,4 +133,15 @@ int mp4file::close()
     if (rc)
         failed_ = true;
     return rc;
+}
+
+int mp4file::truncate_to(long long offset)
+{
+    if (!fp_ || read_)
+        return -1;
+    wbuf_.clear();
+    std::fflush(fp_);
+    if (::ftruncate(fileno(fp_), off_t(offset)) != 0 || fseeko(fp_, off_t(offset), SEEK_SET) != 0)
+        return -1;
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The file under the MP4 boxes: unbuffered reading, writing through a
-// 512 KiB buffer. A failed write is remembered, so the muxer can refuse to
-// call a file finished that is not all on disk.
+// 512 KiB buffer that the muxer flushes after every sample, so a failing
+// write shows with the sample it belongs to. A failed write is remembered,
+// so the muxer can refuse to call a file finished that is not all on disk.
 #pragma once
 #include <cstdio>
 
@@ -28,6 +29,9 @@ public:
     long long size();
     // 0, or -1 when the file could not be completed.
     int close();
+    // Drops what is buffered and cuts the file back to `offset` (the bytes
+    // of a sample that did not all reach the disk). 0 or -1.
+    int truncate_to(long long offset);
 
     bool is_open() const { return fp_ != nullptr; }
     bool is_read() const { return read_; }

@@ -1,0 +1,72 @@
+// A disk that fills up: a tmpfs of a given size mounted on a folder of the
+// test's own (needs root; tests skip without it). Filling it with a filler
+// file and removing that file again gives a disk that runs full and gets
+// its space back while a writer goes on.
+#pragma once
+
+#include <fcntl.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+#include "zt_test_env.h"
+
+namespace zt_test {
+
+class SmallDisk {
+public:
+    explicit SmallDisk(size_t bytes)
+    {
+        std::string t = cache_dir() + "/disk_XXXXXX";
+        std::vector<char> b(t.begin(), t.end());
+        b.push_back(0);
+        if (!::mkdtemp(b.data()))
+            return;
+        dir_ = b.data();
+        const std::string opts = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, opts.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        if (!dir_.empty())
+            ::rmdir(dir_.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool ok() const { return mounted_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Bytes a writer can still put on the disk.
+    long long free_bytes() const
+    {
+        struct statvfs s;
+        return ::statvfs(dir_.c_str(), &s) == 0 ? (long long)s.f_bavail * (long long)s.f_frsize : -1;
+    }
+    // Takes all but `leave` bytes of the free space (the disk fills up).
+    void fill(long long leave = 0)
+    {
+        const int fd = ::open(path(".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd < 0)
+            return;
+        static const char block[4096] = {0};
+        while (free_bytes() > leave) {
+            const long long want = free_bytes() - leave;
+            if (::write(fd, block, size_t(want < 4096 ? want : 4096)) <= 0)
+                break;
+        }
+        ::close(fd);
+    }
+    // The space comes back.
+    void release() { ::unlink(path(".filler").c_str()); }
+
+private:
+    std::string dir_;
+    bool mounted_ = false;
+};
+
+} // namespace zt_test
