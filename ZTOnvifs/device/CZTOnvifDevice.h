@@ -23,6 +23,8 @@ class CZTOnvifDevice : public std::enable_shared_from_this<CZTOnvifDevice> {
 public:
     static constexpr uint32_t kDevInfoSize = 1232;
     static constexpr uint32_t kChannelCountOffset = 166;
+    // The most a logout waits for the session's connect thread.
+    static constexpr uint32_t kLogoutWaitMs = 10000;
 
     static std::shared_ptr<CZTOnvifDevice> login(const ZTNetConnectionParam& param);
     static void logout(std::shared_ptr<CZTOnvifDevice>& owner);
@@ -95,6 +97,8 @@ private:
     std::atomic<bool> m_usersPage{false};
     std::atomic<bool> m_media2Metadata{false};
     hl::event m_wake{false, false};
+    // Set once the connect thread has let go of the session; logout waits for it.
+    std::shared_ptr<hl::event> m_loopDone = std::make_shared<hl::event>(true, false);
     std::string m_address, m_user, m_password;
     int m_port = 0;
     ZTNetConnectParam m_conn{};

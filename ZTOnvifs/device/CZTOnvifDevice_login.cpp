@@ -379,7 +379,7 @@ bool CZTOnvifDevice::get_media2Config()
         if (!service)
             continue;
         std::string xaddr = service->XAddr;
-        if (strcasestr_lower(xaddr, "media2") == std::string::npos)
+        if (find_nocase(xaddr, "media2") == std::string::npos)
             continue;
         std::memset(m_capa.media2, 0, sizeof *m_capa.media2);
         onvif_wrap<Media2BindingProxy> media2(new Media2BindingProxy);

@@ -72,7 +72,8 @@ void CZTOnvifDevice::stop_video(int index)
 int CZTOnvifDevice::ONVIF_ParseSnapShotUri(std::string text, _ZT_MEDIAINFO_& info)
 {
     std::memset(&info, 0, sizeof info);
-    std::size_t p = strcasestr_lower(text, "http://");
+    // The path keeps its case: cameras serve it case-sensitively.
+    std::size_t p = find_nocase(text, "http://");
     if (p == std::string::npos)
         return -1;
     while (p < text.size() && !std::isdigit(static_cast<unsigned char>(text[p])))
