@@ -42,7 +42,7 @@ public:
     bool PTZControl(unsigned command, const PTZControlReq* request);
     bool GetPresets(NVC_PTZ_Preset_s* records, unsigned count) const { return m_presetCount == 0; }
 
-    bool support_params() const;
+    bool support_params(char service) const;
     bool QueryParam(const ZTNetQueryParamParam* param);
     bool QueryParamEx(const ZTNetQueryParamParamEx* param);
     bool SetParam(const ZTNetSetParamParam* param);
@@ -81,7 +81,8 @@ private:
 
     std::weak_ptr<CZTOnvifDevice> m_self;
     std::unique_ptr<CZTPTZ> m_ptz;
-    std::mutex m_ptzMutex; // the PTZ object: the connect thread and every caller set it up
+    std::mutex m_ptzMutex; // the PTZ object and the preset tokens: the connect thread and every caller
+    std::map<unsigned, std::string> m_presetTokens; // the camera's token per preset number, for the session
     std::shared_ptr<ZTAlarm> m_alarm; // made with the session, ended by the connect loop
     NVC_capa_s m_capa{};
     Onvif_ser_s m_services{};

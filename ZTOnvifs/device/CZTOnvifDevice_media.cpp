@@ -196,19 +196,19 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
         return ok;
     }
     case 91: {
-        bool ok = m_ptz->Set_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Set_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  SetPreset not success ! ##### \n");
         return ok;
     }
     case 92: {
-        bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  RemovePreset not success ! ##### \n");
         return ok;
     }
     case 93: {
-        bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  Goto_PTZ_Preset not success ! ##### \n");
         return ok;
