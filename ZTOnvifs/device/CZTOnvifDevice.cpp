@@ -94,12 +94,14 @@ void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
 
 void CZTOnvifDevice::stop()
 {
+    // The subscription first: the exchanges the stop ends must not read as
+    // a lost subscription.
+    if (m_alarm)
+        m_alarm->stop();
     m_stopped = true;
     m_connectNeeded = false;
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
-    if (m_alarm)
-        m_alarm->stop();
     m_wake.set();
     std::printf("stop \n");
 }

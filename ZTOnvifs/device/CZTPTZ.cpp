@@ -129,6 +129,21 @@ bool CZTPTZ::Set_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::s
     return ok;
 }
 
+bool CZTPTZ::Remove_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::string>& tokens)
+{
+    std::string token = preset_token(number, tokens);
+    bool ok = call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
+        _tptz__RemovePreset req;
+        _tptz__RemovePresetResponse resp;
+        req.ProfileToken = m_profileToken;
+        req.PresetToken = token;
+        return w->RemovePreset(m_url.c_str(), nullptr, &req, resp);
+    });
+    if (ok)
+        tokens.erase(number);
+    return ok;
+}
+
 bool CZTPTZ::Goto_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::string>& tokens)
 {
     std::string token = preset_token(number, tokens);

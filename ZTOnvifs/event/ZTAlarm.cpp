@@ -315,6 +315,12 @@ uint32_t ZTAlarm::pull_pass()
         }
         return rc;
     });
+    {
+        // A stop ends the pull: the subscription stays for the Unsubscribe.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return normal;
+    }
     // A held pull is the wait between passes; a camera answering at once
     // with nothing gets at most one pull a second.
     const uint32_t again = steady_ms() - began < zt_onvif::scaled_ms(1000) && !received ? zt_onvif::scaled_ms(1000) : 0;
@@ -336,7 +342,7 @@ uint32_t ZTAlarm::pull_pass()
         return w->Renew(sub.c_str(), nullptr, &req, resp);
     });
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (rc != SOAP_OK) {
+    if (rc != SOAP_OK && !m_stopped) {
         if (m_subAddr == sub)
             m_subAddr.clear();
         return normal;
@@ -396,6 +402,8 @@ void ZTAlarm::start_connect()
     });
     if (rc != SOAP_OK) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return; // ended by the stop: the subscription stays for the Unsubscribe
         close_probe_locked();
         m_subAddr.clear();
         m_subscribed = false;

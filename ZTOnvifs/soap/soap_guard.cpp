@@ -1,5 +1,6 @@
 #include "soap/soap_guard.h"
 
+#include "comm/onvif_util.h"
 #include "stdsoap2.h"
 
 #include <poll.h>
@@ -104,6 +105,9 @@ size_t guard_recv(struct soap* soap, char* s, size_t n)
         return 0;
     }
     if (g->received >= kMaxSoapReplyBytes) {
+        if (g->end != GuardEnd::too_large)
+            log_write("ZTOnvifLog", "SoapStatus", "%s: reply above %llu bytes refused\n", soap->endpoint,
+                      static_cast<unsigned long long>(kMaxSoapReplyBytes));
         g->end = GuardEnd::too_large;
         return 0;
     }
@@ -112,6 +116,8 @@ size_t guard_recv(struct soap* soap, char* s, size_t n)
     for (;;) {
         int64_t left = remaining_ms(*g);
         if (left <= 0) {
+            if (g->end != GuardEnd::deadline)
+                log_write("ZTOnvifLog", "SoapStatus", "%s: no whole reply within %u ms\n", soap->endpoint, g->total_ms);
             g->end = GuardEnd::deadline;
             return 0;
         }
