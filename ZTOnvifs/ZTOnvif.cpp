@@ -8,6 +8,7 @@
 #include "rtsp/StreamEvent.h"
 #include "rtsp/onvifStream.h"
 #include "search/SearchDev.h"
+#include "soap/WSuserToken.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,7 @@ extern "C" {
 int32_t ZTOnvifInit(void)
 {
     zt_onvif::read_time_scale();
+    WSuserToken::warm_up();
     hl::main_service().start();
     http_client::service().start();
     if (!onvifStream::s_eventStream)

@@ -4,6 +4,7 @@
 #include "comm/onvif_util.h"
 #include "soap/soap_guard.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -131,6 +132,14 @@ bool WSuserToken::get_created(std::string& out, const std::string& address, int 
     }
     proxy.destroy();
     return ok;
+}
+
+void WSuserToken::warm_up()
+{
+    OPENSSL_init_crypto(0, nullptr);
+    unsigned char b[4];
+    RAND_bytes(b, sizeof b);
+    calc_digest("", "", "");
 }
 
 std::string WSuserToken::calc_nonce()

@@ -1,6 +1,7 @@
 // Events to alarm reports: the notification reader and event times on
 // their own, then both roads of the subscription against the simulated
 // camera (pull point; Subscribe with Notify to a loopback consumer).
+#include "comm/onvif_util.h"
 #include "device/CZTOnvifDevice.h"
 #include "event/ZTAlarm.h"
 #include "event_support.h"
@@ -119,6 +120,12 @@ TEST_F(Events, NotificationRequests)
     deliver(*a, motion_msg(kMotion, "IsMotion", "false"), false);
     deliver(*a, "<wsnt:NotificationMessage><wsnt:Topic>x</wsnt:Topic><broken");
     deliver(*a, motion_msg(kMotion, "IsMotion", "false", "2024-02-31T00:00:00Z"));
+    // Any host can post a Notify: 140 000 levels deep is refused unread.
+    std::string deep;
+    for (int i = 0; i < 140000; ++i)
+        deep += "<x>";
+    deliver(*a, deep + motion_msg(kMotion, "IsMotion", "false"));
+    EXPECT_NE(zt_onvif::log_last_line().find("parese  errno"), std::string::npos);
     EXPECT_EQ(r.size(), 1u);
     deliver(*a, motion_msg(kMotion, "IsMotion", "false"));
     ASSERT_EQ(r.size(), 2u);

@@ -425,7 +425,7 @@ TEST_F(Session, LoginKeepsTheCamerasTimeMode)
 
 // Hostile answers: a reply of 2 GB is cut at 16 MiB while it is read (the
 // process's memory stays flat), and nesting thousands of levels deep in the
-// login's service list refuses the login instead of ending the process.
+// login's answers is passed over instead of ending the process.
 long peak_kib()
 {
     std::ifstream f("/proc/self/status");
@@ -459,12 +459,21 @@ TEST_F(Session, HugeAndDeepRepliesAreRefused)
         EXPECT_LT(sent, 64L << 20) << "the client went on reading";
         EXPECT_LT(peak_kib() - before, 256L * 1024) << "memory grew with the reply";
     }
-    {
-        OnvifSim sim(R"({"deep": {"op": "GetServices", "levels": 5000}})");
+    struct Deep {
+        const char* op;
+        uint32_t status; // the login's second status
+    } deep[] = {
+        {"GetServices", 101},     // inside a service's capabilities: that service's flags are skipped
+        {"GetCapabilities", 101}, // an unknown element of the answer: skipped while read
+    };
+    for (const Deep& d : deep) {
+        SCOPED_TRACE(d.op);
+        rec.statuses.clear();
+        OnvifSim sim(std::string(R"({"deep": {"op": ")") + d.op + R"(", "levels": 5000}})");
         void* h = start(sim);
         ASSERT_TRUE(wait_for([&] { return rec.snapshot().size() >= 2; }));
         EXPECT_EQ(rec.snapshot()[0], 0u);
-        EXPECT_EQ(rec.snapshot()[1], 2u);
+        EXPECT_EQ(rec.snapshot()[1], d.status);
         ZTOnvifConnectionStop(&h);
     }
 }

@@ -159,8 +159,8 @@ class Events:
                 self.next_id += 1
                 self.pull[i] = []
             return ('<tev:CreatePullPointSubscriptionResponse %s><tev:SubscriptionReference><wsa:Address>'
-                    'http://%s/onvif/events?sub=%d</wsa:Address></tev:SubscriptionReference>%s'
-                    '</tev:CreatePullPointSubscriptionResponse>' % (NS_DECL, st.host(), i, times))
+                    'http://%s/onvif/%s?sub=%d</wsa:Address></tev:SubscriptionReference>%s'
+                    '</tev:CreatePullPointSubscriptionResponse>' % (NS_DECL, st.host(), st.path("events"), i, times))
         if op == "GetEventProperties":
             topic = ('<tns1:RuleEngine><CellMotionDetector><Motion wstop:topic="true"><tt:MessageDescription '
                      'IsProperty="true"><tt:Source><tt:SimpleItemDescription Name="VideoSourceConfigurationToken" '
@@ -211,8 +211,8 @@ class Events:
                 self.next_id += 1
                 self.push[i] = consumer
             return ('<wsnt:SubscribeResponse %s><wsnt:SubscriptionReference><wsa:Address>'
-                    'http://%s/onvif/events?sub=%d</wsa:Address></wsnt:SubscriptionReference>%s'
-                    '</wsnt:SubscribeResponse>' % (NS_DECL, st.host(), i, times))
+                    'http://%s/onvif/%s?sub=%d</wsa:Address></wsnt:SubscriptionReference>%s'
+                    '</wsnt:SubscribeResponse>' % (NS_DECL, st.host(), st.path("events"), i, times))
         if op == "SetSynchronizationPoint":
             with self.cond:
                 if sub not in self.pull and sub not in self.push:
