@@ -235,7 +235,7 @@ int64_t steady_ms()
 // Network and camera latency on top of the held pull: not scaled.
 const uint32_t kPullMarginMs = 5000;
 // The Unsubscribe at the end: the session is stopping and waits for it.
-const uint32_t kUnsubscribeMs = 3000;
+const uint32_t kUnsubscribeMs = 1500;
 } // namespace
 
 uint32_t ZTAlarm::pull_timeout_s()
