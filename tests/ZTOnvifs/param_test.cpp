@@ -287,10 +287,14 @@ TEST_F(Params, ClockZoneAndNtp)
 {
     // The login set the device clock from this computer (UTC+8) and read the zone back.
     start(R"({"tz": "EST5"})");
-    Json::Value st = state();
-    EXPECT_EQ(st["tz"].asString(), "CST-08:00");
+    // The clock is set once the login has read the camera's mode, just
+    // after the online status.
+    Json::Value st;
+    EXPECT_TRUE(wait_until([&] { st = state(); return st["tz"].asString() == "CST-08:00"; })) << st["tz"];
     EXPECT_LE(std::abs(st["clock_offset"].asInt()), 2);
-    // The zone reached the subscription: event times are local.
+    // The zone reached the subscription: event times are local. Events
+    // raised before the pull point exists are the camera's to drop.
+    ASSERT_TRUE(wait_until([&] { return ops("PullMessages") >= 1; }));
     sim_control(*sim, R"({"motion": true, "utc": "2024-03-01T10:20:30Z"})");
     ASSERT_TRUE(wait_until([&] { return rep.size() == 1; }));
     EXPECT_EQ(rep.copy()[0].motion.hour, 18);
