@@ -363,12 +363,15 @@ TEST_F(Session, TricklingCameraFailsInTime)
         auto seconds = [&t0] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
+        // Failures stop the session before leaving: it holds the recorder.
         if (c.what == 0) {
-            ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return s.size() >= 2; }, 20000));
-            EXPECT_EQ(rec.snapshot()[1], 2u);
+            EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return s.size() >= 2; }, 20000));
+            auto got = rec.snapshot();
+            EXPECT_EQ(got.size() >= 2 ? got[1] : 0u, 2u);
             EXPECT_LT(seconds(), 8.0);
+        } else if (!wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; })) {
+            ADD_FAILURE() << "not online";
         } else {
-            ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }));
             t0 = std::chrono::steady_clock::now();
             if (c.what == 1) {
                 PTZControlReq req{};
