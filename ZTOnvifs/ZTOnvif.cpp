@@ -8,6 +8,7 @@
 #include "rtsp/StreamEvent.h"
 #include "rtsp/onvifStream.h"
 #include "search/SearchDev.h"
+#include "soap/WSuserToken.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,13 @@ public:
             }
         return nullptr;
     }
+    std::list<std::shared_ptr<T>> take_all()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::list<std::shared_ptr<T>> out;
+        out.swap(m_items);
+        return out;
+    }
 
 private:
     std::mutex m_mutex;
@@ -69,6 +77,8 @@ HandleList<SearchDev>& searches()
 
 std::atomic<int> search_conn_second{0}, search_send_second{0}, search_recv_second{0};
 
+const uint32_t kReleaseWaitMs = 10000;
+
 
 } // namespace
 
@@ -77,6 +87,7 @@ extern "C" {
 int32_t ZTOnvifInit(void)
 {
     zt_onvif::read_time_scale();
+    WSuserToken::warm_up();
     hl::main_service().start();
     http_client::service().start();
     if (!onvifStream::s_eventStream)
@@ -86,13 +97,23 @@ int32_t ZTOnvifInit(void)
 
 void ZTOnvifRelease(void)
 {
+    // Sessions the caller left running end first: their threads use the
+    // services and the log below.
+    if (hl::main_service().started())
+        for (auto& d : devices().take_all())
+            CZTOnvifDevice::logout(d);
     if (onvifStream::s_eventStream)
         StreamEvent::stop_event(onvifStream::s_eventStream);
-    zt_onvif::log_close();
     if (hl::main_service().started())
         hl::main_service().stop();
     if (http_client::service().started())
         http_client::service().stop();
+    // Every SDK thread (connect loops, searches, the RTSP loop) ends before
+    // the process may tear down what they use; bounded, as a search thread
+    // waits out its receive time-out.
+    if (!hl::thread::wait_all(kReleaseWaitMs))
+        std::printf("ZTOnvifRelease: %d SDK threads still running\n", hl::thread::live());
+    zt_onvif::log_close();
 }
 
 void* ZTOnvifSearchDevStart(ZTNetSearchDevParam* param)

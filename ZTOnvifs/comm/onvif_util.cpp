@@ -103,9 +103,15 @@ std::size_t strcasestr_lower(std::string& text, const char* key)
     return text.find(key);
 }
 
+std::size_t find_nocase(const std::string& text, const char* key)
+{
+    std::string lower = text;
+    return strcasestr_lower(lower, key);
+}
+
 std::string service_path(std::string reported)
 {
-    std::size_t p = strcasestr_lower(reported, "http://");
+    std::size_t p = find_nocase(reported, "http://");
     if (p == std::string::npos)
         return {};
     std::size_t slash = reported.find('/', p + 7);

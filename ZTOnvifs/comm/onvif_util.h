@@ -24,9 +24,12 @@ std::string format_log_line(const char* text);
 // Returns the position or npos.
 std::size_t strcasestr_lower(std::string& text, const char* key);
 void tolower_inplace(char* text);
+// Finds `key` (lower case) in `text` ignoring case; `text` stays as it is.
+std::size_t find_nocase(const std::string& text, const char* key);
 
 // The path of a reported service address (text after the first "/" behind
-// "http://"), lower-cased; empty without "http://" or without a path.
+// "http://"), in the device's own case (cameras serve their paths
+// case-sensitively); empty without "http://" or without a path.
 std::string service_path(std::string reported);
 // "http://addr:port/path" from the configured address and port.
 std::string service_url(const std::string& address, int port, const std::string& reported);

@@ -1,5 +1,7 @@
 #include "comm/xmlTojson.h"
 
+#include "comm/xml_bounds.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -106,6 +108,9 @@ rapidjson::Value convert(const Node* e, Alloc& a)
 
 std::string xml_to_json(char* text)
 {
+    // The reader and the conversion recurse per level: refuse before either.
+    if (!xml_within_bounds(text, std::strlen(text)))
+        throw rapidxml::parse_error("nested too deep or too large", text);
     rapidxml::xml_document<char> xml;
     xml.parse<0>(text);
     rapidjson::Document json;
@@ -122,6 +127,8 @@ std::string xml_to_json(char* text)
 
 std::string xml_to_json(const std::string& text)
 {
+    if (text.size() > kMaxXmlBytes)
+        throw rapidxml::parse_error("too large", nullptr);
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
     return xml_to_json(copy.data());

@@ -5,6 +5,7 @@
 #include "event/ZTAlarm.h"
 #include "params/CZTParamBase.h"
 #include "rtsp/onvifStream.h"
+#include "soap/soap_guard.h"
 
 #include <json/json.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 using namespace zt_onvif;
 
@@ -75,7 +77,19 @@ void CZTOnvifDevice::set_params()
     m_conn.user = m_user.c_str();
     m_conn.password = m_password.c_str();
     auto self = shared_from_this();
-    hl::thread::run([self] { self->start_connect(); }, 1048576);
+    auto done = m_loopDone;
+    try {
+        hl::thread::run(
+            [self, done]() mutable {
+                self->start_connect();
+                // The session may end here, on this thread: only then is it done.
+                self.reset();
+                done->set();
+            },
+            1048576);
+    } catch (const std::exception&) {
+        done->set();
+    }
 }
 
 void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
@@ -86,22 +100,31 @@ void CZTOnvifDevice::logout(std::shared_ptr<CZTOnvifDevice>& owner)
     // Wait for the stop on the I/O thread: statuses queued before it are
     // then delivered or dropped, and none reaches the caller afterwards.
     hl::run_and_wait(hl::main_service(), [self] { self->stop(); });
+    // Then for the connect thread: its exchanges end at the stop, its last
+    // Unsubscribe has a short bound of its own.
+    if (!self->m_loopDone->wait(kLogoutWaitMs))
+        std::printf("dev(%s:%d) connect thread still running after %u ms\n", self->m_address.c_str(), self->m_port,
+                    kLogoutWaitMs);
 }
 
 void CZTOnvifDevice::stop()
 {
+    // The subscription first: the exchanges the stop ends must not read as
+    // a lost subscription.
+    if (m_alarm)
+        m_alarm->stop();
     m_stopped = true;
     m_connectNeeded = false;
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
-    if (m_alarm)
-        m_alarm->stop();
     m_wake.set();
     std::printf("stop \n");
 }
 
 void CZTOnvifDevice::start_connect()
 {
+    // Every exchange of this thread ends as soon as the session stops.
+    zt_onvif::soap_abort_scope abort(&m_stopped);
     while (!m_stopped.load()) {
         if (m_connectNeeded.load()) {
             int64_t left = m_retryAtMs.load() - steady_ms();
@@ -112,9 +135,11 @@ void CZTOnvifDevice::start_connect()
             if (!connect_attempt())
                 break;
         }
+        uint32_t wait = scaled_ms(kConnectWaitMs);
+        // A pull point is pulled again as soon as its answer is in.
         if (m_online.load() && m_alarm && !m_stopped.load())
-            m_alarm->start();
-        m_wake.wait(scaled_ms(kConnectWaitMs));
+            wait = std::min(wait, m_alarm->start());
+        m_wake.wait(wait);
     }
     m_alarm->stop_alarm();
     // Leaving the loop releases the thread's owner of the session.

@@ -23,6 +23,8 @@ class CZTOnvifDevice : public std::enable_shared_from_this<CZTOnvifDevice> {
 public:
     static constexpr uint32_t kDevInfoSize = 1232;
     static constexpr uint32_t kChannelCountOffset = 166;
+    // The most a logout waits for the session's connect thread.
+    static constexpr uint32_t kLogoutWaitMs = 10000;
 
     static std::shared_ptr<CZTOnvifDevice> login(const ZTNetConnectionParam& param);
     static void logout(std::shared_ptr<CZTOnvifDevice>& owner);
@@ -43,7 +45,7 @@ public:
     bool PTZControl(unsigned command, const PTZControlReq* request);
     bool GetPresets(NVC_PTZ_Preset_s* records, unsigned count) const { return m_presetCount == 0; }
 
-    bool support_params() const;
+    bool support_params(char service) const;
     bool QueryParam(const ZTNetQueryParamParam* param);
     bool QueryParamEx(const ZTNetQueryParamParamEx* param);
     bool SetParam(const ZTNetSetParamParam* param);
@@ -82,7 +84,8 @@ private:
 
     std::weak_ptr<CZTOnvifDevice> m_self;
     std::unique_ptr<CZTPTZ> m_ptz;
-    std::mutex m_ptzMutex; // the PTZ object: the connect thread and every caller set it up
+    std::mutex m_ptzMutex; // the PTZ object and the preset tokens: the connect thread and every caller
+    std::map<unsigned, std::string> m_presetTokens; // the camera's token per preset number, for the session
     std::shared_ptr<ZTAlarm> m_alarm; // made with the session, ended by the connect loop
     NVC_capa_s m_capa{};
     Onvif_ser_s m_services{};
@@ -102,6 +105,8 @@ private:
     // the steady-clock time in ms before which no attempt is made.
     std::atomic<uint32_t> m_backoffMs{0};
     std::atomic<int64_t> m_retryAtMs{0};
+    // Set once the connect thread has let go of the session; logout waits for it.
+    std::shared_ptr<hl::event> m_loopDone = std::make_shared<hl::event>(true, false);
     std::string m_address, m_user, m_password;
     int m_port = 0;
     ZTNetConnectParam m_conn{};

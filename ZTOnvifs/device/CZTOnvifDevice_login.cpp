@@ -7,6 +7,7 @@
 #include "device/CZTPTZ.h"
 #include "event/ZTAlarm.h"
 #include "params/CZTParamBase.h"
+#include "params/CZTParamSystemTime.h"
 #include "soap/onvif_wrap.h"
 #include "soapDeviceBindingProxy.h"
 #include "soapMedia2BindingProxy.h"
@@ -379,7 +380,7 @@ bool CZTOnvifDevice::get_media2Config()
         if (!service)
             continue;
         std::string xaddr = service->XAddr;
-        if (strcasestr_lower(xaddr, "media2") == std::string::npos)
+        if (find_nocase(xaddr, "media2") == std::string::npos)
             continue;
         std::memset(m_capa.media2, 0, sizeof *m_capa.media2);
         onvif_wrap<Media2BindingProxy> media2(new Media2BindingProxy);
@@ -429,14 +430,27 @@ void CZTOnvifDevice::set_time_zone()
     mapper->init(device_url(), m_address, m_port, m_user, m_password, m_profiles[1], false);
     char zone[8] = {0};
     ZTOnvifGetLocalTimeZone(zone);
+    // The camera's own mode first: a camera on NTP stays on NTP (only its
+    // zone is set); without it nothing is switched.
+    ZTNet_SysTemDateAndTime_s current{};
+    auto* clock = dynamic_cast<CZTParamSystemTime*>(mapper.get());
     m_dateTime.SyncTime = 1;
     std::memset(m_dateTime.TimeZone, 0, sizeof m_dateTime.TimeZone);
     std::snprintf(m_dateTime.TimeZone, sizeof m_dateTime.TimeZone, "CST%s", zone);
     m_dateTime.Year = 0;
-    ZTNetSetParamParam set{};
-    set.type = 524;
-    set.record = &m_dateTime;
-    mapper->SetParam(&set);
+    if (clock) {
+        if (clock->Get_Dev_SystemDateTime(current)) {
+            m_dateTime.DateTimeType = current.DateTimeType;
+            m_dateTime.DaylightSavings = current.DaylightSavings;
+            clock->Set_Dev_SystemDateTime(m_dateTime);
+        }
+    } else {
+        // A mapper of a test's own: the page's set.
+        ZTNetSetParamParam set{};
+        set.type = 524;
+        set.record = &m_dateTime;
+        mapper->SetParam(&set);
+    }
     ZTNetQueryParamParamEx query{};
     query.type = 524;
     query.struct_buffer = &m_dateTime;

@@ -72,7 +72,8 @@ void CZTOnvifDevice::stop_video(int index)
 int CZTOnvifDevice::ONVIF_ParseSnapShotUri(std::string text, _ZT_MEDIAINFO_& info)
 {
     std::memset(&info, 0, sizeof info);
-    std::size_t p = strcasestr_lower(text, "http://");
+    // The path keeps its case: cameras serve it case-sensitively.
+    std::size_t p = find_nocase(text, "http://");
     if (p == std::string::npos)
         return -1;
     while (p < text.size() && !std::isdigit(static_cast<unsigned char>(text[p])))
@@ -195,19 +196,19 @@ bool CZTOnvifDevice::PTZControl(unsigned command, const PTZControlReq* request)
         return ok;
     }
     case 91: {
-        bool ok = m_ptz->Set_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Set_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  SetPreset not success ! ##### \n");
         return ok;
     }
     case 92: {
-        bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Remove_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  RemovePreset not success ! ##### \n");
         return ok;
     }
     case 93: {
-        bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset);
+        bool ok = m_ptz->Goto_PTZ_Preset_Operation(preset, m_presetTokens);
         if (!ok)
             std::printf("  #####  Goto_PTZ_Preset not success ! ##### \n");
         return ok;

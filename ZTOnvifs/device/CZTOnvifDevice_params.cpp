@@ -27,7 +27,7 @@ const Route kQueryEx[] = {
     {524, ParamKind::SystemTime, 'D', 0},
 };
 const Route kSet[] = {
-    {303, ParamKind::Maintain, 'D', 0},    {505, ParamKind::User, 'D', 0},      {508, ParamKind::Color, 'I', 0},
+    {303, ParamKind::Maintain, 'D', 0},    {331, ParamKind::FirmwareUpgrade, 'D', 0},    {505, ParamKind::User, 'D', 0},      {508, ParamKind::Color, 'I', 0},
     {511, ParamKind::NetInfo, 'D', 0},     {516, ParamKind::Motion, 'A', 0},    {521, ParamKind::LoadDefault, 'D', 0},
     {524, ParamKind::SystemTime, 'D', 0},  {570, ParamKind::MainStream, 'M', 0}, {571, ParamKind::SubStream, 'M', 1},
     {573, ParamKind::Live, 'O', 0},
@@ -43,10 +43,19 @@ const Route* find_route(const Route (&table)[N], uint32_t type)
 }
 } // namespace
 
-bool CZTOnvifDevice::support_params() const
+bool CZTOnvifDevice::support_params(char service) const
 {
-    return m_online.load() && m_capa.device->xaddr[0] && m_capa.imaging->xaddr[0] && m_capa.analytics->xaddr[0] &&
-           (m_capa.media->xaddr[0] || m_capa.media2->xaddr[0]);
+    // Each page needs its own service only: a camera without analytics
+    // still has device information, network, time and streams.
+    if (!m_online.load() || !m_capa.device->xaddr[0])
+        return false;
+    switch (service) {
+    case 'I': return m_capa.imaging->xaddr[0] != 0;
+    case 'A': return m_capa.analytics->xaddr[0] != 0;
+    case 'M':
+    case 'O': return m_capa.media->xaddr[0] || m_capa.media2->xaddr[0];
+    default: return true;
+    }
 }
 
 std::unique_ptr<CZTParamBase> CZTOnvifDevice::route_mapper(int kind, char service, int profile, uint32_t type,
@@ -79,10 +88,10 @@ std::unique_ptr<CZTParamBase> CZTOnvifDevice::route_mapper(int kind, char servic
 
 bool CZTOnvifDevice::QueryParam(const ZTNetQueryParamParam* param)
 {
-    if (!support_params() || !param)
+    if (!param)
         return false;
     const Route* r = find_route(kQuery, param->type);
-    if (!r)
+    if (!r || !support_params(r->service))
         return false;
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, false);
     return mapper->QueryParam(param);
@@ -90,10 +99,10 @@ bool CZTOnvifDevice::QueryParam(const ZTNetQueryParamParam* param)
 
 bool CZTOnvifDevice::QueryParamEx(const ZTNetQueryParamParamEx* param)
 {
-    if (!support_params() || !param)
+    if (!param)
         return false;
     const Route* r = find_route(kQueryEx, param->type);
-    if (!r)
+    if (!r || !support_params(r->service))
         return false;
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, false);
     return mapper->QueryParamEx(param);
@@ -101,10 +110,10 @@ bool CZTOnvifDevice::QueryParamEx(const ZTNetQueryParamParamEx* param)
 
 bool CZTOnvifDevice::SetParam(const ZTNetSetParamParam* param)
 {
-    if (!support_params() || !param)
+    if (!param)
         return false;
     const Route* r = find_route(kSet, param->type);
-    if (!r)
+    if (!r || !support_params(r->service))
         return false;
     auto mapper = route_mapper(static_cast<int>(r->kind), r->service, r->profile, r->type, true);
     return mapper->SetParam(param);

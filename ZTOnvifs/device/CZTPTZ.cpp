@@ -79,31 +79,74 @@ bool CZTPTZ::stopContinusMove_PTZ_Operation()
     });
 }
 
-bool CZTPTZ::Set_PTZ_Preset_Operation(unsigned number)
+std::string CZTPTZ::preset_token(unsigned number, std::map<unsigned, std::string>& tokens)
 {
-    return call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
+    auto it = tokens.find(number);
+    if (it != tokens.end())
+        return it->second;
+    const std::string name = std::to_string(static_cast<int>(number));
+    std::string token;
+    call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
+        _tptz__GetPresets req;
+        _tptz__GetPresetsResponse resp;
+        req.ProfileToken = m_profileToken;
+        int rc = w->GetPresets(m_url.c_str(), nullptr, &req, resp);
+        if (rc == SOAP_OK)
+            for (auto* p : resp.Preset)
+                if (p && p->Name && *p->Name == name && p->token && !p->token->empty()) {
+                    token = *p->token;
+                    break;
+                }
+        return rc;
+    });
+    if (token.empty())
+        return name;
+    tokens[number] = token;
+    return token;
+}
+
+bool CZTPTZ::Set_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::string>& tokens)
+{
+    std::string token;
+    bool ok = call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
         _tptz__SetPreset req;
         _tptz__SetPresetResponse resp;
         std::string name = std::to_string(static_cast<int>(number));
         req.ProfileToken = m_profileToken;
         req.PresetName = &name;
-        return w->SetPreset(m_url.c_str(), nullptr, &req, resp);
+        // Setting a number again moves the camera's preset, not a new one.
+        auto known = tokens.find(number);
+        std::string again = known != tokens.end() ? known->second : std::string();
+        if (!again.empty())
+            req.PresetToken = &again;
+        int rc = w->SetPreset(m_url.c_str(), nullptr, &req, resp);
+        if (rc == SOAP_OK)
+            token = resp.PresetToken;
+        return rc;
     });
+    if (ok && !token.empty())
+        tokens[number] = token;
+    return ok;
 }
 
-bool CZTPTZ::Remove_PTZ_Preset_Operation(unsigned number)
+bool CZTPTZ::Remove_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::string>& tokens)
 {
-    return call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
+    std::string token = preset_token(number, tokens);
+    bool ok = call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
         _tptz__RemovePreset req;
         _tptz__RemovePresetResponse resp;
         req.ProfileToken = m_profileToken;
-        req.PresetToken = std::to_string(static_cast<int>(number));
+        req.PresetToken = token;
         return w->RemovePreset(m_url.c_str(), nullptr, &req, resp);
     });
+    if (ok)
+        tokens.erase(number);
+    return ok;
 }
 
-bool CZTPTZ::Goto_PTZ_Preset_Operation(unsigned number)
+bool CZTPTZ::Goto_PTZ_Preset_Operation(unsigned number, std::map<unsigned, std::string>& tokens)
 {
+    std::string token = preset_token(number, tokens);
     return call<PTZBindingProxy>(m_address, m_port, m_user, m_password, [&](onvif_wrap<PTZBindingProxy>& w) {
         _tptz__GotoPreset req;
         _tptz__GotoPresetResponse resp;
@@ -119,7 +162,7 @@ bool CZTPTZ::Goto_PTZ_Preset_Operation(unsigned number)
         speed.PanTilt = &panTilt;
         speed.Zoom = &zoom;
         req.ProfileToken = m_profileToken;
-        req.PresetToken = std::to_string(static_cast<int>(number));
+        req.PresetToken = token;
         req.Speed = &speed;
         return w->GotoPreset(m_url.c_str(), nullptr, &req, resp);
     });

@@ -6,6 +6,7 @@
 #include "comm/xmlTojson.h"
 #include "event/ZTAlarmSession.h"
 #include "soap/onvif_wrap.h"
+#include "soap/soap_guard.h"
 #include "soapEventBindingProxy.h"
 
 #include <boost/asio.hpp>
@@ -15,6 +16,7 @@
 #include <netdb.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -223,9 +225,28 @@ int event_call(const std::string& address, int port, const std::string& user, co
     w.soap()->destroy();
     return rc;
 }
+
+int64_t steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Network and camera latency on top of the held pull: not scaled.
+const uint32_t kPullMarginMs = 5000;
+// The Unsubscribe at the end: the session is stopping and waits for it.
+const uint32_t kUnsubscribeMs = 1500;
 } // namespace
 
-void ZTAlarm::start()
+uint32_t ZTAlarm::pull_timeout_s()
+{
+    uint32_t s = zt_onvif::scaled_ms(60000) / 1000;
+    return s ? s : 1;
+}
+
+uint32_t ZTAlarm::pull_wait_ms() { return pull_timeout_s() * 1000 + kPullMarginMs; }
+
+uint32_t ZTAlarm::start()
 {
     std::string url;
     bool pull;
@@ -236,19 +257,21 @@ void ZTAlarm::start()
     }
     log_write("ZTOnvifLog", "AlarmStatus", "dev(%s:%d)  WSPullPointSupport=%d\n", m_address.c_str(), m_port,
               pull ? 1 : 0);
+    const uint32_t normal = zt_onvif::scaled_ms(22000);
     if (url.empty()) {
         log_write("ZTOnvifLog", "AlarmStatus", "dev(%s:%d) no usable event service address: no subscription\n",
                   m_address.c_str(), m_port);
-        return;
+        return normal;
     }
     if (pull)
-        pull_pass();
-    else
-        start_connect();
+        return pull_pass();
+    start_connect();
+    return normal;
 }
 
-void ZTAlarm::pull_pass()
+uint32_t ZTAlarm::pull_pass()
 {
+    const uint32_t normal = zt_onvif::scaled_ms(22000);
     std::string sub = subscription_address();
     if (sub.empty()) {
         std::string created;
@@ -265,16 +288,23 @@ void ZTAlarm::pull_pass()
         if (!created.empty()) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_subAddr = created;
+            m_renewedAt = steady_ms();
         }
         sub = created;
     }
     if (sub.empty())
-        return;
+        return normal;
     bool received = false;
-    event_call(m_address, m_port, m_user, m_password, [&](onvif_wrap<EventBindingProxy>& w) {
+    int64_t began = steady_ms();
+    int pulled = event_call(m_address, m_port, m_user, m_password, [&](onvif_wrap<EventBindingProxy>& w) {
         _tev__PullMessages req;
-        req.Timeout = "PT60S";
+        req.Timeout = "PT" + std::to_string(pull_timeout_s()) + "S";
         req.MessageLimit = 20;
+        // The camera may hold the pull for its whole Timeout: the client
+        // waits longer, or an event in the held answer would die with it.
+        zt_onvif::set_soap_timeouts(w.soap(), 30, 20, 30);
+        w.soap()->recv_timeout = -static_cast<int>(pull_wait_ms() * 1000);
+        zt_onvif::soap_guard(w.soap(), pull_wait_ms());
         _tev__PullMessagesResponse resp;
         int rc = w->PullMessages(sub.c_str(), nullptr, &req, resp);
         if (rc == SOAP_OK && !resp.wsnt__NotificationMessage.empty()) {
@@ -285,19 +315,40 @@ void ZTAlarm::pull_pass()
         }
         return rc;
     });
-    if (received)
-        return;
+    {
+        // A stop ends the pull: the subscription stays for the Unsubscribe.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return normal;
+    }
+    // A held pull is the wait between passes; a camera answering at once
+    // with nothing gets at most one pull a second.
+    const uint32_t again = steady_ms() - began < zt_onvif::scaled_ms(1000) && !received ? zt_onvif::scaled_ms(1000) : 0;
+    if (received) {
+        // Pulls with messages renew nothing; keep the pull point alive anyway
+        // when events keep coming for longer than half its term.
+        int64_t renewed;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            renewed = m_renewedAt;
+        }
+        if (steady_ms() - renewed < static_cast<int64_t>(zt_onvif::scaled_ms(30000)))
+            return 0;
+    }
     int rc = event_call(m_address, m_port, m_user, m_password, [&](onvif_wrap<EventBindingProxy>& w) {
         _wsnt__Renew req;
         req.TerminationTime = m_termTime;
         _wsnt__RenewResponse resp;
         return w->Renew(sub.c_str(), nullptr, &req, resp);
     });
-    if (rc != SOAP_OK) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (rc != SOAP_OK && !m_stopped) {
         if (m_subAddr == sub)
             m_subAddr.clear();
+        return normal;
     }
+    m_renewedAt = steady_ms();
+    return pulled == SOAP_OK ? again : normal;
 }
 
 void ZTAlarm::close_probe_locked()
@@ -351,6 +402,8 @@ void ZTAlarm::start_connect()
     });
     if (rc != SOAP_OK) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return; // ended by the stop: the subscription stays for the Unsubscribe
         close_probe_locked();
         m_subAddr.clear();
         m_subscribed = false;
@@ -472,6 +525,8 @@ void ZTAlarm::stop_alarm()
         m_receiver.reset();
     }
     if (!sub.empty()) {
+        // Sent although the session is stopping, with a short bound of its own.
+        zt_onvif::soap_abort_scope no_abort(nullptr, kUnsubscribeMs);
         int rc = event_call(m_address, m_port, m_user, m_password, [&](onvif_wrap<EventBindingProxy>& w) {
             _wsnt__Unsubscribe req;
             _wsnt__UnsubscribeResponse resp;

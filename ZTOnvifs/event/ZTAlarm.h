@@ -26,7 +26,9 @@ public:
     void init(const std::string& address, int port, const std::string& user, const std::string& password,
               ZTNetAlarmRptCallback callback, void* userData, const Events_capa_s& capa);
     void setTimeZone(const std::string& zone);
-    void start();
+    // One pass; returns how long the session may wait before the next one
+    // (0: pull again at once).
+    uint32_t start();
     void stop();
     void stop_alarm();
     int Subscribe_alarmCtrl(int on);
@@ -35,6 +37,11 @@ public:
     bool alarmEevent(const _tev__PullMessagesResponse& reply, const char* topic, const char* item);
     void listen_alaram(char* text, int32_t length);
     bool timeFilled(const std::string& utc, uint16_t& year, uint8_t (&mdhms)[5]) const;
+
+    // The Timeout a pull asks the camera to hold it (seconds), and how long
+    // the client waits for its answer (longer, so no answer is orphaned).
+    static uint32_t pull_timeout_s();
+    static uint32_t pull_wait_ms();
 
     // Read by tests.
     std::string event_url() const;
@@ -50,7 +57,7 @@ public:
 private:
     struct Probe;
     ZTAlarm() = default;
-    void pull_pass();
+    uint32_t pull_pass();
     void start_connect();
     void connect_handler(std::shared_ptr<Probe> probe, const std::string& error);
     void close_probe_locked();
@@ -79,6 +86,7 @@ private:
     std::string m_localIP;
     std::string m_timeZone;
     int32_t m_motionState = 0;
+    int64_t m_renewedAt = 0; // steady ms of the last create or renew of the pull point
     bool m_subscribed = false;
     bool m_stopped = false;
     bool m_probeClosed = false;

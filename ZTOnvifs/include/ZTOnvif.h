@@ -19,7 +19,14 @@
  * (`ZtNetAlarmRpt`, state bits 1 on, 0 off) and hard-disk full or error as
  * report 213 (`HddStatusRpt`, status 4 or 3), with the device's local time
  * under the zone read at login, through `alarm_callback` on the I/O thread.
- * At login the session sets the device clock from this computer.
+ * At login the session sets the device's zone from this computer and, when
+ * the device keeps its clock by hand, its time; a device on NTP stays on NTP.
+ *
+ * Every SOAP exchange has one bound for the whole of it (a device that
+ * trickles its answer fails in time), refuses answers above 16 MiB and XML
+ * nested deeper than 256 levels; WS-Discovery answers and notifications are
+ * held to the same limits. Service paths and snapshot addresses keep the
+ * device's case.
  *
  * Previews, snapshots, PTZ and parameters act on a logged-in session. A
  * preview delivers frames with the player's 40-byte frame head ("ZTFm") to
@@ -90,7 +97,9 @@ typedef struct Onvif_ser_s {
  * process; returns 0. Reads ZT_TIME_SCALE (tests only: long waits divide by
  * it). */
 int32_t ZTOnvifInit(void);
-/* Stops the RTSP loop and the I/O threads after their queued work. Last. */
+/* Stops sessions still running, the RTSP loop and the I/O threads after
+ * their queued work, then waits (at most 10 s) for every SDK thread to end,
+ * so nothing of the SDK runs once the process tears down. Last. */
 void ZTOnvifRelease(void);
 
 /* ---------------------------------------------------------------- search */
@@ -108,7 +117,10 @@ int32_t ZTOnvifSetSeachTimeout(int32_t connect, int32_t send, int32_t receive);
 
 /* Starts a device session; returns at once (NULL for a NULL record). */
 void* ZTOnvifConnectionStart(ZTNetConnectionParam* param);
-/* Logs the session out and clears *handle; no callback follows. */
+/* Logs the session out and clears *handle; no callback follows. Returns
+ * once the session's connect thread has ended (its exchanges end at the stop;
+ * a last Unsubscribe may take up to a few seconds on a device that went
+ * away), at most 10 s. */
 void ZTOnvifConnectionStop(void** handle);
 /* Does nothing. */
 void ZTOnvifReconnect(void);
@@ -141,7 +153,9 @@ void ZTOnvifStopPreview(void* handle, int32_t index);
  * an existing file alone. */
 int32_t ZTOnvifAsyncCapture(void* handle, ZTNetDevCaptureParam* param);
 /* Runs one PTZ command (1..8 moves, 11/12 zoom, 13/14 focus, 21 scan, 51
- * preset tour, 91 set, 92 clear, 93 call preset); 1 when the device accepted. */
+ * preset tour, 91 set, 92 clear, 93 call preset); 1 when the device accepted.
+ * Presets are numbers to the caller; the device's own token for each is kept
+ * for the session (and found by name among its presets otherwise). */
 int32_t ZTOnvifPTZControl(void* handle, int32_t command, PTZControlReq* request);
 /* Returns 1 when the session holds no presets (always: nothing fills them);
  * copies nothing. 0 for an unknown handle. */
@@ -151,12 +165,15 @@ int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t coun
 
 /* 1 success, 0 failure (also unknown handle or NULL record). Each parameter
  * type maps one area of the device onto the network SDK's record of that
- * type: queries 331 firmware upgrade, 502 device information, 508 colour,
- * 570/571 main/sub stream encoding, 573 on-screen texts, 587 image control
- * (list or struct callback, once); Ex queries 505 user, 511 network, 516
- * motion cells, 524 date and time (copied into the buffer); sets 303 reboot,
- * 505, 508, 511, 516, 521 factory defaults, 524, 570, 571, 573. A set sends
- * back the settings the device gave, changed only in the mapped fields. */
+ * type: queries 331 firmware upgrade (an empty record: a query starts no
+ * upgrade), 502 device information, 508 colour, 570/571 main/sub stream
+ * encoding, 573 on-screen texts, 587 image control (list or struct callback,
+ * once); Ex queries 505 user, 511 network, 516 motion cells, 524 date and
+ * time (copied into the buffer); sets 303 reboot, 331 (starts the upgrade and
+ * writes the upload address into a 280-byte record), 505, 508, 511, 516, 521
+ * factory defaults, 524, 570, 571, 573. A set sends back the settings the
+ * device gave, changed only in the mapped fields. Each type needs only its
+ * own service (motion needs analytics, colour and image control imaging). */
 int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param);
 int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param);
 int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param);

@@ -48,6 +48,17 @@ int64_t CZTFirmwareUpgrade::duration_ms(const std::string& text)
 
 bool CZTFirmwareUpgrade::QueryParam(const ZTNetQueryParamParam* param)
 {
+    // No upgrade started: no delay, no down time, no upload address.
+    uint8_t rec[kRecordSize] = {0};
+    put_u32(rec, 0, kRecordSize);
+    deliver_list(param, rec);
+    return true;
+}
+
+bool CZTFirmwareUpgrade::SetParam(const ZTNetSetParamParam* param)
+{
+    if (!param)
+        return false;
     param_client<DeviceBindingProxy> dev(*this);
     _tds__StartFirmwareUpgrade req;
     _tds__StartFirmwareUpgradeResponse resp;
@@ -60,6 +71,8 @@ bool CZTFirmwareUpgrade::QueryParam(const ZTNetQueryParamParam* param)
     std::memcpy(rec + 8, &d, 8);
     std::memcpy(rec + 16, &e, 8);
     put_text(rec, 24, 255, resp.UploadUri);
-    deliver_list(param, rec);
+    // The caller's record, when it is a whole one, learns where to upload.
+    if (param->record && get_u32(static_cast<const uint8_t*>(param->record), 0) >= kRecordSize)
+        std::memcpy(param->record, rec, kRecordSize);
     return true;
 }

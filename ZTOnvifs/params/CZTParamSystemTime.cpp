@@ -169,6 +169,11 @@ int CZTParamSystemTime::Set_Dev_SystemDateTime(const ZTNet_SysTemDateAndTime_s& 
         when.Time = &time;
         req.TimeZone = &zone;
         req.UTCDateTime = &when;
+    } else if (record.SyncTime == 1) {
+        // NTP keeps the clock; the zone still comes from this computer.
+        zone.TZ = local_zone_text(text_of(record.TimeZone, sizeof record.TimeZone).substr(0, 3));
+        if (!zone.TZ.empty())
+            req.TimeZone = &zone;
     }
     param_client<DeviceBindingProxy> dev(*this);
     _tds__SetSystemDateAndTimeResponse resp;

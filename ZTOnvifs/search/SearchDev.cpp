@@ -2,6 +2,7 @@
 
 #include "comm/hl/hl.h"
 #include "comm/onvif_util.h"
+#include "comm/xml_bounds.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -260,6 +261,9 @@ bool SearchDev::nvc_get_ip_port(std::string xaddrs, std::string& ip, int& port)
 bool SearchDev::parse_match(const std::string& xml, SearchDevRsp& out)
 {
     std::memset(&out, 0, sizeof out);
+    // Any host on the network can answer a search: the reader recurses per level.
+    if (!xml_within_bounds(xml.data(), xml.size()))
+        return false;
     std::vector<char> text(xml.begin(), xml.end());
     text.push_back('\0');
     rapidxml::xml_document<> doc;

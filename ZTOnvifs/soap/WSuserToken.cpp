@@ -2,7 +2,9 @@
 #include "soapDeviceBindingProxy.h"
 
 #include "comm/onvif_util.h"
+#include "soap/soap_guard.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -47,6 +49,9 @@ void set_soap_timeouts(struct soap* soap, int recv_s, int send_s, int connect_s)
     soap->recv_timeout = us(recv_s);
     soap->send_timeout = us(send_s);
     soap->connect_timeout = us(connect_s);
+    // The receive time-out is also the bound of the whole exchange: a peer
+    // that trickles its reply cannot hold the caller longer.
+    soap_guard(soap, static_cast<uint32_t>(recv_s * 1000.0 / time_scale()));
 }
 
 std::string random_uuid()
@@ -127,6 +132,14 @@ bool WSuserToken::get_created(std::string& out, const std::string& address, int 
     }
     proxy.destroy();
     return ok;
+}
+
+void WSuserToken::warm_up()
+{
+    OPENSSL_init_crypto(0, nullptr);
+    unsigned char b[4];
+    RAND_bytes(b, sizeof b);
+    calc_digest("", "", "");
 }
 
 std::string WSuserToken::calc_nonce()

@@ -27,6 +27,10 @@ public:
     bool has_token() const { return m_hasToken; }
     void clear() { m_hasToken = false; }
 
+    // Loads OpenSSL's digest and random generator once, on the caller's
+    // thread: a first use racing on two SDK threads can leak what it fetches.
+    static void warm_up();
+
     static std::string calc_nonce();
     static std::string calc_digest(const std::string& nonce, const std::string& created, const std::string& password);
     static std::string base64(const std::string& bytes);

@@ -43,3 +43,40 @@ TEST(XmlToJson, MalformedRaises)
         EXPECT_THROW(xml_to_json(std::string(xml)), rapidxml::parse_error) << xml;
     }
 }
+
+// Outside XML nested past the limit, or longer than it, is refused before the
+// recursive reader sees it; markup that only looks deep is not.
+TEST(XmlToJson, NestingAndSizeBounds)
+{
+    auto nested = [](int n, const std::string& open = "<a>", const std::string& close = "</a>") {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += open;
+        for (int i = 0; i < n; ++i)
+            s += close;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool refused;
+    } cases[] = {
+        {"200 levels", nested(200), false},
+        {"256 levels", nested(256), false},
+        {"257 levels", nested(257), true},
+        {"5 000 levels of a discovery answer", nested(5000, "<d:X>", "</d:X>"), true},
+        {"140 000 levels of a Notify", "<?xml version=\"1.0\"?>" + nested(140000, "<n:M x=\"1\">", "</n:M>"), true},
+        {"empty elements do not nest", "<r>" + nested(3000, "<e/>", "") + "</r>", false},
+        {"tags inside comments, CDATA and quoted values", "<r a=\"<b><b><b>\"><!-- <c><c> --><![CDATA[<d><d>]]></r>",
+         false},
+        {"a document type with an internal subset", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>", false},
+        {"over 16 MiB", "<r>" + std::string(16 * 1024 * 1024, 'x') + "</r>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            EXPECT_THROW(xml_to_json(c.xml), rapidxml::parse_error);
+        else
+            EXPECT_NO_THROW(xml_to_json(c.xml));
+    }
+}

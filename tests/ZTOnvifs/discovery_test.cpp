@@ -249,6 +249,28 @@ TEST_F(Discovery, TwoAddressesTwoProbesOneDelivery)
     EXPECT_GE(f.times[0] - start, std::chrono::milliseconds(1300));
 }
 
+// Any host can answer a search: one answer nested 5 000 levels deep (a 35 KB
+// datagram) is dropped, the good answers around it still arrive.
+TEST_F(Discovery, DeeplyNestedAnswerIsDropped)
+{
+    REQUIRE_NETNS();
+    OnvifSim sim(R"({"discovery": {"matches": [
+                     {"xaddrs": "http://10.10.0.7/onvif/device_service", "endpoint": "urn:uuid:a-000000000007"},
+                     {"xaddrs": "http://10.10.0.8/onvif/device_service", "endpoint": "urn:uuid:a-000000000008",
+                      "deep": 5000, "delay": 0.1},
+                     {"xaddrs": "http://10.10.0.9/onvif/device_service", "endpoint": "urn:uuid:a-000000000009",
+                      "delay": 0.2}]}})");
+    Found f;
+    void* h = search(f);
+    ASSERT_TRUE(wait_for([&] { return f.end_count() == 1; }, 10000));
+    ZTOnvifSearchDevStop(&h);
+    std::lock_guard<std::mutex> l(f.m);
+    std::set<std::string> ips;
+    for (const auto& r : f.records)
+        ips.insert(r.ip);
+    EXPECT_EQ(ips, (std::set<std::string>{"10.10.0.7", "10.10.0.9"}));
+}
+
 TEST_F(Discovery, StopBeforeTheAnswersMeansNoCallback)
 {
     REQUIRE_NETNS();

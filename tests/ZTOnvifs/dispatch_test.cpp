@@ -126,7 +126,7 @@ enum Call { Query, QueryEx, Set, Remote };
 
 TEST_F(Dispatch, TypesReachTheirMappers)
 {
-    // Media2 with a metadata configuration; services on mixed-case paths.
+    // Media2 with a metadata configuration; services on mixed-case paths, kept as the camera named them.
     OnvifSim sim(R"({"profiles": 2, "media2": true, "media2_metadata": true, "path_case": "mixed"})");
     Conn c;
     void* h = login(sim, c);
@@ -141,32 +141,32 @@ TEST_F(Dispatch, TypesReachTheirMappers)
         const char* profile;
         bool media2;
     } cases[] = {
-        {Query, 331, "CZTFirmwareUpgrade", "device_service", "profile_1", true},
-        {Query, 502, "CZTParamInfo", "device_service", "profile_1", true},
-        {Query, 508, "CZTParamColor", "imaging", "profile_1", true},
-        {Query, 570, "CZTParamMainStream", "media2", "profile_1", true},
-        {Query, 571, "CZTParamSubStream", "media2", "profile_2", true},
-        {Query, 573, "CZTParamLive", "media2", "profile_1", true},
-        {Query, 587, "CZTParamImageControl", "imaging", "profile_1", true},
+        {Query, 331, "CZTFirmwareUpgrade", "Device_Service", "profile_1", true},
+        {Query, 502, "CZTParamInfo", "Device_Service", "profile_1", true},
+        {Query, 508, "CZTParamColor", "Imaging", "profile_1", true},
+        {Query, 570, "CZTParamMainStream", "Media2", "profile_1", true},
+        {Query, 571, "CZTParamSubStream", "Media2", "profile_2", true},
+        {Query, 573, "CZTParamLive", "Media2", "profile_1", true},
+        {Query, 587, "CZTParamImageControl", "Imaging", "profile_1", true},
         {Query, 505, nullptr, nullptr, nullptr, false},
         {Query, 1, nullptr, nullptr, nullptr, false},
-        {QueryEx, 505, "CZTParamUser", "device_service", "profile_1", true},
-        {QueryEx, 511, "CZTParamNetInfo", "device_service", "profile_1", true},
-        {QueryEx, 516, "CZTParamMotion", "analytics", "profile_1", true},
-        {QueryEx, 524, "CZTParamSystemTime", "device_service", "profile_1", true},
+        {QueryEx, 505, "CZTParamUser", "Device_Service", "profile_1", true},
+        {QueryEx, 511, "CZTParamNetInfo", "Device_Service", "profile_1", true},
+        {QueryEx, 516, "CZTParamMotion", "Analytics", "profile_1", true},
+        {QueryEx, 524, "CZTParamSystemTime", "Device_Service", "profile_1", true},
         {QueryEx, 502, nullptr, nullptr, nullptr, false},
-        {Set, 303, "CZTParamMaintain", "device_service", "profile_1", false},
-        {Set, 505, "CZTParamUser", "device_service", "profile_1", false},
-        {Set, 508, "CZTParamColor", "imaging", "profile_1", false},
-        {Set, 511, "CZTParamNetInfo", "device_service", "profile_1", false},
-        {Set, 516, "CZTParamMotion", "analytics", "profile_1", false},
-        {Set, 521, "CZTParamLoadDefault", "device_service", "profile_1", false},
-        {Set, 524, "CZTParamSystemTime", "device_service", "profile_1", false},
-        {Set, 570, "CZTParamMainStream", "media2", "profile_1", false},
-        {Set, 571, "CZTParamSubStream", "media2", "profile_2", false},
-        {Set, 573, "CZTParamLive", "media2", "profile_1", false},
-        {Set, 331, nullptr, nullptr, nullptr, false},
-        {Remote, 303, "CZTParamMaintain", "device_service", "profile_1", false},
+        {Set, 303, "CZTParamMaintain", "Device_Service", "profile_1", false},
+        {Set, 505, "CZTParamUser", "Device_Service", "profile_1", false},
+        {Set, 508, "CZTParamColor", "Imaging", "profile_1", false},
+        {Set, 511, "CZTParamNetInfo", "Device_Service", "profile_1", false},
+        {Set, 516, "CZTParamMotion", "Analytics", "profile_1", false},
+        {Set, 521, "CZTParamLoadDefault", "Device_Service", "profile_1", false},
+        {Set, 524, "CZTParamSystemTime", "Device_Service", "profile_1", false},
+        {Set, 570, "CZTParamMainStream", "Media2", "profile_1", false},
+        {Set, 571, "CZTParamSubStream", "Media2", "profile_2", false},
+        {Set, 573, "CZTParamLive", "Media2", "profile_1", false},
+        {Set, 331, "CZTFirmwareUpgrade", "Device_Service", "profile_1", false}, // only a set starts an upgrade
+        {Remote, 303, "CZTParamMaintain", "Device_Service", "profile_1", false},
         {Remote, 304, nullptr, nullptr, nullptr, false},
     };
     for (const Case& k : cases) {
@@ -258,29 +258,48 @@ TEST_F(Dispatch, ServicesDecideTheAddressAndTheFlag)
     }
 }
 
-TEST_F(Dispatch, WithoutAnalyticsOnlyTheRemoteTestGoesThrough)
+// Each page needs only its own service: without analytics only motion (516)
+// fails, device information, network, imaging and the remote test go through.
+TEST_F(Dispatch, WithoutAnalyticsOnlyMotionFails)
 {
     OnvifSim sim(R"({"analytics": false})");
     Conn c;
     void* h = login(sim, c);
     ASSERT_TRUE(c.online());
     settle();
-    ZTNetQueryParamParam q{};
-    q.type = 502;
-    ZTNetQueryParamParamEx qx{};
-    qx.type = 511;
-    ZTNetSetParamParam s{};
-    s.type = 508;
-    EXPECT_EQ(ZTOnvifQueryParam(h, &q), 0);
-    EXPECT_EQ(ZTOnvifQueryParamEx(h, &qx), 0);
-    EXPECT_EQ(ZTOnvifSetParam(h, &s), 0);
-    EXPECT_TRUE(take().empty());
-    ZTNetRemoteTestParam t{};
-    t.type = 303;
-    EXPECT_EQ(ZTOnvifRemoteTest(h, &t), 1);
-    auto made = take();
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].kind, "CZTParamMaintain");
+    struct Case {
+        Call call;
+        uint32_t type;
+        const char* made; // null: refused without a mapper
+    } cases[] = {
+        {Query, 502, "CZTParamInfo"},      {QueryEx, 511, "CZTParamNetInfo"}, {Set, 508, "CZTParamColor"},
+        {QueryEx, 524, "CZTParamSystemTime"}, {QueryEx, 516, nullptr},      {Set, 516, nullptr},
+        {Remote, 303, "CZTParamMaintain"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.call) + "/" + std::to_string(k.type));
+        int result = 0;
+        ZTNetQueryParamParam q{};
+        ZTNetQueryParamParamEx qx{};
+        ZTNetSetParamParam s{};
+        ZTNetRemoteTestParam t{};
+        q.type = qx.type = s.type = t.type = k.type;
+        switch (k.call) {
+        case Query: result = ZTOnvifQueryParam(h, &q); break;
+        case QueryEx: result = ZTOnvifQueryParamEx(h, &qx); break;
+        case Set: result = ZTOnvifSetParam(h, &s); break;
+        case Remote: result = ZTOnvifRemoteTest(h, &t); break;
+        }
+        auto made = take();
+        if (!k.made) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(made.empty());
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].kind, k.made);
+    }
     ZTOnvifConnectionStop(&h);
 }
 

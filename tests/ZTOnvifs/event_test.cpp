@@ -1,6 +1,7 @@
 // Events to alarm reports: the notification reader and event times on
 // their own, then both roads of the subscription against the simulated
 // camera (pull point; Subscribe with Notify to a loopback consumer).
+#include "comm/onvif_util.h"
 #include "device/CZTOnvifDevice.h"
 #include "event/ZTAlarm.h"
 #include "event_support.h"
@@ -15,7 +16,7 @@ class Events : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("ZT_TIME_SCALE", "20", 1); // passes every 1.1 s, SOAP receive time-out 1.5 s
+        setenv("ZT_TIME_SCALE", "20", 1); // passes every 1.1 s, SOAP exchanges 1.5 s, pulls held 3 s
         ZTOnvifInit();
     }
     static void TearDownTestSuite() { ZTOnvifRelease(); }
@@ -119,6 +120,12 @@ TEST_F(Events, NotificationRequests)
     deliver(*a, motion_msg(kMotion, "IsMotion", "false"), false);
     deliver(*a, "<wsnt:NotificationMessage><wsnt:Topic>x</wsnt:Topic><broken");
     deliver(*a, motion_msg(kMotion, "IsMotion", "false", "2024-02-31T00:00:00Z"));
+    // Any host can post a Notify: 140 000 levels deep is refused unread.
+    std::string deep;
+    for (int i = 0; i < 140000; ++i)
+        deep += "<x>";
+    deliver(*a, deep + motion_msg(kMotion, "IsMotion", "false"));
+    EXPECT_NE(zt_onvif::log_last_line().find("parese  errno"), std::string::npos);
     EXPECT_EQ(r.size(), 1u);
     deliver(*a, motion_msg(kMotion, "IsMotion", "false"));
     ASSERT_EQ(r.size(), 2u);
@@ -190,18 +197,57 @@ TEST_F(Events, PullPointRoad)
     EXPECT_EQ(r.size(), before) << "a report after the stop";
 }
 
-TEST_F(Events, HeldPullReplyFails)
+// A camera may hold a pull for the whole Timeout the client asked for: the
+// client waits longer than that, pulls again at once after an answer, and
+// renews between pulls, so no event is lost whenever it comes.
+TEST_F(Events, HeldPullsKeepEveryEvent)
 {
-    OnvifSim sim(R"({"pull_delay": 3})");
-    Reports r;
-    void* h = start_session(sim, r);
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(wait_until([&] { return count_ops(sim, "PullMessages") >= 1; }));
-    sim_control(sim, R"({"motion": true})");
-    // The reply comes after the receive time-out: failed, so the pass renews.
-    ASSERT_TRUE(wait_until([&] { return count_ops(sim, "Renew") >= 1; }));
-    EXPECT_EQ(r.size(), 0u);
-    ZTOnvifConnectionStop(&h);
+    struct Case {
+        const char* name;
+        const char* config;
+    } cases[] = {
+        {"held for the Timeout", R"({})"},
+        {"every answer late, within the wait", R"({"pull_delay": 3})"},
+        {"answers early", R"({"pull_hold": 0.2})"},
+    };
+    const std::string timeout = "<tev:Timeout>PT" + std::to_string(ZTAlarm::pull_timeout_s()) + "S</tev:Timeout>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnvifSim sim(c.config);
+        Reports r;
+        void* h = start_session(sim, r);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(wait_until([&] { return count_ops(sim, "PullMessages") >= 1; }));
+        // Events at moments that fall in held pulls, just after them and
+        // around the renewals.
+        const int gaps_ms[] = {700, 1300, 3100, 400};
+        bool on = true;
+        for (int gap : gaps_ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+            sim_control(sim, std::string(R"({"motion": )") + (on ? "true" : "false") + "}");
+            on = !on;
+        }
+        EXPECT_TRUE(wait_until([&] { return r.size() == 4; }, 20000)) << r.size() << " of 4 reports";
+        auto reps = r.copy();
+        for (size_t i = 0; i < reps.size(); ++i)
+            EXPECT_EQ(reps[i].motion.state_bits, i % 2 == 0 ? 1u : 0u) << i;
+        EXPECT_GE(count_ops(sim, "Renew"), 1);
+        // Every pull asked for the Timeout, none was given up on.
+        std::vector<double> starts;
+        for (const auto& q : sim.requests())
+            if (q["op"].asString() == "PullMessages") {
+                EXPECT_NE(sim.file(q["file"].asString()).find(timeout), std::string::npos);
+                starts.push_back(q["t"].asDouble());
+            }
+        if (std::string(c.name) == "answers early") {
+            // Pulled again at once after each answer (paced to one a second
+            // at most for empty answers, scaled here).
+            double span = starts.back() - starts.front();
+            EXPECT_GT(static_cast<double>(starts.size()) / span, 1.5) << starts.size() << " pulls in " << span << " s";
+        }
+        ZTOnvifConnectionStop(&h);
+        EXPECT_TRUE(wait_until([&] { return count_ops(sim, "Unsubscribe") == 1; }, 5000));
+    }
 }
 
 TEST_F(Events, NotificationRoad)

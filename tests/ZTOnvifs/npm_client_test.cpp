@@ -101,7 +101,9 @@ TEST(NpmOnvifClient, ConnectsReadsMovesAndIsRefused)
         Json::Value bad = run_client(dir, sim.port(), "wrong");
         EXPECT_EQ(bad["profiles"].size(), 0u) << bad.toStyledString();
         EXPECT_FALSE(bad["move"].asBool());
-        EXPECT_NE(bad["streamError"].asString().find("not Authorized"), std::string::npos)
-            << bad.toStyledString();
+        // A real camera refuses a wrong account on every operation, the
+        // client's first ones included: it never connects.
+        EXPECT_FALSE(bad["connected"].asBool()) << bad.toStyledString();
+        EXPECT_NE(bad["error"].asString().find("not Authorized"), std::string::npos) << bad.toStyledString();
     }
 }

@@ -287,10 +287,14 @@ TEST_F(Params, ClockZoneAndNtp)
 {
     // The login set the device clock from this computer (UTC+8) and read the zone back.
     start(R"({"tz": "EST5"})");
-    Json::Value st = state();
-    EXPECT_EQ(st["tz"].asString(), "CST-08:00");
+    // The clock is set once the login has read the camera's mode, just
+    // after the online status.
+    Json::Value st;
+    EXPECT_TRUE(wait_until([&] { st = state(); return st["tz"].asString() == "CST-08:00"; })) << st["tz"];
     EXPECT_LE(std::abs(st["clock_offset"].asInt()), 2);
-    // The zone reached the subscription: event times are local.
+    // The zone reached the subscription: event times are local. Events
+    // raised before the pull point exists are the camera's to drop.
+    ASSERT_TRUE(wait_until([&] { return ops("PullMessages") >= 1; }));
     sim_control(*sim, R"({"motion": true, "utc": "2024-03-01T10:20:30Z"})");
     ASSERT_TRUE(wait_until([&] { return rep.size() == 1; }));
     EXPECT_EQ(rep.copy()[0].motion.hour, 18);
@@ -426,14 +430,24 @@ TEST_F(Params, UsersAndFirmware)
     Bytes none;
     EXPECT_EQ(set(505, two, true, 0), 0);
 
+    // Opening the firmware page starts nothing: the query answers an empty
+    // record without asking the camera; only the set starts the upgrade and
+    // learns where to upload.
     Bytes f = query(331);
     ASSERT_EQ(f.size(), 280u);
+    EXPECT_EQ(f, [] { Bytes z(280, 0); z[0] = 0x18; z[1] = 0x01; return z; }());
+    EXPECT_EQ(ops("StartFirmwareUpgrade"), 0);
+    Bytes up(280, 0);
+    up[0] = 0x18;
+    up[1] = 0x01;
+    ASSERT_EQ(set(331, up, false), 1);
+    EXPECT_EQ(ops("StartFirmwareUpgrade"), 1);
     uint64_t delay, down;
-    std::memcpy(&delay, &f[8], 8);
-    std::memcpy(&down, &f[16], 8);
+    std::memcpy(&delay, &up[8], 8);
+    std::memcpy(&down, &up[16], 8);
     EXPECT_EQ(delay, 5000u);
     EXPECT_EQ(down, 150000u);
-    EXPECT_EQ(text(f, 24, 256), "http://127.0.0.1:" + std::to_string(sim->port()) + "/upload/firmware");
+    EXPECT_EQ(text(up, 24, 256), "http://127.0.0.1:" + std::to_string(sim->port()) + "/upload/firmware");
 }
 
 TEST_F(Params, UserNotOnTheDeviceAndRefusedUpgrade)
@@ -453,9 +467,10 @@ TEST_F(Params, UserNotOnTheDeviceAndRefusedUpgrade)
     Bytes u(65, 0xEE);
     EXPECT_EQ(query_ex(505, u), 1);
     EXPECT_EQ(u, Bytes(65, 0xEE)) << "the buffer changed";
-    int r = -1;
-    EXPECT_TRUE(query(331, true, &r).empty());
-    EXPECT_EQ(r, 0);
+    Bytes up(280, 0);
+    up[0] = 0x18;
+    up[1] = 0x01;
+    EXPECT_EQ(set(331, up, false), 0) << "the camera refused the upgrade";
 }
 
 TEST_F(Params, DeviceInformationAndMaintenance)

@@ -249,11 +249,12 @@ TEST(EventLoopRelease, DropsRegisteredFunctionsUnrun)
     EXPECT_FALSE(ran.load());
 }
 
-TEST(ServicePaths, RebuiltOnConfiguredAddressInLowerCase)
+// Cameras serve their paths case-sensitively: the path keeps its case.
+TEST(ServicePaths, RebuiltOnConfiguredAddressInTheDevicesCase)
 {
     EXPECT_EQ(zt_onvif::service_url("192.168.1.9", 80, "http://10.0.0.9:8080/onvif/Media"),
-              "http://192.168.1.9:80/onvif/media");
-    EXPECT_EQ(zt_onvif::service_url("1.2.3.4", 81, "HTTP://x/A/B?C"), "http://1.2.3.4:81/a/b?c");
+              "http://192.168.1.9:80/onvif/Media");
+    EXPECT_EQ(zt_onvif::service_url("1.2.3.4", 81, "HTTP://x/A/B?C"), "http://1.2.3.4:81/A/B?C");
     EXPECT_EQ(zt_onvif::service_path("ftp://x/y"), "");
     EXPECT_EQ(zt_onvif::service_path("http://x"), "");
 }

@@ -3,14 +3,20 @@
 #include "ZTOnvif.h"
 #include "device/CZTOnvifDevice.h"
 #include "onvif_sim.h"
+#include "params/CZTParamBase.h"
+#include "comm/onvif_util.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -121,20 +127,22 @@ TEST_F(Session, LoginStatusSequences)
     }
 }
 
-TEST_F(Session, RequestsGoToConfiguredAddressInLowerCaseWithDeviceClockTokens)
+TEST_F(Session, RequestsGoToConfiguredAddressInTheDevicesCaseWithDeviceClockTokens)
 {
-    // Services reported on another host with mixed-case paths; the clock 3 h behind.
+    // Services reported on another host with mixed-case paths, served
+    // case-sensitively; the clock 3 h behind.
     OnvifSim sim(R"({"service_host": "10.0.0.9:8080", "path_case": "mixed", "clock_offset": -10800, "media2": true})");
     void* h = start(sim);
     ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }));
     int authed = 0;
+    std::set<std::string> paths;
     // The login's own requests: it ends by setting the device's clock, and
     // the event subscription that follows it has addresses of its own.
     for (const Json::Value& r : sim.requests()) {
         if (r["op"].asString() == "SetSystemDateAndTime" || r["service"].asString() == "events")
             break;
-        std::string path = r["path"].asString();
-        EXPECT_EQ(path, [&] { std::string l = path; for (char& ch : l) ch = static_cast<char>(std::tolower(ch)); return l; }());
+        paths.insert(r["path"].asString());
+        EXPECT_FALSE(r["service"].isNull()) << "not served: " << r["path"].asString();
         std::string created = r["created"].asString();
         if (created.empty())
             continue;
@@ -146,6 +154,8 @@ TEST_F(Session, RequestsGoToConfiguredAddressInLowerCaseWithDeviceClockTokens)
         EXPECT_NEAR(diff, -10800, 5) << created;
     }
     EXPECT_GT(authed, 3);
+    EXPECT_TRUE(paths.count("/onvif/Media")) << "the media path in its own case";
+    EXPECT_TRUE(paths.count("/onvif/Media2")) << "the media2 path in its own case";
     // media2 addresses replace the media ones.
     auto dev = static_cast<CZTOnvifDevice*>(h);
     for (const auto& u : dev->stream_urls())
@@ -170,9 +180,15 @@ TEST_F(Session, PtzCommandsBecomeTheirRequests)
         {1, 1, 50, 1, "Stop", {"<tptz:PanTilt>true</tptz:PanTilt>", "<tptz:Zoom>true</tptz:Zoom>"}},
         {13, 0, 250, 1, "Move", {"<tt:Speed>2</tt:Speed>", "<timg:VideoSourceToken>vs0<"}},
         {14, 0, 60, 1, "Move", {"<tt:Speed>0</tt:Speed>"}},
+        // The camera names its presets PresetToken_1nn; the session keeps them by number.
         {91, 5, 0, 1, "SetPreset", {"<tptz:PresetName>5</tptz:PresetName>"}},
-        {92, 5, 0, 1, "RemovePreset", {"<tptz:PresetToken>5</tptz:PresetToken>"}},
-        {93, 5, 0, 1, "GotoPreset", {"<tptz:PresetToken>5</tptz:PresetToken>", "VelocitySpaceMillimeter"}},
+        {93, 5, 0, 1, "GotoPreset", {"<tptz:PresetToken>PresetToken_101</tptz:PresetToken>", "VelocitySpaceMillimeter"}},
+        {91, 5, 0, 1, "SetPreset", {"<tptz:PresetToken>PresetToken_101</tptz:PresetToken>"}},
+        {91, 6, 0, 1, "SetPreset", {"<tptz:PresetName>6</tptz:PresetName>"}},
+        {93, 6, 0, 1, "GotoPreset", {"<tptz:PresetToken>PresetToken_102</tptz:PresetToken>"}},
+        {92, 5, 0, 1, "RemovePreset", {"<tptz:PresetToken>PresetToken_101</tptz:PresetToken>"}},
+        {93, 5, 0, 0, "GotoPreset", {}}, // removed: the camera refuses, the call fails
+        {93, 7, 0, 0, "GotoPreset", {"<tptz:PresetToken>7</tptz:PresetToken>"}}, // unknown everywhere
         {51, 0, 0, 1, "OperatePresetTour", {"<tptz:PresetTourToken>tour1<", "<tptz:Operation>Start<"}},
         {15, 0, 50, 0, nullptr, {}},
         {9, 0, 50, 0, nullptr, {}},
@@ -206,7 +222,7 @@ TEST_F(Session, PtzCommandsBecomeTheirRequests)
             EXPECT_NE(body.find(s), std::string::npos) << s << "\n" << body;
         if (c.command == 11)
             EXPECT_EQ(body.find("PanTilt"), std::string::npos) << body;
-        if (c.command == 91)
+        if (c.command == 91 && c.contains[0].find("PresetName") != std::string::npos)
             EXPECT_EQ(body.find("PresetToken"), std::string::npos) << body;
     }
     EXPECT_EQ(ZTOnvifPTZControl(h, 1, nullptr), 0);
@@ -286,8 +302,9 @@ TEST(SnapshotUri, ParseTable)
         int port;
         const char* path;
     } cases[] = {
-        {"HTTP://192.168.1.20/Snap.jpg", 0, "192.168.1.20", 80, "/snap.jpg"},
-        {"http://10.0.0.5:8080/onvif/snapshot?Ch=1", 0, "10.0.0.5", 8080, "/onvif/snapshot?ch=1"},
+        // Paths keep their case: cameras serve them case-sensitively.
+        {"HTTP://192.168.1.20/Snap.jpg", 0, "192.168.1.20", 80, "/Snap.jpg"},
+        {"http://10.0.0.5:8080/onvif/snapshot?Ch=1", 0, "10.0.0.5", 8080, "/onvif/snapshot?Ch=1"},
         {"rtsp://10.0.0.5/x", -1, "", 0, ""},
     };
     for (const Case& c : cases) {
@@ -299,6 +316,274 @@ TEST(SnapshotUri, ParseTable)
             EXPECT_STREQ(info.path, c.path);
         }
     }
+}
+
+// Cameras that assign their own tokens: presets set in an earlier session
+// are found again by their name.
+TEST_F(Session, PresetsOfAnEarlierSessionRecallByName)
+{
+    OnvifSim sim(R"({})");
+    for (int round = 0; round < 2; ++round) {
+        rec.statuses.clear();
+        void* h = start(sim);
+        ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }));
+        PTZControlReq req{};
+        req.arg1 = 8;
+        EXPECT_EQ(ZTOnvifPTZControl(h, round == 0 ? 91 : 93, &req), 1) << round;
+        ZTOnvifConnectionStop(&h);
+    }
+    std::string last;
+    for (const auto& r : sim.requests())
+        if (r["op"].asString() == "GotoPreset")
+            last = sim.file(r["file"].asString());
+    EXPECT_NE(last.find("<tptz:PresetToken>PresetToken_101</tptz:PresetToken>"), std::string::npos) << last;
+}
+
+// A camera that trickles its answer (a few bytes at a time, each read in
+// time) fails the exchange once the whole of it is overdue: login, PTZ and
+// the snapshot address return their failure in time.
+TEST_F(Session, TricklingCameraFailsInTime)
+{
+    struct Case {
+        const char* name;
+        const char* op;
+        int what; // 0 login, 1 PTZ, 2 snapshot
+    } cases[] = {
+        {"login", "GetCapabilities", 0},
+        {"PTZ", "ContinuousMove", 1},
+        {"snapshot address", "GetSnapshotUri", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.statuses.clear();
+        // About 25 s for the whole answer; the bound is 30 s / 20.
+        OnvifSim sim(std::string(R"({"trickle": {"ops": [")") + c.op + R"("], "bytes": 4, "interval": 0.2}})");
+        auto t0 = std::chrono::steady_clock::now();
+        void* h = start(sim);
+        auto seconds = [&t0] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        // Failures stop the session before leaving: it holds the recorder.
+        if (c.what == 0) {
+            EXPECT_TRUE(wait_for([&] { auto s = rec.snapshot(); return s.size() >= 2; }, 20000));
+            auto got = rec.snapshot();
+            EXPECT_EQ(got.size() >= 2 ? got[1] : 0u, 2u);
+            EXPECT_LT(seconds(), 8.0);
+        } else if (!wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; })) {
+            ADD_FAILURE() << "not online";
+        } else {
+            t0 = std::chrono::steady_clock::now();
+            if (c.what == 1) {
+                PTZControlReq req{};
+                req.arg2 = 50;
+                EXPECT_EQ(ZTOnvifPTZControl(h, 4, &req), 0);
+            } else {
+                ZTNetDevCaptureParam cap{};
+                std::snprintf(cap.path, sizeof cap.path, "%s/x.jpg", sim.dir().c_str());
+                EXPECT_EQ(ZTOnvifAsyncCapture(h, &cap), 0);
+            }
+            EXPECT_LT(seconds(), 6.0);
+        }
+        ZTOnvifConnectionStop(&h);
+    }
+}
+
+// A login that sets the clock keeps the camera's own mode: NTP stays NTP and
+// only gets this computer's zone; a manual camera gets zone and time.
+TEST_F(Session, LoginKeepsTheCamerasTimeMode)
+{
+    const char* oldTz = getenv("TZ");
+    std::string savedTz = oldTz ? oldTz : "";
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    struct Case {
+        const char* mode;
+        bool time;
+    } cases[] = {{"NTP", false}, {"Manual", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        rec.statuses.clear();
+        OnvifSim sim(std::string(R"({"time_mode": ")") + c.mode + "\"}");
+        void* h = start(sim);
+        ASSERT_TRUE(wait_for([&] { auto s = rec.snapshot(); return !s.empty() && s.back() == 101; }));
+        std::string set;
+        ASSERT_TRUE(wait_for([&] {
+            for (const auto& r : sim.requests())
+                if (r["op"].asString() == "SetSystemDateAndTime")
+                    set = sim.file(r["file"].asString());
+            return !set.empty();
+        }));
+        ZTOnvifConnectionStop(&h);
+        EXPECT_NE(set.find(std::string("<tds:DateTimeType>") + c.mode + "</tds:DateTimeType>"), std::string::npos)
+            << set;
+        EXPECT_NE(set.find("<tt:TZ>CST-08:00</tt:TZ>"), std::string::npos) << set;
+        EXPECT_EQ(set.find("UTCDateTime") != std::string::npos, c.time) << set;
+    }
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+// Hostile answers: a reply of 2 GB is cut at 16 MiB while it is read (the
+// process's memory stays flat), and nesting thousands of levels deep in the
+// login's answers is passed over instead of ending the process.
+long peak_kib()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+TEST_F(Session, HugeAndDeepRepliesAreRefused)
+{
+    {
+        OnvifSim sim(R"({"huge": {"op": "GetDeviceInformation", "bytes": 2000000000}})");
+        long before = peak_kib();
+        auto mapper = make_param(ParamKind::Info);
+        mapper->init("http://127.0.0.1:" + std::to_string(sim.port()) + "/onvif/device_service", "127.0.0.1",
+                     sim.port(), "admin", "123456", Profile_info_s{}, false);
+        ZTNetQueryParamParam q{};
+        q.type = 502;
+        EXPECT_FALSE(mapper->QueryParam(&q));
+        EXPECT_NE(zt_onvif::log_last_line().find("reply above 16777216 bytes refused"), std::string::npos)
+            << zt_onvif::log_last_line();
+        long sent = -1;
+        ASSERT_TRUE(wait_for([&] {
+            for (const auto& r : sim.requests())
+                if (r["op"].asString() == "HugeSent")
+                    sent = r["bytes"].asInt64();
+            return sent >= 0;
+        }));
+        EXPECT_LT(sent, 64L << 20) << "the client went on reading";
+        EXPECT_LT(peak_kib() - before, 256L * 1024) << "memory grew with the reply";
+    }
+    struct Deep {
+        const char* op;
+        uint32_t status; // the login's second status
+    } deep[] = {
+        {"GetServices", 101},     // inside a service's capabilities: that service's flags are skipped
+        {"GetCapabilities", 101}, // an unknown element of the answer: skipped while read
+    };
+    for (const Deep& d : deep) {
+        SCOPED_TRACE(d.op);
+        rec.statuses.clear();
+        OnvifSim sim(std::string(R"({"deep": {"op": ")") + d.op + R"(", "levels": 5000}})");
+        void* h = start(sim);
+        ASSERT_TRUE(wait_for([&] { return rec.snapshot().size() >= 2; }));
+        EXPECT_EQ(rec.snapshot()[0], 0u);
+        EXPECT_EQ(rec.snapshot()[1], d.status);
+        ZTOnvifConnectionStop(&h);
+    }
+}
+
+// A SOAP call without an endpoint is refused: gSOAP would otherwise write the
+// request, WS-Security digest and all, to standard output and read its
+// answer from standard input.
+TEST_F(Session, EmptyEndpointPrintsAndReadsNothing)
+{
+    OnvifSim sim(R"({})");
+    int out[2], in[2];
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_EQ(write(in[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    fflush(stdout);
+    int savedOut = dup(1), savedIn = dup(0);
+    dup2(out[1], 1);
+    dup2(in[0], 0);
+    bool results[3];
+    int i = 0;
+    for (ParamKind kind : {ParamKind::Info, ParamKind::User, ParamKind::SystemTime}) {
+        auto mapper = make_param(kind);
+        mapper->init("", "127.0.0.1", sim.port(), "admin", "123456", Profile_info_s{}, false);
+        ZTNetQueryParamParam q{};
+        ZTNetQueryParamParamEx qx{};
+        results[i++] = kind == ParamKind::Info ? mapper->QueryParam(&q) : mapper->QueryParamEx(&qx);
+    }
+    fflush(stdout);
+    dup2(savedOut, 1);
+    dup2(savedIn, 0);
+    close(savedOut);
+    close(savedIn);
+    close(out[1]);
+    std::string printed;
+    char buf[4096];
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        printed.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    close(in[1]);
+    std::string left;
+    fcntl(in[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(in[0], buf, sizeof buf)) > 0;)
+        left.append(buf, static_cast<std::size_t>(n));
+    close(in[0]);
+    for (bool r : results)
+        EXPECT_FALSE(r);
+    EXPECT_EQ(printed.find("Envelope"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("PasswordDigest"), std::string::npos) << printed;
+    EXPECT_EQ(left, answer) << "standard input was read";
+}
+
+// "Log in, stop, exit at once": each run a process of its own that starts a
+// session, stops it at some point of its login and exits through
+// ZTOnvifRelease and the static destructors; every run must end clean
+// (status 0, no sanitizer report) and soon.
+TEST_F(Session, LogInStopExitFiftyTimes)
+{
+    OnvifSim sim(R"({})");
+    char self[4096] = {0};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    int failures = 0;
+    for (int run = 0; run < 50 && failures < 3; ++run) {
+        std::string cmd = "ZT_ONVIF_EXIT_PORT=" + std::to_string(sim.port()) +
+                          " ZT_ONVIF_EXIT_DELAY_MS=" + std::to_string((run * 37) % 700) + " " + self +
+                          " --gtest_filter=ExitChild.LogInStopExit 2>&1";
+        auto t0 = std::chrono::steady_clock::now();
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        int status = pclose(p);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0 && out.find("Sanitizer") == std::string::npos &&
+                     out.find("runtime error") == std::string::npos && out.find("[  PASSED  ] 1 test") != std::string::npos;
+        EXPECT_TRUE(clean) << "run " << run << "\n" << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+        EXPECT_LT(s, 20.0) << "run " << run;
+        failures += clean ? 0 : 1;
+    }
+}
+
+// The child of the test above (runs only when it is started for it).
+TEST(ExitChild, LogInStopExit)
+{
+    const char* port = getenv("ZT_ONVIF_EXIT_PORT");
+    if (!port)
+        GTEST_SKIP() << "started by Session.LogInStopExitFiftyTimes";
+    setenv("ZT_TIME_SCALE", "20", 1);
+    ZTOnvifInit();
+    Recorder r;
+    ZTNetConnectionParam p{};
+    p.address = "127.0.0.1";
+    p.port = std::atoi(port);
+    p.user = "admin";
+    p.password = "123456";
+    p.user_data = &r;
+    p.status_callback_old = on_status;
+    p.alarm_callback = on_report;
+    void* h = ZTOnvifConnectionStart(&p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(getenv("ZT_ONVIF_EXIT_DELAY_MS") ?: "0")));
+    auto t0 = std::chrono::steady_clock::now();
+    ZTOnvifConnectionStop(&h);
+    ZTOnvifRelease();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
 } // namespace

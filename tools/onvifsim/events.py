@@ -8,6 +8,8 @@ Events are raised through the control endpoint (POST /control, JSON):
     {"messages": [{"topic", "name", "value", "utc"}]}      any topic or item
     {"renew_fail": n}                                         the next n Renew calls fail
     {"pull_delay": s}                                         every PullMessages reply waits s seconds
+An empty pull is held until an event comes or the Timeout the client asked
+for passes ("pull_hold": s answers earlier).
 A Notify is shaped by "notify": {"segments": n, "header": "Content-Length"
 (any spelling), "no_xml_decl": true, "source": "127.0.0.3", "extra": k
 (k more messages of other topics before the motion one), "keep_open": true}.
@@ -37,6 +39,16 @@ def utc_now():
     return datetime.datetime.utcnow().strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
+def duration_seconds(text):
+    """Seconds of an xs:duration such as PT60S, PT1M, PT0.5S."""
+    import re
+    m = re.fullmatch(r"P(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:([\d.]+)S)?)?", text)
+    if not m:
+        return 60.0
+    d, h, mi, sec = m.groups()
+    return int(d or 0) * 86400 + int(h or 0) * 3600 + int(mi or 0) * 60 + float(sec or 0)
+
+
 def duration_text(t):
     return t.strftime("%Y-%m-%dT%H:%M:%SZ")
 
@@ -51,7 +63,9 @@ class Events:
         self.next_id = 1
         self.renew_fail = int(st.cfg.get("renew_fail", 0))
         self.pull_delay = float(st.cfg.get("pull_delay", 0))
-        self.pull_hold = float(st.cfg.get("pull_hold", 0.3))
+        hold = st.cfg.get("pull_hold")
+        self.pull_hold = None if hold is None else float(hold)  # None: hold for the Timeout asked for
+        self.held = []      # (Timeout asked, seconds held) of each empty pull
 
     # ------------------------------------------------------------ messages
     @staticmethod
@@ -145,10 +159,29 @@ class Events:
                 self.next_id += 1
                 self.pull[i] = []
             return ('<tev:CreatePullPointSubscriptionResponse %s><tev:SubscriptionReference><wsa:Address>'
-                    'http://%s/onvif/events?sub=%d</wsa:Address></tev:SubscriptionReference>%s'
-                    '</tev:CreatePullPointSubscriptionResponse>' % (NS_DECL, st.host(), i, times))
+                    'http://%s/onvif/%s?sub=%d</wsa:Address></tev:SubscriptionReference>%s'
+                    '</tev:CreatePullPointSubscriptionResponse>' % (NS_DECL, st.host(), st.path("events"), i, times))
+        if op == "GetEventProperties":
+            topic = ('<tns1:RuleEngine><CellMotionDetector><Motion wstop:topic="true"><tt:MessageDescription '
+                     'IsProperty="true"><tt:Source><tt:SimpleItemDescription Name="VideoSourceConfigurationToken" '
+                     'Type="tt:ReferenceToken"/></tt:Source><tt:Data><tt:SimpleItemDescription Name="IsMotion" '
+                     'Type="xs:boolean"/></tt:Data></tt:MessageDescription></Motion></CellMotionDetector>'
+                     '</tns1:RuleEngine>')
+            return ('<tev:GetEventPropertiesResponse %s xmlns:wstop="http://docs.oasis-open.org/wsn/t-1" '
+                    'xmlns:xs="http://www.w3.org/2001/XMLSchema">'
+                    '<tev:TopicNamespaceLocation>http://www.onvif.org/onvif/ver10/topics/topicns.xml'
+                    '</tev:TopicNamespaceLocation><wsnt:FixedTopicSet>true</wsnt:FixedTopicSet>'
+                    '<wstop:TopicSet>%s</wstop:TopicSet>'
+                    '<wsnt:TopicExpressionDialect>http://www.onvif.org/ver10/tev/topicExpression/ConcreteSet'
+                    '</wsnt:TopicExpressionDialect><wsnt:TopicExpressionDialect>'
+                    'http://docs.oasis-open.org/wsn/t-1/TopicExpression/ConcreteSet</wsnt:TopicExpressionDialect>'
+                    '<tev:MessageContentFilterDialect>http://www.onvif.org/ver10/tev/messageContentFilter/ItemFilter'
+                    '</tev:MessageContentFilterDialect><tev:MessageContentSchemaLocation>'
+                    'http://www.onvif.org/onvif/ver10/schema/onvif.xsd</tev:MessageContentSchemaLocation>'
+                    '</tev:GetEventPropertiesResponse>' % (NS_DECL, topic))
         if op == "PullMessages":
             limit = int((req.findtext("tev:MessageLimit", "20", ns) or "20").strip())
+            asked = duration_seconds((req.findtext("tev:Timeout", "PT60S", ns) or "PT60S").strip())
             with self.cond:
                 if sub not in self.pull:
                     return None
@@ -159,7 +192,12 @@ class Events:
                 if sub not in self.pull:
                     return None
                 if not self.pull[sub]:
-                    self.cond.wait_for(lambda: sub not in self.pull or self.pull[sub], timeout=self.pull_hold)
+                    # As ONVIF allows: held until an event comes or the Timeout passes.
+                    hold = asked if self.pull_hold is None else self.pull_hold
+                    t0 = time.time()
+                    self.cond.wait_for(lambda: sub not in self.pull or self.pull[sub], timeout=hold)
+                    if not self.pull.get(sub):
+                        self.held.append((asked, time.time() - t0))
                 q = self.pull.get(sub, [])
                 taken, self.pull[sub] = q[:limit], q[limit:]
             tev_times = times.replace("wsnt:CurrentTime", "tev:CurrentTime").replace("wsnt:TerminationTime",
@@ -173,8 +211,8 @@ class Events:
                 self.next_id += 1
                 self.push[i] = consumer
             return ('<wsnt:SubscribeResponse %s><wsnt:SubscriptionReference><wsa:Address>'
-                    'http://%s/onvif/events?sub=%d</wsa:Address></wsnt:SubscriptionReference>%s'
-                    '</wsnt:SubscribeResponse>' % (NS_DECL, st.host(), i, times))
+                    'http://%s/onvif/%s?sub=%d</wsa:Address></wsnt:SubscriptionReference>%s'
+                    '</wsnt:SubscribeResponse>' % (NS_DECL, st.host(), st.path("events"), i, times))
         if op == "SetSynchronizationPoint":
             with self.cond:
                 if sub not in self.pull and sub not in self.push:
@@ -208,5 +246,5 @@ class Events:
 
     def state(self):
         with self.cond:
-            return {"pull": {str(k): len(v) for k, v in self.pull.items()},
+            return {"pull": {str(k): len(v) for k, v in self.pull.items()}, "held": self.held,
                     "push": {str(k): v for k, v in self.push.items()}, "synced": sorted(self.synced)}

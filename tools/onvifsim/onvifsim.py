@@ -42,6 +42,7 @@ NS = {
     "wsnt": "http://docs.oasis-open.org/wsn/b-2",
     "tan": "http://www.onvif.org/ver20/analytics/wsdl",
 }
+SNAP_PATH = "/Snap/Picture.JPG"
 # Operations a device answers without an account.
 PRE_AUTH = {"GetSystemDateAndTime", "GetCapabilities", "GetServices"}
 
@@ -75,9 +76,12 @@ DEFAULTS = {
     "events": True,            # an event service at all
     "event_xaddr": None,       # the advertised event address instead of the usual one
     "service_caps": {"firmware_upgrade": True, "osd": True},  # in GetServices' capabilities
-    "pull_hold": 0.3,          # an empty PullMessages reply waits this long for events
     "pull_delay": 0,           # every PullMessages reply waits this long
     "renew_fail": 0,           # the first n Renew calls fail
+    "pull_hold": None,         # an empty PullMessages reply waits this long (None: the Timeout asked for)
+    "trickle": None,           # {"ops": [...], "bytes": n, "interval": s}: those replies n bytes every s seconds
+    "huge": None,              # {"op": name, "bytes": n}: that reply streams a text of n bytes
+    "deep": None,              # {"op": name, "levels": n}: that reply nests n elements (in its capabilities)
 }
 
 
@@ -332,34 +336,56 @@ def answer(st, op, svc, req):
                         "<tt:Timeout>PT0S</tt:Timeout></trt:MediaUri></trt:GetStreamUriResponse>" % url)
         return None
     if op == "GetSnapshotUri":
-        uri = "http://127.0.0.1:%d/Snap/Picture.JPG" % st.snap_port
+        uri = "http://127.0.0.1:%d%s" % (st.snap_port, SNAP_PATH)
         if svc == "media2":
             return "<tr2:GetSnapshotUriResponse><tr2:Uri>%s</tr2:Uri></tr2:GetSnapshotUriResponse>" % uri
         return ("<trt:GetSnapshotUriResponse><trt:MediaUri><tt:Uri>%s</tt:Uri><tt:InvalidAfterConnect>false"
                 "</tt:InvalidAfterConnect><tt:InvalidAfterReboot>false</tt:InvalidAfterReboot><tt:Timeout>PT0S"
                 "</tt:Timeout></trt:MediaUri></trt:GetSnapshotUriResponse>" % uri)
     if svc == "ptz" and c["ptz"]:
-        simple = {"ContinuousMove", "Stop", "RemovePreset", "GotoPreset", "OperatePresetTour", "RelativeMove",
-                  "AbsoluteMove"}
+        simple = {"ContinuousMove", "Stop", "OperatePresetTour", "RelativeMove", "AbsoluteMove"}
         if op in simple:
             return "<tptz:%sResponse/>" % op
-        if op == "SetPreset":
-            return "<tptz:SetPresetResponse><tptz:PresetToken>p1</tptz:PresetToken></tptz:SetPresetResponse>"
+        # Presets: the camera assigns its own tokens and knows no other.
+        with st.lock:
+            presets = st.__dict__.setdefault("presets", {})  # token -> name
+            if op == "SetPreset":
+                token = (req.findtext("tptz:PresetToken", "", NS) or "").strip()
+                name = (req.findtext("tptz:PresetName", "", NS) or "").strip()
+                if token and token not in presets:
+                    return None
+                if not token:
+                    st.preset_seq = getattr(st, "preset_seq", 0) + 1
+                    token = "PresetToken_%d" % (100 + st.preset_seq)
+                presets[token] = name
+                return "<tptz:SetPresetResponse><tptz:PresetToken>%s</tptz:PresetToken></tptz:SetPresetResponse>" % token
+            if op in ("GotoPreset", "RemovePreset"):
+                token = (req.findtext("tptz:PresetToken", "", NS) or "").strip()
+                if token not in presets:
+                    return None
+                if op == "RemovePreset":
+                    del presets[token]
+                return "<tptz:%sResponse/>" % op
+            if op == "GetPresets":
+                return "<tptz:GetPresetsResponse>%s</tptz:GetPresetsResponse>" % "".join(
+                    '<tptz:Preset token="%s"><tt:Name>%s</tt:Name></tptz:Preset>' % (t, n) for t, n in presets.items())
         if op == "GetPresetTours":
             return ('<tptz:GetPresetToursResponse><tptz:PresetTour token="tour1"><tt:Status><tt:State>Idle</tt:State>'
                     '</tt:Status><tt:AutoStart>false</tt:AutoStart><tt:StartingCondition/></tptz:PresetTour>'
                     '</tptz:GetPresetToursResponse>')
-        if op == "GetPresets":
-            return "<tptz:GetPresetsResponse/>"
     if svc == "imaging" and op in ("Move", "Stop"):
         return "<timg:%sResponse/>" % op
     return None
 
 
-def service_of(path):
-    p = path.lower().split("?")[0]
+def service_of(st, path):
+    """The service at a path, matched as a camera does: case-sensitively, the
+    well-known device address beside the reported ones."""
+    p = path.split("?")[0]
+    if p == "/onvif/device_service":
+        return "device"
     for name in ("media2", "media", "ptz", "imaging", "analytics", "events", "device_service"):
-        if p.endswith("/onvif/" + name):
+        if p == "/onvif/" + st.path(name):
             return "device" if name == "device_service" else name
     return None
 
@@ -386,7 +412,7 @@ class SoapHandler(BaseHTTPRequestHandler):
             out = st.events.control(cmd) if self.path == "/control" else {"events": st.events.state(),
                                                                           "params": st.params.snapshot()}
             return self.send(200, json.dumps(out).encode(), "application/json")
-        svc = service_of(self.path)
+        svc = service_of(st, self.path)
         try:
             root = ET.fromstring(body)
             header = root.find("s:Header", NS)
@@ -400,13 +426,19 @@ class SoapHandler(BaseHTTPRequestHandler):
                 "created": header.findtext("wsse:Security/wsse:UsernameToken/wsu:Created", "", NS) if header is not None else ""}, body)
         if svc is None:
             return self.send(404, b"", "text/plain")
-        if op not in PRE_AUTH and not authed:
+        has_token = header is not None and header.find("wsse:Security/wsse:UsernameToken", NS) is not None
+        # A wrong account is refused on every operation; only the
+        # pre-login ones may come without one.
+        if not authed and (has_token or op not in PRE_AUTH):
             if st.cfg["auth_refusal"] == "401":
                 return self.send(401, b"", "text/plain")
             return self.send(400, fault("Sender", "ter:NotAuthorized", "Sender not Authorized"))
         delay = st.cfg.get("op_delay", {}).get(op, 0)
         if delay:
             time.sleep(delay)  # a slow camera: this operation answers late
+        huge = st.cfg.get("huge") or {}
+        if huge.get("op") == op:
+            return self.stream_huge(op, int(huge.get("bytes", 2 * 10 ** 9)))
         if svc == "events" and st.cfg["events"]:
             out = st.events.answer(op, req, self.path, NS)
         else:
@@ -415,13 +447,64 @@ class SoapHandler(BaseHTTPRequestHandler):
                 out = answer(st, op, svc, req)
         if out is None:
             return self.send(400, fault("Sender", "ter:ActionNotSupported", "not supported"))
+        deep = st.cfg.get("deep") or {}
+        if deep.get("op") == op:
+            n = int(deep.get("levels", 5000))
+            nest = "<tt:Deep>" * n + "</tt:Deep>" * n
+            out = out.replace("</tds:Capabilities>", nest + "</tds:Capabilities>", 1) if "</tds:Capabilities>" in out \
+                else out.replace("Response>", "Response>" + nest, 1)
         reply = envelope(out)
         if st.record:
             # Answers are kept beside their requests, for the schema check.
             if recorded:
                 with open(os.path.join(st.record, recorded.replace(".xml", ".answer")), "wb") as f:
                     f.write(reply)
+        trickle = st.cfg.get("trickle") or {}
+        if op in trickle.get("ops", []):
+            return self.send_trickled(reply, int(trickle.get("bytes", 8)), float(trickle.get("interval", 0.1)))
         self.send(200, reply)
+
+    def send_trickled(self, body, step, interval):
+        """A camera that trickles its answer: every read gets a little, none
+        waits long, the whole takes ages."""
+        head = ("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: %d\r\n\r\n"
+                % len(body)).encode()
+        data = head + body
+        t0 = time.time()
+        try:
+            for i in range(0, len(data), step):
+                self.wfile.write(data[i:i + step])
+                self.wfile.flush()
+                time.sleep(interval)
+        except OSError:
+            pass
+        self.server.state.log({"op": "Trickled", "seconds": time.time() - t0})
+        self.close_connection = True
+
+    def stream_huge(self, op, size):
+        """One text of `size` bytes in the answer, streamed until the client
+        stops reading; records how much it took."""
+        st = self.server.state
+        start = envelope("<tds:%sResponse><tds:Manufacturer>" % op)
+        start = start[:start.index(b"</tds:Manufacturer>")] if b"</tds:Manufacturer>" in start else start
+        start = start[:start.index(b"<tds:Manufacturer>") + len(b"<tds:Manufacturer>")]
+        tail = ("</tds:Manufacturer></tds:%sResponse></s:Body></s:Envelope>" % op).encode()
+        head = ("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: %d\r\n\r\n"
+                % (len(start) + size + len(tail))).encode()
+        chunk = b"A" * 65536
+        sent = 0
+        try:
+            self.wfile.write(head + start)
+            while sent < size:
+                n = min(len(chunk), size - sent)
+                self.wfile.write(chunk[:n])
+                sent += n
+            self.wfile.write(tail)
+            self.wfile.flush()
+        except OSError:
+            pass
+        st.log({"op": "HugeSent", "bytes": sent})
+        self.close_connection = True
 
 
 class SnapHandler(socketserver.BaseRequestHandler):
@@ -458,6 +541,10 @@ class SnapHandler(socketserver.BaseRequestHandler):
             if mode == "silence":
                 time.sleep(30)
                 return
+            if line.split(" ")[1:2] != [SNAP_PATH]:
+                # Paths are served as the camera named them.
+                sock.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                continue
             if mode == "login-error":
                 body = b"Login error"
                 sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
@@ -568,6 +655,9 @@ class Discovery:
             body += ('<d:ProbeMatch><a:EndpointReference><a:Address>urn:uuid:ignored-000000000000</a:Address>'
                      '</a:EndpointReference><d:XAddrs>http://10.9.9.9/onvif/device_service</d:XAddrs>'
                      '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>')
+        if m.get("deep"):
+            # A hostile answer: thousands of levels in one datagram.
+            body += "<d:X>" * int(m["deep"]) + "</d:X>" * int(m["deep"])
         body += "</d:ProbeMatches></s:Body></s:Envelope>"
         self.sock.sendto(body.encode(), peer)
 

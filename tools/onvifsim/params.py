@@ -8,7 +8,7 @@ Configuration keys (all optional):
                 "gateway": "192.168.1.1", "dns": "8.8.8.8", "mac": "00:11:22:aa:bb:cc"}
     "protocols": [["HTTP", 80], ["HTTPS", 443], ["RTSP", 554]]   in the camera's order
     "reboot_needed": false          SetNetworkInterfaces asks for a reboot
-    "tz": "CST-8", "local_time": true, "ntp": ["IPv4", "10.0.0.1"]
+    "tz": "CST-8", "local_time": true, "ntp": ["IPv4", "10.0.0.1"], "time_mode": "Manual" | "NTP"
     "users": [["admin", "Administrator"], ["op", "Operator"]]
     "firmware_upgrade": true        false: StartFirmwareUpgrade is refused
     "imaging": {"Brightness": 64, ...}, "imaging_max": {"Brightness": 128, "Sharpness": 0, ...}
@@ -107,7 +107,7 @@ class Params:
         self.net = net
         self.protocols = [self.protocol_elem(n, p) for n, p in c.get("protocols", [["HTTP", 80], ["HTTPS", 443], ["RTSP", 554]])]
         self.tz = c.get("tz", "CST-8")
-        self.date_time_type = "Manual"
+        self.date_time_type = c.get("time_mode", "Manual")  # "NTP": a camera on NTP
         self.daylight = False
         self.ntp = c.get("ntp", ["IPv4", "10.0.0.1"])
         self.users = [list(u) for u in c.get("users", [["admin", "Administrator"], ["op", "Operator"]])]

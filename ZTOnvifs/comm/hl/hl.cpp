@@ -69,16 +69,50 @@ boost::asio::io_context& io_service::context() { return m_impl->ctx; }
 
 namespace thread {
 namespace detail {
+// Never destroyed: threads may end while the process exits.
+struct Live {
+    std::mutex m;
+    std::condition_variable cv;
+    int count = 0;
+};
+Live& live_state()
+{
+    static Live* s = new Live;
+    return *s;
+}
+
 void* run_fun(void* arg)
 {
-    std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
-    try {
-        (*fn)();
-    } catch (...) {
+    {
+        std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
+        try {
+            (*fn)();
+        } catch (...) {
+        }
+        // The captures (owners of sessions) go before the thread stops counting.
+        fn.reset();
     }
+    Live& l = live_state();
+    std::lock_guard<std::mutex> lock(l.m);
+    --l.count;
+    l.cv.notify_all();
     return nullptr;
 }
 } // namespace detail
+
+int live()
+{
+    detail::Live& l = detail::live_state();
+    std::lock_guard<std::mutex> lock(l.m);
+    return l.count;
+}
+
+bool wait_all(uint32_t ms)
+{
+    detail::Live& l = detail::live_state();
+    std::unique_lock<std::mutex> lock(l.m);
+    return l.cv.wait_for(lock, std::chrono::milliseconds(ms), [&l] { return l.count == 0; });
+}
 
 void run(std::function<void()> fn, std::size_t stack_size)
 {
@@ -96,8 +130,15 @@ void run(std::function<void()> fn, std::size_t stack_size)
         step = "hl::thread::detail::pthread_attr_setdetachstate";
     else {
         pthread_t tid;
-        if ((rc = pthread_create(&tid, &attr, &detail::run_fun, copy)) != 0)
+        {
+            std::lock_guard<std::mutex> lock(detail::live_state().m);
+            ++detail::live_state().count;
+        }
+        if ((rc = pthread_create(&tid, &attr, &detail::run_fun, copy)) != 0) {
             step = "hl::thread::pthread_create";
+            std::lock_guard<std::mutex> lock(detail::live_state().m);
+            --detail::live_state().count;
+        }
     }
     pthread_attr_destroy(&attr);
     if (step) {

@@ -55,6 +55,11 @@ namespace thread {
 // Starts a detached thread running `fn` with a stack of `stack_size` bytes.
 // Throws std::system_error naming the failed step.
 void run(std::function<void()> fn, std::size_t stack_size);
+// Threads started by run() that have not ended yet; a thread counts until
+// `fn` and everything it captured are gone.
+int live();
+// Waits until no such thread is left, at most `ms`; true when none is.
+bool wait_all(uint32_t ms);
 }
 
 // Waitable event with manual or automatic reset; waits in milliseconds, 0
