@@ -114,6 +114,7 @@ void CZTOnvifDevice::stop()
     if (m_alarm)
         m_alarm->stop();
     m_stopped = true;
+    m_pullAbort = true;
     m_connectNeeded = false;
     m_conn.alarm_callback = nullptr;
     m_conn.status_callback_old = nullptr;
@@ -136,9 +137,14 @@ void CZTOnvifDevice::start_connect()
                 break;
         }
         uint32_t wait = scaled_ms(kConnectWaitMs);
-        // A pull point is pulled again as soon as its answer is in.
-        if (m_online.load() && m_alarm && !m_stopped.load())
+        // A pull point is pulled again as soon as its answer is in. A held
+        // pull ends early when a stream asks for a new login, so the login
+        // does not wait out the camera's hold.
+        m_pullAbort = false;
+        if (m_online.load() && m_alarm && !m_stopped.load() && !m_connectNeeded.load()) {
+            zt_onvif::soap_abort_scope pullScope(&m_pullAbort);
             wait = std::min(wait, m_alarm->start());
+        }
         m_wake.wait(wait);
     }
     m_alarm->stop_alarm();
@@ -160,6 +166,7 @@ void CZTOnvifDevice::reconnect(bool streamFailed)
     msgCallback(ZTNetMsgConnectFail);
     m_online = false;
     m_connectNeeded = true;
+    m_pullAbort = true;
     m_wake.set();
     log_write("ZTOnvifLog", "PreviewStatus", "dev(%s:%d)stream reconnect:%p \n", m_address.c_str(), m_port,
               static_cast<void*>(this));

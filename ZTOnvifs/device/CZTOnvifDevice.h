@@ -95,6 +95,8 @@ private:
     uint32_t m_presetCount = 0;
     NVC_PTZ_Preset_s m_presets[4]{};
     std::atomic<bool> m_stopped{false};
+    // Ends the pull in progress on the connect thread (stop or a new login).
+    std::atomic<bool> m_pullAbort{false};
     std::atomic<bool> m_connectNeeded{true};
     std::atomic<bool> m_authFailed{false};
     std::atomic<bool> m_online{false};
