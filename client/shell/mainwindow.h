@@ -136,6 +136,10 @@ protected:
 private:
     void finalClose();
     void placeDock();
+    // The alarm dock and the alarm pop-up are native windows stacked above
+    // the pages' native windows (the video): raised again whenever a page
+    // or they themselves are shown.
+    void raiseOverlays();
     void bringToFront(QWidget* page);
     void emitMissingAlarmKinds();
 

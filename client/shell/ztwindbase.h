@@ -65,6 +65,11 @@ public:
     static void clearWndIndexName(const QString& name);
     bool isBeyondPreViewNum();
     void setSubWindowFlag();
+    // The wanted rectangle moved (and cut to size) so that it lies wholly on
+    // the screen that holds the drop point.
+    static QRect fittedOnScreen(const QRect& wanted, const QPoint& dropPoint);
+    // Makes a page a native window of its own before it joins a window.
+    static void makeNativePage(QWidget* page);
     void removeDragTab(int index, bool emitRemoved);
     void openOrCloseSound(QWidget* page, bool leaving);
     void openOrClosePreview(QWidget* page, bool leaving);
