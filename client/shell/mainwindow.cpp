@@ -278,6 +278,9 @@ void MainWindow::CreateLayout()
     // a native window is seen.
     m_pDock->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_pDock->setAttribute(Qt::WA_NativeWindow);
+    // A native window shows whatever was drawn below it where it paints
+    // nothing itself: it fills its own background.
+    m_pDock->setAutoFillBackground(true);
     m_pDock->installEventFilter(new OverlayRaiser(m_pDock));
     placeDock();
     m_pDock->raise();
@@ -287,6 +290,7 @@ void MainWindow::CreateLayout()
         Alarmdialog = new Dialog_Alarm(LoadStringFromID(60), this);
         Alarmdialog->setAttribute(Qt::WA_DontCreateNativeAncestors);
         Alarmdialog->setAttribute(Qt::WA_NativeWindow);
+        Alarmdialog->setAutoFillBackground(true);
         Alarmdialog->installEventFilter(new OverlayRaiser(Alarmdialog));
         setAlarmPos();
         Alarmdialog->hide();

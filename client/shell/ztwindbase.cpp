@@ -559,7 +559,15 @@ void ZTWindBase::dragWidget(int index)
         close();
     }
 
-    const Qt::DropAction action = s_dragExec ? s_dragExec(drag) : drag->exec(Qt::MoveAction);
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (!s_dragExec && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        // The button came up before the drag could begin (a slow grab of the
+        // page): a drag loop would wait for a release that never comes. The
+        // drop is where the cursor is: on a title bar, or a window of its own.
+        action = dropWithoutDrag(mime);
+    } else {
+        action = s_dragExec ? s_dragExec(drag) : drag->exec(Qt::MoveAction);
+    }
     drag->deleteLater();
     if (action == Qt::MoveAction)
         return;
@@ -583,6 +591,20 @@ void ZTWindBase::dragWidget(int index)
     window->setGeometry(placed);
     if (!s_mainwindow || static_cast<QWidget*>(s_mainwindow)->isVisible())
         window->show();
+}
+
+Qt::DropAction ZTWindBase::dropWithoutDrag(const QMimeData* mime)
+{
+    const QPoint at = QCursor::pos();
+    for (QWidget* w = QApplication::widgetAt(at); w; w = w->parentWidget()) {
+        auto* bar = qobject_cast<TitleBar*>(w);
+        auto* window = bar ? qobject_cast<ZTWindBase*>(bar->window()) : nullptr;
+        if (!window || window->m_bClosing)
+            continue;
+        window->dragInWindow(bar->dropIndexAt(bar->mapFromGlobal(at).x()), mime);
+        return Qt::MoveAction;
+    }
+    return Qt::IgnoreAction;
 }
 
 void ZTWindBase::dragInWindow(int index, const QMimeData* mime)
@@ -667,9 +689,9 @@ void ZTWindBase::closeEvent(QCloseEvent* event)
 void ZTWindBase::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    // Windows that bypass the window manager get the keyboard only when
-    // they take it themselves.
-    if (windowFlags() & Qt::BypassWindowManagerHint)
+    // A torn-off page takes the keyboard when it appears, as the window the
+    // user just made (windows that bypass a window manager get it only so).
+    if (m_bIsSubWindow || (windowFlags() & Qt::BypassWindowManagerHint))
         activateWindow();
 }
 
