@@ -288,6 +288,7 @@ void MainWindow::CreateLayout()
 
     if (Model_ServiceLocator::zt_nLoginType == 0) {
         Alarmdialog = new Dialog_Alarm(LoadStringFromID(60), this);
+        m_pAlarmPopup = Alarmdialog;
         Alarmdialog->setAttribute(Qt::WA_DontCreateNativeAncestors);
         Alarmdialog->setAttribute(Qt::WA_NativeWindow);
         Alarmdialog->setAutoFillBackground(true);
@@ -301,8 +302,8 @@ void MainWindow::raiseOverlays()
 {
     if (m_pDock && m_pDock->parent() == this)
         OverlayRaiser::raiseNative(m_pDock);
-    if (Alarmdialog && Alarmdialog->parent() == this && Alarmdialog->isVisible())
-        OverlayRaiser::raiseNative(Alarmdialog);
+    if (m_pAlarmPopup && m_pAlarmPopup->parent() == this && m_pAlarmPopup->isVisible())
+        OverlayRaiser::raiseNative(m_pAlarmPopup);
 }
 
 void MainWindow::CreateConnection()

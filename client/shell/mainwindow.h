@@ -144,6 +144,8 @@ private:
     void emitMissingAlarmKinds();
 
     ZtDockWidget* m_pDock = nullptr;
+    // This window's alarm pop-up (the shared pointer may outlive it).
+    QPointer<Dialog_Alarm> m_pAlarmPopup;
     ZTHomepage* m_pHomePage = nullptr;
     ZTPreview* m_pPreview = nullptr;
     Widget_Playback* m_pPlayback = nullptr;
