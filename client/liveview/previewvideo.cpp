@@ -155,6 +155,20 @@ QColor VideoScreen::idleColour()
     return QColor(18, 27, 35);
 }
 
+WId VideoScreen::nativeView()
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->isWindow() || w->testAttribute(Qt::WA_NativeWindow))
+            chain.prepend(w);
+        if (w->isWindow())
+            break;
+    }
+    for (QWidget* w : chain)
+        w->winId();
+    return winId();
+}
+
 QPaintEngine* VideoScreen::paintEngine() const
 {
     return m_bNativeVideo ? nullptr : QWidget::paintEngine();
@@ -381,7 +395,7 @@ void PreviewVideo::startPreview()
     params.receiver = this;
     params.user = this;
     params.json = json.constData();
-    m_lastView = m_pVideoScreen->winId();
+    m_lastView = m_pVideoScreen->nativeView();
     params.view = reinterpret_cast<void*>(m_lastView);
     params.draw_callback = &PreviewVideo::overlayCallback;
     QByteArray picture;
@@ -735,7 +749,7 @@ void PreviewVideo::startPreviewForMap()
     params.receiver = this;
     params.user = this;
     params.json = json.constData();
-    m_lastView = m_pVideoScreen->winId();
+    m_lastView = m_pVideoScreen->nativeView();
     params.view = reinterpret_cast<void*>(m_lastView);
     params.draw_callback = &PreviewVideo::overlayCallback;
     m_hPreview = m_pDev->startPreview(params);

@@ -46,6 +46,10 @@ public:
     void setNativeVideo(bool on);
     // The fill colour of the idle surface.
     static QColor idleColour();
+    // The native window the player draws into. Its native ancestors (the
+    // top-level window first) are created before it, so it is made inside
+    // the window that holds it, never as a window of its own on the screen.
+    WId nativeView();
 
     bool m_bNativeVideo = false;
     bool m_bLogoHidden = false;

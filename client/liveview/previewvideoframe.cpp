@@ -48,6 +48,11 @@ void relay(QObject* from, const char* signal, QObject* to, const char* target)
 
 PreviewVideoFrame::PreviewVideoFrame(QWidget* parent, bool) : QFrame(parent), m_pScreen(parent)
 {
+    // A native window per tile: when the grid moves a tile its video window
+    // moves along (a native window below an ordinary widget keeps the place
+    // it had when the widget is moved at the same size).
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
     setAcceptDrops(true);
     m_pVideo = new PreviewVideo(this, this);
     connect(m_pVideo, &PreviewVideo::videoStatusChanged, this, &PreviewVideoFrame::videoStatusChanged);

@@ -106,6 +106,11 @@ void ZTPreview::setStrip(SSToolButton* button, const QString& image, int kind)
 
 ZTPreview::ZTPreview(QWidget* parent) : QFrame(parent)
 {
+    // A native window of its own before anything inside is made native: the
+    // grid's video windows then live in it and move with the page from one
+    // window to another.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
     m_pLayoutMenu = new ZTVideoScreenLayoutMenu(nullptr);
     CreateWidget();
     CreateLayout();

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 ZTVideoScreen::TileTools ZTVideoScreen::s_tools;
 
@@ -38,6 +39,11 @@ bool variantDevLogin()
 
 ZTVideoScreen::ZTVideoScreen(QWidget* parent) : QWidget(parent)
 {
+    // The grid is a native window that holds the tiles' native windows: the
+    // X server clips them to the grid's area, and what is stacked above the
+    // grid (the alarm panel, pop-ups) stays above every tile.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
     m_recordLogoTimer = new QTimer(this);
     m_recordLogoTimer->setSingleShot(true);
     m_recordLogoTimer->setInterval(500);
@@ -46,6 +52,9 @@ ZTVideoScreen::ZTVideoScreen(QWidget* parent) : QWidget(parent)
     connect(m_recordLogoTimer, &QTimer::timeout, this, &ZTVideoScreen::onRecordLogoTimer);
 
     m_faceReport = new ZTFaceAlarmReport(this);
+    // Floats over the tiles' native windows: only a native strip raised
+    // above them is seen.
+    m_faceReport->setAttribute(Qt::WA_NativeWindow);
     m_faceReport->hide();
 
     setMouseTracking(true);
@@ -188,6 +197,9 @@ void ZTVideoScreen::SetFaceAlarmPos()
     m_faceReport->setFixedSize(256, qMax(0, height() - 2));
     m_faceReport->move(width() - 256, 1);
     m_faceReport->raise();
+    // Above tiles whose native windows were made after the strip's.
+    if (QWindow* native = m_faceReport->windowHandle())
+        native->raise();
 }
 
 void ZTVideoScreen::setSelectedVideo(PreviewVideoFrame* tile)

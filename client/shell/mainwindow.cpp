@@ -74,12 +74,40 @@
 #include <QStackedWidget>
 #include <QStorageInfo>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtDebug>
 
 Dialog_Base* MainWindow::m_LocalVideoPlay = nullptr;
 bool MainWindow::s_bOpenPreview = false;
 
 namespace {
+// Raises the native overlay it watches each time it is shown: a sibling
+// window mapped since then may lie above it.
+class OverlayRaiser : public QObject
+{
+public:
+    explicit OverlayRaiser(QWidget* watched) : QObject(watched) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            raiseNative(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+public:
+    // QWidget::raise does nothing for a widget that is already last among
+    // its siblings, though a native sibling created since then lies above
+    // it on the screen: the native window itself is raised.
+    static void raiseNative(QWidget* w)
+    {
+        w->raise();
+        if (QWindow* native = w->windowHandle())
+            native->raise();
+    }
+};
+
 QString tabIcon(const QString& name)
 {
     return ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg"));
@@ -246,15 +274,36 @@ void MainWindow::CreateLayout()
     m_pDock->setWidget(m_pAlarmWidget);
     m_pAlarmWidget->hide();
     m_pDock->resize(width(), 30);
+    // The expanded panel covers the bottom of the page: over the video only
+    // a native window is seen.
+    m_pDock->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_pDock->setAttribute(Qt::WA_NativeWindow);
+    // A native window shows whatever was drawn below it where it paints
+    // nothing itself: it fills its own background.
+    m_pDock->setAutoFillBackground(true);
+    m_pDock->installEventFilter(new OverlayRaiser(m_pDock));
     placeDock();
     m_pDock->raise();
     m_pDock->activateWindow();
 
     if (Model_ServiceLocator::zt_nLoginType == 0) {
         Alarmdialog = new Dialog_Alarm(LoadStringFromID(60), this);
+        m_pAlarmPopup = Alarmdialog;
+        Alarmdialog->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        Alarmdialog->setAttribute(Qt::WA_NativeWindow);
+        Alarmdialog->setAutoFillBackground(true);
+        Alarmdialog->installEventFilter(new OverlayRaiser(Alarmdialog));
         setAlarmPos();
         Alarmdialog->hide();
     }
+}
+
+void MainWindow::raiseOverlays()
+{
+    if (m_pDock && m_pDock->parent() == this)
+        OverlayRaiser::raiseNative(m_pDock);
+    if (m_pAlarmPopup && m_pAlarmPopup->parent() == this && m_pAlarmPopup->isVisible())
+        OverlayRaiser::raiseNative(m_pAlarmPopup);
 }
 
 void MainWindow::CreateConnection()
@@ -520,6 +569,7 @@ void MainWindow::btnHideClicked(bool collapse)
         m_pDock->setGeometry(0, h - 230, w, 230);
         m_pAlarmWidget->show();
     }
+    raiseOverlays();
     emitMissingAlarmKinds();
     setAlarmPos();
 }
@@ -679,6 +729,8 @@ void MainWindow::selPage(QWidget* page, int)
 {
     if (!m_bWidgetsBuilt || !page)
         return;
+    // The page's native window was just mapped, on top of its siblings.
+    raiseOverlays();
     if (page == m_pWebPage) {
         DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin();
         if (dev && Model_ServiceLocator::zt_nLoginType != 0) {

@@ -136,10 +136,16 @@ protected:
 private:
     void finalClose();
     void placeDock();
+    // The alarm dock and the alarm pop-up are native windows stacked above
+    // the pages' native windows (the video): raised again whenever a page
+    // or they themselves are shown.
+    void raiseOverlays();
     void bringToFront(QWidget* page);
     void emitMissingAlarmKinds();
 
     ZtDockWidget* m_pDock = nullptr;
+    // This window's alarm pop-up (the shared pointer may outlive it).
+    QPointer<Dialog_Alarm> m_pAlarmPopup;
     ZTHomepage* m_pHomePage = nullptr;
     ZTPreview* m_pPreview = nullptr;
     Widget_Playback* m_pPlayback = nullptr;

@@ -77,6 +77,10 @@ QScreen* screenOf(const QWidget* w)
 
 ZTWindBase::ZTWindBase(QWidget* parent, bool isSubWindow) : QFrame(parent), m_bIsSubWindow(isSubWindow)
 {
+    // Pages, video grids and overlays are made native one by one; a native
+    // widget must not turn its siblings (and through them the window's
+    // chrome) native too.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     liveRecords().insert(&m_dragData);
     ZTWindBase::CreateWidget();
     ZTWindBase::CreateLayout();
@@ -263,10 +267,23 @@ void ZTWindBase::insertTab(int index, QWidget* page, const QString& icon, const 
         if (preview)
             indexName = getWndIndexName();
     }
+    makeNativePage(page);
     m_pStackedWidget->addWidget(page);
     QVariant data = pageData(page);
     m_pTitleBar->insertTab(index, icon, hoverIcon, text, data, preview, indexName);
     m_pStackedWidget->setCurrentWidget(page);
+}
+
+void ZTWindBase::makeNativePage(QWidget* page)
+{
+    // A page is a native window of its own: the native windows inside it
+    // (the video surfaces) move with it into another window. Qt does not
+    // carry native windows below an ordinary widget along, and they die with
+    // the window the page left.
+    if (!page || page->testAttribute(Qt::WA_NativeWindow))
+        return;
+    page->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    page->setAttribute(Qt::WA_NativeWindow);
 }
 
 QString ZTWindBase::getWndIndexName()
@@ -542,7 +559,15 @@ void ZTWindBase::dragWidget(int index)
         close();
     }
 
-    const Qt::DropAction action = s_dragExec ? s_dragExec(drag) : drag->exec(Qt::MoveAction);
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (!s_dragExec && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        // The button came up before the drag could begin (a slow grab of the
+        // page): a drag loop would wait for a release that never comes. The
+        // drop is where the cursor is: on a title bar, or a window of its own.
+        action = dropWithoutDrag(mime);
+    } else {
+        action = s_dragExec ? s_dragExec(drag) : drag->exec(Qt::MoveAction);
+    }
     drag->deleteLater();
     if (action == Qt::MoveAction)
         return;
@@ -550,6 +575,9 @@ void ZTWindBase::dragWidget(int index)
     auto* window = new ZTWindBase(nullptr, true);
     window->setSubWindowFlag();
     detachedWindows().append(window);
+    // Created before the page comes in, so that the page's native window
+    // moves into it at once and does not stay with the window it left.
+    window->winId();
     window->insertTab(0, page, m_dragData.icon, m_dragData.hoverIcon, m_dragData.text, true);
     if (name == QLatin1String("Remote_PlayBack") && s_mainwindow) {
         if (auto* p = qobject_cast<Widget_Playback*>(page)) {
@@ -558,20 +586,25 @@ void ZTWindBase::dragWidget(int index)
             connect(window, &ZTWindBase::windowBaseMove, p, &Widget_Playback::windowBaseMoveRes);
         }
     }
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    QRect r = screen->availableGeometry();
-    r.setRight(r.right() - 3);
-    r.setBottom(r.bottom() - 3);
-    QPoint corner = window->geometry().topLeft();
-    if (!r.contains(corner)) {
-        corner.setX(qMin(corner.x(), r.right()));
-        corner.setY(qMin(corner.y(), r.bottom()));
-        window->move(corner);
-    }
+    const QRect placed = fittedOnScreen(window->geometry(), QCursor::pos());
+    window->m_normalRect = placed;
+    window->setGeometry(placed);
     if (!s_mainwindow || static_cast<QWidget*>(s_mainwindow)->isVisible())
         window->show();
+}
+
+Qt::DropAction ZTWindBase::dropWithoutDrag(const QMimeData* mime)
+{
+    const QPoint at = QCursor::pos();
+    for (QWidget* w = QApplication::widgetAt(at); w; w = w->parentWidget()) {
+        auto* bar = qobject_cast<TitleBar*>(w);
+        auto* window = bar ? qobject_cast<ZTWindBase*>(bar->window()) : nullptr;
+        if (!window || window->m_bClosing)
+            continue;
+        window->dragInWindow(bar->dropIndexAt(bar->mapFromGlobal(at).x()), mime);
+        return Qt::MoveAction;
+    }
+    return Qt::IgnoreAction;
 }
 
 void ZTWindBase::dragInWindow(int index, const QMimeData* mime)
@@ -607,6 +640,24 @@ void ZTWindBase::dragInWindow(int index, const QMimeData* mime)
     insertTab(index, page, record->icon, record->hoverIcon, record->text, false);
 }
 
+QRect ZTWindBase::fittedOnScreen(const QRect& wanted, const QPoint& dropPoint)
+{
+    // The whole window on the screen that holds the drop point, as close to
+    // the wanted place as it fits.
+    QScreen* screen = QGuiApplication::screenAt(dropPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    const QRect a = screen->availableGeometry();
+    QRect r = wanted;
+    r.setWidth(qMin(r.width(), a.width()));
+    r.setHeight(qMin(r.height(), a.height()));
+    r.moveLeft(qBound(a.left(), r.left(), a.right() - r.width() + 1));
+    r.moveTop(qBound(a.top(), r.top(), a.bottom() - r.height() + 1));
+    return r;
+}
+
 void ZTWindBase::setSubWindowFlag()
 {
     // A detached window opens at 800 x 600: below the main window's minimum.
@@ -614,7 +665,9 @@ void ZTWindBase::setSubWindowFlag()
     m_normalRect = QRect(QCursor::pos(), QSize(800, 600));
     setGeometry(m_normalRect);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    // Frameless, but managed: the window manager lists, stacks and moves it
+    // like any other window, and it stays below the windows put over it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_pTitleBar->fixFirstTab(false);
     m_pTitleBar->hideUserToolMenu();
     m_pLockPanel->ShowPicOnly();
@@ -636,9 +689,9 @@ void ZTWindBase::closeEvent(QCloseEvent* event)
 void ZTWindBase::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    // Windows that bypass the window manager get the keyboard only when
-    // they take it themselves.
-    if (windowFlags() & Qt::BypassWindowManagerHint)
+    // A torn-off page takes the keyboard when it appears, as the window the
+    // user just made (windows that bypass a window manager get it only so).
+    if (m_bIsSubWindow || (windowFlags() & Qt::BypassWindowManagerHint))
         activateWindow();
 }
 

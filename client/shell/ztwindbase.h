@@ -65,6 +65,14 @@ public:
     static void clearWndIndexName(const QString& name);
     bool isBeyondPreViewNum();
     void setSubWindowFlag();
+    // The wanted rectangle moved (and cut to size) so that it lies wholly on
+    // the screen that holds the drop point.
+    static QRect fittedOnScreen(const QRect& wanted, const QPoint& dropPoint);
+    // Makes a page a native window of its own before it joins a window.
+    static void makeNativePage(QWidget* page);
+    // A tab drag whose button is already up: dropped on the title bar under
+    // the cursor (the move action) or nowhere (the ignore action).
+    static Qt::DropAction dropWithoutDrag(const QMimeData* mime);
     void removeDragTab(int index, bool emitRemoved);
     void openOrCloseSound(QWidget* page, bool leaving);
     void openOrClosePreview(QWidget* page, bool leaving);

@@ -80,6 +80,13 @@ void XServer::start(const QList<QSize>& screens)
 
 XServer::~XServer()
 {
+    if (m_wm.state() != QProcess::NotRunning) {
+        m_wm.terminate();
+        if (!m_wm.waitForFinished(3000)) {
+            m_wm.kill();
+            m_wm.waitForFinished(3000);
+        }
+    }
     if (m_display)
         XCloseDisplay(dpy(m_display));
     m_xvfb.terminate();
@@ -252,6 +259,117 @@ QImage XServer::grab() const
     }
     XDestroyImage(img);
     return out;
+}
+
+} // namespace zt_fake
+
+namespace zt_fake {
+
+namespace {
+QList<unsigned long> windowListProperty(Display* d, ::Window w, const char* name)
+{
+    QList<unsigned long> out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, XA_WINDOW, &type, &format, &n, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < n; ++i)
+            out << ids[i];
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+} // namespace
+
+bool XServer::startWindowManager()
+{
+    if (!m_display)
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    m_wm.setProcessEnvironment(env);
+    m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_wm.waitForStarted(5000))
+        return false;
+    // Up once it names its check window on the root.
+    Display* d = dpy(m_display);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        if (!windowListProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK").isEmpty())
+            return true;
+        if (m_wm.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QList<unsigned long> XServer::managedWindows() const
+{
+    if (!m_display)
+        return {};
+    Display* d = dpy(m_display);
+    XSync(d, False);
+    return windowListProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST");
+}
+
+QRect XServer::onScreen(unsigned long window) const
+{
+    if (!m_display)
+        return QRect();
+    Display* d = dpy(m_display);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, window, &a))
+        return QRect();
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return QRect();
+    return QRect(x, y, a.width, a.height);
+}
+
+QString XServer::title(unsigned long window) const
+{
+    if (!m_display)
+        return QString();
+    char* name = nullptr;
+    QString out;
+    if (XFetchName(dpy(m_display), window, &name) && name) {
+        out = QString::fromUtf8(name);
+        XFree(name);
+    }
+    return out;
+}
+
+XServer::Node XServer::tree(unsigned long window) const
+{
+    Node node;
+    node.id = window;
+    if (!m_display)
+        return node;
+    Display* d = dpy(m_display);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, window, &a))
+        return node;
+    node.geometry = QRect(a.x, a.y, a.width, a.height);
+    node.viewable = a.map_state == IsViewable;
+    node.onScreen = onScreen(window);
+    ::Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    if (XQueryTree(d, window, &root, &parent, &kids, &n)) {
+        for (unsigned int i = 0; i < n; ++i)
+            node.children << tree(kids[i]);
+        if (kids)
+            XFree(kids);
+    }
+    return node;
 }
 
 } // namespace zt_fake

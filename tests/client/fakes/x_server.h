@@ -1,8 +1,9 @@
 // A private X server (Xvfb) for one test: the program under test gets a
 // screen, a keyboard focus and a pointer nobody else shares, so keys can be
 // typed into it and its windows read back while other tests run.
-// No window manager runs: windows are where the program puts them, and a
-// "window-manager close" is the WM_DELETE_WINDOW message sent here.
+// No window manager runs unless startWindowManager() starts one: windows are
+// where the program puts them, and a "window-manager close" is the
+// WM_DELETE_WINDOW message sent here.
 #pragma once
 
 #include <QImage>
@@ -58,11 +59,32 @@ public:
     void click(const QPoint& at);
     QImage grab() const;
 
+    // A window manager (openbox) on this server, for tests that ask what a
+    // managed window does; it ends with the server. False when none runs.
+    bool startWindowManager();
+    // The windows the window manager manages (_NET_CLIENT_LIST).
+    QList<unsigned long> managedWindows() const;
+    // A window's place on the root window (0 for a window gone).
+    QRect onScreen(unsigned long window) const;
+    QString title(unsigned long window) const;
+
+    // A window and its descendants: geometry relative to the parent, place
+    // on the screen, mapped and viewable, children bottom to top.
+    struct Node {
+        unsigned long id = 0;
+        QRect geometry;
+        QRect onScreen;
+        bool viewable = false;
+        QList<Node> children;
+    };
+    Node tree(unsigned long window) const;
+
 private:
     void start(const QList<QSize>& screens);
     void tapKeycode(unsigned int keycode, bool shift);
 
     QProcess m_xvfb;
+    QProcess m_wm;
     QString m_name;
     void* m_display = nullptr;
     int m_width = 0;

@@ -20,6 +20,7 @@
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
+#include "ztwindbase.h"
 
 #include "zt_devsim/devsim.h"
 
@@ -282,6 +283,82 @@ TEST_F(TileVideo, MovedIntoAnotherWindowItPlaysOnWithoutANewOpen)
                        << seen.width() << "x" << seen.height();
     EXPECT_EQ(sim->live_opens().size(), opens);
     RecordProperty("window_id_changed", tile->videoScreen()->winId() != before ? "yes" : "no");
+    f->stopPreview(true);
+}
+
+namespace {
+// The X window's ancestor that is a child of the root, and whether that one
+// is mapped.
+Window topOf(Display* d, Window w, bool* mapped)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    Window cur = w;
+    while (XQueryTree(d, cur, &root, &parent, &kids, &n)) {
+        if (kids)
+            XFree(kids);
+        if (parent == root || !parent)
+            break;
+        cur = parent;
+    }
+    XWindowAttributes a;
+    *mapped = XGetWindowAttributes(d, cur, &a) && a.map_state != IsUnmapped;
+    return cur;
+}
+} // namespace
+
+TEST_F(TileVideo, BeforeItsWindowIsShownTheVideoWindowStaysInsideItUnseen)
+{
+    // A page of a window not shown yet (the main window behind the start
+    // splash): its tile starts its stream.
+    QWidget window;
+    window.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&window, false);
+    f->setGeometry(0, 0, 642, 362);
+    ztChannelData* ch = rig->channel(device, 3);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    ASSERT_TRUE(clienttest::waitFor([&] { return tile->m_bFirstFrame; }, 20000));
+    XSync(dpy, False);
+    bool mapped = true;
+    const Window top = topOf(dpy, Window(tile->videoScreen()->winId()), &mapped);
+    EXPECT_EQ(top, Window(window.winId())) << "the video window is made inside its own window";
+    EXPECT_FALSE(mapped) << "nothing of it is on the screen";
+    // Shown, the window shows the picture the stream already brings.
+    window.show();
+    EXPECT_TRUE(shows(tile, labelled(3, 1), "tile_shown_late"));
+    f->stopPreview(true);
+}
+
+TEST_F(TileVideo, APageThatPlaysBeforeItJoinsAWindowShowsNoVideoOnTheScreen)
+{
+    // The layout restore at start builds the live page and starts its tiles
+    // before the page is put into the main window, which is not shown yet.
+    auto* page = new QWidget;
+    ZTWindBase::makeNativePage(page);
+    page->resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(page, false);
+    f->setGeometry(0, 0, 642, 362);
+    f->show();
+    ztChannelData* ch = rig->channel(device, 2);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(clienttest::waitFor([&] { return tile->m_bFirstFrame; }, 20000));
+    QWidget window;
+    window.resize(642, 362);
+    page->setParent(&window);
+    QCoreApplication::processEvents();
+    XSync(dpy, False);
+    bool mapped = true;
+    const Window top = topOf(dpy, Window(tile->videoScreen()->winId()), &mapped);
+    EXPECT_EQ(top, Window(window.winId())) << "the video window went into the page's new window";
+    EXPECT_FALSE(mapped) << "the video is not on the bare screen";
+    window.show();
+    page->show();
+    EXPECT_TRUE(shows(tile, labelled(2, 1), "tile_page_joined_window"));
     f->stopPreview(true);
 }
 

@@ -158,8 +158,11 @@ TEST(PageWindows, OneCopyAcrossWindowsAndDetachedClosing)
     ZTWindBase* sub = m.w->subWindows().first();
     EXPECT_EQ(sub->pageStack()->indexOf(log), 0) << "the page moved into a new window";
     EXPECT_EQ(sub->size(), QSize(800, 600));
-    EXPECT_TRUE(sub->windowFlags() & Qt::BypassWindowManagerHint);
-    EXPECT_TRUE(sub->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Frameless but an ordinary managed window: listed, stacked and moved by
+    // the window manager, never over every other window.
+    EXPECT_TRUE(sub->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(sub->windowFlags() & Qt::BypassWindowManagerHint);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(sub->titleBar()->isFirstTabFixed());
 
     // Opening the kind again selects it there and adds nothing here.
@@ -241,6 +244,28 @@ TEST(PageWindows, MovingALivePageRenamesIt)
     EXPECT_EQ(sub->titleBar()->tabAt(0)->pageNumber(), QStringLiteral("2"));
     dragInto(sub, 0, m.w, 1);
     EXPECT_FALSE(live->windStick()) << "unpinned when dropped";
+}
+
+TEST(PageWindows, ATornOffWindowLiesWhollyOnTheScreenOfTheDropPoint)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize s(qMin(800, a.width() / 2), qMin(600, a.height() / 2));
+    struct Row {
+        const char* name;
+        QPoint wanted;
+        QRect expected;
+    } rows[] = {
+        {"inside stays", a.topLeft() + QPoint(10, 20), QRect(a.topLeft() + QPoint(10, 20), s)},
+        {"over the right edge", QPoint(a.right() - 5, a.top() + 30),
+         QRect(QPoint(a.right() - s.width() + 1, a.top() + 30), s)},
+        {"over the bottom edge", QPoint(a.left() + 40, a.bottom() - 2),
+         QRect(QPoint(a.left() + 40, a.bottom() - s.height() + 1), s)},
+        {"over the corner", a.bottomRight(), QRect(a.bottomRight() - QPoint(s.width(), s.height()) + QPoint(1, 1), s)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ZTWindBase::fittedOnScreen(QRect(r.wanted, s), r.wanted), r.expected) << r.name;
+    // Larger than the screen: cut to it.
+    EXPECT_EQ(ZTWindBase::fittedOnScreen(QRect(a.topLeft() + QPoint(5, 5), a.size() + QSize(100, 100)), a.center()), a);
 }
 
 TEST(PageWindows, SizePresetsAndRestore)

@@ -267,7 +267,11 @@ TEST(TabDrag, OutOfTheMainWindowAndBackWithTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
     EXPECT_EQ(sub->pageStack()->indexOf(log), 0);
     EXPECT_EQ(m.w->pageStack()->indexOf(log), -1);
-    EXPECT_LT((sub->geometry().topLeft() - drop).manhattanLength(), 40) << "at the cursor";
+    // At the cursor as far as the window fits wholly on the screen.
+    const QRect screenArea = sub->screen()->availableGeometry();
+    EXPECT_TRUE(screenArea.contains(sub->geometry())) << "wholly on the screen";
+    EXPECT_LT(qAbs(sub->geometry().left() - drop.x()), 40) << "at the cursor";
+    EXPECT_EQ(sub->geometry().bottom(), screenArea.bottom()) << "moved up only as far as it must";
     QTest::qWait(300);
     save(screen(), QStringLiteral("tab-dragged-out"));
 

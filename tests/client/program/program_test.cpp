@@ -815,12 +815,12 @@ namespace {
 class SimRun
 {
 public:
-    explicit SimRun(const QString& password = QStringLiteral("123456"))
+    explicit SimRun(const QString& password = QStringLiteral("123456"), int recorders = 1)
     {
         m_port = freePort();
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
-                    {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"), QStringLiteral("1"),
+                    {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"), QString::number(recorders),
                      QStringLiteral("--media"), QStringLiteral("h264"), QStringLiteral("--audio"),
                      QStringLiteral("--password"), password, QStringLiteral("--verbose")});
     }
@@ -1240,4 +1240,302 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
     EXPECT_FALSE(run.output().contains(devicePassword)) << "the device password is never logged";
+}
+
+// --- page windows under a window manager: recorders dropped onto grids of 4,
+// 9 and 16 tiles leave exactly the chosen layout's tiles, each video surface
+// its tile's size; the alarm panel lies whole above the video and closes;
+// the live page torn off into a managed window wholly on the screen, docked
+// back and switched to, ten times, keeps playing ---
+
+namespace {
+
+// A press, a slow move and, after a rest over the target as a person makes
+// it, a release on the program's screen.
+void dragOn(const XServer& x, const QPoint& from, const QPoint& to, const char* rest = "0.4")
+{
+    QStringList a{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                  QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                  QStringLiteral("sleep"), QStringLiteral("0.3")};
+    for (int i = 1; i <= 12; ++i) {
+        const QPoint p = from + (to - from) * i / 12;
+        a << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y()) << QStringLiteral("sleep")
+          << QStringLiteral("0.08");
+    }
+    a << QStringLiteral("sleep") << QString::fromLatin1(rest) << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), a);
+    p.waitForFinished(20000);
+}
+
+// The managed window of the program of that size, or 0.
+unsigned long managedOfSize(const XServer& x, const QSize& size)
+{
+    for (unsigned long w : x.managedWindows())
+        if (x.onScreen(w).size() == size)
+            return w;
+    return 0;
+}
+
+// The managed windows, for failure messages.
+QString managedList(const XServer& x)
+{
+    QString text = QStringLiteral("managed:");
+    for (unsigned long w : x.managedWindows()) {
+        const QRect r = x.onScreen(w);
+        text += QStringLiteral(" [%1 %2x%3+%4+%5 \"%6\"]")
+                    .arg(w, 0, 16).arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).arg(x.title(w));
+    }
+    return text;
+}
+
+struct Tile {
+    QRect rect;       // in the grid
+    QRect onScreen;
+    QSize surface;    // the video window inside it
+    QList<QSize> drawn; // the player's windows inside the surface
+};
+
+struct Grid {
+    QRect onScreen;
+    QList<Tile> tiles; // the mapped tiles
+};
+
+// The live grid of a window through the X window tree: the window whose
+// mapped children each hold one mapped video window one pixel inside them.
+bool findGrid(const XServer::Node& n, Grid& out)
+{
+    QList<Tile> tiles;
+    for (const XServer::Node& c : n.children) {
+        if (!c.viewable)
+            continue;
+        for (const XServer::Node& s : c.children) {
+            if (!s.viewable || s.geometry != QRect(1, 1, c.geometry.width() - 2, c.geometry.height() - 2))
+                continue;
+            Tile t{c.geometry, c.onScreen, s.geometry.size(), {}};
+            for (const XServer::Node& p : s.children)
+                if (p.viewable)
+                    t.drawn << p.geometry.size();
+            tiles << t;
+            break;
+        }
+    }
+    if (!tiles.isEmpty()) {
+        out.onScreen = n.onScreen;
+        out.tiles = tiles;
+        return true;
+    }
+    for (const XServer::Node& c : n.children)
+        if (c.viewable && findGrid(c, out))
+            return true;
+    return false;
+}
+
+Grid gridOf(const XServer& x, unsigned long window)
+{
+    Grid g;
+    findGrid(x.tree(window), g);
+    return g;
+}
+
+bool pictureAt(const QImage& shot, const QPoint& at)
+{
+    const QColor c = shot.pixelColor(at);
+    return c != QColor(18, 27, 35) && qGray(c.rgb()) > 20 && qGray(c.rgb()) < 250;
+}
+
+// What is wrong with the grid for a layout of that many tiles with that
+// many channels playing, or nothing: exactly the layout's tiles, inside the
+// grid, none over another, each video window and what the player drew in it
+// of the tile's size, and as many showing a picture as channels play.
+QString gridFault(const XServer& x, const Grid& g, int tiles, int playing)
+{
+    if (g.tiles.size() != tiles)
+        return QStringLiteral("%1 tiles, not %2").arg(g.tiles.size()).arg(tiles);
+    const QRect inside(QPoint(0, 0), g.onScreen.size());
+    int area = 0;
+    for (int i = 0; i < g.tiles.size(); ++i) {
+        const Tile& t = g.tiles.at(i);
+        area += t.rect.width() * t.rect.height();
+        if (!inside.contains(t.rect))
+            return QStringLiteral("tile at %1,%2 outside the grid").arg(t.rect.x()).arg(t.rect.y());
+        for (int j = 0; j < i; ++j)
+            if (g.tiles.at(j).rect.intersects(t.rect))
+                return QStringLiteral("tiles at %1,%2 and %3,%4 overlap")
+                    .arg(t.rect.x()).arg(t.rect.y()).arg(g.tiles.at(j).rect.x()).arg(g.tiles.at(j).rect.y());
+        for (const QSize& d : t.drawn)
+            if (d != t.surface)
+                return QStringLiteral("a %1x%2 picture in a %3x%4 surface")
+                    .arg(d.width()).arg(d.height()).arg(t.surface.width()).arg(t.surface.height());
+    }
+    // The tiles cover the grid but for its one-pixel margin and rounding.
+    if (area < (inside.width() - 8) * (inside.height() - 8))
+        return QStringLiteral("the tiles cover %1 of %2 pixels").arg(area).arg(inside.width() * inside.height());
+    const QImage shot = x.grab();
+    int pictures = 0;
+    for (const Tile& t : g.tiles)
+        pictures += pictureAt(shot, t.onScreen.topLeft() + QPoint(t.rect.width() / 4, t.rect.height() / 4));
+    if (pictures != playing)
+        return QStringLiteral("%1 tiles show a picture, not %2").arg(pictures).arg(playing);
+    return QString();
+}
+
+// The program's output is read while the test waits: a full pipe would stop
+// the program in its next log line.
+::testing::AssertionResult waitGrid(const XServer& x, ClientRun& run, unsigned long window, int tiles, int playing,
+                                    const QString& what)
+{
+    QString fault;
+    const bool ok = x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        fault = gridFault(x, gridOf(x, window), tiles, playing);
+        return fault.isEmpty();
+    }, kWaitMs);
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what.toStdString() << ": " << fault.toStdString() << "; "
+                                         << describe(x, what);
+}
+
+// Pixels of the simulator's test picture (its saturated bars) and of idle
+// tiles in a part of the screen.
+int videoPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor c = shot.pixelColor(x, y);
+            const int hi = qMax(c.red(), qMax(c.green(), c.blue()));
+            const int lo = qMin(c.red(), qMin(c.green(), c.blue()));
+            n += (hi > 200 && lo < 60) || c == QColor(18, 27, 35);
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndATornOffPageKeepsPlaying)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("page windows"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim(QStringLiteral("123456"), 3);
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("3"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("3 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ASSERT_TRUE(x.startWindowManager()) << "openbox";
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { run.output(); return managedOfSize(x, x.size()) != 0; }, kWaitMs))
+        << describe(x, QStringLiteral("pages-main-window"));
+    const unsigned long main = managedOfSize(x, x.size());
+
+    // The tree: the top group, three recorders, the last one opened with
+    // its four channels; two of them play.
+    const QList<int> channels = channelRowsOfTheTree(x, QStringLiteral("pages-tree"));
+    ASSERT_GE(channels.size(), 4) << describe(x, QStringLiteral("pages-tree-rows"));
+    ASSERT_TRUE(playFirstChannel(x, channels, sim)) << sim.log().toStdString();
+    doubleClick(x, 150, channels.at(channels.size() - 3));
+    // Above the opened recorder's channels, one row each: the recorders.
+    const int rowHeight = channels.at(channels.size() - 3) - channels.at(channels.size() - 4);
+    const int firstChannel = channels.at(channels.size() - 4);
+    const QList<int> recorders{firstChannel - 3 * rowHeight, firstChannel - 2 * rowHeight, firstChannel - rowHeight};
+
+    // Layout entries of the menu above its button: 4, 9 and 16 tiles.
+    const QPoint layoutButton(1141, 711);
+    struct Drop {
+        QPoint entry;
+        int layoutTiles;
+        int recorder;
+        int playing; // after the drop
+        int tiles;   // the layout the page switches to for them
+    } drops[] = {{{951, 399}, 4, 0, 6, 6}, {{1088, 399}, 9, 1, 10, 10}, {{1088, 460}, 16, 2, 12, 13}};
+    int playing = 2;
+    for (const Drop& d : drops) {
+        SCOPED_TRACE(d.layoutTiles);
+        x.click(layoutButton);
+        QThread::msleep(700);
+        x.click(d.entry);
+        QThread::msleep(300);
+        x.key("Escape");
+        ASSERT_TRUE(waitGrid(x, run, main, d.layoutTiles, playing, QStringLiteral("pages-layout-%1").arg(d.layoutTiles)));
+        dragOn(x, QPoint(100, recorders.at(d.recorder)), QPoint(1000, 570));
+        playing = d.playing;
+        EXPECT_TRUE(waitGrid(x, run, main, d.tiles, playing, QStringLiteral("pages-dropped-on-%1").arg(d.layoutTiles)));
+        x.grab().save(outputDir() + QStringLiteral("/pages-dropped-on-%1.png").arg(d.layoutTiles));
+    }
+
+    // The alarm panel opened over the grid's lower tiles: whole, above the
+    // video; its own button closes it again.
+    const QRect panel(0, x.size().height() - 230, x.size().width(), 230);
+    const QRect panelBody(panel.adjusted(4, 34, -4, -4));
+    ASSERT_GT(videoPixels(x.grab(), panelBody.intersected(QRect(267, 0, 1010, 681))), 1000) << "video below first";
+    x.click(QPoint(1232, x.size().height() - 15));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        return videoPixels(x.grab(), panelBody) == 0;
+    }, kWaitMs))
+        << videoPixels(x.grab(), panelBody) << " pixels of video in the panel; "
+        << describe(x, QStringLiteral("pages-alarm-panel"));
+    x.grab().save(outputDir() + QStringLiteral("/pages-alarm-panel.png"));
+    x.click(QPoint(1232, panel.top() + 15));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        return videoPixels(x.grab(), panelBody.intersected(QRect(267, 0, 1010, 681))) > 1000;
+    }, kWaitMs)) << describe(x, QStringLiteral("pages-alarm-panel-closed"));
+    EXPECT_TRUE(waitGrid(x, run, main, 13, playing, QStringLiteral("pages-after-panel")));
+
+    // Torn off, docked back and switched to, ten times.
+    const QPoint liveTab(277, 28), homeTab(217, 28);
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        // The page's picture for the drag takes a while to make: the
+        // release comes once the drag runs.
+        dragOn(x, liveTab, QPoint(900, 500), "1.5");
+        unsigned long torn = 0;
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            run.output();
+            torn = managedOfSize(x, QSize(800, 600));
+            return torn != 0;
+        }, kWaitMs)) << "no managed 800x600 window; " << managedList(x).toStdString() << "; "
+                     << describe(x, QStringLiteral("pages-torn-%1").arg(round));
+        const QRect placed = x.onScreen(torn);
+        EXPECT_TRUE(QRect(QPoint(0, 0), x.size()).contains(placed))
+            << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+        if (round == 1) {
+            QThread::msleep(1500);
+            x.grab().save(outputDir() + QStringLiteral("/pages-torn-off.png"));
+        }
+        dragOn(x, placed.topLeft() + QPoint(217, 28), QPoint(400, 28), "1.5");
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            run.output();
+            return managedOfSize(x, QSize(800, 600)) == 0;
+        }, kWaitMs)) << describe(x, QStringLiteral("pages-docked-%1").arg(round));
+        x.click(homeTab);
+        QThread::msleep(500);
+        x.click(liveTab);
+        ASSERT_TRUE(waitGrid(x, run, main, 13, playing, QStringLiteral("pages-back-%1").arg(round)))
+            << run.output().right(3000).toStdString();
+        ASSERT_TRUE(run.running()) << run.output().right(5000).toStdString();
+    }
+    x.grab().save(outputDir() + QStringLiteral("/pages-after-ten-rounds.png"));
+    EXPECT_FALSE(run.output().contains(QStringLiteral("AddressSanitizer")));
+    saveOutput(run, QStringLiteral("page-windows"));
+
+    x.close(main);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+    EXPECT_FALSE(run.crashed());
 }
