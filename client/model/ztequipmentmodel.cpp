@@ -3,14 +3,12 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "devinceinfo.h"
-#include "mainwindow.h"
 #include "model_servicelocator.h"
-#include "widget_device_online.h"
 #include "ztappsettings.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
-#include "ztequipmentmanagement.h"
 #include "ztequipmenttable.h"
+#include "ztshellhost.h"
 #include "zttimescale.h"
 
 #include <QDebug>
@@ -402,13 +400,15 @@ void ZTEquipmentModel::OnlineOnvifDev()
 
 void ZTEquipmentModel::searchOnlineDev()
 {
-    if (auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd())) {
-        auto* page = qobject_cast<ZTEquipmentmanagement*>(main->isPageExist(QStringLiteral("Device_Management")));
-        if (!page)
+    if (ZTShellHost* host = ZTShellHost::instance()) {
+        switch (host->onlineSearchGate()) {
+        case ZTShellHost::OnlineSearch::Skip:
             return;
-        if (page->onlineDevice() && !page->onlineDevice()->canBeCloseOrNot()) {
+        case ZTShellHost::OnlineSearch::Postpone:
             m_onlineTimer->start();
             return;
+        case ZTShellHost::OnlineSearch::Run:
+            break;
         }
     }
     m_bSearchFinished = false;
