@@ -28,6 +28,7 @@
 #include "zttreemodel.h"
 #include "ztuser.h"
 #include "ztusertable.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -193,17 +194,17 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         return;
     switch (type) {
     case DevEvent_DeviceTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         if (s_devices)
             s_devices->InitListParam();
         break;
     case DevEvent_GroupTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         if (s_tree)
             s_tree->copyGroupData(s_tree->groups(), true);
         break;
     case DevEvent_GroupChannelTable: {
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         QElapsedTimer t;
         t.start();
         if (s_tree)
@@ -215,7 +216,7 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         break;
     }
     case DevEvent_EmapObjectTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         finishLoading();
         break;
     default:

@@ -10,6 +10,7 @@
 #include "ztequipmenttable.h"
 #include "ztshellhost.h"
 #include "zttimescale.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -331,7 +332,7 @@ void ZTEquipmentModel::loginDevice()
 {
     // The run walks the ids it took when it began (imports append to them),
     // so a device added or deleted meanwhile shifts no other device.
-    qDebug() << "loginDevice devices:" << m_loginIds.size();
+    qCDebug(ztDebugLog) << "loginDevice devices:" << m_loginIds.size();
     for (int step = 0; step < kLoginsPerStep; ++step) {
         if (m_DevCount >= m_loginIds.size()) {
             m_loginTimer->stop();
@@ -341,7 +342,7 @@ void ZTEquipmentModel::loginDevice()
         }
         DeviceIteminfo* d = m_devices.value(m_loginIds.at(m_DevCount), nullptr);
         if (d) {
-            qDebug() << "loginDevice" << d->m_Address << m_DevCount;
+            qCDebug(ztDebugLog) << "loginDevice" << d->m_Address << m_DevCount;
             if (!d->facade())
                 d->login(false, true, QString());
         }
