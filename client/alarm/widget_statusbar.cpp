@@ -9,37 +9,40 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 Widget_StatusBar::Widget_StatusBar(bool autoHide, bool collapsed, QWidget* parent)
     : QFrame(parent), m_bAutoHide(autoHide), m_bHide(collapsed)
 {
     setObjectName(QStringLiteral("Widget_StatusBar"));
     setFixedHeight(30);
-    m_pLabTitle = new QLabel(LoadStringFromID(4), this);
+    CreateWidget();
+    CreateConnection();
+    CreateLayout();
+    SetStyle();
+    translateLanguage();
+}
+
+void Widget_StatusBar::CreateWidget()
+{
+    m_pLabTitle = new QLabel(this);
     m_pLabTitle->setObjectName(QStringLiteral("StatusBarTitle"));
-    m_pBtnAlarm = makeButton("Alarm/AlarmList", 5100);
-    m_pBtnEvent = makeButton("Alarm/EventList", 5101);
-    m_pBtnClear = makeButton("Alarm/Clear", 5102);
-    m_pBtnSound = makeButton("Alarm/AlarmSoundOn", 5103);
-    m_pBtnPopup = makeButton("Alarm/AlarmPopup", 5104);
-    m_pBtnHide = makeButton("Alarm/Hide", 5105);
-    m_pBtnMax = makeButton("Alarm/Max", 5106);
-    m_pBtnRestore = makeButton("Alarm/Restore", 5107);
+    m_pBtnAlarm = makeButton();
+    m_pBtnEvent = makeButton();
+    m_pBtnClear = makeButton();
+    m_pBtnSound = makeButton();
+    m_pBtnPopup = makeButton();
+    m_pBtnHide = makeButton();
+    m_pBtnMax = makeButton();
+    m_pBtnRestore = makeButton();
     m_pBtnPopup->setCheckable(true);
     m_pBtnPopup->hide();
     m_pBtnRestore->hide();
     m_bSound = ZTAppSettings::instance()->alarmSound.value();
-    setSoundPicture();
+}
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
-    row->addWidget(m_pLabTitle);
-    row->addWidget(m_pBtnAlarm);
-    row->addWidget(m_pBtnEvent);
-    row->addStretch();
-    for (SSToolButton* b : {m_pBtnClear, m_pBtnSound, m_pBtnPopup, m_pBtnHide, m_pBtnMax, m_pBtnRestore})
-        row->addWidget(b);
-
+void Widget_StatusBar::CreateConnection()
+{
     connect(m_pBtnAlarm, &QToolButton::clicked, this, &Widget_StatusBar::AlarmClicked);
     connect(m_pBtnEvent, &QToolButton::clicked, this, &Widget_StatusBar::EventClicked);
     connect(m_pBtnClear, &QToolButton::clicked, this, &Widget_StatusBar::ClearClicked);
@@ -56,12 +59,44 @@ Widget_StatusBar::Widget_StatusBar(bool autoHide, bool collapsed, QWidget* paren
     connect(m_pBtnRestore, &QToolButton::clicked, this, &Widget_StatusBar::RestoreClicked);
 }
 
-SSToolButton* Widget_StatusBar::makeButton(const char* picture, int tip)
+void Widget_StatusBar::CreateLayout()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+    row->addWidget(m_pLabTitle);
+    row->addWidget(m_pBtnAlarm);
+    row->addWidget(m_pBtnEvent);
+    row->addStretch();
+    for (SSToolButton* b : {m_pBtnClear, m_pBtnSound, m_pBtnPopup, m_pBtnHide, m_pBtnMax, m_pBtnRestore})
+        row->addWidget(b);
+}
+
+void Widget_StatusBar::SetStyle()
+{
+    const std::pair<SSToolButton*, const char*> pictures[] = {
+        {m_pBtnAlarm, "Alarm/AlarmList"}, {m_pBtnEvent, "Alarm/EventList"}, {m_pBtnClear, "Alarm/Clear"},
+        {m_pBtnPopup, "Alarm/AlarmPopup"}, {m_pBtnHide, "Alarm/Hide"},     {m_pBtnMax, "Alarm/Max"},
+        {m_pBtnRestore, "Alarm/Restore"}};
+    for (const auto& p : pictures)
+        p.first->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(p.second), true), 3, 20, 6, 0);
+    setSoundPicture();
+}
+
+void Widget_StatusBar::translateLanguage()
+{
+    m_pLabTitle->setText(LoadStringFromID(4));
+    const std::pair<SSToolButton*, int> tips[] = {{m_pBtnAlarm, 5100}, {m_pBtnEvent, 5101}, {m_pBtnClear, 5102},
+                                                  {m_pBtnSound, 5103}, {m_pBtnPopup, 5104}, {m_pBtnHide, 5105},
+                                                  {m_pBtnMax, 5106},   {m_pBtnRestore, 5107}};
+    for (const auto& t : tips)
+        t.first->setToolTip(LoadStringFromID(t.second));
+}
+
+SSToolButton* Widget_StatusBar::makeButton()
 {
     auto* b = new SSToolButton(this, false);
     b->setFixedSize(20, 20);
-    b->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(picture), true), 3, 20, 6, 0);
-    b->setToolTip(LoadStringFromID(tip));
     return b;
 }
 

@@ -54,7 +54,12 @@ public slots:
     void btnAlarmSoundClicked();
 
 private:
-    SSToolButton* makeButton(const char* picture, int tip);
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+    SSToolButton* makeButton();
     void setSoundPicture();
 
     bool m_bAutoHide = false;

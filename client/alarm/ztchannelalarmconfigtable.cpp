@@ -1,4 +1,5 @@
 #include "ztchannelalarmconfigtable.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 
@@ -13,7 +14,7 @@ void ZTChannelAlarmConfigTable::addAlarmConfig(ztDataBase* db, QList<ztChannelDa
     if (!db)
         return;
     g_configured += channels.size();
-    qDebug() << "addAlarmConfig channels:" << channels.size();
+    qCDebug(ztDebugLog) << "addAlarmConfig channels:" << channels.size();
 }
 
 int ZTChannelAlarmConfigTable::channelsConfigured()

@@ -7,6 +7,7 @@
 #include "httpobj.h"
 #include "ztdevbase.h"
 #include "ztdevwrap.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -104,7 +105,7 @@ void DeviceIteminfo::getCustomerName()
     reply->setParent(this); // goes with the device when it goes first
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        qDebug() << __FUNCTION__ << __LINE__ << "mediaport status:"
+        qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "mediaport status:"
                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << "error:" << reply->error();
         QXmlStreamReader xml(reply->readAll());
         while (!xml.atEnd()) {

@@ -7,6 +7,7 @@
 #include "ztdevwrap.h"
 #include "deviceitem_internal.h"
 #include "ztchanneldata.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -440,7 +441,7 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
         qDebug() << "m_vpg:" << m_vpg;
     }
     const QJsonObject info = o.value(QStringLiteral("info")).toObject();
-    qDebug() << "connect status" << m_Address << "status:" << word << "vpg:" << m_vpg;
+    qCDebug(ztDebugLog) << "connect status" << m_Address << "status:" << word << "vpg:" << m_vpg;
 
     const bool httpDevice = !info.isEmpty();
     QJsonObject channelInfo;

@@ -2,6 +2,7 @@
 
 #include "deviceiteminfo.h"
 #include "zttimescale.h"
+#include "ztdebuglog.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -288,7 +289,7 @@ void httpObj::checkCertificate(QNetworkReply* reply)
 void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)
 {
     auto it = m_pending.find(reply);
-    qDebug() << __FUNCTION__ << __LINE__ << "challenge:" << reply->url().host() << reply->url().port()
+    qCDebug(ztDebugLog) << __FUNCTION__ << __LINE__ << "challenge:" << reply->url().host() << reply->url().port()
              << "known:" << (it != m_pending.end());
     if (it == m_pending.end() || !m_device)
         return;

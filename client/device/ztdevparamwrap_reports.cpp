@@ -4,6 +4,7 @@
 #include "ztdevparamwrap.h"
 
 #include "ztclock.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -144,7 +145,7 @@ bool ZTDevParamWrap::alarmChannelsLayout() const
 
 void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
 {
-    qDebug() << "report kind:" << kind << "length:" << len;
+    qCDebug(ztDebugLog) << "report kind:" << kind << "length:" << len;
     if (isAlarmKind(kind)) {
         const bool full = alarmChannelsLayout();
         alarmReport(kind, QByteArray(Record(data, len, full ? 616 : 36).data(), full ? 616 : 36));
@@ -172,7 +173,7 @@ void ZTDevParamWrap::inputStrcut(int kind, const char* data, int len)
         return;
     }
     case 205: case 206: case 212:
-        qDebug() << "report dropped:" << kind;
+        qCDebug(ztDebugLog) << "report dropped:" << kind;
         return;
     case 213: {
         const Record r(data, len, 44);
@@ -273,7 +274,7 @@ void ZTDevParamWrap::alarmReport(int kind, const QByteArray& bytes)
             ChnStatusInfo* rec = m_chnStatus.at(ch);
             copyText(rec->lastAlarmTime, int(sizeof rec->lastAlarmTime), timeText);
             fillChAlaramStatus(kind, char(on), ch, 0);
-            qDebug() << "channel alarm" << ch << "code:" << code << "on:" << on << timeText;
+            qCDebug(ztDebugLog) << "channel alarm" << ch << "code:" << code << "on:" << on << timeText;
             emit updatePreviewAlarmPic(quint64(ch), code, on, time);
             emit updateChAlaram(quint64(ch), code, on, time);
         }
@@ -293,7 +294,7 @@ void ZTDevParamWrap::alarmReport(int kind, const QByteArray& bytes)
     copyText(rec->lastAlarmTime, int(sizeof rec->lastAlarmTime), timeText);
     fillChAlaramStatus(kind, char(state & 0xFF), int(channel), 0);
     const int code = refineAlarm(kind, r.u32(24));
-    qDebug() << "channel alarm" << channel << "code:" << code << "state:" << state << timeText;
+    qCDebug(ztDebugLog) << "channel alarm" << channel << "code:" << code << "state:" << state << timeText;
     emit updateChAlaram(quint64(channel), code, int(state), time);
 }
 
@@ -541,7 +542,7 @@ void ZTDevParamWrap::expireAlarms()
             DevAlarmInfo ended = *it;
             ended.status = 0;
             ended.alarmTime = ended.alarmTime.addSecs(s);
-            qDebug() << "alarm expired, channel" << channel.key() << "code:" << ended.type
+            qCDebug(ztDebugLog) << "alarm expired, channel" << channel.key() << "code:" << ended.type
                      << "end:" << ended.alarmTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             updateAlarm(channel.key(), ended);
         }

@@ -56,18 +56,11 @@ Widget_Device_Add::Widget_Device_Add(QObject* device, QWidget* parent)
     setObjectName(QStringLiteral("Mydialogwidget"));
     CreateWidget();
     CreateLayout();
-    m_pStack->setCurrentIndex(0);
-    m_pCountdown = new QTimer(this);
-    m_pCountdown->setInterval(int(ZtTimeScale::ms(1000)));
-    m_pShowPwd = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"), true)),
-                             QString(), this);
-    if (!m_bModify)
-        m_plinepassword->addAction(m_pShowPwd, QLineEdit::TrailingPosition);
-    m_plinepassword->setEchoMode(QLineEdit::Password);
-    connect(m_plinepassword, &QLineEdit::textEdited, this, &Widget_Device_Add::OnDevicePwdEdit);
-    InitText();
+    SetStyle();
+    translateLanguage();
     Init();
-    Creatconnect();
+    // Connected last: filling the fields from the device runs no handler.
+    CreateConnection();
 }
 
 Widget_Device_Add::~Widget_Device_Add()
@@ -121,6 +114,32 @@ void Widget_Device_Add::CreateWidget()
     m_pDevLoginStatus->setWordWrap(true);
     m_pAddDevice = new QPushButton(m_pDevPage);
     m_pCancel = new QPushButton(m_pDevPage);
+    m_pLoginType->addItem(QString());
+    m_pLoginType->addItem(QString());
+    m_pAgreementType->addItem(QString(), 0);
+    m_pAgreementType->addItem(QString(), 3);
+    m_pLoginType->setCurrentIndex(0);
+    m_pAgreementType->setCurrentIndex(0);
+    m_pPort->setValidator(new QIntValidator(0, 65535, m_pPort));
+    m_pUserName->installEventFilter(this);
+    m_pStack->setCurrentIndex(0);
+    m_pCountdown = new QTimer(this);
+    m_pCountdown->setInterval(int(ZtTimeScale::ms(1000)));
+    m_pShowPwd = new QAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("login/Invisible"), true)),
+                             QString(), this);
+    if (!m_bModify)
+        m_plinepassword->addAction(m_pShowPwd, QLineEdit::TrailingPosition);
+    m_plinepassword->setEchoMode(QLineEdit::Password);
+    if (m_bModify) {
+        m_pShowPwd->setVisible(false);
+        m_bPwdEdited = false;
+    } else {
+        m_bPwdEdited = true;
+    }
+}
+
+void Widget_Device_Add::SetStyle()
+{
     for (QPushButton* b : {m_pAddDevice, m_pCancel}) {
         b->setMinimumSize(75, 25);
         b->setObjectName(QStringLiteral("tablebtn"));
@@ -162,14 +181,12 @@ void Widget_Device_Add::CreateLayout()
     setTabOrder(m_pAddDevice, m_pCancel);
 }
 
-void Widget_Device_Add::InitText()
+void Widget_Device_Add::translateLanguage()
 {
-    m_pLoginType->addItem(LoadStringFromID(788));
-    m_pLoginType->addItem(LoadStringFromID(580));
-    m_pAgreementType->addItem(LoadStringFromID(584), 0);
-    m_pAgreementType->addItem(LoadStringFromID(587), 3);
-    m_pLoginType->setCurrentIndex(0);
-    m_pAgreementType->setCurrentIndex(0);
+    m_pLoginType->setItemText(0, LoadStringFromID(788));
+    m_pLoginType->setItemText(1, LoadStringFromID(580));
+    m_pAgreementType->setItemText(0, LoadStringFromID(584));
+    m_pAgreementType->setItemText(1, LoadStringFromID(587));
     labDevice->setText(LoadStringFromID(581));
     labLogin->setText(LoadStringFromID(583));
     labIp->setText(LoadStringFromID(769));
@@ -178,17 +195,8 @@ void Widget_Device_Add::InitText()
     labUser->setText(LoadStringFromID(809));
     labPwd->setText(LoadStringFromID(589));
     labLoginStatus->setText(LoadStringFromID(770));
-    m_pUserName->installEventFilter(this);
-    if (m_bModify) {
-        m_pAddDevice->setText(LoadStringFromID(140));
-        m_pShowPwd->setVisible(false);
-        m_bPwdEdited = false;
-    } else {
-        m_pAddDevice->setText(LoadStringFromID(767));
-        m_bPwdEdited = true;
-    }
+    m_pAddDevice->setText(LoadStringFromID(m_bModify ? 140 : 767));
     m_pCancel->setText(LoadStringFromID(28));
-    m_pPort->setValidator(new QIntValidator(0, 65535, m_pPort));
 }
 
 void Widget_Device_Add::Init()
@@ -220,8 +228,9 @@ void Widget_Device_Add::Init()
     }
 }
 
-void Widget_Device_Add::Creatconnect()
+void Widget_Device_Add::CreateConnection()
 {
+    connect(m_plinepassword, &QLineEdit::textEdited, this, &Widget_Device_Add::OnDevicePwdEdit);
     connect(m_pAddDevice, &QPushButton::clicked, this, &Widget_Device_Add::addDevice);
     connect(m_pCancel, &QPushButton::clicked, this, &Widget_Device_Add::Canceladd);
     connect(m_pLoginType, qOverload<int>(&QComboBox::currentIndexChanged), this, &Widget_Device_Add::ModifyLoginType);

@@ -53,10 +53,12 @@ protected:
 
 private:
     void CreateWidget();
+    void CreateConnection();
     void CreateLayout();
-    void InitText();
+    void SetStyle();
+    void translateLanguage();
+    // Fills the fields from the device being modified.
     void Init();
-    void Creatconnect();
     bool checkInput();
     void showInputError(QWidget* field, const QString& text);
     void countdownTick();

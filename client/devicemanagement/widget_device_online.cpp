@@ -18,6 +18,7 @@
 #include "zttableview.h"
 #include "zttimescale.h"
 #include "ztxpcombobox.h"
+#include "ztdebuglog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -599,7 +600,7 @@ void Widget_Device_Online::onModifyFinished(int result)
     if (m_modifyThread.joinable())
         m_modifyThread.join();
     emit StopWaitForDialgRequest();
-    qDebug() << "modifyDev result:" << result;
+    qCDebug(ztDebugLog) << "modifyDev result:" << result;
     if (result != 0)
         Msg() << LoadStringFromID(5401);
     emit modifyDone(result);

@@ -3,6 +3,7 @@
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "ztdevevents.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -30,7 +31,7 @@ void FaceOperateObj::ParseFaceAlarmData(const char* text, const QString& name, D
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qDebug() << "face alarm not parsed:" << error.errorString();
+        qCDebug(ztDebugLog) << "face alarm not parsed:" << error.errorString();
         return;
     }
     m_faceAlarms.append(FaceAlarm{device ? device->m_ID : 0, name, doc.object()});

@@ -20,6 +20,7 @@
 #include "ztpreview.h"
 #include "zttimescale.h"
 #include "ztwindbase.h"
+#include "ztdebuglog.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -440,7 +441,7 @@ void PreviewVideo::failedStart(bool mainGranted)
     m_relayTimer->stop();
     m_pVideoScreen->setNativeVideo(false);
     setChStateForStop(true);
-    qDebug() << "preview start failed ch:" << m_nChannel;
+    qCDebug(ztDebugLog) << "preview start failed ch:" << m_nChannel;
     Msg() << LoadStringFromID(5300);
     emit videoStatusChanged();
 }
@@ -919,7 +920,7 @@ void PreviewVideo::playPersonAlarmSound()
     if (!s)
         return;
     const QString file = s->soundPerson.value();
-    qDebug() << "person alarm sound:" << file;
+    qCDebug(ztDebugLog) << "person alarm sound:" << file;
     if (!file.isEmpty() && s_playSound)
         s_playSound(file);
 }

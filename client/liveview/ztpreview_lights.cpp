@@ -24,6 +24,7 @@
 #include "ztdevparamwrap.h"
 #include "ztvideoscreen.h"
 #include "ztvolumewidget.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -172,7 +173,7 @@ void ZTPreview::PTZQueryCallBack(const char* text, int length, void* user)
     if (root.value(QStringLiteral("msgType")).toString() != QLatin1String("getAfocusInfo"))
         return;
     const QJsonObject data = root.value(QStringLiteral("data")).toObject();
-    qDebug().noquote() << "lens modes:" << compact(data);
+    qCDebug(ztDebugLog).noquote() << "lens modes:" << compact(data);
     if (!data.isEmpty())
         emit static_cast<ZTPreview*>(user)->ParsePTZJsonData(data);
 }
@@ -515,7 +516,7 @@ void ZTPreview::customEvent(QEvent* event)
         const QString status = objectOf(QByteArray(e->GetData(), qMax(0, e->GetLen())))
                                    .value(QStringLiteral("status"))
                                    .toString();
-        qDebug() << "device talk status:" << status;
+        qCDebug(ztDebugLog) << "device talk status:" << status;
         auto* device = static_cast<DeviceIteminfo*>(e->GetUser());
         if (device && (status == QLatin1String("talk busy") || status == QLatin1String("talk close")))
             closeDevTalk(device);

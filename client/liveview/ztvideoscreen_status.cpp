@@ -8,6 +8,7 @@
 #include "zttreemodel.h"
 #include "ztvideoscreen_tile.h"
 #include "ztvideoscreenlayout.h"
+#include "ztdebuglog.h"
 
 #include <QTimer>
 #include <QtDebug>
@@ -67,7 +68,7 @@ int ZTVideoScreen::restoreChannelStatus(StreamStatus& entry)
     // The file is outside input: an index past the grid's limit would make
     // that many tiles.
     if (entry.videoIndex < 0 || entry.videoIndex >= tileLimit()) {
-        qDebug() << "restore: window index" << entry.videoIndex << "skipped";
+        qCDebug(ztDebugLog) << "restore: window index" << entry.videoIndex << "skipped";
         return 1;
     }
     while (entry.videoIndex >= m_videoList.size())

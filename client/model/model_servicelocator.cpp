@@ -6,9 +6,9 @@
 #include "faceoperateobj.h"
 #include "ztpicoperateobj.h"
 #include "ztcruiseplans.h"
-#include "mainwindow.h"
 #include "model_msghelper.h"
 #include "ztaccounttablemodel.h"
+#include "globalarg.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztchannelrighttable.h"
@@ -23,11 +23,12 @@
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlog.h"
 #include "ztlogtimer.h"
-#include "ztsplashscreen.h"
+#include "ztshellhost.h"
 #include "ztstylesheet.h"
 #include "zttreemodel.h"
 #include "ztuser.h"
 #include "ztusertable.h"
+#include "ztdebuglog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -37,7 +38,7 @@
 #include <QSqlQuery>
 
 Model_ServiceLocator* Model_ServiceLocator::m_pthis = nullptr;
-int Model_ServiceLocator::zt_nLoginType = 0;
+int& Model_ServiceLocator::zt_nLoginType = GlobalArg::s_loginType;
 bool Model_ServiceLocator::s_simpleLogout = false;
 bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
 
@@ -74,11 +75,10 @@ void forgetChild(T*& holder, QObject* registry)
 }
 } // namespace
 
-DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
-
 Model_ServiceLocator::Model_ServiceLocator(QObject* parent) : QObject(parent)
 {
-    DeviceIteminfo::s_host = registryDeviceHost();
+    ZTShellHost* host = ZTShellHost::instance();
+    DeviceIteminfo::s_host = host ? host->deviceObjectHost() : nullptr;
 }
 
 Model_ServiceLocator::~Model_ServiceLocator()
@@ -168,8 +168,10 @@ void Model_ServiceLocator::createServices()
         s_cruisePlans = new ZTCruisePlans(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
-    if (!s_splash)
-        s_splash = new ZtSplashScreen(nullptr);
+    if (!s_splash) {
+        ZTShellHost* host = ZTShellHost::instance();
+        s_splash = host ? host->newStartSplashScreen() : nullptr;
+    }
 }
 
 void Model_ServiceLocator::initServices()
@@ -192,17 +194,17 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         return;
     switch (type) {
     case DevEvent_DeviceTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         if (s_devices)
             s_devices->InitListParam();
         break;
     case DevEvent_GroupTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         if (s_tree)
             s_tree->copyGroupData(s_tree->groups(), true);
         break;
     case DevEvent_GroupChannelTable: {
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         QElapsedTimer t;
         t.start();
         if (s_tree)
@@ -214,7 +216,7 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         break;
     }
     case DevEvent_EmapObjectTable:
-        qDebug() << "loading step" << type;
+        qCDebug(ztDebugLog) << "loading step" << type;
         finishLoading();
         break;
     default:
@@ -224,14 +226,14 @@ void Model_ServiceLocator::customEvent(QEvent* event)
 
 void Model_ServiceLocator::finishLoading()
 {
-    auto* main = qobject_cast<MainWindow*>(s_mainWnd.data());
-    if (!main || s_loadingDone)
+    QWidget* main = s_mainWnd.data();
+    ZTShellHost* host = ZTShellHost::instance();
+    if (!main || !host || !host->isMainWindow(main) || s_loadingDone)
         return;
     s_loadingDone = true;
     QElapsedTimer t;
     t.start();
-    if (!MainWindow::s_bOpenPreview)
-        main->openSubWindow(0, true);
+    host->openLivePage(main);
     qDebug() << "view :" << t.elapsed();
     if (s_devices)
         s_devices->LoginAllDevice();
@@ -371,8 +373,7 @@ ZTPicOperateObj* Model_ServiceLocator::getPicOperateObj()
 
 Model_MsgHelper* Model_ServiceLocator::getMsgHelper()
 {
-    static Model_MsgHelper* helper = new Model_MsgHelper;
-    return helper;
+    return &Msg();
 }
 
 ZTLocalManualRecordFileInfoTable* Model_ServiceLocator::getManualRecordFile()

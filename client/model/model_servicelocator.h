@@ -53,8 +53,9 @@ public:
     static constexpr int kServicesReadyEvent = 1039;
 
     static Model_ServiceLocator* m_pthis;
-    // 0 after an account login, 1 after a device login.
-    static int zt_nLoginType;
+    // 0 after an account login, 1 after a device login (kept with the
+    // services, which read it too).
+    static int& zt_nLoginType;
     // Set by the title bar's log-out: no close question, a restart at the end.
     static bool s_simpleLogout;
     static bool s_IsGetPersonnelManagement;

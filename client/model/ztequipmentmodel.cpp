@@ -3,15 +3,14 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "devinceinfo.h"
-#include "mainwindow.h"
 #include "model_servicelocator.h"
-#include "widget_device_online.h"
 #include "ztappsettings.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
-#include "ztequipmentmanagement.h"
 #include "ztequipmenttable.h"
+#include "ztshellhost.h"
 #include "zttimescale.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -333,7 +332,7 @@ void ZTEquipmentModel::loginDevice()
 {
     // The run walks the ids it took when it began (imports append to them),
     // so a device added or deleted meanwhile shifts no other device.
-    qDebug() << "loginDevice devices:" << m_loginIds.size();
+    qCDebug(ztDebugLog) << "loginDevice devices:" << m_loginIds.size();
     for (int step = 0; step < kLoginsPerStep; ++step) {
         if (m_DevCount >= m_loginIds.size()) {
             m_loginTimer->stop();
@@ -343,7 +342,7 @@ void ZTEquipmentModel::loginDevice()
         }
         DeviceIteminfo* d = m_devices.value(m_loginIds.at(m_DevCount), nullptr);
         if (d) {
-            qDebug() << "loginDevice" << d->m_Address << m_DevCount;
+            qCDebug(ztDebugLog) << "loginDevice" << d->m_Address << m_DevCount;
             if (!d->facade())
                 d->login(false, true, QString());
         }
@@ -402,13 +401,15 @@ void ZTEquipmentModel::OnlineOnvifDev()
 
 void ZTEquipmentModel::searchOnlineDev()
 {
-    if (auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd())) {
-        auto* page = qobject_cast<ZTEquipmentmanagement*>(main->isPageExist(QStringLiteral("Device_Management")));
-        if (!page)
+    if (ZTShellHost* host = ZTShellHost::instance()) {
+        switch (host->onlineSearchGate()) {
+        case ZTShellHost::OnlineSearch::Skip:
             return;
-        if (page->onlineDevice() && !page->onlineDevice()->canBeCloseOrNot()) {
+        case ZTShellHost::OnlineSearch::Postpone:
             m_onlineTimer->start();
             return;
+        case ZTShellHost::OnlineSearch::Run:
+            break;
         }
     }
     m_bSearchFinished = false;

@@ -15,6 +15,7 @@
 #include "ztequipmenttable.h"
 #include "ztlog.h"
 #include "zttreemodel.h"
+#include "ztdebuglog.h"
 
 #include <QDebug>
 
@@ -173,7 +174,7 @@ void ZTEquipmentModel::deleteDeviceInfo(int row, QObject* receiver, DeviceItemin
     if (isDevBusy(dev)) {
         watchRequestWorker();
         m_pPendingDev = dev;
-        qDebug() << "deleteDeviceInfo waits for the request of" << dev->m_ID;
+        qCDebug(ztDebugLog) << "deleteDeviceInfo waits for the request of" << dev->m_ID;
         return;
     }
     const quint64 id = quint64(dev->m_ID);
@@ -206,7 +207,7 @@ void ZTEquipmentModel::deletepartInfo(QObject* receiver)
             emit tree->removeFaceList(dev);
         if (isDevBusy(dev)) {
             m_ExecuTaskDev.append(quint64(dev->m_ID));
-            qDebug() << "deletepartInfo waits for" << m_ExecuTaskDev;
+            qCDebug(ztDebugLog) << "deletepartInfo waits for" << m_ExecuTaskDev;
             continue;
         }
         m_deldev.append(quint64(dev->m_ID));

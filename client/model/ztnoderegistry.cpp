@@ -7,11 +7,11 @@
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "model_servicelocator.h"
-#include "previewmap.h"
 #include "ztappsettings.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
+#include "ztshellhost.h"
 #include "zttreemodel.h"
 
 #include <QDateTime>
@@ -59,7 +59,8 @@ void ztChannelData::syncStatusWithDevice(int event)
     switch (event) {
     case 0: {
         int status = m_nPreviewStatus;
-        if (status == 0 && !PreviewMap::getPreviewVideo(this).isEmpty()) {
+        ZTShellHost* host = ZTShellHost::instance();
+        if (status == 0 && host && host->channelShownLive(this)) {
             qDebug() << "ch:" << m_name << " set to CH_OFFLINE_ON_PLAYING line: " << 197;
             status = 3;
         }

@@ -676,7 +676,8 @@ void MainWindow::WaitForSplashsreen()
     const qint64 limit = ZtTimeScale::ms(600000);
     const qint64 minimum = ZtTimeScale::ms(4000);
     while (started.elapsed() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        // Slices of at most 100 ms that never run past the limit.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(100, limit - started.elapsed())));
         if (started.elapsed() > minimum && m_bServicesReady)
             break;
     }

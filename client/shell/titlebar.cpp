@@ -30,6 +30,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,6 +51,7 @@ TitleBar::TitleBar(QWidget* parent) : QFrame(parent)
     CreateConnection();
     CreateLayout();
     SetStyle();
+    translateLanguage();
 }
 
 TitleBar::~TitleBar()
@@ -56,30 +59,28 @@ TitleBar::~TitleBar()
     stopWaitForDialg();
 }
 
-SSToolButton* TitleBar::makeButton(const char* picture, int tip)
+SSToolButton* TitleBar::makeButton(const char* picture)
 {
     auto* b = new SSToolButton(this, false);
     b->setBorderImage(headerPicture(picture), 3, 16, 6, 0);
     b->setFixedSize(16, 16);
-    if (tip > 0)
-        b->setToolTip(LoadStringFromID(tip));
     return b;
 }
 
 void TitleBar::CreateWidget()
 {
     const bool account = Model_ServiceLocator::zt_nLoginType == 0;
-    m_pBtnMin = makeButton("home/Header/mini", 138);
-    m_pBtnMax = makeButton("home/Header/max", 136);
-    m_pBtnRestore = makeButton("home/Header/restore", 547);
-    m_pBtnClose = makeButton("home/Header/close", 42);
+    m_pBtnMin = makeButton("home/Header/mini");
+    m_pBtnMax = makeButton("home/Header/max");
+    m_pBtnRestore = makeButton("home/Header/restore");
+    m_pBtnClose = makeButton("home/Header/close");
     m_pBtnClose->setObjectName(QStringLiteral("CloseButton"));
-    m_pBtnUserSwitch = makeButton("home/Header/userSwitch", account ? 277 : 0);
+    m_pBtnUserSwitch = makeButton("home/Header/userSwitch");
     m_pBtnUserSwitch->setObjectName(QStringLiteral("UserSwitchButton"));
-    m_pBtnUpgrade = makeButton("home/Header/Upgrade", account ? 0 : 548);
-    m_pBtnView = makeButton("home/Header/view", 1178);
+    m_pBtnUpgrade = makeButton("home/Header/Upgrade");
+    m_pBtnView = makeButton("home/Header/view");
     m_pBtnView->setObjectName(QStringLiteral("ViewButton"));
-    m_pBtnPlayer = makeButton("home/Header/player", 1231);
+    m_pBtnPlayer = makeButton("home/Header/player");
     m_pBtnPlayer->setObjectName(QStringLiteral("PlayerButton"));
     m_pBtnDropdown = new ZtPushButton(this);
     m_pBtnDropdown->setObjectName(QStringLiteral("TabDropdownButton"));
@@ -95,12 +96,12 @@ void TitleBar::CreateWidget()
     m_pSubTitleLabel->hide();
 
     m_pUserMenu = new ztPopMenuWidget(this);
-    m_pActLock = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/lock")), LoadStringFromID(715));
+    m_pActLock = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/lock")), QString());
     if (account)
-        m_pActSwitchUser = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/user")), LoadStringFromID(277));
-    m_pActAbout = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/about")), LoadStringFromID(325));
-    m_pActHelp = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/help")), LoadStringFromID(1128));
-    m_pActLogout = new QAction(QIcon(headerPicture("home/Header/shutdown")), LoadStringFromID(1129), this);
+        m_pActSwitchUser = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/user")), QString());
+    m_pActAbout = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/about")), QString());
+    m_pActHelp = m_pUserMenu->addAction(QIcon(headerPicture("home/Header/help")), QString());
+    m_pActLogout = new QAction(QIcon(headerPicture("home/Header/shutdown")), QString(), this);
     m_pActLogout->setVisible(false);
     if (!account) {
         m_pActLogout->setVisible(true);
@@ -108,9 +109,8 @@ void TitleBar::CreateWidget()
     }
 
     m_pViewMenu = new ztPopMenuWidget(this);
-    const int viewTexts[3] = {1175, 1176, 1177};
     for (int i = 0; i < 3; ++i) {
-        m_pViewActions[i] = m_pViewMenu->addAction(LoadStringFromID(viewTexts[i]));
+        m_pViewActions[i] = m_pViewMenu->addAction(QString());
         m_pViewActions[i]->setCheckable(true);
     }
     m_pViewActions[0]->setVisible(false);
@@ -199,6 +199,28 @@ void TitleBar::CreateLayout()
     m_pBarLayout->addStretch(1);
     m_pBarLayout->addWidget(m_pBtnDropdown);
     m_pBarLayout->addLayout(m_pRightLayout);
+}
+
+void TitleBar::translateLanguage()
+{
+    const bool account = Model_ServiceLocator::zt_nLoginType == 0;
+    const std::pair<SSToolButton*, int> tips[] = {{m_pBtnMin, 138},  {m_pBtnMax, 136},  {m_pBtnRestore, 547},
+                                                  {m_pBtnClose, 42}, {m_pBtnView, 1178}, {m_pBtnPlayer, 1231}};
+    for (const auto& t : tips)
+        t.first->setToolTip(LoadStringFromID(t.second));
+    if (account)
+        m_pBtnUserSwitch->setToolTip(LoadStringFromID(277));
+    else
+        m_pBtnUpgrade->setToolTip(LoadStringFromID(548));
+    m_pActLock->setText(LoadStringFromID(715));
+    if (m_pActSwitchUser)
+        m_pActSwitchUser->setText(LoadStringFromID(277));
+    m_pActAbout->setText(LoadStringFromID(325));
+    m_pActHelp->setText(LoadStringFromID(1128));
+    m_pActLogout->setText(LoadStringFromID(1129));
+    const int viewTexts[3] = {1175, 1176, 1177};
+    for (int i = 0; i < 3; ++i)
+        m_pViewActions[i]->setText(LoadStringFromID(viewTexts[i]));
 }
 
 void TitleBar::SetStyle()

@@ -160,7 +160,8 @@ private:
     void CreateConnection();
     void CreateLayout();
     void SetStyle();
-    SSToolButton* makeButton(const char* picture, int tip);
+    void translateLanguage();
+    SSToolButton* makeButton(const char* picture);
     // A drop this bar may take: our format, started in this process from a
     // drag record that still exists.
     bool acceptsDrop(const QMimeData* mime, QObject* source) const;

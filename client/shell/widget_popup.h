@@ -7,6 +7,8 @@
 // by ZT_TIME_SCALE.
 #pragma once
 
+#include "ztpopupwindow.h"
+
 #include <QDialog>
 
 class Dialog_TitleBar;
@@ -15,20 +17,22 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 
-class Widget_Popup : public QDialog
+class Widget_Popup : public QDialog, public ZTPopupWindow
 {
     Q_OBJECT
 public:
     Widget_Popup(QWidget* parent, int displayTimeMs, bool flag, int titleStyle);
 
-    void initPopup(int displayTimeMs, bool flag, int titleStyle);
-    void setTitle(const QString& title);
+    QWidget* widget() override { return this; }
+
+    void initPopup(int displayTimeMs, bool flag, int titleStyle) override;
+    void setTitle(const QString& title) override;
     Dialog_TitleBar* getTitle() const { return m_pTitleBar; }
-    void setCustomstyle(bool success, bool flag2);
+    void setCustomstyle(bool success, bool flag2) override;
     // Kind 0 plain text; 1 and 4 picture files, 2 record files, 3 document
     // files (as links); false when refused.
-    bool setText(const QString& text, int kind);
-    void setpromptInfo(int status);
+    bool setText(const QString& text, int kind) override;
+    void setpromptInfo(int status) override;
     QString getUrlText() const { return m_text; }
     int kind() const { return m_nKind; }
     int displayTime() const { return m_nTime; }

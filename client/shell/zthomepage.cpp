@@ -65,6 +65,13 @@ struct ZTHomepage::Form {
 
 ZTHomepage::ZTHomepage(QWidget* parent) : QWidget(parent), m_pForm(new Form)
 {
+    CreateWidget();
+    InitWindows();
+    CreateLayout();
+}
+
+void ZTHomepage::CreateWidget()
+{
     Form& f = *m_pForm;
     resize(1251, 592);
     setMinimumWidth(1000);
@@ -132,9 +139,6 @@ ZTHomepage::ZTHomepage(QWidget* parent) : QWidget(parent), m_pForm(new Form)
     bottom->addLayout(infoRow);
     f.layout->addWidget(f.m_pInfoBottom);
     f.layout->addItem(spacer(1));
-
-    InitWindows();
-    CreateLayout();
 }
 
 ZTHomepage::~ZTHomepage()
@@ -143,6 +147,13 @@ ZTHomepage::~ZTHomepage()
 }
 
 void ZTHomepage::InitWindows()
+{
+    SetStyle();
+    translateLanguage();
+    CheckBasePermission();
+}
+
+void ZTHomepage::SetStyle()
 {
     Form& f = *m_pForm;
     setObjectName(QStringLiteral("ZTHomepage"));
@@ -158,20 +169,26 @@ void ZTHomepage::InitWindows()
     f.m_pBtnMenuInfo->setObjectName(QStringLiteral("HomepageMenuInfo"));
     f.m_pBtnMenuInfo->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo"), true)));
     f.m_pInfoBottomLab->setObjectName(QStringLiteral("HomepageBottomLabe"));
+    int i = 0;
+    for (const TileRow& r : kTiles) {
+        const QString name = QLatin1String(r.image);
+        f.tiles.at(i++)->setStatusIcon(
+            ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg")),
+            ResFun::GetPngResUrlByName(name + QStringLiteral("_hover"), true, QStringLiteral("svg")), QString(), QString());
+    }
+}
+
+void ZTHomepage::translateLanguage()
+{
+    Form& f = *m_pForm;
     f.m_pOperationTitleLab->setText(LoadStringFromID(817));
     f.m_pConfigTitleLab->setText(LoadStringFromID(818));
     int i = 0;
-    for (const TileRow& r : kTiles) {
-        HomeToolButton* tile = f.tiles.at(i++);
-        const QString name = QLatin1String(r.image);
-        tile->setTextAndID(LoadStringFromID(r.caption), r.id);
-        tile->setStatusIcon(ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg")),
-                            ResFun::GetPngResUrlByName(name + QStringLiteral("_hover"), true, QStringLiteral("svg")),
-                            QString(), QString());
-    }
-    CheckBasePermission();
+    for (const TileRow& r : kTiles)
+        f.tiles.at(i++)->setTextAndID(LoadStringFromID(r.caption), r.id);
 }
 
+// The connections (the construction's last step, under this name).
 void ZTHomepage::CreateLayout()
 {
     for (HomeToolButton* tile : m_pForm->tiles) {

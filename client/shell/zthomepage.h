@@ -20,9 +20,13 @@ public:
     explicit ZTHomepage(QWidget* parent = nullptr);
     ~ZTHomepage() override;
 
+    // Built as CreateWidget(), InitWindows() (SetStyle(), translateLanguage(),
+    // CheckBasePermission()), then CreateLayout(), which makes the connections.
+    void CreateWidget();
     void InitWindows();
     void CreateLayout();
-    void SetStyle() {}
+    void SetStyle();
+    void translateLanguage();
     void CheckBasePermission();
     void SetBtnDisable(bool disable);
 

@@ -23,7 +23,10 @@ ZTTab::ZTTab(const QString& iconPath, const QString& hoverIconPath, const QStrin
       m_bMovable(movable), m_icon(iconPath), m_hoverIcon(hoverIconPath), m_text(text)
 {
     CreateWidget();
-    setAttribute(Qt::WA_TranslucentBackground);
+    CreateConnection();
+    CreateLayout();
+    SetStyle();
+    translateLanguage();
     m_nStatus = Current;
     m_bCurrent = false;
     m_bHeld = false;
@@ -40,32 +43,36 @@ ZTTab::~ZTTab()
 
 void ZTTab::CreateWidget()
 {
-    m_font.setPixelSize(18);
-
     m_pCloseBtn = new ZtPushButton(ResFun::GetPngResUrlByName(QStringLiteral("home/Header/TabClose"), true),
                                    QSize(16, 16), this);
     m_pCloseBtn->setObjectName(QStringLiteral("TabCloseButton"));
     m_pCloseBtn->hide();
     m_pCloseBtn->raise();
-    connect(m_pCloseBtn, &QPushButton::clicked, this, &ZTTab::closeBtnClicked);
-    if (ztAccountTableModel* users = Model_ServiceLocator::getUsers())
-        connect(users, &ztAccountTableModel::curUserChangeSingal, this, &ZTTab::closeBtnClicked);
 
     m_pAddBtn = new ZtPushButton(ResFun::GetPngResUrlByName(QStringLiteral("common/Add"), true), QSize(20, 20), this);
     m_pAddBtn->setObjectName(QStringLiteral("TabAddButton"));
     m_pAddBtn->hide();
-    connect(m_pAddBtn, &QPushButton::clicked, this, &ZTTab::addPreviewWnd);
 
     m_pNumberLabel = new QLabel(m_pageNumber, this);
     m_pNumberLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pNumberLabel->setFont(m_font);
     m_pNumberLabel->hide();
 
     m_pIconLabel = new QLabel(this);
     m_pIconLabel->setObjectName(QStringLiteral("TabIconLabel"));
-    if (Model_ServiceLocator::zt_nLoginType != 0 && ZTAppSettings::instance()->isVanticEdition())
-        m_pIconLabel->setFixedSize(110, 46);
 
+    m_pAnimation = new QPropertyAnimation(this, "geometry", this);
+}
+
+void ZTTab::CreateConnection()
+{
+    connect(m_pCloseBtn, &QPushButton::clicked, this, &ZTTab::closeBtnClicked);
+    if (ztAccountTableModel* users = Model_ServiceLocator::getUsers())
+        connect(users, &ztAccountTableModel::curUserChangeSingal, this, &ZTTab::closeBtnClicked);
+    connect(m_pAddBtn, &QPushButton::clicked, this, &ZTTab::addPreviewWnd);
+}
+
+void ZTTab::CreateLayout()
+{
     auto* box = new QVBoxLayout(this);
     box->setSpacing(2);
     box->setContentsMargins(0, 0, 0, 0);
@@ -75,11 +82,21 @@ void ZTTab::CreateWidget()
     row->addWidget(m_pIconLabel, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     box->addLayout(row);
     box->addSpacerItem(new QSpacerItem(0, 6, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    showIcon(m_hoverIcon);
-
-    m_pAnimation = new QPropertyAnimation(this, "geometry", this);
     m_homeRect = geometry();
 }
+
+void ZTTab::SetStyle()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_font.setPixelSize(18);
+    m_pNumberLabel->setFont(m_font);
+    if (Model_ServiceLocator::zt_nLoginType != 0 && ZTAppSettings::instance()->isVanticEdition())
+        m_pIconLabel->setFixedSize(110, 46);
+    showIcon(m_hoverIcon);
+}
+
+// The caption is the owner's text, painted as given.
+void ZTTab::translateLanguage() {}
 
 void ZTTab::showIcon(const QIcon& icon)
 {

@@ -80,6 +80,10 @@ protected:
 
 private:
     void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
     void showIcon(const QIcon& icon);
 
     QRect m_homeRect;

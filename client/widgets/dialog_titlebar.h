@@ -15,6 +15,8 @@ class ztPopMenuWidget;
 class Dialog_TitleBar : public QFrame
 {
     Q_OBJECT
+    // Read by the style sheet service, which sits below the widgets.
+    Q_PROPERTY(int styleIndex READ getStyleIndex)
 public:
     // Style index 0 shows the info icon, 1 the urgent-alarm icon, others none.
     Dialog_TitleBar(int styleIndex, QWidget* parent);

@@ -1,6 +1,7 @@
 #include "ssradiobutton.h"
 
 #include "ssstrip.h"
+#include "ztdebuglog.h"
 
 #include <QtDebug>
 
@@ -41,7 +42,7 @@ void SSRadioButton::setSSText(const QString& slices, const int& kind, const int&
         css += SSStrip::rule(tmpl, m_imagePath, SSStrip::slice(slices, firstSlice + rules.entries[i].offset));
     }
     if (kind == 7)
-        qDebug() << css;
+        qCDebug(ztDebugLog) << css;
     setStyleSheet(css);
 }
 

@@ -12,6 +12,7 @@
 #include "widget_playback.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
+#include "ztdebuglog.h"
 #include "ztdevevents.h"
 #include "ztwindbase.h"
 #include "ztpicoperateobj.h"
@@ -24,11 +25,13 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using devicetest::Loaded;
 using devicetest::fire;
@@ -430,4 +433,31 @@ TEST(DeviceNeighbours, ChannelNamePageReplies)
     EXPECT_EQ(nodes[0]->m_name, QStringLiteral("Gate"));
     EXPECT_EQ(d->m_ChNameDoc.array().size(), 5);
     d->m_RenameChannels.clear();
+}
+
+// A binary report writes the known diagnostic line on Qt's debug stream
+// always, the client's own line only with its category switched on (it is
+// off by default: a normal start stays quiet).
+TEST(DeviceNeighbours, AReportsOwnDebugLineOnlyWithItsCategory)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    modeltest::clearLog();
+    const bool wasOn = ztDebugLog().isDebugEnabled();
+    char report[8] = {};
+    auto lines = [&] {
+        modeltest::clearLog();
+        QAlaramEvent e(DevEvent_AlarmReport, 9999, report, int(sizeof report), d);
+        QCoreApplication::sendEvent(d, &e);
+        const QStringList log = modeltest::logLines();
+        return std::make_pair(log.filter(QStringLiteral("AlaramEvent111")).size(),
+                              log.filter(QStringLiteral("report kind:")).size());
+    };
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(ztDebugLog().isDebugEnabled()) << "off by default";
+    EXPECT_EQ(lines(), std::make_pair(1, 0));
+    QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    EXPECT_EQ(lines(), std::make_pair(1, 1));
+    QLoggingCategory::setFilterRules(wasOn ? QStringLiteral("zentor.debug=true") : QString());
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMutex>
 
 namespace modeltest {
@@ -52,8 +53,11 @@ void clearLog()
 {
     QMutexLocker l(&g_logLock);
     g_log.clear();
-    if (!g_previous)
+    if (!g_previous) {
         g_previous = qInstallMessageHandler(handler);
+        // The client's own debug lines are off by default; the tests read them.
+        QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
+    }
 }
 
 MainWindow* mainWindow()

@@ -1,9 +1,8 @@
 #include "model_msghelper.h"
 
 #include "cxmllanguage.h"
-#include "model_servicelocator.h"
-#include "widget_popup.h"
-
+#include "ztpopupwindow.h"
+#include "ztshellhost.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -34,22 +33,28 @@ Model_MsgHelper::~Model_MsgHelper()
     delete m_pPopup;
 }
 
-Widget_Popup* Model_MsgHelper::popup() const
+QWidget* Model_MsgHelper::popupWidget() const
 {
     return m_pPopup;
 }
 
-Widget_Popup* Model_MsgHelper::window()
+ZTPopupWindow* Model_MsgHelper::window()
 {
-    if (!m_pPopup)
-        m_pPopup = new Widget_Popup(nullptr, 3000, false, 0);
-    return m_pPopup;
+    if (!m_pPopup) {
+        ZTShellHost* host = ZTShellHost::instance();
+        m_pWindow = host ? host->newPopupWindow() : nullptr;
+        m_pPopup = m_pWindow ? m_pWindow->widget() : nullptr;
+        if (!m_pPopup)
+            m_pWindow = nullptr;
+    }
+    return m_pWindow;
 }
 
 void Model_MsgHelper::dropWindow()
 {
     delete m_pPopup;
     m_pPopup = nullptr;
+    m_pWindow = nullptr;
 }
 
 void Model_MsgHelper::place()
@@ -69,7 +74,11 @@ void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool fl
         m_lastText = text;
         return;
     }
-    Widget_Popup* w = window();
+    ZTPopupWindow* w = window();
+    if (!w) {
+        m_lastText = text;
+        return;
+    }
     w->initPopup(displayTimeMs, flag, success ? 2 : 3);
     w->setTitle(title);
     w->setCustomstyle(success, flag2);
@@ -79,8 +88,8 @@ void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool fl
     }
     m_lastText = text;
     place();
-    w->show();
-    w->raise();
+    w->widget()->show();
+    w->widget()->raise();
     emit messageShown(title, text, type);
 }
 
@@ -104,7 +113,11 @@ void Model_MsgHelper::Popinfo(const QString& text, int kind)
         m_lastText = text;
         return;
     }
-    Widget_Popup* w = window();
+    ZTPopupWindow* w = window();
+    if (!w) {
+        m_lastText = text;
+        return;
+    }
     w->initPopup(6000, false, 0);
     w->setTitle(QString());
     if (!w->setText(text, kind)) {
@@ -114,8 +127,8 @@ void Model_MsgHelper::Popinfo(const QString& text, int kind)
     w->setCustomstyle(true, true);
     m_lastText = text;
     place();
-    w->show();
-    w->raise();
+    w->widget()->show();
+    w->widget()->raise();
     emit messageShown(QString(), text, kind);
 }
 
@@ -125,19 +138,22 @@ void Model_MsgHelper::NoticeInfo(const QString& title, const QString& text, int 
     m_lastText = text;
     if (!haveWidgets())
         return;
-    Widget_Popup* w = window();
+    ZTPopupWindow* w = window();
+    if (!w)
+        return;
     w->initPopup(0, flag != 0, 0);
     w->setpromptInfo(status);
     w->setCustomstyle(status == 2, true);
     w->setTitle(title);
     w->setText(text, 0);
-    w->setFixedSize(400, 200);
-    w->raise();
-    w->show();
+    w->widget()->setFixedSize(400, 200);
+    w->widget()->raise();
+    w->widget()->show();
     emit messageShown(title, text, 0);
 }
 
 Model_MsgHelper& Msg()
 {
-    return *Model_ServiceLocator::getMsgHelper();
+    static Model_MsgHelper* helper = new Model_MsgHelper;
+    return *helper;
 }

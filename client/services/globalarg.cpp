@@ -31,6 +31,8 @@ QString& GlobalArg::windowIconPath()
     return v;
 }
 
+int GlobalArg::s_loginType = 0;
+
 int& GlobalArg::supportPlayBackWnd()
 {
     static int v = 0;

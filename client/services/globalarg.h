@@ -15,6 +15,10 @@ public:
     static QString& statusConfigPath();
     static QString& windowIconPath();
     static int& supportPlayBackWnd();
+    // 0 after an account login, 1 after a device login (the registry's
+    // zt_nLoginType is this value).
+    static int& loginType() { return s_loginType; }
+    static int s_loginType;
 };
 
 // The build is 64-bit; the live view's tree asks before it starts a drag.

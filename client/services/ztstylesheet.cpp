@@ -1,6 +1,5 @@
 #include "ztstylesheet.h"
 
-#include "dialog_titlebar.h"
 #include "ztappsettings.h"
 
 #include <QPushButton>
@@ -70,13 +69,12 @@ QString ZTStyleSheet::holidayStyle(int status)
 
 void ZTStyleSheet::DialogTitleBar(const QString& command, QWidget* titleBar)
 {
-    auto* bar = qobject_cast<Dialog_TitleBar*>(titleBar);
-    if (!bar || command != QLatin1String("SetStyle"))
+    if (!titleBar || !titleBar->inherits("Dialog_TitleBar") || command != QLatin1String("SetStyle"))
         return;
-    const int index = bar->getStyleIndex();
+    const int index = titleBar->property("styleIndex").toInt();
     if (index < 0 || index > 3)
         return;
-    bar->setStyleSheet(titleBarStyle(index));
+    titleBar->setStyleSheet(titleBarStyle(index));
 }
 
 void ZTStyleSheet::ZtCalendarButton_(const QString&, QPushButton* button, int status)

@@ -1,7 +1,6 @@
 #include "ztappsettings.h"
 
 #include "globalarg.h"
-#include "model_servicelocator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -247,10 +246,10 @@ void ZTAppSettings::sync()
 
 QString ZTAppSettings::getCapturePath() const
 {
-    return Model_ServiceLocator::zt_nLoginType != 0 ? devicePicturePath.value() : picturePath.value();
+    return GlobalArg::loginType() != 0 ? devicePicturePath.value() : picturePath.value();
 }
 
 QString ZTAppSettings::getRecordPath() const
 {
-    return Model_ServiceLocator::zt_nLoginType != 0 ? deviceVideoPath.value() : videoPath.value();
+    return GlobalArg::loginType() != 0 ? deviceVideoPath.value() : videoPath.value();
 }

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class Widget_Popup;
+class ZTPopupWindow;
 
 class Model_MsgHelper : public QObject
 {
@@ -29,8 +31,14 @@ public:
     void NoticeInfo(const QString& title, const QString& text, int status, int flag);
 
     QString lastText() const { return m_lastText; }
-    // The shared window, null before the first message (or after a refused one).
-    Widget_Popup* popup() const;
+    // The shared window, null before the first message (or after a refused
+    // one). W is the shell's window class, known where its header is included.
+    template <class W = Widget_Popup>
+    W* popup() const
+    {
+        return qobject_cast<W*>(popupWidget());
+    }
+    QWidget* popupWidget() const;
 
 signals:
     void showFaceAlarm();
@@ -41,13 +49,15 @@ public slots:
     void supportFaceAlarmResp() { emit showFaceAlarm(); }
 
 private:
-    Widget_Popup* window();
+    // Null without a shell host that makes windows.
+    ZTPopupWindow* window();
     void dropWindow();
     void place();
 
-    QPointer<Widget_Popup> m_pPopup;
+    QPointer<QWidget> m_pPopup;
+    ZTPopupWindow* m_pWindow = nullptr;
     QString m_lastText;
 };
 
-// The one service (created with the registry's user services).
+// The one service (created on first use).
 Model_MsgHelper& Msg();

@@ -1,0 +1,3 @@
+#include "ztdebuglog.h"
+
+Q_LOGGING_CATEGORY(ztDebugLog, "zentor", QtInfoMsg)

@@ -1,0 +1,46 @@
+// What the layers below the shell (services, models, the registry) ask of
+// the main window and the composition root, the way DeviceObjectHost serves
+// the device object. The shell installs the one host at start-up; without a
+// host the lower layers keep to themselves (no main window, no pop-up
+// window, no device host).
+#pragma once
+
+class DeviceObjectHost;
+class QWidget;
+class ZTPopupWindow;
+class ZtSplashScreen;
+class ztChannelData;
+
+class ZTShellHost
+{
+public:
+    virtual ~ZTShellHost() = default;
+
+    static ZTShellHost* instance();
+    // The last installation holds; null removes the host.
+    static void install(ZTShellHost* host);
+
+    // --- the composition root
+    // The device objects' host (null: none).
+    virtual DeviceObjectHost* deviceObjectHost() = 0;
+    // A new window for the message service (null: the messages are only logged).
+    virtual ZTPopupWindow* newPopupWindow() = 0;
+    // The splash screen of the start (the registry keeps it; null: none).
+    virtual ZtSplashScreen* newStartSplashScreen() = 0;
+
+    // --- the main window (the widget the registry was given)
+    // Whether the widget is the main window.
+    virtual bool isMainWindow(QWidget* widget) const = 0;
+    // The loading chain has ended: the live page opens unless it is open.
+    virtual void openLivePage(QWidget* mainWindow) = 0;
+
+    enum class OnlineSearch { Run, Skip, Postpone };
+    // Whether the device list model's periodic online search runs now: it is
+    // skipped while the main window has no device management page, and
+    // postponed while that page's online list may not be closed.
+    virtual OnlineSearch onlineSearchGate() = 0;
+
+    // --- the live page
+    // Whether a live window shows the channel.
+    virtual bool channelShownLive(ztChannelData* channel) = 0;
+};

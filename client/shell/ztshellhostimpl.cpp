@@ -1,0 +1,62 @@
+// The shell's host of the layers below it, installed when the program (or a
+// test program) starts: the client library's users are made to link this
+// file (client/shell/CMakeLists.txt), so the installation never drops out
+// of a static link.
+#include "ztshellhost.h"
+
+#include "mainwindow.h"
+#include "model_servicelocator.h"
+#include "previewmap.h"
+#include "widget_device_online.h"
+#include "widget_popup.h"
+#include "ztequipmentmanagement.h"
+#include "ztsplashscreen.h"
+
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+namespace {
+class ShellHost final : public ZTShellHost
+{
+public:
+    DeviceObjectHost* deviceObjectHost() override { return registryDeviceHost(); }
+
+    ZTPopupWindow* newPopupWindow() override { return new Widget_Popup(nullptr, 3000, false, 0); }
+
+    ZtSplashScreen* newStartSplashScreen() override { return new ZtSplashScreen(nullptr); }
+
+    bool isMainWindow(QWidget* widget) const override { return qobject_cast<MainWindow*>(widget) != nullptr; }
+
+    void openLivePage(QWidget* mainWindow) override
+    {
+        auto* main = qobject_cast<MainWindow*>(mainWindow);
+        if (main && !MainWindow::s_bOpenPreview)
+            main->openSubWindow(0, true);
+    }
+
+    OnlineSearch onlineSearchGate() override
+    {
+        auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd());
+        if (!main)
+            return OnlineSearch::Run;
+        auto* page = qobject_cast<ZTEquipmentmanagement*>(main->isPageExist(QStringLiteral("Device_Management")));
+        if (!page)
+            return OnlineSearch::Skip;
+        if (page->onlineDevice() && !page->onlineDevice()->canBeCloseOrNot())
+            return OnlineSearch::Postpone;
+        return OnlineSearch::Run;
+    }
+
+    bool channelShownLive(ztChannelData* channel) override { return !PreviewMap::getPreviewVideo(channel).isEmpty(); }
+};
+
+// Never destroyed: the layers below may ask while the program's statics go.
+struct Install {
+    Install() { ZTShellHost::install(new ShellHost); }
+} s_install;
+} // namespace
+
+// Named by the link option that keeps this file in every program.
+extern "C" {
+extern const int ztShellHostAnchor;
+const int ztShellHostAnchor = 1;
+}

@@ -1,0 +1,96 @@
+# The client's layers below the shell and the pages: client/base,
+# client/services, client/model, client/device, client/database and the device
+# access layer (client/sdkwrapper). None of them includes a header of the
+# shell or of a page folder.
+#
+# Two guards. The libraries of those layers see only their own include
+# folders and those of the libraries below them, so such an include does not
+# compile. And zt_check_layer_includes() reads every source of those folders
+# when configuring (sources the client library compiles among them) and stops
+# at an include of a header that lives in client/shell or a page folder.
+#
+# ZT_MODEL_REACH: the shared models that the registry creates and that still
+# live in their subsystems' folders (no widgets). The model library reaches
+# exactly these headers of those folders, through forwarding headers.
+set(ZT_LOWER_LAYERS base services model device database sdkwrapper)
+# The layers whose sources are read (the database tables use record classes
+# of the subsystems' own small libraries).
+set(ZT_CHECKED_LAYERS services model device sdkwrapper)
+set(ZT_MODEL_REACH
+  alarm/devmsgdistributor.h alarm/alarm_tablemodel.h
+  faceID/faceoperateobj.h
+  remoteplayback/ztpicoperateobj.h
+  liveviewcontrols/ztcruiseplans.h
+  localrecord/ztlocalalarmrecordfileinfotable.h localrecord/ztlocalmanualrecordfileinfotable.h
+  logs/ztlog.h logs/ztlogtimer.h
+  users/ztaccounttablemodel.h users/ztchannelrighttable.h users/ztcuruserright.h
+  users/ztdevforcmslogintable.h users/ztdevforcmslogins.h)
+
+# zt_model_reach_dir(<out>): writes the forwarding headers and names their folder.
+function(zt_model_reach_dir out)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/reach)
+  foreach(h ${ZT_MODEL_REACH})
+    get_filename_component(name ${h} NAME)
+    file(RELATIVE_PATH rel ${dir} ${CMAKE_SOURCE_DIR}/client/${h})
+    file(CONFIGURE OUTPUT ${dir}/${name} CONTENT "#include \"${rel}\"\n")
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# zt_check_layer_includes([<client folder>]): stops the configure at an upward
+# include (default folder: the project's client).
+function(zt_check_layer_includes)
+  set(client ${CMAKE_SOURCE_DIR}/client)
+  if(ARGC GREATER 0)
+    set(client ${ARGV0})
+  endif()
+  get_filename_component(root ${client} DIRECTORY)
+  set(lower_names)
+  foreach(layer ${ZT_LOWER_LAYERS})
+    file(GLOB_RECURSE hs ${client}/${layer}/*.h)
+    foreach(h ${hs})
+      get_filename_component(name ${h} NAME)
+      list(APPEND lower_names ${name})
+    endforeach()
+  endforeach()
+  set(reach_names)
+  foreach(h ${ZT_MODEL_REACH})
+    get_filename_component(name ${h} NAME)
+    list(APPEND reach_names ${name})
+  endforeach()
+  # Every header above the lower layers, by name, with its folder.
+  file(GLOB upper_dirs LIST_DIRECTORIES true RELATIVE ${client} ${client}/*)
+  set(upper_names)
+  foreach(d ${upper_dirs})
+    if(NOT IS_DIRECTORY ${client}/${d} OR d IN_LIST ZT_LOWER_LAYERS)
+      continue()
+    endif()
+    file(GLOB_RECURSE hs ${client}/${d}/*.h)
+    foreach(h ${hs})
+      get_filename_component(name ${h} NAME)
+      if(NOT name IN_LIST lower_names)
+        list(APPEND upper_names ${name})
+        set(where_${name} ${d})
+      endif()
+    endforeach()
+  endforeach()
+  set(found)
+  foreach(layer ${ZT_CHECKED_LAYERS})
+    file(GLOB_RECURSE files ${client}/${layer}/*.h ${client}/${layer}/*.cpp)
+    foreach(f ${files})
+      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+        get_filename_component(name ${inc} NAME)
+        if(name IN_LIST upper_names AND NOT (layer STREQUAL "model" AND name IN_LIST reach_names))
+          file(RELATIVE_PATH rf ${root} ${f})
+          string(APPEND found "\n  ${rf} includes ${inc} of client/${where_${name}}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "Upward includes:${found}\nThe layers below the shell and the pages reach them "
+      "through a host interface (client/base/ztshellhost.h, client/device/deviceobjecthost.h), never by include.")
+  endif()
+endfunction()
