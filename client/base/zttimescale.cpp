@@ -1,22 +1,13 @@
 #include "zttimescale.h"
 
-#include <QByteArray>
-#include <QString>
+#include "zt_time_scale.h"
 
-int ZtTimeScale::divisor()
+double ZtTimeScale::divisor()
 {
-    static const int value = [] {
-        bool ok = false;
-        const int v = qEnvironmentVariable("ZT_TIME_SCALE").toInt(&ok);
-        return ok && v > 0 ? v : 1;
-    }();
-    return value;
+    return zt::time_scale();
 }
 
 qint64 ZtTimeScale::ms(qint64 ms)
 {
-    if (ms <= 0)
-        return ms;
-    const qint64 scaled = ms / divisor();
-    return scaled > 0 ? scaled : 1;
+    return zt::scaled_ms(ms);
 }
