@@ -88,6 +88,12 @@ void ZTOnvifRelease(void)
 {
     if (onvifStream::s_eventStream)
         StreamEvent::stop_event(onvifStream::s_eventStream);
+    // The connect loops, searches and streams of stopped sessions end on
+    // their own threads within their time-outs (a held reply, the closing
+    // unsubscribe); they use the services below, and a thread still going at
+    // the process's end would meet its statics destroyed.
+    if (!hl::thread::wait_all(20000))
+        zt_onvif::log_write("ZTOnvifLog", "Release", "threads of stopped sessions still running at the release\n");
     zt_onvif::log_close();
     if (hl::main_service().started())
         hl::main_service().stop();

@@ -27,8 +27,13 @@ set(ZT_TEST_ENV "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${C
 
 # The precompiled header of the test programs that are not client programs
 # (those reuse the client's): GoogleTest, GoogleMock, jsoncpp, the standard
-# library. One object library carries it; the programs reuse it.
-set(ZT_TEST_PCH ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
+# library, made once by a program of its own (executables' objects are
+# position-independent executables' code, not a library's) and reused by
+# the others. A program whose options make it unusable parses the headers.
+add_executable(zt_test_pch ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.cpp)
+target_link_libraries(zt_test_pch PRIVATE GTest::gtest GTest::gmock PkgConfig::JSONCPP zt_options)
+target_precompile_headers(zt_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
+set_target_properties(zt_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
 
 function(zt_gtest name)
   cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK" "LABEL;SOURCES;LIBS;INCLUDES;ENV;PER_CASE" ${ARGN})
@@ -37,6 +42,10 @@ function(zt_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options ${A_LIBS})
+  if(NOT A_SOURCES MATCHES "TARGET_OBJECTS")
+    target_link_libraries(${name} PRIVATE PkgConfig::JSONCPP)
+    target_precompile_headers(${name} REUSE_FROM zt_test_pch)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${A_INCLUDES})
   set_property(GLOBAL APPEND PROPERTY ZT_GTEST_PROGRAMS ${name})
   set_property(TARGET ${name} PROPERTY ZT_WORKING_DIR ${CMAKE_CURRENT_BINARY_DIR})

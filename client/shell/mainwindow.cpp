@@ -625,8 +625,10 @@ void MainWindow::WaitForSplashsreen()
     started.start();
     const qint64 limit = ZtTimeScale::ms(600000);
     const qint64 minimum = ZtTimeScale::ms(4000);
-    while (started.elapsed() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    // No batch of events runs past the limit: the loading's chain of events
+    // cannot finish inside one batch that began before the limit.
+    for (qint64 left = limit; left > 0; left = limit - started.elapsed()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(100, left)));
         if (started.elapsed() > minimum && m_bServicesReady)
             break;
     }

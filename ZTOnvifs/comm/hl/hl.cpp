@@ -69,16 +69,44 @@ boost::asio::io_context& io_service::context() { return m_impl->ctx; }
 
 namespace thread {
 namespace detail {
+// The threads of run() still going. Never destroyed: a thread may end while
+// the process's statics go.
+struct running {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+running& threads()
+{
+    static running* r = new running;
+    return *r;
+}
+
 void* run_fun(void* arg)
 {
-    std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
-    try {
-        (*fn)();
-    } catch (...) {
+    {
+        // The job and what it holds (a session's last owner) go before the
+        // thread counts as ended.
+        std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(arg));
+        try {
+            (*fn)();
+        } catch (...) {
+        }
     }
+    running& r = threads();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    --r.count;
+    r.ended.notify_all();
     return nullptr;
 }
 } // namespace detail
+
+bool wait_all(uint32_t ms)
+{
+    detail::running& r = detail::threads();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&r] { return r.count == 0; });
+}
 
 void run(std::function<void()> fn, std::size_t stack_size)
 {
@@ -95,9 +123,17 @@ void run(std::function<void()> fn, std::size_t stack_size)
     else if ((rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED)) != 0)
         step = "hl::thread::detail::pthread_attr_setdetachstate";
     else {
+        detail::running& r = detail::threads();
+        {
+            std::lock_guard<std::mutex> lock(r.mutex);
+            ++r.count;
+        }
         pthread_t tid;
-        if ((rc = pthread_create(&tid, &attr, &detail::run_fun, copy)) != 0)
+        if ((rc = pthread_create(&tid, &attr, &detail::run_fun, copy)) != 0) {
             step = "hl::thread::pthread_create";
+            std::lock_guard<std::mutex> lock(r.mutex);
+            --r.count;
+        }
     }
     pthread_attr_destroy(&attr);
     if (step) {

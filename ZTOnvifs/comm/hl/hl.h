@@ -55,6 +55,9 @@ namespace thread {
 // Starts a detached thread running `fn` with a stack of `stack_size` bytes.
 // Throws std::system_error naming the failed step.
 void run(std::function<void()> fn, std::size_t stack_size);
+// Waits up to ms milliseconds until every thread run() started has ended;
+// false if some still run.
+bool wait_all(uint32_t ms);
 }
 
 // Waitable event with manual or automatic reset; waits in milliseconds, 0
