@@ -1,6 +1,7 @@
 # Included by ctest through the script zt_gtest_finish() writes for each test
 # program (zt_exe, zt_prog, zt_wd, zt_out, zt_base_env, zt_ngroups and the
-# groups' zt_g<i>_FILES/LABELS/TIMEOUT/ENV/PER_CASE/SERIAL/LOCK). Lists the
+# groups' zt_g<i>_FILES/LABELS/TIMEOUT/ENV/PER_CASE/SERIAL/LOCK, and
+# zt_per_case_file, tests/ctest_per_case.txt). Lists the
 # program's tests with their source files, once per build of the program,
 # and adds one entry per suite ("Suite.*") or, for the suites a group names
 # in PER_CASE, one per case ("Suite.Case"), with the properties of the group
@@ -12,7 +13,8 @@ endif()
 set(zt_tests "${zt_out}.tests.cmake")
 if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${zt_tests}"
-   AND NOT "${zt_out}.cmake" IS_NEWER_THAN "${zt_tests}")
+   AND NOT "${zt_out}.cmake" IS_NEWER_THAN "${zt_tests}"
+   AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}")
   include("${zt_tests}")
   return()
 endif()
@@ -71,6 +73,20 @@ function(zt_entry name filter g)
   set(script "${script}" PARENT_SCOPE)
 endfunction()
 
+# Suites whose cases keep an entry each, for every program (one name a line,
+# "#" starts a comment).
+set(zt_per_case_all "")
+if(EXISTS "${zt_per_case_file}")
+  file(STRINGS "${zt_per_case_file}" lines)
+  foreach(l ${lines})
+    string(REGEX REPLACE "#.*" "" l "${l}")
+    string(STRIP "${l}" l)
+    if(NOT l STREQUAL "")
+      list(APPEND zt_per_case_all "${l}")
+    endif()
+  endforeach()
+endif()
+
 set(script "")
 string(JSON nsuites LENGTH "${json}" testsuites)
 math(EXPR last "${nsuites} - 1")
@@ -86,7 +102,7 @@ foreach(s RANGE 0 ${last})
   # A parameterised suite ("Prefix/Suite") is named by its suite part.
   string(REGEX REPLACE "^[^/]*/" "" bare "${suite}")
   string(REGEX REPLACE "/[0-9]+$" "" bare "${bare}")
-  foreach(p ${zt_g${g}_PER_CASE})
+  foreach(p ${zt_g${g}_PER_CASE} ${zt_per_case_all})
     if(p STREQUAL "ALL" OR p STREQUAL suite OR p STREQUAL bare)
       set(per_case TRUE)
     endif()

@@ -3,8 +3,8 @@
 # One GoogleTest executable. Its tests become ctest entries labelled with
 # their module, so `ctest -L <module>` runs one module alone: one entry per
 # suite ("Suite.*", its cases in one process), except the suites named in
-# PER_CASE ("ALL": every suite), whose cases keep an entry each ("Suite.Case")
-# because they are slow or must run alone. zt_gtest_group() gives the tests
+# PER_CASE ("ALL": every suite) or in tests/ctest_per_case.txt, whose cases
+# keep an entry each ("Suite.Case") because they are slow or must run alone. zt_gtest_group() gives the tests
 # of one source folder other properties (see the client's harness programs).
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -25,15 +25,12 @@ set(ZT_TEST_ENV "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${C
   "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1")
 
-# The precompiled header of the test programs that are not client programs
-# (those reuse the client's): GoogleTest, GoogleMock, jsoncpp, the standard
-# library, made once by a program of its own (executables' objects are
-# position-independent executables' code, not a library's) and reused by
-# the others. A program whose options make it unusable parses the headers.
-add_executable(zt_test_pch ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.cpp)
-target_link_libraries(zt_test_pch PRIVATE GTest::gtest GTest::gmock PkgConfig::JSONCPP zt_options)
-target_precompile_headers(zt_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
-set_target_properties(zt_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+# The precompiled header of the test programs outside the client (which
+# reuse the client library's): GoogleTest, GoogleMock, jsoncpp, the standard
+# library; made for each program of three sources or more (a header made
+# for one executable was refused by the others' compilations: "created and
+# used with different settings of -fpie").
+set(ZT_TEST_PCH ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
 
 function(zt_gtest name)
   cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK" "LABEL;SOURCES;LIBS;INCLUDES;ENV;PER_CASE" ${ARGN})
@@ -42,9 +39,10 @@ function(zt_gtest name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options ${A_LIBS})
-  if(NOT A_SOURCES MATCHES "TARGET_OBJECTS")
+  list(LENGTH A_SOURCES nsources)
+  if(NOT A_SOURCES MATCHES "TARGET_OBJECTS" AND nsources GREATER 2)
     target_link_libraries(${name} PRIVATE PkgConfig::JSONCPP)
-    target_precompile_headers(${name} REUSE_FROM zt_test_pch)
+    target_precompile_headers(${name} PRIVATE ${ZT_TEST_PCH})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${A_INCLUDES})
   set_property(GLOBAL APPEND PROPERTY ZT_GTEST_PROGRAMS ${name})
@@ -107,6 +105,7 @@ function(zt_gtest_finish)
     set(c "set(zt_exe [==[$<TARGET_FILE:${p}>]==])\nset(zt_prog ${p})\nset(zt_wd [==[${wd}]==])\n")
     string(APPEND c "set(zt_out [==[${lists}/${p}]==])\nset(zt_ngroups ${n})\n")
     string(APPEND c "set(zt_base_env [==[${ZT_TEST_ENV}]==])\n")
+    string(APPEND c "set(zt_per_case_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_per_case.txt]==])\n")
     foreach(i RANGE 1 ${n})
       foreach(key FILES LABELS TIMEOUT ENV PER_CASE SERIAL LOCK)
         get_property(v GLOBAL PROPERTY ZT_GTEST_${p}_G${i}_${key})

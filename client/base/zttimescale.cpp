@@ -1,10 +1,12 @@
 #include "zttimescale.h"
 
+// The common time scale of the SDKs and the client (Common/TimeScale).
 #include "zt_time_scale.h"
 
-double ZtTimeScale::divisor()
+int ZtTimeScale::divisor()
 {
-    return zt::time_scale();
+    const int whole = static_cast<int>(zt::time_scale());
+    return whole > 0 ? whole : 1;
 }
 
 qint64 ZtTimeScale::ms(qint64 ms)
