@@ -27,9 +27,9 @@ set(ZT_TEST_ENV "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${C
 
 # The precompiled header of the test programs outside the client (which
 # reuse the client library's): GoogleTest, GoogleMock, jsoncpp, the standard
-# library; made for each program of three sources or more (a header made
-# for one executable was refused by the others' compilations: "created and
-# used with different settings of -fpie").
+# library; made for each program of eight sources or more (one header made
+# for all was refused by the others' compilations: "created and used with
+# different settings of -fpie"; each takes some 120 MB of disk).
 set(ZT_TEST_PCH ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
 
 function(zt_gtest name)
@@ -40,7 +40,7 @@ function(zt_gtest name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock zt_options ${A_LIBS})
   list(LENGTH A_SOURCES nsources)
-  if(NOT A_SOURCES MATCHES "TARGET_OBJECTS" AND nsources GREATER 2)
+  if(NOT A_SOURCES MATCHES "TARGET_OBJECTS" AND nsources GREATER 7)
     target_link_libraries(${name} PRIVATE PkgConfig::JSONCPP)
     target_precompile_headers(${name} PRIVATE ${ZT_TEST_PCH})
   endif()
