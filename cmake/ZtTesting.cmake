@@ -10,21 +10,6 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 set_property(GLOBAL PROPERTY ZT_GTEST_PROGRAMS "")
 
-# Every test process gets these, besides a group's own ENV.
-# intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes a
-# dynamic TLS block that happens to start 16 bytes into a page for one with
-# a glibc 2.19 header and records the two words before it as the block's
-# range; at exit LeakSanitizer's tracer scans that garbage range and dies
-# of SIGSEGV ("DTLS ... at 0x12d000023d4-..." just before "Tracer caught
-# signal 11"). The more threads with TLS of dlopen'ed libraries (Mesa's
-# drivers under many video windows), the likelier. Dynamic TLS is then not
-# scanned for pointers.
-# Paths reach the tests through the environment, not compile definitions,
-# so objects stay identical between checkouts and ccache can reuse them.
-set(ZT_TEST_ENV "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}"
-  "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
-  "UBSAN_OPTIONS=print_stacktrace=1")
-
 # The precompiled header of the test programs outside the client (which
 # reuse the client library's): GoogleTest, GoogleMock, jsoncpp, the standard
 # library; made for each program of eight sources or more (one header made
@@ -97,6 +82,20 @@ function(zt_gtest_finish)
   if(ZT_SANITIZE_THREAD)
     return() # only the runs of zt_tsan_test are tests there
   endif()
+  # Every test process gets these, besides a group's own ENV.
+  # intercept_tls_get_addr=0: the sanitizer runtime of GCC up to 13 takes a
+  # dynamic TLS block that happens to start 16 bytes into a page for one with
+  # a glibc 2.19 header and records the two words before it as the block's
+  # range; at exit LeakSanitizer's tracer scans that garbage range and dies
+  # of SIGSEGV ("DTLS ... at 0x12d000023d4-..." just before "Tracer caught
+  # signal 11"). The more threads with TLS of dlopen'ed libraries (Mesa's
+  # drivers under many video windows), the likelier. Dynamic TLS is then not
+  # scanned for pointers.
+  # Paths reach the tests through the environment, not compile definitions,
+  # so objects stay identical between checkouts and ccache can reuse them.
+  set(ZT_TEST_ENV "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" "ZT_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "ZT_APP_DIR=${ZT_APP_DIR}"
+    "ZT_TEST_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache" "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
   get_property(programs GLOBAL PROPERTY ZT_GTEST_PROGRAMS)
   set(lists ${CMAKE_BINARY_DIR}/gtest-lists)
   foreach(p ${programs})
