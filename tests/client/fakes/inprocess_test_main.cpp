@@ -142,7 +142,10 @@ int main(int argc, char** argv)
     // Offscreen unless a test program asks for the X server it runs on
     // (video embedding needs real native windows).
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("ZT_TEST_QPA", QStringLiteral("offscreen")).toLatin1());
-    qputenv("ZT_TIME_SCALE", "20");
+    // Long timers shortened twentyfold unless the suite's entry chose a scale
+    // (those that talk to the simulator through the real network SDK).
+    if (qEnvironmentVariableIsEmpty("ZT_TIME_SCALE"))
+        qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
     g_root = &root;
     QDir().mkpath(root.path() + QStringLiteral("/home"));
