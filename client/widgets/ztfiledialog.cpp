@@ -35,13 +35,8 @@ void ZTFileDialog::showDialog()
         else
             m_pFileDialog->setNameFilters(m_nameFilters);
     }
-    // The choice as the dialog accepted it: asked again after exec(), the
-    // dialog may have moved on (its folder's listing arrives from a thread of
-    // its own and can clear the name, leaving the folder itself "selected").
-    QStringList accepted;
-    connect(m_pFileDialog, &QFileDialog::filesSelected, this, [&accepted](const QStringList& files) { accepted = files; });
     if (m_pFileDialog->exec() == QDialog::Accepted) {
-        m_selectedFiles = accepted.isEmpty() ? m_pFileDialog->selectedFiles() : accepted;
+        m_selectedFiles = m_pFileDialog->selectedFiles();
         m_selectedFile = m_selectedFiles.value(0);
         m_selectedNameFilter = m_pFileDialog->selectedNameFilter();
     }
