@@ -23,8 +23,9 @@ target_link_libraries(zt_yuv INTERFACE ${YUV_LIBRARY})
 
 # Boost 1.81. Boost.URL ships no library here: include <boost/url/src.hpp> in one source where it is needed.
 find_package(Boost 1.81.0 EXACT REQUIRED CONFIG COMPONENTS system)
+# Asio and Beast are compiled once, in zt_asio (Common/Asio), which carries
+# their switches.
 add_library(zt_boost INTERFACE)
-target_link_libraries(zt_boost INTERFACE Boost::headers Boost::system Threads::Threads)
-target_compile_definitions(zt_boost INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
+target_link_libraries(zt_boost INTERFACE zt_asio)
 
 find_package(Qt5 5.15 COMPONENTS Core Gui Widgets Sql Network OpenGL Test)

@@ -3,7 +3,7 @@ ZT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$ZT_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines
-ZT_JOBS=${ZT_JOBS:-$(nproc)}
+export ZT_JOBS=${ZT_JOBS:-$(nproc)}
 zt_configure() { # <build dir> <cmake args...>
   local dir=$1; shift
   local launcher=()

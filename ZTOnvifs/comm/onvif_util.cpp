@@ -1,5 +1,7 @@
 #include "comm/onvif_util.h"
 
+#include "zt_time_scale.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -14,23 +16,17 @@ FILE* sZTNetLogFile = nullptr;
 namespace zt_onvif {
 
 namespace {
-double g_scale = 1.0;
 std::mutex g_logMutex;
 std::string g_lastLine;
 } // namespace
 
-void read_time_scale()
-{
-    const char* v = std::getenv("ZT_TIME_SCALE");
-    double s = v ? std::atof(v) : 1.0;
-    g_scale = s >= 1.0 ? s : 1.0;
-}
+void read_time_scale() { (void)zt::time_scale(); }
 
-double time_scale() { return g_scale; }
+double time_scale() { return zt::time_scale(); }
 
 uint32_t scaled_ms(uint32_t ms)
 {
-    double v = ms / g_scale;
+    double v = ms / zt::time_scale();
     return v < 1.0 ? 1u : static_cast<uint32_t>(v);
 }
 

@@ -1,22 +1,15 @@
 #include "zttimescale.h"
 
-#include <QByteArray>
-#include <QString>
+// The common time scale of the SDKs and the client (Common/TimeScale).
+#include "zt_time_scale.h"
 
 int ZtTimeScale::divisor()
 {
-    static const int value = [] {
-        bool ok = false;
-        const int v = qEnvironmentVariable("ZT_TIME_SCALE").toInt(&ok);
-        return ok && v > 0 ? v : 1;
-    }();
-    return value;
+    const int whole = static_cast<int>(zt::time_scale());
+    return whole > 0 ? whole : 1;
 }
 
 qint64 ZtTimeScale::ms(qint64 ms)
 {
-    if (ms <= 0)
-        return ms;
-    const qint64 scaled = ms / divisor();
-    return scaled > 0 ? scaled : 1;
+    return zt::scaled_ms(ms);
 }

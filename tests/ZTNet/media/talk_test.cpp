@@ -159,6 +159,24 @@ TEST_P(TalkModes, EachModeOpensAndCarriesAudioBothWays)
         }
         ZTNetStopDualtalk(&h);
         EXPECT_EQ(h, nullptr);
+        if (m.delivers) {
+            // The simulator records a unit once it is written: the last one
+            // received may be recorded a moment later.
+            size_t received = 0;
+            {
+                std::lock_guard<std::mutex> lk(t.m);
+                received = t.frames.size();
+            }
+            EXPECT_TRUE(dev.media_sessions().wait(
+                [&](const auto& v) {
+                    const zt_devsim::MediaSession* last = nullptr;
+                    for (auto& x : v)
+                        if (x.open_type == m.type)
+                            last = &x;
+                    return last && last->sent.size() >= received;
+                },
+                10s));
+        }
         s = sessions_of(dev, m.type).back();
         ASSERT_GE(s.audio_received.size(), 5u);
         for (size_t i = 0; i < 5; ++i)

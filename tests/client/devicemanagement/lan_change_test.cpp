@@ -33,12 +33,6 @@ namespace clienttest {
 extern std::string g_netnsError;
 }
 
-// The shared registry fixture resets the recording backend; this program
-// runs the real backends, so there is nothing to reset.
-namespace recording_backend {
-void reset() {}
-}
-
 using modeltest::Registry;
 
 namespace {

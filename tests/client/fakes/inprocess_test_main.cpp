@@ -127,24 +127,25 @@ void closeUpgradeDialog(Dialog_Base*, QWidget* content)
 
 } // namespace clienttest
 
-#ifdef ZT_INPROCESS_LAN_NETNS
-// Tests that search the LAN run in a network namespace of their own,
-// entered before any thread exists.
+// Tests that search the LAN run in a network namespace of their own
+// (ZT_TEST_LAN_NETNS set on their ctest entries), entered before any thread
+// exists.
 #include "zt_lan_netns.h"
 namespace clienttest {
 std::string g_netnsError;
 }
-#endif
 
 int main(int argc, char** argv)
 {
-#ifdef ZT_INPROCESS_LAN_NETNS
-    clienttest::g_netnsError = zt_test::enter_lan_netns();
-#endif
+    if (qEnvironmentVariableIsSet("ZT_TEST_LAN_NETNS"))
+        clienttest::g_netnsError = zt_test::enter_lan_netns();
     // Offscreen unless a test program asks for the X server it runs on
     // (video embedding needs real native windows).
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("ZT_TEST_QPA", QStringLiteral("offscreen")).toLatin1());
-    qputenv("ZT_TIME_SCALE", "20");
+    // Long timers shortened twentyfold unless the suite's entry chose a scale
+    // (those that talk to the simulator through the real network SDK).
+    if (qEnvironmentVariableIsEmpty("ZT_TIME_SCALE"))
+        qputenv("ZT_TIME_SCALE", "20");
     QTemporaryDir root;
     g_root = &root;
     QDir().mkpath(root.path() + QStringLiteral("/home"));

@@ -40,15 +40,10 @@
 
 namespace {
 
-// Before main: the in-process main starts Qt on the X server the test runs
-// on (widgets only, no GL integration of Qt's own).
-const bool g_onX = [] {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return false;
-    qputenv("ZT_TEST_QPA", "xcb");
-    qputenv("QT_XCB_GL_INTEGRATION", "none");
-    return true;
-}();
+// The in-process main starts Qt on the X server the test runs on when its
+// ctest entry asks for it (ZT_TEST_QPA=xcb, QT_XCB_GL_INTEGRATION=none: widgets
+// only, no GL integration of Qt's own).
+const bool g_onX = !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariable("ZT_TEST_QPA") == QLatin1String("xcb");
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -60,7 +55,7 @@ protected:
     void SetUp() override
     {
         if (!g_onX)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run -a)";
+            GTEST_SKIP() << "needs an X display and ZT_TEST_QPA=xcb (run under xvfb-run -a)";
         zt_test::pin_gl_drivers();
         static bool once = [] {
             ZtSdkGuard::initAll();

@@ -1000,6 +1000,9 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
     const QPoint soundButton(295, 711);
     {
         ClientRun run(f, &x);
+        // The network SDK's stream and heartbeat time-outs at their real
+        // length: the simulated recorder streams at the real rate.
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
         registerAdmin(x, kPassword, true);
@@ -1103,6 +1106,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
     const int firstOpens = sim.log().count(QStringLiteral("live open ch=0"));
     const int secondOpens = sim.log().count(QStringLiteral("live open ch=1"));
     ClientRun again(f, &x);
+    again.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_TRUE(again.start());
     ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
     login(x, kPassword);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +62,10 @@ Shown press(ZtFileComboBox& box, Qt::MouseButton button, const std::function<voi
 void choose(QFileDialog* d, const QString& path)
 {
     d->selectFile(path);
+    // selectFile() leaves the name field alone while it has the focus (a
+    // chooser that came up active): the name typed there, as a person would.
+    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
     static_cast<QDialog*>(d)->accept();
 }
 
