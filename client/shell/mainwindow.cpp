@@ -68,13 +68,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+
+#include <limits>
 
 Dialog_Base* MainWindow::m_LocalVideoPlay = nullptr;
 bool MainWindow::s_bOpenPreview = false;
@@ -184,7 +188,7 @@ void MainWindow::InitWindows()
             &LocalRecOperatModel::localRecordStatusChanegeRes, Qt::QueuedConnection);
 
     m_pRepair = new repairRecFile(this);
-    connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, [this] { m_bServicesReady = true; });
+    connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, &MainWindow::markServicesReady);
     if (ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen()) {
         connect(m_pRepair, &repairRecFile::repairNullFsCount, splash, &ZtSplashScreen::updateRepairLocalRecFiles);
         connect(m_pRepair, &repairRecFile::repairCurNullFsNumber, splash,
@@ -610,7 +614,7 @@ void MainWindow::customEvent(QEvent* event)
     }
     if (event->type() == QEvent::Type(Model_ServiceLocator::kServicesReadyEvent)) {
         if (Model_ServiceLocator::zt_nLoginType != 0)
-            m_bServicesReady = true;
+            markServicesReady();
         else if (m_pRepair)
             m_pRepair->repairLocalRecFiles();
         return;
@@ -621,15 +625,33 @@ void MainWindow::customEvent(QEvent* event)
 void MainWindow::WaitForSplashsreen()
 {
     m_bServicesReady = false;
-    QElapsedTimer started;
-    started.start();
     const qint64 limit = ZtTimeScale::ms(600000);
-    const qint64 minimum = ZtTimeScale::ms(4000);
-    while (started.elapsed() < limit) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        if (started.elapsed() > minimum && m_bServicesReady)
-            break;
-    }
+    m_splashWaitMinimum = ZtTimeScale::ms(4000);
+    // A loop that sleeps until an event comes: polling processEvents would
+    // return at once with nothing pending and spin a core for the whole wait.
+    QEventLoop loop;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer minimumTimer;
+    minimumTimer.setSingleShot(true);
+    connect(&minimumTimer, &QTimer::timeout, &loop, [this, &loop] {
+        if (m_bServicesReady)
+            loop.quit();
+    });
+    m_splashWaitStarted.start();
+    m_pSplashWait = &loop;
+    limitTimer.start(int(qMin<qint64>(limit, std::numeric_limits<int>::max())));
+    minimumTimer.start(int(qMin<qint64>(m_splashWaitMinimum + 1, std::numeric_limits<int>::max())));
+    loop.exec();
+    m_pSplashWait = nullptr;
+}
+
+void MainWindow::markServicesReady()
+{
+    m_bServicesReady = true;
+    if (m_pSplashWait && m_splashWaitStarted.elapsed() > m_splashWaitMinimum)
+        m_pSplashWait->quit();
 }
 
 void MainWindow::onShowctrl()

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -24,6 +25,7 @@
 class Dialog_Base;
 class DeviceIteminfo;
 class QBuffer;
+class QEventLoop;
 class Widget_Config;
 class Widget_Playback;
 class Widget_StatusBar;
@@ -138,6 +140,7 @@ private:
     void placeDock();
     void bringToFront(QWidget* page);
     void emitMissingAlarmKinds();
+    void markServicesReady();
 
     ZtDockWidget* m_pDock = nullptr;
     ZTHomepage* m_pHomePage = nullptr;
@@ -151,6 +154,10 @@ private:
     bool m_bStatusAutoHide = false;
     bool m_bStatusCollapsed = true;
     bool m_bServicesReady = false;
+    // The splash wait's loop while it runs; ready wakes it after the minimum.
+    QEventLoop* m_pSplashWait = nullptr;
+    QElapsedTimer m_splashWaitStarted;
+    qint64 m_splashWaitMinimum = 0;
     bool m_bWidgetsBuilt = false;
     bool m_bLocked = false;
     QMap<int, QString> m_pageNames;
