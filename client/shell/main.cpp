@@ -17,6 +17,7 @@
 #include "ztdbsettings.h"
 #include "ztdevbase.h"
 #include "ztdoublecheckpross.h"
+#include "ztcloseflash.h"
 #include "ztequipmentmodel.h"
 #include "ztgpudec.h"
 #include "ztlog.h"
@@ -40,6 +41,8 @@
 #include <QtDebug>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -155,18 +158,14 @@ int main(int argc, char** argv)
     QDir(appDir).mkpath(QStringLiteral("sqldatabase"));
     QString basePath = settingPath;
     basePath = QFileInfo(basePath).absolutePath() + QStringLiteral("/sqldatabase/base.db");
-    if (!QFileInfo::exists(basePath)) {
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->setPwdExist(true);
+    {
+        // Made keyed in one step: a start killed half way never leaves the
+        // plain template where every later start expects the keyed file.
         const QString templ = appDir + QStringLiteral("/base.db");
         qInfo() << "base.db dir: " << templ;
-        if (!ZtStartup::copyTemplate(templ, basePath))
+        if (!ZtStartup::ensureKeyedBase(templ, basePath, haveBackup ? backupDir + QStringLiteral("/base.db") : QString(),
+                                        ZTDbSettings::baseKey()))
             return -1;
-        if (haveBackup
-            && !CMergerCfgAndDatabase::MergerDatabase(basePath, backupDir + QStringLiteral("/base.db"), true)) {
-            QFile::remove(basePath);
-            if (!ZtStartup::copyTemplate(templ, basePath))
-                return -1;
-        }
     }
     qInfo() << "base db: " << basePath;
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->setDBpath(basePath);
@@ -336,6 +335,16 @@ int main(int argc, char** argv)
 
     const int result = app.exec();
     p2p.ExitCurP2pPross();
+    if (ZtCloseFlash::anyWorkerRunning()) {
+        // A worker that never stopped may still use what the normal end
+        // tears down (its database, the SDKs): the data is flushed and the
+        // devices are logged out, so the process ends here, scripts started.
+        qWarning() << "shutdown: ending with workers still running:" << ZtCloseFlash::runningWorkers();
+        mainWindow->OnStopWait();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(result);
+    }
     delete mainWindow;
     return result;
 }

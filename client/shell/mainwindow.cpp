@@ -811,6 +811,9 @@ void MainWindow::closeWindowRespone()
 
 void MainWindow::quitMain()
 {
+    if (m_bQuitDone)
+        return;
+    m_bQuitDone = true;
     if (Model_ServiceLocator::zt_nLoginType == 0) {
         if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel()) {
             for (DeviceIteminfo* d : devices->devices())
@@ -832,6 +835,10 @@ void MainWindow::quitMain()
 
 void MainWindow::finalClose()
 {
+    // The close screen gave up on a worker before the recording worker
+    // answered: devices, logs and databases still get their end now.
+    if (!m_bQuitDone && ZtCloseFlash::endedWithWorkersRunning())
+        quitMain();
     m_bClosePending = false;
     const QList<ZTWindBase*> windows = m_subWindows;
     for (ZTWindBase* w : windows)

@@ -154,6 +154,8 @@ private:
     bool m_bStatusAutoHide = false;
     bool m_bStatusCollapsed = true;
     bool m_bServicesReady = false;
+    // The second half of the shutdown ran (it runs once).
+    bool m_bQuitDone = false;
     // The splash wait's loop while it runs; ready wakes it after the minimum.
     QEventLoop* m_pSplashWait = nullptr;
     QElapsedTimer m_splashWaitStarted;
