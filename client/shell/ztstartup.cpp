@@ -166,17 +166,33 @@ bool isPlainDatabase(const QString& path)
 
 bool ensureKeyedBase(const QString& templ, const QString& basePath, const QString& backupBase, const QString& key)
 {
+    const QFileInfo target(basePath);
+    const QString hidden = target.absolutePath() + QStringLiteral("/.") + target.fileName();
+    // What a start killed while making or keying the file left beside it.
+    const auto removeLeftovers = [&] {
+        const QString inner = target.absolutePath() + QStringLiteral("/..") + target.fileName();
+        for (const QString& f : {hidden + QStringLiteral(".new"), hidden + QStringLiteral(".keying"),
+                                 hidden + QStringLiteral(".part"), inner + QStringLiteral(".new.keying"),
+                                 inner + QStringLiteral(".new.part")})
+            removeWithJournal(f);
+    };
+    if (QFileInfo::exists(basePath) && QFileInfo(basePath).size() == 0) {
+        // An empty file opens under any key as a database without tables.
+        qWarning() << "base database found empty, made again:" << basePath;
+        removeWithJournal(basePath);
+    }
     if (QFileInfo::exists(basePath)) {
-        if (!isPlainDatabase(basePath))
+        if (!isPlainDatabase(basePath)) {
+            removeLeftovers();
             return true; // keyed (or damaged: the keyed open decides)
+        }
         qWarning() << "base database found unkeyed, keying it:" << basePath;
         if (keyInPlace(basePath, key))
             return true;
         qWarning() << "base database made again from the template:" << basePath;
         removeWithJournal(basePath);
     }
-    const QFileInfo target(basePath);
-    const QString making = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".new");
+    const QString making = hidden + QStringLiteral(".new");
     removeWithJournal(making);
     if (!copyTemplate(templ, making))
         return false;
@@ -199,6 +215,7 @@ bool ensureKeyedBase(const QString& templ, const QString& basePath, const QStrin
         removeWithJournal(making);
         return false;
     }
+    removeLeftovers();
     return true;
 }
 
