@@ -25,6 +25,7 @@
 #include "ztsdkguard.h"
 #include "ztsplashscreen.h"
 #include "ztstartup.h"
+#include "ztterminationsignals.h"
 #include "ztuser.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QSqlDatabase>
 #include <QTextCodec>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <QtDebug>
 
@@ -93,6 +95,14 @@ int main(int argc, char** argv)
         qInfo() << "vms is run";
         return 0;
     }
+
+    // SIGTERM and SIGINT take the normal way out: frames cancelled, or the
+    // main window's shutdown, which flushes the database workers.
+    bool terminationPending = false;
+    ZtTerminationSignals termination([&terminationPending](int) {
+        if (!ZtTerminationSignals::endClient(Model_ServiceLocator::getMainWnd()))
+            terminationPending = true;
+    });
 
     ztDoublecheckPross& p2p = ztSingleton<ztDoublecheckPross>::getInstance();
     p2p.StartPross();
@@ -333,6 +343,8 @@ int main(int argc, char** argv)
     if (splash)
         splash->finish(mainWindow);
 
+    if (terminationPending)
+        QTimer::singleShot(0, mainWindow, &MainWindow::closeOnTermination);
     const int result = app.exec();
     p2p.ExitCurP2pPross();
     if (ZtCloseFlash::anyWorkerRunning()) {

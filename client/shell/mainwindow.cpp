@@ -809,6 +809,14 @@ void MainWindow::closeWindowRespone()
     }
 }
 
+void MainWindow::closeOnTermination()
+{
+    if (!m_bClosePending)
+        return; // the shutdown runs already
+    m_bClosePending = false;
+    closeWindowRespone();
+}
+
 void MainWindow::quitMain()
 {
     if (m_bQuitDone)

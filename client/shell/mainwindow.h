@@ -127,6 +127,9 @@ public slots:
     void P2PServerStatus(const QString& text);
 
     void closeWindowRespone();
+    // A termination signal: the shutdown starts at once, without the
+    // question and only once, however often it comes.
+    void closeOnTermination();
     void quitMain();
     void OnStopWait();
 

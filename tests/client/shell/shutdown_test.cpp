@@ -2,6 +2,7 @@
 // behind it, in account-login and in device-login mode.
 #include "shell_test_env.h"
 
+#include "cxmllanguage.h"
 #include "databasework.h"
 #include "dialog_base.h"
 #include "mainwindow.h"
@@ -11,6 +12,7 @@
 #include "ztcloseflash.h"
 #include "ztdbsettings.h"
 #include "ztstartup.h"
+#include "ztterminationsignals.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -284,5 +288,64 @@ TEST(Shutdown, AStuckWorkerIsLoggedAndTheCloseEndsAfterTheBound)
             EXPECT_EQ(rc, 0);
             EXPECT_TRUE(check.trimmed().endsWith(QStringLiteral("ok"))) << f.file.toStdString() << ": " << check.toStdString();
         }
+    }
+}
+
+// SIGTERM and SIGINT take the normal way out: an open frame is cancelled,
+// the main window shuts down without asking, and the batched statements
+// reach the file.
+TEST(Shutdown, TerminationSignalsEndThroughTheNormalShutdown)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        bool frameOpen; // a modal frame runs when the signal comes
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT while a frame asks", SIGINT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model_ServiceLocator::zt_nLoginType = 0;
+        Databases dbs;
+        auto* w = new MainWindow;
+        w->show();
+        int received = 0;
+        QList<bool> ended;
+        ZtTerminationSignals termination([&](int sig) {
+            EXPECT_EQ(sig, c.signal);
+            ++received;
+            ended << ZtTerminationSignals::endClient(w);
+        });
+        ASSERT_TRUE(termination.installed());
+        DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->postSql(QStringLiteral("INSERT INTO TestLog VALUES('polite end')"));
+        int frameResult = 1;
+        if (c.frameOpen) {
+            auto* box = new Widget_ConfirmBox(LoadStringFromID(206), nullptr, false, QString());
+            Dialog_Base frame(box, LoadStringFromID(108), nullptr, true, 0);
+            QTimer::singleShot(0, &frame, [&] {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isVisible(); }, 5000));
+                std::raise(c.signal);
+                std::raise(c.signal);
+            });
+            QTimer::singleShot(10000, &frame, [&] { frame.done(-99); });
+            frameResult = frame.exec();
+        } else {
+            std::raise(c.signal);
+            std::raise(c.signal);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 10000)) << "the window did not close";
+        // The second signal finds the shutdown under way: nothing more starts.
+        EXPECT_EQ(received, 2);
+        ASSERT_FALSE(ended.isEmpty());
+        EXPECT_TRUE(ended.first()) << "the main window took the request";
+        if (c.frameOpen) {
+            EXPECT_EQ(frameResult, ResultType_Cancel) << "the frame took its cancel road";
+        }
+        EXPECT_EQ(openQuestion(), nullptr) << "nothing was asked";
+        EXPECT_FALSE(Databases::anyRunning());
+        delete w;
+        const QString rows = shelltest::run(QStringLiteral("sqlite3"), {dbs.alarm(), QStringLiteral("SELECT text FROM TestLog")});
+        EXPECT_EQ(rows.trimmed(), QStringLiteral("polite end"));
     }
 }
