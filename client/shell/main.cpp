@@ -278,7 +278,7 @@ int main(int argc, char** argv)
             if (!openLocal(alarmPath, appDir))
                 return -1;
             if (!users->checkPwd(current)) {
-                Msg() << LoadStringFromID(1143);
+                Msg().warning(LoadStringFromID(1143));
                 frame->raise();
                 frame->activateWindow();
                 frame->setWindowStaysOnTopHint(true);

@@ -351,7 +351,7 @@ void MainWindow::openSubWindow(int kind, bool preferMain)
     switch (kind) {
     case 0:
         if (isBeyondPreViewNum()) {
-            Msg() << LoadStringFromID(295);
+            Msg().warning(LoadStringFromID(295));
             return;
         }
         page = new ZTPreview(this);
@@ -428,7 +428,7 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionDataAnalyzeOP()) {
-        Msg() << LoadStringFromID(1907);
+        Msg().error(LoadStringFromID(1907));
         return;
     }
     auto* page = qobject_cast<ztDataAnalysis*>(isPageExist(name));
@@ -450,7 +450,7 @@ void MainWindow::quickOpenAIConfig(DeviceIteminfo* device)
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionAIConfigOP()) {
-        Msg() << LoadStringFromID(1908);
+        Msg().error(LoadStringFromID(1908));
         return;
     }
     auto* page = qobject_cast<ZTFaceConfig*>(isPageExist(name));
@@ -589,7 +589,7 @@ void MainWindow::diskFullNotice(const QString& path)
     if (!m_lastDiskFull.isNull() && m_lastDiskFull.msecsTo(now) < 12000)
         return;
     m_lastDiskFull = now;
-    Msg() << text;
+    Msg().warning(text);
 }
 
 void MainWindow::P2PServerStatus(const QString& text)

@@ -189,7 +189,7 @@ void Widget_SuperUser_register::onBtnNextClicked()
     const QString pwd = m_pEdtPwd->text();
     const QString confirm = m_pEdtPwdConfirm->text();
     if (pwd.size() < 8) {
-        Msg() << LoadStringFromID(1323);
+        Msg().error(LoadStringFromID(1323));
         return;
     }
     if (pwd != confirm || pwd.isEmpty() || confirm.isEmpty()) {
@@ -212,7 +212,7 @@ void Widget_SuperUser_register::onBtnFinishClicked()
     const QString a1 = m_pEdtAnswer1->text();
     const QString a2 = m_pEdtAnswer2->text();
     if (a1.isEmpty()) {
-        Msg() << LoadStringFromID(1843);
+        Msg().error(LoadStringFromID(1843));
         return;
     }
     ZTUserPwdTable().clearData();

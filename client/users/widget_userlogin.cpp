@@ -542,7 +542,7 @@ void Widget_UserLogin::openUrl(QString)
     Dialog_Base frame(reset, LoadStringFromID(981), this, true, 0);
     connect(reset, &Widget_DialogBase::doneRequest, this, &Widget_UserLogin::OnPwdReset);
     if (frame.exec() == ResultType_Done)
-        Msg() << LoadStringFromID(982);
+        Msg().success(LoadStringFromID(982));
     else
         qDebug() << "Password modification failed!";
 }
