@@ -626,17 +626,22 @@ void MainWindow::WaitForSplashsreen()
 {
     m_bServicesReady = false;
     const qint64 limit = ZtTimeScale::ms(600000);
+    m_splashWaitLimit = limit;
     m_splashWaitMinimum = ZtTimeScale::ms(4000);
     // A loop that sleeps until an event comes: polling processEvents would
     // return at once with nothing pending and spin a core for the whole wait.
     QEventLoop loop;
+    // Precise: a coarse timer may fire a few per cent early, before the
+    // minimum has passed.
     QTimer limitTimer;
+    limitTimer.setTimerType(Qt::PreciseTimer);
     limitTimer.setSingleShot(true);
     connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer minimumTimer;
+    minimumTimer.setTimerType(Qt::PreciseTimer);
     minimumTimer.setSingleShot(true);
     connect(&minimumTimer, &QTimer::timeout, &loop, [this, &loop] {
-        if (m_bServicesReady)
+        if (m_bServicesReady || m_splashWaitStarted.elapsed() >= m_splashWaitLimit)
             loop.quit();
     });
     m_splashWaitStarted.start();
@@ -649,6 +654,12 @@ void MainWindow::WaitForSplashsreen()
 
 void MainWindow::markServicesReady()
 {
+    if (m_pSplashWait && m_splashWaitStarted.elapsed() >= m_splashWaitLimit) {
+        // Past the limit: the wait has ended not ready, even if its loop
+        // runs this event before its own timer.
+        m_pSplashWait->quit();
+        return;
+    }
     m_bServicesReady = true;
     if (m_pSplashWait && m_splashWaitStarted.elapsed() > m_splashWaitMinimum)
         m_pSplashWait->quit();

@@ -163,6 +163,7 @@ private:
     QEventLoop* m_pSplashWait = nullptr;
     QElapsedTimer m_splashWaitStarted;
     qint64 m_splashWaitMinimum = 0;
+    qint64 m_splashWaitLimit = 0;
     bool m_bWidgetsBuilt = false;
     bool m_bLocked = false;
     QMap<int, QString> m_pageNames;

@@ -221,7 +221,8 @@ bool ensureKeyedBase(const QString& templ, const QString& basePath, const QStrin
 
 qint64 shutdownBoundMs()
 {
-    return ZtTimeScale::ms(30000);
+    // A flush takes real time whatever the scale: never less than a second.
+    return qMax<qint64>(1000, ZtTimeScale::ms(30000));
 }
 
 bool releaseDatabases()

@@ -44,7 +44,7 @@ bool ensureKeyedBase(const QString& templ, const QString& basePath, const QStrin
 
 // How long the end of the program waits for a worker (a database worker's
 // last batch, the close screen's workers) before it goes on without it:
-// 30 s, shortened by ZT_TIME_SCALE.
+// 30 s, shortened by ZT_TIME_SCALE, at least 1 s.
 qint64 shutdownBoundMs();
 
 // "base", "Alarm" and "Local": each is asked to flush its pending statements
