@@ -3,6 +3,7 @@
 #include "ztdbsettings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -204,13 +205,65 @@ void DataBaseWrap::releaseDB(const QString& name)
     }
     if (!w)
         return;
-    if (w->isDataThreadWork())
+    if (w->m_stopRequested)
+        w->m_thread->wait(); // its loop ends after the flush already asked for
+    else if (w->isDataThreadWork())
         w->sqlStop();
     {
         QMutexLocker l(&s_registryLock);
         s_contrl.remove(name);
     }
     delete w;
+}
+
+void DataBaseWrap::requestStop(const QString& name)
+{
+    QMutexLocker rl(&s_releaseLock);
+    DataBaseWrap* w = nullptr;
+    {
+        QMutexLocker l(&s_registryLock);
+        w = s_contrl.value(name, nullptr);
+    }
+    if (!w || !w->isDataThreadWork() || w->m_stopRequested)
+        return;
+    w->m_stopRequested = true;
+    DataBaseWork* worker = w->m_worker;
+    // Queued behind the jobs already handed over; the worker's loop ends
+    // after the flush, so nothing posted later runs.
+    QMetaObject::invokeMethod(
+        worker,
+        [worker] {
+            worker->sendSqlslot(sqlCallback());
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+bool DataBaseWrap::releaseDB(const QString& name, qint64 waitMs)
+{
+    requestStop(name);
+    QMutexLocker rl(&s_releaseLock);
+    DataBaseWrap* w = nullptr;
+    {
+        QMutexLocker l(&s_registryLock);
+        w = s_contrl.value(name, nullptr);
+    }
+    if (!w)
+        return true;
+    if (w->m_thread->isRunning()) {
+        const bool ended = waitMs < 0 ? w->m_thread->wait()
+                                      : w->m_thread->wait(QDeadlineTimer(qMax<qint64>(0, waitMs)));
+        if (!ended) {
+            qWarning() << "db worker did not stop within" << waitMs << "ms; db name :" << name;
+            return false;
+        }
+    }
+    {
+        QMutexLocker l(&s_registryLock);
+        s_contrl.remove(name);
+    }
+    delete w;
+    return true;
 }
 
 void DataBaseWrap::setPwdExist(bool createKey)

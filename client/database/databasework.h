@@ -90,6 +90,13 @@ public:
     static DataBaseWrap* getSqlDB(const QString& name);
     // Flushes, unregisters and stops the worker; nothing for unknown names.
     static void releaseDB(const QString& name);
+    // Asks the worker to run its pending batch and end, without waiting for
+    // it (jobs handed over before still run first).
+    static void requestStop(const QString& name);
+    // The same as releaseDB, waiting at most waitMs for the worker to end.
+    // False when it still runs (a job that does not return): it stays
+    // registered, so pollers see it, and a later release can take it.
+    static bool releaseDB(const QString& name, qint64 waitMs);
     // Whether the worker of that name runs; a released or unknown name does
     // not. Unlike getSqlDB it registers nothing (pollers at shutdown).
     static bool isWorkerRunning(const QString& name);
@@ -127,6 +134,8 @@ private:
 
     QThread* m_thread = nullptr;
     DataBaseWork* m_worker = nullptr;
+    // A stop was handed to the worker: it ends after its pending jobs.
+    bool m_stopRequested = false;
 
     static QMap<QString, DataBaseWrap*> s_contrl;
 };

@@ -101,6 +101,9 @@ void DeviceIteminfo::CreateConnection()
     connect(w, &ZTDevParamWrap::httpUgradeInfo, w, [this](QJsonObject& report) { recvUpgradeInfo(report); },
             Qt::DirectConnection);
     connect(w, &ZTDevParamWrap::updateUpgradeStatus, this, &DeviceIteminfo::updateProcessBar);
+    // The light and siren state the device reports (its own change or
+    // another client's): the live page's buttons follow it.
+    connect(w, &ZTDevParamWrap::updateFloodLight, this, &DeviceIteminfo::updateFloodLightBtnStatus);
     if (!deviceLoginMode())
         connect(this, &DeviceIteminfo::FtpUpgradeData, this, &DeviceIteminfo::recvFtpUpgradeInfo);
     if (s_host)

@@ -321,7 +321,7 @@ bool Widget_Device_Add::checkInput()
         return false;
     }
     if (name.contains(QLatin1Char('\''))) {
-        Msg() << LoadStringFromID(594);
+        Msg().error(LoadStringFromID(594));
         return false;
     }
     DeviceIteminfo* d = m_pDevice;

@@ -103,7 +103,7 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
     const uint media = m_pClientPort->text().toUInt();
     const uint web = m_pHttpPort->text().toUInt();
     if (web == media) {
-        Msg() << QStringLiteral("The port number cannot conflict");
+        Msg().error(QStringLiteral("The port number cannot conflict"));
         return;
     }
     m_pRecord->m_WebPort = quint16(web);

@@ -602,7 +602,7 @@ void Widget_Device_Online::onModifyFinished(int result)
     emit StopWaitForDialgRequest();
     qCDebug(ztDebugLog) << "modifyDev result:" << result;
     if (result != 0)
-        Msg() << LoadStringFromID(5401);
+        Msg().error(LoadStringFromID(5401));
     emit modifyDone(result);
     if (m_pModifySender) {
         widget_device_modify_new* sender = m_pModifySender;

@@ -316,7 +316,7 @@ void widget_device_table::onStored()
         e = ztDeviceInfos();
     }
     if (!failed.isEmpty())
-        Msg() << LoadStringFromID(5400).arg(failed.join(QStringLiteral(", ")));
+        Msg().error(LoadStringFromID(5400).arg(failed.join(QStringLiteral(", "))));
     // The alarm linkage rows of new channels come with alarm handling; its
     // step answers at once.
     QCoreApplication::postEvent(this, new QDataBaseEvent(DevEvent_DeviceTable, kAlarmStep, true, this));

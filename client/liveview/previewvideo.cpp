@@ -329,7 +329,7 @@ bool PreviewVideo::mainStreamGranted()
         s_mainStreamNum = n + 1;
         return true;
     }
-    Msg() << LoadStringFromID(284);
+    Msg().info(LoadStringFromID(284));
     m_nStreamType = 1;
     return false;
 }
@@ -442,7 +442,7 @@ void PreviewVideo::failedStart(bool mainGranted)
     m_pVideoScreen->setNativeVideo(false);
     setChStateForStop(true);
     qCDebug(ztDebugLog) << "preview start failed ch:" << m_nChannel;
-    Msg() << LoadStringFromID(5300);
+    Msg().error(LoadStringFromID(5300));
     emit videoStatusChanged();
 }
 
@@ -632,7 +632,7 @@ void PreviewVideo::relayTimeout()
 {
     if (!m_hPreview)
         return;
-    Msg().Popinfo(LoadStringFromID(996), 0);
+    Msg().info(LoadStringFromID(996));
     if (m_pFrame)
         m_pFrame->stopPreview(true);
     else
@@ -656,7 +656,7 @@ void PreviewVideo::customEvent(QEvent* event)
             m_pFrame->stopPreview(true);
     };
     if (status == QLatin1String("max preivew number")) {
-        Msg() << LoadStringFromID(135);
+        Msg().error(LoadStringFromID(135));
         frameStops();
     } else if (status == QLatin1String("network frame arrieved")) {
         if (m_pVideoScreen && m_hPreview) {
@@ -665,10 +665,10 @@ void PreviewVideo::customEvent(QEvent* event)
             publishOverlay();
         }
     } else if (status == QLatin1String("not enough bandwidth")) {
-        Msg() << LoadStringFromID(220);
+        Msg().error(LoadStringFromID(220));
         frameStops();
     } else if (status == QLatin1String("no authority")) {
-        Msg() << LoadStringFromID(184);
+        Msg().error(LoadStringFromID(184));
         frameStops();
     } else if (status == QLatin1String("open stream failed")) {
         if (m_pChannel && !isSupportAutoConnect(wrap(), m_nChannel))

@@ -167,7 +167,7 @@ void PreviewVideoFrame::startPlayback()
 {
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionChannelPlayback(m_pChannel)) {
-        Msg() << LoadStringFromID(255);
+        Msg().error(LoadStringFromID(255));
         return;
     }
     if (!simpPlayback::s_make)
@@ -225,7 +225,7 @@ void PreviewVideoFrame::runWithRight(bool (ZTCurUserRight::*allowed)(ztChannelDa
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !(rights->*allowed)(m_pVideo->channel())) {
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
         return;
     }
     if (PreviewVideoTools::s_tools)

@@ -531,7 +531,7 @@ void ZTPreview::CreateConnection()
     connect(m_pBtnStopAll, &QToolButton::clicked, this, &ZTPreview::onStopAllClicked);
     connect(m_pVideoScreen, &ZTVideoScreen::stopAllPreviewClicked, this, [this] {
         m_pBtnStopAll->click();
-        Msg() << LoadStringFromID(1462);
+        Msg().success(LoadStringFromID(1462));
     });
     connect(m_pBtnVolume, &QToolButton::clicked, this, &ZTPreview::doSoundButtonClicked);
     connect(m_pComSwitchScale, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -566,7 +566,7 @@ void ZTPreview::CreateConnection()
         connect(helper, &Model_MsgHelper::showFaceAlarm, this, &ZTPreview::onFaceAlarmShown);
     connect(m_pSearchAction, &QAction::triggered, this, &ZTPreview::SearchFilter);
     connect(this, &ZTPreview::sendPTZJSonDataRes, this,
-            [](bool ok) { Msg() << LoadStringFromID(ok ? 225 : 1171); });
+            [](bool ok) { ok ? Msg().success(LoadStringFromID(225)) : Msg().error(LoadStringFromID(1171)); });
     connect(m_pVideoScreen, &ZTVideoScreen::curVideoStatusChanged, this, &ZTPreview::doCurVideoStatusChanged);
     connect(m_pVideoScreen, &ZTVideoScreen::updateStreamBtnStatusReq, this, &ZTPreview::UpdateStreamBtnStatusRsp);
     connect(m_pVideoScreen, &ZTVideoScreen::RestoreSwitchScaleScreen, this,

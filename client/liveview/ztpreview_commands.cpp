@@ -145,7 +145,7 @@ void ZTPreview::doSoundButtonClicked()
     if (!w)
         return;
     if (!w->isSupportAudio()) {
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
         return;
     }
     if (!tile->video() || !tile->video()->isPlaying())
@@ -299,7 +299,7 @@ void ZTPreview::setChannelStream(ztChannelData* channel, int type, bool checkLim
             // The tiles' own cap lets the count pass the limit, so "equal"
             // alone would never refuse again.
             if (d && d->m_LimitMainStream && PreviewVideo::s_mainStreamNum >= d->m_MainStreamLimit) {
-                Msg() << LoadStringFromID(284);
+                Msg().info(LoadStringFromID(284));
                 return;
             }
         }
@@ -314,7 +314,7 @@ void ZTPreview::setChannelStream(ztChannelData* channel, int type, bool checkLim
         ztgroupChTable table;
         if (!table.modChannel(*channel)) {
             static const int messages[3] = {237, 242, 239};
-            Msg() << LoadStringFromID(messages[qBound(0, type, 2)]);
+            Msg().error(LoadStringFromID(messages[qBound(0, type, 2)]));
             channel->m_streamType = old;
             return;
         }

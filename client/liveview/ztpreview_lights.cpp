@@ -220,7 +220,7 @@ void ZTPreview::delWithPtzStat(QString tag)
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionChannelPTZCtrl(c)) {
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
         return;
     }
     const int index = tag == QLatin1String("Ptz_Btn_Refresh")          ? kLensRefreshIndex

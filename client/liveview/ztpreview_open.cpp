@@ -118,7 +118,7 @@ void ZTPreview::keyPressEvent(QKeyEvent* event)
     bool ok = false;
     const int n = m_pEditPage->text().toInt(&ok, 10);
     if (!ok || n == 0) {
-        Msg() << LoadStringFromID(195);
+        Msg().error(LoadStringFromID(195));
         return;
     }
     m_pVideoScreen->turnToPage(n - 1);

@@ -64,7 +64,7 @@ void ZTPreview::openDevTalkForDev(DeviceIteminfo* device)
     if (handle) {
         setStrip(m_pBtnDevTalk, QStringLiteral("preview/DevTalkOn"));
     } else {
-        Msg() << LoadStringFromID(169);
+        Msg().error(LoadStringFromID(169));
     }
 }
 
@@ -111,5 +111,6 @@ void ZTPreview::setUsbJsonRes(bool ok)
 {
     const bool on = m_usbValue == QLatin1String("1");
     const bool off = m_usbValue == QLatin1String("0");
-    Msg() << LoadStringFromID(ok ? (on ? 1259 : 1260) : (off ? 1261 : 1262));
+    Msg().show(LoadStringFromID(ok ? (on ? 1259 : 1260) : (off ? 1261 : 1262)),
+                   ok ? Model_MsgHelper::Kind::Success : Model_MsgHelper::Kind::Error);
 }

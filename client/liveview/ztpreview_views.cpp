@@ -121,7 +121,7 @@ void ZTPreview::OnSwitchBtnClick()
         return;
     }
     if (m_pVideoScreen->getCurPreviewFastStatus()) {
-        Msg() << LoadStringFromID(1298);
+        Msg().warning(LoadStringFromID(1298));
         return;
     }
     m_bTourRunning = true;

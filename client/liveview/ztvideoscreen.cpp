@@ -421,11 +421,11 @@ void ZTVideoScreen::openChannel(ztChannelData* channel)
     }
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionChannelLiveview(channel)) {
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
         return;
     }
     if (channel->m_nPreviewStatus == 0 || channel->m_nPreviewStatus == 3) {
-        Msg() << LoadStringFromID(164);
+        Msg().error(LoadStringFromID(164));
         return;
     }
     if (m_videoList.isEmpty() || !m_curLayout)

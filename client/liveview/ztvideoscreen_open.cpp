@@ -183,7 +183,7 @@ QList<ztChannelData*> sortForOpening(const QList<ztChannelData*>& channels, qint
             text += LoadStringFromID(37);
         else
             text += LoadStringFromID(182);
-        Msg() << text;
+        Msg().error(text);
     }
     return playable;
 }
@@ -235,7 +235,7 @@ void ZTVideoScreen::openDevAllPreview(bool, bool askLayout)
     int refused = 0;
     getCanPlayChs(passed, refused, false);
     if (refused > 0)
-        Msg() << LoadStringFromID(183);
+        Msg().error(LoadStringFromID(183));
     const int w = device->m_ChannelNum;
     const int limit = tileLimit();
     for (int g = 0; g < all.size(); ++g) {

@@ -366,7 +366,7 @@ void VideoControlBarManager::OnPlaybackBtnClick()
     if (!m_pCurVideo)
         return;
     if (m_bCruise) {
-        Msg() << LoadStringFromID(1297);
+        Msg().warning(LoadStringFromID(1297));
         return;
     }
     m_pCurVideo->startPlayback();

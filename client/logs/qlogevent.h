@@ -1,6 +1,7 @@
 // The records of a log search, posted to the object that asked (type 1040).
-// The event shares the records with its sender's list; from its delivery on
-// they belong to the receiver. Destroying the event frees the list only.
+// The event owns the records until the receiver takes them (takeLogs): an
+// event that is never delivered (its receiver was destroyed first) or not
+// taken frees them with itself.
 #pragma once
 
 #include "ztlogbaseclass.h"
@@ -18,6 +19,18 @@ public:
         , m_logs(logs)
         , m_receiver(receiver)
     {
+    }
+    ~QlogEvent() override { qDeleteAll(m_logs); }
+
+    QlogEvent(const QlogEvent&) = delete;
+    QlogEvent& operator=(const QlogEvent&) = delete;
+
+    // The records, now the caller's; the event holds none afterwards.
+    QList<ZTLogBaseClass*> takeLogs()
+    {
+        QList<ZTLogBaseClass*> out;
+        out.swap(m_logs);
+        return out;
     }
 
     QList<ZTLogBaseClass*> m_logs;

@@ -181,7 +181,7 @@ void ZTEquipmentModel::deleteDeviceInfo(int row, QObject* receiver, DeviceItemin
     const bool faceOnline = dev->m_SupportFaceOP && dev->isOnlineDev();
     if (tree && faceOnline)
         emit tree->removeFaceList(dev);
-    Msg() << LoadStringFromID(1855);
+    Msg().success(LoadStringFromID(1855));
     forgetDevice(dev);
     dropCollectedGroups();
     ZTEquipmentTable().deleteDevice(id, m_delGroupIds, m_delChannelIds, receiver);
@@ -221,7 +221,7 @@ void ZTEquipmentModel::deletepartInfo(QObject* receiver)
     ZTEquipmentTable().deleteDevices(m_delGroupIds, m_deldev, m_delChannelIds, receiver);
     if (tree)
         emit tree->UpdataConfig();
-    Msg() << LoadStringFromID(1855);
+    Msg().success(LoadStringFromID(1855));
 }
 
 bool ZTEquipmentModel::hasDevPlaying()

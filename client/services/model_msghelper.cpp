@@ -5,6 +5,7 @@
 #include "ztshellhost.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QtDebug>
 
@@ -57,11 +58,68 @@ void Model_MsgHelper::dropWindow()
     m_pWindow = nullptr;
 }
 
+namespace {
+// The dialog the operator works in: the modal one, else the active window
+// when it is a dialog (not the main window or a page window).
+QWidget* activeDialog(const QWidget* popup)
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) {
+        QWidget* active = QApplication::activeWindow();
+        if (qobject_cast<QDialog*>(active))
+            w = active;
+    }
+    return w && w != popup && w->isVisible() ? w : nullptr;
+}
+} // namespace
+
 void Model_MsgHelper::place()
 {
+    if (QWidget* dialog = activeDialog(m_pPopup)) {
+        // Over the dialog that caused it, where the operator looks.
+        const QRect d = dialog->frameGeometry();
+        QPoint at(d.center().x() - m_pPopup->width() / 2, d.center().y() - m_pPopup->height() / 2);
+        if (const QScreen* screen = QGuiApplication::screenAt(d.center())) {
+            const QRect a = screen->availableGeometry();
+            at.setX(qBound(a.left(), at.x(), a.right() - m_pPopup->width() + 1));
+            at.setY(qBound(a.top(), at.y(), a.bottom() - m_pPopup->height() + 1));
+        }
+        m_pPopup->move(at);
+        return;
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect a = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     m_pPopup->move(a.width() - m_pPopup->width() - 1, a.height() - m_pPopup->height());
+}
+
+void Model_MsgHelper::show(const QString& text, Kind kind)
+{
+    if (text.isEmpty())
+        return;
+    qInfo() << "pop-up:" << text;
+    if (!haveWidgets()) {
+        m_lastText = text;
+        return;
+    }
+    const bool good = kind == Kind::Success || kind == Kind::Information;
+    ZTPopupWindow* w = window();
+    if (!w) {
+        m_lastText = text;
+        return;
+    }
+    w->initPopup(3000, false, good ? 2 : 3);
+    w->setTitle(QString());
+    w->setCustomstyle(good, false);
+    if (!w->setText(text, 0)) {
+        dropWindow();
+        return;
+    }
+    w->setKindIcon(int(kind));
+    m_lastText = text;
+    place();
+    w->widget()->show();
+    w->widget()->raise();
+    emit messageShown(QString(), text, 0);
 }
 
 void Model_MsgHelper::Popup(const QString& text, int type, bool success, bool flag, int displayTimeMs, bool flag2)

@@ -1,6 +1,7 @@
 // The pop-up message service: `Msg() << text` shows the text for 3000 ms in
 // one shared pop-up window at the bottom right of the desktop, replacing the
-// message on screen. Typed messages show a saved file as a link that
+// message on screen; a message while a dialog is active shows over that
+// dialog. error/warning/info/success give a message the icon of its kind. Typed messages show a saved file as a link that
 // reveals it; NoticeInfo shows a larger notice that stays until it is
 // closed. Every shown message is also written to the diagnostic log and
 // announced by messageShown.
@@ -29,6 +30,15 @@ public:
     void Popinfo(const QString& text, int kind);
     // status 2 is success, any other value failure.
     void NoticeInfo(const QString& title, const QString& text, int status, int flag);
+
+    // A plain message shown for 3000 ms with the icon and colours of its
+    // kind: a refusal or failed check is an error, a "not now" a warning.
+    enum class Kind { Error, Warning, Information, Success };
+    void show(const QString& text, Kind kind);
+    Model_MsgHelper& error(const QString& text) { show(text, Kind::Error); return *this; }
+    Model_MsgHelper& warning(const QString& text) { show(text, Kind::Warning); return *this; }
+    Model_MsgHelper& info(const QString& text) { show(text, Kind::Information); return *this; }
+    Model_MsgHelper& success(const QString& text) { show(text, Kind::Success); return *this; }
 
     QString lastText() const { return m_lastText; }
     // The shared window, null before the first message (or after a refused

@@ -18,4 +18,6 @@ public:
     // false when the text is refused (a missing file).
     virtual bool setText(const QString& text, int kind) = 0;
     virtual void setpromptInfo(int status) = 0;
+    // The icon and colours of a message kind (Model_MsgHelper::Kind).
+    virtual void setKindIcon(int kind) = 0;
 };

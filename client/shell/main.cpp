@@ -17,6 +17,7 @@
 #include "ztdbsettings.h"
 #include "ztdevbase.h"
 #include "ztdoublecheckpross.h"
+#include "ztcloseflash.h"
 #include "ztequipmentmodel.h"
 #include "ztgpudec.h"
 #include "ztlog.h"
@@ -24,6 +25,7 @@
 #include "ztsdkguard.h"
 #include "ztsplashscreen.h"
 #include "ztstartup.h"
+#include "ztterminationsignals.h"
 #include "ztuser.h"
 
 #include <QDir>
@@ -36,10 +38,13 @@
 #include <QSqlDatabase>
 #include <QTextCodec>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <QtDebug>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -90,6 +95,14 @@ int main(int argc, char** argv)
         qInfo() << "vms is run";
         return 0;
     }
+
+    // SIGTERM and SIGINT take the normal way out: frames cancelled, or the
+    // main window's shutdown, which flushes the database workers.
+    bool terminationPending = false;
+    ZtTerminationSignals termination([&terminationPending](int) {
+        if (!ZtTerminationSignals::endClient(Model_ServiceLocator::getMainWnd()))
+            terminationPending = true;
+    });
 
     ztDoublecheckPross& p2p = ztSingleton<ztDoublecheckPross>::getInstance();
     p2p.StartPross();
@@ -155,18 +168,14 @@ int main(int argc, char** argv)
     QDir(appDir).mkpath(QStringLiteral("sqldatabase"));
     QString basePath = settingPath;
     basePath = QFileInfo(basePath).absolutePath() + QStringLiteral("/sqldatabase/base.db");
-    if (!QFileInfo::exists(basePath)) {
-        DataBaseWrap::getSqlDB(QStringLiteral("base"))->setPwdExist(true);
+    {
+        // Made keyed in one step: a start killed half way never leaves the
+        // plain template where every later start expects the keyed file.
         const QString templ = appDir + QStringLiteral("/base.db");
         qInfo() << "base.db dir: " << templ;
-        if (!ZtStartup::copyTemplate(templ, basePath))
+        if (!ZtStartup::ensureKeyedBase(templ, basePath, haveBackup ? backupDir + QStringLiteral("/base.db") : QString(),
+                                        ZTDbSettings::baseKey()))
             return -1;
-        if (haveBackup
-            && !CMergerCfgAndDatabase::MergerDatabase(basePath, backupDir + QStringLiteral("/base.db"), true)) {
-            QFile::remove(basePath);
-            if (!ZtStartup::copyTemplate(templ, basePath))
-                return -1;
-        }
     }
     qInfo() << "base db: " << basePath;
     DataBaseWrap::getSqlDB(QStringLiteral("base"))->setDBpath(basePath);
@@ -269,7 +278,7 @@ int main(int argc, char** argv)
             if (!openLocal(alarmPath, appDir))
                 return -1;
             if (!users->checkPwd(current)) {
-                Msg() << LoadStringFromID(1143);
+                Msg().warning(LoadStringFromID(1143));
                 frame->raise();
                 frame->activateWindow();
                 frame->setWindowStaysOnTopHint(true);
@@ -334,8 +343,20 @@ int main(int argc, char** argv)
     if (splash)
         splash->finish(mainWindow);
 
+    if (terminationPending)
+        QTimer::singleShot(0, mainWindow, &MainWindow::closeOnTermination);
     const int result = app.exec();
     p2p.ExitCurP2pPross();
+    if (ZtCloseFlash::anyWorkerRunning()) {
+        // A worker that never stopped may still use what the normal end
+        // tears down (its database, the SDKs): the data is flushed and the
+        // devices are logged out, so the process ends here, scripts started.
+        qWarning() << "shutdown: ending with workers still running:" << ZtCloseFlash::runningWorkers();
+        mainWindow->OnStopWait();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(result);
+    }
     delete mainWindow;
     return result;
 }

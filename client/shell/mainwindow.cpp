@@ -68,14 +68,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtDebug>
+
+#include <limits>
 
 Dialog_Base* MainWindow::m_LocalVideoPlay = nullptr;
 bool MainWindow::s_bOpenPreview = false;
@@ -212,7 +216,7 @@ void MainWindow::InitWindows()
             &LocalRecOperatModel::localRecordStatusChanegeRes, Qt::QueuedConnection);
 
     m_pRepair = new repairRecFile(this);
-    connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, [this] { m_bServicesReady = true; });
+    connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, &MainWindow::markServicesReady);
     if (ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen()) {
         connect(m_pRepair, &repairRecFile::repairNullFsCount, splash, &ZtSplashScreen::updateRepairLocalRecFiles);
         connect(m_pRepair, &repairRecFile::repairCurNullFsNumber, splash,
@@ -396,7 +400,7 @@ void MainWindow::openSubWindow(int kind, bool preferMain)
     switch (kind) {
     case 0:
         if (isBeyondPreViewNum()) {
-            Msg() << LoadStringFromID(295);
+            Msg().warning(LoadStringFromID(295));
             return;
         }
         page = new ZTPreview(this);
@@ -473,7 +477,7 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionDataAnalyzeOP()) {
-        Msg() << LoadStringFromID(1907);
+        Msg().error(LoadStringFromID(1907));
         return;
     }
     auto* page = qobject_cast<ztDataAnalysis*>(isPageExist(name));
@@ -495,7 +499,7 @@ void MainWindow::quickOpenAIConfig(DeviceIteminfo* device)
         return;
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionAIConfigOP()) {
-        Msg() << LoadStringFromID(1908);
+        Msg().error(LoadStringFromID(1908));
         return;
     }
     auto* page = qobject_cast<ZTFaceConfig*>(isPageExist(name));
@@ -635,7 +639,7 @@ void MainWindow::diskFullNotice(const QString& path)
     if (!m_lastDiskFull.isNull() && m_lastDiskFull.msecsTo(now) < 12000)
         return;
     m_lastDiskFull = now;
-    Msg() << text;
+    Msg().warning(text);
 }
 
 void MainWindow::P2PServerStatus(const QString& text)
@@ -660,7 +664,7 @@ void MainWindow::customEvent(QEvent* event)
     }
     if (event->type() == QEvent::Type(Model_ServiceLocator::kServicesReadyEvent)) {
         if (Model_ServiceLocator::zt_nLoginType != 0)
-            m_bServicesReady = true;
+            markServicesReady();
         else if (m_pRepair)
             m_pRepair->repairLocalRecFiles();
         return;
@@ -671,16 +675,44 @@ void MainWindow::customEvent(QEvent* event)
 void MainWindow::WaitForSplashsreen()
 {
     m_bServicesReady = false;
-    QElapsedTimer started;
-    started.start();
     const qint64 limit = ZtTimeScale::ms(600000);
-    const qint64 minimum = ZtTimeScale::ms(4000);
-    while (started.elapsed() < limit) {
-        // Slices of at most 100 ms that never run past the limit.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMin<qint64>(100, limit - started.elapsed())));
-        if (started.elapsed() > minimum && m_bServicesReady)
-            break;
+    m_splashWaitLimit = limit;
+    m_splashWaitMinimum = ZtTimeScale::ms(4000);
+    // A loop that sleeps until an event comes: polling processEvents would
+    // return at once with nothing pending and spin a core for the whole wait.
+    QEventLoop loop;
+    // Precise: a coarse timer may fire a few per cent early, before the
+    // minimum has passed.
+    QTimer limitTimer;
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    limitTimer.setSingleShot(true);
+    connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer minimumTimer;
+    minimumTimer.setTimerType(Qt::PreciseTimer);
+    minimumTimer.setSingleShot(true);
+    connect(&minimumTimer, &QTimer::timeout, &loop, [this, &loop] {
+        if (m_bServicesReady || m_splashWaitStarted.elapsed() >= m_splashWaitLimit)
+            loop.quit();
+    });
+    m_splashWaitStarted.start();
+    m_pSplashWait = &loop;
+    limitTimer.start(int(qMin<qint64>(limit, std::numeric_limits<int>::max())));
+    minimumTimer.start(int(qMin<qint64>(m_splashWaitMinimum + 1, std::numeric_limits<int>::max())));
+    loop.exec();
+    m_pSplashWait = nullptr;
+}
+
+void MainWindow::markServicesReady()
+{
+    if (m_pSplashWait && m_splashWaitStarted.elapsed() >= m_splashWaitLimit) {
+        // Past the limit: the wait has ended not ready, even if its loop
+        // runs this event before its own timer.
+        m_pSplashWait->quit();
+        return;
     }
+    m_bServicesReady = true;
+    if (m_pSplashWait && m_splashWaitStarted.elapsed() > m_splashWaitMinimum)
+        m_pSplashWait->quit();
 }
 
 void MainWindow::onShowctrl()
@@ -840,8 +872,19 @@ void MainWindow::closeWindowRespone()
     }
 }
 
+void MainWindow::closeOnTermination()
+{
+    if (!m_bClosePending)
+        return; // the shutdown runs already
+    m_bClosePending = false;
+    closeWindowRespone();
+}
+
 void MainWindow::quitMain()
 {
+    if (m_bQuitDone)
+        return;
+    m_bQuitDone = true;
     if (Model_ServiceLocator::zt_nLoginType == 0) {
         if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel()) {
             for (DeviceIteminfo* d : devices->devices())
@@ -863,6 +906,10 @@ void MainWindow::quitMain()
 
 void MainWindow::finalClose()
 {
+    // The close screen gave up on a worker before the recording worker
+    // answered: devices, logs and databases still get their end now.
+    if (!m_bQuitDone && ZtCloseFlash::endedWithWorkersRunning())
+        quitMain();
     m_bClosePending = false;
     const QList<ZTWindBase*> windows = m_subWindows;
     for (ZTWindBase* w : windows)

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -24,6 +25,7 @@
 class Dialog_Base;
 class DeviceIteminfo;
 class QBuffer;
+class QEventLoop;
 class Widget_Config;
 class Widget_Playback;
 class Widget_StatusBar;
@@ -125,6 +127,9 @@ public slots:
     void P2PServerStatus(const QString& text);
 
     void closeWindowRespone();
+    // A termination signal: the shutdown starts at once, without the
+    // question and only once, however often it comes.
+    void closeOnTermination();
     void quitMain();
     void OnStopWait();
 
@@ -142,6 +147,7 @@ private:
     void raiseOverlays();
     void bringToFront(QWidget* page);
     void emitMissingAlarmKinds();
+    void markServicesReady();
 
     ZtDockWidget* m_pDock = nullptr;
     // This window's alarm pop-up (the shared pointer may outlive it).
@@ -157,6 +163,13 @@ private:
     bool m_bStatusAutoHide = false;
     bool m_bStatusCollapsed = true;
     bool m_bServicesReady = false;
+    // The second half of the shutdown ran (it runs once).
+    bool m_bQuitDone = false;
+    // The splash wait's loop while it runs; ready wakes it after the minimum.
+    QEventLoop* m_pSplashWait = nullptr;
+    QElapsedTimer m_splashWaitStarted;
+    qint64 m_splashWaitMinimum = 0;
+    qint64 m_splashWaitLimit = 0;
     bool m_bWidgetsBuilt = false;
     bool m_bLocked = false;
     QMap<int, QString> m_pageNames;

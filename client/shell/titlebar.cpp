@@ -818,7 +818,7 @@ void TitleBar::switchUser()
         frame.exec();
         return;
     }
-    Msg() << LoadStringFromID(288);
+    Msg().info(LoadStringFromID(288));
 }
 
 void TitleBar::logout()

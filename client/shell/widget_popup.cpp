@@ -206,6 +206,26 @@ bool Widget_Popup::setText(const QString& text, int kind)
     return true;
 }
 
+void Widget_Popup::setKindIcon(int kind)
+{
+    struct Look {
+        const char* picture;
+        const char* text;
+        const char* title;
+    };
+    static const Look looks[] = {
+        {"common/CustomDialog/failed", "color:#E43333;", "background-color:#E43333;"},
+        {"common/CustomDialog/warning", "color:rgb(160,96,0);", "background-color:#D98A00;"},
+        {"common/CustomDialog/information", "color:rgb(15,76,178);", "background-color:#004598;"},
+        {"common/CustomDialog/success", "color:rgb(15,76,178);", "background-color:#004598;"},
+    };
+    const Look& l = looks[qBound(0, kind, 3)];
+    m_pIconLabel->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QLatin1String(l.picture), true)));
+    m_pIconLabel->setProperty("kind", qBound(0, kind, 3));
+    m_pMsgLabel->setStyleSheet(QLatin1String(l.text));
+    m_pTitleBar->setStyleSheet(QLatin1String(l.title));
+}
+
 void Widget_Popup::setpromptInfo(int status)
 {
     if (status == 2) {

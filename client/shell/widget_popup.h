@@ -33,6 +33,9 @@ public:
     // files (as links); false when refused.
     bool setText(const QString& text, int kind) override;
     void setpromptInfo(int status) override;
+    // The icon and colours of a message kind: 0 error, 1 warning,
+    // 2 information, 3 success (Model_MsgHelper::Kind).
+    void setKindIcon(int kind) override;
     QString getUrlText() const { return m_text; }
     int kind() const { return m_nKind; }
     int displayTime() const { return m_nTime; }

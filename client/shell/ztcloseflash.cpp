@@ -8,6 +8,7 @@
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecordoperator.h"
+#include "ztstartup.h"
 #include "zttimescale.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+bool s_endedWithWorkers = false;
+} // namespace
 
 ZtCloseFlash::ZtCloseFlash(QWidget* parent) : QFrame(parent)
 {
@@ -49,6 +55,7 @@ ZtCloseFlash::ZtCloseFlash(QWidget* parent) : QFrame(parent)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    s_endedWithWorkers = false;
     m_created.start();
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(int(ZtTimeScale::ms(200)));
@@ -56,28 +63,54 @@ ZtCloseFlash::ZtCloseFlash(QWidget* parent) : QFrame(parent)
     m_pTimer->start();
 }
 
-bool ZtCloseFlash::anyWorkerRunning()
+QStringList ZtCloseFlash::runningWorkers()
 {
+    QStringList names;
     for (const char* name : {"base", "Alarm", "Local"}) {
         if (DataBaseWrap::isWorkerRunning(QString::fromLatin1(name)))
-            return true;
+            names << QStringLiteral("database ") + QLatin1String(name);
     }
     if (DiskThreadWrap::getDkWrap()->isThreadWork())
-        return true;
-    for (ztDiskWorkThreadWrap* w :
-         {ztLocalDiskMng::m_pThreadWrap, ZTLocalRecordOperator::m_pRecordThreadWrap, alarm_tablemodel::alarmPicWorker()}) {
-        if (w && w->isThreadRun())
-            return true;
+        names << QStringLiteral("face-picture disk writer");
+    const struct {
+        ztDiskWorkThreadWrap* worker;
+        const char* name;
+    } others[] = {{ztLocalDiskMng::m_pThreadWrap, "local disk manager"},
+                  {ZTLocalRecordOperator::m_pRecordThreadWrap, "local recorder"},
+                  {alarm_tablemodel::alarmPicWorker(), "alarm pictures"}};
+    for (const auto& o : others) {
+        if (o.worker && o.worker->isThreadRun())
+            names << QString::fromLatin1(o.name);
     }
-    return false;
+    return names;
+}
+
+bool ZtCloseFlash::anyWorkerRunning()
+{
+    return !runningWorkers().isEmpty();
+}
+
+bool ZtCloseFlash::endedWithWorkersRunning()
+{
+    return s_endedWithWorkers;
 }
 
 void ZtCloseFlash::checkThreadexit()
 {
-    if (m_done || anyWorkerRunning())
+    if (m_done)
         return;
-    if (m_created.elapsed() <= ZtTimeScale::ms(3000))
-        return;
+    const QStringList running = runningWorkers();
+    if (running.isEmpty()) {
+        if (m_created.elapsed() <= ZtTimeScale::ms(3000))
+            return;
+    } else {
+        const qint64 bound = ZtStartup::shutdownBoundMs();
+        if (m_created.elapsed() < bound)
+            return;
+        for (const QString& name : running)
+            qWarning() << "shutdown: worker did not stop:" << name << "after" << bound << "ms; closing without it";
+        s_endedWithWorkers = true;
+    }
     m_done = true;
     m_pTimer->stop();
     emit closeMain();

@@ -1,10 +1,16 @@
 #include "ztstartup.h"
 
+#include "cmergercfganddatabase.h"
 #include "databasework.h"
+#include "zttimescale.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
+#include <QtDebug>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,19 +100,147 @@ void makePrivate(const QString& path, bool create)
         ::chmod(native.constData(), 0600);
 }
 
+namespace {
+
+void removeWithJournal(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Opens the plain file with the cipher driver's keying option: the driver
+// writes the encrypted copy beside it and renames it over the plain file.
+bool keyInPlace(const QString& path, const QString& key)
+{
+    static int serial = 0;
+    const QString conn = QStringLiteral("zt-keying-%1").arg(++serial);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("SQLITECIPHER"), conn);
+        db.setDatabaseName(path);
+        db.setUserName(QStringLiteral("admin"));
+        db.setPassword(key);
+        db.setConnectOptions(QStringLiteral("QSQLITE_CREATE_KEY;QSQLITE_USE_CIPHER=sqlcipher"));
+        ok = db.open();
+        if (!ok)
+            qWarning() << "base database cannot be keyed:" << db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok && !isPlainDatabase(path);
+}
+
+} // namespace
+
 bool copyTemplate(const QString& from, const QString& to)
 {
-    if (!QFile::copy(from, to))
+    const QFileInfo target(to);
+    const QString part = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    removeWithJournal(part);
+    if (!QFile::copy(from, part)) {
+        QFile::remove(part);
         return false;
-    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                  | QFileDevice::WriteUser);
+    }
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                    | QFileDevice::WriteUser);
+    const QByteArray nativePart = QFile::encodeName(part);
+    const int fd = ::open(nativePart.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(nativePart.constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
     return true;
 }
 
-void releaseDatabases()
+bool isPlainDatabase(const QString& path)
 {
-    for (const char* name : {"base", "Alarm", "Local"})
-        DataBaseWrap::releaseDB(QString::fromLatin1(name));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+bool ensureKeyedBase(const QString& templ, const QString& basePath, const QString& backupBase, const QString& key)
+{
+    const QFileInfo target(basePath);
+    const QString hidden = target.absolutePath() + QStringLiteral("/.") + target.fileName();
+    // What a start killed while making or keying the file left beside it.
+    const auto removeLeftovers = [&] {
+        const QString inner = target.absolutePath() + QStringLiteral("/..") + target.fileName();
+        for (const QString& f : {hidden + QStringLiteral(".new"), hidden + QStringLiteral(".keying"),
+                                 hidden + QStringLiteral(".part"), inner + QStringLiteral(".new.keying"),
+                                 inner + QStringLiteral(".new.part")})
+            removeWithJournal(f);
+    };
+    if (QFileInfo::exists(basePath) && QFileInfo(basePath).size() == 0) {
+        // An empty file opens under any key as a database without tables.
+        qWarning() << "base database found empty, made again:" << basePath;
+        removeWithJournal(basePath);
+    }
+    if (QFileInfo::exists(basePath)) {
+        if (!isPlainDatabase(basePath)) {
+            removeLeftovers();
+            return true; // keyed (or damaged: the keyed open decides)
+        }
+        qWarning() << "base database found unkeyed, keying it:" << basePath;
+        if (keyInPlace(basePath, key))
+            return true;
+        qWarning() << "base database made again from the template:" << basePath;
+        removeWithJournal(basePath);
+    }
+    const QString making = hidden + QStringLiteral(".new");
+    removeWithJournal(making);
+    if (!copyTemplate(templ, making))
+        return false;
+    if (!backupBase.isEmpty() && !CMergerCfgAndDatabase::MergerDatabase(making, backupBase, true)) {
+        removeWithJournal(making);
+        if (!copyTemplate(templ, making))
+            return false;
+    }
+    if (!keyInPlace(making, key)) {
+        removeWithJournal(making);
+        return false;
+    }
+    const QByteArray nativeMaking = QFile::encodeName(making);
+    const int fd = ::open(nativeMaking.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(nativeMaking.constData(), QFile::encodeName(basePath).constData()) != 0) {
+        removeWithJournal(making);
+        return false;
+    }
+    removeLeftovers();
+    return true;
+}
+
+qint64 shutdownBoundMs()
+{
+    // A flush takes real time whatever the scale: never less than a second.
+    return qMax<qint64>(1000, ZtTimeScale::ms(30000));
+}
+
+bool releaseDatabases()
+{
+    static const char* const names[] = {"base", "Alarm", "Local"};
+    for (const char* name : names)
+        DataBaseWrap::requestStop(QString::fromLatin1(name));
+    QElapsedTimer waited;
+    waited.start();
+    bool all = true;
+    for (const char* name : names) {
+        const qint64 left = qMax<qint64>(0, shutdownBoundMs() - waited.elapsed());
+        if (!DataBaseWrap::releaseDB(QString::fromLatin1(name), left)) {
+            qWarning() << "shutdown: worker did not stop:" << QStringLiteral("database ") + QLatin1String(name);
+            all = false;
+        }
+    }
+    return all;
 }
 
 } // namespace ZtStartup

@@ -25,11 +25,31 @@ void restoreTwin(const QString& file, const QString& twin);
 // readable and writable by the owner only; a missing one is created empty.
 void makePrivate(const QString& path, bool create);
 
-// Copies a template database into place with owner-only permissions.
+// Copies a template database into place with owner-only permissions. The
+// copy is made under a temporary name and renamed, so a kill never leaves a
+// partial file under the target's name.
 bool copyTemplate(const QString& from, const QString& to);
 
-// "base", "Alarm" and "Local", in this order; each flushes its pending
-// statements before its worker ends.
-void releaseDatabases();
+// A plain (unkeyed) SQLite file: its first 16 bytes are SQLite's magic.
+bool isPlainDatabase(const QString& path);
+
+// Makes sure the keyed "base" database is at basePath. A missing one is made
+// from the template in one step a kill cannot leave half done: copied under a
+// temporary name beside it, merged with backupBase (when not empty), keyed
+// with key, then renamed into place. A plain file found there (the template
+// of a start that was killed before keying) is keyed in place, or made again
+// when it cannot be. A keyed file is left as it is. False when nothing
+// usable could be put there.
+bool ensureKeyedBase(const QString& templ, const QString& basePath, const QString& backupBase, const QString& key);
+
+// How long the end of the program waits for a worker (a database worker's
+// last batch, the close screen's workers) before it goes on without it:
+// 30 s, shortened by ZT_TIME_SCALE, at least 1 s.
+qint64 shutdownBoundMs();
+
+// "base", "Alarm" and "Local": each is asked to flush its pending statements
+// and end, then each is waited for, all within one shutdown bound. A worker
+// that does not end in time is logged and left; false then.
+bool releaseDatabases();
 
 } // namespace ZtStartup

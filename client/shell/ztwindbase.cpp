@@ -261,7 +261,7 @@ void ZTWindBase::insertTab(int index, QWidget* page, const QString& icon, const 
             }
         }
         if (n >= 4 && limitPreview) {
-            Msg() << LoadStringFromID(295);
+            Msg().warning(LoadStringFromID(295));
             return;
         }
         if (preview)
@@ -408,7 +408,7 @@ void ZTWindBase::removeTab(int index, bool emitRemoved)
     if (page->objectName() == QLatin1String("Device_Management")) {
         auto* dm = qobject_cast<ZTEquipmentmanagement*>(page);
         if (dm && dm->onlineDevice() && !dm->onlineDevice()->canBeCloseOrNot()) {
-            Msg() << LoadStringFromID(1869);
+            Msg().warning(LoadStringFromID(1869));
             return;
         }
     }
@@ -428,7 +428,7 @@ void ZTWindBase::removeDragTab(int index, bool emitRemoved)
     if (page->objectName() == QLatin1String("Device_Management")) {
         auto* dm = qobject_cast<ZTEquipmentmanagement*>(page);
         if (dm && dm->onlineDevice() && !dm->onlineDevice()->canBeCloseOrNot()) {
-            Msg() << QStringLiteral("Searhing device and can not be close now!");
+            Msg().warning(QStringLiteral("Searhing device and can not be close now!"));
             return;
         }
     }
@@ -525,13 +525,13 @@ void ZTWindBase::dragWidget(int index)
     } else if (name == QLatin1String("Remote_PlayBack")) {
         auto* p = qobject_cast<Widget_Playback*>(page);
         if (p && p->m_bSmartSearch) {
-            Msg() << LoadStringFromID(1380);
+            Msg().warning(LoadStringFromID(1380));
             return;
         }
     } else if (name == QLatin1String("Device_Management")) {
         auto* dm = qobject_cast<ZTEquipmentmanagement*>(page);
         if (dm && dm->onlineDevice() && !dm->onlineDevice()->canBeCloseOrNot()) {
-            Msg() << QStringLiteral("Searhing device and can not be close now!");
+            Msg().warning(QStringLiteral("Searhing device and can not be close now!"));
             return;
         }
     }
@@ -628,7 +628,7 @@ void ZTWindBase::dragInWindow(int index, const QMimeData* mime)
     } else if (name == QLatin1String("Remote_PlayBack")) {
         auto* p = qobject_cast<Widget_Playback*>(page);
         if (p && p->m_bSmartSearch) {
-            Msg() << LoadStringFromID(1380);
+            Msg().warning(LoadStringFromID(1380));
             return;
         }
         if (p)

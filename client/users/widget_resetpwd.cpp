@@ -142,7 +142,9 @@ Widget_ResetPwd::Widget_ResetPwd(QWidget* parent)
     m_pStack->addWidget(p2);
     Init();
     CreatConnection();
-    const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9]+$"));
+    // Letters, digits and blanks: an answer of several words keeps its
+    // spaces (they were dropped as typed without a word).
+    const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9 ]+$"));
     m_pEdtAnswer1->setValidator(new QRegularExpressionValidator(letters, m_pEdtAnswer1));
     m_pEdtAnswer2->setValidator(new QRegularExpressionValidator(letters, m_pEdtAnswer2));
 }

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -90,10 +91,13 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
     m_pComQ1->setObjectName(QStringLiteral("m_pComQ1"));
     m_pComQ2 = new ZTXPComboBox(p2);
     m_pComQ2->setObjectName(QStringLiteral("m_pComQ2"));
-    m_pEdtAnswer1 = new ztLineEdit(p2);
+    m_pEdtAnswer1 = new QLineEdit(p2);
     m_pEdtAnswer1->setObjectName(QStringLiteral("m_pEdtAnswer1"));
-    m_pEdtAnswer2 = new ztLineEdit(p2);
+    m_pEdtAnswer2 = new QLineEdit(p2);
     m_pEdtAnswer2->setObjectName(QStringLiteral("m_pEdtAnswer2"));
+    // The stored form takes at most 32 bytes.
+    m_pEdtAnswer1->setMaxLength(32);
+    m_pEdtAnswer2->setMaxLength(32);
     for (QWidget* w : std::initializer_list<QWidget*>{m_pComQ1, m_pComQ2, m_pEdtAnswer1, m_pEdtAnswer2})
         w->setMinimumSize(272, 38);
     m_pLabSta2 = new QLabel(p2);
@@ -132,7 +136,9 @@ Widget_SuperUser_register::Widget_SuperUser_register(QWidget* parent)
     // Return in a field is the page's button.
     connect(m_pEdtPwdConfirm, &QLineEdit::returnPressed, this, &Widget_SuperUser_register::onBtnNextClicked);
     connect(m_pEdtAnswer2, &QLineEdit::returnPressed, this, &Widget_SuperUser_register::onBtnFinishClicked);
-    const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9]+$"));
+    // Letters, digits and blanks: an answer of several words keeps its
+    // spaces (they were dropped as typed without a word).
+    const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9 ]+$"));
     m_pEdtAnswer1->setValidator(new QRegularExpressionValidator(letters, m_pEdtAnswer1));
     m_pEdtAnswer2->setValidator(new QRegularExpressionValidator(letters, m_pEdtAnswer2));
 }
@@ -189,7 +195,7 @@ void Widget_SuperUser_register::onBtnNextClicked()
     const QString pwd = m_pEdtPwd->text();
     const QString confirm = m_pEdtPwdConfirm->text();
     if (pwd.size() < 8) {
-        Msg() << LoadStringFromID(1323);
+        Msg().error(LoadStringFromID(1323));
         return;
     }
     if (pwd != confirm || pwd.isEmpty() || confirm.isEmpty()) {
@@ -211,13 +217,14 @@ void Widget_SuperUser_register::onBtnFinishClicked()
 {
     const QString a1 = m_pEdtAnswer1->text();
     const QString a2 = m_pEdtAnswer2->text();
-    if (a1.isEmpty()) {
-        Msg() << LoadStringFromID(1843);
+    // Blanks alone answer nothing.
+    if (a1.trimmed().isEmpty()) {
+        Msg().error(LoadStringFromID(1843));
         return;
     }
     ZTUserPwdTable().clearData();
     const QString s1 = ZTPasswordHash::make(a1);
-    const QString s2 = ZTPasswordHash::make(a2);
+    const QString s2 = a2.trimmed().isEmpty() ? QString() : ZTPasswordHash::make(a2);
     if (s1.isEmpty() || s2.isEmpty()) {
         m_pLabSta2->setText(LoadStringFromID(968));
         return;

@@ -13,6 +13,7 @@ class QStackedWidget;
 class Widget_CipherStrength;
 class Widget_Register_Wizard;
 class ZTXPComboBox;
+class QLineEdit;
 class ztLineEdit;
 
 class Widget_SuperUser_register : public Widget_DialogBase
@@ -46,8 +47,10 @@ private:
     QPushButton* m_pBtnNext = nullptr;
     ZTXPComboBox* m_pComQ1 = nullptr;
     ZTXPComboBox* m_pComQ2 = nullptr;
-    ztLineEdit* m_pEdtAnswer1 = nullptr;
-    ztLineEdit* m_pEdtAnswer2 = nullptr;
+    // Plain line edits: the password field's rules would drop an answer's
+    // blanks.
+    QLineEdit* m_pEdtAnswer1 = nullptr;
+    QLineEdit* m_pEdtAnswer2 = nullptr;
     QLabel* m_pLabSta2 = nullptr;
     QPushButton* m_pBtnFinish = nullptr;
     QString m_password;

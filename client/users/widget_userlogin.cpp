@@ -369,6 +369,9 @@ void Widget_UserLogin::CreateConnection()
     // combo box's own line edit when it has the focus.
     for (QObject* o : std::initializer_list<QObject*>{m_EdtAccountName, m_EdtAccountName->lineEdit(), m_EdtDeviceName})
         o->installEventFilter(this);
+    // The first key on a remembered password starts a new one (see
+    // startFreshPassword).
+    m_EdtAccountPwd->installEventFilter(this);
 }
 
 void Widget_UserLogin::fillAccountBox()
@@ -410,7 +413,8 @@ void Widget_UserLogin::FillPassword()
         m_pChkRememberPwd->setChecked(true);
         // Placeholders of the password's length: the password itself is
         // not stored anywhere the dialog could show it from.
-        m_EdtAccountPwd->setText(QString(qBound(1, m_candidate->PwdLength, m_EdtAccountPwd->length()), kPlaceholder));
+        m_rememberedText = QString(qBound(1, m_candidate->PwdLength, m_EdtAccountPwd->length()), kPlaceholder);
+        m_EdtAccountPwd->setText(m_rememberedText);
         m_pEyeAction->setIcon(themed("login/Invisible"));
         m_pEyeAction->setVisible(false);
         m_EdtAccountPwd->setEchoMode(QLineEdit::Password);
@@ -443,13 +447,21 @@ void Widget_UserLogin::OnAccountPwdEdit(QString text)
         return;
     if (!m_pwdEdited && m_candidate->RememberPwd) {
         m_pwdEdited = true;
-        const int remembered = qBound(1, m_candidate->PwdLength, m_EdtAccountPwd->length());
-        // The remembered password is replaced as a whole: only the key just
-        // typed stays, a deletion empties the field.
-        if (text.size() > remembered)
-            m_EdtAccountPwd->setText(text.right(1));
-        else
-            m_EdtAccountPwd->clear();
+        // The remembered password is replaced as a whole by what this edit
+        // put in, wherever the cursor stood and whatever was selected: the
+        // part of the text that is not the placeholders' common start or
+        // end. A deletion leaves an empty field.
+        const QString& old = m_rememberedText;
+        int prefix = 0;
+        while (prefix < old.size() && prefix < text.size() && old.at(prefix) == text.at(prefix))
+            ++prefix;
+        int suffix = 0;
+        while (suffix < old.size() - prefix && suffix < text.size() - prefix
+               && old.at(old.size() - 1 - suffix) == text.at(text.size() - 1 - suffix))
+            ++suffix;
+        const QString typed = text.mid(prefix, text.size() - prefix - suffix);
+        m_EdtAccountPwd->setText(typed);
+        m_EdtAccountPwd->setCursorPosition(typed.size());
     }
     if (!m_EdtAccountPwd->actions().contains(m_pEyeAction))
         m_EdtAccountPwd->addAction(m_pEyeAction, QLineEdit::TrailingPosition);
@@ -530,7 +542,7 @@ void Widget_UserLogin::openUrl(QString)
     Dialog_Base frame(reset, LoadStringFromID(981), this, true, 0);
     connect(reset, &Widget_DialogBase::doneRequest, this, &Widget_UserLogin::OnPwdReset);
     if (frame.exec() == ResultType_Done)
-        Msg() << LoadStringFromID(982);
+        Msg().success(LoadStringFromID(982));
     else
         qDebug() << "Password modification failed!";
 }
@@ -577,8 +589,30 @@ void Widget_UserLogin::keyPressEvent(QKeyEvent* event)
     event->ignore();
 }
 
+bool Widget_UserLogin::startFreshPassword(QKeyEvent* key)
+{
+    if (m_pwdEdited || !m_candidate || !m_candidate->RememberPwd)
+        return false;
+    const bool erase = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    const QString text = key->text();
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool typed = !shortcut && !text.isEmpty() && text.at(0).isPrint();
+    if (!erase && !typed)
+        return false;
+    // Handled here, before the field inserts the key among the placeholders
+    // (where the cursor or a selection happens to be) or cuts it off at the
+    // length limit.
+    m_pwdEdited = true;
+    m_EdtAccountPwd->setText(erase ? QString() : text);
+    m_EdtAccountPwd->setCursorPosition(m_EdtAccountPwd->text().size());
+    OnAccountPwdEdit(m_EdtAccountPwd->text());
+    return true;
+}
+
 bool Widget_UserLogin::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_EdtAccountPwd && event->type() == QEvent::KeyPress)
+        return startFreshPassword(static_cast<QKeyEvent*>(event)) || Widget_DialogBase::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
         ztLineEdit* to = nullptr;
         if (watched == m_EdtAccountName || watched == m_EdtAccountName->lineEdit())

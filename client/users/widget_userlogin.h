@@ -27,6 +27,7 @@ class SSToolButton;
 class ZTComboBox;
 class ZTDevForCMSLogins;
 class ZTUser;
+class QKeyEvent;
 class ztLineEdit;
 
 class Widget_UserLogin : public Widget_DialogBase
@@ -78,7 +79,12 @@ private:
     bool m_switchUser = false;
     QList<ZTUser*> m_accounts;
     std::unique_ptr<ZTUser> m_candidate;
+    // A key on the remembered password's placeholders: the field then holds
+    // only that key (nothing for a deletion). True when the key was taken.
+    bool startFreshPassword(QKeyEvent* key);
     bool m_pwdEdited = false;
+    // The placeholders shown for a remembered password.
+    QString m_rememberedText;
     bool m_resetDone = false;
     ZTDevForCMSLogins* m_devLogins = nullptr;
     bool m_dragging = false;

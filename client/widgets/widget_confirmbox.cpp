@@ -71,7 +71,14 @@ void Widget_ConfirmBox::cancelRequest()
 
 void Widget_ConfirmBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        yesRequest();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The buttons are not default buttons, so Return on one of them comes
+        // here: it must answer with that button, not always with yes.
+        QWidget* focus = focusWidget();
+        if (focus == m_pBtnCancel && m_pBtnCancel->isVisible() && m_pBtnCancel->isEnabled())
+            cancelRequest();
+        else
+            yesRequest();
+    }
     event->ignore();
 }

@@ -1,5 +1,6 @@
-// The yes/cancel question, shown in a Dialog_Base: yes (or Return/Enter)
-// reports 0, cancel reports -1.
+// The yes/cancel question, shown in a Dialog_Base: yes reports 0, cancel
+// reports -1; Return/Enter answers with the focused button, yes when no
+// button has the focus.
 #pragma once
 
 #include "widget_dialogbase.h"

@@ -47,7 +47,7 @@ void ZTFileDialog::verifySuffix()
     const int dot = m_selectedFile.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot < 0 ? m_selectedFile : m_selectedFile.mid(dot);
     if (!m_nameFilter.isEmpty() && !m_nameFilter.contains(suffix, Qt::CaseSensitive)) {
-        Msg() << LoadStringFromID(112);
+        Msg().error(LoadStringFromID(112));
         m_selectedFile.clear();
         m_selectedFiles.clear();
     }

@@ -38,8 +38,9 @@ void ztLineEdit::checkText(const QString& text)
 
 void ztLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)
-        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+    // Select-all stays (to replace a whole password); nothing of a password
+    // leaves or enters the field through the clipboard.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
         event->accept();
         return;
     }

@@ -1,6 +1,6 @@
 // The password line edit: at most 32 characters (SetLength changes it),
-// none of : ; ' " & + or white space, no select-all, copy, cut or paste
-// keys and no selection with the mouse. Each change ends with pwdChanged
+// none of : ; ' " & + or white space, no copy, cut or paste keys (Ctrl+A
+// selects all) and no selection with the mouse. Each change ends with pwdChanged
 // carrying the field's text.
 #pragma once
 

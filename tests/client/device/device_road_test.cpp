@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QTreeView>
 #include <QVector>
 
@@ -513,6 +514,43 @@ TEST(DeviceRoad, DiskNoticesGoToTheAlarmLog)
     EXPECT_EQ(e.device, r.device(0)->m_Name);
     EXPECT_EQ(e.kind, LoadStringFromID(71));
     EXPECT_EQ(e.detail, detail);
+}
+
+// The device changes a camera's light and siren: the device object tells
+// the live page (its flood-light and siren buttons) what the device reports.
+TEST(DeviceRoad, ALightChangedOnTheDeviceReachesTheLivePageButtons)
+{
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    QList<QJsonObject> got;
+    QObject::connect(r.device(0), &DeviceIteminfo::updateFloodLightBtnStatus,
+                     [&](QJsonObject report) { got << report; });
+    struct Case {
+        const char* name;
+        zt_devsim::Device::LightState state;
+    } cases[] = {
+        {"light on at full brightness, siren off", {2, 1, 100, false, false, 0, 0, false}},
+        {"light off, siren on", {2, 0, 0, true, false, 0, 0, false}},
+        {"automatic light on channel 3 while talking", {3, 2, 40, true, true, 7, 2, true}},
+    };
+    for (const Case& c : cases) {
+        const int before = got.size();
+        ASSERT_EQ(r.fleet->device(0).set_light(c.state), 1) << c.name;
+        ASSERT_TRUE(clienttest::waitFor([&] { return got.size() > before; }, 20000)) << c.name;
+        const QJsonObject& j = got.last();
+        EXPECT_EQ(j.value("chn").toInt(), c.state.channel) << c.name;
+        EXPECT_EQ(j.value("FloodLightMode").toInt(), c.state.flood_light_mode) << c.name;
+        EXPECT_EQ(j.value("FloodLightValue").toInt(), c.state.flood_light_value) << c.name;
+        EXPECT_EQ(j.value("AudioAlarmSwitch").toInt(), c.state.siren ? 1 : 0) << c.name;
+        EXPECT_EQ(j.value("FlashLight").toInt(), c.state.flash_light ? 1 : 0) << c.name;
+        EXPECT_EQ(j.value("LineOutVolume").toInt(), c.state.line_out_volume) << c.name;
+        EXPECT_EQ(j.value("FlashFrequency").toInt(), c.state.flash_frequency) << c.name;
+        EXPECT_EQ(j.value("isDualtalkWorking").toInt(), c.state.talking ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(got.size(), int(std::size(cases))) << "one notice per change";
 }
 
 TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)

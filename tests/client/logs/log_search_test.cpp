@@ -329,3 +329,64 @@ TEST_F(LogSearchTest, NamesByIdComeFromTheProgramsTablesOnly)
     });
     EXPECT_EQ(got, QStringList({"Lobby", "", "", "", "", ""}));
 }
+
+// The records of an answer are freed whatever becomes of it: a receiver
+// destroyed while the answer is already on its way, one that never takes
+// them; only a receiver that takes them keeps them.
+TEST(LogSearchAnswer, RecordsAreFreedUnlessTheReceiverTakesThem)
+{
+    class Ignoring : public QObject
+    {
+    };
+    struct Case {
+        const char* name;
+        bool receiverGoneFirst;
+        bool takes;
+        int freedAfter; // records destroyed once the event is done with
+    } cases[] = {
+        {"receiver destroyed before delivery", true, true, 3},
+        {"receiver ignores the answer", false, false, 3},
+        {"receiver takes the answer", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        QList<ZTLogBaseClass*> logs;
+        int freed = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto* l = new ZTAlarmLog;
+            QObject::connect(l, &QObject::destroyed, [&freed] { ++freed; });
+            logs << l;
+        }
+        QObject* receiver = c.takes ? static_cast<QObject*>(new LogReceiver) : new Ignoring;
+        QCoreApplication::postEvent(receiver, new QlogEvent(QlogEvent::kType, logs, receiver));
+        if (c.receiverGoneFirst) {
+            delete receiver;
+            receiver = nullptr;
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(freed, c.freedAfter) << c.name;
+        if (receiver && c.takes)
+            EXPECT_EQ(static_cast<LogReceiver*>(receiver)->logs.size(), 3) << c.name;
+        delete receiver;
+        EXPECT_EQ(freed, 3) << c.name << ": every record freed in the end";
+    }
+}
+
+// The same through a search: the answer is posted, then its receiver goes.
+TEST_F(LogSearchTest, AnAnswerWhoseReceiverIsDestroyedOnItsWayIsFreed)
+{
+    alarm(admin, 10, 101, "2026-07-01 10:00:00", 1, "a");
+    alarm(admin, 10, 101, "2026-07-01 11:00:00", 1, "b");
+    auto* receiver = new LogReceiver;
+    QList<ztChannelData*> none;
+    ZTLog::instance()->getLogs(nullptr, none, false, 1, QDateTime(QDate(2026, 7, 1)), QDateTime(QDate(2026, 7, 2)), 0,
+                               receiver);
+    // The worker has answered: the hand-over to the main thread is queued.
+    DataBaseWrap::getSqlDB("Alarm")->sendSqlexec([](ztDataBase*) {});
+    // Only the hand-over runs: it posts the answer to the receiver.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    // The answer is the receiver's pending event now; destroying the
+    // receiver drops it, and with it the records (LeakSanitizer reports
+    // them at the end of the run otherwise).
+    delete receiver;
+    QCoreApplication::sendPostedEvents();
+}

@@ -63,7 +63,7 @@ protected:
             return;
         auto* le = static_cast<QlogEvent*>(e);
         EXPECT_EQ(le->m_receiver, this);
-        logs += le->m_logs;
+        logs += le->takeLogs();
         ++events;
     }
 };

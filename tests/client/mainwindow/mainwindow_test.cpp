@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -241,6 +243,29 @@ TEST(MainWindowStart, ServicesReadyAfterTheRepairInAccountLogin)
     EXPECT_TRUE(m.w->getServiceState());
     EXPECT_GE(t.elapsed(), 200);
     EXPECT_LT(t.elapsed(), 1500);
+}
+
+// The wait sleeps between events: a second of it costs the main thread
+// almost no processor time.
+TEST(MainWindowStart, TheSplashWaitSleepsUntilReady)
+{
+    Window m(0);
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    };
+    QElapsedTimer t;
+    t.start();
+    QTimer::singleShot(1500, m.w, [&] { emit m.w->recordRepairer()->sendRepairFishToUI(); });
+    const double cpuBefore = threadCpuMs();
+    m.w->WaitForSplashsreen();
+    const double cpu = threadCpuMs() - cpuBefore;
+    const qint64 wall = t.elapsed();
+    EXPECT_TRUE(m.w->getServiceState());
+    EXPECT_GE(wall, 1500) << "ends on the ready signal";
+    EXPECT_LT(wall, 6000);
+    EXPECT_LT(cpu, 0.05 * double(wall)) << cpu << " ms of processor time in " << wall << " ms";
 }
 
 TEST(MainWindowStart, NeverReadyEndsTheWaitWithFalse)

@@ -31,6 +31,9 @@
 #include <QImageReader>
 #include <QMovie>
 #include <QSvgRenderer>
+#include <QTest>
+
+#include <memory>
 
 TEST(Pictures, EveryPictureAskedForExistsAtItsSize)
 {
@@ -103,4 +106,77 @@ TEST(Pictures, EveryPictureAskedForExistsAtItsSize)
             if (name + QLatin1Char('.') + ext == QLatin1String(e.name))
                 EXPECT_EQ(size, e.size) << path.toStdString();
     }
+}
+
+namespace {
+
+// How far the button's drawing stands out from what lies around it: the
+// largest brightness difference between a pixel of the button and the
+// background just outside it, in the window as drawn.
+int standsOut(QWidget* button)
+{
+    QWidget* host = button->window();
+    const QRect area(button->mapTo(host, QPoint(0, 0)) - QPoint(3, 3), button->size() + QSize(6, 6));
+    const QImage shot = host->grab(area).toImage();
+    const int bg = qGray(shot.pixel(1, 1));
+    int most = 0;
+    for (int y = 3; y < shot.height() - 3; ++y)
+        for (int x = 3; x < shot.width() - 3; ++x)
+            most = qMax(most, qAbs(qGray(shot.pixel(x, y)) - bg));
+    return most;
+}
+
+} // namespace
+
+// Enabled icons read as enabled on the bar they sit on, disabled ones pale:
+// each button stands out more while enabled than while disabled (the screen
+// lock disables them).
+TEST(Pictures, StripIconsStandOutWhenEnabledAndFadeWhenDisabled)
+{
+    Model_ServiceLocator::zt_nLoginType = 0;
+    ZTWindBase::s_preWnds.clear();
+    std::unique_ptr<MainWindow> w(new MainWindow);
+    w->resize(1600, 900);
+    w->show();
+    QCoreApplication::processEvents();
+    w->openSubWindow(0);
+    QWidget* live = w->isPageExist(QStringLiteral("Mainview"));
+    ASSERT_TRUE(live);
+    // Operation icons of the device tables, on a table's white row.
+    QWidget row;
+    row.setStyleSheet(QStringLiteral("background-color: white;"));
+    row.resize(200, 40);
+    auto* edit = new SSToolButton(&row, false);
+    edit->setObjectName(QStringLiteral("edit"));
+    edit->setFixedSize(20, 20);
+    edit->move(10, 10);
+    edit->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/Edit"), true), 3, 20, 6, 0);
+    auto* del = new SSToolButton(&row, false);
+    del->setObjectName(QStringLiteral("delete"));
+    del->setFixedSize(20, 20);
+    del->move(40, 10);
+    del->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true), 3, 20, 6, 0);
+    row.show();
+    QList<QWidget*> buttons;
+    for (const char* name : {"m_pBtnOpenAll", "m_pBtnStopAll", "m_pBtnSaveView", "m_pBtnFullScreen", "m_pBtnLayout"})
+        if (auto* b = live->findChild<QWidget*>(QLatin1String(name)); b && b->isVisible())
+            buttons << b;
+    buttons << edit << del;
+    ASSERT_GE(buttons.size(), 5);
+    QTest::qWait(50);
+    for (QWidget* b : buttons) {
+        b->setEnabled(true);
+        const int enabled = standsOut(b);
+        b->setEnabled(false);
+        const int disabled = standsOut(b);
+        b->setEnabled(true);
+        EXPECT_GT(enabled, disabled + 30) << b->objectName().toStdString() << ": enabled " << enabled << ", disabled "
+                                          << disabled;
+        EXPECT_GT(enabled, 60) << b->objectName().toStdString() << " is hard to see while enabled";
+    }
+    w->grab().save(mwtest::outputDir() + QStringLiteral("/live-toolbar.png"));
+    for (ZTWindBase* s : w->subWindows())
+        delete s;
+    w.reset();
+    ZTWindBase::s_preWnds.clear();
 }

@@ -6,6 +6,7 @@
 #include "dialog_titlebar.h"
 #include "model_msghelper.h"
 #include "picture_label.h"
+#include "resfun.h"
 #include "popup_spy.h"
 #include "widget_popup.h"
 
@@ -17,7 +18,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 Widget_Popup* shown()
@@ -185,4 +190,66 @@ TEST(Popups, DisplayTimesMouseAndNotices)
     Msg().Popinfo(QStringLiteral("info"), 0);
     EXPECT_EQ(shown()->displayTime(), 6000);
     shown()->closeResponse();
+}
+
+// A message's icon follows its kind; a refusal never shows the success tick.
+TEST(Popups, TheIconFollowsTheMessageKind)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> show;
+        const char* picture;
+    };
+    const std::vector<Row> rows = {
+        {"error", [] { Msg().error(QStringLiteral("refused")); }, "common/CustomDialog/failed"},
+        {"warning", [] { Msg().warning(QStringLiteral("not now")); }, "common/CustomDialog/warning"},
+        {"information", [] { Msg().info(QStringLiteral("for your information")); }, "common/CustomDialog/information"},
+        {"success", [] { Msg().success(QStringLiteral("done")); }, "common/CustomDialog/success"},
+        {"a success, then an error in the same window",
+         [] {
+             Msg().success(QStringLiteral("done"));
+             Msg().error(QStringLiteral("refused"));
+         },
+         "common/CustomDialog/failed"},
+    };
+    QList<QImage> seen;
+    for (const Row& r : rows) {
+        r.show();
+        Widget_Popup* w = shown();
+        ASSERT_TRUE(w) << r.name;
+        const QImage expected = QImage(ResFun::GetPngResUrlByName(QLatin1String(r.picture), true));
+        ASSERT_FALSE(expected.isNull()) << r.picture;
+        const QImage icon = w->iconLabel()->pixmap(Qt::ReturnByValue).toImage();
+        EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32)) << r.name;
+        seen << icon;
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(seen.at(i), seen.at(j)) << "kinds " << i << " and " << j << " look alike";
+}
+
+// A message from a dialog shows over that dialog, not at the far corner.
+TEST(Popups, AMessageFromADialogShowsOverIt)
+{
+    QDialog dialog;
+    dialog.resize(500, 400);
+    dialog.move(200, 150);
+    QRect popupAt;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 5000));
+        Msg().error(QStringLiteral("the name is taken"));
+        if (Widget_Popup* w = shown())
+            popupAt = w->geometry();
+        dialog.done(0);
+    });
+    QTimer::singleShot(10000, &dialog, [&] { dialog.done(-99); });
+    dialog.exec();
+    ASSERT_TRUE(popupAt.isValid());
+    EXPECT_TRUE(dialog.frameGeometry().contains(popupAt.center()))
+        << "pop-up at " << popupAt.x() << "," << popupAt.y() << ", dialog at " << dialog.x() << "," << dialog.y();
+    // Without a dialog: the corner again.
+    Msg().error(QStringLiteral("later"));
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(shown()->pos(), QPoint(a.width() - shown()->width() - 1, a.height() - shown()->height()));
 }

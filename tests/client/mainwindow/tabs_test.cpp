@@ -3,6 +3,7 @@
 #include "mw_test_env.h"
 
 #include "cxmllanguage.h"
+#include "mainwindow.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "resfun.h"
@@ -27,6 +28,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 QVariant data(QObject* o)
@@ -460,4 +465,56 @@ TEST(TitleBarMenus, BusyIndicatorIsLimitedTo30Seconds)
     t.restart();
     b.bar->startWaitForDialg(&b.window);
     EXPECT_LT(t.elapsed(), 1000) << "stopped before its limit";
+}
+
+namespace {
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+} // namespace
+
+// The tab's tool tip (its page title) is readable: dark text on its light
+// ground, drawn as the application style sheet draws it.
+TEST(TabButton, TheToolTipIsReadable)
+{
+    Model_ServiceLocator::zt_nLoginType = 0;
+    std::unique_ptr<MainWindow> w(new MainWindow);
+    w->resize(1400, 900);
+    w->show();
+    QCoreApplication::processEvents();
+    ZTTab* tab = w->titleBar()->tabAt(0);
+    ASSERT_TRUE(tab);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(tab, &enter);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->inherits("QTipLabel") && t->isVisible())
+                    tip = t;
+            return tip != nullptr;
+        },
+        3000));
+    const QImage shot = tip->grab().toImage();
+    shot.save(mwtest::outputDir() + QStringLiteral("/tab-tooltip.png"));
+    const QRgb ground = shot.pixel(shot.width() / 2, 2);
+    QRgb text = ground;
+    double most = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const double d = std::abs(luminance(shot.pixel(x, y)) - luminance(ground));
+            if (d > most) {
+                most = d;
+                text = shot.pixel(x, y);
+            }
+        }
+    const double l1 = std::max(luminance(text), luminance(ground));
+    const double l2 = std::min(luminance(text), luminance(ground));
+    EXPECT_GE((l1 + 0.05) / (l2 + 0.05), 4.5) << "text " << std::hex << text << " on " << ground;
+    QToolTip::hideText();
 }

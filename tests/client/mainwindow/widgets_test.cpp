@@ -465,7 +465,8 @@ TEST(SmallEditors, PasswordEditKeepsOnlyAllowedText)
     QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e.text(), QStringLiteral("abc")) << "no paste";
     QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_FALSE(e.hasSelectedText()) << "no select all";
+    EXPECT_EQ(e.selectedText(), QStringLiteral("abc")) << "Ctrl+A selects all";
+    e.deselect();
     QTest::keyClick(&e, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_FALSE(e.hasSelectedText());
     EXPECT_EQ(e.cursorPosition(), 0);

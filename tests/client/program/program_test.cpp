@@ -15,15 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+
+#include <cstdio>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -520,6 +524,81 @@ TEST(ProgramFirstRun, RegistersLogsInShowsTheMainWindowAndClosesBehindTheCloseSc
     EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), 1);
     EXPECT_GE(run.count(QStringLiteral("db thread end")), 3) << "base, Alarm and Local were released";
     EXPECT_TRUE(waitNoStandIn(f));
+}
+
+// A first start killed at any moment (while the keyed "base" is made above
+// all): the next start opens its databases and asks for the administrator,
+// and a termination signal then ends it through its normal way out.
+TEST(ProgramFirstRun, AFirstStartKilledAnywhereLeavesAWorkingFolder)
+{
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+    std::printf("kill points seeded with %u\n", seed);
+    QRandomGenerator random(seed);
+    // How long a first start takes to its registration frame here.
+    qint64 untilFrame = 0;
+    {
+        AppFolder f(QStringLiteral("first start measured"));
+        ASSERT_TRUE(f.ok());
+        ClientRun run(f, &x);
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+        untilFrame = t.elapsed();
+        run.kill();
+        for (qint64 pid : f.livingP2pPids())
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    for (int i = 0; i < 20; ++i) {
+        AppFolder f(QStringLiteral("first start killed"));
+        ASSERT_TRUE(f.ok());
+        qint64 after = 0;
+        QString where;
+        {
+            ClientRun run(f, &x);
+            ASSERT_TRUE(run.start());
+            if (i % 2 == 0) {
+                // Anywhere in the start.
+                after = qint64(random.bounded(quint32(untilFrame) + 1));
+                where = QStringLiteral("%1 ms after the start").arg(after);
+                QThread::msleep(quint64(after));
+            } else {
+                // While the keyed database is being made.
+                ASSERT_TRUE(run.waitForOutput(QStringLiteral("base.db dir:"), kWaitMs)) << run.output().toStdString();
+                after = qint64(random.bounded(300u));
+                where = QStringLiteral("%1 ms into making the database").arg(after);
+                QThread::msleep(quint64(after));
+            }
+            run.kill();
+            for (qint64 pid : f.livingP2pPids())
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        SCOPED_TRACE(where.toStdString());
+        const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
+        ClientRun next(f, &x);
+        ASSERT_TRUE(next.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << next.output().toStdString();
+        EXPECT_FALSE(next.output().contains(QStringLiteral("The program cannot start"))) << next.output().toStdString();
+        // Polite ends, both kinds: the frame is cancelled, the start ends as
+        // after Escape.
+        ASSERT_EQ(::kill(pid_t(next.pid()), i % 4 < 2 ? SIGTERM : SIGINT), 0);
+        ASSERT_TRUE(next.waitFinished(kWaitMs)) << next.output().toStdString();
+        EXPECT_FALSE(next.crashed()) << next.output().toStdString();
+        EXPECT_EQ(next.exitCode(), 0) << next.output().toStdString();
+        EXPECT_TRUE(next.output().contains(QStringLiteral("ExitCurP2pPross"))) << next.output().toStdString();
+        EXPECT_TRUE(waitNoStandIn(f)) << "a P2P stand-in outlived the program";
+        int rc = -1;
+        const QString check = runTool(QStringLiteral("sqlcipher"),
+                                      {base, QStringLiteral("PRAGMA key='%1'; PRAGMA integrity_check;").arg(sqlKey())}, &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(check.trimmed(), QStringLiteral("ok")) << check.toStdString();
+        const QStringList left =
+            QDir(f.appDir() + QStringLiteral("/sqldatabase")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : left)
+            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << "left behind: " << name.toStdString();
+    }
 }
 
 TEST(ProgramFirstRun, AnEncryptedBackupOfAnEarlierInstallationIsMerged)

@@ -117,13 +117,38 @@ TEST(DialogFrame, TheConfirmationBoxAnswersByButtonsAndReturn)
     const std::vector<Row> rows = {
         {"yes", [](Widget_ConfirmBox* b) { b->yesButton()->click(); }, 0},
         {"cancel", [](Widget_ConfirmBox* b) { b->cancelButton()->click(); }, -1},
-        {"Return", [](Widget_ConfirmBox* b) { QTest::keyClick(b, Qt::Key_Return); }, 0},
+        {"Return with no button focused",
+         [](Widget_ConfirmBox* b) {
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Return);
+         },
+         0},
+        {"Return on the focused cancel button",
+         [](Widget_ConfirmBox* b) {
+             b->cancelButton()->setFocus();
+             QTest::keyClick(b->cancelButton(), Qt::Key_Return);
+         },
+         -1},
         {"Enter on the focused cancel button",
          [](Widget_ConfirmBox* b) {
              b->cancelButton()->setFocus();
              QTest::keyClick(b->cancelButton(), Qt::Key_Enter);
          },
+         -1},
+        {"Return on the focused yes button",
+         [](Widget_ConfirmBox* b) {
+             b->yesButton()->setFocus();
+             QTest::keyClick(b->yesButton(), Qt::Key_Return);
+         },
          0},
+        {"Tab from yes to cancel, then Return",
+         [](Widget_ConfirmBox* b) {
+             b->yesButton()->setFocus();
+             QTest::keyClick(b->yesButton(), Qt::Key_Tab);
+             EXPECT_EQ(b->focusWidget(), b->cancelButton());
+             QTest::keyClick(b->focusWidget(), Qt::Key_Return);
+         },
+         -1},
         {"Escape", [](Widget_ConfirmBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, -1},
     };
     for (const Row& r : rows) {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -138,4 +141,103 @@ TEST(Startup, SecretHoldingFilesAreOwnerOnly)
 
     ZtStartup::makePrivate(dir + QStringLiteral("/absent.ini"), false);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/absent.ini")));
+}
+
+namespace {
+
+QString quotedKey(const QString& key)
+{
+    return QString(key).replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+// Runs SQL on a keyed file with the command-line tool.
+QString keyedSql(const QString& file, const QString& key, const QString& sql, int* rc)
+{
+    return shelltest::run(QStringLiteral("sqlcipher"),
+                          {file, QStringLiteral("PRAGMA key='%1'; %2").arg(quotedKey(key), sql)}, rc);
+}
+
+} // namespace
+
+// Whatever an interrupted first start left where the keyed "base" belongs,
+// the next start ends with the keyed database there, and keeps what a
+// usable file held.
+TEST(Startup, TheKeyedBaseIsMadeInOneStepAndAnUnkeyedOneIsKeyed)
+{
+    const QString key = QStringLiteral("k3y'with quote");
+    const QString templ = shelltest::appDir() + QStringLiteral("/base.db");
+    struct Row {
+        const char* name;
+        std::function<void(const QString& dir, const QString& base)> leave;
+        bool keepsMark; // a row written before is still there
+    };
+    auto plainCopy = [&](const QString& to) { ASSERT_TRUE(QFile::copy(templ, to)); };
+    auto mark = [](const QString& file, const QString& prefix) {
+        int rc = -1;
+        const QString tool = prefix.isEmpty() ? QStringLiteral("sqlite3") : QStringLiteral("sqlcipher");
+        shelltest::run(tool, {file, prefix + QStringLiteral("CREATE TABLE Mark(v TEXT); INSERT INTO Mark VALUES('kept');")},
+                       &rc);
+        ASSERT_EQ(rc, 0);
+    };
+    const std::vector<Row> rows = {
+        {"nothing there", nullptr, false},
+        {"the plain template, killed before keying",
+         [&](const QString&, const QString& base) {
+             plainCopy(base);
+             mark(base, QString());
+         },
+         true},
+        {"a plain copy cut short",
+         [&](const QString&, const QString& base) {
+             QFile in(templ);
+             ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+             QFile out(base);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(in.read(1024));
+         },
+         false},
+        {"an empty file",
+         [&](const QString&, const QString& base) {
+             QFile out(base);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"half-made files of a killed start beside it",
+         [&](const QString& dir, const QString&) {
+             plainCopy(dir + QStringLiteral("/.base.db.new"));
+             QFile out(dir + QStringLiteral("/.base.db.keying"));
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write("partial");
+         },
+         false},
+        {"the keyed file of an earlier start",
+         [&](const QString& dir, const QString& base) {
+             ASSERT_TRUE(ZtStartup::ensureKeyedBase(templ, base, QString(), key));
+             mark(base, QStringLiteral("PRAGMA key='%1'; ").arg(quotedKey(key)));
+             (void)dir;
+         },
+         true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString dir = shelltest::freshDir(QStringLiteral("keyed-base"));
+        const QString base = dir + QStringLiteral("/base.db");
+        if (r.leave)
+            r.leave(dir, base);
+        ASSERT_TRUE(ZtStartup::ensureKeyedBase(templ, base, QString(), key));
+        EXPECT_FALSE(ZtStartup::isPlainDatabase(base)) << "keyed";
+        int rc = -1;
+        const QString tables = keyedSql(base, key, QStringLiteral("SELECT count(*) FROM TUser;"), &rc);
+        EXPECT_EQ(rc, 0) << tables.toStdString();
+        EXPECT_EQ(tables.trimmed(), QStringLiteral("0")) << "the template's tables, opened with the key";
+        const QString check = keyedSql(base, key, QStringLiteral("PRAGMA integrity_check;"), &rc);
+        EXPECT_EQ(check.trimmed(), QStringLiteral("ok")) << check.toStdString();
+        const QString marked = keyedSql(base, key, QStringLiteral("SELECT v FROM Mark;"), &rc);
+        EXPECT_EQ(marked.trimmed() == QStringLiteral("kept"), r.keepsMark) << marked.toStdString();
+        const QString wrong = keyedSql(base, QStringLiteral("another key"), QStringLiteral("SELECT count(*) FROM TUser;"), &rc);
+        EXPECT_NE(rc, 0) << "only the configured key opens it";
+        for (const QString& f : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_EQ(f, QStringLiteral("base.db")) << "left behind";
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.base.db.new"))) << "the temporary name is gone";
+    }
 }

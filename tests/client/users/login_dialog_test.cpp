@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using zt_fake::ClientDatabases;
@@ -253,6 +254,64 @@ TEST_F(LoginDialogTest, RememberedPasswordsArePlaceholdersReplacedAsAWhole)
         d.login()->click();
         EXPECT_EQ(d.result(), ResultType_Done);
     }
+}
+
+// However the operator gets into a remembered password's placeholders, the
+// keys typed then are the whole new password.
+TEST_F(LoginDialogTest, AnyEditOfARememberedPasswordStartsAFreshOne)
+{
+    const QString longPwd = QStringLiteral("NightShift2026abcdefghijklmnopqr");
+    ASSERT_EQ(longPwd.size(), 32);
+    add("night", 1, longPwd, "2026-03-03 08:00:00");
+    Model_ServiceLocator::getUsers()->InitData();
+    struct Row {
+        const char* name;
+        const char* account;
+        QString password;
+        std::function<void(Dialog&)> enter; // how the field is entered
+    };
+    auto clickAt = [](int x) {
+        return [x](Dialog& d) { QTest::mouseClick(d.pwd(), Qt::LeftButton, Qt::NoModifier, QPoint(x, d.pwd()->height() / 2)); };
+    };
+    const std::vector<Row> rows = {
+        {"typing at the end", "guard", "GuardPass1", [](Dialog& d) { QTest::keyClick(d.pwd(), Qt::Key_End); }},
+        {"a click on the first dot", "guard", "GuardPass1", clickAt(6)},
+        {"a click among the dots", "guard", "GuardPass1", clickAt(40)},
+        {"Shift+Tab into the field (all selected)", "guard", "GuardPass1",
+         [](Dialog& d) {
+             QApplication::setActiveWindow(d.w.get());
+             d.autoLogin()->setFocus();
+             d.pwd()->setFocus(Qt::BacktabFocusReason);
+             EXPECT_TRUE(d.pwd()->hasSelectedText() || !d.pwd()->hasFocus());
+         }},
+        {"Ctrl+A, then the keys", "guard", "GuardPass1",
+         [](Dialog& d) { QTest::keySequence(d.pwd(), QKeySequence::SelectAll); }},
+        {"Home, then the keys", "guard", "GuardPass1", [](Dialog& d) { QTest::keyClick(d.pwd(), Qt::Key_Home); }},
+        {"a deletion first", "guard", "GuardPass1",
+         [](Dialog& d) {
+             d.pwd()->setCursorPosition(4);
+             QTest::keyClick(d.pwd(), Qt::Key_Backspace);
+             EXPECT_TRUE(d.pwd()->text().isEmpty());
+         }},
+        {"a 32-character remembered password", "night", longPwd, clickAt(60)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        remembered(r.account, r.password);
+        Dialog d;
+        ASSERT_EQ(d.name()->currentText(), r.account);
+        ASSERT_EQ(d.pwd()->text(), QString(r.password.size(), '*'));
+        r.enter(d);
+        d.typePwd(r.password);
+        EXPECT_EQ(d.pwd()->text(), r.password);
+        d.login()->click();
+        EXPECT_EQ(d.result(), ResultType_Done) << d.tips()->text().toStdString();
+    }
+    // A single key on the 32 placeholders: that key, not 32 literal "*".
+    remembered("night", longPwd);
+    Dialog d;
+    QTest::keyClick(d.pwd(), Qt::Key_Z);
+    EXPECT_EQ(d.pwd()->text(), "z");
 }
 
 TEST_F(LoginDialogTest, ForgottenPassword)

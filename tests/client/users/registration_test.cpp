@@ -175,9 +175,14 @@ TEST_F(RegistrationTest, AnswersStep)
     EXPECT_EQ(q2->itemData(4).toInt(), 9);
     EXPECT_EQ(q1->currentIndex(), 0);
 
-    // Answers take letters and digits only, as they are typed.
+    // Answers take letters, digits and blanks, as they are typed.
     type(&dialog, "m_pEdtAnswer1", QString::fromUtf8("a b-cé9"));
-    EXPECT_EQ(find<QLineEdit>(&dialog, "m_pEdtAnswer1")->text(), "abc9");
+    EXPECT_EQ(find<QLineEdit>(&dialog, "m_pEdtAnswer1")->text(), "a bc9");
+    // Blanks alone answer nothing: a pop-up, nothing stored.
+    type(&dialog, "m_pEdtAnswer1", "   ");
+    lastButton(&dialog, 1)->click();
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(1843));
+    EXPECT_TRUE(done.isEmpty());
 
     // An empty first answer: a pop-up, nothing touched.
     ZTUserPwdTable().setSecurityAnswer({{1, ZTPasswordHash::make("old")}});
@@ -194,15 +199,16 @@ TEST_F(RegistrationTest, AnswersStep)
     // Both answers, third and fifth entries: two rows in question order.
     q1->setCurrentIndex(2);
     q2->setCurrentIndex(4);
-    type(&dialog, "m_pEdtAnswer2", "Paris");
+    type(&dialog, "m_pEdtAnswer2", "Paris 1924");
     lastButton(&dialog, 1)->click();
     const QList<SecurityAnswer> rows = storedAnswers();
     ASSERT_EQ(rows.size(), 2) << "two rows, not four";
     EXPECT_EQ(rows[0].questionId, 2);
     EXPECT_EQ(rows[1].questionId, 9);
     EXPECT_TRUE(ZTPasswordHash::verify("Lassie", rows[0].answer));
-    EXPECT_TRUE(ZTPasswordHash::verify("Paris", rows[1].answer));
-    EXPECT_FALSE(ZTPasswordHash::verify("paris", rows[1].answer)) << "letter case counts";
+    EXPECT_TRUE(ZTPasswordHash::verify("Paris 1924", rows[1].answer)) << "the answer keeps its space";
+    EXPECT_FALSE(ZTPasswordHash::verify("Paris1924", rows[1].answer));
+    EXPECT_FALSE(ZTPasswordHash::verify("paris 1924", rows[1].answer)) << "letter case counts";
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done[0][0].value<ResultType>(), ResultType_Done);
     // A reader appends to its own list: a second read on one object doubles.
@@ -240,7 +246,7 @@ protected:
         admin.Password = ZTPasswordHash::make("OldPassw0rd");
         admin.PwdLength = 11;
         ASSERT_TRUE(ZTUserTable().addUser(&admin));
-        ZTUserPwdTable().setSecurityAnswer({{1, ZTPasswordHash::make("Rex")}, {7, ZTPasswordHash::make("Volvo")}});
+        ZTUserPwdTable().setSecurityAnswer({{1, ZTPasswordHash::make("Rex")}, {7, ZTPasswordHash::make("Volvo 240")}});
         Model_ServiceLocator::getUsers()->InitData();
     }
     ClientDatabases db{clienttest::appDir()};
@@ -260,8 +266,9 @@ TEST_F(ResetTest, AnswersThenTheNewPassword)
         const char* a1;
         const char* a2;
         bool pass;
-    } answers[] = {{"rex", "Volvo", false}, {"Volvo", "Rex", false}, {"", "", false}, {"Rex", "", false},
-                   {"Rex", "Volvo", true}};
+    } answers[] = {{"rex", "Volvo 240", false}, {"Volvo 240", "Rex", false}, {"", "", false}, {"Rex", "", false},
+                   {"Rex", "Volvo240", false}, {"Rex", "Volvo 240 ", false}, {"Rex", "volvo 240", false},
+                   {"Rex", "Volvo 240", true}};
     for (const auto& a : answers) {
         SCOPED_TRACE(std::string(a.a1) + "/" + a.a2);
         type(&dialog, "m_pEdtAnswer1", a.a1);
@@ -310,7 +317,7 @@ TEST_F(ResetTest, AFailedWriteStaysOnThePageAndSaysSo)
     Widget_ResetPwd dialog;
     QSignalSpy done(&dialog, &Widget_DialogBase::doneRequest);
     type(&dialog, "m_pEdtAnswer1", "Rex");
-    type(&dialog, "m_pEdtAnswer2", "Volvo");
+    type(&dialog, "m_pEdtAnswer2", "Volvo 240");
     lastButton(&dialog, 0)->click();
     type(&dialog, "m_pEdtPwd", "NewPassw0rd");
     type(&dialog, "m_pEdtPwdConfirm", "NewPassw0rd");

@@ -45,7 +45,7 @@ TEST(PasswordLineEdit, TypedTextIsCheckedAndShortenedFromTheEnd)
     }
 }
 
-TEST(PasswordLineEdit, NoSelectionNoClipboard)
+TEST(PasswordLineEdit, SelectAllButNoMouseSelectionNoClipboard)
 {
     ztLineEdit e;
     e.resize(200, 30);
@@ -54,12 +54,17 @@ TEST(PasswordLineEdit, NoSelectionNoClipboard)
     QApplication::clipboard()->setText("pasted");
     QTest::keySequence(&e, QKeySequence::Paste);
     EXPECT_EQ(e.text(), "secret");
+    // Ctrl+A selects the whole password; the clipboard still gets nothing.
     QTest::keySequence(&e, QKeySequence::SelectAll);
-    EXPECT_FALSE(e.hasSelectedText());
+    EXPECT_EQ(e.selectedText(), "secret");
     QTest::keySequence(&e, QKeySequence::Cut);
     QTest::keySequence(&e, QKeySequence::Copy);
     EXPECT_EQ(e.text(), "secret");
     EXPECT_EQ(QApplication::clipboard()->text(), "pasted");
+    // A key replaces the selected password.
+    QTest::keyClicks(&e, "new1");
+    EXPECT_EQ(e.text(), "new1");
+    e.setText("secret");
     // Cursor keys move without selecting, also with Shift.
     e.setCursorPosition(3);
     QTest::keyClick(&e, Qt::Key_Home, Qt::ShiftModifier);

@@ -431,6 +431,21 @@ public:
     // "channel online ch=N" in live_log. Returns how many connections got
     // the report.
     int set_channel_online(int channel, bool online);
+    // A camera's white light and siren changed (on the device's own menu or
+    // by another client): the device tells its clients in a preview change
+    // report (258, 72 bytes) with the channel's light state. Returns how
+    // many connections got the report.
+    struct LightState {
+        int channel = 0;
+        uint8_t flood_light_mode = 0;  // 0 off, 1 on, 2 automatic
+        uint8_t flood_light_value = 0; // brightness
+        bool siren = false;            // audio alarm switch
+        bool flash_light = false;
+        uint8_t line_out_volume = 0;
+        uint8_t flash_frequency = 0;
+        bool talking = false;
+    };
+    int set_light(const LightState& state);
     int key_frame_requests() const;
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
