@@ -58,43 +58,10 @@ struct Payload {
     Payload(const uint8_t* data, uint32_t length, size_t size)
         : b(size, 0)
     {
-        if (data)
+        if (data && size)
             std::memcpy(b.data(), data, std::min<size_t>(length, size));
     }
     const uint8_t* p() const { return b.data(); }
-    Json::Value u32(size_t o) const { return Json::UInt(u32_at(b.data(), o)); }
-    Json::Value s32(size_t o) const { return Json::Int(int32_t(u32_at(b.data(), o))); }
-    Json::Value u16(size_t o) const { return Json::UInt(u16_at(b.data(), o)); }
-    Json::Value u8(size_t o) const { return Json::UInt(b[o]); }
-    Json::Value s8(size_t o) const { return Json::Int(int8_t(b[o])); }
-    // A text ending at its first zero byte or at the end of its field.
-    Json::Value text(size_t o, size_t field) const
-    {
-        field = std::min(field, b.size() - o);
-        const char* s = reinterpret_cast<const char*>(b.data() + o);
-        return std::string(s, strnlen(s, field));
-    }
-    Json::Value time(size_t o) const
-    {
-        char t[40];
-        std::snprintf(t, sizeof t, "%04d-%02d-%02d-%02d-%02d-%02d", int(u16_at(b.data(), o)), b[o + 2], b[o + 3],
-                      b[o + 4], b[o + 5], b[o + 6]);
-        return std::string(t);
-    }
-    Json::Value words(size_t o, int n) const
-    {
-        Json::Value a(Json::arrayValue);
-        for (int i = 0; i < n; ++i)
-            a.append(Json::UInt(u32_at(b.data(), o + 4 * size_t(i))));
-        return a;
-    }
-    Json::Value bytes(size_t o, int n) const
-    {
-        Json::Value a(Json::arrayValue);
-        for (int i = 0; i < n; ++i)
-            a.append(Json::UInt(b[o + size_t(i)]));
-        return a;
-    }
 };
 
 // Channel c's bit of a mask: word `low` for 0-31, the words from `ext` above.

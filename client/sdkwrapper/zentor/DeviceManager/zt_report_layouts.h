@@ -185,8 +185,8 @@ struct ReportRow {
     ReportDevice device;
     AlarmChns alarm_chns; // the login reply's GetAlarmChns switch
     const char* name;
-    uint16_t size;          // the zeroed buffer the payload is read from
-    Layout layout;          // no fields: the report has no JSON form
+    uint16_t size; // the zeroed buffer the payload is read from
+    Layout layout; // no fields: the report has no JSON form
 };
 
 constexpr bool serves(const ReportRow& r, uint16_t kind, int dev_kind, bool alarm_chns)
