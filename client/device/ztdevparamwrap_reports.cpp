@@ -329,17 +329,15 @@ void ZTDevParamWrap::remoteChannelStatus(const char* data, int len)
 {
     if (!data || len < 4)
         return;
+    // The records start at offset 0, each with its own length first: the
+    // first word is the first record's length (and the access layer's stride).
     const qint32 first = Record(data, len, 4).i32(0);
     if (first <= 0)
         return;
-    // Devices send one size word and then the records at that stride (as
-    // the access layer reads them); records that each begin with their own
-    // length fill the report exactly instead.
-    const bool strided = first > 4 && len % first != 0 && (len - 4) % first == 0;
-    const int count = qMin(m_chnStatus.size(), strided ? (len - 4) / first : len / first);
-    int off = strided ? 4 : 0;
+    const int count = qMin(m_chnStatus.size(), len / first);
+    int off = 0;
     for (int i = 0; i < count; ++i) {
-        const qint32 size = strided ? first : Record(data + off, len - off, 4).i32(0);
+        const qint32 size = Record(data + off, len - off, 4).i32(0);
         if (size <= 0 || off + size > len)
             break;
         const Record r(data + off, size, 228);

@@ -9,7 +9,8 @@
  */
 #pragma once
 
-#include "qt_sdk_wrapper.h"
+#include "qt_backend.h"
+#include "zt_sdk_wrapper.h" // file and play times
 
 extern "C" {
 
@@ -42,3 +43,44 @@ int onvif_adjust_render_frame_rect(void* session, const zt_rect* rect);
 int onvif_get_service_pages(void* device, char* buffer, int size);
 
 } /* extern "C" */
+
+// The ONVIF table of the vendor dispatch.
+
+constexpr qt_backend make_onvif_backend()
+{
+    qt_backend b;
+    b.search_device = onvif_search_device_start;
+    b.create_device = onvif_create_device;
+    b.destroy_device = onvif_destroy_device;
+    b.device_login_ex = onvif_device_login;
+    b.device_logout = onvif_device_logout;
+    b.get_login_rsp = onvif_get_login_rsp;
+    b.get_device_type = onvif_get_device_type;
+    b.get_channel_number = onvif_get_channel_number;
+    b.get_analogy_channel_number = onvif_get_analogy_channel_number;
+    b.start_preview = onvif_start_preview;
+    b.stop_preview = onvif_stop_preview;
+    b.open_sound = onvif_open_sound;
+    b.close_sound = onvif_close_sound;
+    b.set_volume = onvif_set_volume;
+    b.start_record = onvif_start_record;
+    b.stop_record = onvif_stop_record;
+    b.capture_picture = onvif_capture_picture;
+    b.switch_stream_type = onvif_switch_stream_type;
+    b.ptz_control = onvif_ptz_control;
+    b.capture_picture_from_device = onvif_capture_picture_from_device;
+    b.query_param = onvif_query_param;
+    b.set_param = onvif_set_param;
+    b.set_color = onvif_set_color;
+    b.draw_rect = onvif_draw_rect;
+    b.adjust_render_frame_rect = onvif_adjust_render_frame_rect;
+    // Recordings of ONVIF streams are the maker player's files.
+    b.get_file_time = zt_get_file_time;
+    b.get_current_time = zt_get_current_time;
+    b.search_device_stop = onvif_search_device_stop;
+    b.query_param_config = onvif_query_param;
+    b.set_param_config = onvif_set_param;
+    b.get_service_config = onvif_get_service_pages;
+    return b;
+}
+inline constexpr qt_backend onvif_backend = make_onvif_backend();

@@ -47,15 +47,12 @@ namespace {
 
 int g_ready = 0;
 
-// One channel's record of the channel status answer, online for both
-// readings of the answer (see Road).
+// One channel's record of the channel status answer, online (the simulator
+// writes the record's length into its first word).
 zt_devsim::Bytes onlineRecord(uint32_t size)
 {
     zt_devsim::Bytes rec(size, 0);
-    rec[32] = 2;
     rec[36] = 2;
-    for (int b = 0; b < 4; ++b)
-        rec[rec.size() - 4 + size_t(b)] = uint8_t(size >> (8 * b));
     return rec;
 }
 

@@ -223,15 +223,19 @@ TEST(WrapperReports, ChannelStatusRecords)
     w.w.inputStrcut(611, cut.constData(), cut.size());
     EXPECT_EQ(w.w.getChState(0), 3);
     EXPECT_EQ(w.w.getChState(1), -1);
-    // As devices send it: one size word, then the records at that stride.
-    Bytes strided(4, 0);
-    put32(strided, 0, 312);
+    // Records from offset 0 even when a size word and records after it would
+    // also fit the length (four spare bytes at the end): read after a word,
+    // each state would come from byte 40 of a record.
+    Bytes padded;
     for (int ch = 0; ch < 4; ++ch) {
         Bytes r(312, 0);
+        put32(r, 0, 312);
         r[36] = char(ch == 1 ? 6 : 2);
-        strided += r;
+        r[40] = char(ch == 1 ? 2 : 0);
+        padded += r;
     }
-    w.w.inputStrcut(611, strided.constData(), strided.size());
+    padded += Bytes(4, 0);
+    w.w.inputStrcut(611, padded.constData(), padded.size());
     EXPECT_EQ((QList<int>{w.w.getChState(0), w.w.getChState(1), w.w.getChState(2), w.w.getChState(3)}),
               (QList<int>{2, 6, 2, 2}));
 }

@@ -769,14 +769,16 @@ TEST(DevsimPrivate, ARecorderWithoutScriptedAnswersTellsItsChannelStatesAsTheyAr
         ASSERT_TRUE(cl.read_msg(r, p));
         EXPECT_EQ(r.ack, 0);
         EXPECT_EQ(r.seq, 4u);
-        // One size word, then one record per channel at that stride.
+        // One record per channel from offset 0, each starting with its own
+        // length: the first word is also the stride.
         ASSERT_GE(p.size(), 4u);
         const uint32_t stride = r32(p.data());
         ASSERT_EQ(stride, 312u);
-        ASSERT_EQ(p.size(), 4 + size_t(k.channels) * stride);
+        ASSERT_EQ(p.size(), size_t(k.channels) * stride);
         for (int ch = 0; ch < k.channels; ++ch) {
             const bool off = std::find(k.unplugged.begin(), k.unplugged.end(), ch) != k.unplugged.end();
-            const uint8_t* rec = p.data() + 4 + size_t(ch) * stride;
+            const uint8_t* rec = p.data() + size_t(ch) * stride;
+            EXPECT_EQ(r32(rec), stride) << "length of channel " << ch << "'s record";
             EXPECT_EQ(rec[36], off ? 0 : 2) << "state of channel " << ch;
             EXPECT_EQ(rec[41], off ? 1 : 0) << "video loss of channel " << ch;
         }
@@ -788,8 +790,8 @@ TEST(DevsimPrivate, ARecorderWithoutScriptedAnswersTellsItsChannelStatesAsTheyAr
         do
             ASSERT_TRUE(cl.read_msg(r, p));
         while (r.seq != 5u);
-        ASSERT_EQ(p.size(), 4 + size_t(k.channels) * stride);
+        ASSERT_EQ(p.size(), size_t(k.channels) * stride);
         for (int ch = 0; ch < k.channels; ++ch)
-            EXPECT_EQ(p[4 + size_t(ch) * stride + 36], 2) << "channel " << ch << " back";
+            EXPECT_EQ(p[size_t(ch) * stride + 36], 2) << "channel " << ch << " back";
     }
 }

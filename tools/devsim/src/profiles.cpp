@@ -5,6 +5,7 @@
 #include "proto.h"
 #include "wire_values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -358,11 +359,11 @@ Bytes remote_channel_record(int8_t state, int8_t video_loss, uint32_t abilities)
 
 Bytes remote_status_report(uint32_t record_size, const std::vector<Bytes>& records)
 {
-    Bytes b(4, 0);
-    w32(b, 0, record_size);
+    Bytes b;
     for (const Bytes& r : records) {
-        Bytes rec(record_size, 0);
-        std::memcpy(rec.data(), r.data(), std::min<size_t>(record_size, r.size()));
+        Bytes rec(std::max<uint32_t>(record_size, 4), 0);
+        std::memcpy(rec.data(), r.data(), std::min<size_t>(rec.size(), r.size()));
+        w32(rec, 0, uint32_t(rec.size())); // each record starts with its own length
         b.insert(b.end(), rec.begin(), rec.end());
     }
     return b;

@@ -1,5 +1,7 @@
 #include "zt_connection.h"
 
+#include "zt_report_layouts.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -56,43 +58,10 @@ struct Payload {
     Payload(const uint8_t* data, uint32_t length, size_t size)
         : b(size, 0)
     {
-        if (data)
+        if (data && size)
             std::memcpy(b.data(), data, std::min<size_t>(length, size));
     }
     const uint8_t* p() const { return b.data(); }
-    Json::Value u32(size_t o) const { return Json::UInt(u32_at(b.data(), o)); }
-    Json::Value s32(size_t o) const { return Json::Int(int32_t(u32_at(b.data(), o))); }
-    Json::Value u16(size_t o) const { return Json::UInt(u16_at(b.data(), o)); }
-    Json::Value u8(size_t o) const { return Json::UInt(b[o]); }
-    Json::Value s8(size_t o) const { return Json::Int(int8_t(b[o])); }
-    // A text ending at its first zero byte or at the end of its field.
-    Json::Value text(size_t o, size_t field) const
-    {
-        field = std::min(field, b.size() - o);
-        const char* s = reinterpret_cast<const char*>(b.data() + o);
-        return std::string(s, strnlen(s, field));
-    }
-    Json::Value time(size_t o) const
-    {
-        char t[40];
-        std::snprintf(t, sizeof t, "%04d-%02d-%02d-%02d-%02d-%02d", int(u16_at(b.data(), o)), b[o + 2], b[o + 3],
-                      b[o + 4], b[o + 5], b[o + 6]);
-        return std::string(t);
-    }
-    Json::Value words(size_t o, int n) const
-    {
-        Json::Value a(Json::arrayValue);
-        for (int i = 0; i < n; ++i)
-            a.append(Json::UInt(u32_at(b.data(), o + 4 * size_t(i))));
-        return a;
-    }
-    Json::Value bytes(size_t o, int n) const
-    {
-        Json::Value a(Json::arrayValue);
-        for (int i = 0; i < n; ++i)
-            a.append(Json::UInt(b[o + size_t(i)]));
-        return a;
-    }
 };
 
 // Channel c's bit of a mask: word `low` for 0-31, the words from `ext` above.
@@ -105,6 +74,114 @@ bool mask_bit(const uint8_t* p, size_t low, size_t ext, int c)
 }
 bool channel_bit(const uint8_t* p, int c) { return mask_bit(p, 0, 28, c); }
 bool state_bit(const uint8_t* p, int c) { return mask_bit(p, 4, 60, c); }
+
+// --------------------------------------------------------------------------- layouts
+
+struct WalkContext {
+    int channels;
+    int dev_kind;
+};
+
+Json::Value walk(const Layout& l, const uint8_t* p, size_t size, const WalkContext& x);
+
+Json::Value read_field(const Field& f, const uint8_t* p, size_t size, int channel, const WalkContext& x)
+{
+    if (size_t(f.offset) + f.width > size)
+        return Json::Value();
+    const uint8_t* at = p + f.offset;
+    switch (f.kind) {
+    case FieldKind::U32: return Json::UInt(u32_at(at, 0));
+    case FieldKind::S32: return Json::Int(int32_t(u32_at(at, 0)));
+    case FieldKind::U16: return Json::UInt(u16_at(at, 0));
+    case FieldKind::U8: return Json::UInt(at[0]);
+    case FieldKind::S8: return Json::Int(int8_t(at[0]));
+    case FieldKind::Bits: {
+        const uint32_t v = f.width == 4 ? u32_at(at, 0) : at[0];
+        return Json::UInt((v >> f.shift) & ((1u << f.bits) - 1u));
+    }
+    case FieldKind::Text: {
+        const char* s = reinterpret_cast<const char*>(at);
+        return std::string(s, strnlen(s, f.width));
+    }
+    case FieldKind::Time: {
+        char t[40];
+        std::snprintf(t, sizeof t, "%04d-%02d-%02d-%02d-%02d-%02d", int(u16_at(at, 0)), at[2], at[3], at[4], at[5],
+                      at[6]);
+        return std::string(t);
+    }
+    case FieldKind::Words: {
+        Json::Value a(Json::arrayValue);
+        for (size_t i = 0; i < f.width / 4u; ++i)
+            a.append(Json::UInt(u32_at(at, 4 * i)));
+        return a;
+    }
+    case FieldKind::Bytes: {
+        Json::Value a(Json::arrayValue);
+        for (size_t i = 0; i < std::max<size_t>(f.width, f.count); ++i)
+            a.append(Json::UInt(i < f.width ? at[i] : 0u));
+        return a;
+    }
+    case FieldKind::ByteRows: {
+        Json::Value rows(Json::arrayValue);
+        const size_t w = f.count ? f.width / f.count : 0;
+        for (size_t r = 0; r < f.count; ++r) {
+            Json::Value a(Json::arrayValue);
+            for (size_t i = 0; i < w; ++i)
+                a.append(Json::UInt(at[r * w + i]));
+            rows.append(a);
+        }
+        return rows;
+    }
+    case FieldKind::Channel: return channel;
+    case FieldKind::StateBit: return state_bit(p, channel) ? 1 : 0;
+    case FieldKind::ChannelU8: return Json::UInt(at[channel]);
+    case FieldKind::True: return true;
+    case FieldKind::Object: return walk(*f.sub, p, size, x);
+    }
+    return Json::Value();
+}
+
+Json::Value object_of(const Layout& l, const uint8_t* p, size_t size, int channel, const WalkContext& x)
+{
+    Json::Value o(Json::objectValue);
+    for (size_t i = 0; i < l.count; ++i) {
+        const Field& f = l.fields[i];
+        if (f.only_kind == 0 || f.only_kind == x.dev_kind)
+            o[f.key] = read_field(f, p, size, channel, x);
+    }
+    return o;
+}
+
+// Null for a layout without fields.
+Json::Value walk(const Layout& l, const uint8_t* p, size_t size, const WalkContext& x)
+{
+    if (l.count == 0)
+        return Json::Value();
+    Json::Value a(Json::arrayValue);
+    switch (l.shape) {
+    case Shape::Object: return object_of(l, p, size, -1, x);
+    case Shape::Channels:
+    case Shape::MaskedChannels:
+        // The masks' words for channel 255 end at byte 88.
+        for (int c = 0; c < x.channels && size >= 88; ++c)
+            if (l.shape == Shape::Channels || channel_bit(p, c))
+                a.append(object_of(l, p, size, c, x));
+        return a;
+    case Shape::Repeat:
+        for (size_t i = 0; i < l.repeat && size_t(l.stride) * i <= size; ++i)
+            a.append(object_of(l, p + l.stride * i, size - l.stride * i, -1, x));
+        return a;
+    }
+    return a;
+}
+
+const ReportRow* report_row(uint16_t kind, int dev_kind, bool alarm_chns)
+{
+    for (const ReportRow& r : layouts::kReportRows)
+        if (serves(r, kind, dev_kind, alarm_chns))
+            return &r;
+    return nullptr;
+}
 
 bool is_empty_json(const Json::Value& v)
 {
@@ -516,281 +593,9 @@ void connection::on_report(uint16_t kind, const void* data, uint32_t length)
 
 void connection::convert_binary(uint16_t kind, const uint8_t* data, uint32_t length)
 {
-    const int n = info_[166];
-    const int dev_kind = info_[5] & 0x0F;
-    const bool get_alarm_chns = (info_[247] >> 2) & 1u;
-    const char* name = nullptr;
-    Json::Value j;
-
-    auto alarm_record = [&](const char* own_name) {
-        Payload p(data, length, 616);
-        if (dev_kind == 4 || (kind == 272 && dev_kind == 6)) {
-            name = own_name;
-            j = Json::Value(Json::objectValue);
-            if (get_alarm_chns) {
-                j["Channel"] = p.u32(0);
-                j["Status"] = p.u32(4);
-                j["AlarmTime"] = p.time(8);
-                j["ProtocolType"] = p.u32(20);
-                j["Abilities"] = p.u32(24);
-                j["AlarmType"] = p.u32(100);
-                j["IPCDevTypeFlag"] = p.u32(92);
-                j["MsgValidFlagIPCWeb"] = p.u8(96);
-                j["bBoxEnable"] = Json::UInt(p.b[99] & 1u);
-                j["bBoxDisplay"] = Json::UInt((p.b[99] >> 1) & 1u);
-                j["AbilitiesEx"] = p.u32(560);
-            } else {
-                j["Channel"] = p.u32(0);
-                j["Status"] = p.u32(4);
-                j["AlarmTime"] = p.time(8);
-                j["ProtocolType"] = p.u32(16);
-                j["Abilities"] = p.u32(20);
-                j["AlarmType"] = p.u32(24);
-                j["IPCDevTypeFlag"] = p.u8(28);
-                j["MsgValidFlagIPCWeb"] = p.u8(29);
-                j["AbilitiesEx"] = p.u32(32);
-            }
-        } else if (dev_kind == 3 || (kind == 251 && dev_kind == 6)) {
-            name = "MsgAlarmIntManage";
-            j = Json::Value(Json::objectValue);
-            j["Channel"] = p.u32(0);
-            j["Status"] = p.u32(4);
-            j["AlarmTime"] = p.time(8);
-            j["ProtocolType"] = p.u32(20);
-            j["Abilities"] = p.u32(24);
-            j["AlarmType"] = p.u32(100);
-            j["IPCDevTypeFlag"] = p.u32(92);
-            j["MsgValidFlagIPCWeb"] = p.u8(96);
-            j["AbilitiesEx"] = p.u32(560);
-        }
-    };
-    auto per_channel_state = [&](const char* own_name) {
-        Payload p(data, length, 616);
-        name = own_name;
-        j = Json::Value(Json::arrayValue);
-        for (int c = 0; c < n; ++c) {
-            Json::Value o(Json::objectValue);
-            o["Channel"] = c;
-            o["Status"] = state_bit(p.p(), c) ? 1 : 0;
-            j.append(o);
-        }
-    };
-
-    switch (kind) {
-    case 113: {
-        Payload p(data, length, 528);
-        name = "ZTNetMsgLoginForbidIP";
-        j["times"] = p.s32(4);
-        j["Year"] = p.u16(8);
-        j["Month"] = p.u8(10);
-        j["Day"] = p.u8(11);
-        j["Hour"] = p.u8(12);
-        j["Minute"] = p.u8(13);
-        j["Second"] = p.u8(14);
-        j["mac"] = p.text(16, 32);
-        j["serialNumber"] = p.text(48, 480);
-        break;
-    }
-    case 184: per_channel_state("MsgChargePower"); break;
-    case 274: per_channel_state("MsgAudioReport"); break;
-    case 185: {
-        Payload p(data, length, 616);
-        name = "MsgPowerChange";
-        j = Json::Value(Json::arrayValue);
-        for (int c = 0; c < n; ++c) {
-            Json::Value o(Json::objectValue);
-            o["Channel"] = c;
-            o["PowerStat"] = p.u8(104 + size_t(c));
-            j.append(o);
-        }
-        break;
-    }
-    case 187: alarm_record("MsgPirAlarm"); break;
-    case 191: alarm_record("MsgMotionAlarm"); break;
-    case 192: alarm_record("MsgIOAlarm"); break;
-    case 215: alarm_record("MsgIntelIpcPeaAlarm"); break;
-    case 216: alarm_record("MsgIpcOSCAlarm"); break;
-    case 218: alarm_record("MsgIntelIpcPeaAreaAlarm"); break;
-    case 251: alarm_record("MsgAlarmIntManage"); break;
-    case 272: alarm_record("MsgSoundAlarmReport"); break;
-    case 285: alarm_record("MsgPWDChange"); break;
-    case 189: {
-        Payload p(data, length, 616);
-        name = "MsgVLossAlarm";
-        if (dev_kind == 6) {
-            j = Json::Value(Json::arrayValue);
-            for (int c = 0; c < n; ++c) {
-                if (!channel_bit(p.p(), c))
-                    continue;
-                Json::Value o(Json::objectValue);
-                o["ch"] = c;
-                o["state"] = state_bit(p.p(), c) ? 1 : 0;
-                j.append(o);
-            }
-        }
-        if (hooks.simple_cmd)
-            hooks.simple_cmd(890, 610);
-        break;
-    }
-    case 190: {
-        Payload p(data, length, 616);
-        name = "MsgDevStatReport";
-        if (get_alarm_chns) {
-            j["Channel"] = p.u32(0);
-            j["Status"] = p.u32(4);
-            j["AlarmTime"] = p.time(8);
-            j["RecState"] = p.s8(16);
-            j["CurRecType"] = p.u8(17);
-            j["Schedule"] = p.u8(18);
-            j["RecEnable"] = p.u8(19);
-            j["ProtocolType"] = p.u32(20);
-            j["Abilities"] = p.u32(24);
-            j["IPCDevTypeFlag"] = p.u32(92);
-            j["InputNum"] = p.u8(97);
-            j["OutputNum"] = p.u8(98);
-            j["chnMode"] = p.u8(552);
-            j["bChnMode"] = p.u8(552);
-            j["AbilitiesEx"] = p.u32(560);
-            j["u8WirelessIpcType"] = p.u8(564);
-        } else if (dev_kind == 3) {
-            Json::Value d(Json::objectValue);
-            d["Channel"] = p.u32(0);
-            d["Status"] = p.u32(4);
-            d["AlarmTime"] = p.time(8);
-            d["ProtocolType"] = p.u32(16);
-            d["Abilities"] = p.u32(20);
-            d["IPCDevTypeFlag"] = p.u8(28);
-            d["AbilitiesEx"] = p.u32(32);
-            j["Data"] = d;
-        }
-        break;
-    }
-    case 203: {
-        Payload p(data, length, 4);
-        name = "MsgFtpUpgradeAlarm";
-        j["pos"] = p.u8(0);
-        j["status"] = p.u8(1);
-        break;
-    }
-    case 205: name = "MsgIntelPeaAlarm"; break;
-    case 206: name = "MsgOscRuleAlarm"; break;
-    case 207: {
-        Payload p(data, length, 20);
-        name = "MsgVideoHideAlarm";
-        j["Channel"] = p.u32(0);
-        j["Status"] = p.u32(4);
-        j["AlarmTime"] = p.time(8);
-        j["RecState"] = p.s8(16);
-        break;
-    }
-    case 212: {
-        Payload p(data, length, 32);
-        name = "MsgRecordStatusReport";
-        j["Type"] = p.u32(0);
-        j["AlarmTime"] = p.time(4);
-        j["ChannelNum"] = p.u32(12);
-        j["RecordStatus"] = p.u8(16);
-        j["AllChanRecState"] = p.u32(20);
-        break;
-    }
-    case 213: {
-        Payload p(data, length, 44);
-        name = "MsgHddStatusReport";
-        j["HddStatus"] = p.u8(0);
-        j["HddSN"] = p.text(4, 32);
-        j["AlarmTime"] = p.time(36);
-        break;
-    }
-    case 252: {
-        Payload p(data, length, 16);
-        name = "MsgAlarmFishEyeIpcStat";
-        j["curStreamNum"] = p.u8(2);
-        break;
-    }
-    case 253: {
-        Payload p(data, length, 56);
-        name = "MsgAlarmPTZIpcStat";
-        j["ChannelMask"] = p.u32(4);
-        j["curZoomValue"] = p.u32(8);
-        j["zoomStep"] = p.u32(12);
-        j["curFocusValue"] = p.u32(16);
-        j["focusStep"] = p.u32(20);
-        j["autoFocusState"] = p.u8(24);
-        break;
-    }
-    case 255: {
-        Payload p(data, length, 264);
-        name = "MsgChNameChange";
-        j["chn"] = p.u32(4);
-        j["Name"] = p.text(8, 256);
-        break;
-    }
-    case 256: {
-        Payload p(data, length, 264);
-        name = "MsgDevNameChange";
-        j["Name"] = p.text(8, 256);
-        break;
-    }
-    case 257: {
-        Payload p(data, length, 140);
-        name = "MsgDevParamChangeReport";
-        j["chn"] = p.u32(4);
-        j["pageType"] = p.u32(8);
-        break;
-    }
-    case 258: {
-        Payload p(data, length, 72);
-        name = "MsgDevPreviewChangeReport";
-        j["chn"] = p.u32(4);
-        j["FloodLightMode"] = p.u8(8);
-        j["FloodLightValue"] = p.u8(9);
-        j["AudioAlarmSwitch"] = p.u8(10);
-        j["FlashLight"] = p.u8(11);
-        j["LineOutVolume"] = p.u8(12);
-        j["FlashFrequency"] = p.u8(13);
-        j["isDualtalkWorking"] = p.u8(14);
-        break;
-    }
-    case 259: {
-        Payload p(data, length, 616);
-        name = "MsgDevChModeReport";
-        Json::Value a(Json::arrayValue);
-        for (int c = 0; c < n; ++c) {
-            if (!channel_bit(p.p(), c))
-                continue;
-            Json::Value o(Json::objectValue);
-            o["Channel"] = c;
-            o["bChnMode"] = p.u8(552);
-            a.append(o);
-        }
-        j["arrChMode"] = a;
-        break;
-    }
-    case 279: {
-        Payload p(data, length, 312);
-        name = "MsgSamPCAlarmReport";
-        j["PreviewCovert"] = p.words(280, 8);
-        Json::Value users(Json::arrayValue);
-        for (int k = 0; k < 7; ++k) {
-            Json::Value u(Json::objectValue);
-            u["PreviewChannel"] = p.words(40 * size_t(k), 8);
-            u["UserPreview"] = p.u8(40 * size_t(k) + 32);
-            users.append(u);
-        }
-        j["alluser"] = users;
-        break;
-    }
-    case 286: {
-        Payload p(data, length, kCustomReportSize);
-        name = "MsgCustomReportInfo";
-        std::memcpy(custom_report_, p.p(), kCustomReportSize);
-        j["structsize"] = p.u32(0);
-        j["type"] = p.u32(4);
-        j["alarmSwitch"] = p.u32(8);
-        j["s8Reserve"] = p.text(12, kCustomReportSize - 12);
-        break;
-    }
-    case 287: {
+    const WalkContext x{info_[166], info_[5] & 0x0F};
+    const bool alarm_chns = (info_[247] >> 2) & 1u;
+    if (kind == 287) {
         if (!logged_in.load() || !data || length == 0)
             return;
         std::string text(reinterpret_cast<const char*>(data), length);
@@ -799,121 +604,43 @@ void connection::convert_binary(uint16_t kind, const uint8_t* data, uint32_t len
             cb("MsgAlarmJsonInfo", text.c_str(), user.load(std::memory_order_acquire));
         return;
     }
-    case 610: {
-        Payload p(data, length, kAllStatusSize);
-        name = "MsgDevAllStatusReq";
-        std::memcpy(all_status_, p.p(), kAllStatusSize);
-        j["AlarmTime"] = p.time(0);
-        const char* words[] = {"RecordEnable", "RecordStatus", "MotionEnable", "MotionStatus",
-                               "IOEnable", "IOStatus", "VLossStatus"};
-        for (int i = 0; i < 7; ++i)
-            j[words[i]] = p.u32(8 + 4 * size_t(i));
-        j["HddStatus"] = p.bytes(36, 8);
-        j["RecordAllStatus"] = p.bytes(300, 32);
-        Json::Value ext(Json::arrayValue);
-        for (int i = 0; i < 8; ++i)
-            ext.append(p.bytes(448 + 32 * size_t(i), 32));
-        j["RecordAllStatusExt"] = ext;
-        j["FtpNewVersFlag"] = p.u8(332);
-        j["zeroChSwitch"] = p.u8(335);
-        j["AudioStatus"] = p.u32(336);
-        j["IntelligentChnStatus"] = p.u32(344);
-        j["IntelligentChnStatusExt"] = p.words(348, 6);
-        j["IntelligentStatus"] = p.u32(372);
-        j["CameraCoverSwitch"] = p.u32(376);
-        j["CameraCoverState"] = p.u32(380);
-        j["MotionStatusExt"] = p.words(384, 8);
-        j["IOStatusExt"] = p.words(416, 8);
-        j["PIRStatusExt"] = p.words(704, 8);
-        j["SmokeStatusExt"] = p.words(736, 8);
-        Json::Value page(Json::arrayValue), page_ext(Json::arrayValue), in(Json::arrayValue), out(Json::arrayValue),
-            power(Json::arrayValue), charge(Json::arrayValue);
-        for (int c = 0; c < 256; ++c) {
-            page.append(c < 128 ? p.u8(768 + size_t(c)) : Json::Value(0u));
-            in.append(p.u8(896 + size_t(c)));
-            out.append(p.u8(1152 + size_t(c)));
-            power.append(p.u8(1416 + size_t(c)));
-            charge.append(p.u8(1672 + size_t(c)));
-            page_ext.append(c < 128 ? p.u8(1993 + size_t(c)) : Json::Value(0u));
-        }
-        j["PageIntelligentChn"] = page;
-        j["InputNum"] = in;
-        j["OutputNum"] = out;
-        j["PirEnable"] = p.u32(1408);
-        j["PirStatus"] = p.u32(1412);
-        j["PowerStateChange"] = power;
-        j["PowerChargeState"] = charge;
-        j["AudioStatusExt"] = p.words(1928, 8);
-        j["PlaybackState"] = p.u8(1960);
-        j["PageIntelligentChnExt"] = page_ext;
-        j["AlarmSwitch"] = p.u32(2124);
-        if (dev_kind == 6) {
-            j["OldVer"] = true;
-            j["NewVer"] = true;
-            j["DevType"] = true;
-            j["VersFlag"] = p.u8(332);
-        }
-        break;
-    }
-    case 611: {
-        name = "MsgRemoteCHStatusReq";
-        auto records = std::make_shared<std::vector<RemoteChnStatusRpt>>(size_t(n), RemoteChnStatusRpt{});
+    // Every video loss asks for the full status, whatever the device sends as JSON.
+    if (kind == 189 && hooks.simple_cmd)
+        hooks.simple_cmd(890, 610);
+    const ReportRow* row = report_row(kind, x.dev_kind, alarm_chns);
+    if (!row)
+        return;
+
+    Json::Value j;
+    if (kind == 611) {
+        auto records = std::make_shared<std::vector<RemoteChnStatusRpt>>(size_t(x.channels), RemoteChnStatusRpt{});
+        // Each record begins with its own size: the first word is also the stride
+        // of the records from offset 0. Records beyond the payload stay zero.
         const uint32_t stride = length >= 4 ? u32_at(data, 0) : 0;
-        if (stride > 0) {
-            for (int c = 0; c < n; ++c) {
-                // Records follow the size word with that stride; those beyond the payload stay zero.
-                uint64_t at = 4 + uint64_t(stride) * uint64_t(c);
-                if (at >= length)
-                    break;
-                size_t take = size_t(std::min<uint64_t>({stride, kRemoteChnStatusSize, length - at}));
-                std::memcpy((*records)[size_t(c)].bytes, data + at, take);
-            }
+        for (int c = 0; stride > 0 && c < x.channels; ++c) {
+            const uint64_t at = uint64_t(stride) * uint64_t(c);
+            if (at >= length)
+                break;
+            const size_t take = size_t(std::min<uint64_t>({stride, kRemoteChnStatusSize, length - at}));
+            std::memcpy((*records)[size_t(c)].bytes, data + at, take);
         }
         j = Json::Value(Json::arrayValue);
-        for (int c = 0; c < n; ++c) {
-            Payload p((*records)[size_t(c)].bytes, kRemoteChnStatusSize, kRemoteChnStatusSize);
-            Json::Value o(Json::objectValue);
-            o["DevTypeL"] = p.u32(8);
-            o["DevTypeH"] = p.u32(12);
-            o["CurChnName"] = p.text(16, 20);
-            const char* bytes[] = {"CurChnState", "RecState", "CurRecType", "MDState", "IOState",
-                                   "VLossState", "HddState", "MDSchedule", "AlarmSchedule"};
-            for (int i = 0; i < 9; ++i)
-                o[bytes[i]] = p.s8(36 + size_t(i));
-            o["ChannelNum"] = p.u8(45);
-            o["IPCDevTypeFlag"] = p.u8(46);
-            o["ProtocolType"] = p.u32(48);
-            o["Abilities"] = p.u32(52);
-            o["chnName_EX"] = p.text(56, 128);
-            o["chnMode"] = p.s8(184);
-            o["u8WirelessIpcType"] = p.u8(185);
-            o["AbilitiesEx"] = p.u32(192);
-            o["AbilitiesArr"] = p.words(196, 8);
-            j.append(o);
-        }
-        {
-            std::lock_guard<std::mutex> lk(info_mutex_);
-            remote_ = records; // swapped whole: a reader copies from the array it took under the lock
-        }
-        break;
-    }
-    case 615: {
-        Payload p(data, length, 1056);
-        name = "MsgGetRemoteParam";
-        j["OldVersion"] = p.text(0, 8);
-        j["NewVersion"] = p.text(8, 8);
-        j["model"] = p.text(16, 16);
-        j["message"] = p.text(32, 512);
-        j["OldVersionEX"] = p.text(544, 32);
-        j["NewVersionEX"] = p.text(576, 32);
-        break;
-    }
-    default: return;
+        for (const RemoteChnStatusRpt& r : *records)
+            j.append(walk(row->layout, r.bytes, kRemoteChnStatusSize, x));
+        std::lock_guard<std::mutex> lk(info_mutex_);
+        remote_ = records; // swapped whole: a reader copies from the array it took under the lock
+    } else {
+        Payload p(data, length, row->size);
+        if (kind == 286)
+            std::memcpy(custom_report_, p.p(), kCustomReportSize);
+        else if (kind == 610)
+            std::memcpy(all_status_, p.p(), kAllStatusSize);
+        j = walk(row->layout, p.p(), row->size, x);
     }
 
-    if (!name || !logged_in.load() || is_empty_json(j))
+    if (!logged_in.load() || is_empty_json(j))
         return;
-    send_json(name, j);
+    send_json(row->name, j);
     alarm_table_update(kind, j);
     channel_status_derivation(kind, data, length);
     ext_channel_status_derivation(kind, j);
@@ -1481,148 +1208,17 @@ void connection::http_report(uint16_t kind, const char* text, uint32_t length)
 
 Json::Value connection::login_reply(const uint8_t* b)
 {
-    Json::Value r(Json::objectValue);
-    auto text = [&](size_t o, size_t n) {
-        const char* s = reinterpret_cast<const char*>(b + o);
-        return std::string(s, strnlen(s, n));
-    };
-    auto u32 = [&](size_t o) { return Json::UInt(u32_at(b, o)); };
-    auto u16 = [&](size_t o) { return Json::UInt(u16_at(b, o)); };
-    auto u8 = [&](size_t o) { return Json::UInt(b[o]); };
-    auto bits = [&](size_t o, int low, int width) {
-        return Json::UInt((u32_at(b, o) >> low) & ((1u << width) - 1u));
-    };
-    auto bbits = [&](size_t o, int low, int width) { return Json::UInt((b[o] >> low) & ((1u << width) - 1u)); };
-    auto words = [&](size_t o) {
-        Json::Value a(Json::arrayValue);
-        for (int i = 0; i < 8; ++i)
-            a.append(u32(o + 4 * size_t(i)));
-        return a;
-    };
-
-    r["HighType"] = u32(4);
-    r["LowType"] = u32(0);
-    r["DevVer"] = text(8, 36);
-    r["DeviceName"] = text(44, 36);
-    r["MacAddr"] = text(80, 36);
-    r["DeviceID"] = u32(116);
-    r["DeviceType"] = text(588, 36);
-    r["SerialNumber"] = text(624, 104);
-    r["UserSetRight"] = u32(120);
-    r["PreviewChannel"] = u32(124);
-    r["PlayBackChannel"] = u32(128);
-    r["BackupChannel"] = u32(132);
-    r["PtzControlChannel"] = u32(136);
-    r["UserPreview"] = u8(140);
-    r["UserPlayBack"] = u8(141);
-    r["UserBackup"] = u8(142);
-    r["UserPtzControl"] = u8(143);
-    r["UserKey"] = u32(160);
-    r["TotalFPS"] = u16(164);
-    const char* bytes166[] = {"ChannelNum", "VideoFormat", "AlarmInNum", "AlarmOutNum", "AIAnalyzeCap",
-                              "AIAnalyzeChannels", "SerialNum", "ISAdmin", "AudioNum", "ResolutioFrameFix",
-                              "PreviewOff", "VideoCoverNum", "SupportSpot", "SubStreamMin", "SubStreamMax",
-                              "PlatformSupport"};
-    for (size_t i = 0; i < 16; ++i)
-        r[bytes166[i]] = u8(166 + i);
-    r["ChnInfoSize"] = u16(182);
-    r["SubStreamRestrict"] = u8(184);
-    r["DualtalkShowTag"] = u8(185);
-    r["RouterShowTag"] = u8(186);
-    r["LANShowTag"] = u8(187);
-    r["PlatFormShowTag"] = u32(188);
-    r["ProductName"] = text(192, 24);
-    r["PlatFormSwitch"] = u32(216);
-    const char* bytes220[] = {"VideoActivateSwitch", "MotionMode", "ResolutionMode", "HidePhonePage", "UpgradeType",
-                              "ElecLockFlag"};
-    for (size_t i = 0; i < 6; ++i)
-        r[bytes220[i]] = u8(220 + i);
-    r["TotalFPS_960"] = u16(226);
-    const char* word228[] = {"WifiStatus", "RtspPageEnable", "FtpPageFlag", "c32PasswordFlag",
-                             "CaldorDevStatusFlag", "FileSystemFlag", "MorvikP2pUidFlag", "EmailFlagSwitch",
-                             "EmailScheduleFlag", "PtzHiddenFlag", "c3GFlagSwitch", "c3GFlag", "RecordTypeFlag",
-                             "SystemIDCtrl", "FtpPcSendFlag", "CloudStorageFlag", "AutoMaintenance"};
-    for (int i = 0; i < 17; ++i)
-        r[word228[i]] = bits(228, i, 1);
-    r["CloudSGSerSwitch"] = bits(228, 17, 4);
-    r["GallinColorSetFlag"] = bits(228, 21, 1);
-    r["IntelligentAnalysis"] = bits(228, 22, 1);
-    r["RemoteUpgradeMode"] = bits(228, 23, 1);
-    r["CloudeSGType"] = bits(228, 24, 4);
-    r["CloudeStorageMode"] = bits(228, 28, 1);
-    r["VBRFlag"] = bits(228, 29, 1);
-    r["RemoteFtpUpgradeSupport"] = bits(228, 30, 1);
-    r["MainStreamMutex"] = bits(228, 31, 1);
-    r["NewAapterQTParamFlag"] = bbits(232, 0, 1);
-    r["PtzSupported"] = bbits(232, 1, 1);
-    r["PasswordSwitch"] = bbits(232, 2, 2);
-    r["NvrFlag"] = bbits(232, 4, 2);
-    r["MaintainUserEnabled"] = bbits(232, 6, 1);
-    r["MaxPOENum"] = u8(233);
+    Json::Value r = walk(kLoginReplyLayout, b, kDevInfoSize, WalkContext{0, 0});
     if (b[234] == 52) {
         r["UiType"] = 50;
         r["UI52Type"] = true;
     } else {
-        r["UiType"] = u8(234);
+        r["UiType"] = Json::UInt(b[234]);
     }
-    r["ChipNum"] = u8(235);
-    r["ProtocolType"] = u32(236);
-    r["PageControl"] = u32(416);
-    r["PreviewNum"] = u8(430);
-    r["AnalogChNum"] = u8(245);
-    r["GetAlarmChns"] = bbits(247, 2, 1);
-    r["NewEmailTest"] = bbits(287, 4, 1);
-    r["UserNameFlag"] = bbits(287, 5, 1);
-    r["eSATAEnabled"] = bbits(247, 4, 4);
-    r["RemoteSearchLogFlag"] = u8(286);
-    r["hybirdDVRFlag"] = bbits(244, 0, 4);
-    r["customProtolFlag"] = bbits(244, 5, 1);
-    r["showVersionFlag"] = bbits(240, 5, 1);
-    r["CoaxialFlag"] = bbits(247, 3, 1);
-    r["DefualtStream"] = u8(431);
-    r["PageControl2"] = u32(432);
-    r["HkDomeFlag"] = bbits(287, 1, 1);
-    r["PirAreaMode"] = u8(461);
-    r["WizardFlag"] = bbits(460, 0, 1);
-    r["TalkMode"] = u8(462);
-    r["pppoeFlag"] = bbits(240, 7, 1);
-    r["PreviewChannel_EX"] = words(288);
-    r["PlayBackChannel_EX"] = words(320);
-    r["BackupChannel_EX"] = words(352);
-    r["PtzControlChannel_Ex"] = words(384);
-    Json::Value fish(Json::objectValue);
-    fish["isFishEye"] = u8(420);
-    fish["isSupportHard_dec"] = u8(421);
-    fish["curShowMode"] = u8(422);
-    fish["curStreamNum"] = u8(423);
-    fish["fishEyeflag"] = u8(424);
-    r["FishEye"] = fish;
-    Json::Value focus(Json::objectValue);
-    focus["PTZVersion"] = u8(452);
-    focus["mixZoomPosition"] = u32(436);
-    focus["maxZoomPosition"] = u32(440);
-    focus["mixFocusPosition"] = u32(444);
-    focus["maxFocusPosition"] = u32(448);
-    r["autoFocus"] = focus;
-    r["ZeroChFlag"] = bbits(247, 1, 1);
-    r["ControlBit"] = u32(464);
-    r["ControlBit2"] = u32(500);
-    r["ClientAutoLogoutTime"] = u32(508);
-    r["MaxCloudVideoUploadNum"] = u8(512);
-    r["MaxCloudPictureUploadNum"] = u8(720);
-    r["MaxFtpVideoUploadNum"] = u8(721);
-    r["MaxFtpPictureUploadNum"] = u8(722);
-    r["SupportEncAbility"] = u32(584);
-    r["SupportedModifIpcNetmode"] = u32(728);
-    r["ControlBitArray"] = words(552);
-    r["UserId"] = u8(513);
-    r["PreviewCovert"] = words(516);
     const unsigned char first = b[248];
     const bool alnum = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9');
-    r["p2pId"] = alnum ? text(248, 34) : std::string();
-    r["PushType"] = u8(283);
-    r["PushInfoType"] = u32(548);
-    r["DeviceName2"] = text(736, kDevInfoSize - 736);
+    const char* id = reinterpret_cast<const char*>(b + 248);
+    r["p2pId"] = alnum ? std::string(id, strnlen(id, 34)) : std::string();
     return r;
 }
 

@@ -11,7 +11,7 @@
  */
 #pragma once
 
-#include "qt_sdk_wrapper.h"
+#include "qt_backend.h"
 
 extern "C" {
 
@@ -137,3 +137,111 @@ void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_stat
 int zt_delete_playback_thumbnails(void* session, const char* json);
 
 } /* extern "C" */
+
+// The maker's table of the vendor dispatch: every slot but the ONVIF pages
+// and the search stop (the maker's search ends by itself).
+constexpr qt_backend make_zt_backend()
+{
+    qt_backend b;
+    b.search_device = zt_search_device;
+    b.create_device = zt_create_device;
+    b.destroy_device = zt_destroy_device;
+    b.device_login_ex = zt_device_login_ex;
+    b.device_logout = zt_device_logout;
+    b.get_login_rsp = zt_get_login_rsp;
+    b.get_device_type = zt_get_device_type;
+    b.get_channel_number = zt_get_channel_number;
+    b.get_analogy_channel_number = zt_get_analogy_channel_number;
+    b.start_preview = zt_start_preview;
+    b.stop_preview = zt_stop_preview;
+    b.open_sound = zt_open_sound;
+    b.close_sound = zt_close_sound;
+    b.set_volume = zt_set_volume;
+    b.start_record = zt_start_record;
+    b.stop_record = zt_stop_record_ex;
+    b.capture_picture = zt_capture_picture;
+    b.switch_stream_type = zt_switch_stream_type;
+    b.set_preview_view = zt_set_preview_view;
+    b.ptz_control = zt_ptz_control;
+    b.search_record_by_month = zt_search_record_by_month;
+    b.search_record_by_day = zt_search_record_by_day;
+    b.stop_search_record = zt_stop_search_record;
+    b.start_download_by_file = zt_start_download_by_file;
+    b.start_download_by_time = zt_start_download_by_time;
+    b.stop_download = zt_stop_download;
+    b.start_local_playback = zt_start_local_playback;
+    b.start_remote_playback = zt_start_remote_playback;
+    b.stop_playback = zt_stop_playback;
+    b.get_volume = zt_get_volume;
+    b.seek_by_time = zt_seek_by_time;
+    b.set_play_mode = zt_set_play_mode;
+    b.capture_picture_from_device = zt_capture_picture_from_device;
+    b.query_param = zt_query_param;
+    b.set_param = zt_set_param;
+    b.set_color = zt_set_color;
+    b.draw_rect = zt_draw_rect;
+    b.adjust_render_frame_rect = zt_adjust_render_frame_rect;
+    b.get_file_time = zt_get_file_time;
+    b.get_current_time = zt_get_current_time;
+    b.get_current_time_millisecond = zt_get_current_time_millisecond;
+    b.send_simple_command = zt_send_simple_command;
+    b.sdk_wrapper_init = zt_sdk_wrapper_init;
+    b.sdk_wrapper_uninit = zt_sdk_wrapper_uninit;
+    b.init_log = zt_init_log;
+    b.init_log_ex = zt_init_log_ex;
+    b.modify_device = zt_modify_device;
+    b.has_authority = zt_has_authority;
+    b.has_ability = zt_has_ability;
+    b.get_decoded_frame = zt_get_decoded_frame;
+    b.start_sync_playback = zt_start_sync_playback;
+    b.set_mute_on = zt_set_mute_on;
+    b.set_mute_off = zt_set_mute_off;
+    b.capture_picture_to_buf = zt_capture_picture_to_buf;
+    b.get_file_key_frame_count = zt_get_file_key_frame_count;
+    b.seek_by_key_frame_index = zt_seek_by_key_frame_index;
+    b.set_video_proportion = zt_set_video_proportion;
+    b.set_fishsye_mode = zt_set_fishsye_mode;
+    b.fisheye_mouse_control = zt_fisheye_mouse_control;
+    b.fisheye_ptz_control = zt_fisheye_ptz_control;
+    b.window_in_zoom_status = zt_window_in_zoom_status;
+    b.start_talk_to_device = zt_start_talk_to_device;
+    b.start_talk_to_channel = zt_start_talk_to_channel;
+    b.stop_talk = zt_stop_talk;
+    b.start_convert_file = zt_start_convert_file;
+    b.stop_convert_file = zt_stop_convert_file;
+    b.remote_test = zt_remote_test;
+    b.start_playback_thumbnails = zt_start_playback_thumbnails;
+    b.stop_playback_thumbnails = zt_stop_playback_thumbnails;
+    b.start_local_playback_thumbnails = zt_start_local_playback_thumbnails;
+    b.input_local_playback_time = zt_input_local_playback_time;
+    b.stop_local_playback_thumbnails = zt_stop_local_playback_thumbnails;
+    b.destroy_p2p_resource_enter_background = zt_destroy_p2p_resource_enter_background;
+    b.start_human_face_alarm_report = zt_start_human_face_alarm_report;
+    b.stop_human_face_alarm_report = zt_stop_human_face_alarm_report;
+    b.start_human_face_param = zt_start_human_face_param;
+    b.send_human_face_param = zt_send_human_face_param;
+    b.stop_human_face_param = zt_stop_human_face_param;
+    b.reset_connection = zt_reset_connection;
+    b.draw_line = zt_draw_line;
+    b.draw_solid_rect = zt_draw_solid_rect;
+    b.draw_hollow_circle = zt_draw_hollow_circle;
+    b.draw_text = zt_draw_text;
+    b.upload_picture_from_memory = zt_upload_picture_from_memory;
+    b.delete_picture = zt_delete_picture;
+    b.draw_picture = zt_draw_picture;
+    b.get_frame_width_and_height = zt_get_frame_width_and_height;
+    b.start_upgrade = zt_start_upgrade;
+    b.stop_upgrade = zt_stop_upgrade;
+    b.start_async_query_json = zt_start_async_query_json;
+    b.start_async_set_json = zt_start_async_set_json;
+    b.stop_async_json = zt_stop_async_json;
+    b.manual_switch_record = zt_manual_switch_record;
+    b.cms_register_callback = zt_cms_register_callback;
+    b.start_p2p_tunnel = zt_start_p2p_tunnel;
+    b.stop_p2p_tunnel = zt_stop_p2p_tunnel;
+    b.start_http_client = zt_start_http_client;
+    b.stop_http_client = zt_stop_http_client;
+    b.clear_resources_shortage = zt_clear_resources_shortage;
+    return b;
+}
+inline constexpr qt_backend zt_backend = make_zt_backend();

@@ -3,8 +3,7 @@
 // that are not, or no longer, open.
 #include "ztdevbase.h"
 
-#include "dh_sdk_wrapper.h"
-#include "hik_sdk_wrapper.h"
+#include "qt_backend.h"
 #include "ztdevevents.h"
 
 #include <QCoreApplication>
@@ -122,14 +121,7 @@ int devBase::nextLocalFilePlay(unsigned vendor, void* session)
 {
     if (!isLocalSessionExist(session))
         return 0;
-    switch (vendor) {
-    case VendorType_DH:
-        return dh_localplay_nextfile(session);
-    case VendorType_HIK:
-        return hik_localplay_nextfile(session);
-    default:
-        return 0;
-    }
+    return backend_of(VendorType(vendor)).localplay_nextfile(session);
 }
 
 int devBase::getLocalPlayTime(unsigned vendor, const char* path, char* buffer, int size)

@@ -243,7 +243,7 @@ struct DeviceConfig {
     std::function<void(Bytes&)> info_overlay;
     // Answers to the client's status requests (main type 890): the
     // all-status record (sub type 610), the remote channel status (611, one
-    // record per channel with the given stride) and short answers to 612 and
+    // record per channel, each of the given size and starting with it) and short answers to 612 and
     // 613. Without them the requests go to the request handler.
     struct StatusAnswers {
         Bytes all_status;

@@ -41,7 +41,7 @@ struct Profile {
     std::map<std::string, std::string> texts;
     std::map<std::string, std::array<uint32_t, 8>> words;
     // What the device answers to the status requests.
-    uint32_t remote_record_size = 312; // stride of the 611 records
+    uint32_t remote_record_size = 312; // length of each 611 record
     Bytes all_status;                  // 610, 2220 bytes
     Bytes remote_record;               // one 611 record, repeated per channel
     std::vector<Bytes> remote_records; // per channel when given (channels past it: remote_record)
@@ -81,7 +81,8 @@ Bytes channel_state_record(uint32_t channel_mask, uint32_t state_mask);
 Bytes record_status_report(uint32_t type, uint8_t status, uint32_t channel);
 /* All-status record (610) with record types per channel and status words. */
 Bytes all_status_record(const std::vector<uint8_t>& record_types, uint32_t motion_status = 0, uint8_t hdd = 1);
-/* Remote channel status (611): size word, then one record per channel. */
+/* Remote channel status (611): one record per channel from offset 0, each
+ * record_size bytes beginning with its own length (its first 32-bit word). */
 Bytes remote_status_report(uint32_t record_size, const std::vector<Bytes>& records);
 Bytes remote_channel_record(int8_t state, int8_t video_loss, uint32_t abilities = 0);
 
