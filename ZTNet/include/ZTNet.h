@@ -274,7 +274,8 @@ typedef struct HddStatusRpt {
  * file when a switch is on and a path is set. Always returns 1. */
 int32_t ZTNetInit(void);
 /* Last: stops and frees any connection still open (as ZTNetConnectionStop),
- * closes the log file and stops the SDK's runtime. */
+ * closes the log file and stops the SDK's runtime. Call it before the
+ * process exits, or the P2P session may still be reporting while it ends. */
 void ZTNetRelease(void);
 /* Sets the switches and opens the log file; does nothing once a file is open. */
 void ZTNetInitLog(const ZTNetLogParam* param);
@@ -302,7 +303,8 @@ void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* param);
  * of a stopped connection, and of its sessions, is rejected afterwards by
  * every call (the call's failure value; a stop leaves the slot as it is). */
 void ZTNetConnectionStop(void** handle);
-/* Stops the session (status 4) and starts it again from the saved record. */
+/* Stops the session (status 4) and starts it again from the saved record;
+ * the next login sends session word 0. */
 int32_t ZTNetResetConnection(void* handle);
 /* New address and port for the next connection round. */
 int32_t ZTNetSetIPAndPort(void** handle, const char* address, int32_t port);
@@ -1166,6 +1168,8 @@ int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
 /* Two-way talk (ZTNetDualtalkParam). Frames: 40-byte head and audio. */
 void* ZTNetStartDualtalk(void* connection, const void* param);
 void ZTNetStopDualtalk(void** handle);
+/* Over the stream protocol every frame handed in is sent: a caller handing
+ * frames in much faster than audio runs makes the stop wait for all of them. */
 int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
 
 /* Record and picture download. Status codes 290 to 295 and the refusals
@@ -1391,7 +1395,10 @@ typedef struct ZTNetAlarmParamJson {
     uint32_t length;
 } ZTNetAlarmParamJson;
 
-/* NULL for a missing connection or record and a record without data callback. */
+/* NULL for a missing connection or record and a record without data callback.
+ * Start it after the connection has logged in: started before, it ends at
+ * once without a status. Over the private protocol it reads media packs only,
+ * also on devices that send V1 frames to other sessions. */
 void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
 void ZTNetStopAlarmRequestInfo(void** session);
 void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
@@ -1440,12 +1447,15 @@ typedef struct ZTNetP2PTunnelParam {
     void* user;
 } ZTNetP2PTunnelParam;
 
-/* NULL for a missing record or callback. The texts are copied. */
+/* NULL for a missing record or callback. The texts are copied. The report
+ * carries the port a lookup found, not its address. */
 void* ZTNetStartP2PTunnel(const void* param);
 /* Blocks until the tunnel's task has ended; nothing for NULL. */
 void ZTNetStopP2PTunnel(void** tunnel);
 
-/* Picture search and deletion. */
+/* Picture search and deletion (query type 105; other types are refused with
+ * 0). A deletion whose connection ends before the device answers reports
+ * (0xFFFF, NULL), not the device's success code 0. */
 uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
 void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
 

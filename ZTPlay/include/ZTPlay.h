@@ -146,7 +146,9 @@ typedef struct _FISH_CONTROL_REQ_S_ _FISH_CONTROL_REQ_S_;
 /* Reserved flag word of ZTPlayClearFlagEx. */
 typedef int _ZTPLAY_FLAG_;
 
-/* A rendered picture as a top-down 24-bit BMP file image. */
+/* A rendered picture as a top-down 24-bit BMP file image. Its rows are exactly
+ * width x 3 bytes, without the padding to 4 bytes that BMP readers expect:
+ * read them as packed B, G, R rows unless the width is a multiple of 4. */
 typedef struct PICTURE_RENDER_INFO {
     unsigned char* data;
     int length;
@@ -428,11 +430,14 @@ ZTPLAY_API int ZTPlaySeekByKeyFrameIndex(ZTPLAY_HANDLE h, int index);
 ZTPLAY_API int ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback, void* user);
 /* PNG picture for overlays; returns its handle (1..23) or -1. */
 ZTPLAY_API int ZTPlayUploadPictureFromMemory(ZTPLAY_HANDLE h, const char* data, int length);
+/* Takes no lock: delete a picture from the draw callback or while the
+ * instance is stopped, never from another thread while it draws. */
 ZTPLAY_API int ZTPlayDeletePicture(ZTPLAY_HANDLE h, int handle);
 ZTPLAY_API int ZTPlaySetColor(ZTPLAY_HANDLE h, const zt_color* color);
 ZTPLAY_API int ZTPlayDrawLine(ZTPLAY_HANDLE h, const zt_rect* lines, int count);
 ZTPLAY_API int ZTPlayDrawRect(ZTPLAY_HANDLE h, const zt_rect* rects, int count);
 ZTPLAY_API int ZTPlayDrawSolidRect(ZTPLAY_HANDLE h, const zt_rect* rects, int count, float alpha);
+/* Not drawn by any view: both return -1. */
 ZTPLAY_API int ZTPlayDrawHollowCircle(ZTPLAY_HANDLE h, const zt_rect* rects, int count);
 ZTPLAY_API int ZTPlayDrawText(ZTPLAY_HANDLE h, const char* text, const zt_rect* rect);
 ZTPLAY_API int ZTPlayDrawPicture(ZTPLAY_HANDLE h, int handle, const zt_rect* rect, float alpha);
