@@ -151,14 +151,18 @@ bool CAlarmRequestInfo::RecvHttp()
             break;
         }
         const Json::Value& data = v["data"];
-        if (!data.isObject() || data.empty() || !rec_.data_callback.info)
-            continue;
         ZTReportHeadOut head{};
-        if (data.isMember("FaceInfo"))
+        if (data.isObject() && data.isMember("FaceInfo"))
             head.report_type = 1;
-        else if (data.isMember("SnapedObjInfo"))
+        else if (data.isObject() && data.isMember("SnapedObjInfo"))
             head.report_type = 2;
-        else
+        if (!head.report_type) {
+            // Nothing new (or nothing we know): a device that answers at
+            // once would otherwise be polled without a pause.
+            stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
+            continue;
+        }
+        if (!rec_.data_callback.info)
             continue;
         const std::string text = json_text(data);
         rec_.data_callback.info(text.c_str(), int32_t(text.size()), &head, rec_.user);

@@ -423,8 +423,9 @@ bool DevConnection::AddAsyncRequest(const ZTNetAsyncRequest& r)
         }
         ++it;
     }
-    async_.emplace(r.head.Seq, r);
-    return true;
+    // Keyed by sequence alone: a number taken by a request of another type
+    // cannot hold a second one, so that is a refusal, never a silent drop.
+    return async_.emplace(r.head.Seq, r).second;
 }
 
 void DevConnection::RemoveAsyncRequest(uint32_t seq, bool lock)

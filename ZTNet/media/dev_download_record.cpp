@@ -118,8 +118,13 @@ bool DevDownloadRecord::Attempt()
         return false;
     bool resumed = false;
     if (wrote_any_ && index_ < entries_.size()) {
-        const int64_t s = int64_t(last_key_us_ / 1000000ull) - 1;
-        entries_[index_].begin = datetime_of_seconds(s);
+        // Only frames without a key frame written: ask from the entry's own
+        // begin again (one second before "no key frame" is 1969); the skip
+        // threshold keeps what is already in the file from coming twice.
+        if (last_key_us_) {
+            const int64_t s = int64_t(last_key_us_ / 1000000ull) - 1;
+            entries_[index_].begin = datetime_of_seconds(s);
+        }
         skip_us_ = last_us_;
         resumed = true;
     }

@@ -507,13 +507,33 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
     }
     if (gEnableDownloadRecordStatus)
         net_log_printf("%s DownloadRecord=%p %s\n", p->conn_->log_tag(), self, text);
+    // The numeric callback is the one every caller supplies: progress, a
+    // failed local file and the end reach it as on the private protocol.
+    // The transport words the end of the file "file net end".
+    const bool end = status == "file play end" || status == "file net end";
+    if (status == "download percent" && v["percent"].isInt()) {
+        const int pct = v["percent"].asInt() > 100 ? 100 : v["percent"].asInt();
+        const int64_t now = mono_ms();
+        if (!p->store_failed_ && pct >= 0 && pct != p->last_percent_ && now - p->last_report_ms_ > 300) {
+            p->last_percent_ = pct;
+            p->last_report_ms_ = now;
+            p->Report(ZTNetMsgDownloadRecordPercent, uint32_t(p->last_percent_));
+        }
+    } else if (status == "storage record file err") {
+        // The local file misses frames from here on: it never counts as done.
+        if (!p->store_failed_.exchange(true))
+            p->Report(ZTNetMsgDownloadRecordStoreFail);
+        p->play_end_ = true;
+    } else if (end) {
+        // The whole file is in: no new attempt follows.
+        if (!p->play_end_.exchange(true) && !p->store_failed_) {
+            p->Report(ZTNetMsgDownloadRecordOK);
+            p->Report(ZTNetMsgDownloadRecordClosed);
+        }
+    }
     if (!p->json_cb_)
         return;
-    // The transport words the end of the file "file net end": without it
-    // the caller would never hear that the download is done.
-    if (status == "file play end" || status == "file net end") {
-        // The whole file is in: no new attempt follows.
-        p->play_end_ = true;
+    if (end) {
         p->json_cb_("{\"status\":\"download ok\"}", p->user_);
         p->json_cb_("{\"status\":\"download close\"}", p->user_);
     } else {

@@ -102,6 +102,7 @@ private:
     uint32_t session_index_ = 0;
     void* wrapper_ = nullptr;
     std::atomic<bool> play_end_{false};
+    std::atomic<bool> store_failed_{false};
     std::mutex http_mutex_;
     std::shared_ptr<zt::http_client> http_;
 };
