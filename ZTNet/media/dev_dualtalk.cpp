@@ -10,6 +10,7 @@
 #include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,20 @@ void DevDualtalk::Sender()
     auto last_keep = clock::now();
     const auto keep_every = std::chrono::milliseconds(zt::scaled_ms(5000));
     while (!stop_) {
-        sem_.wait(int(zt::scaled_ms(5000)));
+        // Woken by audio or by the keep-alive's own time, whichever comes
+        // first: audio that stops mid-period must not push it back.
+        int wait_ms = int(zt::scaled_ms(5000));
+        bool opened;
+        {
+            std::lock_guard<std::mutex> lk(queue_mutex_);
+            opened = opened_;
+        }
+        if (half_duplex_ && opened) {
+            const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(last_keep + keep_every - clock::now());
+            wait_ms = int(std::max<int64_t>(0, std::min<int64_t>(wait_ms, due.count())));
+        }
+        if (wait_ms > 0)
+            sem_.wait(wait_ms);
         std::vector<uint8_t> f;
         bool open;
         {

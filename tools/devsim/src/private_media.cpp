@@ -628,7 +628,10 @@ void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& o
         if (!link.read_audio(f, keep))
             break;
         if (keep) {
-            s.update([&](MediaSession& m) { ++m.keepalives_received; });
+            s.update([&](MediaSession& m) {
+                ++m.keepalives_received;
+                m.keepalive_times.push_back(std::chrono::steady_clock::now());
+            });
             continue;
         }
         const bool enc = link.last_encrypted();

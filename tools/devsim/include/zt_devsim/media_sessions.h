@@ -83,6 +83,7 @@ struct MediaSession {
     std::vector<MediaSentUnit> sent;
     std::vector<Bytes> audio_received; // talk: frames (head and payload) the client sent
     int keepalives_received = 0;
+    std::vector<std::chrono::steady_clock::time_point> keepalive_times; // when each arrived
     bool audio_was_encrypted = false;
     bool closed_by_fault = false;
     bool stalled_by_fault = false;
