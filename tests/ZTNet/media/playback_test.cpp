@@ -4,6 +4,8 @@
 // key-frame capture and the stream protocol of HTTP-API devices.
 #include "media_fixture.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
+
 #include "media/dev_record_play.h"
 
 using namespace mediatest;
@@ -322,6 +324,37 @@ TEST(Playback, RepeatedTimeOutsWhileWantingDataEndTheStream)
     auto fr = r.frame_copy();
     ASSERT_GE(fr.size(), 60u);
     EXPECT_EQ(fr.back().number, 250);
+}
+
+// A frame that stops halfway for longer than the receive deadline: the
+// session asks for data again and reads on from the start of that frame's
+// message, never from its middle; nothing is lost, garbled or reopened
+// (packs, and V1 frames in their envelopes).
+TEST(Playback, AMessageCutByTheDeadlineIsReadWholeAfterTheNewRequest)
+{
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::SrpGcm}) {
+        SCOPED_TRACE(mode == LoginMode::Plain ? "packs" : "V1 frames");
+        Rig s(mode, 120);
+        ASSERT_TRUE(s.conn.wait_login());
+        MediaFaults f;
+        f.pause_mid_frame_after_frames = 40;
+        f.pause_mid_frame_ms = int(zt::scaled_ms(15000)) * 3 / 2;
+        s.dev.media_sessions().set_faults(f);
+        Receiver r;
+        ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+        void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopRecordPlay};
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd, 1, 60s));
+        ZTNetStopRecordPlay(&h);
+        auto opens = sessions_of(s.dev, 121);
+        ASSERT_EQ(opens.size(), 1u) << "read on, not reopened";
+        EXPECT_TRUE(opens[0].paused_by_fault);
+        EXPECT_GE(count_msgs(opens[0], 122, 121), 2u) << "data asked again after the deadline";
+        const auto frames = r.frame_copy();
+        ASSERT_EQ(frames.size(), s.recorded.size());
+        expect_recorded(frames, s.recorded, 0, "cut by the deadline");
+    }
 }
 
 TEST(Playback, KeyFrameCaptureDeliversKeyFramesAndRepositions)

@@ -22,6 +22,7 @@ struct MediaSessions::Impl {
     int picture_refused = 0;
     bool dropped = false;
     bool stalled = false;
+    bool paused = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
@@ -48,6 +49,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->thumbnail_refused = 0;
     d_->dropped = false;
     d_->stalled = false;
+    d_->paused = false;
 }
 
 MediaFaults MediaSessions::faults() const
@@ -353,9 +355,26 @@ private:
     bool write(const Bytes& b)
     {
         std::lock_guard<std::mutex> lk(*l_.send_mu);
+        if (pause_ms_ > 0 && b.size() > 1) {
+            // A recorder that stalls in the middle of a message, then goes on.
+            const size_t half = b.size() / 2;
+            const int ms = pause_ms_;
+            pause_ms_ = 0;
+            if (!net::write_all(l_.fd, b.data(), half))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return net::write_all(l_.fd, b.data() + half, b.size() - half);
+        }
         return net::write_all(l_.fd, b.data(), b.size());
     }
+
+public:
+    // The next unit sent stops halfway for `ms` before the rest follows.
+    void pause_next_unit(int ms) { pause_ms_ = ms; }
+
+private:
     PrivateLink l_;
+    int pause_ms_ = 0;
     uint32_t frame_seq_ = 0;
     Bytes pending_;
     bool last_encrypted_ = false;
@@ -442,6 +461,18 @@ public:
         }
         return false;
     }
+    // Milliseconds the next frame pauses in its middle (once), else 0.
+    int pause_now(int frames_sent)
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        if (d_.faults.pause_mid_frame_after_frames && !d_.paused &&
+            frames_sent >= d_.faults.pause_mid_frame_after_frames) {
+            d_.paused = true;
+            d_.sessions[index_].paused_by_fault = true;
+            return d_.faults.pause_mid_frame_ms;
+        }
+        return 0;
+    }
     bool stall_now(int frames_sent)
     {
         std::lock_guard<std::mutex> lk(d_.mu);
@@ -527,6 +558,8 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 break;
             }
             stalled = s.stall_now(sent_frames);
+            if (const int ms = s.pause_now(sent_frames))
+                link.pause_next_unit(ms);
             lk.lock();
         }
     });
