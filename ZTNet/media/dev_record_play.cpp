@@ -393,6 +393,9 @@ void DevRecordPlay::DeliverFrame(const uint8_t* f, size_t len)
             Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
         want_data_ = false;
     }
+    // A request made while this frame was handed over.
+    if (mode_ == kNormal)
+        TakePendingMore();
 }
 
 void DevRecordPlay::Receive(bool control_sent)
@@ -500,19 +503,32 @@ void DevRecordPlay::ReqData()
     if (mode_ == kKeyFrames)
         return;
     if (conn_->IsPrivateProtocol()) {
+        // Noted first: a frame being handed over holds the lock (perhaps on
+        // this very thread), and the delivery asks once it is done.
+        more_pending_ = true;
         std::unique_lock<std::mutex> lk(data_mutex_, std::try_to_lock);
-        if (!lk.owns_lock() || end_reached_)
+        if (!lk.owns_lock())
             return;
-        want_data_ = true;
-        Queue(msg::kPlaybackData, msg::kPlaybackDataMore, nullptr, 0);
+        TakePendingMore();
         return;
     }
     if (!request_more_)
         return;
-    // Tried only: a stop holding the lock is freeing the wrapper.
+    // Tried only: a stop holding the lock is freeing the wrapper. A session
+    // update holding it asks for the noted request once it is done.
+    http_more_pending_ = true;
     std::unique_lock<std::mutex> lk(session_mutex_, std::try_to_lock);
-    if (lk.owns_lock() && wrapper_)
+    if (lk.owns_lock() && wrapper_ && http_more_pending_.exchange(false))
         zt_net_remote_playback_request_more(wrapper_);
+}
+
+void DevRecordPlay::TakePendingMore()
+{
+    // Under the data mutex.
+    if (!more_pending_.exchange(false) || end_reached_)
+        return;
+    want_data_ = true;
+    Queue(msg::kPlaybackData, msg::kPlaybackDataMore, nullptr, 0);
 }
 
 void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
@@ -521,6 +537,10 @@ void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
         return;
     bool queued = false;
     {
+        // The pending flag is set together with the request, under the
+        // lock the receiver takes for the device's answer: an answer that
+        // comes at once can never find it unset and leave it stale.
+        std::lock_guard<std::mutex> rl(repos_mutex_);
         std::lock_guard<std::mutex> lk(data_mutex_);
         rec_.begin = range.begin;
         rec_.end = range.end;
@@ -540,13 +560,10 @@ void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
         } else {
             queued = Queue(msg::kKeyFramePlaySeek, 0, &range, 16);
         }
+        repos_pending_ = queued;
         if (queued && gEnableRecordPlayStatus)
             net_log_printf("repos record %u:%u:%u\n", unsigned(range.begin.hour), unsigned(range.begin.minute),
                            unsigned(range.begin.second));
-    }
-    {
-        std::lock_guard<std::mutex> lk(repos_mutex_);
-        repos_pending_ = queued;
     }
     if (queued)
         repos_done_.wait(Event::kInfinite);
@@ -669,6 +686,12 @@ void DevRecordPlay::HttpPass()
         }
     }
     secure_wipe(key);
+    if (started && http_more_pending_) {
+        // Asked for while the update held the lock: not lost.
+        std::lock_guard<std::mutex> lk(session_mutex_);
+        if (wrapper_ && http_more_pending_.exchange(false))
+            zt_net_remote_playback_request_more(wrapper_);
+    }
     if (!started) {
         // No client: the pass ends like a failed open.
         {

@@ -78,6 +78,7 @@ private:
     void Report(uint32_t id);
     void DeliverEnd(bool end_of_recording);
     void DeliverFrame(const uint8_t* f, size_t len);
+    void TakePendingMore();
     void CloseSocket();
     static void http_status_callback_fun(const char* text, void* self);
     static bool http_data_callback_fun(const char* data, int length, void* self);
@@ -102,6 +103,8 @@ private:
     uint8_t last_head_[40] = {};
     bool print_next_ = false;
     bool first_frame_ = false;
+    // A request for data that found the data mutex held.
+    std::atomic<bool> more_pending_{false};
 
     std::mutex repos_mutex_;
     bool repos_pending_ = false;
@@ -126,6 +129,8 @@ private:
     std::atomic<uint8_t> http_running_{0};
     uint32_t session_index_ = 0;
     std::atomic<uint8_t> request_more_{0};
+    // A request for data that found the session mutex held by an update.
+    std::atomic<bool> http_more_pending_{false};
     std::mutex http_mutex_;
     std::shared_ptr<zt::http_client> http_;
 };

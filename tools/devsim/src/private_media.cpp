@@ -497,6 +497,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     std::condition_variable cv;
     // Key-frame mode has no flow control: its key frames just flow.
     bool want = key_mode, ack = false, started = false;
+    int owed = 0; // frames still sent after a hold (already on their way)
     int speed = 0;
     uint64_t begin = get_datetime_us(p.data() + 12), end = get_datetime_us(p.data() + 20) + 999999;
     std::vector<size_t> picks = pick(frames, begin, end, key_mode ? 1 : 0);
@@ -518,7 +519,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done; });
                 continue;
             }
-            cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || (want && k < picks.size()) || (!end_sent && k >= picks.size()); });
+            cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || ((want || owed > 0) && k < picks.size()) || (!end_sent && k >= picks.size()); });
             if (done)
                 break;
             if (ack) {
@@ -542,8 +543,10 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 }
                 continue;
             }
-            if (!want)
+            if (!want && owed <= 0)
                 continue;
+            if (!want)
+                --owed;
             const Bytes& f = frames[picks[k++]];
             started = true;
             lk.unlock();
@@ -572,8 +575,15 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             m.messages.emplace_back(h.type, h.sub);
             m.message_payloads.push_back(q);
         });
+        int after_hold;
+        {
+            std::lock_guard<std::mutex> fl(s.d_.mu);
+            after_hold = s.d_.faults.frames_after_hold;
+        }
         std::lock_guard<std::mutex> lk(mu);
         if (h.type == 122) {
+            if (want && h.sub != 121)
+                owed = after_hold;
             want = h.sub == 121;
         } else if (h.type == 123 || h.type == 405 || (h.type == 124 && q.size() >= 16)) {
             begin = get_datetime_us(q.data());

@@ -47,6 +47,7 @@ struct MediaFaults {
     int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
     int pause_mid_frame_after_frames = 0; // playback: after this many frames the next one stops halfway (once) ...
     int pause_mid_frame_ms = 0;           // ... for this long, then the rest follows
+    int frames_after_hold = 0;    // playback: frames still sent after each hold (on their way already)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
     uint16_t thumbnail_result = 0; // refuse the first thumbnail_refusals thumbnail requests (0: all)
     int thumbnail_refusals = 0;
