@@ -17,8 +17,6 @@ using namespace ztnet;
 
 namespace {
 
-constexpr uint16_t kParamOpen = 282;
-constexpr uint16_t kParamJson = 283;
 constexpr uint32_t kOpenLen = 264;
 constexpr int kRetryWaitMs = 10000;
 constexpr int kHeartbeatMs = 5000;
@@ -78,7 +76,7 @@ void CAlarmParamInfo::Send(const char* text, uint32_t length)
     if (!receiving_ || length > kMsgMax)
         return;
     try {
-        Queue(kParamJson, text, length);
+        Queue(msg::kAiAlarmParams, text, length);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -110,7 +108,7 @@ void CAlarmParamInfo::Recv()
         uint8_t p[kOpenLen] = {};
         wr32(p, kOpenLen);
         wr32(p + 4, conn_->SessionWord());
-        MsgHeadWrap h = make_head(kParamOpen, 0, kOpenLen, conn_->message_mode());
+        MsgHeadWrap h = make_head(msg::kAiAlarmInfo, 0, kOpenLen, conn_->message_mode());
         if (open_alarm_socket(conn_, sock_, open_mutex_, running_, 5000, h, p, false, nullptr) != 0) {
             if (!running_)
                 break;
@@ -129,7 +127,7 @@ void CAlarmParamInfo::Recv()
             }
             unanswered_ = 0;
             const uint16_t type = msg->head.MsgType;
-            if (type == kParamJson) {
+            if (type == msg::kAiAlarmParams) {
                 if (rec_.data_callback.param)
                     rec_.data_callback.param(reinterpret_cast<const char*>(msg->payload()),
                                              int32_t(msg->payload_len()), rec_.user);
@@ -215,6 +213,6 @@ void CAlarmParamInfo::WaitFinished()
 
 void CAlarmParamInfo::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

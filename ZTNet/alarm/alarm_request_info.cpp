@@ -215,6 +215,6 @@ void CAlarmRequestInfo::WaitFinished() { finished_.wait(Event::kInfinite); }
 
 void CAlarmRequestInfo::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

@@ -10,6 +10,7 @@
 #include "crypto/zt_crypto.h"
 #include "util/net_config.h"
 #include "util/net_log.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -75,13 +76,6 @@ std::string json_write(const Json::Value& v)
     return Json::writeString(b, v);
 }
 
-bool json_read(const char* text, size_t n, Json::Value& v)
-{
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    return text && r->parse(text, text + n, &v, &errs);
-}
 
 } // namespace
 
@@ -686,7 +680,7 @@ void DevPreview::http_status_callback_fun(const char* text, void* self)
 {
     DevPreview* p = static_cast<DevPreview*>(self);
     Json::Value v;
-    if (!text || !json_read(text, strlen(text), v) || !v.isObject())
+    if (!json_parse(text, v))
         return;
     const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
     {

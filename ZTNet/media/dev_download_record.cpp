@@ -354,6 +354,6 @@ void DevDownloadRecord::WaitFinished()
 
 void DevDownloadRecord::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

@@ -17,7 +17,7 @@
 
 class DevDownloadRecord : public Session {
 public:
-    static constexpr SessionKind kKind = SessionKind::download;
+    static constexpr SessionKind kKind = SessionKind::download_list;
     enum Mode { kRecords, kPictures };
 
     DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode);

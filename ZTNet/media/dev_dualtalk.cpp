@@ -368,6 +368,6 @@ void DevDualtalk::WaitFinished()
 
 void DevDualtalk::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

@@ -756,6 +756,6 @@ void DevRecordPlay::WaitFinished()
 
 void DevRecordPlay::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

@@ -566,6 +566,6 @@ void DownloadRecord::WaitFinished()
 
 void DownloadRecord::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

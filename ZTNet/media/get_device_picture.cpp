@@ -164,6 +164,6 @@ void GetDevicePicture::WaitFinished()
 
 void GetDevicePicture::Shutdown()
 {
-    media_handles::take(this);
+    media_handles::take(this, kKind);
     Stop();
 }

@@ -24,24 +24,25 @@ void* start(DevConnection* c, StartFn&& start_fn, Args&&... args)
         return nullptr;
     }
     SessionRegistry::Scope(c->sessions()).join(s);
-    media_handles::add(s);
+    media_handles::add(s, S::kKind);
     return s;
 }
 
 // Stops and deletes the session behind *handle if it is still live and
 // clears the caller's handle. A stale handle (stopped already, or freed with
-// its connection) is left as it is unless clear_stale.
+// its connection) is left as it is unless clear_stale; a live handle of
+// another kind of session is refused (left as it is, its session untouched).
 template <class S>
 void stop(void** handle, bool clear_stale = false)
 {
     if (!handle || !*handle)
         return;
-    if (media_handles::take(*handle)) {
+    if (media_handles::take(*handle, S::kKind)) {
         S* s = static_cast<S*>(*handle);
         SessionRegistry::Scope(*s->registry()).leave(s);
         s->Stop();
         delete s;
-    } else if (!clear_stale) {
+    } else if (!clear_stale || media_handles::live_any(*handle)) {
         return;
     }
     *handle = nullptr;
