@@ -26,7 +26,7 @@ constexpr int kMaxUnanswered = 4;
 } // namespace
 
 CAlarmParamInfo::CAlarmParamInfo(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "alarm_param") {}
+    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "alarm_param") {}
 
 bool CAlarmParamInfo::Start(const ZTNetAlarmInfoParam& rec)
 {
@@ -50,12 +50,23 @@ bool CAlarmParamInfo::Start(const ZTNetAlarmInfoParam& rec)
     return true;
 }
 
-void CAlarmParamInfo::AlarmRequestInfoRecvFun(void* self) { static_cast<CAlarmParamInfo*>(self)->Recv(); }
-void CAlarmParamInfo::AlarmRequestInfoSendFun(void* self) { static_cast<CAlarmParamInfo*>(self)->Sender(); }
+void CAlarmParamInfo::AlarmRequestInfoRecvFun(void* self)
+{
+    auto* p = static_cast<CAlarmParamInfo*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
+
+void CAlarmParamInfo::AlarmRequestInfoSendFun(void* self)
+{
+    auto* p = static_cast<CAlarmParamInfo*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
 
 void CAlarmParamInfo::Status(int32_t state)
 {
-    if (rec_.status_callback)
+    if (rec_.status_callback && !muted())
         rec_.status_callback(state, rec_.user);
 }
 
@@ -128,7 +139,7 @@ void CAlarmParamInfo::Recv()
             unanswered_ = 0;
             const uint16_t type = msg->head.MsgType;
             if (type == msg::kAiAlarmParams) {
-                if (rec_.data_callback.param)
+                if (rec_.data_callback.param && !muted())
                     rec_.data_callback.param(reinterpret_cast<const char*>(msg->payload()),
                                              int32_t(msg->payload_len()), rec_.user);
             } else if (type != msg::kHeartbeat) {
@@ -183,6 +194,16 @@ void CAlarmParamInfo::Sender()
 
 void CAlarmParamInfo::Stop()
 {
+    SignalStop();
+    recv_finished_.wait(Event::kInfinite);
+    sem_.raise(1);
+    send_finished_.wait(Event::kInfinite);
+    std::lock_guard<std::mutex> lk(queue_mutex_);
+    queue_.clear();
+}
+
+void CAlarmParamInfo::SignalStop()
+{
     if (running_) {
         running_ = false;
         receiving_ = false;
@@ -192,11 +213,8 @@ void CAlarmParamInfo::Stop()
             sock_.KillSocket(813);
         }
     }
-    recv_finished_.wait(Event::kInfinite);
+    // The sender waits for its signal at most a heartbeat period.
     sem_.raise(1);
-    send_finished_.wait(Event::kInfinite);
-    std::lock_guard<std::mutex> lk(queue_mutex_);
-    queue_.clear();
 }
 
 void CAlarmParamInfo::CloseStream()

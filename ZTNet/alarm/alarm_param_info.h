@@ -5,6 +5,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "media/media_common.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -15,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-class CAlarmParamInfo : public Session {
+class CAlarmParamInfo : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::alarm_param;
     CAlarmParamInfo(SessionHost* host, SessionRegistry* registry);
@@ -29,7 +30,7 @@ public:
     SessionRegistry* registry() const { return registry_; }
 
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
     void Shutdown() override;
 

@@ -23,7 +23,7 @@ constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
 } // namespace
 
 CAlarmRequestInfo::CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "alarm") {}
+    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "alarm") {}
 
 CAlarmRequestInfo::~CAlarmRequestInfo()
 {
@@ -45,11 +45,16 @@ bool CAlarmRequestInfo::Start(const ZTNetAlarmInfoParam& rec)
     return true;
 }
 
-void CAlarmRequestInfo::AlarmRequestInfoFun(void* self) { static_cast<CAlarmRequestInfo*>(self)->Recv(); }
+void CAlarmRequestInfo::AlarmRequestInfoFun(void* self)
+{
+    auto* p = static_cast<CAlarmRequestInfo*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
 
 void CAlarmRequestInfo::Status(int32_t state)
 {
-    if (rec_.status_callback)
+    if (rec_.status_callback && !muted())
         rec_.status_callback(state, rec_.user);
 }
 
@@ -95,7 +100,7 @@ void CAlarmRequestInfo::RecvPrivate()
                 --retry_;
             break;
         }
-        if (!fa.add(*pack, true) || fa.frame_len() <= 40 || fa.frame()[4] != 'I' || !rec_.data_callback.info)
+        if (!fa.add(*pack, true) || fa.frame_len() <= 40 || fa.frame()[4] != 'I' || !rec_.data_callback.info || muted())
             continue;
         // The last 8 bytes of the frame head are the device's report head.
         ZTReportHeadOut head;
@@ -162,7 +167,7 @@ bool CAlarmRequestInfo::RecvHttp()
             stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
             continue;
         }
-        if (!rec_.data_callback.info)
+        if (!rec_.data_callback.info || muted())
             continue;
         const std::string text = json_text(data);
         rec_.data_callback.info(text.c_str(), int32_t(text.size()), &head, rec_.user);
@@ -186,6 +191,12 @@ void CAlarmRequestInfo::CloseHttp()
 
 void CAlarmRequestInfo::Stop()
 {
+    SignalStop();
+    finished_.wait(Event::kInfinite);
+}
+
+void CAlarmRequestInfo::SignalStop()
+{
     if (running_) {
         running_ = false;
         stop_event_.set();
@@ -199,7 +210,6 @@ void CAlarmRequestInfo::Stop()
             sock_.KillSocket(803);
         }
     }
-    finished_.wait(Event::kInfinite);
 }
 
 void CAlarmRequestInfo::CloseStream()

@@ -5,6 +5,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -15,7 +16,7 @@
 
 namespace zt { class http_client; }
 
-class CAlarmRequestInfo : public Session {
+class CAlarmRequestInfo : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::alarm_info;
     CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry);
@@ -28,7 +29,7 @@ public:
 
     // Session: the connection went down.
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
     void Shutdown() override;
 

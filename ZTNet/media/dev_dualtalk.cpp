@@ -18,7 +18,7 @@
 using namespace ztnet;
 
 DevDualtalk::DevDualtalk(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "talk") {}
+    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "talk") {}
 
 DevDualtalk::~DevDualtalk()
 {
@@ -54,14 +54,27 @@ void DevDualtalk::Report(uint32_t id)
     if (gEnableDualtalkStatus)
         net_log_printf("%s dualtalk=%p %s\n", conn_->log_tag(), static_cast<void*>(this),
                        id == ZTNetEDualtalkBusy ? "ZTNetEDualtalkBusy" : status_name(id));
+    if (muted())
+        return;
     if (rec_.status_callback)
         rec_.status_callback(id, rec_.user);
     else if (!rec_.quiet_marker && !stop_)
         conn_->ReportSessionStatus(id, 0, rec_.user);
 }
 
-void DevDualtalk::SendFun(void* self) { static_cast<DevDualtalk*>(self)->Sender(); }
-void DevDualtalk::RecvFun(void* self) { static_cast<DevDualtalk*>(self)->Recv(); }
+void DevDualtalk::SendFun(void* self)
+{
+    auto* p = static_cast<DevDualtalk*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
+
+void DevDualtalk::RecvFun(void* self)
+{
+    auto* p = static_cast<DevDualtalk*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
 
 void DevDualtalk::Sender()
 {
@@ -209,7 +222,7 @@ void DevDualtalk::RecvPrivate()
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }
-            if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback)
+            if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback && !muted())
                 rec_.data_callback(fb.block.data() + fb.frame_offset, uint32_t(fb.frame_len), rec_.user);
         } else {
             if (!sock_.RecvPack(*pack))
@@ -218,7 +231,7 @@ void DevDualtalk::RecvPrivate()
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }
-            if (fa.add(*pack, true) && deliver && rec_.data_callback)
+            if (fa.add(*pack, true) && deliver && rec_.data_callback && !muted())
                 rec_.data_callback(const_cast<uint8_t*>(fa.frame()), uint32_t(fa.frame_len()), rec_.user);
         }
     }
@@ -301,6 +314,19 @@ int DevDualtalk::Send(const uint8_t* frame, size_t len)
 
 void DevDualtalk::Stop()
 {
+    SignalStop();
+    send_finished_.wait(Event::kInfinite);
+    recv_finished_.wait(Event::kInfinite);
+    {
+        std::lock_guard<std::mutex> lk(sock_mutex_);
+        sock_.Close(703);
+    }
+    std::lock_guard<std::mutex> lk(queue_mutex_);
+    queue_.clear();
+}
+
+void DevDualtalk::SignalStop()
+{
     send_allowed_ = 0;
     {
         std::lock_guard<std::mutex> lk(queue_mutex_);
@@ -314,19 +340,12 @@ void DevDualtalk::Stop()
         sock_.KillSocket(702);
     }
     sem_.raise(5);
-    send_finished_.wait(Event::kInfinite);
-    recv_finished_.wait(Event::kInfinite);
-    {
-        std::lock_guard<std::mutex> lk(sock_mutex_);
-        sock_.Close(703);
-    }
-    std::lock_guard<std::mutex> lk(queue_mutex_);
-    queue_.clear();
 }
 
 void DevDualtalk::http_status_callback_fun(const char* text, void* self)
 {
     DevDualtalk* p = static_cast<DevDualtalk*>(self);
+    CallbackMark mark(p);
     Json::Value v;
     if (!json_parse(text, v))
         return;
@@ -343,14 +362,15 @@ void DevDualtalk::http_status_callback_fun(const char* text, void* self)
     }
     if (gEnableDualtalkStatus)
         net_log_printf("%s dualtalk=%p %s\n", p->conn_->log_tag(), self, text);
-    if (p->rec_.http_status_callback)
+    if (p->rec_.http_status_callback && !p->muted())
         p->rec_.http_status_callback(text, p->rec_.user);
 }
 
 bool DevDualtalk::http_data_callback_fun(const char* data, int length, void* self)
 {
     DevDualtalk* p = static_cast<DevDualtalk*>(self);
-    if (data && length > 0 && p->rec_.data_callback)
+    CallbackMark mark(p);
+    if (data && length > 0 && p->rec_.data_callback && !p->muted())
         p->rec_.data_callback(const_cast<char*>(data), uint32_t(length), p->rec_.user);
     return true;
 }
@@ -364,6 +384,7 @@ void DevDualtalk::CloseStream()
 void DevDualtalk::WaitFinished()
 {
     recv_finished_.wait(ztnet::Event::kInfinite);
+    send_finished_.wait(ztnet::Event::kInfinite);
 }
 
 void DevDualtalk::Shutdown()

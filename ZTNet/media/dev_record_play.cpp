@@ -62,7 +62,7 @@ int DevRecordPlay::speed_control_of(int code)
 }
 
 DevRecordPlay::DevRecordPlay(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "playback") {}
+    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "playback") {}
 
 DevRecordPlay::~DevRecordPlay()
 {
@@ -114,7 +114,7 @@ void DevRecordPlay::Report(uint32_t id)
         net_log_printf("%s ch:%d recordplay=%p %s\n", conn_->log_tag(), int(channel_), static_cast<void*>(this),
                        status_name(id));
     const bool stopping = stop_event_.is_set();
-    if (rec_.quiet_marker && !stopping)
+    if (muted() || (rec_.quiet_marker && !stopping))
         return;
     if (rec_.status_callback)
         rec_.status_callback(id, rec_.user);
@@ -122,8 +122,19 @@ void DevRecordPlay::Report(uint32_t id)
         conn_->ReportSessionStatus(id, 0, rec_.user);
 }
 
-void DevRecordPlay::RecordPlayFun(void* self) { static_cast<DevRecordPlay*>(self)->RecordPlay(); }
-void DevRecordPlay::SendFun(void* self) { static_cast<DevRecordPlay*>(self)->Sender(); }
+void DevRecordPlay::RecordPlayFun(void* self)
+{
+    auto* p = static_cast<DevRecordPlay*>(self);
+    TaskMark mark(p);
+    p->RecordPlay();
+}
+
+void DevRecordPlay::SendFun(void* self)
+{
+    auto* p = static_cast<DevRecordPlay*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
 
 void DevRecordPlay::CloseSocket()
 {
@@ -342,7 +353,7 @@ void DevRecordPlay::DeliverEnd(bool end_of_recording)
                        int(t.hour), int(t.minute), int(t.second));
     }
     std::lock_guard<std::mutex> lk(data_mutex_);
-    if (rec_.data_callback) {
+    if (rec_.data_callback && !muted()) {
         const int32_t r = rec_.data_callback(nullptr, 0, rec_.user);
         if (!r && mode_ == kNormal)
             Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
@@ -353,7 +364,7 @@ void DevRecordPlay::DeliverEnd(bool end_of_recording)
 
 void DevRecordPlay::DeliverFrame(const uint8_t* f, size_t len)
 {
-    if (!rec_.data_callback || len < 40)
+    if (!rec_.data_callback || len < 40 || muted())
         return;
     if (!first_frame_) {
         first_frame_ = true;
@@ -592,6 +603,14 @@ void DevRecordPlay::Replay()
 
 void DevRecordPlay::Stop()
 {
+    SignalStop();
+    if (task_started_)
+        finished_event_.wait(Event::kInfinite);
+    FreeQueue();
+}
+
+void DevRecordPlay::SignalStop()
+{
     request_more_ = 0;
     running_ = false;
     stop_event_.set();
@@ -603,9 +622,6 @@ void DevRecordPlay::Stop()
     replay_event_.set();
     repos_done_.set();
     sem_.raise(5);
-    if (task_started_)
-        finished_event_.wait(Event::kInfinite);
-    FreeQueue();
 }
 
 // ---------------------------------------------------------------------------
@@ -713,6 +729,7 @@ void DevRecordPlay::HttpPass()
 void DevRecordPlay::http_status_callback_fun(const char* text, void* self)
 {
     DevRecordPlay* p = static_cast<DevRecordPlay*>(self);
+    CallbackMark mark(p);
     Json::Value v;
     if (!json_parse(text, v))
         return;
@@ -729,14 +746,15 @@ void DevRecordPlay::http_status_callback_fun(const char* text, void* self)
     }
     if (gEnableRecordPlayStatus)
         net_log_printf("%s ch:%d recordplay=%p %s\n", p->conn_->log_tag(), int(p->channel_), self, text);
-    if (p->rec_.http_status_callback)
+    if (p->rec_.http_status_callback && !p->muted())
         p->rec_.http_status_callback(text, p->rec_.user);
 }
 
 bool DevRecordPlay::http_data_callback_fun(const char* data, int length, void* self)
 {
     DevRecordPlay* p = static_cast<DevRecordPlay*>(self);
-    if (!p->rec_.data_callback)
+    CallbackMark mark(p);
+    if (!p->rec_.data_callback || p->muted())
         return true;
     std::lock_guard<std::mutex> lk(p->data_mutex_);
     return p->rec_.data_callback(const_cast<char*>(data), uint32_t(length < 0 ? 0 : length), p->rec_.user) != 0;

@@ -6,6 +6,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "media/media_common.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -36,7 +37,7 @@ public:
     static const char* get_playback_control_msg(int code);
 };
 
-class DevRecordPlay : public DevRecordPlayBase, public Session {
+class DevRecordPlay : public DevRecordPlayBase, public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::playback;
     static constexpr int kNormal = 1;
@@ -60,7 +61,7 @@ public:
     SessionRegistry* registry() const { return registry_; }
     // Session: the connection went down, end the stream now.
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
     // Teardown with the session left running: the handle goes dead, then
     // as Stop (no callback once it returns).

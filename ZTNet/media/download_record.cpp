@@ -42,7 +42,7 @@ uint32_t scaled(uint32_t ms) { return uint32_t(zt::scaled_ms(ms)); }
 } // namespace
 
 DownloadRecord::DownloadRecord(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "download") {}
+    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "download") {}
 
 DownloadRecord::~DownloadRecord()
 {
@@ -125,7 +125,7 @@ void DownloadRecord::Report(uint32_t code, uint32_t value)
 {
     if (gEnableDownloadRecordStatus)
         net_log_printf("%s DownloadRecord=%p %s\n", conn_->log_tag(), static_cast<void*>(this), status_name(code));
-    if (status_cb_)
+    if (status_cb_ && !muted())
         status_cb_(code, value, code == ZTNetMsgDownloadRecordClosed ? 0 : uint32_t(cur_), user_);
 }
 
@@ -135,7 +135,12 @@ void DownloadRecord::CloseSocket()
     sock_.Close(901);
 }
 
-void DownloadRecord::DownloadRecordRecvFiles(void* self) { static_cast<DownloadRecord*>(self)->Run(); }
+void DownloadRecord::DownloadRecordRecvFiles(void* self)
+{
+    auto* p = static_cast<DownloadRecord*>(self);
+    TaskMark mark(p);
+    p->Run();
+}
 
 void DownloadRecord::Run()
 {
@@ -494,6 +499,7 @@ void DownloadRecord::HttpAttempt()
 void DownloadRecord::http_status_callback_fun(const char* text, void* self)
 {
     DownloadRecord* p = static_cast<DownloadRecord*>(self);
+    CallbackMark mark(p);
     Json::Value v;
     if (!json_parse(text, v))
         return;
@@ -531,7 +537,7 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
             p->Report(ZTNetMsgDownloadRecordClosed);
         }
     }
-    if (!p->json_cb_)
+    if (!p->json_cb_ || p->muted())
         return;
     if (end) {
         p->json_cb_("{\"status\":\"download ok\"}", p->user_);
@@ -543,6 +549,12 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
 
 void DownloadRecord::Stop()
 {
+    SignalStop();
+    done_event_.wait(Event::kInfinite);
+}
+
+void DownloadRecord::SignalStop()
+{
     if (running_) {
         running_ = false;
         stop_event_.set();
@@ -550,7 +562,6 @@ void DownloadRecord::Stop()
         std::lock_guard<std::mutex> lk(sock_mutex_);
         sock_.KillSocket(902);
     }
-    done_event_.wait(Event::kInfinite);
 }
 
 void DownloadRecord::CloseStream()

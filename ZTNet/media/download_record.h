@@ -7,6 +7,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -19,7 +20,7 @@
 
 namespace zt { class http_client; }
 
-class DownloadRecord : public Session {
+class DownloadRecord : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::download;
     DownloadRecord(SessionHost* host, SessionRegistry* registry);
@@ -37,7 +38,7 @@ public:
     SessionRegistry* registry() const { return registry_; }
     // Session: the connection went down, end the stream now.
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
     // Teardown with the session left running: the handle goes dead, then
     // as Stop (no callback once it returns).

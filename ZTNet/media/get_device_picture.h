@@ -4,13 +4,14 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <atomic>
 #include <mutex>
 
-class GetDevicePicture : public Session {
+class GetDevicePicture : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::picture;
     GetDevicePicture(SessionHost* host, SessionRegistry* registry);
@@ -23,7 +24,7 @@ public:
     SessionRegistry* registry() const { return registry_; }
     // Session: the connection went down, end the stream now.
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
     // Teardown with the session left running: the handle goes dead, then
     // as Stop (no callback once it returns).
