@@ -26,7 +26,7 @@ constexpr int kMaxUnanswered = 4;
 } // namespace
 
 CAlarmParamInfo::CAlarmParamInfo(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "alarm_param") {}
+    : MediaSession(kKind, host, registry, "alarm_param"), conn_(host) {}
 
 bool CAlarmParamInfo::Start(const ZTNetAlarmInfoParam& rec)
 {
@@ -120,7 +120,7 @@ void CAlarmParamInfo::Recv()
         wr32(p, kOpenLen);
         wr32(p + 4, conn_->SessionWord());
         MsgHeadWrap h = make_head(msg::kAiAlarmInfo, 0, kOpenLen, conn_->message_mode());
-        if (open_alarm_socket(conn_, sock_, open_mutex_, running_, 5000, h, p, false, nullptr) != 0) {
+        if (open_alarm_socket(conn_, sock_, sock_mutex_, running_, 5000, h, p, false, nullptr) != 0) {
             if (!running_)
                 break;
             stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
@@ -209,7 +209,7 @@ void CAlarmParamInfo::SignalStop()
         receiving_ = false;
         stop_event_.set();
         {
-            std::lock_guard<std::mutex> lk(open_mutex_);
+            std::lock_guard<std::mutex> lk(sock_mutex_);
             sock_.KillSocket(813);
         }
     }
@@ -217,11 +217,6 @@ void CAlarmParamInfo::SignalStop()
     sem_.raise(1);
 }
 
-void CAlarmParamInfo::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(open_mutex_);
-    sock_.KillSocket(814);
-}
 
 void CAlarmParamInfo::WaitFinished()
 {
@@ -229,8 +224,3 @@ void CAlarmParamInfo::WaitFinished()
     send_finished_.wait(Event::kInfinite);
 }
 
-void CAlarmParamInfo::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

@@ -23,7 +23,7 @@ constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
 } // namespace
 
 CAlarmRequestInfo::CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "alarm") {}
+    : MediaSession(kKind, host, registry, "alarm"), conn_(host) {}
 
 CAlarmRequestInfo::~CAlarmRequestInfo()
 {
@@ -82,7 +82,7 @@ void CAlarmRequestInfo::RecvPrivate()
     p[4] = kAiStreamType;
     wr32(p + 8, conn_->SessionWord());
     MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, sizeof p, conn_->message_mode());
-    const int code = open_alarm_socket(conn_, sock_, open_mutex_, running_, 30000, h, p, conn_->p2p_type() == 24,
+    const int code = open_alarm_socket(conn_, sock_, sock_mutex_, running_, 30000, h, p, conn_->p2p_type() == 24,
                                        "[normal]/API/AI/processAlarm/Get");
     if (code != 0) {
         if (running_)
@@ -206,7 +206,7 @@ void CAlarmRequestInfo::SignalStop()
                 http_->stop();
         }
         {
-            std::lock_guard<std::mutex> lk(open_mutex_);
+            std::lock_guard<std::mutex> lk(sock_mutex_);
             sock_.KillSocket(803);
         }
     }
@@ -214,7 +214,7 @@ void CAlarmRequestInfo::SignalStop()
 
 void CAlarmRequestInfo::CloseStream()
 {
-    std::lock_guard<std::mutex> lk(open_mutex_);
+    std::lock_guard<std::mutex> lk(sock_mutex_);
     sock_.KillSocket(804);
     std::lock_guard<std::mutex> lk2(http_mutex_);
     if (http_)
@@ -223,8 +223,3 @@ void CAlarmRequestInfo::CloseStream()
 
 void CAlarmRequestInfo::WaitFinished() { finished_.wait(Event::kInfinite); }
 
-void CAlarmRequestInfo::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

@@ -24,14 +24,12 @@ public:
 
     bool Start(const ZTNetAlarmInfoParam& rec);
     // Blocks until the task has ended.
-    void Stop();
-    SessionRegistry* registry() const { return registry_; }
+    void Stop() override;
 
     // Session: the connection went down.
     void CloseStream() override;
     void SignalStop() override;
     void WaitFinished() override;
-    void Shutdown() override;
 
     static void AlarmRequestInfoFun(void* self);
 
@@ -44,10 +42,6 @@ private:
     void CloseHttp();
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex open_mutex_;
-    ztnet::Event stop_event_{true, false};
     ztnet::Event finished_{true, true};
     std::atomic<bool> running_{false};
     std::atomic<bool> receiving_{false};

@@ -37,7 +37,7 @@ uint64_t rd64(const uint8_t* p)
 } // namespace
 
 DevDownloadRecord::DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode)
-    : MediaSession(kKind), conn_(host), registry_(registry), mode_(mode), sock_(host, "download")
+    : MediaSession(kKind, host, registry, "download"), conn_(host), mode_(mode)
 {
 }
 
@@ -349,19 +349,9 @@ void DevDownloadRecord::SignalStop()
     sock_.KillSocket(802);
 }
 
-void DevDownloadRecord::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(803);
-}
 
 void DevDownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DevDownloadRecord::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

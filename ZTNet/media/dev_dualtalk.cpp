@@ -18,7 +18,7 @@
 using namespace ztnet;
 
 DevDualtalk::DevDualtalk(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "talk") {}
+    : MediaSession(kKind, host, registry, "talk"), conn_(host) {}
 
 DevDualtalk::~DevDualtalk()
 {
@@ -375,11 +375,6 @@ bool DevDualtalk::http_data_callback_fun(const char* data, int length, void* sel
     return true;
 }
 
-void DevDualtalk::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(704);
-}
 
 void DevDualtalk::WaitFinished()
 {
@@ -387,8 +382,3 @@ void DevDualtalk::WaitFinished()
     send_finished_.wait(ztnet::Event::kInfinite);
 }
 
-void DevDualtalk::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

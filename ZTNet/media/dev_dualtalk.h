@@ -27,17 +27,10 @@ public:
 
     bool Start(const ZTNetDualtalkParam& rec);
     int Send(const uint8_t* frame, size_t len);
-    void Stop();
+    void Stop() override;
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
     void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     static void SendFun(void* self);
     static void RecvFun(void* self);
@@ -51,16 +44,12 @@ private:
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
     ZTNetDualtalkParam rec_{};
     bool half_duplex_ = false;
     std::atomic<bool> stop_{false};
 
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
     ztnet::Event recv_finished_{true, true};
     ztnet::Event send_finished_{true, true};
-    ztnet::Event stop_event_{true, false};
 
     std::mutex queue_mutex_;
     std::list<std::vector<uint8_t>> queue_;

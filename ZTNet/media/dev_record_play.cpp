@@ -62,7 +62,7 @@ int DevRecordPlay::speed_control_of(int code)
 }
 
 DevRecordPlay::DevRecordPlay(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "playback") {}
+    : MediaSession(kKind, host, registry, "playback"), conn_(host) {}
 
 DevRecordPlay::~DevRecordPlay()
 {
@@ -760,11 +760,6 @@ bool DevRecordPlay::http_data_callback_fun(const char* data, int length, void* s
     return p->rec_.data_callback(const_cast<char*>(data), uint32_t(length < 0 ? 0 : length), p->rec_.user) != 0;
 }
 
-void DevRecordPlay::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(605);
-}
 
 void DevRecordPlay::WaitFinished()
 {
@@ -772,8 +767,3 @@ void DevRecordPlay::WaitFinished()
         finished_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DevRecordPlay::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

@@ -57,15 +57,8 @@ public:
     // The stream-protocol "speed control" of a control code.
     static int speed_control_of(int code);
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
     void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     static void RecordPlayFun(void* self);
     static void SendFun(void* self);
@@ -85,13 +78,11 @@ private:
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
     ZTNetRecordPlayParamEx rec_{};
     uint32_t channel_ = 0;
     int mode_ = kNormal;
 
     std::atomic<bool> running_{false};
-    ztnet::Event stop_event_{true, false};
     ztnet::Event finished_event_{true, false};
     bool task_started_ = false;
 
@@ -112,8 +103,6 @@ private:
     ztnet::Event repos_done_{true, true};
     ztnet::Event replay_event_{true, false};
 
-    std::mutex sock_mutex_;
-    ZTSyncSocketWrapper sock_;
     bool v1_ = false;
 
     std::mutex queue_mutex_;

@@ -42,7 +42,7 @@ uint32_t scaled(uint32_t ms) { return uint32_t(zt::scaled_ms(ms)); }
 } // namespace
 
 DownloadRecord::DownloadRecord(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "download") {}
+    : MediaSession(kKind, host, registry, "download"), conn_(host) {}
 
 DownloadRecord::~DownloadRecord()
 {
@@ -564,19 +564,9 @@ void DownloadRecord::SignalStop()
     }
 }
 
-void DownloadRecord::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(903);
-}
 
 void DownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DownloadRecord::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

@@ -13,7 +13,7 @@
 using namespace ztnet;
 
 GetDevicePicture::GetDevicePicture(SessionHost* host, SessionRegistry* registry)
-    : MediaSession(kKind), conn_(host), registry_(registry), sock_(host, "capture") {}
+    : MediaSession(kKind, host, registry, "capture"), conn_(host) {}
 
 bool GetDevicePicture::Start(const ZTNetGetPictureParam& rec)
 {
@@ -161,19 +161,9 @@ void GetDevicePicture::SignalStop()
     }
 }
 
-void GetDevicePicture::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(1005);
-}
 
 void GetDevicePicture::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void GetDevicePicture::Shutdown()
-{
-    media_handles::take(this, kKind);
-    Stop();
-}

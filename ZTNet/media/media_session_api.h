@@ -26,6 +26,7 @@ void* start(DevConnection* c, StartFn&& start_fn, Args&&... args)
         delete s;
         return nullptr;
     }
+    s->set_handle(s);
     SessionRegistry::Scope(c->sessions()).join(s);
     media_handles::add(s, S::kKind);
     return s;
