@@ -1,5 +1,6 @@
 #include "live/dev_preview.h"
 #include "media/media_common.h"
+#include "media/media_json.h"
 #include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
@@ -679,16 +680,14 @@ void DevPreview::HttpPass()
 void DevPreview::http_status_callback_fun(const char* text, void* self)
 {
     DevPreview* p = static_cast<DevPreview*>(self);
-    Json::Value v;
-    if (!json_parse(text, v))
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     {
         std::lock_guard<std::mutex> lk(p->http_mutex_);
         if (status == "network closed") {
-            const Json::Value& si = v["session_index"];
-            const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
-            if (idx >= p->session_index_)
+            if (st.closed_since(p->session_index_))
                 p->running_ = 0;
         } else if (status == "open stream success") {
             p->http_opened_ = true;

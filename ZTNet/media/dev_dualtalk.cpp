@@ -346,18 +346,16 @@ void DevDualtalk::http_status_callback_fun(const char* text, void* self)
 {
     DevDualtalk* p = static_cast<DevDualtalk*>(self);
     CallbackMark mark(p);
-    Json::Value v;
-    if (!json_parse(text, v))
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     if (status == "network frame arrieved") {
         p->send_allowed_ = 1;
     } else if (status == "network closed") {
         p->send_allowed_ = 0;
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->state_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->running_ = 0;
     }
     if (gEnableDualtalkStatus)

@@ -730,18 +730,16 @@ void DevRecordPlay::http_status_callback_fun(const char* text, void* self)
 {
     DevRecordPlay* p = static_cast<DevRecordPlay*>(self);
     CallbackMark mark(p);
-    Json::Value v;
-    if (!json_parse(text, v))
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     if (status == "network frame arrieved") {
         p->request_more_ = 1;
     } else if (status == "network closed") {
         p->request_more_ = 0;
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->state_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->http_running_ = 0;
     }
     if (gEnableRecordPlayStatus)

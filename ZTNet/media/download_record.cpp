@@ -500,15 +500,14 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
 {
     DownloadRecord* p = static_cast<DownloadRecord*>(self);
     CallbackMark mark(p);
-    Json::Value v;
-    if (!json_parse(text, v))
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
+    const Json::Value& v = st.v;
     if (status == "network closed") {
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->session_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->waiting_ = 0;
     }
     if (gEnableDownloadRecordStatus)
