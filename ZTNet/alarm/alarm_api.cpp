@@ -46,7 +46,7 @@ void* ZTNetStartAlarmParamInfo(void* connection, const void* param)
 
 void ZTNetSendAlarmParamJson(void* session, const void* json)
 {
-    if (!session || !json || !media_handles::live(session))
+    if (!session || !json || !media_handles::live(session, CAlarmParamInfo::kKind))
         return;
     ZTNetAlarmParamJson rec;
     memcpy(&rec, json, sizeof rec);

@@ -17,8 +17,6 @@ using namespace ztnet;
 
 namespace {
 
-constexpr uint16_t kParamOpen = 282;
-constexpr uint16_t kParamJson = 283;
 constexpr uint32_t kOpenLen = 264;
 constexpr int kRetryWaitMs = 10000;
 constexpr int kHeartbeatMs = 5000;
@@ -28,7 +26,7 @@ constexpr int kMaxUnanswered = 4;
 } // namespace
 
 CAlarmParamInfo::CAlarmParamInfo(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "alarm_param") {}
+    : MediaSession(kKind, host, registry, "alarm_param"), conn_(host) {}
 
 bool CAlarmParamInfo::Start(const ZTNetAlarmInfoParam& rec)
 {
@@ -52,12 +50,23 @@ bool CAlarmParamInfo::Start(const ZTNetAlarmInfoParam& rec)
     return true;
 }
 
-void CAlarmParamInfo::AlarmRequestInfoRecvFun(void* self) { static_cast<CAlarmParamInfo*>(self)->Recv(); }
-void CAlarmParamInfo::AlarmRequestInfoSendFun(void* self) { static_cast<CAlarmParamInfo*>(self)->Sender(); }
+void CAlarmParamInfo::AlarmRequestInfoRecvFun(void* self)
+{
+    auto* p = static_cast<CAlarmParamInfo*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
+
+void CAlarmParamInfo::AlarmRequestInfoSendFun(void* self)
+{
+    auto* p = static_cast<CAlarmParamInfo*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
 
 void CAlarmParamInfo::Status(int32_t state)
 {
-    if (rec_.status_callback)
+    if (rec_.status_callback && !muted())
         rec_.status_callback(state, rec_.user);
 }
 
@@ -78,7 +87,7 @@ void CAlarmParamInfo::Send(const char* text, uint32_t length)
     if (!receiving_ || length > kMsgMax)
         return;
     try {
-        Queue(kParamJson, text, length);
+        Queue(msg::kAiAlarmParams, text, length);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -110,8 +119,8 @@ void CAlarmParamInfo::Recv()
         uint8_t p[kOpenLen] = {};
         wr32(p, kOpenLen);
         wr32(p + 4, conn_->SessionWord());
-        MsgHeadWrap h = make_head(kParamOpen, 0, kOpenLen, conn_->message_mode());
-        if (open_alarm_socket(conn_, sock_, open_mutex_, running_, 5000, h, p, false, nullptr) != 0) {
+        MsgHeadWrap h = make_head(msg::kAiAlarmInfo, 0, kOpenLen, conn_->message_mode());
+        if (open_alarm_socket(conn_, sock_, sock_mutex_, running_, 5000, h, p, false, nullptr) != 0) {
             if (!running_)
                 break;
             stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
@@ -129,8 +138,8 @@ void CAlarmParamInfo::Recv()
             }
             unanswered_ = 0;
             const uint16_t type = msg->head.MsgType;
-            if (type == kParamJson) {
-                if (rec_.data_callback.param)
+            if (type == msg::kAiAlarmParams) {
+                if (rec_.data_callback.param && !muted())
                     rec_.data_callback.param(reinterpret_cast<const char*>(msg->payload()),
                                              int32_t(msg->payload_len()), rec_.user);
             } else if (type != msg::kHeartbeat) {
@@ -185,15 +194,7 @@ void CAlarmParamInfo::Sender()
 
 void CAlarmParamInfo::Stop()
 {
-    if (running_) {
-        running_ = false;
-        receiving_ = false;
-        stop_event_.set();
-        {
-            std::lock_guard<std::mutex> lk(open_mutex_);
-            sock_.KillSocket(813);
-        }
-    }
+    SignalStop();
     recv_finished_.wait(Event::kInfinite);
     sem_.raise(1);
     send_finished_.wait(Event::kInfinite);
@@ -201,11 +202,21 @@ void CAlarmParamInfo::Stop()
     queue_.clear();
 }
 
-void CAlarmParamInfo::CloseStream()
+void CAlarmParamInfo::SignalStop()
 {
-    std::lock_guard<std::mutex> lk(open_mutex_);
-    sock_.KillSocket(814);
+    if (running_) {
+        running_ = false;
+        receiving_ = false;
+        stop_event_.set();
+        {
+            std::lock_guard<std::mutex> lk(sock_mutex_);
+            sock_.KillSocket(813);
+        }
+    }
+    // The sender waits for its signal at most a heartbeat period.
+    sem_.raise(1);
 }
+
 
 void CAlarmParamInfo::WaitFinished()
 {
@@ -213,8 +224,3 @@ void CAlarmParamInfo::WaitFinished()
     send_finished_.wait(Event::kInfinite);
 }
 
-void CAlarmParamInfo::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

@@ -5,6 +5,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "media/media_common.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -15,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-class CAlarmParamInfo : public Session {
+class CAlarmParamInfo : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::alarm_param;
     CAlarmParamInfo(SessionHost* host, SessionRegistry* registry);
@@ -25,13 +26,10 @@ public:
     // Queues one JSON text while the session is receiving; drops it otherwise.
     void Send(const char* text, uint32_t length);
     // Blocks until both tasks have ended.
-    void Stop();
-    SessionRegistry* registry() const { return registry_; }
+    void Stop() override;
 
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    void Shutdown() override;
 
     static void AlarmRequestInfoRecvFun(void* self);
     static void AlarmRequestInfoSendFun(void* self);
@@ -43,13 +41,9 @@ private:
     void Status(int32_t state);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
-    ZTSyncSocketWrapper sock_;
     // open_mutex_: a stop never misses a socket being opened; send_mutex_:
     // the receiver never closes the socket under a send in progress.
-    std::mutex open_mutex_;
     std::mutex send_mutex_;
-    ztnet::Event stop_event_{true, false};
     ztnet::Event recv_finished_{true, true};
     ztnet::Event send_finished_{true, true};
     std::atomic<bool> running_{false};

@@ -23,7 +23,7 @@ constexpr char kPollPath[] = "/API/AI/processAlarm/Get";
 } // namespace
 
 CAlarmRequestInfo::CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "alarm") {}
+    : MediaSession(kKind, host, registry, "alarm"), conn_(host) {}
 
 CAlarmRequestInfo::~CAlarmRequestInfo()
 {
@@ -45,11 +45,16 @@ bool CAlarmRequestInfo::Start(const ZTNetAlarmInfoParam& rec)
     return true;
 }
 
-void CAlarmRequestInfo::AlarmRequestInfoFun(void* self) { static_cast<CAlarmRequestInfo*>(self)->Recv(); }
+void CAlarmRequestInfo::AlarmRequestInfoFun(void* self)
+{
+    auto* p = static_cast<CAlarmRequestInfo*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
 
 void CAlarmRequestInfo::Status(int32_t state)
 {
-    if (rec_.status_callback)
+    if (rec_.status_callback && !muted())
         rec_.status_callback(state, rec_.user);
 }
 
@@ -77,7 +82,7 @@ void CAlarmRequestInfo::RecvPrivate()
     p[4] = kAiStreamType;
     wr32(p + 8, conn_->SessionWord());
     MsgHeadWrap h = make_head(msg::kStreamOpenTcp, 0, sizeof p, conn_->message_mode());
-    const int code = open_alarm_socket(conn_, sock_, open_mutex_, running_, 30000, h, p, conn_->p2p_type() == 24,
+    const int code = open_alarm_socket(conn_, sock_, sock_mutex_, running_, 30000, h, p, conn_->p2p_type() == 24,
                                        "[normal]/API/AI/processAlarm/Get");
     if (code != 0) {
         if (running_)
@@ -95,7 +100,7 @@ void CAlarmRequestInfo::RecvPrivate()
                 --retry_;
             break;
         }
-        if (!fa.add(*pack, true) || fa.frame_len() <= 40 || fa.frame()[4] != 'I' || !rec_.data_callback.info)
+        if (!fa.add(*pack, true) || fa.frame_len() <= 40 || fa.frame()[4] != 'I' || !rec_.data_callback.info || muted())
             continue;
         // The last 8 bytes of the frame head are the device's report head.
         ZTReportHeadOut head;
@@ -151,14 +156,18 @@ bool CAlarmRequestInfo::RecvHttp()
             break;
         }
         const Json::Value& data = v["data"];
-        if (!data.isObject() || data.empty() || !rec_.data_callback.info)
-            continue;
         ZTReportHeadOut head{};
-        if (data.isMember("FaceInfo"))
+        if (data.isObject() && data.isMember("FaceInfo"))
             head.report_type = 1;
-        else if (data.isMember("SnapedObjInfo"))
+        else if (data.isObject() && data.isMember("SnapedObjInfo"))
             head.report_type = 2;
-        else
+        if (!head.report_type) {
+            // Nothing new (or nothing we know): a device that answers at
+            // once would otherwise be polled without a pause.
+            stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
+            continue;
+        }
+        if (!rec_.data_callback.info || muted())
             continue;
         const std::string text = json_text(data);
         rec_.data_callback.info(text.c_str(), int32_t(text.size()), &head, rec_.user);
@@ -182,6 +191,12 @@ void CAlarmRequestInfo::CloseHttp()
 
 void CAlarmRequestInfo::Stop()
 {
+    SignalStop();
+    finished_.wait(Event::kInfinite);
+}
+
+void CAlarmRequestInfo::SignalStop()
+{
     if (running_) {
         running_ = false;
         stop_event_.set();
@@ -191,16 +206,15 @@ void CAlarmRequestInfo::Stop()
                 http_->stop();
         }
         {
-            std::lock_guard<std::mutex> lk(open_mutex_);
+            std::lock_guard<std::mutex> lk(sock_mutex_);
             sock_.KillSocket(803);
         }
     }
-    finished_.wait(Event::kInfinite);
 }
 
 void CAlarmRequestInfo::CloseStream()
 {
-    std::lock_guard<std::mutex> lk(open_mutex_);
+    std::lock_guard<std::mutex> lk(sock_mutex_);
     sock_.KillSocket(804);
     std::lock_guard<std::mutex> lk2(http_mutex_);
     if (http_)
@@ -209,8 +223,3 @@ void CAlarmRequestInfo::CloseStream()
 
 void CAlarmRequestInfo::WaitFinished() { finished_.wait(Event::kInfinite); }
 
-void CAlarmRequestInfo::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

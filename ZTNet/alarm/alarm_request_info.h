@@ -5,6 +5,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -15,7 +16,7 @@
 
 namespace zt { class http_client; }
 
-class CAlarmRequestInfo : public Session {
+class CAlarmRequestInfo : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::alarm_info;
     CAlarmRequestInfo(SessionHost* host, SessionRegistry* registry);
@@ -23,14 +24,12 @@ public:
 
     bool Start(const ZTNetAlarmInfoParam& rec);
     // Blocks until the task has ended.
-    void Stop();
-    SessionRegistry* registry() const { return registry_; }
+    void Stop() override;
 
     // Session: the connection went down.
     void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    void Shutdown() override;
 
     static void AlarmRequestInfoFun(void* self);
 
@@ -43,10 +42,6 @@ private:
     void CloseHttp();
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex open_mutex_;
-    ztnet::Event stop_event_{true, false};
     ztnet::Event finished_{true, true};
     std::atomic<bool> running_{false};
     std::atomic<bool> receiving_{false};

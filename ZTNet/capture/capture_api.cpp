@@ -7,6 +7,7 @@
 #include "conn/net_call.h"
 #include "private_proto/msg_types.h"
 #include "util/net_task.h"
+#include "util/json.h"
 
 #include <atomic>
 #include <cstring>
@@ -58,10 +59,8 @@ int32_t http_capture(DevCapture& cap, const ZTNetDevCaptureParam& p)
     // An empty answer is no picture: the request failed.
     if (!cap.HttpAPIRequest(std::move(req), text) || text.empty())
         return 0;
-    Json::CharReaderBuilder b;
     Json::Value v;
-    std::string err;
-    if (!zt_parse_json(b, text, v, err) || !v.isObject())
+    if (!ztnet::json_parse(text, v))
         return 0;
     const Json::Value& data = v["data"];
     if (!data.isObject() || !data["img_data"].isString())

@@ -68,12 +68,6 @@ bool zt_capture_recv_to_file(DevCapture& cap)
     return write_file(cap.path, buf.data(), n);
 }
 
-bool zt_parse_json(Json::CharReaderBuilder& builder, const std::string& text, Json::Value& value, std::string& err)
-{
-    std::unique_ptr<Json::CharReader> r(builder.newCharReader());
-    return r->parse(text.data(), text.data() + text.size(), &value, &err);
-}
-
 std::string decode_base64_prefix(const std::string& text)
 {
     auto val = [](char c) -> int {

@@ -38,6 +38,5 @@ bool zt_capture_recv_to_file(DevCapture& cap);
 bool write_file(const char* path, const void* data, size_t n);
 // Parses text with a reader of the builder; false (err describing why) on a
 // parse error.
-bool zt_parse_json(Json::CharReaderBuilder& builder, const std::string& text, Json::Value& value, std::string& err);
 // Base64 up to the first "=" or character outside the alphabet.
 std::string decode_base64_prefix(const std::string& text);

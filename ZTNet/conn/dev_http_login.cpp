@@ -10,6 +10,7 @@
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -73,15 +74,8 @@ uint64_t now_ms()
                         .count());
 }
 
-bool parse_json(const std::string& text, Json::Value& out)
-{
-    if (text.empty())
-        return false;
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    return r->parse(text.data(), text.data() + text.size(), &out, &errs);
-}
+// Any JSON value: the callers look for what they need inside.
+bool parse_json(const std::string& text, Json::Value& out) { return ztnet::json_parse(text, out, true); }
 
 std::string compact(const Json::Value& v)
 {

@@ -2,6 +2,7 @@
 // and the hand-over of every received message.
 #include "conn/dev_connection.h"
 #include "private_proto/msg_types.h"
+#include "record/record_search.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "conn/status_names.h"
@@ -21,33 +22,12 @@ uint64_t now_ms()
                         .count());
 }
 
-typedef void (*RecordCb)(void* record, void* user);
+typedef void (*RecordCb)(const void* record, void* user);
 typedef void (*ArrayCb)(void* records, int count, void* user);
 typedef void (*CodeCb)(uint16_t code, const void* payload);
 typedef void (*Json429Cb)(int ok, const void* payload, uint32_t len, void* user);
 typedef void (*Raw429Cb)(const void* payload, uint32_t len, void* user, int type);
 typedef void (*TypedCb)(uint32_t type, const void* payload, uint32_t len, void* user);
-
-// Records of a list reply, each widened or cut to our own size S. Records of
-// fewer than 4 bytes cannot even hold their own length and are refused.
-void read_record_list(const uint8_t* p, uint32_t n, uint32_t S, RecordCb cb, void* user)
-{
-    if (!cb || !user)
-        return;
-    if (p && n >= 4) {
-        uint32_t D = rd32(p);
-        if (D >= 4 && D <= n) {
-            std::vector<uint8_t> rec(S > D ? S : D);
-            for (uint32_t i = 0; i < n / D; ++i) {
-                memset(rec.data(), 0, rec.size());
-                memcpy(rec.data(), p + size_t(i) * D, D);
-                wr32(rec.data(), S);
-                cb(rec.data(), user);
-            }
-        }
-    }
-    cb(nullptr, user);
-}
 
 void hand_array(const uint8_t* p, uint32_t n, ArrayCb cb, void* user)
 {
@@ -273,16 +253,16 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
     if (sub >= msg::kSearchFiles && sub <= msg::kSearchFilesCounted && sub != msg::kSearchOther) {
         if (sub == msg::kSearchFiles || sub == msg::kSearchPictures || sub == msg::kSearchFilesCounted) {
             if (r.reply_kind == 1)
-                read_record_list(p, n, 28, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+                read_record_entries(p, n, 28, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 4)
-                read_record_list(p, n, 48, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+                read_record_entries(p, n, 48, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 5 || r.reply_kind == 7)
                 hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
         } else if (sub == msg::kSearchDays) {
             if (r.reply_kind == 6)
                 hand_array(p, n, reinterpret_cast<ArrayCb>(r.reply_callback), r.user);
             else if (r.reply_kind == 2)
-                read_record_list(p, n, 12, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
+                read_record_entries(p, n, 12, reinterpret_cast<RecordCb>(r.reply_callback), r.user);
         } else if (sub == msg::kDeletePictures) {
             if (r.reply_callback)
                 reinterpret_cast<CodeCb>(r.reply_callback)(lost ? uint16_t(0xFFFF) : uint16_t(a), p);
@@ -423,8 +403,9 @@ bool DevConnection::AddAsyncRequest(const ZTNetAsyncRequest& r)
         }
         ++it;
     }
-    async_.emplace(r.head.Seq, r);
-    return true;
+    // Keyed by sequence alone: a number taken by a request of another type
+    // cannot hold a second one, so that is a refusal, never a silent drop.
+    return async_.emplace(r.head.Seq, r).second;
 }
 
 void DevConnection::RemoveAsyncRequest(uint32_t seq, bool lock)

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Every kind of session a connection may hold; find() looks at one kind.
-enum class SessionKind { preview, playback, talk, download, picture, alarm_info, alarm_param };
+// download: by file or by time; download_list: by a list of files or pictures.
+enum class SessionKind { preview, playback, talk, download, download_list, picture, alarm_info, alarm_param, p2p_tunnel };
 
 class Session {
 public:

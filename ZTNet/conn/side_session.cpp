@@ -2,14 +2,11 @@
 
 #include "private_proto/msg_types.h"
 
-#include <sys/socket.h>
 
 using namespace ztnet;
 
-SideSession::SideSession(SessionHost* host, const char* use) : conn_(host), sock_(host, use)
-{
-    tag_ = std::string(host->log_tag()) + "[" + use + "]";
-}
+SideSession::SideSession(SessionHost* host, const char* use)
+    : conn_(host), side_(*host, use), sock_(side_.socket()), tag_(side_.tag()) {}
 
 bool SideSession::StartTask(void (*fn)(void*))
 {
@@ -40,26 +37,18 @@ void SideSession::KillSocket(int site)
 
 bool SideSession::Connect(int send_ms, int recv_ms, int recv_buffer, int connect_ms)
 {
-    std::string addr;
-    int port = 0;
-    conn_->PeerAddress(addr, port);
     {
         std::lock_guard<std::mutex> lk(sock_mutex_);
-        sock_.Close(1101);
-        if (!running_ || addr.empty() || !sock_.Socket(addr.c_str(), port, tag_.c_str(), true))
+        side_.Close(1101);
+        if (!running_ || !side_.Create())
             return false;
     }
-    sock_.set_timeouts(send_ms, recv_ms);
-    if (recv_buffer > 0)
-        sock_.SetSockOpt(SO_RCVBUF, recv_buffer, SOL_SOCKET);
-    return sock_.ConnectWithTimeout(connect_ms) && conn_->logged_in() && running_;
+    return side_.Connect(send_ms, recv_ms, recv_buffer, connect_ms) && running_;
 }
 
 bool SideSession::Exchange(const MsgHeadWrap& h, const void* payload, MsgBuf& reply)
 {
-    if (!sock_.SendAndRecvMsg(h, payload, reply, true, conn_->p2p_type() == 24, tag_.c_str()))
-        return false;
-    return reply.head.MsgType == h.MsgType && reply.head.MsgSubType == h.MsgSubType && reply.head.Seq == h.Seq;
+    return side_.Exchange(h, payload, reply, true);
 }
 
 bool SideSession::Request(uint16_t type, const void* payload, uint32_t len, int recv_ms, int recv_buffer, MsgBuf& reply)

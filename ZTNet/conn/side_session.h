@@ -1,6 +1,7 @@
 // A session that runs on the SDK pool over a second socket to the device.
 #pragma once
 #include "conn/session_host.h"
+#include "conn/side_socket.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -36,10 +37,11 @@ protected:
     bool running() const { return running_; }
 
     SessionHost* conn_;
-    ZTSyncSocketWrapper sock_;
+    SideSocket side_;
+    ZTSyncSocketWrapper& sock_; // side_'s
     std::mutex sock_mutex_;
     ztnet::Event stop_event_{true, false};
     ztnet::Event done_event_{true, true};
     std::atomic<bool> running_{false};
-    std::string tag_;
+    const std::string tag_;
 };

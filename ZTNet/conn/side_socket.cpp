@@ -11,13 +11,16 @@ SideSocket::SideSocket(SessionHost& c, const char* use) : c_(c), sock_(&c, use)
 
 SideSocket::~SideSocket() { Close(601); }
 
-bool SideSocket::Open(int send_ms, int recv_ms, int recv_buffer, int connect_ms)
+bool SideSocket::Create()
 {
     std::string address;
     int port = 0;
     c_.PeerAddress(address, port);
-    if (address.empty() || !sock_.Socket(address.c_str(), port, tag_, true))
-        return false;
+    return !address.empty() && sock_.Socket(address.c_str(), port, tag_, true);
+}
+
+bool SideSocket::Connect(int send_ms, int recv_ms, int recv_buffer, int connect_ms)
+{
     sock_.set_timeouts(send_ms, recv_ms);
     if (recv_buffer > 0)
         sock_.SetSockOpt(SO_RCVBUF, recv_buffer, SOL_SOCKET);

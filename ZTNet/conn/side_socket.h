@@ -19,7 +19,16 @@ public:
     SideSocket& operator=(const SideSocket&) = delete;
 
     // Socket, time-outs, receive buffer, connect, and the logged-in check.
-    bool Open(int send_ms = 5000, int recv_ms = 15000, int recv_buffer = 1 << 20, int connect_ms = 5000);
+    bool Open(int send_ms = 5000, int recv_ms = 15000, int recv_buffer = 1 << 20, int connect_ms = 5000)
+    {
+        return Create() && Connect(send_ms, recv_ms, recv_buffer, connect_ms);
+    }
+    // The two halves of Open: a fresh socket to the device (a session
+    // creates it under its own lock, so a stop cannot miss it), then the
+    // time-outs, the receive buffer (0 leaves it), the connect and the
+    // logged-in check.
+    bool Create();
+    bool Connect(int send_ms, int recv_ms, int recv_buffer, int connect_ms);
     // One request and its reply, which must carry the request's type, sub
     // type and sequence number. The first exchange of the socket runs its
     // handshake (and relay prefix); a later one (first false) reuses them.
@@ -28,6 +37,7 @@ public:
     void Shutdown();
     void Close(int site);
     ZTSyncSocketWrapper& socket() { return sock_; }
+    const char* tag() const { return tag_; }
 
 private:
     SessionHost& c_;

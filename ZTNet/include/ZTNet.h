@@ -28,6 +28,20 @@
  * connection that calls them. Data handed to a callback is valid only during
  * the call; copy what you keep.
  *
+ * Sessions (preview, playback, key-frame capture, talk, the downloads,
+ * device pictures, the AI alarm sessions) call back on their own tasks or on
+ * the SDK's I/O threads, some with a lock of the session held. What a
+ * callback may not do, for every session: start or stop another session, or
+ * stop its connection. What it may do: stop its own session (for a preview,
+ * its own requester). That stop returns at once without waiting for the
+ * session's tasks, clears the handle, and no further callback of that
+ * session follows; the tasks end by themselves and the SDK frees the session
+ * at the next start or stop on the connection, or with the connection. The
+ * thumbnail, timing and upgrade sessions and the HTTP client session are not
+ * such sessions: never stop them from inside their own callbacks. A handle passed to a function of
+ * another kind of session is refused (the function's failure value; a stop
+ * leaves the handle as it is).
+ *
  * Ownership and results
  * ---------------------
  * Start functions return a handle, or NULL when the start failed. Stop
@@ -439,8 +453,7 @@ void ZTNetStopHttpClient(void** handle);
 
 /* One request to any URL; its outcome arrives once through the callback, on
  * an I/O thread of the SDK. NULL for a NULL record, a missing URL or
- * callback, or a URL that does not parse. Never stop a session from inside
- * its own callback. */
+ * callback, or a URL that does not parse. */
 void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
 
 /* ---------------------------------------------------------------- records of the feature calls
@@ -1246,8 +1259,7 @@ void ZTNetStopSavePasword(void** handle);
  *
  * Each session runs on SDK threads over a second socket to the logged-in
  * device (it waits for the login first) and calls back from there. Stop
- * calls block until the session's tasks ended; no callback follows. Never
- * stop a session from inside its own callback. */
+ * calls block until the session's tasks ended; no callback follows. */
 
 /* Report of a playback thumbnail. */
 typedef struct ThumbnailsDecode {
@@ -1362,9 +1374,10 @@ void ZTNetStopRemoteUpgrade(void** handle);
  * Both reconnect after every failure (10 s later) while they run and their
  * connection is logged in. The status callback gets 1 when a session starts
  * receiving and 2 when it stops. Callbacks run on the session's task; data
- * is valid during the call only; a callback must not stop its own session.
- * The stop functions block until the session's tasks have ended, then free
- * the session and clear the caller's handle. */
+ * is valid during the call only. The stop functions block until the
+ * session's tasks have ended (but see "Threads and callbacks" above for a
+ * stop from a callback), then free the session and clear the caller's
+ * handle. */
 
 /* Handed with every piece of alarm information. */
 typedef struct ZTReportHeadOut {

@@ -1,5 +1,6 @@
 #include "live/dev_preview.h"
 #include "media/media_common.h"
+#include "media/media_json.h"
 #include "private_proto/msg_types.h"
 
 #include "HttpAPI/Net/src/zt_net_stream.h"
@@ -10,6 +11,7 @@
 #include "crypto/zt_crypto.h"
 #include "util/net_config.h"
 #include "util/net_log.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -75,13 +77,6 @@ std::string json_write(const Json::Value& v)
     return Json::writeString(b, v);
 }
 
-bool json_read(const char* text, size_t n, Json::Value& v)
-{
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    return text && r->parse(text, text + n, &v, &errs);
-}
 
 } // namespace
 
@@ -685,16 +680,14 @@ void DevPreview::HttpPass()
 void DevPreview::http_status_callback_fun(const char* text, void* self)
 {
     DevPreview* p = static_cast<DevPreview*>(self);
-    Json::Value v;
-    if (!text || !json_read(text, strlen(text), v) || !v.isObject())
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     {
         std::lock_guard<std::mutex> lk(p->http_mutex_);
         if (status == "network closed") {
-            const Json::Value& si = v["session_index"];
-            const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
-            if (idx >= p->session_index_)
+            if (st.closed_since(p->session_index_))
                 p->running_ = 0;
         } else if (status == "open stream success") {
             p->http_opened_ = true;

@@ -37,7 +37,7 @@ uint64_t rd64(const uint8_t* p)
 } // namespace
 
 DevDownloadRecord::DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode)
-    : Session(kKind), conn_(host), registry_(registry), mode_(mode), sock_(host, "download")
+    : MediaSession(kKind, host, registry, "download"), conn_(host), mode_(mode)
 {
 }
 
@@ -69,7 +69,7 @@ bool DevDownloadRecord::Start(const ZTNetNewDownloadRecordParamEx& rec, ZTNetDow
 
 void DevDownloadRecord::Report(uint32_t code, uint32_t value)
 {
-    if (stop_)
+    if (stop_ || muted())
         return;
     if (old_cb_)
         old_cb_(code, code == ZTNetMsgDownloadRecordPercent ? value : 0, user_);
@@ -86,7 +86,12 @@ void DevDownloadRecord::CloseSocket()
     sock_.Close(801);
 }
 
-void DevDownloadRecord::RecvFun(void* self) { static_cast<DevDownloadRecord*>(self)->Run(); }
+void DevDownloadRecord::RecvFun(void* self)
+{
+    auto* p = static_cast<DevDownloadRecord*>(self);
+    TaskMark mark(p);
+    p->Run();
+}
 
 void DevDownloadRecord::Run()
 {
@@ -118,8 +123,13 @@ bool DevDownloadRecord::Attempt()
         return false;
     bool resumed = false;
     if (wrote_any_ && index_ < entries_.size()) {
-        const int64_t s = int64_t(last_key_us_ / 1000000ull) - 1;
-        entries_[index_].begin = datetime_of_seconds(s);
+        // Only frames without a key frame written: ask from the entry's own
+        // begin again (one second before "no key frame" is 1969); the skip
+        // threshold keeps what is already in the file from coming twice.
+        if (last_key_us_) {
+            const int64_t s = int64_t(last_key_us_ / 1000000ull) - 1;
+            entries_[index_].begin = datetime_of_seconds(s);
+        }
         skip_us_ = last_us_;
         resumed = true;
     }
@@ -325,30 +335,23 @@ bool DevDownloadRecord::ReceiveFiles(bool& read_failure)
 
 void DevDownloadRecord::Stop()
 {
-    stop_ = true;
-    stop_event_.set();
-    {
-        std::lock_guard<std::mutex> lk(sock_mutex_);
-        sock_.KillSocket(802);
-    }
+    SignalStop();
     // Joins the task whether it waits for a login or works: nothing of the
     // session is freed while it runs.
     done_event_.wait(Event::kInfinite);
 }
 
-void DevDownloadRecord::CloseStream()
+void DevDownloadRecord::SignalStop()
 {
+    stop_ = true;
+    stop_event_.set();
     std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(803);
+    sock_.KillSocket(802);
 }
+
 
 void DevDownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DevDownloadRecord::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

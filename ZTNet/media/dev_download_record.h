@@ -6,6 +6,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -15,9 +16,9 @@
 #include <mutex>
 #include <vector>
 
-class DevDownloadRecord : public Session {
+class DevDownloadRecord : public MediaSession {
 public:
-    static constexpr SessionKind kKind = SessionKind::download;
+    static constexpr SessionKind kKind = SessionKind::download_list;
     enum Mode { kRecords, kPictures };
 
     DevDownloadRecord(SessionHost* host, SessionRegistry* registry, Mode mode);
@@ -25,17 +26,10 @@ public:
 
     // The newest record; the old-form callback of the first generation apart.
     bool Start(const ZTNetNewDownloadRecordParamEx& rec, ZTNetDownloadStatusCallbackOld old_cb);
-    void Stop();
+    void Stop() override;
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     static void RecvFun(void* self);
     void Run();
@@ -48,10 +42,7 @@ private:
     void CloseSocket();
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
     Mode mode_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
     std::vector<RecordDetailRsp> entries_;
     std::vector<RecordFileTargetEx> targets_;
     uint32_t channel_ = 0;
@@ -75,6 +66,5 @@ private:
     void* record_file_ = nullptr; // record mode
     FILE* raw_file_ = nullptr;    // picture mode
 
-    ztnet::Event stop_event_{true, false};
     ztnet::Event done_event_{true, true};
 };

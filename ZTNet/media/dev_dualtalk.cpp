@@ -10,6 +10,7 @@
 #include "private_proto/msg_types.h"
 #include "util/net_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,7 @@
 using namespace ztnet;
 
 DevDualtalk::DevDualtalk(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "talk") {}
+    : MediaSession(kKind, host, registry, "talk"), conn_(host) {}
 
 DevDualtalk::~DevDualtalk()
 {
@@ -53,14 +54,27 @@ void DevDualtalk::Report(uint32_t id)
     if (gEnableDualtalkStatus)
         net_log_printf("%s dualtalk=%p %s\n", conn_->log_tag(), static_cast<void*>(this),
                        id == ZTNetEDualtalkBusy ? "ZTNetEDualtalkBusy" : status_name(id));
+    if (muted())
+        return;
     if (rec_.status_callback)
         rec_.status_callback(id, rec_.user);
     else if (!rec_.quiet_marker && !stop_)
         conn_->ReportSessionStatus(id, 0, rec_.user);
 }
 
-void DevDualtalk::SendFun(void* self) { static_cast<DevDualtalk*>(self)->Sender(); }
-void DevDualtalk::RecvFun(void* self) { static_cast<DevDualtalk*>(self)->Recv(); }
+void DevDualtalk::SendFun(void* self)
+{
+    auto* p = static_cast<DevDualtalk*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
+
+void DevDualtalk::RecvFun(void* self)
+{
+    auto* p = static_cast<DevDualtalk*>(self);
+    TaskMark mark(p);
+    p->Recv();
+}
 
 void DevDualtalk::Sender()
 {
@@ -68,7 +82,20 @@ void DevDualtalk::Sender()
     auto last_keep = clock::now();
     const auto keep_every = std::chrono::milliseconds(zt::scaled_ms(5000));
     while (!stop_) {
-        sem_.wait(int(zt::scaled_ms(5000)));
+        // Woken by audio or by the keep-alive's own time, whichever comes
+        // first: audio that stops mid-period must not push it back.
+        int wait_ms = int(zt::scaled_ms(5000));
+        bool opened;
+        {
+            std::lock_guard<std::mutex> lk(queue_mutex_);
+            opened = opened_;
+        }
+        if (half_duplex_ && opened) {
+            const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(last_keep + keep_every - clock::now());
+            wait_ms = int(std::max<int64_t>(0, std::min<int64_t>(wait_ms, due.count())));
+        }
+        if (wait_ms > 0)
+            sem_.wait(wait_ms);
         std::vector<uint8_t> f;
         bool open;
         {
@@ -195,7 +222,7 @@ void DevDualtalk::RecvPrivate()
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }
-            if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback)
+            if (ih.MsgType == msg::kUnitMedia && deliver && fb.frame_len >= 40 && rec_.data_callback && !muted())
                 rec_.data_callback(fb.block.data() + fb.frame_offset, uint32_t(fb.frame_len), rec_.user);
         } else {
             if (!sock_.RecvPack(*pack))
@@ -204,7 +231,7 @@ void DevDualtalk::RecvPrivate()
                 printf("======recv TalkPassthroughHeart\n");
                 continue;
             }
-            if (fa.add(*pack, true) && deliver && rec_.data_callback)
+            if (fa.add(*pack, true) && deliver && rec_.data_callback && !muted())
                 rec_.data_callback(const_cast<uint8_t*>(fa.frame()), uint32_t(fa.frame_len()), rec_.user);
         }
     }
@@ -287,6 +314,19 @@ int DevDualtalk::Send(const uint8_t* frame, size_t len)
 
 void DevDualtalk::Stop()
 {
+    SignalStop();
+    send_finished_.wait(Event::kInfinite);
+    recv_finished_.wait(Event::kInfinite);
+    {
+        std::lock_guard<std::mutex> lk(sock_mutex_);
+        sock_.Close(703);
+    }
+    std::lock_guard<std::mutex> lk(queue_mutex_);
+    queue_.clear();
+}
+
+void DevDualtalk::SignalStop()
+{
     send_allowed_ = 0;
     {
         std::lock_guard<std::mutex> lk(queue_mutex_);
@@ -300,60 +340,43 @@ void DevDualtalk::Stop()
         sock_.KillSocket(702);
     }
     sem_.raise(5);
-    send_finished_.wait(Event::kInfinite);
-    recv_finished_.wait(Event::kInfinite);
-    {
-        std::lock_guard<std::mutex> lk(sock_mutex_);
-        sock_.Close(703);
-    }
-    std::lock_guard<std::mutex> lk(queue_mutex_);
-    queue_.clear();
 }
 
 void DevDualtalk::http_status_callback_fun(const char* text, void* self)
 {
     DevDualtalk* p = static_cast<DevDualtalk*>(self);
-    Json::Value v;
-    if (!json_parse(text, v))
+    CallbackMark mark(p);
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     if (status == "network frame arrieved") {
         p->send_allowed_ = 1;
     } else if (status == "network closed") {
         p->send_allowed_ = 0;
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->state_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->running_ = 0;
     }
     if (gEnableDualtalkStatus)
         net_log_printf("%s dualtalk=%p %s\n", p->conn_->log_tag(), self, text);
-    if (p->rec_.http_status_callback)
+    if (p->rec_.http_status_callback && !p->muted())
         p->rec_.http_status_callback(text, p->rec_.user);
 }
 
 bool DevDualtalk::http_data_callback_fun(const char* data, int length, void* self)
 {
     DevDualtalk* p = static_cast<DevDualtalk*>(self);
-    if (data && length > 0 && p->rec_.data_callback)
+    CallbackMark mark(p);
+    if (data && length > 0 && p->rec_.data_callback && !p->muted())
         p->rec_.data_callback(const_cast<char*>(data), uint32_t(length), p->rec_.user);
     return true;
 }
 
-void DevDualtalk::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(704);
-}
 
 void DevDualtalk::WaitFinished()
 {
     recv_finished_.wait(ztnet::Event::kInfinite);
+    send_finished_.wait(ztnet::Event::kInfinite);
 }
 
-void DevDualtalk::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

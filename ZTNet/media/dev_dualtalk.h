@@ -6,6 +6,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "media/media_common.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -18,7 +19,7 @@
 
 namespace zt { class http_client; }
 
-class DevDualtalk : public Session {
+class DevDualtalk : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::talk;
     DevDualtalk(SessionHost* host, SessionRegistry* registry);
@@ -26,17 +27,10 @@ public:
 
     bool Start(const ZTNetDualtalkParam& rec);
     int Send(const uint8_t* frame, size_t len);
-    void Stop();
+    void Stop() override;
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     static void SendFun(void* self);
     static void RecvFun(void* self);
@@ -50,16 +44,12 @@ private:
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
     ZTNetDualtalkParam rec_{};
     bool half_duplex_ = false;
     std::atomic<bool> stop_{false};
 
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
     ztnet::Event recv_finished_{true, true};
     ztnet::Event send_finished_{true, true};
-    ztnet::Event stop_event_{true, false};
 
     std::mutex queue_mutex_;
     std::list<std::vector<uint8_t>> queue_;

@@ -62,7 +62,7 @@ int DevRecordPlay::speed_control_of(int code)
 }
 
 DevRecordPlay::DevRecordPlay(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "playback") {}
+    : MediaSession(kKind, host, registry, "playback"), conn_(host) {}
 
 DevRecordPlay::~DevRecordPlay()
 {
@@ -114,7 +114,7 @@ void DevRecordPlay::Report(uint32_t id)
         net_log_printf("%s ch:%d recordplay=%p %s\n", conn_->log_tag(), int(channel_), static_cast<void*>(this),
                        status_name(id));
     const bool stopping = stop_event_.is_set();
-    if (rec_.quiet_marker && !stopping)
+    if (muted() || (rec_.quiet_marker && !stopping))
         return;
     if (rec_.status_callback)
         rec_.status_callback(id, rec_.user);
@@ -122,8 +122,19 @@ void DevRecordPlay::Report(uint32_t id)
         conn_->ReportSessionStatus(id, 0, rec_.user);
 }
 
-void DevRecordPlay::RecordPlayFun(void* self) { static_cast<DevRecordPlay*>(self)->RecordPlay(); }
-void DevRecordPlay::SendFun(void* self) { static_cast<DevRecordPlay*>(self)->Sender(); }
+void DevRecordPlay::RecordPlayFun(void* self)
+{
+    auto* p = static_cast<DevRecordPlay*>(self);
+    TaskMark mark(p);
+    p->RecordPlay();
+}
+
+void DevRecordPlay::SendFun(void* self)
+{
+    auto* p = static_cast<DevRecordPlay*>(self);
+    TaskMark mark(p);
+    p->Sender();
+}
 
 void DevRecordPlay::CloseSocket()
 {
@@ -342,7 +353,7 @@ void DevRecordPlay::DeliverEnd(bool end_of_recording)
                        int(t.hour), int(t.minute), int(t.second));
     }
     std::lock_guard<std::mutex> lk(data_mutex_);
-    if (rec_.data_callback) {
+    if (rec_.data_callback && !muted()) {
         const int32_t r = rec_.data_callback(nullptr, 0, rec_.user);
         if (!r && mode_ == kNormal)
             Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
@@ -353,7 +364,7 @@ void DevRecordPlay::DeliverEnd(bool end_of_recording)
 
 void DevRecordPlay::DeliverFrame(const uint8_t* f, size_t len)
 {
-    if (!rec_.data_callback || len < 40)
+    if (!rec_.data_callback || len < 40 || muted())
         return;
     if (!first_frame_) {
         first_frame_ = true;
@@ -393,6 +404,9 @@ void DevRecordPlay::DeliverFrame(const uint8_t* f, size_t len)
             Queue(msg::kPlaybackData, msg::kPlaybackDataHold, nullptr, 0);
         want_data_ = false;
     }
+    // A request made while this frame was handed over.
+    if (mode_ == kNormal)
+        TakePendingMore();
 }
 
 void DevRecordPlay::Receive(bool control_sent)
@@ -500,19 +514,32 @@ void DevRecordPlay::ReqData()
     if (mode_ == kKeyFrames)
         return;
     if (conn_->IsPrivateProtocol()) {
+        // Noted first: a frame being handed over holds the lock (perhaps on
+        // this very thread), and the delivery asks once it is done.
+        more_pending_ = true;
         std::unique_lock<std::mutex> lk(data_mutex_, std::try_to_lock);
-        if (!lk.owns_lock() || end_reached_)
+        if (!lk.owns_lock())
             return;
-        want_data_ = true;
-        Queue(msg::kPlaybackData, msg::kPlaybackDataMore, nullptr, 0);
+        TakePendingMore();
         return;
     }
     if (!request_more_)
         return;
-    // Tried only: a stop holding the lock is freeing the wrapper.
+    // Tried only: a stop holding the lock is freeing the wrapper. A session
+    // update holding it asks for the noted request once it is done.
+    http_more_pending_ = true;
     std::unique_lock<std::mutex> lk(session_mutex_, std::try_to_lock);
-    if (lk.owns_lock() && wrapper_)
+    if (lk.owns_lock() && wrapper_ && http_more_pending_.exchange(false))
         zt_net_remote_playback_request_more(wrapper_);
+}
+
+void DevRecordPlay::TakePendingMore()
+{
+    // Under the data mutex.
+    if (!more_pending_.exchange(false) || end_reached_)
+        return;
+    want_data_ = true;
+    Queue(msg::kPlaybackData, msg::kPlaybackDataMore, nullptr, 0);
 }
 
 void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
@@ -521,6 +548,10 @@ void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
         return;
     bool queued = false;
     {
+        // The pending flag is set together with the request, under the
+        // lock the receiver takes for the device's answer: an answer that
+        // comes at once can never find it unset and leave it stale.
+        std::lock_guard<std::mutex> rl(repos_mutex_);
         std::lock_guard<std::mutex> lk(data_mutex_);
         rec_.begin = range.begin;
         rec_.end = range.end;
@@ -540,13 +571,10 @@ void DevRecordPlay::Repos(const ZTNetTimeRange& range, int speed)
         } else {
             queued = Queue(msg::kKeyFramePlaySeek, 0, &range, 16);
         }
+        repos_pending_ = queued;
         if (queued && gEnableRecordPlayStatus)
             net_log_printf("repos record %u:%u:%u\n", unsigned(range.begin.hour), unsigned(range.begin.minute),
                            unsigned(range.begin.second));
-    }
-    {
-        std::lock_guard<std::mutex> lk(repos_mutex_);
-        repos_pending_ = queued;
     }
     if (queued)
         repos_done_.wait(Event::kInfinite);
@@ -575,6 +603,14 @@ void DevRecordPlay::Replay()
 
 void DevRecordPlay::Stop()
 {
+    SignalStop();
+    if (task_started_)
+        finished_event_.wait(Event::kInfinite);
+    FreeQueue();
+}
+
+void DevRecordPlay::SignalStop()
+{
     request_more_ = 0;
     running_ = false;
     stop_event_.set();
@@ -586,9 +622,6 @@ void DevRecordPlay::Stop()
     replay_event_.set();
     repos_done_.set();
     sem_.raise(5);
-    if (task_started_)
-        finished_event_.wait(Event::kInfinite);
-    FreeQueue();
 }
 
 // ---------------------------------------------------------------------------
@@ -669,6 +702,12 @@ void DevRecordPlay::HttpPass()
         }
     }
     secure_wipe(key);
+    if (started && http_more_pending_) {
+        // Asked for while the update held the lock: not lost.
+        std::lock_guard<std::mutex> lk(session_mutex_);
+        if (wrapper_ && http_more_pending_.exchange(false))
+            zt_net_remote_playback_request_more(wrapper_);
+    }
     if (!started) {
         // No client: the pass ends like a failed open.
         {
@@ -690,40 +729,35 @@ void DevRecordPlay::HttpPass()
 void DevRecordPlay::http_status_callback_fun(const char* text, void* self)
 {
     DevRecordPlay* p = static_cast<DevRecordPlay*>(self);
-    Json::Value v;
-    if (!json_parse(text, v))
+    CallbackMark mark(p);
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
     if (status == "network frame arrieved") {
         p->request_more_ = 1;
     } else if (status == "network closed") {
         p->request_more_ = 0;
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->state_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->http_running_ = 0;
     }
     if (gEnableRecordPlayStatus)
         net_log_printf("%s ch:%d recordplay=%p %s\n", p->conn_->log_tag(), int(p->channel_), self, text);
-    if (p->rec_.http_status_callback)
+    if (p->rec_.http_status_callback && !p->muted())
         p->rec_.http_status_callback(text, p->rec_.user);
 }
 
 bool DevRecordPlay::http_data_callback_fun(const char* data, int length, void* self)
 {
     DevRecordPlay* p = static_cast<DevRecordPlay*>(self);
-    if (!p->rec_.data_callback)
+    CallbackMark mark(p);
+    if (!p->rec_.data_callback || p->muted())
         return true;
     std::lock_guard<std::mutex> lk(p->data_mutex_);
     return p->rec_.data_callback(const_cast<char*>(data), uint32_t(length < 0 ? 0 : length), p->rec_.user) != 0;
 }
 
-void DevRecordPlay::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(605);
-}
 
 void DevRecordPlay::WaitFinished()
 {
@@ -731,8 +765,3 @@ void DevRecordPlay::WaitFinished()
         finished_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DevRecordPlay::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

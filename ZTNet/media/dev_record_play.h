@@ -6,6 +6,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "media/media_common.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
@@ -36,7 +37,7 @@ public:
     static const char* get_playback_control_msg(int code);
 };
 
-class DevRecordPlay : public DevRecordPlayBase, public Session {
+class DevRecordPlay : public DevRecordPlayBase, public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::playback;
     static constexpr int kNormal = 1;
@@ -56,15 +57,8 @@ public:
     // The stream-protocol "speed control" of a control code.
     static int speed_control_of(int code);
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     static void RecordPlayFun(void* self);
     static void SendFun(void* self);
@@ -78,18 +72,17 @@ private:
     void Report(uint32_t id);
     void DeliverEnd(bool end_of_recording);
     void DeliverFrame(const uint8_t* f, size_t len);
+    void TakePendingMore();
     void CloseSocket();
     static void http_status_callback_fun(const char* text, void* self);
     static bool http_data_callback_fun(const char* data, int length, void* self);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
     ZTNetRecordPlayParamEx rec_{};
     uint32_t channel_ = 0;
     int mode_ = kNormal;
 
     std::atomic<bool> running_{false};
-    ztnet::Event stop_event_{true, false};
     ztnet::Event finished_event_{true, false};
     bool task_started_ = false;
 
@@ -102,14 +95,14 @@ private:
     uint8_t last_head_[40] = {};
     bool print_next_ = false;
     bool first_frame_ = false;
+    // A request for data that found the data mutex held.
+    std::atomic<bool> more_pending_{false};
 
     std::mutex repos_mutex_;
     bool repos_pending_ = false;
     ztnet::Event repos_done_{true, true};
     ztnet::Event replay_event_{true, false};
 
-    std::mutex sock_mutex_;
-    ZTSyncSocketWrapper sock_;
     bool v1_ = false;
 
     std::mutex queue_mutex_;
@@ -126,6 +119,8 @@ private:
     std::atomic<uint8_t> http_running_{0};
     uint32_t session_index_ = 0;
     std::atomic<uint8_t> request_more_{0};
+    // A request for data that found the session mutex held by an update.
+    std::atomic<bool> http_more_pending_{false};
     std::mutex http_mutex_;
     std::shared_ptr<zt::http_client> http_;
 };

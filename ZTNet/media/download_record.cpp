@@ -42,7 +42,7 @@ uint32_t scaled(uint32_t ms) { return uint32_t(zt::scaled_ms(ms)); }
 } // namespace
 
 DownloadRecord::DownloadRecord(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "download") {}
+    : MediaSession(kKind, host, registry, "download"), conn_(host) {}
 
 DownloadRecord::~DownloadRecord()
 {
@@ -125,7 +125,7 @@ void DownloadRecord::Report(uint32_t code, uint32_t value)
 {
     if (gEnableDownloadRecordStatus)
         net_log_printf("%s DownloadRecord=%p %s\n", conn_->log_tag(), static_cast<void*>(this), status_name(code));
-    if (status_cb_)
+    if (status_cb_ && !muted())
         status_cb_(code, value, code == ZTNetMsgDownloadRecordClosed ? 0 : uint32_t(cur_), user_);
 }
 
@@ -135,7 +135,12 @@ void DownloadRecord::CloseSocket()
     sock_.Close(901);
 }
 
-void DownloadRecord::DownloadRecordRecvFiles(void* self) { static_cast<DownloadRecord*>(self)->Run(); }
+void DownloadRecord::DownloadRecordRecvFiles(void* self)
+{
+    auto* p = static_cast<DownloadRecord*>(self);
+    TaskMark mark(p);
+    p->Run();
+}
 
 void DownloadRecord::Run()
 {
@@ -494,26 +499,46 @@ void DownloadRecord::HttpAttempt()
 void DownloadRecord::http_status_callback_fun(const char* text, void* self)
 {
     DownloadRecord* p = static_cast<DownloadRecord*>(self);
-    Json::Value v;
-    if (!json_parse(text, v))
+    CallbackMark mark(p);
+    HttpStatusText st;
+    if (!st.read(text))
         return;
-    const std::string status = v["status"].isString() ? v["status"].asString() : std::string();
+    const std::string& status = st.status;
+    const Json::Value& v = st.v;
     if (status == "network closed") {
-        const Json::Value& si = v["session_index"];
-        const uint32_t idx = si.isUInt() ? si.asUInt() : 0;
         std::lock_guard<std::mutex> lk(p->session_mutex_);
-        if (idx >= p->session_index_)
+        if (st.closed_since(p->session_index_))
             p->waiting_ = 0;
     }
     if (gEnableDownloadRecordStatus)
         net_log_printf("%s DownloadRecord=%p %s\n", p->conn_->log_tag(), self, text);
-    if (!p->json_cb_)
-        return;
-    // The transport words the end of the file "file net end": without it
-    // the caller would never hear that the download is done.
-    if (status == "file play end" || status == "file net end") {
-        // The whole file is in: no new attempt follows.
+    // The numeric callback is the one every caller supplies: progress, a
+    // failed local file and the end reach it as on the private protocol.
+    // The transport words the end of the file "file net end".
+    const bool end = status == "file play end" || status == "file net end";
+    if (status == "download percent" && v["percent"].isInt()) {
+        const int pct = v["percent"].asInt() > 100 ? 100 : v["percent"].asInt();
+        const int64_t now = mono_ms();
+        if (!p->store_failed_ && pct >= 0 && pct != p->last_percent_ && now - p->last_report_ms_ > 300) {
+            p->last_percent_ = pct;
+            p->last_report_ms_ = now;
+            p->Report(ZTNetMsgDownloadRecordPercent, uint32_t(p->last_percent_));
+        }
+    } else if (status == "storage record file err") {
+        // The local file misses frames from here on: it never counts as done.
+        if (!p->store_failed_.exchange(true))
+            p->Report(ZTNetMsgDownloadRecordStoreFail);
         p->play_end_ = true;
+    } else if (end) {
+        // The whole file is in: no new attempt follows.
+        if (!p->play_end_.exchange(true) && !p->store_failed_) {
+            p->Report(ZTNetMsgDownloadRecordOK);
+            p->Report(ZTNetMsgDownloadRecordClosed);
+        }
+    }
+    if (!p->json_cb_ || p->muted())
+        return;
+    if (end) {
         p->json_cb_("{\"status\":\"download ok\"}", p->user_);
         p->json_cb_("{\"status\":\"download close\"}", p->user_);
     } else {
@@ -523,6 +548,12 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
 
 void DownloadRecord::Stop()
 {
+    SignalStop();
+    done_event_.wait(Event::kInfinite);
+}
+
+void DownloadRecord::SignalStop()
+{
     if (running_) {
         running_ = false;
         stop_event_.set();
@@ -530,22 +561,11 @@ void DownloadRecord::Stop()
         std::lock_guard<std::mutex> lk(sock_mutex_);
         sock_.KillSocket(902);
     }
-    done_event_.wait(Event::kInfinite);
 }
 
-void DownloadRecord::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(903);
-}
 
 void DownloadRecord::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void DownloadRecord::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

@@ -7,6 +7,7 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
@@ -19,7 +20,7 @@
 
 namespace zt { class http_client; }
 
-class DownloadRecord : public Session {
+class DownloadRecord : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::download;
     DownloadRecord(SessionHost* host, SessionRegistry* registry);
@@ -27,21 +28,14 @@ public:
 
     bool StartByFile(const ZTNetDownloadByFileParam& rec);
     bool StartByTime(const ZTNetDownloadByTimeParam& rec);
-    void Stop();
+    void Stop() override;
 
     static void DownloadRecordRecvFiles(void* self);
     bool HttpAPIRequestPrivateKey(std::string& id, std::string& key, bool& encrypt, int& login_type);
     static void http_status_callback_fun(const char* text, void* self);
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     bool StartTask();
     void Run();
@@ -58,11 +52,7 @@ private:
     uint8_t* Entry(size_t i) { return entries_.data() + i * entry_len_; }
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
     ztnet::Event done_event_{true, true};
-    ztnet::Event stop_event_{true, false};
     int attempts_ = 6;
     std::atomic<bool> running_{false};
     bool by_time_ = false;
@@ -102,6 +92,7 @@ private:
     uint32_t session_index_ = 0;
     void* wrapper_ = nullptr;
     std::atomic<bool> play_end_{false};
+    std::atomic<bool> store_failed_{false};
     std::mutex http_mutex_;
     std::shared_ptr<zt::http_client> http_;
 };

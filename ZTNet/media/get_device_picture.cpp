@@ -13,7 +13,7 @@
 using namespace ztnet;
 
 GetDevicePicture::GetDevicePicture(SessionHost* host, SessionRegistry* registry)
-    : Session(kKind), conn_(host), registry_(registry), sock_(host, "capture") {}
+    : MediaSession(kKind, host, registry, "capture"), conn_(host) {}
 
 bool GetDevicePicture::Start(const ZTNetGetPictureParam& rec)
 {
@@ -39,11 +39,16 @@ bool GetDevicePicture::Start(const ZTNetGetPictureParam& rec)
 
 void GetDevicePicture::Report(uint32_t code)
 {
-    if (status_cb_)
+    if (status_cb_ && !muted())
         status_cb_(code, user_);
 }
 
-void GetDevicePicture::GetDevicePictureRecvFun(void* self) { static_cast<GetDevicePicture*>(self)->Run(); }
+void GetDevicePicture::GetDevicePictureRecvFun(void* self)
+{
+    auto* p = static_cast<GetDevicePicture*>(self);
+    TaskMark mark(p);
+    p->Run();
+}
 
 void GetDevicePicture::Run()
 {
@@ -134,7 +139,7 @@ bool GetDevicePicture::Attempt(uint32_t& refusal)
         info.length = uint32_t(len - 40);
         info.picture_type = f[5] == 4 || f[5] == 5 ? 5 : 1; // JPEG codecs
         memcpy(&info.time_us, f + 16, 8);
-        if (data_cb_)
+        if (data_cb_ && !muted())
             data_cb_(&info, user_, 0, info.picture_type);
     }
     return false;
@@ -142,28 +147,23 @@ bool GetDevicePicture::Attempt(uint32_t& refusal)
 
 void GetDevicePicture::Stop()
 {
+    SignalStop();
+    done_event_.wait(Event::kInfinite);
+}
+
+void GetDevicePicture::SignalStop()
+{
     if (running_) {
         running_ = false;
         stop_event_.set();
         std::lock_guard<std::mutex> lk(sock_mutex_);
         sock_.KillSocket(1004);
     }
-    done_event_.wait(Event::kInfinite);
 }
 
-void GetDevicePicture::CloseStream()
-{
-    std::lock_guard<std::mutex> lk(sock_mutex_);
-    sock_.KillSocket(1005);
-}
 
 void GetDevicePicture::WaitFinished()
 {
     done_event_.wait(ztnet::Event::kInfinite);
 }
 
-void GetDevicePicture::Shutdown()
-{
-    media_handles::take(this);
-    Stop();
-}

@@ -4,40 +4,30 @@
 #include "ZTNet.h"
 #include "conn/session_host.h"
 #include "conn/session_registry.h"
+#include "media/media_session.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "util/net_task.h"
 
 #include <atomic>
 #include <mutex>
 
-class GetDevicePicture : public Session {
+class GetDevicePicture : public MediaSession {
 public:
     static constexpr SessionKind kKind = SessionKind::picture;
     GetDevicePicture(SessionHost* host, SessionRegistry* registry);
     bool Start(const ZTNetGetPictureParam& rec);
-    void Stop();
+    void Stop() override;
 
     static void GetDevicePictureRecvFun(void* self);
 
-    // The session's registry (the connection's), for leaving it at the stop.
-    SessionRegistry* registry() const { return registry_; }
-    // Session: the connection went down, end the stream now.
-    void CloseStream() override;
-    bool Abandoned() override { return false; }
+    void SignalStop() override;
     void WaitFinished() override;
-    // Teardown with the session left running: the handle goes dead, then
-    // as Stop (no callback once it returns).
-    void Shutdown() override;
 private:
     void Run();
     bool Attempt(uint32_t& refusal); // true: the session ends
     void Report(uint32_t code);
 
     SessionHost* conn_;
-    SessionRegistry* registry_;
-    ZTSyncSocketWrapper sock_;
-    std::mutex sock_mutex_;
-    ztnet::Event stop_event_{true, false};
     ztnet::Event done_event_{true, true};
     int attempts_ = 3;
     std::atomic<bool> running_{false};

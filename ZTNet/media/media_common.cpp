@@ -207,24 +207,6 @@ const char* record_stream_type_text(uint8_t t, const char* other)
     }
 }
 
-std::string json_text(const Json::Value& v)
-{
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
-
-bool json_parse(const char* text, Json::Value& v)
-{
-    if (!text)
-        return false;
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    const size_t n = strlen(text);
-    return r->parse(text, text + n, &v, &errs) && v.isObject();
-}
-
 RecvFailure recv_failure_kind()
 {
     const int e = errno;

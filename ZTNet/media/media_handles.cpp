@@ -1,15 +1,15 @@
 #include "media/media_handles.h"
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 std::mutex g_mutex;
 
-std::unordered_set<const void*>& table()
+std::unordered_map<const void*, SessionKind>& table()
 {
-    static std::unordered_set<const void*> t;
+    static std::unordered_map<const void*, SessionKind> t;
     return t;
 }
 
@@ -17,13 +17,22 @@ std::unordered_set<const void*>& table()
 
 namespace media_handles {
 
-void add(const void* h)
+void add(const void* h, SessionKind kind)
 {
     std::lock_guard<std::mutex> lk(g_mutex);
-    table().insert(h);
+    table()[h] = kind;
 }
 
-bool live(const void* h)
+bool live(const void* h, SessionKind kind)
+{
+    if (!h)
+        return false;
+    std::lock_guard<std::mutex> lk(g_mutex);
+    auto it = table().find(h);
+    return it != table().end() && it->second == kind;
+}
+
+bool live_any(const void* h)
 {
     if (!h)
         return false;
@@ -31,12 +40,16 @@ bool live(const void* h)
     return table().count(h) != 0;
 }
 
-bool take(const void* h)
+bool take(const void* h, SessionKind kind)
 {
     if (!h)
         return false;
     std::lock_guard<std::mutex> lk(g_mutex);
-    return table().erase(h) != 0;
+    auto it = table().find(h);
+    if (it == table().end() || it->second != kind)
+        return false;
+    table().erase(it);
+    return true;
 }
 
 } // namespace media_handles

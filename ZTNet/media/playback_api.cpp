@@ -56,13 +56,13 @@ void ZTNetStopRecordPlay(void** handle) { media_sessions::stop<DevRecordPlay>(ha
 
 void ZTNetReqRecordData(void* handle)
 {
-    if (media_handles::live(handle))
+    if (media_handles::live(handle, DevRecordPlay::kKind))
         play_of(handle)->ReqData();
 }
 
 void ZTNetReposRecordData(void* handle, const void* range)
 {
-    if (!range || !media_handles::live(handle))
+    if (!range || !media_handles::live(handle, DevRecordPlay::kKind))
         return;
     ZTNetTimeRange r;
     memcpy(&r, range, sizeof r);
@@ -71,7 +71,7 @@ void ZTNetReposRecordData(void* handle, const void* range)
 
 void ZTNetReverseRecordData(void* handle, const void* range, int32_t code)
 {
-    if (!range || code < 20 || code > 26 || !media_handles::live(handle))
+    if (!range || code < 20 || code > 26 || !media_handles::live(handle, DevRecordPlay::kKind))
         return;
     ZTNetTimeRange r;
     memcpy(&r, range, sizeof r);
@@ -80,18 +80,18 @@ void ZTNetReverseRecordData(void* handle, const void* range, int32_t code)
 
 void ZTNetReplayRecordData(void* handle)
 {
-    if (media_handles::live(handle))
+    if (media_handles::live(handle, DevRecordPlay::kKind))
         play_of(handle)->Replay();
 }
 
 void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code)
 {
-    if (media_handles::live(handle))
+    if (media_handles::live(handle, DevRecordPlay::kKind))
         play_of(handle)->Control(code);
 }
 
-int32_t ZTNetPauseRecordPlay(void* handle) { return media_handles::live(handle) ? play_of(handle)->Pause() : -1; }
-int32_t ZTNetResumeRecordPlay(void* handle) { return media_handles::live(handle) ? play_of(handle)->Resume() : -1; }
+int32_t ZTNetPauseRecordPlay(void* handle) { return media_handles::live(handle, DevRecordPlay::kKind) ? play_of(handle)->Pause() : -1; }
+int32_t ZTNetResumeRecordPlay(void* handle) { return media_handles::live(handle, DevRecordPlay::kKind) ? play_of(handle)->Resume() : -1; }
 
 void* ZTNetStartCaptureIFrame(void* connection, const void* param)
 {

@@ -28,7 +28,7 @@ void* ZTNetStartDualtalk(void* connection, const void* param)
 
 int32_t ZTNetSendDualtalkData(void* handle, const void* frame)
 {
-    if (!frame || !media_handles::live(handle))
+    if (!frame || !media_handles::live(handle, DevDualtalk::kKind))
         return 0;
     const uint8_t* f = static_cast<const uint8_t*>(frame);
     uint32_t payload;

@@ -35,7 +35,7 @@ void* ZTNetStartP2PTunnel(const void* param)
         delete t;
         return nullptr;
     }
-    media_handles::add(t);
+    media_handles::add(t, SessionKind::p2p_tunnel);
     return t;
 }
 
@@ -44,7 +44,7 @@ void ZTNetStopP2PTunnel(void** tunnel)
     if (!tunnel || !*tunnel)
         return;
     // A handle stopped already (or never started) is only cleared.
-    if (media_handles::take(*tunnel)) {
+    if (media_handles::take(*tunnel, SessionKind::p2p_tunnel)) {
         ZTP2PTunnel* t = static_cast<ZTP2PTunnel*>(*tunnel);
         t->Stop();
         delete t;

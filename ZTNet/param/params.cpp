@@ -10,6 +10,7 @@
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "util/net_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ztnet;
@@ -352,7 +353,11 @@ int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryPara
         if (p.destination) {
             memcpy(p.destination, body, take);
         } else {
-            std::vector<uint8_t> copy(body, body + take);
+            // The callback gets no length: it reads the caller's record size,
+            // or at least the leading length word, so a shorter reply is
+            // widened with zeros instead of being read past its end.
+            std::vector<uint8_t> copy(std::max<size_t>({take, p.struct_size, 4}), 0);
+            memcpy(copy.data(), body, take);
             p.struct_callback(copy.data(), p.user);
         }
         return 1;

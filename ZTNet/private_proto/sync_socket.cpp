@@ -27,14 +27,17 @@ void SyncSocket::log_err(const char* fun, int site, const char* extra_fmt, long 
 {
     if (!gEnableNetErr)
         return;
-    int err = errno;
+    const int err = errno;
     if (!extra_fmt) {
         net_log_printf("%s %s sock:%d, err:%d, fun:%s, line:%d\n", tag_.c_str(), name_.c_str(), fd_, err, fun, site);
-        return;
+    } else {
+        char extra[128];
+        snprintf(extra, sizeof extra, extra_fmt, a, b, c);
+        net_log_printf("%s %s sock:%d, err:%d, fun:%s, line:%d, %s\n", tag_.c_str(), name_.c_str(), fd_, err, fun, site,
+                       extra);
     }
-    char extra[128];
-    snprintf(extra, sizeof extra, extra_fmt, a, b, c);
-    net_log_printf("%s %s sock:%d, err:%d, fun:%s, line:%d, %s\n", tag_.c_str(), name_.c_str(), fd_, err, fun, site, extra);
+    // Callers tell a time-out from a closure by errno after the log line.
+    errno = err;
 }
 
 bool SyncSocket::FindAddr(const char* host, int port, bool tcp)
@@ -213,11 +216,38 @@ bool SyncSocket::Select(bool for_write, int ms, bool* timed_out)
 
 SyncSocket::MessageDeadline::MessageDeadline(SyncSocket& s) : s_(s)
 {
-    if (s_.deadline_depth_++ == 0)
+    if (s_.deadline_depth_++ == 0) {
         s_.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_.recv_ms_);
+        s_.taken_.clear();
+    }
 }
 
-SyncSocket::MessageDeadline::~MessageDeadline() { --s_.deadline_depth_; }
+SyncSocket::MessageDeadline::~MessageDeadline()
+{
+    if (--s_.deadline_depth_ == 0)
+        s_.taken_.clear();
+}
+
+void SyncSocket::give_back(const uint8_t* last, size_t n)
+{
+    // The message's bytes go back in front of what was read ahead: a caller
+    // that asks again after the time-out reads the message whole.
+    std::vector<uint8_t> front;
+    for (const auto& t : taken_)
+        front.insert(front.end(), t.first, t.first + t.second);
+    front.insert(front.end(), last, last + n);
+    taken_.clear();
+    if (front.empty())
+        return;
+    front.insert(front.end(), rbuf_.begin() + long(rpos_), rbuf_.begin() + long(rend_));
+    const size_t used = front.size();
+    if (rbuf_.size() > used)
+        front.resize(rbuf_.size());
+    rbuf_.swap(front);
+    rpos_ = 0;
+    rend_ = used;
+    rbuf_drained_ = false;
+}
 
 bool SyncSocket::wait_readable(const char* fun, int site)
 {
@@ -294,8 +324,13 @@ bool SyncSocket::Recv(void* buf, size_t n)
                 return false;
             }
         }
-        if (!wait_readable("Recv", 171))
+        if (!wait_readable("Recv", 171)) {
+            const int e = errno;
+            if (e == ETIMEDOUT)
+                give_back(p, got);
+            errno = e;
             return false;
+        }
         ssize_t r = ahead ? ::recv(fd_, rbuf_.data(), rbuf_.size(), 0) : ::recv(fd_, p + got, n - got, 0);
         if (ahead && r > 0) {
             rpos_ = 0;
@@ -306,11 +341,16 @@ bool SyncSocket::Recv(void* buf, size_t n)
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
+            const int e = errno;
             log_err("Recv", 170, "recv_ret:%ld, req:%ld, res:%ld", long(r), long(n), long(got));
+            if (r < 0 && (e == EAGAIN || e == EWOULDBLOCK))
+                give_back(p, got); // the socket's own receive time-out
+            errno = e;
             return false;
         }
         got += size_t(r);
     }
+    taken_.emplace_back(p, n);
     return true;
 }
 

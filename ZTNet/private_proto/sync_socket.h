@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct addrinfo;
@@ -41,7 +42,9 @@ public:
     const char* name_tag() const { return name_.c_str(); }
     // Send and receive time-outs (scaled by ZT_TIME_SCALE). The receive
     // time-out bounds each whole message, not each read: a peer that
-    // trickles a message byte by byte fails it when the time is up.
+    // trickles a message byte by byte fails it when the time is up. The
+    // bytes of a message whose time ran out are kept, so the next read
+    // begins at that message's start, never in its middle.
     void set_timeouts(int send_ms, int recv_ms);
 
     // Holds one receive deadline over everything received while it lives
@@ -81,5 +84,9 @@ protected:
     size_t rpos_ = 0, rend_ = 0;
     bool rbuf_drained_ = false; // the last fill took less than it could
     int deadline_depth_ = 0;
+    // Where the bytes of the current message went so far (the callers'
+    // buffers stay untouched until the message is whole).
+    std::vector<std::pair<const uint8_t*, size_t>> taken_;
+    void give_back(const uint8_t* last, size_t n);
     std::chrono::steady_clock::time_point deadline_{};
 };

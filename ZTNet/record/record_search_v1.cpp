@@ -7,6 +7,7 @@
 #include "HttpAPI/zt_http_client/zt_http_client.h"
 #include "conn/net_call.h"
 #include "record/record_search.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -310,13 +311,7 @@ public:
     std::future<void> task;
 
 private:
-    static bool parse(const std::string& text, Json::Value& v)
-    {
-        Json::CharReaderBuilder b;
-        std::unique_ptr<Json::CharReader> r(b.newCharReader());
-        std::string err;
-        return r->parse(text.data(), text.data() + text.size(), &v, &err);
-    }
+    static bool parse(const std::string& text, Json::Value& v) { return ztnet::json_parse(text, v, true); }
 
     std::mutex m_;
     bool stopping_ = false;

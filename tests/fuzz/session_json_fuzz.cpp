@@ -7,6 +7,7 @@
 #include "HttpAPI/Net/src/stream_client.h"
 #include "HttpAPI/Net/src/zt_net_stream.h"
 #include "fuzz_support.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& first = texts[0];
 
     Json::Value v;
-    if (zt::parse_json_text(first.c_str(), v)) {
+    if (ztnet::json_parse(first.c_str(), v)) {
         Wrapper w;
         zt::apply_session_json(w, v, true);
         zt::apply_session_json(w, v, false);

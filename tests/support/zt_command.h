@@ -1,14 +1,17 @@
 // Runs a shell command line of the tests (trusted text only) and returns what
-// it printed on standard output; empty when it could not be started.
+// it printed on standard output; empty when it could not be started. With
+// `status`, also its exit status (-1 when it could not be started).
 #pragma once
 #include <cstdio>
 #include <string>
 
 namespace zt_test {
 
-inline std::string command_output(const std::string& cmd)
+inline std::string command_output(const std::string& cmd, int* status = nullptr)
 {
     std::string out;
+    if (status)
+        *status = -1;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p)
         return out;
@@ -16,7 +19,9 @@ inline std::string command_output(const std::string& cmd)
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
         out.append(buf, n);
-    ::pclose(p);
+    const int rc = ::pclose(p);
+    if (status)
+        *status = rc;
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "p2p_server.h"
 
 #include "HttpAPI/Net/src/io_service_pool.h"
+#include "util/json.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -114,11 +115,7 @@ private:
         info.p2p_type = p2p_type_;
         if (info.status == 200 && !res_.body().empty() && request_id_ != 0 && !p2p_type_.empty()) {
             Json::Value v;
-            Json::CharReaderBuilder b;
-            std::string errs;
-            std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-            const std::string& body = res_.body();
-            if (!reader->parse(body.data(), body.data() + body.size(), &v, &errs) || !v.isObject())
+            if (!ztnet::json_parse(res_.body(), v))
                 return fail(error_code(), "Parse json failed");
             info.p2p_seq = static_cast<int32_t>(integer(v, "p2p_seq"));
             info.port = static_cast<uint16_t>(integer(v, "port"));

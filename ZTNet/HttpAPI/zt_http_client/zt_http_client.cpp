@@ -46,6 +46,29 @@ using error_code = boost::system::error_code;
 
 namespace {
 
+// A request target as logged: the path, and of the query only its names.
+// Callers put tokens and passwords into queries; values never reach a log.
+std::string shown_target(const std::string& target)
+{
+    const size_t q = target.find('?');
+    if (q == std::string::npos)
+        return target;
+    std::string out = target.substr(0, q + 1);
+    size_t a = q + 1;
+    while (a <= target.size()) {
+        size_t b = target.find('&', a);
+        if (b == std::string::npos)
+            b = target.size();
+        const std::string part = target.substr(a, b - a);
+        const size_t eq = part.find('=');
+        if (a > q + 1)
+            out += '&';
+        out += eq == std::string::npos ? part : part.substr(0, eq) + "=***";
+        a = b + 1;
+    }
+    return out;
+}
+
 class http_err_category_impl : public boost::system::error_category {
 public:
     const char* name() const noexcept override { return "http_err_category"; }
@@ -929,7 +952,7 @@ void http_client_impl::log_start(const client_info& info, const char* step) cons
     if (info.target == "/API/Event/Check")
         return;
     zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: start post(%d):%s, %s, dbg_msg:%s\n",
-               shown_address(), static_cast<const void*>(this), info.https, info.target.c_str(), step,
+               shown_address(), static_cast<const void*>(this), info.https, shown_target(info.target).c_str(), step,
                info.debug[0] ? info.debug : "empty");
 }
 
@@ -940,7 +963,7 @@ void http_client_impl::start(request& r)
     if (!app_running_) {
         zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
                    "===[ip:%s, this:%p]: start post(%d):%s, result:closed because app stopped\n", ip,
-                   static_cast<void*>(this), r.info.https, target.c_str());
+                   static_cast<void*>(this), r.info.https, shown_target(target).c_str());
         return finish(target, make_error(http_err::app_stopped), neutral_);
     }
     if (port_ > 65535)
@@ -1020,11 +1043,11 @@ void http_client_impl::deliver(const std::string& target, http_reply&& reply)
         if (target != "/API/Event/Check")
             zt_net_log(ZT_LOG_INFO, ZT_LOG_HTTP_CLIENT,
                        "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%d>, send_to_app:%d\n", shown_address(),
-                       static_cast<void*>(this), target.c_str(), status, static_cast<int>(size), delivered ? 1 : 0);
+                       static_cast<void*>(this), shown_target(target).c_str(), status, static_cast<int>(size), delivered ? 1 : 0);
     } else {
         zt_net_log(ZT_LOG_ERR, ZT_LOG_HTTP_CLIENT,
                    "===[ip:%s, this:%p]: stop post:%s, callback data:%d===<%s>, send_to_app:%d\n", shown_address(),
-                   static_cast<void*>(this), target.c_str(), status, head.empty() ? "empty body" : head.c_str(),
+                   static_cast<void*>(this), shown_target(target).c_str(), status, head.empty() ? "empty body" : head.c_str(),
                    delivered ? 1 : 0);
     }
 }
@@ -1035,7 +1058,7 @@ void http_client_impl::finish(const std::string& target, const error_code& resul
     static const http_reply empty;
     take_callback(result, cause, empty);
     zt_net_log(ZT_LOG_ERR, ZT_LOG_HTTP_CLIENT, "===[ip:%s, this:%p]: stop post:%s, callback fail:%s===<%d-%s>, send_to_app:%d\n",
-               shown_address(), static_cast<void*>(this), target.c_str(), result.message().c_str(), cause.value(),
+               shown_address(), static_cast<void*>(this), shown_target(target).c_str(), result.message().c_str(), cause.value(),
                cause.message().c_str(), delivered ? 1 : 0);
 }
 

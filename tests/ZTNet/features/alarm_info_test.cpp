@@ -257,26 +257,30 @@ TEST(AlarmInfo, HttpPollAnswers)
     auto& ai = d.dev->ai_alarm();
     ai.set_http_hold_ms(200);
     const char* const path = "/API/AI/processAlarm/Get";
+    // fails: the poll loop ends (statuses 2, 1) and the next poll waits;
+    // pauses: nothing new, the loop goes on after the same wait.
     struct Case {
         const char* what;
         AiHttpAnswer answer;
         int report_type; // 0: no callback
         std::string data;
         bool fails;
+        bool pauses;
     } cases[] = {
         {"face", {200, "{\"result\":\"success\",\"data\":{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}}"}, 1,
-         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false},
+         "{\"FaceInfo\":[{\"Id\":3,\"Sim\":91}]}", false, false},
         {"object", {200, "{\"data\":{\"SnapedObjInfo\":[{\"Type\":\"person\"}],\"Chn\":2}}"}, 2,
-         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false},
-        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false},
-        {"empty data", {200, "{\"data\":{}}"}, 0, "", false},
-        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false},
-        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", true},
-        {"empty body", {200, ""}, 0, "", true},
-        {"not JSON", {200, "FaceInfo"}, 0, "", true},
-        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", true},
+         "{\"Chn\":2,\"SnapedObjInfo\":[{\"Type\":\"person\"}]}", false, false},
+        {"neither", {200, "{\"data\":{\"Other\":1}}"}, 0, "", false, true},
+        {"empty data", {200, "{\"data\":{}}"}, 0, "", false, true},
+        {"data not an object", {200, "{\"data\":[1,2]}"}, 0, "", false, true},
+        {"data null", {200, "{\"data\":null}"}, 0, "", false, true},
+        {"server error", {500, "{\"data\":{\"FaceInfo\":[]}}"}, 0, "", true, true},
+        {"empty body", {200, ""}, 0, "", true, true},
+        {"not JSON", {200, "FaceInfo"}, 0, "", true, true},
+        {"no data", {200, "{\"result\":\"success\"}"}, 0, "", true, true},
         {"face after the errors", {200, "{\"data\":{\"FaceInfo\":[{\"Id\":4}]}}"}, 1, "{\"FaceInfo\":[{\"Id\":4}]}",
-         false},
+         false, false},
     };
     Sink s;
     ZTNetAlarmInfoParam rec = info_record(s);
@@ -305,9 +309,12 @@ TEST(AlarmInfo, HttpPollAnswers)
         EXPECT_TRUE(answered.session) << "the poll carries the login's cookie and token";
         EXPECT_EQ(answered.body, "");
         const auto gap = all[before + 1].at - answered.at;
+        if (c.pauses)
+            EXPECT_GE(gap, scaled(10000) * 9 / 10) << "polled again too soon";
+        else
+            EXPECT_LT(gap, scaled(10000) / 2) << "a report is followed by the next poll at once";
         if (c.fails) {
             ++failures;
-            EXPECT_GE(gap, scaled(10000) * 9 / 10) << "polled again too soon";
             EXPECT_TRUE(s.wait([&](Sink& k) { return k.states.size() >= 1 + 2 * failures; }));
         }
         if (c.report_type) {

@@ -460,6 +460,23 @@ TEST(Params, TemporaryQuery)
     s.size = 10;
     EXPECT_EQ(ZTNetQueryTemporaryParam(d.conn, &t), 1);
     ASSERT_EQ(s.recs.size(), 1u);
+    // A 2-byte reply: the callback reads the caller's record size (or the
+    // leading length word without one) inside what it is handed, zeros
+    // behind the reply's bytes (under AddressSanitizer a read past the
+    // copy fails here).
+    for (uint32_t size : {10u, 0u}) {
+        SCOPED_TRACE(size);
+        answer = {0x21, 0x22};
+        t.struct_size = size;
+        s = TempSeen();
+        s.size = size ? size : 4;
+        EXPECT_EQ(ZTNetQueryTemporaryParam(d.conn, &t), 1);
+        ASSERT_EQ(s.recs.size(), 1u);
+        Bytes want(s.size, 0);
+        want[0] = 0x21;
+        want[1] = 0x22;
+        EXPECT_EQ(s.recs[0], want);
+    }
 
     // Sub type 0 into a destination: a 16-byte record of ours, the device's
     // record of 8 bytes and 6 bytes behind it. The extra data starts 16

@@ -75,13 +75,15 @@ TEST(FeatureSecrets, NoSecretInTheLogOrOnStandardOutput)
         ZTNetAlarmInfoParam ap{};
         ap.data_callback.param = [](const char*, int32_t, void*) {};
         void* pp = ZTNetStartAlarmParamInfo(p.conn, &ap);
+        // One answered poll (recorded once answered): a poll answered with
+        // nothing new is followed by the next only after the 10 s pause.
         h.dev->ai_alarm().set_http_hold_ms(50);
         ASSERT_TRUE(h.dev->wait(
             [&] {
                 int n = 0;
                 for (auto& r : h.dev->http_requests())
                     n += r.target == "/API/AI/processAlarm/Get";
-                return n >= 2;
+                return n >= 1;
             },
             10s));
         ASSERT_TRUE(p.dev->wait_for_message(282, 10s));

@@ -2,6 +2,7 @@
 // simulator, with JPEG and PNG pictures made by ffmpeg.
 #include "feature_fixture.h"
 #include "zt_devsim/media_sessions.h"
+#include "zt_command.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,12 +40,8 @@ Bytes ffmpeg_picture(const std::string& name, const std::string& size)
 std::string probe_size(const std::string& file)
 {
     const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" + file + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return {};
-    char buf[64] = {};
-    std::string out = fgets(buf, sizeof buf, p) ? buf : "";
-    pclose(p);
+    std::string out = zt_test::command_output(cmd);
+    out = out.substr(0, out.find('\n'));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;

@@ -6,6 +6,7 @@
 #include "util/zt_file.h"
 #include "zt_devsim/upgrades.h"
 #include "zt_net_log.h"
+#include "zt_command.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,12 +55,10 @@ std::unique_ptr<Firmware> make_firmware(const std::string& args)
     const char* src = std::getenv("ZT_TEST_SOURCE_DIR");
     const std::string cmd = std::string("python3 '") + (src ? src : ".") + "/tests/ZTNet/features/make_firmware.py' '" +
                             fw->dir + "' " + args;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return nullptr;
+    int status = -1;
+    const std::string out = zt_test::command_output(cmd, &status);
     unsigned long long a = 0, b = 0, c = 0;
-    const int n = std::fscanf(p, "%llu %llu %llu", &a, &b, &c);
-    if (pclose(p) != 0 || n != 3)
+    if (status != 0 || std::sscanf(out.c_str(), "%llu %llu %llu", &a, &b, &c) != 3)
         return nullptr;
     fw->file = fw->dir + "/firmware.bin";
     fw->expected = fw->dir + "/expected.bin";

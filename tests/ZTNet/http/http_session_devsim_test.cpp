@@ -357,14 +357,23 @@ TEST_F(HttpSessionDevsim, NoCredentialInTheLogOrOnStandardOutput)
     EXPECT_EQ(run({"http://127.0.0.1:8080/open", 1, "{}", nullptr, nullptr, "sid=Sent-Cookie-77x", "Sent-Token-88x"})["status"]
                   .asString(),
               "success");
+    // A token the caller put into the URL's query: the request carries it,
+    // the log shows only the query's names.
+    EXPECT_EQ(run({"http://127.0.0.1:8080/open?user=admin&token=Query-Token-99x", 0, ""})["status"].asString(), "success");
+    bool carried = false;
+    for (const auto& r : d.http_requests())
+        carried = carried || r.target == "/open?user=admin&token=Query-Token-99x";
+    EXPECT_TRUE(carried);
     const std::string out = ::testing::internal::GetCapturedStdout();
     std::ifstream in(log_path);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const std::string s : {c.password, std::string("Reply-Cookie-55x"), std::string("Reply-Token-66x"),
-                                std::string("Sent-Cookie-77x"), std::string("Sent-Token-88x")}) {
+                                std::string("Sent-Cookie-77x"), std::string("Sent-Token-88x"),
+                                std::string("Query-Token-99x")}) {
         EXPECT_EQ(log.find(s), std::string::npos) << "in the log: " << s;
         EXPECT_EQ(out.find(s), std::string::npos) << "on standard output: " << s;
     }
+    EXPECT_NE(log.find("/open?user=***&token=***"), std::string::npos) << "the request is still told apart";
     std::string cmd = std::string("rm -rf '") + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

@@ -381,6 +381,42 @@ TEST(DownloadByList, AKeyFrameAtMidnightResumesTheDayBefore)
     expect_frames(got, dev.recordings().frames(kChannel), 0, 100, "midnight");
 }
 
+// A drop before any key frame was written: the request goes again from the
+// entry's own begin (not one second before a key frame time of 0, which is
+// 1969-12-31 23:59:59), and nothing already written comes twice.
+TEST(DownloadByList, ADropBeforeAnyKeyFrameAsksFromTheEntrysBegin)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 60, 1);
+    auto frames = dev.recordings().frames(kChannel);
+    ASSERT_EQ(frames[0][4], 'I');
+    frames.erase(frames.begin()); // the recording begins within a group of pictures
+    dev.recordings().set(kChannel, frames);
+    const auto files = dev.recordings().files(kChannel);
+    ASSERT_EQ(files.size(), 1u);
+    MediaFaults f;
+    f.drop_after_frames = 10;
+    dev.media_sessions().set_faults(f);
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    const std::string dir = temp_dir("download-nokey");
+    ListDownload d;
+    d.start(conn.handle, files, {dir + "/p.dat"});
+    ASSERT_TRUE(d.p.wait_code(ZTNetMsgDownloadRecordClosed));
+    auto sess = sessions_of(dev, 131);
+    ASSERT_EQ(sess.size(), 2u);
+    EXPECT_TRUE(sess[0].closed_by_fault);
+    const DateTime asked = dt(us_of(sess[1].open_payload.data() + 12 + 4));
+    EXPECT_EQ(us_of(sess[1].open_payload.data() + 12 + 4), us_of(sess[0].open_payload.data() + 12 + 4))
+        << "asked again for " << int(asked.year) << "-" << int(asked.month) << "-" << int(asked.day) << " "
+        << int(asked.hour) << ":" << int(asked.minute) << ":" << int(asked.second);
+    // The record file itself begins at the first key frame.
+    size_t key = 0;
+    while (key < frames.size() && frames[key][4] != 'I')
+        ++key;
+    expect_frames(read_file(dir + "/p.dat"), frames, key, frames.size() - key, "resumed without a key frame");
+}
+
 TEST(DownloadByList, MendedStatuses)
 {
     Device dev(sim());
@@ -724,4 +760,76 @@ TEST(DownloadByTime, OverTheStreamProtocolResumesAfterTheStreamClosed)
     for (const auto& r : dev.http_requests())
         keys += r.target == "/API/Web/Get_Private_Key";
     EXPECT_GE(keys, 2) << "a new key for the resumed stream";
+}
+
+// Over the stream protocol the numeric callback, the one every caller
+// supplies, hears the progress and the end as on the private protocol:
+// rising percentages, then 291 and 290, with or without a JSON callback.
+TEST(DownloadOverTheStreamProtocol, ProgressAndTheEndReachTheNumericCallback)
+{
+    Device dev(sim());
+    dev.recordings().make(kChannel, kBegin, 250, 1);
+    const auto files = dev.recordings().files(kChannel);
+    ASSERT_EQ(files.size(), 1u);
+    Connection conn(dev.port(), 2);
+    ASSERT_TRUE(conn.wait_login());
+    const std::string dir = temp_dir("download-http-numeric");
+    struct Case {
+        const char* what;
+        bool by_file;
+        bool json;
+    } cases[] = {{"by time, numeric callback only", false, false}, {"by file, both callbacks", true, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/n" + std::to_string(n++) + ".mp4";
+        Progress p;
+        void* h = nullptr;
+        NewRecordDetailRsp e{};
+        std::array<char, 512> target{};
+        std::snprintf(target.data(), target.size(), "%s", path.c_str());
+        if (c.by_file) {
+            e.size = 48;
+            e.begin = dt(files[0].begin_us);
+            e.end = dt(files[0].end_us);
+            e.record_type = files[0].record_type;
+            e.file_size = uint32_t(files[0].size);
+            e.record_id = files[0].record_id;
+            e.disk_event_id = files[0].disk_event_id;
+            ZTNetDownloadByFileParam rec;
+            std::memset(&rec, 0, sizeof rec);
+            rec.channel = kChannel;
+            rec.entry_form = 2;
+            rec.entries = &e;
+            rec.targets = reinterpret_cast<const char(*)[512]>(target.data());
+            rec.count = 1;
+            rec.status_callback = &Progress::on_status;
+            rec.json_status_callback = c.json ? &Progress::on_text : nullptr;
+            rec.user = &p;
+            h = ZTNetStartDownloadByFile(conn.handle, &rec);
+        } else {
+            TimeDownload d(path, kBegin, kBegin + 9000000ull, 0, files[0].size);
+            d.rec.json_status_callback = c.json ? &Progress::on_text : nullptr;
+            d.rec.user = &p;
+            h = ZTNetStartDownloadByTime(conn.handle, &d.rec);
+        }
+        StopGuard guard{&h, ZTNetStopDownloadFile};
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(p.wait_code(ZTNetMsgDownloadRecordClosed)) << ::testing::PrintToString(p.codes());
+        ZTNetStopDownloadFile(&h);
+        EXPECT_EQ(p.codes(), (std::vector<uint32_t>{ZTNetMsgDownloadRecordOK, ZTNetMsgDownloadRecordClosed}));
+        int last = 0, percents = 0;
+        for (const Status& s : p.all())
+            if (s.code == ZTNetMsgDownloadRecordPercent) {
+                ++percents;
+                EXPECT_GT(int(s.value), last) << "rising";
+                EXPECT_LE(s.value, 100u);
+                last = int(s.value);
+                EXPECT_EQ(s.index, 0u);
+            }
+        EXPECT_GE(percents, 1);
+        if (c.json)
+            EXPECT_EQ(std::count(p.texts.begin(), p.texts.end(), std::string("{\"status\":\"download close\"}")), 1);
+        EXPECT_EQ(ffprobe_packets(path), 250);
+    }
 }

@@ -4,6 +4,8 @@
 // key-frame capture and the stream protocol of HTTP-API devices.
 #include "media_fixture.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
+
 #include "media/dev_record_play.h"
 
 using namespace mediatest;
@@ -126,6 +128,70 @@ TEST(Playback, SendsOnlyWhileTheReceiverWantsData)
     EXPECT_GE(count_msgs(sessions_of(s.dev, 121)[0], 122, 121), 2u);
     ZTNetStopRecordPlay(&h);
     expect_recorded(r.frame_copy(), s.recorded, 0, "paused playback");
+}
+
+// The receiver refuses a frame, then asks for data again from its own
+// thread while the next frame (already on its way) is being handed over,
+// so the session's data lock is held: the request is kept, not dropped,
+// and the playback runs to its end.
+TEST(Playback, ARequestWhileAFrameIsHandedOverIsKept)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    MediaFaults f;
+    f.frames_after_hold = 3;
+    s.dev.media_sessions().set_faults(f);
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        int frames = 0;
+        bool inside = false, asked = false;
+        static int32_t on_data(void* fr, uint32_t len, void* user)
+        {
+            auto* g = static_cast<Gate*>(user);
+            std::unique_lock<std::mutex> lk(g->m);
+            if (!fr || len == 0)
+                return 1;
+            const int n = ++g->frames;
+            if (n == 10)
+                return 0; // full: hold
+            if (n == 11) {
+                // Held here until the other thread has asked for data.
+                g->inside = true;
+                g->cv.notify_all();
+                g->cv.wait(lk, [&] { return g->asked; });
+            }
+            g->cv.notify_all();
+            return 1;
+        }
+    } g;
+    Receiver r;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    rec.data_callback = &Gate::on_data;
+    rec.status_callback = nullptr;
+    rec.http_status_callback = nullptr;
+    rec.quiet_marker = &g; // no statuses through the connection either
+    rec.user = &g;
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_NE(h, nullptr);
+    {
+        std::unique_lock<std::mutex> lk(g.m);
+        ASSERT_TRUE(g.cv.wait_for(lk, 20s, [&] { return g.inside; }));
+    }
+    ZTNetReqRecordData(h);
+    {
+        std::lock_guard<std::mutex> lk(g.m);
+        g.asked = true;
+    }
+    g.cv.notify_all();
+    std::unique_lock<std::mutex> lk(g.m);
+    EXPECT_TRUE(g.cv.wait_for(lk, 20s, [&] { return g.frames >= 250; })) << g.frames << " frames, then stalled";
+    lk.unlock();
+    ZTNetStopRecordPlay(&h);
+    auto opens = sessions_of(s.dev, 121);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_GE(count_msgs(opens[0], 122, 122), 1u) << "the hold reached the device";
 }
 
 TEST(Playback, RepositionWaitsForTheDeviceThenForReplay)
@@ -322,6 +388,72 @@ TEST(Playback, RepeatedTimeOutsWhileWantingDataEndTheStream)
     auto fr = r.frame_copy();
     ASSERT_GE(fr.size(), 60u);
     EXPECT_EQ(fr.back().number, 250);
+}
+
+// A frame that stops halfway for longer than the receive deadline: the
+// session asks for data again and reads on from the start of that frame's
+// message, never from its middle; nothing is lost, garbled or reopened
+// (packs, and V1 frames in their envelopes).
+TEST(Playback, AMessageCutByTheDeadlineIsReadWholeAfterTheNewRequest)
+{
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::SrpGcm}) {
+        SCOPED_TRACE(mode == LoginMode::Plain ? "packs" : "V1 frames");
+        Rig s(mode, 120);
+        ASSERT_TRUE(s.conn.wait_login());
+        MediaFaults f;
+        f.pause_mid_frame_after_frames = 40;
+        f.pause_mid_frame_ms = int(zt::scaled_ms(15000)) * 3 / 2;
+        s.dev.media_sessions().set_faults(f);
+        Receiver r;
+        ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+        void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+        StopGuard guard{&h, ZTNetStopRecordPlay};
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(r.wait_status(ZTNetMsgRecordPlayIFrameEnd, 1, 60s));
+        ZTNetStopRecordPlay(&h);
+        auto opens = sessions_of(s.dev, 121);
+        ASSERT_EQ(opens.size(), 1u) << "read on, not reopened";
+        EXPECT_TRUE(opens[0].paused_by_fault);
+        EXPECT_GE(count_msgs(opens[0], 122, 121), 2u) << "data asked again after the deadline";
+        const auto frames = r.frame_copy();
+        ASSERT_EQ(frames.size(), s.recorded.size());
+        expect_recorded(frames, s.recorded, 0, "cut by the deadline");
+    }
+}
+
+// After an acknowledged seek the pending mark is gone: a later stall's
+// time-outs reopen at the last key frame received, not at the seek point.
+TEST(Playback, AStallAfterASeekReopensAtTheLastKeyFrame)
+{
+    Rig s(LoginMode::Plain, 250);
+    ASSERT_TRUE(s.conn.wait_login());
+    MediaFaults f;
+    f.stall_after_frames = 90;
+    s.dev.media_sessions().set_faults(f);
+    Receiver r;
+    r.take_until = 20;
+    ZTNetRecordPlayParamEx rec = r.record(kChannel, kBegin, kBegin + 60000000ull);
+    void* h = ZTNetStartRecordPlayEx(s.conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopRecordPlay};
+    ASSERT_TRUE(r.wait_frames(20));
+    const uint64_t seek_us = kBegin + 6000000ull;
+    ZTNetTimeRange range{dt(seek_us), dt(kBegin + 60000000ull)};
+    ZTNetReposRecordData(h, &range);
+    r.take_until = 0;
+    ZTNetReplayRecordData(h);
+    ASSERT_TRUE(wait_sessions(s.dev, 121, 2, 60s));
+    ZTNetStopRecordPlay(&h);
+    auto opens = sessions_of(s.dev, 121);
+    ASSERT_GE(opens.size(), 2u);
+    EXPECT_TRUE(opens[0].stalled_by_fault);
+    const uint64_t reopened = us_of(opens[1].open_payload.data() + 12);
+    EXPECT_NE(reopened, seek_us) << "reopened at the old seek point";
+    EXPECT_GT(reopened, seek_us);
+    bool a_key_frame = false;
+    for (const Frame& x : r.frame_copy())
+        a_key_frame = a_key_frame || (x.kind == 'I' && x.time_us == reopened);
+    EXPECT_TRUE(a_key_frame) << "from a key frame received after the seek";
+    EXPECT_GE(count_msgs(opens[0], 122, 121), 2u) << "data asked again before reopening";
 }
 
 TEST(Playback, KeyFrameCaptureDeliversKeyFramesAndRepositions)

@@ -5,6 +5,8 @@
 // session ends.
 #include "media_fixture.h"
 
+#include "HttpAPI/Net/src/zt_time_scale.h"
+
 using namespace mediatest;
 using livetest::Connection;
 using zt_devsim::Device;
@@ -355,4 +357,58 @@ TEST(Talk, SendingWhileTheSessionEnds)
             }
         }
     }
+}
+
+// Half duplex: the keep-alive keeps its own period whatever the audio does,
+// while the operator talks and when the talk stops mid-period.
+TEST(Talk, HalfDuplexKeepAliveKeepsItsPeriod)
+{
+    Device dev(sim());
+    Connection conn(dev.port());
+    ASSERT_TRUE(conn.wait_login());
+    const Mode& m = kModes[0];
+    Talker t;
+    ZTNetDualtalkParam rec = t.record(m.protocol, m.full, m.analogue, 1);
+    void* h = ZTNetStartDualtalk(conn.handle, &rec);
+    StopGuard guard{&h, ZTNetStopDualtalk};
+    ASSERT_NE(h, nullptr);
+    const auto period = std::chrono::milliseconds(zt::scaled_ms(5000));
+    auto keepalives = [&] {
+        std::vector<std::chrono::steady_clock::time_point> at;
+        for (auto& x : dev.media_sessions().sessions())
+            if (x.open_type == m.type)
+                at = x.keepalive_times;
+        return at;
+    };
+    auto wait_keepalives = [&](size_t n) {
+        return dev.media_sessions().wait(
+            [&](const auto& v) {
+                for (auto& x : v)
+                    if (x.open_type == m.type && x.keepalive_times.size() >= n)
+                        return true;
+                return false;
+            },
+            period * 10);
+    };
+    ASSERT_TRUE(wait_keepalives(1));
+    // Audio every 40 ms from the first keep-alive until 0.6 periods after
+    // the second one.
+    const auto first = keepalives().front();
+    const auto audio_end = first + period + period * 6 / 10;
+    int n = 0;
+    while (std::chrono::steady_clock::now() < audio_end) {
+        Bytes f = audio_frame(n++);
+        EXPECT_EQ(ZTNetSendDualtalkData(h, f.data()), 0);
+        std::this_thread::sleep_for(40ms);
+    }
+    ASSERT_TRUE(wait_keepalives(4));
+    ZTNetStopDualtalk(&h);
+    const auto at = keepalives();
+    for (size_t i = 1; i < 4; ++i) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(at[i] - at[i - 1]);
+        EXPECT_GE(gap.count(), (period * 3 / 4).count()) << "keep-alive " << i << ", ms";
+        EXPECT_LE(gap.count(), (period * 135 / 100).count()) << "keep-alive " << i << ", ms";
+    }
+    auto s = sessions_of(dev, m.type).back();
+    EXPECT_GE(s.audio_received.size(), size_t(n) * 9 / 10);
 }

@@ -240,6 +240,36 @@ TEST(NetSession, RepliesGoToTheirWaitersAndRequestsBySequence)
     dc->RemoveAsyncRequest(a309.head.Seq, true);
 }
 
+// A sequence number already taken by a pending request of another type is
+// refused: the first request keeps it and gets its reply.
+TEST(NetSession, ATakenSequenceIsRefusedAndTheFirstRequestKept)
+{
+    Device dev(DeviceConfig{});
+    dev.set_request_handler([](const zt_devsim::Message& m) -> std::optional<zt_devsim::Reply> {
+        zt_devsim::Reply r;
+        r.payload = word(m.seq);
+        return r;
+    });
+    Recorder rec;
+    Conn conn(dev.port(), rec);
+    ASSERT_TRUE(rec.wait_status(101, 10s));
+    auto* dc = static_cast<DevConnection*>(conn.handle());
+    const uint8_t mode = dc->message_mode();
+    AsyncLog log;
+    ZTNetAsyncRequest first = request(301, 0, 0, reinterpret_cast<void*>(&typed_cb), log, mode);
+    ZTNetAsyncRequest other = request(367, 0, 0, reinterpret_cast<void*>(&typed_cb), log, mode);
+    other.head.Seq = first.head.Seq;
+    ASSERT_TRUE(dc->AddAsyncRequest(first));
+    EXPECT_FALSE(dc->AddAsyncRequest(other)) << "not stored, so not reported as stored";
+    ASSERT_TRUE(dc->SendMsg(first.head, "\0\0\0\0"));
+    ASSERT_TRUE(log.wait(1, 10s));
+    std::this_thread::sleep_for(200ms);
+    auto calls = log.get();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].type, 301u);
+    EXPECT_EQ(calls[0].data, word(first.head.Seq));
+}
+
 // A lost connection completes pending requests as failures, never as
 // success, and wakes synchronous waiters at once.
 TEST(NetSession, LostConnectionFailsPendingRequestsAndWaiters)

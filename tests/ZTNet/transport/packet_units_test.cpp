@@ -6,6 +6,7 @@
 #include "HttpAPI/Net/src/stream_client.h"
 #include "crypto/zt_crypto.h"
 #include "fake_device.h"
+#include "util/json.h"
 
 #include <json/json.h>
 
@@ -157,7 +158,7 @@ namespace {
 Json::Value parse(const char* text)
 {
     Json::Value v;
-    EXPECT_TRUE(zt::parse_json_text(text, v)) << text;
+    EXPECT_TRUE(ztnet::json_parse(text, v)) << text;
     return v;
 }
 } // namespace

@@ -22,6 +22,7 @@ struct MediaSessions::Impl {
     int picture_refused = 0;
     bool dropped = false;
     bool stalled = false;
+    bool paused = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
@@ -48,6 +49,7 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->thumbnail_refused = 0;
     d_->dropped = false;
     d_->stalled = false;
+    d_->paused = false;
 }
 
 MediaFaults MediaSessions::faults() const
@@ -353,9 +355,26 @@ private:
     bool write(const Bytes& b)
     {
         std::lock_guard<std::mutex> lk(*l_.send_mu);
+        if (pause_ms_ > 0 && b.size() > 1) {
+            // A recorder that stalls in the middle of a message, then goes on.
+            const size_t half = b.size() / 2;
+            const int ms = pause_ms_;
+            pause_ms_ = 0;
+            if (!net::write_all(l_.fd, b.data(), half))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            return net::write_all(l_.fd, b.data() + half, b.size() - half);
+        }
         return net::write_all(l_.fd, b.data(), b.size());
     }
+
+public:
+    // The next unit sent stops halfway for `ms` before the rest follows.
+    void pause_next_unit(int ms) { pause_ms_ = ms; }
+
+private:
     PrivateLink l_;
+    int pause_ms_ = 0;
     uint32_t frame_seq_ = 0;
     Bytes pending_;
     bool last_encrypted_ = false;
@@ -442,6 +461,18 @@ public:
         }
         return false;
     }
+    // Milliseconds the next frame pauses in its middle (once), else 0.
+    int pause_now(int frames_sent)
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        if (d_.faults.pause_mid_frame_after_frames && !d_.paused &&
+            frames_sent >= d_.faults.pause_mid_frame_after_frames) {
+            d_.paused = true;
+            d_.sessions[index_].paused_by_fault = true;
+            return d_.faults.pause_mid_frame_ms;
+        }
+        return 0;
+    }
     bool stall_now(int frames_sent)
     {
         std::lock_guard<std::mutex> lk(d_.mu);
@@ -466,6 +497,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     std::condition_variable cv;
     // Key-frame mode has no flow control: its key frames just flow.
     bool want = key_mode, ack = false, started = false;
+    int owed = 0; // frames still sent after a hold (already on their way)
     int speed = 0;
     uint64_t begin = get_datetime_us(p.data() + 12), end = get_datetime_us(p.data() + 20) + 999999;
     std::vector<size_t> picks = pick(frames, begin, end, key_mode ? 1 : 0);
@@ -487,7 +519,7 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done; });
                 continue;
             }
-            cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || (want && k < picks.size()) || (!end_sent && k >= picks.size()); });
+            cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || ((want || owed > 0) && k < picks.size()) || (!end_sent && k >= picks.size()); });
             if (done)
                 break;
             if (ack) {
@@ -511,8 +543,10 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 }
                 continue;
             }
-            if (!want)
+            if (!want && owed <= 0)
                 continue;
+            if (!want)
+                --owed;
             const Bytes& f = frames[picks[k++]];
             started = true;
             lk.unlock();
@@ -527,6 +561,8 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 break;
             }
             stalled = s.stall_now(sent_frames);
+            if (const int ms = s.pause_now(sent_frames))
+                link.pause_next_unit(ms);
             lk.lock();
         }
     });
@@ -539,8 +575,15 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             m.messages.emplace_back(h.type, h.sub);
             m.message_payloads.push_back(q);
         });
+        int after_hold;
+        {
+            std::lock_guard<std::mutex> fl(s.d_.mu);
+            after_hold = s.d_.faults.frames_after_hold;
+        }
         std::lock_guard<std::mutex> lk(mu);
         if (h.type == 122) {
+            if (want && h.sub != 121)
+                owed = after_hold;
             want = h.sub == 121;
         } else if (h.type == 123 || h.type == 405 || (h.type == 124 && q.size() >= 16)) {
             begin = get_datetime_us(q.data());
@@ -628,7 +671,10 @@ void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& o
         if (!link.read_audio(f, keep))
             break;
         if (keep) {
-            s.update([&](MediaSession& m) { ++m.keepalives_received; });
+            s.update([&](MediaSession& m) {
+                ++m.keepalives_received;
+                m.keepalive_times.push_back(std::chrono::steady_clock::now());
+            });
             continue;
         }
         const bool enc = link.last_encrypted();

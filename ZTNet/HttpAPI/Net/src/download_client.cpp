@@ -1,4 +1,5 @@
 #include "record_clients.h"
+#include "util/json.h"
 #include "zt_net_log.h"
 
 #include <json/json.h>
@@ -62,7 +63,7 @@ int download_client::start(const char* json, bool by_file, bool resume)
     if (!json || !wrapper_)
         return -1;
     Json::Value v;
-    if (!parse_json_text(json, v))
+    if (!ztnet::json_parse(json, v))
         return -3;
     base_client_wrapper& w = *wrapper_;
     std::string bd, bt, ed, et;
@@ -191,7 +192,7 @@ int zt_download_client_wrapper::stop(const char* reason)
 int zt_download_client_wrapper::net_update_session_info(const char* json)
 {
     Json::Value v;
-    if (!parse_json_text(json, v) || !session_json_valid(v))
+    if (!ztnet::json_parse(json, v) || !session_json_valid(v))
         return -3;
     // The record file stays open: the download goes on in it.
     if (client_) {

@@ -1,4 +1,5 @@
 #include "stream_client.h"
+#include "util/json.h"
 #include "zt_net_log.h"
 
 #include <json/json.h>
@@ -53,7 +54,7 @@ int live_client::start(const zt_net_stream_request* request, bool resume)
     if (!request || !wrapper_ || !request->data_callback)
         return -1;
     Json::Value v;
-    if (!parse_json_text(request->json, v))
+    if (!ztnet::json_parse(request->json, v))
         return -3;
     base_client_wrapper& w = *wrapper_;
     bool ok = true;
@@ -112,7 +113,7 @@ int zt_live_client_wrapper::stop(const char* reason)
 int zt_live_client_wrapper::net_update_session_info(const char* json)
 {
     Json::Value v;
-    if (!parse_json_text(json, v))
+    if (!ztnet::json_parse(json, v))
         return -3;
     bool ok = true;
     // Reconnection stays as the caller asked: the update's "auto connect"

@@ -1,4 +1,5 @@
 #include "record_clients.h"
+#include "util/json.h"
 #include "zt_net_log.h"
 
 #include <boost/asio/post.hpp>
@@ -114,7 +115,7 @@ int remote_playback_client::start(const zt_net_stream_request* request, bool res
     if (!request || !wrapper_ || !request->data_callback)
         return -1;
     Json::Value v;
-    if (!parse_json_text(request->json, v))
+    if (!ztnet::json_parse(request->json, v))
         return -3;
     base_client_wrapper& w = *wrapper_;
     std::string bd, bt, ed, et;
@@ -215,7 +216,7 @@ int zt_remote_playback_client_wrapper::stop(const char* reason)
 int zt_remote_playback_client_wrapper::net_update_session_info(const char* json)
 {
     Json::Value v;
-    if (!parse_json_text(json, v) || !session_json_valid(v))
+    if (!ztnet::json_parse(json, v) || !session_json_valid(v))
         return -3;
     stop("net_update_session_info");
     apply_session_json(*this, v, true);

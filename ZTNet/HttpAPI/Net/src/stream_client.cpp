@@ -3,6 +3,7 @@
 #include "crypto/zt_crypto.h"
 #include "zt_assert.h"
 #include "zt_net_log.h"
+#include "util/json.h"
 #include "util/net_log.h"
 
 #include "zt_frame.h"
@@ -86,19 +87,6 @@ void stream_session_param::wipe_key()
     for (std::size_t i = 0; i < session_key.size(); ++i)
         p[i] = 0;
     session_key.clear();
-}
-
-bool parse_json_text(const char* text, Json::Value& v)
-{
-    if (!text)
-        return false;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    const std::size_t len = std::strlen(text);
-    if (!reader->parse(text, text + len, &v, &errors))
-        return false;
-    return v.isObject();
 }
 
 bool session_json_valid(const Json::Value& v)
@@ -479,11 +467,8 @@ net_error_code stream_client::parse_json(const char* text, std::size_t len, bool
             return NET_SUCCESS;
         }
     }
-    // One reader per io thread: building one costs more than parsing the
-    // small texts of a packet, and every media packet brings two.
-    thread_local std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     Json::Value v;
-    if (!reader->parse(text, text + len, &v, nullptr) || !v.isObject())
+    if (!ztnet::json_parse(text, len, v))
         return NET_UNKNOWN_5;
     base_client_wrapper& w = *wrapper_;
     if (v.isMember("msg_type")) {

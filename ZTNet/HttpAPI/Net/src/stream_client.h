@@ -86,8 +86,6 @@ public:
 // then). read_channel false keeps the channel (talk to the device itself).
 bool session_json_valid(const Json::Value& v);
 int apply_session_json(base_client_wrapper& w, const Json::Value& v, bool read_channel);
-// Parses a JSON text into v; false when it does not parse or is no object.
-bool parse_json_text(const char* text, Json::Value& v);
 
 class stream_client : public tcp_client {
 public:

@@ -1,4 +1,5 @@
 #include "record_clients.h"
+#include "util/json.h"
 #include "zt_net_log.h"
 
 #include <boost/asio/post.hpp>
@@ -26,7 +27,7 @@ int talk_client::start_common(const zt_net_stream_request* request, bool resume,
     if (!request || !wrapper_ || !request->data_callback)
         return -1;
     Json::Value v;
-    if (!parse_json_text(request->json, v))
+    if (!ztnet::json_parse(request->json, v))
         return -3;
     base_client_wrapper& w = *wrapper_;
     if (apply_session_json(w, v, !to_device) != 0)
@@ -121,7 +122,7 @@ int zt_talk_client_wrapper::stop(const char* reason)
 int zt_talk_client_wrapper::net_update_session_info(const char* json)
 {
     Json::Value v;
-    if (!parse_json_text(json, v) || !session_json_valid(v))
+    if (!ztnet::json_parse(json, v) || !session_json_valid(v))
         return -3;
     stop("net_update_session_info");
     // The channel comes from the text; a talk to the device keeps -1 only

@@ -45,6 +45,9 @@ struct MediaFaults {
     int drop_after_frames = 0;    // playback and download: close after this many frames (once)
     bool drop_every_time = false; // ... in every session, not once
     int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
+    int pause_mid_frame_after_frames = 0; // playback: after this many frames the next one stops halfway (once) ...
+    int pause_mid_frame_ms = 0;           // ... for this long, then the rest follows
+    int frames_after_hold = 0;    // playback: frames still sent after each hold (on their way already)
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
     uint16_t thumbnail_result = 0; // refuse the first thumbnail_refusals thumbnail requests (0: all)
     int thumbnail_refusals = 0;
@@ -83,9 +86,11 @@ struct MediaSession {
     std::vector<MediaSentUnit> sent;
     std::vector<Bytes> audio_received; // talk: frames (head and payload) the client sent
     int keepalives_received = 0;
+    std::vector<std::chrono::steady_clock::time_point> keepalive_times; // when each arrived
     bool audio_was_encrypted = false;
     bool closed_by_fault = false;
     bool stalled_by_fault = false;
+    bool paused_by_fault = false;
 };
 
 class MediaSessions {
