@@ -62,8 +62,8 @@ MediaSpec grid_spec(int w, int h, const char* colour)
     MediaSpec s;
     s.width = w;
     s.height = h;
-    s.frames = 8;
-    s.gop = 4;
+    s.frames = 6;
+    s.gop = 3;
     s.source = std::string("color=c=") + colour;
     return s;
 }
