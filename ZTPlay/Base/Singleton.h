@@ -1,6 +1,7 @@
 // One lazily created object of a class for the whole process, destroyed on
 // request or at exit.
 #pragma once
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -9,29 +10,33 @@ class Singleton {
 public:
     static T* instance()
     {
-        T* v = value_;
+        // Acquire pairs with the release below: a thread that takes the
+        // pointer without the lock also sees the finished object (a full
+        // grid's players all reach their first picture at once).
+        T* v = value_.load(std::memory_order_acquire);
         if (v)
             return v;
         std::lock_guard<std::mutex> lock(cri_);
-        if (!value_) {
-            value_ = new T();
+        v = value_.load(std::memory_order_relaxed);
+        if (!v) {
+            v = new T();
+            value_.store(v, std::memory_order_release);
             static bool registered = false;
             if (!registered) {
                 registered = true;
                 std::atexit(&Singleton<T>::destroy);
             }
         }
-        return value_;
+        return v;
     }
     static void destroy()
     {
         std::lock_guard<std::mutex> lock(cri_);
-        delete value_;
-        value_ = nullptr;
+        delete value_.exchange(nullptr, std::memory_order_acq_rel);
     }
-    static T* peek() { return value_; }
+    static T* peek() { return value_.load(std::memory_order_acquire); }
 
 private:
-    static inline T* volatile value_ = nullptr;
+    static inline std::atomic<T*> value_{nullptr};
     static inline std::mutex cri_;
 };

@@ -335,6 +335,11 @@ EGLContext create_context(EGLDisplay display, EGLConfig config, bool compatibili
     // No version asked: the highest the driver offers with the fixed-function
     // pipeline still there (framebuffer objects included, for offscreen).
     const EGLint compat[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    // Mesa's software driver writes process-wide state while it sets up a
+    // context, locked only per EGL display; views on different displays of
+    // the pool are created from several threads at once (a grid starting).
+    static std::mutex create_mutex;
+    std::lock_guard<std::mutex> lock(create_mutex);
     return eglCreateContext(display, config, EGL_NO_CONTEXT, compatibility ? compat : core);
 }
 

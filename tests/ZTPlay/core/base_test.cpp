@@ -209,6 +209,57 @@ TEST(TimerLine, NotifyStopPlayFiresOnlyThatUsersTimers)
 }
 
 namespace {
+// Filled in by its constructor; a reader that got the pointer early would
+// see the zeros of a fresh allocation (ThreadSanitizer names the race).
+struct SlowToBuild {
+    static std::atomic<int> built;
+    int fields[64];
+    SlowToBuild()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // others reach instance() meanwhile
+        for (int& f : fields)
+            f = 0x5a5a;
+        ++built;
+    }
+};
+std::atomic<int> SlowToBuild::built{0};
+} // namespace
+
+// Many threads asking at once, as every play instance of a grid does at its
+// first picture: one object, finished before any of them uses it.
+TEST(Singleton, ThreadsAskingAtOnceGetOneFinishedObject)
+{
+    constexpr int kThreads = 16;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<SlowToBuild*> got(kThreads, nullptr);
+    std::vector<int> unfinished(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            SlowToBuild* s = Singleton<SlowToBuild>::instance();
+            for (int f : s->fields)
+                unfinished[t] += f != 0x5a5a;
+            got[t] = s;
+        });
+    while (ready.load() < kThreads)
+        std::this_thread::yield();
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(SlowToBuild::built.load(), 1);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(got[t], got[0]) << "thread " << t;
+        EXPECT_EQ(unfinished[t], 0) << "thread " << t;
+    }
+    Singleton<SlowToBuild>::destroy();
+    EXPECT_EQ(Singleton<SlowToBuild>::peek(), nullptr);
+}
+
+namespace {
 struct Host {
     std::mutex m;
     std::vector<std::pair<zt_main_work_fn, void*>> posted;
