@@ -1,8 +1,8 @@
-// ONVIF SOAP replies as the SDK reads them: the generated proxies' reply
-// halves (HTTP head, envelope, body) reading from a stream instead of a
-// socket, then what the SDK does with the free-form parts (service
-// capabilities and event messages into JSON, event messages into alarms).
-// The first byte picks the reply.
+// ONVIF SOAP replies as the SDK reads them: a proxy call of the SDK's own
+// wrapper (time-outs, exchange guard) against a loopback peer that answers
+// with the input (HTTP head, envelope, body), then what the SDK does with
+// the free-form parts (service capabilities and event messages into JSON,
+// event messages into alarms). The first byte picks the call.
 #include "comm/xmlTojson.h"
 #include "event/ZTAlarm.h"
 #include "fuzz_support.h"
@@ -18,23 +18,40 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
+zt_fuzz::Peer& peer()
+{
+    static zt_fuzz::Peer* p = [] {
+        // The calls reach nothing but the peer, whatever a reply says.
+        zt_fuzz::require_netns();
+        return new zt_fuzz::Peer();
+    }();
+    return *p;
+}
+
+const std::string& url()
+{
+    static std::string u = "http://127.0.0.1:" + std::to_string(peer().port()) + "/onvif/device_service";
+    return u;
+}
+
+// One call on a proxy of its own type that the peer answers with `reply`.
 template <class P>
-struct Reader {
+struct Caller {
     onvif_wrap<P> wrap{new P};
 
-    // Reads one reply with `recv` from the bytes; SOAP_OK or gSOAP's error.
-    template <class R, class F>
-    int read(const std::string& bytes, R& reply, F recv)
+    template <class F>
+    int call(const std::string& reply, F op)
     {
-        std::istringstream in(bytes);
-        struct soap* s = wrap.soap();
-        s->is = &in;
-        int rc = (wrap.prepare()->*recv)(reply);
-        s->is = nullptr;
+        peer().set_handler([reply](zt_fuzz::PeerConn& c) {
+            std::string head, body;
+            c.read_request(head, body, 5000);
+            c.write(reply);
+        });
+        int rc = op(wrap.prepare(), url().c_str());
+        peer().wait_idle(5000);
         return rc;
     }
     void clear()
@@ -73,44 +90,51 @@ ZTAlarm& alarm()
     return *a;
 }
 
-// A reply read and dropped.
-template <class P, class R>
-void plain(const std::string& body, int (P::*recv)(R&))
+// A call whose reply is read and dropped.
+template <class P, class Q, class R>
+void plain(const std::string& reply, int (P::*op)(const char*, const char*, Q*, R&))
 {
-    static Reader<P> r;
+    static Caller<P> c;
     {
-        R reply;
-        r.read(body, reply, recv);
+        Q request;
+        R response;
+        c.call(reply, [&](P* p, const char* u) { return (p->*op)(u, nullptr, &request, response); });
     }
-    r.clear();
+    c.clear();
 }
 
-void services(const std::string& body)
+void services(const std::string& reply)
 {
-    static Reader<DeviceBindingProxy> r;
+    static Caller<DeviceBindingProxy> c;
     {
-        _tds__GetServicesResponse reply;
-        if (r.read(body, reply, &DeviceBindingProxy::recv_GetServices) == SOAP_OK)
-            for (const tds__Service* s : reply.Service)
+        _tds__GetServices request;
+        _tds__GetServicesResponse response;
+        if (c.call(reply, [&](DeviceBindingProxy* p, const char* u) {
+                return p->GetServices(u, nullptr, &request, response);
+            }) == SOAP_OK)
+            for (const tds__Service* s : response.Service)
                 if (s && s->Capabilities)
                     any_to_json(s->Capabilities->__any);
     }
-    r.clear();
+    c.clear();
 }
 
-void pull(const std::string& body)
+void pull(const std::string& reply)
 {
-    static Reader<EventBindingProxy> r;
+    static Caller<EventBindingProxy> c;
     {
-        _tev__PullMessagesResponse reply;
+        _tev__PullMessages request;
+        _tev__PullMessagesResponse response;
         // As each pull pass reads its reply.
-        if (r.read(body, reply, &EventBindingProxy::recv_PullMessages) == SOAP_OK) {
-            alarm().alarmEevent(reply, "tns1:RuleEngine/CellMotionDetector/Motion", "IsMotion");
-            alarm().alarmEevent(reply, "tns1:Device/HardwareFailure/tnshik:HardDiskFull", "HardDiskNo");
-            alarm().alarmEevent(reply, "tns1:Device/HardwareFailure/tnshik:HardDiskError", "HardDiskNo");
+        if (c.call(reply, [&](EventBindingProxy* p, const char* u) {
+                return p->PullMessages(u, nullptr, &request, response);
+            }) == SOAP_OK) {
+            alarm().alarmEevent(response, "tns1:RuleEngine/CellMotionDetector/Motion", "IsMotion");
+            alarm().alarmEevent(response, "tns1:Device/HardwareFailure/tnshik:HardDiskFull", "HardDiskNo");
+            alarm().alarmEevent(response, "tns1:Device/HardwareFailure/tnshik:HardDiskError", "HardDiskNo");
         }
     }
-    r.clear();
+    c.clear();
 }
 
 } // namespace
@@ -123,21 +147,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (sel & 15) {
     case 0: services(body); break;
-    case 1: plain(body, &DeviceBindingProxy::recv_GetCapabilities); break;
-    case 2: plain(body, &DeviceBindingProxy::recv_GetDeviceInformation); break;
-    case 3: plain(body, &DeviceBindingProxy::recv_GetSystemDateAndTime); break;
-    case 4: plain(body, &MediaBindingProxy::recv_GetProfiles); break;
-    case 5: plain(body, &MediaBindingProxy::recv_GetStreamUri); break;
-    case 6: plain(body, &Media2BindingProxy::recv_GetProfiles); break;
+    case 1: plain(body, &DeviceBindingProxy::GetCapabilities); break;
+    case 2: plain(body, &DeviceBindingProxy::GetDeviceInformation); break;
+    case 3: plain(body, &DeviceBindingProxy::GetSystemDateAndTime); break;
+    case 4: plain(body, &MediaBindingProxy::GetProfiles); break;
+    case 5: plain(body, &MediaBindingProxy::GetStreamUri); break;
+    case 6: plain(body, &Media2BindingProxy::GetProfiles); break;
     case 7: pull(body); break;
-    case 8: plain(body, &EventBindingProxy::recv_CreatePullPointSubscription); break;
-    case 9: plain(body, &DeviceBindingProxy::recv_GetNetworkInterfaces); break;
-    case 10: plain(body, &DeviceBindingProxy::recv_GetUsers); break;
-    case 11: plain(body, &MediaBindingProxy::recv_GetVideoEncoderConfigurationOptions); break;
-    case 12: plain(body, &ImagingBindingProxy::recv_GetImagingSettings); break;
-    case 13: plain(body, &MediaBindingProxy::recv_GetOSDs); break;
-    case 14: plain(body, &PTZBindingProxy::recv_GetPresetTours); break;
-    case 15: plain(body, &RuleEngineBindingProxy::recv_GetRules); break;
+    case 8: plain(body, &EventBindingProxy::CreatePullPointSubscription); break;
+    case 9: plain(body, &DeviceBindingProxy::GetNetworkInterfaces); break;
+    case 10: plain(body, &DeviceBindingProxy::GetUsers); break;
+    case 11: plain(body, &MediaBindingProxy::GetVideoEncoderConfigurationOptions); break;
+    case 12: plain(body, &ImagingBindingProxy::GetImagingSettings); break;
+    case 13: plain(body, &MediaBindingProxy::GetOSDs); break;
+    case 14: plain(body, &PTZBindingProxy::GetPresetTours); break;
+    case 15: plain(body, &RuleEngineBindingProxy::GetRules); break;
     }
     return 0;
 }
