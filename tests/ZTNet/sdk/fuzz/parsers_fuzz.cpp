@@ -53,7 +53,7 @@ struct FeedSocket : ZTSyncSocketWrapper {
     }
 };
 
-void record_cb(void* rec, void* user)
+void record_cb(const void* rec, void* user)
 {
     if (rec)
         touch(rec, *static_cast<size_t*>(user));
