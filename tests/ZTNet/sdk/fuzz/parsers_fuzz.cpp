@@ -1,8 +1,11 @@
 // Fuzz entry point for everything that reads lengths from a device: the
 // message parser with its scrambling and envelopes, packs and frame
-// assembly, V1 frames, and the reply dispatch with its record readers.
+// assembly, V1 frames, the reply dispatch with its record readers, and the
+// stream units of the media sessions (download, record play, pictures)
+// with the AI alarm information frames.
 // Built for libFuzzer under clang, and run by fuzz_driver.cpp otherwise.
 #include "conn/dev_connection.h"
+#include "media/unit_reader.h"
 #include "private_proto/frame_assembler.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 
@@ -50,7 +53,7 @@ struct FeedSocket : ZTSyncSocketWrapper {
     }
 };
 
-void record_cb(void* rec, void* user)
+void record_cb(const void* rec, void* user)
 {
     if (rec)
         touch(rec, *static_cast<size_t*>(user));
@@ -135,6 +138,36 @@ void parse_v1_frames(const uint8_t* data, size_t size, uint8_t sel)
         touch(fb.frame(), fb.frame_len);
 }
 
+// The units a media session reads (packs into frames, or V1 frames), and
+// what the AI alarm information session takes from a frame: the report
+// head in the frame head's last 8 bytes, the text behind the head.
+void parse_units(const uint8_t* data, size_t size, uint8_t sel)
+{
+    FeedSocket s;
+    if (!s.feed(data, size))
+        return;
+    const bool v1 = sel & 0x80;
+    if (v1) {
+        s.mode = sel & 4 ? 4 : 1;
+        s.srp.mode = s.mode;
+    }
+    ztnet::UnitReader reader(s, v1);
+    unsigned kind = 0;
+    const uint8_t* frame = nullptr;
+    size_t len = 0;
+    for (int i = 0; i < 64 && reader.next(kind, frame, len); ++i) {
+        if (kind != 0 || !frame)
+            continue;
+        touch(frame, len);
+        if (len > 40 && frame[4] == 'I') {
+            ZTReportHeadOut head;
+            memcpy(&head, frame + 32, sizeof head);
+            touch(&head, sizeof head);
+            touch(frame + 40, len - 40);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -145,8 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     switch (sel & 3) {
-    case 0:
-    case 3: parse_messages(data, size, sel); break;
+    case 0: parse_messages(data, size, sel); break;
+    case 3:
+        if (sel & 0x40)
+            parse_units(data, size, sel);
+        else
+            parse_messages(data, size, sel);
+        break;
     case 1: parse_packs(data, size, sel); break;
     case 2: parse_v1_frames(data, size, sel); break;
     }
