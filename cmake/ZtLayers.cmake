@@ -22,6 +22,7 @@ set(ZT_MODEL_REACH
   remoteplayback/ztpicoperateobj.h
   liveviewcontrols/ztcruiseplans.h
   localrecord/ztlocalalarmrecordfileinfotable.h localrecord/ztlocalmanualrecordfileinfotable.h
+  localrecord/ztlocalrecordfileinfo.h localrecord/ztlocalrecordfileinfosmng.h localrecord/localrecordschedulemodelmng.h
   logs/ztlog.h logs/ztlogtimer.h
   users/ztaccounttablemodel.h users/ztchannelrighttable.h users/ztcuruserright.h
   users/ztdevforcmslogintable.h users/ztdevforcmslogins.h)

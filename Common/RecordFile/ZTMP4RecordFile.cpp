@@ -11,6 +11,8 @@ int CZTMP4RecordFile::Open(const char* path, bool read, const char* password, bo
     if (!path || !*path)
         return -1;
     int rc = read ? m_demuxer.open(path) : m_muxer.open(path);
+    if (read && rc == -1 && mp4_muxer::recover(path) == 0)
+        rc = m_demuxer.open(path);
     if (rc != 0)
         return rc;
     m_bRead = read;

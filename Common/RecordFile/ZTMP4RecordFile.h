@@ -1,6 +1,8 @@
 // Record files in MP4 form. Written by mp4_muxer, read by mp4_demuxer
 // (also fragmented MP4 files of other writers). A recording is complete
-// only once closed: a file whose writer died is refused.
+// once closed; a file whose writer died is finished from its journal when
+// it is opened for reading (all but its last second), or refused without
+// one.
 #pragma once
 #include "RecordFile/BaseRecordFile.h"
 #include "RecordFile/mp4/src/mp4_demuxer.h"

@@ -21,6 +21,8 @@
 #include "ztgroupdata.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfosmng.h"
+#include "localrecordschedulemodelmng.h"
 #include "ztlog.h"
 #include "ztlogtimer.h"
 #include "ztshellhost.h"
@@ -62,6 +64,8 @@ bool s_mainWndSet = false;
 QString s_playbackVideoPath;
 ZTLocalManualRecordFileInfoTable s_manualRecords;
 ZTLocalAlarmRecordFileInfoTable s_alarmRecords;
+ZTLocalRecordFileInfosMng* s_localRecFiles = nullptr;
+localrecordscheduleModelMng* s_localRecSchMng = nullptr;
 // The loading chain ends once.
 bool s_loadingDone = false;
 
@@ -95,6 +99,8 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_faceHub, this);
     forgetChild(s_picObj, this);
     forgetChild(s_cruisePlans, this);
+    forgetChild(s_localRecFiles, this);
+    forgetChild(s_localRecSchMng, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -166,6 +172,10 @@ void Model_ServiceLocator::createServices()
         s_picObj = new ZTPicOperateObj(m_pthis);
     if (zt_nLoginType == 0 && !s_cruisePlans)
         s_cruisePlans = new ZTCruisePlans(m_pthis);
+    if (zt_nLoginType == 0 && !s_localRecFiles)
+        s_localRecFiles = new ZTLocalRecordFileInfosMng(m_pthis);
+    if (zt_nLoginType == 0 && !s_localRecSchMng)
+        s_localRecSchMng = new localrecordscheduleModelMng(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash) {
@@ -210,11 +220,20 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         if (s_tree)
             s_tree->copyChannelData();
         qDebug() << "DB_OPERT_CHANNEL copy :" << t.elapsed();
+        // The channels are in the tree: their schedules can be handed over
+        // (event 1046).
+        if (s_localRecSchMng)
+            s_localRecSchMng->init(m_pthis);
         // The schedules and maps are not read yet: the group channels are
         // the chain's last read.
         finishLoading();
         break;
     }
+    case DevEvent_LocalRecordSchedule:
+        qCDebug(ztDebugLog) << "loading step" << type;
+        if (s_localRecSchMng)
+            emit localRecordSchedulesLoaded(s_localRecSchMng->schedules(), s_localRecSchMng->alarmManualSchedules());
+        break;
     case DevEvent_EmapObjectTable:
         qCDebug(ztDebugLog) << "loading step" << type;
         finishLoading();
@@ -384,6 +403,16 @@ ZTLocalManualRecordFileInfoTable* Model_ServiceLocator::getManualRecordFile()
 ZTLocalAlarmRecordFileInfoTable* Model_ServiceLocator::getAlarmRecordFile()
 {
     return &s_alarmRecords;
+}
+
+ZTLocalRecordFileInfosMng* Model_ServiceLocator::getLocalRecFiles()
+{
+    return s_localRecFiles;
+}
+
+localrecordscheduleModelMng* Model_ServiceLocator::getLocalRecSchMng()
+{
+    return s_localRecSchMng;
 }
 
 QString Model_ServiceLocator::getPlaybackVideoPath()

@@ -29,6 +29,9 @@ class ZTDevForCMSLogins;
 class ZTEquipmentModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
+class ZTLocalRecordFileInfosMng;
+class ZTLocalRecordPlan;
+class localrecordscheduleModelMng;
 class ZTLogTimer;
 class ZTStyleSheet;
 class ZTUser;
@@ -100,8 +103,9 @@ public:
     // Services of subsystems not built yet: null.
     static QObject* getDevOnlineModel() { return nullptr; }
     static QObject* getEmapmodel() { return nullptr; }
-    static QObject* getLocalRecFiles() { return nullptr; }
-    static QObject* getLocalRecSchMng() { return nullptr; }
+    // Account login only (null in device-login mode).
+    static ZTLocalRecordFileInfosMng* getLocalRecFiles();
+    static localrecordscheduleModelMng* getLocalRecSchMng();
     static QObject* getAttentanceSceneData() { return nullptr; }
     static QObject* getAttentanceConfigData() { return nullptr; }
     static QObject* getPersonModel() { return nullptr; }
@@ -138,6 +142,11 @@ public:
     static bool compareSoftVer(const QString& first, const QString& second);
     static QString getNameByID(const QString& table, qint64 id);
     void fillDevParam(const QString& address, int port, const QString& user, const QString& password);
+
+signals:
+    // The schedule rows and the alarm-and-manual rows read at start-up, for
+    // the tree's channels (event 1046); the lists stay the manager's.
+    void localRecordSchedulesLoaded(QList<ZTLocalRecordPlan*> schedules, QList<ZTLocalRecordPlan*> alarmManual);
 
 protected:
     void customEvent(QEvent* event) override;

@@ -66,6 +66,9 @@ public:
     QList<int> m_alarmList;
     int m_nPlanChecked = 0;
     bool m_bPlanStart = false;
+    // Local-record strategy: -1 none, 1000 a channel that holds alarm or
+    // manual recordings, otherwise a strategy's ID.
+    int m_nLocalRecordStrategyID = -1;
     int m_nShape = 0;         // Reserve2: non-zero draws the dome-camera icons
 
 signals:

@@ -1,7 +1,9 @@
 // Writers killed with SIGKILL in the middle of a recording, each a child
 // process writing at 25 frames per second: the private format and AVI keep
-// every complete frame, an unfinished MP4 is refused, and a fragmented MP4
-// of ffmpeg's that was killed reads as far as its samples are in the file.
+// every complete frame, an unfinished MP4 is finished from its journal on
+// open (all but its last second; refused without a journal), and a
+// fragmented MP4 of ffmpeg's that was killed reads as far as its samples
+// are in the file.
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +23,8 @@ constexpr int kKillAfterMs = 2600;
 constexpr int kKillAfterPictures = kKillAfterMs / 40;
 
 // A child that writes `frames` through the record-file exports, one video
-// frame each 40 ms, and is killed while writing, after kKillAfterPictures.
-void record_and_kill(const std::string& path, const Frames& frames)
+// frame each 40 ms, and is killed while writing, after `pictures`.
+void record_and_kill(const std::string& path, const Frames& frames, int pictures = kKillAfterPictures)
 {
     int progress[2];
     ASSERT_EQ(::pipe(progress), 0);
@@ -47,7 +49,7 @@ void record_and_kill(const std::string& path, const Frames& frames)
     ::close(progress[1]);
     int written = 0;
     char buf[64];
-    while (written < kKillAfterPictures) {
+    while (written < pictures) {
         const ssize_t n = ::read(progress[0], buf, sizeof buf);
         if (n <= 0)
             break;
@@ -57,7 +59,7 @@ void record_and_kill(const std::string& path, const Frames& frames)
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_GE(written, kKillAfterPictures) << "the writer ended early";
+    ASSERT_GE(written, pictures) << "the writer ended early";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed while writing";
 }
 
@@ -138,13 +140,82 @@ TEST(RecordFileCrash, AviOpensByItsChunksAndIsRepaired)
     EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
 }
 
-TEST(RecordFileCrash, UnfinishedMp4IsRefused)
+TEST(RecordFileCrash, KilledMp4IsFinishedFromItsJournalUpToItsLastSecond)
+{
+    struct Case {
+        zt_test::Codec codec;
+        int pictures; // written when the writer is killed
+    } cases[] = {
+        {zt_test::Codec::H264, 10}, // within the first second
+        {zt_test::Codec::H264, kKillAfterPictures},
+        {zt_test::Codec::H265, 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(zt_test::codec_name(c.codec)) + " killed after " + std::to_string(c.pictures));
+        ScratchDir dir;
+        std::string path = dir.path("killed.mp4");
+        zt_test::MediaSpec v = zt_test::media_spec(c.codec, 640, 360, 150, 25);
+        Frames in = standard_form(zt_test::av_frames(v, zt_test::audio_spec(AudioCodec::ALAW, 6.0), kBase));
+        record_and_kill(path, in, c.pictures);
+        ASSERT_TRUE(zt_test::file_exists(path + ".journal")) << "the journal is left";
+        // Opening repairs it; then it is an ordinary finished file.
+        Reader r(path);
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(zt_test::file_exists(path + ".journal"));
+        const Frames video = video_only(r.all());
+        const Frames written = video_only(mp4_form(in));
+        // Every picture journaled: the first key frame at once, then at
+        // least every second of media time.
+        EXPECT_GE(int(video.size()), std::max(1, c.pictures - 26));
+        EXPECT_LE(int(video.size()), c.pictures);
+        EXPECT_TRUE(same_frames(Frames(written.begin(), written.begin() + long(video.size())), video));
+        uint64_t begin = 0, end = 0;
+        ASSERT_EQ(r.file->GetTimeRange(begin, end), 0);
+        EXPECT_EQ(begin, kBase);
+
+        // Outside tools read it too, picture for picture.
+        Json::Value probe = ffprobe(path, "-count_packets -show_streams");
+        EXPECT_EQ(probe_stream(probe, "video")["nb_read_packets"].asString(), std::to_string(video.size()));
+        if (c.pictures > 25) {
+            EXPECT_FALSE(probe_stream(probe, "audio").isNull()) << "the sound of the journaled seconds";
+        }
+        std::vector<std::string> source = framemd5(std::string("-f ") + zt_test::codec_name(c.codec) + " -i " +
+                                                   zt_test::shell_quote(zt_test::make_elementary_stream(v)));
+        ASSERT_GE(source.size(), video.size());
+        source.resize(video.size());
+        EXPECT_EQ(framemd5("-i " + zt_test::shell_quote(path)), source);
+    }
+}
+
+TEST(RecordFileCrash, KilledMp4WithoutJournalIsRefusedAndAClosedOneLeavesNone)
 {
     ScratchDir dir;
     std::string path = dir.path("killed.mp4");
     record_and_kill(path, recording());
     EXPECT_GT(file_size(path), 0);
+    ASSERT_EQ(::unlink((path + ".journal").c_str()), 0);
     EXPECT_EQ(Reader(path).open_result, -1);
+
+    std::string closed = dir.path("closed.mp4");
+    ASSERT_EQ(write_record(closed, recording()), 0);
+    EXPECT_FALSE(zt_test::file_exists(closed + ".journal"));
+    EXPECT_TRUE(Reader(closed).ok());
+}
+
+TEST(RecordFileCrash, Mp4HeldByItsWriterIsNotRepaired)
+{
+    ScratchDir dir;
+    std::string path = dir.path("open.mp4");
+    Frames in = recording();
+    void* f = ZTPlayCreateRecordFile(path.c_str());
+    ASSERT_NE(f, nullptr);
+    for (size_t i = 0; i < 200; ++i)
+        ZTPlayInputRecordFile(f, head(in[i]), int(in[i].size()));
+    const long size = file_size(path);
+    EXPECT_EQ(Reader(path).open_result, -1) << "still being written";
+    EXPECT_EQ(file_size(path), size);
+    EXPECT_EQ(ZTPlayDestroyRecordFile(f), 0);
+    EXPECT_TRUE(Reader(path).ok());
 }
 
 TEST(RecordFileCrash, KilledFragmentedMp4ReadsItsCompleteSamples)

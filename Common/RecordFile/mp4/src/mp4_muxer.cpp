@@ -1,5 +1,6 @@
 #include "mp4_muxer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +97,10 @@ std::vector<atom_trak*> mp4_muxer::tracks() const
 int mp4_muxer::open(const char* path)
 {
     close();
-    return file_.open(path, false);
+    const int rc = file_.open(path, false);
+    if (rc == 0)
+        journal_.open(path);
+    return rc;
 }
 
 int mp4_muxer::build_root_atom()
@@ -226,13 +230,10 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
         written = file_.write(data + skip, len - skip);
         if (!on_disk(written == len - skip))
             return -1;
-        if (have_last_audio_)
-            t->set_last_duration(duration_ticks(last_audio_time_, time, audio_timescale_));
-        t->update_samle_info(p, written, 0, false);
-        last_audio_time_ = time;
-        have_last_audio_ = true;
-        if (codec == ZT_ACODEC_AAC && t->first_frame_.empty())
+        if (codec == ZT_ACODEC_AAC && t->first_frame_.empty()) {
             t->first_frame_.assign(u, u + std::min(len, t->first_frame_size_));
+            journal_.add(mp4_journal_first_frame{0, 0, t->first_frame_});
+        }
     } else {
         if (zt_codec_is_startcode(unsigned(codec))) {
             written = ff_avc_parse_nal_units(reinterpret_cast<const unsigned char*>(data), len, file_);
@@ -243,22 +244,128 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
             if (!on_disk(written == len))
                 return -1;
         }
+        if (zt_codec_is_startcode(unsigned(codec)) && kind == ZT_FRAME_KIND_I && t->first_frame_.empty()) {
+            const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
+            t->first_frame_.assign(u, u + std::min(len, t->first_frame_size_));
+            t->first_frame_cut_ = len > t->first_frame_size_;
+            journal_.add(mp4_journal_first_frame{1, uint8_t(t->first_frame_cut_), t->first_frame_});
+        }
+    }
+    if (add_to_tables(p, written, time, kind, head, head_len) != 0)
+        return -1;
+    __ZT_FRAME_S__ h;
+    std::memcpy(&h, head, sizeof h);
+    mp4_journal_sample js;
+    js.pos = uint64_t(p);
+    js.written = uint32_t(written);
+    js.time = time;
+    js.kind = uint8_t(kind);
+    js.codec = codec;
+    const size_t keep = std::min<size_t>(size_t(head_len), ZT_FRAME_HEAD_LEN + size_t(h.FrameSize));
+    js.head.assign(reinterpret_cast<const uint8_t*>(head), reinterpret_cast<const uint8_t*>(head) + keep);
+    journal_.add(js);
+    // The journal follows the samples a second of media time behind at most,
+    // and names every key frame at once.
+    if (!journaled_ || kind == ZT_FRAME_KIND_I || time < last_journal_time_ ||
+        time - last_journal_time_ >= 1000000) {
+        journal_.flush();
+        last_journal_time_ = time;
+        journaled_ = true;
+    }
+    return 0;
+}
+
+int mp4_muxer::add_to_tables(long long p, int written, unsigned long long time, int kind, const char* head,
+                             int head_len)
+{
+    atom_trak* t = kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
+    if (!t)
+        return -1;
+    if (kind == ZT_FRAME_KIND_A) {
+        if (have_last_audio_)
+            t->set_last_duration(duration_ticks(last_audio_time_, time, audio_timescale_));
+        t->update_samle_info(p, written, 0, false);
+        last_audio_time_ = time;
+        have_last_audio_ = true;
+    } else {
         if (have_last_video_)
             t->set_last_duration(duration_ticks(last_video_time_, time, video_timescale_));
         t->update_samle_info(p, written, 0, kind == ZT_FRAME_KIND_I);
         last_video_time_ = time;
         have_last_video_ = true;
-        if (zt_codec_is_startcode(unsigned(codec)) && kind == ZT_FRAME_KIND_I && t->first_frame_.empty()) {
-            const uint8_t* u = reinterpret_cast<const uint8_t*>(data);
-            t->first_frame_.assign(u, u + std::min(len, t->first_frame_size_));
-            t->first_frame_cut_ = len > t->first_frame_size_;
-        }
     }
     __ZT_FRAME_S__ h;
     std::memcpy(&h, head, sizeof h);
     if (!t->add_private_record(reinterpret_cast<const uint8_t*>(head),
                                std::min<size_t>(size_t(head_len), ZT_FRAME_HEAD_LEN + size_t(h.FrameSize))))
         return -1;
+    return 0;
+}
+
+int mp4_muxer::replay(const std::vector<mp4_journal_entry>& entries, long long file_size, long long& end)
+{
+    const mp4_journal_first_frame* first[2] = {nullptr, nullptr};
+    end = -1;
+    for (const mp4_journal_entry& e : entries) {
+        if (!e.is_sample) {
+            first[e.first.video ? 1 : 0] = &e.first;
+            continue;
+        }
+        const mp4_journal_sample& s = e.sample;
+        __ZT_FRAME_S__ h;
+        if (s.head.size() < sizeof h || s.written == 0 || (long long)(s.pos + s.written) > file_size)
+            break;
+        std::memcpy(&h, s.head.data(), sizeof h);
+        if (s.kind == ZT_FRAME_KIND_A) {
+            if (!audio_added_ &&
+                add_audio_track(h.AudioHead.SampleRate, h.AudioHead.Channels, h.AudioHead.BitsPerSample, s.codec) != 0)
+                return -1;
+        } else if (!video_added_) {
+            if (add_video_track(90000, h.VideoHead.Width, h.VideoHead.Height, s.codec) != 0)
+                return -1;
+            if (h.VideoHead.FrameRate)
+                video_fps_ = h.VideoHead.FrameRate;
+        }
+        // The samples lie after the boxes the tracks' creation wrote again.
+        if ((long long)s.pos < file_.ftell())
+            break;
+        atom_trak* t = s.kind == ZT_FRAME_KIND_A ? atom_trak_audio_ : atom_trak_video_;
+        const mp4_journal_first_frame* f = first[s.kind == ZT_FRAME_KIND_A ? 0 : 1];
+        if (t && f && t->first_frame_.empty()) {
+            t->first_frame_ = f->bytes;
+            t->first_frame_cut_ = f->cut != 0;
+        }
+        if (add_to_tables((long long)s.pos, int(s.written), s.time, s.kind,
+                          reinterpret_cast<const char*>(s.head.data()), int(s.head.size())) != 0)
+            return -1;
+        end = std::max<long long>(end, (long long)(s.pos + s.written));
+    }
+    return end > 0 ? 0 : -1;
+}
+
+int mp4_muxer::recover(const char* path)
+{
+    std::vector<mp4_journal_entry> entries;
+    if (!path || !mp4_journal::read(path, entries) || entries.empty())
+        return -1;
+    mp4_muxer m;
+    if (m.file_.open_existing(path) != 0)
+        return -1;
+    const long long size = m.file_.size();
+    long long end = -1;
+    if (size <= 0 || m.replay(entries, size, end) != 0 || m.file_.truncate_to(end) != 0) {
+        // Nothing usable: the boxes are dropped unwritten.
+        if (m.root_) {
+            m.root_->delete_child_atom();
+            delete m.root_;
+        }
+        m.reset();
+        m.file_.close();
+        return -1;
+    }
+    if (m.close() != 0)
+        return -1;
+    mp4_journal::remove_of(path);
     return 0;
 }
 
@@ -338,6 +445,12 @@ int mp4_muxer::close()
     reset();
     if (file_.close() != 0)
         rc = -1;
+    // A file finished in order needs no journal; one that could not be
+    // finished keeps it for its repair.
+    if (rc == 0)
+        journal_.remove();
+    else
+        journal_.abandon();
     return rc;
 }
 
@@ -354,6 +467,8 @@ void mp4_muxer::reset()
     h264_ = true;
     next_track_id_ = 1;
     video_added_ = audio_added_ = false;
+    last_journal_time_ = 0;
+    journaled_ = false;
     converted_.clear();
     converted_.shrink_to_fit();
     stripped_.clear();

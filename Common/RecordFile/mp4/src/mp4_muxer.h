@@ -1,13 +1,15 @@
 // Writes one MP4 record file: 'ftyp', then one 'mdat' that takes every
 // frame's payload as a sample the moment it arrives, and at close 'moov'
 // and the 'free' box of private track data. Until close the 'mdat' size is
-// 0 and there is no 'moov': a file whose writer died is refused by readers,
-// never misread.
+// 0 and there is no 'moov', so a file whose writer died is never misread;
+// its journal (mp4_journal.h) lets a reader finish it with every sample
+// journaled, which is all but the last second.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "RecordFile/AudioBlocks.h"
+#include "mp4_journal.h"
 #include "mp4file.h"
 
 class atom_basic;
@@ -28,6 +30,10 @@ public:
     int WriteFrame(void* frame, int& len);
     // Finishes the file. 0, or -1 when it could not be completed.
     int close();
+    // Finishes a file whose writer died, from its journal: the tables of
+    // every journaled sample, the bytes after the last one cut off. 0, or
+    // -1 without a usable journal or while a writer holds the file.
+    static int recover(const char* path);
 
     std::vector<atom_trak*> tracks() const;
     int next_track_id() const { return next_track_id_; }
@@ -43,6 +49,9 @@ private:
                      int codec);
     int write_free_tag();
     void reset();
+    // The tables' part of a sample whose bytes are in the file.
+    int add_to_tables(long long pos, int written, unsigned long long time, int kind, const char* head, int head_len);
+    int replay(const std::vector<mp4_journal_entry>& entries, long long file_size, long long& end);
 
     mp4file file_;
     atom_basic* root_ = nullptr;
@@ -63,6 +72,9 @@ private:
     ZTG726ToALaw g726_;
     std::vector<uint8_t> converted_;
     std::vector<uint8_t> stripped_;
+    mp4_journal journal_;
+    uint64_t last_journal_time_ = 0;
+    bool journaled_ = false;
 };
 
 // Start-code payload to length-prefixed units in the file; the bytes

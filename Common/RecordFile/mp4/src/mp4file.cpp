@@ -1,5 +1,7 @@
 #include "mp4file.h"
 
+#include <sys/file.h>
+
 #include <cerrno>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,8 +36,31 @@ int mp4file::open(const char* path, bool read)
         return -1;
     }
     // Writes are buffered here already.
-    if (!read)
+    if (!read) {
         std::setvbuf(fp_, nullptr, _IONBF, 0);
+        // Readers repair a file only when no writer holds it.
+        ::flock(fileno(fp_), LOCK_EX | LOCK_NB);
+    }
+    return 0;
+}
+
+int mp4file::open_existing(const char* path)
+{
+    close();
+    failed_ = false;
+    known_size_ = -1;
+    if (!path)
+        return -1;
+    read_ = false;
+    fp_ = std::fopen(path, "r+b");
+    if (!fp_)
+        return -1;
+    if (::flock(fileno(fp_), LOCK_EX | LOCK_NB) != 0) {
+        std::fclose(fp_);
+        fp_ = nullptr;
+        return -1;
+    }
+    std::setvbuf(fp_, nullptr, _IONBF, 0);
     return 0;
 }
 

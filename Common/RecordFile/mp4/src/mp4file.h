@@ -14,8 +14,12 @@ public:
     mp4file(const mp4file&) = delete;
     mp4file& operator=(const mp4file&) = delete;
 
-    // 0; -2 not found; -3 access denied; -1 any other failure.
+    // 0; -2 not found; -3 access denied; -1 any other failure. A writer
+    // holds an exclusive lock on the file while it is open.
     int open(const char* path, bool read);
+    // Opens an existing file for writing in place (its repair), at its
+    // start, when no writer holds it: 0 or -1.
+    int open_existing(const char* path);
     // len, or -1 when bytes could not be written; -2 without a file.
     int write(const char* data, int len);
     // 0, or -1 when buffered bytes could not be written.

@@ -1,0 +1,449 @@
+#include "ztlocalalarmrecordfileinfotable.h"
+
+#include "databasework.h"
+#include "localrecordschedulemodelmng.h"
+#include "model_servicelocator.h"
+#include "ztclock.h"
+#include "ztdevevents.h"
+#include "ztlocalrecordfileinfotable.h"
+#include "ztsqlstatement.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QThread>
+
+QString ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName;
+
+namespace {
+
+const QString kBase = QStringLiteral("TLocalAlarmRecordFileInfo");
+const QString kColumns = QStringLiteral("ID, GroupDevId, ChannelId, filePath ,StartTime, EndTime, Factory, AlarmType");
+
+DataBaseWrap* localDB()
+{
+    return DataBaseWrap::getSqlDB(QStringLiteral("Local"));
+}
+
+ZTLocalRecordFileInfo* readAlarmRow(const QSqlQuery& q)
+{
+    auto* row = new ZTLocalRecordFileInfo;
+    row->ID = q.value(0).toULongLong();
+    row->GroupDevId = q.value(1).toULongLong();
+    row->ChannelId = q.value(2).toULongLong();
+    row->filePath = q.value(3).toString();
+    row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
+    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
+    row->Factory = q.value(6).toInt();
+    row->AlarmType = q.value(7).toInt();
+    return row;
+}
+
+void appendAlarmRows(QSqlQuery* q, QList<ZTLocalRecordFileInfo*>& rows, QThread* owner)
+{
+    while (q->next()) {
+        ZTLocalRecordFileInfo* row = readAlarmRow(*q);
+        row->moveToThread(owner);
+        rows.append(row);
+    }
+}
+
+bool insertRow(ztDataBase* db, const QString& table, ZTLocalRecordFileInfo* row)
+{
+    ztSqlStatement insert(db, QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath ,StartTime,EndTime,"
+                                             "Factory,AlarmType) VALUES(:GroupDevId,:ChannelId,:filePath,:StartTime,"
+                                             ":EndTime,:Factory,:AlarmType)")
+                                  .arg(table));
+    insert.bind(qulonglong(row->GroupDevId))
+        .bind(qulonglong(row->ChannelId))
+        .bind(row->filePath)
+        .bind(ZTLocalRecordFileInfo::timeValue(row->StartTime))
+        .bind(ZTLocalRecordFileInfo::timeValue(row->EndTime))
+        .bind(row->Factory)
+        .bind(row->AlarmType);
+    if (!insert.exec())
+        return false;
+    row->ID = quint64(insert.lastInsertId());
+    return true;
+}
+
+QString typeCondition(const QList<quint64>& types)
+{
+    QStringList numbers;
+    for (quint64 t : types)
+        numbers << QString::number(t);
+    // An empty list meets no row.
+    return numbers.isEmpty() ? QStringLiteral("0") : QStringLiteral("AlarmType IN(%1)").arg(numbers.join(','));
+}
+
+} // namespace
+
+// The registry keeps one as a static object, made before this file's own
+// statics: the name is a literal here.
+ZTLocalAlarmRecordFileInfoTable::ZTLocalAlarmRecordFileInfoTable(QObject* parent)
+    : QObject(parent), m_baseName(QStringLiteral("TLocalAlarmRecordFileInfo"))
+{
+}
+
+ZTLocalAlarmRecordFileInfoTable::~ZTLocalAlarmRecordFileInfoTable()
+{
+    qDeleteAll(pendingRecords);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::registerChannel(quint64 channelId)
+{
+    if (localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng())
+        mng->addAlarmManualStrategy(channelId, true);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::AddLocalManualRecordToList(ZTLocalRecordFileInfo* row)
+{
+    if (!row)
+        return;
+    ZTLocalRecordFileInfo* old = pendingRecords.value(row->ChannelId);
+    if (old && old != row)
+        delete old;
+    pendingRecords.insert(row->ChannelId, row);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
+    if (!row)
+        return;
+    registerChannel(channelId);
+    if (row->EndTime.isNull())
+        row->EndTime = ZtClock::now();
+    addRecordFile(row);
+    pendingRecords.remove(channelId);
+    delete row;
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
+    if (!row)
+        return false;
+    if (row->StartTime.isNull())
+        row->StartTime = deviceTime;
+    else if (row->EndTime.isNull())
+        row->EndTime = deviceTime;
+    if (row->StartTime.isNull() || row->EndTime.isNull())
+        return false;
+    registerChannel(channelId);
+    addRecordFile(row);
+    pendingRecords.remove(channelId);
+    delete row;
+    return true;
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getAllToDb()
+{
+    if (pendingRecords.isEmpty())
+        return;
+    if (localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng())
+        if (mng->alarmAndManualSchedule())
+            for (auto it = pendingRecords.cbegin(); it != pendingRecords.cend(); ++it)
+                if (it.value()->ChannelId != 0)
+                    mng->addAlarmManualStrategy(it.value()->ChannelId, true);
+    addRecordFiles();
+    qDeleteAll(pendingRecords);
+    pendingRecords.clear();
+}
+
+QString ZTLocalAlarmRecordFileInfoTable::getTableName(QString path) const
+{
+    return ZTLocalRecordFileInfoTable::dayTableOfPath(m_baseName, path);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::ensureTable(const QString& table)
+{
+    if (table == s_AlarmtableName)
+        return;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, "
+                                       "EndTime TEXT, Factory INTEGER,AlarmType INTEGER)")
+                            .arg(table));
+    });
+    s_AlarmtableName = table;
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo* row)
+{
+    if (!row)
+        return false;
+    const QString table = getTableName(row->filePath);
+    if (table.isEmpty())
+        return false;
+    ensureTable(table);
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            insertRow(db, table, row);
+    });
+    return row->ID != 0;
+}
+
+void ZTLocalAlarmRecordFileInfoTable::addRecordFiles()
+{
+    if (pendingRecords.isEmpty())
+        return;
+    // Each row goes into the day table of its own file: rows of other days
+    // would not be found by their day's search.
+    QMap<quint64, ZTLocalRecordFileInfo*> rows = pendingRecords;
+    QMap<quint64, QString> tables;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QString table = getTableName(it.value()->filePath);
+        if (table.isEmpty())
+            continue;
+        ensureTable(table);
+        tables.insert(it.key(), table);
+    }
+    const QDateTime now = ZtClock::now();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (!tables.contains(it.key()))
+                continue;
+            ZTLocalRecordFileInfo* row = it.value();
+            if (row->EndTime.isNull())
+                row->EndTime = now;
+            insertRow(db, tables.value(it.key()), row);
+        }
+    });
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::isExistingForTableName(QString table)
+{
+    bool found = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement q(db, QStringLiteral("select name from sqlite_master where type='table' and name=?;"));
+        q.bind(table);
+        found = q.exec() && q.query().next();
+    });
+    return found;
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::delRecordFile(const ZTLocalRecordFileInfo& row)
+{
+    const QString table = getTableName(row.filePath);
+    if (table.isEmpty() || !isExistingForTableName(table))
+        return false;
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = ztSqlStatement::run(db, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table),
+                                     {qulonglong(row.ID)});
+    });
+    return ok;
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::delRecordFileByID(QString table, QList<quint64>& ids)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table) ||
+        ids.isEmpty())
+        return false;
+    QStringList numbers;
+    for (quint64 id : ids)
+        numbers << QString::number(id);
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, numbers.join(',')));
+    });
+    return ok;
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::delTableByName(QString table)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table))
+        return false;
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DROP TABLE %1").arg(table));
+    });
+    // The next write into that day must make the table again.
+    if (ok && table == s_AlarmtableName)
+        s_AlarmtableName.clear();
+    return ok;
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getAllRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, QString table,
+                                                        ztDataBase* connection)
+{
+    if (!connection || !ZTLocalRecordFileInfoTable::isDayTable(kBase, table))
+        return;
+    if (connection->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY StartTime ASC").arg(kColumns, table)))
+        appendAlarmRows(connection->getQuery(), rows, QThread::currentThread());
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getAllRecordFilesEx(QList<ZTLocalRecordFileInfo*>& rows, QString table)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table))
+        return;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db && db->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY StartTime ASC").arg(kColumns, table)))
+            appendAlarmRows(db->getQuery(), rows, owner);
+    });
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getRecordFileByID(QString table, quint64 id, ZTLocalRecordFileInfo& row)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table))
+        return;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db || !db->execSql(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3").arg(kColumns, table).arg(id)))
+            return;
+        if (db->getQuery()->next()) {
+            ZTLocalRecordFileInfo* found = readAlarmRow(*db->getQuery());
+            row = *found;
+            row.AlarmType = found->AlarmType;
+            delete found;
+        }
+    });
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getRecordFileByAlarmType(QList<ZTLocalRecordFileInfo*>& rows,
+                                                               quint64 channelId, QDateTime from, QDateTime to,
+                                                               QList<quint64> alarmTypes, QString table)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table))
+        return;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement q(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND ChannelId = ? AND StartTime >= ? AND "
+                                            "StartTime <= ? ORDER BY StartTime ASC")
+                                 .arg(kColumns, table, typeCondition(alarmTypes)));
+        q.bind(qulonglong(channelId))
+            .bind(from.toString(ZTLocalRecordFileInfo::timeFormat()))
+            .bind(to.toString(ZTLocalRecordFileInfo::timeFormat()));
+        if (q.exec())
+            appendAlarmRows(&q.query(), rows, owner);
+    });
+}
+
+void ZTLocalAlarmRecordFileInfoTable::getTableNameList(QString& name, QString order)
+{
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        const QStringList names = ZTLocalRecordFileInfoTable::dayTables(db, m_baseName);
+        if (!names.isEmpty())
+            name = order.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? names.last() : names.first();
+    });
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::bOutdateTable(QDate& date, QString& table, int days)
+{
+    return ZTLocalRecordFileInfoTable::bOutdateTable(date, table, days);
+}
+
+QString ZTLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days)
+{
+    QString name;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        const QStringList names = ZTLocalRecordFileInfoTable::dayTables(db, m_baseName);
+        if (names.isEmpty())
+            return;
+        name = names.first();
+        QDate day;
+        QList<ZTLocalRecordFileInfo*> found;
+        if (bOutdateTable(day, name, days))
+            getAllRecordFiles(found, name, db);
+        for (ZTLocalRecordFileInfo* row : found)
+            row->moveToThread(owner);
+        rows += found;
+    });
+    return name;
+}
+
+QString ZTLocalAlarmRecordFileInfoTable::getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days,
+                                                             QStringList firstChars)
+{
+    QString name;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        for (QString table : ZTLocalRecordFileInfoTable::dayTables(db, m_baseName)) {
+            QDate day;
+            if (!bOutdateTable(day, table, days))
+                continue;
+            if (!db->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY StartTime ASC").arg(kColumns, table)))
+                continue;
+            int taken = 0;
+            while (db->getQuery()->next()) {
+                ZTLocalRecordFileInfo* row = readAlarmRow(*db->getQuery());
+                if (firstChars.contains(row->filePath.left(1))) {
+                    row->moveToThread(owner);
+                    rows.append(row);
+                    ++taken;
+                } else {
+                    delete row;
+                }
+            }
+            if (taken > 0) {
+                name = table;
+                return;
+            }
+        }
+    });
+    return name;
+}
+
+quint32 ZTLocalAlarmRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& tables, const QDate& from,
+                                                  const QDate& to, ztDataBase* connection)
+{
+    return ZTLocalRecordFileInfoTable::getMonRec(channelId, tables, from, to, connection);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::searchRecByMon(quint64 channelId, QDate from, QDate to, QObject* receiver)
+{
+    QPointer<QObject> target(receiver);
+    localDB()->postSqlexec([channelId, from, to, target](ztDataBase* db) {
+        QStringList names = ZTLocalRecordFileInfoTable::dayTables(db, kBase);
+        const quint32 mask = getMonRec(channelId, names, from, to, db);
+        if (target)
+            QCoreApplication::postEvent(target.data(),
+                                        new QLocalPbDataEvent(DevEvent_LocalMonthSearch, channelId, mask, target.data()));
+    });
+}
+
+bool ZTLocalAlarmRecordFileInfoTable::searchRecByDay(QList<quint64> alarmTypes, quint64 channelId, QDateTime from,
+                                                     QDateTime, QObject* receiver,
+                                                     QList<ZTLocalRecordFileInfo*>& rows)
+{
+    const QString table = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
+    if (!ZTLocalRecordFileInfoTable::isDayTable(m_baseName, table) || !isExistingForTableName(table))
+        return false;
+    QPointer<QObject> target(receiver);
+    QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
+    QList<ZTLocalRecordFileInfo*>* out = &rows;
+    const QString condition = typeCondition(alarmTypes);
+    localDB()->postSqlexec([=](ztDataBase* db) {
+        if (db && db->execSql(QStringLiteral("select %1 from %2 where ChannelId= %3 and %4")
+                                  .arg(kColumns, table)
+                                  .arg(channelId)
+                                  .arg(condition))) {
+            QSqlQuery* q = db->getQuery();
+            while (q->next()) {
+                if (!QFileInfo::exists(q->value(3).toString()))
+                    continue;
+                ZTLocalRecordFileInfo* row = readAlarmRow(*q);
+                row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+                row->moveToThread(owner);
+                out->append(row);
+            }
+        }
+        if (target)
+            QCoreApplication::postEvent(target.data(),
+                                        new QLocalPbDataEvent(DevEvent_LocalRecordIndex, channelId, 0, target.data()));
+    });
+    return true;
+}

@@ -1,0 +1,241 @@
+#include "ztlocalmanualrecordfileinfotable.h"
+
+#include "databasework.h"
+#include "localrecordschedulemodelmng.h"
+#include "model_servicelocator.h"
+#include "ztclock.h"
+#include "ztdevevents.h"
+#include "ztsqlstatement.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+DataBaseWrap* localDB()
+{
+    return DataBaseWrap::getSqlDB(QStringLiteral("Local"));
+}
+
+const QString kInsert = QStringLiteral("INSERT INTO TLocalManualRecordFileInfo (GroupDevId, ChannelId, filePath ,"
+                                       "StartTime,EndTime,Factory)VALUES(:GroupDevId,:ChannelId,:filePath,"
+                                       ":StartTime,:EndTime,:Factory)");
+const QString kSelect =
+    QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory FROM "
+                   "TLocalManualRecordFileInfo WHERE ");
+
+bool insertRow(ztDataBase* db, const ZTLocalRecordFileInfo* row)
+{
+    ztSqlStatement insert(db, kInsert);
+    insert.bind(qulonglong(row->GroupDevId))
+        .bind(qulonglong(row->ChannelId))
+        .bind(row->filePath)
+        .bind(ZTLocalRecordFileInfo::timeValue(row->StartTime))
+        .bind(ZTLocalRecordFileInfo::timeValue(row->EndTime))
+        .bind(row->Factory);
+    return insert.exec();
+}
+
+// Ids are read as 64-bit numbers: ids past 2^31 must still match.
+void appendRows(QSqlQuery& q, QList<ZTLocalRecordFileInfo*>& rows, QThread* owner, bool setComplete,
+                int alarmType)
+{
+    while (q.next()) {
+        auto* row = new ZTLocalRecordFileInfo;
+        row->ID = q.value(0).toULongLong();
+        row->GroupDevId = q.value(1).toULongLong();
+        row->ChannelId = q.value(2).toULongLong();
+        row->filePath = q.value(3).toString();
+        row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
+        row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
+        row->Factory = q.value(6).toInt();
+        if (setComplete)
+            row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+        row->AlarmType = alarmType;
+        row->moveToThread(owner);
+        rows.append(row);
+    }
+}
+
+} // namespace
+
+ZTLocalManualRecordFileInfoTable::ZTLocalManualRecordFileInfoTable(QObject* parent) : QObject(parent) {}
+
+ZTLocalManualRecordFileInfoTable::~ZTLocalManualRecordFileInfoTable()
+{
+    qDeleteAll(pendingRecords);
+}
+
+void ZTLocalManualRecordFileInfoTable::registerChannel(quint64 channelId)
+{
+    if (localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng())
+        mng->addAlarmManualStrategy(channelId, true);
+}
+
+void ZTLocalManualRecordFileInfoTable::AddLocalManualRecordToList(ZTLocalRecordFileInfo* row)
+{
+    if (!row)
+        return;
+    ZTLocalRecordFileInfo* old = pendingRecords.value(row->ChannelId);
+    if (old && old != row)
+        delete old;
+    pendingRecords.insert(row->ChannelId, row);
+}
+
+void ZTLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, QDateTime endTime)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
+    if (!row)
+        return;
+    registerChannel(channelId);
+    if (row->EndTime.isNull())
+        row->EndTime = endTime;
+    AddManualRecord(row);
+    pendingRecords.remove(channelId);
+    delete row;
+}
+
+bool ZTLocalManualRecordFileInfoTable::setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.value(channelId);
+    if (!row)
+        return false;
+    if (row->StartTime.isNull())
+        row->StartTime = deviceTime;
+    else if (row->EndTime.isNull())
+        row->EndTime = deviceTime;
+    if (row->StartTime.isNull() || row->EndTime.isNull())
+        return false;
+    registerChannel(channelId);
+    AddManualRecord(row);
+    pendingRecords.remove(channelId);
+    delete row;
+    return true;
+}
+
+void ZTLocalManualRecordFileInfoTable::getAllToDb()
+{
+    if (pendingRecords.isEmpty())
+        return;
+    if (localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng())
+        if (mng->alarmAndManualSchedule())
+            for (auto it = pendingRecords.cbegin(); it != pendingRecords.cend(); ++it)
+                if (it.value()->ChannelId != 0)
+                    mng->addAlarmManualStrategy(it.value()->ChannelId, true);
+    AddManualRecord();
+    pendingRecords.clear();
+}
+
+void ZTLocalManualRecordFileInfoTable::AddManualRecord(ZTLocalRecordFileInfo* row)
+{
+    if (!row)
+        return;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        qDebug() << "manual record row" << ZtClock::now().toString(ZTLocalRecordFileInfo::timeFormat());
+        insertRow(db, row);
+    });
+}
+
+void ZTLocalManualRecordFileInfoTable::AddManualRecord()
+{
+    const QMap<quint64, ZTLocalRecordFileInfo*> rows = pendingRecords;
+    const QDateTime now = ZtClock::now();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        const bool inTransaction = db && ztDataBase::beginTransaction(db);
+        for (ZTLocalRecordFileInfo* row : rows) {
+            if (db) {
+                if (row->EndTime.isNull())
+                    row->EndTime = now;
+                // A failing row must not undo the others.
+                if (inTransaction)
+                    ztDataBase::beginSavepoint(db, QStringLiteral("manualrow"));
+                insertRow(db, row);
+                if (inTransaction)
+                    ztDataBase::endSavepoint(db, QStringLiteral("manualrow"));
+            }
+            delete row;
+        }
+        if (inTransaction)
+            ztDataBase::commitTransaction(db);
+    });
+}
+
+void ZTLocalManualRecordFileInfoTable::DelManualRecord(QDateTime before)
+{
+    const QString end = before.toString(ZTLocalRecordFileInfo::timeFormat());
+    localDB()->postSqlexec([end](ztDataBase* db) {
+        if (db)
+            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TLocalManualRecordFileInfo WHERE EndTime <= :EndTime"),
+                                {end});
+    });
+}
+
+bool ZTLocalManualRecordFileInfoTable::delAllRecordFiles()
+{
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DELETE FROM TLocalManualRecordFileInfo;"));
+    });
+    return ok;
+}
+
+void ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecordFileInfo*>& rows, quint64 channelId,
+                                                             QDate from, QDate to)
+{
+    QThread* owner = QThread::currentThread();
+    const QString a = from.toString(QStringLiteral("yyyyMMdd 00:00:00"));
+    const QString b = to.toString(QStringLiteral("yyyyMMdd 23:59:59"));
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
+        q.bind(qulonglong(channelId)).bind(a).bind(b);
+        if (q.exec())
+            appendRows(q.query(), rows, owner, true, -1);
+    });
+}
+
+bool ZTLocalManualRecordFileInfoTable::GetManualRecordbyChid(QList<ZTLocalRecordFileInfo*>& rows, quint64 channelId,
+                                                             QDateTime from, QDateTime to, QObject* receiver)
+{
+    QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
+    const QString a = from.toString(ZTLocalRecordFileInfo::timeFormat());
+    const QString b = to.toString(ZTLocalRecordFileInfo::timeFormat());
+    QPointer<QObject> target(receiver);
+    QList<ZTLocalRecordFileInfo*>* out = &rows;
+    localDB()->postSqlexec([=](ztDataBase* db) {
+        if (db) {
+            ztSqlStatement q(db, kSelect + QStringLiteral("ChannelId = ? AND StartTime >= ? AND StartTime <= ?"));
+            q.bind(qulonglong(channelId)).bind(a).bind(b);
+            if (q.exec())
+                appendRows(q.query(), *out, owner, true, -2);
+        }
+        if (target)
+            QCoreApplication::postEvent(target.data(),
+                                        new QLocalPbDataEvent(DevEvent_LocalRecordIndex, channelId, 0, target.data()));
+    });
+    return true;
+}
+
+void ZTLocalManualRecordFileInfoTable::GetManualRecordbyDevid(QList<ZTLocalRecordFileInfo*>& rows, quint64 deviceId,
+                                                              QDateTime from, QDateTime to)
+{
+    QThread* owner = QThread::currentThread();
+    const QString a = from.toString(ZTLocalRecordFileInfo::timeFormat());
+    const QString b = to.toString(ZTLocalRecordFileInfo::timeFormat());
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement q(db, kSelect + QStringLiteral("GroupDevId = ? AND StartTime >= ? AND StartTime <= ? "
+                                                      "ORDER BY StartTime DESC"));
+        q.bind(qulonglong(deviceId)).bind(a).bind(b);
+        if (q.exec())
+            appendRows(q.query(), rows, owner, false, -1);
+    });
+}

@@ -1,0 +1,43 @@
+#include "ztlocalrecordfileinfo.h"
+
+ZTLocalRecordFileInfo::ZTLocalRecordFileInfo(const ZTLocalRecordFileInfo& other) : QObject(nullptr)
+{
+    *this = other;
+}
+
+ZTLocalRecordFileInfo& ZTLocalRecordFileInfo::operator=(const ZTLocalRecordFileInfo& other)
+{
+    if (this == &other)
+        return *this;
+    ID = other.ID;
+    GroupDevId = other.GroupDevId;
+    ChannelId = other.ChannelId;
+    filePath = other.filePath;
+    SaveTime = other.SaveTime;
+    SaveStartTime = other.SaveStartTime;
+    StartTime = other.StartTime;
+    EndTime = other.EndTime;
+    Factory = other.Factory;
+    return *this;
+}
+
+const QString& ZTLocalRecordFileInfo::timeFormat()
+{
+    static const QString f = QStringLiteral("yyyyMMdd hh:mm:ss");
+    return f;
+}
+
+QVariant ZTLocalRecordFileInfo::timeValue(const QDateTime& t)
+{
+    if (t.isNull())
+        return QVariant(QVariant::String);
+    return t.toString(timeFormat());
+}
+
+QDateTime ZTLocalRecordFileInfo::timeFromText(const QVariant& v)
+{
+    const QString text = v.toString();
+    if (v.isNull() || text.isEmpty())
+        return QDateTime();
+    return QDateTime::fromString(text, timeFormat());
+}

@@ -1,0 +1,44 @@
+// One row of a local record index, and the completion of a stored row.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class ZTLocalRecordFileInfo : public QObject
+{
+    Q_OBJECT
+public:
+    ZTLocalRecordFileInfo() : QObject(nullptr) {}
+    // A copy carries the stored fields, never complete or AlarmType, and has
+    // no parent.
+    ZTLocalRecordFileInfo(const ZTLocalRecordFileInfo& other);
+    ZTLocalRecordFileInfo& operator=(const ZTLocalRecordFileInfo& other);
+
+    quint64 ID = 0;
+    quint64 GroupDevId = 0;
+    quint64 ChannelId = 0;
+    QString filePath;
+    QDateTime SaveTime;
+    QDateTime SaveStartTime;
+    QDateTime StartTime;
+    QDateTime EndTime;
+    bool complete = false;
+    int Factory = 0;
+    int AlarmType = -1;
+
+    // The tables' text form of a time, "yyyyMMdd hh:mm:ss"; a null time is a
+    // null text (NULL in the column) and reads back as a null time.
+    static QVariant timeValue(const QDateTime& t);
+    static QDateTime timeFromText(const QVariant& v);
+    static const QString& timeFormat();
+};
+
+struct RecFileInfo {
+    QString tableName;
+    quint64 ID = 0;
+    QDateTime StartTime;
+    QDateTime EndTime;
+    QDateTime SaveTime;
+};

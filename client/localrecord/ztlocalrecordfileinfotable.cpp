@@ -1,0 +1,476 @@
+#include "ztlocalrecordfileinfotable.h"
+
+#include "databasework.h"
+#include "model_servicelocator.h"
+#include "ztclock.h"
+#include "ztdevevents.h"
+#include "ztsqlstatement.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+QString ZTLocalRecordFileInfoTable::s_tableName;
+
+namespace {
+
+const QString kBase = QStringLiteral("TLocalRecordFileInfo");
+const QString kAlarmBase = QStringLiteral("TLocalAlarmRecordFileInfo");
+const QString kColumns =
+    QStringLiteral("ID, GroupDevId, ChannelId, filePath ,SaveTime, StartTime, EndTime, Factory ,SaveStartTime");
+
+DataBaseWrap* localDB()
+{
+    return DataBaseWrap::getSqlDB(QStringLiteral("Local"));
+}
+
+void post(const QPointer<QObject>& receiver, int type, quint64 first, quint64 second)
+{
+    if (receiver)
+        QCoreApplication::postEvent(receiver.data(), new QLocalPbDataEvent(type, first, second, receiver.data()));
+}
+
+// Appends the rows of a select of the nine columns, owned by `owner`'s thread.
+void appendRows(QSqlQuery* q, QList<ZTLocalRecordFileInfo*>& rows, QThread* owner)
+{
+    while (q->next()) {
+        ZTLocalRecordFileInfo* row = ZTLocalRecordFileInfoTable::readRow(*q);
+        row->moveToThread(owner);
+        rows.append(row);
+    }
+}
+
+} // namespace
+
+ZTLocalRecordFileInfoTable::ZTLocalRecordFileInfoTable(QObject* parent)
+    : QObject(parent), m_baseName(QStringLiteral("TLocalRecordFileInfo"))
+{
+}
+
+bool ZTLocalRecordFileInfoTable::isDayTable(const QString& base, const QString& name)
+{
+    static const QRegularExpression day(QStringLiteral("^[0-9]{8}$"));
+    return name.size() == base.size() + 9 && name.startsWith(base) && name.at(base.size()) == QLatin1Char('_') &&
+           day.match(name.mid(base.size() + 1)).hasMatch();
+}
+
+bool ZTLocalRecordFileInfoTable::isRecordDayTable(const QString& name)
+{
+    return isDayTable(kBase, name) || isDayTable(kAlarmBase, name);
+}
+
+QString ZTLocalRecordFileInfoTable::dayTableOfPath(const QString& base, const QString& path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() < 2) {
+        qDebug() << "record file outside a day folder, no index row:" << path;
+        return QString();
+    }
+    parts.removeLast();
+    const QString name = QStringLiteral("%1_%2").arg(base, parts.last());
+    if (!isDayTable(base, name)) {
+        qDebug() << "record file outside a day folder, no index row:" << path;
+        return QString();
+    }
+    return name;
+}
+
+QString ZTLocalRecordFileInfoTable::getTableName(QString path) const
+{
+    return dayTableOfPath(m_baseName, path);
+}
+
+ZTLocalRecordFileInfo* ZTLocalRecordFileInfoTable::readRow(const QSqlQuery& q)
+{
+    auto* row = new ZTLocalRecordFileInfo;
+    row->ID = q.value(0).toULongLong();
+    row->GroupDevId = q.value(1).toULongLong();
+    row->ChannelId = q.value(2).toULongLong();
+    row->filePath = q.value(3).toString();
+    row->SaveTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
+    row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
+    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(6));
+    row->Factory = q.value(7).toInt();
+    row->SaveStartTime = ZTLocalRecordFileInfo::timeFromText(q.value(8));
+    row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();
+    return row;
+}
+
+bool ZTLocalRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo& row)
+{
+    const QString table = getTableName(row.filePath);
+    if (table.isEmpty())
+        return false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        if (table != s_tableName) {
+            db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, SaveTime TEXT, "
+                                       "StartTime TEXT, EndTime TEXT, Factory INTEGER, SaveStartTime TEXT)")
+                            .arg(table));
+            s_tableName = table;
+        }
+        ztSqlStatement insert(db, QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath ,SaveTime,StartTime,"
+                                                 "EndTime,Factory,SaveStartTime) VALUES(:GroupDevId,:ChannelId,"
+                                                 ":filePath,:SaveTime,:StartTime,:EndTime,:Factory,:SaveStartTime)")
+                                      .arg(table));
+        insert.bind(qulonglong(row.GroupDevId))
+            .bind(qulonglong(row.ChannelId))
+            .bind(row.filePath)
+            .bind(ZTLocalRecordFileInfo::timeValue(row.SaveTime))
+            .bind(ZTLocalRecordFileInfo::timeValue(row.StartTime))
+            .bind(ZTLocalRecordFileInfo::timeValue(row.EndTime))
+            .bind(row.Factory)
+            .bind(ZTLocalRecordFileInfo::timeValue(row.SaveStartTime));
+        if (insert.exec())
+            row.ID = quint64(insert.lastInsertId());
+    });
+    return row.ID != 0;
+}
+
+namespace {
+
+bool updateOne(ztDataBase* db, const RecFileInfo& info)
+{
+    if (!ZTLocalRecordFileInfoTable::isDayTable(kBase, info.tableName)) {
+        qDebug() << "not a record day table:" << info.tableName;
+        return false;
+    }
+    ztSqlStatement update(db, QStringLiteral("UPDATE %1 set StartTime = :StartTime,EndTime = :EndTime,SaveTime = "
+                                             ":SaveTime WHERE ID = :ID;")
+                                  .arg(info.tableName));
+    update.bind(ZTLocalRecordFileInfo::timeValue(info.StartTime))
+        .bind(ZTLocalRecordFileInfo::timeValue(info.EndTime))
+        .bind(ZTLocalRecordFileInfo::timeValue(info.SaveTime))
+        .bind(qulonglong(info.ID));
+    return update.exec();
+}
+
+} // namespace
+
+bool ZTLocalRecordFileInfoTable::updateRecordFile(RecFileInfo& info)
+{
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = updateOne(db, info);
+    });
+    return ok;
+}
+
+void ZTLocalRecordFileInfoTable::updateRecordFile(QList<RecFileInfo> infos)
+{
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        const bool inTransaction = ztDataBase::beginTransaction(db);
+        for (const RecFileInfo& info : infos) {
+            // A failing row must not undo the others.
+            if (inTransaction)
+                ztDataBase::beginSavepoint(db, QStringLiteral("recrow"));
+            updateOne(db, info);
+            if (inTransaction)
+                ztDataBase::endSavepoint(db, QStringLiteral("recrow"));
+        }
+        if (inTransaction)
+            ztDataBase::commitTransaction(db);
+    });
+}
+
+bool ZTLocalRecordFileInfoTable::isExistingForTableName(QString table)
+{
+    bool found = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement q(db, QStringLiteral("select name from sqlite_master where type='table' and name=?;"));
+        q.bind(table);
+        found = q.exec() && q.query().next();
+    });
+    return found;
+}
+
+bool ZTLocalRecordFileInfoTable::delRecordFile(const ZTLocalRecordFileInfo& row)
+{
+    const QString table = getTableName(row.filePath);
+    if (table.isEmpty() || !isExistingForTableName(table))
+        return false;
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = ztSqlStatement::run(db, QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table),
+                                     {qulonglong(row.ID)});
+    });
+    return ok;
+}
+
+bool ZTLocalRecordFileInfoTable::delRecordFileByID(QString table, QList<quint64>& ids)
+{
+    if (!isDayTable(m_baseName, table) || !isExistingForTableName(table) || ids.isEmpty())
+        return false;
+    QStringList numbers;
+    for (quint64 id : ids)
+        numbers << QString::number(id);
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(table, numbers.join(',')));
+    });
+    return ok;
+}
+
+bool ZTLocalRecordFileInfoTable::delTableByName(QString table)
+{
+    if (!isDayTable(m_baseName, table))
+        return false;
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DROP TABLE %1").arg(table));
+    });
+    // The next insert into that day must make the table again.
+    if (ok && table == s_tableName)
+        s_tableName.clear();
+    return ok;
+}
+
+bool ZTLocalRecordFileInfoTable::delAllRecordFiles()
+{
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = db->execSql(QStringLiteral("DELETE FROM TLocalRecordFileInfo;"));
+    });
+    return ok;
+}
+
+void ZTLocalRecordFileInfoTable::getAllRecordFilesEx(QList<ZTLocalRecordFileInfo*>& rows, QString table)
+{
+    if (!isDayTable(m_baseName, table) || !isExistingForTableName(table))
+        return;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db && db->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY SaveTime ASC").arg(kColumns, table)))
+            appendRows(db->getQuery(), rows, owner);
+    });
+}
+
+void ZTLocalRecordFileInfoTable::getRecordFileByID(QString table, quint64 id, ZTLocalRecordFileInfo& row)
+{
+    if (!isDayTable(m_baseName, table))
+        return;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db || !db->execSql(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3").arg(kColumns, table).arg(id)))
+            return;
+        QSqlQuery* q = db->getQuery();
+        if (q->next()) {
+            ZTLocalRecordFileInfo* found = readRow(*q);
+            row = *found;
+            row.complete = found->complete;
+            delete found;
+        }
+    });
+}
+
+QStringList ZTLocalRecordFileInfoTable::dayTables(ztDataBase* db, const QString& base)
+{
+    QStringList names;
+    if (!db)
+        return names;
+    ztSqlStatement q(db, QStringLiteral("select name from sqlite_master where type='table' and name like ? "
+                                        "ORDER BY name ASC"));
+    q.bind(base + QStringLiteral("_%"));
+    if (!q.exec())
+        return names;
+    while (q.query().next()) {
+        const QString name = q.query().value(0).toString();
+        // Only day tables: the pattern's "_" matches any character.
+        if (isDayTable(base, name))
+            names << name;
+    }
+    return names;
+}
+
+void ZTLocalRecordFileInfoTable::getTableNameList(QString& table, QString order)
+{
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        const QStringList names = dayTables(db, m_baseName);
+        if (!names.isEmpty())
+            table = order.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? names.last() : names.first();
+    });
+}
+
+bool ZTLocalRecordFileInfoTable::bOutdateTable(QDate& day, QString& table, int days)
+{
+    if (table.isEmpty())
+        return false;
+    day = QDate::fromString(table.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
+    if (days == 0)
+        return true;
+    if (days < 0)
+        return false;
+    if (!day.isValid())
+        return true;
+    return day.addDays(days) <= ZtClock::now().date();
+}
+
+void ZTLocalRecordFileInfoTable::getAllRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, QString table, ztDataBase* db)
+{
+    if (!db || !isDayTable(kBase, table))
+        return;
+    if (db->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY SaveTime ASC").arg(kColumns, table)))
+        appendRows(db->getQuery(), rows, QThread::currentThread());
+}
+
+QString ZTLocalRecordFileInfoTable::getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days)
+{
+    QString name;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        const QStringList names = dayTables(db, m_baseName);
+        if (names.isEmpty())
+            return;
+        name = names.first();
+        QDate day;
+        QList<ZTLocalRecordFileInfo*> found;
+        if (bOutdateTable(day, name, days))
+            getAllRecordFiles(found, name, db);
+        for (ZTLocalRecordFileInfo* row : found)
+            row->moveToThread(owner);
+        rows += found;
+    });
+    return name;
+}
+
+QString ZTLocalRecordFileInfoTable::getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days,
+                                                        QStringList firstChars)
+{
+    QString name;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        for (QString table : dayTables(db, m_baseName)) {
+            QDate day;
+            if (!bOutdateTable(day, table, days))
+                continue;
+            if (!db->execSql(QStringLiteral("SELECT %1 FROM %2 ORDER BY SaveTime ASC").arg(kColumns, table)))
+                continue;
+            QSqlQuery* q = db->getQuery();
+            int taken = 0;
+            while (q->next()) {
+                ZTLocalRecordFileInfo* row = readRow(*q);
+                if (firstChars.contains(row->filePath.left(1))) {
+                    row->moveToThread(owner);
+                    rows.append(row);
+                    ++taken;
+                } else {
+                    delete row;
+                }
+            }
+            if (taken > 0) {
+                name = table;
+                return;
+            }
+        }
+    });
+    return name;
+}
+
+quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& tables, const QDate& from,
+                                             const QDate& to, ztDataBase* db)
+{
+    quint32 mask = 0;
+    if (!db)
+        return mask;
+    for (const QString& table : tables) {
+        if (!isRecordDayTable(table))
+            continue;
+        const QDate day = QDate::fromString(table.section(QLatin1Char('_'), 1), QStringLiteral("yyyyMMdd"));
+        if (!day.isValid() || day < from || day > to)
+            continue;
+        if (db->execSql(QStringLiteral("select count(*) from %1 where ChannelID = %2").arg(table).arg(channelId)) &&
+            db->getQuery()->next() && db->getQuery()->value(0).toLongLong() > 0)
+            mask |= quint32(1) << (day.day() - 1);
+    }
+    return mask;
+}
+
+void ZTLocalRecordFileInfoTable::searchRecByMon(quint64 channelId, QDate from, QDate to, QObject* receiver)
+{
+    QPointer<QObject> target(receiver);
+    localDB()->postSqlexec([channelId, from, to, target](ztDataBase* db) {
+        QStringList names = dayTables(db, kBase) + dayTables(db, kAlarmBase);
+        const quint32 mask = getMonRec(channelId, names, from, to, db);
+        post(target, DevEvent_LocalMonthSearch, channelId, mask);
+    });
+}
+
+bool ZTLocalRecordFileInfoTable::searchRecByDay(quint64 channelId, QDateTime from, QDateTime to, QObject* receiver,
+                                                QList<ZTLocalRecordFileInfo*>& rows)
+{
+    const QString table = QStringLiteral("%1_%2").arg(m_baseName, from.toString(QStringLiteral("yyyyMMdd")));
+    if (!isDayTable(m_baseName, table) || !isExistingForTableName(table))
+        return false;
+    QPointer<QObject> target(receiver);
+    QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
+    QList<ZTLocalRecordFileInfo*>* out = &rows;
+    localDB()->postSqlexec([=](ztDataBase* db) {
+        if (db && db->execSql(QStringLiteral("select * from %1 where ChannelId= %2").arg(table).arg(channelId))) {
+            QSqlQuery* q = db->getQuery();
+            while (q->next()) {
+                if (!QFileInfo::exists(q->value(3).toString()))
+                    continue;
+                ZTLocalRecordFileInfo* row = readRow(*q);
+                if (row->complete && row->SaveStartTime >= from && row->SaveTime <= to) {
+                    row->moveToThread(owner);
+                    out->append(row);
+                } else {
+                    delete row;
+                }
+            }
+        }
+        post(target, DevEvent_LocalRecordIndex, channelId, 0);
+    });
+    return true;
+}
+
+void ZTLocalRecordFileInfoTable::searchAllNullRecFile(QObject* receiver, QList<ZTLocalRecordFileInfo*>& rows,
+                                                      QStringList& tables)
+{
+    QPointer<QObject> target(receiver);
+    QThread* owner = receiver ? receiver->thread() : QThread::currentThread();
+    QList<ZTLocalRecordFileInfo*>* out = &rows;
+    QStringList* outTables = &tables;
+    localDB()->postSqlexec([=](ztDataBase* db) {
+        // Every day table: a row left without times on a day that has a newer
+        // table since must still be repaired.
+        for (const QString& table : dayTables(db, kBase)) {
+            if (!db->execSql(QStringLiteral("SELECT * FROM %1;").arg(table)))
+                continue;
+            QSqlQuery* q = db->getQuery();
+            while (q->next()) {
+                const QString path = q->value(3).toString();
+                const QFileInfo file(path);
+                if (!file.exists() || file.size() <= 102400 || Model_ServiceLocator::getFileFactoryType(path) != 0)
+                    continue;
+                if (!q->value(5).toString().isEmpty() && !q->value(6).toString().isEmpty())
+                    continue;
+                auto* row = new ZTLocalRecordFileInfo;
+                row->ID = q->value(0).toULongLong();
+                row->GroupDevId = q->value(1).toULongLong();
+                row->ChannelId = q->value(2).toULongLong();
+                row->filePath = path;
+                row->Factory = q->value(7).toInt();
+                row->moveToThread(owner);
+                out->append(row);
+                outTables->append(table);
+            }
+        }
+        post(target, DevEvent_LocalRecordIndex, 0, 0);
+    });
+}

@@ -1,0 +1,281 @@
+// The record file index of scheduled recording on a real "Local" database:
+// rows at open in the day table of the file's folder, times at close, the
+// collected stops, deletes, the disk manager's oldest-table queries and the
+// searches of local playback, read back with sqlite3.
+#include "local_record_fixture.h"
+#include "local_record_receivers.h"
+
+#include "filesearch.h"
+#include "ztlocalrecordfileinfosmng.h"
+
+using zt_fake::IndexEventReceiver;
+
+namespace {
+
+const QDateTime kOpen(QDate(2024, 3, 5), QTime(8, 0, 0));
+
+quint64 us(const QDateTime& utcWallClock, qint64 extraUs = 0)
+{
+    QDateTime t = utcWallClock;
+    t.setTimeSpec(Qt::UTC);
+    return quint64(t.toSecsSinceEpoch()) * 1000000 + quint64(extraUs);
+}
+
+} // namespace
+
+class RecordIndex : public LocalRecordTest
+{
+protected:
+    ZTLocalRecordFileInfosMng index;
+};
+
+TEST_F(RecordIndex, RowAtOpenInTheDayTableOfItsFolderAndTimesAtClose)
+{
+    setNow(kOpen);
+    ztChannelData* ch = channel(41, &owner);
+    const QString path = file(QStringLiteral("20240305"), QStringLiteral("41_0_Gate_20240305080000.rf"));
+    ZTLocalRecordFileInfo* row = index.addRecordFile(ch, path);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->ID, 0u);
+    EXPECT_EQ(ZTLocalRecordFileInfoTable::s_tableName, QStringLiteral("TLocalRecordFileInfo_20240305"));
+    EXPECT_EQ(sql(QStringLiteral("select group_concat(name, ',') from pragma_table_info('TLocalRecordFileInfo_20240305');")),
+              QStringLiteral("ID,GroupDevId,ChannelId,filePath,SaveTime,StartTime,EndTime,Factory,SaveStartTime"));
+    EXPECT_EQ(sql(QStringLiteral("select ChannelId, filePath, SaveTime is null, StartTime is null, EndTime is null, "
+                                 "SaveStartTime from TLocalRecordFileInfo_20240305;")),
+              QStringLiteral("41|%1|1|1|1|20240305 08:00:00").arg(path));
+    ASSERT_TRUE(index.hasOpenFile(41));
+
+    // Closed after midnight: the row stays in its folder's table. Half a
+    // second is rounded up, just below it down.
+    setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 7)));
+    index.updateVideoTimes(ch, us(kOpen, 499999), us(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 5)), 500000));
+    EXPECT_FALSE(index.hasOpenFile(41));
+    EXPECT_EQ(sql(QStringLiteral("select StartTime, EndTime, SaveTime from TLocalRecordFileInfo_20240305 where ID = %1;")
+                      .arg(row->ID)),
+              QStringLiteral("20240305 08:00:00|20240306 00:00:06|20240306 00:00:07"));
+    EXPECT_EQ(tables(), QStringList{QStringLiteral("TLocalRecordFileInfo_20240305")});
+
+    // A second close finds no entry and writes nothing.
+    index.updateVideoTimes(ch, us(kOpen), us(kOpen));
+    EXPECT_EQ(sql(QStringLiteral("select EndTime from TLocalRecordFileInfo_20240305;")),
+              QStringLiteral("20240306 00:00:06"));
+    EXPECT_EQ(index.addRecordFile(nullptr, path), nullptr);
+    delete row;
+}
+
+TEST_F(RecordIndex, ASecondOpenReplacesTheEntryAndTheFirstRowStaysWithoutTimes)
+{
+    setNow(kOpen);
+    ztChannelData* ch = channel(7, &owner);
+    ZTLocalRecordFileInfo* first = index.addRecordFile(ch, file(QStringLiteral("20240305"), QStringLiteral("a.rf")));
+    ZTLocalRecordFileInfo* second = index.addRecordFile(ch, file(QStringLiteral("20240305"), QStringLiteral("b.rf")));
+    EXPECT_EQ(index.openFile(7).ID, second->ID);
+    index.updateVideoTimes(ch, kOpen, kOpen.addSecs(60));
+    EXPECT_EQ(sql(QStringLiteral("select ID, EndTime from TLocalRecordFileInfo_20240305 order by ID;")),
+              QStringLiteral("%1|\n%2|20240305 08:01:00").arg(first->ID).arg(second->ID));
+    delete first;
+    delete second;
+}
+
+TEST_F(RecordIndex, CollectedStopsGoInOneBatchAndAFailingRowDoesNotStopTheOthers)
+{
+    setNow(kOpen);
+    QList<ztChannelData*> chs{channel(1, &owner), channel(2, &owner), channel(3, &owner)};
+    QList<ZTLocalRecordFileInfo*> rows;
+    rows << index.addRecordFile(chs[0], file(QStringLiteral("20240304"), QStringLiteral("1.rf")));
+    rows << index.addRecordFile(chs[1], file(QStringLiteral("20240306"), QStringLiteral("2.rf")));
+    rows << index.addRecordFile(chs[2], file(QStringLiteral("20240305"), QStringLiteral("3.rf")));
+    // The middle row's table goes away before the batch: its update fails.
+    sql(QStringLiteral("drop table TLocalRecordFileInfo_20240306;"));
+
+    for (ztChannelData* c : chs)
+        index.addStopFiles(c, kOpen, kOpen.addSecs(30));
+    EXPECT_EQ(index.stopListSize(), 3);
+    // A close before the batch finds no entry: the collected times are kept.
+    index.updateVideoTimes(chs[0], kOpen, kOpen.addSecs(99));
+    index.saveStopFile();
+    EXPECT_EQ(index.stopListSize(), 0);
+    EXPECT_EQ(sql(QStringLiteral("select EndTime from TLocalRecordFileInfo_20240304 union all select EndTime from "
+                                 "TLocalRecordFileInfo_20240305;")),
+              QStringLiteral("20240305 08:00:30\n20240305 08:00:30"));
+    index.saveStopFile();
+    qDeleteAll(rows);
+}
+
+TEST_F(RecordIndex, DeletesByIdAndOfEmptiedTables)
+{
+    setNow(kOpen);
+    ztChannelData* ch = channel(5, &owner);
+    QList<quint64> ids;
+    QString path;
+    for (int i = 0; i < 3; ++i) {
+        path = file(QStringLiteral("20240301"), QStringLiteral("%1.rf").arg(i));
+        ZTLocalRecordFileInfo* r = index.addRecordFile(ch, path);
+        ids << r->ID;
+        delete r;
+    }
+    QList<quint64> none;
+    EXPECT_FALSE(index.delRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240301"), none));
+    QList<quint64> two{ids[0], ids[2]};
+    EXPECT_TRUE(index.delRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240301"), two));
+    EXPECT_EQ(sql(QStringLiteral("select ID from TLocalRecordFileInfo_20240301;")), QString::number(ids[1]));
+    EXPECT_FALSE(index.delTableByPath(path)) << "one row left";
+    QList<quint64> last{ids[1]};
+    EXPECT_TRUE(index.delRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240301"), last));
+    EXPECT_TRUE(index.delTableByPath(path));
+    EXPECT_TRUE(tables().isEmpty());
+    QList<quint64> again{ids[1]};
+    EXPECT_FALSE(index.delRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240301"), again)) << "no table";
+    // A dropped day that records again gets its table back.
+    ZTLocalRecordFileInfo* r = index.addRecordFile(ch, path);
+    EXPECT_NE(r->ID, 0u);
+    delete r;
+}
+
+TEST_F(RecordIndex, OutdatedRuleAtItsBoundaries)
+{
+    setNow(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+    struct Case {
+        QString table;
+        int days;
+        bool outdated;
+    } cases[] = {
+        {QStringLiteral("TLocalRecordFileInfo_20240301"), 30, true},
+        {QStringLiteral("TLocalRecordFileInfo_20240302"), 30, false},
+        {QStringLiteral("TLocalRecordFileInfo_20240331"), 0, true},
+        {QStringLiteral("TLocalRecordFileInfo_19990101"), -1, false},
+        {QStringLiteral("TLocalRecordFileInfo_20241399"), 30, true},
+        {QString(), 0, false},
+    };
+    for (Case& c : cases) {
+        QDate day;
+        EXPECT_EQ(ZTLocalRecordFileInfoTable::bOutdateTable(day, c.table, c.days), c.outdated) << c.table.toStdString();
+    }
+}
+
+TEST_F(RecordIndex, OldestTableQueries)
+{
+    setNow(QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
+    ztChannelData* ch = channel(9, &owner);
+    for (const QString& day : {QStringLiteral("20240210"), QStringLiteral("20240220"), QStringLiteral("20240301")})
+        delete index.addRecordFile(ch, file(day, QStringLiteral("a.rf")));
+    // The undated base table of older files never counts.
+    sql(QStringLiteral("create table TLocalRecordFileInfo (ID INTEGER);"));
+    setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+
+    QList<ZTLocalRecordFileInfo*> rows;
+    EXPECT_EQ(index.getOldestRecordFile(rows, 30), QStringLiteral("TLocalRecordFileInfo_20240210"));
+    EXPECT_TRUE(rows.isEmpty()) << "not 30 days old yet";
+    EXPECT_EQ(index.getOldestRecordFile(rows, 0), QStringLiteral("TLocalRecordFileInfo_20240210"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0]->filePath.contains(QStringLiteral("/20240210/")));
+    qDeleteAll(rows);
+    rows.clear();
+
+    // On the given disks only: "/" lets every absolute path pass.
+    EXPECT_EQ(index.getOldestRecordFile(rows, 14, {QStringLiteral("D")}), QString());
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(index.getOldestRecordFile(rows, 14, {QStringLiteral("/")}), QStringLiteral("TLocalRecordFileInfo_20240210"));
+    EXPECT_EQ(rows.size(), 1);
+    qDeleteAll(rows);
+    rows.clear();
+    index.delTableByName(QStringLiteral("TLocalRecordFileInfo_20240210"));
+    EXPECT_EQ(index.getOldestRecordFile(rows, 14, {QStringLiteral("/")}), QStringLiteral("TLocalRecordFileInfo_20240220"));
+    qDeleteAll(rows);
+}
+
+TEST_F(RecordIndex, MonthMaskFromScheduledAndAlarmTablesAcrossTwoMonths)
+{
+    setNow(kOpen);
+    ztChannelData* ch = channel(12, &owner);
+    ztChannelData* other = channel(13, &owner);
+    for (const QString& day : {QStringLiteral("20240201"), QStringLiteral("20240229"), QStringLiteral("20240331")})
+        delete index.addRecordFile(ch, file(day, QStringLiteral("a.rf")));
+    delete index.addRecordFile(other, file(QStringLiteral("20240310"), QStringLiteral("b.rf")));
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    auto* alarm = new ZTLocalRecordFileInfo;
+    alarm->ChannelId = 12;
+    alarm->filePath = file(QStringLiteral("20240315"), QStringLiteral("c.mp4"));
+    alarm->StartTime = kOpen;
+    EXPECT_TRUE(alarms.addRecordFile(alarm));
+    delete alarm;
+
+    IndexEventReceiver receiver;
+    ZTLocalRecordFileInfoTable table;
+    table.searchRecByMon(12, QDate(2024, 2, 15), QDate(2024, 3, 31), &receiver);
+    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+    EXPECT_EQ(receiver.events[0].type, 1048);
+    EXPECT_EQ(receiver.events[0].first, 12u);
+    EXPECT_TRUE(receiver.events[0].selfAsUser);
+    // 29 February, 15 and 31 March; not 1 February (before the range).
+    EXPECT_EQ(receiver.events[0].second, (1u << 28) | (1u << 14) | (1u << 30));
+}
+
+TEST_F(RecordIndex, DaySearchDropsMissingFilesTimelessRowsAndRowsOutsideTheSpan)
+{
+    ztChannelData* ch = channel(3, &owner);
+    struct Row {
+        QTime open, close;
+        bool closed, keepFile;
+    } rows[] = {
+        {QTime(23, 0), QTime(23, 30), true, true},   // found
+        {QTime(22, 0), QTime(22, 30), true, true},   // opened before the span
+        {QTime(23, 40), QTime(23, 50), false, true}, // never closed
+        {QTime(23, 10), QTime(23, 20), true, false}, // file deleted
+    };
+    QStringList found;
+    for (const Row& r : rows) {
+        setNow(QDateTime(QDate(2024, 3, 5), r.open));
+        const QString path = file(QStringLiteral("20240305"), r.open.toString(QStringLiteral("hhmm")) + ".rf");
+        delete index.addRecordFile(ch, path);
+        if (r.closed) {
+            setNow(QDateTime(QDate(2024, 3, 5), r.close));
+            index.updateVideoTimes(ch, QDateTime(QDate(2024, 3, 5), r.open), QDateTime(QDate(2024, 3, 5), r.close));
+        }
+        if (!r.keepFile)
+            QFile::remove(path);
+    }
+    // Only the table of the span's first day is searched.
+    setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 10)));
+    delete index.addRecordFile(ch, file(QStringLiteral("20240306"), QStringLiteral("next.rf")));
+    index.updateVideoTimes(ch, QDateTime(QDate(2024, 3, 6), QTime(0, 0)), QDateTime(QDate(2024, 3, 6), QTime(0, 5)));
+
+    IndexEventReceiver receiver;
+    QList<ZTLocalRecordFileInfo*> got;
+    ZTLocalRecordFileInfoTable table;
+    ASSERT_TRUE(table.searchRecByDay(3, QDateTime(QDate(2024, 3, 5), QTime(23, 0)),
+                                     QDateTime(QDate(2024, 3, 6), QTime(1, 0)), &receiver, got));
+    ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+    EXPECT_EQ(receiver.events[0].type, 1047);
+    EXPECT_EQ(receiver.events[0].first, 3u);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0]->filePath.endsWith(QStringLiteral("/2300.rf")));
+    EXPECT_TRUE(got[0]->complete);
+    qDeleteAll(got);
+    got.clear();
+    EXPECT_FALSE(table.searchRecByDay(3, QDateTime(QDate(2024, 3, 7), QTime(0, 0)),
+                                      QDateTime(QDate(2024, 3, 7), QTime(23, 0)), &receiver, got));
+    clienttest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(receiver.events.size(), 1) << "no event for a day without a table";
+}
+
+TEST_F(RecordIndex, AFolderThatIsNotADayGetsNoRowAndRunsNoStatement)
+{
+    setNow(kOpen);
+    ztChannelData* ch = channel(4, &owner);
+    for (const QString& folder : {QStringLiteral("2024'0305"), QStringLiteral("x; DROP TABLE TLocalRecordStrategy"),
+                                  QStringLiteral("2024030"), QStringLiteral("202403051")}) {
+        ZTLocalRecordFileInfo* row = index.addRecordFile(ch, file(folder, QStringLiteral("a.rf")));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->ID, 0u) << folder.toStdString();
+        EXPECT_FALSE(index.hasOpenFile(4));
+        delete row;
+        ZTLocalAlarmRecordFileInfoTable alarms;
+        ZTLocalRecordFileInfo alarm;
+        alarm.filePath = records.path() + "/" + folder + "/a.mp4";
+        EXPECT_FALSE(alarms.addRecordFile(&alarm));
+    }
+    EXPECT_EQ(tables(QStringLiteral("TLocal")), QStringList({QStringLiteral("TLocalManualRecordFileInfo"),
+                                     QStringLiteral("TLocalRecordSchedule"), QStringLiteral("TLocalRecordStrategy")}));
+    EXPECT_EQ(ZTLocalRecordFileInfoTable::s_tableName, QString());
+}

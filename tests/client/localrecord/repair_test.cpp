@@ -1,0 +1,258 @@
+// The record index repair through the real player: writers of private, AVI
+// and MP4 files (FFmpeg-made H.264 and H.265, written through the player's
+// record-file exports) are killed with SIGKILL; the next start gives their
+// rows the files' times, in whichever day table they are, and a local
+// playback window's period repair changes only its own rows.
+#include "local_record_fixture.h"
+#include "local_record_receivers.h"
+
+#include "repairrecfile.h"
+#include "ztlocalrecordfileinfosmng.h"
+
+#include "ZTPlay.h"
+#include "zt_av_fixture.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+using Frames = std::vector<std::vector<uint8_t>>;
+
+QDateTime utc(int day, int h, int m, int s = 0)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(h, m, s), Qt::UTC);
+}
+
+// Six seconds of 25 pictures a second, with G.711 sound, from `start`.
+Frames recording(zt_test::Codec codec, const QDateTime& start)
+{
+    const zt_test::MediaSpec v = zt_test::media_spec(codec, 320, 240, 150, 25);
+    return zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 6.0),
+                              quint64(start.toSecsSinceEpoch()) * 1000000ull);
+}
+
+// A child writes every frame through the player and is killed before it
+// could close the file.
+void writeAndKill(const QString& path, const Frames& frames)
+{
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const QByteArray file = path.toUtf8();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(done[0]);
+        void* f = ZTPlayCreateRecordFile(file.constData());
+        if (!f)
+            ::_exit(3);
+        for (const auto& fr : frames)
+            ZTPlayInputRecordFile(f, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+        const char one = 1;
+        (void)!::write(done[1], &one, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(done[1]);
+    char c = 0;
+    const ssize_t n = ::read(done[0], &c, 1);
+    ::close(done[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(n, 1) << "the writer ended early";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// The file as the crash left it: last written at `when` (local time).
+void setWritten(const QString& path, const QDateTime& when)
+{
+    struct utimbuf t;
+    t.actime = t.modtime = time_t(when.toSecsSinceEpoch());
+    ::utime(path.toUtf8().constData(), &t);
+}
+
+QString text(const QDateTime& utcTime)
+{
+    return utcTime.toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+}
+
+struct Signals {
+    QMutex lock;
+    QStringList seen;
+    void add(const QString& s)
+    {
+        QMutexLocker l(&lock);
+        seen << s;
+    }
+    QStringList all()
+    {
+        QMutexLocker l(&lock);
+        return seen;
+    }
+};
+
+} // namespace
+
+class IndexRepair : public LocalRecordTest
+{
+protected:
+    ZTLocalRecordFileInfosMng index;
+
+    void listen(repairRecFile& r, Signals& s)
+    {
+        QObject::connect(&r, &repairRecFile::repairNullFsCount, &owner,
+                         [&s](int n) { s.add(QStringLiteral("count:%1").arg(n)); });
+        QObject::connect(&r, &repairRecFile::repairCurNullFsNumber, &owner,
+                         [&s](int n) { s.add(QStringLiteral("cur:%1").arg(n)); });
+        QObject::connect(&r, &repairRecFile::sendRepairFishToUI, &owner, [&s] { s.add(QStringLiteral("done")); });
+    }
+    // A row opened at `open` (local) for a file of the day folder.
+    quint64 open(quint64 channelId, const QString& day, const QString& name, const QDateTime& at, QString& path,
+                 qint64 size = 16)
+    {
+        setNow(at);
+        path = file(day, name, size);
+        ZTLocalRecordFileInfo* row = index.addRecordFile(channel(channelId, &owner), path);
+        const quint64 id = row->ID;
+        delete row;
+        return id;
+    }
+    QString times(const QString& day, quint64 id)
+    {
+        return sql(QStringLiteral("select StartTime, EndTime, SaveTime from TLocalRecordFileInfo_%1 where ID = %2;")
+                       .arg(day)
+                       .arg(id));
+    }
+};
+
+TEST_F(IndexRepair, NoDayTableEndsAtOnce)
+{
+    repairRecFile r;
+    Signals s;
+    listen(r, s);
+    r.repairLocalRecFiles();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.all().contains(QStringLiteral("done")); }));
+    EXPECT_EQ(s.all(), QStringList{QStringLiteral("done")});
+}
+
+TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
+{
+    struct Case {
+        QString day, name;
+        zt_test::Codec codec;
+        QDateTime frames; // first frame, UTC wall clock
+        quint64 id = 0;
+        quint64 channel = 0;
+        QString path;
+        Frames written;
+    };
+    Case cases[] = {
+        {"20240305", "1_0_a_20240305100000.rf", zt_test::Codec::H264, utc(5, 10, 0)},
+        {"20240305", "2_0_b_20240305110000.avi", zt_test::Codec::H265, utc(5, 11, 0)},
+        {"20240306", "3_0_c_20240306080000.mp4", zt_test::Codec::H264, utc(6, 8, 0)},
+        {"20240306", "4_0_d_20240306083000.mp4", zt_test::Codec::H265, utc(6, 8, 30)},
+    };
+    quint64 channelId = 1;
+    for (Case& c : cases) {
+        c.channel = channelId++;
+        c.id = open(c.channel, c.day, c.name, c.frames.toLocalTime(), c.path, 0);
+        c.written = recording(c.codec, c.frames);
+        ASSERT_FALSE(c.written.empty()) << "ffmpeg made the stream";
+        writeAndKill(c.path, c.written);
+        setWritten(c.path, c.frames.toLocalTime().addSecs(6));
+    }
+    // Not repaired: a file the player cannot read, another maker's file and
+    // one too small to hold a recording.
+    QString junk, hik, small;
+    const quint64 junkId = open(9, "20240306", "9_0_j_20240306090000.rf", QDateTime(QDate(2024, 3, 6), QTime(9, 0)), junk,
+                                200 * 1024);
+    const quint64 hikId = open(10, "20240306", "10_0_h_20240306090000_hik.mp4", QDateTime(QDate(2024, 3, 6), QTime(9, 0)),
+                               hik, 200 * 1024);
+    const quint64 smallId = open(11, "20240306", "11_0_s_20240306090000.rf", QDateTime(QDate(2024, 3, 6), QTime(9, 1)),
+                                 small, 102400);
+
+    repairRecFile r;
+    Signals s;
+    listen(r, s);
+    setNow(QDateTime(QDate(2024, 3, 7), QTime(7, 0)));
+    r.repairLocalRecFiles();
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.all().contains(QStringLiteral("done")); }, 60000));
+    EXPECT_EQ(s.all(), (QStringList{"count:5", "cur:1", "cur:2", "cur:3", "cur:4", "done"}));
+
+    for (const Case& c : cases) {
+        const QStringList got = times(c.day, c.id).split(QLatin1Char('|'));
+        ASSERT_EQ(got.size(), 3) << c.name.toStdString();
+        EXPECT_EQ(got[0], text(c.frames)) << c.name.toStdString();
+        // The last picture is at 5.96 s; an MP4 may lose its last second.
+        const QDateTime end = QDateTime::fromString(got[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
+        const QDateTime first(c.frames.date(), c.frames.time());
+        EXPECT_LE(end, first.addSecs(6)) << c.name.toStdString() << " " << got[1].toStdString();
+        EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? 4 : 5)) << c.name.toStdString() << " " << got[1].toStdString();
+        EXPECT_EQ(got[2], text(c.frames.toLocalTime().addSecs(6))) << "the file's last write";
+
+        // Its own day's search finds it.
+        zt_fake::IndexEventReceiver receiver;
+        QList<ZTLocalRecordFileInfo*> rows;
+        const QDate day = QDate::fromString(c.day, QStringLiteral("yyyyMMdd"));
+        ZTLocalRecordFileInfoTable table;
+        ASSERT_TRUE(table.searchRecByDay(c.channel, QDateTime(day, QTime(0, 0)),
+                                         QDateTime(day, QTime(23, 59, 59)), &receiver, rows));
+        ASSERT_TRUE(clienttest::waitFor([&] { return receiver.events.size() == 1; }));
+        ASSERT_EQ(rows.size(), 1) << c.name.toStdString();
+        EXPECT_EQ(rows[0]->filePath, c.path);
+        qDeleteAll(rows);
+    }
+    for (quint64 id : {junkId, hikId, smallId})
+        EXPECT_EQ(times("20240306", id), QStringLiteral("||")) << id;
+
+    // A second start finds only the unreadable file.
+    Signals again;
+    listen(r, again);
+    r.repairLocalRecFiles();
+    ASSERT_TRUE(clienttest::waitFor([&] { return again.all().contains(QStringLiteral("done")); }, 60000));
+    EXPECT_EQ(again.all(), (QStringList{"count:1", "done"}));
+}
+
+TEST_F(IndexRepair, PeriodRepairsChangeOnlyTheirCallersRowsAndEachEnds)
+{
+    QString path;
+    const quint64 id = open(1, "20240305", "1_0_a_20240305100000.rf", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), path, 0);
+    writeAndKill(path, recording(zt_test::Codec::H264, utc(5, 10, 0)));
+
+    auto rowOf = [&](const QString& p) {
+        auto* r = new ZTLocalRecordFileInfo;
+        r->ID = id;
+        r->filePath = p;
+        return r;
+    };
+    QList<ZTLocalRecordFileInfo*> inside{rowOf(path)}, outside{rowOf(path), rowOf(path + "_dh.rf")};
+    // Frames from 10:00:00 to 10:00:05 (UTC wall clock as the player reports it).
+    QDateTime from1(QDate(2024, 3, 5), QTime(9, 59)), to1(QDate(2024, 3, 5), QTime(11, 0));
+    QDateTime from2(QDate(2024, 3, 5), QTime(10, 0, 1)), to2(QDate(2024, 3, 5), QTime(11, 0));
+    repairRecFile r;
+    Signals s;
+    listen(r, s);
+    // The second asks while the first may still run: both end.
+    r.repairFile(inside, from1, to1);
+    r.repairFile(outside, from2, to2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.all().count(QStringLiteral("done")) == 2; }, 60000));
+    EXPECT_TRUE(inside[0]->complete);
+    EXPECT_EQ(inside[0]->StartTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    EXPECT_GE(inside[0]->EndTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 5)));
+    EXPECT_LE(inside[0]->EndTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0, 6)));
+    EXPECT_FALSE(outside[0]->complete) << "starts before its span";
+    EXPECT_EQ(outside[0]->StartTime, QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    EXPECT_TRUE(outside[1]->StartTime.isNull()) << "another maker's file is not read";
+    EXPECT_EQ(times("20240305", id), QStringLiteral("||")) << "the table is not written";
+    // A third after both have ended starts the worker again.
+    r.repairFile(outside, from2, to2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return s.all().count(QStringLiteral("done")) == 3; }, 60000));
+    qDeleteAll(inside);
+    qDeleteAll(outside);
+}
