@@ -191,7 +191,12 @@ int Widget_Playback_TimeCtrl::GetStartSecondTime() const
 
 int Widget_Playback_TimeCtrl::ChangeTimeToPos(int h, int m, int s) const
 {
-    const int d = h * 3600 + m * 60 + s - GetStartSecondTime();
+    return posOfSeconds(h * 3600 + m * 60 + s, GetStartSecondTime());
+}
+
+int Widget_Playback_TimeCtrl::posOfSeconds(int seconds, int start) const
+{
+    const int d = seconds - start;
     const int span = 60 * m_mpd;
     const int q = d / span;
     const int r = d % span;
@@ -288,17 +293,18 @@ void Widget_Playback_TimeCtrl::paintEvent(QPaintEvent*)
         p.drawText(QRect(QPoint(m_mouse.x() - 30, 0), QPoint(m_mouse.x() + 29, 9)), Qt::AlignCenter, m_hoverText);
     }
 
+    const int start = GetStartSecondTime();
     for (int r = 0; r < rows; ++r) {
         const int window = windowOfRow(r);
         if (validWindow(window))
-            paintBars(p, r, window);
+            paintBars(p, r, window, start);
     }
     paintPointers(p);
     if (m_clipMode)
         paintClip(p);
 }
 
-void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window)
+void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window, int start)
 {
     const QList<_recfile_info_t>& list = m_rows[size_t(window)].records;
     const int y = kScaleBottom + kRowPitch * row;
@@ -315,8 +321,15 @@ void Widget_Playback_TimeCtrl::paintBars(QPainter& p, int row, int window)
             if (compareTime(begin, prevEnd) < 0)
                 begin = prevEnd;
         }
-        const int xb = ChangeTimeToPos(recHour(begin), recMinute(begin), recSecond(begin));
-        const int xe = qMin(ChangeTimeToPos(recHour(rec.end), recMinute(rec.end), recSecond(rec.end)), 12 * m_divWidth);
+        const int beginSec = recHour(begin) * 3600 + recMinute(begin) * 60 + recSecond(begin);
+        const int endSec = recHour(rec.end) * 3600 + recMinute(rec.end) * 60 + recSecond(rec.end);
+        // A division or more off either end of the scale: nothing to fill.
+        if (endSec < start - 60 * m_mpd || beginSec > start + 13 * 60 * m_mpd) {
+            prevEnd = rec.end;
+            continue;
+        }
+        const int xb = posOfSeconds(beginSec, start);
+        const int xe = qMin(posOfSeconds(endSec, start), 12 * m_divWidth);
         const int x2 = xe + (xb == xe ? 121 : 120);
         int x1 = xb < 0 ? 120 : xb + 120;
         // A bar of lower priority never covers the end of the previous, higher one.

@@ -172,7 +172,9 @@ private:
     QRect rowRect(int i) const;
     static bool strictlyContains(const QRect& r, QPoint p);
     void setCursorShape(Qt::CursorShape shape);
-    void paintBars(QPainter& p, int row, int window);
+    // ChangeTimeToPos for seconds of the day, with the scale's left end given.
+    int posOfSeconds(int seconds, int start) const;
+    void paintBars(QPainter& p, int row, int window, int start);
     void paintPointers(QPainter& p);
     void paintClip(QPainter& p);
     void playPointer(QPainter& p, int x, int y, int length);

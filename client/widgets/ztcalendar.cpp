@@ -475,7 +475,8 @@ bool MiladiToShamsi(int& month, int& day, int& year)
     static const int common[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     static const int leap[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
     const int y = year;
-    const int n = day + (MiladiIsLeap(y) ? leap : common)[qBound(1, month, 12) - 1];
+    const int* before = MiladiIsLeap(y) ? leap : common;
+    const int n = day + before[qBound(0, month - 1, 11)];
     const int g = MiladiIsLeap(y - 1) ? 11 : 10;
     if (n < 80) {
         const int x = n + g;
