@@ -1,6 +1,8 @@
 // The local file player's row reads a private record file the player wrote,
 // through the real facade.
 #include "inprocess_test.h"
+#include "x_child.h"
+#include "x_pointer.h"
 #include "ztplayerlistitem.h"
 
 #include "ZTPlay.h"
@@ -10,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -72,4 +76,46 @@ TEST(PlayerListRecordFile, LengthOfARecordingThePlayerWrote)
     f.close();
     row.setFilePath(notRecord);
     EXPECT_EQ(row.findChild<QLabel*>("m_pLabTime")->text(), "invalid File");
+}
+
+namespace {
+const char kHoverChildVar[] = "ZT_PLAYBACK_HOVER_CHILD";
+}
+
+// The remove button follows the real pointer: in a child on an X server of its own.
+TEST(PlayerListRecordFile, RemoveButtonWhileHoveredOnAnXServerOfItsOwn)
+{
+    if (qEnvironmentVariableIsSet(kHoverChildVar))
+        GTEST_SKIP() << "the child runs the hover case";
+    const zt_fake::XChildRun run = zt_fake::runOnOwnXServer(kHoverChildVar, QStringLiteral("PlayerListRowX.*"));
+    ASSERT_TRUE(run.started && run.finished);
+    EXPECT_EQ(run.exitCode, 0) << "the hover case failed (its output is above)";
+}
+
+TEST(PlayerListRowX, RemoveButtonOnlyWhileThePointerIsOverTheRow)
+{
+    if (!qEnvironmentVariableIsSet(kHoverChildVar))
+        GTEST_SKIP() << "runs in the child of PlayerListRecordFile.RemoveButtonWhileHoveredOnAnXServerOfItsOwn";
+    ASSERT_TRUE(zt_fake::xmove(QPoint(5, 5)));
+    ztPlayerListItem row;
+    row.setWindowFlags(Qt::FramelessWindowHint);
+    row.setFileName(QStringLiteral("rec.dat"));
+    row.setGeometry(200, 200, 244, 77);
+    row.show();
+    ASSERT_TRUE(clienttest::waitFor([&] { return row.isVisible() && row.mapToGlobal(QPoint()) == QPoint(200, 200); }));
+    QTest::qWait(200);
+    QWidget* remove = row.findChild<QWidget*>("m_pLabBtnRemote");
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->isVisible());
+    ASSERT_TRUE(zt_fake::xmove(row.mapToGlobal(QPoint(120, 40))));
+    EXPECT_TRUE(clienttest::waitFor([&] { return remove->isVisible(); }, 5000)) << "shown under the pointer";
+    QSignalSpy removed(&row, &ztPlayerListItem::remoteCurItem);
+    ASSERT_TRUE(zt_fake::xmove(remove->mapToGlobal(remove->rect().center())));
+    QTest::qWait(100);
+    ASSERT_TRUE(zt_fake::xdotool({"click", "1"}));
+    EXPECT_TRUE(clienttest::waitFor([&] { return !removed.isEmpty(); }, 5000));
+    if (!removed.isEmpty())
+        EXPECT_EQ(removed[0][0].value<QWidget*>(), &row);
+    ASSERT_TRUE(zt_fake::xmove(QPoint(5, 5)));
+    EXPECT_TRUE(clienttest::waitFor([&] { return !remove->isVisible(); }, 5000)) << "hidden when the pointer leaves";
 }
