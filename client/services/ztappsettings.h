@@ -123,6 +123,15 @@ public:
     bool m_bHideLoginCaption2 = false;
     bool m_bDarkLinkColour = false;
     bool m_bGreyInput = false;
+    // Looks of the playback pages that some editions change (all off here):
+    // record colours of types 2 and 8 swapped, the dark palette, the two
+    // green palettes of the time line rows, the green record mark of the
+    // calendar.
+    bool m_bSwapRecordColours = false;
+    bool m_bDarkPalette = false;
+    bool m_bGreenPalette = false;
+    bool m_bGreenPalette2 = false;
+    bool m_bGreenRecordMark = false;
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;

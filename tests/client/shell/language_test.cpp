@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -91,6 +92,7 @@ TEST(Language, TheBuiltFileHoldsEveryTextOfTheTableAtItsNumber)
     ts.setCodec("UTF-8");
     int highest = -1;
     int written = 0;
+    QSet<int> numbers;
     while (!ts.atEnd()) {
         const QString line = ts.readLine();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
@@ -101,12 +103,17 @@ TEST(Language, TheBuiltFileHoldsEveryTextOfTheTableAtItsNumber)
         EXPECT_EQ(table.LoadStringFromID(n), text) << n;
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("^\\[T\\d+\\]$")))) << n;
         highest = qMax(highest, n);
+        numbers.insert(n);
         ++written;
     }
     EXPECT_GT(written, 10);
     EXPECT_EQ(table.count(), highest + 1);
     // Numbers nobody wrote yet show as a visible placeholder.
-    EXPECT_EQ(table.LoadStringFromID(1), QStringLiteral("[T1]"));
+    int unwritten = 0;
+    while (numbers.contains(unwritten))
+        ++unwritten;
+    ASSERT_LT(unwritten, highest);
+    EXPECT_EQ(table.LoadStringFromID(unwritten), QStringLiteral("[T%1]").arg(unwritten));
     // The process-wide table is this file.
     EXPECT_EQ(LoadStringFromID(1871), table.LoadStringFromID(1871));
 }

@@ -1,0 +1,16 @@
+#include "zttoolbutton.h"
+
+ZtToolButton::ZtToolButton(QWidget* parent) : QToolButton(parent), m_parent(parent)
+{
+    setStyleSheet(QStringLiteral("border:0px;"));
+}
+
+void ZtToolButton::clickResponse()
+{
+    emit clicked(this);
+}
+
+void ZtToolButton::mousePressEvent(QMouseEvent*)
+{
+    emit clicked(this);
+}
