@@ -967,6 +967,23 @@ TEST(DeviceRoad, TalkPtzSnapshotAndAParameterQuery)
     ASSERT_TRUE(probe.waitForFinished(20000));
     EXPECT_TRUE(probe.readAllStandardOutput().startsWith("mjpeg")) << "not a picture ffprobe reads";
 
+    // A remote test: its answer comes back as event 1038 with the reply as JSON.
+    _ZTRemote_Test_ test;
+    test.type = 302;
+    test.json = QStringLiteral(R"({"HostName": "ddns.example", "UserPW": "road-secret"})");
+    test.receiver = &sink;
+    void* running = facade->remoteTestStart(test);
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        return sink.has(DevEvent_RemoteTest,
+                        [](const EventSink::Got& g) { return QJsonDocument::fromJson(g.text).object().contains("RetVal"); });
+    }, 20000));
+    facade->remoteTestStop(running);
+    bool sent = false;
+    for (const auto& m : dev.messages())
+        sent = sent || (m.type == 302 && m.payload.size() == 252);
+    EXPECT_TRUE(sent);
+
     // A settings query through the request worker, the dispatch, the bridge
     // and a page of the registry.
     ztbackend::add_param_page(502, new ChannelCountPage);
