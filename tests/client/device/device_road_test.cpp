@@ -954,7 +954,9 @@ TEST(DeviceRoad, TalkPtzSnapshotAndAParameterQuery)
             std::memcpy(w, m.payload.data(), 12);
             ptz << QStringLiteral("%1:%2,%3,%4").arg(m.sub).arg(w[0]).arg(w[1]).arg(w[2]);
         }
-    EXPECT_EQ(ptz, (QStringList{"1:1,0,4", "1:1,1,4"}));
+    // The stop's state follows the recorder's PTZ command set.
+    const bool newer = r.fleet->profile(0).numbers.at("autoFocus.PTZVersion") != 0;
+    EXPECT_EQ(ptz, (QStringList{"1:1,0,4", newer ? "1:1,2,4" : "1:1,1,4"}));
 
     // The device's own snapshot is a picture ffprobe reads.
     const QString picture = dir + QStringLiteral("/device.jpg");
