@@ -7,6 +7,7 @@
 
 #include "qt_sdk_wrapper.h"
 #include "zt_face_alarm_report.h"
+#include "zt_remote_test.h"
 #include "zt_sdk_wrapper.h"
 #include "zt_upgrade.h"
 
@@ -853,4 +854,34 @@ TEST(ZtBackendP2PStatus, ChecksBeforeTheNetworkSdk)
     EXPECT_EQ(zt_init_p2p_resource_manual("["), -3);
     EXPECT_EQ(zt_register_p2p_process_callback(&Recorder::on_status, &rec), -1);
     EXPECT_EQ(zt_destroy_p2p_resource_enter_background(), 0);
+}
+
+// The companion upgrade object: one session at a time, the device's upgrade
+// kind from its login reply, statuses kept, replaced by the progress or
+// refused.
+TEST(ZtBackendUpgrade, RemoteUpgradeObject)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.info_overlay = [](Bytes& b) { b[224] = 1; }; // "UpgradeType": device firmware
+    Logged l(cfg);
+    Firmware fw = make_firmware("sections 40000:0 1");
+    CParamRemoteUpgrade up(static_cast<CZTDevice*>(l.device));
+    ASSERT_EQ(up.StartRemoteUpgrade(fw.file.c_str(), 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(up.kind(), 0);
+    EXPECT_EQ(up.StartRemoteUpgrade(fw.file.c_str(), 0, 0, 0, nullptr), -1) << "one session at a time";
+    auto& records = zt_devsim::upgrades_of(*l.dev);
+    EXPECT_TRUE(l.dev->wait([&] { return !records.records().empty(); }, 20s));
+    EXPECT_EQ(up.StopRemoteUpgrade(), 0);
+    EXPECT_EQ(up.StartRemoteUpgrade(fw.file.c_str(), 0, 0, 0, nullptr), 0) << "free again after the stop";
+    EXPECT_EQ(up.StopRemoteUpgrade(), 0);
+    CParamRemoteUpgrade orphan(nullptr);
+    EXPECT_EQ(orphan.StartRemoteUpgrade(fw.file.c_str(), 0, 0, 0, nullptr), -1);
+    struct Case {
+        uint32_t status;
+        int32_t value, reported;
+    } cases[] = {{390, 0, 390}, {393, 0, 393}, {395, 0, 395}, {399, 0, 399}, {764, 0, 764},
+                 {394, 42, 42}, {402, 3 | 50 << 16, 3 | 50 << 16}, {400, 0, -1}, {1, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CParamRemoteUpgrade::reported_status(c.status, c.value), c.reported) << c.status;
+    std::system(("rm -rf '" + fw.dir + "'").c_str());
 }
