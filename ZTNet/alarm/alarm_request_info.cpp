@@ -161,14 +161,13 @@ bool CAlarmRequestInfo::RecvHttp()
             head.report_type = 1;
         else if (data.isObject() && data.isMember("SnapedObjInfo"))
             head.report_type = 2;
-        if (!head.report_type) {
-            // Nothing new (or nothing we know): a device that answers at
-            // once would otherwise be polled without a pause.
+        if (!head.report_type || !rec_.data_callback.info || muted()) {
+            // An answer that carried no report (nothing new, a kind we do
+            // not know, or nobody to take it): a device that answers at once
+            // would otherwise be polled without a pause.
             stop_event_.wait(uint32_t(zt::scaled_ms(kRetryWaitMs)));
             continue;
         }
-        if (!rec_.data_callback.info || muted())
-            continue;
         const std::string text = json_text(data);
         rec_.data_callback.info(text.c_str(), int32_t(text.size()), &head, rec_.user);
     } while (!stop_event_.is_set() && conn_->logged_in());

@@ -170,3 +170,75 @@ TEST(ZtBackendLog, NoSecretInAnyLog)
     std::string cmd = "rm -rf '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
+
+// Remote-test requests carry mail, DDNS, FTP and wireless passwords and an
+// HTTP client body may carry credentials: neither reaches a log line,
+// standard output or error; the backend's lines name the device, the
+// command and the outcome only.
+TEST(ZtBackendLog, NoRemoteTestPayloadOrHttpBodyInAnyLog)
+{
+    char tmpl[] = "/tmp/ztbackend_log_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ZTNetInit();
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    init_log_ex_param lp{nullptr, &collect};
+    zt_init_log_ex(&lp);
+    {
+        std::lock_guard<std::mutex> lk(g_lines_mutex);
+        g_lines.clear();
+    }
+    const std::vector<std::pair<unsigned, std::string>> tests = {
+        {301, R"({"SMTP": "smtp.x", "SendEmailPW": "Mail-Secret-1"})"},
+        {427, R"({"SMTP": "smtp.x", "SendEmailPW": "Mail-Secret-2"})"},
+        {302, R"({"HostName": "h", "UserPW": "Ddns-Secret-3"})"},
+        {323, R"({"FtpIpAddr": "10.0.0.1", "FtpLoginPwd": "Ftp-Secret-4"})"},
+        {421, R"({"ssid": "net", "pskValue": "Wifi-Secret-5"})"},
+    };
+    const std::string body_secret = "Body-Secret-6";
+    {
+        Capture capture(dir);
+        zt_devsim::Device dev(zt_devsim::DeviceConfig{});
+        zt_devsim::HttpScriptedAnswer a;
+        a.body = R"({"ok": true})";
+        dev.set_http_answer("/plain", a);
+        void* device = zt_create_device();
+        Recorder rec;
+        const std::string req = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev.port()) +
+                                R"(, "user": "admin", "password": "123456"})";
+        EXPECT_EQ(zt_device_login(device, req.c_str(), &Recorder::on_status, &Recorder::on_report, &rec), 0);
+        EXPECT_TRUE(rec.wait_status("success", 30s));
+        for (const auto& t : tests) {
+            EXPECT_EQ(zt_remote_test(device, t.first, t.second.c_str(), nullptr, nullptr), 0) << t.first;
+            EXPECT_TRUE(dev.wait_for_message(uint16_t(t.first), 10s)) << t.first;
+        }
+        Recorder http;
+        const std::string hreq = R"({"http_method": "post", "url": "http://127.0.0.1:)" + std::to_string(dev.port()) +
+                                 R"(/plain", "post_data": "{\"password\": \")" + body_secret + R"(\"}"})";
+        http_client_param hp{hreq.c_str(), &Recorder::on_status, &http};
+        void* h = zt_start_http_client(&hp);
+        EXPECT_NE(h, nullptr);
+        EXPECT_TRUE(http.wait([&] { return !http.statuses.empty(); }, 15s));
+        EXPECT_EQ(zt_stop_http_client(h), 0);
+        zt_destroy_device(device);
+        capture.restore();
+        std::string all;
+        {
+            std::lock_guard<std::mutex> lk(g_lines_mutex);
+            for (const auto& l : g_lines)
+                all += l;
+        }
+        EXPECT_NE(all.find("call <remote_test 301> result:success"), std::string::npos) << all;
+        std::vector<std::pair<std::string, std::string>> texts = {
+            {"stdout", slurp(capture.out)}, {"stderr", slurp(capture.err)}, {"log callback", all}};
+        for (const auto& t : texts) {
+            SCOPED_TRACE(t.first);
+            // Every password sent holds this word; none may show.
+            EXPECT_EQ(t.second.find("-Secret-"), std::string::npos);
+            EXPECT_EQ(t.second.find(body_secret), std::string::npos);
+        }
+    }
+    init_log_ex_param off{nullptr, nullptr};
+    zt_init_log_ex(&off);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

@@ -157,6 +157,55 @@ TEST(ZtBackendP2P, ModeMessageFollowsTheSuccess)
     }
 }
 
+// A P2P tunnel through the stand-in: its report names a local port, and an
+// HTTP request through that port reaches the simulated device.
+TEST(ZtBackendP2P, TunnelCarriesARequestToTheDevice)
+{
+    if (!g_netns_error.empty())
+        GTEST_SKIP() << "network namespaces are not available here (" << g_netns_error << ")";
+    ZTNetInit();
+    zt_devsim::DeviceConfig cfg;
+    cfg.bind_address = "127.0.0.4";
+    zt_devsim::Device dev(cfg);
+    zt_devsim::HttpScriptedAnswer a;
+    a.body = R"({"through": "tunnel"})";
+    dev.set_http_answer("/plain", a);
+    StandIn server({"--map", "SIMP2P=127.0.0.4:" + std::to_string(dev.port())});
+    ASSERT_TRUE(stand_in_listens());
+    zttest::Recorder tunnel;
+    void* t = zt_start_p2p_tunnel(R"({"ip or id": "SIMP2P", "media port": 9000, "p2p type": "norlo", "ddns id server addr": ""})",
+                                  &zttest::Recorder::on_status, &tunnel);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(tunnel.wait_status("success", 30s)) << ::testing::PrintToString(tunnel.status_words());
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> lk(tunnel.mu);
+        for (const auto& s : tunnel.statuses)
+            if (s["status"] == "success")
+                port = s["port"].asInt();
+    }
+    ASSERT_GT(port, 0);
+    zttest::Recorder reply;
+    const std::string req = R"({"http_method": "get", "url": "http://127.0.0.1:)" + std::to_string(port) + R"(/plain"})";
+    http_client_param hp{req.c_str(), &zttest::Recorder::on_status, &reply};
+    void* h = zt_start_http_client(&hp);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(reply.wait([&] { return !reply.statuses.empty(); }, 20s));
+    {
+        std::lock_guard<std::mutex> lk(reply.mu);
+        EXPECT_EQ(zttest::parse(reply.statuses[0]["http_body"].asString()), zttest::parse(a.body))
+            << zttest::compact(reply.statuses[0]);
+    }
+    zt_stop_http_client(h);
+    bool reached = false;
+    for (const auto& r : dev.http_requests())
+        reached = reached || r.target == "/plain";
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(zt_stop_p2p_tunnel(t), 0);
+    EXPECT_EQ(zt_stop_p2p_tunnel(t), -5);
+    EXPECT_EQ(zt_start_p2p_tunnel("{", &zttest::Recorder::on_status, &tunnel), nullptr);
+}
+
 int main(int argc, char** argv)
 {
     // Before any thread exists: every later thread inherits the namespace.

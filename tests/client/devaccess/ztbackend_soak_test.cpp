@@ -9,6 +9,7 @@
 #include "ZTNet.h"
 #include "ZTPlay.h"
 
+#include "zt_devsim/ai_alarm.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/profiles.h"
 
@@ -193,4 +194,77 @@ TEST(ZtBackendSoak, PreviewsReportsLogoutsAndDestruction)
     EXPECT_EQ(previews, kCycles * 16);
     EXPECT_GT(g_session_calls.load(), kCycles); // the sessions did report while they ran
     EXPECT_TRUE(wait_for([&] { return dev->live_streams_running() == 0; }, 10s));
+}
+
+namespace {
+
+void on_face(const char*, int, const char*, void* user) { touch(user); }
+void on_upgrade(const char*, void*, void* user) { touch(user); }
+
+} // namespace
+
+// Talk, face reports and upgrades started, then the device logged out (or
+// destroyed) under them, fifty times: no callback after the logout
+// returned, no session outlives its device.
+TEST(ZtBackendSoak, TalkFaceAndUpgradeWithLogoutsBetween)
+{
+    ZTNetInit();
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    setenv("ZT_AUDIO_DEVICE", "null", 1);
+    Watchdog watchdog(std::chrono::seconds(240));
+    zt_devsim::Device dev(zt_devsim::DeviceConfig{});
+    zt_devsim::AiFrame face;
+    face.report_head[0] = 1;
+    face.report_head[1] = 1;
+    const std::string text = R"({"FaceInfo":[{"Id":1}]})";
+    face.payload.assign(text.begin(), text.end());
+    dev.ai_alarm().set_frames({face});
+    char tmpl[] = "/tmp/zt_soak_fw_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string fw = std::string(tmpl) + "/fw.bin";
+    {
+        const char* src = std::getenv("ZT_TEST_SOURCE_DIR");
+        const std::string cmd = std::string("python3 '") + (src ? src : ".") +
+                                "/tests/ZTNet/features/make_firmware.py' '" + tmpl + "' plain 200000 > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::rename((std::string(tmpl) + "/firmware.bin").c_str(), fw.c_str());
+    }
+    const std::string req = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev.port()) +
+                            R"(, "user": "admin", "password": "123456"})";
+    const std::string upgrade = R"({"file name": ")" + fw + R"(", "file type": "caldor ipc", "channel": "0 1", "sleep time": 20})";
+    constexpr int kCycles = 50;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        auto device_target = std::make_unique<Target>();
+        auto session_target = std::make_unique<Target>();
+        void* device = zt_create_device();
+        ASSERT_EQ(zt_device_login(device, req.c_str(), on_status, on_report, device_target.get()), 0);
+        ASSERT_TRUE(wait_for([&] { return device_target->logged_in.load(); }, 20s)) << "cycle " << cycle;
+        void* talk = zt_start_talk_to_device(device, R"({"channel": 0, "talk mode": "full duplex", "enable db": true})",
+                                             on_session_status, session_target.get());
+        human_face_alarm_report_param fp{device, on_face, on_session_status, session_target.get()};
+        void* report = zt_start_human_face_alarm_report(&fp);
+        void* up = zt_start_upgrade(device, upgrade.c_str(), on_upgrade, session_target.get());
+        EXPECT_NE(talk, nullptr) << "cycle " << cycle;
+        EXPECT_NE(report, nullptr) << "cycle " << cycle;
+        EXPECT_NE(up, nullptr) << "cycle " << cycle;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 7 * (cycle % 5)));
+        if (cycle % 3 == 0)
+            EXPECT_EQ(zt_stop_talk(talk), 0);
+        if (cycle % 2 == 0) {
+            EXPECT_EQ(zt_device_logout(device), 0);
+            device_target->poisoned = true;
+            session_target->poisoned = true;
+            // Handles of the logged-out device are dead.
+            EXPECT_EQ(zt_stop_upgrade(up), -5);
+            zt_destroy_device(device);
+        } else {
+            EXPECT_EQ(zt_stop_upgrade(up), 0);
+            zt_destroy_device(device);
+            device_target->poisoned = true;
+            session_target->poisoned = true;
+        }
+        EXPECT_EQ(g_late_calls.load(), 0) << "cycle " << cycle;
+    }
+    EXPECT_EQ(g_late_calls.load(), 0);
+    std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
 }

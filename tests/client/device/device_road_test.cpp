@@ -24,6 +24,20 @@
 #include "ztwindbase.h"
 
 #include "zt_devsim/fleet.h"
+#include "zt_devsim/media_sessions.h"
+
+#include "cparambase.h"
+#include "param_page_registry.h"
+#include "zt_device.h"
+#include "zt_sdk_wrapper.h"
+#include "ztdevevents.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <cmath>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -832,4 +846,166 @@ TEST(DeviceRoad, P2PRelayAndLanModesChangeNoTreeState)
         EXPECT_EQ(d->m_LoginStatus, c.status);
         d->logout();
     }
+}
+
+namespace {
+
+// Takes the facade's session and parameter events.
+class EventSink : public QObject
+{
+public:
+    struct Got {
+        int type, first, second;
+        QByteArray text;
+    };
+    QList<Got> got;
+    void customEvent(QEvent* e) override
+    {
+        if (auto* d = dynamic_cast<QDevDataEvent*>(e))
+            got << Got{int(e->type()), d->GetFirst(), d->GetSecond(), QByteArray(d->GetData() ? d->GetData() : "")};
+    }
+    bool has(int type, const std::function<bool(const Got&)>& ok = nullptr) const
+    {
+        for (const Got& g : got)
+            if (g.type == type && (!ok || ok(g)))
+                return true;
+        return false;
+    }
+};
+
+// A settings page standing in for the parameter pages still to come: it
+// answers with what it can read of the device the bridge pointed it at.
+struct ChannelCountPage : CParamBase {
+    std::string QueryAll(bool defaults) override
+    {
+        Json::Value v(Json::objectValue);
+        v["channels"] = m_pDevice ? m_pDevice->get_channel_number() : -1;
+        v["defaults"] = defaults;
+        return ztbackend::json_text(v);
+    }
+};
+
+double pcmRms(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray b = f.readAll();
+    const int n = b.size() / 2;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        int16_t s;
+        std::memcpy(&s, b.constData() + 2 * i, 2);
+        sum += double(s) * s;
+    }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+} // namespace
+
+// A demo recorder through the device object's facade: talk with the null
+// microphone (its audio reaches the device, the device's tone is played),
+// a PTZ move and stop, the device's own snapshot, and a settings query
+// through the request worker and the one page registry.
+TEST(DeviceRoad, TalkPtzSnapshotAndAParameterQuery)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/zt_road_talk_%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir);
+    const QString played = dir + QStringLiteral("/played.s16");
+    qputenv("ZT_AUDIO_DEVICE", "null");
+    qputenv("ZT_AUDIO_OUTPUT_FILE", played.toUtf8());
+    FleetOptions o;
+    o.count = 1;
+    Road r(o, 8);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    devBase* facade = r.device(0)->facade();
+    ASSERT_NE(facade, nullptr);
+    zt_devsim::Device& dev = r.fleet->device(0);
+    EventSink sink;
+
+    // Talk.
+    _Stream_Params_ talk;
+    talk.receiver = &sink;
+    talk.json = R"({"channel": 0, "talk mode": "full duplex", "enable db": true})";
+    void* t = facade->startTalkToDev(talk);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        for (const auto& s : dev.media_sessions().sessions())
+            if (s.audio_received.size() >= 5)
+                return true;
+        return false;
+    }, 20000));
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        return sink.has(DevEvent_TalkToDevice, [](const EventSink::Got& g) { return g.text.contains("record db"); });
+    }, 20000));
+    EXPECT_TRUE(clienttest::waitFor([&] { return pcmRms(played) > 1000; }, 20000)) << "the device's tone was not played";
+    facade->stopTalk(t);
+    qunsetenv("ZT_AUDIO_OUTPUT_FILE");
+
+    // PTZ: a move and its stop reach the device as records of command 1.
+    dev.clear_records();
+    EXPECT_EQ(facade->ptzOperator(R"({"ptz type": "normal", "channel": 1, "operation": "up", "flag": "start", "speed": 4})"), 0);
+    EXPECT_EQ(facade->ptzOperator(R"({"ptz type": "normal", "channel": 1, "operation": "up", "flag": "stop", "speed": 4})"), 0);
+    QStringList ptz;
+    for (const auto& m : dev.messages())
+        if (m.type == 101 && m.payload.size() >= 12) {
+            uint32_t w[3];
+            std::memcpy(w, m.payload.data(), 12);
+            ptz << QStringLiteral("%1:%2,%3,%4").arg(m.sub).arg(w[0]).arg(w[1]).arg(w[2]);
+        }
+    // The stop's state follows the recorder's PTZ command set.
+    const bool newer = r.fleet->profile(0).numbers.at("autoFocus.PTZVersion") != 0;
+    EXPECT_EQ(ptz, (QStringList{"1:1,0,4", newer ? "1:1,2,4" : "1:1,1,4"}));
+
+    // The device's own snapshot is a picture ffprobe reads.
+    const QString picture = dir + QStringLiteral("/device.jpg");
+    const QByteArray snap = QStringLiteral(R"({"channel": 0, "picture name": "%1"})").arg(picture).toUtf8();
+    ASSERT_EQ(facade->capturePictureByRemote(snap.constData()), 0);
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                           QStringLiteral("stream=codec_name,width"), QStringLiteral("-of"),
+                                           QStringLiteral("csv=p=0"), picture});
+    ASSERT_TRUE(probe.waitForFinished(20000));
+    EXPECT_TRUE(probe.readAllStandardOutput().startsWith("mjpeg")) << "not a picture ffprobe reads";
+
+    // A remote test: its answer comes back as event 1038 with the reply as JSON.
+    _ZTRemote_Test_ test;
+    test.type = 302;
+    test.json = QStringLiteral(R"({"HostName": "ddns.example", "UserPW": "road-secret"})");
+    test.receiver = &sink;
+    void* running = facade->remoteTestStart(test);
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(clienttest::waitFor([&] {
+        return sink.has(DevEvent_RemoteTest,
+                        [](const EventSink::Got& g) { return QJsonDocument::fromJson(g.text).object().contains("RetVal"); });
+    }, 20000));
+    facade->remoteTestStop(running);
+    bool sent = false;
+    for (const auto& m : dev.messages())
+        sent = sent || (m.type == 302 && m.payload.size() == 252);
+    EXPECT_TRUE(sent);
+
+    // A settings query through the request worker, the dispatch, the bridge
+    // and a page of the registry.
+    ztbackend::add_param_page(502, new ChannelCountPage);
+    facade->queryParam(QStringLiteral(R"({"message": 502, "type": 1000, "data": ""})"), 7, &sink);
+    facade->queryParam(QStringLiteral(R"({"message": 9999, "type": 1000, "data": ""})"), 8, &sink);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        return sink.has(DevEvent_QueryParam, [](const EventSink::Got& g) { return g.first == 8; });
+    }, 20000));
+    for (const EventSink::Got& g : sink.got) {
+        if (g.type != DevEvent_QueryParam)
+            continue;
+        if (g.first == 7) {
+            EXPECT_EQ(g.second, 0);
+            EXPECT_EQ(QJsonDocument::fromJson(g.text).object(),
+                      QJsonDocument::fromJson(R"({"channels": 8, "defaults": false})").object())
+                << g.text.constData();
+        } else {
+            EXPECT_EQ(g.second, -11) << "no page with that id";
+        }
+    }
+    zt_sdk_wrapper_uninit(nullptr);
+    QDir(dir).removeRecursively();
 }

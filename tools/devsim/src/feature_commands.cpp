@@ -11,8 +11,8 @@ constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kLog = 3
 
 bool is_test_type(uint16_t t)
 {
-    static const uint16_t kTypes[] = {301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626};
-    return std::find(std::begin(kTypes), std::end(kTypes), t) != std::end(kTypes);
+    const std::vector<uint16_t>& types = remote_test_types();
+    return std::find(types.begin(), types.end(), t) != types.end();
 }
 
 bool repeats(uint16_t t) { return t == 309 || t == 331 || t == 374; }
@@ -37,6 +37,16 @@ Bytes list_answer(const std::vector<Bytes>& items)
 }
 
 } // namespace
+
+const std::vector<uint16_t>& remote_test_types()
+{
+    // Every test the device runs: mail, DDNS, FTP, disks, wireless, address
+    // and bandwidth checks, analysis algorithms, statistics and the rest.
+    static const std::vector<uint16_t> types = {301, 302, 303, 309, 312, 321, 323, 327, 329, 330, 331, 333,
+                                                334, 336, 337, 365, 366, 367, 374, 403, 412, 413, 420, 421,
+                                                422, 425, 426, 427, 436, 438, 626, 710};
+    return types;
+}
 
 bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m)
 {

@@ -94,15 +94,19 @@ void Features::Impl::stop_repeaters(int connection)
 
 const std::vector<uint16_t>& feature_message_types()
 {
-    static const std::vector<uint16_t> types = {
-        211, 216, 217, 429,                                                   // parameters
-        328,                                                                  // device log
-        301, 302, 303, 309, 312, 321, 323, 331, 367, 374, 412, 413, 426, 438, 626, // remote tests
-        306,                                                                  // snapshot
-        111, 112,                                                             // record and picture search
-        101,                                                                  // PTZ
-        414, 415,                                                             // configuration import, export
-        721};                                                                 // timing
+    static const std::vector<uint16_t> types = [] {
+        std::vector<uint16_t> t = {
+            211, 216, 217, 429, // parameters
+            328,                // device log
+            306,                // snapshot
+            111, 112,           // record and picture search
+            101,                // PTZ
+            414, 415,           // configuration import, export
+            721};               // timing
+        const std::vector<uint16_t>& tests = remote_test_types();
+        t.insert(t.end(), tests.begin(), tests.end());
+        return t;
+    }();
     return types;
 }
 

@@ -109,6 +109,8 @@ private:
 
 // The message types the feature handlers answer.
 const std::vector<uint16_t>& feature_message_types();
+// The main types of the remote tests the device answers.
+const std::vector<uint16_t>& remote_test_types();
 // Every feature handler in turn; true when one took the message.
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m);
 // Each returns true when it took the message.

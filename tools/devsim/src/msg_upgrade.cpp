@@ -101,7 +101,8 @@ Upgrades& upgrades_of(Device& d) { return *d.features().impl().upgrades; }
 namespace {
 
 // The camera progress the device makes up: every channel of the mask at
-// 50, then every one at 100 and done.
+// 50, then every one at 100 and done. A record: its length, the channel at
+// 4, the result at 8 (0 under way, 1 done), the percent at 9, done at 32.
 std::vector<Bytes> camera_progress(const uint32_t mask[9], uint32_t len)
 {
     std::vector<Bytes> out;
@@ -113,7 +114,8 @@ std::vector<Bytes> camera_progress(const uint32_t mask[9], uint32_t len)
             Bytes r(len, 0);
             put_u32(r.data(), len);
             put_u32(r.data() + 4, ch);
-            put_u32(r.data() + 8, percent);
+            r[8] = percent == 100 ? 1 : 0;
+            r[9] = uint8_t(percent);
             put_u32(r.data() + 32, percent == 100 ? 1 : 0);
             m.insert(m.end(), r.begin(), r.end());
         }

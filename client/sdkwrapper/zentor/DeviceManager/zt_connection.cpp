@@ -271,6 +271,8 @@ void connection::clear_for_login()
         std::memset(http_info_, 0, sizeof http_info_);
     }
     clear_tables();
+    login_mode_ = 0;
+    publish_abilities();
 }
 
 void connection::clear_tables()
@@ -340,6 +342,29 @@ void connection::copy_channel_status(int channel, RemoteChnStatusRpt& out) const
         out = (*remote_)[size_t(channel)];
 }
 
+void connection::publish_abilities()
+{
+    auto r = std::make_shared<AbilityRecord>();
+    r->kind = login_mode_.load();
+    r->talk_half = talk_half_;
+    r->talk_full = talk_full_;
+    r->new_record_detail = new_record_detail_;
+    r->new_record_download = new_record_download_;
+    r->ai_picture = ai_picture_report_;
+    r->channels.resize(channel_ability_.size());
+    for (size_t c = 0; c < r->channels.size(); ++c)
+        r->channels[c] = channel_ability_[int(c)];
+    std::memcpy(&r->all_status_340, all_status_ + 340, 2);
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    abilities_ = std::move(r);
+}
+
+AbilityRecord connection::ability_record() const
+{
+    std::lock_guard<std::mutex> lk(info_mutex_);
+    return abilities_ ? *abilities_ : AbilityRecord{};
+}
+
 std::string connection::mode_text() const
 {
     std::lock_guard<std::mutex> lk(mode_mutex_);
@@ -397,8 +422,16 @@ void connection::after_login_refresh()
     }
 }
 
+namespace {
+struct PublishOnExit {
+    std::function<void()> f;
+    ~PublishOnExit() { f(); }
+};
+} // namespace
+
 void connection::on_status(uint32_t id, const void* record, const char* dev_info, const char* ch_info)
 {
+    PublishOnExit publish{[this] { publish_abilities(); }};
     if (!logged_in.load(std::memory_order_acquire) || !status_callback.load(std::memory_order_acquire))
         return;
     const char* word = nullptr;
@@ -569,6 +602,7 @@ void connection::send_channel_status_initial()
 
 void connection::on_report(uint16_t kind, const void* data, uint32_t length)
 {
+    PublishOnExit publish{[this] { publish_abilities(); }};
     const auto* d = static_cast<const uint8_t*>(data);
     if (!d)
         length = 0;

@@ -85,6 +85,16 @@ private:
     T spare_{};
 };
 
+// What the ability questions read of the device's JSON capability reports
+// and the all-status report, copied out for any thread.
+struct AbilityRecord {
+    int kind = 0; // 0 none yet, 1 HTTPS-API login, 2 HTTP-API login, 3 private protocol
+    bool talk_half = false, talk_full = false, new_record_detail = false, new_record_download = false,
+         ai_picture = false;
+    std::vector<std::array<bool, kAbilityCount>> channels; // channels past the end: all false
+    uint16_t all_status_340 = 0;
+};
+
 class connection {
 public:
     // SDK calls the context needs; all run on the connection thread.
@@ -133,6 +143,7 @@ public:
     // connection thread only.
     size_t channel_table_size() const;
     std::string mode_text() const;
+    AbilityRecord ability_record() const;
 
     // The login reply of the device information block as JSON.
     static Json::Value login_reply(const uint8_t info[kDevInfoSize]);
@@ -161,6 +172,8 @@ private:
     bool http_channel_info(const Json::Value& data);
     void http_device_info(const Json::Value& data);
 
+    // Copies the ability fields for the readers of other threads.
+    void publish_abilities();
     void set_rep(int c, AlarmByte b, uint8_t v);
     void mark() { alarm_changed_ = true; }
     int first_channel(uint32_t mask) const;
@@ -170,6 +183,7 @@ private:
     uint8_t info_[kDevInfoSize];
     uint8_t http_info_[kHttpDevInfoSize];
     Remote remote_;
+    std::shared_ptr<const AbilityRecord> abilities_;
 
     // Connection thread only.
     uint8_t all_status_[kAllStatusSize];

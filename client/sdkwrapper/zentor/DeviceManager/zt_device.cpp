@@ -1,6 +1,7 @@
 #include "zt_device.h"
 
 #include "zt_preview.h"
+#include "zt_remote_test.h"
 #include "zt_wrapper_log.h"
 
 #include "ZTNet.h"
@@ -14,18 +15,6 @@
 
 using ztbackend::zt_wrapper_log;
 
-// Remote tests come with their own family; the device keeps the object.
-class CParamRemoteTest {
-public:
-    explicit CParamRemoteTest(CZTDevice* device)
-        : device_(device)
-    {
-    }
-    virtual ~CParamRemoteTest() = default;
-
-private:
-    CZTDevice* device_;
-};
 
 RecordCache::RecordCache(int channel)
     : channel_(channel)
@@ -317,34 +306,37 @@ void CZTDevice::register_web_callback(qt_web_message_callback callback, void* us
 void CZTDevice::SendMsgToWeb(unsigned message, unsigned kind, const Json::Value& value, void*)
 {
     qt_web_message_callback cb = nullptr;
+    qt_remote_test_callback test_cb = nullptr;
     void* user = nullptr;
     {
         std::lock_guard<std::mutex> lk(web_mutex_);
         if (kind == 7) {
-            cb = web_callback_;
-            user = web_user_;
+            test_cb = remote_test_callback_;
+            user = remote_test_user_;
         } else if (message == 35 && kind == 5) {
             cb = web_callback2_;
             user = web_user2_;
         }
     }
-    if (cb)
+    if (test_cb)
+        test_cb(int(message), ztbackend::json_text(value).c_str(), user);
+    else if (cb)
         cb(message, value.toStyledString().c_str(), user);
 }
 
 void CZTDevice::SendMsgToWeb(unsigned message, unsigned kind, void*)
 {
-    qt_web_message_callback cb = nullptr;
+    qt_remote_test_callback test_cb = nullptr;
     void* user = nullptr;
     {
         std::lock_guard<std::mutex> lk(web_mutex_);
         if (kind == 7) {
-            cb = web_callback_;
-            user = web_user_;
+            test_cb = remote_test_callback_;
+            user = remote_test_user_;
         }
     }
-    if (cb)
-        cb(message, nullptr, user);
+    if (test_cb)
+        test_cb(int(message), nullptr, user);
 }
 
 // --------------------------------------------------------------------------- SDK callbacks

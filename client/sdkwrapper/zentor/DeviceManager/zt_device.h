@@ -61,6 +61,27 @@ public:
     // -1 without a connection; queries and sets are cancelled alike.
     int stop_async_json(uint32_t request);
     int reset_connection();
+    // PTZ and the device's own snapshot (zt_device_commands.cpp).
+    int ptz_operation(const char* request);
+    int new_ptz_operation(const char* request);
+    int capture_picture_from_device(const char* request);
+    // The device's PTZ command set: 0 the older one, else the newer one.
+    int ptz_version();
+    // Talk, remote tests, upgrade and face sessions (in their sessions' files).
+    void* start_talk(const char* request, qt_status_callback callback, void* user);
+    int stop_talk(void* handle);
+    int remote_test(unsigned command, const char* request, qt_remote_test_callback callback, void* user);
+    void* start_upgrade(const char* request, qt_upgrade_callback callback, void* user);
+    int stop_upgrade(void* handle);
+    void* start_human_face_alarm_report(const human_face_alarm_report_param* param);
+    int stop_human_face_alarm_report(void* handle);
+    void* start_human_face_param(const human_face_param* param);
+    int stop_human_face_param(void* handle);
+    // Sessions that belong to no device.
+    static void* start_p2p_tunnel(const char* request, qt_status_callback callback, void* user);
+    static int stop_p2p_tunnel(void* handle);
+    static void* start_http_client(const http_client_param* param);
+    static int stop_http_client(void* handle);
     void get_channel_status_rpt(int channel, ztbackend::RemoteChnStatusRpt& out);
     uint8_t get_device_playback_capability();
     int get_channel_number() const { return conn_.channel_number(); }
@@ -112,4 +133,7 @@ private:
     void* web_user_ = nullptr;
     qt_web_message_callback web_callback2_ = nullptr;
     void* web_user2_ = nullptr;
+    // The newest remote test's result callback (web messages of kind 7).
+    qt_remote_test_callback remote_test_callback_ = nullptr;
+    void* remote_test_user_ = nullptr;
 };

@@ -1,11 +1,14 @@
 // The maker's backend: flat C functions over the device object CZTDevice and
 // its sessions. Families whose sessions are not built yet (record search,
-// downloads, playback, talk, thumbnails, face, upgrade, tunnel, HTTP client,
-// parameters, abilities, PTZ, LAN search) answer their failure value.
+// downloads, playback, thumbnails, conversion) answer their failure value.
+// Abilities, PTZ, snapshots, talk, remote tests, upgrade, face sessions, the
+// tunnel and the HTTP client are in zt_sdk_wrapper_sessions.cpp, the
+// parameter bridge in zt_param_bridge.cpp.
 #include "zt_sdk_wrapper.h"
 
 #include "zt_connection.h"
 #include "zt_device.h"
+#include "param_page_registry.h"
 #include "zt_player_ops.h"
 #include "zt_preview.h"
 #include "zt_wrapper_log.h"
@@ -248,6 +251,7 @@ int zt_sdk_wrapper_init(const char* json)
 int zt_sdk_wrapper_uninit(const char* json)
 {
     (void)json;
+    delete_param_pages();
     return 0;
 }
 
@@ -784,12 +788,6 @@ int zt_modify_device(const char* json)
 
 // --------------------------------------------------------------------------- not built yet
 
-
-int zt_ptz_control(void* device, const char* json)
-{
-    return -1;
-}
-
 void* zt_search_record_by_month(void* device, const char* json, qt_status_callback callback, void* user)
 {
     return nullptr;
@@ -845,32 +843,6 @@ int zt_set_play_mode(void* session, const char* json)
     return -1;
 }
 
-int zt_capture_picture_from_device(void* device, const char* json)
-{
-    return -1;
-}
-
-int zt_query_param(void* device, const char* request, char* buffer, int size)
-{
-    return -1;
-}
-
-int zt_set_param(void* device, const char* request, const char* data)
-{
-    return -1;
-}
-
-
-int zt_has_authority(void* device, const char* name)
-{
-    return 0;
-}
-
-int zt_has_ability(void* device, const char* name)
-{
-    return 0;
-}
-
 void* zt_start_sync_playback(const sync_playback_param* param)
 {
     return nullptr;
@@ -881,32 +853,12 @@ int zt_seek_by_key_frame_index(void* session, int index)
     return -1;
 }
 
-void* zt_start_talk_to_device(void* device, const char* json, qt_status_callback callback, void* user)
-{
-    return nullptr;
-}
-
-void* zt_start_talk_to_channel(void* device, const char* json, qt_status_callback callback, void* user)
-{
-    return nullptr;
-}
-
-int zt_stop_talk(void* session)
-{
-    return -1;
-}
-
 void* zt_start_convert_file(const char* json, qt_status_callback callback, void* user)
 {
     return nullptr;
 }
 
 int zt_stop_convert_file(void* handle)
-{
-    return -1;
-}
-
-int zt_remote_test(void* device, unsigned type, const char* json, qt_remote_test_callback callback, void* user)
 {
     return -1;
 }
@@ -936,46 +888,6 @@ int zt_stop_local_playback_thumbnails(void* handle)
     return -1;
 }
 
-int zt_destroy_p2p_resource_enter_background(void)
-{
-    return -1;
-}
-
-void* zt_start_human_face_alarm_report(const human_face_alarm_report_param* param)
-{
-    return nullptr;
-}
-
-int zt_stop_human_face_alarm_report(void* session)
-{
-    return -1;
-}
-
-void* zt_start_human_face_param(const human_face_param* param)
-{
-    return nullptr;
-}
-
-int zt_send_human_face_param(void* session, const char* data, int length)
-{
-    return -1;
-}
-
-int zt_stop_human_face_param(void* session)
-{
-    return -1;
-}
-
-void* zt_start_upgrade(void* device, const char* json, qt_upgrade_callback callback, void* user)
-{
-    return nullptr;
-}
-
-int zt_stop_upgrade(void* handle)
-{
-    return -1;
-}
-
 // The request id travels as the request handle.
 void* zt_start_async_query_json(void* device, const async_query_json_param* param)
 {
@@ -996,31 +908,6 @@ int zt_stop_async_json(void* device, void* request)
     if (!device || !request)
         return -5;
     return device_of(device)->stop_async_json(uint32_t(reinterpret_cast<uintptr_t>(request)));
-}
-
-void* zt_start_p2p_tunnel(const char* json, qt_status_callback callback, void* user)
-{
-    return nullptr;
-}
-
-int zt_stop_p2p_tunnel(void* handle)
-{
-    return -1;
-}
-
-void* zt_start_http_client(const http_client_param* param)
-{
-    return nullptr;
-}
-
-int zt_stop_http_client(void* handle)
-{
-    return -1;
-}
-
-int zt_new_ptz_control(void* device, const char* json)
-{
-    return device ? -1 : -4;
 }
 
 int zt_sync_playback_add_session(void* sync, void* session)

@@ -129,12 +129,19 @@ int zt_clear_resources_shortage(void);
 /* {"frame rate": n, "bit rate": n} of the shown and of the received frames. */
 int zt_get_stream_info(void* session, char* buffer, int size);
 int zt_get_net_stream_info(void* session, char* buffer, int size);
-/* Families whose sessions are not built yet: failure values. */
+/* PTZ of the newer command set (zoom, focus and lens only). */
 int zt_new_ptz_control(void* device, const char* json);
+/* Families whose sessions are not built yet: failure values. */
 int zt_sync_playback_add_session(void* sync, void* session);
 int zt_sync_playback_del_session(void* sync, void* session);
 void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user);
 int zt_delete_playback_thumbnails(void* session, const char* json);
+/* P2P status and resources: {"p2p id", "p2p type", "time out"}; -14 for a
+ * missing member or callback; the network SDK answers the rest with -1. */
+int zt_check_p2p_status(const char* json, qt_status_callback callback, void* user);
+int zt_init_p2p_resource_manual(const char* json);
+int zt_register_p2p_process_callback(qt_status_callback callback, void* user);
+int zt_enable_tutk_many_connection(int on);
 
 } /* extern "C" */
 

@@ -738,11 +738,12 @@ void ztDev::remoteTestStop(void* handle)
 
 void ztDev::remotTestCallback(int result, const char* text, void* context)
 {
-    qDebug() << "000 remotTestCallback:" << text << "addr:" << context;
+    // The result may echo what the test sent (addresses, accounts): the
+    // debug output names the test only.
+    qDebug() << "remotTestCallback: test" << result << "addr:" << context;
     std::lock_guard<std::mutex> lock(s_devMutex);
     if (m_remotTest.find(context) == m_remotTest.end())
         return;
-    qDebug() << "111 remotTestCallback:" << text;
     remotTestEvent(DevEvent_RemoteTest, result, text, static_cast<_Remote_Test_Context_*>(context)->receiver, nullptr);
 }
 

@@ -11,7 +11,8 @@
  *   them, and checks it against the client's CRC message (762). Then, as
  *   set: flash progress (764 with the percents, then 765), or another end.
  * - Camera firmware (5140): the same chunks and CRC, then camera progress
- *   records (u32 length, u32 channel, u32 percent, done at 32) for every
+ *   records (u32 length, u32 channel, a result byte (0 under way, 1 done)
+ *   and a percent byte at 8, u32 done at 32) for every
  *   channel of the request's nine mask words: one at 50, one at 100 done;
  *   or the test's own progress messages.
  * - SRP-6 devices' firmware (730): the file as bare bytes behind the

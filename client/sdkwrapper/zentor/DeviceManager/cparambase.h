@@ -1,0 +1,41 @@
+// The base of the device parameter pages. One page object exists per page id
+// for the whole process (param_page_registry.h); it converts one kind of the
+// device's binary parameter records to and from JSON. The bridge
+// (zt_query_param, zt_set_param) points m_pDevice at the requesting device
+// before every operation and holds the bridge lock until the answer is taken,
+// so a page never serves two requests at once.
+//
+// Queries answer a JSON text, "err" on failure or "no_right" without the
+// right; saves answer 1 on success, 2 without the right, anything else on
+// failure. What a page does not override answers "err" or 1.
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+
+class CZTDevice;
+
+class CParamBase {
+public:
+    CParamBase() = default;
+    virtual ~CParamBase() = default;
+    CParamBase(const CParamBase&) = delete;
+    CParamBase& operator=(const CParamBase&) = delete;
+
+    virtual std::string QueryAll(bool defaults) { (void)defaults; return "err"; }
+    virtual std::string QueryAll(std::string data) { (void)data; return "err"; }
+    virtual std::string GetAll() { return "err"; }
+    virtual std::string QueryOne(int channel) { (void)channel; return "err"; }
+    // No page overrides it; kept in its slot.
+    virtual std::string QueryByType(int type) { (void)type; return "err"; }
+    virtual std::string QueryAll2() { return "err"; }
+    virtual int SaveAll(std::string data) { (void)data; return 1; }
+    virtual int SaveOne(int channel, std::string data) { (void)channel; (void)data; return 1; }
+    virtual int ModifyPassword(std::string data) { (void)data; return 1; }
+    // No page overrides it; kept in its slot.
+    virtual int SaveAll2(std::string data) { (void)data; return 1; }
+
+    CZTDevice* m_pDevice = nullptr; // the device of the request being served; not owned
+    Json::Value m_json;             // scratch document of the page
+};

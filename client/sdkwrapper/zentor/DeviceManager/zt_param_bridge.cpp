@@ -1,0 +1,125 @@
+// The parameter request bridge: zt_query_param and zt_set_param find the page
+// of a request in the registry, point it at the device and call the page
+// operation that the request's "type" selects.
+#include "zt_sdk_wrapper.h"
+
+#include "cparambase.h"
+#include "param_page_registry.h"
+#include "zt_connection.h"
+#include "zt_device.h"
+
+#include <json/json.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A member read as an int: numbers by value, a missing member as 0, anything
+// else as a value that selects no page and no operation.
+int int_of(const Json::Value& req, const char* key)
+{
+    const Json::Value& m = req.isObject() ? req[key] : Json::Value::nullSingleton();
+    if (m.isNull())
+        return 0;
+    return m.isInt() ? m.asInt() : INT_MIN;
+}
+
+struct Request {
+    int page = 0, type = 0;
+    std::string data;
+};
+
+int parse_request(const char* text, Request& out)
+{
+    Json::Value req;
+    if (!ztbackend::json_parse(text, req))
+        return -3;
+    out.page = int_of(req, "message");
+    out.type = int_of(req, "type");
+    const Json::Value& d = req.isObject() ? req["data"] : Json::Value::nullSingleton();
+    out.data = d.isString() ? d.asString() : std::string();
+    return 0;
+}
+
+std::string query(CParamBase& page, const Request& r)
+{
+    const int t = r.type;
+    if (t >= 0 && t <= 254)
+        return page.QueryOne(t);
+    if (t >= 300 && t <= 554)
+        return page.QueryByType(t);
+    switch (t) {
+    case 900: return page.QueryAll(std::string(r.data));
+    case 1000: return page.QueryAll(false);
+    case 1100: return page.QueryAll2();
+    case 1200: return page.QueryAll(true);
+    case 1300: return page.GetAll();
+    default: return "err";
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int zt_query_param(void* device, const char* request, char* buffer, int size)
+{
+    init_global_param_page();
+    if (!device)
+        return -4;
+    Request r;
+    if (parse_request(request, r) != 0)
+        return -3;
+    std::string answer;
+    {
+        std::lock_guard<std::mutex> lk(ztbackend::param_bridge_mutex());
+        CParamBase* page = ztbackend::find_param_page(r.page);
+        if (!page)
+            return -11;
+        page->m_pDevice = CZTDevice::get_device(device);
+        answer = query(*page, r);
+    }
+    if (answer == "err")
+        return -1;
+    if (answer == "no_right")
+        return -18;
+    // Never cut: an answer that does not fit is refused whole.
+    if (!buffer || answer.empty() || size <= 0 || answer.size() >= size_t(size))
+        return -6;
+    std::memcpy(buffer, answer.c_str(), answer.size() + 1);
+    return 0;
+}
+
+int zt_set_param(void* device, const char* request, const char* data)
+{
+    init_global_param_page();
+    if (!device)
+        return -4;
+    Request r;
+    if (parse_request(request, r) != 0)
+        return -3;
+    const int t = r.type;
+    const bool known = (t >= 0 && t <= 254) || t == 800 || t == 801 || t == 2000;
+    std::lock_guard<std::mutex> lk(ztbackend::param_bridge_mutex());
+    CParamBase* page = ztbackend::param_pages_empty() ? nullptr : ztbackend::find_param_page(r.page);
+    if (!page)
+        return -11;
+    if (!known)
+        return -1;
+    page->m_pDevice = CZTDevice::get_device(device);
+    const std::string text = data ? data : "";
+    int result = 0;
+    if (t == 800)
+        result = page->ModifyPassword(text);
+    else if (t == 801)
+        result = page->SaveAll2(text);
+    else if (t == 2000)
+        result = page->SaveAll(text);
+    else
+        result = page->SaveOne(t, text);
+    return result == 1 ? 0 : result == 2 ? -18 : -1;
+}
+
+} // extern "C"

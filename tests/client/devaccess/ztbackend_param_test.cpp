@@ -1,0 +1,231 @@
+// The parameter request bridge with stand-in pages in the one page registry,
+// and the ability and right questions against simulated devices whose login
+// profiles set every field the questions read.
+#include "ztbackend_util.h"
+
+#include "cparambase.h"
+#include "param_page_registry.h"
+#include "qt_sdk_wrapper.h"
+#include "zt_sdk_wrapper.h"
+
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using zttest::Recorder;
+
+namespace {
+
+// A page that answers what the test sets and remembers its last call.
+struct StandInPage : CParamBase {
+    std::string answer = "[]";
+    int save_result = 1;
+    std::string last_call;
+    std::atomic<bool>* gone = nullptr;
+    ~StandInPage() override
+    {
+        if (gone)
+            *gone = true;
+    }
+    std::string q(const std::string& call)
+    {
+        last_call = call;
+        return answer;
+    }
+    int s(const std::string& call)
+    {
+        last_call = call;
+        return save_result;
+    }
+    std::string QueryAll(bool d) override { return q(d ? "QueryAll(true)" : "QueryAll(false)"); }
+    std::string QueryAll(std::string data) override { return q("QueryAll(" + data + ")"); }
+    std::string GetAll() override { return q("GetAll"); }
+    std::string QueryOne(int c) override { return q("QueryOne(" + std::to_string(c) + ")"); }
+    std::string QueryByType(int t) override { return q("QueryByType(" + std::to_string(t) + ")"); }
+    std::string QueryAll2() override { return q("QueryAll2"); }
+    int SaveAll(std::string d) override { return s("SaveAll(" + d + ")"); }
+    int SaveOne(int c, std::string d) override { return s("SaveOne(" + std::to_string(c) + "," + d + ")"); }
+    int ModifyPassword(std::string d) override { return s("ModifyPassword(" + d + ")"); }
+    int SaveAll2(std::string d) override { return s("SaveAll2(" + d + ")"); }
+};
+
+std::string request(int page, int type, const std::string& data = "")
+{
+    Json::Value r(Json::objectValue);
+    r["message"] = page;
+    r["type"] = type;
+    r["data"] = data;
+    return zttest::compact(r);
+}
+
+// Every case starts from an empty registry.
+class ZtBackendParam : public ::testing::Test {
+protected:
+    void SetUp() override { zt_sdk_wrapper_uninit(nullptr); }
+    void TearDown() override { zt_sdk_wrapper_uninit(nullptr); }
+    StandInPage* add(int id)
+    {
+        auto* p = new StandInPage;
+        EXPECT_TRUE(ztbackend::add_param_page(id, p));
+        return p;
+    }
+    void* device = zt_create_device();
+    ~ZtBackendParam() override { zt_destroy_device(device); }
+};
+
+} // namespace
+
+TEST_F(ZtBackendParam, QueriesByPageAndType)
+{
+    StandInPage* page = add(508);
+    struct Case {
+        const char* name;
+        std::string req;
+        std::string answer; // what the page answers
+        int buffer;         // the caller's buffer size
+        int result;
+        const char* call;   // the page operation called, "" for none
+    } cases[] = {
+        {"all", request(508, 1000), R"([{"ch":0}])", 64, 0, "QueryAll(false)"},
+        {"defaults", request(508, 1200), R"([{"ch":1}])", 64, 0, "QueryAll(true)"},
+        {"text", request(508, 900, R"({"k":1})"), R"({"k":2})", 64, 0, R"(QueryAll({"k":1}))"},
+        {"second form", request(508, 1100), "{}", 64, 0, "QueryAll2"},
+        {"get all", request(508, 1300), "{}", 64, 0, "GetAll"},
+        {"channel 0", request(508, 0), "{}", 64, 0, "QueryOne(0)"},
+        {"channel 254", request(508, 254), "{}", 64, 0, "QueryOne(254)"},
+        {"by type", request(508, 300), "{}", 64, 0, "QueryByType(300)"},
+        {"type 255", request(508, 255), "{}", 64, -1, ""},
+        {"negative type", request(508, -1), "{}", 64, -1, ""},
+        {"set type", request(508, 2000), "{}", 64, -1, ""},
+        {"page failure", request(508, 1000), "err", 64, -1, "QueryAll(false)"},
+        {"no right", request(508, 1000), "no_right", 64, -18, "QueryAll(false)"},
+        {"empty answer", request(508, 1000), "", 64, -6, "QueryAll(false)"},
+        {"exactly the buffer", request(508, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
+        {"one byte shorter", request(508, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
+        {"unknown page", request(509, 1000), "{}", 64, -11, ""},
+        {"not JSON", "{message", "{}", 64, -3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->answer = c.answer;
+        page->last_call.clear();
+        std::vector<char> buffer(size_t(c.buffer), '#');
+        EXPECT_EQ(zt_query_param(device, c.req.c_str(), buffer.data(), c.buffer), c.result);
+        EXPECT_EQ(page->last_call, c.call);
+        if (c.result == 0)
+            EXPECT_EQ(std::string(buffer.data()), c.answer);
+        else // never cut, never touched
+            EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(size_t(c.buffer), '#'));
+        if (c.call[0])
+            EXPECT_EQ(page->m_pDevice, device);
+    }
+    char b[8];
+    EXPECT_EQ(zt_query_param(nullptr, request(508, 1000).c_str(), b, sizeof b), -4);
+    // Through the dispatch as the request worker calls it.
+    page->answer = R"({"via":"dispatch"})";
+    std::vector<char> big(4 * 1024 * 1024);
+    EXPECT_EQ(qt_query_param(VendorType_ZT, device, request(508, 3).c_str(), big.data(), int(big.size())), 0);
+    EXPECT_EQ(zttest::parse(big.data()), zttest::parse(page->answer));
+}
+
+TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
+{
+    StandInPage* page = add(524);
+    struct Case {
+        const char* name;
+        std::string req;
+        int page_result;
+        int result;
+        const char* call;
+    } cases[] = {
+        // The data argument is written, never the request's "data".
+        {"save all", request(524, 2000, "ignored"), 1, 0, "SaveAll(payload)"},
+        {"save channel", request(524, 7), 1, 0, "SaveOne(7,payload)"},
+        {"password", request(524, 800), 1, 0, "ModifyPassword(payload)"},
+        {"second save", request(524, 801), 1, 0, "SaveAll2(payload)"},
+        {"no right", request(524, 2000), 2, -18, "SaveAll(payload)"},
+        {"failure", request(524, 2000), 0, -1, "SaveAll(payload)"},
+        {"other failure", request(524, 2000), 7, -1, "SaveAll(payload)"},
+        {"query type", request(524, 1000), 1, -1, ""},
+        {"type 255", request(524, 255), 1, -1, ""},
+        {"unknown page", request(525, 2000), 1, -11, ""},
+        {"not JSON", "[", 1, -3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->save_result = c.page_result;
+        page->last_call.clear();
+        EXPECT_EQ(zt_set_param(device, c.req.c_str(), "payload"), c.result);
+        EXPECT_EQ(page->last_call, c.call);
+    }
+    EXPECT_EQ(zt_set_param(nullptr, request(524, 2000).c_str(), "x"), -4);
+    EXPECT_EQ(qt_set_param(VendorType_ZT, device, request(524, 2000).c_str(), "via dispatch"), 0);
+    EXPECT_EQ(page->last_call, "SaveAll(via dispatch)");
+}
+
+TEST_F(ZtBackendParam, EmptyRegistryAndUninit)
+{
+    char b[16];
+    EXPECT_EQ(zt_query_param(device, request(508, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_EQ(zt_set_param(device, request(508, 2000).c_str(), "x"), -11);
+    std::atomic<bool> gone{false};
+    StandInPage* page = add(508);
+    page->gone = &gone;
+    // An id keeps its first page.
+    EXPECT_FALSE(ztbackend::add_param_page(508, new StandInPage));
+    EXPECT_EQ(ztbackend::find_param_page(508), page);
+    EXPECT_EQ(zt_sdk_wrapper_uninit("ignored"), 0);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(zt_query_param(device, request(508, 1000).c_str(), b, sizeof b), -11);
+}
+
+// The pages are shared by all devices: a request must never see the device
+// of another request while it runs, from whichever thread it comes.
+TEST_F(ZtBackendParam, ConcurrentRequestsKeepTheirDevice)
+{
+    struct SlowPage : CParamBase {
+        std::atomic<int> mixed{0};
+        std::string QueryOne(int) override
+        {
+            CZTDevice* mine = m_pDevice;
+            std::this_thread::sleep_for(1ms);
+            if (m_pDevice != mine)
+                ++mixed;
+            return R"({"ok":1})";
+        }
+    };
+    auto* page = new SlowPage;
+    ASSERT_TRUE(ztbackend::add_param_page(701, page));
+    std::vector<void*> devices;
+    for (int i = 0; i < 4; ++i)
+        devices.push_back(zt_create_device());
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (void* d : devices)
+        threads.emplace_back([&, d] {
+            for (int i = 0; i < 25; ++i) {
+                init_global_param_page();
+                char b[32];
+                if (zt_query_param(d, request(701, 2).c_str(), b, sizeof b) != 0)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(page->mixed.load(), 0);
+    EXPECT_EQ(failures.load(), 0);
+    for (void* d : devices)
+        zt_destroy_device(d);
+}
