@@ -65,6 +65,8 @@ ZTCruiseTaskWidget* ZTCruisePlanWidget::appendTile(ZTView* step)
     auto* tile = new ZTCruiseTaskWidget(Model_ServiceLocator::getViewPicPathEx(step->ScreenIndex), true, this);
     connect(tile, &ZTCruiseTaskWidget::ModifyOrDelReq, this, &ZTCruisePlanWidget::ModifyOrDelRsp);
     tile->setNameText(step->Name);
+    // As large as the add tile.
+    tile->setWidgetSize(QSize(165, 127), true);
     tile->installEventFilter(this);
     m_pFlow->addWidget(tile);
     m_tiles.insert(tile, step);

@@ -93,7 +93,9 @@ void ZTCruiseTaskWidget::setWidgetSize(QSize size, bool wholeTile)
     }
     setFixedSize(size);
     const QPixmap shown = m_pLabPic->pixmap(Qt::ReturnByValue);
-    const QSize pic(size.width(), size.height() - m_pFrameBottom->height());
+    // A bar not laid out yet counts with its least height.
+    const int bar = m_pFrameBottom->isHidden() ? 0 : qMax(m_pFrameBottom->height(), m_pFrameBottom->minimumHeight());
+    const QSize pic(size.width(), size.height() - bar);
     m_pLabPic->setFixedSize(pic);
     if (!shown.isNull())
         m_pLabPic->setPixmap(shown.scaled(pic, Qt::IgnoreAspectRatio, Qt::FastTransformation));

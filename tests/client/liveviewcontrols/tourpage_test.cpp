@@ -314,6 +314,13 @@ TEST_F(TourPageTest, TheEditorAddsStepsUpToTheLimitAndLocksRunningTours)
     EXPECT_EQ(tile->nameLabel()->text(), "Front");
     EXPECT_EQ(sql(db, QStringLiteral("SELECT Name FROM TView WHERE ID = %1;").arg(gate->ID)), "Front");
 
+    // Where a person looks: the name bar over the tiles, the add tile first.
+    const QImage shot = page->grab().toImage();
+    shot.save(clienttest::outputDir() + "/tour_page.png");
+    const QPoint bar = page->nameLabel()->mapTo(page.get(), QPoint(page->nameLabel()->width() - 4, 4));
+    EXPECT_EQ(shot.pixelColor(bar), QColor(0x7a, 0x99, 0x87));
+    EXPECT_LT(editor()->addTile()->x(), tile->x());
+
     // While the live page runs the tour nothing opens.
     ZTPreview::m_allCruiseStrategy[plan->ID] = true;
     {

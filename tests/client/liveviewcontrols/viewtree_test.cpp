@@ -334,6 +334,19 @@ TEST_F(ViewTreeTest, GroupsAndViewsAreNamedStoredRenamedAndReopened)
     list->onTreeDoubleClicked(indexOf(front));
     EXPECT_EQ(opened, QList<ztTreeItem*>{front});
 
+    // Where a person looks: the rows with their pictures and names.
+    list->expandAll();
+    const QImage shot = list->grab().toImage();
+    shot.save(clienttest::outputDir() + "/saved_views_tree.png");
+    const QRect frontRow = list->visualRect(indexOf(front));
+    ASSERT_FALSE(frontRow.isEmpty());
+    int coloured = 0;
+    for (int x = frontRow.left(); x < frontRow.left() + 24; ++x) {
+        const QColor c = shot.pixelColor(list->viewport()->mapTo(list.get(), QPoint(x, frontRow.center().y())));
+        coloured += c.saturation() > 80;
+    }
+    EXPECT_GT(coloured, 0) << "the saved view shows its picture";
+
     // What was stored comes back in a new tree.
     const qint64 frontId = front->ID;
     list.reset();
