@@ -98,6 +98,16 @@ bool ZTViewTable::delView(qint64 id)
     return true;
 }
 
+bool ZTViewTable::delViewWait(qint64 id)
+{
+    bool ok = false;
+    ztBaseDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            ok = ztSqlStatement::run(db, QStringLiteral("DELETE FROM TView WHERE ID = :ID"), {qlonglong(id)});
+    });
+    return ok;
+}
+
 void ZTViewTable::delViewEx(qint64 cruisePlanId)
 {
     ztBaseDB()->postSqlexec([cruisePlanId](ztDataBase* db) {

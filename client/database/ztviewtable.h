@@ -23,6 +23,8 @@ public:
     bool modView(ZTView& view);
     // Queued; true at once.
     bool delView(qint64 id);
+    // Waits for the deletion; true when it ran.
+    bool delViewWait(qint64 id);
     // Queued: every step of that tour.
     void delViewEx(qint64 cruisePlanId);
     // Plain saved views in ascending id, channels not loaded.

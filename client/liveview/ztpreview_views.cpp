@@ -63,12 +63,13 @@ void ZTPreview::openViewDbClick(ztTreeItem* item)
 
 void ZTPreview::OnAddViewClicked()
 {
-    auto* item = new ztTreeItem(nullptr);
-    item->ScreenIndex = m_nCurLayout;
+    // The tree keeps a node of its own.
+    ztTreeItem item;
+    item.ScreenIndex = m_nCurLayout;
     QMap<qint64, ViewChInfo> open;
     m_pVideoScreen->getOpenChAndVideoIndex(open);
-    item->Channels = open;
-    m_pListView->addoralter(item, 2);
+    item.Channels = open;
+    m_pListView->addoralter(&item, 2);
 }
 
 void ZTPreview::fillTourBox()

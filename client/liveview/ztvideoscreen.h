@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QMap>
 #include <QModelIndex>
 #include <QWidget>
@@ -199,9 +200,11 @@ private:
     bool m_bHideRecordLogo = false;
 
     // The saved view's bindings still to make, in order, with the pause
-    // before every 8th.
+    // before every 8th. A channel deleted during a pause is skipped at its
+    // turn: the entry is looked up again by id.
     struct ViewBinding {
-        ztChannelData* channel;
+        QPointer<ztChannelData> channel;
+        quint64 id;
         int tile;
     };
     QList<ViewBinding> m_viewQueue;

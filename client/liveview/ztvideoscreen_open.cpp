@@ -264,7 +264,7 @@ void ZTVideoScreen::openChannelsForView(const QMap<ztChannelData*, qint64>& view
     for (auto it = view.cbegin(); it != view.cend(); ++it) {
         if (!it.key() || it.value() < 0 || it.value() >= m_videoList.size())
             continue;
-        m_viewQueue << ViewBinding{it.key(), int(it.value())};
+        m_viewQueue << ViewBinding{it.key(), it.key()->m_id, int(it.value())};
     }
     bindNextViewChannel();
 }
@@ -273,7 +273,11 @@ void ZTVideoScreen::bindNextViewChannel()
 {
     while (!m_viewQueue.isEmpty()) {
         const ViewBinding next = m_viewQueue.first();
-        if (!mayView(next.channel) || next.tile >= m_videoList.size()) {
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        ztChannelData* channel = next.channel.data();
+        if (channel && tree && tree->getChForID(next.id) != channel)
+            channel = nullptr; // taken out of the tree meanwhile
+        if (!channel || !mayView(channel) || next.tile >= m_videoList.size()) {
             m_viewQueue.removeFirst();
             continue;
         }
@@ -287,7 +291,7 @@ void ZTVideoScreen::bindNextViewChannel()
         m_viewTimer->setProperty("paused", false);
         m_viewQueue.removeFirst();
         ++m_nViewBound;
-        m_videoList.at(next.tile)->setChannel(next.channel, true);
+        m_videoList.at(next.tile)->setChannel(channel, true);
     }
 }
 

@@ -1,13 +1,19 @@
-// The saved-views list of the live page (least form until the saved views
-// are built: the page's double-click signal, and the nodes handed to it for
-// storing, kept in the order they came).
+// The saved-views tree of the live page: groups and saved views with a
+// context menu that creates, renames or edits and deletes them; a double
+// click on a saved view asks the page to reopen it. Every change reaches
+// the node, the model's name list and tree, and the tables at once.
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include <QModelIndex>
 #include <QTreeView>
 
+class QAction;
+class QActionGroup;
+class ZTTreeViewTable;
+class ZTView;
+class ztPopMenuWidget;
 #include "zttreeitem.h"
+class ztTreeViewModel;
 
 class previewtreelist : public QTreeView
 {
@@ -16,13 +22,47 @@ public:
     explicit previewtreelist(QWidget* parent = nullptr);
     ~previewtreelist() override;
 
-    // Nodes and operation codes received by addoralter; owned here.
-    QList<QPair<ztTreeItem*, int>> m_received;
+    ztTreeViewModel* treeModel() const { return m_pModel; }
+    ztTreeItem* currentItem() const { return m_pCurItem; }
+    ztPopMenuWidget* menu() const { return m_pMenu; }
+    // Enables the entries for the node at that view index, as a right click
+    // there does, and makes it the menu index.
+    void prepareMenu(const QModelIndex& index);
+
+    QAction* m_pActNewGroup = nullptr;
+    QAction* m_pActNew = nullptr;
+    QAction* m_pActAlter = nullptr;
+    QAction* m_pActDelete = nullptr;
 
 public slots:
-    // Stores (op 1, 2 add; 3 change) and shows a filled node.
+    void OnTriggeredNew();
+    void OnTriggeredNewGroup();
+    void OnTriggeredAlter();
+    void OnTriggeredDelete();
+    // 1 a new saved view, 3 a changed one (both from the view editor), 2 the
+    // live page's grid to save.
     void addoralter(ztTreeItem* item, int op);
+    void onTreeDoubleClicked(const QModelIndex& index);
+    void onTreeClicked(const QModelIndex& index);
 
 signals:
     void openview(ztTreeItem* item);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void Change(ztTreeItem* item);
+    void runViewEditor();
+    // The menu index's node, made the current node; null when invalid.
+    ztTreeItem* menuItem();
+    QStringList namesInUse() const;
+
+    ZTView* m_pView = nullptr;
+    QActionGroup* m_pActionGroup = nullptr;
+    ztPopMenuWidget* m_pMenu = nullptr;
+    ztTreeViewModel* m_pModel = nullptr;
+    ztTreeItem* m_pCurItem = nullptr;
+    ZTTreeViewTable* m_pTable = nullptr;
+    QModelIndex m_menuIndex;
 };

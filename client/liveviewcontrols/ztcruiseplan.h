@@ -18,6 +18,9 @@ public:
     ZTCruisePlan& operator=(const ZTCruisePlan& other);
     ~ZTCruisePlan() override;
 
+    // Appends the plan's stored steps with their channels, in ascending id.
+    void getViewsForID();
+
     qint64 ID = 0;          // 0 until stored
     QString Name;
     bool bDefault = false;  // the plan made when no plan existed

@@ -28,6 +28,7 @@
 #include "ztshellhost.h"
 #include "ztstylesheet.h"
 #include "zttreemodel.h"
+#include "zttreeviewtable.h"
 #include "ztuser.h"
 #include "ztusertable.h"
 #include "ztdebuglog.h"
@@ -127,6 +128,7 @@ void Model_ServiceLocator::repairDB()
         ZTEquipmentTable::repairEmapObjTable(&q);
         ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
+        ZTTreeViewTable::repairTreeTables(&q);
         if (begun)
             ztDataBase::commitTransaction(db);
     });
@@ -378,6 +380,12 @@ DevMsgDistributor* Model_ServiceLocator::getMsgDistributor()
 FaceOperateObj* Model_ServiceLocator::getFaceOperateObj()
 {
     return s_faceHub;
+}
+
+void Model_ServiceLocator::dropCruisePlans()
+{
+    delete s_cruisePlans;
+    s_cruisePlans = nullptr;
 }
 
 ZTCruisePlans* Model_ServiceLocator::getCruisePlans()

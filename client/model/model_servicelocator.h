@@ -110,6 +110,9 @@ public:
     static QObject* getAttentanceConfigData() { return nullptr; }
     static QObject* getPersonModel() { return nullptr; }
     static ZTCruisePlans* getCruisePlans();
+    // Frees the tour collection; the next createServices loads it again from
+    // the open "base" (tests that start on fresh databases).
+    static void dropCruisePlans();
     static QObject* getLocalTreeModel() { return nullptr; }
     static QObject* getDelLocalTreeModel() { return nullptr; }
     static QObject* getDelLogTreeModel() { return nullptr; }

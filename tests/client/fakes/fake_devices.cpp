@@ -123,6 +123,14 @@ void FakeDevices::attach(ztItemData* parent, ztItemData* child)
     m_attached.append(qMakePair(parent, child));
 }
 
+void FakeDevices::handOver(ztChannelData* channel)
+{
+    m_channels.removeAll(channel);
+    for (int i = m_attached.size() - 1; i >= 0; --i)
+        if (m_attached.at(i).second == channel)
+            m_attached.removeAt(i);
+}
+
 ztChannelData* FakeDevices::deletedChannel(quint64 id, quint64 groupId, const QString& groupName, const QString& name)
 {
     auto* c = new ztChannelData;

@@ -62,6 +62,8 @@ public:
     // tree's root or a group, a channel under its group); taken out again,
     // last first, before anything made here goes.
     void attach(ztItemData* parent, ztItemData* child);
+    // Forgets the channel: the tree frees it (a device deleted in a test).
+    void handOver(ztChannelData* channel);
 
 private:
     QList<DeviceIteminfo*> m_devices;

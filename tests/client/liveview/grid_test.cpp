@@ -17,6 +17,7 @@
 #include "previewvideoframe.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
+#include "zttreemodel.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreen_tile.h"
 #include "ztvideoscreenlayout.h"
@@ -420,6 +421,35 @@ TEST_F(GridTest, ASavedViewBindsInOrderAndPausesWithoutBlocking)
     EXPECT_EQ(saved.size(), 17) << "windows 3..19 of the first page of 25";
     EXPECT_EQ(saved.value(3).ChID, ch.all.at(0)->m_id);
     EXPECT_EQ(saved.value(3).ViewChStream, quint64(ch.all.at(0)->m_streamType));
+}
+
+TEST_F(GridTest, ADeviceDeletedDuringAPacedOpenLeavesTheRestOpening)
+{
+    Channels ch(2, 12);
+    Grid g(14); // 25 windows
+    QMap<ztChannelData*, qint64> view;
+    for (int i = 0; i < 24; ++i)
+        view.insert(ch.all.at(i), i);
+    QList<ztChannelData*> second = ch.all.mid(12);
+    for (ztChannelData* c : second)
+        ch.fakes.handOver(c); // the tree frees them
+    g.grid()->openChannelsForView(view);
+    ASSERT_TRUE(g.grid()->isViewOpening());
+    // The second recorder is deleted during the first pause: its windows
+    // stop, its channel nodes are freed.
+    for (PreviewVideoFrame* tile : g.grid()->videoList())
+        if (tile->channel() && tile->channel()->m_deviceId == 2)
+            tile->stopPreview(true);
+    QList<quint64> ids;
+    Model_ServiceLocator::getGroupModel()->delChnByDevID(2, ids);
+    EXPECT_EQ(ids.size(), 12);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !g.grid()->isViewOpening(); }, 20000));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(g.tileOf(ch.all.at(i)), i) << "the first recorder's channels all open";
+    for (PreviewVideoFrame* tile : g.grid()->videoList())
+        if (tile->channel())
+            EXPECT_EQ(tile->channel()->m_deviceId, 1u);
 }
 
 TEST_F(GridTest, RecordLogosGoOneTileAPeriod)

@@ -5,7 +5,9 @@
 // stream; a real drag swaps two tiles without opening anything; full screen
 // covers the screen that showed the grid (heads of different sizes) and plays
 // there, the main window hidden meanwhile; Escape on the close confirmation
-// logs nobody out.
+// logs nobody out; a tour steps the live page from view to view (dwell
+// time-scaled), closing and opening the simulator's streams, and stop all
+// ends it.
 #include "stream_label.h"
 #include "tile_rig.h"
 
@@ -17,7 +19,12 @@
 #include "previewvideoframe.h"
 #include "x_server.h"
 #include "zt_devsim/devsim.h"
+#include "fresh_cruise_plans.h"
 #include "ztchanneldata.h"
+#include "ztcruiseplan.h"
+#include "ztcruiseplans.h"
+#include "ztpreview.h"
+#include "ztview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreen_tile.h"
@@ -25,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
@@ -543,4 +552,61 @@ TEST(GridVideo, SixtyFourSubStreamsInOneGrid)
     }
     EXPECT_EQ(sim.live_streams_running(), kChannels);
     EXPECT_EQ(sim.live_opens().size(), size_t(kChannels)) << "no stream reopened";
+}
+
+TEST(GridVideo, ATourStepsTheLivePageThroughItsViewsAndStopAllEndsIt)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs in the child of GridOnScreen";
+    zt_test::pin_gl_drivers();
+    ZtSdkGuard::initAll();
+    zt_devsim::DeviceConfig cfg;
+    cfg.channels = 4;
+    cfg.media = zt_devsim::MediaKind::H264;
+    zt_devsim::Device sim(cfg);
+    tiletest::Rig rig;
+    ASSERT_TRUE(rig.ok());
+    DeviceIteminfo* d = rig.device(1, 4, QStringLiteral("127.0.0.1"), sim.port());
+    ASSERT_TRUE(rig.online(d));
+    for (int i = 0; i < 4; ++i)
+        rig.setCaps(d, i, {});
+    zt_fake::FreshCruisePlans plans;
+    auto* plan = new ZTCruisePlan;
+    plan->Name = QStringLiteral("Round");
+    ASSERT_TRUE(plans->addPlan(plan));
+    // Two steps of a minute each (time-scaled): two channels, then one.
+    const QList<QList<int>> steps{{0, 1}, {2}};
+    for (int s = 0; s < steps.size(); ++s) {
+        auto* view = new ZTView;
+        view->ScreenIndex = s == 0 ? 1 : 0;
+        view->Time = 60;
+        for (int w = 0; w < steps.at(s).size(); ++w)
+            view->Channels[w] = ViewChInfo{quint64(rig.channel(d, steps.at(s).at(w))->m_id), 1};
+        plan->Views << view;
+    }
+    auto opensOf = [&](int ch) {
+        int n = 0;
+        for (const zt_devsim::LiveOpen& o : sim.live_opens())
+            n += o.channel == ch;
+        return n;
+    };
+    ZTPreview page(nullptr);
+    page.resize(1280, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* box = page.findChild<QComboBox*>(QStringLiteral("m_pComSwitch"));
+    ASSERT_TRUE(box);
+    box->setCurrentIndex(box->findData(plan->ID));
+    page.findChild<QAbstractButton*>(QStringLiteral("m_pBtnAutoSwitchScreen"))->click();
+    ASSERT_TRUE(page.tourRunning());
+    ASSERT_TRUE(running(sim, 2)) << "the first step opens its two channels";
+    EXPECT_EQ(opensOf(2), 0);
+    // The second step closes them and opens its own; then the tour wraps.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opensOf(2) == 1 && sim.live_streams_running() == 1; }, 30000));
+    EXPECT_EQ(page.curLayoutIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opensOf(0) == 2 && opensOf(1) == 2; }, 30000)) << "back to the first";
+    ASSERT_TRUE(running(sim, 2));
+    page.findChild<QAbstractButton*>(QStringLiteral("m_pBtnStopAll"))->click();
+    EXPECT_FALSE(page.tourRunning());
+    EXPECT_TRUE(running(sim, 0)) << "stop all closes every stream";
 }

@@ -16,6 +16,10 @@
 #include "previewptz.h"
 #include "previewtree.h"
 #include "previewtreelist.h"
+#include "dialog_base.h"
+#include "fresh_cruise_plans.h"
+#include "ztchangegroupname.h"
+#include "zttreeviewmodel.h"
 #include "ptzcontrolwidget.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
@@ -50,6 +54,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -505,42 +511,80 @@ TEST_F(PageTest, SavedViewsOpenInTheirLayoutAndTheGridIsSavedAsOne)
     Channels ch(1, 3);
     for (ztChannelData* c : ch.all)
         c->m_nPreviewStatus = 1;
-    Page p;
+    auto p = std::make_unique<Page>();
     ztTreeItem item;
     item.ScreenIndex = 4;
     item.Channels[2] = ViewChInfo{ch.all.at(0)->m_id, 0};
     item.Channels[5] = ViewChInfo{987654, 1}; // a channel deleted meanwhile
     item.Channels[7] = ViewChInfo{ch.all.at(1)->m_id, 1};
     ch.all.at(0)->m_streamType = 1;
-    p.page->openViewDbClick(&item);
-    EXPECT_EQ(p.page->openedViewItem(), &item);
-    EXPECT_EQ(p.page->curLayoutIndex(), 4);
-    EXPECT_EQ(p.tileOf(ch.all.at(0)), 2);
-    EXPECT_EQ(p.tileOf(ch.all.at(1)), 7);
-    EXPECT_EQ(p.tileOf(ch.all.at(2)), -1);
+    p->page->openViewDbClick(&item);
+    EXPECT_EQ(p->page->openedViewItem(), &item);
+    EXPECT_EQ(p->page->curLayoutIndex(), 4);
+    EXPECT_EQ(p->tileOf(ch.all.at(0)), 2);
+    EXPECT_EQ(p->tileOf(ch.all.at(1)), 7);
+    EXPECT_EQ(p->tileOf(ch.all.at(2)), -1);
     EXPECT_EQ(ch.all.at(0)->m_streamType, 0) << "the view's stream type";
     int busy = 0;
-    for (PreviewVideoFrame* tile : p.grid()->videoList())
+    for (PreviewVideoFrame* tile : p->grid()->videoList())
         busy += tile->channel() != nullptr;
     EXPECT_EQ(busy, 2) << "the deleted channel is skipped";
 
-    p.find<QAbstractButton>("m_pBtnSaveView")->click();
-    auto* list = p.find<previewtreelist>("m_pListView");
-    ASSERT_EQ(list->m_received.size(), 1);
-    const ztTreeItem* saved = list->m_received.at(0).first;
-    EXPECT_EQ(list->m_received.at(0).second, 2);
+    // The save-view button stores the grid into the current group of the
+    // saved-views tree, under the name asked for.
+    auto* list = p->find<previewtreelist>("m_pListView");
+    ASSERT_TRUE(list);
+    ztTreeItem* top = list->treeModel()->root()->child(0);
+    ASSERT_TRUE(top);
+    p->find<QAbstractButton>("m_pBtnSaveView")->click();
+    EXPECT_TRUE(popups.showedText(196)) << "no group chosen yet";
+    list->onTreeClicked(list->treeModel()->indexOfItem(top));
+    {
+        clienttest::ModalAnswerer name([](Dialog_Base*, QWidget* c) {
+            auto* d = qobject_cast<ZTChangeGroupName*>(c);
+            ASSERT_TRUE(d);
+            d->lineEdit()->setText("Hall");
+            d->okButton()->click();
+        });
+        p->find<QAbstractButton>("m_pBtnSaveView")->click();
+        EXPECT_EQ(name.seen(), 1);
+    }
+    ASSERT_EQ(top->childCount(), 1);
+    const ztTreeItem* saved = top->child(0);
+    EXPECT_EQ(saved->Name, "Hall");
     EXPECT_EQ(saved->ScreenIndex, 4);
     EXPECT_EQ(saved->Channels.keys(), (QList<long long>{2, 7}));
     EXPECT_EQ(saved->Channels.value(7).ChID, quint64(ch.all.at(1)->m_id));
     EXPECT_EQ(saved->Channels.value(7).ViewChStream, 1u);
+    zt_fake::ClientDatabases::flush();
+    int rc = -1;
+    EXPECT_EQ(db.sqlcipher(QStringLiteral("SELECT g.Name, g.ScreenIndex, c.VideoIndex, c.ChID, c.ChStream FROM TTreeGroup g "
+                                          "JOIN TTreeChannel c ON c.GroupID = g.ID WHERE g.ID = %1 ORDER BY c.VideoIndex;")
+                               .arg(saved->ID),
+                           &rc)
+                  .trimmed(),
+              QStringLiteral("Hall|4|2|%1|0\nHall|4|7|%2|1").arg(ch.all.at(0)->m_id).arg(ch.all.at(1)->m_id));
+
+    // A new page reads it back; a double click reopens layout and channels.
+    p->page->switchScreenLayout(0);
+    p->grid()->stopAllPreview();
+    p = std::make_unique<Page>();
+    list = p->find<previewtreelist>("m_pListView");
+    ztTreeItem* back = list->treeModel()->root()->child(0)->child(0);
+    ASSERT_TRUE(back);
+    list->onTreeDoubleClicked(list->treeModel()->indexOfItem(back));
+    EXPECT_EQ(p->page->openedViewItem(), back);
+    EXPECT_EQ(p->page->curLayoutIndex(), 4);
+    EXPECT_EQ(p->tileOf(ch.all.at(0)), 2);
+    EXPECT_EQ(p->tileOf(ch.all.at(1)), 7);
 
     // A view whose channels were all deleted stops everything and opens nothing.
     ztTreeItem gone;
     gone.ScreenIndex = 0;
     gone.Channels[0] = ViewChInfo{987655, 0};
     emit list->openview(&gone);
-    EXPECT_TRUE(p.grid()->isAllPreviewStop());
-    EXPECT_EQ(p.page->curLayoutIndex(), 0);
+    EXPECT_TRUE(p->grid()->isAllPreviewStop());
+    EXPECT_EQ(p->page->curLayoutIndex(), 0);
 }
 
 TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
@@ -548,8 +592,9 @@ TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
     Channels ch(1, 3);
     for (ztChannelData* c : ch.all)
         c->m_nPreviewStatus = 1;
-    ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans();
-    ASSERT_TRUE(plans);
+    zt_fake::FreshCruisePlans plans;
+    ASSERT_TRUE(plans.get());
+    const qint64 def = plans->m_CruisePlans.first()->ID;
     Page p;
     auto* box = p.find<QComboBox>("m_pComSwitch");
     auto entries = [box] {
@@ -559,7 +604,7 @@ TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
         return out;
     };
     const QString none = LoadStringFromID(158);
-    EXPECT_EQ(entries(), QStringList{none + "=-1"});
+    EXPECT_EQ(entries(), QStringList{LoadStringFromID(274) + "0=" + QString::number(def)}) << "the default plan";
     struct Step {
         qint64 id;
         const char* name;
@@ -567,6 +612,7 @@ TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
         QStringList expected;
     };
     const Step steps[] = {
+        {def, "", 2, {none + "=-1"}},
         {7, "Day", 0, {"Day=7"}},
         {8, "Night", 0, {"Day=7", "Night=8"}},
         {7, "Morning", 1, {"Morning=7", "Night=8"}},
@@ -579,42 +625,35 @@ TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
     }
     EXPECT_FALSE(ZTPreview::m_allCruiseStrategy.value(7, true));
 
-    // Three views of 5, 10 and 5 seconds.
-    std::vector<std::unique_ptr<ZTView>> views;
-    ZTCruisePlan plan;
-    plan.ID = 21;
-    plan.Name = QStringLiteral("Gate");
+    // Three views of 5, 10 and 5 seconds, in a stored plan.
+    auto* plan = new ZTCruisePlan;
+    plan->Name = QStringLiteral("Gate");
+    ASSERT_TRUE(plans->addPlan(plan));
     const int dwell[] = {5, 10, 5};
     for (int i = 0; i < 3; ++i) {
-        views.push_back(std::make_unique<ZTView>());
-        views.back()->ScreenIndex = i; // 1, 4 and 6 windows
-        views.back()->Time = dwell[i];
-        views.back()->Channels[0] = ViewChInfo{ch.all.at(i)->m_id, 1};
-        plan.Views << views.back().get();
+        auto* view = new ZTView;
+        view->ScreenIndex = i; // 1, 4 and 6 windows
+        view->Time = dwell[i];
+        view->Channels[0] = ViewChInfo{ch.all.at(i)->m_id, 1};
+        plan->Views << view;
     }
-    ZTCruisePlan empty;
-    empty.ID = 22;
-    empty.Name = QStringLiteral("Empty");
-    plans->m_CruisePlans = {&plan, &empty};
-    struct Cleanup {
-        ZTCruisePlans* plans;
-        ~Cleanup() { plans->m_CruisePlans.clear(); }
-    } cleanup{plans};
-    emit plans->planOPReq(21, plan.Name, 0);
-    emit plans->planOPReq(22, empty.Name, 0);
+    auto* empty = new ZTCruisePlan;
+    empty->Name = QStringLiteral("Empty");
+    ASSERT_TRUE(plans->addPlan(empty));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("Gate=%1").arg(plan->ID), QStringLiteral("Empty=%1").arg(empty->ID)}));
     auto* timer = p.page->findChild<QTimer*>(QStringLiteral("viewTimer"));
     auto* start = p.find<QAbstractButton>("m_pBtnAutoSwitchScreen");
 
-    box->setCurrentIndex(box->findData(qint64(22)));
+    box->setCurrentIndex(box->findData(empty->ID));
     start->click();
     EXPECT_FALSE(p.page->tourRunning()) << "a plan without views stops at once";
     EXPECT_TRUE(box->isEnabled());
 
-    box->setCurrentIndex(box->findData(qint64(21)));
+    box->setCurrentIndex(box->findData(plan->ID));
     start->click();
     ASSERT_TRUE(p.page->tourRunning());
     EXPECT_FALSE(box->isEnabled());
-    EXPECT_TRUE(ZTPreview::m_allCruiseStrategy.value(21));
+    EXPECT_TRUE(ZTPreview::m_allCruiseStrategy.value(plan->ID));
     const int shown[] = {0, 1, 2, 0};
     const int waits[] = {5, 10, 5, 5};
     for (int i = 0; i < 4; ++i) {
@@ -631,7 +670,62 @@ TEST_F(PageTest, TheTourBoxFollowsThePlansAndAToursStepsWrap)
     EXPECT_FALSE(p.page->tourRunning());
     EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(box->isEnabled());
-    EXPECT_FALSE(ZTPreview::m_allCruiseStrategy.value(21));
+    EXPECT_FALSE(ZTPreview::m_allCruiseStrategy.value(plan->ID));
+    EXPECT_TRUE(p.grid()->isAllPreviewStop());
+}
+
+TEST_F(PageTest, ARunningTourStepsOnItsOwnTimerAndSkipsDeletedChannels)
+{
+    Channels ch(1, 4);
+    for (ztChannelData* c : ch.all)
+        c->m_nPreviewStatus = 1;
+    zt_fake::FreshCruisePlans plans;
+    auto* plan = new ZTCruisePlan;
+    plan->Name = QStringLiteral("Round");
+    ASSERT_TRUE(plans->addPlan(plan));
+    struct StepSpec {
+        int layout;
+        int seconds;
+        QList<quint64> channels;
+    };
+    // The middle step's channels were all deleted: it shows an empty grid.
+    const StepSpec specs[] = {{1, 5, {ch.all.at(0)->m_id, ch.all.at(1)->m_id}},
+                              {2, 10, {987001, 987002}},
+                              {0, 5, {ch.all.at(3)->m_id}}};
+    for (const StepSpec& s : specs) {
+        auto* view = new ZTView;
+        view->ScreenIndex = s.layout;
+        view->Time = s.seconds;
+        for (int w = 0; w < s.channels.size(); ++w)
+            view->Channels[w] = ViewChInfo{s.channels.at(w), 1};
+        plan->Views << view;
+    }
+    Page p;
+    auto* box = p.find<QComboBox>("m_pComSwitch");
+    box->setCurrentIndex(box->findData(plan->ID));
+    QElapsedTimer clock;
+    clock.start();
+    p.find<QAbstractButton>("m_pBtnAutoSwitchScreen")->click();
+    ASSERT_TRUE(p.page->tourRunning());
+    // The grid walks 1, 2, 0 and wraps to 1, each after its dwell time.
+    const int order[] = {1, 2, 0, 1};
+    qint64 shownAt = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(clienttest::waitFor([&] { return p.page->curLayoutIndex() == order[i]; }, 20000));
+        const qint64 now = clock.elapsed();
+        if (i > 0)
+            EXPECT_GE(now - shownAt, ZtTimeScale::ms(specs[i - 1].seconds * 1000) - 20) << "not before the dwell time";
+        shownAt = now;
+        const StepSpec& s = specs[order[i] == 1 ? 0 : order[i] == 2 ? 1 : 2];
+        int busy = 0;
+        for (PreviewVideoFrame* tile : p.grid()->videoList())
+            busy += tile->channel() != nullptr;
+        EXPECT_EQ(busy, s.layout == 2 ? 0 : s.channels.size());
+    }
+    EXPECT_EQ(p.tileOf(ch.all.at(0)), 0);
+    p.find<QAbstractButton>("m_pBtnStopAll")->click();
+    EXPECT_FALSE(p.page->tourRunning());
     EXPECT_TRUE(p.grid()->isAllPreviewStop());
 }
 

@@ -2,10 +2,13 @@
 // server of its own: the bar follows the pointer from window to window,
 // stays while the pointer is on it, goes when the pointer leaves through an
 // edge or after pinning; dragging a channel and a group from the tree onto
-// the grid opens them.
+// the grid opens them; the view step dialog takes drags from its tree and
+// between its frames.
 #include "controls_env.h"
 #include "grid_env.h"
 
+#include "addcruisetaskdialog.h"
+#include "cruisetasktree.h"
 #include "fake_video_tools.h"
 #include "model_servicelocator.h"
 #include "previewtree.h"
@@ -20,11 +23,14 @@
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "ztvideoscreen.h"
+#include "ztview.h"
+#include "ztviewscreen.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QTest>
 
 #include <memory>
@@ -194,4 +200,54 @@ TEST_F(ControlsX, DraggingAChannelAndAGroupOntoTheGridOpensThem)
         },
         5000))
         << "every channel of the dropped group opens";
+}
+
+TEST_F(ControlsX, TheStepDialogTakesDragsFromItsTreeAndBetweenItsFrames)
+{
+    grid.reset();
+    ZTView view;
+    view.Time = 10;
+    view.ScreenIndex = 1;
+    auto dialog = std::make_unique<AddCruiseTaskDialog>(&view);
+    dialog->setGeometry(0, 0, 1024, 768);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->move(0, 0);
+    QTest::qWait(200);
+    CruiseTaskTree* tree = dialog->tree();
+    tree->expandAll();
+    ZTViewScreen* screen = dialog->screen();
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+    ztTreeModel* model = Model_ServiceLocator::getGroupModel();
+    auto rowOf = [&](ztItemData* node) {
+        const QRect r = tree->visualRect(proxy->mapFromSource(model->indexFromObject(node)));
+        return tree->viewport()->mapToGlobal(r.center());
+    };
+    auto frame = [&](int i) { return screen->frames().at(i); };
+
+    ztChannelData* channel = channels->all.at(1);
+    ASSERT_TRUE(zt_fake::xdrag(rowOf(channel), global(frame(2), frame(2)->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame(2)->channel() == channel; }, 5000))
+        << "the dropped channel goes to the frame under the pointer";
+    EXPECT_EQ(screen->selectedFrame(), frame(2));
+
+    ASSERT_TRUE(zt_fake::xdrag(rowOf(channels->groups.at(1)), global(frame(0), frame(0)->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->currentLayout() == 2; }, 5000))
+        << "five bound frames take the six-window layout";
+    EXPECT_EQ(frame(4)->channel(), channels->all.at(7));
+
+    // Frame 0 onto the empty frame 5 moves its channel there.
+    QTest::qWait(300);
+    ztChannelData* moved = frame(0)->channel();
+    ASSERT_TRUE(zt_fake::xdrag(global(frame(0), frame(0)->rect().center()), global(frame(5), frame(5)->rect().center())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame(5)->channel() == moved; }, 5000));
+    EXPECT_EQ(frame(0)->channel(), nullptr);
+    QTest::qWait(300);
+    const QImage shot = screenshot(QStringLiteral("step_dialog"));
+    // The screen's own colour between the frames' captions, and the
+    // selected frame's yellow border.
+    EXPECT_EQ(shot.pixelColor(frame(5)->mapToGlobal(QPoint(frame(5)->width() / 2, 3))), QColor(18, 27, 35));
+    ZTViewFrame* selected = screen->selectedFrame();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(shot.pixelColor(selected->mapToGlobal(QPoint(selected->width() / 2, 0))), QColor(255, 210, 55));
 }
