@@ -4,10 +4,13 @@
 #include "ztdevevents.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QEventLoop>
+
+#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace {
@@ -55,23 +58,43 @@ void ztDevWrap::destroy()
 
 ztDevWrap::ztDevWrap()
 {
-    m_thread = new QThread(this);
-    m_thread->setObjectName(QStringLiteral("dev-request"));
-    m_worker = new ztMsgWrap;
-    m_worker->moveToThread(m_thread);
-    connect(this, &ztDevWrap::postMsg, m_worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSetMsg, m_worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSimpleMsg, m_worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSetSimpleMsg, m_worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
-    m_thread->start(QThread::InheritPriority);
+    // A thread of our own, not a QThread: Qt ends a QThread's system thread
+    // detached, so its per-thread data may still be alive when wait() has
+    // returned and the process ends. Joining this one waits for all of it.
+    std::promise<void> ready;
+    std::future<void> started = ready.get_future();
+    m_thread = std::thread([this, &ready] {
+        pthread_setname_np(pthread_self(), "dev-request");
+        QEventLoop loop;
+        ztMsgWrap worker;
+        connect(this, &ztDevWrap::postMsg, &worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSetMsg, &worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSimpleMsg, &worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSetSimpleMsg, &worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_worker = &worker;
+        }
+        ready.set_value();
+        while (!m_quit.load())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_worker = nullptr;
+    });
+    started.wait();
 }
 
 ztDevWrap::~ztDevWrap()
 {
-    // A request that runs finishes; those still queued are not run.
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
+    // A request that runs finishes; those still queued are not run (the
+    // instance is gone for them, see execute()).
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_quit = true;
+        if (m_worker)
+            QMetaObject::invokeMethod(m_worker, [] {}, Qt::QueuedConnection);
+    }
+    m_thread.join();
 }
 
 quint64 ztDevWrap::enqueue(QObject* receiver, void* device)
