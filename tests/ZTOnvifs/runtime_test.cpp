@@ -139,7 +139,7 @@ TEST(HlEvent, AutoAndManualReset)
     t.join();
 }
 
-TEST(HlThread, RunsDetachedWithItsStack)
+TEST(HlThread, RunsOnAThreadOfItsOwnWithItsStack)
 {
     std::atomic<bool> ran{false};
     hl::event done;
