@@ -11,9 +11,13 @@
 #
 #   zt_sdk_library(<target> OUTPUT_NAME <name> OBJECTS_OF <sdk target>
 #                  MACRO <export macro> HEADERS <public headers...> LIBS <link items...>
-#                  [RUNTIME_EXPORTS <symbols a library it links takes from it...>])
+#                  [RUNTIME_OF <shared libraries that take symbols from it...>])
+#
+# RUNTIME_OF: a runtime library that calls back into the code linked with it
+# by name (gSOAP's takes the generated serializers from its program); every
+# symbol it leaves undefined is exported too, when the SDK defines it.
 function(zt_sdk_library target)
-  cmake_parse_arguments(A "" "OUTPUT_NAME;OBJECTS_OF;MACRO" "HEADERS;LIBS;RUNTIME_EXPORTS" ${ARGN})
+  cmake_parse_arguments(A "" "OUTPUT_NAME;OBJECTS_OF;MACRO" "HEADERS;LIBS;RUNTIME_OF" ${ARGN})
   if(ZT_LIB_TYPE STREQUAL "STATIC")
     set_target_properties(${A_OBJECTS_OF} PROPERTIES
       C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -35,7 +39,17 @@ function(zt_sdk_library target)
   if(NOT names)
     message(FATAL_ERROR "zt_sdk_library(${target}): no declaration marked ${A_MACRO} in ${A_HEADERS}")
   endif()
-  list(APPEND names ${A_RUNTIME_EXPORTS})
+  foreach(lib ${A_RUNTIME_OF})
+    execute_process(COMMAND ${CMAKE_NM} -D --undefined-only --format=posix ${lib}
+                    OUTPUT_VARIABLE rows COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" rows "${rows}")
+    foreach(row ${rows})
+      # Strong references only; versioned ones are the system's.
+      if(row MATCHES "^([^ @]+) U")
+        list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
   list(JOIN names ";\n    " body)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${A_OUTPUT_NAME}.map)
   file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n    ${body};\n  local: *;\n};\n")

@@ -10,11 +10,15 @@ whatever macro marks it), and the library's dynamic symbols come from
 the toolchain itself defines in every shared library and those a library it
 links takes from it (the gSOAP runtime's element functions).
 
+The library must also load by itself with every symbol bound at once (a
+runtime it links may take symbols from it, as gSOAP's does).
+
 With the library's objects, each header function must also be defined in a
 source that includes the header declaring it (ninja's record of the object's
 includes): in the product build the objects are compiled with hidden
 visibility, and only the header's export macro exports a function there.
 """
+import os
 import pathlib
 import re
 import subprocess
@@ -80,6 +84,17 @@ def taken_by_dependencies(library):
     return taken
 
 
+def load_error(library):
+    """Loads the library in a fresh process, its sanitizer runtimes first."""
+    out = subprocess.run(["ldd", library], check=True, capture_output=True, text=True).stdout
+    runtimes = re.findall(r"=>\s+(/\S*lib(?:asan|ubsan|tsan)\.so\S*)", out)
+    env = dict(os.environ, LD_PRELOAD=" ".join(runtimes), ASAN_OPTIONS="detect_leaks=0")
+    probe = "import ctypes, os, sys; ctypes.CDLL(sys.argv[1], mode=os.RTLD_NOW)"
+    run = subprocess.run([sys.executable, "-c", probe, str(pathlib.Path(library).resolve())],
+                         env=env, capture_output=True, text=True)
+    return None if run.returncode == 0 else (run.stderr.strip().splitlines() or ["exit %d" % run.returncode])[-1]
+
+
 def defined_without_their_header(declared, objects, ninja, build_dir):
     """Header functions whose defining object did not include their header."""
     out = subprocess.run(["nm", "--defined-only", "--format=posix"] + objects,
@@ -115,11 +130,14 @@ blind = []
 if "--objects" in options:
     blind = defined_without_their_header(declared, options["--objects"].split("|"), options["--ninja"],
                                          options["--build-dir"])
+unloadable = load_error(library)
 print(f"{library}: {len(exported)} exports, {len(declared)} functions in {folder}")
+if unloadable:
+    print("does not load by itself: " + unloadable)
 if missing:
     print("declared but not exported: " + " ".join(missing))
 if extra:
     print("exported beyond the headers: " + " ".join(extra))
 if blind:
     print("defined where their header is not included (hidden in the product build): " + " ".join(blind))
-sys.exit(1 if missing or extra or blind else 0)
+sys.exit(1 if missing or extra or blind or unloadable else 0)
