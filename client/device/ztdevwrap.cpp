@@ -3,6 +3,7 @@
 #include "qt_sdk_wrapper.h"
 #include "ztdevevents.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -76,7 +77,9 @@ ztDevWrap::ztDevWrap()
             m_worker = &worker;
         }
         ready.set_value();
-        while (!m_quit.load())
+        // Without an application object Qt gives the thread no event
+        // dispatcher, so nothing could be delivered: the worker ends at once.
+        while (!m_quit.load() && QAbstractEventDispatcher::instance())
             loop.processEvents(QEventLoop::WaitForMoreEvents);
         std::lock_guard<std::mutex> lock(m_lock);
         m_worker = nullptr;
