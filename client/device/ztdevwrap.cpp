@@ -74,15 +74,15 @@ ztDevWrap::ztDevWrap()
         connect(this, &ztDevWrap::postSetSimpleMsg, &worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_worker = &worker;
+            m_dispatcher = QAbstractEventDispatcher::instance();
         }
         ready.set_value();
         // Without an application object Qt gives the thread no event
         // dispatcher, so nothing could be delivered: the worker ends at once.
-        while (!m_quit.load() && QAbstractEventDispatcher::instance())
+        while (!m_quit.load() && m_dispatcher)
             loop.processEvents(QEventLoop::WaitForMoreEvents);
         std::lock_guard<std::mutex> lock(m_lock);
-        m_worker = nullptr;
+        m_dispatcher = nullptr;
     });
     started.wait();
 }
@@ -94,8 +94,8 @@ ztDevWrap::~ztDevWrap()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_quit = true;
-        if (m_worker)
-            QMetaObject::invokeMethod(m_worker, [] {}, Qt::QueuedConnection);
+        if (m_dispatcher)
+            m_dispatcher->wakeUp();
     }
     m_thread.join();
 }

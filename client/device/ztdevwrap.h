@@ -94,7 +94,8 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_quit{false};
-    ztMsgWrap* m_worker = nullptr; // on the worker's stack, under m_lock
+    // The worker thread's, while its loop runs (under m_lock).
+    class QAbstractEventDispatcher* m_dispatcher = nullptr;
     std::mutex m_lock;
     // Registered receivers with the generation of their registration: a new
     // object at a freed one's address starts a new generation.
