@@ -104,14 +104,17 @@ void ZTOnvifRelease(void)
             CZTOnvifDevice::logout(d);
     if (onvifStream::s_eventStream)
         StreamEvent::stop_event(onvifStream::s_eventStream);
+    // Every SDK thread (connect loops, searches, the RTSP loop) ends before
+    // the process may tear down what they use; bounded, as a search thread
+    // waits out its receive time-out. The I/O threads run meanwhile: what
+    // the ending threads post there still runs, and nothing stays queued.
+    bool ended = hl::thread::wait_all(kReleaseWaitMs);
     if (hl::main_service().started())
         hl::main_service().stop();
     if (http_client::service().started())
         http_client::service().stop();
-    // Every SDK thread (connect loops, searches, the RTSP loop) ends before
-    // the process may tear down what they use; bounded, as a search thread
-    // waits out its receive time-out.
-    if (!hl::thread::wait_all(kReleaseWaitMs))
+    // Threads the last I/O work started (none in a clean release).
+    if (!hl::thread::wait_all(ended ? kReleaseWaitMs : 0))
         std::printf("ZTOnvifRelease: %d SDK threads still running\n", hl::thread::live());
     zt_onvif::log_close();
 }

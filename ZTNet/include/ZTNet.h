@@ -65,6 +65,10 @@
 extern "C" {
 #endif
 
+#ifndef ZTNET_API
+#define ZTNET_API __attribute__((visibility("default")))
+#endif
+
 /* ---------------------------------------------------------------- status ids */
 
 enum ZTNetStatus {
@@ -286,58 +290,58 @@ typedef struct HddStatusRpt {
 /* Once at start-up: reads "ZTNet.ini" beside the executable (section
  * "ZTNetLogConig": "log_path" and the fifteen switches) and opens the log
  * file when a switch is on and a path is set. Always returns 1. */
-int32_t ZTNetInit(void);
+ZTNET_API int32_t ZTNetInit(void);
 /* Last: stops and frees any connection still open (as ZTNetConnectionStop),
  * closes the log file and stops the SDK's runtime. Call it before the
  * process exits, or the P2P session may still be reporting while it ends. */
-void ZTNetRelease(void);
+ZTNET_API void ZTNetRelease(void);
 /* Sets the switches and opens the log file; does nothing once a file is open. */
-void ZTNetInitLog(const ZTNetLogParam* param);
+ZTNET_API void ZTNetInitLog(const ZTNetLogParam* param);
 /* The calling thread's last error when it is one of the SDK's (0xE101xxxx), else 0. */
-uint32_t ZTNetGetLastError(void);
+ZTNET_API uint32_t ZTNetGetLastError(void);
 /* Low byte non-zero (the default): logins ask for scrambled messages. */
-void ZTNetSetEncription(int32_t on);
-int32_t ZTNetInitQV2PPath(const char* path);
+ZTNET_API void ZTNetSetEncription(int32_t on);
+ZTNET_API int32_t ZTNetInitQV2PPath(const char* path);
 /* Copies 520 bytes. */
-void ZTNetInitP2PServerInfo(const void* block);
-void ZTNetHttpReqDev(void);
-int32_t ZTNetHttpReqDevStart(void);
-void ZTNetHttpReqDevStop(void);
+ZTNET_API void ZTNetInitP2PServerInfo(const void* block);
+ZTNET_API void ZTNetHttpReqDev(void);
+ZTNET_API int32_t ZTNetHttpReqDevStart(void);
+ZTNET_API void ZTNetHttpReqDevStop(void);
 
 /* ---------------------------------------------------------------- connection */
 
 /* Starts a connection; returns at once. NULL for a NULL record, a port above
  * 65535, or when the task could not be started. */
-void* ZTNetConnectionStartV1(const ZTNetConnectionParam* param);
-void* ZTNetConnectionStart(const ZTNetConnectParam* param);
-void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* param);
+ZTNET_API void* ZTNetConnectionStartV1(const ZTNetConnectionParam* param);
+ZTNET_API void* ZTNetConnectionStart(const ZTNetConnectParam* param);
+ZTNET_API void* ZTNetConnectionStartEx(const ZTNetConnectParamEx* param);
 /* Stops (blocking until the task ended), frees, and sets *handle to NULL.
  * Stop every session of the connection first: a session still running is
  * stopped here (its callbacks end before this returns) and freed. A handle
  * of a stopped connection, and of its sessions, is rejected afterwards by
  * every call (the call's failure value; a stop leaves the slot as it is). */
-void ZTNetConnectionStop(void** handle);
+ZTNET_API void ZTNetConnectionStop(void** handle);
 /* Stops the session (status 4) and starts it again from the saved record;
  * the next login sends session word 0. */
-int32_t ZTNetResetConnection(void* handle);
+ZTNET_API int32_t ZTNetResetConnection(void* handle);
 /* New address and port for the next connection round. */
-int32_t ZTNetSetIPAndPort(void** handle, const char* address, int32_t port);
-int32_t ZTNetSetAutoReconect(void* handle, int32_t on);
+ZTNET_API int32_t ZTNetSetIPAndPort(void** handle, const char* address, int32_t port);
+ZTNET_API int32_t ZTNetSetAutoReconect(void* handle, int32_t on);
 
 /* The device information block of the last login, without its extension
  * tail; 0 while not logged in. The buffer is zeroed first. */
-int32_t ZTNetGetDevInfo(void* handle, void* buffer, int32_t length);
+ZTNET_API int32_t ZTNetGetDevInfo(void* handle, void* buffer, int32_t length);
 /* The extension tail of the block; works before a login too (zeros). */
-int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length);
+ZTNET_API int32_t ZTNetGetDevInfoEx(void* handle, void* buffer, int32_t length);
 
 /* The HTTP-API session of a connection logged in over the device HTTP API;
  * 0 for the private protocol or before a login. length bytes are zeroed and
  * at most length bytes written. */
-int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t length);
+ZTNET_API int32_t ZTNetGetHttpDevInfo(void* handle, ZTNetHttpDevInfo* buffer, int32_t length);
 
 /* Switches the device's reports on or off (also for the next login); 1 when
  * the message went out. */
-int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
+ZTNET_API int32_t ZTNetAlarmSubscribe(void* handle, int32_t on);
 
 /* ---------------------------------------------------------------- commands */
 
@@ -352,7 +356,7 @@ typedef struct ZTNetSimpleCmdParam {
 
 /* 1 when the message was sent, else 0; no reply is awaited. The param is a
  * ZTNetSimpleCmdParam. */
-int32_t ZTNetSimpleCmd(void* connection, const void* param);
+ZTNET_API int32_t ZTNetSimpleCmd(void* connection, const void* param);
 
 /* ---------------------------------------------------------------- live preview */
 
@@ -408,18 +412,18 @@ typedef struct ZTNetPreviewParamOld {
  * own preview from inside its callbacks: ZTNetStopPreview then returns at
  * once without waiting for the stream's task (it ends by itself), and no
  * further callback reaches that requester. Returns the requester's handle. */
-void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param);
-void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param);
+ZTNET_API void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param);
+ZTNET_API void* ZTNetStartPreview(void* connection, const ZTNetPreviewParamOld* param);
 /* Removes the requester (the last one stops the stream, blocking until its
  * task ended, except when called from inside that requester's own callback)
  * and sets *handle to NULL. */
-void ZTNetStopPreview(void* connection, void** handle);
+ZTNET_API void ZTNetStopPreview(void* connection, void** handle);
 /* Bits per second the stream received since the previous call. */
-uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle);
+ZTNET_API uint64_t ZTNetGetPreviewBitRate(void* connection, void* handle);
 /* Asks the device for a key frame now; 1 when the request went out. */
-int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type);
-int32_t ZTNetPausePreview(void);
-int32_t ZTNetResumePreview(void);
+ZTNET_API int32_t ZTNetForceIFrame(void* connection, int32_t channel, char stream_type);
+ZTNET_API int32_t ZTNetPausePreview(void);
+ZTNET_API int32_t ZTNetResumePreview(void);
 
 /* ---------------------------------------------------------------- generic HTTP client */
 
@@ -448,13 +452,13 @@ typedef struct _ZTNetHttpClientInfo_ {
 } ZTNetHttpClientInfo;
 
 /* Stops and frees the session *handle and clears the handle; null does nothing. */
-void ZTNetStopHttpClient(void** handle);
+ZTNET_API void ZTNetStopHttpClient(void** handle);
 #endif
 
 /* One request to any URL; its outcome arrives once through the callback, on
  * an I/O thread of the SDK. NULL for a NULL record, a missing URL or
  * callback, or a URL that does not parse. */
-void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
+ZTNET_API void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
 
 /* ---------------------------------------------------------------- records of the feature calls
  *
@@ -842,8 +846,8 @@ typedef struct ZTNetNewDevInfo {
  * the caller's thread before the export returns. A search cannot be stopped;
  * each address costs at most 250 ms of silence, and replies later than 5 s
  * after the request are dropped. */
-void ZTNetSearchDev(const void* search);
-void ZTNetSearchDevPoint2Point(const void* search);
+ZTNET_API void ZTNetSearchDev(const void* search);
+ZTNET_API void ZTNetSearchDevPoint2Point(const void* search);
 
 /* Network-settings change, from every local IPv4 address: by broadcast, or
  * by unicast to current_ip when point_to_point is set. The record goes out
@@ -852,9 +856,9 @@ void ZTNetSearchDevPoint2Point(const void* search);
  * ended; 1 when a device acknowledged, 0 otherwise and for NULL.
  * ZTNetSetNewDevInfo takes the short record and widens it.
  * ZTNetSetDevInfo is kept for compatibility: it does nothing and returns 0. */
-int32_t ZTNetSetNewDevInfo(const void* change);
-int32_t ZTNetSetNewDevInfoEx(const void* change);
-int32_t ZTNetSetDevInfo(void);
+ZTNET_API int32_t ZTNetSetNewDevInfo(const void* change);
+ZTNET_API int32_t ZTNetSetNewDevInfoEx(const void* change);
+ZTNET_API int32_t ZTNetSetDevInfo(void);
 
 
 /* ---------------------------------------------------------------- parameters
@@ -870,31 +874,31 @@ int32_t ZTNetSetDevInfo(void);
  * length in a widened copy). */
 
 /* 211 / type. */
-int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param);
+ZTNET_API int32_t ZTNetQueryParam(void* connection, const ZTNetQueryParamParam* param);
 /* The same into the caller's buffers; list items beyond the capacity are dropped. */
-int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param);
+ZTNET_API int32_t ZTNetQueryParamEx(void* connection, const ZTNetQueryParamParamEx* param);
 /* main_type / type: 217 gives the factory defaults. */
-int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type);
-int32_t ZTNetQueryDefaultParamEx(void* connection, const ZTNetQueryParamParamEx* param, int32_t main_type);
+ZTNET_API int32_t ZTNetQueryDefaultParam(void* connection, const ZTNetQueryParamParam* param, int32_t main_type);
+ZTNET_API int32_t ZTNetQueryDefaultParamEx(void* connection, const ZTNetQueryParamParamEx* param, int32_t main_type);
 /* The caller's main and sub type, input sent raw, 30 s. */
-int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryParamParam* param);
+ZTNET_API int32_t ZTNetQueryTemporaryParam(void* connection, const ZTNetQueryTemporaryParamParam* param);
 /* 216 / type with the record and list packed: u32 S and the record, or
  * u32 (S + N (I + 4) + 4), the record, u32 N (I + 4), N times {u32 I, item};
  * a list without record goes behind the 4-byte record {4}. */
-int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param);
+ZTNET_API int32_t ZTNetSetParam(void* connection, const ZTNetSetParamParam* param);
 /* The caller's types, 25 s; packed like a set only when `pack` is set. */
-int32_t ZTNetSetParamEx(void* connection, const ZTNetSetParamParamEx* param);
+ZTNET_API int32_t ZTNetSetParamEx(void* connection, const ZTNetSetParamParamEx* param);
 /* JSON texts of message type / 0: 1 when the device answered with result 0.
  * The query needs a callback and hands it the reply body. */
-int32_t ZTNetQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
-int32_t ZTNetSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+ZTNET_API int32_t ZTNetQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+ZTNET_API int32_t ZTNetSetParamJson(void* connection, const ZTNetParamJsonParam* param);
 /* Asynchronous forms: the request id (the message's sequence number), 0 on
  * failure. Replies reach the callback on the connection's task; for type
  * 429 a request without single_reply gets every reply until its stop. */
-uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
-void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
-uint32_t ZTNetAsyncStartSetParamJson(void* connection, const ZTNetParamJsonParam* param);
-void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
+ZTNET_API uint32_t ZTNetAsyncStartQueryParamJson(void* connection, const ZTNetParamJsonParam* param);
+ZTNET_API void ZTNetAsyncStopQueryParamJson(void* connection, uint32_t id);
+ZTNET_API uint32_t ZTNetAsyncStartSetParamJson(void* connection, const ZTNetParamJsonParam* param);
+ZTNET_API void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
 
 /* ---------------------------------------------------------------- remote tests, commands, device log
  *
@@ -904,20 +908,20 @@ void ZTNetAsyncStopSetParamJson(void* connection, uint32_t id);
  * 331 and 374 keeps coming until the stop. */
 
 /* 1 when the test went out, else 0. */
-int32_t ZTNetRemoteTest(void* connection, const ZTNetRemoteTestParam* param);
+ZTNET_API int32_t ZTNetRemoteTest(void* connection, const ZTNetRemoteTestParam* param);
 /* The request id (the message's sequence number), 0 on failure. */
-uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
+ZTNET_API uint32_t ZTNetRemoteTestEx(void* connection, const ZTNetRemoteTestParam* param);
 /* Forgets the test; with a record, sends its type as the stop command (1
  * when that went out). 0 for a null connection, id 0 or no record. */
-int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
+ZTNET_API int32_t ZTNetRemoteTestStopEx(void* connection, const ZTNetRemoteTestParam* param, uint32_t id);
 /* Request and reply with the caller's types: 1 when the device answered
  * with result 0; at most output_capacity bytes of its payload copied. */
-int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);
+ZTNET_API int32_t ZTNetReqControl(void* connection, const ZTNetReqControlParam* param);
 /* The device log over a connection of its own (up to 5 s to connect, 15 s
  * for the reply); the records reach the callback on the caller's thread as
  * the device sent them. 1 when they did; 0 when not logged in (no socket is
  * opened), on any failure or refusal, or without a callback. */
-int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
+ZTNET_API int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
 
 /* ---------------------------------------------------------------- snapshots
  *
@@ -927,14 +931,14 @@ int32_t ZTNetQueryLog(void* connection, const ZTNetQueryLogParam* param);
  * file stays as it was. */
 
 /* 1 when the picture was stored; 0 when not logged in, refused, short, or empty. */
-int32_t ZTNetCapture(void* connection, const ZTNetDevCaptureParam* param);
+ZTNET_API int32_t ZTNetCapture(void* connection, const ZTNetDevCaptureParam* param);
 /* The same over the private protocol on a task of its own, once the
  * connection is logged in; the outcome is the file. NULL for a NULL
  * connection or record. */
-void* ZTNetAsyncCapture(void* connection, const ZTNetDevCaptureParam* param);
+ZTNET_API void* ZTNetAsyncCapture(void* connection, const ZTNetDevCaptureParam* param);
 /* Stops the task (at once while it waits for the login), frees the session
  * and clears *handle. */
-void ZTNetStopCapture(void** handle);
+ZTNET_API void ZTNetStopCapture(void** handle);
 
 /* ---------------------------------------------------------------- PTZ
  *
@@ -943,7 +947,7 @@ void ZTNetStopCapture(void** handle);
  * of rights, 0 failure or no answer; always 0 on an HTTP-API connection. A
  * NULL record sends no payload. Command 52 copies the answer, at most 32
  * bytes, into the record from arg1 on. */
-int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param);
+ZTNET_API int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param);
 
 /* ---------------------------------------------------------------- record search
  *
@@ -956,37 +960,37 @@ int32_t ZTNetPTZControl(void* connection, int32_t command, PTZControlReq* param)
  * called only when both callback and user are set. */
 
 /* 111 / query type 101 (files) or 102 (day outline). */
-int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
-int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+ZTNET_API int32_t ZTNetQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+ZTNET_API int32_t ZTNetQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
 /* 112: NewRecordDetailRsp entries; a refusal gives 0. */
-int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
-uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
-uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
-void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
+ZTNET_API int32_t ZTNetNewQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+ZTNET_API uint32_t ZTNetAsyncQueryRecord(void* connection, const ZTNetQueryRecordParam* param);
+ZTNET_API uint32_t ZTNetAsyncQueryRecordEx(void* connection, const ZTNetQueryRecordParamEx* param);
+ZTNET_API void ZTNetAsyncQueryRecordStop(void* connection, uint32_t id);
 /* The month outline: the per-entry callback only. */
-int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+ZTNET_API int32_t ZTNetSyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
 /* Forms 1 and 2 only. */
-int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+ZTNET_API int32_t ZTNetSyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
 /* Per-entry outline callback, else the array callback; neither: 0. */
-uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
-uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
-void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
+ZTNET_API uint32_t ZTNetAsyncQueryRecordFileByMonth(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+ZTNET_API uint32_t ZTNetAsyncQueryRecordFileByDay(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+ZTNET_API void ZTNetAsyncQueryRecordFileStop(void* connection, uint32_t id);
 /* Both device kinds: a search handle (NULL only for NULL arguments). On the
  * private protocol the asynchronous search above; on the HTTP API the same
  * search on a thread of the handle, with the same entries and callbacks. */
-void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
-void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param);
+ZTNET_API void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param);
+ZTNET_API void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param);
 /* Ends the search (an HTTP exchange in flight is cut; its end call may come
  * during the stop, on the handle's thread) and frees the handle. */
-void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
+ZTNET_API void ZTNetAsyncQueryRecordFileStopV1(void* connection, void* handle);
 
 /* ---------------------------------------------------------------- P2P server process */
 
-int32_t ZTNetEnableTutkManyConnection(int32_t on);
-void ZTNetP2PEnterBackgroundDestroy(void);
-int32_t ZTNetCheckP2POnlineStatus(void);
-int32_t ZTNetRegisterP2PProcessCallback(void);
-int32_t ZTNetInitP2P(void);
+ZTNET_API int32_t ZTNetEnableTutkManyConnection(int32_t on);
+ZTNET_API void ZTNetP2PEnterBackgroundDestroy(void);
+ZTNET_API int32_t ZTNetCheckP2POnlineStatus(void);
+ZTNET_API int32_t ZTNetRegisterP2PProcessCallback(void);
+ZTNET_API int32_t ZTNetInitP2P(void);
 
 /*
  * Peer resolution by p2p_type:
@@ -1167,43 +1171,43 @@ typedef struct ZTNetGetPictureParam {
 /* Remote playback. Status ids 300 to 325; frames and the end of data reach
  * the data callback on the session's task. A repositioning blocks until the
  * device acknowledged it; the receiver then waits for ZTNetReplayRecordData. */
-void* ZTNetStartRecordPlay(void* connection, const void* param);   /* ZTNetRecordPlayParam */
-void* ZTNetStartRecordPlayEx(void* connection, const void* param); /* ZTNetRecordPlayParamEx */
-void ZTNetStopRecordPlay(void** handle);
-void ZTNetReqRecordData(void* handle);
-void ZTNetReposRecordData(void* handle, const void* range); /* ZTNetTimeRange */
-void ZTNetReplayRecordData(void* handle);
-void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code);
-void ZTNetReverseRecordData(void* handle, const void* range, int32_t code); /* codes 20 to 26 */
-int32_t ZTNetPauseRecordPlay(void* handle);  /* always -1 */
-int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
+ZTNET_API void* ZTNetStartRecordPlay(void* connection, const void* param);   /* ZTNetRecordPlayParam */
+ZTNET_API void* ZTNetStartRecordPlayEx(void* connection, const void* param); /* ZTNetRecordPlayParamEx */
+ZTNET_API void ZTNetStopRecordPlay(void** handle);
+ZTNET_API void ZTNetReqRecordData(void* handle);
+ZTNET_API void ZTNetReposRecordData(void* handle, const void* range); /* ZTNetTimeRange */
+ZTNET_API void ZTNetReplayRecordData(void* handle);
+ZTNET_API void ZTNetReqRecordPlayCtrol(void* handle, uint16_t code);
+ZTNET_API void ZTNetReverseRecordData(void* handle, const void* range, int32_t code); /* codes 20 to 26 */
+ZTNET_API int32_t ZTNetPauseRecordPlay(void* handle);  /* always -1 */
+ZTNET_API int32_t ZTNetResumeRecordPlay(void* handle); /* always -1 */
 
 /* Two-way talk (ZTNetDualtalkParam). Frames: 40-byte head and audio. */
-void* ZTNetStartDualtalk(void* connection, const void* param);
-void ZTNetStopDualtalk(void** handle);
+ZTNET_API void* ZTNetStartDualtalk(void* connection, const void* param);
+ZTNET_API void ZTNetStopDualtalk(void** handle);
 /* Over the stream protocol every frame handed in is sent: a caller handing
  * frames in much faster than audio runs makes the stop wait for all of them. */
-int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
+ZTNET_API int32_t ZTNetSendDualtalkData(void* handle, const void* frame);
 
 /* Record and picture download. Status codes 290 to 295 and the refusals
  * 306, 307, 308, 310, 311 through the record's callback. */
-void* ZTNetStartDownloadRecord(void* connection, const void* param);      /* ZTNetDownloadRecordParam */
-void* ZTNetStartDownloadRecordEx(void* connection, const void* param);    /* ZTNetDownloadRecordParamEx */
-void* ZTNetStartNewDownloadRecordEx(void* connection, const void* param); /* ZTNetNewDownloadRecordParamEx */
-void ZTNetStopDownloadRecord(void** handle);
-void* ZTNetStartDownloadByFile(void* connection, const void* param);      /* ZTNetDownloadByFileParam */
-void* ZTNetStartDownloadByTime(void* connection, const void* param);      /* ZTNetDownloadByTimeParam */
-void ZTNetStopDownloadFile(void** handle);
+ZTNET_API void* ZTNetStartDownloadRecord(void* connection, const void* param);      /* ZTNetDownloadRecordParam */
+ZTNET_API void* ZTNetStartDownloadRecordEx(void* connection, const void* param);    /* ZTNetDownloadRecordParamEx */
+ZTNET_API void* ZTNetStartNewDownloadRecordEx(void* connection, const void* param); /* ZTNetNewDownloadRecordParamEx */
+ZTNET_API void ZTNetStopDownloadRecord(void** handle);
+ZTNET_API void* ZTNetStartDownloadByFile(void* connection, const void* param);      /* ZTNetDownloadByFileParam */
+ZTNET_API void* ZTNetStartDownloadByTime(void* connection, const void* param);      /* ZTNetDownloadByTimeParam */
+ZTNET_API void ZTNetStopDownloadFile(void** handle);
 
 /* Device pictures and key-frame capture. */
-void* ZTNetStartDownloadPictureEx(void* connection, const void* param); /* ZTNetDownloadRecordParamEx */
-void ZTNetStopDownloadPicture(void** handle);
-void* ZTNetStartGetPicture(void* connection, const void* param);        /* ZTNetGetPictureParam */
-void ZTNetStopGetPicture(void** handle);
-void* ZTNetStartCaptureIFrame(void* connection, const void* param);     /* ZTNetRecordPlayParam */
-void ZTNetStopCaptureIFrame(void** handle);
-void ZTNetReposIFrameData(void* handle, const void* range);
-void ZTNetReplayIFrameData(void* handle);
+ZTNET_API void* ZTNetStartDownloadPictureEx(void* connection, const void* param); /* ZTNetDownloadRecordParamEx */
+ZTNET_API void ZTNetStopDownloadPicture(void** handle);
+ZTNET_API void* ZTNetStartGetPicture(void* connection, const void* param);        /* ZTNetGetPictureParam */
+ZTNET_API void ZTNetStopGetPicture(void** handle);
+ZTNET_API void* ZTNetStartCaptureIFrame(void* connection, const void* param);     /* ZTNetRecordPlayParam */
+ZTNET_API void ZTNetStopCaptureIFrame(void** handle);
+ZTNET_API void ZTNetReposIFrameData(void* handle, const void* range);
+ZTNET_API void ZTNetReplayIFrameData(void* handle);
 
 /* ---------------------------------------------------------------- configuration export and import
  *
@@ -1219,15 +1223,15 @@ typedef struct ZTNetExportParam {
 /* Asks the device for its configuration (ZTNetExportParam) and hands it to
  * the callback before returning. 1 done, 2 refused for lack of rights, 0
  * any other failure or no callback. */
-int32_t ZTNetExportBackupNew(void* connection, const void* param);
+ZTNET_API int32_t ZTNetExportBackupNew(void* connection, const void* param);
 /* Sends a configuration back. The blob is a 40-byte head whose u32 at
  * offset 4 gives the length D of the data behind it; 40 + D bytes are sent,
  * the copy's first u32 set to 40 + D. 1 done, 2 the device refused for lack
  * of rights, 0 any other failure (a D making the message larger than
  * 16 MiB is refused before anything is sent). */
-int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
-int32_t ZTNetExportBackup(void);      /* older entry points: always 0 */
-int32_t ZTNetRemoteParamImport(void);
+ZTNET_API int32_t ZTNetRemoteParamImportNew(void* connection, const void* blob);
+ZTNET_API int32_t ZTNetExportBackup(void);      /* older entry points: always 0 */
+ZTNET_API int32_t ZTNetRemoteParamImport(void);
 
 /* ---------------------------------------------------------------- push parameters and saved passwords
  *
@@ -1249,11 +1253,11 @@ typedef struct ZTNetOneShotParam {
 } ZTNetOneShotParam;
 
 /* Handle of the connection (ZTNetOneShotParam), NULL for a NULL record. */
-void* ZTNetStartSendPushParam(const void* param);
+ZTNET_API void* ZTNetStartSendPushParam(const void* param);
 /* Stops (blocking until the connection's task ended), frees, sets *handle to NULL. */
-void ZTNetStopSendPushParam(void** handle);
-void* ZTNetStartSavePasword(const void* param);
-void ZTNetStopSavePasword(void** handle);
+ZTNET_API void ZTNetStopSendPushParam(void** handle);
+ZTNET_API void* ZTNetStartSavePasword(const void* param);
+ZTNET_API void ZTNetStopSavePasword(void** handle);
 
 /* ---------------------------------------------------------------- thumbnails and the timing session
  *
@@ -1294,10 +1298,10 @@ typedef struct ZTNetThumbnailsParam {
  * type, a folder that cannot be made, and for playback without callback or
  * user. Files: "<folder>/<n>.jpg|png" (n counts all playback thumbnails of
  * the process) and "<folder>/<milliseconds>.jpg|png" for channels. */
-void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
-void ZTNetStopGetPlaybackThumbnails(void** handle);
-void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
-void ZTNetStopGetChannelThumbnails(void** handle);
+ZTNET_API void* ZTNetStartGetPlaybackThumbnails(void* connection, const void* param);
+ZTNET_API void ZTNetStopGetPlaybackThumbnails(void** handle);
+ZTNET_API void* ZTNetStartGetChannelThumbnails(void* connection, const void* param);
+ZTNET_API void ZTNetStopGetChannelThumbnails(void** handle);
 
 /* reply: the device's answer, or NULL when none came (refusal, time-out). */
 typedef void (*ZTNetTimingCallback)(const void* reply, void* user);
@@ -1307,8 +1311,8 @@ typedef struct ZTNetTimingParam {
     const void* request; /* its first u32 is its length; may be NULL */
 } ZTNetTimingParam;
 
-void* ZTNetStartTiming(void* connection, const void* param);
-void ZTNetStopTiming(void** handle);
+ZTNET_API void* ZTNetStartTiming(void* connection, const void* param);
+ZTNET_API void ZTNetStopTiming(void** handle);
 
 /* ---------------------------------------------------------------- firmware upgrade
  *
@@ -1354,11 +1358,11 @@ typedef struct ZTNetRemoteUpgradeParam {
 
 /* A session handle, or NULL for a null connection, record or path, or when
  * its task could not start. The SDK copies the record. */
-void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
-void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
+ZTNET_API void* ZTNetStartRemoteUpgradeEx(void* connection, const void* param);
+ZTNET_API void* ZTNetStartRemoteUpgrade(void* connection, const void* param);
 /* Stops the transfer, waits for its task, frees the session and sets
  * *handle to NULL; at once for a session that has ended. */
-void ZTNetStopRemoteUpgrade(void** handle);
+ZTNET_API void ZTNetStopRemoteUpgrade(void** handle);
 
 /* ---------------------------------------------------------------- AI alarm information
  *
@@ -1412,14 +1416,14 @@ typedef struct ZTNetAlarmParamJson {
  * Start it after the connection has logged in: started before, it ends at
  * once without a status. Over the private protocol it reads media packs only,
  * also on devices that send V1 frames to other sessions. */
-void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
-void ZTNetStopAlarmRequestInfo(void** session);
-void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
+ZTNET_API void* ZTNetStartAlarmRequestInfo(void* connection, const void* param);
+ZTNET_API void ZTNetStopAlarmRequestInfo(void** session);
+ZTNET_API void* ZTNetStartAlarmParamInfo(void* connection, const void* param);
 /* Copies the text and queues it while the session is receiving; drops it
  * otherwise (and refuses a missing record or text, a length of 0 and one
  * above 16 MiB, the largest message a device takes). */
-void ZTNetSendAlarmParamJson(void* session, const void* json);
-void ZTNetStopAlarmParamInfo(void** session);
+ZTNET_API void ZTNetSendAlarmParamJson(void* session, const void* json);
+ZTNET_API void ZTNetStopAlarmParamInfo(void** session);
 
 /* ---------------------------------------------------------------- P2P tunnel
  *
@@ -1462,15 +1466,15 @@ typedef struct ZTNetP2PTunnelParam {
 
 /* NULL for a missing record or callback. The texts are copied. The report
  * carries the port a lookup found, not its address. */
-void* ZTNetStartP2PTunnel(const void* param);
+ZTNET_API void* ZTNetStartP2PTunnel(const void* param);
 /* Blocks until the tunnel's task has ended; nothing for NULL. */
-void ZTNetStopP2PTunnel(void** tunnel);
+ZTNET_API void ZTNetStopP2PTunnel(void** tunnel);
 
 /* Picture search and deletion (query type 105; other types are refused with
  * 0). A deletion whose connection ends before the device answers reports
  * (0xFFFF, NULL), not the device's success code 0. */
-uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
-void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
+ZTNET_API uint32_t ZTNetQueryOrDelPicture(void* connection, const void* param);
+ZTNET_API void ZTNetQueryOrDelPictureStop(void* connection, uint32_t id);
 
 #ifdef __cplusplus
 }

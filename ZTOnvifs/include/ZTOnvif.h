@@ -68,6 +68,10 @@
 extern "C" {
 #endif
 
+#ifndef ZTONVIF_API
+#define ZTONVIF_API __attribute__((visibility("default")))
+#endif
+
 /* A PTZ preset (140 bytes). */
 typedef struct NVC_PTZ_Preset_s {
     char token[64];
@@ -96,70 +100,71 @@ typedef struct Onvif_ser_s {
 /* Starts the SDK's threads (I/O, snapshot downloads, RTSP loop). Once per
  * process; returns 0. Reads ZT_TIME_SCALE (tests only: long waits divide by
  * it). */
-int32_t ZTOnvifInit(void);
-/* Stops sessions still running, the RTSP loop and the I/O threads after
- * their queued work, then waits (at most 10 s) for every SDK thread to end,
- * so nothing of the SDK runs once the process tears down. Last. */
-void ZTOnvifRelease(void);
+ZTONVIF_API int32_t ZTOnvifInit(void);
+/* Stops sessions still running and the RTSP loop, waits (at most 10 s) for
+ * every SDK thread to end, its own teardown included, then stops the I/O
+ * threads after their queued work, so nothing of the SDK runs once the
+ * process tears down. Last. */
+ZTONVIF_API void ZTOnvifRelease(void);
 
 /* ---------------------------------------------------------------- search */
 
 /* WS-Discovery probe from every local IPv4 address; results through the
  * record's callback on the I/O thread, then a NULL record once. */
-void* ZTOnvifSearchDevStart(ZTNetSearchDevParam* param);
+ZTONVIF_API void* ZTOnvifSearchDevStart(ZTNetSearchDevParam* param);
 /* No callback (not even the end mark) after this returns. Clears *handle. */
-void ZTOnvifSearchDevStop(void** handle);
+ZTONVIF_API void ZTOnvifSearchDevStop(void** handle);
 /* Time-outs of later searches in seconds; used only when all three are
  * non-zero (otherwise 5 s each). Returns 1. */
-int32_t ZTOnvifSetSeachTimeout(int32_t connect, int32_t send, int32_t receive);
+ZTONVIF_API int32_t ZTOnvifSetSeachTimeout(int32_t connect, int32_t send, int32_t receive);
 
 /* ---------------------------------------------------------------- device */
 
 /* Starts a device session; returns at once (NULL for a NULL record). */
-void* ZTOnvifConnectionStart(ZTNetConnectionParam* param);
+ZTONVIF_API void* ZTOnvifConnectionStart(ZTNetConnectionParam* param);
 /* Logs the session out and clears *handle; no callback follows. Returns
  * once the session's connect thread has ended (its exchanges end at the stop;
  * a last Unsubscribe may take up to a few seconds on a device that went
  * away), at most 10 s. */
-void ZTOnvifConnectionStop(void** handle);
+ZTONVIF_API void ZTOnvifConnectionStop(void** handle);
 /* Does nothing. */
-void ZTOnvifReconnect(void);
+ZTONVIF_API void ZTOnvifReconnect(void);
 /* 1 while the session is logged in; switches nothing (the event
  * subscription runs whenever the session is online). */
-int32_t ZTOnvifAlarmSubscribe(void* handle, uint32_t on);
+ZTONVIF_API int32_t ZTOnvifAlarmSubscribe(void* handle, uint32_t on);
 /* Copies the first `length` bytes of the 1232-byte device information
  * record (channel count at offset 166) after zero-filling the buffer; 1, or
  * 0 (buffer untouched) for an unknown handle or length 0. */
-int32_t ZTOnvifGetDevInfo(void* handle, void* buffer, uint32_t length);
+ZTONVIF_API int32_t ZTOnvifGetDevInfo(void* handle, void* buffer, uint32_t length);
 /* 1 when filled; 0 when offline or unknown. */
-int32_t ZTOnvifGetDevPages(void* handle, ONVIF_PAGE_S* pages);
+ZTONVIF_API int32_t ZTOnvifGetDevPages(void* handle, ONVIF_PAGE_S* pages);
 /* 1 when filled (also offline: the values of the last login). */
-int32_t ZTOnvifGetServices(void* handle, Onvif_ser_s* services);
+ZTONVIF_API int32_t ZTOnvifGetServices(void* handle, Onvif_ser_s* services);
 
 /* ---------------------------------------------------------------- preview */
 
 /* Starts an RTSP preview of channel/stream type; returns a positive index
  * unique in the process, or -1. Frames and statuses 201..204 arrive through
  * the record's callbacks on the I/O thread. */
-int32_t ZTOnvifStartPreview(void* handle, ZTNetPreviewParam* param);
+ZTONVIF_API int32_t ZTOnvifStartPreview(void* handle, ZTNetPreviewParam* param);
 /* Blocks until the preview is stopped; nothing for an unknown index. From
  * one of the SDK's callbacks it stops without waiting for itself. */
-void ZTOnvifStopPreview(void* handle, int32_t index);
+ZTONVIF_API void ZTOnvifStopPreview(void* handle, int32_t index);
 
 /* ---------------------------------------------------------------- snapshot, PTZ */
 
 /* Starts downloading a snapshot into param->path; 1 when started. The file
  * is written only from a complete "200 OK" answer; a failed download leaves
  * an existing file alone. */
-int32_t ZTOnvifAsyncCapture(void* handle, ZTNetDevCaptureParam* param);
+ZTONVIF_API int32_t ZTOnvifAsyncCapture(void* handle, ZTNetDevCaptureParam* param);
 /* Runs one PTZ command (1..8 moves, 11/12 zoom, 13/14 focus, 21 scan, 51
  * preset tour, 91 set, 92 clear, 93 call preset); 1 when the device accepted.
  * Presets are numbers to the caller; the device's own token for each is kept
  * for the session (and found by name among its presets otherwise). */
-int32_t ZTOnvifPTZControl(void* handle, int32_t command, PTZControlReq* request);
+ZTONVIF_API int32_t ZTOnvifPTZControl(void* handle, int32_t command, PTZControlReq* request);
 /* Returns 1 when the session holds no presets (always: nothing fills them);
  * copies nothing. 0 for an unknown handle. */
-int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t count);
+ZTONVIF_API int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t count);
 
 /* ---------------------------------------------------------------- parameters */
 
@@ -174,18 +179,18 @@ int32_t ZTOnvifGetPresets(void* handle, NVC_PTZ_Preset_s* presets, uint32_t coun
  * factory defaults, 524, 570, 571, 573. A set sends back the settings the
  * device gave, changed only in the mapped fields. Each type needs only its
  * own service (motion needs analytics, colour and image control imaging). */
-int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param);
-int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param);
-int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param);
+ZTONVIF_API int32_t ZTOnvifQueryParam(void* handle, ZTNetQueryParamParam* param);
+ZTONVIF_API int32_t ZTOnvifQueryParamEx(void* handle, ZTNetQueryParamParamEx* param);
+ZTONVIF_API int32_t ZTOnvifSetParam(void* handle, ZTNetSetParamParam* param);
 /* Returns 0: the only remote test routed (303, reboot) has no mapper
  * operation, so nothing is sent. */
-int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param);
+ZTONVIF_API int32_t ZTOnvifRemoteTest(void* handle, ZTNetRemoteTestParam* param);
 
 /* ---------------------------------------------------------------- helpers */
 
 /* Writes this computer's UTC offset as "+hh:mm" or "-hh:mm" into a buffer of
  * at least 7 bytes; writes nothing when the whole-hour part is 0. Returns 0. */
-int32_t ZTOnvifGetLocalTimeZone(char* buffer);
+ZTONVIF_API int32_t ZTOnvifGetLocalTimeZone(char* buffer);
 
 #ifdef __cplusplus
 }

@@ -60,6 +60,9 @@ void StreamEvent::start_work()
 void StreamEvent::stop()
 {
     m_stop = 1;
+    // Under the lock: the loop thread deletes the context as soon as it sees
+    // the stop, possibly while this call is still inside it.
+    std::lock_guard<std::mutex> lock(m_envMutex);
     if (auto* ctx = m_env.load())
         ctx->stop();
 }
@@ -82,7 +85,12 @@ void StreamEvent::stop_work()
     gone.clear(); // releases what the functions held, outside the lock
     // Sockets and timers of the clients belong to the context: close them first.
     streamClient::close_all();
-    boost::asio::io_context* ctx = m_env.exchange(nullptr);
+    boost::asio::io_context* ctx;
+    {
+        // Nobody else is inside the context once it is out of reach.
+        std::lock_guard<std::mutex> lock(m_envMutex);
+        ctx = m_env.exchange(nullptr);
+    }
     delete ctx; // pending handlers are destroyed without running
     m_loopThread = std::thread::id();
 }
@@ -101,8 +109,7 @@ void StreamEvent::notify_event(uint32_t index, bool remove) { event_process(inde
 
 void StreamEvent::event_process(uint32_t index, bool remove)
 {
-    boost::asio::io_context* ctx = m_env.load();
-    if (!ctx || !m_trigger.load())
+    if (!m_env.load() || !m_trigger.load())
         return;
     {
         std::lock_guard<std::mutex> lock(s_eventMutex);
@@ -113,7 +120,9 @@ void StreamEvent::event_process(uint32_t index, bool remove)
         s_pending.push_back(index);
     }
     auto self = shared_from_this();
-    boost::asio::post(*ctx, [self] { self->task_func(); });
+    std::lock_guard<std::mutex> lock(m_envMutex);
+    if (boost::asio::io_context* ctx = m_env.load())
+        boost::asio::post(*ctx, [self] { self->task_func(); });
 }
 
 void StreamEvent::task_func()

@@ -49,6 +49,9 @@ private:
 
     std::atomic<char> m_stop{0};
     std::atomic<boost::asio::io_context*> m_env{nullptr};
+    // Held by other threads while they use the context, and by the loop
+    // thread while it takes the context out of reach.
+    std::mutex m_envMutex;
     std::atomic<bool> m_trigger{false};
     hl::event m_started{false, false};
     std::atomic<std::thread::id> m_loopThread{};

@@ -17,22 +17,26 @@
 extern "C" {
 #endif
 
+#ifndef ZTPLAY_API
+#define ZTPLAY_API __attribute__((visibility("default")))
+#endif
+
 typedef void (*zt_main_work_fn)(void* ctx);
 /* Posts work(ctx) to the main thread. host_user is the pointer given at installation. */
 typedef void (*zt_main_post_fn)(zt_main_work_fn work, void* ctx, void* host_user);
 
 /* Installs the host's dispatcher; the calling thread becomes the main thread.
  * NULL returns to the player's own main-queue thread. Call with no work in flight. */
-void zt_main_queue_install(zt_main_post_fn post, void* host_user);
+ZTPLAY_API void zt_main_queue_install(zt_main_post_fn post, void* host_user);
 
 /* Runs work(ctx) on the main thread later; returns at once. */
-void zt_main_async(zt_main_work_fn work, void* ctx);
+ZTPLAY_API void zt_main_async(zt_main_work_fn work, void* ctx);
 /* Runs work(ctx) on the main thread and waits for it; runs it at once when
  * called on the main thread. Never call it while holding a lock the main
  * thread may wait for. */
-void zt_main_sync(zt_main_work_fn work, void* ctx);
+ZTPLAY_API void zt_main_sync(zt_main_work_fn work, void* ctx);
 /* Non-zero on the main thread. */
-int zt_main_is_main_thread(void);
+ZTPLAY_API int zt_main_is_main_thread(void);
 
 #ifdef __cplusplus
 }

@@ -3,11 +3,15 @@
 #include "qt_sdk_wrapper.h"
 #include "ztdevevents.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QThread>
+#include <QEventLoop>
+
+#include <pthread.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace {
@@ -55,23 +59,45 @@ void ztDevWrap::destroy()
 
 ztDevWrap::ztDevWrap()
 {
-    m_thread = new QThread(this);
-    m_thread->setObjectName(QStringLiteral("dev-request"));
-    m_worker = new ztMsgWrap;
-    m_worker->moveToThread(m_thread);
-    connect(this, &ztDevWrap::postMsg, m_worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSetMsg, m_worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSimpleMsg, m_worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
-    connect(this, &ztDevWrap::postSetSimpleMsg, m_worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
-    m_thread->start(QThread::InheritPriority);
+    // A thread of our own, not a QThread: Qt ends a QThread's system thread
+    // detached, so its per-thread data may still be alive when wait() has
+    // returned and the process ends. Joining this one waits for all of it.
+    std::promise<void> ready;
+    std::future<void> started = ready.get_future();
+    m_thread = std::thread([this, &ready] {
+        pthread_setname_np(pthread_self(), "dev-request");
+        QEventLoop loop;
+        ztMsgWrap worker;
+        connect(this, &ztDevWrap::postMsg, &worker, &ztMsgWrap::recvMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSetMsg, &worker, &ztMsgWrap::recvSetMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSimpleMsg, &worker, &ztMsgWrap::recvSimpleMsg, Qt::QueuedConnection);
+        connect(this, &ztDevWrap::postSetSimpleMsg, &worker, &ztMsgWrap::recvSetSimpleMsg, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_dispatcher = QAbstractEventDispatcher::instance();
+        }
+        ready.set_value();
+        // Without an application object Qt gives the thread no event
+        // dispatcher, so nothing could be delivered: the worker ends at once.
+        while (!m_quit.load() && m_dispatcher)
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_dispatcher = nullptr;
+    });
+    started.wait();
 }
 
 ztDevWrap::~ztDevWrap()
 {
-    // A request that runs finishes; those still queued are not run.
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
+    // A request that runs finishes; those still queued are not run (the
+    // instance is gone for them, see execute()).
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_quit = true;
+        if (m_dispatcher)
+            m_dispatcher->wakeUp();
+    }
+    m_thread.join();
 }
 
 quint64 ztDevWrap::enqueue(QObject* receiver, void* device)

@@ -13,10 +13,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <mutex>
-
-class QThread;
+#include <thread>
 
 // Lives on the worker thread and runs the requests.
 class ztMsgWrap : public QObject
@@ -92,8 +92,10 @@ private:
     // Registers the receiver and the request; returns the request's id.
     quint64 enqueue(QObject* receiver, void* device);
 
-    QThread* m_thread = nullptr;
-    ztMsgWrap* m_worker = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_quit{false};
+    // The worker thread's, while its loop runs (under m_lock).
+    class QAbstractEventDispatcher* m_dispatcher = nullptr;
     std::mutex m_lock;
     // Registered receivers with the generation of their registration: a new
     // object at a freed one's address starts a new generation.

@@ -139,7 +139,7 @@ TEST(HlEvent, AutoAndManualReset)
     t.join();
 }
 
-TEST(HlThread, RunsDetachedWithItsStack)
+TEST(HlThread, RunsOnAThreadOfItsOwnWithItsStack)
 {
     std::atomic<bool> ran{false};
     hl::event done;
@@ -152,6 +152,33 @@ TEST(HlThread, RunsDetachedWithItsStack)
     EXPECT_TRUE(done.wait(5000));
     EXPECT_TRUE(ran.load());
     EXPECT_THROW(hl::thread::run([] {}, 1), std::system_error);
+}
+
+// A thread's own teardown (its thread-local objects, OpenSSL's per-thread
+// state among them) runs after its function: waiting for the SDK's threads
+// must wait for that too, or the process tears down under it.
+struct SlowTeardown {
+    std::atomic<bool>* done = nullptr;
+    ~SlowTeardown()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (done)
+            done->store(true);
+    }
+};
+
+TEST(HlThread, WaitingForThreadsWaitsForTheirTeardown)
+{
+    std::atomic<bool> tornDown{false};
+    hl::thread::run(
+        [&] {
+            thread_local SlowTeardown t;
+            t.done = &tornDown;
+        },
+        1048576);
+    ASSERT_TRUE(hl::thread::wait_all(10000));
+    EXPECT_TRUE(tornDown.load());
+    EXPECT_EQ(hl::thread::live(), 0);
 }
 
 TEST(LogWriter, LineFormat)

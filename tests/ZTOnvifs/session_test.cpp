@@ -536,10 +536,6 @@ TEST_F(Session, EmptyEndpointPrintsAndReadsNothing)
 // (status 0, no sanitizer report) and soon.
 TEST_F(Session, LogInStopExitFiftyTimes)
 {
-    // On a machine of two cores some runs still meet an I/O service torn
-    // down under a thread that uses it at exit: on request only until mended.
-    if (!std::getenv("ZT_TEST_ONVIF_EXIT_RUNS"))
-        GTEST_SKIP() << "set ZT_TEST_ONVIF_EXIT_RUNS=1 to run";
     OnvifSim sim(R"({})");
     char self[4096] = {0};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);

@@ -8,39 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#ifndef ZT_NET_HTTP_CLIENT_RECORDS
-#define ZT_NET_HTTP_CLIENT_RECORDS
-extern "C" {
-
-typedef struct _ZTNetHttpClientInfoReport_ {
-    const char* text; // JSON result
-    void* user;
-    unsigned char reserved[256];
-} ZTNetHttpClientInfoReport;
-
-typedef void (*ZTNetHttpClientCallback)(const ZTNetHttpClientInfoReport* report);
-
-// The application's request record (296 bytes).
-typedef struct _ZTNetHttpClientInfo_ {
-    const char* url;  // absolute URL; required
-    const char* body; // POST body
-    uint8_t post;     // 1: POST with body; anything else: GET
-    ZTNetHttpClientCallback callback; // required
-    void* user;
-    const char* user_name; // Basic or Digest credentials
-    const char* password;
-    const char* cookie;     // a device session: sent as "Cookie"
-    const char* csrf_token; // and "X-csrftoken"
-    unsigned char reserved[224];
-} ZTNetHttpClientInfo;
-
-// Stops and frees the session *handle and clears the handle; null does nothing.
-void ZTNetStopHttpClient(void** handle);
-}
-#endif
-
-// The record types are those of ZTNet.h (same guard).
-extern "C" void* ZTNetStartHttpClient(const ZTNetHttpClientInfo* info);
+// The records and the two exports are the public header's.
+#include "ZTNet.h"
 
 namespace zt {
 class http_client;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <pthread.h>
 #include <system_error>
+#include <vector>
 
 namespace hl {
 
@@ -24,9 +25,18 @@ io_service::io_service() : m_impl(new impl)
 
 io_service::~io_service()
 {
-    // A service still running at exit is left to the process end.
-    if (m_thread.joinable())
+    if (!m_thread.joinable())
+        return;
+    // Still running at exit (nobody released the SDK): its context must not
+    // be destroyed under its thread, so that thread ends first.
+    if (m_thread.get_id() == std::this_thread::get_id()) {
         m_thread.detach();
+        (void)m_impl.release();
+        return;
+    }
+    m_impl->guard.reset();
+    m_impl->ctx.stop();
+    m_thread.join();
 }
 
 void io_service::start()
@@ -74,6 +84,9 @@ struct Live {
     std::mutex m;
     std::condition_variable cv;
     int count = 0;
+    // Threads whose function has ended but that nobody joined yet: they may
+    // still run their thread-local destructors (OpenSSL's per-thread state).
+    std::vector<pthread_t> ended;
 };
 Live& live_state()
 {
@@ -95,8 +108,21 @@ void* run_fun(void* arg)
     Live& l = live_state();
     std::lock_guard<std::mutex> lock(l.m);
     --l.count;
+    l.ended.push_back(pthread_self());
     l.cv.notify_all();
     return nullptr;
+}
+
+// Joins the threads that have ended, so their teardown is over too.
+void join_ended()
+{
+    std::vector<pthread_t> ended;
+    {
+        std::lock_guard<std::mutex> lock(live_state().m);
+        ended.swap(live_state().ended);
+    }
+    for (pthread_t t : ended)
+        pthread_join(t, nullptr);
 }
 } // namespace detail
 
@@ -110,12 +136,18 @@ int live()
 bool wait_all(uint32_t ms)
 {
     detail::Live& l = detail::live_state();
-    std::unique_lock<std::mutex> lock(l.m);
-    return l.cv.wait_for(lock, std::chrono::milliseconds(ms), [&l] { return l.count == 0; });
+    bool none;
+    {
+        std::unique_lock<std::mutex> lock(l.m);
+        none = l.cv.wait_for(lock, std::chrono::milliseconds(ms), [&l] { return l.count == 0; });
+    }
+    detail::join_ended();
+    return none;
 }
 
 void run(std::function<void()> fn, std::size_t stack_size)
 {
+    detail::join_ended();
     auto* copy = new std::function<void()>(std::move(fn));
     pthread_attr_t attr;
     int rc = pthread_attr_init(&attr);
@@ -126,8 +158,6 @@ void run(std::function<void()> fn, std::size_t stack_size)
     const char* step = nullptr;
     if ((rc = pthread_attr_setstacksize(&attr, stack_size)) != 0)
         step = "hl::thread::detail::pthread_attr_setstacksize";
-    else if ((rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED)) != 0)
-        step = "hl::thread::detail::pthread_attr_setdetachstate";
     else {
         pthread_t tid;
         {

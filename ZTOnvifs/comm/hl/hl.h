@@ -52,13 +52,16 @@ struct main_service_tag {};
 inline io_service& main_service() { return singleton_default<io_service, main_service_tag>::instance(); }
 
 namespace thread {
-// Starts a detached thread running `fn` with a stack of `stack_size` bytes.
-// Throws std::system_error naming the failed step.
+// Starts a thread running `fn` with a stack of `stack_size` bytes; nobody
+// joins it by hand (ended threads are joined by the next run() or
+// wait_all()). Throws std::system_error naming the failed step.
 void run(std::function<void()> fn, std::size_t stack_size);
 // Threads started by run() that have not ended yet; a thread counts until
 // `fn` and everything it captured are gone.
 int live();
-// Waits until no such thread is left, at most `ms`; true when none is.
+// Waits until no such thread is left, at most `ms`, then joins those that
+// ended (their thread-local teardown is over when it returns); true when
+// none is left.
 bool wait_all(uint32_t ms);
 }
 

@@ -3,8 +3,12 @@
 // start-up's configuration reaches the SDKs.
 #include "qt_sdk_wrapper.h"
 #include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevwrap.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,39 @@ TEST(DeviceBackends, StartParametersReachTheSdks)
     EXPECT_EQ(devBase::initVanticNetParam(nullptr), -3);
     EXPECT_EQ(devBase::initVanticNetParam(R"({"max hardware decode num": 0})"), 0);
     EXPECT_EQ(devBase::initVanticNetParam(R"({"vantic p2p directory": "/tmp"})"), 0);
+}
+
+// A parameter query runs on the process's request worker; the worker's
+// thread ends whole when the application object goes, so nothing of it is
+// left (or reported leaked) at the process end.
+TEST(DeviceBackends, AQueryOfADeviceNotLoggedInFailsThroughTheRequestWorker)
+{
+    struct Receiver : QObject {
+        int tag = -1, result = 0, answers = 0;
+        QEventLoop wait;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::Type(DevEvent_QueryParam))
+                return QObject::event(e);
+            auto* d = static_cast<QDevDataEvent*>(e);
+            tag = d->GetFirst();
+            result = d->GetSecond();
+            ++answers;
+            wait.quit();
+            return true;
+        }
+    } receiver;
+    devBase* dev = devBase::createDev(VendorType_ZT);
+    dev->queryParam(QStringLiteral(R"({"type": 502})"), 7, &receiver);
+    QTimer::singleShot(30000, &receiver.wait, &QEventLoop::quit);
+    if (receiver.answers == 0)
+        receiver.wait.exec();
+    EXPECT_EQ(receiver.answers, 1);
+    EXPECT_EQ(receiver.tag, 7);
+    EXPECT_LT(receiver.result, 0);
+    devBase::destroyDev(&dev);
+    if (ztDevWrap* wrap = ztDevWrap::existing())
+        wrap->RemoveWebRemoteMap(&receiver);
 }
 
 int main(int argc, char** argv)

@@ -54,7 +54,8 @@ void devBase::destroyDev(devBase** pp)
         std::lock_guard<std::mutex> lock(s_devMutex);
         s_devMaps.erase(dev);
     }
-    if (ztDevWrap* wrap = ztDevWrap::getDevWrap())
+    // Nothing was queued for the device if the request worker never started.
+    if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveDevIdMap(dev->m_devHandle);
     dev->stopConnect();
     *pp = nullptr;
