@@ -792,32 +792,38 @@ int zt_ptz_control(void* device, const char* json)
 
 void* zt_search_record_by_month(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->search_record_by_month(json, callback, user) : nullptr;
 }
 
 void* zt_search_record_by_day(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->search_record_by_day(json, callback, user) : nullptr;
 }
 
 int zt_stop_search_record(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || !s->device_)
+        return -5;
+    return s->device_->stop_search_record(session);
 }
 
 void* zt_start_download_by_file(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_download_by_file(json, callback, user) : nullptr;
 }
 
 void* zt_start_download_by_time(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_download_by_time(json, callback, user) : nullptr;
 }
 
 int zt_stop_download(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || !s->device_)
+        return -5;
+    return s->device_->stop_download(session);
 }
 
 void* zt_start_local_playback(const _local_playback_param_* param)
