@@ -165,9 +165,11 @@ struct RecordDevice {
     {
         record_sdk_init();
         http = road == "http";
-        if (http)
-            dev = zt_devsim::start_profile_device(zt_devsim::make_profile("http"));
-        else
+        if (http) {
+            zt_devsim::Profile p = zt_devsim::make_profile("http");
+            p.config.media = cfg.media;
+            dev = zt_devsim::start_profile_device(p);
+        } else
             dev = std::make_unique<zt_devsim::Device>(cfg);
         device = qt_create_device(VendorType_ZT);
     }
@@ -189,6 +191,19 @@ struct RecordDevice {
                             &Recorder::on_binary, &rec) != 0)
             return false;
         return rec.wait_status("success", std::chrono::seconds(30));
+    }
+    // A day search of one channel and day; the listed texts.
+    std::vector<Json::Value> day(int channel, const std::string& date, const std::string& extra = "")
+    {
+        Answer a;
+        const std::string r = R"({"channel": )" + std::to_string(channel) + R"(, "begin time": ")" + date +
+                              R"( 00:00:00", "end time": ")" + date + R"( 23:59:59")" + extra + "}";
+        void* h = qt_search_record_by_day(VendorType_ZT, device, r.c_str(), &Answer::on_text, &a);
+        if (!h)
+            return {};
+        a.wait_end();
+        qt_stop_search_record(VendorType_ZT, h);
+        return a.texts();
     }
     CZTDevice* backend() const { return CZTDevice::get_device(device); }
     // The index the backend gives a file of the simulator's recording.
