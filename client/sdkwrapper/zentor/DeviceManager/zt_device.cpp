@@ -3,6 +3,7 @@
 #include "zt_preview.h"
 #include "zt_playback_ability.h"
 #include "zt_download_record.h"
+#include "zt_remote_playback.h"
 #include "zt_search_record.h"
 #include "zt_wrapper_log.h"
 
@@ -604,6 +605,26 @@ void* CZTDevice::start_download_by_time(const char* json, qt_status_callback cal
 }
 
 int CZTDevice::stop_download(void* handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+// --------------------------------------------------------------------------- remote playback
+
+void* CZTDevice::start_remote_playback(const remote_playback_param* param)
+{
+    auto* s = new remote_playback(this, conn_.log_name.c_str());
+    s->stop();
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+int CZTDevice::stop_playback(void* handle)
 {
     stop_session(handle);
     return 0;

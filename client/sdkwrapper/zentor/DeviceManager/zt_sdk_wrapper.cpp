@@ -833,22 +833,35 @@ void* zt_start_local_playback(const _local_playback_param_* param)
 
 void* zt_start_remote_playback(const remote_playback_param* param)
 {
-    return nullptr;
+    if (!param || !param->device)
+        return nullptr;
+    return device_of(param->device)->start_remote_playback(param);
 }
 
 int zt_stop_playback(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s)
+        return -5;
+    if (s->device_)
+        return s->device_->stop_playback(session);
+    return -5;
 }
 
 int zt_seek_by_time(void* session, const char* json)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || (s->device_ && !s->device_->is_session_exist(session)))
+        return -5;
+    return s->seek_by_time(json);
 }
 
 int zt_set_play_mode(void* session, const char* json)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || (s->device_ && !s->device_->is_session_exist(session)))
+        return -5;
+    return s->set_play_mode(json);
 }
 
 int zt_capture_picture_from_device(void* device, const char* json)
