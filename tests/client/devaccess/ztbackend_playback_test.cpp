@@ -5,6 +5,8 @@
 #include "ztbackend_record_util.h"
 
 #include "zt_devsim/media_sessions.h"
+#include "base_instance.h"
+#include "zt_sdk_wrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -259,4 +261,88 @@ TEST(ZtBackendRemotePlay, ReopeningsWhileThePlayerAsksForData)
     EXPECT_EQ(done.load(), 24);
     EXPECT_EQ(qt_stop_playback(VendorType_ZT, h), 0);
     EXPECT_FALSE(d->backend()->is_session_exist(h));
+}
+
+// ---------------------------------------------------------------------------- synchronous playback
+
+namespace {
+
+size_t opens_of(RecordDevice& d)
+{
+    return playbacks(*d.dev).size();
+}
+
+bool opens_at_least(RecordDevice& d, size_t n) { return opens_reach(d, n); }
+
+void* sync_member(RecordDevice& d, Answer& a)
+{
+    return start_playback(d, a, R"({"channel": 0, "begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 23:59:59", "sync play": true})");
+}
+
+void* start_sync(std::vector<void*> members, Answer& a)
+{
+    sync_playback_param p;
+    std::memset(&p, 0, sizeof p);
+    p.sessions = members.data();
+    p.count = int32_t(members.size());
+    p.status_callback = &Answer::on_text;
+    p.user = &a;
+    return qt_start_sync_playback(VendorType_ZT, &p);
+}
+
+} // namespace
+
+TEST(ZtBackendSyncPlay, FourMembersOnTwoDevicesGoOnAfterALogout)
+{
+    auto a = playback_device(0, false), b = playback_device(0, false);
+    ASSERT_TRUE(a->login());
+    ASSERT_TRUE(b->login());
+    Answer ta, tb, tg;
+    std::vector<void*> members{sync_member(*a, ta), sync_member(*b, tb), sync_member(*a, ta), sync_member(*b, tb)};
+    for (void* m : members)
+        ASSERT_NE(m, nullptr);
+    EXPECT_EQ(opens_of(*a) + opens_of(*b), 0u) << "sync members open nothing by themselves";
+    void* g = start_sync(members, tg);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(opens_at_least(*a, 2));
+    ASSERT_TRUE(opens_at_least(*b, 2));
+    // A seek goes to every member: each reopens.
+    EXPECT_EQ(qt_seek_by_time(VendorType_ZT, g, R"({"curDateTime": "2026-03-05 10:00:05"})"), 0);
+    ASSERT_TRUE(opens_at_least(*a, 4));
+    ASSERT_TRUE(opens_at_least(*b, 4));
+    EXPECT_EQ(qt_set_play_mode(VendorType_ZT, g, R"({"operation type": "2 times faster"})"), 0);
+    // One device goes; the group keeps the other's members.
+    EXPECT_EQ(qt_device_logout(VendorType_ZT, a->device), 0);
+    EXPECT_EQ(qt_seek_by_time(VendorType_ZT, g, R"({"curDateTime": "2026-03-05 10:00:09"})"), 0);
+    ASSERT_TRUE(opens_at_least(*b, 6));
+    EXPECT_EQ(qt_stop_playback(VendorType_ZT, g), 0);
+    for (void* m : members)
+        EXPECT_FALSE(base_instance::alive(m)) << "the group deleted its members";
+    EXPECT_FALSE(b->backend()->is_session_exist(members[1]));
+}
+
+TEST(ZtBackendSyncPlay, FailedStartLeavesTheMembersAndDeletingDownToOneFreesTheRest)
+{
+    auto a = playback_device(0, false);
+    ASSERT_TRUE(a->login());
+    Answer t, tg;
+    void* m1 = sync_member(*a, t);
+    void* m2 = sync_member(*a, t);
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(start_sync({m1, nullptr}, tg), nullptr);
+    EXPECT_EQ(start_sync({}, tg), nullptr);
+    EXPECT_TRUE(base_instance::alive(m1)) << "a failed start leaves its members to the caller";
+    // The same handles join a group that starts.
+    void* g = start_sync({m1, m2}, tg);
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(opens_at_least(*a, 2));
+    // A local playback has no device: it cannot join later.
+    EXPECT_EQ(zt_sync_playback_add_session(g, g), -1);
+    EXPECT_EQ(zt_sync_playback_del_session(g, m2), 0);
+    EXPECT_EQ(zt_sync_playback_del_session(g, m1), 0); // the last one: the group stops, keeping them
+    EXPECT_EQ(qt_stop_playback(VendorType_ZT, g), 0);
+    EXPECT_FALSE(base_instance::alive(m1));
+    EXPECT_FALSE(base_instance::alive(m2));
+    EXPECT_FALSE(a->backend()->is_session_exist(m1));
 }

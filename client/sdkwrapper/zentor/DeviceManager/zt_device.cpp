@@ -5,6 +5,7 @@
 #include "zt_download_record.h"
 #include "zt_remote_playback.h"
 #include "zt_search_record.h"
+#include "zt_sync_playback.h"
 #include "zt_wrapper_log.h"
 
 #include "ZTNet.h"
@@ -201,6 +202,7 @@ int CZTDevice::logout()
     std::lock_guard<std::mutex> lk(mutex_);
     for (base_instance* s : sessions_) {
         zt_wrapper_log("[%s] call <logout_clear_instance> name:%s\n", conn_.log_name.c_str(), s->name_.c_str());
+        sync_playback::member_gone(s); // no group touches it after this
         s->stop();
         delete s;
     }

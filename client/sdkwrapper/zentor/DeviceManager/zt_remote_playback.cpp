@@ -405,6 +405,18 @@ int remote_playback::stop()
     return 0;
 }
 
+void remote_playback::expect_detach()
+{
+    std::lock_guard<std::mutex> lk(detach_mutex_);
+    detached_ = false;
+}
+
+bool remote_playback::wait_detached(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lk(detach_mutex_);
+    return detach_cv_.wait_for(lk, timeout, [&] { return detached_; });
+}
+
 int remote_playback::deactivate()
 {
     std::lock_guard<std::mutex> lk(mutex_);
@@ -497,11 +509,15 @@ void remote_playback::PLAY_FUN_CALLBACK_FUN(unsigned message, void* user)
     case 33: {
         // Taken out of its sync group: the network side ends here; the
         // player (whose task this is) is destroyed by stop().
-        std::unique_lock<std::mutex> lk(s->net_mutex_, std::try_to_lock);
-        if (!lk.owns_lock())
-            return;
-        if (void* h = s->net_handle_.exchange(nullptr))
-            ZTNetStopRecordPlay(&h);
+        {
+            std::unique_lock<std::mutex> lk(s->net_mutex_, std::try_to_lock);
+            if (lk.owns_lock())
+                if (void* h = s->net_handle_.exchange(nullptr))
+                    ZTNetStopRecordPlay(&h);
+        }
+        std::lock_guard<std::mutex> lk(s->detach_mutex_);
+        s->detached_ = true;
+        s->detach_cv_.notify_all();
         return;
     }
     case 11: s->report("file play end"); return;

@@ -16,6 +16,8 @@
 
 #include "ZTNet.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 
@@ -51,6 +53,11 @@ public:
     static void PLAY_FUN_CALLBACK_FUN(unsigned message, void* user);
     static const char* status_text(uint32_t id);
 
+    // A member being taken out of a playing sync group is let go by the
+    // group's time line later (message 33): its player must live until then.
+    void expect_detach();
+    bool wait_detached(std::chrono::milliseconds timeout);
+
     // The request record as last sent (tests read the reopening times).
     ZTNetRecordPlayParamEx record() const { return record_; }
     uint32_t channel() const { return channel_; }
@@ -78,4 +85,7 @@ private:
     bool reverse_on_ = false;
     int32_t cached_frames_ = 0;
     bool hardware_decode_off_ = false;
+    std::mutex detach_mutex_;
+    std::condition_variable detach_cv_;
+    bool detached_ = false;
 };

@@ -6,6 +6,8 @@
 
 #include "zt_connection.h"
 #include "zt_device.h"
+#include "zt_local_playback.h"
+#include "zt_sync_playback.h"
 #include "zt_player_ops.h"
 #include "zt_preview.h"
 #include "zt_wrapper_log.h"
@@ -828,7 +830,13 @@ int zt_stop_download(void* session)
 
 void* zt_start_local_playback(const _local_playback_param_* param)
 {
-    return nullptr;
+    auto* s = new local_playback;
+    s->stop();
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 void* zt_start_remote_playback(const remote_playback_param* param)
@@ -845,7 +853,13 @@ int zt_stop_playback(void* session)
         return -5;
     if (s->device_)
         return s->device_->stop_playback(session);
-    return -5;
+    // No device: a local (or synchronous) playback, stopped by handle; a
+    // member of a synchronous playback belongs to it.
+    if (s->is_sync_play())
+        return -5;
+    const int r = s->stop();
+    delete s;
+    return r;
 }
 
 int zt_seek_by_time(void* session, const char* json)
@@ -892,12 +906,18 @@ int zt_has_ability(void* device, const char* name)
 
 void* zt_start_sync_playback(const sync_playback_param* param)
 {
-    return nullptr;
+    auto* s = new sync_playback;
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 int zt_seek_by_key_frame_index(void* session, int index)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    return s ? s->seek_by_key_frame_index(index) : -5;
 }
 
 void* zt_start_talk_to_device(void* device, const char* json, qt_status_callback callback, void* user)
@@ -917,12 +937,23 @@ int zt_stop_talk(void* session)
 
 void* zt_start_convert_file(const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    auto* s = new convert_file_type;
+    s->stop();
+    if (s->start(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 int zt_stop_convert_file(void* handle)
 {
-    return -1;
+    auto* s = dynamic_cast<convert_file_type*>(session_of(handle));
+    if (!s)
+        return -5;
+    const int r = s->stop();
+    delete s;
+    return r;
 }
 
 int zt_remote_test(void* device, unsigned type, const char* json, qt_remote_test_callback callback, void* user)
@@ -1044,12 +1075,16 @@ int zt_new_ptz_control(void* device, const char* json)
 
 int zt_sync_playback_add_session(void* sync, void* session)
 {
-    return -1;
+    base_instance* g = session_of(sync);
+    base_instance* m = session_of(session);
+    return g && m ? g->add_session(m) : -1;
 }
 
 int zt_sync_playback_del_session(void* sync, void* session)
 {
-    return -1;
+    base_instance* g = session_of(sync);
+    base_instance* m = session_of(session);
+    return g && m ? g->del_session(m) : -1;
 }
 
 void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user)
