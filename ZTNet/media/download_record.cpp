@@ -281,8 +281,9 @@ bool DownloadRecord::ReceiveLoop()
         const uint8_t* f;
         size_t len;
         if (!reader.next(kind, f, len)) {
-            if (recv_failure_kind() == RecvFailure::Closed)
-                --attempts_;
+            // A device that stops sending spends an attempt as one that
+            // closes: retrying a stalled transfer for ever never reports.
+            --attempts_;
             return false;
         }
         if (kind == msg::kUnitFileEnd) {

@@ -63,6 +63,26 @@ uint32_t json_u32(const Json::Value& v)
     return 0;
 }
 
+// A day flag as devices send it: a number, a boolean or a decimal text;
+// anything else (arrays, objects) is no recording.
+bool day_flag(const Json::Value& v)
+{
+    if (v.isBool())
+        return v.asBool();
+    if (v.isNumeric() || v.isString())
+        return json_u32(v) != 0;
+    return false;
+}
+
+int days_in_month(int year, int month)
+{
+    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : d[month - 1];
+}
+
 } // namespace
 
 class ZTRecordSearchV1Handle {
@@ -168,8 +188,10 @@ public:
             d["is_has_rec"].size() != d["record_type"].size() || d["is_has_rec"].empty())
             return end();
         std::vector<RecordDayOutlineRsp> days;
-        for (Json::ArrayIndex j = 0; j < d["is_has_rec"].size(); ++j) {
-            if (!json_u32(d["is_has_rec"][j]) && !d["is_has_rec"][j].asBool())
+        // Only the month's own days, whatever the device lists.
+        const Json::ArrayIndex month_days = Json::ArrayIndex(days_in_month(p.begin.year, p.begin.month));
+        for (Json::ArrayIndex j = 0; j < d["is_has_rec"].size() && j < month_days; ++j) {
+            if (!day_flag(d["is_has_rec"][j]))
                 continue;
             RecordDayOutlineRsp e{};
             e.size = sizeof e;

@@ -1,9 +1,11 @@
 // zt_devsim: plays one or many recorders on loopback until interrupted.
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/lan.h"
+#include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,10 @@ options:
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
+  --recorded-days N
+                   every channel holds recordings of the last N days and of
+                   today so far: each day a continuous file at 08:00 and
+                   19:15 and a motion file at 12:30 (record types 1 and 2)
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
   --fleet N        N identities with profiles and accounts of their own
@@ -95,6 +101,24 @@ bool take(int& i, int argc, char** argv, std::string& out)
 
 } // namespace
 
+// Recordings of the last days on every channel, so the playback pages find
+// something on a first run.
+void add_recorded_days(zt_devsim::Device& dev, int channels, int days)
+{
+    const std::time_t now = std::time(nullptr);
+    const std::time_t midnight = now - now % 86400;
+    static const struct { int hour, minute; uint32_t type; } slots[] = {{8, 0, 1}, {12, 30, 2}, {19, 15, 1}};
+    std::vector<zt_devsim::RecordedSegment> segments;
+    for (int k = days; k >= 0; --k)
+        for (const auto& s : slots) {
+            const std::time_t t = midnight - std::time_t(k) * 86400 + s.hour * 3600 + s.minute * 60;
+            if (t + 60 < now)
+                segments.push_back(zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, 125, s.type});
+        }
+    for (int ch = 0; ch < channels; ++ch)
+        dev.recordings().make_segments(ch, segments);
+}
+
 int main(int argc, char** argv)
 {
     using namespace zt_devsim;
@@ -113,6 +137,7 @@ int main(int argc, char** argv)
     int fisheye_channel = -1;
     bool audio = false;
     bool labelled = false;
+    int recorded_days = 0;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
     int lan_port = 9333;
@@ -154,6 +179,9 @@ int main(int argc, char** argv)
         } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
             ok = v == "synthetic" || v == "h264" || v == "h265";
             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
+        } else if (a == "--recorded-days" && (ok = take(i, argc, argv, v))) {
+            recorded_days = std::atoi(v.c_str());
+            ok = recorded_days >= 0 && recorded_days <= 31;
         } else if (a == "--labelled") {
             labelled = true;
         } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
@@ -223,6 +251,8 @@ int main(int argc, char** argv)
             c.labelled_streams = labelled;
             c.print_live_log = verbose;
             devices.push_back(std::make_unique<Device>(c));
+            if (recorded_days > 0)
+                add_recorded_days(*devices.back(), channels, recorded_days);
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());
         }

@@ -23,7 +23,9 @@
 #include "ztuser.h"
 #include "ztwindbase.h"
 
+#include "zt_command.h"
 #include "zt_devsim/fleet.h"
+#include "zt_devsim/recordings.h"
 #include "zt_devsim/media_sessions.h"
 
 #include "cparambase.h"
@@ -42,6 +44,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <QJsonObject>
 #include <QTreeView>
 #include <QVector>
@@ -52,6 +55,13 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+
+// Last: Xlib's macros must not reach the headers above.
+#include "x_window.h"
+#undef None
+#undef Status
+#undef Bool
+#undef Success
 
 using zt_devsim::Fleet;
 using zt_devsim::FleetOptions;
@@ -1008,4 +1018,173 @@ TEST(DeviceRoad, TalkPtzSnapshotAndAParameterQuery)
     }
     zt_sdk_wrapper_uninit(nullptr);
     QDir(dir).removeRecursively();
+}
+
+namespace {
+
+// Stands in for the playback and download pages: every session event the
+// facade posts, in order (a null text is a search's end).
+class RecordPageStandIn : public QObject
+{
+public:
+    struct Event {
+        int type;
+        bool end;
+        QJsonObject json;
+    };
+    QList<Event> events;
+    void customEvent(QEvent* e) override
+    {
+        auto* d = dynamic_cast<QDevDataEvent*>(e);
+        if (!d)
+            return;
+        Event ev{int(e->type()), d->GetData() == nullptr, {}};
+        if (d->GetData())
+            ev.json = QJsonDocument::fromJson(QByteArray(d->GetData())).object();
+        events << ev;
+    }
+    QList<Event> of(int type) const
+    {
+        QList<Event> out;
+        for (const Event& e : events)
+            if (e.type == type)
+                out << e;
+        return out;
+    }
+    bool ended(int type) const
+    {
+        for (const Event& e : events)
+            if (e.type == type && e.end)
+                return true;
+        return false;
+    }
+    int indexOf(int type, const QString& status) const
+    {
+        for (int i = 0; i < events.size(); ++i)
+            if (events[i].type == type && events[i].json.value(QStringLiteral("status")).toString() == status)
+                return i;
+        return -1;
+    }
+};
+
+std::string probeOf(const QString& path, const char* entries)
+{
+    return zt_test::command_output("ffprobe -v error -select_streams v:0 -show_entries " + std::string(entries) +
+                                   " -of csv=p=0 '" + path.toStdString() + "' 2>/dev/null");
+}
+
+} // namespace
+
+// A recorder with recordings of two days: a month search finds the days, a
+// day search lists the files with their indexes, one is downloaded by its
+// index and read by ffprobe, another plays remotely to its end.
+TEST(DeviceRoad, RecordingsSearchedDownloadedAndPlayed)
+{
+    FleetOptions o;
+    o.count = 1;
+    o.media = zt_devsim::MediaKind::H264;
+    Road r(o, 4);
+    ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.waitStatus(0, 1));
+    const uint64_t day5 = 1772704800ull * 1000000ull; // 2026-03-05 10:00:00 UTC
+    r.fleet->device(0).recordings().make_segments(
+        1, {{day5, 100, 1}, {day5 + 7200ull * 1000000ull, 150, 2}, {day5 + 86400ull * 1000000ull, 50, 1}});
+    const auto files = r.fleet->device(0).recordings().files(1);
+    ASSERT_EQ(files.size(), 3u);
+    devBase* facade = r.device(0)->facade();
+    ASSERT_NE(facade, nullptr);
+    RecordPageStandIn page;
+
+    _Record_Params_ month;
+    month.receiver = &page;
+    const QByteArray monthJson = R"({"time": "2026-03", "channel": "1"})";
+    month.json = monthJson.constData();
+    void* m = facade->searchRecordByMonth(month);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page.ended(DevEvent_RecordByMonth); }, 30000));
+    QList<int> days;
+    for (const auto& e : page.of(DevEvent_RecordByMonth))
+        if (!e.end)
+            days << e.json.value(QStringLiteral("day")).toInt();
+    EXPECT_EQ(days, (QList<int>{5, 6}));
+    facade->stopRecordSearch(m);
+
+    _Record_Params_ day;
+    day.receiver = &page;
+    const QByteArray dayJson = R"({"channel": 1, "begin time": "2026-03-05 00:00:00", "end time": "2026-03-05 23:59:59"})";
+    day.json = dayJson.constData();
+    void* d = facade->searchRecordByDay(day);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page.ended(DevEvent_RecordByDay); }, 30000));
+    QList<QJsonObject> listed;
+    for (const auto& e : page.of(DevEvent_RecordByDay))
+        if (!e.end)
+            listed << e.json;
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[1].value(QStringLiteral("type")).toInt(), 2);
+    facade->stopRecordSearch(d);
+
+    // The second file, downloaded by its index.
+    QDir().mkpath(clienttest::outputDir());
+    const QString target = clienttest::outputDir() + QStringLiteral("/road_download.mp4");
+    QFile::remove(target);
+    const QByteArray dl = QStringLiteral(R"({"channel": 1, "index": %1, "file name": "%2"})")
+                              .arg(qint64(listed[1].value(QStringLiteral("index")).toDouble()))
+                              .arg(target)
+                              .toUtf8();
+    _Stream_Params_ sp;
+    sp.receiver = &page;
+    sp.json = dl.constData();
+    void* h = facade->startDownloadByFile(sp);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page.indexOf(DevEvent_DownloadByFile, "download close") >= 0; }, 60000));
+    EXPECT_LT(page.indexOf(DevEvent_DownloadByFile, "download ok"), page.indexOf(DevEvent_DownloadByFile, "download close"));
+    facade->stopDownload(h);
+    EXPECT_EQ(probeOf(target, "stream=codec_name"), "h264\n");
+    const double duration = std::atof(probeOf(target, "format=duration").c_str());
+    EXPECT_NEAR(duration, double(files[1].end_us - files[1].begin_us) / 1e6, 0.2);
+
+    // The first file plays to its end in a window of its own; the window
+    // shows the simulator's pattern (read back from the screen).
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        GTEST_SKIP() << "the playback part needs an X display (xvfb-run -a)";
+    zt_test::pin_gl_drivers();
+    const Window window = zt_test::open_test_window(dpy, 640, 360);
+    _Stream_Params_ pp;
+    pp.receiver = &page;
+    pp.view = reinterpret_cast<void*>(uintptr_t(window));
+    const QByteArray play = R"({"channel": 1, "begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:03"})";
+    pp.json = play.constData();
+    void* p = facade->startRemotePlay(pp);
+    ASSERT_NE(p, nullptr);
+    std::string seen;
+    EXPECT_TRUE(zt_test::test_pattern_shown(dpy, window, seen)) << seen;
+    std::vector<uint32_t> px;
+    int pw = 0, ph = 0;
+    if (zt_test::read_child(dpy, window, px, pw, ph)) {
+        QImage shot(pw, ph, QImage::Format_RGB32);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                shot.setPixel(x, y, px[size_t(y) * size_t(pw) + size_t(x)]);
+        shot.save(clienttest::outputDir() + QStringLiteral("/road_remote_playback.png"));
+    }
+    EXPECT_TRUE(clienttest::waitFor([&] { return page.indexOf(DevEvent_RemotePlayback, "file play end") >= 0; }, 60000))
+        << [&] {
+               std::string s;
+               for (const auto& e : page.of(DevEvent_RemotePlayback))
+                   s += " " + e.json.value(QStringLiteral("status")).toString().toStdString();
+               return s;
+           }();
+    const int success = page.indexOf(DevEvent_RemotePlayback, "open stream success");
+    const int arrived = page.indexOf(DevEvent_RemotePlayback, "network frame arrieved");
+    const int end = page.indexOf(DevEvent_RemotePlayback, "file play end");
+    EXPECT_GE(success, 0);
+    EXPECT_LT(success, arrived);
+    EXPECT_LT(arrived, end);
+    for (const auto& e : page.of(DevEvent_RemotePlayback))
+        EXPECT_EQ(e.json.value(QStringLiteral("channel")).toInt(), 1);
+    facade->stopRemotePlay(p);
+    XDestroyWindow(dpy, window);
+    XCloseDisplay(dpy);
 }

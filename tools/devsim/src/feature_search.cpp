@@ -204,10 +204,11 @@ std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std
     const bool month = path == "/API/Playback/SearchMonth/Get";
     if (!month && path != "/API/Playback/SearchRecord/Search")
         return std::nullopt;
-    std::string error;
+    std::string error, raw_flags;
     {
         std::lock_guard<std::mutex> lk(f.mu);
         error = f.http_search_error;
+        raw_flags = f.http_month_flags;
     }
     if (!error.empty())
         return refusal(error);
@@ -246,6 +247,14 @@ std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std
             auto it = days.find(day);
             has.append(it != days.end() ? 1 : 0);
             types.append(it != days.end() ? Json::UInt(it->second) : 0u);
+        }
+        Json::Value raw;
+        if (!raw_flags.empty() && r->parse(raw_flags.data(), raw_flags.data() + raw_flags.size(), &raw, &errs) &&
+            raw.isArray()) {
+            has = raw;
+            types = Json::Value(Json::arrayValue);
+            for (Json::ArrayIndex i = 0; i < raw.size(); ++i)
+                types.append(1);
         }
         root["data"]["is_has_rec"] = has;
         root["data"]["record_type"] = types;

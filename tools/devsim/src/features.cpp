@@ -238,6 +238,12 @@ void Features::set_search_entry_sizes(uint32_t detail, uint32_t new_detail, uint
     d_->outline_size = outline;
 }
 
+void Features::set_http_month_flags(const std::string& json)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->http_month_flags = json;
+}
+
 void Features::set_http_search_error(const std::string& error_code)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

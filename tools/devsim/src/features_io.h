@@ -58,6 +58,7 @@ struct Features::Impl {
     std::vector<SnapshotRequest> snapshots;
     uint32_t detail_size = 0, new_detail_size = 0, outline_size = 0;
     std::string http_search_error;
+    std::string http_month_flags; // raw "is_has_rec" of month answers (JSON text)
     std::string export_file;
     uint16_t import_result = 0;
     Bytes timing_reply;

@@ -476,7 +476,8 @@ public:
     bool stall_now(int frames_sent)
     {
         std::lock_guard<std::mutex> lk(d_.mu);
-        if (d_.faults.stall_after_frames && !d_.stalled && frames_sent >= d_.faults.stall_after_frames) {
+        if (d_.faults.stall_after_frames && (!d_.stalled || d_.faults.stall_every_time) &&
+            frames_sent >= d_.faults.stall_after_frames) {
             d_.stalled = true;
             d_.sessions[index_].stalled_by_fault = true;
             return true;
@@ -728,6 +729,14 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
                 s.sent(&frames[i], 0);
                 if (s.drop_now(++sent_frames)) {
                     net::shut(link.l().fd);
+                    return;
+                }
+                if (s.stall_now(sent_frames)) {
+                    // Nothing more comes; the socket stays open until the client leaves.
+                    MsgHead h;
+                    Bytes q;
+                    while (link.read_msg(h, q)) {
+                    }
                     return;
                 }
             }

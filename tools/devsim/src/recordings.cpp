@@ -109,9 +109,8 @@ Recordings::Recordings(const DeviceConfig& config) : d_(std::make_unique<Impl>()
 
 Recordings::~Recordings() = default;
 
-void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
+std::vector<Bytes> Recordings::make_frames(const DeviceConfig& c, int channel, uint64_t begin_us, int count)
 {
-    const DeviceConfig& c = d_->cfg;
     std::shared_ptr<const Clip> clip;
     if (c.media != MediaKind::Synthetic)
         clip = media_clip(c.media == MediaKind::H265, c.width, c.height, c.fps, c.gop, c.media_cache_dir, c.media_kbps);
@@ -138,6 +137,12 @@ void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
             out.push_back(std::move(f));
         }
     }
+    return out;
+}
+
+void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
+{
+    std::vector<Bytes> out = make_frames(d_->cfg, channel, begin_us, count);
     std::vector<size_t> starts;
     for (int k = 1; k < file_count; ++k) {
         size_t at = size_t(count) * size_t(k) / size_t(file_count);
@@ -148,6 +153,24 @@ void Recordings::make(int channel, uint64_t begin_us, int count, int file_count)
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->frames[channel] = std::make_shared<const std::vector<Bytes>>(std::move(out));
     d_->cut(channel, starts);
+}
+
+void Recordings::make_segments(int channel, const std::vector<RecordedSegment>& segments)
+{
+    std::vector<Bytes> out;
+    std::vector<size_t> starts;
+    for (const RecordedSegment& seg : segments) {
+        starts.push_back(out.size());
+        std::vector<Bytes> part = make_frames(d_->cfg, channel, seg.begin_us, std::max(1, seg.frames));
+        for (Bytes& f : part)
+            out.push_back(std::move(f));
+    }
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->frames[channel] = std::make_shared<const std::vector<Bytes>>(std::move(out));
+    d_->cut(channel, starts);
+    std::vector<RecordedFile>& files = d_->files[channel];
+    for (size_t i = 0; i < files.size() && i < segments.size(); ++i)
+        files[i].record_type = segments[i].record_type;
 }
 
 void Recordings::set(int channel, std::vector<Bytes> frames, const std::vector<size_t>& file_starts)

@@ -139,6 +139,8 @@ public:
     uint8_t playback_capability() const;
     void copy_channel_status(int channel, RemoteChnStatusRpt& out) const;
     int login_mode() const { return login_mode_.load(); }
+    // The HTTP API's "support_playback_new_rec_detail" of the last login.
+    bool new_record_detail() const { return new_record_detail_; }
     // Channels held by the per-channel tables (the most any table holds);
     // connection thread only.
     size_t channel_table_size() const;

@@ -2,6 +2,11 @@
 
 #include "zt_preview.h"
 #include "zt_remote_test.h"
+#include "zt_playback_ability.h"
+#include "zt_download_record.h"
+#include "zt_remote_playback.h"
+#include "zt_search_record.h"
+#include "zt_sync_playback.h"
 #include "zt_wrapper_log.h"
 
 #include "ZTNet.h"
@@ -10,24 +15,12 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 using ztbackend::zt_wrapper_log;
 
-
-RecordCache::RecordCache(int channel)
-    : channel_(channel)
-{
-}
-
-void RecordCache::reset(bool lock)
-{
-    std::unique_lock<std::mutex> lk(mutex_, std::defer_lock);
-    if (lock)
-        lk.lock();
-    stream_type_ = 0;
-}
 
 namespace {
 
@@ -198,13 +191,17 @@ int CZTDevice::logout()
     std::lock_guard<std::mutex> lk(mutex_);
     for (base_instance* s : sessions_) {
         zt_wrapper_log("[%s] call <logout_clear_instance> name:%s\n", conn_.log_name.c_str(), s->name_.c_str());
+        sync_playback::member_gone(s); // no group touches it after this
         s->stop();
         delete s;
     }
     sessions_.clear();
-    for (auto& cache : record_caches_)
-        if (cache)
-            cache->reset(true);
+    {
+        std::lock_guard<std::mutex> lc(record_caches_mutex_);
+        for (auto& cache : record_caches_)
+            if (cache)
+                cache->reset(true);
+    }
     address_.clear();
     media_port_ = 0;
     password_.clear();
@@ -490,4 +487,139 @@ void* CZTDevice::start_preview(const _preview_param_* param)
     }
     add_session(s);
     return s;
+}
+
+// --------------------------------------------------------------------------- record search
+
+RecordCache* CZTDevice::record_cache(int channel)
+{
+    if (channel < 0 || channel > 255)
+        return nullptr;
+    std::lock_guard<std::mutex> lk(record_caches_mutex_);
+    return record_caches_[size_t(channel)].get();
+}
+
+void* CZTDevice::search_record_by_month(const char* json, qt_status_callback callback, void* user)
+{
+    auto* s = new search_record(this, conn_.log_name.c_str(), &record_caches_, &record_caches_mutex_, address_,
+                                media_port_);
+    s->stop();
+    if (s->start_month(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+void* CZTDevice::search_record_by_day(const char* json, qt_status_callback callback, void* user)
+{
+    auto* s = new search_record(this, conn_.log_name.c_str(), &record_caches_, &record_caches_mutex_, address_,
+                                media_port_);
+    s->stop();
+    if (s->start_day(json, callback, user, ztbackend::supports_new_record_search(*this)) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+int CZTDevice::stop_search_record(void* handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+// --------------------------------------------------------------------------- downloads
+
+namespace {
+
+DateTime date_time_of(const Json::Value& req, const char* key)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    const std::string t = text_member(req, key);
+    std::sscanf(t.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+    return DateTime{uint16_t(y), uint8_t(mo), uint8_t(d), uint8_t(h), uint8_t(mi), uint8_t(s), 0};
+}
+
+} // namespace
+
+void* CZTDevice::start_download(const char* json, qt_status_callback callback, void* user, bool by_time)
+{
+    Json::Value req;
+    if (!ztbackend::json_parse(json, req) || !req.isObject() || !req.isMember("channel"))
+        return nullptr;
+    const int64_t channel = int_member(req, "channel");
+    const uint32_t index = uint32_t(int_member(req, "index"));
+    RecordCache* cache = record_cache(int(channel));
+    if (!cache)
+        return nullptr;
+    RecordCache::Found found;
+    if (!cache->lookup(index, found))
+        return nullptr;
+    download_record::Source src;
+    src.long_form = found.long_form;
+    src.channel = uint32_t(found.channel);
+    src.stream_code = uint32_t(found.stream_code);
+    std::memcpy(&src.record_type, found.entry + 20, 4);
+    std::memcpy(src.entry, found.entry, sizeof src.entry);
+    // The HTTP API reports downloads through the stream protocol's texts.
+    const bool json_only = conn_.login_mode() == 1 || conn_.login_mode() == 2;
+    auto* s = new download_record(this, conn_.log_name.c_str());
+    s->stop();
+    int result;
+    if (by_time) {
+        const DateTime b = date_time_of(req, "begin time"), e = date_time_of(req, "end time");
+        if (req.isMember("streamtype"))
+            src.stream_code = uint32_t(int_member(req, "streamtype"));
+        if (req.isMember("type"))
+            src.record_type = uint32_t(int_member(req, "type"));
+        const int64_t expected = found.long_form ? cache->new_size_in_range(b, e) : cache->size_in_range(b, e);
+        result = s->start_by_time(json, src, b, e, uint64_t(expected), callback, user, json_only);
+    } else {
+        result = s->start_by_file(json, src, callback, user, json_only);
+    }
+    if (result != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+void* CZTDevice::start_download_by_file(const char* json, qt_status_callback callback, void* user)
+{
+    return start_download(json, callback, user, false);
+}
+
+void* CZTDevice::start_download_by_time(const char* json, qt_status_callback callback, void* user)
+{
+    return start_download(json, callback, user, true);
+}
+
+int CZTDevice::stop_download(void* handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+// --------------------------------------------------------------------------- remote playback
+
+void* CZTDevice::start_remote_playback(const remote_playback_param* param)
+{
+    auto* s = new remote_playback(this, conn_.log_name.c_str());
+    s->stop();
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+int CZTDevice::stop_playback(void* handle)
+{
+    stop_session(handle);
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include "base_instance.h"
 #include "qt_sdk_wrapper.h"
 #include "zt_connection.h"
+#include "zt_record_cache.h"
 
 #include <json/value.h>
 
@@ -22,16 +23,6 @@
 #include <string>
 
 class CParamRemoteTest;
-
-// The per-channel store of a channel's last day search (filled by record search).
-class RecordCache {
-public:
-    explicit RecordCache(int channel);
-    void reset(bool lock);
-    std::mutex mutex_;
-    int channel_ = 0;
-    int stream_type_ = 0;
-};
 
 namespace ztbackend {
 // The customer number of an "oem type" text (the login's customer table).
@@ -49,6 +40,7 @@ public:
     int logout();
     std::string get_login_rsp();
     int stop_session(void* session);
+    void* start_download(const char* json, qt_status_callback callback, void* user, bool by_time);
     void* start_preview(const _preview_param_* param);
     int stop_preview(void* handle);
     bool is_session_exist(void* handle);
@@ -82,6 +74,19 @@ public:
     static int stop_p2p_tunnel(void* handle);
     static void* start_http_client(const http_client_param* param);
     static int stop_http_client(void* handle);
+
+    // Record search, downloads and remote playback: handles in the session
+    // set, or null.
+    void* search_record_by_month(const char* json, qt_status_callback callback, void* user);
+    void* search_record_by_day(const char* json, qt_status_callback callback, void* user);
+    int stop_search_record(void* handle);
+    void* start_download_by_file(const char* json, qt_status_callback callback, void* user);
+    void* start_download_by_time(const char* json, qt_status_callback callback, void* user);
+    int stop_download(void* handle);
+    void* start_remote_playback(const remote_playback_param* param);
+    int stop_playback(void* handle);
+    // The channel's record cache, or null when none was made (or above 255).
+    RecordCache* record_cache(int channel);
     void get_channel_status_rpt(int channel, ztbackend::RemoteChnStatusRpt& out);
     uint8_t get_device_playback_capability();
     int get_channel_number() const { return conn_.channel_number(); }
@@ -118,6 +123,7 @@ private:
 
     std::string password_;
     std::array<std::unique_ptr<RecordCache>, 256> record_caches_;
+    std::mutex record_caches_mutex_; // guards the slots; each cache has its own mutex
     std::string address_;
     uint32_t media_port_ = 0;
     ztbackend::connection conn_;

@@ -9,6 +9,8 @@
 #include "zt_connection.h"
 #include "zt_device.h"
 #include "param_page_registry.h"
+#include "zt_local_playback.h"
+#include "zt_sync_playback.h"
 #include "zt_player_ops.h"
 #include "zt_preview.h"
 #include "zt_wrapper_log.h"
@@ -790,77 +792,125 @@ int zt_modify_device(const char* json)
 
 void* zt_search_record_by_month(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->search_record_by_month(json, callback, user) : nullptr;
 }
 
 void* zt_search_record_by_day(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->search_record_by_day(json, callback, user) : nullptr;
 }
 
 int zt_stop_search_record(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || !s->device_)
+        return -5;
+    return s->device_->stop_search_record(session);
 }
 
 void* zt_start_download_by_file(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_download_by_file(json, callback, user) : nullptr;
 }
 
 void* zt_start_download_by_time(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_download_by_time(json, callback, user) : nullptr;
 }
 
 int zt_stop_download(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || !s->device_)
+        return -5;
+    return s->device_->stop_download(session);
 }
 
 void* zt_start_local_playback(const _local_playback_param_* param)
 {
-    return nullptr;
+    auto* s = new local_playback;
+    s->stop();
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 void* zt_start_remote_playback(const remote_playback_param* param)
 {
-    return nullptr;
+    if (!param || !param->device)
+        return nullptr;
+    return device_of(param->device)->start_remote_playback(param);
 }
 
 int zt_stop_playback(void* session)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s)
+        return -5;
+    if (s->device_)
+        return s->device_->stop_playback(session);
+    // No device: a local (or synchronous) playback, stopped by handle; a
+    // member of a synchronous playback belongs to it.
+    if (s->is_sync_play())
+        return -5;
+    const int r = s->stop();
+    delete s;
+    return r;
 }
 
 int zt_seek_by_time(void* session, const char* json)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || (s->device_ && !s->device_->is_session_exist(session)))
+        return -5;
+    return s->seek_by_time(json);
 }
 
 int zt_set_play_mode(void* session, const char* json)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    if (!s || (s->device_ && !s->device_->is_session_exist(session)))
+        return -5;
+    return s->set_play_mode(json);
 }
 
 void* zt_start_sync_playback(const sync_playback_param* param)
 {
-    return nullptr;
+    auto* s = new sync_playback;
+    if (s->start(param) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 int zt_seek_by_key_frame_index(void* session, int index)
 {
-    return -1;
+    base_instance* s = session_of(session);
+    return s ? s->seek_by_key_frame_index(index) : -5;
 }
 
 void* zt_start_convert_file(const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    auto* s = new convert_file_type;
+    s->stop();
+    if (s->start(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
 }
 
 int zt_stop_convert_file(void* handle)
 {
-    return -1;
+    auto* s = dynamic_cast<convert_file_type*>(session_of(handle));
+    if (!s)
+        return -5;
+    const int r = s->stop();
+    delete s;
+    return r;
 }
 
 void* zt_start_playback_thumbnails(void* device, const char* json, qt_status_callback callback, void* user)
@@ -912,12 +962,16 @@ int zt_stop_async_json(void* device, void* request)
 
 int zt_sync_playback_add_session(void* sync, void* session)
 {
-    return -1;
+    base_instance* g = session_of(sync);
+    base_instance* m = session_of(session);
+    return g && m ? g->add_session(m) : -1;
 }
 
 int zt_sync_playback_del_session(void* sync, void* session)
 {
-    return -1;
+    base_instance* g = session_of(sync);
+    base_instance* m = session_of(session);
+    return g && m ? g->del_session(m) : -1;
 }
 
 void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user)

@@ -126,6 +126,10 @@ public:
     void set_search_entry_sizes(uint32_t detail, uint32_t new_detail, uint32_t outline);
     // Non-empty: the HTTP searches answer 400 with this "error_code".
     void set_http_search_error(const std::string& error_code);
+    // Non-empty: the HTTP month search answers this JSON as its day flags
+    // ("is_has_rec"), with a record type of 1 per element; devices send
+    // numbers, texts and worse.
+    void set_http_month_flags(const std::string& json);
 
     // Configuration export (415) and import (414) on a side socket. The
     // export answers with the bytes of export_file at the time of the

@@ -44,7 +44,8 @@ struct MediaFaults {
     uint16_t talk_result = 0;
     int drop_after_frames = 0;    // playback and download: close after this many frames (once)
     bool drop_every_time = false; // ... in every session, not once
-    int stall_after_frames = 0;   // playback: send nothing more after this many frames, socket kept (once)
+    int stall_after_frames = 0;   // playback and download: send nothing more after this many frames, socket kept (once)
+    bool stall_every_time = false; // ... in every session, not once
     int pause_mid_frame_after_frames = 0; // playback: after this many frames the next one stops halfway (once) ...
     int pause_mid_frame_ms = 0;           // ... for this long, then the rest follows
     int frames_after_hold = 0;    // playback: frames still sent after each hold (on their way already)

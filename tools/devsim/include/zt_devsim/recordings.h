@@ -40,6 +40,13 @@ struct RecordedFile {
     size_t first = 0, count = 0;       // its frames in the recording
 };
 
+// One recorded file of make_segments: frames from begin_us on.
+struct RecordedSegment {
+    uint64_t begin_us = 0;
+    int frames = 25;
+    uint32_t record_type = 1; // 1 continuous, 2 motion (the search's type bits)
+};
+
 struct RecordingFaults {
     int close_after_frames = 0; // non-zero: a playback or download closes after this many frames
     int refuse_result = 0;      // non-zero: every open (2, 3, 11) is answered with this result
@@ -72,6 +79,9 @@ public:
     // A recording of `frames` frames of the device's media from begin_us at
     // its frame rate, cut into `files` recorded files at key frames.
     void make(int channel, uint64_t begin_us, int frames, int files);
+    // A recording of separate files (days apart, say), one per segment, in
+    // the order given (begin times ascending).
+    void make_segments(int channel, const std::vector<RecordedSegment>& segments);
     // A recording of given frames (times in their heads), cut before each
     // frame index of `file_starts` (0 implied).
     void set(int channel, std::vector<Bytes> frames, const std::vector<size_t>& file_starts = {});
@@ -89,6 +99,7 @@ public:
     Impl& impl() { return *d_; }
 
 private:
+    static std::vector<Bytes> make_frames(const DeviceConfig& c, int channel, uint64_t begin_us, int count);
     std::unique_ptr<Impl> d_;
 };
 
