@@ -72,6 +72,7 @@ options:
                    search over ADDR, which it answers on UDP ADDR:9333, and
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
+  --face-device N   device N (from 1) reports face alarms
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
     std::string lan_spare;
     int lan_port = 9333;
     bool spare_first_login = false;
+    int face_device = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -166,6 +168,9 @@ int main(int argc, char** argv)
             ok = lan_port > 0 && lan_port <= 65535;
         } else if (a == "--lan-spare-first-login") {
             spare_first_login = true;
+        } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
+            face_device = std::atoi(v.c_str());
+            ok = face_device > 0;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -222,6 +227,13 @@ int main(int argc, char** argv)
             c.fisheye_channel = fisheye_channel;
             c.labelled_streams = labelled;
             c.print_live_log = verbose;
+            if (i + 1 == face_device) {
+                // Face alarms: bit 6 of the first word of ControlBitArray.
+                c.info_overlay = [](Bytes& block) {
+                    if (block.size() > 552)
+                        block[552] |= 0x40;
+                };
+            }
             devices.push_back(std::make_unique<Device>(c));
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());
