@@ -17,12 +17,14 @@ set(ZT_LOWER_LAYERS base services model device database sdkwrapper)
 # of the subsystems' own small libraries).
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)
 set(ZT_MODEL_REACH
-  alarm/devmsgdistributor.h alarm/alarm_tablemodel.h
+  alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h
   faceID/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveviewcontrols/ztcruiseplans.h
   localrecord/ztlocalalarmrecordfileinfotable.h localrecord/ztlocalmanualrecordfileinfotable.h
   localrecord/ztlocalrecordfileinfo.h localrecord/ztlocalrecordfileinfosmng.h localrecord/localrecordschedulemodelmng.h
+  localrecord/ztlocalrecordstrategy.h localrecord/localrecoperatmodel.h localrecord/localrecshowmodel.h
+  localrecord/ztlocalrecordoperator.h
   logs/ztlog.h logs/ztlogtimer.h
   users/ztaccounttablemodel.h users/ztchannelrighttable.h users/ztcuruserright.h
   users/ztdevforcmslogintable.h users/ztdevforcmslogins.h)

@@ -93,6 +93,7 @@ void DeviceIteminfo::CreateConnection()
             s_host->videoLossRsp(this, ch, lost);
     });
     connect(w, &ZTDevParamWrap::queryDevStatus, this, &DeviceIteminfo::queryDevStatusReq);
+    connect(w, &ZTDevParamWrap::GroupParamChanged, this, &DeviceIteminfo::updateGroupParamReq);
     connect(w, &ZTDevParamWrap::updateLoginForbidIP, this, &DeviceIteminfo::updateDevLoginStatus);
     connect(w, &ZTDevParamWrap::showReason, this, [](const QString& reason) {
         if (s_host)
@@ -106,8 +107,10 @@ void DeviceIteminfo::CreateConnection()
     connect(w, &ZTDevParamWrap::updateFloodLight, this, &DeviceIteminfo::updateFloodLightBtnStatus);
     if (!deviceLoginMode())
         connect(this, &DeviceIteminfo::FtpUpgradeData, this, &DeviceIteminfo::recvFtpUpgradeInfo);
-    if (s_host)
+    if (s_host) {
         s_host->connectUpgradeDialog(this);
+        s_host->connectFaceAlarm(this);
+    }
 }
 
 // --- login and logout ---------------------------------------------------------
@@ -177,6 +180,8 @@ void DeviceIteminfo::login(bool forceHttpCheck, bool queryInfo, const QString& i
     params.user = this;
     params.json = request.constData();
     m_pDev->startConnect(params);
+    if (s_host && !deviceLoginMode())
+        s_host->updateGrpIconStatusForDev(this);
 }
 
 bool DeviceIteminfo::relayNoticeOn() const
@@ -538,6 +543,16 @@ void DeviceIteminfo::onConnectStatus(const QByteArray& text)
     }
     emit sendConnectStatus(m_LoginStatus, m_LoginDone, m_LoginType);
     emit webConnectstatus(m_LoginStatus);
+    // The device-login mode has no device list: a device that was logged in
+    // tells why it is not any more.
+    if (deviceLoginMode() && m_LoginDone && s_host) {
+        static const QMap<int, int> kLostTexts = {
+            {DevLogin_Offline, 500},    {DevLogin_UserOrPassword, 495}, {DevLogin_NoRight, 496},
+            {DevLogin_MaxUser, 497},    {DevLogin_UserDisabled, 498},   {DevLogin_ForbiddenIp, 499}};
+        const int text = kLostTexts.value(m_LoginStatus, 0);
+        if (text)
+            s_host->showMessage(s_host->text(text));
+    }
 }
 
 void DeviceIteminfo::markChannelsOffline()

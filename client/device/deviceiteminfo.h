@@ -150,6 +150,8 @@ public:
     bool m_encode = true;
     bool m_IsVirtualDevice = false;
     bool m_SupportFaceOP = false;
+    bool m_PicPlayBack = false;             // the device offers picture playback
+    QMap<int, QJsonObject> m_FaceGroups;    // face groups by number ("Name", "Id"), kept by the face pages
     bool m_bFaceOpOpen = false;             // a face page works on the device
     quint32 m_AddKey = 0;                   // key of the add action that prepared it
     qint64 m_ID = 0;                        // 0 until stored
@@ -276,6 +278,11 @@ public:
     void recvUpgradeInfo(QJsonObject report);
     // The replies of the upgrade check and start over the HTTP API.
     void analyzehttpUpgrade(int index, const QJsonObject& reply, int result);
+    // The base information after a login (request 0): P2P id, and open
+    // configuration pages reload.
+    void analyzeinformation(const QJsonObject& reply, int result);
+    // The first password's answer (request 119): success logs in again.
+    void analyzeSetPasswordRes(const QJsonObject& reply, int result);
     // The rights of the logged-in device account, from its login reply.
     DevRemoteRights getDevRemoteRights() const { return DevRemoteRights::fromLoginReply(m_DevRsp); }
 
@@ -308,6 +315,30 @@ signals:
     void openPreviewForDevLogin(int channel);
     // HTTP replies of the live page's requests (indexes 71 to 104).
     void sendHttpObjSigPreviewPTZ(int index, QJsonObject reply, int status);
+    // Replies of the HTTP API by request index (recHttpResp's table).
+    void sendHttpObjSigConfig(int index, QJsonObject reply, int status);
+    void sendHttpObjSigAlarmWidget(int index, QJsonObject reply, int status);
+    void sendHttpObjSigSetupWidget(int index, QJsonObject reply, int status);
+    void sendHttpObjSigSceneCountWidget(int index, QJsonObject reply, int status);
+    void sendHttpObjSigCognition(int index, QJsonObject reply, int status);
+    void sendHttpObjSigChangeGroup(int index, QJsonObject reply, int status);
+    void sendHttpObjSigAISceneCC(int index, QJsonObject reply, int status);
+    void sendHttpObjSigVideoSetting(int index, QJsonObject reply, int status);
+    void sendPlayBackPic(int index, QJsonObject reply, int status);
+    void sendPicimage(int index, QJsonObject reply, int status);
+    void sendRemoteLog(int index, QJsonObject reply, int status);
+    void sendSearchTagPlayBack(int index, QJsonObject reply, int status);
+    void sendAddTagName(int index, QJsonObject reply, int status);
+    void sendModifyTagName(int index, QJsonObject reply, int status);
+    void sendDelTagPlayBack(int index, QJsonObject reply, int status);
+    void sendGetPicRecordByMonth(int index, QJsonObject reply, int status);
+    void SetEncyPwdSuccess(int index, QJsonObject reply, int status);
+    void sendGetRangeRes(int index, QJsonObject reply, int status);
+    void sendGetPasswordRuleRes(int index, QJsonObject reply, int status);
+    void sendGetPublicKeyRes(int index, QJsonObject reply, int status);
+    void sendGetPreviewTimeSeq(int index, QJsonObject reply, int status);
+    void sendGetPreviewTime(int index, QJsonObject reply, int status, qint64 param);
+    void sendGetReordDevTime(int index, QJsonObject reply, int status, qint64 param);
     // A light state report for the live page's light buttons.
     void updateFloodLightBtnStatus(QJsonObject report);
     // The outcome of a USB switch request.
@@ -338,6 +369,9 @@ signals:
 public slots:
     // The router of the device's HTTP answers by request index.
     void recHttpResp(int index, QJsonObject reply, int status);
+    void recHttpRespWithParam(int index, QJsonObject reply, int status, qint64 param);
+    // A parameter-change report: page 73 refreshes the face groups.
+    void updateGroupParamReq(QJsonObject change);
     // A P2P device logs out and in again (after the P2P server restarted).
     void ResetLoginDev();
     // A login-lock report: the forbidden-ip status with its countdown.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -114,6 +115,16 @@ public:
     }
     // The settings switch of the face and AI functions.
     virtual bool faceFunctionsOn() const { return false; }
+    // An HTTP API reply for a face hub (sharedFaceHub or the device's own).
+    virtual void faceHubReply(QObject* hub, const QJsonObject& reply, DeviceIteminfo* device, int result, bool fromHttp)
+    {
+        (void)hub, (void)reply, (void)device, (void)result, (void)fromHttp;
+    }
+    // The device's face-alarm support reaches the pages that show the
+    // face-alarm strip; called once per device by CreateConnection.
+    virtual void connectFaceAlarm(DeviceIteminfo* device) { (void)device; }
+    // The device's base information came: open configuration pages reload.
+    virtual void configurationChanged() {}
     // A pushed face alarm, parsed by the registry's face hub.
     virtual void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* device)
     {

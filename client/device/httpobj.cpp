@@ -378,6 +378,10 @@ void httpObj::httpTimeout()
         // A time-out ends a PTZ request as a reply does; otherwise the live
         // view would never send PTZ to this device again.
         finishPtz(p.index);
-        emit HttpResp(p.index, QJsonObject(), 2);
+        // A request that carried a parameter waits for it with its answer.
+        if (p.param != 0)
+            emit httpRespWithParam(p.index, QJsonObject(), 2, p.param);
+        else
+            emit HttpResp(p.index, QJsonObject(), 2);
     }
 }

@@ -15,6 +15,9 @@ public:
     // Stops every checked recording; with stopWorker also the recorder's
     // worker, then recThreadStop() follows (queued, as from that worker).
     void StopCheckedRecord(bool stopWorker);
+    // Reloads the table from the channels' plan marks (nothing to load in
+    // this least form).
+    void Initdata() {}
 
 public slots:
     void localRecordStatusChanegeRes(ztChannelData*, int) {}

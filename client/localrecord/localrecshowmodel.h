@@ -11,6 +11,8 @@ class LocalRecShowModel : public QObject
     Q_OBJECT
 public:
     static LocalRecShowModel* getRecShowModel();
+    // Reloads the shown rows (nothing to load in this least form).
+    void Initdata() {}
 
 public slots:
     void InsertRecChnInfo(ztChannelData*) {}

@@ -16,6 +16,10 @@ public:
     // Starts the schedule check.
     void RecordScheRun() { m_bRunning = true; }
     bool running() const { return m_bRunning; }
+    // A channel enters the local recording table with that state, or its
+    // recording stops (nothing records in this least form).
+    void InsertNewRow(ztChannelData*, int) {}
+    void stopRecordForDelChannel(ztChannelData*) {}
 
     static ztDiskWorkThreadWrap* m_pRecordThreadWrap;
 

@@ -100,7 +100,7 @@ void ZTLocalRecordScheduleTable::saveLocalRecordSchedule(QMap<quint64, ztChannel
                 continue;
             ok = ztSqlStatement::run(db, QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, "
                                                         "IsChecked, IsStart) VALUES (?,?,?,?)"),
-                                     {qulonglong(ch->m_id), ch->m_nLocalRecordStrategyID, ch->m_nPlanChecked == 2,
+                                     {qulonglong(ch->m_id), ch->m_nRecordStrategyId, ch->m_nPlanChecked == 2,
                                       ch->m_bPlanStart}) &&
                  ok;
         }

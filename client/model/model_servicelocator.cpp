@@ -233,8 +233,13 @@ void Model_ServiceLocator::customEvent(QEvent* event)
     }
     case DevEvent_LocalRecordSchedule:
         qCDebug(ztDebugLog) << "loading step" << type;
-        if (s_localRecSchMng)
+        if (s_localRecSchMng) {
+            if (s_tree) {
+                s_tree->initTreeForRecordStategyIDs(s_localRecSchMng->schedules());
+                s_tree->addAlarmManualTreeForRecordStategy(s_localRecSchMng->alarmManualSchedules());
+            }
             emit localRecordSchedulesLoaded(s_localRecSchMng->schedules(), s_localRecSchMng->alarmManualSchedules());
+        }
         break;
     case DevEvent_EmapObjectTable:
         qCDebug(ztDebugLog) << "loading step" << type;

@@ -43,9 +43,25 @@ QString ztChannelData::itemName() const
     return m_name;
 }
 
-bool ztChannelData::compare(const QString& pattern, int rexType) const
+bool (*ztChannelData::s_viewRule)(const ztChannelData*, int) = nullptr;
+
+bool ztChannelData::compare(const QRegExp& pattern, int rexType) const
 {
-    return ztItemData::compare(pattern, rexType);
+    switch (rexType) {
+    case 1:
+    case 7:
+        return nameMatches(pattern);
+    case 2:
+        return false;
+    case 3:
+    case 6:
+        return true;
+    case 4:
+    case 5:
+        return s_viewRule && s_viewRule(this, rexType) && nameMatches(pattern);
+    default:
+        return ztItemData::compare(pattern, rexType);
+    }
 }
 
 void ztChannelData::setLocalPbChannelData(const ztChannelData* node)

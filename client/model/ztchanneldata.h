@@ -21,7 +21,10 @@ public:
     QIcon icon(int role) override;
     QColor color() const override;
     QString itemName() const override;
-    bool compare(const QString& pattern, int rexType) const override;
+    bool compare(const QRegExp& pattern, int rexType) const override;
+    // Whether view kind 4 (the user may schedule the channel) or 5 (its
+    // group keeps a face library) admits the channel; set by the registry.
+    static bool (*s_viewRule)(const ztChannelData* channel, int rexType);
 
     // The registry's channel icons: by icon status and shape, and the plain
     // online or offline one.
@@ -66,9 +69,6 @@ public:
     QList<int> m_alarmList;
     int m_nPlanChecked = 0;
     bool m_bPlanStart = false;
-    // Local-record strategy: -1 none, 1000 a channel that holds alarm or
-    // manual recordings, otherwise a strategy's ID.
-    int m_nLocalRecordStrategyID = -1;
     int m_nShape = 0;         // Reserve2: non-zero draws the dome-camera icons
 
 signals:

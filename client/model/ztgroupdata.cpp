@@ -33,9 +33,41 @@ QString ztGroupData::itemName() const
     return m_name;
 }
 
-bool ztGroupData::compare(const QString& pattern, int rexType) const
+bool ztGroupData::admits(int rexType) const
 {
-    return ztItemData::compare(pattern, rexType);
+    const bool top = m_nTreeItemType == 1;
+    switch (rexType) {
+    case 3:
+        return !top;
+    case 5:
+        return top || (m_nTreeItemType != 5 && m_bFaceSupport);
+    case 6:
+        return !top && m_bFaceSupport && m_nOffline == 0;
+    case 7:
+        return top || (!m_bSingleChannel && m_bAIAnalysis);
+    default:
+        return true;
+    }
+}
+
+bool ztGroupData::compare(const QRegExp& pattern, int rexType) const
+{
+    const bool top = m_nTreeItemType == 1;
+    switch (rexType) {
+    case 1:
+    case 2:
+    case 4:
+        return top || (m_nTreeItemType != 7 && nameMatches(pattern));
+    case 3:
+        return !top;
+    case 5:
+    case 7:
+        return admits(rexType) && (top || nameMatches(pattern));
+    case 6:
+        return admits(rexType) && nameMatches(pattern);
+    default:
+        return ztItemData::compare(pattern, rexType);
+    }
 }
 
 void ztGroupData::setLocalPbGropData(const ztGroupData* group)

@@ -14,7 +14,10 @@ public:
     QIcon icon(int role) override;
     QColor color() const override;
     QString itemName() const override;
-    bool compare(const QString& pattern, int rexType) const override;
+    bool compare(const QRegExp& pattern, int rexType) const override;
+    // Whether the group's kind and flags admit it in the view kind at all;
+    // a group they admit is also shown when something below it is.
+    bool admits(int rexType) const;
 
     // The local playback tree's copy of a group (always shown online).
     void setLocalPbGropData(const ztGroupData* group);

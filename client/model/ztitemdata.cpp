@@ -86,11 +86,14 @@ QString ztItemData::itemName() const
     return m_name;
 }
 
-bool ztItemData::compare(const QString& pattern, int rexType) const
+bool ztItemData::compare(const QRegExp&, int) const
 {
-    if (rexType == 0)
-        return itemName().contains(pattern, Qt::CaseInsensitive);
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption).match(itemName()).hasMatch();
+    return true;
+}
+
+bool ztItemData::nameMatches(const QRegExp& pattern) const
+{
+    return pattern.isEmpty() || itemName().indexOf(pattern, 0) != -1;
 }
 
 void ztItemData::setChildModelIndex(int row, const QModelIndex& index)

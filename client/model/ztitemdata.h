@@ -9,6 +9,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
+#include <QRegExp>
 #include <QString>
 #include <QVector>
 
@@ -30,8 +31,11 @@ public:
     virtual QIcon icon(int role);
     virtual QColor color() const;
     virtual QString itemName() const;
-    // Name filter of the proxies: rexType 0 plain text, else a pattern.
-    virtual bool compare(const QString& pattern, int rexType) const;
+    // The proxies' own rule for the node in the view kind rexType (a plain
+    // node passes every view).
+    virtual bool compare(const QRegExp& pattern, int rexType) const;
+    // The name holds a match of the pattern (an empty one matches all).
+    bool nameMatches(const QRegExp& pattern) const;
     virtual void setChildModelIndex(int row, const QModelIndex& index);
 
     ztItemData* childAt(int row) const;

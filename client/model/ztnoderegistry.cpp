@@ -8,6 +8,7 @@
 #include "devmsgdistributor.h"
 #include "model_servicelocator.h"
 #include "ztappsettings.h"
+#include "ztcuruserright.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztequipmentmodel.h"
@@ -30,6 +31,24 @@ ztGroupData* ztChannelData::getGroup() const
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     return tree ? tree->getGroupByGrpID(m_groupId) : nullptr;
 }
+
+namespace {
+
+bool registryViewRule(const ztChannelData* channel, int rexType)
+{
+    if (rexType == 4) {
+        ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+        return rights && rights->isPermissionChannelLocalRecordSchedule(const_cast<ztChannelData*>(channel));
+    }
+    const ztGroupData* group = channel->getGroup();
+    return group && group->m_bFaceSupport;
+}
+
+// The pointer is zero before any dynamic initialisation, so this holds
+// whatever order the libraries start in.
+const bool s_viewRuleSet = (ztChannelData::s_viewRule = &registryViewRule, true);
+
+} // namespace
 
 QString ztChannelData::getDeviceName() const
 {

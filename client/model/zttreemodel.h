@@ -16,6 +16,8 @@ class DeviceIteminfo;
 class ztChannelData;
 class ztGroupData;
 class ztItemData;
+class ZTLocalRecordPlan;
+class ZTChannelAlarmStrategy;
 
 class ztTreeModel : public QAbstractItemModel
 {
@@ -31,6 +33,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The features' check states, each under its own role (zttreemodel_checks.cpp).
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // --- nodes and indexes
     int objectTypeFromIndex(const QModelIndex& index) const;
@@ -83,6 +87,89 @@ public:
     void updateGrpIconStatusForDev(DeviceIteminfo* device);
     void openPreviewForChLogin(DeviceIteminfo* device);
 
+    // --- edits (zttreemodel_edits.cpp)
+    void addChild(const QModelIndex& parent, ztItemData* node);
+    // A null parent: the invisible root.
+    void addDeviceChild(ztItemData* node, ztItemData* parent);
+    // Takes the node out of its parent's rows, deleting it with remove.
+    void delChild(ztItemData* node, bool remove);
+    // The same; a node to detach that its parent does not list shows 753.
+    void delgroupdevice(ztItemData* node, bool remove);
+    void delDevGroup(ztItemData*) {}
+    // Stores the group (with store), enters it under its parent, logs it.
+    bool addGroup(ztGroupData* group, bool store);
+    // Stored channels reported by their page: each under its group.
+    void addChannel(const QList<ztChannelData*>& channels);
+    bool modChannel(ztChannelData* channel);
+    void delChannels(const QList<quint64>& ids, QObject* receiver);
+    // The device's channels leave every selection list (states stay).
+    void updateChkchs(quint64 deviceId);
+    void sendDelChForEmapSig(int kind, int value);
+    // The channel-add page's device tree forgets the device.
+    void Synctogroup(quint64 deviceId);
+
+    // --- selections of the features' check states (zttreemodel_checks.cpp)
+    void AllChannelCheck();
+    QList<ztChannelData*> getPlaybackCheckLs() const { return m_playbackChecks; }
+    QList<ztChannelData*> getLocalPlaybackCheckLs() const { return m_localPlaybackChecks; }
+    QList<ztChannelData*> faceSearchCheckLs() const { return m_faceSearchChecks; }
+    QList<ztChannelData*> hvSearchCheckLs() const { return m_hvSearchChecks; }
+    QList<ztChannelData*> logSearchCheckLs() const { return m_logSearchChecks; }
+    QList<ztChannelData*> attendanceCheckLs() const { return m_attendanceChecks; }
+    QList<ztChannelData*> repeatVisitorCheckLs() const { return m_repeatVisitorChecks; }
+    QList<ztChannelData*> faceStatisticsCheckLs() const { return m_faceStatisticsChecks; }
+    void getPicChNoList(QList<ztChannelData*>& out) const;
+    void getTagChNoList(QList<qint64>& out) const;
+    DeviceIteminfo* getSelPicDev() const;
+    DeviceIteminfo* getSelTagDev() const;
+    void resetPlaybackCheckLs();
+    void resetLocalPlaybackCheckLs();
+    void setLocalPlaybackCheckLs(ztChannelData* channel);
+    void resetImagePlaybackCheckLs();
+    void resetTagPlaybackCheckLs();
+    void clearChkForLogSearch();
+    void clearChkForRepeatVisitors();
+    void clearChkForFaceStatistics();
+    void clearChkForAttendance();
+    void updataAttendanceState(ztItemData* node);
+    void removeRepeatvisitorsChForDev(quint64 deviceId);
+    void ClearTreeForFaceOrVehicle(bool face);
+    void updateTreeForface(ztItemData* node, bool face);
+    void DelFaceIDAndHVCheckLs(ztChannelData* channel);
+    void updateHeatMapTree(ztChannelData* channel);
+    void updateCrossTree(ztChannelData* channel);
+    void ClearInitTree();
+    // A playback window stopped the device's channel (-1: all of them).
+    void removePbCkChannel(quint64 deviceId, int channel);
+
+    // --- local-record plans (zttreemodel_strategies.cpp)
+    // The schedule rows read at start-up: each channel's plan, its tick (when
+    // the current user may schedule it) and its switch; the local recording
+    // tables reload afterwards.
+    void initTreeForRecordStategyIDs(QList<ZTLocalRecordPlan*> plans);
+    // Then the alarm-and-manual rows: a channel without a schedule plan gets
+    // the mark 1000, and its tick.
+    void addAlarmManualTreeForRecordStategy(QList<ZTLocalRecordPlan*> plans);
+    // Shows one plan: only its channels checked (local record).
+    void updateTreeForLocalRecordStategyID(qint64 strategyId);
+    // The operator's ticks for the current plan: the channels whose plan
+    // changed, and those to store under it.
+    void SaveCurRecordStategy(QList<quint64>& changed, QMap<quint64, ztChannelData*>& save);
+    void delTreeForLocalRecordStategyID(qint64 strategyId);
+    // The current user changed: recomputes the ticks and the recordings.
+    void AddOrDelChnForPermission();
+    void initTreeForAlarmCOnfigStategyIDs(QList<ZTChannelAlarmStrategy*> rows);
+    void delTreeForAlarmStategyID(qint64 strategyId);
+    // The face picture selection's device groups and their entries.
+    void initFaceDevModel();
+    void delFaceDevModel();
+    void updateChannelInMap(const QList<quint64>& ids);
+    void updateChannelhotSpot(ztChannelData* channel);
+    QList<ztGroupData*> getAllGroup() const;
+    QList<ztChannelData*> getChannelbyDevID(quint64 deviceId) const;
+    void getChnsByGroupID(QList<ztChannelData*>& out, quint64 groupId) const;
+    const QMap<quint64, ztGroupData*>& faceDevGroups() const { return m_faceDevGroups; }
+
     // --- devices added and deleted (zttreemodel_devices.cpp)
     // A stored device's own group (under its parent group) and its channels
     // enter the tree; nothing is written to the database.
@@ -91,10 +178,12 @@ public:
     void delChnByDevID(quint64 deviceId, QList<quint64>& ids);
     // Removes the channels left in the given groups; ids receives them.
     void delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds);
-    // Removes a group node (and what is still below it) from the tree.
+    // Removes a group node (and what is still below it) from the tree; the
+    // one-argument form deletes its row first.
+    void delGroup(quint64 id);
     void delGroup(quint64 id, bool store);
-    // The group's name or state changed: its row is repainted.
-    void modGroup(ztGroupData* group);
+    // Stores the group's name and parent (logged); its row is repainted.
+    bool modGroup(ztGroupData* group);
     // --- channels that follow a device
     // Puts a channel under its group (storing its row first with store);
     // false when the row could not be stored or the group is not in the tree.
@@ -130,7 +219,26 @@ public:
     qint64 m_curRecordStrategyId = -1;
     bool m_bSmartSearch = false;
 
+public slots:
+    // Drops of the device group page and of the channel-add page.
+    void dragInModRes(const QModelIndex& source, const QModelIndex& target);
+    void dragItemRes(const QModelIndex& source, const QModelIndex& target);
+
 signals:
+    // The e-map drops the map objects of deleted channels (kind 0: the
+    // channel value; 1 and 2: lists the e-map reads itself).
+    void deleteItemForhotSpotDeleted(int kind, quint64 value);
+    void SendCkBoxChangeToPB(ztChannelData* channel);
+    void localPbMonthSearchReq(ztChannelData* channel, bool checked);
+    void UpdataImagePlayView();
+    void UpdataTagPlayView();
+    void createFaceDevBtnReq(bool face);
+    void createHVObjDevBtnReq(bool face);
+    void UpdataAttendance(DeviceIteminfo* device);
+    void UpdataRepeatVisitors(DeviceIteminfo* device);
+    void UpdataFaceStatistics(DeviceIteminfo* device);
+    void updataHeatMap(ztChannelData* channel, bool checked);
+    void updataCross(ztChannelData* channel, bool checked);
     void importDBEnd();
     void delDevByIDSig(quint64 deviceId);
     void UpdataConfig();
@@ -138,6 +246,42 @@ signals:
 
 private:
     QModelIndex indexOfNode(ztItemData* node) const;
+    void refreshRow(ztItemData* node);
+    QList<QList<ztChannelData*>*> selectionLists();
+    void dropFromSelections(ztChannelData* channel);
+    // Step three of a channel deletion: log, stop its windows, leave every
+    // list and the tree.
+    void removeChannelNode(quint64 id);
+    void moveNode(ztItemData* source, ztItemData* target, int row);
+    bool storeMove(ztItemData* source, ztItemData* target, quint64 newId);
+    bool setPlaybackCheck(ztItemData* node, int value, bool announce);
+    bool setLocalPlaybackCheck(ztItemData* node, int value);
+    bool setOneDevicePlaybackCheck(ztItemData* node, int value, int role);
+    bool setSearchDeviceCheck(ztItemData* node, int value, int role);
+    QList<ztChannelData*>& searchList(int role);
+    static int& searchState(ztItemData* node, int role);
+    void spreadSearchToDeviceChannels(ztItemData* node, int role);
+    void spreadSearchWholeTree(ztItemData* node, int role);
+    void recomputeSearchGroup(ztItemData* group, int role);
+    static int& treeState(ztItemData* node, int role);
+    bool setTreeCheck(ztItemData* node, int value, int role);
+    void spreadTreeState(ztItemData* node, int role, bool withStrategy);
+    void recomputeTreeAncestors(ztItemData* group, int role);
+    static quint16& oneDeviceState(ztItemData* node, int role);
+    QList<ztChannelData*>& oneDeviceList(int role);
+    bool setOneDeviceCheck(ztItemData* node, int value, int role);
+    void recomputeOneDeviceAncestors(ztItemData* group, int role);
+
+    QMap<quint64, ztGroupData*> m_faceDevGroups;
+    QList<ztChannelData*> m_faceEntries;
+    QList<ztChannelData*> m_playbackChecks;
+    QList<ztChannelData*> m_localPlaybackChecks;
+    QList<ztChannelData*> m_faceSearchChecks;
+    QList<ztChannelData*> m_hvSearchChecks;
+    QList<ztChannelData*> m_logSearchChecks;
+    QList<ztChannelData*> m_attendanceChecks;
+    QList<ztChannelData*> m_repeatVisitorChecks;
+    QList<ztChannelData*> m_faceStatisticsChecks;
     // Takes the node out of its parent, announced to the views.
     void detachNode(ztItemData* node);
 

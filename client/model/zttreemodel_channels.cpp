@@ -26,7 +26,13 @@ bool ztTreeModel::addChannel(ztChannelData* channel, bool store)
 
 void ztTreeModel::delChannel(quint64 id)
 {
+    emit deleteItemForhotSpotDeleted(0, id);
     ztgroupChTable().delChannel(id);
+    removeChannelNode(id);
+}
+
+void ztTreeModel::removeChannelNode(quint64 id)
+{
     ztChannelData* channel = m_channels.value(id, nullptr);
     if (!channel)
         return;
@@ -36,7 +42,7 @@ void ztTreeModel::delChannel(quint64 id)
         bool stopWindows = true;
         d->delChannel(channel->m_chNo, stopWindows);
     }
-    m_streamChannels.removeAll(channel);
+    dropFromSelections(channel);
     m_channels.remove(id);
     ztItemData* parent = channel->m_parent;
     const int row = parent ? parent->indexOf(channel) : -1;

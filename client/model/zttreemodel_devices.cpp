@@ -4,6 +4,7 @@
 #include "deviceiteminfo.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
+#include "ztgrouptable.h"
 #include "ztlog.h"
 
 void ztTreeModel::insertDeviceNodes(ztGroupData* group, const QList<ztChannelData*>& channels)
@@ -46,6 +47,7 @@ void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
         ids.append(c->m_id);
         ZTLog::instance()->DelGroupChannelOperation(c);
         emit delDevByIDSig(deviceId);
+        dropFromSelections(c);
         m_channels.remove(c->m_id);
         detachNode(c);
         c->deleteLater();
@@ -60,10 +62,17 @@ void ztTreeModel::delChnByGroupID(QList<quint64>& ids, const QList<quint64>& gro
             continue;
         if (!ids.contains(c->m_id))
             ids.append(c->m_id);
+        dropFromSelections(c);
         m_channels.remove(c->m_id);
         detachNode(c);
         c->deleteLater();
     }
+}
+
+void ztTreeModel::delGroup(quint64 id)
+{
+    ztgroupTable().delGroup(id);
+    delGroup(id, true);
 }
 
 void ztTreeModel::delGroup(quint64 id, bool)
@@ -74,13 +83,20 @@ void ztTreeModel::delGroup(quint64 id, bool)
     ztGroupData* g = m_groups.take(id);
     if (!g)
         return;
+    if (ZTLog* log = ZTLog::instance())
+        log->DelGroupOperation(g);
     detachNode(g);
     g->deleteLater();
 }
 
-void ztTreeModel::modGroup(ztGroupData* group)
+bool ztTreeModel::modGroup(ztGroupData* group)
 {
+    if (!group || !ztgroupTable().modGroup(*group))
+        return false;
+    if (ZTLog* log = ZTLog::instance())
+        log->ModifyGroupOperation(group);
     const QModelIndex i = indexOfNode(group);
     if (i.isValid())
         emit dataChanged(i, i);
+    return true;
 }

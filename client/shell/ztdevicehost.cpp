@@ -225,6 +225,22 @@ public:
     {
         return ZTAppSettings::instance()->m_bAIEdition;
     }
+    void faceHubReply(QObject* hub, const QJsonObject& reply, DeviceIteminfo* d, int result, bool fromHttp) override
+    {
+        if (auto* face = qobject_cast<FaceOperateObj*>(hub))
+            face->analyseMsgid(reply, d, result, fromHttp);
+    }
+    void connectFaceAlarm(DeviceIteminfo* device) override
+    {
+        if (Model_MsgHelper* helper = Model_ServiceLocator::getMsgHelper())
+            QObject::connect(device, &DeviceIteminfo::supportFaceAlarm, helper, &Model_MsgHelper::supportFaceAlarmResp,
+                             Qt::UniqueConnection);
+    }
+    void configurationChanged() override
+    {
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            emit tree->UpdataConfig();
+    }
     void parseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* d) override
     {
         if (FaceOperateObj* hub = Model_ServiceLocator::getFaceOperateObj())

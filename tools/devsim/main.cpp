@@ -74,6 +74,7 @@ options:
                    search over ADDR, which it answers on UDP ADDR:9333, and
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
+  --face-device N   device N (from 1) reports face alarms
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     std::string lan_spare;
     int lan_port = 9333;
     bool spare_first_login = false;
+    int face_device = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -194,6 +196,9 @@ int main(int argc, char** argv)
             ok = lan_port > 0 && lan_port <= 65535;
         } else if (a == "--lan-spare-first-login") {
             spare_first_login = true;
+        } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
+            face_device = std::atoi(v.c_str());
+            ok = face_device > 0;
         } else if (a == "--stream-key" && (ok = take(i, argc, argv, v))) {
             size_t c = v.find(':');
             ok = c != std::string::npos && v.size() - c - 1 == 64;
@@ -250,6 +255,13 @@ int main(int argc, char** argv)
             c.fisheye_channel = fisheye_channel;
             c.labelled_streams = labelled;
             c.print_live_log = verbose;
+            if (i + 1 == face_device) {
+                // Face alarms: bit 6 of the first word of ControlBitArray.
+                c.info_overlay = [](Bytes& block) {
+                    if (block.size() > 552)
+                        block[552] |= 0x40;
+                };
+            }
             devices.push_back(std::make_unique<Device>(c));
             if (recorded_days > 0)
                 add_recorded_days(*devices.back(), channels, recorded_days);

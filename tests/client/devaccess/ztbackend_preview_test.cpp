@@ -250,6 +250,37 @@ TEST_P(PreviewTest, PatternSwitchesSnapshotAndLogout)
     facade->stopPreview(second);
 }
 
+// The backend ends the device's live previews itself at logout: their
+// contexts leave the facade's session map then, so fifty reconnects with a
+// preview open each time leave nothing behind (ASan sees the contexts go).
+TEST_P(PreviewTest, SessionMapBoundedOverReconnects)
+{
+    auto owned = [&] {
+        std::lock_guard<std::mutex> l(devBase::m_mutex);
+        size_t n = 0;
+        for (const auto& e : devBase::m_previews)
+            n += e.first->owner == facade;
+        return n;
+    };
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        SCOPED_TRACE(cycle);
+        void* session = start(R"({"channel": 0, "stream type": "sub stream"})");
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(owned(), 1u);
+        facade->stopConnect();
+        EXPECT_EQ(owned(), 0u);
+        // A window that stops its preview afterwards finds nothing to stop.
+        facade->stopPreview(session);
+        receiver.events.clear();
+        _Connect_Params_ c;
+        c.receiver = &receiver;
+        c.json = request.c_str();
+        facade->startConnect(c);
+        ASSERT_TRUE(receiver.pump([&] { return receiver.has(DevEvent_ConnectStatus, "success"); }));
+    }
+    EXPECT_EQ(owned(), 0u);
+}
+
 TEST_P(PreviewTest, StopTwiceAndRefusals)
 {
     void* session = start(R"({"channel": 0})");

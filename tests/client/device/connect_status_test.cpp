@@ -4,6 +4,7 @@
 // the offline alarm, the channel nodes of the tree, the HTTP-API session and
 // the login lock.
 #include "model_test_env.h"
+#include "popup_spy.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -433,4 +434,67 @@ TEST(ConnectStatus, DeviceLoginWithTheFactoryPasswordIsCancelled)
         d->logout();
     }
     ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
+}
+
+// The device-login mode has no device list: once the device was logged in,
+// losing it shows why, for the statuses that have a reason to tell.
+TEST(ConnectStatus, DeviceLoginModeTellsWhyTheDeviceWasLost)
+{
+    Registry r(1);
+    ASSERT_TRUE(r.ok());
+    rb::script("zt_get_channel_number", 1);
+    rb::script("zt_get_analogy_channel_number", 1);
+    DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+    ASSERT_NE(d, nullptr);
+    d->CreateConnection();
+    d->m_ID = 1;
+    d->m_Address = QStringLiteral("127.0.0.1");
+    zt_fake::PopupSpy popups;
+    struct Case {
+        const char* word;
+        int text; // 0: no pop-up
+    } cases[] = {
+        {"connect fail", 500},   {"user or password error", 495}, {"user no right", 496}, {"max user", 497},
+        {"user disabled", 498},  {"forbidden ip", 499},           {"connecting", 0},     {"unknown error", 0},
+        {"ip filter", 0},        {"login_failed_or_block", 0},    {"p2p mode", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        if (!d->facade())
+            d->login(false, true, QString());
+        ASSERT_NE(d->facade(), nullptr);
+        ASSERT_TRUE(fire(d, status("success")));
+        ASSERT_TRUE(d->m_LoginDone);
+        popups.clear();
+        ASSERT_TRUE(fire(d, status(c.word)));
+        if (c.text) {
+            ASSERT_EQ(popups.count(), 1);
+            EXPECT_TRUE(popups.showedText(c.text));
+            EXPECT_FALSE(popups.lastText().startsWith("[T"));
+        } else {
+            EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+        }
+    }
+    d->logout();
+}
+
+// The device's group in the tree follows the device from the login call on
+// (it connects, so its group shows offline), not only from its first report.
+TEST(ConnectStatus, LoginRefreshesTheGroupIcon)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    d->logout();
+    ztGroupData* g = Model_ServiceLocator::getGroupModel()->getGroupByGrpID(d->m_GroupID);
+    ASSERT_NE(g, nullptr);
+    g->m_nOffline = 0;
+    g->m_bFaceSupport = true;
+    d->m_SupportFaceOP = false;
+    d->login(false, true, QString());
+    ASSERT_NE(d->facade(), nullptr);
+    EXPECT_EQ(g->m_nOffline, 1);
+    EXPECT_FALSE(g->m_bFaceSupport);
+    ASSERT_TRUE(fire(d, status("success")));
+    EXPECT_EQ(g->m_nOffline, 0);
 }

@@ -5,6 +5,7 @@
 #include "loaded_devices.h"
 
 #include "alarmdownloadrec.h"
+#include "model_msghelper.h"
 #include "cxmllanguage.h"
 #include "dialog_alarm.h"
 #include "faceoperateobj.h"
@@ -460,4 +461,26 @@ TEST(DeviceNeighbours, AReportsOwnDebugLineOnlyWithItsCategory)
     QLoggingCategory::setFilterRules(QStringLiteral("zentor.debug=true"));
     EXPECT_EQ(lines(), std::make_pair(1, 1));
     QLoggingCategory::setFilterRules(wasOn ? QStringLiteral("zentor.debug=true") : QString());
+}
+
+// A device that reports face alarms shows the live page's face-alarm strip
+// at its login (through the message helper the live page listens to).
+TEST(DeviceNeighbours, FaceAlarmSupportShowsTheFaceStrip)
+{
+    Loaded l(1);
+    ASSERT_TRUE(l.ok);
+    DeviceIteminfo* d = l.device(1);
+    Model_MsgHelper* helper = Model_ServiceLocator::getMsgHelper();
+    ASSERT_NE(helper, nullptr);
+    QSignalSpy strip(helper, &Model_MsgHelper::showFaceAlarm);
+    ASSERT_TRUE(fire(d, kSuccess));
+    EXPECT_EQ(strip.count(), 0); // no face alarms on this device
+    rb::onCall("zt_get_login_rsp", [](const rb::Call& c, void*) {
+        static const char reply[] = R"({"ChannelNum":4,"AnalogChNum":4,"ControlBitArray":[64]})";
+        if (int(c.raw.at(2)) > int(sizeof reply))
+            std::memcpy(reinterpret_cast<char*>(c.raw.at(1)), reply, sizeof reply);
+    });
+    ASSERT_TRUE(fire(d, kSuccess));
+    EXPECT_EQ(strip.count(), 1);
+    EXPECT_TRUE(DeviceIteminfo::b_supportFaceAlarm);
 }

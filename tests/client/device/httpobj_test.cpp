@@ -173,14 +173,14 @@ TEST(HttpObj, OneSignalPerRequest)
     EXPECT_EQ(params, (QList<qint64>{0, 0x1234}));
 
     // A time-out (20 s, shortened by the tests' time scale) is reported once
-    // with an empty object, through the plain signal even with a parameter;
-    // the device's late answer adds nothing.
+    // with an empty object, with its parameter (the time request of a live
+    // window waits for it); the device's late answer adds nothing.
     replies.got.clear();
     f.http->postAPIwithParam(QStringLiteral("/API/Slow"), QJsonObject(), 116, 99, 20);
     ASSERT_TRUE(replies.waitFor(1));
     EXPECT_EQ(replies.got.at(0).result, 2);
     EXPECT_EQ(replies.got.at(0).index, 116);
-    EXPECT_EQ(replies.got.at(0).param, 0);
+    EXPECT_EQ(replies.got.at(0).param, 99);
     EXPECT_TRUE(replies.got.at(0).reply.isEmpty());
     clienttest::waitFor([] { return false; }, 4500);
     EXPECT_EQ(replies.got.size(), 1);

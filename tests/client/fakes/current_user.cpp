@@ -34,6 +34,7 @@ void CurrentUser::setRights(ztChannelData* channel, const ChannelRights& rights)
     r->Record = rights.record;
     r->Playback = rights.playback;
     r->PTZControl = rights.ptz;
+    r->RemoteRecord = rights.localRecordSchedule;
     current->addRightsforChannel(channel->m_id, r);
 }
 

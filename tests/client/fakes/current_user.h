@@ -22,6 +22,7 @@ public:
         bool record = true;
         bool playback = true;
         bool ptz = true;
+        bool localRecordSchedule = true;
     };
     // A sub user's rights on the channel (replacing earlier ones).
     void setRights(ztChannelData* channel, const ChannelRights& rights);

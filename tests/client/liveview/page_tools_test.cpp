@@ -154,7 +154,7 @@ TEST_F(PageToolsTest, TheUsbSwitchAsksForThePasswordAndReportsItsOutcome)
             ASSERT_TRUE(check);
             check->passwordEdit()->setText(QStringLiteral("wrong"));
             check->okButton()->click();
-            hinted = check->hintLabel()->text() == LoadStringFromID(1264);
+            hinted = check->hintText() == LoadStringFromID(1264);
             check->passwordEdit()->setText(QStringLiteral("s3cret"));
             check->okButton()->click();
         });

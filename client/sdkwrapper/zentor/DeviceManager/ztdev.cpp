@@ -69,7 +69,21 @@ int ztDev::startConnect(const _Connect_Params_& params)
 
 int ztDev::stopConnect()
 {
-    return qt_device_logout(m_vendor, m_devHandle);
+    const int result = qt_device_logout(m_vendor, m_devHandle);
+    // The maker's backend ends the device's live previews itself at logout:
+    // their contexts would otherwise stay in the map for good.
+    if (m_vendor == VendorType_ZT) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_previews.begin(); it != m_previews.end();) {
+            if (it->first->owner == this && it->first->kind == DevEvent_Preview) {
+                delete it->first;
+                it = m_previews.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return result;
 }
 
 void ztDev::resetConnect()
