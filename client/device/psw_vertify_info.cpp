@@ -8,7 +8,7 @@
 namespace {
 
 // Our own: the rules were never read, so nothing may be sent yet.
-constexpr int kRulesNotRead = 6000;
+constexpr int kRulesNotRead = 7250;
 
 bool isDigitByte(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isLowerByte(unsigned char c) { return c >= 'a' && c <= 'z'; }

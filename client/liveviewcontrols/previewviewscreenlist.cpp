@@ -180,7 +180,7 @@ void PreviewViewScreenList::ModifyOrDelItemRsp(QPoint globalPos, bool modify)
         return;
     // The row goes only once the deletion has run.
     if (!table.delViewWait(view->ID)) {
-        Msg().error(LoadStringFromID(5950));
+        Msg().error(LoadStringFromID(7300));
         return;
     }
     QListWidgetItem* item = itemAt(viewport()->mapFromGlobal(globalPos));

@@ -289,7 +289,7 @@ TEST(PasswordPolicy, ChecksInOrderWithTheirReasons)
     PSW_Vertify_info fresh;
     fresh.setPassWord("anything");
     EXPECT_FALSE(fresh.isPassWordOk(reason));
-    EXPECT_EQ(reason, LoadStringFromID(6000));
+    EXPECT_EQ(reason, LoadStringFromID(7250));
     EXPECT_FALSE(reason.startsWith("[T"));
     // The candidate is wiped once sent.
     info.clearPassword();

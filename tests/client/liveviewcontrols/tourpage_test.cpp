@@ -497,7 +497,7 @@ TEST_F(ControlsTest, TheSavedViewsListStoresRenamesAndDeletesOnlyWhenDone)
         list.rowWidget(0)->deleteButton()->click();
     }
     EXPECT_EQ(list.count(), 1);
-    EXPECT_TRUE(popups.showedText(5950));
+    EXPECT_TRUE(popups.showedText(7300));
     sql(db, "DROP TRIGGER keep;");
     {
         clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* c) { clienttest::answerConfirm(c, true); });
