@@ -221,8 +221,9 @@ bool ensureKeyedBase(const QString& templ, const QString& basePath, const QStrin
 
 qint64 shutdownBoundMs()
 {
-    // A flush takes real time whatever the scale: never less than a second.
-    return qMax<qint64>(1000, ZtTimeScale::ms(30000));
+    // A flush takes real time whatever the scale, and seconds on a loaded
+    // two-core machine: never less than five.
+    return qMax<qint64>(5000, ZtTimeScale::ms(30000));
 }
 
 bool releaseDatabases()

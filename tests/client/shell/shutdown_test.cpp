@@ -250,7 +250,7 @@ TEST(Shutdown, AStuckWorkerIsLoggedAndTheCloseEndsAfterTheBound)
         answerWith(true, &asked, &t);
         w->close();
         ASSERT_TRUE(asked);
-        // ZT_TIME_SCALE=20: the 30 s bound is 1.5 s.
+        // ZT_TIME_SCALE=20: the 30 s bound is its floor of 5 s.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, 20000)) << "the close did not end";
         EXPECT_GE(t.elapsed(), ZtStartup::shutdownBoundMs() - 100);
         EXPECT_TRUE(ZtCloseFlash::endedWithWorkersRunning());
