@@ -1,6 +1,7 @@
 #include "zt_device.h"
 
 #include "zt_preview.h"
+#include "zt_record_cache.h"
 #include "zt_remote_test.h"
 #include "zt_playback_ability.h"
 #include "zt_download_record.h"

@@ -11,7 +11,7 @@
 #include "base_instance.h"
 #include "qt_sdk_wrapper.h"
 #include "zt_connection.h"
-#include "zt_record_cache.h"
+class RecordCache;
 
 #include <json/value.h>
 
