@@ -510,6 +510,22 @@ TEST_F(FacadeTest, RemoteTestsAndUpgrades)
     EXPECT_EQ(rb::count("zt_stop_upgrade"), 0u);
 }
 
+TEST_F(FacadeTest, ARemoteTestAnsweredBeforeItsStartReturnsIsKept)
+{
+    // A device on loopback can answer while the start is still returning.
+    Receiver r;
+    connect(VendorType_ZT, &r);
+    rb::onCall("zt_remote_test", [](const rb::Call&, void*) { rb::fireRemoteTest(0, 1, "at once"); });
+    _ZTRemote_Test_ test;
+    test.type = 302;
+    test.receiver = &r;
+    void* t = dev->remoteTestStart(test);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(waitFor([&] { return r.count() == 1; }));
+    EXPECT_EQ(r.events(DevEvent_RemoteTest).at(0).data, "at once");
+    dev->remoteTestStop(t);
+}
+
 TEST_F(FacadeTest, UpgradeProgress)
 {
     Receiver r;

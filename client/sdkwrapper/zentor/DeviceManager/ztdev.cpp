@@ -732,12 +732,18 @@ void* ztDev::remoteTestStart(_ZTRemote_Test_& test)
     ctx->json = test.json;
     ctx->receiver = test.receiver;
     const QByteArray json = test.json.toUtf8();
+    // Known before the start: a fast answer may arrive on the SDK's thread
+    // before qt_remote_test returns.
+    {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        m_remotTest[ctx] = true;
+    }
     if (qt_remote_test(m_vendor, m_devHandle, test.type, json.constData(), remotTestCallback, ctx) != 0) {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        m_remotTest.erase(ctx);
         delete ctx;
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(s_devMutex);
-    m_remotTest[ctx] = true;
     return ctx;
 }
 
