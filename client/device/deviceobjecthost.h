@@ -180,4 +180,7 @@ public:
     // The new rows are stored: into the tree, rights for every user and the
     // default alarm linkage.
     virtual void newChannelsStored(DeviceIteminfo* device, const QList<ztChannelData*>& channels) = 0;
+    // Imported channels were stored (with their rights): their default alarm
+    // linkage. The nodes are read before the call returns.
+    virtual void addDefaultAlarmConfig(const QList<ztChannelData*>& channels) { (void)channels; }
 };

@@ -40,6 +40,8 @@ ztTreeModel::ztTreeModel(QObject* parent)
                 t->groups().erase(it);
         }
     };
+    connect(this, &ztTreeModel::importDBEnd, this, &ztTreeModel::impModelData, Qt::QueuedConnection);
+    connect(this, &ztTreeModel::impUpdateModel, this, &ztTreeModel::updatatoGroup);
 }
 
 ztTreeModel::~ztTreeModel()

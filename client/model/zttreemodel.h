@@ -11,11 +11,14 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 
 class DeviceIteminfo;
 class ztChannelData;
 class ztGroupData;
 class ztItemData;
+class ztDataBase;
 class ZTLocalRecordPlan;
 class ZTChannelAlarmStrategy;
 
@@ -56,6 +59,17 @@ public:
     void insertChannelData(ztGroupData* group, bool import);
     void initDeviceModel();
     void clearImportData();
+
+    // --- import of a device list (zttreemodel_import.cpp): the device
+    // management page fills the three import maps (keyed by the file's ids)
+    // and calls importDev; the "base" worker stores them with new ids, and
+    // impModelData builds what was stored into the tree and the device list.
+    void importDev();
+    void importRecursiveGroup(quint64 fileParent, quint64 newParent, ztDataBase* db);
+    void importRecursiveDevice(ztDataBase* db);
+    void importGroupChannel(ztDataBase* db);
+    // What the last import left out (its objects' names), for its pop-up.
+    QStringList importLeftOut() const { return m_importLeftOut; }
     // Puts node under parent at its insert position, announced to the views.
     void addChild(ztItemData* node, ztItemData* parent);
     // Gives a device group its device channels in one insertion.
@@ -220,6 +234,8 @@ public:
     bool m_bSmartSearch = false;
 
 public slots:
+    void impModelData();
+    void updatatoGroup(ztGroupData* group);
     // Drops of the device group page and of the channel-add page.
     void dragInModRes(const QModelIndex& source, const QModelIndex& target);
     void dragItemRes(const QModelIndex& source, const QModelIndex& target);
@@ -240,11 +256,21 @@ signals:
     void updataHeatMap(ztChannelData* channel, bool checked);
     void updataCross(ztChannelData* channel, bool checked);
     void importDBEnd();
+    void impUpdateModel(ztGroupData* group);
     void delDevByIDSig(quint64 deviceId);
     void UpdataConfig();
     void removeFaceList(DeviceIteminfo* device);
 
+protected:
+    void customEvent(QEvent* event) override;
+
 private:
+    // The import's bookkeeping, by the file's ids (the worker writes it, the
+    // main thread reads it after importDBEnd).
+    QMap<quint64, quint64> m_importFileParents; // group -> its parent in the file
+    QMap<quint64, quint64> m_importDeviceIds;   // device -> its new id
+    QSet<quint64> m_importStoredGroups, m_importStoredChannels;
+    QStringList m_importLeftOut;
     QModelIndex indexOfNode(ztItemData* node) const;
     void refreshRow(ztItemData* node);
     QList<QList<ztChannelData*>*> selectionLists();

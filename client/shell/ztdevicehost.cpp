@@ -356,6 +356,23 @@ public:
                 ztDataBase::commitTransaction(db);
         });
     }
+    void addDefaultAlarmConfig(const QList<ztChannelData*>& channels) override
+    {
+        DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+        if (!alarm || channels.isEmpty())
+            return;
+        // The worker writes copies: the tree owns the nodes and may delete them first.
+        QList<ztChannelData*> copies;
+        for (const ztChannelData* c : channels)
+            copies << channelCopy(c);
+        alarm->postSqlexec([copies](ztDataBase* db) {
+            const bool began = ztDataBase::beginTransaction(db);
+            ZTChannelAlarmConfigTable::addAlarmConfig(db, copies);
+            if (began)
+                ztDataBase::commitTransaction(db);
+            QMetaObject::invokeMethod(qApp, [copies] { qDeleteAll(copies); }, Qt::QueuedConnection);
+        });
+    }
 };
 
 } // namespace

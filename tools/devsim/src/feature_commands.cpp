@@ -7,7 +7,8 @@ namespace zt_devsim {
 
 namespace {
 
-constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kLog = 328;
+constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kLog = 328, kThumbnailDelete = 426;
+constexpr size_t kDeleteEntry = 120;
 
 bool is_test_type(uint16_t t)
 {
@@ -85,6 +86,27 @@ bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m)
     }
     if (!is_test_type(m.type))
         return false;
+    if (m.type == kThumbnailDelete) {
+        Bytes body;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            f.deletes.push_back(m.payload);
+            if (f.delete_reply != ThumbnailDeleteReply::Empty) {
+                body = m.payload;
+                for (size_t i = 0; i + kDeleteEntry <= body.size(); i += kDeleteEntry) {
+                    const size_t n = i / kDeleteEntry;
+                    const uint32_t r = f.delete_results.empty() ? 0 : f.delete_results[n % f.delete_results.size()];
+                    put_u32(body.data() + i + 4, r);
+                    if (f.delete_reply == ThumbnailDeleteReply::ZeroStride)
+                        put_u32(body.data() + i, 0);
+                }
+            }
+        }
+        uint16_t ack = 0;
+        if (f.scripted(io, m.type, ack, body))
+            io.reply(ack, body);
+        return true;
+    }
     uint16_t ack = 0;
     Bytes body;
     {

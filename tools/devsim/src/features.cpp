@@ -192,6 +192,19 @@ void Features::set_test_answer(uint16_t type, const Bytes& payload)
     d_->test_answers[type] = payload;
 }
 
+void Features::set_thumbnail_delete(ThumbnailDeleteReply reply, std::vector<uint32_t> results)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->delete_reply = reply;
+    d_->delete_results = std::move(results);
+}
+
+std::vector<Bytes> Features::thumbnail_deletes() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->deletes;
+}
+
 void Features::set_repeat_ms(int ms)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

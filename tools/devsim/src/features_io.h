@@ -50,6 +50,9 @@ struct Features::Impl {
     uint32_t code367 = 0;
     std::map<uint16_t, Bytes> test_answers;
     int repeat_ms = 50;
+    ThumbnailDeleteReply delete_reply = ThumbnailDeleteReply::Echo;
+    std::vector<uint32_t> delete_results;
+    std::vector<Bytes> deletes;
     std::vector<RemoteTestStop> stops;
     Bytes log_records;
     std::vector<LogQuery> log_queries;

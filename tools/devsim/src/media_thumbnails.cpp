@@ -3,6 +3,8 @@
 // an end mark after the last entry.
 #include "private_media.h"
 
+#include <cstring>
+
 namespace zt_devsim {
 
 namespace {
@@ -11,13 +13,17 @@ constexpr uint16_t kPlayback = 811;
 constexpr uint32_t kPlaybackEntry = 48, kChannelEntry = 56;
 constexpr uint32_t kPlaybackInfo = 112, kChannelInfo = 40;
 
-Bytes info_of(bool playback, const ThumbnailAnswer& a)
+// Playback information: length, picture flag, kind, and from offset 16 the
+// record the picture answers (as requested, 48 bytes).
+Bytes info_of(bool playback, const ThumbnailAnswer& a, const uint8_t* entry)
 {
     Bytes info(playback ? kPlaybackInfo : kChannelInfo, 0);
     put_u32(info.data(), uint32_t(info.size()));
     if (playback) {
         put_u32(info.data() + 4, a.picture ? 1 : 0);
         info[8] = a.kind;
+        if (!a.no_record_echo)
+            std::memcpy(info.data() + 16, entry, kPlaybackEntry);
     } else {
         put_u32(info.data() + 12, a.picture ? 1 : 0);
         info[17] = a.kind;
@@ -40,7 +46,7 @@ void serve_thumbnails(UnitLink& link, const MsgHead& open, const Bytes& payload,
             link.close();
             return;
         }
-        if (!a.frame_first && !link.unit(5, info_of(playback, a)))
+        if (!a.frame_first && !link.unit(5, info_of(playback, a, payload.data() + i * entry)))
             return;
         if (a.picture || a.frame_first) {
             FrameInfo fi;
@@ -53,7 +59,7 @@ void serve_thumbnails(UnitLink& link, const MsgHead& open, const Bytes& payload,
             if (!link.unit(0, frame))
                 return;
         }
-        if (a.frame_first && !link.unit(5, info_of(playback, a)))
+        if (a.frame_first && !link.unit(5, info_of(playback, a, payload.data() + i * entry)))
             return;
     }
     link.unit(3, {});

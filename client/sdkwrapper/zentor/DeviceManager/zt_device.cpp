@@ -8,6 +8,7 @@
 #include "zt_remote_playback.h"
 #include "zt_search_record.h"
 #include "zt_sync_playback.h"
+#include "zt_thumbnails.h"
 #include "zt_wrapper_log.h"
 
 #include "ZTNet.h"
@@ -623,4 +624,71 @@ int CZTDevice::stop_playback(void* handle)
 {
     stop_session(handle);
     return 0;
+}
+
+// --------------------------------------------------------------------------- thumbnails
+
+void* CZTDevice::start_playback_thumbnails(const char* json, qt_status_callback callback, void* user)
+{
+    auto* s = new remote_playback_thumbnails(this, conn_.log_name.c_str());
+    s->stop();
+    if (s->start(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+void* CZTDevice::start_playback_thumbnails_index(const char* json, qt_status_callback callback, void* user)
+{
+    auto* s = new remote_playback_thumbnails(this, conn_.log_name.c_str());
+    s->stop();
+    if (s->start_index(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    add_session(s);
+    return s;
+}
+
+int CZTDevice::delete_playback_thumbnails(void* handle, const char* json)
+{
+    if (!handle)
+        return -5;
+    return static_cast<base_instance*>(handle)->delete_playback_thumbnails(json);
+}
+
+int CZTDevice::stop_playback_thumbnails(void* handle)
+{
+    stop_session(handle);
+    return 0;
+}
+
+void* CZTDevice::start_local_playback_thumbnails(const char* json, qt_thumbnail_picture_callback callback, void* user)
+{
+    auto* s = new local_playback_thumbnails;
+    s->stop();
+    if (s->start(json, callback, user) != 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+int CZTDevice::input_local_playback_time(void* handle, uint64_t time)
+{
+    if (!handle)
+        return -5;
+    return static_cast<base_instance*>(handle)->input_local_playback_time(time);
+}
+
+int CZTDevice::stop_local_playback_thumbnails(void* handle)
+{
+    if (!handle)
+        return -5;
+    auto* s = static_cast<base_instance*>(handle);
+    const int r = s->stop();
+    delete s;
+    return r;
 }

@@ -85,6 +85,15 @@ public:
     int stop_download(void* handle);
     void* start_remote_playback(const remote_playback_param* param);
     int stop_playback(void* handle);
+    // Thumbnails of the device's recordings (zt_thumbnails.cpp).
+    void* start_playback_thumbnails(const char* json, qt_status_callback callback, void* user);
+    void* start_playback_thumbnails_index(const char* json, qt_status_callback callback, void* user);
+    static int delete_playback_thumbnails(void* handle, const char* json);
+    int stop_playback_thumbnails(void* handle);
+    // Thumbnails of a local record file: no device.
+    static void* start_local_playback_thumbnails(const char* json, qt_thumbnail_picture_callback callback, void* user);
+    static int input_local_playback_time(void* handle, uint64_t time);
+    static int stop_local_playback_thumbnails(void* handle);
     // The channel's record cache, or null when none was made (or above 255).
     RecordCache* record_cache(int channel);
     void get_channel_status_rpt(int channel, ztbackend::RemoteChnStatusRpt& out);

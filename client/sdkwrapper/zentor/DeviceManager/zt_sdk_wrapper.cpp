@@ -1,6 +1,5 @@
 // The maker's backend: flat C functions over the device object CZTDevice and
-// its sessions. Families whose sessions are not built yet (record search,
-// downloads, playback, thumbnails, conversion) answer their failure value.
+// its sessions.
 // Abilities, PTZ, snapshots, talk, remote tests, upgrade, face sessions, the
 // tunnel and the HTTP client are in zt_sdk_wrapper_sessions.cpp, the
 // parameter bridge in zt_param_bridge.cpp.
@@ -11,6 +10,7 @@
 #include "param_page_registry.h"
 #include "zt_local_playback.h"
 #include "zt_sync_playback.h"
+#include "zt_thumbnails.h"
 #include "zt_player_ops.h"
 #include "zt_preview.h"
 #include "zt_wrapper_log.h"
@@ -915,27 +915,30 @@ int zt_stop_convert_file(void* handle)
 
 void* zt_start_playback_thumbnails(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_playback_thumbnails(json, callback, user) : nullptr;
 }
 
 int zt_stop_playback_thumbnails(void* handle)
 {
-    return -1;
+    base_instance* s = session_of(handle);
+    if (!s || !s->device_)
+        return -5;
+    return s->device_->stop_playback_thumbnails(handle);
 }
 
 void* zt_start_local_playback_thumbnails(const char* json, qt_thumbnail_picture_callback callback, void* user)
 {
-    return nullptr;
+    return CZTDevice::start_local_playback_thumbnails(json, callback, user);
 }
 
 int zt_input_local_playback_time(void* handle, uint64_t time)
 {
-    return -1;
+    return CZTDevice::input_local_playback_time(dynamic_cast<local_playback_thumbnails*>(session_of(handle)), time);
 }
 
 int zt_stop_local_playback_thumbnails(void* handle)
 {
-    return -1;
+    return CZTDevice::stop_local_playback_thumbnails(dynamic_cast<local_playback_thumbnails*>(session_of(handle)));
 }
 
 // The request id travels as the request handle.
@@ -976,12 +979,16 @@ int zt_sync_playback_del_session(void* sync, void* session)
 
 void* zt_start_playback_thumbnails_index(void* device, const char* json, qt_status_callback callback, void* user)
 {
-    return nullptr;
+    return device ? device_of(device)->start_playback_thumbnails_index(json, callback, user) : nullptr;
 }
 
 int zt_delete_playback_thumbnails(void* session, const char* json)
 {
-    return session ? -1 : -5;
+    // Only a thumbnail session of a device that still lists it.
+    auto* s = dynamic_cast<remote_playback_thumbnails*>(session_of(session));
+    if (!s || !s->device_ || !s->device_->is_session_exist(session))
+        return -5;
+    return CZTDevice::delete_playback_thumbnails(s, json);
 }
 
 } // extern "C"

@@ -62,6 +62,11 @@ struct LogQuery {
     Bytes condition;               // the 24 bytes after the two words
 };
 
+/* How the device answers a thumbnail delete (426): each received 120-byte
+ * entry back with its result word at offset 4 (Echo), no payload at all
+ * (Empty), or the entries with a first word of 0 (ZeroStride). */
+enum class ThumbnailDeleteReply { Echo, Empty, ZeroStride };
+
 enum class PictureFault {
     None,
     ZeroLength,      // announces 0 bytes
@@ -108,6 +113,10 @@ public:
     void set_367_code(uint32_t code);
     void set_test_answer(uint16_t type, const Bytes& payload);
     void set_repeat_ms(int ms);
+    // Thumbnail deletes: results[i % n] is the result word of entry i (0
+    // deleted; none given: all deleted); the payloads received, in order.
+    void set_thumbnail_delete(ThumbnailDeleteReply reply, std::vector<uint32_t> results = {});
+    std::vector<Bytes> thumbnail_deletes() const;
     std::vector<RemoteTestStop> test_stops() const;
 
     // Device log.

@@ -64,6 +64,7 @@ struct ThumbnailAnswer {
     bool frame_first = false;    // the frame goes before its information
     bool length_mismatch = false; // the frame head announces one byte more than follows
     bool cut_before = false;     // closes the socket instead of answering this entry
+    bool no_record_echo = false; // playback: the information leaves the record out (zeros from 16)
 };
 
 struct MediaSentUnit {
