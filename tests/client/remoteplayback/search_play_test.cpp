@@ -18,6 +18,7 @@
 #include "ztdevevents.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/recordings.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
@@ -96,7 +98,7 @@ struct SimRecorder {
     std::unique_ptr<zt_devsim::Device> sim;
 };
 
-class PlaybackRoad : public ::testing::Test
+class RemotePlaybackRoad : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -116,7 +118,7 @@ protected:
 
 } // namespace
 
-TEST_F(PlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
+TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
 {
     showDay(QDate(2026, 3, 5));
     EXPECT_TRUE(markedDays(page->calendar()).isEmpty()) << "no channel checked";
@@ -190,7 +192,7 @@ TEST_F(PlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
     EXPECT_TRUE(bars(page, 0).isEmpty()) << "closing the tab empties them";
 }
 
-TEST_F(PlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel)
+TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel)
 {
     ASSERT_TRUE(rig.check(r.channels[0], true));
     ASSERT_TRUE(rig.check(r.channels[1], true));
@@ -231,7 +233,7 @@ TEST_F(PlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel)
     EXPECT_TRUE(markedDays(page->calendar()).contains(28));
 }
 
-TEST_F(PlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
+TEST_F(RemotePlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
 {
     page->calendar()->setSelectDate(QDate(2026, 3, 10));
     ASSERT_TRUE(rig.check(r.channels[0], true));
@@ -249,4 +251,45 @@ TEST_F(PlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
     const QSet<int> marks = markedDays(page->calendar());
     EXPECT_TRUE(marks.contains(5)) << "channel 2 also holds the 5th";
     EXPECT_FALSE(marks.contains(3)) << "only channel 1 held the 3rd";
+}
+
+// A device that refuses the day search for lack of rights (the report names
+// the refused channels), or never ends it (the batch ends at the scaled
+// time-out and the searches are stopped).
+TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
+{
+    page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(rig.check(r.channels[1], true));
+    ASSERT_TRUE(clienttest::waitFor([&] { return markedDays(page->calendar()).contains(5); }, 20000));
+    struct Case {
+        const char* name;
+        zt_devsim::Script script;
+        QString report;
+        bool timeOut;
+    } cases[] = {
+        // The refusal comes with its end: the batch ends at once.
+        {"no authority", zt_devsim::Script{50, 0, false, false, {}},
+         QStringLiteral("CH1,CH2,") + LoadStringFromID(183), false},
+        {"no end", zt_devsim::Script{0, 0, true, false, {}}, LoadStringFromID(155), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.sim->features().script(111, c.script);
+        sim.sim->features().script(112, c.script);
+        rig.popups.clear();
+        QElapsedTimer t;
+        t.start();
+        page->searchRecFilesByDay();
+        EXPECT_FALSE(page->waitDialog()) << "the batch ended";
+        if (c.timeOut)
+            EXPECT_GE(t.elapsed(), page->searchTimer()->interval() - 50) << "at the time-out";
+        else
+            EXPECT_LT(t.elapsed(), page->searchTimer()->interval()) << "by its end";
+        EXPECT_TRUE(bars(page, 0).isEmpty());
+        EXPECT_EQ(rig.popups.lastText(), c.report);
+        if (c.timeOut)
+            EXPECT_EQ(r.channels[0]->m_recordDayId, nullptr) << "the unanswered search was stopped";
+        sim.sim->features().clear_scripts();
+    }
 }
