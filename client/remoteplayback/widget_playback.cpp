@@ -403,6 +403,10 @@ void Widget_Playback::InitWindows()
     // stop all, come with their own pages' parts: their buttons stay hidden.
     m_pRadioImage->hide();
     m_pRadioTag->hide();
+    // The option panels are least forms (all types, the whole day, the main
+    // stream) until their own part: nothing to show in a pop-up yet.
+    m_pSearchConfigLab->hide();
+    m_pBtnSearchConfig->hide();
     for (QWidget* w : {static_cast<QWidget*>(m_pBtnDownload), static_cast<QWidget*>(m_pBtnPlaySmart),
                        static_cast<QWidget*>(m_pBtnClipVideo), static_cast<QWidget*>(m_pBtnPlayControl),
                        static_cast<QWidget*>(m_pBtnReverse), static_cast<QWidget*>(m_pBtnSlower),
@@ -601,8 +605,6 @@ void Widget_Playback::setControlBtnEnable(bool enable)
 void Widget_Playback::modeSwitch(int mode)
 {
     m_nPageMode = mode;
-    m_pSearchConfigLab->setVisible(mode != 2);
-    m_pBtnSearchConfig->setVisible(mode != 2);
     m_ptreestackedwidget->setCurrentIndex(qMin(mode, m_ptreestackedwidget->count() - 1));
     m_pshowstackedwidget->setCurrentIndex(qMin(mode, m_pshowstackedwidget->count() - 1));
 }

@@ -27,7 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDataStream>
 #include <QDir>
+#include <QMimeData>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -311,4 +314,50 @@ TEST(PlaybackPage, ButtonStateRuleByPageState)
         EXPECT_EQ(enabled("m_pBtnPlaySingle"), c.single);
     }
     w->m_bPlaying = false;
+}
+
+// Drops name windows and tree nodes by their address: a drop that does not
+// come from a window or tree view of this process changes nothing, whatever
+// address it carries.
+TEST(PlaybackWindowDrop, ForeignDropsCarryingAddressesChangeNothing)
+{
+    pbtest::Rig rig;
+    pbtest::Recorder r = rig.recorder(1, 1);
+    Widget_Playback* page = rig.page();
+    Widget_Playback_Video* target = page->windows()[0];
+    Widget_Playback_Video* other = page->windows()[1];
+    QSignalSpy swaps(target, &Widget_Playback_Video::changeFramPosition);
+    QSignalSpy searches(target, &Widget_Playback_Video::searhRequest);
+    QSignalSpy groups(target, &Widget_Playback_Video::openDragDev);
+    struct Case {
+        const char* name;
+        QString format;
+        QByteArray data;
+    } cases[] = {
+        {"a window's address", QStringLiteral("plaback-video-drag"),
+         [&] {
+             QByteArray b;
+             QDataStream s(&b, QIODevice::WriteOnly);
+             s << quint64(reinterpret_cast<quintptr>(other));
+             return b;
+         }()},
+        {"a channel node", QStringLiteral("DragedIndex"),
+         ZtTreeView::dragPayload(3, qint64(reinterpret_cast<quintptr>(r.channels[0])))},
+        {"a group node", QStringLiteral("DragedIndex"),
+         ZtTreeView::dragPayload(1, qint64(reinterpret_cast<quintptr>(r.group)))},
+        {"a forged address", QStringLiteral("DragedIndex"), ZtTreeView::dragPayload(3, 0x1234)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.format, c.data);
+        QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+    EXPECT_EQ(swaps.count(), 0);
+    EXPECT_EQ(searches.count(), 0);
+    EXPECT_EQ(groups.count(), 0);
+    EXPECT_EQ(page->windows()[1], other);
+    EXPECT_TRUE(Model_ServiceLocator::getGroupModel()->getPlaybackCheckLs().isEmpty());
 }

@@ -283,7 +283,7 @@ TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
         page->searchRecFilesByDay();
         EXPECT_FALSE(page->waitDialog()) << "the batch ended";
         if (c.timeOut)
-            EXPECT_GE(t.elapsed(), page->searchTimer()->interval() - 50) << "at the time-out";
+            EXPECT_GE(t.elapsed(), page->searchTimer()->interval() * 9 / 10) << "at the time-out (a coarse timer)";
         else
             EXPECT_LT(t.elapsed(), page->searchTimer()->interval()) << "by its end";
         EXPECT_TRUE(bars(page, 0).isEmpty());
