@@ -361,3 +361,29 @@ TEST(PlaybackWindowDrop, ForeignDropsCarryingAddressesChangeNothing)
     EXPECT_EQ(page->windows()[1], other);
     EXPECT_TRUE(Model_ServiceLocator::getGroupModel()->getPlaybackCheckLs().isEmpty());
 }
+
+// A channel the user may not play back: the window refuses with its message
+// and opens no session.
+TEST(PlaybackWindowPlay, ChannelWithoutThePlaybackRightIsRefused)
+{
+    pbtest::Rig rig(false);
+    pbtest::Recorder r = rig.recorder(1, 1);
+    zt_fake::CurrentUser::ChannelRights rights;
+    rights.playback = false;
+    rig.user.setRights(r.channels[0], rights);
+    Widget_Playback* page = rig.page();
+    Widget_Playback_Video* w = page->windows()[0];
+    EXPECT_FALSE(w->play()) << "no channel, no play";
+    w->setChannel(r.channels[0]);
+    EXPECT_FALSE(w->play()) << "no record in its row";
+    EXPECT_EQ(rig.popups.count(), 0) << "both silently";
+    _recfile_info_t seg;
+    const QDate d = QDate::currentDate();
+    seg.begin = makeRecDateTime(d.year(), d.month(), d.day(), 8, 0, 0);
+    seg.end = makeRecDateTime(d.year(), d.month(), d.day(), 9, 0, 0);
+    page->timeLine()->AddWndRecTime(0, seg, 1);
+    EXPECT_FALSE(w->play());
+    EXPECT_TRUE(rig.popups.showedText(255));
+    EXPECT_EQ(w->playHandle(), nullptr);
+    EXPECT_FALSE(w->m_bPlaying);
+}

@@ -15,7 +15,7 @@
 
 namespace pbtest {
 
-Rig::Rig()
+Rig::Rig(bool superUser) : user(superUser)
 {
     // The shell sets the window count at start-up.
     GlobalArg::supportPlayBackWnd() = 16;

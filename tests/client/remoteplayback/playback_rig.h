@@ -31,7 +31,8 @@ struct Recorder {
 class Rig
 {
 public:
-    Rig();
+    // superUser clear: a sub user, with every right until the test takes some.
+    explicit Rig(bool superUser = true);
     ~Rig();
 
     // A recorder with n channels; logged in to 127.0.0.1:port when port is
@@ -45,7 +46,7 @@ public:
     Widget_Playback* page();
 
     zt_fake::ClientDatabases db{clienttest::appDir()};
-    zt_fake::CurrentUser user{true};
+    zt_fake::CurrentUser user;
     zt_fake::FakeDevices fakes;
     zt_fake::PopupSpy popups;
     ztGroupData* top = nullptr;
