@@ -2,6 +2,7 @@
 
 #include "ztappsettings.h"
 
+#include <QDebug>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -15,6 +16,15 @@ void Widget_Video::setPlayerDraws(bool on)
 {
     m_bPlayerDraws = on;
     setAttribute(Qt::WA_PaintOnScreen, on);
+    update();
+}
+
+void Widget_Video::setRender(bool on)
+{
+    qDebug() << "set render:" << (on ? "true" : "false");
+    m_bPlayerDraws = on;
+    setAttribute(Qt::WA_PaintOnScreen, on);
+    setAttribute(Qt::WA_NoSystemBackground, on);
     update();
 }
 

@@ -13,6 +13,9 @@ public:
     // Set while the player renders into the native surface.
     void setPlayerDraws(bool on);
     bool playerDraws() const { return m_bPlayerDraws; }
+    // The playback windows' form: also keeps Qt's background fill out of the
+    // player's view and says so in the debug log.
+    void setRender(bool on);
     // rgb(18, 27, 35), black in the edition with the second look.
     static QColor fillColour();
 

@@ -1,40 +1,262 @@
-// The remote playback page (least form until it is built: only its title text; the
-// calls other windows make are counted).
+// The remote playback page: the operator checks channels, the calendar marks
+// the days their devices hold recordings, a day search lays the segments on
+// the time line (one row per window) and the windows of the grid play them.
+// Searches run in batches under the page's one wait dialog. GUI thread only.
 #pragma once
 
-#include "zttitleonlypage.h"
+#include "ztindexobject.h"
+
+#include <QFrame>
 #include <QList>
+#include <QModelIndex>
+#include <QPair>
+#include <QPointer>
+#include <QTime>
+#include <QVector>
 
+#include <bitset>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class SSToolButton;
+class WaitingDialog;
+class Widget_Playback_SearchConfig;
+class Widget_Playback_TimeCtrl;
+class Widget_Playback_Video;
+class Widget_Playback_Videos;
+class Widget_SearchBox;
+class ZTVideoScreenLayoutManager;
+class ZTVideoScreenLayoutMenu;
+class ZtCalendar;
+class ZtTreeView;
+class ZtVolumeWidget;
 class ztChannelData;
+class ztGroupData;
 class ztItemData;
+class ztTreeModelProxy;
+struct _recfile_info_t;
 
-class Widget_Playback : public ZtTitleOnlyPage
+// The user pointer of one record search: it comes back with every answer.
+struct PlaybackSearchRecord {
+    QObject* page = nullptr;
+    qint64 window = -1; // -1: a month search (no window)
+    quint64 channel = 0;
+    bool ended = false; // its end notice arrived (at most one counts)
+};
+
+class Widget_Playback : public QFrame, public ZtIndexObject
 {
     Q_OBJECT
 public:
-    explicit Widget_Playback(QWidget* parent) : ZtTitleOnlyPage(216, parent) {}
+    explicit Widget_Playback(QWidget* parent);
+    ~Widget_Playback() override;
 
-    void stopAllPlayBack(bool keepLists) { m_stopCalls.append(keepLists); }
-    void closeVideos() { ++m_nCloseVideos; }
-    void openOrCloseSoundForPageChange(bool stop) { m_soundCalls.append(stop); }
-    void updateSmartWidgetSate() { ++m_nSmartUpdates; }
-    void searchRecFilesByMonth(ztChannelData* channel) { m_monthSearches.append(channel); }
-    // Opens the channels of a group in the playback windows.
+    // --- what the main window calls
+    void closeVideos();
+    void openOrCloseSoundForPageChange(bool stop);
+    void stopAllPlayBack(bool clearRows);
+    void updateSmartWidgetSate() {}
+    // Opening a group's channels into windows comes with the opening of
+    // handed-over channels; until then the page only keeps the request.
     void openDragDevResp(ztItemData* group) { m_openedGroups.append(group); }
-
-    // True while the page's smart search is on.
-    bool m_bSmartSearch = false;
-    QList<bool> m_stopCalls;
-    QList<bool> m_soundCalls;
-    QList<ztChannelData*> m_monthSearches;
     QList<ztItemData*> m_openedGroups;
-    int m_nCloseVideos = 0;
-    int m_nSmartUpdates = 0;
-    int m_nMoves = 0;
+    // Every stopAllPlayBack call's argument and every channel handed to
+    // searchRecFilesByMonth, in order (the shell's and the device object's
+    // tests read them).
+    QList<bool> m_stopCalls;
+    QList<ztChannelData*> m_monthSearches;
+    // True while the page's smart search is on (the shell reads it).
+    bool m_bSmartSearch = false;
+
+    // --- searches
+    bool search(ztChannelData* channel, int windowIndex, bool wholePicture);
+    void searchRecFilesByMonth(ztChannelData* channel);
+    void StartWaitForDialg();
+    void StopWaitForDialg();
+    void notifyForNoAuthority();
+    bool compareTheRecFileTime(_recfile_info_t& segment) const;
+    static QColor getRecordFileFillColor(quint64 type);
+    QList<ztChannelData*> getDevLoginCkChannel() const;
+    ztChannelData* getVideoChannel(int windowIndex) const;
+    QString getChannelstream(int windowIndex) const;
+    QList<ztChannelData*> checkedChannels() const;
+
+    // --- buttons and windows
+    void setControlBtnEnable(bool enable);
+    void syncPlayBackGroupTree(Widget_Playback_Video* window);
+    void devChStateChange(QCheckBox* box);
+    Widget_Playback_Video* currentWindow() const;
+    const QList<Widget_Playback_Video*>& windows() const { return m_windows; }
+    bool anyWindowPlaying() const;
+    void setPlayOrPauseState(bool showPause, unsigned state);
+    unsigned playState() const { return m_nPlayState; }
+
+    // --- layouts
+    int currentLayout() const { return m_nCurLayout; }
+    int windowLimit() const { return m_nWndLimit; }
+    bool isFullScreen_() const { return m_bFullScreen; }
+
+    // Widgets the tests and the other parts reach.
+    ZtCalendar* calendar() const { return m_pCalendar; }
+    Widget_Playback_TimeCtrl* timeLine() const { return m_pTimeCtrl; }
+    Widget_Playback_Videos* grid() const { return m_pVideos; }
+    ZtTreeView* recordTree() const { return m_pTreeView; }
+    ztTreeModelProxy* recordProxy() const { return m_pProxy; }
+    Widget_Playback_SearchConfig* optionPanel() const { return m_pOption; }
+    QTimer* searchTimer() const { return m_pSearchTimer; }
+    WaitingDialog* waitDialog() const { return m_pWaitDlg; }
+    const QList<QCheckBox*>& channelBoxes() const { return m_chBoxes; }
+    ZTVideoScreenLayoutMenu* layoutMenu() const { return m_pLayoutMenu; }
+    // The month days (channel key, day) of the last month searches.
+    const QVector<QPair<quint64, quint32>>& monthDays() const { return m_monthDays; }
+
+public slots:
+    void windowBaseMoveRes();
+    void searchRecFilesByDay();
+    void searchCalendarRecFilesByMonth();
+    void searchTimeOut();
+    void searchResponseByDrag(ztChannelData* channel, QWidget* window, bool wholePicture);
+
+    // play control (single mode)
+    void playOrPause();
+    void playVideo();
+    void pauseVideo(const QString& operation = QStringLiteral("pause"));
+    void normalPlayVideo();
+    void stopVideo();
+    void stopAll();
+    void changePlayPos(QTime time, int window);
+    void updateSpeed(unsigned int step);
+    void onBtnSoundClicked();
+    void setSoundResp(bool on);
+    void setVolumeResp(int volume);
+    void setSoundButtonOff();
+
+    // layouts
+    void SetScreenLayout(int layout);
+    void layout1Response() { SetScreenLayout(0); }
+    void layoutMenuResponse(int layout);
+    void showLayoutMenu();
+    void mouseDoubleRes();
+    void changeFramPositionRsp(Widget_Playback_Video* dragged, Widget_Playback_Video* target);
+    void setDragVideoLayout(int position);
+    void FullScreen();
+    void curIndexChangedRes(int wndIndex);
+
+    // page behaviour
+    void OnBtnShowOrHide();
+    void openSearchConfig();
+    void FilterOrg();
+    void onTreeViewDoubleClicked(const QModelIndex& index);
+    void syncCurrentPlaybackVideo(const QModelIndex& index);
 
 signals:
     void smartPlayBackSig(bool on);
+    void updateSyncSpeed(const QString& text);
 
-public slots:
-    void windowBaseMoveRes() { ++m_nMoves; }
+protected:
+    void customEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void CreateWidget();
+    void CreateLayout();
+    void InitWindows();
+    void CreateConnection();
+    void onDayAnswer(PlaybackSearchRecord* record, const char* data);
+    void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
+    void freeSearchRecords();
+    bool knownRecord(PlaybackSearchRecord* record) const;
+    quint64 channelKey(ztChannelData* channel) const;
+    void placeLayout(int layout, int startPos);
+    void allStoppedCheck();
+    void calendarLock(bool playing);
+    void modeSwitch(int mode);
+
+    // members (Part of the page frame)
+    int m_nWndLimit = 16;
+    QList<Widget_Playback_Video*> m_windows;
+    QList<int> m_layoutCounts;
+    int m_nPageMode = 0;
+    bool m_bSyncPlay = false;
+    bool m_bFullScreen = false;
+    bool m_bOptionShown = false;
+    bool m_bDevLoginLayout = false;
+    bool m_bEmbeddedOption = false;
+    unsigned m_nPlayState = 0;
+    int m_nCurLayout = -1;
+    int m_nSavedLayout = 0;
+    int m_nSelPos = -1;
+
+    // searches
+    int m_nSearchMode = 1;
+    int m_nWndCursor = 0;
+    int m_nMonthStarted = 0;
+    int m_nSearchFinished = 0;
+    QList<PlaybackSearchRecord*> m_searchRecords;
+    // Records of ended batches: answers may still come for them.
+    QList<PlaybackSearchRecord*> m_retiredRecords;
+    QVector<QPair<quint64, quint32>> m_monthDays;
+    std::bitset<256> m_noRight;
+    bool m_bAnyNoRight = false;
+    QString m_strSearchStart = QStringLiteral("00:00:00");
+    QString m_strSearchEnd = QStringLiteral("23:59:59");
+    WaitingDialog* m_pWaitDlg = nullptr;
+    QTimer* m_pSearchTimer = nullptr;
+    QTimer* m_pSyncTimer = nullptr;
+
+    // widgets
+    QWidget* m_pLayoutLeft = nullptr;
+    QRadioButton* m_pRadioVideo = nullptr;
+    QRadioButton* m_pRadioImage = nullptr;
+    QRadioButton* m_pRadioTag = nullptr;
+    QStackedWidget* m_ptreestackedwidget = nullptr;
+    QLineEdit* m_fiterChannel = nullptr;
+    QAction* m_pFilterAction = nullptr;
+    QWidget* m_pLeftFrame = nullptr;
+    QVBoxLayout* m_pLeftLayout = nullptr;
+    QLabel* m_pSearchConfigLab = nullptr;
+    SSToolButton* m_pBtnSearchConfig = nullptr;
+    SSToolButton* m_pBtnSearch = nullptr;
+    QStackedWidget* m_pshowstackedwidget = nullptr;
+    QWidget* m_pVideoWidget = nullptr;
+    SSToolButton* m_pBtnShow = nullptr;
+    QVBoxLayout* m_pLayoutRight = nullptr;
+    QStackedWidget* m_pVideosStackedWidget = nullptr;
+    QFrame* m_pControlBar = nullptr;
+    SSToolButton* m_pBtnDownload = nullptr;
+    SSToolButton* m_pBtnPlaySmart = nullptr;
+    SSToolButton* m_pBtnClipVideo = nullptr;
+    SSToolButton* m_pBtnPlay = nullptr;
+    SSToolButton* m_pBtnStop = nullptr;
+    SSToolButton* m_pBtnPlayControl = nullptr;
+    SSToolButton* m_pBtnReverse = nullptr;
+    SSToolButton* m_pBtnSlower = nullptr;
+    SSToolButton* m_pBtnFaster = nullptr;
+    SSToolButton* m_pBtnPlaySingle = nullptr;
+    SSToolButton* m_pBtnSound = nullptr;
+    ZtVolumeWidget* m_volWid = nullptr;
+    SSToolButton* m_pBtnSmartSearch = nullptr;
+    SSToolButton* m_pBtnPlayAll = nullptr;
+    SSToolButton* m_pBtnStopAll = nullptr;
+    SSToolButton* m_pBtnFisheye = nullptr;
+    SSToolButton* m_pBtnLayoutMenu = nullptr;
+    SSToolButton* m_pBtnFullScreen = nullptr;
+
+    ZtTreeView* m_pTreeView = nullptr;
+    ztTreeModelProxy* m_pProxy = nullptr;
+    Widget_SearchBox* m_pSearchBox = nullptr;
+    ZtCalendar* m_pCalendar = nullptr;
+    Widget_Playback_Videos* m_pVideos = nullptr;
+    Widget_Playback_TimeCtrl* m_pTimeCtrl = nullptr;
+    ZTVideoScreenLayoutManager* m_pLayoutManager = nullptr;
+    ZTVideoScreenLayoutMenu* m_pLayoutMenu = nullptr;
+    Widget_Playback_SearchConfig* m_pOption = nullptr;
+    QList<QCheckBox*> m_chBoxes;
 };

@@ -1,0 +1,886 @@
+#include "widget_playback_video.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "resfun.h"
+#include "widget_playback_timectrl.h"
+#include "widget_video.h"
+#include "ztchanneldata.h"
+#include "ztcuruserright.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
+#include "ztgroupdata.h"
+#include "ztindexobject.h"
+#include "ztlog.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "zttreeview.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDebug>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char kWindowDrag[] = "plaback-video-drag";
+const char kTreeDrag[] = "DragedIndex";
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+constexpr int kRelayLimitMs = 300000;
+
+// No edition of this build sets the flag the devices read as "isFeldin".
+constexpr bool kFeldin = false;
+
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// The address names a channel node the registry holds now; a stale or forged
+// address is never dereferenced.
+ztChannelData* liveChannel(qint64 address)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !address)
+        return nullptr;
+    for (ztChannelData* c : tree->channels())
+        if (qint64(reinterpret_cast<quintptr>(c)) == address)
+            return c;
+    return nullptr;
+}
+
+ztGroupData* liveGroup(qint64 address)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !address)
+        return nullptr;
+    for (ztGroupData* g : tree->groups())
+        if (qint64(reinterpret_cast<quintptr>(g)) == address)
+            return g;
+    return nullptr;
+}
+
+void setPlaybackMark(ztChannelData* channel, int state)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !channel)
+        return;
+    const QModelIndex i = tree->indexFromObject(channel);
+    if (i.isValid())
+        tree->setData(i, state, 373);
+}
+} // namespace
+
+Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* holder)
+    : QFrame(parent), m_pHolder(holder)
+{
+    setObjectName(QStringLiteral("Widget_Playback_Video"));
+    setWindowTitle(QStringLiteral("Frame"));
+    resize(400, 269);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+
+    m_pRelayTimer = new QTimer(this);
+    m_pRelayTimer->setObjectName(QStringLiteral("relayLimitTimer"));
+    m_pRelayTimer->setSingleShot(true);
+    connect(m_pRelayTimer, &QTimer::timeout, this, &Widget_Playback_Video::relayLimitReached);
+
+    auto* v = new QVBoxLayout(this);
+    v->setObjectName(QStringLiteral("verticalLayout"));
+    v->setSpacing(0);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_pTitleBar = new QWidget(this);
+    m_pTitleBar->setObjectName(QStringLiteral("titlebar"));
+    m_pTitleBar->setFixedHeight(20);
+    auto* h2 = new QHBoxLayout(m_pTitleBar);
+    h2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    h2->setContentsMargins(0, 0, 0, 0);
+    m_pWindow = new QLabel(QStringLiteral("Window01"), m_pTitleBar);
+    m_pWindow->setObjectName(QStringLiteral("window"));
+    h2->addWidget(m_pWindow);
+    h2->addSpacerItem(new QSpacerItem(233, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto* h = new QHBoxLayout;
+    h->setObjectName(QStringLiteral("horizontalLayout"));
+    h->setContentsMargins(0, 0, 3, 0);
+    m_pDate = new QLabel(QStringLiteral("0000-00-00 00:00:00"), m_pTitleBar);
+    m_pDate->setObjectName(QStringLiteral("datetime"));
+    h->addWidget(m_pDate);
+    h->addSpacerItem(new QSpacerItem(13, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pSpeed = new QLabel(m_pTitleBar);
+    h->addWidget(m_pSpeed);
+    h2->addLayout(h);
+    v->addWidget(m_pTitleBar);
+
+    m_pVideo = new Widget_Video(this);
+    m_pVideo->setObjectName(QStringLiteral("video"));
+    m_pVideo->installEventFilter(this);
+    v->addWidget(m_pVideo, 1);
+
+    m_pTitleTimer = new QTimer(this);
+    m_pTitleTimer->setObjectName(QStringLiteral("titleTimer"));
+    m_pTitleTimer->setInterval(1000);
+    // Both labels take the same style.
+    m_pSpeed->setObjectName(QStringLiteral("datetime"));
+    connect(m_pTitleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
+    selected(false);
+}
+
+// The holder guards its pointer itself (the page may be going first).
+Widget_Playback_Video::~Widget_Playback_Video() = default;
+
+void Widget_Playback_Video::setWndIndex(int n)
+{
+    m_nWndIndex = n;
+    m_pWindow->setText(QStringLiteral("%1 %2").arg(LoadStringFromID(313)).arg(n + 1));
+}
+
+void Widget_Playback_Video::setChannel(ztChannelData* channel)
+{
+    if (m_pChannel && m_pChannel != channel)
+        if (DeviceIteminfo* old = m_pChannel->getDevice())
+            disconnect(old, &DeviceIteminfo::DevLogout, this, &Widget_Playback_Video::stopPlayBackStream);
+    m_pChannel = channel;
+    if (!channel)
+        return;
+    if (DeviceIteminfo* d = channel->getDevice()) {
+        m_pDevBase = d->facade();
+        connect(d, &DeviceIteminfo::DevLogout, this, &Widget_Playback_Video::stopPlayBackStream, Qt::UniqueConnection);
+    }
+}
+
+void Widget_Playback_Video::clearChannel()
+{
+    if (!m_bRecordsShown)
+        m_pChannel = nullptr;
+}
+
+void Widget_Playback_Video::setTimeControl(Widget_Playback_TimeCtrl* timeLine)
+{
+    if (m_pTimeCtrl)
+        disconnect(this, &Widget_Playback_Video::SendChangeSmartRecordPos, m_pTimeCtrl,
+                   &Widget_Playback_TimeCtrl::SendChangePos);
+    m_pTimeCtrl = timeLine;
+    if (timeLine)
+        connect(this, &Widget_Playback_Video::SendChangeSmartRecordPos, timeLine, &Widget_Playback_TimeCtrl::SendChangePos);
+}
+
+void Widget_Playback_Video::setStartRecoedInfo(const QString& begin, const QString& end, const QString& streamType,
+                                               quint64 recordType)
+{
+    m_strBegin = begin;
+    m_strEnd = end;
+    m_strStreamType = streamType;
+    m_nRecordType = recordType;
+}
+
+void Widget_Playback_Video::hideTitleBar()
+{
+    m_bTitleShown = false;
+    m_pTitleBar->hide();
+}
+
+// --- selection
+
+bool Widget_Playback_Video::isSelectWnd() const
+{
+    return !m_bHosted && m_pHolder && m_pHolder->selectedObject() == this;
+}
+
+void Widget_Playback_Video::selected(bool on)
+{
+    setStyleSheet(on ? QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(255,153,0);}")
+                     : QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(0,0,0);}"));
+}
+
+void Widget_Playback_Video::setSelected(bool select)
+{
+    if (m_bHosted || !m_pHolder)
+        return;
+    if (auto* old = qobject_cast<Widget_Playback_Video*>(m_pHolder->selectedObject())) {
+        old->selected(false);
+        if (old->m_bSoundOn && old->m_pChannel && old->m_pHandle && old->m_pDevBase
+            && old->m_pDevBase->soundControl(old->m_pHandle, 0) == 0) {
+            old->m_bSoundOn = false;
+            emit old->updateVideoSound(false);
+        }
+    }
+    if (!select) {
+        m_pHolder->setSelectedObject(nullptr);
+        return;
+    }
+    selected(true);
+    m_pHolder->setSelectedObject(this);
+    emit curIndexChanged(m_nWndIndex);
+    int v = m_nSpeedStep;
+    if (m_bSingleMode)
+        v = 10;
+    else if (m_nFastStep != 5)
+        v = m_nFastStep;
+    else if (m_nSlowStep != 5)
+        v = m_nSlowStep;
+    emit updateVideoSpeed(unsigned(v));
+}
+
+// --- playback
+
+bool Widget_Playback_Video::play()
+{
+    if (!m_pChannel || !m_pTimeCtrl || m_pTimeCtrl->getAllRecFilesCount(m_nWndIndex) == 0)
+        return false;
+    ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+    if (!rights || !rights->isPermissionChannelPlayback(m_pChannel.data())) {
+        Msg().error(LoadStringFromID(255));
+        return false;
+    }
+    if (m_pHandle)
+        return true;
+    if (!m_pDevBase)
+        if (DeviceIteminfo* d = m_pChannel->getDevice())
+            m_pDevBase = d->facade();
+    if (!m_pDevBase)
+        return false;
+    QJsonObject o;
+    o.insert(QStringLiteral("begin time"), m_strBegin);
+    o.insert(QStringLiteral("channel"), double(m_pChannel->m_chNo));
+    o.insert(QStringLiteral("end time"), m_strEnd);
+    o.insert(QStringLiteral("record type"), double(m_nRecordType));
+    o.insert(QStringLiteral("stream type"), m_strStreamType);
+    o.insert(QStringLiteral("sync play"), m_bSyncPlay);
+    const QByteArray json = compact(o).toUtf8();
+    _Stream_Params_ p;
+    p.receiver = this;
+    p.user = this;
+    p.json = json.constData();
+    p.view = reinterpret_cast<void*>(m_pVideo->winId());
+    m_pHandle = m_pDevBase->startRemotePlay(p);
+    if (!m_pHandle) {
+        qDebug() << "play" << "play fish Fail";
+        return false;
+    }
+    if (ZTLog* log = ZTLog::instance())
+        log->StartRemotePlaybackOperation(m_pChannel.data());
+    m_bPlaying = true;
+    m_bPaused = false;
+    m_pTitleTimer->start();
+    m_pVideo->setRender(true);
+    m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
+    m_nPlayState = 2;
+    if (m_bSmartMode)
+        emit SmartPlaySig(true);
+    if (!m_bHosted && isSelectWnd())
+        emit updateVideoSpeed(unsigned(m_nSpeedStep));
+    startRelayLimit();
+    return true;
+}
+
+void Widget_Playback_Video::startRelayLimit()
+{
+    DeviceIteminfo* d = m_pChannel ? m_pChannel->getDevice() : nullptr;
+    if (!d)
+        return;
+    if (d->m_P2PID.left(3).compare(QLatin1String("ZTV"), Qt::CaseInsensitive) == 0 && d->m_P2PID.size() < 20
+        && d->m_RelayMode == 1)
+        m_pRelayTimer->start(int(ZtTimeScale::ms(kRelayLimitMs)));
+}
+
+void Widget_Playback_Video::relayLimitReached()
+{
+    if (!m_pHandle)
+        return;
+    Msg().Popinfo(LoadStringFromID(996), 0);
+    stop();
+}
+
+void Widget_Playback_Video::stop()
+{
+    if (!m_bPlaying) {
+        m_bStoppedWhilePlaying = false;
+        return;
+    }
+    emit stopRepeatVistorPlaybackSig();
+    m_bStoppedWhilePlaying = true;
+    if (m_bSoundOn && m_pChannel && m_pHandle && m_pDevBase && m_pDevBase->soundControl(m_pHandle, 0) == 0) {
+        m_bSoundOn = false;
+        emit updateVideoSound(false);
+    }
+    m_bPlaying = m_bPaused = m_bFisheyeMode = false;
+    m_bSingleMode = false;
+    m_nPlayState = 0;
+    m_nSpeedStep = m_nSlowStep = m_nFastStep = 5;
+    m_nReverseStep = 1;
+    m_pVideo->setRender(false);
+    if (m_pDevBase) {
+        if (!m_bSyncPlay && m_pHandle)
+            m_pDevBase->stopRemotePlay(m_pHandle);
+        if (m_pChannel)
+            if (ZTLog* log = ZTLog::instance())
+                log->StopRemotePlaybackOperation(m_pChannel.data());
+    }
+    m_pTitleTimer->stop();
+    m_pHandle = nullptr;
+    m_pSpeed->clear();
+    m_pDate->setText(QStringLiteral("0000-00-00 00:00:00"));
+    if (m_pTimeCtrl) {
+        m_pTimeCtrl->ShowPointer(m_nWndIndex, false, m_bSyncPlay);
+        m_resumeTime = m_pTimeCtrl->getCurPlayTime(m_nWndIndex);
+        m_pTimeCtrl->SetPointerPos(m_nWndIndex, 0, 0, 0, m_bSyncPlay);
+    }
+    emit SmartPlaySig(false);
+    if (m_bHosted)
+        emit updateFisheyeWidgetSpeed(5);
+    else if (isSelectWnd())
+        emit updateVideoSpeed(5);
+}
+
+void Widget_Playback_Video::stopTimer()
+{
+    m_pTitleTimer->stop();
+}
+
+void Widget_Playback_Video::restorePlay()
+{
+    if (!m_pDevBase || !m_bStoppedWhilePlaying)
+        return;
+    play();
+    if (m_bSoundOnRestore && m_pChannel && m_pHandle && m_pDevBase->soundControl(m_pHandle, 1) == 0) {
+        m_bSoundOn = true;
+        emit updateVideoSound(true);
+    }
+    changeVideoPlayTime(m_resumeTime);
+}
+
+void Widget_Playback_Video::closeWnd()
+{
+    if (m_pChannel)
+        m_pChannel->stopRemoteRecordSearch(m_pDevBase, 2);
+}
+
+void Widget_Playback_Video::stopPlayBackStream(qint64 deviceId, qint64 channel)
+{
+    if (!m_pChannel)
+        return;
+    DeviceIteminfo* d = m_pChannel->getDevice();
+    if (!d || d->m_ID != deviceId || (channel != -1 && channel != m_pChannel->m_chNo))
+        return;
+    m_pTitleTimer->stop();
+    stop();
+    m_pChannel->stopRemoteRecordSearch(m_pDevBase, 2);
+    const qint64 number = m_pChannel->m_chNo;
+    m_pChannel = nullptr;
+    if (Model_ServiceLocator::zt_nLoginType == 0)
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->removePbCkChannel(quint64(deviceId), int(number));
+    if (m_pTimeCtrl) {
+        m_bRecordsShown = false;
+        m_pTimeCtrl->ClearWndRecFile(m_nWndIndex);
+    }
+    emit updatePbPlayState();
+}
+
+QDateTime Widget_Playback_Video::constructRecordFileTime(quint64 v)
+{
+    const QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(v & 0xFFFF), int((v >> 16) & 0xFF),
+                                           int((v >> 24) & 0xFF), int((v >> 32) & 0xFF), int((v >> 40) & 0xFF),
+                                           int((v >> 48) & 0xFF));
+    return QDateTime::fromString(text, QLatin1String(kTimeFormat));
+}
+
+bool Widget_Playback_Video::reviseSmartRecordPlay(const QDateTime& current, QDateTime& next) const
+{
+    if (!m_pTimeCtrl)
+        return false;
+    const QTime now = current.time();
+    for (const _recfile_info_t& r : m_pTimeCtrl->getAllRecFiles(m_nWndIndex)) {
+        const QDateTime b = constructRecordFileTime(r.begin);
+        const QDateTime e = constructRecordFileTime(r.end);
+        if (now < b.time()) {
+            next = b;
+            return true;
+        }
+        if (now <= e.time())
+            return false;
+    }
+    return false;
+}
+
+void Widget_Playback_Video::SetTitelTime()
+{
+    if (!m_bPlaying || !m_pDevBase || !m_pHandle)
+        return;
+    char buffer[64] = {0};
+    if (m_pDevBase->getRemotePlayTime(m_pHandle, buffer, 64) < 0)
+        return;
+    buffer[63] = 0;
+    const QDateTime current = QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kTimeFormat));
+    if (!current.isValid())
+        return;
+    QDateTime next;
+    const bool gap = m_pTimeCtrl && reviseSmartRecordPlay(current, next);
+    const QDateTime end = QDateTime::fromString(m_strEnd, QLatin1String(kTimeFormat));
+    if (gap) {
+        m_pDate->setText(next.toString(QLatin1String(kTimeFormat)));
+        if (!m_bSyncPlay && m_pTimeCtrl) {
+            const QTime t = next.time();
+            m_pTimeCtrl->SetPointerPos(m_nWndIndex, t.hour(), t.minute(), t.second(), false);
+            emit SendChangeSmartRecordPos(t, m_nWndIndex);
+        }
+    } else {
+        m_pDate->setText(current.toString(QLatin1String(kTimeFormat)));
+        if (!m_bSyncPlay && m_pTimeCtrl) {
+            const QTime t = current.time();
+            m_pTimeCtrl->SetPointerPos(m_nWndIndex, t.hour(), t.minute(), t.second(), false);
+        }
+    }
+    if (end.isValid() && current >= end)
+        stop();
+}
+
+void Widget_Playback_Video::customEvent(QEvent* event)
+{
+    if (int(event->type()) != DevEvent_RemotePlayback)
+        return;
+    auto* e = static_cast<QDevDataEvent*>(event);
+    const char* data = e->GetData();
+    if (!data)
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(data)).object();
+    if (o.isEmpty())
+        return;
+    const QString status = o.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("not enough bandwidth")) {
+        stop();
+        Msg().error(LoadStringFromID(1439));
+    } else if (status == QLatin1String("file play end")) {
+        if (!m_bSyncPlay) {
+            stop();
+            emit otherClientPbNow();
+        }
+    } else if (status == QLatin1String("device playback") || status == QLatin1String("create decoder failed")) {
+        Msg().error(LoadStringFromID(status == QLatin1String("device playback") ? 1146 : 1227));
+        if (!m_bSyncPlay) {
+            stop();
+            emit otherClientPbNow();
+        }
+    } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
+        if (m_bHosted && status != m_lastFrameKind) {
+            if (status == QLatin1String("fisheye frame") && m_lastFrameKind == QLatin1String("normal frame"))
+                emit fisheyeModeFrameChanged();
+            m_lastFrameKind = status;
+        }
+    }
+}
+
+// --- play modes
+
+QString Widget_Playback_Video::operationOf(int step)
+{
+    static const char* const ops[] = {"16 times slower", "8 times slower", "4 times slower", "2 times slower", "normal",
+                                      "2 times faster",  "4 times faster", "8 times faster", "16 times faster"};
+    return step >= 1 && step <= 9 ? QString::fromLatin1(ops[step - 1]) : QStringLiteral("normal");
+}
+
+QString Widget_Playback_Video::speedText(int step)
+{
+    static const char* const texts[] = {">>1/16", ">>1/8", ">>1/4", ">>1/2", "", ">>2x", ">>4x", ">>8x", ">>16x"};
+    return step >= 1 && step <= 9 ? QString::fromLatin1(texts[step - 1]) : QString();
+}
+
+int Widget_Playback_Video::sendPlayMode(const QString& operation)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("isFeldin"), kFeldin);
+    o.insert(QStringLiteral("operation type"), operation);
+    return m_pDevBase->setPlayMode(m_pHandle, compact(o).toUtf8().constData());
+}
+
+void Widget_Playback_Video::announceSpeed(int step)
+{
+    if (m_bHosted)
+        emit updateFisheyeWidgetSpeed(static_cast<unsigned char>(step));
+    else if (isSelectWnd())
+        emit updateVideoSpeed(unsigned(step));
+}
+
+int Widget_Playback_Video::normalPlay()
+{
+    if (!m_bPlaying || !m_pDevBase)
+        return -1;
+    m_bAfterNormal = true;
+    const int r = sendPlayMode(QStringLiteral("normal"));
+    if (r == 0) {
+        m_bPaused = false;
+        m_nPlayState = 2;
+        m_pSpeed->clear();
+    }
+    return r;
+}
+
+void Widget_Playback_Video::pause(const QString& operation)
+{
+    if (!m_bPlaying || !m_pChannel || !m_pDevBase)
+        return;
+    if (sendPlayMode(operation) < 0)
+        return;
+    if (operation != QLatin1String("normal")) {
+        m_bPaused = true;
+        m_nPlayState = 1;
+    } else {
+        m_bPaused = false;
+    }
+}
+
+int Widget_Playback_Video::slower()
+{
+    if (!m_bPlaying || !m_pChannel)
+        return -1;
+    int old = m_nSlowStep;
+    if (m_bSingleMode) {
+        m_bSingleMode = false;
+        m_nSlowStep = old = 5;
+    }
+    if (m_bAfterNormal) {
+        m_nSlowStep = 4;
+        m_bAfterNormal = false;
+    } else {
+        m_nSlowStep = old < 2 ? 4 : old - 1;
+    }
+    m_nFastStep = 5;
+    const int r = setSpeedOrderEx(false);
+    if (r < 0)
+        m_nSlowStep = old;
+    return r;
+}
+
+int Widget_Playback_Video::faster()
+{
+    if (!m_bPlaying || !m_pChannel)
+        return -1;
+    int old = m_nFastStep;
+    if (m_bSingleMode) {
+        m_bSingleMode = false;
+        m_nFastStep = old = 5;
+    }
+    if (m_bAfterNormal) {
+        m_nFastStep = 6;
+        m_bAfterNormal = false;
+    } else {
+        m_nFastStep = old > 8 ? 6 : old + 1;
+    }
+    m_nSlowStep = 5;
+    const int r = setSpeedOrderEx(true);
+    if (r < 0)
+        m_nFastStep = old;
+    return r;
+}
+
+int Widget_Playback_Video::setSpeedOrderEx(bool faster)
+{
+    const int step = faster ? m_nFastStep : m_nSlowStep;
+    if ((faster && (step < 6 || step > 9)) || (!faster && (step < 1 || step > 4)) || !m_pDevBase)
+        return -1;
+    const int r = sendPlayMode(operationOf(step));
+    if (r == 0) {
+        m_pSpeed->setText(speedText(step));
+        m_nPlayState = 1;
+    }
+    return r;
+}
+
+int Widget_Playback_Video::setSpeedOrder()
+{
+    if (!m_pDevBase)
+        return -1;
+    const int step = m_nSpeedStep;
+    const int r = sendPlayMode(operationOf(step));
+    if (r >= 0) {
+        m_pSpeed->setText(speedText(step));
+        if (step != 5)
+            m_nPlayState = 1;
+        announceSpeed(step);
+    }
+    return r;
+}
+
+void Widget_Playback_Video::setVideoSpeed(unsigned char step)
+{
+    if (!m_bPlaying || !m_pChannel)
+        return;
+    const int old = m_nSpeedStep;
+    m_nSpeedStep = step;
+    if (step >= 1 && step <= 10 && setSpeedOrder() >= 0)
+        m_bSingleMode = false;
+    else
+        m_nSpeedStep = old;
+}
+
+int Widget_Playback_Video::single()
+{
+    if (!m_pChannel || !m_pDevBase || !m_pHandle)
+        return -1;
+    sendPlayMode(QStringLiteral("normal"));
+    const int r = sendPlayMode(QStringLiteral("single frame"));
+    if (r == 0) {
+        m_pSpeed->setText(QStringLiteral(">>>"));
+        m_nPlayState = 1;
+        if (m_bHosted) {
+            emit updateFisheyeWidgetSpeed(10);
+        } else if (isSelectWnd() && !m_bSingleMode) {
+            m_bSingleMode = true;
+            emit updateVideoSpeed(10);
+        }
+    }
+    return r;
+}
+
+int Widget_Playback_Video::reverse()
+{
+    if (!m_pHandle || !m_pChannel)
+        return -1;
+    DeviceIteminfo* d = m_pChannel->getDevice();
+    if (!d || !d->m_pParamWrap || !d->m_pParamWrap->isSupportRemotePlaybackReverse()) {
+        Msg().error(LoadStringFromID(1147));
+        return -1;
+    }
+    if (!m_pDevBase)
+        return -1;
+    static const char* const ops[] = {"2 times reverse", "4 times reverse", "8 times reverse", "16 times reverse"};
+    static const char* const texts[] = {"<<2x", "<<4x", "<<8x", "<<16x"};
+    const int step = qBound(1, m_nReverseStep, 4);
+    const int r = sendPlayMode(QString::fromLatin1(ops[step - 1]));
+    if (r == 0) {
+        m_nReverseStep = step == 4 ? 1 : step + 1;
+        m_pSpeed->setText(QString::fromLatin1(texts[step - 1]));
+        m_nPlayState = 1;
+    }
+    return r;
+}
+
+void Widget_Playback_Video::setSyncPlaySpeed(const QString& text)
+{
+    if (m_bPlaying)
+        m_pSpeed->setText(text);
+}
+
+void Widget_Playback_Video::changeVideoPlayTime(QTime t)
+{
+    if (!m_pTimeCtrl || !m_pTimeCtrl->IsValidTime(m_nWndIndex, t))
+        return;
+    if (!m_bPlaying && !play())
+        return;
+    if (!m_pDevBase || !m_pHandle)
+        return;
+    const QDateTime begin = QDateTime::fromString(m_strBegin, QLatin1String(kTimeFormat));
+    const QString target = QDateTime(begin.date(), t).toString(QLatin1String(kTimeFormat));
+    QJsonObject o;
+    o.insert(QStringLiteral("curDateTime"), target);
+    o.insert(QStringLiteral("isFeldin"), kFeldin);
+    m_pDevBase->switchRemotePlayTime(m_pHandle, compact(o).toUtf8().constData());
+}
+
+QDateTime Widget_Playback_Video::getCurRemoteTime() const
+{
+    char buffer[64] = {0};
+    if (m_pDevBase && m_pHandle && m_pDevBase->getRemotePlayTime(m_pHandle, buffer, 64) == 0) {
+        buffer[63] = 0;
+        return QDateTime::fromString(QString::fromUtf8(buffer), QLatin1String(kTimeFormat));
+    }
+    return QDateTime::currentDateTime();
+}
+
+QString Widget_Playback_Video::StringToInt() const
+{
+    return m_strStreamType == QLatin1String("main stream") ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+// --- sound
+
+void Widget_Playback_Video::openSound()
+{
+    if (m_pChannel && m_pHandle && m_pDevBase && m_pDevBase->soundControl(m_pHandle, 1) == 0) {
+        m_bSoundOn = true;
+        emit updateVideoSound(true);
+    }
+}
+
+void Widget_Playback_Video::closeSound()
+{
+    if (m_pChannel && m_pHandle && m_pDevBase && m_pDevBase->soundControl(m_pHandle, 0) == 0) {
+        m_bSoundOn = false;
+        emit updateVideoSound(false);
+    }
+}
+
+void Widget_Playback_Video::setVolume(int volume)
+{
+    if (m_pChannel && m_pHandle && m_pDevBase)
+        m_pDevBase->setVolume(m_pHandle, volume);
+}
+
+int Widget_Playback_Video::getRemoteVolume() const
+{
+    return m_pChannel && m_pHandle && m_pDevBase ? m_pDevBase->getVolume(m_pHandle) : 0;
+}
+
+// --- mouse, drag and drop
+
+bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pVideo && event->type() == QEvent::MouseButtonDblClick)
+        m_bMousePressed = false;
+    return QFrame::eventFilter(watched, event);
+}
+
+void Widget_Playback_Video::mousePressEvent(QMouseEvent* event)
+{
+    setSelected(true);
+    if (event->button() == Qt::LeftButton) {
+        m_pressPoint = event->pos();
+        m_bMousePressed = true;
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void Widget_Playback_Video::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if (!m_bMousePressed || m_bZoomMode || m_bScreenShotMode || m_bFisheyeMode)
+        return;
+    if ((event->pos() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_bMousePressed = false;
+    auto* data = new QMimeData;
+    QByteArray id;
+    QDataStream s(&id, QIODevice::WriteOnly);
+    s << quint64(reinterpret_cast<quintptr>(this));
+    data->setData(QLatin1String(kWindowDrag), id);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    QPixmap picture(ResFun::GetPngResUrlByName(QStringLiteral("preview/ChannelTree"), true));
+    if (!picture.isNull())
+        drag->setPixmap(picture.scaledToHeight(30));
+    drag->setHotSpot(QPoint(20, 13));
+    drag->exec(Qt::MoveAction);
+}
+
+void Widget_Playback_Video::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_bMousePressed = false;
+    // The grid opens its menu on a right-button release.
+    event->ignore();
+}
+
+void Widget_Playback_Video::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!m_bSmartMode)
+        emit mouseDoubleClickSignal();
+    event->accept();
+}
+
+void Widget_Playback_Video::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* m = event->mimeData();
+    if (m->hasFormat(QLatin1String(kWindowDrag)) || m->hasFormat(QLatin1String(kTreeDrag))) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void Widget_Playback_Video::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QMimeData* m = event->mimeData();
+    if (m->hasFormat(QLatin1String(kWindowDrag)) || m->hasFormat(QLatin1String(kTreeDrag))) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+Widget_Playback_Video* Widget_Playback_Video::liveWindowOf(quintptr address) const
+{
+    // Only a window of this page (a sibling under the same holder) counts.
+    if (!m_pHolder || !parentWidget())
+        return nullptr;
+    QWidget* page = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (dynamic_cast<ZtIndexObject*>(w) == m_pHolder) {
+            page = w;
+            break;
+        }
+    if (!page)
+        return nullptr;
+    const QList<Widget_Playback_Video*> windows = page->findChildren<Widget_Playback_Video*>();
+    for (Widget_Playback_Video* w : windows)
+        if (reinterpret_cast<quintptr>(w) == address)
+            return w;
+    return nullptr;
+}
+
+void Widget_Playback_Video::dropEvent(QDropEvent* event)
+{
+    const QMimeData* m = event->mimeData();
+    if (m->hasFormat(QLatin1String(kWindowDrag))) {
+        // The data is only trusted when the drag began in a window of this page.
+        if (!qobject_cast<Widget_Playback_Video*>(event->source()))
+            return;
+        QDataStream s(m->data(QLatin1String(kWindowDrag)));
+        quint64 address = 0;
+        s >> address;
+        if (address == quint64(reinterpret_cast<quintptr>(this))) {
+            event->acceptProposedAction();
+            return;
+        }
+        Widget_Playback_Video* dragged = liveWindowOf(quintptr(address));
+        if (!dragged || dragged != event->source())
+            return;
+        event->acceptProposedAction();
+        emit changeFramPosition(dragged, this);
+        return;
+    }
+    if (!m->hasFormat(QLatin1String(kTreeDrag)) || !qobject_cast<ZtTreeView*>(event->source()))
+        return;
+    QDataStream s(m->data(QLatin1String(kTreeDrag)));
+    qint32 kind = 0;
+    qint64 node = 0;
+    s >> kind >> node;
+    if (kind == 2 || kind == 1) {
+        // A group (the tree's group drag) opens its channels.
+        if (ztGroupData* g = liveGroup(node)) {
+            event->setDropAction(Qt::MoveAction);
+            event->accept();
+            emit openDragDev(g);
+        }
+        return;
+    }
+    if (kind != 3)
+        return;
+    ztChannelData* channel = liveChannel(node);
+    if (!channel)
+        return;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    qDebug() << "playback window" << m_nWndIndex << "takes dropped channel" << channel->m_chNo;
+    setSelected(true);
+    if (m_pChannel)
+        setPlaybackMark(m_pChannel.data(), 0);
+    setPlaybackMark(channel, 2);
+    emit searhRequest(channel, this, true);
+}

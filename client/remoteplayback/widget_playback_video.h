@@ -1,0 +1,181 @@
+// One remote playback window: plays one channel's recording over the span a
+// day search found, under a title bar with its number, play time and speed.
+// It reaches the device only through the facade of the channel's device and
+// gets the session's status as posted events. GUI thread only.
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QDateTime>
+#include <QTime>
+
+class QLabel;
+class QTimer;
+class Widget_Playback_TimeCtrl;
+class Widget_Video;
+class ZtIndexObject;
+class devBase;
+class ztChannelData;
+class ztGroupData;
+
+class Widget_Playback_Video : public QFrame
+{
+    Q_OBJECT
+public:
+    Widget_Playback_Video(QWidget* parent, ZtIndexObject* holder);
+    ~Widget_Playback_Video() override;
+
+    // --- binding and setup
+    void setWndIndex(int n);
+    int getWndIndex() const { return m_nWndIndex; }
+    void setChannel(ztChannelData* channel);
+    ztChannelData* getChannel() const { return m_pChannel; }
+    void clearChannel();
+    void showVideoCtrlBar(bool shown) { m_bRecordsShown = shown; }
+    void setTimeControl(Widget_Playback_TimeCtrl* timeLine);
+    void setStartRecoedInfo(const QString& begin, const QString& end, const QString& streamType, quint64 recordType);
+    void hideTitleBar();
+    void controlBarEnter(bool shown, int height)
+    {
+        m_bControlBarShown = shown;
+        m_nControlBarHeight = height;
+    }
+    void changeBtnStatus(int, bool) {}
+
+    // --- selection
+    bool isSelectWnd() const;
+    void selected(bool on);
+
+    // --- playback
+    bool play();
+    void stop();
+    void stopTimer();
+    void restorePlay();
+    void changeVideoPlayTime(QTime t);
+    QDateTime getCurRemoteTime() const;
+    QString StringToInt() const;
+    void closeWnd();
+
+    // --- play modes
+    int normalPlay();
+    void pause(const QString& operation);
+    int slower();
+    int faster();
+    int setSpeedOrderEx(bool faster);
+    int setSpeedOrder();
+    void setVideoSpeed(unsigned char step);
+    int single();
+    int reverse();
+
+    // --- sound
+    void openSound();
+    void closeSound();
+    void setVolume(int volume);
+    int getRemoteVolume() const;
+
+    // The speed label text of a step (empty for normal speed).
+    static QString speedText(int step);
+    static QString operationOf(int step);
+
+    Widget_Video* renderWidget() const { return m_pVideo; }
+    QLabel* dateLabel() const { return m_pDate; }
+    QLabel* speedLabel() const { return m_pSpeed; }
+    QString beginTime() const { return m_strBegin; }
+    QString endTime() const { return m_strEnd; }
+    void* playHandle() const { return m_pHandle; }
+    QTimer* relayTimer() const { return m_pRelayTimer; }
+    bool recordsShown() const { return m_bRecordsShown; }
+
+    // Read by the page and the control bar.
+    devBase* m_pDevBase = nullptr;
+    int m_nSpeedStep = 5;
+    int m_nSlowStep = 5;
+    int m_nFastStep = 5;
+    int m_nReverseStep = 1;
+    int m_nPlayState = 0;
+    bool m_bPlaying = false;
+    bool m_bPaused = false;
+    bool m_bSyncPlay = false;
+    bool m_bSoundOn = false;
+    bool m_bRecording = false;
+    bool m_bZoomMode = false;
+    bool m_bScreenShotMode = false;
+    bool m_bFisheyeMode = false;
+    bool m_bSingleMode = false;
+    bool m_bAfterNormal = false;
+    bool m_bHosted = false;
+    bool m_bSoundOnRestore = false;
+    bool m_bStoppedWhilePlaying = false;
+    bool m_bSmartMode = false;
+    QTime m_resumeTime;
+    QString m_lastFrameKind = QStringLiteral("normal frame");
+
+public slots:
+    void setSelected(bool select = true);
+    void setSyncPlaySpeed(const QString& text);
+    void stopPlayBackStream(qint64 deviceId, qint64 channel);
+
+signals:
+    void curIndexChanged(int window);
+    void updateVideoSpeed(unsigned int step);
+    void updateFisheyeWidgetSpeed(unsigned char step);
+    void updateVideoSound(bool on);
+    void updateVideoRecord(bool recording);
+    void updatePbPlayState();
+    void otherClientPbNow();
+    void stopRepeatVistorPlaybackSig();
+    void mouseDoubleClickSignal();
+    void searhRequest(ztChannelData* channel, QWidget* window, bool wholePicture);
+    void openDragDev(ztGroupData* group);
+    void changeFramPosition(Widget_Playback_Video* dragged, Widget_Playback_Video* target);
+    void SendChangeSmartRecordPos(QTime time, int window);
+    void SmartPlaySig(bool on);
+    void fisheyeModeFrameChanged();
+    void pauseOrStartPreview(bool play);
+    void AddTagSig();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private slots:
+    void SetTitelTime();
+    void relayLimitReached();
+
+private:
+    bool reviseSmartRecordPlay(const QDateTime& current, QDateTime& next) const;
+    static QDateTime constructRecordFileTime(quint64 packed);
+    int sendPlayMode(const QString& operation);
+    void announceSpeed(int step);
+    void startRelayLimit();
+    Widget_Playback_Video* liveWindowOf(quintptr address) const;
+
+    ZtIndexObject* m_pHolder = nullptr;
+    int m_nWndIndex = -1;
+    QPointer<ztChannelData> m_pChannel;
+    void* m_pHandle = nullptr;
+    QString m_strBegin, m_strEnd, m_strStreamType;
+    quint64 m_nRecordType = 0;
+    bool m_bRecordsShown = false;
+    bool m_bTitleShown = true;
+    bool m_bMousePressed = false;
+    QPoint m_pressPoint;
+    bool m_bControlBarShown = false;
+    int m_nControlBarHeight = 30;
+    QTimer* m_pTitleTimer = nullptr;
+    QTimer* m_pRelayTimer = nullptr;
+    QPointer<Widget_Playback_TimeCtrl> m_pTimeCtrl;
+    Widget_Video* m_pVideo = nullptr;
+    QWidget* m_pTitleBar = nullptr;
+    QLabel* m_pWindow = nullptr;
+    QLabel* m_pDate = nullptr;
+    QLabel* m_pSpeed = nullptr;
+};

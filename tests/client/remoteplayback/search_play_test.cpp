@@ -1,0 +1,295 @@
+// The remote playback page against the device simulator through the real
+// backends: the calendar's month marks, the day search's bars per window
+// (clipped to the day), its refusals, and playing a recording in a window
+// with its title clock until stop or a page switch ends it.
+#include "playback_rig.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "recfile_info.h"
+#include "widget_playback.h"
+#include "widget_playback_timectrl.h"
+#include "widget_playback_video.h"
+#include "widget_video.h"
+#include "ztcalendar.h"
+#include "ztchanneldata.h"
+#include "ztdevevents.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/recordings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSet>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+uint64_t usOf(const char* text)
+{
+    QDateTime t = QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    t.setTimeSpec(Qt::UTC);
+    return uint64_t(t.toSecsSinceEpoch()) * 1000000ull;
+}
+
+QString text(DateTime v)
+{
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(v & 0xFFFF), int((v >> 16) & 0xFF),
+                             int((v >> 24) & 0xFF), recHour(v), recMinute(v), recSecond(v));
+}
+
+QStringList bars(Widget_Playback* page, int window)
+{
+    QStringList out;
+    for (const _recfile_info_t& r : page->timeLine()->getAllRecFiles(window))
+        out << text(r.begin) + QStringLiteral(" - ") + text(r.end);
+    return out;
+}
+
+QSet<int> markedDays(ZtCalendar* c)
+{
+    QSet<int> out;
+    const QDate month = c->GetCurrentDate();
+    for (ZtCalendarButton* b : c->cells())
+        if (b->hasRecord() && b->getDate().month() == month.month())
+            out << b->getDate().day();
+    return out;
+}
+
+// The playback status texts a window receives.
+struct StatusTap : QObject {
+    explicit StatusTap(QObject* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (int(e->type()) == DevEvent_RemotePlayback)
+            if (const char* d = static_cast<QDevDataEvent*>(e)->GetData())
+                texts << QTime::currentTime().toString(QStringLiteral("ss.zzz")) + QString::fromUtf8(d).simplified();
+        return false;
+    }
+    QStringList texts;
+};
+
+// A recorder of two channels with recordings in February and March 2026:
+// one across the month's end, one across midnight, and a channel without any.
+struct SimRecorder {
+    SimRecorder()
+    {
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 3;
+        cfg.media = zt_devsim::MediaKind::H264;
+        cfg.record_frames = 100000; // playbacks run to the end of their file
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        sim->recordings().make_segments(0, {{usOf("2026-02-28 23:59:58"), 125, 1},
+                                            {usOf("2026-03-03 10:00:00"), 250, 1},
+                                            {usOf("2026-03-05 12:30:00"), 1500, 2},
+                                            {usOf("2026-03-05 23:59:58"), 125, 1}});
+        sim->recordings().make_segments(1, {{usOf("2026-03-05 08:00:00"), 125, 1}});
+    }
+    std::unique_ptr<zt_devsim::Device> sim;
+};
+
+class RemotePlaybackRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        r = rig.recorder(1, 3, sim.sim->port());
+        ASSERT_TRUE(rig.online(r.device));
+        page = rig.page();
+    }
+    // Shows the day: the page searches the month, then the day.
+    void showDay(const QDate& d) { page->calendar()->setSelectDate(d); }
+
+    SimRecorder sim;
+    pbtest::Rig rig;
+    pbtest::Recorder r;
+    Widget_Playback* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
+{
+    showDay(QDate(2026, 3, 5));
+    EXPECT_TRUE(markedDays(page->calendar()).isEmpty()) << "no channel checked";
+    EXPECT_TRUE(rig.popups.showedText(1225)) << "the day search refused without a channel: "
+                                               << rig.popups.lastText().toStdString() << " / "
+                                               << Msg().lastText().toStdString();
+
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    // The month search of the checked channel marks the simulator's days.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !markedDays(page->calendar()).isEmpty(); }, 20000));
+    const QSet<int> marks = markedDays(page->calendar());
+    EXPECT_TRUE(marks.contains(3) && marks.contains(5)) << marks.values().size();
+    EXPECT_FALSE(marks.contains(4));
+    EXPECT_FALSE(marks.contains(10));
+    QSet<int> answered;
+    for (const auto& p : page->monthDays())
+        answered << int(p.second);
+    EXPECT_EQ(marks, answered);
+
+    rig.popups.clear();
+    page->searchRecFilesByDay();
+    // The segment into the next day is dropped; the other is drawn where it is.
+    EXPECT_EQ(bars(page, 0), QStringList{QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")});
+    EXPECT_EQ(page->timeLine()->getAllRecFiles(0).value(0).fillColor, QColor(0xffff0000u)) << "motion";
+    EXPECT_EQ(page->windows()[0]->getChannel(), r.channels[0]);
+    EXPECT_FALSE(page->waitDialog());
+    page->grab().save(clienttest::outputDir() + QStringLiteral("/playback_day_bars.png"));
+
+    // Play: the window leaves its idle colour and its clock follows the stream.
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("m_pBtnPlay"))->isEnabled());
+    StatusTap tap(w);
+    const QStringList& statuses = tap.texts;
+    page->playOrPause();
+    ASSERT_TRUE(w->m_bPlaying);
+    EXPECT_EQ(page->playState(), 2u);
+    EXPECT_TRUE(w->renderWidget()->playerDraws());
+    EXPECT_FALSE(page->calendar()->isEnabled()) << "the calendar is locked while playing";
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-05 12:30:")); }, 20000))
+        << w->dateLabel()->text().toStdString() << statuses.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(page->timeLine()->getCurPlayTime(0).hour(), 12) << "the pointer follows the play time";
+    // The simulator sends the whole file at once: its end stops the window.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !w->m_bPlaying; }, 20000));
+    EXPECT_TRUE(statuses.join(QLatin1Char(' ')).contains(QLatin1String("file play end")));
+    EXPECT_EQ(page->playState(), 0u) << "the page's stop all followed";
+
+    // Stop ends a playing window.
+    page->playVideo();
+    ASSERT_TRUE(w->m_bPlaying);
+    // A second search while a window plays is refused.
+    rig.popups.clear();
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(rig.popups.showedText(826));
+    page->stopVideo();
+    EXPECT_FALSE(w->m_bPlaying);
+    EXPECT_EQ(w->playHandle(), nullptr);
+    EXPECT_EQ(w->dateLabel()->text(), QStringLiteral("0000-00-00 00:00:00"));
+    EXPECT_FALSE(w->renderWidget()->playerDraws());
+    EXPECT_TRUE(page->calendar()->isEnabled());
+    EXPECT_EQ(bars(page, 0).size(), 1);
+
+    // A page switch stops a playing window too.
+    page->playVideo();
+    ASSERT_TRUE(w->m_bPlaying);
+    page->stopAllPlayBack(false);
+    EXPECT_FALSE(w->m_bPlaying);
+    EXPECT_EQ(bars(page, 0).size(), 1) << "the switch keeps the rows";
+    page->stopAllPlayBack(true);
+    EXPECT_TRUE(bars(page, 0).isEmpty()) << "closing the tab empties them";
+}
+
+TEST_F(RemotePlaybackRoad, SegmentsAreClippedToTheDayAndEachWindowGetsItsChannel)
+{
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(rig.check(r.channels[1], true));
+    struct Case {
+        QDate day;
+        QStringList window0, window1;
+    } cases[] = {
+        // From the previous month's last day: drawn from midnight.
+        {QDate(2026, 3, 1), {QStringLiteral("2026-03-01 00:00:00 - 2026-03-01 00:00:02")}, {}},
+        {QDate(2026, 3, 5),
+         {QStringLiteral("2026-03-05 12:30:00 - 2026-03-05 12:30:59")},
+         {QStringLiteral("2026-03-05 08:00:00 - 2026-03-05 08:00:04")}},
+        // The day after a segment that crossed midnight.
+        {QDate(2026, 3, 6), {QStringLiteral("2026-03-06 00:00:00 - 2026-03-06 00:00:02")}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        rig.popups.clear();
+        page->calendar()->setSelectDate(c.day);
+        EXPECT_EQ(bars(page, 0), c.window0);
+        EXPECT_EQ(bars(page, 1), c.window1);
+        EXPECT_EQ(page->windows()[0]->getChannel(), r.channels[0]);
+        if (c.window1.isEmpty())
+            EXPECT_TRUE(rig.popups.showedText(156)) << "one channel without recordings that day";
+    }
+    // A day without recordings on any checked channel.
+    rig.popups.clear();
+    page->calendar()->setSelectDate(QDate(2026, 3, 4));
+    EXPECT_TRUE(bars(page, 0).isEmpty());
+    EXPECT_TRUE(rig.popups.showedText(155));
+    // A month without recordings refuses the day search.
+    rig.popups.clear();
+    page->calendar()->setSelectDate(QDate(2026, 4, 5));
+    EXPECT_TRUE(markedDays(page->calendar()).isEmpty());
+    EXPECT_TRUE(rig.popups.showedText(825));
+    // The previous month shows the day the month-end segment began.
+    page->calendar()->setSelectDate(QDate(2026, 2, 10));
+    EXPECT_TRUE(markedDays(page->calendar()).contains(28));
+}
+
+TEST_F(RemotePlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
+{
+    page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(clienttest::waitFor([&] { return markedDays(page->calendar()).contains(3); }, 20000));
+    ASSERT_TRUE(rig.check(r.channels[1], true));
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] {
+            for (const auto& p : page->monthDays())
+                if (p.first == r.channels[1]->m_id)
+                    return true;
+            return false;
+        },
+        20000));
+    ASSERT_TRUE(rig.check(r.channels[0], false));
+    const QSet<int> marks = markedDays(page->calendar());
+    EXPECT_TRUE(marks.contains(5)) << "channel 2 also holds the 5th";
+    EXPECT_FALSE(marks.contains(3)) << "only channel 1 held the 3rd";
+}
+
+// A device that refuses the day search for lack of rights (the report names
+// the refused channels), or never ends it (the batch ends at the scaled
+// time-out and the searches are stopped).
+TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
+{
+    page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(rig.check(r.channels[1], true));
+    ASSERT_TRUE(clienttest::waitFor([&] { return markedDays(page->calendar()).contains(5); }, 20000));
+    struct Case {
+        const char* name;
+        zt_devsim::Script script;
+        QString report;
+        bool timeOut;
+    } cases[] = {
+        // The refusal comes with its end: the batch ends at once.
+        {"no authority", zt_devsim::Script{50, 0, false, false, {}},
+         QStringLiteral("CH1,CH2,") + LoadStringFromID(183), false},
+        {"no end", zt_devsim::Script{0, 0, true, false, {}}, LoadStringFromID(155), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.sim->features().script(111, c.script);
+        sim.sim->features().script(112, c.script);
+        rig.popups.clear();
+        QElapsedTimer t;
+        t.start();
+        page->searchRecFilesByDay();
+        EXPECT_FALSE(page->waitDialog()) << "the batch ended";
+        if (c.timeOut)
+            EXPECT_GE(t.elapsed(), page->searchTimer()->interval() * 9 / 10) << "at the time-out (a coarse timer)";
+        else
+            EXPECT_LT(t.elapsed(), page->searchTimer()->interval()) << "by its end";
+        EXPECT_TRUE(bars(page, 0).isEmpty());
+        EXPECT_EQ(rig.popups.lastText(), c.report);
+        if (c.timeOut)
+            EXPECT_EQ(r.channels[0]->m_recordDayId, nullptr) << "the unanswered search was stopped";
+        sim.sim->features().clear_scripts();
+    }
+}
