@@ -10,6 +10,14 @@ CREATE TABLE TTreeGroup (
     type        INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX TTreeGroupParent ON TTreeGroup (ParentID);
+-- A copy of another base.db brings its own top-level group: it takes the
+-- place of the template's, as in TGroup.
+CREATE TRIGGER TTreeGroupTopFromCopy BEFORE INSERT ON TTreeGroup
+WHEN NEW.ID = 1
+BEGIN
+    DELETE FROM TTreeGroup WHERE ID = 1;
+END;
+
 INSERT INTO TTreeGroup (ID, Name, ParentID, Path, ScreenIndex, type) VALUES (1, 'Views', 0, '', 0, 1);
 
 -- Channels placed in a saved view's windows; they go with their view.
