@@ -1,0 +1,28 @@
+#include "param_pages.h"
+
+#include "alarmencode.h"
+#include "alarmmotion.h"
+#include "mainencode.h"
+#include "mobileencode.h"
+#include "subencode.h"
+
+namespace parampage {
+
+namespace {
+template <class T>
+CParamBase* make() { return new T; }
+} // namespace
+
+const std::vector<PageMaker>& pageMakers()
+{
+    static const std::vector<PageMaker> makers = {
+        {516, make<AlarmMotion>},
+        {570, make<MainEncode>},
+        {571, make<SubEncode>},
+        {572, make<MobileEncode>},
+        {815, make<AlarmEncode>},
+    };
+    return makers;
+}
+
+} // namespace parampage
