@@ -20,6 +20,13 @@ bool toInt(const Json::Value& v, int64_t& out)
         out = v.asBool() ? 1 : 0;
         return true;
     }
+    if (v.type() == Json::realValue) {
+        const double d = v.asDouble();
+        if (!(d >= -2147483648.0 && d <= 2147483647.0))
+            return false;
+        out = int64_t(std::trunc(d));
+        return true;
+    }
     if (v.isInt64()) {
         out = v.asInt64();
         return true;
@@ -28,19 +35,12 @@ bool toInt(const Json::Value& v, int64_t& out)
         out = int64_t(v.asUInt64());
         return true;
     }
-    if (v.isDouble()) {
-        const double d = v.asDouble();
-        if (!(d >= -2147483648.0 && d <= 2147483647.0))
-            return false;
-        out = int64_t(std::trunc(d));
-        return true;
-    }
     return false;
 }
 
 bool toUInt(const Json::Value& v, uint64_t& out)
 {
-    if (v.isDouble() && !v.isIntegral()) {
+    if (v.type() == Json::realValue) {
         const double d = v.asDouble();
         if (!(d >= 0.0 && d <= 4294967295.0))
             return false;
@@ -62,11 +62,11 @@ bool toMask(const Json::Value& v, uint32_t& out)
     }
     if (!v.isNumeric())
         return false;
-    if (v.isInt64()) {
+    if (v.type() != Json::realValue && v.isInt64()) {
         out = uint32_t(uint64_t(v.asInt64()));
         return true;
     }
-    if (v.isUInt64()) {
+    if (v.type() != Json::realValue && v.isUInt64()) {
         out = uint32_t(v.asUInt64());
         return true;
     }
@@ -249,6 +249,8 @@ void toJson(const Table& t, const Record& rec, Json::Value& obj)
 {
     for (size_t i = 0; i < t.size; ++i) {
         const Field& f = t.fields[i];
+        if (f.save == Save::Hidden)
+            continue;
         Json::Value& out = slot(obj, f.key);
         if (f.groups > 1) {
             out = Json::Value(Json::arrayValue);
@@ -289,7 +291,7 @@ bool fromJson(const Table& t, const Json::Value& obj, Record& rec)
                 return false;
             continue;
         }
-        if (f.save == Save::WhenPresent && v.isNull())
+        if ((f.save == Save::WhenPresent || f.save == Save::Hidden) && v.isNull())
             continue;
         if (!store_at(f, v, rec, f.offset))
             return false;

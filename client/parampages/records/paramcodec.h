@@ -34,6 +34,7 @@ enum class Save : uint8_t {
     Write,       // written back; a missing member writes 0
     ReadOnly,    // reported, never read back
     WhenPresent, // written back only when present and not null
+    Hidden,      // not reported; written back only when present and not null
 };
 
 // One member. With count > 0 (and a kind other than Text) the member is an

@@ -65,7 +65,7 @@ std::vector<Field> streamFields(int shift, const std::vector<const char*>& repor
         if (!r && !w)
             continue;
         Field f{m.key, m.offset + shift, m.kind};
-        f.save = w ? (r ? Save::Write : Save::WhenPresent) : Save::ReadOnly;
+        f.save = w ? (r ? Save::Write : Save::Hidden) : Save::ReadOnly;
         f.count = m.count;
         f.stride = m.stride;
         f.item = m.item;

@@ -262,7 +262,7 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
         items.insert(items.end(), list[c].begin(), list[c].end());
     }
     body.clear();
-    append32(body, uint32_t(4 + 4 + 4 + items.size()));
+    append32(body, uint32_t(4 + 4 + items.size()));
     append32(body, 4); // no struct
     append32(body, uint32_t(items.size()));
     body.insert(body.end(), items.begin(), items.end());
