@@ -36,11 +36,12 @@ int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defa
     uint8_t input[36];
     const uint32_t len = 36;
     std::memcpy(input, &len, 4);
-    std::memcpy(input + 4, mask32, 32);
+    if (mask32)
+        std::memcpy(input + 4, mask32, 32);
     ListSink sink{&out, size};
     ZTNetQueryParamParam p{};
     p.type = uint32_t(type);
-    p.input = input;
+    p.input = mask32 ? input : nullptr;
     p.list_size = uint32_t(size);
     p.list_callback = append_item;
     p.user = &sink;

@@ -20,7 +20,7 @@ namespace parampage {
 using Records = std::vector<Record>;
 
 // One query of the network SDK: list records of `size` bytes appended to
-// `out`. Returns the SDK's result (1 success, 2 refused, 0 failure).
+// `out`; a null mask sends no input block. Returns the SDK's result (1 success, 2 refused, 0 failure).
 int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defaults, Records& out);
 // Sends the records (each first written its size) as the list of one set.
 int setList(void* handle, int type, Records& records);

@@ -1,5 +1,7 @@
 #include "param_pages.h"
 
+#include "alarmabnormity.h"
+#include "alarmblock.h"
 #include "alarmencode.h"
 #include "alarmmotion.h"
 #include "mainencode.h"
@@ -17,6 +19,8 @@ const std::vector<PageMaker>& pageMakers()
 {
     static const std::vector<PageMaker> makers = {
         {516, make<AlarmMotion>},
+        {517, make<AlarmAbnormity>},
+        {582, make<AlarmBlock>},
         {570, make<MainEncode>},
         {571, make<SubEncode>},
         {572, make<MobileEncode>},

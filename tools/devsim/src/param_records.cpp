@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace zt_devsim {
@@ -24,9 +25,25 @@ void append32(std::vector<uint8_t>& b, uint32_t v)
 
 struct TypeInfo {
     uint32_t type, size;
+    int count; // records of the whole device; 0: one per channel
 };
 // Record sizes as this device's firmware has them.
-const TypeInfo kTypes[] = {{516, 440}, {570, 132}, {571, 132}, {572, 132}, {704, 160}, {815, 132}};
+const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 132, 0},
+                           {572, 132, 0}, {704, 160, 0}, {815, 132, 0}};
+
+// Abnormity kinds: video loss, disk error, disk full, then three more.
+void seed_abnormity(RecordBytes& r, int k, bool defaults)
+{
+    put(r, 8, 1, defaults ? 0 : (k == 0 || k == 2) ? 1 : 0);
+    put(r, 9, 1, k % 5);
+    put(r, 10, 1, 1);
+    put(r, 11, 1, k == 1 ? 1 : 0);
+    put(r, 12, 1, k == 2 ? 1 : 0);
+    put(r, 13, 1, 1);
+    for (int j = 0; j < 16; ++j)
+        put(r, 16 + size_t(j), 1, j == k ? 1 : 0);
+    std::memset(&r[32], 0, 96);
+}
 
 uint32_t channel_field(int c) { return c < 32 ? (1u << c) : 0xFFFF0000u + uint32_t(c); }
 
@@ -121,8 +138,10 @@ void seed_motion(RecordBytes& r, int c, bool defaults)
 
 ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels < 1 ? 1 : channels), dir_(std::move(dir))
 {
-    for (const TypeInfo& t : kTypes)
+    for (const TypeInfo& t : kTypes) {
         pages_[t.type].size = t.size;
+        pages_[t.type].count = t.count;
+    }
     for (auto& p : pages_)
         seed(p.first, p.second);
 }
@@ -133,7 +152,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
     p.defaults.clear();
     for (int set = 0; set < 2; ++set) {
         const bool defaults = set == 1;
-        for (int c = 0; c < channels_; ++c) {
+        const int n = p.count ? p.count : channels_;
+        for (int c = 0; c < n; ++c) {
             RecordBytes r(p.size);
             // Reserved bytes carry a pattern a client must send back unchanged.
             for (size_t k = 0; k < r.size(); ++k)
@@ -142,6 +162,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
             put(r, 4, 4, channel_field(c));
             if (type == 516 && p.size >= 440)
                 seed_motion(r, c, defaults);
+            else if (type == 517 && p.size >= 128)
+                seed_abnormity(r, c, defaults);
             else if (type == 704 && p.size >= 160) {
                 put(r, 8, 2, 1920);
                 put(r, 10, 2, 1080);
@@ -240,6 +262,31 @@ void ParamRecords::dump_all() const
             dump(p.first, int(c), p.second.current[c]);
 }
 
+void ParamRecords::keep_in(const std::string& dir)
+{
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        dir_ = dir;
+        std::string part;
+        for (size_t k = 0; k <= dir.size(); ++k) {
+            if (k == dir.size() || dir[k] == '/') {
+                if (!part.empty())
+                    ::mkdir(part.c_str(), 0700);
+            }
+            if (k < dir.size())
+                part.push_back(dir[k]);
+        }
+        for (auto& p : pages_)
+            for (size_t c = 0; c < p.second.current.size(); ++c) {
+                std::ifstream in(dump_file(p.first, int(c)), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (r.size() == p.second.size)
+                    p.second.current[c] = r;
+            }
+    }
+    dump_all();
+}
+
 bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_t>& input,
                           std::vector<uint8_t>& body) const
 {
@@ -302,7 +349,7 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
             c = int(field - 0xFFFF0000u);
         else if (field && !(field & (field - 1)))
             c = __builtin_ctz(field);
-        if (c < 0 || c >= channels_)
+        if (c < 0 || size_t(c) >= p.current.size())
             return false;
         RecordBytes r = p.current[size_t(c)];
         std::memcpy(r.data(), b + pos, len < r.size() ? len : r.size());

@@ -46,6 +46,9 @@ public:
     std::string dump_file(uint32_t type, int channel) const;
     // Writes every record's dump file.
     void dump_all() const;
+    // Dumps go to `dir` from now on; records dumped there before (of the
+    // device's size) replace the seeded ones, the others are dumped.
+    void keep_in(const std::string& dir);
 
     // The reply body of a query; false when the type is not kept.
     bool answer(uint32_t type, bool defaults, const std::vector<uint8_t>& input, std::vector<uint8_t>& body) const;
@@ -56,6 +59,7 @@ public:
 private:
     struct Page {
         uint32_t size = 0;
+        int count = 0; // of the whole device; 0: one per channel
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
