@@ -91,6 +91,17 @@ const QList<Form>& forms()
                     << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
                     << sw("PushSwitch", 6022) << sw("FtpLink", 6023);
         f << motion;
+        Form abnormity;
+        abnormity.page = 517;
+        abnormity.nav = abnormity.title = 6008;
+        abnormity.perChannel = false;
+        abnormity.items = {6101, 6102, 6103, 6104, 6105, 6106};
+        abnormity.keys << sw("Enable", 6010)
+                       << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
+                       << sw("ShowMessage", 6016) << sw("SendEmail", 6018) << sw("AlarmOut", 6019)
+                       << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
+                       << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}};
+        f << abnormity;
         const struct { int page, nav; bool sw; } enc[] = {{570, 6002, false}, {571, 6003, true}, {572, 6004, true}};
         for (const auto& e : enc) {
             Form s;

@@ -31,6 +31,7 @@ struct Form {
     int nav = 0;        // text of its navigation entry
     int title = 0;
     bool perChannel = true;
+    QList<int> items; // texts of the selector when the records are not channels
     QList<Key> keys;
 };
 

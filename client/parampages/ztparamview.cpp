@@ -309,8 +309,11 @@ bool ZtParamView::event(QEvent* e)
     {
         const QSignalBlocker b(m_pChannel);
         m_pChannel->clear();
+        const QList<int>& items = forms().at(m_page).items;
         for (int i = 0; i < m_records.size(); ++i)
-            m_pChannel->addItem(m_pDevice ? m_pDevice->channelDisplayName(i + 1) : QString::number(i + 1));
+            m_pChannel->addItem(i < items.size()   ? LoadStringFromID(items.at(i))
+                                : m_pDevice      ? m_pDevice->channelDisplayName(i + 1)
+                                                 : QString::number(i + 1));
         m_pChannel->setCurrentIndex(qBound(0, keep, qMax(0, m_records.size() - 1)));
     }
     m_shownChannel = -1;
@@ -347,9 +350,21 @@ void ZtParamView::takeEdits()
         else if (auto* g = dynamic_cast<AreaGrid*>(w))
             rec[it.key()] = g->bytes();
         else if (w->objectName() == QLatin1String("paramOutputs")) {
+            // Elements keep their form: a number, or {"item": number}.
+            const QJsonArray old = rec.value(it.key()).toArray();
             QJsonArray a;
-            for (QCheckBox* b : w->findChildren<QCheckBox*>())
-                a.append(b->isChecked() ? 1 : 0);
+            int i = 0;
+            for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
+                const int on = b->isChecked() ? 1 : 0;
+                if (old.at(i).isObject()) {
+                    QJsonObject o = old.at(i).toObject();
+                    o[QStringLiteral("item")] = on;
+                    a.append(o);
+                } else {
+                    a.append(on);
+                }
+                ++i;
+            }
             rec[it.key()] = a;
         }
     }
@@ -432,7 +447,8 @@ void ZtParamView::showRecord(int channel)
             const QJsonArray a = v.toArray();
             for (int i = 0; i < a.size(); ++i) {
                 auto* b = new QCheckBox(QString::number(i + 1), w);
-                b->setChecked(a.at(i).toInt() != 0);
+                const QJsonValue e = a.at(i).isObject() ? a.at(i).toObject().value(QStringLiteral("item")) : a.at(i);
+                b->setChecked(e.toInt() != 0);
                 l->addWidget(b);
             }
             break;

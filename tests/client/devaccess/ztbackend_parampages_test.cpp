@@ -434,3 +434,51 @@ TEST_F(ZtBackendParamPages, ThirdStreamArea)
     EXPECT_EQ(rd(r, 0, 4), 160u);
     EXPECT_EQ(s.all(572)[0]["rect"]["x"].asInt(), -1);
 }
+
+TEST_F(ZtBackendParamPages, AbnormityOrderOutputsAndRefusal)
+{
+    Sim s(2, 4);
+    Json::Value v = s.all(517);
+    ASSERT_EQ(v.size(), 6u) << "six kinds whatever the channel count";
+    // Element 0 is the device's record 2 and element 2 its record 0.
+    const int record_of[6] = {2, 1, 0, 3, 4, 5};
+    for (int i = 0; i < 6; ++i) {
+        const Bytes r = s.store().record(517, record_of[i]);
+        EXPECT_EQ(v[i]["Enable"].asUInt(), r[8]) << i;
+        EXPECT_EQ(v[i]["BuzzerMooTime"].asUInt(), r[9]) << i;
+        EXPECT_EQ(v[i]["AlarmOutManager"][1]["item"].asUInt(), r[17]) << i;
+        EXPECT_EQ(v[i]["StructSize"].asUInt(), 128u);
+    }
+    const Bytes r0 = s.store().record(517, 0), r2 = s.store().record(517, 2);
+    v[0]["BuzzerMooTime"] = 4;
+    ASSERT_EQ(s.save(517, v), 0);
+    Bytes want = r2;
+    want[9] = 4;
+    EXPECT_EQ(s.store().record(517, 2), want) << "element 0 writes record 2";
+    EXPECT_EQ(s.store().record(517, 0), r0);
+    // An empty array sends the six cached records unchanged.
+    ASSERT_EQ(s.save_text(517, "[]"), 0);
+    EXPECT_EQ(s.store().record(517, 2), want);
+    EXPECT_EQ(s.save_text(517, zttest::compact(v).substr(0, zttest::compact(v).size() - 1) + ",{}]"), -1)
+        << "more than six kinds";
+    // A refused query answers no settings (zeros saved back would clear them).
+    zt_devsim::Script refuse;
+    refuse.ack = 50;
+    s.dev->features().script(211, refuse);
+    std::string a;
+    EXPECT_EQ(s.query(517, 1000, a), -18);
+    s.dev->features().clear_scripts();
+    // The blocking alarm page exists but never reaches the device.
+    const size_t sets = s.sets();
+    EXPECT_EQ(s.query(582, 1000, a), -1);
+    EXPECT_EQ(s.query(582, 1200, a), -1);
+    EXPECT_EQ(s.save_text(582, "[{}]"), -1);
+    EXPECT_EQ(s.sets(), sets);
+
+    Sim one(2, 1);
+    Json::Value w = one.all(517);
+    EXPECT_FALSE(w[0].isMember("AlarmOutManager")) << "one output: no list";
+    const Bytes before = one.store().record(517, 2);
+    ASSERT_EQ(one.save(517, w), 0);
+    EXPECT_EQ(one.store().record(517, 2), before) << "bytes 16 to 31 kept";
+}

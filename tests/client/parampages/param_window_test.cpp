@@ -51,6 +51,11 @@ struct Online {
         zt_devsim::DeviceConfig cfg;
         cfg.name = "params";
         cfg.channels = 4;
+        // Four alarm outputs in the login reply ("AlarmOutNum").
+        cfg.info_overlay = [](zt_devsim::Bytes& block) {
+            if (block.size() > 169)
+                block[169] = 4;
+        };
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);
         d = std::make_unique<DeviceIteminfo>(true, nullptr);
@@ -159,7 +164,11 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
 
     // Leaving with agreement drops them and reads the main stream.
     ZtParamView::s_askLeave = [](QWidget*) { return true; };
-    nav->setCurrentRow(1);
+    int mainStream = -1;
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == 570)
+            mainStream = i;
+    nav->setCurrentRow(mainStream);
     ASSERT_TRUE(settled(v));
     auto* res = editor<QComboBox>(&w, "ResolutionsetIndex");
     ASSERT_NE(res, nullptr);
@@ -169,6 +178,39 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
     ASSERT_NE(enc, nullptr);
     EXPECT_EQ(enc->count(), 3) << "H.264, H.265 and MJPEG";
     ZtParamView::s_askLeave = nullptr;
+}
+
+TEST(ParamWindow, AbnormityKindsInTheSelector)
+{
+    Online o;
+    ztWebPage w(nullptr);
+    w.setDev(o.d.get());
+    w.startPage(0, QString(), QString(), -1);
+    ZtParamView* v = w.paramView();
+    ASSERT_TRUE(settled(v));
+    int row = -1;
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == 517)
+            row = i;
+    ASSERT_GE(row, 0);
+    w.findChild<QListWidget*>(QStringLiteral("paramNav"))->setCurrentRow(row);
+    ASSERT_TRUE(settled(v));
+    auto* sel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_EQ(sel->count(), 6);
+    EXPECT_EQ(sel->itemText(0), LoadStringFromID(6101));
+    // Element 0 is the device's record 2 (disk full).
+    EXPECT_EQ(editor<QCheckBox>(&w, "Enable")->isChecked(), o.store().record(517, 2)[8] != 0);
+    auto* outputs = w.findChild<QWidget*>(QStringLiteral("paramOutputs"));
+    ASSERT_NE(outputs, nullptr);
+    const QList<QCheckBox*> boxes = outputs->findChildren<QCheckBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    boxes.at(0)->setChecked(!boxes.at(0)->isChecked());
+    const std::vector<uint8_t> before = o.store().record(517, 2);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    const std::vector<uint8_t> after = o.store().record(517, 2);
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], k == 16 ? uint8_t(before[16] ^ 1) : before[k]) << "byte " << k;
 }
 
 TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)
@@ -181,6 +223,18 @@ TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)
     ASSERT_TRUE(settled(v));
     const int shown = editor<QComboBox>(&w, "Sensitivity")->currentData().toInt();
     auto* msg = w.findChild<QLabel*>(QStringLiteral("paramMessage"));
+
+    const std::vector<uint8_t> before = o.store().record(516, 0);
+    o.dev->features().script(216, zt_devsim::Script{50});
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    EXPECT_EQ(msg->text(), LoadStringFromID(6081));
+    o.dev->features().script(216, zt_devsim::Script{1});
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    EXPECT_EQ(msg->text(), LoadStringFromID(6082));
+    EXPECT_EQ(o.store().record(516, 0), before);
+    o.dev->features().clear_scripts();
 
     zt_devsim::Script refuse;
     refuse.ack = 50;
@@ -196,18 +250,13 @@ TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)
     EXPECT_EQ(msg->text(), LoadStringFromID(6080));
     EXPECT_EQ(editor<QComboBox>(&w, "Sensitivity")->currentData().toInt(), shown) << "never zeros";
     o.dev->features().clear_scripts();
-
-    const std::vector<uint8_t> before = o.store().record(516, 0);
-    o.dev->features().script(216, zt_devsim::Script{50});
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
-    ASSERT_TRUE(settled(v));
-    EXPECT_EQ(msg->text(), LoadStringFromID(6081));
-    o.dev->features().script(216, zt_devsim::Script{1});
+    // After a refused read the page holds nothing to save: it fails unsent.
+    const size_t sets = [&] { size_t n = 0; for (const auto& m : o.dev->messages()) n += m.type == 216; return n; }();
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
     ASSERT_TRUE(settled(v));
     EXPECT_EQ(msg->text(), LoadStringFromID(6082));
-    EXPECT_EQ(o.store().record(516, 0), before);
-    o.dev->features().clear_scripts();
+    const size_t after = [&] { size_t n = 0; for (const auto& m : o.dev->messages()) n += m.type == 216; return n; }();
+    EXPECT_EQ(after, sets);
 }
 
 TEST(ParamWindow, FormsExportAndTextCap)
