@@ -11,6 +11,7 @@ namespace {
 struct ListSink {
     Records* out;
     int size;
+    Record* head = nullptr;
 };
 
 void append_item(void* item, void* user)
@@ -18,6 +19,15 @@ void append_item(void* item, void* user)
     auto* s = static_cast<ListSink*>(user);
     const auto* b = static_cast<const uint8_t*>(item);
     s->out->emplace_back(b, b + s->size);
+}
+
+void copy_struct(void* record, void* user, uint32_t size)
+{
+    auto* head = static_cast<Record*>(user == nullptr ? nullptr : static_cast<ListSink*>(user)->head);
+    if (!head)
+        return;
+    const auto* b = static_cast<const uint8_t*>(record);
+    head->assign(b, b + (size < head->size() ? size : head->size()));
 }
 
 } // namespace
@@ -48,6 +58,31 @@ int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defa
     if (!handle)
         return 0;
     return defaults ? ZTNetQueryDefaultParam(handle, &p, 217) : ZTNetQueryParam(handle, &p);
+}
+
+int queryStructList(void* handle, int type, Record& head, int size, const uint8_t* mask32, bool defaults,
+                    Records& out)
+{
+    uint8_t input[36];
+    const uint32_t len = 36;
+    std::memcpy(input, &len, 4);
+    if (mask32)
+        std::memcpy(input + 4, mask32, 32);
+    const size_t headSize = head.size();
+    ListSink sink{&out, size, &head};
+    ZTNetQueryParamParam p{};
+    p.type = uint32_t(type);
+    p.input = mask32 ? input : nullptr;
+    p.struct_size = uint32_t(headSize);
+    p.struct_callback = copy_struct;
+    p.list_size = uint32_t(size);
+    p.list_callback = append_item;
+    p.user = &sink;
+    if (!handle)
+        return 0;
+    const int r = defaults ? ZTNetQueryDefaultParam(handle, &p, 217) : ZTNetQueryParam(handle, &p);
+    head.resize(headSize, 0);
+    return r;
 }
 
 int setList(void* handle, int type, Records& records)

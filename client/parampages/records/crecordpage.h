@@ -22,6 +22,10 @@ using Records = std::vector<Record>;
 // One query of the network SDK: list records of `size` bytes appended to
 // `out`; a null mask sends no input block. Returns the SDK's result (1 success, 2 refused, 0 failure).
 int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defaults, Records& out);
+// The same with a device-wide struct of `structSize` bytes before the list,
+// copied into `head` (left as it is when the device sends none).
+int queryStructList(void* handle, int type, Record& head, int size, const uint8_t* mask32, bool defaults,
+                    Records& out);
 // Sends the records (each first written its size) as the list of one set.
 int setList(void* handle, int type, Records& records);
 // The all-channels mask and a one-channel mask of the query input block.

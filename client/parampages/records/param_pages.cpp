@@ -4,6 +4,7 @@
 #include "alarmblock.h"
 #include "alarmencode.h"
 #include "alarmmotion.h"
+#include "alarmptz.h"
 #include "mainencode.h"
 #include "mobileencode.h"
 #include "subencode.h"
@@ -24,6 +25,7 @@ const std::vector<PageMaker>& pageMakers()
         {570, make<MainEncode>},
         {571, make<SubEncode>},
         {572, make<MobileEncode>},
+        {814, make<AlarmPtz>},
         {815, make<AlarmEncode>},
     };
     return makers;

@@ -482,3 +482,43 @@ TEST_F(ZtBackendParamPages, AbnormityOrderOutputsAndRefusal)
     ASSERT_EQ(one.save(517, w), 0);
     EXPECT_EQ(one.store().record(517, 2), before) << "bytes 16 to 31 kept";
 }
+
+TEST_F(ZtBackendParamPages, PtzLinkageRowsAndPresetTable)
+{
+    Sim s(4);
+    std::string a;
+    ASSERT_EQ(s.query(814, 1000, a), 0);
+    Json::Value v = zttest::parse(a);
+    ASSERT_EQ(v["AllChData"].size(), 4u);
+    ASSERT_EQ(v["NoChData"].size(), 256u);
+    EXPECT_EQ(v["NoChData"][255].size(), 256u);
+    // Channel 2 has presets 1 to 4 (entries 0 to 3).
+    EXPECT_EQ(v["NoChData"][2][3].asUInt(), 1u);
+    EXPECT_EQ(v["NoChData"][2][4].asUInt(), 0u);
+    const Bytes r1 = s.store().record(814, 1);
+    EXPECT_EQ(v["AllChData"][1]["IOLinkage"].asUInt(), 255u);
+    EXPECT_EQ(v["AllChData"][1]["AlarmLinkagePtzChn"][0].asUInt(), r1[16]);
+    EXPECT_EQ(v["AllChData"][1]["LinkagePtzPointIndex"][1].asUInt(), r1[49]);
+    // The unchanged rows go back as they were; 255 survives.
+    ASSERT_EQ(s.save(814, v["AllChData"]), 0);
+    EXPECT_EQ(s.store().record(814, 1), r1);
+    // Only "ChnSwitch": the other fields and all rows are cleared.
+    Json::Value only(Json::arrayValue);
+    only.append(Json::Value(Json::objectValue));
+    only[0]["ChnSwitch"] = 1;
+    Json::Value rows = v["AllChData"];
+    rows[0] = only[0];
+    for (int k = 0; k < 40; ++k)
+        rows[2]["AlarmLinkPtzEnable"][k] = 1;
+    const Bytes r2 = s.store().record(814, 2);
+    ASSERT_EQ(s.save(814, rows), 0);
+    const Bytes r0 = s.store().record(814, 0);
+    EXPECT_EQ(r0[8], 1);
+    for (size_t k = 9; k < 112; ++k)
+        if (k < 13 || k >= 16)
+            EXPECT_EQ(r0[k], 0) << k;
+    const Bytes n2 = s.store().record(814, 2);
+    for (size_t k = 80; k < 112; ++k)
+        EXPECT_EQ(n2[k], 1) << "only 32 row entries read";
+    EXPECT_EQ(diff(r2, n2), range(82, 30)) << "rows 2 to 31 newly enabled";
+}

@@ -29,7 +29,34 @@ struct TypeInfo {
 };
 // Record sizes as this device's firmware has them.
 const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 132, 0},
-                           {572, 132, 0}, {704, 160, 0}, {815, 132, 0}};
+                           {572, 132, 0}, {704, 160, 0}, {814, 112, 0}, {815, 132, 0}};
+
+// PTZ linkage: rows 0 and 1 in use on channel c, moving PTZ channel c + 1.
+void seed_ptz(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 0 : 1);
+    put(r, 9, 1, 1);
+    put(r, 10, 1, c == 1 ? 255 : 0); // channel 1 has no I/O alarm
+    put(r, 11, 1, 255);
+    put(r, 12, 1, 0);
+    std::memset(&r[16], 0, 96);
+    for (int k = 0; k < 2 && !defaults; ++k) {
+        put(r, 16 + size_t(k), 1, uint32_t(c + 1));
+        put(r, 48 + size_t(k), 1, uint32_t(k + 1));
+        put(r, 80 + size_t(k), 1, 1);
+    }
+}
+
+// The preset table: PTZ channel c has presets 1 to c + 2.
+RecordBytes preset_table(int channels)
+{
+    RecordBytes t(65544, 0);
+    put(t, 0, 4, 65544);
+    for (int c = 0; c < channels && c < 256; ++c)
+        for (int p = 0; p < c + 2 && p < 256; ++p)
+            t[8 + size_t(c) * 256 + size_t(p)] = 1;
+    return t;
+}
 
 // Abnormity kinds: video loss, disk error, disk full, then three more.
 void seed_abnormity(RecordBytes& r, int k, bool defaults)
@@ -144,6 +171,7 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     }
     for (auto& p : pages_)
         seed(p.first, p.second);
+    pages_[814].head = preset_table(channels_);
 }
 
 void ParamRecords::seed(uint32_t type, Page& p) const
@@ -164,6 +192,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_motion(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
+            else if (type == 814 && p.size >= 112)
+                seed_ptz(r, c, defaults);
             else if (type == 704 && p.size >= 160) {
                 put(r, 8, 2, 1920);
                 put(r, 10, 2, 1080);
@@ -308,9 +338,13 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
         append32(items, uint32_t(list[c].size()));
         items.insert(items.end(), list[c].begin(), list[c].end());
     }
+    const RecordBytes& head = it->second.head;
     body.clear();
-    append32(body, uint32_t(4 + 4 + items.size()));
-    append32(body, 4); // no struct
+    append32(body, uint32_t((head.empty() ? 4 : head.size()) + 4 + items.size()));
+    if (head.empty())
+        append32(body, 4); // no struct
+    else
+        body.insert(body.end(), head.begin(), head.end());
     append32(body, uint32_t(items.size()));
     body.insert(body.end(), items.begin(), items.end());
     return true;

@@ -60,6 +60,7 @@ private:
     struct Page {
         uint32_t size = 0;
         int count = 0; // of the whole device; 0: one per channel
+        RecordBytes head; // a device-wide struct before the list (PTZ presets)
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
