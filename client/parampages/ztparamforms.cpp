@@ -102,6 +102,15 @@ const QList<Form>& forms()
                        << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
                        << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}};
         f << abnormity;
+        Form ptz;
+        ptz.page = 814;
+        ptz.nav = ptz.title = 6009;
+        ptz.listKey = QStringLiteral("AllChData");
+        Key io = sw("IOLinkage", 6111), pir = sw("PIRLinkage", 6112), intelli = sw("IntelliLinkage", 6113);
+        io.hiddenValue = pir.hiddenValue = intelli.hiddenValue = 255;
+        ptz.keys << sw("ChnSwitch", 6010) << sw("MotionLinkage", 6110) << io << pir << intelli
+                 << Key{QStringLiteral("AlarmLinkPtzEnable"), Editor::PtzRows, 6114, {}, 0, 0, 0, Dynamic::None, {}};
+        f << ptz;
         const struct { int page, nav; bool sw; } enc[] = {{570, 6002, false}, {571, 6003, true}, {572, 6004, true}};
         for (const auto& e : enc) {
             Form s;
@@ -168,7 +177,8 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
 
 QJsonObject formsAsJson()
 {
-    static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs"};
+    static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
+                                          "ptzrows"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

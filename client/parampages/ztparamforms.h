@@ -10,7 +10,7 @@
 
 namespace paramform {
 
-enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs };
+enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep };
@@ -24,6 +24,7 @@ struct Key {
     int bytes = 0;                  // of Text: the field's UTF-8 bytes
     Dynamic dynamic = Dynamic::None;
     QString shownIf;                // shown only when this member is non-zero
+    int hiddenValue = -1;           // not shown when the value is this (255: no such alarm)
 };
 
 struct Form {
@@ -32,6 +33,7 @@ struct Form {
     int title = 0;
     bool perChannel = true;
     QList<int> items; // texts of the selector when the records are not channels
+    QString listKey;  // the answer is an object: its records are this member
     QList<Key> keys;
 };
 

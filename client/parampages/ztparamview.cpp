@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,13 +299,16 @@ bool ZtParamView::event(QEvent* e)
         return true;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : ""));
-    if (!doc.isArray()) {
+    const QString listKey = forms().at(m_page).listKey;
+    const bool listed = listKey.isEmpty() ? doc.isArray() : doc.object().value(listKey).isArray();
+    if (!listed) {
         showMessage(6083);
         emit requestFinished();
         return true;
     }
     const int keep = currentChannel();
-    m_records = doc.array();
+    m_answer = listKey.isEmpty() ? QJsonObject() : doc.object();
+    m_records = listKey.isEmpty() ? doc.array() : m_answer.value(listKey).toArray();
     m_dirty = kind == 2; // defaults are shown, not saved
     {
         const QSignalBlocker b(m_pChannel);
@@ -349,7 +353,25 @@ void ZtParamView::takeEdits()
             rec[it.key()] = s->value();
         else if (auto* g = dynamic_cast<AreaGrid*>(w))
             rec[it.key()] = g->bytes();
-        else if (w->objectName() == QLatin1String("paramOutputs")) {
+        else if (w->objectName() == QLatin1String("paramPtzRows")) {
+            // Rows shown are written back; the others keep what the device sent.
+            QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            QJsonArray chn = rec.value(QStringLiteral("AlarmLinkagePtzChn")).toArray();
+            QJsonArray pre = rec.value(QStringLiteral("LinkagePtzPointIndex")).toArray();
+            for (int row = 0; row < 4; ++row) {
+                auto* e = w->findChild<QCheckBox*>(QStringLiteral("paramPtzEnable%1").arg(row));
+                auto* c = w->findChild<QComboBox*>(QStringLiteral("paramPtzChannel%1").arg(row));
+                auto* p = w->findChild<QComboBox*>(QStringLiteral("paramPtzPreset%1").arg(row));
+                if (!e || !c || !p)
+                    continue;
+                en[row] = e->isChecked() ? 1 : 0;
+                chn[row] = c->currentData().toInt();
+                pre[row] = p->currentData().toInt();
+            }
+            rec[QStringLiteral("AlarmLinkPtzEnable")] = en;
+            rec[QStringLiteral("AlarmLinkagePtzChn")] = chn;
+            rec[QStringLiteral("LinkagePtzPointIndex")] = pre;
+        } else if (w->objectName() == QLatin1String("paramOutputs")) {
             // Elements keep their form: a number, or {"item": number}.
             const QJsonArray old = rec.value(it.key()).toArray();
             QJsonArray a;
@@ -395,6 +417,8 @@ void ZtParamView::showRecord(int channel)
         if (!rec.contains(k.key))
             continue;
         if (!k.shownIf.isEmpty() && rec.value(k.shownIf).toInt() == 0)
+            continue;
+        if (k.hiddenValue >= 0 && rec.value(k.key).toInt() == k.hiddenValue)
             continue;
         QWidget* w = nullptr;
         const QJsonValue v = rec.value(k.key);
@@ -450,6 +474,47 @@ void ZtParamView::showRecord(int channel)
                 const QJsonValue e = a.at(i).isObject() ? a.at(i).toObject().value(QStringLiteral("item")) : a.at(i);
                 b->setChecked(e.toInt() != 0);
                 l->addWidget(b);
+            }
+            break;
+        }
+        case Editor::PtzRows: {
+            // Rows 0 to 3: in use, the PTZ channel to move and one of its presets.
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramPtzRows"));
+            auto* g = new QGridLayout(w);
+            g->setContentsMargins(0, 0, 0, 0);
+            const QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            const QJsonArray chn = rec.value(QStringLiteral("AlarmLinkagePtzChn")).toArray();
+            const QJsonArray pre = rec.value(QStringLiteral("LinkagePtzPointIndex")).toArray();
+            const QJsonArray table = m_answer.value(QStringLiteral("NoChData")).toArray();
+            for (int row = 0; row < 4; ++row) {
+                auto* e = new QCheckBox(w);
+                e->setObjectName(QStringLiteral("paramPtzEnable%1").arg(row));
+                e->setChecked(en.at(row).toInt() != 0);
+                auto* c = new QComboBox(w);
+                c->setObjectName(QStringLiteral("paramPtzChannel%1").arg(row));
+                for (int ch = 0; ch < m_records.size(); ++ch)
+                    c->addItem(m_pDevice ? m_pDevice->channelDisplayName(ch + 1) : QString::number(ch + 1), ch);
+                const int at = c->findData(chn.at(row).toInt());
+                c->setCurrentIndex(at >= 0 ? at : 0);
+                auto* p = new QComboBox(w);
+                p->setObjectName(QStringLiteral("paramPtzPreset%1").arg(row));
+                auto fill = [p, table](int ch, int keep) {
+                    p->clear();
+                    p->addItem(LoadStringFromID(6115), 0);
+                    const QJsonArray presets = table.at(ch).toArray();
+                    for (int k = 0; k < 255 && k < presets.size(); ++k)
+                        if (presets.at(k).toInt() != 0)
+                            p->addItem(QString::number(k + 1), k + 1);
+                    const int i = p->findData(keep);
+                    p->setCurrentIndex(i >= 0 ? i : 0);
+                };
+                fill(c->currentData().toInt(), pre.at(row).toInt());
+                connect(c, QOverload<int>::of(&QComboBox::currentIndexChanged), p,
+                        [c, fill] { fill(c->currentData().toInt(), 0); });
+                g->addWidget(e, row, 0);
+                g->addWidget(c, row, 1);
+                g->addWidget(p, row, 2);
             }
             break;
         }

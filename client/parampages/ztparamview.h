@@ -81,6 +81,7 @@ private:
     int m_page = -1;          // navigation place shown
     int m_shownChannel = -1;
     QJsonArray m_records;     // the answer with the edits taken so far
+    QJsonObject m_answer;     // an object answer (its records are m_records)
     bool m_dirty = false;
     int m_pending = 0;        // tag of the request in flight, 0 none
     int m_nextTag = 1;

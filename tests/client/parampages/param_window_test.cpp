@@ -213,6 +213,42 @@ TEST(ParamWindow, AbnormityKindsInTheSelector)
         EXPECT_EQ(after[k], k == 16 ? uint8_t(before[16] ^ 1) : before[k]) << "byte " << k;
 }
 
+TEST(ParamWindow, PtzLinkagePresetsFromTheTable)
+{
+    Online o;
+    ztWebPage w(nullptr);
+    w.setDev(o.d.get());
+    w.startPage(0, QString(), QString(), -1);
+    ZtParamView* v = w.paramView();
+    ASSERT_TRUE(settled(v));
+    int row = -1;
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == 814)
+            row = i;
+    w.findChild<QListWidget*>(QStringLiteral("paramNav"))->setCurrentRow(row);
+    ASSERT_TRUE(settled(v));
+    auto* sel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_EQ(sel->count(), 4);
+    EXPECT_NE(editor<QCheckBox>(&w, "IOLinkage"), nullptr);
+    sel->setCurrentIndex(1);
+    EXPECT_EQ(editor<QCheckBox>(&w, "IOLinkage"), nullptr) << "255: the channel has no I/O alarm";
+    // Row 0 moves PTZ channel 2 (index 2), which has presets 1 to 4.
+    auto* chn = w.findChild<QComboBox*>(QStringLiteral("paramPtzChannel0"));
+    auto* pre = w.findChild<QComboBox*>(QStringLiteral("paramPtzPreset0"));
+    ASSERT_TRUE(chn && pre);
+    EXPECT_EQ(chn->currentData().toInt(), 2);
+    EXPECT_EQ(pre->count(), 5) << "none and presets 1 to 4";
+    EXPECT_EQ(pre->currentData().toInt(), 1);
+    pre->setCurrentIndex(pre->findData(4));
+    const std::vector<uint8_t> before = o.store().record(814, 1);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    ASSERT_TRUE(settled(v));
+    const std::vector<uint8_t> after = o.store().record(814, 1);
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], k == 48 ? 4 : before[k]) << "byte " << k;
+}
+
 TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)
 {
     Online o;
