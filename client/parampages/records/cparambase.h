@@ -27,6 +27,7 @@ struct ParamDeviceView {
     int alarmInNum = 0;
     int alarmOutNum = 0;
     int tvSystem = 0; // 0 PAL, 1 NTSC
+    int deviceKind = 0; // bits 8 to 11 of "HighType": 4 an IP camera
     uint32_t pageControl = 0;
 };
 

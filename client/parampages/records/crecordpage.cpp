@@ -106,6 +106,18 @@ int setList(void* handle, int type, Records& records)
     return r == 2 ? 2 : r ? 1 : 0;
 }
 
+int setStruct(void* handle, int type, Record& record)
+{
+    if (!handle || record.size() < 8)
+        return 0;
+    wr(record, 0, 4, record.size());
+    ZTNetSetParamParam p{};
+    p.type = uint32_t(type);
+    p.record = record.data();
+    const int r = ZTNetSetParam(handle, &p);
+    return r == 2 ? 2 : r ? 1 : 0;
+}
+
 void CRecordPage::StructToJson(int i)
 {
     m_json = Json::Value(Json::objectValue);

@@ -28,6 +28,8 @@ int queryStructList(void* handle, int type, Record& head, int size, const uint8_
                     Records& out);
 // Sends the records (each first written its size) as the list of one set.
 int setList(void* handle, int type, Records& records);
+// Sends one device-wide record as the struct of a set (no list).
+int setStruct(void* handle, int type, Record& record);
 // The all-channels mask and a one-channel mask of the query input block.
 void allChannels(uint8_t mask[32]);
 void oneChannel(uint8_t mask[32], int channel);

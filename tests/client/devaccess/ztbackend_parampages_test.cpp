@@ -522,3 +522,52 @@ TEST_F(ZtBackendParamPages, PtzLinkageRowsAndPresetTable)
         EXPECT_EQ(n2[k], 1) << "only 32 row entries read";
     EXPECT_EQ(diff(r2, n2), range(82, 30)) << "rows 2 to 31 newly enabled";
 }
+
+TEST_F(ZtBackendParamPages, AlarmInputsAndSensorNames)
+{
+    Sim s(4, 1);
+    Json::Value v = s.all(518);
+    ASSERT_EQ(v.size(), 4u);
+    const Bytes r2 = s.store().record(518, 2);
+    EXPECT_EQ(v[2]["RecordChannel"].asUInt(), rd(r2, 12, 4));
+    EXPECT_EQ(v[2]["AlarmIO"].asUInt(), r2[37]);
+    EXPECT_EQ(v[2]["StructSize"].asUInt(), 136u);
+    EXPECT_FALSE(v[2].isMember("AlarmOutManager")) << "one output: no list";
+    // One output: the save still writes byte 20 from the list it is sent.
+    v[2]["AlarmOutManager"] = Json::Value(Json::arrayValue);
+    v[2]["AlarmOutManager"].append(0);
+    v[2]["RecordChannel_EX"][3] = 4294967295.0;
+    v[2].removeMember("Snapshot");
+    ASSERT_EQ(s.save(518, v), 0);
+    const Bytes n2 = s.store().record(518, 2);
+    std::vector<size_t> want{20};
+    for (size_t k = 52; k < 56; ++k)
+        want.push_back(k);
+    EXPECT_EQ(diff(r2, n2), want);
+    EXPECT_EQ(rd(n2, 52, 4), 0xFFFFFFFFu);
+
+    std::string a;
+    ASSERT_EQ(s.query(818, 1000, a), 0);
+    Json::Value n = zttest::parse(a);
+    ASSERT_TRUE(n.isObject());
+    EXPECT_EQ(n["SensorName"].size(), 16u);
+    EXPECT_EQ(n["SensorName"][0].asString(), "Front door");
+    EXPECT_EQ(n["SensorName"][5].asString(), std::string(64, 'N')) << "a full field read inside it";
+    EXPECT_EQ(n["ChangeDispatched"][3].asUInt(), 1u);
+    const Bytes before = s.store().record(818, 0);
+    n["SensorName"][1] = std::string(70, 'x');
+    n["ChangeDispatched"][7] = 1;
+    ASSERT_EQ(s.save(818, n), 0);
+    const Bytes after = s.store().record(818, 0);
+    EXPECT_EQ(std::string(after.begin() + 96, after.begin() + 160), std::string(64, 'x')) << "cut to its field";
+    EXPECT_EQ(after[23], 1);
+    EXPECT_EQ(std::string(after.begin() + 32, after.begin() + 42), "Front door");
+    EXPECT_EQ(after[160], before[160]) << "the next name untouched";
+    // A refused read answers no settings, never zeros.
+    zt_devsim::Script refuse;
+    refuse.ack = 50;
+    s.dev->features().script(211, refuse);
+    EXPECT_EQ(s.query(818, 1000, a), -18);
+    EXPECT_EQ(s.query(518, 1000, a), -18);
+    s.dev->features().clear_scripts();
+}

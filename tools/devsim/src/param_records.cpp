@@ -29,7 +29,45 @@ struct TypeInfo {
 };
 // Record sizes as this device's firmware has them.
 const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 132, 0},
-                           {572, 132, 0}, {704, 160, 0}, {814, 112, 0}, {815, 132, 0}};
+                           {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
+                           {815, 132, 0}};
+
+// Alarm inputs: normally open, recording its own channel, output 1.
+void seed_io(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 2 : 0);
+    put(r, 9, 1, 1);
+    put(r, 10, 1, 1);
+    put(r, 11, 1, c % 5);
+    put(r, 12, 4, 1u << (c % 32));
+    put(r, 16, 1, 1);
+    put(r, 17, 1, 1);
+    put(r, 18, 1, 0);
+    put(r, 19, 1, 0);
+    for (int k = 0; k < 16; ++k)
+        put(r, 20 + size_t(k), 1, k == 0 ? 1 : 0);
+    put(r, 36, 1, 1);
+    put(r, 37, 1, 1);
+    for (size_t k = 38; k < 79; ++k)
+        put(r, k, 1, 0);
+    put(r, 78, 1, 1);
+}
+
+// Sensor names: four armed sensors, the sixth with a name of the full 64 bytes.
+RecordBytes sensor_names()
+{
+    RecordBytes t(1056, 0);
+    put(t, 0, 4, 1056);
+    put(t, 4, 4, 1);
+    for (int s = 0; s < 16; ++s) {
+        t[16 + size_t(s)] = s < 4 ? 1 : 0;
+        std::string n = s == 5 ? std::string(64, 'N') : "Sensor " + std::to_string(s + 1);
+        if (s == 0)
+            n = "Front door";
+        std::memcpy(&t[32 + 64 * size_t(s)], n.data(), n.size());
+    }
+    return t;
+}
 
 // PTZ linkage: rows 0 and 1 in use on channel c, moving PTZ channel c + 1.
 void seed_ptz(RecordBytes& r, int c, bool defaults)
@@ -172,6 +210,10 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     for (auto& p : pages_)
         seed(p.first, p.second);
     pages_[814].head = preset_table(channels_);
+    Page& names = pages_[818];
+    names.size = 1056;
+    names.struct_only = true;
+    names.head = sensor_names();
 }
 
 void ParamRecords::seed(uint32_t type, Page& p) const
@@ -194,6 +236,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)
                 seed_ptz(r, c, defaults);
+            else if ((type == 518 || type == 531) && p.size >= 136)
+                seed_io(r, c, defaults);
             else if (type == 704 && p.size >= 160) {
                 put(r, 8, 2, 1920);
                 put(r, 10, 2, 1080);
@@ -247,6 +291,8 @@ RecordBytes ParamRecords::record(uint32_t type, int channel) const
 {
     std::lock_guard<std::mutex> lk(mu_);
     auto it = pages_.find(type);
+    if (it != pages_.end() && it->second.struct_only)
+        return channel == 0 ? it->second.head : RecordBytes();
     if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.current.size())
         return {};
     return it->second.current[size_t(channel)];
@@ -287,9 +333,12 @@ void ParamRecords::dump(uint32_t type, int channel, const RecordBytes& r) const
 void ParamRecords::dump_all() const
 {
     std::lock_guard<std::mutex> lk(mu_);
-    for (const auto& p : pages_)
+    for (const auto& p : pages_) {
+        if (p.second.struct_only)
+            dump(p.first, 0, p.second.head);
         for (size_t c = 0; c < p.second.current.size(); ++c)
             dump(p.first, int(c), p.second.current[c]);
+    }
 }
 
 void ParamRecords::keep_in(const std::string& dir)
@@ -340,6 +389,11 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
     }
     const RecordBytes& head = it->second.head;
     body.clear();
+    if (it->second.struct_only) {
+        append32(body, uint32_t(head.size()));
+        body.insert(body.end(), head.begin(), head.end());
+        return true;
+    }
     append32(body, uint32_t((head.empty() ? 4 : head.size()) + 4 + items.size()));
     if (head.empty())
         append32(body, 4); // no struct
@@ -361,6 +415,16 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
     const size_t n = payload.size();
     if (size_t(rd32(b)) + 4 != n)
         return false;
+    if (p.struct_only) {
+        // The record alone, cut or widened to the device's size.
+        RecordBytes r = p.head;
+        const size_t len = n - 4 < r.size() ? n - 4 : r.size();
+        std::memcpy(r.data(), b + 4, len);
+        put(r, 0, 4, uint32_t(p.head.size()));
+        p.head = r;
+        dump(type, 0, r);
+        return true;
+    }
     const uint32_t s = rd32(b + 4);
     size_t pos = 4 + size_t(s);
     if (s < 4 || pos + 4 > n)

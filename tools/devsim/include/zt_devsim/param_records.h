@@ -61,6 +61,7 @@ private:
         uint32_t size = 0;
         int count = 0; // of the whole device; 0: one per channel
         RecordBytes head; // a device-wide struct before the list (PTZ presets)
+        bool struct_only = false; // the struct alone (sensor names): record(type, 0)
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
