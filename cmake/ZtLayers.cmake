@@ -12,7 +12,9 @@
 # ZT_MODEL_REACH: the shared models that the registry creates and that still
 # live in their subsystems' folders (no widgets). The model library reaches
 # exactly these headers of those folders, through forwarding headers.
-set(ZT_LOWER_LAYERS base services model device database sdkwrapper)
+# parampages: its records/ half (pages, codec, registry) is built with the
+# maker's backend; the window above it is a page folder of its own headers.
+set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
 # The layers whose sources are read (the database tables use record classes
 # of the subsystems' own small libraries).
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)

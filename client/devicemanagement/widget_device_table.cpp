@@ -18,6 +18,7 @@
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
 #include "ztlog.h"
+#include "ztwebpage.h"
 #include "zttreemodel.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,7 @@ widget_device_table::widget_device_table(QWidget* parent)
 
 widget_device_table::~widget_device_table()
 {
+    closeRemoteWin();
     // A running store still reads the pending entries: they are left to it.
     if (!m_bStoring)
         for (const ztDeviceInfos& e : m_pending) {
@@ -192,7 +194,11 @@ QPoint widget_device_table::getCenterPos() const
 
 void widget_device_table::closeRemoteWin()
 {
-    // No remote settings window is opened by this version.
+    if (m_pWebPage) {
+        ztWebPage* w = m_pWebPage;
+        m_pWebPage = nullptr;
+        w->forceClose(); // deletes itself on close
+    }
 }
 
 // --- adding ---------------------------------------------------------------------
@@ -458,9 +464,27 @@ void widget_device_table::retryDeferredDeletion()
 
 void widget_device_table::RemoteSetting(int row)
 {
-    // The remote settings windows come with a later version; the button is hidden.
-    if (m_pModel && row >= 0 && row < m_pModel->rowCount())
-        ZTLog::instance()->SetDeviceParameter(m_pModel->getDeviceByRow(row));
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
+    ZTLog::instance()->SetDeviceParameter(device);
+    if (m_pWebPage) {
+        m_pWebPage->activateWindow();
+        m_pWebPage->showNormal();
+        m_pWebPage->raise();
+        return;
+    }
+    // ONVIF devices get their parameter window with the ONVIF pages.
+    if (!device || device->m_FactoryType != VendorType_ZT)
+        return;
+    m_pWebPage = new ztWebPage(nullptr);
+    connect(m_pWebPage, &ztWebPage::webPageClose, this, [this] { m_pWebPage = nullptr; });
+    m_pWebPage->setDev(device);
+    ZTAppSettings* s = ZTAppSettings::instance();
+    m_pWebPage->startPage(0, s ? s->companyName() : QString(), s ? s->currentLanguageCode() : QString(), -1);
+    m_pWebPage->setAttribute(Qt::WA_DeleteOnClose);
+    m_pWebPage->show();
+    device->queryChName(true);
 }
 
 void widget_device_table::upgradeDevSlot(int)

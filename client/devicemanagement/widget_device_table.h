@@ -30,6 +30,7 @@ public:
     void addOnlineDevice(QList<ZTEquipment*> found, QPoint point);
     QPoint getCenterPos() const;
     void closeRemoteWin();
+    class ztWebPage* remoteWindow() const { return m_pWebPage; }
 
     QTableView* tableView() const { return m_pTableView; }
     ZTEquipmentDelegate* delegate() const { return m_pDelegate; }
@@ -83,6 +84,7 @@ private:
     ZTEquipmentModel* m_pModel = nullptr;
     ZTEquipmentHeadView* m_pHeader = nullptr;
     ZTEquipmentDelegate* m_pDelegate = nullptr;
+    class ztWebPage* m_pWebPage = nullptr; // the remote settings window, one at a time
 
     QMap<quint32, ztDeviceInfos> m_pending;
     bool m_bStoring = false;

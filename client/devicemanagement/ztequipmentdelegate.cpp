@@ -84,14 +84,15 @@ QString ZTEquipmentDelegate::statusText(int status, int limitCount, int seconds)
 
 bool ZTEquipmentDelegate::remoteUsable(const QModelIndex& index)
 {
+    // The ONVIF parameter window is not part of this version: the maker's devices only.
     const int vendor = index.data(261).toInt();
-    return index.data(257).toBool() && (vendor == 0 || vendor == 3);
+    return index.data(257).toBool() && vendor == 0;
 }
 
 QList<int> ZTEquipmentDelegate::operationButtons(const QModelIndex& index) const
 {
     QList<int> ids{0};
-    if (m_bRemoteAndUpgrade)
+    if (m_bRemoteAndUpgrade || m_bRemoteShown)
         ids << 1;
     ids << 2;
     if (m_bRemoteAndUpgrade && index.data(260).toInt() != 0)

@@ -61,4 +61,5 @@ private:
     int m_nPressState = -1;
     bool m_bHandled = true;
     bool m_bRemoteAndUpgrade = false;
+    bool m_bRemoteShown = true; // remote settings of the maker's devices
 };

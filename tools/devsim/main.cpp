@@ -1,6 +1,8 @@
 // zt_devsim: plays one or many recorders on loopback until interrupted.
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/lan.h"
+#include "zt_devsim/param_records.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
@@ -75,6 +77,10 @@ options:
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
   --face-device N   device N (from 1) reports face alarms
+  --param-records DIR
+                   keep parameter records per channel (motion detection,
+                   stream encodings), each device in DIR/<name>, where
+                   saved settings stay for the next start
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
@@ -144,6 +150,7 @@ int main(int argc, char** argv)
     int lan_port = 9333;
     bool spare_first_login = false;
     int face_device = 0;
+    std::string param_records;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -196,6 +203,8 @@ int main(int argc, char** argv)
             ok = lan_port > 0 && lan_port <= 65535;
         } else if (a == "--lan-spare-first-login") {
             spare_first_login = true;
+        } else if (a == "--param-records" && (ok = take(i, argc, argv, v))) {
+            param_records = v;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -265,6 +274,11 @@ int main(int argc, char** argv)
             devices.push_back(std::make_unique<Device>(c));
             if (recorded_days > 0)
                 add_recorded_days(*devices.back(), channels, recorded_days);
+            if (!param_records.empty()) {
+                zt_devsim::ParamRecords& r = devices.back()->features().records();
+                r.keep_in(param_records + "/" + c.name);
+                r.enable(true);
+            }
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());
         }

@@ -24,6 +24,9 @@
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
 #include "ztgroupdata.h"
+#include "ztwebpage.h"
+
+#include <QPointer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -368,4 +371,41 @@ TEST(DeviceTable, ModifyRenamesTheDeviceItsGroupAndItsRow)
         EXPECT_EQ(g->m_name, c.save ? want : QStringLiteral("Device 1"));
         EXPECT_EQ(p.rows(QStringLiteral("SELECT Name FROM TDevice WHERE ID=1;")), want);
     }
+}
+
+// The remote settings button of an online device opens one window, which
+// a second device's button raises; closing the page's tab closes it.
+TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
+{
+    Page p(2);
+    DeviceIteminfo* one = p.model->getDevItemByID(1);
+    one->m_LoginStatus = DevLogin_Online;
+    p.model->getDevItemByID(2)->m_LoginStatus = DevLogin_Online;
+    ASSERT_TRUE(one->isOnlineDev());
+    const QModelIndex ops = p.model->index(p.row(1), 10);
+    EXPECT_TRUE(p.table()->delegate()->operationButtons(ops).contains(1)) << "the remote settings button shows";
+    p.table()->RemoteSetting(p.row(1));
+    ztWebPage* w = p.table()->remoteWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->m_pDevice, one);
+    EXPECT_EQ(w->m_nStarts, 1);
+    EXPECT_EQ(w->m_startMode, 0);
+    EXPECT_EQ(w->m_clientType, -1);
+    QPointer<ztWebPage> guard(w);
+    p.table()->RemoteSetting(p.row(2));
+    EXPECT_EQ(p.table()->remoteWindow(), w) << "one window at a time";
+    EXPECT_EQ(w->m_pDevice, one);
+    p.page->closeRemoteWindow();
+    EXPECT_EQ(p.table()->remoteWindow(), nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    }, 5000)) << "deleted on close";
+    // Closed by the operator, the next press opens a new one.
+    p.table()->RemoteSetting(p.row(2));
+    ASSERT_NE(p.table()->remoteWindow(), nullptr);
+    EXPECT_EQ(p.table()->remoteWindow()->m_pDevice, p.model->getDevItemByID(2));
+    p.table()->remoteWindow()->close();
+    EXPECT_EQ(p.table()->remoteWindow(), nullptr);
 }

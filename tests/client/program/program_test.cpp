@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -894,14 +895,16 @@ namespace {
 class SimRun
 {
 public:
-    explicit SimRun(const QString& password = QStringLiteral("123456"), int recorders = 1)
+    explicit SimRun(const QString& password = QStringLiteral("123456"), int recorders = 1,
+                    const QStringList& more = QStringList())
     {
         m_port = freePort();
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
-                    {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"), QString::number(recorders),
-                     QStringLiteral("--media"), QStringLiteral("h264"), QStringLiteral("--audio"),
-                     QStringLiteral("--password"), password, QStringLiteral("--verbose")});
+                    QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"),
+                                QString::number(recorders), QStringLiteral("--media"), QStringLiteral("h264"),
+                                QStringLiteral("--audio"), QStringLiteral("--password"), password,
+                                QStringLiteral("--verbose")} + more);
     }
     ~SimRun()
     {
@@ -1227,7 +1230,8 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     AppFolder f(QStringLiteral("device management"));
     ASSERT_TRUE(f.ok());
     const QString devicePassword = QStringLiteral("Dm-e2e-4417x");
-    SimRun sim(devicePassword);
+    QTemporaryDir params;
+    SimRun sim(devicePassword, 1, {QStringLiteral("--param-records"), params.path()});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     XServer x;
     ClientRun run(f, &x);
@@ -1285,6 +1289,7 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     }, 60000)) << describe(x, QStringLiteral("device-row-online"));
     x.grab().save(outputDir() + QStringLiteral("/device-table-online.png"));
 
+
     // "base.db": the row (the password not in clear), its own group under
     // the top group and its four channels named after it.
     const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
@@ -1304,6 +1309,44 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
                                     {base, QStringLiteral("PRAGMA key='%1'; SELECT User, Password FROM TDevice;").arg(sqlKey())});
     EXPECT_FALSE(secrets.isEmpty());
     EXPECT_FALSE(secrets.contains(devicePassword)) << "the password is stored encrypted";
+
+    // The row's remote settings button opens the device's settings on
+    // motion detection (its navigation entry selected, blue); a second press
+    // keeps the one window. (The recorder logged in over its HTTP API, which
+    // carries no parameter records: the values themselves are checked in
+    // process, over the private protocol.)
+    const QPoint settingsButton(1137, 174);
+    const QSize remoteWindow(960, 640);
+    x.click(settingsButton);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return hasWindow(x, remoteWindow); }, kWaitMs))
+        << describe(x, QStringLiteral("remote-settings-window"));
+    auto motionSelected = [&] {
+        const QRect r = x.windowOfSize(remoteWindow).geometry;
+        const QColor c = x.grab().pixelColor(r.topLeft() + QPoint(150, 17));
+        return c.blue() > 150 && c.red() < 120;
+    };
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return motionSelected(); }, kWaitMs))
+        << describe(x, QStringLiteral("remote-settings-motion"));
+    x.grab().save(outputDir() + QStringLiteral("/remote-settings-motion.png"));
+    x.click(settingsButton);
+    QThread::msleep(500);
+    int windows = 0;
+    for (const XServer::Window& w : x.windows())
+        windows += w.geometry.size() == remoteWindow;
+    EXPECT_EQ(windows, 1) << "one remote settings window at a time";
+    // The operation log holds the parameter settings entry (type 4, manner 5).
+    QString logRows;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        logRows = runTool(QStringLiteral("sqlite3"),
+                          {f.appDir() + QStringLiteral("/sqldatabase/Alarm.db"),
+                           QStringLiteral("SELECT count(*) FROM TOperationLog WHERE LogType=4 AND Content=5 AND "
+                                          "DeviceName='Spare';")});
+        return logRows.trimmed().toInt() >= 1;
+    }, kWaitMs)) << logRows.toStdString();
+    // The recorder's motion records as the device keeps them.
+    EXPECT_TRUE(QFile::exists(params.path() + QStringLiteral("/sim1/516/0.bin")));
+    x.close(x.windowOfSize(remoteWindow).id);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, remoteWindow); }, kWaitMs));
 
     // The live tab (after the home and device tabs): the tree holds the
     // recorder, a double click plays its first channel.

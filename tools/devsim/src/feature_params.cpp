@@ -21,6 +21,26 @@ bool read_store(const std::string& path, Bytes& out)
     return true;
 }
 
+// The record store's types: refusal, silence and delay as scripted.
+bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    uint16_t ack = 0;
+    Bytes body;
+    if (m.type == kSet) {
+        std::optional<Script> s = f.script_for(m.type);
+        const bool refused = s && (s->ack || s->silent || s->close);
+        if (!refused && !f.records->store(m.sub, m.payload))
+            ack = 1;
+        if (f.scripted(io, m.type, ack, body))
+            io.reply(ack, {});
+        return true;
+    }
+    f.records->answer(m.sub, m.type == kDefault, m.payload, body);
+    if (f.scripted(io, m.type, ack, body))
+        io.reply(ack, ack == 0 ? body : Bytes());
+    return true;
+}
+
 } // namespace
 
 bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
@@ -43,6 +63,8 @@ bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
     }
     if (!((m.type == kQuery && m.sub != 723) || m.type == kDefault || m.type == kSet))
         return false;
+    if (f.records->has_type(m.sub))
+        return handle_records(f, io, m);
     const std::string path = f.param_dir + "/" + std::to_string(m.sub) + ".bin";
     uint16_t ack = 0;
     Bytes body;

@@ -121,6 +121,7 @@ Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())
 {
     d_->cfg = config;
     d_->param_dir = make_param_dir();
+    d_->records = std::make_unique<ParamRecords>(config.channels, d_->param_dir + "/records");
     d_->picture = snapshot_jpeg(config.media_cache_dir);
     d_->log_records = Bytes{'l', 'o', 'g', '1', 0, 'l', 'o', 'g', '2', 0};
 }
@@ -143,6 +144,8 @@ Features::~Features()
 }
 
 std::string Features::param_dir() const { return d_->param_dir; }
+
+ParamRecords& Features::records() { return *d_->records; }
 
 std::string Features::param_file(uint32_t type) const
 {

@@ -2,6 +2,7 @@
 // request came on, and the handlers themselves (one file per feature).
 #pragma once
 #include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
 
 #include "proto.h"
 
@@ -44,6 +45,7 @@ struct Features::Impl {
     Upgrades* upgrades = nullptr;   // the upgrade receiver (msg_upgrade.cpp)
     mutable std::mutex mu;
     std::string param_dir;
+    std::unique_ptr<ParamRecords> records; // off until enabled
     std::map<uint16_t, Script> scripts;
     std::vector<std::string> json_replies{"{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};
     std::vector<Bytes> items723;

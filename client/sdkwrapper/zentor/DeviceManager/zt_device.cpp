@@ -1,5 +1,7 @@
 #include "zt_device.h"
 
+#include "param_page_registry.h"
+
 #include "zt_preview.h"
 #include "zt_record_cache.h"
 #include "zt_remote_test.h"
@@ -90,6 +92,7 @@ CZTDevice::~CZTDevice()
 {
     logout();
     remote_test_.reset();
+    ztbackend::forget_param_device(this);
 }
 
 void* CZTDevice::wait_handle() const

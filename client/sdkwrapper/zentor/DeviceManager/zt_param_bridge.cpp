@@ -60,6 +60,33 @@ std::string query(CParamBase& page, const Request& r)
     }
 }
 
+// What the page reads of the device: its connection and login values.
+ParamDeviceView view_of(CZTDevice* d)
+{
+    ParamDeviceView v;
+    if (!d)
+        return v;
+    v.key = d;
+    v.handle = d->connection_handle();
+    uint8_t info[ztbackend::kDevInfoSize];
+    d->context().copy_dev_info(info);
+    const Json::Value r = ztbackend::connection::login_reply(info);
+    auto num = [&r](const char* k) { return r[k].isNumeric() ? r[k].asLargestInt() : 0; };
+    v.channelNum = int(num("ChannelNum"));
+    v.alarmInNum = int(num("AlarmInNum"));
+    v.alarmOutNum = int(num("AlarmOutNum"));
+    v.tvSystem = int(num("VideoFormat"));
+    v.pageControl = uint32_t(num("PageControl"));
+    v.deviceKind = int((uint64_t(num("HighType")) >> 8) & 0xF);
+    return v;
+}
+
+void point_at(CParamBase& page, void* device)
+{
+    page.m_pDevice = CZTDevice::get_device(device);
+    page.m_dev = view_of(page.m_pDevice);
+}
+
 } // namespace
 
 extern "C" {
@@ -78,7 +105,7 @@ int zt_query_param(void* device, const char* request, char* buffer, int size)
         CParamBase* page = ztbackend::find_param_page(r.page);
         if (!page)
             return -11;
-        page->m_pDevice = CZTDevice::get_device(device);
+        point_at(*page, device);
         answer = query(*page, r);
     }
     if (answer == "err")
@@ -108,7 +135,7 @@ int zt_set_param(void* device, const char* request, const char* data)
         return -11;
     if (!known)
         return -1;
-    page->m_pDevice = CZTDevice::get_device(device);
+    point_at(*page, device);
     const std::string text = data ? data : "";
     int result = 0;
     if (t == 800)

@@ -101,6 +101,8 @@ public:
     std::string param_dir() const;
     std::string param_file(uint32_t type) const;
     void set_param(uint32_t type, const Bytes& body);
+    // The per-channel record store (param_records.h); off until enabled.
+    class ParamRecords& records();
 
     // By main type (of the request); clear with an empty map.
     void script(uint16_t main_type, const Script& s);

@@ -19,6 +19,10 @@ bool add_param_page(int id, CParamBase* page);
 // The page of that id, or null.
 CParamBase* find_param_page(int id);
 bool param_pages_empty();
+// Enters the landed pages whose ids are missing (after delete_param_pages).
+void add_landed_param_pages();
+// Drops what every page keeps of that device (its backend object is going).
+void forget_param_device(const void* key);
 // Deletes every page (zt_sdk_wrapper_uninit) once no request uses one; the
 // registry stays built and empty.
 void delete_param_pages();

@@ -1,6 +1,7 @@
 #include "param_page_registry.h"
 
 #include "cparambase.h"
+#include "param_pages.h"
 
 #include <atomic>
 #include <map>
@@ -13,10 +14,10 @@ std::mutex s_registry_mutex;
 std::atomic<bool> s_built{false};
 std::map<int, std::unique_ptr<CParamBase>> s_pages;
 
-// The pages the client makes itself; the page framework lists them here.
 void create_pages(std::map<int, std::unique_ptr<CParamBase>>& pages)
 {
-    (void)pages;
+    for (const parampage::PageMaker& m : parampage::pageMakers())
+        pages.emplace(m.id, std::unique_ptr<CParamBase>(m.make()));
 }
 
 } // namespace
@@ -66,6 +67,25 @@ std::mutex& param_bridge_mutex()
 {
     static std::mutex m;
     return m;
+}
+
+void add_landed_param_pages()
+{
+    init_global_param_page();
+    std::map<int, std::unique_ptr<CParamBase>> made;
+    create_pages(made);
+    std::lock_guard<std::mutex> bridge(param_bridge_mutex());
+    std::lock_guard<std::mutex> lk(s_registry_mutex);
+    for (auto& e : made)
+        s_pages.emplace(e.first, std::move(e.second));
+}
+
+void forget_param_device(const void* key)
+{
+    std::lock_guard<std::mutex> bridge(param_bridge_mutex());
+    std::lock_guard<std::mutex> lk(s_registry_mutex);
+    for (auto& e : s_pages)
+        e.second->forgetDevice(key);
 }
 
 void delete_param_pages()

@@ -1,7 +1,7 @@
 // The base of the device parameter pages. One page object exists per page id
 // for the whole process (param_page_registry.h); it converts one kind of the
 // device's binary parameter records to and from JSON. The bridge
-// (zt_query_param, zt_set_param) points m_pDevice at the requesting device
+// (zt_query_param, zt_set_param) points the page at the requesting device
 // before every operation and holds the bridge lock until the answer is taken,
 // so a page never serves two requests at once.
 //
@@ -12,9 +12,24 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <string>
 
 class CZTDevice;
+
+// What a page may know of the device it serves: its connection and a few
+// values of its login reply. The key tells devices apart for the pages'
+// per-device records.
+struct ParamDeviceView {
+    const void* key = nullptr;
+    void* handle = nullptr; // network SDK connection handle
+    int channelNum = 0;
+    int alarmInNum = 0;
+    int alarmOutNum = 0;
+    int tvSystem = 0; // 0 PAL, 1 NTSC
+    int deviceKind = 0; // bits 8 to 11 of "HighType": 4 an IP camera
+    uint32_t pageControl = 0;
+};
 
 class CParamBase {
 public:
@@ -36,6 +51,10 @@ public:
     // No page overrides it; kept in its slot.
     virtual int SaveAll2(std::string data) { (void)data; return 1; }
 
+    // The device's backend object is going: its records go with it.
+    virtual void forgetDevice(const void* key) { (void)key; }
+
     CZTDevice* m_pDevice = nullptr; // the device of the request being served; not owned
+    ParamDeviceView m_dev;          // what the page reads of it
     Json::Value m_json;             // scratch document of the page
 };

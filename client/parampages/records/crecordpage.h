@@ -1,0 +1,69 @@
+// The common procedures of a page of per-channel records: the query of all
+// channels (or the factory defaults), the one-channel query and the save,
+// with the records of each device kept apart.
+//
+// A save applies its JSON to the records of the last query for the same
+// device, so a save never sends one device's records (with whatever secrets
+// they hold) to another; a save for a device the page never queried fails
+// unsent, and so does a save array longer than the cached records.
+#pragma once
+
+#include "cparambase.h"
+#include "paramcodec.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace parampage {
+
+using Records = std::vector<Record>;
+
+// One query of the network SDK: list records of `size` bytes appended to
+// `out`; a null mask sends no input block. Returns the SDK's result (1 success, 2 refused, 0 failure).
+int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defaults, Records& out);
+// The same with a device-wide struct of `structSize` bytes before the list,
+// copied into `head` (left as it is when the device sends none).
+int queryStructList(void* handle, int type, Record& head, int size, const uint8_t* mask32, bool defaults,
+                    Records& out);
+// Sends the records (each first written its size) as the list of one set.
+int setList(void* handle, int type, Records& records);
+// Sends one device-wide record as the struct of a set (no list).
+int setStruct(void* handle, int type, Record& record);
+// The all-channels mask and a one-channel mask of the query input block.
+void allChannels(uint8_t mask[32]);
+void oneChannel(uint8_t mask[32], int channel);
+
+class CRecordPage : public CParamBase {
+public:
+    CRecordPage(int type, int size, Table table) : m_type(type), m_size(size), m_table(table) {}
+
+    std::string QueryAll(bool defaults) override;
+    std::string QueryOne(int channel) override;
+    int SaveAll(std::string data) override;
+    void forgetDevice(const void* key) override { m_cache.erase(key); }
+
+    // The cached records of the current device (created empty).
+    Records& records() { return m_cache[m_dev.key]; }
+    bool hasRecords() const { return m_cache.count(m_dev.key) != 0; }
+
+protected:
+    // The object of record i; pages add what the table cannot say.
+    virtual void StructToJson(int i);
+    virtual void extraToJson(const Record& rec, Json::Value& obj) { (void)rec; (void)obj; }
+    // False fails the save.
+    virtual bool extraFromJson(const Json::Value& obj, Record& rec) { (void)obj; (void)rec; return true; }
+    // The answer of the cached records: an array of their objects.
+    std::string answerAll();
+    // Applies the array to copies of the cached records; false (nothing
+    // changed) for a text that is not an array of objects, a wrong member,
+    // or more elements than cached records.
+    bool applyArray(const std::string& data, Records& out);
+
+    int m_type;
+    int m_size;
+    Table m_table;
+    std::map<const void*, Records> m_cache;
+};
+
+} // namespace parampage

@@ -1,0 +1,18 @@
+// The landed pages of the registry, by id. A page not landed is not listed:
+// requests for it answer -11.
+#pragma once
+
+#include <vector>
+
+class CParamBase;
+
+namespace parampage {
+
+struct PageMaker {
+    int id;
+    CParamBase* (*make)();
+};
+
+const std::vector<PageMaker>& pageMakers();
+
+} // namespace parampage

@@ -1,0 +1,50 @@
+// The forms of the parameter pages, as data: navigation place, title and
+// per shown key its editor. Choices that depend on the record (resolutions,
+// encodings, bit-rate steps) are filled from the record when it is shown.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace paramform {
+
+enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows };
+
+// Choices computed from the record.
+enum class Dynamic { None, Resolution, Encoding, BitrateStep };
+
+struct Key {
+    QString key;
+    Editor editor = Editor::Switch;
+    int label = 0;                  // text number
+    QList<QPair<int, int>> choices; // value, text number
+    int min = 0, max = 255;         // of Number
+    int bytes = 0;                  // of Text: the field's UTF-8 bytes
+    Dynamic dynamic = Dynamic::None;
+    QString shownIf;                // shown only when this member is non-zero
+    int hiddenValue = -1;           // not shown when the value is this (255: no such alarm)
+};
+
+struct Form {
+    int page = 0;       // page id of its requests
+    int nav = 0;        // text of its navigation entry
+    int title = 0;
+    bool perChannel = true;
+    QList<int> items; // texts of the selector when the records are not channels
+    QString listKey;  // the answer is an object: its records are this member
+    QList<Key> keys;
+};
+
+// The forms of the landed pages, in navigation order; the first opens.
+const QList<Form>& forms();
+const Form* formOf(int page);
+// Choices of a dynamic key for the record: value and display text.
+QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec);
+// The forms as JSON for the built-in web client.
+QJsonObject formsAsJson();
+// Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
+QString capUtf8(const QString& text, int bytes);
+
+} // namespace paramform

@@ -1,0 +1,533 @@
+#include "ztparamview.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevwrap.h"
+#include "waitingdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace paramform;
+
+namespace {
+
+constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
+
+// The detection area: MbRow by MbCol cells, one bit each.
+class AreaGrid : public QWidget
+{
+public:
+    AreaGrid(int rows, int cols, QJsonArray bytes, QWidget* parent)
+        : QWidget(parent), m_rows(rows), m_cols(cols), m_bytes(std::move(bytes))
+    {
+        setObjectName(QStringLiteral("paramAreaGrid"));
+        setMinimumSize(cols * 12, rows * 12);
+    }
+    QJsonArray bytes() const { return m_bytes; }
+    bool cell(int r, int c) const
+    {
+        const int bit = r * m_cols + c;
+        return (m_bytes.at(bit / 8).toInt() >> (bit % 8)) & 1;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const double w = double(width()) / m_cols, h = double(height()) / m_rows;
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_cols; ++c) {
+                const QRectF cellRect(c * w, r * h, w, h);
+                p.fillRect(cellRect, cell(r, c) ? QColor(220, 60, 60) : QColor(60, 60, 60));
+                p.setPen(QColor(30, 30, 30));
+                p.drawRect(cellRect);
+            }
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const int c = int(e->pos().x() * m_cols / qMax(1, width()));
+        const int r = int(e->pos().y() * m_rows / qMax(1, height()));
+        const int bit = r * m_cols + c;
+        if (r < 0 || c < 0 || r >= m_rows || c >= m_cols || bit / 8 >= m_bytes.size())
+            return;
+        m_bytes[bit / 8] = m_bytes.at(bit / 8).toInt() ^ (1 << (bit % 8));
+        update();
+    }
+
+private:
+    int m_rows, m_cols;
+    QJsonArray m_bytes;
+};
+
+} // namespace
+
+std::function<bool(QWidget*)> ZtParamView::s_askLeave;
+
+ZtParamView::ZtParamView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("paramView"));
+    CreateWidget();
+    CreateConnection();
+    CreateLayout();
+    SetStyle();
+    translateLanguage();
+}
+
+ZtParamView::~ZtParamView()
+{
+    if (ztDevWrap* w = ztDevWrap::existing())
+        w->RemoveWebRemoteMap(this);
+}
+
+void ZtParamView::CreateWidget()
+{
+    m_pNav = new QListWidget(this);
+    m_pNav->setObjectName(QStringLiteral("paramNav"));
+    for (const Form& f : forms())
+        m_pNav->addItem(QString());
+    m_pChannel = new QComboBox(this);
+    m_pChannel->setObjectName(QStringLiteral("paramChannel"));
+    m_pTitle = new QLabel(this);
+    m_pTitle->setObjectName(QStringLiteral("paramTitle"));
+    m_pMessage = new QLabel(this);
+    m_pMessage->setObjectName(QStringLiteral("paramMessage"));
+    m_pForm = new QWidget(this);
+    m_pForm->setObjectName(QStringLiteral("paramForm"));
+    m_pFormLayout = new QFormLayout(m_pForm);
+    m_pRefresh = new QPushButton(this);
+    m_pRefresh->setObjectName(QStringLiteral("paramRefresh"));
+    m_pDefaults = new QPushButton(this);
+    m_pDefaults->setObjectName(QStringLiteral("paramDefaults"));
+    m_pSave = new QPushButton(this);
+    m_pSave->setObjectName(QStringLiteral("paramSave"));
+}
+
+void ZtParamView::CreateConnection()
+{
+    connect(m_pNav, &QListWidget::currentRowChanged, this, &ZtParamView::navChanged);
+    connect(m_pChannel, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ZtParamView::channelChanged);
+    connect(m_pRefresh, &QPushButton::clicked, this, &ZtParamView::refresh);
+    connect(m_pDefaults, &QPushButton::clicked, this, &ZtParamView::defaults);
+    connect(m_pSave, &QPushButton::clicked, this, &ZtParamView::save);
+}
+
+void ZtParamView::CreateLayout()
+{
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_pTitle, 1);
+    top->addWidget(m_pChannel);
+    right->addLayout(top);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_pForm);
+    right->addWidget(scroll, 1);
+    right->addWidget(m_pMessage);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_pRefresh);
+    buttons->addWidget(m_pDefaults);
+    buttons->addWidget(m_pSave);
+    right->addLayout(buttons);
+    auto* all = new QHBoxLayout(this);
+    all->addWidget(m_pNav);
+    all->addLayout(right, 1);
+    m_pNav->setFixedWidth(180);
+}
+
+void ZtParamView::SetStyle()
+{
+    m_pMessage->setStyleSheet(QStringLiteral("color: #d04040;"));
+}
+
+void ZtParamView::translateLanguage()
+{
+    const QList<Form>& f = forms();
+    for (int i = 0; i < f.size(); ++i)
+        m_pNav->item(i)->setText(LoadStringFromID(f.at(i).nav));
+    m_pRefresh->setText(LoadStringFromID(6005));
+    m_pDefaults->setText(LoadStringFromID(6006));
+    m_pSave->setText(LoadStringFromID(6007));
+}
+
+bool ZtParamView::askLeave()
+{
+    if (!m_dirty)
+        return true;
+    if (s_askLeave)
+        return s_askLeave(this);
+    return QMessageBox::question(this, LoadStringFromID(6000), LoadStringFromID(6091)) == QMessageBox::Yes;
+}
+
+void ZtParamView::openPage(int index)
+{
+    if (index < 0 || index >= forms().size())
+        return;
+    if (m_pNav->currentRow() != index) {
+        m_pNav->setCurrentRow(index); // navChanged reads it
+        return;
+    }
+    m_page = index;
+    m_pTitle->setText(LoadStringFromID(forms().at(index).title));
+    query(kQueryAll);
+}
+
+void ZtParamView::navChanged(int row)
+{
+    if (row == m_page || row < 0)
+        return;
+    if (m_page >= 0 && !askLeave()) {
+        const QSignalBlocker b(m_pNav);
+        m_pNav->setCurrentRow(m_page);
+        return;
+    }
+    m_dirty = false;
+    m_page = row;
+    m_pTitle->setText(LoadStringFromID(forms().at(row).title));
+    query(kQueryAll);
+}
+
+void ZtParamView::refresh()
+{
+    if (!askLeave())
+        return;
+    m_dirty = false;
+    query(kQueryAll);
+}
+
+void ZtParamView::defaults()
+{
+    // The defaults fill the form; nothing is saved until Save.
+    query(kQueryDefaults);
+}
+
+void ZtParamView::query(int type)
+{
+    if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade())
+        return;
+    const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
+                          {QStringLiteral("type"), type},
+                          {QStringLiteral("data"), QString()}};
+    m_pending = m_nextTag++ * 10 + (type == kQueryDefaults ? 2 : 1);
+    m_pMessage->clear();
+    busy(true);
+    m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
+}
+
+void ZtParamView::save()
+{
+    if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade() || m_records.isEmpty())
+        return;
+    const QJsonArray all = editedRecords();
+    const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
+                          {QStringLiteral("type"), kSaveAll},
+                          {QStringLiteral("data"), QString()}};
+    m_pending = m_nextTag++ * 10 + 3;
+    m_pMessage->clear();
+    busy(true);
+    m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
+                                  QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), m_pending, this);
+}
+
+void ZtParamView::busy(bool on)
+{
+    if (on) {
+        if (!m_pWait) {
+            m_pWait = new WaitingDialog(this, 1);
+            m_pWait->setObjectName(QStringLiteral("paramBusy"));
+        }
+        m_pWait->Start();
+        m_pWait->show();
+    } else if (m_pWait) {
+        m_pWait->Stop();
+        m_pWait->hide();
+    }
+    m_pSave->setEnabled(!on);
+    m_pRefresh->setEnabled(!on);
+    m_pDefaults->setEnabled(!on);
+}
+
+void ZtParamView::showMessage(int text)
+{
+    m_pMessage->setText(LoadStringFromID(text));
+}
+
+bool ZtParamView::event(QEvent* e)
+{
+    const int t = int(e->type());
+    if (t != DevEvent_QueryParam && t != DevEvent_SetParam)
+        return QWidget::event(e);
+    auto* d = static_cast<QDevDataEvent*>(e);
+    if (d->GetFirst() != m_pending)
+        return true; // an answer of a request this view gave up
+    const int kind = m_pending % 10;
+    m_pending = 0;
+    busy(false);
+    const int result = d->GetSecond();
+    if (kind == 3) {
+        if (result == 0) {
+            m_dirty = false;
+            showMessage(6090);
+            query(kQueryAll);
+        } else {
+            showMessage(result == -18 ? 6081 : 6082);
+        }
+        emit requestFinished();
+        return true;
+    }
+    if (result != 0) {
+        // Never zeros as settings: the form stays as it was.
+        showMessage(result == -18 ? 6080 : 6083);
+        emit requestFinished();
+        return true;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : ""));
+    const QString listKey = forms().at(m_page).listKey;
+    const bool listed = listKey.isEmpty() ? doc.isArray() : doc.object().value(listKey).isArray();
+    if (!listed) {
+        showMessage(6083);
+        emit requestFinished();
+        return true;
+    }
+    const int keep = currentChannel();
+    m_answer = listKey.isEmpty() ? QJsonObject() : doc.object();
+    m_records = listKey.isEmpty() ? doc.array() : m_answer.value(listKey).toArray();
+    m_dirty = kind == 2; // defaults are shown, not saved
+    {
+        const QSignalBlocker b(m_pChannel);
+        m_pChannel->clear();
+        const QList<int>& items = forms().at(m_page).items;
+        for (int i = 0; i < m_records.size(); ++i)
+            m_pChannel->addItem(i < items.size()   ? LoadStringFromID(items.at(i))
+                                : m_pDevice      ? m_pDevice->channelDisplayName(i + 1)
+                                                 : QString::number(i + 1));
+        m_pChannel->setCurrentIndex(qBound(0, keep, qMax(0, m_records.size() - 1)));
+    }
+    m_shownChannel = -1;
+    showRecord(m_pChannel->currentIndex());
+    if (kind == 2)
+        showMessage(6092);
+    emit requestFinished();
+    return true;
+}
+
+int ZtParamView::currentChannel() const { return m_pChannel->currentIndex(); }
+
+void ZtParamView::channelChanged(int index)
+{
+    takeEdits();
+    showRecord(index);
+}
+
+void ZtParamView::takeEdits()
+{
+    if (m_shownChannel < 0 || m_shownChannel >= m_records.size())
+        return;
+    QJsonObject rec = m_records.at(m_shownChannel).toObject();
+    const QJsonObject before = rec;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
+        QWidget* w = it.value();
+        if (auto* c = qobject_cast<QCheckBox*>(w))
+            rec[it.key()] = c->isChecked() ? 1 : 0;
+        else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->currentIndex() >= 0)
+                rec[it.key()] = c->currentData().toInt();
+        } else if (auto* s = qobject_cast<QSpinBox*>(w))
+            rec[it.key()] = s->value();
+        else if (auto* g = dynamic_cast<AreaGrid*>(w))
+            rec[it.key()] = g->bytes();
+        else if (w->objectName() == QLatin1String("paramPtzRows")) {
+            // Rows shown are written back; the others keep what the device sent.
+            QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            QJsonArray chn = rec.value(QStringLiteral("AlarmLinkagePtzChn")).toArray();
+            QJsonArray pre = rec.value(QStringLiteral("LinkagePtzPointIndex")).toArray();
+            for (int row = 0; row < 4; ++row) {
+                auto* e = w->findChild<QCheckBox*>(QStringLiteral("paramPtzEnable%1").arg(row));
+                auto* c = w->findChild<QComboBox*>(QStringLiteral("paramPtzChannel%1").arg(row));
+                auto* p = w->findChild<QComboBox*>(QStringLiteral("paramPtzPreset%1").arg(row));
+                if (!e || !c || !p)
+                    continue;
+                en[row] = e->isChecked() ? 1 : 0;
+                chn[row] = c->currentData().toInt();
+                pre[row] = p->currentData().toInt();
+            }
+            rec[QStringLiteral("AlarmLinkPtzEnable")] = en;
+            rec[QStringLiteral("AlarmLinkagePtzChn")] = chn;
+            rec[QStringLiteral("LinkagePtzPointIndex")] = pre;
+        } else if (w->objectName() == QLatin1String("paramOutputs")) {
+            // Elements keep their form: a number, or {"item": number}.
+            const QJsonArray old = rec.value(it.key()).toArray();
+            QJsonArray a;
+            int i = 0;
+            for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
+                const int on = b->isChecked() ? 1 : 0;
+                if (old.at(i).isObject()) {
+                    QJsonObject o = old.at(i).toObject();
+                    o[QStringLiteral("item")] = on;
+                    a.append(o);
+                } else {
+                    a.append(on);
+                }
+                ++i;
+            }
+            rec[it.key()] = a;
+        }
+    }
+    if (rec != before) {
+        m_dirty = true;
+        m_records[m_shownChannel] = rec;
+    }
+}
+
+QJsonArray ZtParamView::editedRecords()
+{
+    takeEdits();
+    return m_records;
+}
+
+void ZtParamView::showRecord(int channel)
+{
+    while (QLayoutItem* item = m_pFormLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_editors.clear();
+    m_shownChannel = channel;
+    if (m_page < 0 || channel < 0 || channel >= m_records.size())
+        return;
+    const QJsonObject rec = m_records.at(channel).toObject();
+    for (const Key& k : forms().at(m_page).keys) {
+        if (!rec.contains(k.key))
+            continue;
+        if (!k.shownIf.isEmpty() && rec.value(k.shownIf).toInt() == 0)
+            continue;
+        if (k.hiddenValue >= 0 && rec.value(k.key).toInt() == k.hiddenValue)
+            continue;
+        QWidget* w = nullptr;
+        const QJsonValue v = rec.value(k.key);
+        switch (k.editor) {
+        case Editor::Switch: {
+            auto* c = new QCheckBox(m_pForm);
+            c->setChecked(v.toInt() != 0);
+            w = c;
+            break;
+        }
+        case Editor::Choice: {
+            auto* c = new QComboBox(m_pForm);
+            if (k.dynamic != Dynamic::None)
+                for (const auto& o : dynamicChoices(k.dynamic, rec))
+                    c->addItem(o.second, o.first);
+            else
+                for (const auto& o : k.choices)
+                    c->addItem(LoadStringFromID(o.second), o.first);
+            int at = c->findData(v.toInt());
+            if (at < 0) {
+                // A value the list does not offer stays as the device has it.
+                c->addItem(QString::number(v.toInt()), v.toInt());
+                at = c->count() - 1;
+            }
+            c->setCurrentIndex(at);
+            w = c;
+            break;
+        }
+        case Editor::Number: {
+            auto* s = new QSpinBox(m_pForm);
+            s->setRange(k.min, k.max);
+            s->setValue(v.toInt());
+            w = s;
+            break;
+        }
+        case Editor::Grid: {
+            const int rows = rec.value(QStringLiteral("MbRow")).toInt();
+            const int cols = rec.value(QStringLiteral("MbCol")).toInt();
+            // The rectangle form (rows 200 to 202) has no grid.
+            if (rows <= 0 || cols <= 0 || rows >= 200 || rows * cols > 1600)
+                continue;
+            w = new AreaGrid(rows, cols, v.toArray(), m_pForm);
+            break;
+        }
+        case Editor::Outputs: {
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramOutputs"));
+            auto* l = new QHBoxLayout(w);
+            l->setContentsMargins(0, 0, 0, 0);
+            const QJsonArray a = v.toArray();
+            for (int i = 0; i < a.size(); ++i) {
+                auto* b = new QCheckBox(QString::number(i + 1), w);
+                const QJsonValue e = a.at(i).isObject() ? a.at(i).toObject().value(QStringLiteral("item")) : a.at(i);
+                b->setChecked(e.toInt() != 0);
+                l->addWidget(b);
+            }
+            break;
+        }
+        case Editor::PtzRows: {
+            // Rows 0 to 3: in use, the PTZ channel to move and one of its presets.
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramPtzRows"));
+            auto* g = new QGridLayout(w);
+            g->setContentsMargins(0, 0, 0, 0);
+            const QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            const QJsonArray chn = rec.value(QStringLiteral("AlarmLinkagePtzChn")).toArray();
+            const QJsonArray pre = rec.value(QStringLiteral("LinkagePtzPointIndex")).toArray();
+            const QJsonArray table = m_answer.value(QStringLiteral("NoChData")).toArray();
+            for (int row = 0; row < 4; ++row) {
+                auto* e = new QCheckBox(w);
+                e->setObjectName(QStringLiteral("paramPtzEnable%1").arg(row));
+                e->setChecked(en.at(row).toInt() != 0);
+                auto* c = new QComboBox(w);
+                c->setObjectName(QStringLiteral("paramPtzChannel%1").arg(row));
+                for (int ch = 0; ch < m_records.size(); ++ch)
+                    c->addItem(m_pDevice ? m_pDevice->channelDisplayName(ch + 1) : QString::number(ch + 1), ch);
+                const int at = c->findData(chn.at(row).toInt());
+                c->setCurrentIndex(at >= 0 ? at : 0);
+                auto* p = new QComboBox(w);
+                p->setObjectName(QStringLiteral("paramPtzPreset%1").arg(row));
+                auto fill = [p, table](int ch, int keep) {
+                    p->clear();
+                    p->addItem(LoadStringFromID(6115), 0);
+                    const QJsonArray presets = table.at(ch).toArray();
+                    for (int k = 0; k < 255 && k < presets.size(); ++k)
+                        if (presets.at(k).toInt() != 0)
+                            p->addItem(QString::number(k + 1), k + 1);
+                    const int i = p->findData(keep);
+                    p->setCurrentIndex(i >= 0 ? i : 0);
+                };
+                fill(c->currentData().toInt(), pre.at(row).toInt());
+                connect(c, QOverload<int>::of(&QComboBox::currentIndexChanged), p,
+                        [c, fill] { fill(c->currentData().toInt(), 0); });
+                g->addWidget(e, row, 0);
+                g->addWidget(c, row, 1);
+                g->addWidget(p, row, 2);
+            }
+            break;
+        }
+        default: {
+            auto* l = new QLabel(v.toVariant().toString(), m_pForm);
+            w = l;
+            break;
+        }
+        }
+        w->setProperty("paramKey", k.key);
+        if (w->objectName().isEmpty())
+            w->setObjectName(QStringLiteral("param_") + k.key);
+        m_editors.insert(k.key, w);
+        m_pFormLayout->addRow(LoadStringFromID(k.label), w);
+    }
+}

@@ -1,0 +1,89 @@
+// The remote parameter window's view: navigation of the landed pages, the
+// channel selector, the form of the page and Refresh, Defaults and Save.
+// Requests go through the device's request worker while the busy indicator
+// shows; a save sends the whole answer with the edits and reads again.
+#pragma once
+
+#include "ztparamforms.h"
+
+#include <QJsonArray>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "deviceiteminfo.h"
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class WaitingDialog;
+
+class ZtParamView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ZtParamView(QWidget* parent);
+    ~ZtParamView() override;
+
+    void setDevice(DeviceIteminfo* device) { m_pDevice = device; }
+    // Opens the page at navigation place `index` and reads it.
+    void openPage(int index);
+    bool isBusy() const { return m_pending != 0; }
+    bool hasUnsavedEdits() const { return m_dirty; }
+    // The records with the edits of the shown channel.
+    QJsonArray editedRecords();
+    int currentChannel() const;
+    // Asked before unsaved edits are dropped; true leaves. Tests replace it.
+    static std::function<bool(QWidget*)> s_askLeave;
+    // True when there is nothing unsaved or the operator agrees to drop it.
+    bool askLeave();
+
+signals:
+    void requestFinished();
+
+protected:
+    bool event(QEvent* e) override;
+
+private slots:
+    void navChanged(int row);
+    void channelChanged(int index);
+    void refresh();
+    void defaults();
+    void save();
+
+private:
+    void CreateWidget();
+    void CreateConnection();
+    void CreateLayout();
+    void SetStyle();
+    void translateLanguage();
+
+    void query(int type);
+    void busy(bool on);
+    void showRecord(int channel);
+    void takeEdits();
+    void showMessage(int text);
+
+    QPointer<DeviceIteminfo> m_pDevice;
+    QListWidget* m_pNav = nullptr;
+    QComboBox* m_pChannel = nullptr;
+    QWidget* m_pForm = nullptr;
+    QFormLayout* m_pFormLayout = nullptr;
+    QLabel* m_pTitle = nullptr;
+    QLabel* m_pMessage = nullptr;
+    QPushButton* m_pRefresh = nullptr;
+    QPushButton* m_pDefaults = nullptr;
+    QPushButton* m_pSave = nullptr;
+    WaitingDialog* m_pWait = nullptr;
+
+    int m_page = -1;          // navigation place shown
+    int m_shownChannel = -1;
+    QJsonArray m_records;     // the answer with the edits taken so far
+    QJsonObject m_answer;     // an object answer (its records are m_records)
+    bool m_dirty = false;
+    int m_pending = 0;        // tag of the request in flight, 0 none
+    int m_nextTag = 1;
+    QMap<QString, QWidget*> m_editors;
+};

@@ -1,0 +1,55 @@
+#include "ztwebpage.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "ztparamview.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+ztWebPage::ztWebPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ztWebPage"));
+    m_pView = new ZtParamView(this);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_pView);
+    setWindowTitle(LoadStringFromID(219));
+    if (!parent)
+        resize(960, 640);
+}
+
+void ztWebPage::setDev(DeviceIteminfo* device)
+{
+    m_pDevice = device;
+    m_pView->setDevice(device);
+    if (device && !parentWidget())
+        setWindowTitle(LoadStringFromID(219) + QStringLiteral(" - ") + device->m_Name);
+}
+
+void ztWebPage::startPage(int mode, const QString& company, const QString& language, int clientType)
+{
+    m_nStarts++;
+    m_startMode = mode;
+    m_company = company;
+    m_language = language;
+    m_clientType = clientType;
+    if (m_pDevice && m_pDevice->m_FactoryType == VendorType_ZT && m_pDevice->isOnlineDev())
+        m_pView->openPage(0);
+}
+
+void ztWebPage::closeEvent(QCloseEvent* event)
+{
+    if (!m_bForce && !m_pView->askLeave()) {
+        event->ignore();
+        return;
+    }
+    emit webPageClose();
+    QWidget::closeEvent(event);
+}
+
+void ztWebPage::forceClose()
+{
+    m_bForce = true;
+    close();
+}

@@ -1,0 +1,77 @@
+/*
+ * The simulated device's parameter records, from the device's view: per
+ * parameter type a record of the device's own size per channel, seeded from
+ * the device's own table with plausible settings (bytes the device reserves
+ * carry a pattern), and the factory defaults apart.
+ *
+ * - A query (211) answers the records of the channels its input block's mask
+ *   selects, a default query (217) the defaults, as a list.
+ * - A set (216) stores each list item in the channel its channel field names
+ *   (bit c, or 0xFFFF0000 + c), cut or widened to the device's size; an item
+ *   naming no channel of the device refuses the whole set (result 1).
+ * - Every record has a dump file, rewritten after every set.
+ * - Refusal, silence and delay: Features::script by main type.
+ * Off until enabled; while off, the per-type files of Features answer.
+ */
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zt_devsim {
+
+using RecordBytes = std::vector<uint8_t>;
+
+class ParamRecords {
+public:
+    ParamRecords(int channels, std::string dir);
+
+    void enable(bool on);
+    bool enabled() const;
+    // The types the device keeps records of.
+    bool has_type(uint32_t type) const;
+    // The device's record size of a type (re-seeds its records).
+    void set_record_size(uint32_t type, uint32_t size);
+    uint32_t record_size(uint32_t type) const;
+
+    RecordBytes record(uint32_t type, int channel) const;
+    void set_record(uint32_t type, int channel, const RecordBytes& bytes);
+    RecordBytes default_record(uint32_t type, int channel) const;
+    int channels() const { return channels_; }
+    // "<dir>/<type>/<channel>.bin".
+    std::string dump_file(uint32_t type, int channel) const;
+    // Writes every record's dump file.
+    void dump_all() const;
+    // Dumps go to `dir` from now on; records dumped there before (of the
+    // device's size) replace the seeded ones, the others are dumped.
+    void keep_in(const std::string& dir);
+
+    // The reply body of a query; false when the type is not kept.
+    bool answer(uint32_t type, bool defaults, const std::vector<uint8_t>& input, std::vector<uint8_t>& body) const;
+    // Applies a set's payload; false (nothing stored) when it is malformed
+    // or names a channel the device does not have.
+    bool store(uint32_t type, const std::vector<uint8_t>& payload);
+
+private:
+    struct Page {
+        uint32_t size = 0;
+        int count = 0; // of the whole device; 0: one per channel
+        RecordBytes head; // a device-wide struct before the list (PTZ presets)
+        bool struct_only = false; // the struct alone (sensor names): record(type, 0)
+        std::vector<RecordBytes> current, defaults;
+    };
+    void seed(uint32_t type, Page& p) const;
+    void dump(uint32_t type, int channel, const RecordBytes& r) const;
+
+    int channels_;
+    std::string dir_;
+    mutable std::mutex mu_;
+    bool enabled_ = false;
+    std::map<uint32_t, Page> pages_;
+};
+
+} // namespace zt_devsim

@@ -1,0 +1,465 @@
+// The device's own record table: sizes and plausible settings of the
+// parameter types it keeps per channel.
+#include "zt_devsim/param_records.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace zt_devsim {
+
+namespace {
+
+uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void put(RecordBytes& r, size_t at, int bytes, uint32_t v)
+{
+    for (int k = 0; k < bytes && at + size_t(k) < r.size(); ++k)
+        r[at + size_t(k)] = uint8_t(v >> (8 * k));
+}
+void append32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b.push_back(uint8_t(v >> (8 * k)));
+}
+
+struct TypeInfo {
+    uint32_t type, size;
+    int count; // records of the whole device; 0: one per channel
+};
+// Record sizes as this device's firmware has them.
+const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 132, 0},
+                           {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
+                           {815, 132, 0}};
+
+// Alarm inputs: normally open, recording its own channel, output 1.
+void seed_io(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 2 : 0);
+    put(r, 9, 1, 1);
+    put(r, 10, 1, 1);
+    put(r, 11, 1, c % 5);
+    put(r, 12, 4, 1u << (c % 32));
+    put(r, 16, 1, 1);
+    put(r, 17, 1, 1);
+    put(r, 18, 1, 0);
+    put(r, 19, 1, 0);
+    for (int k = 0; k < 16; ++k)
+        put(r, 20 + size_t(k), 1, k == 0 ? 1 : 0);
+    put(r, 36, 1, 1);
+    put(r, 37, 1, 1);
+    for (size_t k = 38; k < 79; ++k)
+        put(r, k, 1, 0);
+    put(r, 78, 1, 1);
+}
+
+// Sensor names: four armed sensors, the sixth with a name of the full 64 bytes.
+RecordBytes sensor_names()
+{
+    RecordBytes t(1056, 0);
+    put(t, 0, 4, 1056);
+    put(t, 4, 4, 1);
+    for (int s = 0; s < 16; ++s) {
+        t[16 + size_t(s)] = s < 4 ? 1 : 0;
+        std::string n = s == 5 ? std::string(64, 'N') : "Sensor " + std::to_string(s + 1);
+        if (s == 0)
+            n = "Front door";
+        std::memcpy(&t[32 + 64 * size_t(s)], n.data(), n.size());
+    }
+    return t;
+}
+
+// PTZ linkage: rows 0 and 1 in use on channel c, moving PTZ channel c + 1.
+void seed_ptz(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 0 : 1);
+    put(r, 9, 1, 1);
+    put(r, 10, 1, c == 1 ? 255 : 0); // channel 1 has no I/O alarm
+    put(r, 11, 1, 255);
+    put(r, 12, 1, 0);
+    std::memset(&r[16], 0, 96);
+    for (int k = 0; k < 2 && !defaults; ++k) {
+        put(r, 16 + size_t(k), 1, uint32_t(c + 1));
+        put(r, 48 + size_t(k), 1, uint32_t(k + 1));
+        put(r, 80 + size_t(k), 1, 1);
+    }
+}
+
+// The preset table: PTZ channel c has presets 1 to c + 2.
+RecordBytes preset_table(int channels)
+{
+    RecordBytes t(65544, 0);
+    put(t, 0, 4, 65544);
+    for (int c = 0; c < channels && c < 256; ++c)
+        for (int p = 0; p < c + 2 && p < 256; ++p)
+            t[8 + size_t(c) * 256 + size_t(p)] = 1;
+    return t;
+}
+
+// Abnormity kinds: video loss, disk error, disk full, then three more.
+void seed_abnormity(RecordBytes& r, int k, bool defaults)
+{
+    put(r, 8, 1, defaults ? 0 : (k == 0 || k == 2) ? 1 : 0);
+    put(r, 9, 1, k % 5);
+    put(r, 10, 1, 1);
+    put(r, 11, 1, k == 1 ? 1 : 0);
+    put(r, 12, 1, k == 2 ? 1 : 0);
+    put(r, 13, 1, 1);
+    for (int j = 0; j < 16; ++j)
+        put(r, 16 + size_t(j), 1, j == k ? 1 : 0);
+    std::memset(&r[32], 0, 96);
+}
+
+uint32_t channel_field(int c) { return c < 32 ? (1u << c) : 0xFFFF0000u + uint32_t(c); }
+
+// The stream encoding record: three resolutions offered, H.264 and H.265.
+void seed_stream(RecordBytes& r, size_t at, uint32_t type, int c, bool defaults)
+{
+    const bool sub = type == 571 || type == 572 || type == 704;
+    put(r, at + 8, 1, 0);                                 // predefined step
+    put(r, at + 9, 1, defaults ? 17 : sub ? 13 : 21);     // 1024 / 512 / 2048 kbit/s
+    put(r, at + 10, 2, defaults ? 1024 : sub ? 512 : 2048);
+    put(r, at + 12, 1, 1);                                // VBR
+    put(r, at + 13, 1, defaults ? 3 : 4);
+    put(r, at + 14, 1, c % 2);
+    put(r, at + 15, 1, 3);
+    put(r, at + 16, 1, defaults ? 50 : 25 + c);
+    put(r, at + 17, 1, defaults ? 25 : sub ? 15 : 25);
+    put(r, at + 18, 1, sub ? 2 : 0);
+    put(r, at + 19, 1, 1);
+    const uint16_t sizes[3][2] = {{1920, 1080}, {1280, 720}, {704, 576}};
+    for (int k = 0; k < 8; ++k) {
+        const size_t e = at + 20 + 12 * size_t(k);
+        std::memset(&r[e], 0, 12);
+        if (k < 3) {
+            put(r, e, 1, 1);
+            put(r, e + 1, 1, k == 2 ? 30 : 25);
+            put(r, e + 4, 2, sizes[k][0]);
+            put(r, e + 6, 2, sizes[k][1]);
+            put(r, e + 8, 4, k == 0 ? 0x803FFFFFu : 0x001FFFFFu);
+        }
+    }
+    put(r, at + 116, 1, 1);
+    put(r, at + 117, 1, 0);
+    put(r, at + 118, 1, defaults ? 0 : 1);
+    put(r, at + 119, 1, 1);
+    put(r, at + 120, 1, 0);
+    put(r, at + 121, 1, type == 815 ? 1 : 0);
+    put(r, at + 122, 1, 0);
+    put(r, at + 123, 1, 1);
+}
+
+void seed_motion(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 4 : 3 + c % 3);
+    put(r, 9, 1, defaults ? 0 : 1);
+    put(r, 10, 1, 0);
+    put(r, 11, 1, 1);
+    put(r, 12, 4, 1u << (c % 32));
+    put(r, 16, 1, 1);
+    put(r, 17, 1, 1);
+    put(r, 18, 1, 1);
+    put(r, 19, 1, 0);
+    // A rectangle device on odd channels of the second half.
+    const bool rects = c == 3;
+    put(r, 52, 1, rects ? 201 : 18);
+    put(r, 53, 1, rects ? 0 : 22);
+    put(r, 54, 1, 0);
+    put(r, 55, 1, 1);
+    for (int k = 0; k < 16; ++k)
+        put(r, 56 + size_t(k), 1, k == 0 ? 1 : 0);
+    if (rects) {
+        std::memset(&r[72], 0, 200);
+        put(r, 72, 1, 1);
+        put(r, 76, 2, 100);
+        put(r, 78, 2, 80);
+        put(r, 80, 2, 300);
+        put(r, 82, 2, 200);
+        put(r, 108, 1, 50);
+    } else {
+        // 18 rows of 22 cells: the lower half of the picture.
+        std::memset(&r[72], 0, 200);
+        for (int row = 9; row < 18; ++row)
+            for (int col = 0; col < 22; ++col) {
+                const int bit = row * 22 + col;
+                r[72 + size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
+            }
+    }
+    for (size_t k = 272; k <= 291; ++k)
+        put(r, k, 1, 0);
+    put(r, 273, 1, 1);
+    put(r, 280, 1, 0);
+    put(r, 281, 1, 3);
+    put(r, 286, 1, 10);
+    put(r, 287, 1, 0);
+    put(r, 294, 1, 1);
+    put(r, 295, 1, 0);
+    for (int k = 0; k < 8; ++k)
+        put(r, 312 + 4 * size_t(k), 4, 0);
+    std::memset(&r[344], 0, 96);
+}
+
+} // namespace
+
+ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels < 1 ? 1 : channels), dir_(std::move(dir))
+{
+    for (const TypeInfo& t : kTypes) {
+        pages_[t.type].size = t.size;
+        pages_[t.type].count = t.count;
+    }
+    for (auto& p : pages_)
+        seed(p.first, p.second);
+    pages_[814].head = preset_table(channels_);
+    Page& names = pages_[818];
+    names.size = 1056;
+    names.struct_only = true;
+    names.head = sensor_names();
+}
+
+void ParamRecords::seed(uint32_t type, Page& p) const
+{
+    p.current.clear();
+    p.defaults.clear();
+    for (int set = 0; set < 2; ++set) {
+        const bool defaults = set == 1;
+        const int n = p.count ? p.count : channels_;
+        for (int c = 0; c < n; ++c) {
+            RecordBytes r(p.size);
+            // Reserved bytes carry a pattern a client must send back unchanged.
+            for (size_t k = 0; k < r.size(); ++k)
+                r[k] = uint8_t(k * 7 + type + uint32_t(c) * 3 + (defaults ? 1 : 0));
+            put(r, 0, 4, p.size);
+            put(r, 4, 4, channel_field(c));
+            if (type == 516 && p.size >= 440)
+                seed_motion(r, c, defaults);
+            else if (type == 517 && p.size >= 128)
+                seed_abnormity(r, c, defaults);
+            else if (type == 814 && p.size >= 112)
+                seed_ptz(r, c, defaults);
+            else if ((type == 518 || type == 531) && p.size >= 136)
+                seed_io(r, c, defaults);
+            else if (type == 704 && p.size >= 160) {
+                put(r, 8, 2, 1920);
+                put(r, 10, 2, 1080);
+                put(r, 12, 2, 0);
+                put(r, 14, 2, 0);
+                put(r, 16, 2, 960);
+                put(r, 18, 2, 540);
+                seed_stream(r, 20, type, c, false);
+                put(r, 152, 1, 0);
+            } else if (p.size >= 132)
+                seed_stream(r, 0, type, c, defaults);
+            (defaults ? p.defaults : p.current).push_back(r);
+        }
+    }
+}
+
+void ParamRecords::enable(bool on)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    enabled_ = on;
+}
+
+bool ParamRecords::enabled() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return enabled_;
+}
+
+bool ParamRecords::has_type(uint32_t type) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return enabled_ && pages_.count(type) != 0;
+}
+
+void ParamRecords::set_record_size(uint32_t type, uint32_t size)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    Page& p = pages_[type];
+    p.size = size < 8 ? 8 : size;
+    seed(type, p);
+}
+
+uint32_t ParamRecords::record_size(uint32_t type) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    return it == pages_.end() ? 0 : it->second.size;
+}
+
+RecordBytes ParamRecords::record(uint32_t type, int channel) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (it != pages_.end() && it->second.struct_only)
+        return channel == 0 ? it->second.head : RecordBytes();
+    if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.current.size())
+        return {};
+    return it->second.current[size_t(channel)];
+}
+
+RecordBytes ParamRecords::default_record(uint32_t type, int channel) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.defaults.size())
+        return {};
+    return it->second.defaults[size_t(channel)];
+}
+
+void ParamRecords::set_record(uint32_t type, int channel, const RecordBytes& bytes)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.current.size())
+        return;
+    it->second.current[size_t(channel)] = bytes;
+    dump(type, channel, bytes);
+}
+
+std::string ParamRecords::dump_file(uint32_t type, int channel) const
+{
+    return dir_ + "/" + std::to_string(type) + "/" + std::to_string(channel) + ".bin";
+}
+
+void ParamRecords::dump(uint32_t type, int channel, const RecordBytes& r) const
+{
+    ::mkdir(dir_.c_str(), 0700);
+    ::mkdir((dir_ + "/" + std::to_string(type)).c_str(), 0700);
+    std::ofstream out(dump_file(type, channel), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
+}
+
+void ParamRecords::dump_all() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    for (const auto& p : pages_) {
+        if (p.second.struct_only)
+            dump(p.first, 0, p.second.head);
+        for (size_t c = 0; c < p.second.current.size(); ++c)
+            dump(p.first, int(c), p.second.current[c]);
+    }
+}
+
+void ParamRecords::keep_in(const std::string& dir)
+{
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        dir_ = dir;
+        std::string part;
+        for (size_t k = 0; k <= dir.size(); ++k) {
+            if (k == dir.size() || dir[k] == '/') {
+                if (!part.empty())
+                    ::mkdir(part.c_str(), 0700);
+            }
+            if (k < dir.size())
+                part.push_back(dir[k]);
+        }
+        for (auto& p : pages_)
+            for (size_t c = 0; c < p.second.current.size(); ++c) {
+                std::ifstream in(dump_file(p.first, int(c)), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (r.size() == p.second.size)
+                    p.second.current[c] = r;
+            }
+    }
+    dump_all();
+}
+
+bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_t>& input,
+                          std::vector<uint8_t>& body) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (!enabled_ || it == pages_.end())
+        return false;
+    // The input: u32 length, then the block {u32 36, 32 mask bytes}; no block
+    // asks for every channel.
+    uint8_t mask[32];
+    std::memset(mask, 0xFF, 32);
+    if (input.size() >= 40)
+        std::memcpy(mask, input.data() + 8, 32);
+    const auto& list = defaults ? it->second.defaults : it->second.current;
+    std::vector<uint8_t> items;
+    for (size_t c = 0; c < list.size() && c < 256; ++c) {
+        if (!(mask[c / 8] & (1u << (c % 8))))
+            continue;
+        append32(items, uint32_t(list[c].size()));
+        items.insert(items.end(), list[c].begin(), list[c].end());
+    }
+    const RecordBytes& head = it->second.head;
+    body.clear();
+    if (it->second.struct_only) {
+        append32(body, uint32_t(head.size()));
+        body.insert(body.end(), head.begin(), head.end());
+        return true;
+    }
+    append32(body, uint32_t((head.empty() ? 4 : head.size()) + 4 + items.size()));
+    if (head.empty())
+        append32(body, 4); // no struct
+    else
+        body.insert(body.end(), head.begin(), head.end());
+    append32(body, uint32_t(items.size()));
+    body.insert(body.end(), items.begin(), items.end());
+    return true;
+}
+
+bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (it == pages_.end() || payload.size() < 8)
+        return false;
+    Page& p = it->second;
+    const uint8_t* b = payload.data();
+    const size_t n = payload.size();
+    if (size_t(rd32(b)) + 4 != n)
+        return false;
+    if (p.struct_only) {
+        // The record alone, cut or widened to the device's size.
+        RecordBytes r = p.head;
+        const size_t len = n - 4 < r.size() ? n - 4 : r.size();
+        std::memcpy(r.data(), b + 4, len);
+        put(r, 0, 4, uint32_t(p.head.size()));
+        p.head = r;
+        dump(type, 0, r);
+        return true;
+    }
+    const uint32_t s = rd32(b + 4);
+    size_t pos = 4 + size_t(s);
+    if (s < 4 || pos + 4 > n)
+        return false;
+    const size_t end = pos + 4 + rd32(b + pos);
+    pos += 4;
+    if (end > n)
+        return false;
+    std::vector<std::pair<int, RecordBytes>> got;
+    while (pos < end) {
+        if (pos + 4 > end)
+            return false;
+        const uint32_t len = rd32(b + pos);
+        pos += 4;
+        if (len < 8 || pos + len > end)
+            return false;
+        const uint32_t field = rd32(b + pos + 4);
+        int c = -1;
+        if (field >= 0xFFFF0000u)
+            c = int(field - 0xFFFF0000u);
+        else if (field && !(field & (field - 1)))
+            c = __builtin_ctz(field);
+        if (c < 0 || size_t(c) >= p.current.size())
+            return false;
+        RecordBytes r = p.current[size_t(c)];
+        std::memcpy(r.data(), b + pos, len < r.size() ? len : r.size());
+        put(r, 0, 4, p.size);
+        got.emplace_back(c, std::move(r));
+        pos += len;
+    }
+    for (auto& g : got) {
+        p.current[size_t(g.first)] = g.second;
+        dump(type, g.first, g.second);
+    }
+    return true;
+}
+
+} // namespace zt_devsim
