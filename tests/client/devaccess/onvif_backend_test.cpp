@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +38,26 @@ public:
     }
     void TearDown() override
     {
+        // A search still running at the release (the program's device list
+        // stops its search after the SDK went): the later stop returns.
+        struct Sink {
+            static void on(const char*, void*) {}
+        };
+        static int user;
+        EXPECT_EQ(onvif_search_device_start("{}", &Sink::on, &user), 0);
         ZTOnvifRelease();
+        std::atomic<bool> stopped{false};
+        std::thread t([&] {
+            onvif_search_device_stop();
+            stopped = true;
+        });
+        for (int i = 0; i < 200 && !stopped.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(stopped.load()) << "a search stop after the release hangs";
+        if (stopped.load())
+            t.join();
+        else
+            t.detach();
         ZTPlayDeinitPlayLib();
     }
 };
@@ -704,4 +724,69 @@ TEST(OnvifDiscovery, CamerasFoundOnceAndAStartStopsTheFirst)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::lock_guard<std::mutex> l(third.m);
     EXPECT_EQ(third.ends, 0);
+}
+
+// Two hundred login, play and logout cycles over four cameras, one thread
+// each; a watchdog fails a cycle that hangs instead of the whole run.
+TEST(OnvifStress, LoginPlayLogoutCyclesOverFourCameras)
+{
+    constexpr int kCameras = 4, kCycles = 50;
+    std::vector<std::unique_ptr<OnvifSim>> sims;
+    for (int i = 0; i < kCameras; ++i) {
+        sims.emplace_back(new OnvifSim(camera_config(1)));
+        ASSERT_GT(sims.back()->port(), 0);
+    }
+    std::atomic<int> done{0}, failures{0};
+    std::atomic<int64_t> progress{0};
+    std::atomic<bool> stop{false};
+    std::thread watchdog([&] {
+        int64_t last = -1;
+        auto lastChange = std::chrono::steady_clock::now();
+        while (!stop.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (progress.load() != last) {
+                last = progress.load();
+                lastChange = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(90)) {
+                ADD_FAILURE() << "no cycle finished for 90 s: a hang";
+                std::abort();
+            }
+        }
+    });
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kCameras; ++i) {
+        workers.emplace_back([&, i] {
+            void* dev = onvif_create_device();
+            for (int n = 0; n < kCycles; ++n) {
+                Client c;
+                if (login(dev, login_json(sims[i]->port()), c) != 0 ||
+                    !c.wait([&] { return c.has_status("success"); }, 30000)) {
+                    ++failures;
+                    continue;
+                }
+                _preview_param_ pp{};
+                pp.device = dev;
+                pp.json = R"({"channel": 0})";
+                pp.status_callback = &Client::on_stream;
+                pp.picture_callback = &Client::on_picture;
+                pp.user = &c;
+                void* s = onvif_start_preview(&pp);
+                if (!s || !c.wait([&] { return c.has_stream("open stream success"); }, 30000))
+                    ++failures;
+                // Every other cycle logs out with the stream still open.
+                if (s && n % 2 == 0)
+                    onvif_stop_preview(s);
+                onvif_device_logout(dev);
+                ++done;
+                ++progress;
+            }
+            onvif_destroy_device(dev);
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    stop = true;
+    watchdog.join();
+    EXPECT_EQ(done.load(), kCameras * kCycles);
+    EXPECT_EQ(failures.load(), 0);
 }
