@@ -532,7 +532,11 @@ TEST_F(OnvifCamera, LogoutStopsEverySession)
     EXPECT_EQ(onvif_device_logout(dev), 0);
     EXPECT_EQ(static_cast<CONVIFDevice*>(dev)->session_count(), 0u);
     // Nothing reaches the client after logout.
-    const size_t statuses = c.statuses.size();
+    size_t statuses = 0;
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        statuses = c.statuses.size();
+    }
     sim.command(R"({"motion": true})");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     std::lock_guard<std::mutex> l(c.m);
