@@ -282,12 +282,15 @@ TEST(OnvifEntryPoints, PtzRequestsThatSendNothing)
     onvif_destroy_device(dev);
 }
 
-TEST(OnvifReports, ConvertersOfTheConnection)
+TEST(OnvifReports, MotionAndChannelTextsAsTheClientReceivesThem)
 {
-    // Driven directly: a logged-in connection is not needed for the texts,
-    // but the report callback is; reach it through a registered login
-    // that the SDK refuses (no handle: nothing is delivered).
-    onvif_connection conn;
+    // A connection logged in to an address nobody answers: registered, with
+    // a zero device record (no channels).
+    void* dev = onvif_create_device();
+    Client c;
+    ASSERT_EQ(login(dev, login_json(1), c), 0);
+    onvif_connection* conn = &static_cast<CONVIFDevice*>(dev)->connection();
+    // A motion record longer than the 616 bytes that are read.
     uint8_t alarm[700] = {};
     int32_t status = 1;
     std::memcpy(alarm + 4, &status, 4);
@@ -298,11 +301,57 @@ TEST(OnvifReports, ConvertersOfTheConnection)
     alarm[12] = 14;
     alarm[13] = 5;
     alarm[14] = 9;
-    // Not logged in: no report reaches anybody (and nothing crashes on a
-    // report longer than 616 bytes).
-    conn.alarm_callback_process(191, alarm, sizeof alarm);
-    onvif_connection::alarm_callback_fun(191, alarm, sizeof alarm, &conn);
-    SUCCEED();
+    onvif_connection::alarm_callback_fun(191, alarm, sizeof alarm, conn);
+    // A channel text of a device with no channels gives no report; nor does
+    // a text that is not JSON, nor a report of a kind without a conversion.
+    const char text[] = R"({"data": [{"ChnStatus": 2}]})";
+    onvif_connection::alarm_callback_fun(611, const_cast<char*>(text), sizeof text, conn);
+    onvif_connection::alarm_callback_fun(611, const_cast<char*>("{{"), 3, conn);
+    onvif_connection::alarm_callback_fun(213, alarm, 44, conn);
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        ASSERT_NE(c.report("MsgMotionAlarm"), nullptr);
+        const Json::Value& a = *c.report("MsgMotionAlarm");
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0]["Channel"].asInt(), 0);
+        EXPECT_EQ(a[0]["Status"].asInt(), 1);
+        EXPECT_EQ(a[0]["AlarmTime"].asString(), "07-03-2024 14:05:09");
+        EXPECT_EQ(c.report("MsgMotionAlarm", 1), nullptr);
+        EXPECT_EQ(c.report("ZTSDKChannelStatusEx"), nullptr);
+    }
+    // After logout nothing reaches the client.
+    onvif_device_logout(dev);
+    onvif_connection::alarm_callback_fun(191, alarm, sizeof alarm, conn);
+    onvif_connection::connect_callback_fun(101, conn);
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        EXPECT_EQ(c.report("MsgMotionAlarm", 1), nullptr);
+        EXPECT_FALSE(c.has_status("success"));
+    }
+    onvif_destroy_device(dev);
+}
+
+TEST(OnvifReports, StatusTexts)
+{
+    struct Case {
+        uint32_t code;
+        const char* connection;
+        const char* stream;
+    } cases[] = {
+        {0, "connecting", ""},       {1, "", ""},
+        {2, "close", ""},            {101, "success", ""},
+        {104, "user or password error", ""}, {105, "", ""},
+        {113, "forbidden ip", ""},   {200, "", ""},
+        {202, "", "open stream success"}, {204, "", "preivew closed"},
+        {323, "", "preview active failed"}, {326, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.code);
+        EXPECT_STREQ(onvif_connection::status_text(k.code), k.connection);
+        EXPECT_STREQ(onvif_preview::status_text(k.code), k.stream);
+    }
+    EXPECT_EQ(onvif_preview::stream_code("zero stream"), 0);
+    EXPECT_EQ(onvif_preview::stream_code("mobile stream"), 2);
 }
 
 TEST(OnvifAddresses, DottedTextsAndBytes)
