@@ -1329,8 +1329,8 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
 
 // --- an ONVIF camera added by hand: protocol ONVIF in the add dialog, the row
 // online, its one channel in the live tree, a double click plays it, motion
-// marks the channel until its expiry, and the close releases the ONVIF SDK
-// once ---
+// reaches the device object as a motion alarm, and the close logs the camera
+// out and releases the ONVIF SDK once ---
 
 namespace {
 
@@ -1394,7 +1394,7 @@ private:
 
 } // namespace
 
-TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysRaisesMotionAndReleasesTheSdkOnce)
+TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndReleasesTheSdkOnce)
 {
     AppFolder f(QStringLiteral("onvif camera"));
     ASSERT_TRUE(f.ok());
