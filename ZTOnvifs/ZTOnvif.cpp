@@ -99,9 +99,14 @@ void ZTOnvifRelease(void)
 {
     // Sessions the caller left running end first: their threads use the
     // services and the log below.
-    if (hl::main_service().started())
+    if (hl::main_service().started()) {
         for (auto& d : devices().take_all())
             CZTOnvifDevice::logout(d);
+        // Searches too: a stop after the release then finds nothing to wait
+        // for instead of waiting on the stopped I/O thread for good.
+        for (auto& s : searches().take_all())
+            SearchDev::stop_Search(s);
+    }
     if (onvifStream::s_eventStream)
         StreamEvent::stop_event(onvifStream::s_eventStream);
     // Every SDK thread (connect loops, searches, the RTSP loop) ends before

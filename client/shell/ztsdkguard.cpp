@@ -1,6 +1,7 @@
 #include "ztsdkguard.h"
 
 #include "ZTNet.h"
+#include "ZTOnvif.h"
 #include "ZTPlay.h"
 
 #include <QtDebug>
@@ -11,10 +12,6 @@ int s_global_init_lib = 1;
 int s_global_onvif_init_lib = 1;
 
 namespace {
-
-// The ONVIF SDK is not part of the build yet: its start and release do nothing.
-void ZTOnvifInit() {}
-void ZTOnvifRelease() {}
 
 void releaseAtExit()
 {

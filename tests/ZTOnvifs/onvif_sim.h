@@ -63,6 +63,13 @@ public:
     int snap_port() const { return m_snapPort; }
     int rtsp_port() const { return m_rtspPort; }
     const std::string& dir() const { return m_dir; }
+    // One command line on the simulator's stdin ({"accept": false}, {"motion": true}, ...).
+    void command(const std::string& json) const
+    {
+        std::string line = json + "\n";
+        if (m_stdin >= 0)
+            (void)!::write(m_stdin, line.data(), line.size());
+    }
 
     std::vector<Json::Value> requests() const
     {

@@ -3,9 +3,10 @@
 // through the client's own database layer, so the program's first start
 // logs them in. Makes the database from the template when it is missing,
 // keyed as the program keys a fresh copy; adds nothing when it already
-// holds devices.
+// holds devices. With an ONVIF port it also adds the simulated ONVIF camera
+// of that port (protocol ONVIF) in a group of its own.
 //
-//   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password>
+//   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password> [<onvif port>]
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "ztdatabase.h"
@@ -25,8 +26,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 8) {
-        std::fprintf(stderr, "usage: zt_demo_devices <settings> <base.db> <template> <first port> <count> <user> <password>\n");
+    if (a.size() != 8 && a.size() != 9) {
+        std::fprintf(stderr,
+                     "usage: zt_demo_devices <settings> <base.db> <template> <first port> <count> <user> <password> [<onvif port>]\n");
+        return 2;
+    }
+    bool okOnvif = true;
+    const int onvifPort = a.size() == 9 ? a.at(8).toInt(&okOnvif) : 0;
+    if (!okOnvif || onvifPort < 0 || onvifPort > 65535) {
+        std::fprintf(stderr, "zt_demo_devices: bad ONVIF port\n");
         return 2;
     }
     bool okPort = false, okCount = false;
@@ -74,6 +82,23 @@ int main(int argc, char** argv)
             d.m_EquipmentType = QStringLiteral("NVR");
             if (ZTEquipmentTable::addDevice(&d, db))
                 ++added;
+        }
+        if (onvifPort > 0) {
+            ztGroupData group;
+            group.m_name = QStringLiteral("ONVIF camera");
+            group.m_parentId = 1;
+            if (ztgroupTable::addGroup(group, db)) {
+                DeviceIteminfo d(false, nullptr);
+                d.m_Name = group.m_name;
+                d.m_Address = QStringLiteral("127.0.0.1");
+                d.m_Port = quint16(onvifPort);
+                d.m_User = a.at(6);
+                d.m_Password = a.at(7);
+                d.m_GroupID = group.m_id;
+                d.m_FactoryType = VendorType_ONVIF;
+                if (ZTEquipmentTable::addDevice(&d, db))
+                    ++added;
+            }
         }
         if (began)
             ztDataBase::commitTransaction(db);

@@ -82,6 +82,7 @@ DEFAULTS = {
     "trickle": None,           # {"ops": [...], "bytes": n, "interval": s}: those replies n bytes every s seconds
     "huge": None,              # {"op": name, "bytes": n}: that reply streams a text of n bytes
     "deep": None,              # {"op": name, "levels": n}: that reply nests n elements (in its capabilities)
+    "motion_every": 0,         # seconds: motion starts this often and ends 2 s later (0: only on command)
 }
 
 
@@ -94,6 +95,7 @@ class State:
         self.count = 0
         self.soap_port = 0
         self.snap_port = 0
+        self.accepting = True
         self.jpeg = b""
         if self.cfg.get("jpeg"):
             with open(self.cfg["jpeg"], "rb") as f:
@@ -409,9 +411,16 @@ class SoapHandler(BaseHTTPRequestHandler):
         if self.path in ("/control", "/state"):
             # The test's side door: raise events, change faults, read the state.
             cmd = json.loads(body or b"{}")
+            if "accept" in cmd:
+                st.accepting = bool(cmd["accept"])
+                st.log({"op": "accept", "accept": st.accepting})
             out = st.events.control(cmd) if self.path == "/control" else {"events": st.events.state(),
                                                                           "params": st.params.snapshot()}
             return self.send(200, json.dumps(out).encode(), "application/json")
+        if not st.accepting:
+            # A camera that went away: the connection ends without an answer.
+            self.close_connection = True
+            return
         svc = service_of(st, self.path)
         try:
             root = ET.fromstring(body)
@@ -667,6 +676,7 @@ def main():
     ap.add_argument("--config", default="{}")
     ap.add_argument("--record", default="")
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--detached", action="store_true", help="no commands on stdin; runs until it is killed")
     args = ap.parse_args()
     st = State(json.loads(args.config), args.record)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -704,8 +714,31 @@ def main():
     if rtsp_port and not st.cfg["rtsp_base"]:
         st.cfg["rtsp_base"] = "rtsp://127.0.0.1:%d" % rtsp_port
     print("READY %d %d %d" % (st.soap_port, st.snap_port, rtsp_port), flush=True)
-    # End with the parent: a test that dies leaves no simulator behind.
-    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
+    if st.cfg["motion_every"]:
+        def motion_timer():
+            while True:
+                time.sleep(float(st.cfg["motion_every"]))
+                st.events.control({"motion": True})
+                time.sleep(2)
+                st.events.control({"motion": False})
+        threading.Thread(target=motion_timer, daemon=True).start()
+
+    # Commands on stdin, one JSON object a line ({"accept": false|true}, or
+    # an event as for /control); the end of stdin ends the simulator, so a
+    # test that dies leaves no simulator behind.
+    def commands():
+        for line in sys.stdin:
+            try:
+                cmd = json.loads(line)
+            except ValueError:
+                continue
+            if "accept" in cmd:
+                st.accepting = bool(cmd["accept"])
+                st.log({"op": "accept", "accept": st.accepting})
+            st.events.control(cmd)
+        os._exit(0)
+    if not args.detached:
+        threading.Thread(target=commands, daemon=True).start()
     soap.serve_forever()
 
 

@@ -41,6 +41,14 @@ int onvif_set_color(void* session, const zt_color* color);
 int onvif_draw_rect(void* session, const zt_rect* rects, int count);
 int onvif_adjust_render_frame_rect(void* session, const zt_rect* rect);
 int onvif_get_service_pages(void* device, char* buffer, int size);
+/* Not reached by the dispatch. */
+int onvif_get_device_pages(void* device, char* buffer, int size);
+int onvif_alarm_subcribe(void* device, int on);
+int onvif_get_volume(void* session);
+int onvif_seek_by_time(void* session, const char* json);
+int onvif_set_play_mode(void* session, const char* json);
+int onvif_get_file_time(const char* path, char* buffer, int size);
+int onvif_get_current_time(void* session, char* buffer, int size);
 
 } /* extern "C" */
 

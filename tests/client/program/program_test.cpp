@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1366,6 +1368,178 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
     EXPECT_FALSE(run.output().contains(devicePassword)) << "the device password is never logged";
+}
+
+// --- an ONVIF camera added by hand: protocol ONVIF in the add dialog, the row
+// online, its one channel in the live tree, a double click plays it, motion
+// reaches the device object as a motion alarm, and the close logs the camera
+// out and releases the ONVIF SDK once ---
+
+namespace {
+
+// tools/onvifsim with H.264 main and sub profiles on a free port; commands
+// through its stdin, its request log in a folder of its own.
+class OnvifSimRun
+{
+public:
+    OnvifSimRun()
+    {
+        m_dir = outputDir() + QStringLiteral("/onvifsim");
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+        m_port = freePort();
+        const QString src = qEnvironmentVariable("ZT_TEST_SOURCE_DIR");
+        const QString cache = qEnvironmentVariable("ZT_TEST_CACHE_DIR", QDir::tempPath());
+        const QString config = QStringLiteral(R"({"profiles": 2, "gst": ["h264", "h264slices"], )"
+                                              R"("stream_paths": ["h264", "h264slices"], "gst_seconds": 300, "cache": "%1"})")
+                                   .arg(cache);
+        m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_sim.start(QStringLiteral("/usr/bin/python3"), {src + QStringLiteral("/tools/onvifsim/onvifsim.py"), QStringLiteral("--port"),
+                                                QString::number(m_port), QStringLiteral("--record"), m_dir,
+                                                QStringLiteral("--config"), config});
+    }
+    ~OnvifSimRun()
+    {
+        m_sim.closeWriteChannel();
+        if (!m_sim.waitForFinished(5000))
+            m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    bool ready()
+    {
+        return QTest::qWaitFor([&] { return m_sim.canReadLine() && m_sim.readLine().startsWith("READY"); }, 60000);
+    }
+    void command(const QByteArray& json)
+    {
+        m_sim.write(json + '\n');
+        m_sim.waitForBytesWritten(5000);
+    }
+    // The SOAP operations the camera was asked for, in order.
+    QStringList ops() const
+    {
+        QStringList out;
+        QFile f(m_dir + QStringLiteral("/requests.jsonl"));
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        while (!f.atEnd()) {
+            const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+            out << o.value(QStringLiteral("op")).toString();
+        }
+        return out;
+    }
+
+private:
+    QProcess m_sim;
+    QString m_dir;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndReleasesTheSdkOnce)
+{
+    AppFolder f(QStringLiteral("onvif camera"));
+    ASSERT_TRUE(f.ok());
+    OnvifSimRun sim;
+    ASSERT_TRUE(sim.ready()) << "the ONVIF simulator did not start";
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+
+    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(homeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("onvif-home-page"));
+    const QSize dialog(470, 470);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        if (hasWindow(x, dialog))
+            return true;
+        x.click(homeShown() ? deviceTile : addButton);
+        QThread::msleep(500);
+        return hasWindow(x, dialog);
+    }, kWaitMs)) << describe(x, QStringLiteral("onvif-add-dialog"));
+    // Name, (login mode), address, protocol: ONVIF, port, user, password.
+    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(dialog).id, kWaitMs));
+    x.type(QStringLiteral("Gate"));
+    x.key("Tab");
+    x.key("Tab");
+    x.type(QStringLiteral("127.0.0.1"));
+    x.key("Tab");
+    x.key("Down");
+    x.key("Tab");
+    x.key("ctrl+a");
+    x.type(QString::number(sim.port()));
+    x.key("Tab");
+    x.type(QStringLiteral("admin"));
+    x.key("Tab");
+    x.type(QStringLiteral("123456"));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/onvif-add-dialog.png"));
+    const QRect d = x.windowOfSize(dialog).geometry;
+    x.click(d.topLeft() + QPoint(137, 430));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, dialog); }, kWaitMs))
+        << describe(x, QStringLiteral("onvif-add-dialog-stays"));
+
+    const QPoint statusDot(599, 173);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(statusDot);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, QStringLiteral("onvif-row-online"));
+    x.grab().save(outputDir() + QStringLiteral("/onvif-table-online.png"));
+
+    // The live tree: the camera's group and its one channel; a double click
+    // on the channel opens the stream (the camera is asked for its address).
+    const QPoint liveTab(336, 28);
+    x.click(liveTab);
+    // Root, the camera's group, its channel: the group opens on a double click.
+    QList<int> rows;
+    for (int i = 0; i < 8 && rows.size() < 3; ++i) {
+        x.waitFor([&](const QList<XServer::Window>&) {
+            rows = textRows(x.grab(), 20, 230, 135, 600);
+            return rows.size() >= 3;
+        }, 3000);
+        if (!rows.isEmpty() && rows.size() < 3)
+            doubleClick(x, rows.size() == 1 ? 65 : 85, rows.last());
+    }
+    x.grab().save(outputDir() + QStringLiteral("/onvif-live-tree.png"));
+    ASSERT_EQ(rows.size(), 3) << describe(x, QStringLiteral("onvif-tree-rows"));
+    const QPoint firstTile(300 + (x.size().width() - 320) / 4, 120 + (x.size().height() - 300) / 4);
+    bool playing = false;
+    for (int i = 0; i < 6 && !playing; ++i) {
+        doubleClick(x, 150, rows.last());
+        playing = x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, firstTile); }, 10000);
+    }
+    EXPECT_TRUE(playing) << describe(x, QStringLiteral("onvif-tile"));
+    EXPECT_TRUE(sim.ops().contains(QStringLiteral("GetStreamUri"))) << sim.ops().join(QLatin1Char(' ')).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/onvif-playing.png"));
+
+    // Motion reaches the device object as a motion alarm of the channel.
+    sim.command(R"({"motion": true})");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.output().contains(QStringLiteral("onvif alarm: MsgMotionAlarm")); },
+                                kWaitMs))
+        << run.output().toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/onvif-motion.png"));
+    sim.command(R"({"motion": false})");
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+    saveOutput(run, QStringLiteral("onvif-camera"));
+    EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), 1) << run.output().toStdString();
+    // The close logs the camera out: its event subscription ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.ops().contains(QStringLiteral("Unsubscribe")); }, 10000))
+        << sim.ops().join(QLatin1Char(' ')).toStdString();
 }
 
 // --- page windows under a window manager: recorders dropped onto grids of 4,

@@ -70,9 +70,10 @@ int ztDev::startConnect(const _Connect_Params_& params)
 int ztDev::stopConnect()
 {
     const int result = qt_device_logout(m_vendor, m_devHandle);
-    // The maker's backend ends the device's live previews itself at logout:
-    // their contexts would otherwise stay in the map for good.
-    if (m_vendor == VendorType_ZT) {
+    // The maker's and the ONVIF backend end the device's live previews
+    // themselves at logout: their contexts would otherwise stay in the map
+    // for good (and a later stop would reach a session already gone).
+    if (m_vendor == VendorType_ZT || m_vendor == VendorType_ONVIF) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_previews.begin(); it != m_previews.end();) {
             if (it->first->owner == this && it->first->kind == DevEvent_Preview) {
