@@ -20,6 +20,14 @@ public:
     void setmodeHide(bool hide) { m_bModeHidden = hide; }
     void setLoginRsp(ZTDevParamWrap* wrap) { m_pWrap = wrap; }
     void doRefresh() { ++m_nRefreshes; }
+    // The lens values the PTZ commands carry over the HTTP API.
+    void getCurZoFo(int& zoomStep, int& zoomSlider, int& focusStep, int& focusSlider) const
+    {
+        zoomStep = m_zoomStep;
+        zoomSlider = m_zoomSlider;
+        focusStep = m_focusStep;
+        focusSlider = m_focusSlider;
+    }
     void setCHPTZ(const QJsonObject& modes) { m_modes = modes; }
     void analyPTZData(const QJsonObject& range)
     {
@@ -50,6 +58,7 @@ public:
     int m_nHttpErrors = 0;
     bool m_bPolling = false;
     QString m_tag;
+    int m_zoomStep = 1, m_zoomSlider = 50, m_focusStep = 1, m_focusSlider = 50;
 
 signals:
     void NewptzNormalCtrl(int code, bool start, int speed, QString command);

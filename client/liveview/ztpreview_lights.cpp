@@ -119,7 +119,7 @@ void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
     } else {
         m_pPtzControl->show();
         m_pPtzControl->setIpcMinInterval(!askModes && w->isIPCDevice());
-        m_pPtzControl->SetAllCruise(m_presetDwell.value(channel->m_id));
+        m_pPtzControl->SetAllCruise(m_presetBooks.value(channel->m_id).dwell);
         m_pPtzNewIPCControl->hide();
     }
 }
@@ -143,7 +143,7 @@ void ZTPreview::analyseRange(QJsonObject reply, int status)
     m_pPtzControl->analyPTZData(data);
     DeviceIteminfo* d = m_pSelectedChannel ? m_pSelectedChannel->getDevice() : nullptr;
     m_pPtzControl->setIpcMinInterval(d && d->m_pParamWrap && d->m_pParamWrap->isIPCDevice());
-    m_pPtzControl->SetAllCruise(m_pSelectedChannel ? m_presetDwell.value(m_pSelectedChannel->m_id) : QMap<int, int>());
+    m_pPtzControl->SetAllCruise(m_pSelectedChannel ? m_presetBooks.value(m_pSelectedChannel->m_id).dwell : QMap<int, int>());
 }
 
 void ZTPreview::onPTZJsonData(QJsonObject reply)
