@@ -108,6 +108,11 @@ public:
     void getPTZ(ZTPreview* page);
     // Cancels the running asynchronous lens-mode query.
     void stopgetPTZ();
+    // The lens modes of the bound channel: a lens page text of the lens
+    // panel, or the three modes set asynchronously (the answer goes to the
+    // page's PTZSetCallBack).
+    void sendPTZ(const QString& data);
+    void setPTZ(ZTPreview* page, int focusMode, int powerMode, int tdnaf);
 
     // Audio of the tile: one tile at a time holds it; opening asks the
     // others to give it up (they keep their wish and take it back later).

@@ -23,6 +23,9 @@
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
 #include "ztvideoscreen.h"
+#include "ztpreview.h"
+
+#include <QJsonArray>
 
 #include <QApplication>
 #include <QCursor>
@@ -414,6 +417,37 @@ bool PreviewVideo::zoomFilter(QEvent* event)
     m_bDragging = false;
     drawRectForZoom();
     return false;
+}
+
+// --- lens modes -----------------------------------------------------------------
+
+void PreviewVideo::sendPTZ(const QString& data)
+{
+    if (!m_pChannel || !m_pDev)
+        return;
+    const QJsonObject request{{QStringLiteral("message"), 714}, {QStringLiteral("type"), m_nChannel},
+                              {QStringLiteral("data"), QString()}};
+    m_pDev->setParam(QString::fromUtf8(QJsonDocument(request).toJson()), data, 714, this);
+}
+
+void PreviewVideo::setPTZ(ZTPreview* page, int focusMode, int powerMode, int tdnaf)
+{
+    if (!m_pChannel || !m_pDev)
+        return;
+    const QJsonObject channel{{QStringLiteral("Channel"), m_nChannel},
+                              {QStringLiteral("FocusMode"), focusMode},
+                              {QStringLiteral("PowerMode"), powerMode},
+                              {QStringLiteral("TDNAF"), tdnaf}};
+    const QJsonObject body{{QStringLiteral("msgType"), QStringLiteral("setAfocusInfo")},
+                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("Channel"), QJsonArray{channel}}}}};
+    // The parameters are copied by the facade before it returns.
+    const QByteArray text = QJsonDocument(body).toJson();
+    async_set_json_param param{};
+    param.json = text.constData();
+    param.length = int32_t(text.size());
+    param.callback = &ZTPreview::PTZSetCallBack;
+    param.user = page;
+    m_pDev->startAsyncSetJson(&param);
 }
 
 // --- proportion ----------------------------------------------------------------

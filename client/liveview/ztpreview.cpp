@@ -615,6 +615,9 @@ void ZTPreview::CreateConnection()
     connect(m_pPtzControl, &PTZControlWidget::ptzPresetCtrlReq, this, &ZTPreview::ptzPresetRes);
     connect(m_pPtzControl, &PTZControlWidget::ptzCruiseCtrl, this, &ZTPreview::ptzCruiseRes);
     connect(m_pPtzControl, &PTZControlWidget::setPtzUtcProtocol, this, &ZTPreview::ptzUtcProtocol);
+    connect(m_pPtzControl, &PTZControlWidget::setPTZJsonData, this, &ZTPreview::setPTZJsonSlot);
+    connect(m_pPtzNewIPCControl, &previewPTZ::setPTZJsonData, this, &ZTPreview::setPTZJsonSlot);
+    connect(m_pPtzNewIPCControl, &previewPTZ::setPTZconSig, this, &ZTPreview::setPTZconSlot);
     if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
         connect(plans, &ZTCruisePlans::planOPReq, this, &ZTPreview::OnPlanOPRsp);
     connect(m_peasyMode, &QToolButton::clicked, this, &ZTPreview::onEasyModeClicked);

@@ -152,6 +152,9 @@ public slots:
     void ptzPresetRes(int row, int operation, int dwell, int speed);
     void ptzCruiseRes(int dwell, bool start, int speed);
     void ptzUtcProtocol(int code, QString protocol);
+    // The panels' lens-mode changes, through the selected window.
+    void setPTZconSlot(QString data);
+    void setPTZJsonSlot(int focusMode, int powerMode, int tdnaf);
 
     // Opening from the panes.
     void OnTreeItemDbClick(const QModelIndex& index);

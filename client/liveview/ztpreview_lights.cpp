@@ -29,6 +29,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -185,8 +186,11 @@ void ZTPreview::RefreshRespone(QJsonObject reply, int status)
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // An empty answer is asked again after the poll interval: at once, a
+    // device that keeps answering empty would be asked without end.
     if (data.isEmpty())
-        delWithPtzStat(QStringLiteral("Ptz_Btn_Refresh"));
+        QTimer::singleShot(previewPTZ::pollIntervalMs(), this,
+                           [this] { delWithPtzStat(QStringLiteral("Ptz_Btn_Refresh")); });
     else
         m_pPtzNewIPCControl->analyPTZData(data);
 }

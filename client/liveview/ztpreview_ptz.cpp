@@ -334,3 +334,17 @@ void ZTPreview::PTZSetCallBack(bool, const char* text, int length, void* user)
         emit static_cast<ZTPreview*>(user)->sendPTZJSonDataRes(data.value(QStringLiteral("result")).toString() ==
                                                                QLatin1String("success"));
 }
+
+void ZTPreview::setPTZconSlot(QString data)
+{
+    PreviewVideoFrame* tile = m_pVideoScreen->curVideo();
+    if (tile && tile->video())
+        tile->video()->sendPTZ(data);
+}
+
+void ZTPreview::setPTZJsonSlot(int focusMode, int powerMode, int tdnaf)
+{
+    PreviewVideoFrame* tile = m_pVideoScreen->curVideo();
+    if (tile && tile->video())
+        tile->video()->setPTZ(this, focusMode, powerMode, tdnaf);
+}

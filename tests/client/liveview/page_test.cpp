@@ -806,14 +806,14 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
     EXPECT_FALSE(full->isEnabled());
     EXPECT_FALSE(full->m_bPtzEnable);
     EXPECT_FALSE(full->formWidget("m_comboBoxAFMode")->isEnabled());
-    EXPECT_TRUE(lens->m_bAFDisabled);
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxAFMode")->isEnabled());
 
     // The lens-mode reply: the last element of the selected channel (1).
     emit p.page->ParsePTZJsonData(json(
         R"({"Channel":[{"Channel":1,"FocusMode":1},{"Channel":0,"FocusMode":2},{"Channel":1,"FocusMode":3}]})"));
     auto* afMode = qobject_cast<QComboBox*>(full->formWidget("m_comboBoxAFMode"));
     EXPECT_EQ(afMode->currentIndex(), 3);
-    EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), 3);
+    EXPECT_EQ(lens->findChild<QComboBox*>("m_comboBoxAFMode")->currentIndex(), 3);
     emit p.page->ParsePTZJsonData(json(R"({"Channel":[{"Channel":5}]})"));
     EXPECT_EQ(afMode->currentIndex(), 0) << "no element for the channel: an empty object";
 }

@@ -39,6 +39,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QSignalSpy>
 
 #include <cstring>
 #include <string>
@@ -389,7 +392,8 @@ TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
         // From the SDK's thread to the page's.
         ASSERT_TRUE(clienttest::waitFor([&] { return afMode->currentIndex() != 0; }));
         EXPECT_EQ(afMode->currentIndex(), a.focusMode);
-        EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), a.focusMode);
+        // (the lens panel, bound to no camera here, takes no modes)
+        EXPECT_EQ(lens->findChild<QComboBox*>("m_comboBoxAFMode")->currentIndex(), 3);
         EXPECT_EQ(rb::count("zt_stop_async_json"), stops + 1) << "the answered query ends";
     }
     // A second selection stops the query still running before it asks again.
@@ -403,8 +407,8 @@ TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
 namespace {
 
 // The camera's HTTP API as far as the lens panel needs it, on loopback: the
-// PTZ range (the lens panel serves every channel) and the progress answers
-// it is given, in turn; every request is kept.
+// PTZ range (the lens panel serves every channel), the lens state and the
+// progress answers it is given, in turn; every request is kept.
 class LensCamera
 {
 public:
@@ -457,6 +461,8 @@ private:
             QByteArray answer = R"({"result":"success","data":{}})";
             if (path == QLatin1String("/API/PreviewChannel/PTZ/Range"))
                 answer = R"({"result":"success","data":{"zoom_minus_add":{}}})";
+            else if (path == QLatin1String("/API/PreviewChannel/PTZ/Get"))
+                answer = R"({"result":"success","data":{"zoom_slider":40,"focus_slider":60}})";
             else if (path == QLatin1String("/API/PreviewChannel/PTZ/Control/Progress") && !progressAnswers.isEmpty())
                 answer = progressAnswers.takeFirst();
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -500,14 +506,14 @@ TEST_F(PageToolsTest, LensAnswersByRequestIndex)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        lens->httpError(); // no polling
         lens->m_nApplied = 0;
         lens->m_nHttpErrors = 0;
-        lens->m_bPolling = false;
         lens->m_tag.clear();
         p.page->recHttpResp(k.index, object(k.reply), k.status);
         EXPECT_EQ(lens->m_nApplied, k.applied);
         EXPECT_EQ(lens->m_nHttpErrors, k.errors);
-        EXPECT_EQ(lens->m_bPolling, k.polling);
+        EXPECT_EQ(lens->polling(), k.polling);
         EXPECT_EQ(lens->m_tag, QLatin1String(k.tag));
     }
 }
@@ -525,11 +531,14 @@ TEST_F(PageToolsTest, TheProgressPollGoesToTheCameraAndItsAnswerComesBackByTag)
     selectTile(p, ch.all.at(0));
     // The range answer: the lens panel serves the channel.
     ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000));
+    // (the panel's first refresh answered)
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
     const int refreshes = lens->m_nRefreshes;
     EXPECT_GE(refreshes, 1);
 
     const QJsonObject body = object(R"({"version":"1.0","data":[]})");
-    // A refresh answered empty is asked again at once, with the same tag.
+    // A refresh answered empty is asked again after the poll interval, with
+    // the same tag.
     camera.progressAnswers = {R"({"result":"success","data":{}})", R"({"result":"success","data":{"isctl":true}})"};
     const int applied = lens->m_nApplied;
     emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
@@ -719,6 +728,7 @@ TEST_F(PageToolsTest, PtzCommandsOfHttpCamerasAndAStopDuringALensRequest)
     selectTile(p, ch.all.at(1));
     // The range answer puts up the lens panel; this camera is steered by the full one.
     ASSERT_TRUE(clienttest::waitFor([&] { return full->isHidden(); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
     full->show();
     auto sentTo = [&camera](const char* path) {
         QList<QJsonObject> out;
@@ -729,15 +739,15 @@ TEST_F(PageToolsTest, PtzCommandsOfHttpCamerasAndAStopDuringALensRequest)
     };
     emit full->ptzNormalCtrl(2, true, 30, QStringLiteral("Ptz_Cmd_UpRight"));
     ASSERT_TRUE(clienttest::waitFor([&] { return sentTo("/API/PreviewChannel/PTZ/Control").size() == 1; }, 20000));
+    // The lens values are the lens panel's: the camera told 40 and 60, and
+    // its range offers no steps.
     EXPECT_EQ(sentTo("/API/PreviewChannel/PTZ/Control").at(0),
-              object(R"({"version":"1.0","data":{"channel":"CH2","cmd":"Ptz_Cmd_UpRight","focus_slider":50,)"
-                     R"("focus_step":1,"speed":30,"state":"Start","zoom_slider":50,"zoom_step":1}})"));
+              object(R"({"version":"1.0","data":{"channel":"CH2","cmd":"Ptz_Cmd_UpRight","focus_slider":60,)"
+                     R"("focus_step":0,"speed":30,"state":"Start","zoom_slider":40,"zoom_step":0}})"));
 
     // While a lens request is outstanding a start is dropped, but the stop
     // goes once the request ended.
     ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
-    // (the page polls the progress of the empty refresh answer once)
-    camera.progressAnswers = {R"({"result":"success","data":{"isctl":true}})"};
     device->m_pHttp->postAPI(QStringLiteral("/API/PreviewChannel/PTZ/Get"),
                              object(R"({"version":"1.0","data":{"channel":"CH2"}})"), 100, 20);
     ASSERT_FALSE(device->m_pHttp->ptzIdle);
@@ -781,4 +791,125 @@ TEST_F(PageToolsTest, TheCoaxialMenuWithoutAnHttpClientSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_FALSE(device->m_pHttp);
     EXPECT_EQ(rb::count("zt_ptz_control"), 0u);
+}
+
+TEST_F(PageToolsTest, TheLensPanelsStepsPositionsRangeAndModes)
+{
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    lens->show();
+    lens->resize(240, 600);
+    QSignalSpy sent(lens, &previewPTZ::NewptzNormalCtrl);
+    auto* zoom = lens->findChild<QSlider*>("m_HSZoStep");
+    auto* zoomSteps = lens->findChild<QComboBox*>("m_CBxZoStepNum");
+    QPushButton* plus = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>())
+        if (b->property("formName").toString() == "m_pBtnZoStepAdd")
+            plus = b;
+    ASSERT_TRUE(zoom && zoomSteps && plus);
+    // The slider moves by the step shown; the command carries the step's index.
+    struct Step {
+        int index;
+        int moved;
+    };
+    for (const Step& s : {Step{0, 1}, Step{1, 5}, Step{2, 20}}) {
+        SCOPED_TRACE(s.index);
+        zoomSteps->setCurrentIndex(s.index);
+        zoom->setValue(30);
+        sent.clear();
+        QTest::mousePress(plus, Qt::LeftButton);
+        EXPECT_EQ(zoom->value(), 30 + s.moved);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.at(0), (QList<QVariant>{10, true, s.index, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+        QTest::mouseRelease(plus, Qt::LeftButton);
+        EXPECT_EQ(sent.last(), (QList<QVariant>{10, false, s.index, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+        int step = 0, slider = 0, focusStep = 0, focusSlider = 0;
+        lens->getCurZoFo(step, slider, focusStep, focusSlider);
+        EXPECT_EQ(step, s.moved) << "the HTTP body carries the step shown";
+    }
+    // A release in the middle of the slider: position 50.
+    lens->httpError();
+    zoom->setRange(0, 100);
+    sent.clear();
+    QTest::mouseRelease(zoom, Qt::LeftButton, Qt::NoModifier, QPoint(zoom->width() / 2, zoom->height() / 2));
+    ASSERT_GE(sent.size(), 1);
+    EXPECT_EQ(sent.last(), (QList<QVariant>{21, false, 50, QStringLiteral("Ptz_Zoom_Position")}));
+
+    // A range object: its steps, its sliders, its buttons.
+    lens->analyPTZData(object(R"({"zoom_minus_add":{"type":"button"},"zoom_slider":{},"focus_slider":{"min":2,"max":9},)"
+                              R"("zoom_step":{"items":[2,4]},"btn_refresh":{"type":"button"}})"));
+    EXPECT_TRUE(zoom->isHidden());
+    EXPECT_EQ(zoomSteps->count(), 2);
+    EXPECT_EQ(zoomSteps->itemText(1), "4");
+    EXPECT_EQ(lens->findChild<QSlider*>("m_HSFoStep")->maximum(), 9);
+    QPushButton* restore = nullptr;
+    QPushButton* refresh = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>()) {
+        if (b->property("formName").toString() == "m_pBtnRestore")
+            restore = b;
+        if (b->property("formName").toString() == "m_pBtnRefresh")
+            refresh = b;
+    }
+    EXPECT_TRUE(restore->isHidden());
+    EXPECT_FALSE(refresh->isHidden());
+
+    // Polling ends on "isctl" of boolean type only.
+    lens->StartPost(QStringLiteral("other"));
+    EXPECT_TRUE(lens->polling());
+    lens->analyPTZData(object(R"({"isctl":1})"));
+    EXPECT_TRUE(lens->polling());
+    lens->analyPTZData(object(R"({"isctl":false})"));
+    EXPECT_FALSE(lens->polling());
+    EXPECT_TRUE(plus->isEnabled());
+
+    // Focus mode "OFF": every lens control but the focus-mode selector is off.
+    auto* af = lens->findChild<QComboBox*>("m_comboBoxAFMode");
+    af->setCurrentIndex(0);
+    EXPECT_FALSE(plus->isEnabled());
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxTDNAF")->isEnabled());
+    EXPECT_TRUE(af->isEnabled());
+    af->setCurrentIndex(1);
+    EXPECT_TRUE(plus->isEnabled());
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxTDNAF")->isEnabled()) << "MANUAL";
+}
+
+TEST_F(PageToolsTest, RestorePollsAtTheIntervalUntilTheLensIsIdleAndEmptyRefreshesMakeNoLoop)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    selectTile(p, ch.all.at(0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
+    QPushButton* restore = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>())
+        if (b->property("formName").toString() == "m_pBtnRestore")
+            restore = b;
+    ASSERT_TRUE(restore);
+    // Busy twice, then idle.
+    camera.progressAnswers = {R"({"result":"success","data":{}})", R"({"result":"success","data":{}})",
+                              R"({"result":"success","data":{"isctl":true}})"};
+    const int before = camera.progressRequests();
+    QElapsedTimer clock;
+    clock.start();
+    restore->click();
+    EXPECT_TRUE(lens->polling());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->polling(); }, 20000));
+    EXPECT_EQ(camera.progressRequests() - before, 3);
+    EXPECT_GE(clock.elapsed(), 3 * previewPTZ::pollIntervalMs() - 50) << "one poll per interval";
+
+    // A refresh that keeps being answered empty is asked once per interval,
+    // not at once again and again.
+    camera.progressAnswers.clear();
+    const int refreshes = camera.progressRequests();
+    emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
+    QTest::qWait(3 * previewPTZ::pollIntervalMs() + previewPTZ::pollIntervalMs() / 2);
+    const int asked = camera.progressRequests() - refreshes;
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 5);
 }
