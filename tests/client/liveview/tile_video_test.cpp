@@ -14,10 +14,14 @@
 #include "inprocess_test.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
+#include "grid_env.h"
 #include "local_database.h"
+#include "ptzcontrolwidget.h"
+#include "ptzpushbutton.h"
 #include "relay_server.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
+#include "ztdevparamwrap.h"
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
@@ -30,7 +34,9 @@
 #include "ztwindbase.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -841,4 +847,51 @@ TEST_F(TileVideo, DigitalZoomNarrowsTheAreaOfThePicture)
     EXPECT_TRUE(shows(tile, pattern, "tile_zoom_reset"));
     VideoControlBarManager::s_zoom(tile);
     EXPECT_FALSE(tile->m_bZoom);
+}
+
+TEST_F(TileVideo, TheDiscOfTheLivePageSteersTheSimulatorsCamera)
+{
+    // Channel 1 of the recorder has PTZ (ability bit 10).
+    ASSERT_TRUE(device->m_pParamWrap && device->m_pParamWrap->m_chnStatus.size() > 1);
+    device->m_pParamWrap->m_chnStatus.at(1)->abilityBits |= 1u << 10;
+    gridtest::Page p;
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 1;
+    tile->setChannel(ch, true);
+    p.grid()->setSelectedVideo(tile);
+    // The side panel's PTZ tab, as the operator opens it.
+    p.find<QAbstractButton>("m_pBtnPTZ")->click();
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    ASSERT_TRUE(full);
+    auto* disc = qobject_cast<PTZPushButton*>(full->formWidget("PtzDisc"));
+    ASSERT_TRUE(disc);
+    ASSERT_TRUE(clienttest::waitFor([&] { return disc->isVisible(); }, 5000));
+    ASSERT_TRUE(disc->isEnabled());
+    ASSERT_EQ(p.grid()->curVideo(), tile);
+    QSignalSpy commands(full, &PTZControlWidget::ptzNormalCtrl);
+    const QPoint up(72, 12); // 60 pixels above the centre
+    // Held and released on "up", then released outside the ring.
+    auto mouse = [disc](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(disc, &e);
+    };
+    for (const QPoint release : {up, QPoint(2, 2)}) {
+        mouse(QEvent::MouseButtonPress, up);
+        mouse(QEvent::MouseButtonRelease, release);
+    }
+    ASSERT_EQ(commands.size(), 4);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->features().ptz_commands().size() >= 4; }, 20000))
+        << p.page->ptzPendingCalls() << " calls pending";
+    const auto received = sim->features().ptz_commands();
+    ASSERT_EQ(received.size(), 4u);
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received[i].code, 1) << "up";
+        EXPECT_EQ(received[i].channel, 1u);
+        EXPECT_EQ(received[i].arg1 != 0, i % 2 == 1) << "start, stop, start, stop";
+    }
+    full->grab().save(clienttest::outputDir() + "/ptz_panel.png");
+    tile->stopPreview(true);
 }
