@@ -112,6 +112,11 @@ public:
     // panel, or the three modes set asynchronously (the answer goes to the
     // page's PTZSetCallBack).
     void sendPTZ(const QString& data);
+    // A user tag on the device's recording at its current time: asks the
+    // device's time, then the tag's name, then posts the tag.
+    void AddCustomizedTag();
+    void GetCurPreViewTime();
+    void ParsePreviewTimeRes(int index, QJsonObject reply, int error, qint64 tag);
     void setPTZ(ZTPreview* page, int focusMode, int powerMode, int tdnaf);
 
     // Audio of the tile: one tile at a time holds it; opening asks the

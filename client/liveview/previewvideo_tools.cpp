@@ -23,6 +23,9 @@
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
 #include "ztvideoscreen.h"
+#include "dialog_base.h"
+#include "widget_dialogbase.h"
+#include "zttagwidget.h"
 #include "ztpreview.h"
 
 #include <QJsonArray>
@@ -71,9 +74,7 @@ public:
     void capture(PreviewVideo* tile) override { tile->capture(); }
     void record(PreviewVideo* tile) override { tile->record(); }
     void displayScale(PreviewVideo* tile, int mode) override { tile->swtichDisplayScale(mode); }
-    // User tags are not built: the bar keeps the tag entry hidden.
-    void addTag(PreviewVideo*) override {}
-    bool tagsAvailable() const override { return false; }
+    void addTag(PreviewVideo* tile) override { tile->AddCustomizedTag(); }
 };
 
 TileTools g_tools;
@@ -448,6 +449,79 @@ void PreviewVideo::setPTZ(ZTPreview* page, int focusMode, int powerMode, int tdn
     param.callback = &ZTPreview::PTZSetCallBack;
     param.user = page;
     m_pDev->startAsyncSetJson(&param);
+}
+
+// --- user tags -------------------------------------------------------------------
+
+namespace {
+constexpr int kTagTimeIndex = 116;
+constexpr int kTagSetIndex = 113;
+
+QDateTime deviceTimeOf(const QJsonObject& data)
+{
+    const QString format = data.value(QStringLiteral("date_format")).toString();
+    const QString dateFormat = format == QLatin1String("YYYY-MM-DD")   ? QStringLiteral("yyyy-MM-dd")
+                               : format == QLatin1String("DD/MM/YYYY") ? QStringLiteral("dd/MM/yyyy")
+                                                                        : QStringLiteral("MM/dd/yyyy");
+    return QDateTime(QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat),
+                     QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss")));
+}
+} // namespace
+
+void PreviewVideo::AddCustomizedTag()
+{
+    if (m_pDevice)
+        GetCurPreViewTime();
+}
+
+void PreviewVideo::GetCurPreViewTime()
+{
+    if (!m_pDevice)
+        return;
+    // A channel the device does not record has nothing to tag: no request.
+    if (m_pChannel && m_pChannel->m_nRecordState == 0) {
+        Msg() << LoadStringFromID(7651);
+        return;
+    }
+    connect(m_pDevice, &DeviceIteminfo::sendGetPreviewTime, this, &PreviewVideo::ParsePreviewTimeRes,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    if (httpObj* http = m_pDevice->m_pHttp)
+        http->postAPIwithParam(QStringLiteral("/API/SystemConfig/DateTime/Get"),
+                               QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, kTagTimeIndex,
+                               qint64(reinterpret_cast<quintptr>(this)), 20, -1);
+}
+
+void PreviewVideo::ParsePreviewTimeRes(int index, QJsonObject reply, int error, qint64 tag)
+{
+    if (index != kTagTimeIndex || error != 0 || tag != qint64(reinterpret_cast<quintptr>(this)) || !m_pChannel ||
+        reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return;
+    const QDateTime time = deviceTimeOf(reply.value(QStringLiteral("data")).toObject());
+    DeviceIteminfo* device = m_pChannel->getDevice();
+    if (!device || !time.isValid())
+        return;
+    const QString board = device->getBoardChName(m_nChannel);
+    auto* content = new ZTTagWidget;
+    content->SetInitChnNameTime(board, time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), QStringLiteral("Tag"));
+    // The frame belongs to the window, not to the tile that may go meanwhile.
+    Dialog_Base dialog(content, LoadStringFromID(1831), window(), true, 0);
+    dialog.activateWindow();
+    dialog.raise();
+    emit SendActivatePreviewSig();
+    QPointer<PreviewVideo> self(this);
+    QPointer<DeviceIteminfo> owner(device);
+    const int result = dialog.exec();
+    if (!self || !owner || result != ResultType_Confirm || !owner->m_pHttp)
+        return;
+    // The date goes month first, whatever the device's own format.
+    const QJsonObject data{{QStringLiteral("channel"), QJsonArray{board}},
+                           {QStringLiteral("Tag_name"), content->getTagName()},
+                           {QStringLiteral("Tag_date"), time.toString(QStringLiteral("MM/dd/yyyy"))},
+                           {QStringLiteral("Tag_time"), time.toString(QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("operate"), 0}};
+    owner->m_pHttp->postAPI(QStringLiteral("/API/Playback/Tag/Set"),
+                            QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}},
+                            kTagSetIndex, 20, -1);
 }
 
 // --- proportion ----------------------------------------------------------------

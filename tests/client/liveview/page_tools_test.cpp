@@ -23,6 +23,9 @@
 #include "ztgroupdata.h"
 #include "ztpreview.h"
 #include "ztvideoscreen.h"
+#include "previewvideo.h"
+#include "widget_dialogbase.h"
+#include "zttagwidget.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +464,8 @@ private:
             QByteArray answer = R"({"result":"success","data":{}})";
             if (path == QLatin1String("/API/PreviewChannel/PTZ/Range"))
                 answer = R"({"result":"success","data":{"zoom_minus_add":{}}})";
+            else if (path == QLatin1String("/API/SystemConfig/DateTime/Get"))
+                answer = R"({"result":"success","data":{"date":"19/12/2026","time":"10:11:12","date_format":"DD/MM/YYYY"}})";
             else if (path == QLatin1String("/API/PreviewChannel/PTZ/Get"))
                 answer = R"({"result":"success","data":{"zoom_slider":40,"focus_slider":60}})";
             else if (path == QLatin1String("/API/PreviewChannel/PTZ/Control/Progress") && !progressAnswers.isEmpty())
@@ -912,4 +917,75 @@ TEST_F(PageToolsTest, RestorePollsAtTheIntervalUntilTheLensIsIdleAndEmptyRefresh
     const int asked = camera.progressRequests() - refreshes;
     EXPECT_GE(asked, 2);
     EXPECT_LE(asked, 5);
+}
+
+TEST_F(PageToolsTest, ATagPostsItsDateMonthFirstAndAChannelNotRecordingIsRefused)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    selectTile(p, ch.all.at(0));
+    PreviewVideo* tile = p.grid()->videoList().at(0)->video();
+    auto timeRequests = [&camera] {
+        int n = 0;
+        for (const auto& r : camera.requests)
+            n += r.first == QLatin1String("/API/SystemConfig/DateTime/Get");
+        return n;
+    };
+    // Not recording: refused, nothing asked.
+    ch.all.at(0)->m_nRecordState = 0;
+    popups.clear();
+    tile->AddCustomizedTag();
+    EXPECT_TRUE(popups.showedText(7651));
+    QTest::qWait(100);
+    EXPECT_EQ(timeRequests(), 0);
+
+    // Recording: the device's time in its own format, the name asked, the
+    // tag posted month first.
+    ch.all.at(0)->m_nRecordState = 1;
+    QString shownTime;
+    clienttest::ModalAnswerer answer([&shownTime](Dialog_Base*, QWidget* content) {
+        auto* tag = qobject_cast<ZTTagWidget*>(content);
+        ASSERT_TRUE(tag);
+        shownTime = tag->findChild<QLabel*>("lab_Time")->text();
+        tag->lineEdit()->setText(QStringLiteral("Gate opened at the back door")); // cut to 20
+        tag->okButton()->click();
+    });
+    tile->AddCustomizedTag();
+    QJsonObject posted;
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] {
+            for (const auto& r : camera.requests)
+                if (r.first == QLatin1String("/API/Playback/Tag/Set"))
+                    posted = r.second;
+            return !posted.isEmpty();
+        },
+        20000));
+    EXPECT_EQ(shownTime, "2026/12/19 10:11:12");
+    EXPECT_EQ(posted, object(R"({"version":"1.0","data":{"channel":["CH1"],"Tag_name":"Gate opened at the b",)"
+                             R"("Tag_date":"12/19/2026","Tag_time":"10:11:12","operate":0}})"))
+        << QJsonDocument(posted).toJson().toStdString();
+}
+
+TEST_F(PageToolsTest, TheTagDialogKeepsTwentyCharactersAndWantsAName)
+{
+    ZTTagWidget tag;
+    tag.SetInitChnNameTime(QStringLiteral("CH1"), QStringLiteral("2026/12/19 10:11:12"), QString(30, QLatin1Char('x')));
+    EXPECT_EQ(tag.getTagName(), QString(20, QLatin1Char('x')));
+    QSignalSpy done(&tag, &Widget_DialogBase::doneRequest);
+    tag.lineEdit()->clear();
+    popups.clear();
+    tag.okButton()->click();
+    EXPECT_TRUE(popups.showedText(1835));
+    EXPECT_EQ(done.size(), 0);
+    tag.lineEdit()->setText(QStringLiteral(" "));
+    tag.okButton()->click();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultType_Confirm);
+    tag.cancelButton()->click();
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultType_Cancel);
 }

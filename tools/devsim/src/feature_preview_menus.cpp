@@ -107,9 +107,15 @@ std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::st
 std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body)
 {
     const bool control = path == "/API/PreviewChannel/PTZ/Control";
-    if (!control && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get")
+    if (!control && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get" &&
+        path != "/API/Playback/Tag/Set")
         return std::nullopt;
     const std::string ok = "{\"version\":\"1.0\",\"result\":\"success\",\"data\":";
+    if (path == "/API/Playback/Tag/Set") {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.http_tags.push_back(body);
+        return HttpFeatureAnswer{200, ok + "{}}"};
+    }
     if (path == "/API/SystemConfig/DateTime/Get") {
         // The device's clock, in the date format it is set to.
         const std::time_t now = std::time(nullptr);

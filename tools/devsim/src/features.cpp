@@ -268,6 +268,12 @@ std::vector<Features::HttpPtzCommand> Features::http_ptz_commands() const
     return d_->http_ptz_commands;
 }
 
+std::vector<std::string> Features::http_tags() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->http_tags;
+}
+
 void Features::set_http_date_format(const std::string& format)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

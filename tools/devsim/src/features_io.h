@@ -76,6 +76,7 @@ struct Features::Impl {
     std::vector<Features::PtzCommand> ptz_commands;
     std::vector<Features::HttpPtzCommand> http_ptz_commands;
     std::string http_date_format = "MM/DD/YYYY";
+    std::vector<std::string> http_tags;
 
     // Repeating remote tests, per connection: stopped and joined when the
     // connection ends (ConnectionGuard) or the test is stopped.

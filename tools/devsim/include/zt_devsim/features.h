@@ -163,6 +163,8 @@ public:
     };
     std::vector<HttpPtzCommand> http_ptz_commands() const;
     void set_http_date_format(const std::string& format);
+    // The bodies of "/API/Playback/Tag/Set" received, in order.
+    std::vector<std::string> http_tags() const;
 
     struct Impl;
     Impl& impl() { return *d_; }
