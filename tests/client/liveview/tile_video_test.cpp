@@ -895,3 +895,29 @@ TEST_F(TileVideo, TheDiscOfTheLivePageSteersTheSimulatorsCamera)
     full->grab().save(clienttest::outputDir() + "/ptz_panel.png");
     tile->stopPreview(true);
 }
+
+TEST_F(TileVideo, ARecordChangeTurnsTheIconAndADiskAlarmReachesTheTile)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 0);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_record_change_before"));
+    const QRect record = PreviewVideo::recordIconRect(tile->width(), tile->height(), QRect());
+    const QPoint recordFill(record.left() + 3, record.center().y());
+    EXPECT_FALSE(reddish(picture(tile).pixel(recordFill)));
+    // The device starts recording the channel: only the channel's report,
+    // no call of the tile's drawing by the test.
+    ch->m_nRecordState = 1;
+    emit ch->switchAlarmStatus();
+    EXPECT_TRUE(shows(tile, [&](const QImage& i) { return reddish(i.pixel(recordFill)); }, "tile_record_change"));
+    // A disk alarm of the device reaches the first channel's tile.
+    emit device->m_pParamWrap->hddAlaramSig(2);
+    EXPECT_EQ(tile->m_nHddStatus, 2);
+    f->stopPreview(true);
+}
