@@ -9,6 +9,7 @@
 #include "model_servicelocator.h"
 #include "previewmap.h"
 #include "previewvideoframe.h"
+#include "previewvideotools.h"
 #include "qt_sdk_wrapper.h"
 #include "resfun.h"
 #include "ztappsettings.h"
@@ -210,6 +211,7 @@ const QList<PreviewVideo*>& PreviewVideo::liveTiles()
 
 PreviewVideo::PreviewVideo(PreviewVideoFrame* frame, QWidget* parent) : QWidget(parent), m_pFrame(frame)
 {
+    PreviewVideoTools::installBuiltIn();
     tiles() << this;
     m_relayTimer = new QTimer(this);
     m_relayTimer->setSingleShot(true);
@@ -290,6 +292,8 @@ void PreviewVideo::connectChannel(ztChannelData* channel, DeviceIteminfo* device
     }
     if (device)
         connect(device, &DeviceIteminfo::DevLogout, this, &PreviewVideo::stopStream);
+    if (device && device->m_pParamWrap)
+        connect(device->m_pParamWrap, &ZTDevParamWrap::hddAlaramSig, this, &PreviewVideo::drawHddAlarmPic);
     m_pConnectedChannel = channel;
     m_pConnectedDevice = device;
     m_pConnectedWrap = device ? device->m_pParamWrap : nullptr;
@@ -464,6 +468,16 @@ void PreviewVideo::setChStateForStop(bool pause)
 
 void PreviewVideo::stopVideo(bool pause)
 {
+    // A recording ends with its index row; a talk is closed, not forgotten.
+    if (m_bRecording && m_hPreview && m_pDev)
+        record();
+    if (m_hTalk) {
+        if (m_pDev)
+            m_pDev->stopTalk(m_hTalk);
+        m_hTalk = nullptr;
+        if (m_nOpenTalk > 0)
+            --m_nOpenTalk;
+    }
     m_pVideoScreen->setNativeVideo(false);
     m_bRecording = false;
     m_bTalk = false;
@@ -641,6 +655,16 @@ void PreviewVideo::relayTimeout()
 
 void PreviewVideo::customEvent(QEvent* event)
 {
+    if (int(event->type()) == DevEvent_TalkToDevice || int(event->type()) == DevEvent_TalkToChannel) {
+        auto* e = static_cast<QDevDataEvent*>(event);
+        const QByteArray raw = e->GetData() ? QByteArray(e->GetData()) : QByteArray();
+        const QString status = QJsonDocument::fromJson(raw).object().value(QStringLiteral("status")).toString();
+        if (status == QLatin1String("talk busy"))
+            Msg().error(LoadStringFromID(169));
+        if ((status == QLatin1String("talk busy") || status == QLatin1String("talk close")) && m_bTalk)
+            closeTalk();
+        return;
+    }
     if (int(event->type()) != DevEvent_Preview) {
         QWidget::customEvent(event);
         return;
@@ -686,6 +710,8 @@ void PreviewVideo::customEvent(QEvent* event)
 bool PreviewVideo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pVideoScreen) {
+        if (m_bZoom && zoomFilter(event))
+            return true;
         if (event->type() == QEvent::WinIdChange) {
             // Full screen or a detached page window made the native window
             // again: the running session draws into the new one, unbroken.
@@ -935,11 +961,13 @@ void PreviewVideo::alarmIconTimeout()
 
 void PreviewVideo::resetAlarmTimer()
 {
-    if (ZTDevParamWrap* w = wrap())
-        if (!w->isNormalWireless() && m_pDevice->m_IsHttps == 2)
-            return;
-    m_alarmIconTimer->start(int(ZtTimeScale::ms(kAlarmIconMs)));
-    m_bAlarmExpired = false;
+    // The record icon follows every record change, whether or not the
+    // alarm icon's timer applies to the device.
+    ZTDevParamWrap* w = wrap();
+    if (!(w && !w->isNormalWireless() && m_pDevice && m_pDevice->m_IsHttps == 2)) {
+        m_alarmIconTimer->start(int(ZtTimeScale::ms(kAlarmIconMs)));
+        m_bAlarmExpired = false;
+    }
     publishOverlay();
 }
 

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QMultiMap>
 #include <QPoint>
@@ -83,11 +85,39 @@ public:
     void setShowOrHideLogo(bool hide);
     void deleteRecordLogo();
     void close_Volume() { m_bSoundOn = false; }
+    // The tools of the tile (the bar, the tile menu and the frame reach them
+    // through PreviewVideoTools and the grid's hooks).
+    // Manual local recording: starts, or stops when running.
+    void record();
+    // Local snapshot of the playing picture.
+    void capture();
+    // Two-way talk with the channel or its device: opens, or closes.
+    void openTalk();
+    // Digital zoom by dragging over the picture: enters or leaves.
+    void Zoom();
+    void drawRectForZoom();
+    // 0 full window, 1 picture proportion, 2 4:3, 3 16:9.
+    void swtichDisplayScale(int kind);
+    // The device's clock read with a parameter request (blocks: never on the
+    // GUI thread); the local time when the device does not answer.
+    static QDateTime getDevCurTime(int vendor, void* device);
+    // The device time of a request index 140 reply for this tile.
+    void SetDevCurTimeForRecord(int index, QJsonObject reply, int error, qint64 tag);
     // Asks the bound channel's camera for its lens modes; the answer goes
     // to the page. Cancelled by stopgetPTZ.
     void getPTZ(ZTPreview* page);
     // Cancels the running asynchronous lens-mode query.
     void stopgetPTZ();
+    // The lens modes of the bound channel: a lens page text of the lens
+    // panel, or the three modes set asynchronously (the answer goes to the
+    // page's PTZSetCallBack).
+    void sendPTZ(const QString& data);
+    // A user tag on the device's recording at its current time: asks the
+    // device's time, then the tag's name, then posts the tag.
+    void AddCustomizedTag();
+    void GetCurPreViewTime();
+    void ParsePreviewTimeRes(int index, QJsonObject reply, int error, qint64 tag);
+    void setPTZ(ZTPreview* page, int focusMode, int powerMode, int tdnaf);
 
     // Audio of the tile: one tile at a time holds it; opening asks the
     // others to give it up (they keep their wish and take it back later).
@@ -190,6 +220,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The device time of a recording's start or end, from either road.
+    void askRecordTime();
+    void recordTimeKnown(const QDateTime& time);
+    void closeTalk();
+    // Mouse handling of the digital zoom on the render child: true when the
+    // event is consumed.
+    bool zoomFilter(QEvent* event);
     // What the render thread may read, published by the GUI thread.
     struct OverlayState {
         devBase* dev = nullptr;

@@ -1,6 +1,8 @@
 // The live page: its form, styles, start-up state and wiring.
 #include "ztpreview.h"
 
+#include "ptzrequestqueue.h"
+
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "digitalchannel.h"
@@ -163,6 +165,8 @@ ZTPreview::ZTPreview(QWidget* parent) : QFrame(parent)
 ZTPreview::~ZTPreview()
 {
     delete m_pLayoutMenu;
+    // Waits for a PTZ call in flight; its answer is dropped with the page.
+    delete m_pPtzQueue;
     // Parameter replies still queued for the page are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
@@ -602,9 +606,18 @@ void ZTPreview::CreateConnection()
     });
     connect(m_pGroupTree->m_pDevTalk, &QAction::triggered, this, &ZTPreview::onTreeDevTalk);
     connect(m_pGroupTree->m_pUsbControl, &QAction::triggered, this, &ZTPreview::devUSBControl);
-    connect(m_pGroupTree->m_pRefreshChName, &QAction::triggered, this, &ZTPreview::refreshChannelNames);
+    // The tree's entry asks the device itself; a second connection here
+    // would ask twice.
     connect(this, &ZTPreview::ParsePTZJsonData, this, &ZTPreview::onPTZJsonData);
     connect(m_pPtzNewIPCControl, &previewPTZ::getPTZstat, this, &ZTPreview::delWithPtzStat);
+    connect(m_pPtzControl, &PTZControlWidget::ptzNormalCtrl, this, &ZTPreview::ptzNormalRes);
+    connect(m_pPtzNewIPCControl, &previewPTZ::NewptzNormalCtrl, this, &ZTPreview::ptzNormalRes);
+    connect(m_pPtzControl, &PTZControlWidget::ptzPresetCtrlReq, this, &ZTPreview::ptzPresetRes);
+    connect(m_pPtzControl, &PTZControlWidget::ptzCruiseCtrl, this, &ZTPreview::ptzCruiseRes);
+    connect(m_pPtzControl, &PTZControlWidget::setPtzUtcProtocol, this, &ZTPreview::ptzUtcProtocol);
+    connect(m_pPtzControl, &PTZControlWidget::setPTZJsonData, this, &ZTPreview::setPTZJsonSlot);
+    connect(m_pPtzNewIPCControl, &previewPTZ::setPTZJsonData, this, &ZTPreview::setPTZJsonSlot);
+    connect(m_pPtzNewIPCControl, &previewPTZ::setPTZconSig, this, &ZTPreview::setPTZconSlot);
     if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
         connect(plans, &ZTCruisePlans::planOPReq, this, &ZTPreview::OnPlanOPRsp);
     connect(m_peasyMode, &QToolButton::clicked, this, &ZTPreview::onEasyModeClicked);

@@ -147,6 +147,14 @@ public slots:
     void AddMinusRespone(QJsonObject reply, int status);
     void KeepFocusRespone(QJsonObject reply, int status);
     void delWithPtzStat(QString tag);
+    // The panels' PTZ commands for the selected window's channel.
+    void ptzNormalRes(int code, bool start, int speed, QString command);
+    void ptzPresetRes(int row, int operation, int dwell, int speed);
+    void ptzCruiseRes(int dwell, bool start, int speed);
+    void ptzUtcProtocol(int code, QString protocol);
+    // The panels' lens-mode changes, through the selected window.
+    void setPTZconSlot(QString data);
+    void setPTZJsonSlot(int focusMode, int powerMode, int tdnaf);
 
     // Opening from the panes.
     void OnTreeItemDbClick(const QModelIndex& index);
@@ -175,6 +183,21 @@ public slots:
 public:
     // The lens-mode query's answer, on a network-SDK thread; user is the page.
     static void PTZQueryCallBack(const char* text, int length, void* user);
+    // The lens-mode set's answer, on a network-SDK thread; user is the page.
+    static void PTZSetCallBack(bool ok, const char* text, int length, void* user);
+    // The facade's "operation" text of a PTZ command code, the coaxial menu
+    // text of a disc code (empty: none).
+    static QString ptzOperationText(int code);
+    static QString utcCommandText(int code);
+    // Facade PTZ calls posted and not finished yet.
+    int ptzPendingCalls() const;
+    // The presets set or cleared from this client on a channel.
+    struct PresetBook {
+        int count = 0;
+        QList<int> list;     // preset numbers in the order they were set
+        QMap<int, int> dwell; // preset number to dwell seconds
+    };
+    PresetBook presetBook(qint64 channelId) const { return m_presetBooks.value(channelId); }
 
 signals:
     void ParsePTZJsonData(QJsonObject reply);
@@ -201,6 +224,12 @@ private:
     // The PTZ panels follow the selected channel.
     void configurePtz(PreviewVideo* video, ztChannelData* channel);
     void analyseRange(QJsonObject reply, int status);
+    // The selected window's channel when it has a device (and, asked for,
+    // the user's PTZ right on it: message 183 otherwise), or null.
+    ztChannelData* ptzChannel(bool checkRight);
+    void postPtzFacade(DeviceIteminfo* device, ztChannelData* channel, const QJsonObject& request, bool start,
+                       bool reportRefusal);
+    void holdPtzStop(class httpObj* http, const QString& path, const QJsonObject& body, int index);
     // The device owning the tree's current group node, or null.
     DeviceIteminfo* deviceOfCurrentGroup() const;
     // The channel of the grid's selected tile, or null.
@@ -305,8 +334,18 @@ private:
     bool m_bLightValue = false;
     bool m_bAlarmValue = false;
     QString m_boardChName;
-    // Preset number to dwell seconds per channel id (the PTZ commands keep it).
-    QMap<qint64, QMap<int, int>> m_presetDwell;
+    // Per channel id (the PTZ commands keep them).
+    QMap<qint64, PresetBook> m_presetBooks;
+    class PtzRequestQueue* m_pPtzQueue = nullptr;
+    // The one stop held back while a lens request is outstanding.
+    struct HeldStop {
+        QPointer<class httpObj> http;
+        QString path;
+        QJsonObject body;
+        int index = 0;
+    };
+    HeldStop m_heldStop;
+    QMetaObject::Connection m_heldStopConnection;
     // "0" or "1": the value of the last USB switch request.
     QString m_usbValue;
 };

@@ -254,6 +254,9 @@ void ZTPreview::doCurVideoStatusChanged(PreviewVideoFrame* tile)
                            &ZTPreview::analysisHttpAlaram);
             m_pPtzDevice = nullptr;
         }
+        // The light record belongs to the channel it was read for.
+        if (m_pSelectedChannel != video->channel())
+            m_lightRecord = QJsonObject();
         m_pSelectedChannel = video->channel();
         m_pSelectedVideo = video;
     }

@@ -29,6 +29,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -119,7 +120,7 @@ void ZTPreview::configurePtz(PreviewVideo* video, ztChannelData* channel)
     } else {
         m_pPtzControl->show();
         m_pPtzControl->setIpcMinInterval(!askModes && w->isIPCDevice());
-        m_pPtzControl->SetAllCruise(m_presetDwell.value(channel->m_id));
+        m_pPtzControl->SetAllCruise(m_presetBooks.value(channel->m_id).dwell);
         m_pPtzNewIPCControl->hide();
     }
 }
@@ -143,7 +144,7 @@ void ZTPreview::analyseRange(QJsonObject reply, int status)
     m_pPtzControl->analyPTZData(data);
     DeviceIteminfo* d = m_pSelectedChannel ? m_pSelectedChannel->getDevice() : nullptr;
     m_pPtzControl->setIpcMinInterval(d && d->m_pParamWrap && d->m_pParamWrap->isIPCDevice());
-    m_pPtzControl->SetAllCruise(m_pSelectedChannel ? m_presetDwell.value(m_pSelectedChannel->m_id) : QMap<int, int>());
+    m_pPtzControl->SetAllCruise(m_pSelectedChannel ? m_presetBooks.value(m_pSelectedChannel->m_id).dwell : QMap<int, int>());
 }
 
 void ZTPreview::onPTZJsonData(QJsonObject reply)
@@ -185,8 +186,11 @@ void ZTPreview::RefreshRespone(QJsonObject reply, int status)
         return;
     }
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    // An empty answer is asked again after the poll interval: at once, a
+    // device that keeps answering empty would be asked without end.
     if (data.isEmpty())
-        delWithPtzStat(QStringLiteral("Ptz_Btn_Refresh"));
+        QTimer::singleShot(previewPTZ::pollIntervalMs(), this,
+                           [this] { delWithPtzStat(QStringLiteral("Ptz_Btn_Refresh")); });
     else
         m_pPtzNewIPCControl->analyPTZData(data);
 }

@@ -29,8 +29,8 @@
 #include <cstring>
 
 const char* const PreviewTree::kDragFormat = "grouptree-drag";
-bool PreviewTree::s_bDevTalkAvailable = false;
-void (*PreviewTree::s_queryChName)(DeviceIteminfo*) = nullptr;
+bool PreviewTree::s_bDevTalkAvailable = true;
+void (*PreviewTree::s_queryChName)(DeviceIteminfo*) = [](DeviceIteminfo* device) { device->queryChName(true); };
 
 namespace {
 QAction* entry(QObject* parent, int text)

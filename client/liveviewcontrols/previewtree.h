@@ -43,11 +43,11 @@ public:
     bool prepareChannelMenu(ztChannelData* channel);
     bool prepareGroupMenu(ztGroupData* group);
 
-    // Whether a whole-device talk can be opened from here (false until the
-    // device talk is built: its entry stays hidden).
+    // Whether a whole-device talk can be opened from here (tests may switch
+    // the entry off).
     static bool s_bDevTalkAvailable;
-    // The channel-name refresh of a device (null until it is built: its
-    // entry stays hidden).
+    // The channel-name refresh of a device, run by the entry itself (null:
+    // the entry stays hidden).
     static void (*s_queryChName)(DeviceIteminfo* device);
 
     ztPopMenuWidget* groupMenu() const { return m_pGroupMenu; }

@@ -224,7 +224,8 @@ void VideoControlBarManager::updateButtonStatus()
     }
 
     m_buttons[Tag]->setVisible(Model_ServiceLocator::zt_nLoginType != 1 && device->m_IsHttps != 2
-                               && device->m_SupportRecordTag && tools);
+                               && device->m_SupportRecordTag && tools
+                               && PreviewVideoTools::s_tools->tagsAvailable());
 }
 
 bool VideoControlBarManager::eventFilter(QObject* watched, QEvent* event)
@@ -281,7 +282,16 @@ void VideoControlBarManager::onEnter(PreviewVideoFrame* window)
         m_pCurVideo = window;
         m_pControlBar->setMenuHide();
         locateControlBar(window);
-        if (m_pControlBar->isHidden()) {
+        // A bar without a single usable button would only cover the video.
+        bool anyButton = false;
+        for (SSToolButton* b : m_buttons)
+            anyButton = anyButton || (b && !b->isHidden());
+        if (!anyButton) {
+            if (m_pControlBar->isVisible()) {
+                m_pControlBar->hide();
+                barGone(window);
+            }
+        } else if (m_pControlBar->isHidden()) {
             window->controlBarEnter(true, m_pControlBar->height());
             m_pControlBar->show();
         }

@@ -141,6 +141,10 @@ public:
     bool editionPirAltBit = false;
     // The USB control entry of the live tree's device menu.
     bool editionUsbControl = false;
+    // The PTZ panel's dark background, and its three camera mode selectors
+    // with the "default" button; off here.
+    bool editionDarkPanel = false;
+    bool editionPtzModes = false;
     // Editions whose devices leave the factory with a password the client
     // asks the administrator to change: factoryPassword below, or empty.
     bool m_bFactoryPasswordEdition = false;

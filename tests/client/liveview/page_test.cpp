@@ -768,7 +768,7 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
     select(ch.all.at(0)); // channel 0 of the HTTP device
     EXPECT_TRUE(full->isEnabled());
     EXPECT_TRUE(full->m_bPtzEnable);
-    EXPECT_FALSE(full->m_bAFDisabled);
+    EXPECT_TRUE(full->formWidget("m_comboBoxAFMode")->isEnabled());
     EXPECT_TRUE(lens->m_bHttp);
     // The range reply decides the panel.
     emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"success","data":{"zoom_minus_add":{}}})"), 0);
@@ -778,7 +778,8 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
         71, json(R"({"result":"success","data":{"ptz_direction_control":{"type":"button"}}})"), 0);
     EXPECT_FALSE(full->isHidden());
     EXPECT_TRUE(lens->isHidden());
-    EXPECT_TRUE(full->m_range.contains("ptz_direction_control"));
+    EXPECT_FALSE(full->formWidget("PtzDisc")->isHidden());
+    EXPECT_TRUE(full->formWidget("PTZwidget")->isHidden()) << "the range names no presets";
     emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"failed","data":{}})"), 0);
     EXPECT_FALSE(full->isHidden()) << "a failed reply changes nothing";
 
@@ -786,8 +787,9 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
     EXPECT_TRUE(full->isEnabled());
     EXPECT_FALSE(full->isHidden());
     EXPECT_TRUE(lens->isHidden());
-    EXPECT_TRUE(full->m_bModeHidden);
-    EXPECT_FALSE(full->m_bUtcHidden);
+    EXPECT_FALSE(full->formWidget("PtzDisc")->isHidden());
+    EXPECT_FALSE(full->formWidget("PTZwidget")->isHidden());
+    EXPECT_TRUE(full->formWidget("m_ComUtcProtocol")->isHidden());
     EXPECT_FALSE(lens->m_bHttp);
     // The HTTP device's replies no longer reach the page.
     emit http->sendHttpObjSigPreviewPTZ(71, json(R"({"result":"success","data":{"zoom_minus_add":{}}})"), 0);
@@ -803,16 +805,17 @@ TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
     select(ch.all.at(3));
     EXPECT_FALSE(full->isEnabled());
     EXPECT_FALSE(full->m_bPtzEnable);
-    EXPECT_TRUE(full->m_bAFDisabled);
-    EXPECT_TRUE(lens->m_bAFDisabled);
+    EXPECT_FALSE(full->formWidget("m_comboBoxAFMode")->isEnabled());
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxAFMode")->isEnabled());
 
     // The lens-mode reply: the last element of the selected channel (1).
     emit p.page->ParsePTZJsonData(json(
         R"({"Channel":[{"Channel":1,"FocusMode":1},{"Channel":0,"FocusMode":2},{"Channel":1,"FocusMode":3}]})"));
-    EXPECT_EQ(full->m_modes.value("FocusMode").toInt(), 3);
-    EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), 3);
+    auto* afMode = qobject_cast<QComboBox*>(full->formWidget("m_comboBoxAFMode"));
+    EXPECT_EQ(afMode->currentIndex(), 3);
+    EXPECT_EQ(lens->findChild<QComboBox*>("m_comboBoxAFMode")->currentIndex(), 3);
     emit p.page->ParsePTZJsonData(json(R"({"Channel":[{"Channel":5}]})"));
-    EXPECT_TRUE(full->m_modes.isEmpty()) << "no element for the channel: an empty object";
+    EXPECT_EQ(afMode->currentIndex(), 0) << "no element for the channel: an empty object";
 }
 
 TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
@@ -906,6 +909,12 @@ TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
     EXPECT_TRUE(buzzer->isChecked());
     p.page->OnUpdateFloodLightBtnStaus(json(R"({"chn":4,"FloodLightMode":1})"));
     EXPECT_FALSE(light->isChecked()) << "another channel's report";
+
+    // Another channel selected: its predecessor's record is not sent for it.
+    ASSERT_FALSE(p.page->lightRecord().isEmpty());
+    tile->setChannel(ch.all.at(2), false);
+    p.page->doCurVideoStatusChanged(tile);
+    EXPECT_TRUE(p.page->lightRecord().isEmpty());
 }
 
 TEST_F(PageTest, PlaybackFromTheTreeHandsTheGroupToThePlaybackPage)

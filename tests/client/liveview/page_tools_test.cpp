@@ -23,22 +23,32 @@
 #include "ztgroupdata.h"
 #include "ztpreview.h"
 #include "ztvideoscreen.h"
+#include "previewvideo.h"
+#include "widget_dialogbase.h"
+#include "zttagwidget.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+#include <QElapsedTimer>
+#include <QSlider>
+#include <QSignalSpy>
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace rb = recording_backend;
 using gridtest::Channels;
@@ -192,6 +202,9 @@ TEST_F(PageToolsTest, ChannelNamesAreReadAgainFromTheDevice)
     const std::string request = rb::calls("zt_query_param").at(0).args.at(1);
     EXPECT_NE(request.find("573"), std::string::npos) << request;
     EXPECT_NE(request.find("1000"), std::string::npos) << request;
+    // Asked once, not by the tree and the page each.
+    QTest::qWait(200);
+    EXPECT_EQ(rb::count("zt_query_param"), 1u);
 }
 
 TEST_F(PageToolsTest, TheLightPageOfDevicesWithoutTheHttpApi)
@@ -334,7 +347,7 @@ TEST_F(PageToolsTest, TheEditionAsksASelectedPtzChannelForItsLensModes)
                 EXPECT_EQ(lens->m_pWrap, w);
                 EXPECT_GE(lens->m_nRefreshes, 1);
             } else {
-                EXPECT_FALSE(full->m_bIpcInterval);
+                EXPECT_EQ(qobject_cast<QLabel*>(full->formWidget("label_8"))->text(), "(1~255)S");
             }
         }
     }
@@ -367,7 +380,8 @@ TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.name);
         rb::reset();
-        full->m_modes = QJsonObject();
+        full->setCHPTZ(QJsonObject());
+        auto* afMode = qobject_cast<QComboBox*>(full->formWidget("m_comboBoxAFMode"));
         selectTile(p, ch.all.at(1));
         ASSERT_EQ(rb::count("zt_start_async_query_json"), 1u);
         // (the query an ignored answer left running ends with the selection)
@@ -375,13 +389,14 @@ TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
         ASSERT_TRUE(rb::fireAsyncQuery(0, a.text));
         if (a.focusMode < 0) {
             QCoreApplication::processEvents();
-            EXPECT_TRUE(full->m_modes.isEmpty());
+            EXPECT_EQ(afMode->currentIndex(), 0);
             continue;
         }
         // From the SDK's thread to the page's.
-        ASSERT_TRUE(clienttest::waitFor([&] { return !full->m_modes.isEmpty(); }));
-        EXPECT_EQ(full->m_modes.value("FocusMode").toInt(), a.focusMode);
-        EXPECT_EQ(lens->m_modes.value("FocusMode").toInt(), a.focusMode);
+        ASSERT_TRUE(clienttest::waitFor([&] { return afMode->currentIndex() != 0; }));
+        EXPECT_EQ(afMode->currentIndex(), a.focusMode);
+        // (the lens panel, bound to no camera here, takes no modes)
+        EXPECT_EQ(lens->findChild<QComboBox*>("m_comboBoxAFMode")->currentIndex(), 3);
         EXPECT_EQ(rb::count("zt_stop_async_json"), stops + 1) << "the answered query ends";
     }
     // A second selection stops the query still running before it asks again.
@@ -395,8 +410,8 @@ TEST_F(PageToolsTest, TheLensModeAnswerReachesThePanelsAndEndsTheQuery)
 namespace {
 
 // The camera's HTTP API as far as the lens panel needs it, on loopback: the
-// PTZ range (the lens panel serves every channel) and the progress answers
-// it is given, in turn; every request is kept.
+// PTZ range (the lens panel serves every channel), the lens state and the
+// progress answers it is given, in turn; every request is kept.
 class LensCamera
 {
 public:
@@ -449,6 +464,10 @@ private:
             QByteArray answer = R"({"result":"success","data":{}})";
             if (path == QLatin1String("/API/PreviewChannel/PTZ/Range"))
                 answer = R"({"result":"success","data":{"zoom_minus_add":{}}})";
+            else if (path == QLatin1String("/API/SystemConfig/DateTime/Get"))
+                answer = R"({"result":"success","data":{"date":"19/12/2026","time":"10:11:12","date_format":"DD/MM/YYYY"}})";
+            else if (path == QLatin1String("/API/PreviewChannel/PTZ/Get"))
+                answer = R"({"result":"success","data":{"zoom_slider":40,"focus_slider":60}})";
             else if (path == QLatin1String("/API/PreviewChannel/PTZ/Control/Progress") && !progressAnswers.isEmpty())
                 answer = progressAnswers.takeFirst();
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -492,14 +511,14 @@ TEST_F(PageToolsTest, LensAnswersByRequestIndex)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        lens->httpError(); // no polling
         lens->m_nApplied = 0;
         lens->m_nHttpErrors = 0;
-        lens->m_bPolling = false;
         lens->m_tag.clear();
         p.page->recHttpResp(k.index, object(k.reply), k.status);
         EXPECT_EQ(lens->m_nApplied, k.applied);
         EXPECT_EQ(lens->m_nHttpErrors, k.errors);
-        EXPECT_EQ(lens->m_bPolling, k.polling);
+        EXPECT_EQ(lens->polling(), k.polling);
         EXPECT_EQ(lens->m_tag, QLatin1String(k.tag));
     }
 }
@@ -517,11 +536,14 @@ TEST_F(PageToolsTest, TheProgressPollGoesToTheCameraAndItsAnswerComesBackByTag)
     selectTile(p, ch.all.at(0));
     // The range answer: the lens panel serves the channel.
     ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000));
+    // (the panel's first refresh answered)
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
     const int refreshes = lens->m_nRefreshes;
     EXPECT_GE(refreshes, 1);
 
     const QJsonObject body = object(R"({"version":"1.0","data":[]})");
-    // A refresh answered empty is asked again at once, with the same tag.
+    // A refresh answered empty is asked again after the poll interval, with
+    // the same tag.
     camera.progressAnswers = {R"({"result":"success","data":{}})", R"({"result":"success","data":{"isctl":true}})"};
     const int applied = lens->m_nApplied;
     emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
@@ -557,4 +579,413 @@ TEST_F(PageToolsTest, TheProgressPollGoesToTheCameraAndItsAnswerComesBackByTag)
     emit lens->getPTZstat(QStringLiteral("other"));
     EXPECT_TRUE(popups.showedText(183));
     EXPECT_EQ(device->m_pHttp->pendingCount(), 0);
+}
+
+namespace {
+
+// The facade's PTZ requests so far, parsed, with whether each ran off the
+// GUI thread.
+struct PtzCalls {
+    QList<QJsonObject> requests;
+    bool offGuiThread = true;
+};
+
+PtzCalls ptzCalls()
+{
+    PtzCalls out;
+    for (const rb::Call& c : rb::calls("zt_ptz_control")) {
+        out.requests << object(c.args.at(1).c_str());
+        out.offGuiThread = out.offGuiThread && c.thread != std::this_thread::get_id();
+    }
+    return out;
+}
+
+bool waitForPtzCalls(size_t n)
+{
+    return clienttest::waitFor([n] { return rb::count("zt_ptz_control") >= n; });
+}
+
+} // namespace
+
+TEST_F(PageToolsTest, PtzCommandsOfRecordersGoThroughTheFacadeOffTheGuiThread)
+{
+    ASSERT_TRUE(device->facade());
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    selectTile(p, ch.all.at(1));
+    struct Case {
+        const char* name;
+        int code;
+        bool start;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"up, start", 1, true, R"({"channel":1,"flag":"start","operation":"up","ptz type":"normal","speed":50})"},
+        {"up, stop", 1, false, R"({"channel":1,"flag":"stop","operation":"up","ptz type":"normal","speed":50})"},
+        {"the centre", 5, true, R"({"channel":1,"flag":"start","operation":"auto scan","ptz type":"normal","speed":50})"},
+        {"iris close", 15, true, R"({"channel":1,"flag":"start","operation":"iris close","ptz type":"normal","speed":50})"},
+        {"a preset code", 17, true, R"({"channel":1,"flag":"start","operation":"","ptz type":"normal","speed":50})"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        rb::reset();
+        emit full->ptzNormalCtrl(k.code, k.start, 50, QString());
+        ASSERT_TRUE(waitForPtzCalls(1));
+        const PtzCalls calls = ptzCalls();
+        EXPECT_EQ(calls.requests.at(0), object(k.expected));
+        EXPECT_TRUE(calls.offGuiThread);
+    }
+    // The device refuses for lack of rights: message 183.
+    rb::reset();
+    popups.clear();
+    rb::script("zt_ptz_control", -18);
+    emit full->ptzNormalCtrl(3, true, 50, QString());
+    ASSERT_TRUE(clienttest::waitFor([&] { return popups.showedText(183); }));
+
+    // Without the channel's PTZ right nothing leaves, the coaxial menu included.
+    rb::reset();
+    popups.clear();
+    zt_fake::CurrentUser operatorUser(false);
+    zt_fake::CurrentUser::ChannelRights rights;
+    rights.ptz = false;
+    operatorUser.setRights(ch.all.at(1), rights);
+    emit full->ptzNormalCtrl(1, true, 50, QString());
+    emit full->ptzPresetCtrlReq(0, 16, 5, 50);
+    emit full->ptzCruiseCtrl(5, true, 50);
+    emit full->setPtzUtcProtocol(1, QStringLiteral("AHD"));
+    EXPECT_EQ(popups.count(), 4);
+    EXPECT_TRUE(popups.showedText(183));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.page->ptzPendingCalls(), 0);
+    EXPECT_EQ(rb::count("zt_ptz_control"), 0u);
+}
+
+TEST_F(PageToolsTest, PresetsAndToursKeepTheChannelsBookAndTheIpCameraLimit)
+{
+    ASSERT_TRUE(device->facade());
+    device->m_DevType = 4;
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    selectTile(p, ch.all.at(0));
+    const qint64 id = ch.all.at(0)->m_id;
+    // Set 4 twice (one preset, the first dwell kept, the new one sent), 2
+    // and 8; a call changes nothing and sends time 0.
+    emit full->ptzPresetCtrlReq(3, 16, 5, 50);
+    emit full->ptzPresetCtrlReq(3, 16, 9, 50);
+    emit full->ptzPresetCtrlReq(1, 16, 6, 50);
+    emit full->ptzPresetCtrlReq(7, 16, 7, 50);
+    emit full->ptzPresetCtrlReq(1, 18, 6, 50);
+    ASSERT_TRUE(waitForPtzCalls(5));
+    PtzCalls calls = ptzCalls();
+    EXPECT_EQ(calls.requests.at(1), object(R"({"channel":0,"index":3,"operation":"set","ptz type":"preset","time":9})"));
+    EXPECT_EQ(calls.requests.at(4), object(R"({"channel":0,"index":1,"operation":"call","ptz type":"preset","time":0})"));
+    ZTPreview::PresetBook book = p.page->presetBook(id);
+    EXPECT_EQ(book.count, 3);
+    EXPECT_EQ(book.list, (QList<int>{4, 2, 8}));
+    EXPECT_EQ(book.dwell.value(4), 5);
+    EXPECT_EQ(full->m_CruiseCount, (QVector<int>{1, 3, 7})) << "the panel is told at once";
+
+    // The tour of an IP camera carries the presets in the order set.
+    rb::reset();
+    emit full->ptzCruiseCtrl(5, true, 40);
+    ASSERT_TRUE(clienttest::waitFor([] { return rb::count("zt_ptz_control") >= 1; }));
+    EXPECT_EQ(ptzCalls().requests.at(0),
+              object(R"({"PpCount":3,"Ppsarray":[4,2,8],"channel":0,"flag":"start","line speed":40,"no":1,)"
+                     R"("ptz type":"ptzcruise","time":5})"));
+    EXPECT_FALSE(full->formWidget("m_patrol_play")->isEnabled());
+
+    // 32 presets: a further set is refused with the limit text.
+    for (int row = 10; book.count < 32; ++row, book = p.page->presetBook(id))
+        emit full->ptzPresetCtrlReq(row, 16, 5, 50);
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }));
+    rb::reset();
+    popups.clear();
+    emit full->ptzPresetCtrlReq(3, 16, 5, 50);
+    EXPECT_TRUE(popups.showedText(7650));
+    EXPECT_EQ(LoadStringFromID(7650), "PTZ Control The number of Presets Less Than 33");
+    // Clearing one is sent, and the set after it too.
+    emit full->ptzPresetCtrlReq(3, 17, 5, 50);
+    emit full->ptzPresetCtrlReq(200, 16, 5, 50);
+    ASSERT_TRUE(waitForPtzCalls(2));
+    EXPECT_EQ(ptzCalls().requests.at(0).value("operation").toString(), "clear");
+    EXPECT_EQ(p.page->presetBook(id).count, 32);
+
+    // A recorder has no such limit, and its tour is the plain one.
+    device->m_DevType = 3;
+    rb::reset();
+    emit full->ptzPresetCtrlReq(201, 16, 5, 50);
+    emit full->ptzCruiseCtrl(3, false, 50);
+    ASSERT_TRUE(waitForPtzCalls(2));
+    EXPECT_EQ(ptzCalls().requests.at(1),
+              object(R"({"channel":0,"flag":"stop","line speed":50,"no":1,"ptz type":"cruise","time":3})"));
+}
+
+TEST_F(PageToolsTest, PtzCommandsOfHttpCamerasAndAStopDuringALensRequest)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    selectTile(p, ch.all.at(1));
+    // The range answer puts up the lens panel; this camera is steered by the full one.
+    ASSERT_TRUE(clienttest::waitFor([&] { return full->isHidden(); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
+    full->show();
+    auto sentTo = [&camera](const char* path) {
+        QList<QJsonObject> out;
+        for (const auto& r : camera.requests)
+            if (r.first == QLatin1String(path))
+                out << r.second;
+        return out;
+    };
+    emit full->ptzNormalCtrl(2, true, 30, QStringLiteral("Ptz_Cmd_UpRight"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return sentTo("/API/PreviewChannel/PTZ/Control").size() == 1; }, 20000));
+    // The lens values are the lens panel's: the camera told 40 and 60, and
+    // its range offers no steps.
+    EXPECT_EQ(sentTo("/API/PreviewChannel/PTZ/Control").at(0),
+              object(R"({"version":"1.0","data":{"channel":"CH2","cmd":"Ptz_Cmd_UpRight","focus_slider":60,)"
+                     R"("focus_step":0,"speed":30,"state":"Start","zoom_slider":40,"zoom_step":0}})"));
+
+    // While a lens request is outstanding a start is dropped, but the stop
+    // goes once the request ended.
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
+    device->m_pHttp->postAPI(QStringLiteral("/API/PreviewChannel/PTZ/Get"),
+                             object(R"({"version":"1.0","data":{"channel":"CH2"}})"), 100, 20);
+    ASSERT_FALSE(device->m_pHttp->ptzIdle);
+    emit full->ptzNormalCtrl(6, true, 30, QStringLiteral("Ptz_Cmd_Down"));
+    emit full->ptzNormalCtrl(6, false, 30, QStringLiteral("Ptz_Cmd_Down"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return sentTo("/API/PreviewChannel/PTZ/Control").size() == 2; }, 20000));
+    const QJsonObject stop = sentTo("/API/PreviewChannel/PTZ/Control").at(1).value("data").toObject();
+    EXPECT_EQ(stop.value("cmd").toString(), "Ptz_Cmd_Down");
+    EXPECT_EQ(stop.value("state").toString(), "Stop");
+
+    // Presets, the tour and the coaxial menu.
+    emit full->ptzPresetCtrlReq(4, 18, 9, 20);
+    emit full->ptzCruiseCtrl(5, true, 20);
+    emit full->setPtzUtcProtocol(5, QStringLiteral("TVI"));
+    emit full->setPtzUtcProtocol(2, QStringLiteral("TVI")); // no menu text: nothing
+    ASSERT_TRUE(clienttest::waitFor([&] { return sentTo("/API/PreviewChannel/PTZ/Control").size() == 5; }, 20000));
+    // (each request goes on a connection of its own: any order)
+    QMap<QString, QJsonObject> byCommand;
+    for (const QJsonObject& body : sentTo("/API/PreviewChannel/PTZ/Control")) {
+        const QJsonObject data = body.value("data").toObject();
+        byCommand.insert(data.value("cmd").toString(data.value("utc_cmd").toString()), data);
+    }
+    EXPECT_EQ(byCommand.value("Ptz_Cmd_CallPreset"),
+              object(R"({"channel":"CH2","cmd":"Ptz_Cmd_CallPreset","focus_slider":50,"focus_step":1,)"
+                     R"("preset_point_index":5,"preset_point_time":0,"speed":20,"zoom_slider":50,"zoom_step":1})"));
+    EXPECT_EQ(byCommand.value("Ptz_Cmd_Cruise").value("state").toString(), "Start");
+    EXPECT_EQ(byCommand.value("Coax_Cmd_Menu"),
+              object(R"({"channel":"CH2","utc_cmd":"Coax_Cmd_Menu","utc_protocol":"TVI"})"));
+    QTest::qWait(100);
+    EXPECT_EQ(sentTo("/API/PreviewChannel/PTZ/Control").size(), 5);
+    EXPECT_EQ(rb::count("zt_ptz_control"), 0u) << "nothing through the facade";
+}
+
+TEST_F(PageToolsTest, TheCoaxialMenuWithoutAnHttpClientSendsNothing)
+{
+    ASSERT_FALSE(device->m_pHttp);
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    selectTile(p, ch.all.at(0));
+    emit full->setPtzUtcProtocol(1, QStringLiteral("AHD"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(device->m_pHttp);
+    EXPECT_EQ(rb::count("zt_ptz_control"), 0u);
+}
+
+TEST_F(PageToolsTest, TheLensPanelsStepsPositionsRangeAndModes)
+{
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    lens->show();
+    lens->resize(240, 600);
+    QSignalSpy sent(lens, &previewPTZ::NewptzNormalCtrl);
+    auto* zoom = lens->findChild<QSlider*>("m_HSZoStep");
+    auto* zoomSteps = lens->findChild<QComboBox*>("m_CBxZoStepNum");
+    QPushButton* plus = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>())
+        if (b->property("formName").toString() == "m_pBtnZoStepAdd")
+            plus = b;
+    ASSERT_TRUE(zoom && zoomSteps && plus);
+    // The slider moves by the step shown; the command carries the step's index.
+    struct Step {
+        int index;
+        int moved;
+    };
+    for (const Step& s : {Step{0, 1}, Step{1, 5}, Step{2, 20}}) {
+        SCOPED_TRACE(s.index);
+        zoomSteps->setCurrentIndex(s.index);
+        zoom->setValue(30);
+        sent.clear();
+        QTest::mousePress(plus, Qt::LeftButton);
+        EXPECT_EQ(zoom->value(), 30 + s.moved);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.at(0), (QList<QVariant>{10, true, s.index, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+        QTest::mouseRelease(plus, Qt::LeftButton);
+        EXPECT_EQ(sent.last(), (QList<QVariant>{10, false, s.index, QStringLiteral("Ptz_Cmd_ZoomAdd")}));
+        int step = 0, slider = 0, focusStep = 0, focusSlider = 0;
+        lens->getCurZoFo(step, slider, focusStep, focusSlider);
+        EXPECT_EQ(step, s.moved) << "the HTTP body carries the step shown";
+    }
+    // A release in the middle of the slider: position 50.
+    lens->httpError();
+    zoom->setRange(0, 100);
+    sent.clear();
+    QTest::mouseRelease(zoom, Qt::LeftButton, Qt::NoModifier, QPoint(zoom->width() / 2, zoom->height() / 2));
+    ASSERT_GE(sent.size(), 1);
+    EXPECT_EQ(sent.last(), (QList<QVariant>{21, false, 50, QStringLiteral("Ptz_Zoom_Position")}));
+
+    // A range object: its steps, its sliders, its buttons.
+    lens->analyPTZData(object(R"({"zoom_minus_add":{"type":"button"},"zoom_slider":{},"focus_slider":{"min":2,"max":9},)"
+                              R"("zoom_step":{"items":[2,4]},"btn_refresh":{"type":"button"}})"));
+    EXPECT_TRUE(zoom->isHidden());
+    EXPECT_EQ(zoomSteps->count(), 2);
+    EXPECT_EQ(zoomSteps->itemText(1), "4");
+    EXPECT_EQ(lens->findChild<QSlider*>("m_HSFoStep")->maximum(), 9);
+    QPushButton* restore = nullptr;
+    QPushButton* refresh = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>()) {
+        if (b->property("formName").toString() == "m_pBtnRestore")
+            restore = b;
+        if (b->property("formName").toString() == "m_pBtnRefresh")
+            refresh = b;
+    }
+    EXPECT_TRUE(restore->isHidden());
+    EXPECT_FALSE(refresh->isHidden());
+
+    // Polling ends on "isctl" of boolean type only.
+    lens->StartPost(QStringLiteral("other"));
+    EXPECT_TRUE(lens->polling());
+    lens->analyPTZData(object(R"({"isctl":1})"));
+    EXPECT_TRUE(lens->polling());
+    lens->analyPTZData(object(R"({"isctl":false})"));
+    EXPECT_FALSE(lens->polling());
+    EXPECT_TRUE(plus->isEnabled());
+
+    // Focus mode "OFF": every lens control but the focus-mode selector is off.
+    auto* af = lens->findChild<QComboBox*>("m_comboBoxAFMode");
+    af->setCurrentIndex(0);
+    EXPECT_FALSE(plus->isEnabled());
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxTDNAF")->isEnabled());
+    EXPECT_TRUE(af->isEnabled());
+    af->setCurrentIndex(1);
+    EXPECT_TRUE(plus->isEnabled());
+    EXPECT_FALSE(lens->findChild<QComboBox*>("m_comboBoxTDNAF")->isEnabled()) << "MANUAL";
+}
+
+TEST_F(PageToolsTest, RestorePollsAtTheIntervalUntilTheLensIsIdleAndEmptyRefreshesMakeNoLoop)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    selectTile(p, ch.all.at(0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
+    QPushButton* restore = nullptr;
+    for (QPushButton* b : lens->findChildren<QPushButton*>())
+        if (b->property("formName").toString() == "m_pBtnRestore")
+            restore = b;
+    ASSERT_TRUE(restore);
+    // Busy twice, then idle.
+    camera.progressAnswers = {R"({"result":"success","data":{}})", R"({"result":"success","data":{}})",
+                              R"({"result":"success","data":{"isctl":true}})"};
+    const int before = camera.progressRequests();
+    QElapsedTimer clock;
+    clock.start();
+    restore->click();
+    EXPECT_TRUE(lens->polling());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->polling(); }, 20000));
+    EXPECT_EQ(camera.progressRequests() - before, 3);
+    EXPECT_GE(clock.elapsed(), 3 * previewPTZ::pollIntervalMs() - 50) << "one poll per interval";
+
+    // A refresh that keeps being answered empty is asked once per interval,
+    // not at once again and again.
+    camera.progressAnswers.clear();
+    const int refreshes = camera.progressRequests();
+    emit lens->getPTZstat(QStringLiteral("Ptz_Btn_Refresh"));
+    QTest::qWait(3 * previewPTZ::pollIntervalMs() + previewPTZ::pollIntervalMs() / 2);
+    const int asked = camera.progressRequests() - refreshes;
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 5);
+}
+
+TEST_F(PageToolsTest, ATagPostsItsDateMonthFirstAndAChannelNotRecordingIsRefused)
+{
+    LensCamera camera;
+    ASSERT_NE(camera.port(), 0);
+    device->m_IsHttps = 0;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = camera.port();
+    device->httpClient();
+    Page p;
+    selectTile(p, ch.all.at(0));
+    PreviewVideo* tile = p.grid()->videoList().at(0)->video();
+    auto timeRequests = [&camera] {
+        int n = 0;
+        for (const auto& r : camera.requests)
+            n += r.first == QLatin1String("/API/SystemConfig/DateTime/Get");
+        return n;
+    };
+    // Not recording: refused, nothing asked.
+    ch.all.at(0)->m_nRecordState = 0;
+    popups.clear();
+    tile->AddCustomizedTag();
+    EXPECT_TRUE(popups.showedText(7651));
+    QTest::qWait(100);
+    EXPECT_EQ(timeRequests(), 0);
+
+    // Recording: the device's time in its own format, the name asked, the
+    // tag posted month first.
+    ch.all.at(0)->m_nRecordState = 1;
+    QString shownTime;
+    clienttest::ModalAnswerer answer([&shownTime](Dialog_Base*, QWidget* content) {
+        auto* tag = qobject_cast<ZTTagWidget*>(content);
+        ASSERT_TRUE(tag);
+        shownTime = tag->findChild<QLabel*>("lab_Time")->text();
+        tag->lineEdit()->setText(QStringLiteral("Gate opened at the back door")); // cut to 20
+        tag->okButton()->click();
+    });
+    tile->AddCustomizedTag();
+    QJsonObject posted;
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] {
+            for (const auto& r : camera.requests)
+                if (r.first == QLatin1String("/API/Playback/Tag/Set"))
+                    posted = r.second;
+            return !posted.isEmpty();
+        },
+        20000));
+    EXPECT_EQ(shownTime, "2026/12/19 10:11:12");
+    EXPECT_EQ(posted, object(R"({"version":"1.0","data":{"channel":["CH1"],"Tag_name":"Gate opened at the b",)"
+                             R"("Tag_date":"12/19/2026","Tag_time":"10:11:12","operate":0}})"))
+        << QJsonDocument(posted).toJson().toStdString();
+}
+
+TEST_F(PageToolsTest, TheTagDialogKeepsTwentyCharactersAndWantsAName)
+{
+    ZTTagWidget tag;
+    tag.SetInitChnNameTime(QStringLiteral("CH1"), QStringLiteral("2026/12/19 10:11:12"), QString(30, QLatin1Char('x')));
+    EXPECT_EQ(tag.getTagName(), QString(20, QLatin1Char('x')));
+    QSignalSpy done(&tag, &Widget_DialogBase::doneRequest);
+    tag.lineEdit()->clear();
+    popups.clear();
+    tag.okButton()->click();
+    EXPECT_TRUE(popups.showedText(1835));
+    EXPECT_EQ(done.size(), 0);
+    tag.lineEdit()->setText(QStringLiteral(" "));
+    tag.okButton()->click();
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done.at(0).at(0).value<ResultType>(), ResultType_Confirm);
+    tag.cancelButton()->click();
+    EXPECT_EQ(done.at(1).at(0).value<ResultType>(), ResultType_Cancel);
 }

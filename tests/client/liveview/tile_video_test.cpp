@@ -14,17 +14,35 @@
 #include "inprocess_test.h"
 #include "previewvideo.h"
 #include "previewvideoframe.h"
+#include "grid_env.h"
+#include "local_database.h"
+#include "ptzcontrolwidget.h"
+#include "ptzpushbutton.h"
 #include "relay_server.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
+#include "ztdevparamwrap.h"
 #include "ztpreview.h"
 #include "ztsdkguard.h"
 #include "ztvideoscreen.h"
+#include "model_servicelocator.h"
+#include "previewvideotools.h"
+#include "videocontrolbarmanager.h"
+#include "ztappsettings.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfo.h"
 #include "ztwindbase.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -684,4 +702,222 @@ TEST_F(TileVideo, LeavingTheLivePagePausesThePlayingTilesAndComingBackReopensThe
     EXPECT_EQ(logged("live open ch=2 "), 1u) << "the tile paused before stays paused";
     EXPECT_TRUE(shows(tiles.at(0)->video(), labelled(0, 1), "live_page_back_tile0"));
     page.grab().save(clienttest::outputDir() + "/live_page_back.png");
+}
+
+namespace {
+
+QString probeVideo(const QString& file)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height",
+                            "-of", "csv=p=0", file});
+    if (!probe.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+QStringList filesBelow(const QString& root, const QString& pattern)
+{
+    QStringList out;
+    QDirIterator it(root, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << it.next();
+    return out;
+}
+
+} // namespace
+
+TEST_F(TileVideo, TheTilesSnapshotAndRecordingAreRealFilesWithTheirIndexRow)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 0;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    ASSERT_TRUE(shows(tile, labelled(1, 0), "tile_tools_playing"));
+    ASSERT_TRUE(PreviewVideoTools::s_tools);
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    ASSERT_TRUE(settings);
+
+    // The snapshot: a PNG of the stream's size in the live snapshot folder.
+    const QString captures = settings->getCapturePath();
+    const int before = filesBelow(captures, "*.png").size();
+    PreviewVideoTools::s_tools->capture(tile);
+    ASSERT_TRUE(clienttest::waitFor([&] { return filesBelow(captures, "*.png").size() > before; }, 20000));
+    QString shot;
+    for (const QString& file : filesBelow(captures, "*.png"))
+        if (file.contains("/Manual Capture/") && QFileInfo(file).fileName().startsWith(QString::number(ch->m_id) + "_0_"))
+            shot = file;
+    ASSERT_FALSE(shot.isEmpty());
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(shot).size() > 0; }, 20000));
+    EXPECT_EQ(probeVideo(shot), "png,640,360");
+    QFile::copy(shot, clienttest::outputDir() + "/tile_snapshot.png");
+
+    // A short recording: the file plays, its index row holds the times.
+    zt_fake::LocalDatabase local(clienttest::appDir());
+    ASSERT_TRUE(local.ok());
+    ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
+    ASSERT_TRUE(table);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    PreviewVideoTools::s_tools->record(tile);
+    ASSERT_TRUE(tile->m_bRecording);
+    const QString file = tile->m_strRecordFile;
+    EXPECT_TRUE(file.contains("/Manual Record/")) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(".mp4")) << file.toStdString();
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(file).size() > 20000; }, 30000));
+    QTest::qWait(1500);
+    PreviewVideoTools::s_tools->record(tile);
+    EXPECT_FALSE(tile->m_bRecording);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !table->pendingRecords.contains(quint64(ch->m_id)); }, 20000))
+        << "both device times known";
+    EXPECT_EQ(probeVideo(file), "h264,640,360");
+    // The row as the index keeps it, read by the database tool.
+    QString row;
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] {
+            row = local.sqlite3(QStringLiteral("SELECT filePath, StartTime, EndTime FROM TLocalManualRecordFileInfo "
+                                               "WHERE ChannelId = %1;")
+                                    .arg(ch->m_id))
+                      .trimmed();
+            return !row.isEmpty();
+        },
+        20000));
+    const QStringList columns = row.split('|');
+    ASSERT_EQ(columns.size(), 3) << row.toStdString();
+    EXPECT_EQ(columns.at(0), file);
+    const QDateTime start = QDateTime::fromString(columns.at(1), "yyyyMMdd hh:mm:ss");
+    const QDateTime end = QDateTime::fromString(columns.at(2), "yyyyMMdd hh:mm:ss");
+    ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
+    EXPECT_GE(start, started);
+    EXPECT_GE(end, start.addSecs(1));
+}
+
+TEST_F(TileVideo, DigitalZoomNarrowsTheAreaOfThePicture)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 0);
+    ch->m_streamType = 0;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_zoom_before"));
+    VideoScreen* screen = tile->videoScreen();
+    const int W = screen->width(), H = screen->height();
+    ASSERT_TRUE(VideoControlBarManager::s_zoom);
+    VideoControlBarManager::s_zoom(tile);
+    ASSERT_TRUE(tile->m_bZoom);
+    auto mouse = [screen](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(screen, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        mouse(QEvent::MouseButtonPress, from);
+        mouse(QEvent::MouseMove, to);
+        mouse(QEvent::MouseButtonRelease, to);
+        QTest::qWait(350); // not taken for a double click
+    };
+    // The lower right quarter: the white quadrant fills the tile.
+    drag(QPoint(W / 2 + 2, H / 2 + 2), QPoint(W - 2, H - 2));
+    EXPECT_EQ(tile->m_RectLastZoom, QRect(QPoint(W / 2 + 2, H / 2 + 2), QPoint(W - 3, H - 3)));
+    // (the picture as the player shows the area, for a person to look at)
+    QTest::qWait(500);
+    picture(tile).save(clienttest::outputDir() + "/tile_zoomed.png");
+    // A drag inside the zoomed picture narrows the current area.
+    const QRect first = tile->m_RectLastZoom;
+    drag(QPoint(0, 0), QPoint(W / 2, H / 2));
+    EXPECT_EQ(tile->m_RectLastZoom.topLeft(), first.topLeft());
+    EXPECT_NEAR(tile->m_RectLastZoom.width(), first.width() / 2, 2);
+    // Too small: the area stays.
+    const QRect second = tile->m_RectLastZoom;
+    drag(QPoint(10, 10), QPoint(16, 16));
+    EXPECT_EQ(tile->m_RectLastZoom, second);
+    // A click resets to the whole picture.
+    mouse(QEvent::MouseButtonPress, QPoint(50, 50));
+    mouse(QEvent::MouseButtonRelease, QPoint(50, 50));
+    EXPECT_TRUE(tile->m_RectLastZoom.isNull());
+    EXPECT_TRUE(shows(tile, pattern, "tile_zoom_reset"));
+    VideoControlBarManager::s_zoom(tile);
+    EXPECT_FALSE(tile->m_bZoom);
+}
+
+TEST_F(TileVideo, TheDiscOfTheLivePageSteersTheSimulatorsCamera)
+{
+    // Channel 1 of the recorder has PTZ (ability bit 10).
+    ASSERT_TRUE(device->m_pParamWrap && device->m_pParamWrap->m_chnStatus.size() > 1);
+    device->m_pParamWrap->m_chnStatus.at(1)->abilityBits |= 1u << 10;
+    gridtest::Page p;
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 1;
+    tile->setChannel(ch, true);
+    p.grid()->setSelectedVideo(tile);
+    // The side panel's PTZ tab, as the operator opens it.
+    p.find<QAbstractButton>("m_pBtnPTZ")->click();
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    ASSERT_TRUE(full);
+    auto* disc = qobject_cast<PTZPushButton*>(full->formWidget("PtzDisc"));
+    ASSERT_TRUE(disc);
+    ASSERT_TRUE(clienttest::waitFor([&] { return disc->isVisible(); }, 5000));
+    ASSERT_TRUE(disc->isEnabled());
+    ASSERT_EQ(p.grid()->curVideo(), tile);
+    QSignalSpy commands(full, &PTZControlWidget::ptzNormalCtrl);
+    const QPoint up(72, 12); // 60 pixels above the centre
+    // Held and released on "up", then released outside the ring.
+    auto mouse = [disc](QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(disc, &e);
+    };
+    for (const QPoint release : {up, QPoint(2, 2)}) {
+        mouse(QEvent::MouseButtonPress, up);
+        mouse(QEvent::MouseButtonRelease, release);
+    }
+    ASSERT_EQ(commands.size(), 4);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->features().ptz_commands().size() >= 4; }, 20000))
+        << p.page->ptzPendingCalls() << " calls pending";
+    const auto received = sim->features().ptz_commands();
+    ASSERT_EQ(received.size(), 4u);
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received[i].code, 1) << "up";
+        EXPECT_EQ(received[i].channel, 1u);
+        EXPECT_EQ(received[i].arg1 != 0, i % 2 == 1) << "start, stop, start, stop";
+    }
+    full->grab().save(clienttest::outputDir() + "/ptz_panel.png");
+    tile->stopPreview(true);
+}
+
+TEST_F(TileVideo, ARecordChangeTurnsTheIconAndADiskAlarmReachesTheTile)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 0);
+    ch->m_streamType = 1;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(shows(tile, pattern, "tile_record_change_before"));
+    const QRect record = PreviewVideo::recordIconRect(tile->width(), tile->height(), QRect());
+    const QPoint recordFill(record.left() + 3, record.center().y());
+    EXPECT_FALSE(reddish(picture(tile).pixel(recordFill)));
+    // The device starts recording the channel: only the channel's report,
+    // no call of the tile's drawing by the test.
+    ch->m_nRecordState = 1;
+    emit ch->switchAlarmStatus();
+    EXPECT_TRUE(shows(tile, [&](const QImage& i) { return reddish(i.pixel(recordFill)); }, "tile_record_change"));
+    // A disk alarm of the device reaches the first channel's tile.
+    emit device->m_pParamWrap->hddAlaramSig(2);
+    EXPECT_EQ(tile->m_nHddStatus, 2);
+    f->stopPreview(true);
 }

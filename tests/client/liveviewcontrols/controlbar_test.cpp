@@ -211,7 +211,7 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
 {
     struct Row {
         const char* what;
-        bool tools;  // the tile's tools are installed
+        bool tools;  // the fake tools are installed (else the tile's own)
         std::function<void(ControlBarTest*, PreviewVideoFrame*)> setup;
         const char* expected;
         bool subUser = false;
@@ -221,7 +221,16 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
         controlstest::setLoginBit(t->device, "UserSetRight", 9);
     };
     const Row rows[] = {
-        {"no tool built yet: only what needs none", false, {}, ""},
+        {"the tile's own tools, no instant playback", false, {}, "snap record zoom"},
+        {"nothing usable: no bar over the video", false,
+         [](ControlBarTest* t, PreviewVideoFrame*) {
+             zt_fake::CurrentUser::ChannelRights rights;
+             rights.capture = false;
+             rights.record = false;
+             t->rowUser->setRights(t->channel, rights);
+             t->device->m_FactoryType = VendorType_HIK;
+         },
+         "", true},
         {"all tools, the super user on a recorder channel", true, {}, "snap record zoom playback"},
         {"a sub user without capture and playback rights", true,
          [](ControlBarTest* t, PreviewVideoFrame*) {
@@ -300,7 +309,7 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
             r.setup(this, f);
         enter(f);
         ASSERT_EQ(bar()->currentWindow(), f);
-        EXPECT_TRUE(bar()->controlBar()->isVisible());
+        EXPECT_EQ(bar()->controlBar()->isVisible(), *r.expected != 0);
         EXPECT_EQ(state(), QString::fromLatin1(r.expected));
         bar()->hideControlBar();
         PreviewVideo::m_nOpenTalk = 0;

@@ -89,7 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        PreviewTree::s_bDevTalkAvailable = false;
+        PreviewTree::s_bDevTalkAvailable = true;
         tree.reset();
         proxy.reset();
         ControlsTest::TearDown();
@@ -186,7 +186,7 @@ TEST_F(PreviewTreeTest, GroupMenuEntriesAndTexts)
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     auto t = [](int n) { return LoadStringFromID(n); };
     EXPECT_EQ(texts, QStringList({t(234), t(235), "-", t(163), t(43), "-", t(216), t(266), "-", t(1285)}));
-    EXPECT_FALSE(tree->m_pRefreshChName->isVisible()) << "hidden until the name refresh is built";
+    EXPECT_FALSE(tree->m_pRefreshChName->isVisible()) << "hidden until a menu opens on a logged-in device";
     EXPECT_FALSE(tree->m_pUsbControl->isVisible()) << "only the USB edition offers it";
     EXPECT_EQ(tree->channelMenu()->actions(), QList<QAction*>({tree->m_pMainStream, tree->m_pSubStream, tree->m_pMobileStream}));
     EXPECT_EQ(tree->m_pMainStream->text(), t(238));
@@ -230,10 +230,11 @@ TEST_F(PreviewTreeTest, DeviceTalkEntryFollowsTheTalksOpen)
     }
     nvr->m_pDevTalk = nullptr;
 
-    // Until device talk is built the entry stays hidden.
+    // Switched off, the entry stays hidden.
     PreviewTree::s_bDevTalkAvailable = false;
     ASSERT_TRUE(tree->prepareGroupMenu(group));
     EXPECT_FALSE(tree->m_pDevTalk->isVisible());
+    PreviewTree::s_bDevTalkAvailable = true;
 }
 
 TEST_F(PreviewTreeTest, UsbAnswerEnablesTheEntryWithItsText)

@@ -763,6 +763,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         if (!a)
             a = http_ptz_range(f, path, body);
         if (!a)
+            a = http_ptz_control(f, path, body);
+        if (!a)
             a = http_ai_alarm(*d->ai, path);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
     });

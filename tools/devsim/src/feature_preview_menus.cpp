@@ -4,6 +4,8 @@
 #include "features_io.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace zt_devsim {
@@ -100,6 +102,52 @@ std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::st
     else
         data = lens;
     return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":{" + data + "}}"};
+}
+
+std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body)
+{
+    const bool control = path == "/API/PreviewChannel/PTZ/Control";
+    if (!control && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get" &&
+        path != "/API/Playback/Tag/Set")
+        return std::nullopt;
+    const std::string ok = "{\"version\":\"1.0\",\"result\":\"success\",\"data\":";
+    if (path == "/API/Playback/Tag/Set") {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.http_tags.push_back(body);
+        return HttpFeatureAnswer{200, ok + "{}}"};
+    }
+    if (path == "/API/SystemConfig/DateTime/Get") {
+        // The device's clock, in the date format it is set to.
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        std::string format;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            format = f.http_date_format;
+        }
+        char date[16], clock[16];
+        if (format == "YYYY-MM-DD")
+            std::strftime(date, sizeof date, "%Y-%m-%d", &t);
+        else if (format == "DD/MM/YYYY")
+            std::strftime(date, sizeof date, "%d/%m/%Y", &t);
+        else
+            std::strftime(date, sizeof date, "%m/%d/%Y", &t);
+        std::strftime(clock, sizeof clock, "%H:%M:%S", &t);
+        return HttpFeatureAnswer{200, ok + "{\"date\":\"" + date + "\",\"time\":\"" + clock +
+                                          "\",\"date_format\":\"" + format + "\"}}"};
+    }
+    std::lock_guard<std::mutex> lk(f.mu);
+    if (!control)
+        return HttpFeatureAnswer{200, ok + "{\"zoom_slider\":50,\"focus_slider\":50}}"};
+    Features::HttpPtzCommand c;
+    c.channel = text_of(body, "channel");
+    c.cmd = text_of(body, "cmd");
+    c.state = text_of(body, "state");
+    c.utc_cmd = text_of(body, "utc_cmd");
+    f.http_ptz_commands.push_back(c);
+    std::fprintf(stderr, "http ptz %s %s %s\n", c.cmd.c_str(), c.state.c_str(), c.channel.c_str());
+    return HttpFeatureAnswer{200, ok + "{}}"};
 }
 
 } // namespace zt_devsim

@@ -2,6 +2,9 @@
 // the answer of command 52, and held answers sent last first.
 #include "features_io.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace zt_devsim {
 
 bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m)
@@ -12,6 +15,18 @@ bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m)
     Bytes body;
     {
         std::lock_guard<std::mutex> lk(f.mu);
+        Features::PtzCommand c{m.sub, 0, 0, 0};
+        auto word = [&m](size_t at) {
+            uint32_t v = 0;
+            if (m.payload.size() >= at + 4)
+                std::memcpy(&v, m.payload.data() + at, 4);
+            return v;
+        };
+        c.channel = word(0);
+        c.arg1 = word(4);
+        c.arg2 = word(8);
+        f.ptz_commands.push_back(c);
+        std::fprintf(stderr, "ptz %u ch %u arg %u\n", unsigned(c.code), unsigned(c.channel), unsigned(c.arg1));
         // Command 52 answers with what was set, or else with the request's
         // channel, so that each caller can tell its own answer.
         if (m.sub == 52) {

@@ -272,6 +272,30 @@ void Features::set_ptz_query_answer(const Bytes& answer)
     d_->ptz_answer = answer;
 }
 
+std::vector<Features::PtzCommand> Features::ptz_commands() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->ptz_commands;
+}
+
+std::vector<Features::HttpPtzCommand> Features::http_ptz_commands() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->http_ptz_commands;
+}
+
+std::vector<std::string> Features::http_tags() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->http_tags;
+}
+
+void Features::set_http_date_format(const std::string& format)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->http_date_format = format;
+}
+
 void Features::hold_ptz(int n)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

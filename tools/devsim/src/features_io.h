@@ -78,6 +78,10 @@ struct Features::Impl {
         Bytes payload;
     };
     std::vector<HeldPtz> held_ptz;
+    std::vector<Features::PtzCommand> ptz_commands;
+    std::vector<Features::HttpPtzCommand> http_ptz_commands;
+    std::string http_date_format = "MM/DD/YYYY";
+    std::vector<std::string> http_tags;
 
     // Repeating remote tests, per connection: stopped and joined when the
     // connection ends (ConnectionGuard) or the test is stopped.
@@ -134,6 +138,7 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m);
 std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);
 std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
                                                     const std::string& body);
+std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body);
 std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::string& path, const std::string& body);
 
 } // namespace zt_devsim

@@ -25,7 +25,8 @@
  *   request carries a session word the device gave out.
  * - PTZ (101) answers with the code scripted (0 by default); command 52
  *   with the answer set. hold_ptz(n) answers n requests at once, the last
- *   first.
+ *   first. Every command is logged (ptz_commands), also on standard error
+ *   as "ptz <code> ch <channel> arg <arg1>".
  * - Script: by main type, a result code, a delay, silence, a close, or a
  *   payload of the test's own instead of the device's answer.
  * Every request is recorded in Device::messages() as received. While a
@@ -158,6 +159,23 @@ public:
     // PTZ.
     void set_ptz_query_answer(const Bytes& answer);
     void hold_ptz(int n);
+    // Every PTZ command received, in order: the command code, the channel
+    // and the first argument (for moves 0 start, 1 or 2 stop).
+    struct PtzCommand {
+        uint16_t code;
+        uint32_t channel, arg1, arg2;
+    };
+    std::vector<PtzCommand> ptz_commands() const;
+    // The HTTP API's PTZ commands ("/API/PreviewChannel/PTZ/Control"), and
+    // the date format of "/API/SystemConfig/DateTime/Get" ("MM/DD/YYYY",
+    // "YYYY-MM-DD" or "DD/MM/YYYY"; the device's clock is the host's).
+    struct HttpPtzCommand {
+        std::string channel, cmd, state, utc_cmd;
+    };
+    std::vector<HttpPtzCommand> http_ptz_commands() const;
+    void set_http_date_format(const std::string& format);
+    // The bodies of "/API/Playback/Tag/Set" received, in order.
+    std::vector<std::string> http_tags() const;
 
     struct Impl;
     Impl& impl() { return *d_; }
