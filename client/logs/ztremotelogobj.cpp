@@ -62,9 +62,7 @@ QString text(const QJsonValue& v)
 
 ZTRemoteLogObj::ZTRemoteLogObj(QObject* receiver) : QObject(receiver), m_pReceiver(receiver)
 {
-    m_httpTypes = {QStringLiteral("All"),    QStringLiteral("System"), QStringLiteral("Operate"),
-                   QStringLiteral("Alarm"),  QStringLiteral("Account"), QStringLiteral("Record"),
-                   QStringLiteral("Storage"), QStringLiteral("AI")};
+    m_httpTypes = QStringList{"All", "System", "Operate", "Alarm", "Account", "Record", "Storage", "AI"};
 }
 
 ZTRemoteLogObj::~ZTRemoteLogObj()
