@@ -13,6 +13,8 @@
 #include "ztcombobox.h"
 #include "ztdevwrap.h"
 #include "httparam.h"
+#include "psw_vertify_info.h"
+#include "widget_changepwd.h"
 #include "ztdevforcmslogins.h"
 #include "zttimescale.h"
 #include "ztlineedit.h"
@@ -64,6 +66,7 @@ Widget_UserLogin::Widget_UserLogin(QWidget* parent, bool switchUser)
     if (ZTUser* cur = Model_ServiceLocator::getCurUser())
         m_candidate = std::make_unique<ZTUser>(*cur);
     m_devLogins = Model_ServiceLocator::getDevForCMSLogins();
+    m_pPolicy = std::make_unique<PSW_Vertify_info>();
 
     m_pProgressTimer = new QTimer(this);
     m_pProgressTimer->setInterval(500);
@@ -204,6 +207,10 @@ void Widget_UserLogin::CreateWidget()
     // Page 2.
     m_pChangePwdPage = new QWidget(m_pStack);
     m_pChangePwdPage->setObjectName(QStringLiteral("page"));
+    m_pChangePwd = new widget_ChangePwd(m_pChangePwdPage);
+    auto* changeLayout = new QVBoxLayout(m_pChangePwdPage);
+    changeLayout->setContentsMargins(0, 0, 0, 0);
+    changeLayout->addWidget(m_pChangePwd);
 
     m_pStack->addWidget(page0);
     m_pStack->addWidget(page1);
@@ -376,6 +383,8 @@ void Widget_UserLogin::CreateConnection()
     connect(m_pLoginTimeoutTimer, &QTimer::timeout, this, [this] { OnLoginTimeOut(false); });
     connect(m_pLockTimer, &QTimer::timeout, this, &Widget_UserLogin::OnLockTick);
     connect(m_pCheckTimer, &QTimer::timeout, this, &Widget_UserLogin::OnCheckTimerTick);
+    connect(m_pChangePwd, &widget_ChangePwd::changePwd, this, &Widget_UserLogin::recieveChangepwd);
+    connect(m_pChangePwd, &widget_ChangePwd::encryChangePwd, this, &Widget_UserLogin::recvEncryPwdChange);
     connect(this, &Widget_UserLogin::sendnewRealP2p, this, &Widget_UserLogin::SendcgiParam, Qt::QueuedConnection);
     connect(this, &Widget_UserLogin::sendStopGetP2PID, this, &Widget_UserLogin::stopGetP2P, Qt::QueuedConnection);
     connect(m_pChkAutoLogin, &QCheckBox::stateChanged, this, [this](int state) {

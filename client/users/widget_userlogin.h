@@ -78,6 +78,18 @@ public slots:
     void removeItemRspForDev(qint64 id);
     void OnDevicePwdChange(QString text);
 
+    // --- a device that demands a new password (widget_userlogin_device.cpp) ---
+    void OnDevLoginCancel(void* facade);
+    void encVanticInitPasswordApi(int value);
+    void GetPasswordRuleRes();
+    void getPublicKey();
+    void recvGetPasswordResSlot(int index, QJsonObject reply, int error);
+    void recvGetPublicKeySlot(int index, QJsonObject reply, int error);
+    void recieveChangepwd(QString password);
+    void recvEncryPwdChange(QString password, QString cipher);
+    void recvSetEncyPwdSuccess(int index, QJsonObject reply, int error);
+    void rdyToInitPwd();
+
 signals:
     void sendnewRealP2p(QString id);
     void sendStopGetP2PID();
@@ -94,6 +106,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -174,4 +187,12 @@ private:
     Httparam* m_pCheck = nullptr;
     int m_checkTimeouts = 0;
     int m_progress = 0;
+    // The password change of a device.
+    void showChangePage();
+    void backToDevicePage();
+    class widget_ChangePwd* m_pChangePwd = nullptr;
+    class devBase* m_pFacade = nullptr;
+    QList<QVariant> m_userList;
+    std::unique_ptr<class PSW_Vertify_info> m_pPolicy;
+    int m_replyCount = 0;
 };

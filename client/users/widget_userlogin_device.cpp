@@ -6,6 +6,11 @@
 
 #include "deviceiteminfo.h"
 #include "httparam.h"
+#include "httpobj.h"
+#include "psw_vertify_info.h"
+#include "widget_changepwd.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -21,7 +26,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +164,11 @@ void Widget_UserLogin::startDeviceLogin(DeviceIteminfo* device, const QString& p
 {
     device->CreateConnection();
     connect(device, &DeviceIteminfo::sendConnectStatus, this, &Widget_UserLogin::recvDevConnectStatus,
+            Qt::UniqueConnection);
+    connect(device, &DeviceIteminfo::devLoginCancel, this, &Widget_UserLogin::OnDevLoginCancel, Qt::UniqueConnection);
+    connect(device, &DeviceIteminfo::encInitPasswordApi, this, &Widget_UserLogin::encVanticInitPasswordApi,
+            Qt::UniqueConnection);
+    connect(device, &DeviceIteminfo::SetEncyPwdSuccess, this, &Widget_UserLogin::recvSetEncyPwdSuccess,
             Qt::UniqueConnection);
     device->login(true, true, p2pId);
 }
@@ -434,4 +447,200 @@ void Widget_UserLogin::ResetRealPort()
 {
     if (m_knownRemembered && m_devLogins)
         m_devLogins->ClearRealPort(m_EdtDeviceIP->currentText(), m_EdtDevicePort->text().toInt());
+}
+
+// --- a device that demands a new password ---------------------------------------
+
+void Widget_UserLogin::showChangePage()
+{
+    m_pStack->setCurrentIndex(2);
+    m_LBtnAcountLogin->setEnabled(false);
+    m_LBtnDeviceLogin->setEnabled(false);
+}
+
+void Widget_UserLogin::backToDevicePage()
+{
+    m_pStack->setCurrentIndex(1);
+    m_LBtnAcountLogin->setEnabled(true);
+    m_LBtnDeviceLogin->setEnabled(true);
+}
+
+void Widget_UserLogin::OnDevLoginCancel(void* facade)
+{
+    if (!facade)
+        return;
+    m_pBtnDeviceLogin->setText(LoadStringFromID(973));
+    m_pLoginTimeoutTimer->stop();
+    m_pLockTimer->stop();
+    m_pProgressTimer->stop();
+    setDeviceInputsEnabled(true);
+    m_pFacade = static_cast<devBase*>(facade);
+    const QJsonObject request{{"data", ""}, {"type", 1000}, {"message", 505}};
+    m_pFacade->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), 505, this);
+}
+
+void Widget_UserLogin::customEvent(QEvent* event)
+{
+    const int type = int(event->type());
+    if (type != DevEvent_QueryParam && type != DevEvent_SetParam)
+        return;
+    auto* e = static_cast<QDevDataEvent*>(event);
+    if (e->GetFirst() != 505)
+        return;
+    if (type == DevEvent_QueryParam) {
+        if (!ResetLoginDev())
+            return;
+        m_userList = QJsonDocument::fromJson(QByteArray(e->GetData() ? e->GetData() : "")).array().toVariantList();
+        showChangePage();
+        return;
+    }
+    if (e->GetSecond() != 0) {
+        qDebug() << "set user pwd error!";
+        return;
+    }
+    backToDevicePage();
+    if (DeviceIteminfo* device = ResetLoginDev())
+        if (device->facade())
+            device->logout();
+}
+
+void Widget_UserLogin::encVanticInitPasswordApi(int)
+{
+    // The time-outs of the login do not run on while the operator types.
+    m_pProgressTimer->stop();
+    m_pLoginTimeoutTimer->stop();
+    DeviceIteminfo* device = ResetLoginDev();
+    if (device && device->m_PasswordEnc != 0) {
+        m_replyCount = 0;
+        GetPasswordRuleRes();
+        getPublicKey();
+        return;
+    }
+    showChangePage();
+}
+
+void Widget_UserLogin::GetPasswordRuleRes()
+{
+    DeviceIteminfo* device = ResetLoginDev();
+    if (!device || !device->m_pHttp)
+        return;
+    connect(device, &DeviceIteminfo::sendGetPasswordRuleRes, this, &Widget_UserLogin::recvGetPasswordResSlot,
+            Qt::UniqueConnection);
+    device->m_pHttp->postAPI(QStringLiteral("/API/AccountRules/Get"), QJsonObject{{"version", "1.0"}}, 142, 20, -1);
+}
+
+void Widget_UserLogin::getPublicKey()
+{
+    DeviceIteminfo* device = ResetLoginDev();
+    if (!device || !device->m_pHttp)
+        return;
+    connect(device, &DeviceIteminfo::sendGetPublicKeyRes, this, &Widget_UserLogin::recvGetPublicKeySlot,
+            Qt::UniqueConnection);
+    const QJsonObject body{{"version", "1.0"},
+                           {"data", QJsonObject{{"type", QJsonArray{QStringLiteral("base_x_public")}}}}};
+    device->m_pHttp->postAPI(QStringLiteral("/API/Login/TransKey/Get"), body, 143, 20, -1);
+}
+
+void Widget_UserLogin::recvGetPasswordResSlot(int index, QJsonObject reply, int error)
+{
+    if (auto* device = qobject_cast<DeviceIteminfo*>(sender()))
+        disconnect(device, &DeviceIteminfo::sendGetPasswordRuleRes, this, &Widget_UserLogin::recvGetPasswordResSlot);
+    if (error || reply.isEmpty()) {
+        qDebug() << "recvGetPasswordResSlot" << "index:" << index << "accept range or set password failed";
+        return;
+    }
+    ++m_replyCount;
+    m_pPolicy->setPswObj(reply.value("data").toObject().value("password").toObject());
+    if (m_replyCount >= 2)
+        rdyToInitPwd();
+}
+
+void Widget_UserLogin::recvGetPublicKeySlot(int index, QJsonObject reply, int error)
+{
+    if (auto* device = qobject_cast<DeviceIteminfo*>(sender()))
+        disconnect(device, &DeviceIteminfo::sendGetPublicKeyRes, this, &Widget_UserLogin::recvGetPublicKeySlot);
+    if (error || reply.isEmpty()) {
+        qDebug() << "recvGetPublicKeySlot" << "index:" << index << "accept range or set password failed";
+        return;
+    }
+    ++m_replyCount;
+    const QJsonObject key = reply.value("data").toObject().value("Key_lists").toArray().first().toObject();
+    m_pPolicy->setPublicKeyAndSeq(key.value("key").toString().toUtf8(), key.value("seq").toInt());
+    if (m_replyCount >= 2)
+        rdyToInitPwd();
+}
+
+void Widget_UserLogin::rdyToInitPwd()
+{
+    m_replyCount = 0;
+    m_pChangePwd->setVinfo(m_pPolicy.get());
+    showChangePage();
+}
+
+void Widget_UserLogin::recieveChangepwd(QString password)
+{
+    DeviceIteminfo* device = ResetLoginDev();
+    if (password.isEmpty()) {
+        backToDevicePage();
+        if (device && device->facade())
+            device->logout();
+        return;
+    }
+    if (!device)
+        return;
+    device->m_Password = password;
+    if (device->m_IsHttps == 2) {
+        if (m_userList.isEmpty() || !m_pFacade)
+            return;
+        QJsonObject first = m_userList.first().toJsonObject();
+        if (device->m_DevRsp.value(QStringLiteral("c32PasswordFlag")).toInt() == 1) {
+            first.insert(QStringLiteral("c32Password"), password);
+        } else {
+            first.insert(QStringLiteral("Password"), password);
+            first.insert(QStringLiteral("Password2"), password);
+        }
+        m_userList[0] = first;
+        const QJsonObject request{{"message", 505}, {"type", 2000}, {"data", ""}};
+        const QJsonArray list = QJsonArray::fromVariantList(m_userList);
+        m_pFacade->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)),
+                            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)), 505, this);
+        return;
+    }
+    if (device->m_PasswordEnc != 0 || !device->m_pHttp)
+        return;
+    const QJsonObject body{{"version", "1.0"},
+                           {"data", QJsonObject{{"password", password}, {"confirm_password", password}}}};
+    device->m_pHttp->postAPI(QStringLiteral("/API/FirstLogin/Password/Set"), body, 119, 20, -1);
+}
+
+void Widget_UserLogin::recvEncryPwdChange(QString password, QString cipher)
+{
+    DeviceIteminfo* device = ResetLoginDev();
+    if (!device || !device->m_pHttp)
+        return;
+    device->m_Password = password;
+    const QJsonObject enc{{"cipher", cipher},
+                          {"seq", int(m_pPolicy->seq)},
+                          {"peer_key", QString::fromUtf8(m_pPolicy->getMypbk())}};
+    const QJsonObject body{{"version", "1.0"}, {"data", QJsonObject{{"base_enc_password", enc}}}};
+    device->m_pHttp->postAPI(QStringLiteral("/API/FirstLogin/Password/Set"), body, 119, 20, -1);
+}
+
+void Widget_UserLogin::recvSetEncyPwdSuccess(int, QJsonObject reply, int error)
+{
+    if (error) {
+        qDebug() << "recvSetEncyPwdSuccess" << "set password failed";
+        return;
+    }
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return;
+    backToDevicePage();
+    DeviceIteminfo* device = ResetLoginDev();
+    if (!device)
+        return;
+    device->logout();
+    startDeviceLogin(device, QString());
+    m_pProgressTimer->start();
+    m_pLoginTimeoutTimer->start();
+    m_pBtnDeviceLogin->setText(LoadStringFromID(28));
 }
