@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QTableView>
 
-QLineDelegate::QLineDelegate(QTableView* view) : m_pView(view)
+QLineDelegate::QLineDelegate(QTableView* view) : QStyledItemDelegate(view), m_pView(view)
 {
     QStyleOptionViewItem o;
     const int colour = view->style()->styleHint(QStyle::SH_Table_GridLineColor, &o, view);
