@@ -144,7 +144,7 @@ public:
     static int getVideoMaxSize();
     static bool compareSoftVer(const QString& first, const QString& second);
     static QString getNameByID(const QString& table, qint64 id);
-    void fillDevParam(const QString& address, int port, const QString& user, const QString& password);
+    static void fillDevParam(const QString& address, int port, const QString& user, const QString& password);
 
 signals:
     // The schedule rows and the alarm-and-manual rows read at start-up, for

@@ -7,6 +7,7 @@
 #include "ztappsettings.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 #include "ztequipmenttable.h"
 #include "ztshellhost.h"
 #include "zttimescale.h"
@@ -251,6 +252,15 @@ QList<DeviceIteminfo*> ZTEquipmentModel::getSupportFaceOPDev() const
     QList<DeviceIteminfo*> out;
     for (DeviceIteminfo* d : m_listParam)
         if (d->m_SupportFaceOP)
+            out << d;
+    return out;
+}
+
+QList<DeviceIteminfo*> ZTEquipmentModel::getSupportRemoteLogOPDev() const
+{
+    QList<DeviceIteminfo*> out;
+    for (DeviceIteminfo* d : m_listParam)
+        if (d->m_pParamWrap && d->m_pParamWrap->isSupportRemoteLogOP())
             out << d;
     return out;
 }

@@ -46,6 +46,8 @@ public:
     DeviceIteminfo* getDevItemByID(quint64 id) const { return m_devices.value(id, nullptr); }
     DeviceIteminfo* getDevItemByGrpID(quint64 groupId) const;
     QList<DeviceIteminfo*> getSupportFaceOPDev() const;
+    // Devices whose logs may be searched (their capabilities say so).
+    QList<DeviceIteminfo*> getSupportRemoteLogOPDev() const;
     // Every device by id, in id order.
     const QMap<quint64, DeviceIteminfo*>& devices() const { return m_devices; }
     const QMap<QString, qint64>& names() const { return m_names; }

@@ -152,6 +152,10 @@ public:
     bool m_bEmptyPasswordEdition2 = false;
     // The AI and face features of the editions that switch them on; off here.
     bool m_bAIEdition = false;
+    // Account editor: the rights copy to other accounts, and names beyond
+    // letters and digits (both off here).
+    bool m_bRightsCopyEdition = false;
+    bool m_bFreeNameEdition = false;
     // The edition whose live page asks a selected recorder channel with PTZ
     // for its lens modes; off here.
     bool editionPtzModeRequest = false;

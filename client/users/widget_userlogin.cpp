@@ -12,6 +12,11 @@
 #include "ztappsettings.h"
 #include "ztcombobox.h"
 #include "ztdevwrap.h"
+#include "httparam.h"
+#include "psw_vertify_info.h"
+#include "widget_changepwd.h"
+#include "ztdevforcmslogins.h"
+#include "zttimescale.h"
 #include "ztlineedit.h"
 #include "ztuser.h"
 #include "ztuserforcmslogintable.h"
@@ -23,6 +28,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,21 +66,23 @@ Widget_UserLogin::Widget_UserLogin(QWidget* parent, bool switchUser)
     if (ZTUser* cur = Model_ServiceLocator::getCurUser())
         m_candidate = std::make_unique<ZTUser>(*cur);
     m_devLogins = Model_ServiceLocator::getDevForCMSLogins();
+    m_pPolicy = std::make_unique<PSW_Vertify_info>();
 
     m_pProgressTimer = new QTimer(this);
     m_pProgressTimer->setInterval(500);
     m_pLoginTimeoutTimer = new QTimer(this);
-    m_pLoginTimeoutTimer->setInterval(60000);
+    m_pLoginTimeoutTimer->setInterval(int(ZtTimeScale::ms(60000)));
     m_pLockTimer = new QTimer(this);
     m_pLockTimer->setInterval(1000);
     m_pCheckTimer = new QTimer(this);
-    m_pCheckTimer->setInterval(20000);
+    m_pCheckTimer->setInterval(int(ZtTimeScale::ms(20000)));
 
     CreateWidget();
     CreateConnection();
     CreateLayout();
     SetStyle();
     translateLanguage();
+    fillDeviceBox();
     fillAccountBox();
 }
 
@@ -84,6 +92,8 @@ Widget_UserLogin::~Widget_UserLogin()
         qDebug() << "~Widget_UserLogin" << "----:" << "stop";
         m_pLockTimer->stop();
     }
+    if (m_pCheck)
+        m_pCheck->post_http(p2pServerUrl(QStringLiteral("/Stop")), QJsonObject(), &m_devRecord);
     // Late replies to the dialog's device requests are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
@@ -197,6 +207,10 @@ void Widget_UserLogin::CreateWidget()
     // Page 2.
     m_pChangePwdPage = new QWidget(m_pStack);
     m_pChangePwdPage->setObjectName(QStringLiteral("page"));
+    m_pChangePwd = new widget_ChangePwd(m_pChangePwdPage);
+    auto* changeLayout = new QVBoxLayout(m_pChangePwdPage);
+    changeLayout->setContentsMargins(0, 0, 0, 0);
+    changeLayout->addWidget(m_pChangePwd);
 
     m_pStack->addWidget(page0);
     m_pStack->addWidget(page1);
@@ -361,6 +375,18 @@ void Widget_UserLogin::CreateConnection()
     connect(m_EdtAccountName, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &Widget_UserLogin::OnUserComboxIndexChange);
     connect(m_EdtAccountName, &ZTComboBox::removeItemReq, this, &Widget_UserLogin::removeItemRspForUser);
+    connect(m_EdtDeviceIP, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &Widget_UserLogin::OnDevComboxIndexChange);
+    connect(m_EdtDeviceIP, &ZTComboBox::removeItemReq, this, &Widget_UserLogin::removeItemRspForDev);
+    connect(m_EdtDevicePwd, &QLineEdit::textEdited, this, &Widget_UserLogin::OnDevicePwdChange);
+    connect(m_pProgressTimer, &QTimer::timeout, this, &Widget_UserLogin::OnTimeOut);
+    connect(m_pLoginTimeoutTimer, &QTimer::timeout, this, [this] { OnLoginTimeOut(false); });
+    connect(m_pLockTimer, &QTimer::timeout, this, &Widget_UserLogin::OnLockTick);
+    connect(m_pCheckTimer, &QTimer::timeout, this, &Widget_UserLogin::OnCheckTimerTick);
+    connect(m_pChangePwd, &widget_ChangePwd::changePwd, this, &Widget_UserLogin::recieveChangepwd);
+    connect(m_pChangePwd, &widget_ChangePwd::encryChangePwd, this, &Widget_UserLogin::recvEncryPwdChange);
+    connect(this, &Widget_UserLogin::sendnewRealP2p, this, &Widget_UserLogin::SendcgiParam, Qt::QueuedConnection);
+    connect(this, &Widget_UserLogin::sendStopGetP2PID, this, &Widget_UserLogin::stopGetP2P, Qt::QueuedConnection);
     connect(m_pChkAutoLogin, &QCheckBox::stateChanged, this, [this](int state) {
         if (state == Qt::Checked)
             m_pChkRememberPwd->setChecked(true);
@@ -494,9 +520,26 @@ void Widget_UserLogin::loginResponse()
         AccountloginResponse();
         return;
     }
-    // Device login comes with the device object; until then nobody is
-    // logged in this way.
-    m_pLabDevTips->setText(LoadStringFromID(5004));
+    m_realP2PID.clear();
+    const QString address = m_EdtDeviceIP->currentText();
+    const int port = m_EdtDevicePort->text().toInt();
+    int realPort = -1;
+    if (m_devLogins && m_devLogins->isNewDev(address, port, realPort) && realPort != -1) {
+        if (m_pLoginTimeoutTimer->isActive())
+            OnLoginTimeOut(true);
+        else
+            DeviceloginResponse(0);
+        return;
+    }
+    if (m_pCheckTimer->isActive()) {
+        OncgiTimeOut(true);
+        return;
+    }
+    m_pCheckTimer->start();
+    m_pProgressTimer->start();
+    SendcgiParam(QString());
+    setDeviceInputsEnabled(false);
+    m_pBtnDeviceLogin->setText(LoadStringFromID(28));
 }
 
 void Widget_UserLogin::AccountloginResponse()

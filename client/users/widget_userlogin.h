@@ -28,6 +28,9 @@ class ZTComboBox;
 class ZTDevForCMSLogins;
 class ZTUser;
 class QKeyEvent;
+class DeviceIteminfo;
+class Httparam;
+class QJsonObject;
 class ztLineEdit;
 
 class Widget_UserLogin : public Widget_DialogBase
@@ -57,12 +60,53 @@ public slots:
     void OnUserComboxIndexChange(int index);
     void removeItemRspForUser(qint64 id);
 
+    // --- the device page (widget_userlogin_device.cpp) ---
+    void SendcgiParam(QString realId);
+    void HttpCheckRes(QString url, QJsonObject reply);
+    void DeviceloginResponse(int mediaPort);
+    void recvDevConnectStatus(int status, bool wasOnline, int loginType);
+    void OnTimeOut();
+    void OnLoginTimeOut(bool cancelled = false);
+    void OncgiTimeOut(bool cancelled = false);
+    void OnCheckTimerTick();
+    void OnLockTick();
+    void ResetRealPort();
+    void getRealP2PID(QString id);
+    void setRealP2PID(QString id);
+    void stopGetP2P();
+    void OnDevComboxIndexChange(int row);
+    void removeItemRspForDev(qint64 id);
+    void OnDevicePwdChange(QString text);
+
+    // --- a device that demands a new password (widget_userlogin_device.cpp) ---
+    void OnDevLoginCancel(void* facade);
+    void encVanticInitPasswordApi(int value);
+    void GetPasswordRuleRes();
+    void getPublicKey();
+    void recvGetPasswordResSlot(int index, QJsonObject reply, int error);
+    void recvGetPublicKeySlot(int index, QJsonObject reply, int error);
+    void recieveChangepwd(QString password);
+    void recvEncryPwdChange(QString password, QString cipher);
+    void recvSetEncyPwdSuccess(int index, QJsonObject reply, int error);
+    void rdyToInitPwd();
+
+signals:
+    void sendnewRealP2p(QString id);
+    void sendStopGetP2PID();
+
+public:
+    // The device object of device-login mode.
+    DeviceIteminfo* ResetLoginDev();
+    // Where the P2P server process listens (the device check and its stop).
+    static QString p2pServerUrl(const QString& path);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -126,4 +170,29 @@ private:
     QTimer* m_pLoginTimeoutTimer = nullptr;
     QTimer* m_pLockTimer = nullptr;
     QTimer* m_pCheckTimer = nullptr;
+
+    // The device login's state.
+    void fillDeviceBox();
+    void setDeviceInputsEnabled(bool enabled);
+    void startDeviceLogin(DeviceIteminfo* device, const QString& p2pId);
+    bool m_knownRemembered = false;
+    int m_realPort = 0;
+    QString m_realP2PID;
+    struct DeviceRecord {
+        QString address, user, password;
+        quint16 port = 0;
+    } m_devRecord;
+    bool m_devPwdEdited = false;
+    QString m_rememberedDevPwd;
+    Httparam* m_pCheck = nullptr;
+    int m_checkTimeouts = 0;
+    int m_progress = 0;
+    // The password change of a device.
+    void showChangePage();
+    void backToDevicePage();
+    class widget_ChangePwd* m_pChangePwd = nullptr;
+    class devBase* m_pFacade = nullptr;
+    QList<QVariant> m_userList;
+    std::unique_ptr<class PSW_Vertify_info> m_pPolicy;
+    int m_replyCount = 0;
 };

@@ -140,9 +140,13 @@ TEST_F(LoginDialogTest, PagesAndTheirButtons)
     // Return on the device page starts the device login, not the account login.
     d.typePwd("GuardPass1");
     QTest::keyClick(d.w.get(), Qt::Key_Return);
-    EXPECT_EQ(d.devTips()->text(), LoadStringFromID(5004));
+    EXPECT_EQ(d.page(1)->findChild<QPushButton*>("LoginBtn")->text(), LoadStringFromID(28));
     EXPECT_TRUE(d.tips()->text().isEmpty());
     EXPECT_TRUE(d.done.isEmpty());
+    // A second Return cancels the device check.
+    QTest::keyClick(d.w.get(), Qt::Key_Return);
+    EXPECT_EQ(d.devTips()->text(), LoadStringFromID(985));
+    EXPECT_EQ(d.page(1)->findChild<QPushButton*>("LoginBtn")->text(), LoadStringFromID(973));
 
     // What an operator sees (with the program's style sheet): the account
     // page with its left panel.

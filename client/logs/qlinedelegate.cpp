@@ -1,0 +1,23 @@
+#include "qlinedelegate.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QTableView>
+
+QLineDelegate::QLineDelegate(QTableView* view) : QStyledItemDelegate(view), m_pView(view)
+{
+    QStyleOptionViewItem o;
+    const int colour = view->style()->styleHint(QStyle::SH_Table_GridLineColor, &o, view);
+    m_pen = QPen(QColor::fromRgba(static_cast<QRgb>(colour)), 0, view->gridStyle(), Qt::SquareCap, Qt::BevelJoin);
+}
+
+void QLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem o(option);
+    o.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, o, index);
+    const QPen old = painter->pen();
+    painter->setPen(m_pen);
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->setPen(old);
+}

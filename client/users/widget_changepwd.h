@@ -1,0 +1,46 @@
+// The change of a device's insecure (factory or missing) password: the new
+// password twice, checked against the device's password policy when one is
+// loaded (setVinfo), and handed to the opener; nothing is sent from here.
+// The accepted password is held only in memory.
+#pragma once
+
+#include "psw_vertify_info.h"
+#include "widget_dialogbase.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class ztLineEdit;
+
+class widget_ChangePwd : public Widget_DialogBase
+{
+    Q_OBJECT
+public:
+    explicit widget_ChangePwd(QWidget* parent = nullptr);
+
+    void setVinfo(PSW_Vertify_info* info);
+    QString newPassword;
+
+signals:
+    void changePwd(QString password);
+    void encryChangePwd(QString password, QString cipher);
+
+public slots:
+    void onBtnOKClicked();
+    void onBtnCancelClicked();
+    void ShowOrHidepassWord();
+
+private:
+    PSW_Vertify_info m_policy;
+    QLabel* m_pLabModPwd = nullptr;
+    QLabel* m_pLabWizard = nullptr;
+    QLabel* m_pLabNewPwd = nullptr;
+    ztLineEdit* m_pEdtNewPwd = nullptr;
+    QLabel* m_pLabConPwd = nullptr;
+    ztLineEdit* m_pEdtConPwd = nullptr;
+    QLabel* m_pLabTip = nullptr;
+    QPushButton* m_pBtnOK = nullptr;
+    QPushButton* m_pBtnCancel = nullptr;
+    QAction* m_pNewEye = nullptr;
+    QAction* m_pConEye = nullptr;
+};

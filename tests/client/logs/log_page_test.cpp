@@ -1,0 +1,346 @@
+// The log page on a real "Alarm" database (rows written with the sqlite3
+// tool): its table model's pages and columns, the searches and their
+// refusals, paging at its ends, the export read back with openpyxl and the
+// hidden XML import.
+#include "logs_test_util.h"
+
+#include "fake_devices.h"
+#include "model_msghelper.h"
+#include "qlinedelegate.h"
+#include "ztdatetimeedit.h"
+#include "ztlocallogsmodel.h"
+#include "ztlog.h"
+#include "ztlogpage.h"
+#include "ztlogsearchdelege.h"
+#include "ztchanneldata.h"
+#include "ztgroupdata.h"
+#include "zttimescale.h"
+#include "zttreemodel.h"
+#include "ztxpcombobox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using zt_fake::ClientDatabases;
+
+namespace {
+
+QList<ZTLogBaseClass*> records(int n)
+{
+    QList<ZTLogBaseClass*> out;
+    for (int i = 0; i < n; ++i) {
+        auto* r = new ZTLogBaseClass;
+        r->groupName = QStringLiteral("G%1").arg(i);
+        r->typeText = QStringLiteral("T%1").arg(i);
+        out << r;
+    }
+    return out;
+}
+
+class LogPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        logtest::addAccount("admin", 0);
+        logtest::become("admin");
+    }
+    // n system log rows of today (sub type 1, the login).
+    void systemRows(int n, const QString& comment = QString())
+    {
+        QStringList values;
+        const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+        for (int i = 0; i < n; ++i)
+            values << QString("(1, '%1 10:%2:%3', 1, 0, '%4')")
+                          .arg(day)
+                          .arg(i / 60, 2, 10, QChar('0'))
+                          .arg(i % 60, 2, 10, QChar('0'))
+                          .arg(comment);
+        int rc = 0;
+        db.sqlite3Alarm("INSERT INTO TSystemLog (UserID, HappenTime, LogType, Content, Comment) VALUES " +
+                            values.join(',') + ";",
+                        &rc);
+        ASSERT_EQ(rc, 0);
+    }
+    int systemLogCount()
+    {
+        ClientDatabases::flush();
+        return db.sqlite3Alarm("SELECT count(*) FROM TSystemLog;").trimmed().toInt();
+    }
+    template <class T>
+    T* find(const char* name)
+    {
+        return page->findChild<T*>(QLatin1String(name));
+    }
+    void chooseMainType(int index)
+    {
+        auto* combo = find<ZTXPComboBox>("m_pComMainType");
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    ClientDatabases db{clienttest::appDir()};
+    std::unique_ptr<ZTLogPage> page{new ZTLogPage(nullptr)};
+};
+
+} // namespace
+
+TEST(LogModelTest, PagesAndColumnsByKind)
+{
+    ZTLocalLogsModel m;
+    struct Case {
+        int records, page, rows;
+        QString firstType;
+    };
+    const Case cases[] = {{31, 1, 30, "T0"}, {31, 2, 1, "T30"}, {60, 2, 30, "T30"}, {30, 2, 0, ""}, {0, 1, 0, ""}};
+    for (const Case& c : cases) {
+        m.setLogs(records(c.records));
+        m.onePageLogs(c.page);
+        EXPECT_EQ(m.rowCount(), c.rows) << c.records << "/" << c.page;
+        EXPECT_EQ(m.itemCount(), c.records);
+        if (c.rows) {
+            EXPECT_EQ(m.index(0, 0).data().toInt(), 1);
+            EXPECT_EQ(m.index(c.rows - 1, 0).data().toInt(), c.rows);
+            EXPECT_EQ(m.index(0, 3).data().toString(), c.firstType);
+        }
+    }
+    m.updateHeaderData(2, true);
+    m.setLogs(records(1));
+    m.onePageLogs(1);
+    ASSERT_EQ(m.columnCount(), 4);
+    EXPECT_EQ(m.index(0, 1).data().toString(), "T0");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), LoadStringFromID(492));
+    m.updateHeaderData(0, false);
+    m.setLogs(records(1));
+    EXPECT_EQ(m.columnCount(), 6);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), LoadStringFromID(491));
+}
+
+TEST_F(LogPageTest, SystemLogsPageThroughTheirEnds)
+{
+    systemRows(61);
+    const int before = systemLogCount();
+    chooseMainType(2);
+    find<QPushButton>("m_pBtnSearch")->click();
+    // The search writes its own system row after the rows searched, or before:
+    // either way the result holds the 61 rows and possibly that one.
+    const int count = page->logModel()->itemCount();
+    EXPECT_GE(count, 61);
+    EXPECT_EQ(systemLogCount(), before + 1);
+    EXPECT_FALSE(page->waiting());
+    EXPECT_EQ(page->pageCount(), (count + 29) / 30);
+    EXPECT_EQ(find<QLabel>("m_pLabPages")->text(), QString("/%1").arg(page->pageCount()));
+    EXPECT_TRUE(find<QPushButton>("m_pBtnBackup")->isEnabled());
+    auto* first = find<QToolButton>("m_pBtnFrist");
+    auto* prev = find<QToolButton>("m_pBtnPrev");
+    auto* next = find<QToolButton>("m_pBtnNext");
+    auto* last = find<QToolButton>("m_pBtnLast");
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    last->click();
+    EXPECT_EQ(page->currentPage(), page->pageCount());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(last->isEnabled());
+    EXPECT_TRUE(prev->isEnabled());
+    EXPECT_EQ(page->logModel()->rowCount(), count - 30 * (page->pageCount() - 1));
+    // Return in the page edit: 0, text and beyond the count refuse with 195.
+    auto* edit = find<QLineEdit>("m_pEditPage");
+    for (const QString& typed : {QString("0"), QString("x"), QString::number(page->pageCount() + 1)}) {
+        Msg().setMsg(QString(), 0, false);
+        edit->setText(typed);
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(page.get(), &ret);
+        EXPECT_EQ(Msg().lastText(), LoadStringFromID(195)) << typed.toStdString();
+        EXPECT_EQ(page->currentPage(), page->pageCount());
+    }
+    edit->setText("2");
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier);
+    QCoreApplication::sendEvent(page.get(), &ret);
+    EXPECT_EQ(page->currentPage(), 2);
+    first->click();
+    EXPECT_EQ(page->currentPage(), 1);
+    EXPECT_EQ(page->logModel()->rowCount(), 30);
+}
+
+TEST_F(LogPageTest, RefusalsOfTheThreeSourcesStillLogTheSearch)
+{
+    // Start not before end.
+    auto* start = find<ZtDateTimeEdit>("m_pDateStart");
+    auto* end = find<ZtDateTimeEdit>("m_pDateEnd");
+    const QDateTime s = start->dateTime();
+    start->setDateTime(end->dateTime());
+    int before = systemLogCount();
+    find<QPushButton>("m_pBtnSearch")->click();
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(484));
+    EXPECT_EQ(systemLogCount(), before + 1);
+    start->setDateTime(s);
+    // Alarm logs without a checked channel.
+    chooseMainType(0);
+    before = systemLogCount();
+    find<QPushButton>("m_pBtnSearch")->click();
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(1225));
+    EXPECT_EQ(systemLogCount(), before + 1);
+    EXPECT_FALSE(page->waiting());
+    // Device logs without a chosen device.
+    auto* tabs = find<QTabWidget>("m_pTabWidget");
+    tabs->setCurrentIndex(1);
+    page->tabClicked(1);
+    EXPECT_TRUE(find<ZTXPComboBox>("m_pComSubType")->isHidden());
+    EXPECT_EQ(find<ZTXPComboBox>("m_pComMainType")->count(), 8);
+    EXPECT_EQ(find<ZTXPComboBox>("m_pComMainType")->itemData(7).toInt(), 7);
+    find<QPushButton>("m_pBtnSearch")->click();
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(485));
+    // Clicking the current tab again resets the type combos.
+    tabs->setCurrentIndex(0);
+    page->tabClicked(0);
+    chooseMainType(2);
+    page->tabClicked(0);
+    EXPECT_EQ(find<ZTXPComboBox>("m_pComMainType")->currentIndex(), 0);
+    EXPECT_FALSE(find<ZTXPComboBox>("m_pComSubType")->isHidden());
+}
+
+TEST_F(LogPageTest, TheWaitEndsAtItsScaledLimitAndALateResultIsStillShown)
+{
+    QTimer late;
+    late.setSingleShot(true);
+    QObject::connect(&late, &QTimer::timeout, page.get(), [&] {
+        QList<ZTLogBaseClass*> rows = records(3);
+        QCoreApplication::postEvent(page.get(), new QlogEvent(QlogEvent::kType, rows, page.get()));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    page->startWaitForDialg(nullptr); // returns when the wait timer closed the dialog
+    EXPECT_FALSE(page->waiting());
+    EXPECT_GE(clock.elapsed(), ZtTimeScale::ms(ZTLogPage::kWaitMs) - 50);
+    late.start(10);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page->logModel()->itemCount() == 3; }));
+    EXPECT_EQ(find<QLabel>("m_pLabItems")->text(), LoadStringFromID(483).arg(3));
+}
+
+TEST_F(LogPageTest, TheExportHoldsEveryRecordAsTextAndTheImportTakesNoDtd)
+{
+    const QString dir = clienttest::outputDir() + "/log_export";
+    QDir().mkpath(dir);
+    const QString xml = dir + "/logs.xml";
+    {
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray body = "<?xml version=\"1.0\"?>\n<Logs>\n";
+        for (int i = 0; i < 35; ++i)
+            body += QString("<Log><HappenTime>2026-05-0%1 10:00:00</HappenTime><Content>%2</Content>"
+                            "<GroupName>Yard &amp; gate</GroupName><GroupChannelName>CH%3</GroupChannelName>"
+                            "<Type>Login</Type></Log>\n")
+                        .arg(i % 9 + 1)
+                        .arg(i == 0 ? "=1+2" : QString("entry %1").arg(i))
+                        .arg(i)
+                        .toUtf8();
+        body += "<Other/><Log><Content>after the end</Content></Log></Logs>\n";
+        f.write(body);
+    }
+    page->importFrom(xml);
+    ASSERT_EQ(page->logModel()->itemCount(), 35);
+    EXPECT_EQ(page->pageCount(), 2);
+    EXPECT_EQ(page->logModel()->getLogForIndex(0)->groupName, "Yard & gate");
+
+    const int before = systemLogCount();
+    EXPECT_EQ(ZTLogPage::exportPath(dir + "/report.2026"), dir + "/report.xlsx");
+    EXPECT_EQ(ZTLogPage::exportPath("/tmp/a.b/report"), "/tmp/a.b/report.xlsx");
+    ASSERT_TRUE(page->exportTo(dir + "/report.2026"));
+    EXPECT_EQ(systemLogCount(), before + 1);
+    const QString script = QString(R"(
+import openpyxl
+wb = openpyxl.load_workbook(%1)
+ws = wb.active
+rows = list(ws.iter_rows(values_only=True))
+print(len(rows))
+print("|".join(rows[0]))
+print("|".join(str(v) for v in rows[1]))
+print(ws["E2"].data_type)
+print("|".join(str(v) for v in rows[35]))
+)")
+                               .arg("'" + dir + "/report.xlsx'");
+    QProcess py;
+    py.start("/usr/bin/python3", {"-c", script});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split('\n');
+    ASSERT_EQ(out.size(), 5) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(out.at(0), "36");
+    EXPECT_EQ(out.at(1), "Group Name|Channel Name|Type|Time|Details");
+    EXPECT_EQ(out.at(2), "Yard & gate|CH0|Login|2026-05-01 10:00:00|=1+2");
+    EXPECT_EQ(out.at(3), "s");
+    EXPECT_EQ(out.at(4), "Yard & gate|CH34|Login|2026-05-08 10:00:00|entry 34");
+
+    // A file with a DTD (and an entity) is refused; the table keeps its rows.
+    const QString evil = dir + "/evil.xml";
+    {
+        QFile f(evil);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<!DOCTYPE Logs [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+                "<Logs><Log><Content>&x;</Content></Log></Logs>\n");
+    }
+    page->importFrom(evil);
+    EXPECT_EQ(page->logModel()->itemCount(), 35);
+    // Another root empties the table.
+    const QString other = dir + "/other.xml";
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Records><Log><Content>x</Content></Log></Records>");
+    }
+    page->importFrom(other);
+    EXPECT_EQ(page->logModel()->itemCount(), 0);
+    EXPECT_FALSE(find<QPushButton>("m_pBtnBackup")->isEnabled());
+    EXPECT_EQ(find<QLabel>("m_pLabPages")->text(), "/1");
+}
+
+TEST_F(LogPageTest, TheChannelTreeDelegateTogglesTheLogSearchMarks)
+{
+    zt_fake::FakeDevices fakes;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    ASSERT_TRUE(tree);
+    ztGroupData* top = fakes.addGroup(1, "All");
+    top->setTreeItemType(1);
+    fakes.attach(tree->getRoot(), top);
+    ztGroupData* g = fakes.addGroup(101, "NVR");
+    g->setTreeItemType(2);
+    fakes.attach(top, g);
+    ztChannelData* ch = fakes.addChannel(1000, nullptr, 0, 101);
+    ch->setTreeItemType(3);
+    fakes.attach(g, ch);
+    QTreeView view;
+    view.setModel(tree);
+    ZTLogSearchDelege delegate;
+    view.setItemDelegate(&delegate);
+    view.expandAll();
+    view.resize(300, 300);
+    view.show();
+    const QModelIndex ci = tree->getModelIndex(ch);
+    QStyleOptionViewItem opt;
+    opt.initFrom(&view);
+    opt.rect = view.visualRect(ci);
+    opt.widget = &view;
+    opt.state |= QStyle::State_Enabled;
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, &view).center();
+    QMouseEvent right(QEvent::MouseButtonPress, box, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    EXPECT_FALSE(delegate.editorEvent(&right, tree, opt, ci));
+    QMouseEvent press(QEvent::MouseButtonPress, box, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(delegate.editorEvent(&press, tree, opt, ci));
+    EXPECT_EQ(tree->logSearchCheckLs(), QList<ztChannelData*>({ch}));
+    EXPECT_EQ(g->m_nLogSearchCheck, 2);
+    EXPECT_TRUE(delegate.editorEvent(&press, tree, opt, ci));
+    EXPECT_TRUE(tree->logSearchCheckLs().isEmpty());
+    tree->clearChkForLogSearch();
+}
