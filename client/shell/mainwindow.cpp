@@ -204,12 +204,13 @@ void MainWindow::InitWindows()
     m_bServicesReady = false;
     if (Model_ServiceLocator::zt_nLoginType != 0)
         return;
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
     ztLocalRecDiskModel::getInstance();
     ztLocalDiskMng* disks = ztLocalDiskMng::getInstance();
     connect(disks, &ztLocalDiskMng::diskFullReq, this, &MainWindow::diskFullNotice, Qt::UniqueConnection);
-    disks->initDiskMng();
-    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    // The schedule first: it takes the folder changes of the first disk scan.
     recorder->RecordScheRun();
+    disks->initDiskMng();
     connect(recorder, &ZTLocalRecordOperator::InsertChannelInfo, LocalRecShowModel::getRecShowModel(),
             &LocalRecShowModel::InsertRecChnInfo, Qt::UniqueConnection);
     connect(recorder, &ZTLocalRecordOperator::localRecordStatusChanegeReq, LocalRecOperatModel::getLocalReModel(),
