@@ -251,9 +251,8 @@ void ztLocalRecDiskModel::setRowPath(int i, const QString& path)
 
 void ztLocalRecDiskModel::setRecording(bool on)
 {
-    if (m_bRecording == on)
+    if (m_bRecording.exchange(on) == on)
         return;
-    m_bRecording = on;
     // The rows belong to the GUI thread; the scan only flips the flag.
     QMetaObject::invokeMethod(this, [this] {
         if (!m_rows.isEmpty())

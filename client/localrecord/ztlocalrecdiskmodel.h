@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
+
 struct ZTSavePathInfo {
     QString path;
     quint64 total = 0;   // MB
@@ -89,5 +91,5 @@ private:
     QList<ZTSavePathRow*> m_rows;
     QStringList m_headers;
     QString m_curPath;
-    bool m_bRecording = false;
+    std::atomic<bool> m_bRecording{false}; // set by the disk scan
 };

@@ -18,11 +18,16 @@
 #include "ztlocalrecordfileinfosmng.h"
 #include "ztlocalrecordoperator.h"
 #include "ztlocalrecordstrategy.h"
+#include "popup_spy.h"
+#include "ztdiskworkthreadwrap.h"
+#include "ztlocaldiskmng.h"
+#include "ztlocalrecdiskmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -85,6 +90,7 @@ protected:
     {
         LocalRecordTest::SetUp();
         ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2);
+        ztLocalRecDiskModel::getInstance(); // it hands its current folder to the table when made
         table()->setSavePath(records.path());
         mng()->init(nullptr);
         connect();
@@ -328,4 +334,74 @@ TEST_F(Recorder, StatusCodesOfAPass)
             recorder()->removeChIdsMap(ch);
         }
     }
+}
+
+// On the recorder's own worker: the schedule starts the channel at once, a
+// folder change moves it into the new folder (still switched on), no folder
+// left stops it with status 5 and message 1125, and Start/Stop from the table.
+TEST_F(Recorder, TheWorkerFollowsFolderChangesAndStops)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(2);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 701;
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [this](ztChannelData* c, int s) { last[c] = s; }, Qt::QueuedConnection);
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    schedule(ch, s);
+    const auto fileIn = [&](const QString& folder) {
+        QMutexLocker lock(table()->mutex());
+        return recorder()->hasFile(ch) && recorder()->filePath(ch).startsWith(folder + QLatin1Char('/'));
+    };
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(records.path()); }, 20000)) << last.value(ch, -1);
+
+    QTemporaryDir next;
+    zt_fake::PopupSpy popups;
+    emit ztLocalDiskMng::getInstance()->diskPathChange(next.path());
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(next.path()); }, 20000))
+        << "the channel goes on in the next folder";
+    EXPECT_TRUE(ch->m_bPlanStart);
+    EXPECT_EQ(table()->savePath(), next.path());
+
+    emit ztLocalDiskMng::getInstance()->diskPathChange(QString());
+    ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 5; }, 20000));
+    EXPECT_FALSE(ch->m_bPlanStart) << "no folder left: switched off";
+    EXPECT_TRUE(clienttest::waitFor([&] { return popups.showedText(1125); }, 5000));
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_FALSE(recorder()->hasStream(ch));
+    }
+
+    // Start again, then Stop from the page's table: the file closes with its times.
+    table()->setSavePath(next.path());
+    ch->m_nPlanChecked = 2;
+    table()->StartCheckedRecord(next.path());
+    ASSERT_TRUE(ch->m_bPlanStart);
+    // The next pass is 10 s away: run one on the worker now.
+    ZTLocalRecordOperator::m_pRecordThreadWrap->postWork([this] {
+        QMutexLocker strategies(mng()->mutex());
+        QMutexLocker rows(table()->mutex());
+        recorder()->RecordScheManger();
+    });
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(next.path()); }, 20000));
+    QSignalSpy stopped(table(), &LocalRecOperatModel::StopRecordComplete);
+    table()->StopCheckedRecord(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stopped.count() == 1; }, 20000));
+    EXPECT_FALSE(ch->m_bPlanStart);
+    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 2; }, 5000));
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + ZtClock::now().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is null;").arg(day)), QStringLiteral("0"))
+        << "every file of the day closed with its times";
 }

@@ -101,6 +101,9 @@ TEST_F(SavePaths, SaveMakesTheFirstCheckedCurrentAndTheFileReadsBackInConfigpars
 {
     setEntries({entry(a.path(), 0), entry(b.path(), 2, 4096, "4.000"), entry(c.path(), 1)});
     zt_fake::PopupSpy popups;
+    QStringList handedOn;
+    QObject::connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, &owner,
+                     [&](const QString& p) { handedOn << p; });
     {
         ztLocalRecDiskModel::getInstance(); // made outside the lock it takes
     QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
@@ -113,6 +116,7 @@ TEST_F(SavePaths, SaveMakesTheFirstCheckedCurrentAndTheFileReadsBackInConfigpars
         EXPECT_EQ(model()->records().at(1)->status, 1);
         EXPECT_EQ(model()->records().at(2)->status, 1);
     }
+    EXPECT_EQ(handedOn, QStringList{a.path()}) << "another current folder reaches the recorder as a folder change";
     ZTAppSettings::instance()->sync();
     QProcess py;
     py.start(QStringLiteral("python3"),
