@@ -177,6 +177,13 @@ void LocalRecOperatModel::insertNewRow(ztChannelData* channel, int status)
         return;
     if (!m_status.contains(channel)) {
         QMutexLocker lock(&m_mutex);
+        if (!m_channels.contains(channel->m_id)) {
+            // A channel whose tree goes (a reload, a test's tree) leaves the
+            // table and the recorder with it; no pointer to it stays behind.
+            const quint64 id = channel->m_id;
+            connect(channel, &QObject::destroyed, this, [this, channel, id] { forgetChannel(channel, id); },
+                    Qt::DirectConnection);
+        }
         m_channels.insert(channel->m_id, channel);
     }
     m_status.insert(channel, status);
@@ -184,11 +191,34 @@ void LocalRecOperatModel::insertNewRow(ztChannelData* channel, int status)
 
 void LocalRecOperatModel::localRecordStatusChanegeRes(ztChannelData* channel, int status)
 {
-    // A status queued before the channel left the table does not bring it back.
-    if (!channel || (status != 10 && !m_status.contains(channel) && !m_channels.contains(channel->m_id)))
+    // A queued status may name a channel that has gone since: only a row of
+    // the table, or a channel of the tree joining it (status 10), counts.
+    if (!channel)
         return;
+    if (!m_status.contains(channel)) {
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        bool inTree = false;
+        if (tree && status == 10)
+            for (const ztChannelData* c : tree->channels())
+                inTree = inTree || c == channel;
+        if (!inTree)
+            return;
+    }
     insertNewRow(channel, status);
     analyseDataChange();
+    updataTable();
+}
+
+void LocalRecOperatModel::forgetChannel(ztChannelData* channel, quint64 id)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator())
+            recorder->forgetChannel(channel);
+        if (m_channels.value(id) == channel)
+            m_channels.remove(id);
+    }
+    m_status.remove(channel);
     updataTable();
 }
 

@@ -64,6 +64,7 @@ signals:
 private:
     LocalRecOperatModel();
     ztChannelData* channelAt(int row) const;
+    void forgetChannel(ztChannelData* channel, quint64 id);
     void stopJob(bool atShutdown);
 
     QStringList m_headers;

@@ -67,9 +67,24 @@ void LocalRecShowModel::Initdata()
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
         for (ztChannelData* c : tree->channels())
-            if (c && c->m_nRecordStrategyId != -1 && rights && rights->isPermissionChannelLocalRecordSchedule(c))
-                m_channels.insert(c->m_id, c);
+            if (c && c->m_nRecordStrategyId != -1 && rights && rights->isPermissionChannelLocalRecordSchedule(c) &&
+                !m_channels.contains(c->m_id))
+                insertChannel(c);
     endResetModel();
+}
+
+void LocalRecShowModel::insertChannel(ztChannelData* channel)
+{
+    const quint64 id = channel->m_id;
+    m_channels.insert(id, channel);
+    // A channel object that goes takes its row with it.
+    connect(channel, &QObject::destroyed, this, [this, channel, id] {
+        if (m_channels.value(id) != channel)
+            return;
+        beginResetModel();
+        m_channels.remove(id);
+        endResetModel();
+    }, Qt::DirectConnection);
 }
 
 void LocalRecShowModel::InsertRecChnInfo(ztChannelData* channel)
@@ -78,7 +93,7 @@ void LocalRecShowModel::InsertRecChnInfo(ztChannelData* channel)
         return;
     beginResetModel();
     if (!m_channels.contains(channel->m_id))
-        m_channels.insert(channel->m_id, channel);
+        insertChannel(channel);
     endResetModel();
 }
 

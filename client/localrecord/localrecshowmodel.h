@@ -29,6 +29,7 @@ public slots:
 
 private:
     LocalRecShowModel();
+    void insertChannel(ztChannelData* channel);
 
     QStringList m_headers;
     QMap<quint64, ztChannelData*> m_channels;

@@ -365,6 +365,13 @@ void ZTLocalRecordOperator::removeChIdsMap(ztChannelData* channel)
     m_streams.remove(channel);
 }
 
+void ZTLocalRecordOperator::forgetChannel(ztChannelData* channel)
+{
+    m_streams.remove(channel);
+    m_files.remove(channel);
+    m_startResults.remove(channel);
+}
+
 bool ZTLocalRecordOperator::isRecord()
 {
     QMutexLocker lock(table()->mutex());

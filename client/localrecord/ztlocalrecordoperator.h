@@ -43,6 +43,9 @@ public:
     void stopRecordForDelChannel(ztChannelData* channel);
     void InsertNewRow(ztChannelData* channel, int status);
     void removeChIdsMap(ztChannelData* channel);
+    // A channel object that is going: dropped from the maps without a stop
+    // (its device may be gone); the caller holds the table's mutex.
+    void forgetChannel(ztChannelData* channel);
     bool isRecord();
 
     // Under the table's mutex (tests and the page).

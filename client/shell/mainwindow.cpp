@@ -895,8 +895,12 @@ void MainWindow::quitMain()
     delete Alarmdialog;
     Alarmdialog = nullptr;
     alarm_tablemodel::getATModel()->StopAlarmPic();
-    if (ztLocalDiskMng::m_pThreadWrap)
+    if (ztLocalDiskMng::m_pThreadWrap) {
+        // Ended here, before the databases go: a scan still running
+        // finishes against an open "Local".
         ztLocalDiskMng::m_pThreadWrap->stopWork();
+        ztLocalDiskMng::m_pThreadWrap->exitThread();
+    }
     // The log-off is written while "Alarm" still takes statements: its
     // release flushes them, anything later would be lost.
     if (ZTLog* log = ZTLog::instance())
