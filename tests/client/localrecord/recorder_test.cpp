@@ -13,6 +13,7 @@
 #include "model_servicelocator.h"
 #include "sim_devlogin_device.h"
 #include "zt_devsim/profiles.h"
+#include "ztdevevents.h"
 #include "ztappsettings.h"
 #include "ztdevparamwrap.h"
 #include "ztlocalrecordfileinfosmng.h"
@@ -23,6 +24,7 @@
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -404,4 +406,64 @@ TEST_F(Recorder, TheWorkerFollowsFolderChangesAndStops)
     const QString day = QStringLiteral("TLocalRecordFileInfo_") + ZtClock::now().toString(QStringLiteral("yyyyMMdd"));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is null;").arg(day)), QStringLiteral("0"))
         << "every file of the day closed with its times";
+}
+
+// A record write that fails (full disk, drive gone) arrives as such and
+// closes the file with its times: the row no longer shows recording, and the
+// next pass starts a new file where the save path points now.
+TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(3);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 801;
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [this](ztChannelData* c, int s) { last[c] = s; }, Qt::QueuedConnection);
+    schedule(ch, strategy(0, 30, true));
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    const auto file = [&] {
+        QMutexLocker lock(table()->mutex());
+        return recorder()->hasFile(ch) ? recorder()->filePath(ch) : QString();
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return !file().isEmpty(); }, 20000));
+    const QString first = file();
+    QTest::qWait(1500);
+    // The disk manager points elsewhere by now (passes may come at any time).
+    QTemporaryDir next;
+    table()->setSavePath(next.path());
+    QCoreApplication::postEvent(recorder(), new QDevDataEvent(DevEvent_Preview, "{\"status\":\"file write failed\"}", ch));
+    ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 10 || file() != first; }, 20000))
+        << "the row leaves \"recording\"";
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(first).path()).fileName();
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is not null;").arg(day)), QStringLiteral("1"))
+        << "closed with its times";
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_TRUE(recorder()->hasStream(ch)) << "the stream stays for the next file";
+    }
+    EXPECT_NE(file(), first);
+    // Passes until the new file starts (a start refused right after the
+    // close is tried again on the next pass).
+    bool started = false;
+    for (int pass = 0; pass < 20 && !started; ++pass) {
+        ZTLocalRecordOperator::m_pRecordThreadWrap->postWork([this] {
+            QMutexLocker strategies(mng()->mutex());
+            QMutexLocker rows(table()->mutex());
+            recorder()->RecordScheManger();
+        });
+        started = clienttest::waitFor([&] { return file().startsWith(next.path() + QLatin1Char('/')); }, 1000);
+    }
+    ASSERT_TRUE(started) << "last status " << last.value(ch, -1) << ", stream " << recorder()->hasStream(ch);
+    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch, -1) == 0; }, 5000)) << "recording again";
 }
