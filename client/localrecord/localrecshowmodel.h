@@ -1,22 +1,36 @@
-// The model of channels under local recording shown by the record page
-// (least form until local recording is built).
+// The record status table: the scheduled channels with their stream type and
+// strategy, read-only, shown by the schedule pages.
 #pragma once
 
-#include <QObject>
+#include <QAbstractTableModel>
+#include <QMap>
+#include <QStringList>
 
 #include "ztchanneldata.h"
 
-class LocalRecShowModel : public QObject
+class LocalRecShowModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static LocalRecShowModel* getRecShowModel();
-    // Reloads the shown rows (nothing to load in this least form).
-    void Initdata() {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void Initdata();
+    void removeitem(ztChannelData* channel);
+    bool contains(ztChannelData* channel) const { return channel && m_channels.contains(channel->m_id); }
 
 public slots:
-    void InsertRecChnInfo(ztChannelData*) {}
+    void InsertRecChnInfo(ztChannelData* channel);
 
 private:
-    LocalRecShowModel() = default;
+    LocalRecShowModel();
+    void insertChannel(ztChannelData* channel);
+
+    QStringList m_headers;
+    QMap<quint64, ztChannelData*> m_channels;
 };

@@ -1,11 +1,16 @@
-// The local disk manager (least form until local recording is built: the
-// record folder is the default one of the settings, no disk check runs, so
-// it has no worker and never reports a full disk by itself).
+// Keeps local recording going while save folders fill up: every 3 s on a
+// worker of its own it measures each save folder against its reserve, moves
+// recording to the next folder with space, overwrites the oldest closed
+// recordings or deletes outdated ones by the "localRecord/overwriteIndex"
+// rule, and warns when one of the other folders of the settings runs low.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+class ZTLocalRecordFileInfo;
 class ztDiskWorkThreadWrap;
 
 class ztLocalDiskMng : public QObject
@@ -14,23 +19,45 @@ class ztLocalDiskMng : public QObject
 public:
     static ztLocalDiskMng* getInstance();
 
-    // The current record folder, empty when none is set. Read under
+    void initDiskMng();
+    void scanDisk();
+    // The current save folder, empty when none; the caller holds
     // ztLocalRecDiskModel::s_localSaveMutex.
-    QString getRecrodDir() const { return m_recordDir; }
-    void setRecrodDir(const QString& dir) { m_recordDir = dir; }
-    // Starts the disk check (none runs in this form).
-    void initDiskMng() { m_bStarted = true; }
-    bool started() const { return m_bStarted; }
+    QString getRecrodDir() const;
+
+    bool isEveryDirFull(QStringList& fullKeys);
+    bool isNeedDelOldFile(QStringList& fullKeys);
+    bool isCurSelDirFull();
+    bool getNextDir(QString& next);
+    bool isNeedDelOutDateFile();
+    bool delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, QList<quint64>& ids, QString& table);
+    bool delRecFile(ZTLocalRecordFileInfo* file);
+    void modifyVideoSavePathFlag(const QString& filePath);
+    void delEmptyDir(QString filePath);
+    void delEmptyDir();
+    bool isExistFile(ZTLocalRecordFileInfo* file) const;
+
+    // Test access: the scans' candidate lists.
+    int overwriteCandidates() const { return m_overwrite.size(); }
+    // Forgets the candidates and the scan counter (a new run of the tests).
+    void resetState();
 
     static ztDiskWorkThreadWrap* m_pThreadWrap;
 
 signals:
-    // The disk of that path is full.
     void diskFullReq(const QString& path);
+    void diskPathChange(const QString& path);
 
 private:
-    ztLocalDiskMng();
+    ztLocalDiskMng() = default;
+    // The folder that holds the day folder of a recording.
+    static QString saveFolderOf(const QString& filePath);
 
-    QString m_recordDir;
-    bool m_bStarted = false;
+    QList<ZTLocalRecordFileInfo*> m_overwrite;
+    QList<quint64> m_overwriteIds;
+    QString m_overwriteTable;
+    QList<ZTLocalRecordFileInfo*> m_outdated;
+    QList<quint64> m_outdatedIds;
+    QString m_outdatedTable;
+    int m_scanCounter = 0;
 };

@@ -99,6 +99,12 @@ QString ZTLocalRecordFileInfosMng::getOldestRecordFile(QList<ZTLocalRecordFileIn
     return ZTLocalRecordFileInfoTable().getOldestRecordFile(rows, days, firstChars);
 }
 
+QString ZTLocalRecordFileInfosMng::getOldestClosedRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, int days,
+                                                             const QStringList& folders)
+{
+    return ZTLocalRecordFileInfoTable().getOldestClosedRecordFiles(rows, days, folders);
+}
+
 bool ZTLocalRecordFileInfosMng::delTableByName(QString table)
 {
     return ZTLocalRecordFileInfoTable().delTableByName(table);

@@ -32,6 +32,7 @@ public:
 
     QString getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days);
     QString getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days, QStringList firstChars);
+    QString getOldestClosedRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, int days, const QStringList& folders);
     bool delTableByName(QString table);
     bool delRecordFileByID(QString table, QList<quint64>& ids);
     bool delTableByPath(QString path);

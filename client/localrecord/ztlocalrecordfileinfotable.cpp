@@ -381,6 +381,48 @@ QString ZTLocalRecordFileInfoTable::getOldestRecordFile(QList<ZTLocalRecordFileI
     return name;
 }
 
+QString ZTLocalRecordFileInfoTable::getOldestClosedRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, int days,
+                                                              const QStringList& folders)
+{
+    QString name;
+    QThread* owner = QThread::currentThread();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        for (QString table : dayTables(db, m_baseName)) {
+            QDate day;
+            if (!bOutdateTable(day, table, days))
+                continue;
+            // Open files (no times yet) are never offered: they are being written.
+            if (!db->execSql(QStringLiteral("SELECT %1 FROM %2 WHERE EndTime IS NOT NULL AND StartTime IS NOT NULL "
+                                            "ORDER BY SaveTime ASC")
+                                 .arg(kColumns, table)))
+                continue;
+            QSqlQuery* q = db->getQuery();
+            int taken = 0;
+            while (q->next()) {
+                ZTLocalRecordFileInfo* row = readRow(*q);
+                const QString path = QString(row->filePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+                bool under = false;
+                for (const QString& f : folders)
+                    under = under || path.startsWith(f);
+                if (under) {
+                    row->moveToThread(owner);
+                    rows.append(row);
+                    ++taken;
+                } else {
+                    delete row;
+                }
+            }
+            if (taken > 0) {
+                name = table;
+                return;
+            }
+        }
+    });
+    return name;
+}
+
 quint32 ZTLocalRecordFileInfoTable::getMonRec(quint64 channelId, QStringList& tables, const QDate& from,
                                              const QDate& to, ztDataBase* db)
 {

@@ -49,6 +49,9 @@ public:
     void getTableNameList(QString& table, QString order);
     QString getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days);
     QString getOldestRecordFile(QList<ZTLocalRecordFileInfo*>& rows, int days, QStringList firstChars);
+    // The closed recordings (both times set) of the oldest day table that
+    // has some under one of the folders (each ending in "/"), oldest first.
+    QString getOldestClosedRecordFiles(QList<ZTLocalRecordFileInfo*>& rows, int days, const QStringList& folders);
 
     // Whether the day table is at least `days` days old (0: every table,
     // negative: none); day gets the table's day. Reads ZtClock.

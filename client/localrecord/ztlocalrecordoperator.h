@@ -1,11 +1,18 @@
-// The local recorder (least form until local recording is built: nothing is
-// recorded, so it has no worker and its schedule check does nothing).
+// The local recorder: every 10 s on a worker of its own it walks the record
+// channel table, opens a display-less stream for each switched-on channel
+// whose strategy plans the current half hour, records it into a file named
+// by the local file rule, switches files by the strategy's length and at
+// midnight, and stops outside the plan. The maps below are guarded by the
+// record channel table's mutex.
 #pragma once
 
+#include <QDateTime>
+#include <QMap>
 #include <QObject>
 
 #include "ztchanneldata.h"
 
+class devBase;
 class ztDiskWorkThreadWrap;
 
 class ZTLocalRecordOperator : public QObject
@@ -13,21 +20,68 @@ class ZTLocalRecordOperator : public QObject
     Q_OBJECT
 public:
     static ZTLocalRecordOperator* getLocalRecOperator();
-    // Starts the schedule check.
-    void RecordScheRun() { m_bRunning = true; }
-    bool running() const { return m_bRunning; }
-    // A channel enters the local recording table with that state, or its
-    // recording stops (nothing records in this least form).
-    void InsertNewRow(ztChannelData*, int) {}
-    void stopRecordForDelChannel(ztChannelData*) {}
+
+    void RecordScheRun();
+    bool running() const;
+    // One schedule pass; the caller holds the strategy manager's mutex and
+    // the record channel table's mutex.
+    void RecordScheManger();
+    // 0 to record now, -1 otherwise (the strategies' mutex is held).
+    int checkChannelNeedStartOrStopRecord(quint64 strategyId);
+    // The plan cell of a local time: Sunday 00:00 is 0, Saturday 23:30 335.
+    static int planCell(const QDateTime& t);
+    void startRecord(ztChannelData* channel);
+    void getPreviewStream(devBase* dev, ztChannelData* channel);
+    void record(devBase* dev, ztChannelData* channel);
+    void switchRecordFileForChannel(ztChannelData* channel);
+    bool getFileTime(int vendor, QString filePath, QDateTime start, QDateTime& end);
+    // The end time in a file-time reply: "end time millisecond", else
+    // "end time" (UTC text); false when neither reads.
+    static bool endTimeFromReply(const QByteArray& reply, QDateTime& end);
+    static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
+    void stopRecord(ztChannelData* channel, int status, bool silent, bool deferIndexWrite);
+    void stopRecordForDelChannel(ztChannelData* channel);
+    void InsertNewRow(ztChannelData* channel, int status);
+    void removeChIdsMap(ztChannelData* channel);
+    // A channel object that is going: dropped from the maps without a stop
+    // (its device may be gone); the caller holds the table's mutex.
+    void forgetChannel(ztChannelData* channel);
+    bool isRecord();
+
+    // Under the table's mutex (tests and the page).
+    bool hasStream(ztChannelData* channel) const { return m_streams.contains(channel); }
+    bool hasFile(ztChannelData* channel) const { return m_files.contains(channel); }
+    QString filePath(ztChannelData* channel) const { return m_files.value(channel).path; }
 
     static ztDiskWorkThreadWrap* m_pRecordThreadWrap;
 
 signals:
-    void InsertChannelInfo(ztChannelData* channel);
     void localRecordStatusChanegeReq(ztChannelData* channel, int status);
+    void InsertChannelInfo(ztChannelData* channel);
+    void SigMsgDiskFull();
+
+public slots:
+    // The disk manager moved the current folder (empty: none left).
+    void onDiskPathChange(const QString& path);
+
+protected:
+    void customEvent(QEvent* event) override;
 
 private:
-    ZTLocalRecordOperator() = default;
-    bool m_bRunning = false;
+    ZTLocalRecordOperator();
+    struct OpenFile {
+        QDateTime start;
+        QString path;
+    };
+    void folderChange(const QString& path);
+    // A write that failed: the file is closed with its times, the stream
+    // stays; the next pass starts a new file where the disk manager points.
+    void closeFailedFile(ztChannelData* channel);
+    void writeTimes(ztChannelData* channel, devBase* dev, const OpenFile& file, quint64 begin, quint64 end,
+                    bool defer);
+    devBase* facadeOf(ztChannelData* channel) const;
+
+    QMap<ztChannelData*, void*> m_streams;
+    QMap<ztChannelData*, OpenFile> m_files;
+    QMap<ztChannelData*, int> m_startResults;
 };

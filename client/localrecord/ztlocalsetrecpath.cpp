@@ -1,42 +1,68 @@
 #include "ztlocalsetrecpath.h"
 
 #include "cxmllanguage.h"
-#include "ztappsettings.h"
-#include "ztlocaldiskmng.h"
+#include "ztequipmentheadview.h"
+#include "ztlocaldiskdelegate.h"
 #include "ztlocalrecdiskmodel.h"
+#include "ztlocalrecmanger.h"
+#include "ztxpcombobox.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 ztLocalSetRecPath::ztLocalSetRecPath(QWidget* parent) : Widget_DialogBase(parent)
 {
-    setObjectName(QStringLiteral("Mydialogwidget"));
-    const QString folder = ZTAppSettings::instance()->getRecordPath();
-    m_pLabPath = new QLabel(folder, this);
-    m_pLabPath->setTextFormat(Qt::PlainText);
-    m_pBtnOk = new QPushButton(LoadStringFromID(315), this);
-    m_pBtnOk->setObjectName(QStringLiteral("tablebtn"));
-    m_pBtnCancel = new QPushButton(LoadStringFromID(151), this);
-    m_pBtnCancel->setObjectName(QStringLiteral("tablebtn"));
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(m_pBtnOk);
-    buttons->addWidget(m_pBtnCancel);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(20, 16, 20, 16);
-    box->addWidget(m_pLabPath);
-    box->addLayout(buttons);
-    setMinimumSize(360, 120);
+    setObjectName(QStringLiteral("ztLocalSetRecPath"));
+    resize(1015, 300);
+    setMinimumSize(1015, 300);
+    auto* grid = new QGridLayout(this);
+    auto* v = new QVBoxLayout();
+    auto* top = new QHBoxLayout();
+    top->setObjectName(QStringLiteral("horizontalLayout"));
+    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pLabOverWrite = new QLabel(LoadStringFromID(1097), this);
+    m_pLabOverWrite->setObjectName(QStringLiteral("m_pLabOverWrite"));
+    m_pComOverWrite = new ZTXPComboBox(this);
+    m_pComOverWrite->setObjectName(QStringLiteral("m_pComOverWrite"));
+    ztLocalRecManger::fillOverwrite(m_pComOverWrite);
+    m_btnSaveDiskInfo = new QPushButton(LoadStringFromID(224), this);
+    m_btnSaveDiskInfo->setObjectName(QStringLiteral("tablebtn"));
+    top->addWidget(m_pLabOverWrite);
+    top->addWidget(m_pComOverWrite);
+    top->addWidget(m_btnSaveDiskInfo);
+    v->addLayout(top);
+    m_pTableDisk = new QTableView(this);
+    m_pTableDisk->setObjectName(QStringLiteral("m_pTableDisk"));
+    v->addWidget(m_pTableDisk);
+    grid->addLayout(v, 0, 0);
+    m_pDiskHeader = new ZTEquipmentHeadView(0, Qt::Horizontal, m_pTableDisk);
+    m_pDiskDelegate = new ztlocaldiskdelegate(m_pTableDisk);
+    ztLocalRecManger::setupDiskTable(m_pTableDisk, m_pDiskHeader, m_pDiskDelegate);
+    connect(m_btnSaveDiskInfo, &QPushButton::clicked, this, &ztLocalSetRecPath::SaveDiskChange);
+    connect(m_pDiskDelegate, &ztlocaldiskdelegate::ModifyPath, this, &ztLocalSetRecPath::ModifyVideoPath);
+    connect(m_pDiskDelegate, &ztlocaldiskdelegate::ChangePath, this, &ztLocalSetRecPath::ModifyVideoPath);
+}
 
-    connect(m_pBtnOk, &QPushButton::clicked, this, [this, folder] {
-        {
-            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            ztLocalDiskMng::getInstance()->setRecrodDir(folder);
-        }
-        emit doneRequest(ResultType_Done, nullptr);
-    });
-    connect(m_pBtnCancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultType_Cancel, nullptr); });
+void ztLocalSetRecPath::ModifyVideoPath(int row)
+{
+    ztLocalRecManger::modifyVideoPath(row);
+}
+
+void ztLocalSetRecPath::SaveDiskChange()
+{
+    QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+    ztLocalRecManger::storeOverwrite(m_pComOverWrite);
+    ztLocalRecDiskModel::getInstance()->SaveDiskChangeState();
+    emit doneRequest(ResultType_Done, nullptr);
+}
+
+void ztLocalSetRecPath::resizeEvent(QResizeEvent* event)
+{
+    Widget_DialogBase::resizeEvent(event);
+    ztLocalRecManger::sizeColumns(m_pTableDisk);
 }

@@ -1,12 +1,15 @@
-// The dialog content that sets the local record folder (least form until
-// local recording is built: it offers the default record folder; Yes takes
-// it, Cancel leaves none).
+// The save-path dialog shown before the local record page opens while no
+// save folder is current: the overwrite rule, Save and the save-path table.
 #pragma once
 
 #include "widget_dialogbase.h"
 
 class QLabel;
 class QPushButton;
+class QTableView;
+class ZTEquipmentHeadView;
+class ZTXPComboBox;
+class ztlocaldiskdelegate;
 
 class ztLocalSetRecPath : public Widget_DialogBase
 {
@@ -14,11 +17,20 @@ class ztLocalSetRecPath : public Widget_DialogBase
 public:
     explicit ztLocalSetRecPath(QWidget* parent = nullptr);
 
-    QPushButton* okButton() const { return m_pBtnOk; }
-    QPushButton* cancelButton() const { return m_pBtnCancel; }
+    QPushButton* okButton() const { return m_btnSaveDiskInfo; }
+
+public slots:
+    void ModifyVideoPath(int row);
+    void SaveDiskChange();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QLabel* m_pLabPath = nullptr;
-    QPushButton* m_pBtnOk = nullptr;
-    QPushButton* m_pBtnCancel = nullptr;
+    QLabel* m_pLabOverWrite = nullptr;
+    ZTXPComboBox* m_pComOverWrite = nullptr;
+    QPushButton* m_btnSaveDiskInfo = nullptr;
+    QTableView* m_pTableDisk = nullptr;
+    ZTEquipmentHeadView* m_pDiskHeader = nullptr;
+    ztlocaldiskdelegate* m_pDiskDelegate = nullptr;
 };

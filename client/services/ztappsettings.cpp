@@ -253,3 +253,40 @@ QString ZTAppSettings::getRecordPath() const
 {
     return GlobalArg::loginType() != 0 ? deviceVideoPath.value() : videoPath.value();
 }
+
+QList<ZtSavePathSetting> ZTAppSettings::localRecordSavePaths() const
+{
+    QList<ZtSavePathSetting> entries;
+    settings()->withSettings([&](QSettings& s) {
+        const int n = s.beginReadArray(QStringLiteral("LocalRecordSaveMng"));
+        for (int i = 0; i < n; ++i) {
+            s.setArrayIndex(i);
+            ZtSavePathSetting e;
+            e.path = s.value(QStringLiteral("Filepath")).toString();
+            e.status = ZtSettingConvert::toInt(s.value(QStringLiteral("status"), 0));
+            e.reservedSize = ZtSettingConvert::toUInt64(s.value(QStringLiteral("reservedSize"), quint64(3072)));
+            e.retainSize = s.value(QStringLiteral("retainSize"), 3.0).toString();
+            entries.append(e);
+        }
+        s.endArray();
+    });
+    return entries;
+}
+
+void ZTAppSettings::setLocalRecordSavePaths(const QList<ZtSavePathSetting>& entries, int curIndex)
+{
+    settings()->withSettings([&](QSettings& s) {
+        s.remove(QStringLiteral("LocalRecordSaveMng"));
+        s.beginWriteArray(QStringLiteral("LocalRecordSaveMng"), entries.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            s.setArrayIndex(i);
+            s.setValue(QStringLiteral("Filepath"), entries.at(i).path);
+            s.setValue(QStringLiteral("status"), entries.at(i).status);
+            s.setValue(QStringLiteral("reservedSize"), entries.at(i).reservedSize);
+            s.setValue(QStringLiteral("retainSize"), entries.at(i).retainSize);
+        }
+        s.endArray();
+        s.setValue(QStringLiteral("LocalRecordSaveMng/curSavePathInfoIndex"), curIndex);
+        s.sync();
+    });
+}

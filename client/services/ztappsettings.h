@@ -76,6 +76,14 @@ quint64 toUInt64(const QVariant& v);
 QString toText(const QVariant& v);
 } // namespace ZtSettingConvert
 
+// One entry of the "LocalRecordSaveMng" array (the local record folders).
+struct ZtSavePathSetting {
+    QString path;               // "Filepath"
+    int status = 0;             // 0 not in use, 1 enabled, 2 current
+    quint64 reservedSize = 3072; // MB
+    QString retainSize = QStringLiteral("3"); // the reserve in GB as shown
+};
+
 class ZTAppSettings : public ZTAppSettingItemBase
 {
 public:
@@ -112,6 +120,12 @@ public:
     bool m_bFisheyeEnabled = true;
     // Always on; no edition changes it.
     bool m_bAlwaysOn = true;
+    // Local recording of some editions (all off here): private-format files
+    // end in ".lf", the 2-day overwrite choice, two page backgrounds.
+    bool m_bLfRecordFiles = false;
+    bool m_bTwoDayOverwrite = false;
+    bool m_bLocalRecordBackground1 = false;
+    bool m_bLocalRecordBackground2 = false;
     // Set by the capability parser when a logged-in device reports the
     // stream capability that the playback option panels look for.
     bool m_bStreamCapability = false;
@@ -249,6 +263,13 @@ public:
 
     // --- other sections ---
     SettingItem<int> overwriteIndex{"localRecord/overwriteIndex", 0};
+    SettingItem<bool> saveIsCover{"localRecord/saveIsCover", true};
+    SettingItem<bool> autoCover{"localRecord/autoCover", true};
+    SettingItem<int> durationDays{"localRecord/durationDays", 30};
+    // The "LocalRecordSaveMng" array; a write replaces the whole section and
+    // keeps curIndex under "LocalRecordSaveMng/curSavePathInfoIndex".
+    QList<ZtSavePathSetting> localRecordSavePaths() const;
+    void setLocalRecordSavePaths(const QList<ZtSavePathSetting>& entries, int curIndex);
     SettingItem<bool> lastLoginType{"Login/LastLoginType", false};
     SettingItem<quint64> sceneAttendanceDevice{"deviceid/sceneAttendance", ~quint64(0)};
 

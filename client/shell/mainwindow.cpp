@@ -204,12 +204,13 @@ void MainWindow::InitWindows()
     m_bServicesReady = false;
     if (Model_ServiceLocator::zt_nLoginType != 0)
         return;
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
     ztLocalRecDiskModel::getInstance();
     ztLocalDiskMng* disks = ztLocalDiskMng::getInstance();
     connect(disks, &ztLocalDiskMng::diskFullReq, this, &MainWindow::diskFullNotice, Qt::UniqueConnection);
-    disks->initDiskMng();
-    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    // The schedule first: it takes the folder changes of the first disk scan.
     recorder->RecordScheRun();
+    disks->initDiskMng();
     connect(recorder, &ZTLocalRecordOperator::InsertChannelInfo, LocalRecShowModel::getRecShowModel(),
             &LocalRecShowModel::InsertRecChnInfo, Qt::UniqueConnection);
     connect(recorder, &ZTLocalRecordOperator::localRecordStatusChanegeReq, LocalRecOperatModel::getLocalReModel(),
@@ -894,8 +895,12 @@ void MainWindow::quitMain()
     delete Alarmdialog;
     Alarmdialog = nullptr;
     alarm_tablemodel::getATModel()->StopAlarmPic();
-    if (ztLocalDiskMng::m_pThreadWrap)
+    if (ztLocalDiskMng::m_pThreadWrap) {
+        // Ended here, before the databases go: a scan still running
+        // finishes against an open "Local".
         ztLocalDiskMng::m_pThreadWrap->stopWork();
+        ztLocalDiskMng::m_pThreadWrap->exitThread();
+    }
     // The log-off is written while "Alarm" still takes statements: its
     // release flushes them, anything later would be lost.
     if (ZTLog* log = ZTLog::instance())

@@ -3,36 +3,103 @@
 // through the client's own database layer, so the program's first start
 // logs them in. Makes the database from the template when it is missing,
 // keyed as the program keys a fresh copy; adds nothing when it already
-// holds devices. With an ONVIF port it also adds the simulated ONVIF camera
-// of that port (protocol ONVIF) in a group of its own.
+// holds devices. With an ONVIF port (0: none) it also adds the simulated
+// ONVIF camera of that port (protocol ONVIF) in a group of its own. With the
+// last three arguments it also gives the first recorder's first two channels
+// a week-long local record strategy in the "Local" database (made from its
+// template when missing), switched on, and makes the save folder the current
+// local record folder of the settings.
 //
-//   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password> [<onvif port>]
+//   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password>
+//                   [<onvif port> [<Local.db> <template Local.db> <record folder>]]
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "ztdatabase.h"
 #include "ztdbsettings.h"
 #include "ztequipmenttable.h"
+#include "ztchanneldata.h"
+#include "ztgroupchtable.h"
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <cstdio>
+
+// The demo strategy: every half hour of the week, the sub stream, files of
+// two minutes; its channels checked and switched on; the record folder
+// current with a 1 GB reserve.
+int demoLocalRecording(const QString& settings, const QString& localPath, const QString& localTemplate,
+                       const QString& folder, const QList<quint64>& channels)
+{
+    if (!QFileInfo::exists(localPath) && !QFile::copy(localTemplate, localPath)) {
+        std::fprintf(stderr, "zt_demo_devices: cannot copy the Local template to %s\n", qPrintable(localPath));
+        return 1;
+    }
+    QFile::setPermissions(localPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DataBaseWrap* local = DataBaseWrap::getSqlDB(QStringLiteral("Local"));
+    local->setDBpath(localPath);
+    bool ok = false;
+    local->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        QSqlQuery q(db->getDB());
+        QString day;
+        for (int i = 0; i < 48; ++i)
+            day += QStringLiteral("1,");
+        q.prepare(QStringLiteral("INSERT INTO TLocalRecordStrategy (Name, LocalRecordStreamType, RecordType, "
+                                 "TemplateType, SundayPlan, MondayPlan, TuesdayPlan, WednesdayPlan, ThursdayPlan, "
+                                 "FridayPlan, SaturdayPlan, switchFileTime) VALUES (?,1,0,0,?,?,?,?,?,?,?,2)"));
+        q.addBindValue(QStringLiteral("Plan-1"));
+        for (int d = 0; d < 7; ++d)
+            q.addBindValue(day);
+        if (!q.exec())
+            return;
+        const QVariant strategy = q.lastInsertId();
+        ok = true;
+        for (quint64 ch : channels) {
+            QSqlQuery row(db->getDB());
+            row.prepare(QStringLiteral("INSERT INTO TLocalRecordSchedule (ChannelID, StrategyID, IsChecked, IsStart) "
+                                       "VALUES (?,?,1,1)"));
+            row.addBindValue(qulonglong(ch));
+            row.addBindValue(strategy);
+            ok = row.exec() && ok;
+        }
+    });
+    DataBaseWrap::releaseDB(QStringLiteral("Local"));
+    QDir().mkpath(folder);
+    QSettings ini(settings, QSettings::IniFormat);
+    ini.remove(QStringLiteral("LocalRecordSaveMng"));
+    ini.beginWriteArray(QStringLiteral("LocalRecordSaveMng"), 1);
+    ini.setArrayIndex(0);
+    ini.setValue(QStringLiteral("Filepath"), folder);
+    ini.setValue(QStringLiteral("status"), 2);
+    ini.setValue(QStringLiteral("reservedSize"), quint64(1024));
+    ini.setValue(QStringLiteral("retainSize"), QStringLiteral("1.000"));
+    ini.endArray();
+    ini.setValue(QStringLiteral("LocalRecordSaveMng/curSavePathInfoIndex"), 0);
+    ini.sync();
+    std::printf("zt_demo_devices: local recording of %d channel(s) into %s\n", int(channels.size()), qPrintable(folder));
+    return ok ? 0 : 1;
+}
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 8 && a.size() != 9) {
-        std::fprintf(stderr,
-                     "usage: zt_demo_devices <settings> <base.db> <template> <first port> <count> <user> <password> [<onvif port>]\n");
+    if (a.size() != 8 && a.size() != 9 && a.size() != 12) {
+        std::fprintf(stderr, "usage: zt_demo_devices <settings> <base.db> <template> <first port> <count> <user> <password> "
+                             "[<onvif port> [<Local.db> <template Local.db> <record folder>]]\n");
         return 2;
     }
     bool okOnvif = true;
-    const int onvifPort = a.size() == 9 ? a.at(8).toInt(&okOnvif) : 0;
+    const int onvifPort = a.size() >= 9 ? a.at(8).toInt(&okOnvif) : 0;
     if (!okOnvif || onvifPort < 0 || onvifPort > 65535) {
         std::fprintf(stderr, "zt_demo_devices: bad ONVIF port\n");
         return 2;
@@ -56,6 +123,7 @@ int main(int argc, char** argv)
     }
     base->setDBpath(path);
     int added = -1;
+    QList<quint64> demoChannels;
     base->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
@@ -80,8 +148,21 @@ int main(int argc, char** argv)
             d.m_Password = a.at(7);
             d.m_GroupID = group.m_id;
             d.m_EquipmentType = QStringLiteral("NVR");
-            if (ZTEquipmentTable::addDevice(&d, db))
-                ++added;
+            if (!ZTEquipmentTable::addDevice(&d, db))
+                continue;
+            ++added;
+            // The first recorder's first two channels, so a local record
+            // strategy can name them before the first login.
+            for (int n = 0; i == 0 && a.size() == 12 && n < 2; ++n) {
+                ztChannelData ch;
+                ch.m_name = QStringLiteral("CH%1_%2").arg(n + 1).arg(d.m_Name);
+                ch.m_groupId = group.m_id;
+                ch.m_deviceId = quint64(d.m_ID);
+                ch.m_chNo = n;
+                ch.m_streamType = 1;
+                if (ztgroupChTable::addChannel(ch, db))
+                    demoChannels << ch.m_id;
+            }
         }
         if (onvifPort > 0) {
             ztGroupData group;
@@ -109,5 +190,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("zt_demo_devices: %d device(s) added\n", added);
+    if (a.size() == 12 && !demoChannels.isEmpty())
+        return demoLocalRecording(a.at(1), a.at(9), a.at(10), a.at(11), demoChannels);
     return 0;
 }

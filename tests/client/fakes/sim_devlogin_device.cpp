@@ -15,14 +15,17 @@ DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
 
 namespace zt_fake {
 
-SimDevLoginDevice::SimDevLoginDevice(const std::string& profile)
+SimDevLoginDevice::SimDevLoginDevice(const std::string& profile,
+                                     const std::function<void(zt_devsim::Profile&)>& tweak)
 {
     static const bool sdk = [] {
         ZtSdkGuard::initAll();
         return true;
     }();
     (void)sdk;
-    const zt_devsim::Profile p = zt_devsim::make_devlogin_profile(profile);
+    zt_devsim::Profile p = zt_devsim::make_devlogin_profile(profile);
+    if (tweak)
+        tweak(p);
     m_channels = p.channels();
     m_camera = p.kind() == 4;
     m_sim = zt_devsim::start_profile_device(p);

@@ -5,6 +5,7 @@
 // login for as long as it lives.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@ class DeviceIteminfo;
 
 namespace zt_devsim {
 class Device;
+struct Profile;
 }
 
 namespace zt_fake {
@@ -21,7 +23,9 @@ class RelayServer;
 class SimDevLoginDevice
 {
 public:
-    explicit SimDevLoginDevice(const std::string& profile);
+    // tweak, when given, changes the profile before the device starts.
+    explicit SimDevLoginDevice(const std::string& profile,
+                               const std::function<void(zt_devsim::Profile&)>& tweak = nullptr);
     ~SimDevLoginDevice();
     SimDevLoginDevice(const SimDevLoginDevice&) = delete;
     SimDevLoginDevice& operator=(const SimDevLoginDevice&) = delete;

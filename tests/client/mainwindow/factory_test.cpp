@@ -19,6 +19,8 @@
 #include "ztfaceid.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalsetrecpath.h"
+#include "local_record_folder.h"
+#include "ztlocalrecdiskmodel.h"
 #include "ztuser.h"
 #include "zttab.h"
 #include "ztwindbase.h"
@@ -72,7 +74,14 @@ void answerPathDialog(bool accept, bool* asked)
                     if (d && d->isVisible() && qobject_cast<ztLocalSetRecPath*>(d->getMainWidget())) {
                         *asked = true;
                         auto* c = qobject_cast<ztLocalSetRecPath*>(d->getMainWidget());
-                        (accept ? c->okButton() : c->cancelButton())->click();
+                        if (accept) {
+                            // The default folder, checked and saved.
+                            ztLocalRecDiskModel* m = ztLocalRecDiskModel::getInstance();
+                            m->setData(m->index(0, 0), 2, Qt::CheckStateRole);
+                            c->okButton()->click();
+                        } else {
+                            emit c->doneRequest(ResultType_Cancel, nullptr);
+                        }
                         return true;
                     }
                 }
@@ -104,7 +113,7 @@ TEST(PageFactory, EveryKindOpensOnePageWithItsNameAndTab)
         {20, "AI_Scene", 1679, "SceneTab"},
     };
     Main m;
-    ztLocalDiskMng::getInstance()->setRecrodDir(mwtest::freshDir(QStringLiteral("records")));
+    zt_fake::setCurrentRecordFolder(mwtest::freshDir(QStringLiteral("records")));
     EXPECT_EQ(m.w->pageNames().size(), 21);
     for (const Row& r : rows) {
         const QString name = QLatin1String(r.name);
@@ -175,7 +184,7 @@ TEST(PageFactory, LivePagesAndThePreferMainFlag)
 TEST(PageFactory, RecordPageNeedsARecordFolder)
 {
     Main m;
-    ztLocalDiskMng::getInstance()->setRecrodDir(QString());
+    zt_fake::setCurrentRecordFolder(QString());
     bool asked = false;
     answerPathDialog(false, &asked);
     m.w->openSubWindow(10);

@@ -2,6 +2,7 @@
 // for exists at the size of its drawing (and at the size the screens expect),
 // made from a drawing in the repository.
 #include "mw_test_env.h"
+#include "local_record_folder.h"
 
 #include "fake_devlogin_device.h"
 #include "mainwindow.h"
@@ -38,7 +39,7 @@
 TEST(Pictures, EveryPictureAskedForExistsAtItsSize)
 {
     // Ask for everything these screens show.
-    ztLocalDiskMng::getInstance()->setRecrodDir(mwtest::freshDir(QStringLiteral("pic-records")));
+    zt_fake::setCurrentRecordFolder(mwtest::freshDir(QStringLiteral("pic-records")));
     {
         Model_ServiceLocator::zt_nLoginType = 0;
         ZTWindBase::s_preWnds.clear();

@@ -90,6 +90,10 @@ const char* preview::play_message_text(unsigned message)
     case 35: return "normal frame";
     case 34: return "fisheye frame";
     case 21: return "create decoder failed";
+    // A failed record write is told as the other sessions tell it, so the
+    // local recorder closes the file instead of showing it recording.
+    case 31: return "file create failed";
+    case 32: return "file write failed";
     default: return "unknown error";
     }
 }

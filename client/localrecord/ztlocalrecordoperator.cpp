@@ -1,0 +1,466 @@
+#include "ztlocalrecordoperator.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "localrecoperatmodel.h"
+#include "localrecordschedulemodelmng.h"
+#include "localrecshowmodel.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "ztappsettings.h"
+#include "ztclock.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztdevparamwrap.h"
+#include "ztdiskworkthreadwrap.h"
+#include "ztlocaldiskmng.h"
+#include "ztlocalrecdiskmodel.h"
+#include "ztlocalrecordfileinfosmng.h"
+#include "ztlocalrecordstrategy.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+ztDiskWorkThreadWrap* ZTLocalRecordOperator::m_pRecordThreadWrap = nullptr;
+
+namespace {
+
+QMutex s_createMutex;
+ZTLocalRecordOperator* s_recorder = nullptr;
+bool s_gone = false;
+
+struct RecorderReaper {
+    ~RecorderReaper()
+    {
+        s_gone = true;
+        s_recorder = nullptr; // the process ends; its worker has stopped by now
+    }
+} s_reaper;
+
+LocalRecOperatModel* table()
+{
+    return LocalRecOperatModel::getLocalReModel();
+}
+
+ZTLocalRecordFileInfosMng* fileIndex()
+{
+    return Model_ServiceLocator::getLocalRecFiles();
+}
+
+ZTLocalRecordStrategy* strategyOf(const ztChannelData* c)
+{
+    localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+    if (!c || c->m_nRecordStrategyId == -1 || !mng)
+        return nullptr;
+    return mng->SearchLocalRecordStrategyById(quint64(quint32(c->m_nRecordStrategyId)));
+}
+
+} // namespace
+
+ZTLocalRecordOperator* ZTLocalRecordOperator::getLocalRecOperator()
+{
+    if (!s_recorder && !s_gone) {
+        QMutexLocker lock(&s_createMutex);
+        if (!s_recorder && !s_gone)
+            s_recorder = new ZTLocalRecordOperator;
+    }
+    return s_recorder;
+}
+
+ZTLocalRecordOperator::ZTLocalRecordOperator() : QObject(nullptr)
+{
+    connect(this, &ZTLocalRecordOperator::SigMsgDiskFull, this, [] { Msg() << LoadStringFromID(1125); });
+}
+
+bool ZTLocalRecordOperator::running() const
+{
+    return m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun();
+}
+
+devBase* ZTLocalRecordOperator::facadeOf(ztChannelData* channel) const
+{
+    DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
+    return d ? d->facade() : nullptr;
+}
+
+void ZTLocalRecordOperator::RecordScheRun()
+{
+    if (!m_pRecordThreadWrap) {
+        m_pRecordThreadWrap = new ztDiskWorkThreadWrap(this);
+        connect(ztLocalDiskMng::getInstance(), &ztLocalDiskMng::diskPathChange, m_pRecordThreadWrap,
+                [this](const QString& path) { onDiskPathChange(path); });
+    }
+    m_pRecordThreadWrap->startWork(
+        10000,
+        [this] {
+            localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+            if (!mng)
+                return;
+            QMutexLocker strategies(mng->mutex());
+            QMutexLocker rows(table()->mutex());
+            RecordScheManger();
+        },
+        true);
+}
+
+void ZTLocalRecordOperator::RecordScheManger()
+{
+    const QMap<quint64, ztChannelData*> snapshot = table()->channels();
+    for (ztChannelData* c : snapshot) {
+        DeviceIteminfo* d = c ? c->getDevice() : nullptr;
+        if (!c || !d)
+            continue;
+        if (d->m_RelayMode) {
+            emit localRecordStatusChanegeReq(c, 9);
+            continue;
+        }
+        if (d->m_pParamWrap && d->m_pParamWrap->isWirelessDev()) {
+            emit localRecordStatusChanegeReq(c, 11);
+            continue;
+        }
+        if (c->m_bPlanStart) {
+            if (checkChannelNeedStartOrStopRecord(quint64(quint32(c->m_nRecordStrategyId))) == 0) {
+                startRecord(c);
+            } else {
+                stopRecord(c, 8, true, false);
+                m_streams.remove(c);
+                emit localRecordStatusChanegeReq(c, 8);
+            }
+        }
+        switchRecordFileForChannel(c);
+    }
+}
+
+int ZTLocalRecordOperator::planCell(const QDateTime& t)
+{
+    const int day = t.date().dayOfWeek() % 7;
+    return day * 48 + t.time().hour() * 2 + (t.time().minute() > 29 ? 1 : 0);
+}
+
+int ZTLocalRecordOperator::checkChannelNeedStartOrStopRecord(quint64 strategyId)
+{
+    localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+    ZTLocalRecordStrategy* s = mng ? mng->SearchLocalRecordStrategyById(strategyId) : nullptr;
+    if (!s || s->RecordType != 0 || !s->plan)
+        return -1;
+    return (s->plan[planCell(ZtClock::now())] & 1) ? 0 : -1;
+}
+
+void ZTLocalRecordOperator::startRecord(ztChannelData* channel)
+{
+    DeviceIteminfo* d = channel->getDevice();
+    devBase* dev = facadeOf(channel);
+    if (!d || !dev)
+        return;
+    if (d->getChState(int(channel->m_chNo)) != 2) {
+        emit localRecordStatusChanegeReq(channel, 3);
+        return;
+    }
+    if (m_streams.contains(channel))
+        record(dev, channel);
+    else
+        getPreviewStream(dev, channel);
+}
+
+void ZTLocalRecordOperator::getPreviewStream(devBase* dev, ztChannelData* channel)
+{
+    const ZTLocalRecordStrategy* s = strategyOf(channel);
+    DeviceIteminfo* d = channel->getDevice();
+    QJsonObject req;
+    req.insert(QStringLiteral("channel"), int(channel->m_chNo));
+    req.insert(QStringLiteral("stream type"),
+               s && s->LocalRecordStreamType != 0 ? QStringLiteral("sub stream") : QStringLiteral("main stream"));
+    req.insert(QStringLiteral("auto connect"),
+               d && d->m_pParamWrap ? d->m_pParamWrap->isSupportAutoConnect(quint64(channel->m_chNo)) : false);
+    const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = this;
+    params.user = channel;
+    params.json = json.constData();
+    void* handle = dev->startPreview(params);
+    if (!handle) {
+        emit localRecordStatusChanegeReq(channel, 4);
+        return;
+    }
+    m_streams.insert(channel, handle);
+    record(dev, channel);
+}
+
+QString ZTLocalRecordOperator::getFileName(ztChannelData* channel, QDateTime time, QString savePath)
+{
+    if (savePath.isEmpty() || !channel)
+        return QString();
+    if (!savePath.endsWith(QLatin1Char('/')))
+        savePath += QLatin1Char('/');
+    QString path = savePath + time.toString(QStringLiteral("yyyyMMdd"));
+    if (!QDir(path).exists() && !QDir().mkpath(path))
+        return QString();
+    path += QLatin1Char('/');
+    QString name = channel->itemName();
+    for (QChar bad : {QChar('/'), QChar(':'), QChar('\\'), QChar('*'), QChar('<'), QChar('>'), QChar('|'),
+                      QChar('"'), QChar('\n')})
+        name.replace(bad, QLatin1Char('_'));
+    path += QString::number(channel->m_id) + QLatin1Char('_') + name + QLatin1Char('_') +
+            time.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const int vendor = Model_ServiceLocator::getChFactoryType(channel);
+    if (vendor == 1)
+        path += QStringLiteral("_hik");
+    else if (vendor == 2)
+        path += QStringLiteral("_dh");
+    switch (ZTAppSettings::instance()->recordType.value()) {
+    case 0: path += ZTAppSettings::instance()->m_bLfRecordFiles ? QStringLiteral(".lf") : QStringLiteral(".rf"); break;
+    case 1: path += QStringLiteral(".avi"); break;
+    case 2: path += QStringLiteral(".mp4"); break;
+    default: return QString();
+    }
+    return path;
+}
+
+void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
+{
+    const QDateTime start = ZtClock::now();
+    void* handle = m_streams.value(channel, nullptr);
+    if (!handle || m_files.contains(channel))
+        return;
+    QString path = getFileName(channel, start, table()->savePath());
+    if (path.isEmpty()) {
+        emit localRecordStatusChanegeReq(channel, 6);
+        return;
+    }
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QJsonObject req;
+    req.insert(QStringLiteral("file name"), path);
+    req.insert(QStringLiteral("max single file size"), 2048);
+    const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Indented);
+    const int result = dev->startRecord(handle, json.constData());
+    m_startResults.insert(channel, result);
+    if (result != 0)
+        return;
+    emit localRecordStatusChanegeReq(channel, 0);
+    if (ZTLocalRecordFileInfosMng* index = fileIndex())
+        delete index->addRecordFile(channel, path);
+    m_files.insert(channel, OpenFile{start, path});
+}
+
+void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, devBase* dev, const OpenFile& file, quint64 begin,
+                                       quint64 end, bool defer)
+{
+    ZTLocalRecordFileInfosMng* index = fileIndex();
+    if (!index || !dev)
+        return;
+    const int vendor = Model_ServiceLocator::getChFactoryType(channel);
+    if (vendor == 1 || vendor == 2) {
+        QDateTime endTime;
+        if (!getFileTime(vendor, file.path, file.start, endTime))
+            return;
+        defer ? index->addStopFiles(channel, file.start, endTime) : index->updateVideoTimes(channel, file.start, endTime);
+        return;
+    }
+    defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+}
+
+void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
+{
+    void* handle = m_streams.value(channel, nullptr);
+    devBase* dev = facadeOf(channel);
+    if (!handle || !m_files.contains(channel) || !dev)
+        return;
+    const OpenFile file = m_files.value(channel);
+    const QDateTime now = ZtClock::now();
+    if (file.start.date() == now.date()) {
+        const ZTLocalRecordStrategy* s = strategyOf(channel);
+        const qint64 minutes = file.start.secsTo(now) / 60;
+        if (!s || minutes < s->switchFileTime)
+            return;
+    }
+    ZTRecordParam param;
+    if (dev->stopRecordEx(handle, param) != 0)
+        return;
+    writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
+    m_startResults.remove(channel);
+    m_files.remove(channel);
+    record(dev, channel);
+}
+
+bool ZTLocalRecordOperator::endTimeFromReply(const QByteArray& reply, QDateTime& end)
+{
+    const QJsonObject o = QJsonDocument::fromJson(reply).object();
+    if (o.isEmpty())
+        return false;
+    const QJsonValue ms = o.value(QStringLiteral("end time millisecond"));
+    if (ms.isDouble() && ms.toDouble() > 0) {
+        end = QDateTime::fromMSecsSinceEpoch(qint64(ms.toDouble())).toLocalTime();
+        return true;
+    }
+    QDateTime t = QDateTime::fromString(o.value(QStringLiteral("end time")).toString(),
+                                        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        return false;
+    t.setTimeSpec(Qt::UTC);
+    end = t.toLocalTime();
+    return true;
+}
+
+bool ZTLocalRecordOperator::getFileTime(int vendor, QString filePath, QDateTime, QDateTime& end)
+{
+    QByteArray buffer(512, '\0');
+    if (devBase::getLocalPlayTime(unsigned(vendor), filePath.toUtf8().constData(), buffer.data(), buffer.size()) != 0)
+        return false;
+    return endTimeFromReply(QByteArray(buffer.constData()), end);
+}
+
+void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool silent, bool deferIndexWrite)
+{
+    if (!channel)
+        return;
+    void* handle = m_streams.value(channel, nullptr);
+    const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
+    const OpenFile file = m_files.value(channel);
+    devBase* dev = facadeOf(channel);
+    if (handle && started && dev) {
+        ZTRecordParam param;
+        if (dev->stopRecordEx(handle, param) == 0)
+            writeTimes(channel, dev, file, param.beginTime, param.endTime, deferIndexWrite);
+        if (!silent)
+            emit localRecordStatusChanegeReq(channel, status);
+    }
+    m_startResults.remove(channel);
+    m_files.remove(channel);
+    if (handle && dev)
+        dev->stopPreview(handle);
+}
+
+void ZTLocalRecordOperator::stopRecordForDelChannel(ztChannelData* channel)
+{
+    if (!channel)
+        return;
+    {
+        QMutexLocker lock(table()->mutex());
+        stopRecord(channel, 2, true, false);
+        m_streams.remove(channel);
+        table()->removeitem(channel);
+    }
+    LocalRecShowModel::getRecShowModel()->removeitem(channel);
+}
+
+void ZTLocalRecordOperator::InsertNewRow(ztChannelData* channel, int status)
+{
+    if (!channel)
+        return;
+    {
+        QMutexLocker lock(table()->mutex());
+        if (!table()->hasStatus(channel))
+            emit localRecordStatusChanegeReq(channel, status);
+    }
+    emit InsertChannelInfo(channel);
+}
+
+void ZTLocalRecordOperator::removeChIdsMap(ztChannelData* channel)
+{
+    m_streams.remove(channel);
+}
+
+void ZTLocalRecordOperator::forgetChannel(ztChannelData* channel)
+{
+    m_streams.remove(channel);
+    m_files.remove(channel);
+    m_startResults.remove(channel);
+}
+
+bool ZTLocalRecordOperator::isRecord()
+{
+    QMutexLocker lock(table()->mutex());
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+        DeviceIteminfo* d = it.key()->getDevice();
+        if (d && d->getChState(int(it.key()->m_chNo)) == 2)
+            return true;
+    }
+    return false;
+}
+
+void ZTLocalRecordOperator::onDiskPathChange(const QString& path)
+{
+    // The stream opens of the pass belong on the recorder's worker.
+    if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun())
+        m_pRecordThreadWrap->postWork([this, path] { folderChange(path); });
+}
+
+void ZTLocalRecordOperator::folderChange(const QString& path)
+{
+    localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+    if (!mng)
+        return;
+    {
+        QMutexLocker strategies(mng->mutex());
+        QMutexLocker rows(table()->mutex());
+        const QList<ztChannelData*> recorded = m_streams.keys();
+        for (ztChannelData* c : recorded) {
+            stopRecord(c, path.isEmpty() ? 5 : 2, false, true);
+            // With a folder left the channels go on there; with none they stay off.
+            if (path.isEmpty())
+                c->m_bPlanStart = false;
+        }
+        m_streams.clear();
+        if (ZTLocalRecordFileInfosMng* index = fileIndex())
+            index->saveStopFile();
+        if (path.isEmpty()) {
+            emit SigMsgDiskFull();
+            return;
+        }
+        table()->setSavePathLocked(path);
+        RecordScheManger();
+    }
+    QMetaObject::invokeMethod(ztLocalRecDiskModel::getInstance(), [] {
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        ztLocalRecDiskModel::getInstance()->SwitchPath();
+    }, Qt::QueuedConnection);
+}
+
+void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
+{
+    void* handle = m_streams.value(channel, nullptr);
+    devBase* dev = facadeOf(channel);
+    if (!handle || !dev || !m_files.contains(channel))
+        return;
+    const OpenFile file = m_files.value(channel);
+    ZTRecordParam param;
+    if (dev->stopRecordEx(handle, param) == 0)
+        writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
+    m_startResults.remove(channel);
+    m_files.remove(channel);
+    emit localRecordStatusChanegeReq(channel, 10);
+}
+
+void ZTLocalRecordOperator::customEvent(QEvent* event)
+{
+    if (int(event->type()) != DevEvent_Preview)
+        return QObject::customEvent(event);
+    auto* e = static_cast<QDevDataEvent*>(event);
+    auto* channel = static_cast<ztChannelData*>(e->GetUser());
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(e->GetData() ? e->GetData() : "")).object();
+    if (!channel || o.isEmpty())
+        return;
+    const QString status = o.value(QStringLiteral("status")).toString();
+    qDebug().noquote() << "recode status:" << status;
+    if (status == QLatin1String("network frame arrieved")) {
+        bool open = false;
+        {
+            QMutexLocker lock(table()->mutex());
+            open = m_files.contains(channel);
+        }
+        if (open)
+            emit localRecordStatusChanegeReq(channel, 0);
+    } else if (status == QLatin1String("file write failed") || status == QLatin1String("file create failed")) {
+        if (m_pRecordThreadWrap && m_pRecordThreadWrap->isThreadRun())
+            m_pRecordThreadWrap->postWork([this, channel] {
+                QMutexLocker lock(table()->mutex());
+                if (m_files.contains(channel))
+                    closeFailedFile(channel);
+            });
+    }
+}

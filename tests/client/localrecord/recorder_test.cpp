@@ -1,0 +1,469 @@
+// The local recorder against a simulated recorder on loopback: plan cells at
+// the week's edges, file names, the status codes of a pass, a real recording
+// through the player switched by minutes and at midnight (rows read back with
+// sqlite3, files with ffprobe), the record-type-1 strategy and a deleted
+// channel.
+#include "local_record_fixture.h"
+
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "localrecoperatmodel.h"
+#include "localrecordschedulemodelmng.h"
+#include "localrecshowmodel.h"
+#include "model_servicelocator.h"
+#include "sim_devlogin_device.h"
+#include "zt_devsim/profiles.h"
+#include "ztdevevents.h"
+#include "ztappsettings.h"
+#include "ztdevparamwrap.h"
+#include "ztlocalrecordfileinfosmng.h"
+#include "ztlocalrecordoperator.h"
+#include "ztlocalrecordstrategy.h"
+#include "popup_spy.h"
+#include "ztdiskworkthreadwrap.h"
+#include "ztlocaldiskmng.h"
+#include "ztlocalrecdiskmodel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Seconds of media ffprobe reads in a file, -1 when it cannot read it.
+double probeSeconds(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "ffprobe: " << probe.readAllStandardError().toStdString();
+        return -1;
+    }
+    bool ok = false;
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    const double d = out.toDouble(&ok);
+    if (!ok)
+        ADD_FAILURE() << "ffprobe read: " << out.toStdString();
+    return ok ? d : -1;
+}
+
+} // namespace
+
+TEST(RecorderPlan, CellsAtTheWeekEdges)
+{
+    struct Case {
+        QDateTime t;
+        int cell;
+    } cases[] = {
+        {QDateTime(QDate(2024, 3, 10), QTime(23, 29, 59)), 46}, // Sunday
+        {QDateTime(QDate(2024, 3, 10), QTime(23, 30, 0)), 47},
+        {QDateTime(QDate(2024, 3, 11), QTime(0, 0)), 48},       // Monday
+        {QDateTime(QDate(2024, 3, 16), QTime(0, 30)), 289},     // Saturday
+        {QDateTime(QDate(2024, 3, 16), QTime(23, 59, 59)), 335},
+        {QDateTime(QDate(2024, 3, 10), QTime(0, 0)), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZTLocalRecordOperator::planCell(c.t), c.cell) << c.t.toString().toStdString();
+}
+
+TEST(RecorderFiles, EndTimeFromTheFileTimeReply)
+{
+    QDateTime end;
+    const qint64 ms = QDateTime(QDate(2024, 3, 14), QTime(9, 30), Qt::UTC).toMSecsSinceEpoch();
+    EXPECT_TRUE(ZTLocalRecordOperator::endTimeFromReply(
+        QStringLiteral("{\"end time millisecond\": %1}").arg(ms).toUtf8(), end)) << "the milliseconds alone serve";
+    EXPECT_EQ(end.toMSecsSinceEpoch(), ms);
+    EXPECT_TRUE(ZTLocalRecordOperator::endTimeFromReply("{\"end time\": \"2024-03-14 09:30:00\"}", end));
+    EXPECT_EQ(end.toUTC(), QDateTime(QDate(2024, 3, 14), QTime(9, 30), Qt::UTC));
+    for (const char* bad : {"", "[]", "{\"end time\": \"yesterday\"}", "{}"})
+        EXPECT_FALSE(ZTLocalRecordOperator::endTimeFromReply(bad, end)) << bad;
+}
+
+class Recorder : public LocalRecordTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalRecordTest::SetUp();
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2);
+        ztLocalRecDiskModel::getInstance(); // it hands its current folder to the table when made
+        table()->setSavePath(records.path());
+        mng()->init(nullptr);
+        connect();
+    }
+    // Before the simulated device takes its channels away.
+    void releaseChannels()
+    {
+        for (ztChannelData* c : added)
+            recorder()->stopRecordForDelChannel(c);
+        added.clear();
+        last.clear();
+    }
+    struct Release {
+        Recorder* t;
+        ~Release() { t->releaseChannels(); }
+    };
+    void TearDown() override
+    {
+        QObject::disconnect(m_conn);
+        releaseChannels();
+        table()->setSavePath(QString());
+        ZTAppSettingItemBase::settings()->remove(QStringLiteral("file/RecordType"));
+    }
+
+    static LocalRecOperatModel* table() { return LocalRecOperatModel::getLocalReModel(); }
+    static ZTLocalRecordOperator* recorder() { return ZTLocalRecordOperator::getLocalRecOperator(); }
+    localrecordscheduleModelMng* mng() const { return Model_ServiceLocator::getLocalRecSchMng(); }
+
+    void connect()
+    {
+        m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                                  [this](ztChannelData* c, int s) { last[c] = s; }, Qt::DirectConnection);
+    }
+
+    ZTLocalRecordStrategy* strategy(int recordType, int switchMinutes, bool everyCell)
+    {
+        ZTLocalRecordStrategy* s = mng()->addRecordStratrgy(QStringLiteral("Plan-%1").arg(mng()->strategies().size() + 1));
+        s->RecordType = recordType;
+        s->switchFileTime = switchMinutes;
+        s->LocalRecordStreamType = 0;
+        for (int i = 0; i < 7 * 48; ++i)
+            s->plan[i] = everyCell ? 1 : 0;
+        mng()->SaveLocalRecordConfig(s);
+        return s;
+    }
+
+    void schedule(ztChannelData* c, ZTLocalRecordStrategy* s)
+    {
+        c->m_nRecordStrategyId = int(s->ID);
+        c->m_bPlanStart = true;
+        c->m_nPlanChecked = 2;
+        table()->insertNewRow(c, 10);
+        added << c;
+    }
+
+    void pass()
+    {
+        QMutexLocker strategies(mng()->mutex());
+        QMutexLocker rows(table()->mutex());
+        recorder()->RecordScheManger();
+    }
+
+    RegistryServices services;
+    QMap<ztChannelData*, int> last;
+    QList<ztChannelData*> added;
+    QMetaObject::Connection m_conn;
+};
+
+TEST_F(Recorder, FileNamesReplaceCharactersAndCarryTheVendorAndFormat)
+{
+    setNow(QDateTime(QDate(2024, 3, 14), QTime(9, 5, 30)));
+    zt_fake::FakeDevices devices;
+    struct Case {
+        int vendor;
+        const char* name;
+        int format;
+        const char* expect; // after the day folder; empty: no name
+    } cases[] = {
+        {0, "Gate: East", 2, "17_Gate_ East_20240314090530.mp4"},
+        {0, "a/b:c", 0, "17_a_b_c_20240314090530.rf"},
+        {0, "x\\*<>|\"\ny", 1, "17_x_______y_20240314090530.avi"},
+        {1, "Cam", 2, "17_Cam_20240314090530_hik.mp4"},
+        {2, "Cam", 2, "17_Cam_20240314090530_dh.mp4"},
+        {3, "Cam", 2, "17_Cam_20240314090530.mp4"},
+        {0, "Cam", 3, ""},
+    };
+    QList<DeviceIteminfo*> byVendor;
+    for (int v = 0; v < 4; ++v) {
+        zt_fake::DeviceSpec spec;
+        spec.id = v + 1;
+        spec.vendor = v;
+        byVendor << devices.addDevice(spec);
+    }
+    ztChannelData* ch = devices.addChannel(17, byVendor.at(0), 0);
+    for (const Case& c : cases) {
+        ch->m_deviceId = quint64(byVendor.at(c.vendor)->m_ID);
+        ch->m_name = QString::fromUtf8(c.name);
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), c.format);
+        const QString got = ZTLocalRecordOperator::getFileName(ch, ZtClock::now(), records.path());
+        if (!*c.expect) {
+            EXPECT_TRUE(got.isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(got, records.path() + QStringLiteral("/20240314/") + QString::fromUtf8(c.expect)) << c.name;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(records.path() + QStringLiteral("/20240314")).isDir()) << "the day folder is made";
+    EXPECT_TRUE(ZTLocalRecordOperator::getFileName(nullptr, ZtClock::now(), records.path()).isEmpty());
+    EXPECT_TRUE(ZTLocalRecordOperator::getFileName(ch, ZtClock::now(), QString()).isEmpty()) << "no save path";
+    QFile blocker(records.path() + QStringLiteral("/file"));
+    blocker.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(ZTLocalRecordOperator::getFileName(ch, ZtClock::now(), blocker.fileName()).isEmpty())
+        << "no day folder can be made below a file";
+}
+
+TEST_F(Recorder, RecordsSwitchesByMinutesAndAtMidnightAndClosesWithTimes)
+{
+    // Camera-like H.264 that ffprobe can read back.
+    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 400;
+    });
+    Release release{this};
+    // The device of device-login mode outlives this test's registry.
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(0);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 501;
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    schedule(ch, s);
+
+    const QDateTime start(QDate(2024, 3, 14), QTime(23, 20, 5));
+    setNow(start);
+    pass();
+    ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+    EXPECT_EQ(last.value(ch), 0);
+    const QString first = recorder()->filePath(ch);
+    EXPECT_TRUE(first.startsWith(records.path() + QStringLiteral("/20240314/501_")));
+    const QString day1 = QStringLiteral("TLocalRecordFileInfo_20240314");
+    EXPECT_EQ(sql(QStringLiteral("select count(*), EndTime is null from %1;").arg(day1)), QStringLiteral("1|1"))
+        << "the row is there at once, without times";
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(first + ".journal").exists() || QFileInfo(first).size() > 20000; }, 20000));
+    QTest::qWait(2500);
+
+    // Not yet 30 minutes: the same file.
+    setNow(start.addSecs(29 * 60 + 59));
+    pass();
+    EXPECT_EQ(recorder()->filePath(ch), first);
+    // 30 minutes: a new file on the same stream.
+    setNow(start.addSecs(30 * 60));
+    pass();
+    const QString second = recorder()->filePath(ch);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is not null and StartTime is not null;").arg(day1)),
+              QStringLiteral("1"));
+    EXPECT_GT(probeSeconds(first), 1.0) << first.toStdString();
+    QTest::qWait(2500);
+
+    // Past midnight: into the new day's folder and table.
+    setNow(QDateTime(QDate(2024, 3, 15), QTime(0, 0, 3)));
+    pass();
+    const QString third = recorder()->filePath(ch);
+    EXPECT_TRUE(third.startsWith(records.path() + QStringLiteral("/20240315/"))) << third.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from TLocalRecordFileInfo_20240315;")), QStringLiteral("1"));
+    EXPECT_GT(probeSeconds(second), 1.0);
+    QTest::qWait(2000);
+
+    // A record-type-1 strategy closes the stream: status 8, the file gets its times.
+    s->RecordType = 1;
+    pass();
+    EXPECT_EQ(last.value(ch), 8);
+    EXPECT_FALSE(recorder()->hasStream(ch));
+    EXPECT_FALSE(recorder()->hasFile(ch));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from TLocalRecordFileInfo_20240315 where EndTime is not null;")),
+              QStringLiteral("1"));
+    EXPECT_GT(probeSeconds(third), 0.5);
+    pass();
+    EXPECT_EQ(last.value(ch), 8) << "on every pass";
+    EXPECT_FALSE(recorder()->hasStream(ch));
+
+    // Deleted: stops and leaves both tables.
+    s->RecordType = 0;
+    pass();
+    ASSERT_TRUE(recorder()->hasFile(ch));
+    LocalRecShowModel::getRecShowModel()->InsertRecChnInfo(ch);
+    recorder()->stopRecordForDelChannel(ch);
+    added.removeAll(ch);
+    EXPECT_FALSE(recorder()->hasStream(ch));
+    EXPECT_FALSE(LocalRecShowModel::getRecShowModel()->contains(ch));
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_FALSE(table()->channels().contains(ch->m_id));
+    }
+    EXPECT_FALSE(ch->m_bPlanStart);
+}
+
+TEST_F(Recorder, StatusCodesOfAPass)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    // The device of device-login mode outlives this test's registry.
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    DeviceIteminfo* d = sim.device();
+    ztChannelData* ch = d->m_Channels.value(1);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 601;
+    setNow(QDateTime(QDate(2024, 3, 14), QTime(10, 0)));
+    ZTLocalRecordStrategy* every = strategy(0, 30, true);
+    ZTLocalRecordStrategy* never = strategy(0, 30, false);
+    schedule(ch, every);
+
+    struct Case {
+        const char* what;
+        std::function<void()> set, undo;
+        int status;
+    } cases[] = {
+        {"relay", [&] { d->m_RelayMode = 1; }, [&] { d->m_RelayMode = 0; }, 9},
+        {"wireless", [&] { d->m_pParamWrap->m_bWireless = true; }, [&] { d->m_pParamWrap->m_bWireless = false; }, 11},
+        {"relay while switched off", [&] { d->m_RelayMode = 1; ch->m_bPlanStart = false; },
+         [&] { d->m_RelayMode = 0; ch->m_bPlanStart = true; }, 9},
+        {"outside the plan", [&] { ch->m_nRecordStrategyId = int(never->ID); },
+         [&] { ch->m_nRecordStrategyId = int(every->ID); }, 8},
+        {"no strategy", [&] { ch->m_nRecordStrategyId = 4711; }, [&] { ch->m_nRecordStrategyId = int(every->ID); }, 8},
+        {"no name (format 3)", [&] { ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 3); },
+         [&] { ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2); }, 6},
+        {"no save path", [&] { table()->setSavePath(QString()); }, [&] { table()->setSavePath(records.path()); }, 6},
+        {"channel offline", [&] { ch->m_chNo = 40; }, [&] { ch->m_chNo = 1; }, 3},
+        {"recording", [] {}, [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        last.remove(ch);
+        c.set();
+        pass();
+        EXPECT_EQ(last.value(ch, -1), c.status);
+        c.undo();
+        {
+            QMutexLocker lock(table()->mutex());
+            recorder()->stopRecord(ch, 2, true, false);
+            recorder()->removeChIdsMap(ch);
+        }
+    }
+}
+
+// On the recorder's own worker: the schedule starts the channel at once, a
+// folder change moves it into the new folder (still switched on), no folder
+// left stops it with status 5 and message 1125, and Start/Stop from the table.
+TEST_F(Recorder, TheWorkerFollowsFolderChangesAndStops)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(2);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 701;
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [this](ztChannelData* c, int s) { last[c] = s; }, Qt::QueuedConnection);
+    ZTLocalRecordStrategy* s = strategy(0, 30, true);
+    schedule(ch, s);
+    const auto fileIn = [&](const QString& folder) {
+        QMutexLocker lock(table()->mutex());
+        return recorder()->hasFile(ch) && recorder()->filePath(ch).startsWith(folder + QLatin1Char('/'));
+    };
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(records.path()); }, 20000)) << last.value(ch, -1);
+
+    QTemporaryDir next;
+    zt_fake::PopupSpy popups;
+    emit ztLocalDiskMng::getInstance()->diskPathChange(next.path());
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(next.path()); }, 20000))
+        << "the channel goes on in the next folder";
+    EXPECT_TRUE(ch->m_bPlanStart);
+    EXPECT_EQ(table()->savePath(), next.path());
+
+    emit ztLocalDiskMng::getInstance()->diskPathChange(QString());
+    ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 5; }, 20000));
+    EXPECT_FALSE(ch->m_bPlanStart) << "no folder left: switched off";
+    EXPECT_TRUE(clienttest::waitFor([&] { return popups.showedText(1125); }, 5000));
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_FALSE(recorder()->hasStream(ch));
+    }
+
+    // Start again, then Stop from the page's table: the file closes with its times.
+    table()->setSavePath(next.path());
+    ch->m_nPlanChecked = 2;
+    table()->StartCheckedRecord(next.path());
+    ASSERT_TRUE(ch->m_bPlanStart);
+    // The next pass is 10 s away: run one on the worker now.
+    ZTLocalRecordOperator::m_pRecordThreadWrap->postWork([this] {
+        QMutexLocker strategies(mng()->mutex());
+        QMutexLocker rows(table()->mutex());
+        recorder()->RecordScheManger();
+    });
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(next.path()); }, 20000));
+    QSignalSpy stopped(table(), &LocalRecOperatModel::StopRecordComplete);
+    table()->StopCheckedRecord(false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return stopped.count() == 1; }, 20000));
+    EXPECT_FALSE(ch->m_bPlanStart);
+    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 2; }, 5000));
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + ZtClock::now().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is null;").arg(day)), QStringLiteral("0"))
+        << "every file of the day closed with its times";
+}
+
+// A record write that fails (full disk, drive gone) arrives as such and
+// closes the file with its times: the row no longer shows recording, and the
+// next pass starts a new file where the save path points now.
+TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(3);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 801;
+    QObject::disconnect(m_conn);
+    m_conn = QObject::connect(recorder(), &ZTLocalRecordOperator::localRecordStatusChanegeReq, &owner,
+                              [this](ztChannelData* c, int s) { last[c] = s; }, Qt::QueuedConnection);
+    schedule(ch, strategy(0, 30, true));
+    recorder()->RecordScheRun();
+    struct StopWorker {
+        ~StopWorker()
+        {
+            ZTLocalRecordOperator::m_pRecordThreadWrap->stopWork();
+            clienttest::waitFor([] { return !ZTLocalRecordOperator::m_pRecordThreadWrap->isThreadRun(); }, 10000);
+        }
+    } stopWorker;
+    const auto file = [&] {
+        QMutexLocker lock(table()->mutex());
+        return recorder()->hasFile(ch) ? recorder()->filePath(ch) : QString();
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return !file().isEmpty(); }, 20000));
+    const QString first = file();
+    QTest::qWait(1500);
+    // The disk manager points elsewhere by now (passes may come at any time).
+    QTemporaryDir next;
+    table()->setSavePath(next.path());
+    QCoreApplication::postEvent(recorder(), new QDevDataEvent(DevEvent_Preview, "{\"status\":\"file write failed\"}", ch));
+    ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 10 || file() != first; }, 20000))
+        << "the row leaves \"recording\"";
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(first).path()).fileName();
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from %1 where EndTime is not null;").arg(day)), QStringLiteral("1"))
+        << "closed with its times";
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_TRUE(recorder()->hasStream(ch)) << "the stream stays for the next file";
+    }
+    EXPECT_NE(file(), first);
+    // Passes until the new file starts (a start refused right after the
+    // close is tried again on the next pass).
+    bool started = false;
+    for (int pass = 0; pass < 20 && !started; ++pass) {
+        ZTLocalRecordOperator::m_pRecordThreadWrap->postWork([this] {
+            QMutexLocker strategies(mng()->mutex());
+            QMutexLocker rows(table()->mutex());
+            recorder()->RecordScheManger();
+        });
+        started = clienttest::waitFor([&] { return file().startsWith(next.path() + QLatin1Char('/')); }, 1000);
+    }
+    ASSERT_TRUE(started) << "last status " << last.value(ch, -1) << ", stream " << recorder()->hasStream(ch);
+    EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch, -1) == 0; }, 5000)) << "recording again";
+}
