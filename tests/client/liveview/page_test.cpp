@@ -714,8 +714,11 @@ TEST_F(PageTest, ARunningTourStepsOnItsOwnTimerAndSkipsDeletedChannels)
         SCOPED_TRACE(i);
         ASSERT_TRUE(clienttest::waitFor([&] { return p.page->curLayoutIndex() == order[i]; }, 20000));
         const qint64 now = clock.elapsed();
-        if (i > 0)
-            EXPECT_GE(now - shownAt, ZtTimeScale::ms(specs[i - 1].seconds * 1000) - 20) << "not before the dwell time";
+        // A coarse Qt timer may fire up to 5 % early; the poll adds its own slack.
+        if (i > 0) {
+            const qint64 dwell = ZtTimeScale::ms(specs[i - 1].seconds * 1000);
+            EXPECT_GE(now - shownAt, dwell - dwell / 20 - 20) << "not before the dwell time";
+        }
         shownAt = now;
         const StepSpec& s = specs[order[i] == 1 ? 0 : order[i] == 2 ? 1 : 2];
         int busy = 0;
