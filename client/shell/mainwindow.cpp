@@ -272,6 +272,7 @@ void MainWindow::CreateLayout()
 {
     m_pStatusBar = new Widget_StatusBar(m_bStatusAutoHide, m_bStatusCollapsed, nullptr);
     m_pAlarmWidget = new alarm_widget(this);
+    alarm_widget::s_openVideo = &MainWindow::openVideo;
     m_pDock = new ZtDockWidget(this);
     m_pDock->setObjectName(QStringLiteral("alarm"));
     m_pDock->setTitleBarWidget(m_pStatusBar);
@@ -597,7 +598,8 @@ void MainWindow::btnAlarmClicked()
 
 void MainWindow::btnClearClicked()
 {
-    alarm_tablemodel::getATModel()->clearList();
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->clearList();
     m_pAlarmWidget->setColumnWidth();
 }
 
@@ -893,7 +895,8 @@ void MainWindow::quitMain()
     }
     delete Alarmdialog;
     Alarmdialog = nullptr;
-    alarm_tablemodel::getATModel()->StopAlarmPic();
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->StopAlarmPic();
     if (ztLocalDiskMng::m_pThreadWrap)
         ztLocalDiskMng::m_pThreadWrap->stopWork();
     // The log-off is written while "Alarm" still takes statements: its
