@@ -12,6 +12,7 @@
 #include "zttreemodel.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -273,6 +274,12 @@ alarm_tablemodel::alarm_tablemodel()
     m_pSweep->setInterval(sweepPeriodMs());
     connect(m_pSweep, &QTimer::timeout, this, &alarm_tablemodel::sweepStaleAlarms);
     m_pSweep->start();
+    // The table outlives the application; its timer must not.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QObject::destroyed, this, [this] {
+            delete m_pSweep;
+            m_pSweep = nullptr;
+        });
     Init();
 }
 

@@ -10,6 +10,7 @@
 #include "ztdevbase.h"
 #include "zttreemodel.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QTimer>
 
@@ -59,8 +60,12 @@ DevMsgDistributor* DevMsgDistributor::getmsgDistributor()
     if (s_exiting)
         return nullptr;
     ProcessWide& p = processWide();
-    if (!p.instance)
+    if (!p.instance) {
         p.instance = new DevMsgDistributor();
+        // The instance outlives the application; its timer must not.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, p.instance, &DevMsgDistributor::StopTimer);
+    }
     return p.instance;
 }
 

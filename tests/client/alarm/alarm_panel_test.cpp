@@ -7,12 +7,17 @@
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "widget_statusbar.h"
+#include "ztappsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using alarmtest::AlarmTest;
@@ -145,4 +150,62 @@ TEST(AlarmEvents, EventsAreNewestFirstAndHeadersComeWithRefresh)
     EXPECT_EQ(e->model()->index(0, 1).data().toString(), "second");
     EXPECT_EQ(e->model()->headerData(0, Qt::Horizontal).toString(), LoadStringFromID(52));
     EXPECT_EQ(e->model()->headerData(1, Qt::Horizontal).toString(), LoadStringFromID(48));
+}
+
+TEST_F(AlarmTest, StatusBarSwitchesSettingsAndSmartSearchRefusals)
+{
+    ZtSettingsStore* s = ZTAppSettingItemBase::settings();
+    const QString soundKey = ZTAppSettings::instance()->alarmSound.key();
+    const QString popupKey = ZTAppSettings::instance()->alarmPopup.key();
+    s->setValue(soundKey, true);
+    s->setValue(popupKey, true);
+    DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
+    ASSERT_TRUE(d);
+    {
+        Model_ServiceLocator::zt_nLoginType = 1;
+        Widget_StatusBar bar(false, true);
+        Model_ServiceLocator::zt_nLoginType = 0;
+        EXPECT_FALSE(bar.soundOn()) << "device login starts off whatever the settings say";
+        EXPECT_FALSE(d->alarmSoundSwitchRaw());
+        EXPECT_FALSE(d->alarmPopupSwitch());
+        bar.soundButton()->click();
+        EXPECT_TRUE(s->value(soundKey).toBool());
+    }
+    Widget_StatusBar bar(false, true);
+    EXPECT_TRUE(bar.soundOn());
+    EXPECT_TRUE(d->alarmPopupSwitch());
+    bar.popupButton()->click();
+    EXPECT_FALSE(s->value(popupKey).toBool());
+
+    QSignalSpy hide(&bar, &Widget_StatusBar::HideClicked);
+    QSignalSpy alarm(&bar, &Widget_StatusBar::AlarmClicked);
+    QSignalSpy max(&bar, &Widget_StatusBar::MaxClicked);
+    bar.alarmButton()->click();
+    ASSERT_EQ(hide.size(), 1);
+    EXPECT_FALSE(hide.at(0).at(0).toBool()) << "the Alarm button opens the collapsed panel";
+    EXPECT_EQ(alarm.size(), 1);
+    // As a page tab the Alarm button only selects the alarm page.
+    bar.m_bMaximised = true;
+    bar.alarmButton()->click();
+    EXPECT_EQ(hide.size(), 1);
+    EXPECT_EQ(alarm.size(), 2);
+    bar.m_bMaximised = false;
+
+    zt_fake::PopupSpy spy;
+    bar.smartPalyBackResp(true);
+    for (SSToolButton* b : {bar.alarmButton(), bar.maxButton(), bar.hideButton()})
+        b->click();
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_TRUE(spy.showedText(1379));
+    EXPECT_EQ(hide.size(), 1);
+    EXPECT_EQ(alarm.size(), 2);
+    EXPECT_EQ(max.size(), 0);
+    const bool sound = bar.soundOn();
+    bar.soundButton()->click(); // sound still works
+    EXPECT_NE(bar.soundOn(), sound);
+    bar.smartPalyBackResp(false);
+    s->remove(soundKey);
+    s->remove(popupKey);
+    d->alarmSoundControl(false);
+    d->alarmPopupControl(false);
 }
