@@ -29,6 +29,8 @@ void Widget_StatusBar::CreateWidget()
 {
     m_pLabTitle = new QLabel(this);
     m_pLabTitle->setObjectName(QStringLiteral("StatusBarTitle"));
+    // The Alarm button names the bar; the label stays for the style sheet only.
+    m_pLabTitle->hide();
     m_pBtnAlarm = makeButton();
     m_pBtnEvent = makeButton();
     m_pBtnClear = makeButton();
@@ -83,8 +85,8 @@ void Widget_StatusBar::CreateConnection()
 void Widget_StatusBar::CreateLayout()
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(5, 0, 5, 0);
+    row->setSpacing(3);
     row->addWidget(m_pLabTitle);
     row->addWidget(m_pBtnAlarm);
     row->addWidget(m_pBtnEvent);

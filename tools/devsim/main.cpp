@@ -358,10 +358,14 @@ int main(int argc, char** argv)
             const size_t dev = demo_round % devices.size();
             const int ch = int((demo_round / devices.size()) % unsigned(std::max(channels, 1)));
             const uint16_t kind = demo_round % 5 == 3 ? 192 : demo_round % 7 == 5 ? 187 : 191;
-            if (devices[dev]->raise_alarm(kind, ch, true) > 0)
-                ends.push_back({dev, kind, ch, now + std::chrono::seconds(4)});
+            const int got = devices[dev]->raise_alarm(kind, ch, true);
+            std::printf("zt_devsim: %s alarm %u on channel %d (%d private connection(s) and the HTTP events)\n",
+                        devices[dev]->config().name.c_str(), unsigned(kind), ch, got);
+            ends.push_back({dev, kind, ch, now + std::chrono::seconds(4)});
             if (demo_round % 10 == 9)
-                devices[dev]->report_disk(1);
+                std::printf("zt_devsim: %s disk fault to %d connection(s)\n", devices[dev]->config().name.c_str(),
+                            devices[dev]->report_disk(1));
+            std::fflush(stdout);
             ++demo_round;
         }
         if (!verbose)

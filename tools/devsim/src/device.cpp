@@ -903,7 +903,22 @@ int Device::raise_alarm(uint16_t kind, int channel, bool begin)
         put_u32(b.data() + 4, begin ? 1 : 0);
     }
     put_local_time(b.data() + 8);
-    return push_report(kind, b, 890);
+    const int sent = push_report(kind, b, 890);
+    // Clients of the HTTP API learn it from their next event check: the
+    // channel's record flags (m motion, i alarm input, p PIR, c cover,
+    // s smart) or its video-loss state.
+    const char* flag = kind == 191 ? "m" : kind == 192 ? "i" : kind == 187 ? "p" : kind == 207 ? "c"
+                     : (kind == 215 || kind == 216 || kind == 218) ? "s" : nullptr;
+    const std::string id = "CH" + std::to_string(channel + 1);
+    std::string event;
+    if (kind == 189)
+        event = R"({"channel_alarm":[{"channel":")" + id + R"(","videoloss":)" + (begin ? "true" : "false") + "}]}";
+    else if (flag)
+        event = R"({"channel_alarm":[{"channel":")" + id + R"(","record_flag":{)"
+                + (begin ? std::string("\"") + flag + "\":\"A\"" : std::string()) + "}}]}";
+    if (!event.empty())
+        push_http_event(event);
+    return sent;
 }
 
 int Device::report_disk(uint8_t status)

@@ -470,8 +470,9 @@ public:
     // 191 motion, 192 alarm input, 189 video loss, 187 PIR, 207 video cover,
     // 215, 216, 218 smart; in the all-channel layout (616 bytes) when the
     // information block announces it (GetAlarmChns), else the one-channel
-    // layout (36 bytes); stamped with the device's local time. Returns how
-    // many connections got it.
+    // layout (36 bytes); stamped with the device's local time; and as an
+    // event for the next event check of the HTTP API. Returns how many
+    // private-protocol connections got it.
     int raise_alarm(uint16_t kind, int channel, bool begin);
     // A hard-disk status report (213, main type 891): status 0 is normal.
     int report_disk(uint8_t status);
