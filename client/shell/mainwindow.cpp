@@ -918,6 +918,11 @@ void MainWindow::finalClose()
     for (ZTWindBase* w : windows)
         w->close();
     close();
+    // Showing the close screen may run events while the first close request
+    // is still being handled, and Qt ignores a close nested in it: once more
+    // from the event loop.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void MainWindow::OnStopWait()

@@ -928,6 +928,8 @@ int Device::report_disk(uint8_t status)
     const std::string sn = d_->cfg.serial + "-HDD1";
     std::memcpy(b.data() + 4, sn.data(), std::min<size_t>(sn.size(), 31));
     put_local_time(b.data() + 36);
+    push_http_event(std::string(R"({"system_alarm":[{"hdd":{"hdd_alarm_type":")") + (status ? "Error" : "OK")
+                    + "\"}}]}");
     return push_report(213, b, 891);
 }
 

@@ -474,7 +474,8 @@ public:
     // event for the next event check of the HTTP API. Returns how many
     // private-protocol connections got it.
     int raise_alarm(uint16_t kind, int channel, bool begin);
-    // A hard-disk status report (213, main type 891): status 0 is normal.
+    // A hard-disk status report (213, main type 891; for the HTTP API the
+    // disk's state in the next event check): status 0 is normal.
     int report_disk(uint8_t status);
     // Media: frames (40-byte head and payload each) played in a loop instead
     // of the synthetic ones; an empty list returns to synthetic frames.
