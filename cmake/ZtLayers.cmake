@@ -19,7 +19,7 @@ set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
 # of the subsystems' own small libraries).
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)
 set(ZT_MODEL_REACH
-  alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h
+  alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h alarm/alarm_modelitem.h
   faceID/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveviewcontrols/ztcruiseplans.h

@@ -1,75 +1,229 @@
 #include "devmsgdistributor.h"
 
+#include "alarm_tablemodel.h"
 #include "deviceiteminfo.h"
+#include "model_servicelocator.h"
+#include "previewmap.h"
+#include "previewvideo.h"
+#include "ztalarmlogtable.h"
+#include "ztchanneldata.h"
 #include "ztdevbase.h"
+#include "zttreemodel.h"
 
-int DevMsgDistributor::setAlarmType(int alarmCode)
+#include <QCoreApplication>
+#include <QMutex>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> s_exiting{false};
+
+// The process-wide instance lives until exit; afterwards callers get null.
+struct ProcessWide {
+    DevMsgDistributor* instance = nullptr;
+    ~ProcessWide()
+    {
+        s_exiting = true;
+        delete instance;
+        instance = nullptr;
+    }
+};
+
+ProcessWide& processWide()
 {
-    switch (alarmCode) {
-    case 191: return 0;
-    case 192: return 1;
-    case 189: return 2;
-    case 213: return 3;
-    case 218: return 5;
-    case 215: return 6;
-    case 216: return 7;
-    case 187: return 8;
-    case 207: return 9;
-    case 248: return 10;
-    case 249: return 11;
-    case 250: return 12;
-    case 259: return 13;
-    case 272: case 861: return 14;
-    case 3: case 16: case 17: return alarmCode;
-    default: return -1;
+    static ProcessWide p;
+    return p;
+}
+
+} // namespace
+
+void (*DevMsgDistributor::s_intakeObserver)(DeviceIteminfo*, const AlarmCache&) = nullptr;
+void (*DevMsgDistributor::s_videoLossObserver)(DeviceIteminfo*, int, bool) = nullptr;
+
+DevMsgDistributor::DevMsgDistributor(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<AlarmCache>();
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(500);
+    connect(m_pTimer, &QTimer::timeout, this, &DevMsgDistributor::processAlarmCache);
+    m_pTimer->start();
+}
+
+DevMsgDistributor::~DevMsgDistributor() = default;
+
+DevMsgDistributor* DevMsgDistributor::getmsgDistributor()
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (s_exiting)
+        return nullptr;
+    ProcessWide& p = processWide();
+    if (!p.instance) {
+        p.instance = new DevMsgDistributor();
+        // The instance outlives the application; its timer must not.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, p.instance, &DevMsgDistributor::StopTimer);
+    }
+    return p.instance;
+}
+
+bool DevMsgDistributor::setAlarmType(int kind, ALARM_TYPE& type)
+{
+    switch (kind) {
+    case 191: type = ALARM_MOTION; return true;
+    case 192: type = ALARM_IO; return true;
+    case 189: type = ALARM_VIDEO_LOSS; return true;
+    case 213: case 3: type = ALARM_HDD; return true;
+    case 218: type = ALARM_PERIMETER; return true;
+    case 215: type = ALARM_LINE_CROSSING; return true;
+    case 216: type = ALARM_STATIONARY; return true;
+    case 187: type = ALARM_PIR; return true;
+    case 207: type = ALARM_VIDEO_HIDE; return true;
+    case 248: type = ALARM_PEDESTRIAN; return true;
+    case 249: type = ALARM_FACE; return true;
+    case 250: type = ALARM_CROSS_COUNT; return true;
+    case 259: type = ALARM_CH_MODE; return true;
+    case 272: case 861: type = ALARM_SOUND; return true;
+    case 16: type = ALARM_PERSON; return true;
+    case 17: type = ALARM_OFFLINE; return true;
+    default: return false;
     }
 }
 
-void DevMsgDistributor::distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time)
+void DevMsgDistributor::cache(DeviceIteminfo* device, const AlarmCache& entry)
 {
-    const int type = setAlarmType(alarmCode);
-    if (!device || type < 0)
+    if (!m_watched.contains(device)) {
+        // A device that goes without passing the deletion path must not
+        // leave a dangling key either.
+        m_watched.insert(device);
+        connect(device, &QObject::destroyed, this, [this, device] {
+            m_watched.remove(device);
+            removeAlarmDev(device);
+        });
+    }
+    m_cache[device].append(entry);
+    if (!m_order.contains(device))
+        m_order.append(device);
+    if (s_intakeObserver)
+        s_intakeObserver(device, entry);
+}
+
+void DevMsgDistributor::distributeAlarm(DeviceIteminfo* device, int kind, quint64 channel, int status, uint64_t time)
+{
+    ALARM_TYPE type;
+    if (!device || !setAlarmType(kind, type))
         return;
-    m_alarms.append(CachedAlarm{device->m_ID, type, channel, on, time});
+    if (kind == 189)
+        videoLossRsp(device, int(channel), status != 0);
+    AlarmCache e;
+    e.type = type;
+    e.channelNo = channel;
+    e.status = status;
+    e.time = time;
+    cache(device, e);
+}
+
+void DevMsgDistributor::distributeHDDAlarm(DeviceIteminfo* device, int kind, int status, uint64_t time)
+{
+    ALARM_TYPE type;
+    if (!device || !setAlarmType(kind, type))
+        return;
+    AlarmCache e;
+    e.type = type;
+    e.status = status;
+    e.time = time;
+    cache(device, e);
 }
 
 void DevMsgDistributor::insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length)
 {
     if (!device || !text || length <= 0)
         return;
-    m_jsonAlarms.append(qMakePair(device->m_ID, QByteArray(text, length)));
-}
-
-void DevMsgDistributor::removeAlarmDev(DeviceIteminfo* device)
-{
-    if (!device)
-        return;
-    const qint64 id = device->m_ID;
-    for (int i = m_alarms.size() - 1; i >= 0; --i)
-        if (m_alarms.at(i).deviceId == id)
-            m_alarms.removeAt(i);
-    for (int i = m_jsonAlarms.size() - 1; i >= 0; --i)
-        if (m_jsonAlarms.at(i).first == id)
-            m_jsonAlarms.removeAt(i);
-}
-
-void DevMsgDistributor::updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on,
-                                             uint64_t time)
-{
-    if (device)
-        m_previewPictures.append(CachedAlarm{device->m_ID, alarmCode, channel, on, time});
+    AlarmCache e;
+    e.type = ALARM_JSON;
+    e.jsonText = QByteArray(text, length); // by length: the device need not end it with a zero
+    cache(device, e);
 }
 
 void DevMsgDistributor::videoLossRsp(DeviceIteminfo* device, int channel, bool lost)
 {
-    if (device)
-        m_videoLoss.append(qMakePair(channel, lost));
+    if (!device)
+        return;
+    devch_index key{qint64(device->m_ID), quint16(channel)};
+    for (PreviewVideo* v : PreviewMap::getPreviewVideo(key))
+        v->videoLostForVideoScreen(lost);
+    if (s_videoLossObserver)
+        s_videoLossObserver(device, channel, lost);
 }
 
-void DevMsgDistributor::distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time)
+void DevMsgDistributor::updatePreviewDrawPic(DeviceIteminfo* device, int kind, quint64 channel, int status,
+                                             uint64_t time)
 {
-    if (device)
-        m_hddAlarms.append(CachedAlarm{device->m_ID, code, 0, state, time});
+    Q_UNUSED(time)
+    if (!device)
+        return;
+    QList<ztChannelData*> nodes;
+    if (Model_ServiceLocator::zt_nLoginType == 1) {
+        device->getChsForDev(nodes, int(channel));
+    } else if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
+        tree->getChsForDev(quint64(device->m_ID), nodes, int(channel));
+    }
+    for (ztChannelData* c : nodes) {
+        c->updateAlarmList(kind, status != 0);
+        for (PreviewVideo* v : PreviewMap::getPreviewVideo(c))
+            v->updatePreviewPic(kind, status);
+    }
+}
+
+void DevMsgDistributor::removeAlarmDev(DeviceIteminfo* device)
+{
+    m_cache.remove(device);
+    m_order.removeAll(device);
+}
+
+void DevMsgDistributor::StopTimer()
+{
+    delete m_pTimer;
+    m_pTimer = nullptr;
+}
+
+QList<AlarmCache> DevMsgDistributor::cached(DeviceIteminfo* device) const
+{
+    return m_cache.value(device);
+}
+
+void DevMsgDistributor::processAlarmCache()
+{
+    if (m_order.isEmpty() || !m_pTimer)
+        return;
+    // Taken first: the table's linkage may run dialogs or reach back here.
+    const QList<DeviceIteminfo*> order = m_order;
+    const QMap<DeviceIteminfo*, QList<AlarmCache>> cache = m_cache;
+    m_order.clear();
+    m_cache.clear();
+    alarm_tablemodel* table = alarm_tablemodel::getATModel();
+    if (!table)
+        return;
+    QVector<ztBatchedSql> logs;
+    for (DeviceIteminfo* device : order) {
+        // In arrival order, so a begin and its end within one drain pair up.
+        for (const AlarmCache& e : cache.value(device)) {
+            if (e.type == ALARM_JSON) {
+                table->addCurDevJsonAlarm(device, e);
+                continue;
+            }
+            ztBatchedSql log;
+            table->addAlarm(device, e, log);
+            if (!log.sql.isEmpty())
+                logs.append(log);
+        }
+    }
+    if (Model_ServiceLocator::zt_nLoginType == 0 && !logs.isEmpty()) {
+        ZTAlarmLogTable writer;
+        writer.addAlarmLog(logs);
+    }
 }
 
 int DevMsgDistributor::openSound(devBase* dev, void* handle, bool on)

@@ -1,66 +1,116 @@
-// The alarm distributor (least form until alarm handling is built): device
-// alarms are mapped to the client's alarm types and kept in arrival order
-// for the alarm panel, which is not built yet and so does not drain them;
-// no drain timer runs, so there is none to stop. The sound and pop-up
-// switches are kept.
+// The alarm distributor: the entry of every device alarm into the client.
+// Device objects hand it per-channel reports, hard-disk reports and JSON
+// alarm texts; it maps the report kind to the client's alarm type, caches
+// the reports per device and every 500 ms drains the cache into the alarm
+// table, writing the alarm log lines of one drain in one batch. Video loss
+// and alarm pictures go to the live tiles at once. Two instances exist: the
+// service registry's and a process-wide one (getmsgDistributor); both drain
+// into the one alarm table. Everything runs on the main thread.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
+#include <QMultiMap>
 #include <QObject>
+#include <QSet>
 
 #include <cstdint>
 
 class DeviceIteminfo;
+class QTimer;
 class devBase;
+
+// The client's alarm type.
+enum ALARM_TYPE : int32_t {
+    ALARM_MOTION = 0,
+    ALARM_IO = 1,
+    ALARM_VIDEO_LOSS = 2,
+    ALARM_HDD = 3,
+    ALARM_SMART = 4,
+    ALARM_PERIMETER = 5,
+    ALARM_LINE_CROSSING = 6,
+    ALARM_STATIONARY = 7,
+    ALARM_PIR = 8,
+    ALARM_VIDEO_HIDE = 9,
+    ALARM_PEDESTRIAN = 10,
+    ALARM_FACE = 11,
+    ALARM_CROSS_COUNT = 12,
+    ALARM_CH_MODE = 13,
+    ALARM_SOUND = 14,
+    ALARM_JSON = 15,
+    ALARM_PERSON = 16,
+    ALARM_OFFLINE = 17,
+};
+
+// One cached report.
+struct AlarmCache {
+    int32_t type = 0;
+    quint64 channelNo = 0;
+    int32_t status = 0;  // 1 began, 0 ended
+    uint64_t time = 0;   // packed date and time; 0 for JSON alarms
+    QByteArray jsonText; // JSON alarms only: exactly the device's bytes
+};
+Q_DECLARE_METATYPE(AlarmCache)
 
 class DevMsgDistributor : public QObject
 {
     Q_OBJECT
 public:
-    explicit DevMsgDistributor(QObject* parent = nullptr) : QObject(parent) {}
-    // Stops and deletes the drain timer; nothing when there is none.
-    void StopTimer() {}
-    void alarmSoundControl(bool on) { m_bSound = on; }
-    bool getAlarmSoundSwitch() const { return m_bSound; }
-    void alarmPopupControl(bool on) { m_bPopup = on; }
+    explicit DevMsgDistributor(QObject* parent = nullptr);
+    ~DevMsgDistributor() override;
 
-    // The client's alarm type of a device alarm code; -1 for codes it does
-    // not know (the device exception 3 and offline codes 16, 17 pass as they are).
-    static int setAlarmType(int alarmCode);
+    // The process-wide instance, made on first use; null once the process
+    // began to exit.
+    static DevMsgDistributor* getmsgDistributor();
 
-    struct CachedAlarm {
-        qint64 deviceId;
-        int alarmType;
-        quint64 channel; // channel number from 0
-        int on;          // 1 begins, 0 ends
-        uint64_t time;   // packed date and time
-    };
-    // One device alarm (on 1 begins, 0 ends); unknown codes are dropped.
-    void distributeAlarm(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time);
-    // One JSON alarm text of the device.
+    // Maps a device report kind; false for kinds the client does not know.
+    static bool setAlarmType(int kind, ALARM_TYPE& type);
+
+    void distributeAlarm(DeviceIteminfo* device, int kind, quint64 channel, int status, uint64_t time);
+    void distributeHDDAlarm(DeviceIteminfo* device, int kind, int status, uint64_t time);
     void insertJsonAlarmData(DeviceIteminfo* device, const char* text, int length);
-    // An alarm picture for the live window of the channel (kept, no window yet).
-    void updatePreviewDrawPic(DeviceIteminfo* device, int alarmCode, quint64 channel, int on, uint64_t time);
-    // Video of the channel lost or back, for its live windows (kept).
-    void videoLossRsp(DeviceIteminfo* device, int channel, bool lost);
-    // A hard-disk alarm of the device-login mode (kept).
-    void distributeHDDAlarm(DeviceIteminfo* device, int code, int state, uint64_t time);
+    static void videoLossRsp(DeviceIteminfo* device, int channel, bool lost);
+    void updatePreviewDrawPic(DeviceIteminfo* device, int kind, quint64 channel, int status, uint64_t time);
+    void removeAlarmDev(DeviceIteminfo* device);
+    // Stops and deletes the drain timer; later drains do nothing.
+    void StopTimer();
+    bool timerRunning() const { return m_pTimer != nullptr; }
+
+    void alarmSoundControl(bool on) { m_bSound = on; }
+    bool getAlarmSoundSwitch() const { return m_bSound && m_bAudioOutput; }
+    void alarmPopupControl(bool on) { m_bPopup = on; }
+    bool alarmPopupSwitch() const { return m_bPopup; }
+    bool alarmSoundSwitchRaw() const { return m_bSound; }
 
     // Switches a live session's audio; switching on first asks every
     // listening live window to give the audio up. The facade's result.
     int openSound(devBase* dev, void* handle, bool on);
 
-    // Forgets every alarm kept for a deleted device.
-    void removeAlarmDev(DeviceIteminfo* device);
-    QList<CachedAlarm> m_alarms;
-    QList<QPair<qint64, QByteArray>> m_jsonAlarms;
-    QList<CachedAlarm> m_previewPictures; // alarmType holds the device's code
-    QList<QPair<int, bool>> m_videoLoss;  // channel, lost
-    QList<CachedAlarm> m_hddAlarms;       // alarmType holds the code, on the state
-    bool m_bSound = false;
-    bool m_bPopup = false;
+    // The cached reports of a device, in arrival order.
+    QList<AlarmCache> cached(DeviceIteminfo* device) const;
+    QList<DeviceIteminfo*> deviceOrder() const { return m_order; }
+
+    // Watchers of the intake (the e-map's and the tests' view of what the
+    // devices reported), on the main thread; null when none.
+    static void (*s_intakeObserver)(DeviceIteminfo* device, const AlarmCache& entry);
+    static void (*s_videoLossObserver)(DeviceIteminfo* device, int channel, bool lost);
+
+public slots:
+    void processAlarmCache();
 
 signals:
     void closeSoundRequest();
+
+private:
+    void cache(DeviceIteminfo* device, const AlarmCache& entry);
+
+    // Per device, in arrival order (QMultiMap keeps the newest first, which
+    // would reorder a begin and its end within one drain).
+    QMap<DeviceIteminfo*, QList<AlarmCache>> m_cache;
+    QList<DeviceIteminfo*> m_order;
+    QSet<DeviceIteminfo*> m_watched;
+    QTimer* m_pTimer = nullptr;
+    bool m_bSound = false;
+    bool m_bPopup = false;
+    bool m_bAudioOutput = true;
 };

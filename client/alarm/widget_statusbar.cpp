@@ -1,7 +1,9 @@
 #include "widget_statusbar.h"
 
 #include "cxmllanguage.h"
+#include "devmsgdistributor.h"
 #include "model_msghelper.h"
+#include "model_servicelocator.h"
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "ztappsettings.h"
@@ -27,6 +29,8 @@ void Widget_StatusBar::CreateWidget()
 {
     m_pLabTitle = new QLabel(this);
     m_pLabTitle->setObjectName(QStringLiteral("StatusBarTitle"));
+    // The Alarm button names the bar; the label stays for the style sheet only.
+    m_pLabTitle->hide();
     m_pBtnAlarm = makeButton();
     m_pBtnEvent = makeButton();
     m_pBtnClear = makeButton();
@@ -38,20 +42,39 @@ void Widget_StatusBar::CreateWidget()
     m_pBtnPopup->setCheckable(true);
     m_pBtnPopup->hide();
     m_pBtnRestore->hide();
-    m_bSound = ZTAppSettings::instance()->alarmSound.value();
+    m_pBtnAlarm->setObjectName(QStringLiteral("tablebtn"));
+    m_pBtnEvent->setObjectName(QStringLiteral("Event"));
+    m_pBtnEvent->hide();
+    for (SSToolButton* b : {m_pBtnClear, m_pBtnSound, m_pBtnPopup, m_pBtnHide, m_pBtnMax})
+        b->setObjectName(QStringLiteral("toolbutton"));
+    m_pBtnAlarm->setFixedSize(75, 25);
+    m_pBtnAlarm->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Device-login mode starts with both switches off whatever the settings say.
+    if (Model_ServiceLocator::zt_nLoginType == 0) {
+        m_bSound = ZTAppSettings::instance()->alarmSound.value();
+        m_bPopup = ZTAppSettings::instance()->alarmPopup.value();
+        m_pBtnPopup->setChecked(m_bPopup);
+    }
+    if (DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor()) {
+        d->alarmSoundControl(m_bSound);
+        d->alarmPopupControl(m_bPopup);
+    }
 }
 
 void Widget_StatusBar::CreateConnection()
 {
-    connect(m_pBtnAlarm, &QToolButton::clicked, this, &Widget_StatusBar::AlarmClicked);
+    connect(m_pBtnAlarm, &QToolButton::clicked, this, &Widget_StatusBar::btnAlarmClicked);
     connect(m_pBtnEvent, &QToolButton::clicked, this, &Widget_StatusBar::EventClicked);
     connect(m_pBtnClear, &QToolButton::clicked, this, &Widget_StatusBar::ClearClicked);
     connect(m_pBtnSound, &QToolButton::clicked, this, &Widget_StatusBar::btnAlarmSoundClicked);
     connect(m_pBtnPopup, &QToolButton::clicked, this, [this](bool on) {
         m_bPopup = on;
+        ZTAppSettingItemBase::settings()->setValue(ZTAppSettings::instance()->alarmPopup.key(), m_bPopup);
         emit AlarmPopupClicked(on);
     });
     connect(m_pBtnHide, &QToolButton::clicked, this, [this] {
+        if (refusedDuringSmartSearch())
+            return;
         m_bHide = !m_bHide;
         emit HideClicked(m_bHide);
     });
@@ -62,8 +85,8 @@ void Widget_StatusBar::CreateConnection()
 void Widget_StatusBar::CreateLayout()
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(5, 0, 5, 0);
+    row->setSpacing(3);
     row->addWidget(m_pLabTitle);
     row->addWidget(m_pBtnAlarm);
     row->addWidget(m_pBtnEvent);
@@ -75,7 +98,7 @@ void Widget_StatusBar::CreateLayout()
 void Widget_StatusBar::SetStyle()
 {
     const std::pair<SSToolButton*, const char*> pictures[] = {
-        {m_pBtnAlarm, "Alarm/AlarmList"}, {m_pBtnEvent, "Alarm/EventList"}, {m_pBtnClear, "Alarm/Clear"},
+        {m_pBtnClear, "Alarm/Clear"},
         {m_pBtnPopup, "Alarm/AlarmPopup"}, {m_pBtnHide, "Alarm/Hide"},     {m_pBtnMax, "Alarm/Max"},
         {m_pBtnRestore, "Alarm/Restore"}};
     for (const auto& p : pictures)
@@ -86,9 +109,11 @@ void Widget_StatusBar::SetStyle()
 void Widget_StatusBar::translateLanguage()
 {
     m_pLabTitle->setText(LoadStringFromID(4));
-    const std::pair<SSToolButton*, int> tips[] = {{m_pBtnAlarm, 5100}, {m_pBtnEvent, 5101}, {m_pBtnClear, 5102},
-                                                  {m_pBtnSound, 5103}, {m_pBtnPopup, 5104}, {m_pBtnHide, 5105},
-                                                  {m_pBtnMax, 5106},   {m_pBtnRestore, 5107}};
+    m_pBtnAlarm->setText(LoadStringFromID(7501));
+    m_pBtnEvent->setText(LoadStringFromID(79));
+    const std::pair<SSToolButton*, int> tips[] = {{m_pBtnAlarm, 5100}, {m_pBtnEvent, 5101}, {m_pBtnClear, 38},
+                                                  {m_pBtnSound, 9},    {m_pBtnPopup, 991},  {m_pBtnHide, 246},
+                                                  {m_pBtnMax, 136},    {m_pBtnRestore, 221}};
     for (const auto& t : tips)
         t.first->setToolTip(LoadStringFromID(t.second));
 }
@@ -133,8 +158,29 @@ void Widget_StatusBar::setAutoHide(bool hide)
     emit HideClicked(hide);
 }
 
+bool Widget_StatusBar::refusedDuringSmartSearch()
+{
+    if (!m_bSmartPlayback)
+        return false;
+    Msg().warning(LoadStringFromID(1379));
+    return true;
+}
+
+void Widget_StatusBar::btnAlarmClicked()
+{
+    if (refusedDuringSmartSearch())
+        return;
+    if (!m_bMaximised) {
+        m_bHide = !m_bHide;
+        emit HideClicked(m_bHide);
+    }
+    emit AlarmClicked();
+}
+
 void Widget_StatusBar::btnMaxClicked()
 {
+    if (refusedDuringSmartSearch())
+        return;
     emit MaxClicked();
 }
 

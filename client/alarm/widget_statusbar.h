@@ -50,6 +50,7 @@ signals:
 public slots:
     void setAutoHide(bool hide);
     void smartPalyBackResp(bool on) { m_bSmartPlayback = on; }
+    void btnAlarmClicked();
     void btnMaxClicked();
     void btnAlarmSoundClicked();
 
@@ -60,6 +61,8 @@ private:
     void SetStyle();
     void translateLanguage();
     SSToolButton* makeButton();
+    // Alarm, Maximise and Collapse wait while a smart search runs.
+    bool refusedDuringSmartSearch();
     void setSoundPicture();
 
     bool m_bAutoHide = false;

@@ -77,7 +77,8 @@ int ZTEquipmentModel::ModifyDeviceInfo(int row, DeviceIteminfo* dev)
     if (!dev || row < 0 || row >= m_shown.size())
         return -1;
     DeviceIteminfo* shown = m_shown.at(row);
-    alarm_tablemodel::getATModel()->processDelRealDev(shown, true);
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->processDelRealDev(shown, true);
     shown->logout();
     // The edit is a copy: the configured device takes its values only once
     // its row holds them, so a refused write leaves it as it was.
@@ -124,14 +125,18 @@ void ZTEquipmentModel::forgetDevice(DeviceIteminfo* dev)
     emit delDevForVMSOpReq(quint64(dev->m_ID));
     if (tree)
         tree->getAllGroupID(dev->m_GroupID);
-    alarm_tablemodel::getATModel()->processDelRealDev(dev, false);
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->processDelRealDev(dev, false);
     dev->logout();
     if (tree)
         tree->delChnByDevID(quint64(dev->m_ID), m_delChannelIds);
     m_devices.remove(quint64(dev->m_ID));
     if (m_names.value(dev->m_Name) == dev->m_ID)
         m_names.remove(dev->m_Name);
+    // Both distributors: a report cached for a deleted device must never be drained.
     if (DevMsgDistributor* alarms = Model_ServiceLocator::getMsgDistributor())
+        alarms->removeAlarmDev(dev);
+    if (DevMsgDistributor* alarms = DevMsgDistributor::getmsgDistributor())
         alarms->removeAlarmDev(dev);
     ZTLog::instance()->DelDeviceOperation(dev);
     m_listParam.removeOne(dev);

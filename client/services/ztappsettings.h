@@ -176,6 +176,9 @@ public:
     // The edition whose HTTP API devices key every channel "CH<n>" and whose
     // new channels choose their stream by 4K, model and relay; off here.
     bool editionChannelKeys = false;
+    // The edition whose alarm panel offers person detection in place of the
+    // video-loss and smart filters; off here.
+    bool restrictAlarmFilters = false;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }
@@ -206,6 +209,10 @@ public:
     // main stream (empty: none).
     SettingItem<QString> mainStreamModel1{"function-customize/main_stream_model1", QString()};
     SettingItem<QString> mainStreamModel2{"function-customize/main_stream_model2", QString()};
+    // The two device models of the restricted alarm-filter edition that show
+    // the person-detection filter (empty: none).
+    SettingItem<QString> personFilterModel1{"function-customize/person_filter_model1", QString()};
+    SettingItem<QString> personFilterModel2{"function-customize/person_filter_model2", QString()};
 
     // --- "gen" ---
     SettingItem<int> logKeepingTime{"gen/logkeepingtime", 0};

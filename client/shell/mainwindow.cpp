@@ -273,6 +273,7 @@ void MainWindow::CreateLayout()
 {
     m_pStatusBar = new Widget_StatusBar(m_bStatusAutoHide, m_bStatusCollapsed, nullptr);
     m_pAlarmWidget = new alarm_widget(this);
+    alarm_widget::s_openVideo = &MainWindow::openVideo;
     m_pDock = new ZtDockWidget(this);
     m_pDock->setObjectName(QStringLiteral("alarm"));
     m_pDock->setTitleBarWidget(m_pStatusBar);
@@ -598,7 +599,8 @@ void MainWindow::btnAlarmClicked()
 
 void MainWindow::btnClearClicked()
 {
-    alarm_tablemodel::getATModel()->clearList();
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->clearList();
     m_pAlarmWidget->setColumnWidth();
 }
 
@@ -894,7 +896,8 @@ void MainWindow::quitMain()
     }
     delete Alarmdialog;
     Alarmdialog = nullptr;
-    alarm_tablemodel::getATModel()->StopAlarmPic();
+    if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
+        t->StopAlarmPic();
     if (ztLocalDiskMng::m_pThreadWrap) {
         // Ended here, before the databases go: a scan still running
         // finishes against an open "Local".
@@ -920,6 +923,11 @@ void MainWindow::finalClose()
     for (ZTWindBase* w : windows)
         w->close();
     close();
+    // Showing the close screen may run events while the first close request
+    // is still being handled, and Qt ignores a close nested in it: once more
+    // from the event loop.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void MainWindow::OnStopWait()

@@ -159,12 +159,16 @@ public:
     }
     void distributeAlarm(DeviceIteminfo* d, int code, quint64 channel, int on, uint64_t time) override
     {
-        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+        // Connection losses and returns go to the process-wide distributor,
+        // which also runs before the services exist.
+        DevMsgDistributor* a = code == 17 ? DevMsgDistributor::getmsgDistributor()
+                                          : Model_ServiceLocator::getMsgDistributor();
+        if (a)
             a->distributeAlarm(d, code, channel, on, time);
     }
     void insertJsonAlarmData(DeviceIteminfo* d, const char* text, int length) override
     {
-        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+        if (DevMsgDistributor* a = DevMsgDistributor::getmsgDistributor())
             a->insertJsonAlarmData(d, text, length);
     }
     DeviceEditionSwitches editionSwitches() const override
@@ -190,17 +194,16 @@ public:
     }
     void updatePreviewDrawPic(DeviceIteminfo* d, int code, quint64 channel, int on, uint64_t time) override
     {
-        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+        if (DevMsgDistributor* a = DevMsgDistributor::getmsgDistributor())
             a->updatePreviewDrawPic(d, code, channel, on, time);
     }
     void videoLossRsp(DeviceIteminfo* d, int channel, bool lost) override
     {
-        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
-            a->videoLossRsp(d, channel, lost);
+        DevMsgDistributor::videoLossRsp(d, channel, lost);
     }
     void distributeHDDAlarm(DeviceIteminfo* d, int code, int state, uint64_t time) override
     {
-        if (DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor())
+        if (DevMsgDistributor* a = DevMsgDistributor::getmsgDistributor())
             a->distributeHDDAlarm(d, code, state, time);
     }
     void deviceException(DeviceIteminfo* d, const QString& timeText, const QDateTime& logTime,

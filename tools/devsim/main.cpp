@@ -81,6 +81,10 @@ options:
                    keep parameter records per channel (motion detection,
                    stream encodings), each device in DIR/<name>, where
                    saved settings stay for the next start
+  --alarm-demo S   every S seconds a device raises an alarm on one of its
+                   channels in turn (motion mostly, now and then alarm input
+                   or PIR), ends it 4 s later, and every tenth time reports
+                   a hard-disk fault
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     bool spare_first_login = false;
     int face_device = 0;
     std::string param_records;
+    int alarm_demo = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -205,6 +210,9 @@ int main(int argc, char** argv)
             spare_first_login = true;
         } else if (a == "--param-records" && (ok = take(i, argc, argv, v))) {
             param_records = v;
+        } else if (a == "--alarm-demo" && (ok = take(i, argc, argv, v))) {
+            alarm_demo = std::atoi(v.c_str());
+            ok = alarm_demo > 0;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -338,8 +346,42 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::vector<size_t> seen_logins(devices.size()), seen_streams(devices.size());
+    // The demo alarms: (device, kind, channel) to end, and when.
+    struct PendingEnd {
+        size_t device;
+        uint16_t kind;
+        int channel;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<PendingEnd> ends;
+    auto next_alarm = std::chrono::steady_clock::now() + std::chrono::seconds(alarm_demo);
+    unsigned demo_round = 0;
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t k = 0; k < ends.size();) {
+            if (ends[k].at <= now) {
+                devices[ends[k].device]->raise_alarm(ends[k].kind, ends[k].channel, false);
+                ends.erase(ends.begin() + long(k));
+            } else {
+                ++k;
+            }
+        }
+        if (alarm_demo > 0 && !devices.empty() && now >= next_alarm) {
+            next_alarm = now + std::chrono::seconds(alarm_demo);
+            const size_t dev = demo_round % devices.size();
+            const int ch = int((demo_round / devices.size()) % unsigned(std::max(channels, 1)));
+            const uint16_t kind = demo_round % 5 == 3 ? 192 : demo_round % 7 == 5 ? 187 : 191;
+            const int got = devices[dev]->raise_alarm(kind, ch, true);
+            std::printf("zt_devsim: %s alarm %u on channel %d (%d private connection(s) and the HTTP events)\n",
+                        devices[dev]->config().name.c_str(), unsigned(kind), ch, got);
+            ends.push_back({dev, kind, ch, now + std::chrono::seconds(4)});
+            if (demo_round % 10 == 9)
+                std::printf("zt_devsim: %s disk fault to %d connection(s)\n", devices[dev]->config().name.c_str(),
+                            devices[dev]->report_disk(1));
+            std::fflush(stdout);
+            ++demo_round;
+        }
         if (!verbose)
             continue;
         if (lan) {

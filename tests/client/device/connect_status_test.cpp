@@ -3,6 +3,7 @@
 // and its text, the logout after statuses no retry can cure, the close count,
 // the offline alarm, the channel nodes of the tree, the HTTP-API session and
 // the login lock.
+#include "alarm_intake.h"
 #include "model_test_env.h"
 #include "popup_spy.h"
 
@@ -53,7 +54,7 @@ const QList<bool> kAllOffline{false, false, false, false};
 QList<int> offlineAlarms(DeviceIteminfo* d)
 {
     QList<int> out;
-    for (const auto& a : Model_ServiceLocator::getMsgDistributor()->m_alarms)
+    for (const auto& a : zt_fake::alarmIntake().alarms)
         if (a.deviceId == d->m_ID && a.alarmType == 17)
             out << a.on;
     return out;
@@ -133,7 +134,7 @@ TEST(ConnectStatus, ThirdCloseInARowMakesTheDeviceOffline)
     DeviceIteminfo* d = l.device(1);
     ASSERT_TRUE(fire(d, status("success")));
     QSignalSpy announced(d, &DeviceIteminfo::sendConnectStatus);
-    DevMsgDistributor* a = Model_ServiceLocator::getMsgDistributor();
+    const int jsonBefore = zt_fake::alarmIntake().jsonAlarms.size();
 
     // Two closes, a "connecting" between them: nothing changes.
     ASSERT_TRUE(fire(d, status("close")));
@@ -148,7 +149,7 @@ TEST(ConnectStatus, ThirdCloseInARowMakesTheDeviceOffline)
     EXPECT_EQ(online(d), kAllOnline);
     EXPECT_EQ(offlineAlarms(d), (QList<int>{0, 0}));
     // Each close of an online device is a log record for the alarm panel.
-    EXPECT_EQ(a->m_jsonAlarms.size(), 3);
+    EXPECT_EQ(zt_fake::alarmIntake().jsonAlarms.size() - jsonBefore, 3);
 
     ASSERT_TRUE(fire(d, status("close")));
     EXPECT_EQ(d->m_LoginStatus, 2);

@@ -4,6 +4,7 @@
 // simulator refuses, drops, locks out, changes channel counts and pushes
 // reports; the test reads what reached the tree, the alarm distributor, the
 // databases (sqlcipher, sqlite3) and the screen.
+#include "alarm_intake.h"
 #include "cxmllanguage.h"
 #include "device_fixture.h"
 #include "deviceiteminfo.h"
@@ -114,6 +115,7 @@ struct Road {
     // protocol, whose reports most tests push; -1 the table's default).
     explicit Road(FleetOptions options, int fixtureChannels, int enableHttpCheck = 0)
     {
+        zt_fake::alarmIntake().clear();
         // The channel status answer: every channel online. The records are
         // read by the access layer after a leading size word and by the
         // device object from the report's start, each record's first word
@@ -189,7 +191,7 @@ struct Road {
     QStringList alarms(size_t i, int type = -1)
     {
         QStringList out;
-        for (const auto& a : Model_ServiceLocator::getMsgDistributor()->m_alarms)
+        for (const auto& a : zt_fake::alarmIntake().alarms)
             if (a.deviceId == qint64(i + 1) && (type < 0 || a.alarmType == type))
                 out << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
         return out;
@@ -381,10 +383,10 @@ TEST(DeviceRoad, BinaryReportsReachTheDistributor)
     Road r(o, 8);
     ASSERT_TRUE(r.ok);
     ASSERT_TRUE(r.waitStatus(0, 1));
-    DevMsgDistributor* dist = Model_ServiceLocator::getMsgDistributor();
+    zt_fake::AlarmIntake& dist = zt_fake::alarmIntake();
     // The full status the client asks for after the login announces the loss.
-    ASSERT_TRUE(clienttest::waitFor([&] { return !dist->m_videoLoss.isEmpty(); }));
-    EXPECT_EQ(dist->m_videoLoss, (QList<QPair<int, bool>>{{1, true}}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !dist.videoLoss.isEmpty(); }));
+    EXPECT_EQ(dist.videoLoss, (QList<QPair<int, bool>>{{1, true}}));
 
     struct Case {
         const char* name;
@@ -430,12 +432,12 @@ TEST(DeviceRoad, BinaryReportsReachTheDistributor)
          {"9 7 0"}},
     };
     for (const Case& c : cases) {
-        const int before = dist->m_alarms.size();
+        const int before = dist.alarms.size();
         ASSERT_EQ(r.fleet->push_report(0, c.kind, c.record()), 1) << c.name;
-        ASSERT_TRUE(clienttest::waitFor([&] { return dist->m_alarms.size() >= before + c.alarms.size(); })) << c.name;
+        ASSERT_TRUE(clienttest::waitFor([&] { return dist.alarms.size() >= before + c.alarms.size(); })) << c.name;
         QStringList got;
-        for (int i = before; i < dist->m_alarms.size(); ++i) {
-            const auto& a = dist->m_alarms.at(i);
+        for (int i = before; i < dist.alarms.size(); ++i) {
+            const auto& a = dist.alarms.at(i);
             got << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
             EXPECT_EQ(a.time, kTime) << c.name;
         }
@@ -462,7 +464,7 @@ TEST(DeviceRoad, BinaryReportsReachTheDistributor)
     ASSERT_TRUE(clienttest::waitFor([&] { return fullQueries() >= 1; }, 20000));
     clienttest::waitFor([] { return false; }, 4000);
     EXPECT_EQ(fullQueries(), 1);
-    EXPECT_EQ(dist->m_videoLoss.size(), 1);
+    EXPECT_EQ(dist.videoLoss.size(), 1);
 }
 
 TEST(DeviceRoad, ChannelCountGrowsAndShrinks)

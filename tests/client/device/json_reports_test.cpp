@@ -3,6 +3,7 @@
 // alarms again with every report and their end once; an ONVIF alarm that
 // never ends is ended by the sweep once the clock moved on. And the channel
 // list of the device-login mode after channel-count changes.
+#include "alarm_intake.h"
 #include "model_test_env.h"
 
 #include "deviceiteminfo.h"
@@ -33,6 +34,7 @@ struct OneDevice {
 
     explicit OneDevice(int vendor)
     {
+        zt_fake::alarmIntake().clear();
         modeltest::mainWindow();
         if (!r.ok())
             return;
@@ -67,7 +69,7 @@ struct OneDevice {
     QStringList alarms(int from = 0)
     {
         QStringList out;
-        const auto& all = Model_ServiceLocator::getMsgDistributor()->m_alarms;
+        const auto& all = zt_fake::alarmIntake().alarms;
         for (const auto& a : all)
             if (a.alarmType != 17)
                 out << QStringLiteral("%1 %2 %3").arg(a.alarmType).arg(a.channel).arg(a.on);
@@ -130,7 +132,7 @@ TEST(JsonReports, AnOnvifAlarmThatNeverEndsIsEndedByTheSweep)
     now = now.addSecs(1);
     ASSERT_TRUE(clienttest::waitFor([&] { return one.alarms().size() == 2; }, 5000));
     EXPECT_EQ(one.alarms(), (QStringList{"0 2 1", "0 2 0"}));
-    const auto& ended = Model_ServiceLocator::getMsgDistributor()->m_alarms.last();
+    const auto& ended = zt_fake::alarmIntake().alarms.last();
     // The end carries the alarm's own time moved on by the elapsed seconds.
     const uint64_t t = ended.time;
     EXPECT_EQ(int(t & 0xFFFF), 2024);

@@ -2,6 +2,7 @@
 // facade over the recording backend, and connection statuses fired at them.
 #pragma once
 
+#include "alarm_intake.h"
 #include "model_test_env.h"
 
 #include "deviceiteminfo.h"
@@ -28,6 +29,7 @@ struct Loaded {
 
     explicit Loaded(int devices)
     {
+        zt_fake::alarmIntake().clear();
         modeltest::mainWindow();
         if (!r.ok())
             return;

@@ -133,8 +133,11 @@ TEST(DeviceListEdit, DeletionDropsNodesRowsAndAlarms)
     ASSERT_TRUE(tree->getGroupByGrpID(3));
     DevMsgDistributor* alarms = Model_ServiceLocator::getMsgDistributor();
     DeviceIteminfo* two = m->getDevItemByID(2);
-    alarms->m_alarms.append({2, 1, 0, 1, 0});
-    alarms->m_alarms.append({1, 1, 0, 1, 0});
+    DeviceIteminfo* one = m->getDevItemByID(1);
+    // Held in the cache: this check is about the deletion, not the drain.
+    alarms->StopTimer();
+    alarms->distributeAlarm(two, 192, 0, 1, 0);
+    alarms->distributeAlarm(one, 192, 0, 1, 0);
 
     devmgmt::DbAnswers answers;
     const int row = m->m_listParam.indexOf(two);
@@ -149,8 +152,8 @@ TEST(DeviceListEdit, DeletionDropsNodesRowsAndAlarms)
     EXPECT_EQ(channelsOf(1), 4);
     EXPECT_FALSE(tree->getGroupByGrpID(3));
     EXPECT_TRUE(tree->getGroupByGrpID(2));
-    ASSERT_EQ(alarms->m_alarms.size(), 1);
-    EXPECT_EQ(alarms->m_alarms.at(0).deviceId, 1);
+    EXPECT_EQ(alarms->deviceOrder(), QList<DeviceIteminfo*>{one});
+    EXPECT_EQ(alarms->cached(one).size(), 1);
 
     zt_fake::ClientDatabases::flush();
     rc = -1;

@@ -456,6 +456,32 @@ TEST(LiveTile, OverlayIconRectangles)
         EXPECT_EQ(PreviewVideo::vanticIconRect(s.slot, s.w, s.h), s.rect) << s.slot << " " << s.w;
 }
 
+TEST(LiveTile, AlarmPicturesOfTheDistributorReachTheTilesOfTheirChannel)
+{
+    Backend backend;
+    Rig rig;
+    StartRecorder starts;
+    DeviceIteminfo* d = loggedIn(rig, 1, 2);
+    ASSERT_NE(d, nullptr);
+    ztChannelData* ch = rig.channel(d, 1);
+    ch->m_streamType = 1;
+    PreviewVideoFrame* f = rig.frame(QSize(322, 242));
+    f->show();
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    DevMsgDistributor* dist = DevMsgDistributor::getmsgDistributor();
+    ASSERT_NE(dist, nullptr);
+    // At once, without waiting for a drain; another channel's alarm is not this tile's.
+    dist->updatePreviewDrawPic(d, 191, 0, 1, 0);
+    EXPECT_FALSE(tile->m_alarmMap.contains(191));
+    dist->updatePreviewDrawPic(d, 191, 1, 1, 0);
+    EXPECT_TRUE(tile->m_alarmMap.contains(191));
+    EXPECT_TRUE(ch->m_alarmList.contains(191));
+    dist->updatePreviewDrawPic(d, 191, 1, 0, 0);
+    EXPECT_FALSE(tile->m_alarmMap.contains(191));
+}
+
 TEST(LiveTile, AlarmIconStartEndAndExpiry)
 {
     Backend backend;

@@ -174,11 +174,11 @@ TEST(MainWindowLayout, StatusBarButtonsReachTheDistributorAndPanel)
     ASSERT_TRUE(d);
     const bool sound = m.w->statusBar()->soundOn();
     m.w->statusBar()->soundButton()->click();
-    EXPECT_EQ(d->m_bSound, !sound);
+    EXPECT_EQ(d->alarmSoundSwitchRaw(), !sound);
     m.w->onShowctrl();
     EXPECT_TRUE(m.w->statusBar()->popupSwitchVisible());
     m.w->statusBar()->popupButton()->click();
-    EXPECT_TRUE(d->m_bPopup);
+    EXPECT_TRUE(d->alarmPopupSwitch());
     m.w->alarmPanel()->setCurrentIndex(1);
     m.w->statusBar()->alarmButton()->click();
     EXPECT_EQ(m.w->alarmPanel()->currentIndex(), 0);

@@ -2,6 +2,7 @@
 // raises alarm 16 at the alarm distributor when a channel state push reaches
 // the tree: a logged-in device of a loaded registry, its capability
 // wrapper's status records and a channel status report from the backend.
+#include "alarm_intake.h"
 #include "model_test_env.h"
 
 #include "deviceiteminfo.h"
@@ -87,10 +88,10 @@ struct OneDevice {
     }
 };
 
-QList<DevMsgDistributor::CachedAlarm> smartAlarms()
+QList<zt_fake::IntakeAlarm> smartAlarms()
 {
-    QList<DevMsgDistributor::CachedAlarm> out;
-    for (const auto& a : Model_ServiceLocator::getMsgDistributor()->m_alarms)
+    QList<zt_fake::IntakeAlarm> out;
+    for (const auto& a : zt_fake::alarmIntake().alarms)
         if (a.alarmType == 16)
             out << a;
     return out;
@@ -98,7 +99,7 @@ QList<DevMsgDistributor::CachedAlarm> smartAlarms()
 
 void clearAlarms()
 {
-    Model_ServiceLocator::getMsgDistributor()->m_alarms.clear();
+    zt_fake::alarmIntake().clear();
 }
 
 } // namespace

@@ -146,6 +146,27 @@ TEST(DevsimPrivate, PlainLoginByteByByte)
     EXPECT_EQ(r.sub, 191);
     EXPECT_EQ(p, report);
 
+    // Alarms on command, in the one-channel layout of this information
+    // block (no GetAlarmChns): channel, state, the device's time.
+    EXPECT_EQ(dev->raise_alarm(192, 2, true), 1);
+    ASSERT_TRUE(cl.read_msg(r, p));
+    EXPECT_EQ(r.type, 890);
+    EXPECT_EQ(r.sub, 192);
+    ASSERT_EQ(p.size(), 36u);
+    EXPECT_EQ(r32(p.data()), 2u);
+    EXPECT_EQ(r32(p.data() + 4), 1u);
+    EXPECT_GE(r16(p.data() + 8), 2024);
+    EXPECT_EQ(dev->raise_alarm(192, 2, false), 1);
+    ASSERT_TRUE(cl.read_msg(r, p));
+    EXPECT_EQ(r32(p.data() + 4), 0u);
+    EXPECT_EQ(dev->raise_alarm(191, 9, true), 0) << "a channel the device does not have";
+    EXPECT_EQ(dev->report_disk(1), 1);
+    ASSERT_TRUE(cl.read_msg(r, p));
+    EXPECT_EQ(r.type, 891);
+    EXPECT_EQ(r.sub, 213);
+    ASSERT_EQ(p.size(), 44u);
+    EXPECT_EQ(p[0], 1);
+
     auto logins = dev->logins();
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_TRUE(logins[0].probe);

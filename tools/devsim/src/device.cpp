@@ -8,6 +8,7 @@
 #include "private_handlers.h"
 #include "wire_values.h"
 
+#include <ctime>
 #include <json/json.h>
 
 #include <algorithm>
@@ -867,6 +868,71 @@ bool Device::wait_for_logins(size_t n, std::chrono::milliseconds timeout) const
 bool Device::wait_for_streams(size_t n, std::chrono::milliseconds timeout) const
 {
     return wait([&] { return streams().size() >= n; }, timeout);
+}
+
+namespace {
+
+void put_local_time(uint8_t* p)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    put_u16(p, uint16_t(t.tm_year + 1900));
+    p[2] = uint8_t(t.tm_mon + 1);
+    p[3] = uint8_t(t.tm_mday);
+    p[4] = uint8_t(t.tm_hour);
+    p[5] = uint8_t(t.tm_min);
+    p[6] = uint8_t(t.tm_sec);
+}
+
+} // namespace
+
+int Device::raise_alarm(uint16_t kind, int channel, bool begin)
+{
+    if (channel < 0 || channel >= d_->cfg.channels)
+        return 0;
+    const Bytes info = d_->info_block(0);
+    const bool all_channels = info.size() > 247 && (info[247] >> 2 & 1);
+    Bytes b(all_channels ? 616 : 36, 0);
+    if (all_channels) {
+        const uint32_t bit = channel < 32 ? 1u << channel : 1u << ((channel - 32) % 32);
+        const size_t mask_at = channel < 32 ? 0 : 28 + 4 * size_t((channel - 32) / 32);
+        const size_t state_at = channel < 32 ? 4 : 60 + 4 * size_t((channel - 32) / 32);
+        put_u32(b.data() + mask_at, bit);
+        put_u32(b.data() + state_at, begin ? bit : 0);
+    } else {
+        put_u32(b.data(), uint32_t(channel));
+        put_u32(b.data() + 4, begin ? 1 : 0);
+    }
+    put_local_time(b.data() + 8);
+    const int sent = push_report(kind, b, 890);
+    // Clients of the HTTP API learn it from their next event check: the
+    // channel's record flags (m motion, i alarm input, p PIR, c cover,
+    // s smart) or its video-loss state.
+    const char* flag = kind == 191 ? "m" : kind == 192 ? "i" : kind == 187 ? "p" : kind == 207 ? "c"
+                     : (kind == 215 || kind == 216 || kind == 218) ? "s" : nullptr;
+    const std::string id = "CH" + std::to_string(channel + 1);
+    std::string event;
+    if (kind == 189)
+        event = R"({"channel_alarm":[{"channel":")" + id + R"(","videoloss":)" + (begin ? "true" : "false") + "}]}";
+    else if (flag)
+        event = R"({"channel_alarm":[{"channel":")" + id + R"(","record_flag":{)"
+                + (begin ? std::string("\"") + flag + "\":\"A\"" : std::string()) + "}}]}";
+    if (!event.empty())
+        push_http_event(event);
+    return sent;
+}
+
+int Device::report_disk(uint8_t status)
+{
+    Bytes b(44, 0);
+    b[0] = status;
+    const std::string sn = d_->cfg.serial + "-HDD1";
+    std::memcpy(b.data() + 4, sn.data(), std::min<size_t>(sn.size(), 31));
+    put_local_time(b.data() + 36);
+    push_http_event(std::string(R"({"system_alarm":[{"hdd":{"hdd_alarm_type":")") + (status ? "Error" : "OK")
+                    + "\"}}]}");
+    return push_report(213, b, 891);
 }
 
 int Device::push_report(uint16_t kind, const Bytes& payload, uint16_t main_type)

@@ -466,6 +466,17 @@ public:
     // Pushes one report (main type 890 or 891, sub type = kind) to every
     // logged-in main connection; returns how many got it.
     int push_report(uint16_t kind, const Bytes& payload, uint16_t main_type = 890);
+    // Raises (begin) or ends a channel alarm as the device reports it: kind
+    // 191 motion, 192 alarm input, 189 video loss, 187 PIR, 207 video cover,
+    // 215, 216, 218 smart; in the all-channel layout (616 bytes) when the
+    // information block announces it (GetAlarmChns), else the one-channel
+    // layout (36 bytes); stamped with the device's local time; and as an
+    // event for the next event check of the HTTP API. Returns how many
+    // private-protocol connections got it.
+    int raise_alarm(uint16_t kind, int channel, bool begin);
+    // A hard-disk status report (213, main type 891; for the HTTP API the
+    // disk's state in the next event check): status 0 is normal.
+    int report_disk(uint8_t status);
     // Media: frames (40-byte head and payload each) played in a loop instead
     // of the synthetic ones; an empty list returns to synthetic frames.
     void set_frames(std::vector<Bytes> frames);

@@ -1,0 +1,211 @@
+// The alarm panel over the alarm table: the filter row, the column widths,
+// the row clicks (picture, missing file, backslashes, player) and the event
+// table.
+#include "alarm_test_util.h"
+
+#include "alarm_widget.h"
+#include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "popup_spy.h"
+#include "sstoolbutton.h"
+#include "widget_statusbar.h"
+#include "ztappsettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using alarmtest::AlarmTest;
+using alarmtest::report;
+using alarmtest::rows;
+
+namespace {
+
+QStringList s_played;
+void recordPlay(const QString& file)
+{
+    s_played << file;
+}
+
+} // namespace
+
+TEST_F(AlarmTest, PanelFilterBoxesSetTheShownTypes)
+{
+    alarm_widget panel;
+    Widget_StatusBottom* f = panel.filterRow();
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(f->box(i)->isChecked()) << i;
+    // Box position unchecked -> the types the table then shows.
+    const struct {
+        int box;
+        QList<int> shown;
+    } cases[] = {
+        {1, {2, 9, 1, 8, 4, 16, 3, 13, 14, 15}},
+        {2, {0, 1, 8, 4, 16, 3, 13, 14, 15}},
+        {3, {0, 2, 9, 1, 4, 16, 3, 13, 14, 15}},
+        {4, {0, 2, 9, 8, 4, 16, 3, 13, 14, 15}},
+        {5, {0, 2, 9, 1, 8, 16, 3, 13, 14, 15}},
+        {6, {0, 2, 9, 1, 8, 4, 3, 13, 14, 15}},
+    };
+    for (const auto& c : cases) {
+        const int resets = panel.columnWidthResets();
+        f->box(c.box)->setChecked(false);
+        EXPECT_EQ(table->showAlarmTypes(), c.shown) << c.box;
+        EXPECT_GT(panel.columnWidthResets(), resets);
+        f->box(c.box)->setChecked(true);
+    }
+    for (int i = 1; i <= 6; ++i)
+        f->box(i)->setChecked(false);
+    EXPECT_EQ(table->showAlarmTypes(), (QList<int>{3, 13, 14, 15}));
+    // Account login, no restricted edition: person detection hidden but checked.
+    EXPECT_TRUE(f->box(6)->isHidden());
+    EXPECT_FALSE(f->box(2)->isHidden());
+    EXPECT_FALSE(f->box(4)->isHidden());
+    EXPECT_FALSE(f->box(5)->isHidden());
+    panel.SetHidePirAlarm();
+    panel.SetHideIoAlarm();
+    EXPECT_TRUE(panel.pirAlarmFilter()->isHidden());
+    EXPECT_TRUE(panel.ioAlarmFilter()->isHidden());
+}
+
+TEST_F(AlarmTest, PanelShowsTheTableRowsWithTheirWidths)
+{
+    alarm_widget panel;
+    panel.resize(1200, 230);
+    panel.show();
+    add(nvr, report(0, 0, 1, 1));
+    add(nvr, report(1, 1, 1, 2));
+    EXPECT_EQ(panel.alarmTable()->model()->rowCount(), 2);
+    const int widths[] = {130, 260, 130, 130, 130};
+    emit table->SetTableColumnWidth();
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(panel.alarmTable()->columnWidth(c), widths[c]) << c;
+    EXPECT_EQ(panel.alarmTable()->model()->index(0, 1).data().toString(), "NVR-31 Yard");
+    EXPECT_EQ(panel.currentIndex(), 0);
+}
+
+TEST_F(AlarmTest, PanelRowClicksOpenPictureOrPlayer)
+{
+    alarm_widget panel;
+    alarm_widget::s_openVideo = &recordPlay;
+    s_played.clear();
+    add(nvr, report(0, 0, 1, 1));
+    QStandardItemModel* m = table->model();
+    alarm_modelitem* item = alarm_tablemodel::itemOfRow(m, 0);
+    ASSERT_TRUE(item);
+    zt_fake::PopupSpy spy;
+
+    // No snapshot path, no recording: nothing.
+    panel.clicked(m->index(0, 4));
+    panel.clicked(m->index(0, 5));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(s_played.isEmpty());
+
+    // A missing file: message 32 with the path.
+    item->capturePath = QStringLiteral("/no/such/alarm.jpg");
+    panel.clicked(m->index(0, 4));
+    EXPECT_EQ(spy.lastText(), LoadStringFromID(32).arg("/no/such/alarm.jpg"));
+
+    // A path with backslashes opens once they are slashes.
+    QTemporaryDir dir;
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString file = dir.path() + "/snap.jpg";
+    ASSERT_TRUE(img.save(file));
+    item->capturePath = QString(file).replace('/', '\\');
+    spy.clear();
+    panel.clicked(m->index(0, 4));
+    EXPECT_EQ(spy.count(), 0);
+    Dialog_Base* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<Dialog_Base*>(w))
+            if (d->isVisible() && d->findChild<QLabel*>("AlarmPicture"))
+                shown = d;
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->findChild<QLabel*>("AlarmPicture")->pixmap()->isNull());
+    shown->close();
+
+    // The recording plays in the local player; other columns do nothing.
+    item->recordPath = QStringLiteral("/rec/alarm.mp4");
+    panel.clicked(m->index(0, 5));
+    panel.clicked(m->index(0, 2));
+    EXPECT_EQ(s_played, QStringList{"/rec/alarm.mp4"});
+    alarm_widget::s_openVideo = nullptr;
+}
+
+TEST(AlarmEvents, EventsAreNewestFirstAndHeadersComeWithRefresh)
+{
+    Model_Events* e = Model_Events::getETModel();
+    const int before = e->model()->rowCount();
+    e->addEvent(QStringLiteral("first"));
+    e->addEvent(QStringLiteral("second"));
+    EXPECT_EQ(e->model()->rowCount(), before + 2);
+    EXPECT_EQ(e->model()->index(0, 1).data().toString(), "second");
+    e->refresh();
+    EXPECT_EQ(e->model()->index(0, 1).data().toString(), "second");
+    EXPECT_EQ(e->model()->headerData(0, Qt::Horizontal).toString(), LoadStringFromID(52));
+    EXPECT_EQ(e->model()->headerData(1, Qt::Horizontal).toString(), LoadStringFromID(48));
+}
+
+TEST_F(AlarmTest, StatusBarSwitchesSettingsAndSmartSearchRefusals)
+{
+    ZtSettingsStore* s = ZTAppSettingItemBase::settings();
+    const QString soundKey = ZTAppSettings::instance()->alarmSound.key();
+    const QString popupKey = ZTAppSettings::instance()->alarmPopup.key();
+    s->setValue(soundKey, true);
+    s->setValue(popupKey, true);
+    DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
+    ASSERT_TRUE(d);
+    {
+        Model_ServiceLocator::zt_nLoginType = 1;
+        Widget_StatusBar bar(false, true);
+        Model_ServiceLocator::zt_nLoginType = 0;
+        EXPECT_FALSE(bar.soundOn()) << "device login starts off whatever the settings say";
+        EXPECT_FALSE(d->alarmSoundSwitchRaw());
+        EXPECT_FALSE(d->alarmPopupSwitch());
+        bar.soundButton()->click();
+        EXPECT_TRUE(s->value(soundKey).toBool());
+    }
+    Widget_StatusBar bar(false, true);
+    EXPECT_TRUE(bar.soundOn());
+    EXPECT_TRUE(d->alarmPopupSwitch());
+    bar.popupButton()->click();
+    EXPECT_FALSE(s->value(popupKey).toBool());
+
+    QSignalSpy hide(&bar, &Widget_StatusBar::HideClicked);
+    QSignalSpy alarm(&bar, &Widget_StatusBar::AlarmClicked);
+    QSignalSpy max(&bar, &Widget_StatusBar::MaxClicked);
+    bar.alarmButton()->click();
+    ASSERT_EQ(hide.size(), 1);
+    EXPECT_FALSE(hide.at(0).at(0).toBool()) << "the Alarm button opens the collapsed panel";
+    EXPECT_EQ(alarm.size(), 1);
+    // As a page tab the Alarm button only selects the alarm page.
+    bar.m_bMaximised = true;
+    bar.alarmButton()->click();
+    EXPECT_EQ(hide.size(), 1);
+    EXPECT_EQ(alarm.size(), 2);
+    bar.m_bMaximised = false;
+
+    zt_fake::PopupSpy spy;
+    bar.smartPalyBackResp(true);
+    for (SSToolButton* b : {bar.alarmButton(), bar.maxButton(), bar.hideButton()})
+        b->click();
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_TRUE(spy.showedText(1379));
+    EXPECT_EQ(hide.size(), 1);
+    EXPECT_EQ(alarm.size(), 2);
+    EXPECT_EQ(max.size(), 0);
+    const bool sound = bar.soundOn();
+    bar.soundButton()->click(); // sound still works
+    EXPECT_NE(bar.soundOn(), sound);
+    bar.smartPalyBackResp(false);
+    s->remove(soundKey);
+    s->remove(popupKey);
+    d->alarmSoundControl(false);
+    d->alarmPopupControl(false);
+}
