@@ -24,6 +24,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
+class devBase;
 class SSToolButton;
 class WaitingDialog;
 class Widget_Playback_SearchConfig;
@@ -172,6 +173,7 @@ private:
     void onDayAnswer(PlaybackSearchRecord* record, const char* data);
     void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
     void freeSearchRecords();
+    bool startMonthSearch(ztChannelData* channel, devBase* facade);
     bool knownRecord(PlaybackSearchRecord* record) const;
     quint64 channelKey(ztChannelData* channel) const;
     void placeLayout(int layout, int startPos);

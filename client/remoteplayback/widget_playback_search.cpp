@@ -350,27 +350,8 @@ void Widget_Playback::searchCalendarRecFilesByMonth()
         devBase* facade = facadeOf(c);
         if (!c || !facade)
             continue;
-        c->stopRemoteRecordSearch(facade, 1);
-        QJsonObject o;
-        o.insert(QStringLiteral("channel"), double(c->m_chNo));
-        o.insert(QStringLiteral("record type"), 4294967295.0);
-        o.insert(QStringLiteral("stream type"), m_pOption->getStreamType(supportsSubStream(c)));
-        o.insert(QStringLiteral("time"), m_pCalendar->GetCurrentDate().toString(QStringLiteral("yyyy-MM")));
-        const QByteArray json = compact(o).toUtf8();
-        auto* record = new PlaybackSearchRecord{this, -1, channelKey(c), false};
-        _Record_Params_ p;
-        p.receiver = this;
-        p.user = record;
-        p.json = json.constData();
-        m_searchRecords << record;
-        void* handle = facade->searchRecordByMonth(p);
-        c->setRecordMonID(handle);
-        if (handle) {
+        if (startMonthSearch(c, facade))
             ++m_nMonthStarted;
-        } else {
-            m_searchRecords.removeAll(record);
-            delete record;
-        }
     }
     if (m_nMonthStarted == 0) {
         Msg().warning(LoadStringFromID(229));
@@ -378,6 +359,32 @@ void Widget_Playback::searchCalendarRecFilesByMonth()
     }
     m_nPageMode = 0;
     StartWaitForDialg();
+}
+
+// One channel's month search of the calendar's month; its record is kept
+// only while the search runs.
+bool Widget_Playback::startMonthSearch(ztChannelData* channel, devBase* facade)
+{
+    channel->stopRemoteRecordSearch(facade, 1);
+    QJsonObject o;
+    o.insert(QStringLiteral("channel"), double(channel->m_chNo));
+    o.insert(QStringLiteral("record type"), 4294967295.0);
+    o.insert(QStringLiteral("stream type"), m_pOption->getStreamType(supportsSubStream(channel)));
+    o.insert(QStringLiteral("time"), m_pCalendar->GetCurrentDate().toString(QStringLiteral("yyyy-MM")));
+    const QByteArray json = compact(o).toUtf8();
+    auto* record = new PlaybackSearchRecord{this, -1, channelKey(channel), false};
+    _Record_Params_ p;
+    p.receiver = this;
+    p.user = record;
+    p.json = json.constData();
+    m_searchRecords << record;
+    void* handle = facade->searchRecordByMonth(p);
+    channel->setRecordMonID(handle);
+    if (!handle) {
+        m_searchRecords.removeAll(record);
+        delete record;
+    }
+    return handle != nullptr;
 }
 
 void Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
@@ -392,28 +399,10 @@ void Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
         devBase* facade = facadeOf(channel);
         if (!facade)
             return;
-        channel->stopRemoteRecordSearch(facade, 1);
-        QJsonObject o;
-        o.insert(QStringLiteral("channel"), double(channel->m_chNo));
-        o.insert(QStringLiteral("record type"), 4294967295.0);
-        o.insert(QStringLiteral("stream type"), m_pOption->getStreamType(supportsSubStream(channel)));
-        o.insert(QStringLiteral("time"), m_pCalendar->GetCurrentDate().toString(QStringLiteral("yyyy-MM")));
-        const QByteArray json = compact(o).toUtf8();
-        auto* record = new PlaybackSearchRecord{this, -1, channelKey(channel), false};
-        _Record_Params_ p;
-        p.receiver = this;
-        p.user = record;
-        p.json = json.constData();
-        m_searchRecords << record;
-        void* handle = facade->searchRecordByMonth(p);
-        channel->setRecordMonID(handle);
-        if (handle) {
+        if (startMonthSearch(channel, facade))
             ++m_nMonthStarted;
-        } else {
-            m_searchRecords.removeAll(record);
-            delete record;
+        else
             Msg().warning(LoadStringFromID(229));
-        }
         return;
     }
     const quint64 key = channelKey(channel);
