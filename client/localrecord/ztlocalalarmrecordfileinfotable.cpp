@@ -218,15 +218,7 @@ void ZTLocalAlarmRecordFileInfoTable::addRecordFiles()
 
 bool ZTLocalAlarmRecordFileInfoTable::isExistingForTableName(QString table)
 {
-    bool found = false;
-    localDB()->sendSqlexec([&](ztDataBase* db) {
-        if (!db)
-            return;
-        ztSqlStatement q(db, QStringLiteral("select name from sqlite_master where type='table' and name=?;"));
-        q.bind(table);
-        found = q.exec() && q.query().next();
-    });
-    return found;
+    return ZTLocalRecordFileInfoTable::isExistingForTableName(table);
 }
 
 bool ZTLocalAlarmRecordFileInfoTable::delRecordFile(const ZTLocalRecordFileInfo& row)

@@ -38,7 +38,7 @@ public:
     bool addRecordFile(ZTLocalRecordFileInfo& row);
     bool updateRecordFile(RecFileInfo& info);
     void updateRecordFile(QList<RecFileInfo> infos);
-    bool isExistingForTableName(QString table);
+    static bool isExistingForTableName(QString table);
     bool delRecordFile(const ZTLocalRecordFileInfo& row);
     bool delRecordFileByID(QString table, QList<quint64>& ids);
     bool delTableByName(QString table);
