@@ -167,7 +167,9 @@ TEST(ZtBackendAbility, HttpApiLoginsAnswerFromTheAbilityRecord)
 {
     zt_devsim::Profile p = zt_devsim::make_profile("http"); // CH1: main, sub, PTZ; CH2: main
     p.numbers["ControlBit2"] = 2;                           // backward play, which these logins never answer
-    ProfileLogin login(p, {"ptz", 0, 1});
+    // Until the ability record arrives the login reply's rules answer, and
+    // they give PTZ too: wait on a term only the record answers 1.
+    ProfileLogin login(p, {"talk to device", 0, 1});
     login.check({
         {"main stream", 0, 1}, {"sub stream", 0, 1}, {"ptz", 0, 1}, {"mobile stream", 0, 0},
         {"main stream", 1, 1}, {"sub stream", 1, 0}, {"ptz", 1, 0}, {"main stream", 256, 0},
