@@ -537,9 +537,11 @@ void DownloadRecord::http_status_callback_fun(const char* text, void* self)
             p->Report(ZTNetMsgDownloadRecordClosed);
         }
     }
-    if (!p->json_cb_ || p->muted())
+    if (!p->json_cb_ || p->muted() || p->json_closed_.load())
         return;
     if (end) {
+        if (p->json_closed_.exchange(true))
+            return;
         p->json_cb_("{\"status\":\"download ok\"}", p->user_);
         p->json_cb_("{\"status\":\"download close\"}", p->user_);
     } else {

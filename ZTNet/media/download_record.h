@@ -93,6 +93,9 @@ private:
     void* wrapper_ = nullptr;
     std::atomic<bool> play_end_{false};
     std::atomic<bool> store_failed_{false};
+    // "download close" went to the caller: the transport's later texts (the
+    // connection closing after the file) are not the caller's any more.
+    std::atomic<bool> json_closed_{false};
     std::mutex http_mutex_;
     std::shared_ptr<zt::http_client> http_;
 };

@@ -195,6 +195,10 @@ void DeviceIteminfo::updateGroupParamReq(QJsonObject change)
 
 void DeviceIteminfo::askDeviceIdentity()
 {
+    if (m_FactoryType == VendorType_ONVIF && m_DevType == 4) {
+        getOnvifLoginparam();
+        return;
+    }
     if (m_FactoryType != VendorType_ZT)
         return;
     httpClient()->postAPI(QStringLiteral("/API/SystemInfo/Base/Get"), QJsonObject(), 0, 20, -1);

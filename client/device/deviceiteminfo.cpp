@@ -33,6 +33,9 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<QJsonObject>("QJsonObject");
+    // Emitted on an SDK thread; the reply is taken on this object's thread.
+    connect(this, &DeviceIteminfo::stopHttpClientOnvifParam, this, &DeviceIteminfo::recvStopHttpClientOnvifParam,
+            Qt::QueuedConnection);
     if (wire)
         CreateConnection();
 }
@@ -40,6 +43,8 @@ DeviceIteminfo::DeviceIteminfo(bool wire, QObject* parent)
 DeviceIteminfo::~DeviceIteminfo()
 {
     stopDevLockTimedown();
+    // A running HTTP client request must not call back into a dead object.
+    releaseHttpClient();
     // A busy dialog shown for this device must not outlive it.
     stopWaitForDialg();
     // New channels not yet handed to the tree are still this object's.

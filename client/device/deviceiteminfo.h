@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
@@ -298,6 +299,28 @@ public:
     // The channel's key in the HTTP API: "CH%1" or "IP_CH%1", counted from 1.
     QString getBoardChName(int channel) const;
 
+    // --- the maker's cameras added as ONVIF devices: abilities and deterrence
+    // lights over the network SDK's plain HTTP client (one request held at a
+    // time; a new one stops the held one)
+    void* m_pHttpClient = nullptr;
+    QJsonArray m_OnvifAbility;
+    // After the login of such a camera: its channel abilities.
+    void getOnvifLoginparam();
+    // The ability reply (SDK thread): only hands the result to the main thread.
+    static void HttpCallBackOnvifAbilities(const char* text, void* user);
+    // The deterrence lights, answered at the caller's callback (SDK thread);
+    // the caller stops the request with releaseHttpClient once answered.
+    void queryOnvifLightConfig(void (*callback)(const char*, void*), void* user);
+    void setOnvifLightParam(QJsonObject channelSettings, void (*callback)(const char*, void*), void* user);
+    void releaseHttpClient();
+    // A recorder's push subscription ("getPushSubscribe"; nothing for
+    // HTTP-API devices or without a facade); the last answer's data.
+    void getNorloPush();
+    QJsonObject m_PushSubscribe;
+    // Raw face parameters of the embedded web client; false without a facade
+    // or an open face parameter session.
+    bool sendFaceParam(const char* data, int length);
+
 signals:
     void ParseUsbJsonData(bool enabled);
     // A login reply changed the channel count or the device kind; save asks
@@ -343,6 +366,8 @@ signals:
     void updateFloodLightBtnStatus(QJsonObject report);
     // The outcome of a USB switch request.
     void SetUsbJsonData(bool ok);
+    // The ability reply of an ONVIF-added camera, queued to the main thread.
+    void stopHttpClientOnvifParam(QJsonObject result);
     // A binary report of the device, for the embedded web client (the data
     // is valid only during the emission).
     void AlarmRptSgl(quint16 kind, void* data, uint length);
@@ -390,11 +415,15 @@ public slots:
     void startWaitForDialg(QWidget* parent = nullptr);
     void stopWaitForDialg();
     void recvFtpUpgradeInfo(QJsonObject report);
+    void recvStopHttpClientOnvifParam(QJsonObject result);
 
 protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Starts one HTTP client request, stopping a held one first.
+    void startHttpClient(const QJsonObject& request, void (*callback)(const char*, void*), void* user);
+    bool m_AbilityQueryHeld = false; // m_pHttpClient is the ability query
     void onConnectStatus(const QByteArray& text);
     void onQueryReply(int page, const QByteArray& text);
     void onFaceSession(QDevDataEvent* event);

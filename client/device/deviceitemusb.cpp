@@ -31,13 +31,16 @@ void DeviceIteminfo::UsbQueryCallBack(const char* text, int length, void* user)
         return;
     const QJsonObject reply = QJsonDocument::fromJson(QByteArray(text, length)).object();
     const QString type = reply.value(QStringLiteral("msgType")).toString();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (type == QLatin1String("getMobileDevInfo")) {
-        const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
         if (data.isEmpty())
             return;
-        const QJsonValue v = data.value(QStringLiteral("MobileDevEnable"));
-        const QString on = v.isString() ? v.toString() : QString::number(v.toInt());
-        emit device->ParseUsbJsonData(on == QLatin1String("1"));
+        // Only the text "1" is on; the number 1 is not the device's answer.
+        emit device->ParseUsbJsonData(data.value(QStringLiteral("MobileDevEnable")).toString() == QLatin1String("1"));
+    } else if (type == QLatin1String("getPushSubscribe")) {
+        qDebug() << "UsbQueryCallBack" << QJsonDocument(data).toJson(QJsonDocument::Compact);
+        // Stored on the object's own thread; dropped if it is gone by then.
+        QMetaObject::invokeMethod(device, [device, data] { device->m_PushSubscribe = data; }, Qt::QueuedConnection);
     }
 }
 
@@ -46,13 +49,17 @@ void DeviceIteminfo::UsbSetCallBack(bool ok, const char* text, int length, void*
     auto* device = static_cast<DeviceIteminfo*>(user);
     if (!device)
         return;
-    // A device that answers names its outcome; no text counts as the flag.
-    bool success = ok;
-    if (text && length > 0) {
-        const QJsonObject data =
-            QJsonDocument::fromJson(QByteArray(text, length)).object().value(QStringLiteral("data")).toObject();
-        if (data.contains(QStringLiteral("result")))
-            success = data.value(QStringLiteral("result")).toString() == QLatin1String("success");
+    // No answer at all from a failed request still tells the operator it failed.
+    if (!text || length <= 0) {
+        if (!ok)
+            emit device->SetUsbJsonData(false);
+        return;
     }
-    emit device->SetUsbJsonData(success);
+    const QJsonObject reply = QJsonDocument::fromJson(QByteArray(text, length)).object();
+    if (reply.value(QStringLiteral("msgType")).toString() != QLatin1String("setMobileDevInfo"))
+        return;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (data.isEmpty())
+        return;
+    emit device->SetUsbJsonData(data.value(QStringLiteral("result")).toString() == QLatin1String("success"));
 }

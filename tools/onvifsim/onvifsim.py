@@ -83,6 +83,12 @@ DEFAULTS = {
     "huge": None,              # {"op": name, "bytes": n}: that reply streams a text of n bytes
     "deep": None,              # {"op": name, "levels": n}: that reply nests n elements (in its capabilities)
     "motion_every": 0,         # seconds: motion starts this often and ends 2 s later (0: only on command)
+    # The maker's HTTP API of its own cameras (no ONVIF calls for these):
+    # channel abilities, deterrence lights; None: not offered (404).
+    "http_api": {"ability": [["FloodLight", "RedBlueLight", "Speaker"], ["Other"]],
+                 "ability_delay": 0,
+                 "light": {"channel": "CH1", "white_light": {"mode": "Auto", "brightness": 50},
+                           "red_blue_light": {"enable": False}}},
 }
 
 
@@ -405,9 +411,45 @@ class SoapHandler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def http_api(self, method, body):
+        """The maker's HTTP API on the ONVIF port: True when it answered."""
+        st = self.server.state
+        api = st.cfg.get("http_api")
+        if not self.path.startswith("/API/"):
+            return False
+        entry = {"path": self.path, "op": "api", "method": method}
+        st.log(entry, body if method == "POST" else None, ".json")
+        if api is None or not st.accepting:
+            self.send(404, b"", "text/plain")
+            return True
+        if method == "GET" and self.path == "/API/ChannelConfig/AbilitySetting/Get":
+            if api.get("ability_delay"):
+                time.sleep(api["ability_delay"])
+            out = {"channel_info": [{"ability": a} for a in api.get("ability", [])]}
+        elif method == "POST" and self.path == "/API/ChannelConfig/Deterrence/Control/Get":
+            out = {"result": "success", "channel_info": [api.get("light", {})]}
+        elif method == "POST" and self.path == "/API/ChannelConfig/Deterrence/Control/Set":
+            try:
+                req = json.loads(body or b"{}")
+                api["light"] = req["channel_info"][0]
+                out = {"result": "success"}
+            except (ValueError, KeyError, IndexError, TypeError):
+                out = {"result": "failed", "reason": "bad body"}
+        else:
+            self.send(404, b"", "text/plain")
+            return True
+        self.send(200, json.dumps(out).encode(), "application/json")
+        return True
+
+    def do_GET(self):
+        if not self.http_api("GET", b""):
+            self.send(404, b"", "text/plain")
+
     def do_POST(self):
         st = self.server.state
         body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
+        if self.http_api("POST", body):
+            return
         if self.path in ("/control", "/state"):
             # The test's side door: raise events, change faults, read the state.
             cmd = json.loads(body or b"{}")
