@@ -10,6 +10,7 @@
 #include "deviceiteminfo.h"
 #include "httpobj.h"
 #include "inprocess_test.h"
+#include "onvif_sim.h"
 #include "qt_sdk_wrapper.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/profiles.h"
@@ -20,6 +21,7 @@
 #include "ZTPlay.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -373,4 +375,80 @@ TEST(HttpIdentity, PrivateProtocolLoginAsksStatusAndMediaPort)
     std::vector<uint16_t> expect = atLogin;
     expect.push_back(610);
     EXPECT_EQ(zt_devsim::status_requests(*dev), expect);
+}
+
+// The abilities and deterrence lights of a camera of the maker added as an
+// ONVIF device, over the network SDK's HTTP client against the camera
+// simulator's HTTP API.
+namespace {
+
+struct LightAnswers {
+    QMutex lock;
+    QList<QJsonObject> texts;
+    static void on(const char* text, void* user)
+    {
+        auto* a = static_cast<LightAnswers*>(user);
+        QMutexLocker l(&a->lock);
+        a->texts.append(QJsonDocument::fromJson(QByteArray(text)).object());
+    }
+    int count()
+    {
+        QMutexLocker l(&lock);
+        return texts.size();
+    }
+    QJsonObject body(int n)
+    {
+        QMutexLocker l(&lock);
+        return QJsonDocument::fromJson(texts.value(n).value("http_body").toString().toUtf8()).object();
+    }
+};
+
+} // namespace
+
+TEST(OnvifCameraHttpApi, AbilitiesThenLightsReadAndWritten)
+{
+    startSdks();
+    OnvifSim sim(R"({"http_api": {"ability": [["FloodLight", "Speaker"], ["RedBlueLight"]],
+                     "light": {"channel": "CH1", "white_light": {"mode": "Auto"}}}})");
+    ASSERT_GT(sim.port(), 0);
+    DeviceIteminfo d(true, nullptr);
+    d.m_FactoryType = VendorType_ONVIF;
+    d.m_DevType = 4;
+    d.m_Address = QStringLiteral("127.0.0.1");
+    d.m_Port = quint16(sim.port());
+    d.getOnvifLoginparam();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !d.m_OnvifAbility.isEmpty(); }, 30000));
+    EXPECT_EQ(d.m_OnvifAbility, (QJsonArray{"FloodLight", "Speaker"}));
+    EXPECT_TRUE(d.m_pParamWrap->m_onvifAbility.contains(QJsonValue(QStringLiteral("Speaker"))));
+    EXPECT_EQ(d.m_pHttpClient, nullptr);
+
+    LightAnswers answers;
+    d.queryOnvifLightConfig(&LightAnswers::on, &answers);
+    ASSERT_TRUE(clienttest::waitFor([&] { return answers.count() >= 1; }, 30000));
+    EXPECT_EQ(answers.texts.value(0).value("status").toString(), QStringLiteral("success"));
+    EXPECT_EQ(answers.body(0).value("channel_info").toArray().first().toObject().value("channel").toString(),
+              QStringLiteral("CH1"));
+    d.releaseHttpClient();
+
+    const QJsonObject manual{{"channel", "CH1"}, {"white_light", QJsonObject{{"mode", "Manual"}, {"brightness", 80}}}};
+    d.setOnvifLightParam(manual, &LightAnswers::on, &answers);
+    ASSERT_TRUE(clienttest::waitFor([&] { return answers.count() >= 2; }, 30000));
+    EXPECT_EQ(answers.body(1).value("result").toString(), QStringLiteral("success"));
+    d.releaseHttpClient();
+
+    // The camera received a GET for the abilities, and the set's body as the
+    // channel's settings in a version 1.0 envelope.
+    std::vector<std::string> seen;
+    std::string setFile;
+    for (const Json::Value& r : sim.requests())
+        if (r["op"].asString() == "api") {
+            seen.push_back(r["method"].asString() + " " + r["path"].asString());
+            if (r["path"].asString() == "/API/ChannelConfig/Deterrence/Control/Set")
+                setFile = r["file"].asString();
+        }
+    EXPECT_EQ(seen, (std::vector<std::string>{"GET /API/ChannelConfig/AbilitySetting/Get",
+                                              "POST /API/ChannelConfig/Deterrence/Control/Get",
+                                              "POST /API/ChannelConfig/Deterrence/Control/Set"}));
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(sim.file(setFile))).object();
+    EXPECT_EQ(sent, (QJsonObject{{"version", "1.0"}, {"channel_info", QJsonArray{manual}}}));
 }
