@@ -308,3 +308,17 @@ void onvif_search_modify::search_device_callback_process(SearchDevRsp* reply, vo
         delete ctx;
     }
 }
+
+void CONVIFDevice::send_msg_to_web(int id, int kind, const std::string& json, void*)
+{
+    web_msg_callback cb = web_msg_.load();
+    if (kind == 7 && cb)
+        cb(id, json.c_str(), web_user_.load());
+}
+
+void CONVIFDevice::send_msg_to_web(int id, int kind, void*)
+{
+    web_msg_callback cb = web_msg_.load();
+    if (kind == 7 && cb)
+        cb(id, nullptr, web_user_.load());
+}

@@ -200,7 +200,20 @@ public:
     static CONVIFDevice* add_device(CONVIFDevice* device) { return device; }
     static CONVIFDevice* get_device(void* handle, int) { return static_cast<CONVIFDevice*>(handle); }
 
+    // Web messages (kind 7 only) to a registered web-message callback; none
+    // is registered for ONVIF devices today, so these reach nobody yet.
+    using web_msg_callback = void (*)(int id, const char* json, void* user);
+    void set_web_msg_callback(web_msg_callback callback, void* user)
+    {
+        web_msg_.store(callback);
+        web_user_.store(user);
+    }
+    void send_msg_to_web(int id, int kind, const std::string& json, void* user);
+    void send_msg_to_web(int id, int kind, void* user);
+
 private:
+    std::atomic<web_msg_callback> web_msg_{nullptr};
+    std::atomic<void*> web_user_{nullptr};
     std::mutex mutex_;
     std::map<onvif_base_instance*, onvif_base_instance*> sessions_;
     onvif_connection connection_;

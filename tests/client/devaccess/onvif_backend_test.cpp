@@ -257,6 +257,20 @@ TEST(OnvifEntryPoints, HandlesAndFixedAnswers)
     EXPECT_EQ(onvif_query_param(dev, R"({"type": "BaseParam"})", q, sizeof q), -1);
     EXPECT_EQ(onvif_query_param(dev, "x", q, sizeof q), -3);
     EXPECT_EQ(onvif_set_param(dev, R"({"type": "Reboot"})", nullptr), -1);
+
+    // Web messages: only kind 7, and only to a registered callback.
+    auto* d = static_cast<CONVIFDevice*>(dev);
+    d->send_msg_to_web(35, 7, "{}", nullptr); // none registered: nothing happens
+    static std::vector<std::string> got;
+    got.clear();
+    int user = 0;
+    d->set_web_msg_callback([](int id, const char* json, void* u) {
+        got.push_back(std::to_string(id) + ":" + (json ? json : "null") + (u ? "" : ":no user"));
+    }, &user);
+    d->send_msg_to_web(35, 7, R"({"a":1})", nullptr);
+    d->send_msg_to_web(36, 6, R"({"a":1})", nullptr);
+    d->send_msg_to_web(37, 7, nullptr);
+    EXPECT_EQ(got, (std::vector<std::string>{R"(35:{"a":1})", "37:null"}));
     EXPECT_EQ(onvif_destroy_device(dev), 0);
 }
 
