@@ -125,6 +125,38 @@ TEST(ZtBackendJson, TheUsbPortAskedSwitchedAndAskedAgain)
     EXPECT_NE(answers.last().find(R"("MobileDevEnable":"0")"), std::string::npos) << answers.last();
     EXPECT_EQ(zt_stop_async_json(device, again), 0);
 
+    // The push subscription: set, then asked; a set without data is refused.
+    auto send = [&](const std::string& text, bool set) {
+        if (set) {
+            async_set_json_param p{};
+            p.message_id = kJsonMessage;
+            p.json = text.c_str();
+            p.length = int32_t(text.size());
+            p.callback = &Answers::on_set;
+            p.user = &answers;
+            p.flag = 1;
+            return zt_start_async_set_json(device, &p);
+        }
+        async_query_json_param q{};
+        q.message_id = kJsonMessage;
+        q.json = text.c_str();
+        q.length = int32_t(text.size());
+        q.callback = &Answers::on_query;
+        q.user = &answers;
+        q.flag = 1;
+        return zt_start_async_query_json(device, &q);
+    };
+    ASSERT_NE(send(R"({"msgType":"setPushSubscribe","data":{"enable":"1","server_addr":"push.example","tags":{"a":"}"}}})", true), nullptr);
+    ASSERT_TRUE(answers.wait(4));
+    EXPECT_NE(answers.last().find(R"("result":"success")"), std::string::npos) << answers.last();
+    ASSERT_NE(send(R"({"msgType":"setPushSubscribe"})", true), nullptr);
+    ASSERT_TRUE(answers.wait(5));
+    EXPECT_NE(answers.last().find(R"("result":"failed")"), std::string::npos) << answers.last();
+    ASSERT_NE(send("{\n    \"data\": {\n    },\n    \"msgType\": \"getPushSubscribe\"\n}\n", false), nullptr);
+    ASSERT_TRUE(answers.wait(6));
+    EXPECT_EQ(answers.last(),
+              R"({"msgType":"getPushSubscribe","data":{"enable":"1","server_addr":"push.example","tags":{"a":"}"}}})");
+
     // Refusals: no device, no request, no record, no connection.
     EXPECT_EQ(query(nullptr, answers), nullptr);
     EXPECT_EQ(zt_start_async_query_json(device, nullptr), nullptr);

@@ -1,6 +1,7 @@
 // What the live page asks on a selection or a menu: the JSON messages
-// "getMobileDevInfo" and "setMobileDevInfo" (the USB port's state) and the
-// HTTP API's PTZ range of a channel.
+// "getMobileDevInfo" and "setMobileDevInfo" (the USB port's state), the push
+// subscription ("getPushSubscribe", "setPushSubscribe") and the HTTP API's PTZ
+// range of a channel.
 #include "features_io.h"
 
 #include <algorithm>
@@ -44,6 +45,33 @@ int channel_of(const DeviceConfig& cfg, const std::string& id)
     return -1;
 }
 
+// The object after "data" in a JSON text (braces balanced, strings
+// skipped); empty when there is none.
+std::string data_object(const std::string& json)
+{
+    size_t at = json.find("\"data\"");
+    if (at == std::string::npos || (at = json.find('{', at)) == std::string::npos)
+        return {};
+    int depth = 0;
+    bool in_text = false;
+    for (size_t i = at; i < json.size(); ++i) {
+        const char c = json[i];
+        if (in_text) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_text = false;
+        } else if (c == '"') {
+            in_text = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return json.substr(at, i - at + 1);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
@@ -62,6 +90,26 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
         }
         const std::string answer = std::string("{\"msgType\":\"setMobileDevInfo\",\"data\":{\"result\":\"") +
                                    (valid ? "success" : "failed") + "\"}}";
+        io.reply(0, Bytes(answer.begin(), answer.end()));
+        return true;
+    }
+    if (type == "setPushSubscribe" || type == "getPushSubscribe") {
+        std::string data;
+        bool ok = true;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            if (type == "setPushSubscribe") {
+                data = data_object(request);
+                ok = !data.empty();
+                if (ok)
+                    f.cfg.push_subscribe = data;
+            }
+            data = f.cfg.push_subscribe;
+        }
+        const std::string answer = type == "getPushSubscribe"
+                                       ? "{\"msgType\":\"getPushSubscribe\",\"data\":" + data + "}"
+                                       : std::string("{\"msgType\":\"setPushSubscribe\",\"data\":{\"result\":\"") +
+                                             (ok ? "success" : "failed") + "\"}}";
         io.reply(0, Bytes(answer.begin(), answer.end()));
         return true;
     }

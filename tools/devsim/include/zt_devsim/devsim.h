@@ -202,6 +202,9 @@ struct DeviceConfig {
     // HTTP API with the full panel (empty: every channel; others get the
     // lens-only range).
     bool usb_enabled = false;
+    // The push subscription of "getPushSubscribe" / "setPushSubscribe" (the
+    // "data" object as JSON text).
+    std::string push_subscribe = R"({"enable":"0","server_addr":"","server_port":0})";
     std::vector<int> http_ptz_channels;
     // Real-media pictures labelled per channel and stream type: the quadrant
     // pattern with a code strip along the top eighth (twelve cells, black 0
