@@ -123,7 +123,8 @@ TEST_F(LanChange, MovesTheDeviceAndTheNextSearchListsIt)
     // Returns once the dialog closed and the new search has been asked.
     online->EidtedDevInfoRespone(0);
     EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(609)});
-    ASSERT_TRUE(clienttest::waitFor([&] { return online->canBeCloseOrNot(); }, 60000));
+    const QStringList moved{QStringLiteral("127.0.0.31 9531 8531")};
+    ASSERT_TRUE(clienttest::waitFor([&] { return online->canBeCloseOrNot() && addresses(rows) == moved; }, 60000));
     bool changed = false;
     for (const zt_devsim::LanRequest& r : side->requests()) {
         if (!r.is_change)
@@ -167,9 +168,11 @@ TEST_F(LanChange, EqualPortsAndRefusedChangesAreSaid)
     });
     online->EidtedDevInfoRespone(0);
     EXPECT_TRUE(popups.showedText(5401));
-    ASSERT_TRUE(clienttest::waitFor([&] { return online->canBeCloseOrNot(); }, 60000));
+    // The search after the refusal may not have begun yet: wait for its rows.
+    const QStringList unchanged{QStringLiteral("127.0.0.30 9030 8030")};
+    EXPECT_TRUE(clienttest::waitFor([&] { return online->canBeCloseOrNot() && addresses(rows) == unchanged; }, 60000));
     EXPECT_EQ(side->identity(0).ip, "127.0.0.30");
-    EXPECT_EQ(addresses(rows), QStringList{QStringLiteral("127.0.0.30 9030 8030")});
+    EXPECT_EQ(addresses(rows), unchanged);
 }
 
 TEST_F(LanChange, BadAddressIsSaidAtTheField)
