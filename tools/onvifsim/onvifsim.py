@@ -83,6 +83,7 @@ DEFAULTS = {
     "huge": None,              # {"op": name, "bytes": n}: that reply streams a text of n bytes
     "deep": None,              # {"op": name, "levels": n}: that reply nests n elements (in its capabilities)
     "motion_every": 0,         # seconds: motion starts this often and ends 2 s later (0: only on command)
+    "lockout": None,           # {"after": n, "seconds": s}: n refused accounts lock every account out for s seconds
     # The maker's HTTP API of its own cameras (no ONVIF calls for these):
     # channel abilities, deterrence lights; None: not offered (404).
     "http_api": {"ability": [["FloodLight", "RedBlueLight", "Speaker"], ["Other"]],
@@ -473,6 +474,20 @@ class SoapHandler(BaseHTTPRequestHandler):
             return self.send(400, fault("Sender", "ter:WellFormed", "not well-formed"))
         op = req.tag.split("}")[1]
         authed = check_token(st, header)
+        lock = st.cfg.get("lockout")
+        if lock:
+            # A camera that locks its accounts after repeated refusals: while
+            # locked even the right account is refused.
+            with st.lock:
+                now = time.time()
+                if now < getattr(st, "locked_until", 0):
+                    authed = False
+                elif header is not None and header.find("wsse:Security/wsse:UsernameToken", NS) is not None \
+                        and not authed:
+                    st.refusals = getattr(st, "refusals", 0) + 1
+                    if st.refusals >= int(lock.get("after", 3)):
+                        st.locked_until = now + float(lock.get("seconds", 60))
+                        st.refusals = 0
         recorded = st.log({"path": self.path, "service": svc, "op": op, "auth": authed,
                 "created": header.findtext("wsse:Security/wsse:UsernameToken/wsu:Created", "", NS) if header is not None else ""}, body)
         if svc is None:

@@ -459,6 +459,25 @@ TEST_F(OnvifCamera, LoginStatusesAndTheLoginReply)
         onvif_destroy_device(dev);
         dev = nullptr;
     }
+
+    // A camera that locks its accounts after refusals: the right account is
+    // then refused as well, with the same status.
+    OnvifSim locking(R"({"lockout": {"after": 1, "seconds": 120}})");
+    ASSERT_GT(locking.port(), 0);
+    for (const auto& k : {std::make_pair(login_json(locking.port(), "wrong"), "wrong password"),
+                          std::make_pair(login_json(locking.port()), "locked")}) {
+        SCOPED_TRACE(k.second);
+        Client c;
+        dev = onvif_create_device();
+        ASSERT_EQ(login(dev, k.first, c), 0);
+        EXPECT_TRUE(c.wait([&] { return c.has_status("user or password error"); }));
+        {
+            std::lock_guard<std::mutex> l(c.m);
+            EXPECT_FALSE(c.has_status("success"));
+        }
+        onvif_destroy_device(dev);
+        dev = nullptr;
+    }
 }
 
 TEST_F(OnvifCamera, LoginReplyOfOneAndManyChannels)
