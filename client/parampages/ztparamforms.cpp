@@ -151,7 +151,6 @@ QList<Form> channelForms()
     fish.group = 8000;
     fish.nav = fish.title = 8006;
     fish.single = true;
-    fish.probe = true;
     const QList<QPair<int, int>> mounts = {{0, 8089}, {1, 8090}, {2, 8091}};
     fish.keys << sw("code_mode", 8087) << when(choice("mount_mode_0", 8088, mounts), "code_mode", 0)
               << when(choice("mount_mode_1", 8088, mounts), "code_mode", 1);
@@ -167,7 +166,6 @@ QList<Form> channelForms()
     analog.group = 8001;
     analog.nav = analog.title = 8008;
     analog.confirmSave = 8094;
-    analog.probe = true;
     analog.keys << special("ChnName", Editor::ReadOnly, 8061) << sw("Status", 8093);
     f << analog;
     Form info;
@@ -175,7 +173,6 @@ QList<Form> channelForms()
     info.group = 8001;
     info.nav = info.title = 8009;
     info.readOnly = true;
-    info.probe = true;
     info.keys << special("ChnAlias", Editor::ReadOnly, 8061) << [] {
                   Key k = special("ChnStatus", Editor::Status, 8092);
                   k.min = 2; // on, or online

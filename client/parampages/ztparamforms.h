@@ -44,8 +44,6 @@ struct Form {
     bool single = false;  // the answer is one object for the device
     bool readOnly = false;
     int confirmSave = 0;  // question asked before a save, 0 none
-    // A page not every device answers: the entry shows only after the device answered it.
-    bool probe = false;
 };
 
 // The forms of the landed pages, in navigation order; the first opens.

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -440,9 +441,15 @@ TEST(ParamWindowChannelForms, ImageColourAndMasksAgainstTheDevice)
     ASSERT_NE(editor<QComboBox>(&w, "Rotate"), nullptr);
     ASSERT_NE(editor<QSpinBox>(&w, "BackLightLevel"), nullptr);
     EXPECT_EQ(editor<QSpinBox>(&w, "BackLightLevel")->value(), o.store().record(587, 1)[15]);
+    // Rows added to a shown form appear once the event loop has run.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor<QSpinBox>(&w, "BackLightLevel")->isVisible());
     const QImage shot = w.grab().toImage();
     shot.save(clienttest::outputDir() + QStringLiteral("/param_image.png"));
-    EXPECT_FALSE(shot.isNull());
+    // The level's box is drawn where the form places it (not the window's grey).
+    QWidget* level = editor<QSpinBox>(&w, "BackLightLevel");
+    const QPoint at = level->mapTo(&w, QPoint(level->width() / 2, level->height() / 2));
+    EXPECT_NE(shot.pixelColor(at), w.palette().color(QPalette::Window));
     // A mirror switched on reaches byte 11 of channel 1 only.
     const std::vector<uint8_t> before = o.store().record(587, 1), other = o.store().record(587, 2);
     auto* mirror = editor<QCheckBox>(&w, "Mirror");
