@@ -287,7 +287,10 @@ int main(int argc, char** argv)
             }
             if (i + 1 == hybrid_device) {
                 const uint8_t analog = uint8_t(channels / 2 > 0 ? channels / 2 : 1);
-                c.info_overlay = [analog](Bytes& block) {
+                const auto other = c.info_overlay;
+                c.info_overlay = [analog, other](Bytes& block) {
+                    if (other)
+                        other(block);
                     if (block.size() > 245)
                         block[245] = analog;
                 };
