@@ -81,7 +81,8 @@ options:
                    of channels are analog inputs ("AnalogChNum")
   --param-records DIR
                    keep parameter records per channel (motion detection,
-                   stream encodings), each device in DIR/<name>, where
+                   stream encodings, alarms, image, colour, on-screen text,
+                   masks, focus, fisheye, audio ...), each device in DIR/<name>, where
                    saved settings stay for the next start
   --alarm-demo S   every S seconds a device raises an alarm on one of its
                    channels in turn (motion mostly, now and then alarm input
