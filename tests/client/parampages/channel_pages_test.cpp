@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
@@ -388,7 +390,7 @@ TEST_F(ChannelPages, OneChannelOperations)
 TEST_F(ChannelPages, SavesOfADeviceNotQueriedFailUnsent)
 {
     Sim s;
-    const size_t before = s.dev->messages().size();
+    const size_t before = s.sets();
     Json::Value one;
     one["key"] = 1;
     EXPECT_EQ(s.save(508, one, 1), -1);
@@ -398,7 +400,7 @@ TEST_F(ChannelPages, SavesOfADeviceNotQueriedFailUnsent)
     for (int page : {711, 581, 591})
         EXPECT_EQ(s.save(page, obj), -1) << page;
     EXPECT_EQ(s.save(597, Json::Value(Json::arrayValue)), -1);
-    EXPECT_EQ(s.dev->messages().size(), before);
+    EXPECT_EQ(s.sets(), before);
 }
 
 TEST_F(ChannelPages, OnScreenTexts)
@@ -582,9 +584,9 @@ TEST_F(ChannelPages, AnalogChannelsAndChannelInformation)
     EXPECT_EQ(info[1]["ChnNo"].asInt(), 1);
     EXPECT_EQ(info[3].size(), 1u) << "a record of no channel: ch alone";
     EXPECT_EQ(zttest::compact(s.get(701, 1200)), zttest::compact(info));
-    const size_t msgs = s.dev->messages().size();
+    const size_t infoSets = s.sets();
     EXPECT_EQ(s.save(701, info), 0) << "answered without the device";
-    EXPECT_EQ(s.dev->messages().size(), msgs);
+    EXPECT_EQ(s.sets(), infoSets);
 }
 
 TEST_F(ChannelPages, DeviceWideRecords)
@@ -627,4 +629,24 @@ TEST_F(ChannelPages, DeviceWideRecords)
     EXPECT_EQ(aa[10], 0);
     EXPECT_EQ(aa[12], 0xFB) << "never written back";
     EXPECT_EQ(rd(aa, 8, 2), rd(ab, 8, 2));
+}
+
+TEST_F(ChannelPages, DeviceWideRecordsKeptAcrossStarts)
+{
+    // The demo's recorders keep their settings in a folder: the fisheye and
+    // audio records too, although they are no per-channel list.
+    const std::string dir = ::testing::TempDir() + "/channel_pages_keep_" + std::to_string(::getpid());
+    Bytes audio;
+    {
+        zt_devsim::ParamRecords r(4, dir);
+        r.keep_in(dir);
+        audio = r.record(581, 0);
+        audio[5] = 3;
+        Bytes payload = {uint8_t(audio.size()), 0, 0, 0};
+        payload.insert(payload.end(), audio.begin(), audio.end());
+        ASSERT_TRUE(r.store(581, payload));
+    }
+    zt_devsim::ParamRecords again(4, dir);
+    again.keep_in(dir);
+    EXPECT_EQ(again.record(581, 0), audio);
 }

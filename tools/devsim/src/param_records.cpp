@@ -596,13 +596,21 @@ void ParamRecords::keep_in(const std::string& dir)
             if (k < dir.size())
                 part.push_back(dir[k]);
         }
-        for (auto& p : pages_)
+        for (auto& p : pages_) {
+            if (p.second.struct_only) {
+                // A device-wide record kept as its struct.
+                std::ifstream in(dump_file(p.first, 0), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (!r.empty() && r.size() == p.second.head.size())
+                    p.second.head = r;
+            }
             for (size_t c = 0; c < p.second.current.size(); ++c) {
                 std::ifstream in(dump_file(p.first, int(c)), std::ios::binary);
                 RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 if (r.size() == p.second.size)
                     p.second.current[c] = r;
             }
+        }
     }
     dump_all();
 }
