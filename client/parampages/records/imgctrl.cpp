@@ -111,10 +111,10 @@ std::string ImgCtrl::QueryOne(int channel)
     oneChannel(mask, channel);
     Records got;
     const int r = queryList(m_dev.handle, kImage, kImageSize, mask, false, got);
-    if (r == 0 || got.empty())
-        return "err";
     if (r == 2)
         return "no_right";
+    if (r == 0 || got.empty())
+        return "err";
     // The reply replaces a cached record; a channel never cached is answered alone.
     Records& cache = records();
     if (size_t(channel) < cache.size())

@@ -364,7 +364,10 @@ TEST_F(ChannelPages, OneChannelOperations)
         EXPECT_EQ(s.sets(), sets + 1);
         const auto msgs = s.dev->messages();
         // One record in the set, its channel field naming the channel.
-        const Bytes& p = msgs.back().payload;
+        Bytes p;
+        for (const auto& m : msgs)
+            if (m.type == 216)
+                p = m.payload;
         const size_t recSize = c.page == 508 ? 96 : c.page == 715 ? 64 : 32;
         ASSERT_EQ(p.size(), 16 + recSize);
         EXPECT_EQ(rd(p, 20, 4), c.channel < 32 ? 1u << c.channel : 0xFFFF0000u + uint32_t(c.channel));
@@ -649,4 +652,33 @@ TEST_F(ChannelPages, DeviceWideRecordsKeptAcrossStarts)
     zt_devsim::ParamRecords again(4, dir);
     again.keep_in(dir);
     EXPECT_EQ(again.record(581, 0), audio);
+}
+
+TEST_F(ChannelPages, RefusalsAnswerNoRight)
+{
+    Sim s;
+    // Read first, so that the saves below are sent and refused by the device.
+    s.get(587);
+    s.get(508, 1);
+    s.get(711);
+    s.get(581);
+    zt_devsim::Script refuse;
+    refuse.ack = 50;
+    s.dev->features().script(211, refuse);
+    struct Query {
+        int page, type;
+    } queries[] = {{587, 1000}, {587, 2}, {508, 1000}, {508, 1}, {573, 1000}, {509, 1000}, {591, 1000},
+                   {597, 1000}, {701, 1000}, {714, 1}, {715, 1}, {711, 1000}, {581, 1000}};
+    for (const Query& q : queries) {
+        std::string a;
+        EXPECT_EQ(s.query(q.page, q.type, a), -18) << q.page << " " << q.type;
+    }
+    s.dev->features().clear_scripts();
+    s.dev->features().script(216, refuse);
+    Json::Value one;
+    one["key"] = 1;
+    EXPECT_EQ(s.save(508, one, 1), -18);
+    EXPECT_EQ(s.save_text(711, R"({"code_mode": 1})"), -18);
+    EXPECT_EQ(s.save_text(581, R"({"VoiceCtrl": 0})"), -18);
+    s.dev->features().clear_scripts();
 }
