@@ -537,6 +537,8 @@ void ZtParamView::showRecord(int channel)
             const QPair<int, int> grid = maskGridOf(rec);
             w = new AreaGrid(grid.first, grid.second, v.toArray(), m_pForm);
             w->setObjectName(QStringLiteral("paramMaskGrid"));
+            // The grid covers the picture: give it the picture's shape.
+            w->setMinimumSize(360, 270);
             break;
         }
         case Editor::Restore: {

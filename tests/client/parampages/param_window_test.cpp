@@ -507,6 +507,8 @@ TEST(ParamWindowChannelForms, ImageColourAndMasksAgainstTheDevice)
     showChannel(w, 1);
     grid = w.findChild<QWidget*>(QStringLiteral("paramMaskGrid"));
     ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    w.grab().save(clienttest::outputDir() + QStringLiteral("/param_privacy_mask_form.png"));
     const QImage mask = grid->grab().toImage();
     mask.save(clienttest::outputDir() + QStringLiteral("/param_privacy_mask.png"));
     // Row 0, column 0 is masked (red), the last column of row 0 is not.
