@@ -46,6 +46,154 @@ Key num(const char* k, int label, int min, int max)
     return key;
 }
 
+Key when(Key k, const char* shownIf, int value = -1, int min = 0)
+{
+    k.shownIf = QString::fromLatin1(shownIf);
+    k.shownValue = value;
+    k.shownMin = min;
+    return k;
+}
+
+Key unless(Key k, const char* hideIf, int mask = 0)
+{
+    k.hideIf = QString::fromLatin1(hideIf);
+    k.hideMask = mask;
+    return k;
+}
+
+Key text(const char* k, int label, int bytes)
+{
+    Key key;
+    key.key = QString::fromLatin1(k);
+    key.editor = Editor::Text;
+    key.label = label;
+    key.bytes = bytes;
+    return key;
+}
+
+Key special(const char* k, Editor e, int label)
+{
+    Key key;
+    key.key = QString::fromLatin1(k);
+    key.editor = e;
+    key.label = label;
+    return key;
+}
+
+Key colour(const char* k, int label)
+{
+    Key key = num(k, label, 0, 255);
+    key.rangeBy = QStringLiteral("ColorMode");
+    return key;
+}
+
+QList<Form> channelForms()
+{
+    QList<Form> f;
+    Form img;
+    img.page = 587;
+    img.group = 8000;
+    img.nav = img.title = 8002;
+    const QList<QPair<int, int>> steps = {{0, 6056}, {1, 6051}, {2, 6052}, {3, 6053}};
+    img.keys << choice("IRCutMode", 8011, {{0, 8030}, {1, 8031}, {2, 8032}, {3, 8033}, {4, 8034}, {5, 8035}})
+             << num("IRCutDelay", 8012, 1, 36)
+             << when(special("StartTime", Editor::Time, 8026), "IRCutMode", 5)
+             << when(special("EndTime", Editor::Time, 8027), "IRCutMode", 5)
+             << sw("Mirror", 8013) << sw("Flip", 8014)
+             << unless(choice("Rotate", 8015, {{0, 8036}, {1, 8037}, {2, 8038}, {3, 8039}}), "HideRotate")
+             << sw("BackLightMode", 8016)
+             << unless(choice("BackLightLevel", 8017, {{0, 6051}, {1, 6052}, {2, 6053}}), "BackLightLevelCheck")
+             << when(num("BackLightLevel", 8017, 1, 15), "BackLightLevelCheck")
+             << when(sw("DwdrMode", 8018), "WDRFlag") << when(num("DwdrStrength", 8019, 1, 255), "WDRFlag")
+             << unless(choice("GainControlMode", 8020, steps), "AgcMode")
+             << when(num("GainControlMode", 8020, 1, 128), "AgcMode")
+             << choice("WBMode", 8021, {{0, 8030}, {1, 8040}, {2, 8041}})
+             << choice("FlickerCtrl", 8028, {{0, 8042}, {1, 8043}, {2, 6056}, {3, 8044}, {4, 8045}})
+             << choice("DefogMode", 8029, {{0, 6056}, {1, 8030}, {2, 8040}})
+             << sw("AntiShakeEnable", 8022) << when(num("AntiShakeLevel", 8023, 0, 7), "AntiShakeLevelFlag")
+             << when(num("IRLEDStrength", 8024, 1, 100), "IRLEDNum", -1, 1)
+             << when(num("IRLEDStrengthEx", 8025, 1, 100), "IRLEDNum", -1, 2);
+    f << img;
+    Form col;
+    col.page = 508;
+    col.group = 8000;
+    col.nav = col.title = 8003;
+    col.keys << colour("Brightness", 8047) << colour("contrast", 8048) << colour("saturation", 8049)
+             << colour("Chroma", 8046) << colour("Sharpness", 8050) << num("Gamma", 8051, 0, 255)
+             << colour("Brightness2", 8053) << colour("contrast2", 8054) << colour("saturation2", 8055)
+             << colour("Chroma2", 8052) << colour("Sharpness2", 8056)
+             << special("SunRiseTime", Editor::Time, 8057) << special("SunSetTime", Editor::Time, 8058)
+             << when(special("ShowDefault", Editor::Restore, 8059), "ShowDefault");
+    f << col;
+    Form osd;
+    osd.page = 573;
+    osd.group = 8000;
+    osd.nav = osd.title = 8004;
+    osd.keys << unless(text("ChnName", 8061, 40), "NewNameFlag") << when(text("NewChName", 8061, 128), "NewNameFlag")
+             << sw("ChnNameFlag", 8062) << when(text("ChnName2", 8063, 40), "ChnName2Enable")
+             << when(sw("ShowChnNameFlag2", 8064), "ChnName2Enable") << sw("PreviewTimeFlag", 8065)
+             << unless(choice("TimeMode", 8066, {{0, 8068}, {1, 8069}}), "DisplayRule", 2)
+             << unless(choice("DateMode", 8067, {{0, 8070}, {1, 8071}, {2, 8072}}), "DisplayRule", 2)
+             << sw("RecTimeFlag", 8073) << sw("WaterMark", 8074)
+             << when(sw("ShowMulitRowOsdFlag", 8075), "ShowMulitRowOsdEnable")
+             << when(text("MulitRowOsdContent.0", 8076, 64), "ShowMulitRowOsdEnable")
+             << when(choice("TypeAlignment", 8077, {{0, 8078}, {1, 8079}, {2, 8080}}), "ShowMulitRowOsdEnable")
+             << when(choice("FontSize", 8081, {{0, 8082}, {1, 6052}, {2, 8083}}), "ShowMulitRowOsdEnable");
+    f << osd;
+    Form focus;
+    focus.page = 714;
+    focus.group = 8000;
+    focus.nav = focus.title = 8005;
+    focus.keys << choice("AFMode", 8084, {{0, 6056}, {1, 8040}, {2, 8030}, {3, 8085}}) << sw("TDNAFSwitch", 8086);
+    f << focus;
+    Form fish;
+    fish.page = 711;
+    fish.group = 8000;
+    fish.nav = fish.title = 8006;
+    fish.single = true;
+    const QList<QPair<int, int>> mounts = {{0, 8089}, {1, 8090}, {2, 8091}};
+    fish.keys << sw("code_mode", 8087) << when(choice("mount_mode_0", 8088, mounts), "code_mode", 0)
+              << when(choice("mount_mode_1", 8088, mounts), "code_mode", 1);
+    f << fish;
+    Form mask;
+    mask.page = 509;
+    mask.group = 8000;
+    mask.nav = mask.title = 8007;
+    mask.keys << sw("VideoCoverSwitch", 6010) << when(special("regionDozer", Editor::MaskGrid, 8007), "ShelterMode", 1);
+    f << mask;
+    Form analog;
+    analog.page = 597;
+    analog.group = 8001;
+    analog.nav = analog.title = 8008;
+    analog.confirmSave = 8094;
+    analog.keys << special("ChnName", Editor::ReadOnly, 8061) << sw("Status", 8093);
+    f << analog;
+    Form info;
+    info.page = 701;
+    info.group = 8001;
+    info.nav = info.title = 8009;
+    info.readOnly = true;
+    info.keys << special("ChnAlias", Editor::ReadOnly, 8061) << [] {
+                  Key k = special("ChnStatus", Editor::Status, 8092);
+                  k.min = 2; // on, or online
+                  return k;
+              }()
+              << special("Mainstream", Editor::ReadOnly, 6002) << special("Substream", Editor::ReadOnly, 6003)
+              << special("Mobilestream", Editor::ReadOnly, 6004)
+              << special("MotionDetection", Editor::Status, 6001) << special("PrivacyZone", Editor::Status, 8007);
+    f << info;
+    Form audio;
+    audio.page = 581;
+    audio.group = 8001;
+    audio.nav = audio.title = 8010;
+    audio.single = true;
+    audio.keys << sw("VoiceCtrl", 8095) << num("MicInVolume", 8096, 0, 10) << num("LineOutVolume", 8097, 0, 10)
+               << dyn("AdecEncoding", 8098, Dynamic::AudioEncoding)
+               << when(dyn("AudioSampleRate", 8099, Dynamic::SampleRate), "AudioSampleEnable");
+    f << audio;
+    return f;
+}
+
 QList<Key> encodingKeys(bool streamSwitch)
 {
     QList<Key> k;
@@ -119,6 +267,7 @@ const QList<Form>& forms()
             s.keys = encodingKeys(e.sw);
             f << s;
         }
+        f << channelForms();
         return f;
     }();
     return all;
@@ -170,6 +319,17 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
                 out << qMakePair(i, QStringLiteral("%1 kbps").arg(kBitrateSteps[i]));
         break;
     }
+    case Dynamic::AudioEncoding: {
+        static const char* const names[] = {"G.711 A-law", "G.711 mu-law", "ADPCM",        "G.726 16 kbit/s",
+                                            "G.726 24 kbit/s", "G.726 32 kbit/s", "G.726 40 kbit/s", "AAC"};
+        // No list from the device: the first seven are offered.
+        const quint32 support = quint32(rec.value(QStringLiteral("AdecEncodingSupport")).toInt());
+        for (int i = 0; i < 8; ++i)
+            if (support ? (support & (1u << i)) : i < 7)
+                out << qMakePair(i, QString::fromLatin1(names[i]));
+        break;
+    }
+    case Dynamic::SampleRate: out << qMakePair(0, QStringLiteral("8 kHz")) << qMakePair(1, QStringLiteral("16 kHz")); break;
     case Dynamic::None: break;
     }
     return out;
@@ -178,7 +338,7 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
 QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
-                                          "ptzrows"};
+                                          "ptzrows", "time", "maskgrid", "restore", "status"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;
@@ -202,6 +362,80 @@ QJsonObject formsAsJson()
                                  {QStringLiteral("keys"), keys}});
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};
+}
+
+QJsonValue valueOf(const QJsonObject& rec, const QString& key)
+{
+    const int dot = key.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return rec.value(key);
+    const QJsonValue outer = rec.value(key.left(dot));
+    const QString inner = key.mid(dot + 1);
+    bool isIndex = false;
+    const int index = inner.toInt(&isIndex);
+    if (isIndex)
+        return outer.isArray() && index < outer.toArray().size() ? outer.toArray().at(index) : QJsonValue(QJsonValue::Undefined);
+    return outer.isObject() ? outer.toObject().value(inner) : QJsonValue(QJsonValue::Undefined);
+}
+
+void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v)
+{
+    const int dot = key.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        rec[key] = v;
+        return;
+    }
+    const QString outer = key.left(dot), inner = key.mid(dot + 1);
+    bool isIndex = false;
+    const int index = inner.toInt(&isIndex);
+    if (isIndex) {
+        QJsonArray a = rec.value(outer).toArray();
+        if (index < a.size())
+            a[index] = v;
+        rec[outer] = a;
+        return;
+    }
+    QJsonObject o = rec.value(outer).toObject();
+    o[inner] = v;
+    rec[outer] = o;
+}
+
+bool shownFor(const Key& k, const QJsonObject& rec)
+{
+    const QJsonValue v = valueOf(rec, k.key);
+    if (v.isUndefined())
+        return false;
+    if (!k.shownIf.isEmpty()) {
+        const int c = valueOf(rec, k.shownIf).toInt();
+        if (k.shownValue >= 0 ? c != k.shownValue : k.shownMin > 0 ? c < k.shownMin : c == 0)
+            return false;
+    }
+    if (!k.hideIf.isEmpty()) {
+        const int c = valueOf(rec, k.hideIf).toInt();
+        if ((k.hideMask ? (c & k.hideMask) : c) != 0)
+            return false;
+    }
+    return !(k.hiddenValue >= 0 && v.toInt() == k.hiddenValue);
+}
+
+int maxFor(const Key& k, const QJsonObject& rec)
+{
+    if (k.rangeBy.isEmpty())
+        return k.max;
+    switch (rec.value(k.rangeBy).toInt()) {
+    case 0: return 63;
+    case 2: return 100;
+    default: return 255;
+    }
+}
+
+QPair<int, int> maskGridOf(const QJsonObject& rec)
+{
+    switch (rec.value(QStringLiteral("VideoCoverNum")).toInt()) {
+    case 6: return qMakePair(6, 8);
+    case 24: return qMakePair(12, 16);
+    default: return qMakePair(15, 15);
+    }
 }
 
 QString capUtf8(const QString& text, int bytes)

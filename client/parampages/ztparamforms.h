@@ -10,10 +10,10 @@
 
 namespace paramform {
 
-enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows };
+enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status };
 
 // Choices computed from the record.
-enum class Dynamic { None, Resolution, Encoding, BitrateStep };
+enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate };
 
 struct Key {
     QString key;
@@ -25,6 +25,11 @@ struct Key {
     Dynamic dynamic = Dynamic::None;
     QString shownIf;                // shown only when this member is non-zero
     int hiddenValue = -1;           // not shown when the value is this (255: no such alarm)
+    int shownValue = -1;            // with shownIf: shown only when that member has this value
+    int shownMin = 0;               // with shownIf: shown only when that member is at least this
+    QString hideIf;                 // not shown when this member (masked by hideMask) is non-zero
+    int hideMask = 0;
+    QString rangeBy;                // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
 };
 
 struct Form {
@@ -35,6 +40,10 @@ struct Form {
     QList<int> items; // texts of the selector when the records are not channels
     QString listKey;  // the answer is an object: its records are this member
     QList<Key> keys;
+    int group = 0;        // text of its navigation group, 0 none
+    bool single = false;  // the answer is one object for the device
+    bool readOnly = false;
+    int confirmSave = 0;  // question asked before a save, 0 none
 };
 
 // The forms of the landed pages, in navigation order; the first opens.
@@ -44,6 +53,15 @@ const Form* formOf(int page);
 QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec);
 // The forms as JSON for the built-in web client.
 QJsonObject formsAsJson();
+// Where a dotted key ("StartTime.Hour") is found in a record.
+QJsonValue valueOf(const QJsonObject& rec, const QString& key);
+void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v);
+// Whether the record shows the key's editor.
+bool shownFor(const Key& k, const QJsonObject& rec);
+// The maximum of a Number key for the record.
+int maxFor(const Key& k, const QJsonObject& rec);
+// The mask grid of a privacy-mask record: rows and columns.
+QPair<int, int> maskGridOf(const QJsonObject& rec);
 // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
 QString capUtf8(const QString& text, int bytes);
 

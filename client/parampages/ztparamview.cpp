@@ -21,7 +21,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QLineEdit>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace paramform;
@@ -29,6 +31,8 @@ using namespace paramform;
 namespace {
 
 constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
+// Kinds of the request in flight (the tag's last digit).
+enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5 };
 
 // The detection area: MbRow by MbCol cells, one bit each.
 class AreaGrid : public QWidget
@@ -79,6 +83,7 @@ private:
 } // namespace
 
 std::function<bool(QWidget*)> ZtParamView::s_askLeave;
+std::function<bool(QWidget*, int)> ZtParamView::s_askQuestion;
 
 ZtParamView::ZtParamView(QWidget* parent) : QWidget(parent)
 {
@@ -100,8 +105,22 @@ void ZtParamView::CreateWidget()
 {
     m_pNav = new QListWidget(this);
     m_pNav->setObjectName(QStringLiteral("paramNav"));
-    for (const Form& f : forms())
+    // The pages of a group follow its heading, after the pages of no group.
+    int group = 0;
+    for (int i = 0; i < forms().size(); ++i) {
+        const int g = forms().at(i).group;
+        if (g && g != group) {
+            auto* heading = new QListWidgetItem(m_pNav);
+            heading->setFlags(Qt::NoItemFlags);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            m_rowForm << -1;
+        }
+        group = g;
         m_pNav->addItem(QString());
+        m_rowForm << i;
+    }
     m_pChannel = new QComboBox(this);
     m_pChannel->setObjectName(QStringLiteral("paramChannel"));
     m_pTitle = new QLabel(this);
@@ -160,11 +179,26 @@ void ZtParamView::SetStyle()
 void ZtParamView::translateLanguage()
 {
     const QList<Form>& f = forms();
-    for (int i = 0; i < f.size(); ++i)
-        m_pNav->item(i)->setText(LoadStringFromID(f.at(i).nav));
+    for (int row = 0; row < m_rowForm.size(); ++row) {
+        const int i = m_rowForm.at(row);
+        // A heading names the group of the page below it.
+        const int text = i >= 0 ? f.at(i).nav : f.at(m_rowForm.value(row + 1)).group;
+        m_pNav->item(row)->setText(LoadStringFromID(text));
+    }
     m_pRefresh->setText(LoadStringFromID(6005));
     m_pDefaults->setText(LoadStringFromID(6006));
     m_pSave->setText(LoadStringFromID(6007));
+}
+
+int ZtParamView::rowOfForm(int form) const { return m_rowForm.indexOf(form); }
+
+int ZtParamView::formOfRow(int row) const { return m_rowForm.value(row, -1); }
+
+bool ZtParamView::ask(int text)
+{
+    if (s_askQuestion)
+        return s_askQuestion(this, text);
+    return QMessageBox::question(this, LoadStringFromID(6000), LoadStringFromID(text)) == QMessageBox::Yes;
 }
 
 bool ZtParamView::askLeave()
@@ -180,8 +214,8 @@ void ZtParamView::openPage(int index)
 {
     if (index < 0 || index >= forms().size())
         return;
-    if (m_pNav->currentRow() != index) {
-        m_pNav->setCurrentRow(index); // navChanged reads it
+    if (m_pNav->currentRow() != rowOfForm(index)) {
+        m_pNav->setCurrentRow(rowOfForm(index)); // navChanged reads it
         return;
     }
     m_page = index;
@@ -191,16 +225,20 @@ void ZtParamView::openPage(int index)
 
 void ZtParamView::navChanged(int row)
 {
-    if (row == m_page || row < 0)
+    const int form = formOfRow(row);
+    if (form == m_page)
         return;
-    if (m_page >= 0 && !askLeave()) {
+    if (form < 0 || (m_page >= 0 && !askLeave())) {
         const QSignalBlocker b(m_pNav);
-        m_pNav->setCurrentRow(m_page);
+        m_pNav->setCurrentRow(rowOfForm(m_page));
         return;
     }
     m_dirty = false;
-    m_page = row;
-    m_pTitle->setText(LoadStringFromID(forms().at(row).title));
+    m_page = form;
+    const Form& f = forms().at(form);
+    m_pTitle->setText(LoadStringFromID(f.title));
+    m_pSave->setVisible(!f.readOnly);
+    m_pDefaults->setVisible(!f.readOnly);
     query(kQueryAll);
 }
 
@@ -235,15 +273,36 @@ void ZtParamView::save()
 {
     if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade() || m_records.isEmpty())
         return;
+    const Form& f = forms().at(m_page);
+    if (f.readOnly)
+        return;
     const QJsonArray all = editedRecords();
-    const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
+    // A question the operator declines sends nothing.
+    if (f.confirmSave && !ask(f.confirmSave))
+        return;
+    const QJsonObject req{{QStringLiteral("message"), f.page},
                           {QStringLiteral("type"), kSaveAll},
                           {QStringLiteral("data"), QString()}};
-    m_pending = m_nextTag++ * 10 + 3;
+    m_pending = m_nextTag++ * 10 + kKindSave;
     m_pMessage->clear();
     busy(true);
+    const QJsonDocument data = f.single ? QJsonDocument(all.at(0).toObject()) : QJsonDocument(all);
     m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
-                                  QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)), m_pending, this);
+                                  QString::fromUtf8(data.toJson(QJsonDocument::Compact)), m_pending, this);
+}
+
+void ZtParamView::restoreColours()
+{
+    if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade() || !ask(8060))
+        return;
+    // The one-channel save changes the record its own query read: read it first.
+    const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
+                          {QStringLiteral("type"), currentChannel()},
+                          {QStringLiteral("data"), QString()}};
+    m_pending = m_nextTag++ * 10 + kKindRestoreRead;
+    m_pMessage->clear();
+    busy(true);
+    m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
 }
 
 void ZtParamView::busy(bool on)
@@ -281,7 +340,33 @@ bool ZtParamView::event(QEvent* e)
     m_pending = 0;
     busy(false);
     const int result = d->GetSecond();
-    if (kind == 3) {
+    if (kind == kKindRestoreRead && result == 0 && m_pDevice && m_pDevice->facade()) {
+        const QJsonObject rec = m_records.at(currentChannel()).toObject();
+        const QJsonObject change{{QStringLiteral("key"), 6},
+                                 {QStringLiteral("SunRiseTime"), rec.value(QStringLiteral("SunRiseTime"))},
+                                 {QStringLiteral("SunSetTime"), rec.value(QStringLiteral("SunSetTime"))}};
+        const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
+                              {QStringLiteral("type"), currentChannel()},
+                              {QStringLiteral("data"), QString()}};
+        m_pending = m_nextTag++ * 10 + kKindRestore;
+        busy(true);
+        m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
+                                      QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact)), m_pending,
+                                      this);
+        return true;
+    }
+    if (kind == kKindRestoreRead || kind == kKindRestore) {
+        if (result == 0 && kind == kKindRestore) {
+            m_dirty = false;
+            showMessage(6090);
+            query(kQueryAll);
+        } else {
+            showMessage(result == -18 ? 6081 : 6082);
+        }
+        emit requestFinished();
+        return true;
+    }
+    if (kind == kKindSave) {
         if (result == 0) {
             m_dirty = false;
             showMessage(6090);
@@ -300,7 +385,8 @@ bool ZtParamView::event(QEvent* e)
     }
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : ""));
     const QString listKey = forms().at(m_page).listKey;
-    const bool listed = listKey.isEmpty() ? doc.isArray() : doc.object().value(listKey).isArray();
+    const bool single = forms().at(m_page).single;
+    const bool listed = single ? doc.isObject() : listKey.isEmpty() ? doc.isArray() : doc.object().value(listKey).isArray();
     if (!listed) {
         showMessage(6083);
         emit requestFinished();
@@ -308,14 +394,15 @@ bool ZtParamView::event(QEvent* e)
     }
     const int keep = currentChannel();
     m_answer = listKey.isEmpty() ? QJsonObject() : doc.object();
-    m_records = listKey.isEmpty() ? doc.array() : m_answer.value(listKey).toArray();
+    m_records = single ? QJsonArray{doc.object()} : listKey.isEmpty() ? doc.array() : m_answer.value(listKey).toArray();
     m_dirty = kind == 2; // defaults are shown, not saved
     {
         const QSignalBlocker b(m_pChannel);
         m_pChannel->clear();
         const QList<int>& items = forms().at(m_page).items;
         for (int i = 0; i < m_records.size(); ++i)
-            m_pChannel->addItem(i < items.size()   ? LoadStringFromID(items.at(i))
+            m_pChannel->addItem(single               ? LoadStringFromID(forms().at(m_page).title)
+                                : i < items.size()   ? LoadStringFromID(items.at(i))
                                 : m_pDevice      ? m_pDevice->channelDisplayName(i + 1)
                                                  : QString::number(i + 1));
         m_pChannel->setCurrentIndex(qBound(0, keep, qMax(0, m_records.size() - 1)));
@@ -344,14 +431,26 @@ void ZtParamView::takeEdits()
     const QJsonObject before = rec;
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
         QWidget* w = it.value();
+        if (w->property("paramReadOnly").toBool())
+            continue;
         if (auto* c = qobject_cast<QCheckBox*>(w))
-            rec[it.key()] = c->isChecked() ? 1 : 0;
+            setValue(rec, it.key(), c->isChecked() ? 1 : 0);
         else if (auto* c = qobject_cast<QComboBox*>(w)) {
             if (c->currentIndex() >= 0)
-                rec[it.key()] = c->currentData().toInt();
+                setValue(rec, it.key(), c->currentData().toInt());
         } else if (auto* s = qobject_cast<QSpinBox*>(w))
-            rec[it.key()] = s->value();
-        else if (auto* g = dynamic_cast<AreaGrid*>(w))
+            setValue(rec, it.key(), s->value());
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // Never more than the device's field holds, cut on a whole character.
+            const QString t = capUtf8(e->text(), w->property("paramBytes").toInt());
+            if (t != valueOf(rec, it.key()).toString())
+                setValue(rec, it.key(), t);
+        } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
+            QJsonObject o = rec.value(it.key()).toObject();
+            o[QStringLiteral("Hour")] = t->time().hour();
+            o[QStringLiteral("Minute")] = t->time().minute();
+            rec[it.key()] = o;
+        } else if (auto* g = dynamic_cast<AreaGrid*>(w))
             rec[it.key()] = g->bytes();
         else if (w->objectName() == QLatin1String("paramPtzRows")) {
             // Rows shown are written back; the others keep what the device sent.
@@ -414,15 +513,50 @@ void ZtParamView::showRecord(int channel)
         return;
     const QJsonObject rec = m_records.at(channel).toObject();
     for (const Key& k : forms().at(m_page).keys) {
-        if (!rec.contains(k.key))
-            continue;
-        if (!k.shownIf.isEmpty() && rec.value(k.shownIf).toInt() == 0)
-            continue;
-        if (k.hiddenValue >= 0 && rec.value(k.key).toInt() == k.hiddenValue)
+        if (!shownFor(k, rec))
             continue;
         QWidget* w = nullptr;
-        const QJsonValue v = rec.value(k.key);
+        const QJsonValue v = valueOf(rec, k.key);
         switch (k.editor) {
+        case Editor::Text: {
+            auto* e = new QLineEdit(v.toString(), m_pForm);
+            e->setProperty("paramBytes", k.bytes);
+            w = e;
+            break;
+        }
+        case Editor::Time: {
+            const QJsonObject o = v.toObject();
+            auto* t = new QTimeEdit(QTime(qBound(0, o.value(QStringLiteral("Hour")).toInt(), 23),
+                                          qBound(0, o.value(QStringLiteral("Minute")).toInt(), 59)),
+                                    m_pForm);
+            t->setDisplayFormat(QStringLiteral("HH:mm"));
+            w = t;
+            break;
+        }
+        case Editor::MaskGrid: {
+            const QPair<int, int> grid = maskGridOf(rec);
+            w = new AreaGrid(grid.first, grid.second, v.toArray(), m_pForm);
+            w->setObjectName(QStringLiteral("paramMaskGrid"));
+            // The grid covers the picture: give it the picture's shape.
+            w->setMinimumSize(360, 270);
+            break;
+        }
+        case Editor::Restore: {
+            auto* b = new QPushButton(LoadStringFromID(k.label), m_pForm);
+            b->setObjectName(QStringLiteral("paramRestore"));
+            b->setProperty("paramReadOnly", true);
+            connect(b, &QPushButton::clicked, this, &ZtParamView::restoreColours);
+            w = b;
+            break;
+        }
+        case Editor::Status: {
+            auto* c = new QCheckBox(m_pForm);
+            c->setChecked(v.toInt() == (k.min ? k.min : 1));
+            c->setEnabled(false);
+            c->setProperty("paramReadOnly", true);
+            w = c;
+            break;
+        }
         case Editor::Switch: {
             auto* c = new QCheckBox(m_pForm);
             c->setChecked(v.toInt() != 0);
@@ -449,7 +583,7 @@ void ZtParamView::showRecord(int channel)
         }
         case Editor::Number: {
             auto* s = new QSpinBox(m_pForm);
-            s->setRange(k.min, k.max);
+            s->setRange(k.min, maxFor(k, rec));
             s->setValue(v.toInt());
             w = s;
             break;
@@ -520,6 +654,7 @@ void ZtParamView::showRecord(int channel)
         }
         default: {
             auto* l = new QLabel(v.toVariant().toString(), m_pForm);
+            l->setProperty("paramReadOnly", true);
             w = l;
             break;
         }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
@@ -39,6 +40,11 @@ public:
     static std::function<bool(QWidget*)> s_askLeave;
     // True when there is nothing unsaved or the operator agrees to drop it.
     bool askLeave();
+    // Asked before a save that needs the operator's yes (text number); tests replace it.
+    static std::function<bool(QWidget*, int)> s_askQuestion;
+    // The navigation row of a form, and the form of a row (-1 for a group heading).
+    int rowOfForm(int form) const;
+    int formOfRow(int row) const;
 
 signals:
     void requestFinished();
@@ -52,6 +58,7 @@ private slots:
     void refresh();
     void defaults();
     void save();
+    void restoreColours();
 
 private:
     void CreateWidget();
@@ -86,4 +93,6 @@ private:
     int m_pending = 0;        // tag of the request in flight, 0 none
     int m_nextTag = 1;
     QMap<QString, QWidget*> m_editors;
+    QVector<int> m_rowForm;   // navigation row -> form, -1 a group heading
+    bool ask(int text);
 };

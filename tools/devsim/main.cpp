@@ -77,9 +77,12 @@ options:
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
   --face-device N   device N (from 1) reports face alarms
+  --hybrid-device N device N (from 1) is a hybrid recorder: its first half
+                   of channels are analog inputs ("AnalogChNum")
   --param-records DIR
                    keep parameter records per channel (motion detection,
-                   stream encodings), each device in DIR/<name>, where
+                   stream encodings, alarms, image, colour, on-screen text,
+                   masks, focus, fisheye, audio ...), each device in DIR/<name>, where
                    saved settings stay for the next start
   --alarm-demo S   every S seconds a device raises an alarm on one of its
                    channels in turn (motion mostly, now and then alarm input
@@ -154,6 +157,7 @@ int main(int argc, char** argv)
     int lan_port = 9333;
     bool spare_first_login = false;
     int face_device = 0;
+    int hybrid_device = 0;
     std::string param_records;
     int alarm_demo = 0;
     for (int i = 1; i < argc; ++i) {
@@ -213,6 +217,9 @@ int main(int argc, char** argv)
         } else if (a == "--alarm-demo" && (ok = take(i, argc, argv, v))) {
             alarm_demo = std::atoi(v.c_str());
             ok = alarm_demo > 0;
+        } else if (a == "--hybrid-device" && (ok = take(i, argc, argv, v))) {
+            hybrid_device = std::atoi(v.c_str());
+            ok = hybrid_device > 0;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -277,6 +284,16 @@ int main(int argc, char** argv)
                 c.info_overlay = [](Bytes& block) {
                     if (block.size() > 552)
                         block[552] |= 0x40;
+                };
+            }
+            if (i + 1 == hybrid_device) {
+                const uint8_t analog = uint8_t(channels / 2 > 0 ? channels / 2 : 1);
+                const auto other = c.info_overlay;
+                c.info_overlay = [analog, other](Bytes& block) {
+                    if (other)
+                        other(block);
+                    if (block.size() > 245)
+                        block[245] = analog;
                 };
             }
             devices.push_back(std::make_unique<Device>(c));

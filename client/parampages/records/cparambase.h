@@ -29,6 +29,7 @@ struct ParamDeviceView {
     int tvSystem = 0; // 0 PAL, 1 NTSC
     int deviceKind = 0; // bits 8 to 11 of "HighType": 4 an IP camera
     uint32_t pageControl = 0;
+    int analogChNum = 0; // analog inputs of a hybrid recorder
 };
 
 class CParamBase {

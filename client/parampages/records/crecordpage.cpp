@@ -41,6 +41,33 @@ void oneChannel(uint8_t mask[32], int channel)
         mask[channel / 8] = uint8_t(1u << (channel % 8));
 }
 
+uint32_t channelField(int channel)
+{
+    return channel < 32 ? (1u << channel) : uint32_t(channel - 65536);
+}
+
+int queryStruct(void* handle, int type, Record& record)
+{
+    ListSink sink{nullptr, 0, &record};
+    ZTNetQueryParamParam p{};
+    p.type = uint32_t(type);
+    p.input = record.data();
+    p.struct_size = uint32_t(record.size());
+    p.struct_callback = copy_struct;
+    p.user = &sink;
+    if (!handle)
+        return 0;
+    const size_t size = record.size();
+    const int r = ZTNetQueryParam(handle, &p);
+    record.resize(size, 0);
+    return r;
+}
+
+const Json::Value& elementAt(const Json::Value& a, Json::ArrayIndex j)
+{
+    return a.isArray() && j < a.size() ? a[j] : Json::Value::nullSingleton();
+}
+
 int queryList(void* handle, int type, int size, const uint8_t* mask32, bool defaults, Records& out)
 {
     uint8_t input[36];

@@ -33,6 +33,14 @@ int setStruct(void* handle, int type, Record& record);
 // The all-channels mask and a one-channel mask of the query input block.
 void allChannels(uint8_t mask[32]);
 void oneChannel(uint8_t mask[32], int channel);
+// The channel field of a record saved for one channel: bit `channel` below
+// 32, otherwise the channel in the low 16 bits with the high 16 bits set.
+uint32_t channelField(int channel);
+// A device-wide record queried with the record itself as the input block;
+// the reply's struct is copied over it.
+int queryStruct(void* handle, int type, Record& record);
+// Array element j as an object, or null past the end.
+const Json::Value& elementAt(const Json::Value& a, Json::ArrayIndex j);
 
 class CRecordPage : public CParamBase {
 public:

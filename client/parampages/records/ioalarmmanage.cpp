@@ -60,9 +60,7 @@ int IOAlarmManage::SaveAll(std::string data)
         const Json::Value& n = names.isArray() && Json::ArrayIndex(s) < names.size() ? names[s] : Json::Value::nullSingleton();
         if (!n.isNull() && !n.isString())
             return 0;
-        const std::string t = n.isString() ? n.asString() : std::string();
-        for (int k = 0; k < 64; ++k)
-            wr(rec, 32 + 64 * s + k, 1, k < int(t.size()) ? uint8_t(t[size_t(k)]) : 0);
+        storeText(rec, 32 + 64 * s, 64, n.isString() ? n.asString() : std::string());
     }
     records().front() = rec;
     return setStruct(m_dev.handle, m_type, records().front());

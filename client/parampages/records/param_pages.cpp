@@ -7,9 +7,20 @@
 #include "alarmmotion.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
+#include "analogch.h"
+#include "chlive.h"
+#include "chninfo.h"
+#include "fisheye.h"
+#include "imgctrl.h"
+#include "liveparam.h"
 #include "mainencode.h"
 #include "mobileencode.h"
 #include "subencode.h"
+#include "useraf.h"
+#include "videocover.h"
+#include "videoroi.h"
+#include "videoset.h"
+#include "voicectrl.h"
 
 namespace parampage {
 
@@ -31,6 +42,17 @@ const std::vector<PageMaker>& pageMakers()
         {814, make<AlarmPtz>},
         {815, make<AlarmEncode>},
         {818, make<IOAlarmManage>},
+        {508, make<VideoSet>},
+        {509, make<VideoCover>},
+        {573, make<ChLive>},
+        {581, make<VoiceCtrl>},
+        {587, make<ImgCtrl>},
+        {591, make<VideoRoi>},
+        {597, make<AnalogCh>},
+        {701, make<ChnInfo>},
+        {711, make<FishEye>},
+        {714, make<UserAF>},
+        {715, make<LiveParam>},
     };
     return makers;
 }

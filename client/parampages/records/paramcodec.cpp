@@ -99,6 +99,29 @@ void wr(Record& r, int offset, int bytes, uint64_t v)
     }
 }
 
+void storeText(Record& r, int at, int width, const std::string& text)
+{
+    size_t n = text.size() < size_t(width) ? text.size() : size_t(width);
+    // Cutting inside a character would leave invalid UTF-8 on the device.
+    if (n < text.size())
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+            --n;
+    for (int k = 0; k < width; ++k)
+        wr(r, at + k, 1, size_t(k) < n ? uint8_t(text[size_t(k)]) : 0);
+}
+
+std::string readText(const Record& r, int at, int width)
+{
+    std::string s;
+    for (int k = 0; k < width && at >= 0 && size_t(at + k) < r.size(); ++k) {
+        const char c = char(r[size_t(at + k)]);
+        if (!c)
+            break;
+        s.push_back(c);
+    }
+    return s;
+}
+
 namespace {
 
 int width_of(Kind k)
@@ -107,6 +130,7 @@ int width_of(Kind k)
     case Kind::U16:
     case Kind::I16: return 2;
     case Kind::U32:
+    case Kind::I32:
     case Kind::Mask32: return 4;
     default: return 1;
     }
@@ -124,17 +148,8 @@ Json::Value value_at(const Field& f, const Record& r, int at)
         const uint32_t b = rd(r, at, 1);
         return Json::Value(Json::UInt((b >> f.bit) & ((1u << f.width) - 1)));
     }
-    case Kind::Text: {
-        const int n = f.count;
-        std::string s;
-        for (int k = 0; k < n && size_t(at + k) < r.size(); ++k) {
-            const char c = char(r[size_t(at + k)]);
-            if (!c)
-                break;
-            s.push_back(c);
-        }
-        return Json::Value(s);
-    }
+    case Kind::Text: return Json::Value(readText(r, at, f.count));
+    case Kind::I32: return Json::Value(Json::Int(int32_t(rd(r, at, 4))));
     }
     return Json::Value();
 }
@@ -152,9 +167,7 @@ bool store_at(const Field& f, const Json::Value& v, Record& r, int at)
     case Kind::Text: {
         if (!v.isString() && !v.isNull())
             return false;
-        const std::string s = v.isString() ? v.asString() : std::string();
-        for (int k = 0; k < f.count; ++k)
-            wr(r, at + k, 1, k < int(s.size()) ? uint8_t(s[size_t(k)]) : 0);
+        storeText(r, at, f.count, v.isString() ? v.asString() : std::string());
         return true;
     }
     case Kind::Bits: {

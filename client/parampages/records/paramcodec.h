@@ -28,6 +28,7 @@ enum class Kind : uint8_t {
     Mask32, // 32-bit mask, saved through a double
     Bits,   // bits [bit, bit + width) of a byte
     Text,   // fixed-width text of `count` bytes
+    I32,    // signed 32 bits
 };
 
 enum class Save : uint8_t {
@@ -80,6 +81,13 @@ void toJson(const Table& t, const Record& rec, Json::Value& obj);
 // type. Arrays are written for as many elements as they have, at most the
 // field's count; a missing array leaves its bytes.
 bool fromJson(const Table& t, const Json::Value& obj, Record& rec);
+
+// Clears the text field of `width` bytes at `at` and copies the text, cut at
+// the last whole UTF-8 character that fits (a text of the full width has no
+// terminating zero).
+void storeText(Record& r, int at, int width, const std::string& text);
+// The field's bytes up to the first zero byte, never past the field.
+std::string readText(const Record& r, int at, int width);
 
 // A member of an object by a dotted key ("A.B"); null when absent.
 const Json::Value& member(const Json::Value& obj, const char* key);

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ZtBackendParam, QueriesByPageAndType)
 {
-    StandInPage* page = add(508);
+    StandInPage* page = add(520);
     struct Case {
         const char* name;
         std::string req;
@@ -98,23 +98,23 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
         int result;
         const char* call;   // the page operation called, "" for none
     } cases[] = {
-        {"all", request(508, 1000), R"([{"ch":0}])", 64, 0, "QueryAll(false)"},
-        {"defaults", request(508, 1200), R"([{"ch":1}])", 64, 0, "QueryAll(true)"},
-        {"text", request(508, 900, R"({"k":1})"), R"({"k":2})", 64, 0, R"(QueryAll({"k":1}))"},
-        {"second form", request(508, 1100), "{}", 64, 0, "QueryAll2"},
-        {"get all", request(508, 1300), "{}", 64, 0, "GetAll"},
-        {"channel 0", request(508, 0), "{}", 64, 0, "QueryOne(0)"},
-        {"channel 254", request(508, 254), "{}", 64, 0, "QueryOne(254)"},
-        {"by type", request(508, 300), "{}", 64, 0, "QueryByType(300)"},
-        {"type 255", request(508, 255), "{}", 64, -1, ""},
-        {"negative type", request(508, -1), "{}", 64, -1, ""},
-        {"set type", request(508, 2000), "{}", 64, -1, ""},
-        {"page failure", request(508, 1000), "err", 64, -1, "QueryAll(false)"},
-        {"no right", request(508, 1000), "no_right", 64, -18, "QueryAll(false)"},
-        {"empty answer", request(508, 1000), "", 64, -6, "QueryAll(false)"},
-        {"exactly the buffer", request(508, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
-        {"one byte shorter", request(508, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
-        {"unknown page", request(509, 1000), "{}", 64, -11, ""},
+        {"all", request(520, 1000), R"([{"ch":0}])", 64, 0, "QueryAll(false)"},
+        {"defaults", request(520, 1200), R"([{"ch":1}])", 64, 0, "QueryAll(true)"},
+        {"text", request(520, 900, R"({"k":1})"), R"({"k":2})", 64, 0, R"(QueryAll({"k":1}))"},
+        {"second form", request(520, 1100), "{}", 64, 0, "QueryAll2"},
+        {"get all", request(520, 1300), "{}", 64, 0, "GetAll"},
+        {"channel 0", request(520, 0), "{}", 64, 0, "QueryOne(0)"},
+        {"channel 254", request(520, 254), "{}", 64, 0, "QueryOne(254)"},
+        {"by type", request(520, 300), "{}", 64, 0, "QueryByType(300)"},
+        {"type 255", request(520, 255), "{}", 64, -1, ""},
+        {"negative type", request(520, -1), "{}", 64, -1, ""},
+        {"set type", request(520, 2000), "{}", 64, -1, ""},
+        {"page failure", request(520, 1000), "err", 64, -1, "QueryAll(false)"},
+        {"no right", request(520, 1000), "no_right", 64, -18, "QueryAll(false)"},
+        {"empty answer", request(520, 1000), "", 64, -6, "QueryAll(false)"},
+        {"exactly the buffer", request(520, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
+        {"one byte shorter", request(520, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
+        {"unknown page", request(521, 1000), "{}", 64, -11, ""},
         {"not JSON", "{message", "{}", 64, -3, ""},
     };
     for (const Case& c : cases) {
@@ -132,11 +132,11 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
             EXPECT_EQ(page->m_pDevice, device);
     }
     char b[8];
-    EXPECT_EQ(zt_query_param(nullptr, request(508, 1000).c_str(), b, sizeof b), -4);
+    EXPECT_EQ(zt_query_param(nullptr, request(520, 1000).c_str(), b, sizeof b), -4);
     // Through the dispatch as the request worker calls it.
     page->answer = R"({"via":"dispatch"})";
     std::vector<char> big(4 * 1024 * 1024);
-    EXPECT_EQ(qt_query_param(VendorType_ZT, device, request(508, 3).c_str(), big.data(), int(big.size())), 0);
+    EXPECT_EQ(qt_query_param(VendorType_ZT, device, request(520, 3).c_str(), big.data(), int(big.size())), 0);
     EXPECT_EQ(zttest::parse(big.data()), zttest::parse(page->answer));
 }
 
@@ -178,17 +178,17 @@ TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
 TEST_F(ZtBackendParam, EmptyRegistryAndUninit)
 {
     char b[16];
-    EXPECT_EQ(zt_query_param(device, request(508, 1000).c_str(), b, sizeof b), -11);
-    EXPECT_EQ(zt_set_param(device, request(508, 2000).c_str(), "x"), -11);
+    EXPECT_EQ(zt_query_param(device, request(520, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_EQ(zt_set_param(device, request(520, 2000).c_str(), "x"), -11);
     std::atomic<bool> gone{false};
-    StandInPage* page = add(508);
+    StandInPage* page = add(520);
     page->gone = &gone;
     // An id keeps its first page.
-    EXPECT_FALSE(ztbackend::add_param_page(508, new StandInPage));
-    EXPECT_EQ(ztbackend::find_param_page(508), page);
+    EXPECT_FALSE(ztbackend::add_param_page(520, new StandInPage));
+    EXPECT_EQ(ztbackend::find_param_page(520), page);
     EXPECT_EQ(zt_sdk_wrapper_uninit("ignored"), 0);
     EXPECT_TRUE(gone);
-    EXPECT_EQ(zt_query_param(device, request(508, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_EQ(zt_query_param(device, request(520, 1000).c_str(), b, sizeof b), -11);
 }
 
 // The pages are shared by all devices: a request must never see the device
@@ -207,7 +207,7 @@ TEST_F(ZtBackendParam, ConcurrentRequestsKeepTheirDevice)
         }
     };
     auto* page = new SlowPage;
-    ASSERT_TRUE(ztbackend::add_param_page(701, page));
+    ASSERT_TRUE(ztbackend::add_param_page(702, page));
     std::vector<void*> devices;
     for (int i = 0; i < 4; ++i)
         devices.push_back(zt_create_device());
@@ -218,7 +218,7 @@ TEST_F(ZtBackendParam, ConcurrentRequestsKeepTheirDevice)
             for (int i = 0; i < 25; ++i) {
                 init_global_param_page();
                 char b[32];
-                if (zt_query_param(d, request(701, 2).c_str(), b, sizeof b) != 0)
+                if (zt_query_param(d, request(702, 2).c_str(), b, sizeof b) != 0)
                     ++failures;
             }
         });

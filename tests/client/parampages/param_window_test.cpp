@@ -19,6 +19,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -45,16 +51,19 @@ void startSdks()
 struct Online {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
-    Online()
+    explicit Online(int analog = 0)
     {
         startSdks();
         zt_devsim::DeviceConfig cfg;
         cfg.name = "params";
         cfg.channels = 4;
         // Four alarm outputs in the login reply ("AlarmOutNum").
-        cfg.info_overlay = [](zt_devsim::Bytes& block) {
+        cfg.info_overlay = [analog](zt_devsim::Bytes& block) {
             if (block.size() > 169)
                 block[169] = 4;
+            // A hybrid recorder: its first channels analog ("AnalogChNum").
+            if (analog && block.size() > 245)
+                block[245] = uint8_t(analog);
         };
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);
@@ -100,7 +109,7 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
     ASSERT_TRUE(v->isBusy()) << "the first page is asked at once";
     ASSERT_TRUE(settled(v));
     auto* nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
-    ASSERT_EQ(nav->count(), paramform::forms().size()) << "landed pages only";
+    ASSERT_EQ(nav->count(), paramform::forms().size() + 2) << "landed pages only, with the Image and Channel headings";
     EXPECT_EQ(nav->item(0)->text(), LoadStringFromID(6001));
     auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
     ASSERT_EQ(channel->count(), 4) << w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text().toStdString();
@@ -314,4 +323,288 @@ TEST(ParamWindow, FormsExportAndTextCap)
     };
     for (const Case& c : cases)
         EXPECT_EQ(paramform::capUtf8(c.text, c.bytes), c.want) << c.text.toStdString();
+}
+
+namespace {
+
+// Opens the form of a page in the window and waits for its answer.
+void openForm(ztWebPage& w, int page)
+{
+    ZtParamView* v = w.paramView();
+    ASSERT_TRUE(settled(v));
+    int form = -1;
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == page)
+            form = i;
+    ASSERT_GE(form, 0) << page;
+    w.findChild<QListWidget*>(QStringLiteral("paramNav"))->setCurrentRow(v->rowOfForm(form));
+    ASSERT_TRUE(settled(v));
+}
+
+void showChannel(ztWebPage& w, int channel)
+{
+    w.findChild<QComboBox*>(QStringLiteral("paramChannel"))->setCurrentIndex(channel);
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    return std::vector<uint8_t>(b.begin(), b.end());
+}
+
+} // namespace
+
+TEST(ParamWindowChannelForms, ControlsFollowTheirFlags)
+{
+    const paramform::Form* img = paramform::formOf(587);
+    ASSERT_NE(img, nullptr);
+    auto shown = [img](const QJsonObject& rec, const char* key, paramform::Editor e) {
+        for (const paramform::Key& k : img->keys)
+            if (k.key == QLatin1String(key) && k.editor == e && paramform::shownFor(k, rec))
+                return true;
+        return false;
+    };
+    using E = paramform::Editor;
+    const QJsonObject base{{"IRCutMode", 0},        {"Rotate", 0},         {"HideRotate", 0},   {"BackLightLevel", 1},
+                           {"BackLightLevelCheck", 0}, {"DwdrMode", 0},     {"WDRFlag", 0},      {"GainControlMode", 1},
+                           {"AgcMode", 0},          {"AntiShakeLevel", 2}, {"AntiShakeLevelFlag", 0},
+                           {"IRLEDStrength", 30},   {"IRLEDStrengthEx", 30}, {"IRLEDNum", 0},
+                           {"StartTime", QJsonObject{{"Hour", 18}, {"Minute", 0}}}};
+    struct Case {
+        const char* name;
+        const char* flag;
+        int value;
+        const char* key;
+        E editor;
+        bool before, after;
+    } cases[] = {
+        {"rotation hidden", "HideRotate", 1, "Rotate", E::Choice, true, false},
+        {"backlight as a level", "BackLightLevelCheck", 1, "BackLightLevel", E::Number, false, true},
+        {"backlight steps go", "BackLightLevelCheck", 1, "BackLightLevel", E::Choice, true, false},
+        {"digital dynamic range", "WDRFlag", 1, "DwdrMode", E::Switch, false, true},
+        {"gain as a level", "AgcMode", 1, "GainControlMode", E::Number, false, true},
+        {"gain steps go", "AgcMode", 1, "GainControlMode", E::Choice, true, false},
+        {"anti-shake level", "AntiShakeLevelFlag", 1, "AntiShakeLevel", E::Number, false, true},
+        {"one LED group", "IRLEDNum", 1, "IRLEDStrength", E::Number, false, true},
+        {"one LED group: not the second", "IRLEDNum", 1, "IRLEDStrengthEx", E::Number, false, false},
+        {"two LED groups", "IRLEDNum", 2, "IRLEDStrengthEx", E::Number, false, true},
+        {"schedule times", "IRCutMode", 5, "StartTime", E::Time, false, true},
+        {"schedule times only for the schedule", "IRCutMode", 2, "StartTime", E::Time, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject rec = base;
+        EXPECT_EQ(shown(rec, c.key, c.editor), c.before);
+        rec[QLatin1String(c.flag)] = c.value;
+        EXPECT_EQ(shown(rec, c.key, c.editor), c.after);
+    }
+    // On-screen text: the long name by its flag, the formats unless bit 1 of "DisplayRule".
+    const paramform::Form* osd = paramform::formOf(573);
+    ASSERT_NE(osd, nullptr);
+    auto osdShown = [osd](const QJsonObject& rec, const char* key) {
+        for (const paramform::Key& k : osd->keys)
+            if (k.key == QLatin1String(key) && paramform::shownFor(k, rec))
+                return true;
+        return false;
+    };
+    QJsonObject o{{"ChnName", "a"}, {"NewChName", "b"}, {"NewNameFlag", 0}, {"TimeMode", 0}, {"DisplayRule", 1}};
+    EXPECT_TRUE(osdShown(o, "ChnName"));
+    EXPECT_FALSE(osdShown(o, "NewChName"));
+    EXPECT_TRUE(osdShown(o, "TimeMode"));
+    o["NewNameFlag"] = 1;
+    o["DisplayRule"] = 2;
+    EXPECT_FALSE(osdShown(o, "ChnName"));
+    EXPECT_TRUE(osdShown(o, "NewChName"));
+    EXPECT_FALSE(osdShown(o, "TimeMode"));
+    // Audio: the encodings the support mask offers, all seven without a mask.
+    EXPECT_EQ(paramform::dynamicChoices(paramform::Dynamic::AudioEncoding, QJsonObject{{"AdecEncodingSupport", 0x81}}).size(), 2);
+    EXPECT_EQ(paramform::dynamicChoices(paramform::Dynamic::AudioEncoding, QJsonObject{{"AdecEncodingSupport", 0}}).size(), 7);
+}
+
+TEST(ParamWindowChannelForms, ImageColourAndMasksAgainstTheDevice)
+{
+    Online o;
+    ztWebPage w(nullptr);
+    w.resize(960, 720);
+    w.setDev(o.d.get());
+    w.startPage(0, QString(), QString(), -1);
+    w.show();
+    openForm(w, 587);
+    ZtParamView* v = w.paramView();
+    // Channel 3 hides the rotation, channel 1 has backlight levels.
+    showChannel(w, 3);
+    EXPECT_EQ(editor<QComboBox>(&w, "Rotate"), nullptr);
+    showChannel(w, 1);
+    ASSERT_NE(editor<QComboBox>(&w, "Rotate"), nullptr);
+    ASSERT_NE(editor<QSpinBox>(&w, "BackLightLevel"), nullptr);
+    EXPECT_EQ(editor<QSpinBox>(&w, "BackLightLevel")->value(), o.store().record(587, 1)[15]);
+    // Rows added to a shown form appear once the event loop has run.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor<QSpinBox>(&w, "BackLightLevel")->isVisible());
+    const QImage shot = w.grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/param_image.png"));
+    // The level's box is drawn where the form places it (not the window's grey).
+    QWidget* level = editor<QSpinBox>(&w, "BackLightLevel");
+    const QPoint at = level->mapTo(&w, QPoint(level->width() / 2, level->height() / 2));
+    EXPECT_NE(shot.pixelColor(at), w.palette().color(QPalette::Window));
+    // A mirror switched on reaches byte 11 of channel 1 only.
+    const std::vector<uint8_t> before = o.store().record(587, 1), other = o.store().record(587, 2);
+    auto* mirror = editor<QCheckBox>(&w, "Mirror");
+    ASSERT_NE(mirror, nullptr);
+    mirror->setChecked(!mirror->isChecked());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    const std::vector<uint8_t> after = o.store().record(587, 1);
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], k == 11 ? uint8_t(before[11] ^ 1) : before[k]) << "byte " << k;
+    EXPECT_EQ(o.store().record(587, 2), other);
+
+    // Colour: the slider range by "ColorMode" (channel c has mode c % 3).
+    ZtParamView::s_askLeave = [](QWidget*) { return true; };
+    openForm(w, 508);
+    const int tops[] = {63, 255, 100};
+    for (int c = 0; c < 3; ++c) {
+        showChannel(w, c);
+        auto* b = editor<QSpinBox>(&w, "Brightness");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->maximum(), tops[c]) << c;
+        EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("paramRestore")) != nullptr, c == 1) << "restore where offered";
+    }
+    // The restore question: cancel sends nothing, yes restores the channel.
+    showChannel(w, 1);
+    size_t sets = 0;
+    auto countSets = [&o] {
+        size_t n = 0;
+        for (const auto& m : o.dev->messages())
+            n += m.type == 216;
+        return n;
+    };
+    sets = countSets();
+    int asked = 0;
+    ZtParamView::s_askQuestion = [&asked](QWidget*, int text) {
+        asked = text;
+        return false;
+    };
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramRestore")), Qt::LeftButton);
+    EXPECT_EQ(asked, 8060);
+    EXPECT_FALSE(v->isBusy());
+    EXPECT_EQ(countSets(), sets);
+    ZtParamView::s_askQuestion = [](QWidget*, int) { return true; };
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramRestore")), Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([&] { return countSets() == sets + 1 && !v->isBusy(); }, 30000));
+    EXPECT_EQ(o.store().record(508, 1)[12], 1) << "the restore flag sent for channel 1";
+
+    // Privacy masks: the grid of channel 1 in the area editor.
+    openForm(w, 509);
+    showChannel(w, 1);
+    QWidget* grid = w.findChild<QWidget*>(QStringLiteral("paramMaskGrid"));
+    ASSERT_NE(grid, nullptr);
+    showChannel(w, 0);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramMaskGrid")), nullptr) << "rectangle mode has no grid";
+    showChannel(w, 1);
+    grid = w.findChild<QWidget*>(QStringLiteral("paramMaskGrid"));
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    w.grab().save(clienttest::outputDir() + QStringLiteral("/param_privacy_mask_form.png"));
+    const QImage mask = grid->grab().toImage();
+    mask.save(clienttest::outputDir() + QStringLiteral("/param_privacy_mask.png"));
+    // Row 0, column 0 is masked (red), the last column of row 0 is not.
+    const QColor on = mask.pixelColor(mask.width() / 16, mask.height() / 12);
+    const QColor off = mask.pixelColor(mask.width() - mask.width() / 16, mask.height() / 12);
+    EXPECT_GT(on.red(), 150);
+    EXPECT_LT(off.red(), 100);
+    // A cell clicked and saved reaches the grid bytes only.
+    const std::vector<uint8_t> m0 = o.store().record(509, 1);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->width() - 2, 2));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    const std::vector<uint8_t> m1 = o.store().record(509, 1);
+    EXPECT_EQ(m1[12], uint8_t(m0[12] | 0x80));
+    for (size_t k = 13; k < m1.size(); ++k)
+        EXPECT_EQ(m1[k], m0[k]) << "byte " << k;
+    ZtParamView::s_askLeave = nullptr;
+    ZtParamView::s_askQuestion = nullptr;
+}
+
+TEST(ParamWindowChannelForms, ChannelNameSavedAndShownOnReopen)
+{
+    Online o;
+    {
+        ztWebPage w(nullptr);
+        w.setDev(o.d.get());
+        w.startPage(0, QString(), QString(), -1);
+        openForm(w, 573);
+        showChannel(w, 0);
+        auto* name = w.findChild<QLineEdit*>(QStringLiteral("param_ChnName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Camera 1"));
+        // Longer than the field: cut on a whole character.
+        name->setText(QStringLiteral("Gate ") + QString(20, QChar(0x95E8)));
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+        ASSERT_TRUE(settled(w.paramView()));
+    }
+    const QString want = QStringLiteral("Gate ") + QString(11, QChar(0x95E8)); // 5 + 33 bytes of 40
+    const std::vector<uint8_t> dumped = readFile(o.store().dump_file(573, 0));
+    ASSERT_EQ(dumped.size(), 1696u);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(&dumped[16]), int(want.toUtf8().size())), want);
+    EXPECT_EQ(dumped[16 + size_t(want.toUtf8().size())], 0);
+    ztWebPage again(nullptr);
+    again.setDev(o.d.get());
+    again.startPage(0, QString(), QString(), -1);
+    openForm(again, 573);
+    showChannel(again, 0);
+    EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("param_ChnName"))->text(), want);
+}
+
+TEST(ParamWindowChannelForms, DeviceObjectReadsTheChannelNames)
+{
+    Online o;
+    o.d->m_ChNameDoc = QJsonDocument();
+    o.d->queryChName(true);
+    ASSERT_TRUE(clienttest::waitFor([&] { return o.d->m_ChNameDoc.isArray(); }, 30000));
+    const QJsonArray names = o.d->m_ChNameDoc.array();
+    ASSERT_EQ(names.size(), 4);
+    EXPECT_EQ(names.at(0).toObject().value(QStringLiteral("ChnName")).toString(), QStringLiteral("Camera 1"));
+    EXPECT_EQ(names.at(1).toObject().value(QStringLiteral("ChnName")).toString(), QString(40, QLatin1Char('A')));
+}
+
+TEST(ParamWindowChannelForms, AnalogSaveAsksFirst)
+{
+    Online o(2);
+    ztWebPage w(nullptr);
+    w.setDev(o.d.get());
+    w.startPage(0, QString(), QString(), -1);
+    openForm(w, 597);
+    ASSERT_EQ(w.findChild<QComboBox*>(QStringLiteral("paramChannel"))->count(), 2) << "the analog inputs only";
+    auto* status = editor<QCheckBox>(&w, "Status");
+    ASSERT_NE(status, nullptr);
+    const std::vector<uint8_t> before = o.store().record(597, 0);
+    status->setChecked(!status->isChecked());
+    auto countSets = [&o] {
+        size_t n = 0;
+        for (const auto& m : o.dev->messages())
+            n += m.type == 216;
+        return n;
+    };
+    const size_t sets = countSets();
+    int asked = 0;
+    ZtParamView::s_askQuestion = [&asked](QWidget*, int text) {
+        asked = text;
+        return false;
+    };
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_EQ(asked, 8094) << "the device restarts";
+    EXPECT_FALSE(w.paramView()->isBusy());
+    EXPECT_EQ(countSets(), sets) << "cancel sends nothing";
+    ZtParamView::s_askQuestion = [](QWidget*, int) { return true; };
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(w.paramView()));
+    EXPECT_EQ(countSets(), sets + 1);
+    const std::vector<uint8_t> after = o.store().record(597, 0);
+    for (size_t k = 0; k < after.size(); ++k)
+        EXPECT_EQ(after[k], k == 28 ? uint8_t(before[28] ^ 1) : before[k]) << "byte " << k;
+    ZtParamView::s_askQuestion = nullptr;
 }

@@ -30,7 +30,9 @@ struct TypeInfo {
 // Record sizes as this device's firmware has them.
 const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 132, 0},
                            {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
-                           {815, 132, 0}};
+                           {815, 132, 0}, {587, 104, 0}, {712, 336, 0}, {508, 96, 0}, {573, 1696, 0},
+                           {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
+                           {715, 64, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -149,6 +151,176 @@ void seed_stream(RecordBytes& r, size_t at, uint32_t type, int c, bool defaults)
     put(r, at + 123, 1, 1);
 }
 
+// An image block: every flag of the image form varied by channel.
+void seed_image(RecordBytes& r, size_t at, int c, bool defaults, int mode)
+{
+    const uint8_t v[] = {
+        uint8_t(c == 2 ? 5 : 0), 5, 1, uint8_t(mode == 1), 0, uint8_t(c % 4), 1, uint8_t(c == 1 ? 9 : 1), 1, 50, 1, 40,
+        uint8_t(c == 0 ? 64 : 2), 0, 128, 128, 128, 0};
+    for (size_t k = 0; k < sizeof v; ++k)
+        put(r, at + 8 + k, 1, v[k]);
+    put(r, at + 27, 1, c == 0 ? 1 : 0);                     // gain as a level
+    put(r, at + 28, 4, defaults ? 0 : uint32_t(-3 + c));   // shutter index, signed
+    put(r, at + 32, 1, 0);
+    put(r, at + 33, 1, 1);
+    put(r, at + 34, 1, 10);
+    put(r, at + 35, 1, 1);
+    put(r, at + 36, 1, 1);
+    put(r, at + 37, 1, mode == 2 ? 1 : 2);
+    const uint8_t t[] = {18, 30, 15, 0, 6, 45, 20, 0};
+    for (size_t k = 0; k < sizeof t; ++k)
+        put(r, at + 38 + k, 1, t[k]);
+    put(r, at + 46, 1, c == 3 ? 1 : 0);                     // no rotation offered
+    put(r, at + 55, 1, 1);
+    put(r, at + 56, 1, 3);
+    put(r, at + 57, 1, c % 2);                              // anti-shake level offered
+    put(r, at + 58, 1, c == 1 ? 1 : 0);                     // backlight as a level
+    put(r, at + 59, 1, c == 2 ? 1 : 0);                     // digital dynamic range
+    put(r, at + 62, 1, 1);
+    put(r, at + 63, 1, 40);
+    put(r, at + 64, 1, 60);
+    put(r, at + 65, 1, uint32_t(c % 3));                    // LED groups
+}
+
+// Colours: each value range on some channel, restore offered on channel 1.
+void seed_colour(RecordBytes& r, int c, bool defaults)
+{
+    const uint32_t mode = uint32_t(c % 3);
+    const uint32_t top = mode == 0 ? 63 : mode == 1 ? 255 : 100;
+    for (size_t k = 8; k <= 11; ++k)
+        put(r, k, 1, defaults ? top / 2 : top / 2 + uint32_t(k) - 8 + uint32_t(c));
+    put(r, 12, 1, 0);
+    put(r, 13, 1, top / 3);
+    const uint32_t word = rd32(&r[12]) >> 16; // keep the reserved bits' pattern
+    put(r, 14, 2, (word & 0xFC80u) | mode | (uint32_t(c % 2 ? 5 : 0) << 2) | (c == 1 ? 0x40u : 0u) | (1u << 8));
+    put(r, 16, 1, 5);
+    for (size_t k = 17; k <= 21; ++k)
+        put(r, k, 1, top / 4 + uint32_t(k) - 17);
+    const uint8_t t[] = {6, 30, 10, 0, 19, 15, 20, 0};
+    for (size_t k = 0; k < sizeof t; ++k)
+        put(r, 88 + k, 1, t[k]);
+}
+
+// On-screen texts: channel 1 with a name of the full 40 bytes, channel 2 in
+// full-width characters, long names in use on channel 3.
+void seed_osd(RecordBytes& r, int c, bool defaults)
+{
+    std::memset(&r[8], 0, 1568 - 8);
+    put(r, 8, 2, 16);
+    put(r, 10, 2, 500);
+    put(r, 12, 2, 300);
+    put(r, 14, 2, 16);
+    std::string name = defaults ? "CH" + std::to_string(c + 1) : "Camera " + std::to_string(c + 1);
+    if (!defaults && c == 1)
+        name = std::string(40, 'A');
+    if (!defaults && c == 2)
+        name = "\xE5\x89\x8D\xE9\x97\xA8\xE6\x91\x84\xE5\x83\x8F\xE6\x9C\xBA"; // five full-width characters
+    std::memcpy(&r[16], name.data(), name.size());
+    put(r, 56, 1, 1);
+    put(r, 57, 1, 1);
+    put(r, 58, 1, 0x10);
+    put(r, 60, 1, c == 2 ? 2 : 0);          // channel 2 hides the formats
+    put(r, 65, 1, c == 3 ? 1 : 0);
+    put(r, 66, 1, c % 2);
+    put(r, 67, 1, 1);
+    put(r, 68, 1, 64);
+    const std::string longName = "Long name of channel " + std::to_string(c + 1);
+    std::memcpy(&r[72], longName.data(), longName.size());
+    put(r, 212, 2, 20);
+    put(r, 214, 2, 40);
+    const std::string second = "Second " + std::to_string(c + 1);
+    std::memcpy(&r[216], second.data(), second.size());
+    put(r, 968, 1, c % 2);
+    const std::string line = "Line one";
+    std::memcpy(&r[264], line.data(), line.size());
+    put(r, 974, 1, 1);
+    for (size_t k = 0; k < 4; ++k) {
+        put(r, 1552 + 4 * k, 1, 255);
+        put(r, 1555 + 4 * k, 1, 255);
+    }
+}
+
+// Masks: rectangles on channel 0, the grid on channel 1, neither on 2.
+void seed_cover(RecordBytes& r, int c, bool defaults)
+{
+    const uint32_t mode = uint32_t(c % 3);
+    put(r, 8, 1, (r[8] & 0xF0u) | (mode << 2) | (defaults ? 0u : 1u));
+    put(r, 9, 1, mode == 1 ? 6 : 4);
+    put(r, 11, 1, 1);
+    std::memset(&r[12], 0, 192);
+    if (mode == 1) {
+        for (int k = 0; k < 8; ++k)
+            r[12 + size_t(k)] = 0x0F; // left half of the first eight rows
+    } else {
+        for (size_t k = 0; k < 2; ++k) {
+            put(r, 12 + 24 * k + 4, 4, 1);
+            put(r, 12 + 24 * k + 8, 4, 100 + 200 * uint32_t(k));
+            put(r, 12 + 24 * k + 12, 4, 80);
+            put(r, 12 + 24 * k + 16, 4, 150);
+            put(r, 12 + 24 * k + 20, 4, 120);
+        }
+    }
+    std::memset(&r[204], 0, 96);
+    put(r, 204 + 4, 4, 1);
+    put(r, 204 + 8, 4, 4);
+    put(r, 204 + 12, 4, 4);
+    put(r, 204 + 16, 4, 8);
+    put(r, 204 + 20, 4, 6);
+    put(r, 300, 4, 1920);
+    put(r, 304, 4, 1080);
+}
+
+// Regions of interest of stream s: region 0 on, a word with bit 31 on the third.
+void seed_roi(RecordBytes& r, int s)
+{
+    std::memset(&r[8], 0, 192);
+    for (size_t k = 0; k < 8; ++k)
+        put(r, 8 + 24 * k, 1, uint32_t(k));
+    put(r, 9, 1, 1);
+    put(r, 11, 1, 4);
+    put(r, 12, 1, 10);
+    put(r, 16, 4, 100);
+    put(r, 20, 4, 50);
+    put(r, 24, 4, 400);
+    put(r, 28, 4, s == 2 ? 0x80000010u : 300);
+    put(r, 200, 1, s == 0 ? 25 : 15);
+}
+
+// Analog inputs of a hybrid recorder (the analog channels come first).
+void seed_analog(RecordBytes& r, int c)
+{
+    std::memset(&r[8], 0, 88);
+    const std::string name = c == 0 ? std::string(20, 'B') : "Analog " + std::to_string(c + 1);
+    std::memcpy(&r[8], name.data(), name.size());
+    put(r, 28, 1, c % 2 ? 0 : 1);
+    put(r, 31, 1, c == 1 ? 1 : 0);
+    const std::string longName = "Analog input " + std::to_string(c + 1);
+    std::memcpy(&r[32], longName.data(), longName.size());
+}
+
+// Channel information: channel 1 has only its main stream, channel 3 is absent.
+void seed_chninfo(RecordBytes& r, int c)
+{
+    std::memset(&r[8], 0, 152);
+    if (c == 3) {
+        put(r, 4, 4, 0);
+        return;
+    }
+    put(r, 8, 1, c % 2 ? 0 : 2);
+    put(r, 9, 1, c == 0 ? 3 : 1);
+    put(r, 10, 1, c == 1 ? 1 : 7);
+    const std::string name = "Channel " + std::to_string(c + 1);
+    std::memcpy(&r[12], name.data(), name.size());
+    const uint16_t w[3] = {1920, 640, 352}, h[3] = {1080, 360, 288};
+    const uint32_t kbps[3] = {4096, 512, 256};
+    for (size_t s = 0; s < 3; ++s) {
+        put(r, 48 + 2 * s, 2, w[s]);
+        put(r, 56 + 2 * s, 2, h[s]);
+        put(r, 64 + 4 * s, 4, kbps[s]);
+        put(r, 80 + s, 1, s == 0 ? 25 : 15);
+    }
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -210,6 +382,41 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     for (auto& p : pages_)
         seed(p.first, p.second);
     pages_[814].head = preset_table(channels_);
+    // Device-wide records: the fisheye settings and the audio settings (every
+    // encoding but ADPCM offered, sample rate choosable).
+    Page& fish = pages_[711];
+    fish.size = 80;
+    fish.struct_only = true;
+    fish.head.assign(80, 0);
+    put(fish.head, 0, 4, 80);
+    for (size_t k = 7; k < 16; ++k)
+        fish.head[k] = uint8_t(0xA0 + k);
+    put(fish.head, 4, 1, 1);
+    put(fish.head, 16, 1, 0);
+    put(fish.head, 17, 1, 2);
+    put(fish.head, 32, 1, 1);
+    put(fish.head, 33, 1, 3);
+    for (size_t k = 0; k < 4; ++k) {
+        put(fish.head, 48 + 8 * k, 2, uint32_t(100 * k));
+        put(fish.head, 50 + 8 * k, 2, uint32_t(-5));
+        put(fish.head, 52 + 8 * k, 2, 320);
+        put(fish.head, 54 + 8 * k, 2, 240);
+    }
+    Page& voice = pages_[581];
+    voice.size = 24;
+    voice.struct_only = true;
+    voice.head.assign(24, 0);
+    put(voice.head, 0, 4, 24);
+    put(voice.head, 4, 1, 1);
+    put(voice.head, 5, 1, 6);
+    put(voice.head, 6, 1, 8);
+    put(voice.head, 7, 1, 1);
+    put(voice.head, 8, 2, 0xBEEF);
+    put(voice.head, 10, 1, 1);
+    put(voice.head, 11, 1, 1);
+    put(voice.head, 12, 1, 0xFB);
+    for (size_t k = 13; k < 24; ++k)
+        voice.head[k] = uint8_t(k);
     Page& names = pages_[818];
     names.size = 1056;
     names.struct_only = true;
@@ -238,7 +445,41 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_ptz(r, c, defaults);
             else if ((type == 518 || type == 531) && p.size >= 136)
                 seed_io(r, c, defaults);
-            else if (type == 704 && p.size >= 160) {
+            else if (type == 587 && p.size >= 104)
+                seed_image(r, 0, c, defaults, 0);
+            else if (type == 712 && p.size >= 336) {
+                put(r, 8, 1, defaults ? 0 : uint32_t(c % 3));
+                for (int k = 0; k < 3; ++k)
+                    seed_image(r, 24 + 104 * size_t(k), c, defaults, k);
+            } else if (type == 508 && p.size >= 96)
+                seed_colour(r, c, defaults);
+            else if (type == 573 && p.size >= 1696)
+                seed_osd(r, c, defaults);
+            else if (type == 509 && p.size >= 308)
+                seed_cover(r, c, defaults);
+            else if (type == 591 && p.size >= 208)
+                seed_roi(r, c);
+            else if (type == 597 && p.size >= 96)
+                seed_analog(r, c);
+            else if (type == 701 && p.size >= 160)
+                seed_chninfo(r, c);
+            else if (type == 714 && p.size >= 32) {
+                put(r, 8, 1, uint32_t(c % 4));
+                put(r, 9, 1, 1);
+                put(r, 10, 1, c % 2);
+            } else if (type == 715 && p.size >= 64) {
+                put(r, 8, 4, 0);
+                put(r, 12, 1, 1);
+                put(r, 13, 1, 0);
+                put(r, 14, 1, 50);
+                put(r, 15, 1, 0);
+                put(r, 16, 1, 0);
+                put(r, 17, 1, 5);
+                put(r, 18, 1, 2);
+                std::memset(&r[24], 0, 16);
+                std::memcpy(&r[24], "2.6", 3);
+                put(r, 41, 1, 0);
+            } else if (type == 704 && p.size >= 160) {
                 put(r, 8, 2, 1920);
                 put(r, 10, 2, 1080);
                 put(r, 12, 2, 0);
@@ -355,13 +596,21 @@ void ParamRecords::keep_in(const std::string& dir)
             if (k < dir.size())
                 part.push_back(dir[k]);
         }
-        for (auto& p : pages_)
+        for (auto& p : pages_) {
+            if (p.second.struct_only) {
+                // A device-wide record kept as its struct.
+                std::ifstream in(dump_file(p.first, 0), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (!r.empty() && r.size() == p.second.head.size())
+                    p.second.head = r;
+            }
             for (size_t c = 0; c < p.second.current.size(); ++c) {
                 std::ifstream in(dump_file(p.first, int(c)), std::ios::binary);
                 RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 if (r.size() == p.second.size)
                     p.second.current[c] = r;
             }
+        }
     }
     dump_all();
 }

@@ -77,6 +77,7 @@ ParamDeviceView view_of(CZTDevice* d)
     v.alarmOutNum = int(num("AlarmOutNum"));
     v.tvSystem = int(num("VideoFormat"));
     v.pageControl = uint32_t(num("PageControl"));
+    v.analogChNum = int(num("AnalogChNum"));
     v.deviceKind = int((uint64_t(num("HighType")) >> 8) & 0xF);
     return v;
 }
