@@ -5,6 +5,8 @@
 #include "mw_test_env.h"
 
 #include "cxmllanguage.h"
+#include "filesearch.h"
+#include "ztchanneldata.h"
 #include "hotkeyitemdelegate.h"
 #include "hotkeyitemmodel.h"
 #include "hotkeylineedit.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +195,19 @@ TEST(LocalSettingsSave, AccountLoginWritesEveryKeyAndTheAutoLoginFlag)
     child<QCheckBox>(&page, "logincheckBox")->setChecked(false);
     button(&page, "configsaveButton")->click();
     EXPECT_EQ(userAutoLogin(user->ID), QStringLiteral("0"));
+
+    // A snapshot folder chosen and saved takes the next tile snapshot.
+    const QString snapshots = mwtest::freshDir(QStringLiteral("new-snapshots"));
+    auto* pictureBox = child<ZtFileComboBox>(&page, "configfilepictureBox");
+    pictureBox->insertItem(0, snapshots);
+    pictureBox->setCurrentIndex(0);
+    button(&page, "configsaveButton")->click();
+    ztChannelData channel;
+    channel.setTreeItemName(QStringLiteral("Gate"));
+    const QString shot = FileSearch::getCaptureFileName(QDateTime::currentDateTime(), &channel,
+                                                        FileSearch::MainViewCapture, false, false);
+    EXPECT_TRUE(shot.startsWith(snapshots + QStringLiteral("/Manual Capture/"))) << shot.toStdString();
+    EXPECT_TRUE(shot.endsWith(QStringLiteral(".bmp"))) << "the stored BMP choice was kept";
 }
 
 TEST(LocalSettingsSave, DeviceLoginShowsTheFilePageAndWritesItsFolders)
