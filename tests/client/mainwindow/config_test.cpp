@@ -475,6 +475,19 @@ TEST(LocalSettingsAutostart, EntryComesAndGoesAndQuotesItsPath)
         box->setChecked(false);
         button(&page, "configsaveButton")->click();
         EXPECT_FALSE(QFile::exists(entry));
+
+        // An autostart folder that cannot be made is said, not hidden behind "saved".
+        const QString blocker = mwtest::freshDir(QStringLiteral("xdg-blocked")) + QStringLiteral("/file");
+        {
+            QFile f(blocker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+        zt_fake::PopupSpy popups;
+        box->setChecked(true);
+        button(&page, "configsaveButton")->click();
+        EXPECT_EQ(popups.lastText(), LoadStringFromID(228) + QLatin1Char('\n') + LoadStringFromID(7950));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     }
     s->editionOfferAutostart = false;
     {
