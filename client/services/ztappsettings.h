@@ -179,6 +179,22 @@ public:
     // The edition whose alarm panel offers person detection in place of the
     // video-loss and smart filters; off here.
     bool restrictAlarmFilters = false;
+    // Rows of the local settings' general page that some editions offer or
+    // hide (all off here, so it shows the language, log keeping, automatic
+    // login, live-view status and channel-name synchronisation).
+    bool editionOfferAutostart = false;
+    bool editionHideNameSync = false;
+    bool editionOfferAutoLive = false;
+    bool editionHideLiveStatus = false;
+    bool editionOfferSubStream = false;
+    bool editionOfferAutoSwitch = false;
+    bool editionOfferStreamChoice = false;
+    // The About box: the edition that shows its own product name, and the
+    // edition that shows a support contact line (both off here).
+    bool editionAboutProductName = false;
+    QString aboutProductName;
+    bool editionAboutContact = false;
+    QString aboutContactEmail;
 
     QString companyName() const { return m_companyName; }
     QString versionText() const { return m_versionText; }

@@ -10,6 +10,7 @@
 #include "dialog_base.h"
 #include "diskthreadwrap.h"
 #include "globalarg.h"
+#include "hotkeyitemmodel.h"
 #include "localrecoperatmodel.h"
 #include "localrecshowmodel.h"
 #include "model_msghelper.h"
@@ -65,6 +66,7 @@
 #include "ztwebpage.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -614,6 +616,74 @@ void MainWindow::btnAlarmPopupClicked(bool on)
 {
     if (DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor())
         d->alarmPopupControl(on);
+}
+
+void MainWindow::InitHotKeyBindValue(QMap<int, int>& bindings)
+{
+    const QList<SettingItem<int>*> items = HotkeyItemModel::functionItems();
+    for (int f = 0; f < items.size(); ++f)
+        bindings[items[f]->value()] = f;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (m_bLocked)
+        return;
+    const int key = HotkeyItemModel::keyIndexOf(event->key(), event->modifiers());
+    if (key < 0)
+        return;
+    QMap<int, int> bindings;
+    InitHotKeyBindValue(bindings);
+    if (bindings.contains(key))
+        SwitchFunc(bindings.value(key));
+}
+
+void MainWindow::SwitchFunc(int function)
+{
+    // The device-login bindings are kept but act on nothing.
+    if (Model_ServiceLocator::zt_nLoginType == 1)
+        return;
+    switch (function) {
+    case 0: emit MAXWindowHotKeyReq(); break;
+    case 1: openSubWindow(0, true); break;
+    case 2: openSubWindow(1, true); break;
+    case 3: openSubWindow(11, true); break;
+    case 4:
+        if (m_pStatusBar)
+            m_pStatusBar->btnMaxClicked();
+        break;
+    case 5: openSubWindow(8, true); break;
+    case 6: {
+        ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+        if (rights && rights->isPermissionDevice())
+            openSubWindow(6, true);
+        else
+            Msg() << LoadStringFromID(300);
+        break;
+    }
+    case 7:
+        if (m_pTitleBar)
+            m_pTitleBar->openlock();
+        break;
+    case 8:
+        if (m_pTitleBar)
+            m_pTitleBar->switchUser();
+        break;
+    case 9:
+        if (m_pStatusBar)
+            m_pStatusBar->btnAlarmSoundClicked();
+        break;
+    case 10: {
+        openSubWindow(10, true);
+        QWidget* page = isPageExist(QStringLiteral("Local_Record"));
+        // The schedule's on/off switch is asked for by name: a page without
+        // it answers like a page that is missing.
+        if (!page || !QMetaObject::invokeMethod(page, "OpenOrCloseRecordSchedule"))
+            Msg() << LoadStringFromID(1486);
+        break;
+    }
+    default: break;
+    }
 }
 
 void MainWindow::LockResponse()

@@ -121,6 +121,8 @@ public slots:
     void btnAlarmPopupClicked(bool on);
     void LockResponse();
     void UnlockResponse();
+    // Carries out hot-key function 0 to 10 (nothing after a device login).
+    void SwitchFunc(int function);
     // The disk of that path is full: one notice at most every 12 s.
     void diskFullNotice(const QString& path);
     // A status text of the P2P server process.
@@ -137,8 +139,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The hot keys, read afresh from the settings at every press.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Key index to function number from the stored bindings; a later
+    // function wins a key two share.
+    void InitHotKeyBindValue(QMap<int, int>& bindings);
     void finalClose();
     void placeDock();
     // The alarm dock and the alarm pop-up are native windows stacked above

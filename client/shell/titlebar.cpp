@@ -9,6 +9,7 @@
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "waitingdialog.h"
+#include "widget_about.h"
 #include "widget_cpu.h"
 #include "widget_userlogin.h"
 #include "ztappsettings.h"
@@ -800,7 +801,10 @@ void TitleBar::openlock()
 
 void TitleBar::openAbout()
 {
-    // The about box comes with its own page; until then the entry opens nothing.
+    auto* content = new Widget_About(nullptr);
+    Dialog_Base frame(content, LoadStringFromID(325), nullptr, true, 0);
+    frame.setWindowModality(Qt::ApplicationModal);
+    frame.exec();
 }
 
 void TitleBar::switchUser()

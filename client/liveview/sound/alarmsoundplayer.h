@@ -1,6 +1,17 @@
-// Plays an alarm sound file (WAV) without waiting for it to end.
+// Plays an alarm sound file (WAV) without waiting for it to end. Alarms and
+// the settings page's preview both go through here, so they sound alike.
+//
+// With ZT_AUDIO_DEVICE=null (the player's null-device setting) nothing
+// reaches a sound card: each file is handed to the null device, which only
+// counts it. Without that setting and with no audio output, nothing plays.
 #pragma once
+
+#include <QStringList>
 
 class QString;
 
 void playAlarmSoundFile(const QString& file);
+// Whether a sound handed to playAlarmSoundFile goes anywhere.
+bool alarmSoundOutputAvailable();
+// The files the null device took, in order (this process).
+QStringList alarmSoundNullDevicePlays();

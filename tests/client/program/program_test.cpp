@@ -1839,3 +1839,123 @@ TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndAT
     EXPECT_TRUE(run.waitFinished(60000));
     EXPECT_FALSE(run.crashed());
 }
+
+// --- local settings, hot keys and the About box --------------------------------------
+
+namespace {
+// xdotool on the test's X server: keys with modifiers, clicks.
+void xdotool(const XServer& x, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+}
+
+void clickAt(const XServer& x, const QPoint& at, int clicks = 1)
+{
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+                QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+QString iniValue(const QString& file, const QString& key)
+{
+    const QString script = QStringLiteral(
+        "import configparser, sys\n"
+        "c = configparser.RawConfigParser(strict=False, interpolation=None)\n"
+        "c.optionxform = str\n"
+        "c.read(sys.argv[1])\n"
+        "s, k = sys.argv[2].split('/', 1)\n"
+        "print(c.get(s, k, fallback='<none>'))\n");
+    return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, file, key}).trimmed();
+}
+} // namespace
+
+TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsTheProgram)
+{
+    AppFolder f(QStringLiteral("local settings"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    const QRect tabStrip(190, 0, 500, 56);
+    // The tab strip once it settles: the home tab and the live tab.
+    QImage before;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage a = x.grab().copy(tabStrip);
+        QThread::msleep(300);
+        before = x.grab().copy(tabStrip);
+        return a == before;
+    }, kWaitMs));
+
+    // The settings page by its default key, then its hot-key tab.
+    const QRect page(10, 60, 1260, 590);
+    const QImage home = x.grab().copy(page);
+    xdotool(x, {QStringLiteral("key"), QStringLiteral("ctrl+d")});
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(page) != home; }, kWaitMs))
+        << describe(x, QStringLiteral("settings-not-opened"));
+    QThread::msleep(500);
+    clickAt(x, QPoint(510, 82));
+    QThread::msleep(500);
+    // Remote playback (third row) to F2: edit its key cell, press F2, leave the cell, Save.
+    clickAt(x, QPoint(471, 212), 2);
+    QThread::msleep(500);
+    xdotool(x, {QStringLiteral("key"), QStringLiteral("F2")});
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/settings-hotkey-edited.png"));
+    clickAt(x, QPoint(221, 460));
+    QThread::msleep(300);
+    clickAt(x, QPoint(1169, 741));
+    const QString ini = f.appDir() + QStringLiteral("/zentor.ini");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return iniValue(ini, QStringLiteral("hotkey/OpenPlayBack")) == QLatin1String("1"); },
+                                kWaitMs))
+        << iniValue(ini, QStringLiteral("hotkey/OpenPlayBack")).toStdString() << describe(x, QStringLiteral("hotkey-not-saved"));
+    x.grab().save(outputDir() + QStringLiteral("/settings-hotkey-saved.png"));
+
+    // F2 opens remote playback: a new tab.
+    const QImage withSettings = x.grab().copy(tabStrip);
+    QThread::msleep(3500); // the success pop-up goes first
+    xdotool(x, {QStringLiteral("key"), QStringLiteral("F2")});
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(tabStrip) != withSettings; },
+                          kWaitMs))
+        << describe(x, QStringLiteral("f2-opened-nothing"));
+    QThread::msleep(800);
+    x.grab().save(outputDir() + QStringLiteral("/settings-f2-remote-playback.png"));
+
+    // About from the user menu.
+    QList<unsigned long> windowsBefore;
+    for (const auto& w : x.windows())
+        windowsBefore << w.id;
+    clickAt(x, QPoint(1245, 9));
+    QThread::msleep(500);
+    clickAt(x, QPoint(1153, 74));
+    XServer::Window about;
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const auto& w : ws)
+            if (w.title == QLatin1String("About") || (!windowsBefore.contains(w.id) && w.geometry.width() < 600
+                                                       && w.geometry.height() > 100))
+                about = w;
+        return about.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("no-about"));
+    QThread::msleep(800);
+    const QImage shot = x.grab();
+    shot.save(outputDir() + QStringLiteral("/about.png"));
+    // Below the frame's title: the dark program icon beside the two lines.
+    const QRect content = about.geometry.adjusted(0, 32, 0, 0).intersected(QRect(QPoint(0, 0), x.size()));
+    int dark = 0;
+    for (int py = content.top(); py <= content.bottom(); ++py)
+        for (int px = content.left(); px <= content.right(); ++px)
+            dark += qGray(shot.pixel(px, py)) < 90;
+    EXPECT_GT(dark, 800) << "the icon is painted";
+    x.close(about.id);
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    ASSERT_TRUE(run.waitFinished(kWaitMs));
+    EXPECT_EQ(run.exitCode(), 0) << run.output().right(2000).toStdString();
+}
