@@ -33,6 +33,7 @@
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztpreview.h"
+#include "ztvideoscreenlayout.h"
 #include "zttreemodel.h"
 #include "zttimescale.h"
 #include "zttreeitem.h"
@@ -330,7 +331,7 @@ TEST_F(PageTest, StreamTypesRewriteTheGroupChannelRow)
     EXPECT_EQ(streamOf(ch.all.at(2)), QStringLiteral("0"));
 }
 
-TEST_F(PageTest, TheRestoreFallsBackToTheStartLayoutForUnknownNumbers)
+TEST_F(PageTest, TheRestoreTakesEveryLayoutOfTheListAndFallsBackForUnknownNumbers)
 {
     Channels ch(1, 2);
     for (ztChannelData* c : ch.all)
@@ -339,7 +340,14 @@ TEST_F(PageTest, TheRestoreFallsBackToTheStartLayoutForUnknownNumbers)
         int saved;
         int layout;
     };
-    for (const Row& r : {Row{10, 10}, Row{-1, 1}, Row{19, 1}, Row{100000, 1}}) {
+        // A user layout saved in its slot comes back in it (installed at start).
+    QVector<ztCustomScreen::ScreenInfo> user(9);
+    user[0].rowSpan = 2;
+    user[0].columnSpan = 2;
+    user[1].value = user[3].value = user[4].value = 0;
+    ZTVideoScreenLayoutManager::instance()->getLayout(22)->SetScreens(user, 3, 3);
+    for (const Row& r : {Row{10, 10}, Row{-1, 1}, Row{19, 19}, Row{20, 20}, Row{22, 22}, Row{25, 25}, Row{26, 1},
+                         Row{100000, 1}}) {
         SCOPED_TRACE(r.saved);
         Page p;
         MainViewStatus s;
