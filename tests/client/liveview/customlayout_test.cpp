@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -325,6 +326,31 @@ TEST(UserLayoutFile, TheWorkedExampleIsWrittenAndReadBack)
         ztcustomcutwidget::ExportInfo();
     }
     const QByteArray text = layouts.read();
+    // The real tools read it: xmllint, and Python's xml.etree attribute by attribute.
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), layouts.file()});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                             "s = E.parse(sys.argv[1]).getroot().find('screenName')\n"
+                             "print(s.get('name'), s.get('row'), s.get('colum'))\n"
+                             "for c in s.findall('elementScreen'):\n"
+                             "    print(' '.join(c.get(k) for k in ['value', 'rowSpan', 'columnSpan', 'right_line',"
+                             " 'buttom_line', 'Rect_x', 'Rect_y', 'Rect_w', 'Rect_h']))\n"
+                             "for g in s.findall('elementSelScreen'):\n"
+                             "    print(g.get('SelRect_left_top'), g.get('SelRect_right_bottom'))\n"),
+              layouts.file()});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QStringLiteral("A1 3 3\n"
+                             "1 2 2 1 1 2 2 222 149\n0 1 1 0 1 224 2 222 149\n1 1 1 0 0 446 2 222 149\n"
+                             "0 1 1 1 0 2 150 222 149\n0 1 1 0 0 224 150 222 149\n1 1 1 0 0 446 150 222 149\n"
+                             "1 1 1 0 0 2 299 222 149\n1 1 1 0 0 224 299 222 149\n1 1 1 0 0 446 299 222 149\n"
+                             "0 4"))
+        << py.readAllStandardError().constData();
     EXPECT_FALSE(text.startsWith("<?xml")) << "no declaration";
     EXPECT_TRUE(text.contains("\n    <screenName ")) << text.constData();
     EXPECT_TRUE(text.contains("\n        <elementScreen ")) << "indented by four per level";
