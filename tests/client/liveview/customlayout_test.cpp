@@ -322,6 +322,23 @@ TEST(UserLayoutFile, TheWorkedExampleIsWrittenAndReadBack)
         ASSERT_EQ(ztcustomcutwidget::m_CustomWidgets.size(), 1);
         drag(editor.canvas(), centre(1, 1, 3), centre(0, 0, 3));
         editor.findChild<QPushButton*>(QStringLiteral("mergebtn"))->click();
+        // The borders inside the merged window are dashed, the others solid.
+        const QImage shot = editor.canvas()->grab().toImage();
+        shot.save(clienttest::outputDir() + QStringLiteral("/layout-editor-A1.png"));
+        auto lineRun = [&shot](int x, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y <= y1; ++y) {
+                bool lit = false;
+                for (int dx = -2; dx <= 2; ++dx)
+                    lit = lit || qGray(shot.pixel(x + dx, y)) > 100;
+                n += lit;
+            }
+            return n;
+        };
+        const int inside = lineRun(224, 10, 140), outside = lineRun(224, 310, 440);
+        EXPECT_GT(outside, 120) << "a solid border";
+        EXPECT_LT(inside, outside - 20) << "a dashed border";
+        EXPECT_GT(inside, 20);
         editor.SaveCurLayout();
         ztcustomcutwidget::ExportInfo();
     }

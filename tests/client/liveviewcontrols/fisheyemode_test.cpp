@@ -3,11 +3,13 @@
 #include "inprocess_test.h"
 
 #include "cxmllanguage.h"
+#include "resfun.h"
 #include "ztfisheyemodewidget.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -82,6 +84,16 @@ TEST(FisheyeModePanel, EachPageEmitsOnlyItsOwnRange)
         EXPECT_EQ(values(spy), QList<int>({r.emitted.last()})) << "the checked button emits again";
     }
     EXPECT_EQ(panel.m_mountBtnList.at(0)->toolTip(), LoadStringFromID(1392));
+    // Every picture the buttons name is built into the resources.
+    for (const char* name : {"ceil", "ceil_on", "wall", "wall_on", "desktop", "desktop_on", "tile", "tile_on",
+                             "Fisheye", "VR", "Cylinder", "2ptz", "4ptz", "panorama", "panorama180",
+                             "panorama180_3ptz", "panorama180_8ptz", "panorama360", "360_ptz", "360_3ptz",
+                             "360_6ptz", "360_8ptz", "3ptz", "8ptz"}) {
+        const QString url = ResFun::GetPngResUrlByName(QStringLiteral("fisheye/") + QLatin1String(name), true);
+        EXPECT_TRUE(QFile::exists(url)) << url.toStdString();
+    }
+    panel.show();
+    panel.grab().save(clienttest::outputDir() + QStringLiteral("/fisheye-mode-panel.png"));
 }
 
 TEST(FisheyeModePanel, AMountingSwitchReappliesThatPagesChoiceAndTheResetsRestore)
