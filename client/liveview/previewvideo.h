@@ -9,6 +9,8 @@
 // never touches a widget.
 #pragma once
 
+#include "btnstatus.h"
+
 #include <QPointer>
 
 #include <QDateTime>
@@ -93,6 +95,8 @@ public:
     void capture();
     // Two-way talk with the channel or its device: opens, or closes.
     void openTalk();
+    // The fisheye dialog for the channel, modal; this tile pauses meanwhile.
+    void openFisheye();
     // Digital zoom by dragging over the picture: enters or leaves.
     void Zoom();
     void drawRectForZoom();
@@ -191,6 +195,8 @@ public:
     QTime m_lastRelease;
     QString m_strRecordFile, m_strLastPreviewTime;
     QTimer* m_relayTimer = nullptr;
+    // The fisheye dialog's buttons, restored at its next opening.
+    btnStatus_s m_btnStatus;
     QTimer* m_alarmIconTimer = nullptr;
     QTimer* m_alarmSoundTimer = nullptr;
     // Plays a sound file; tests watch what is played through it.

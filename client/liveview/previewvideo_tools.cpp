@@ -100,6 +100,8 @@ void PreviewVideoTools::installBuiltIn()
         VideoControlBarManager::s_zoom = [](PreviewVideo* v) { v->Zoom(); };
     if (!ZTVideoScreen::s_tools.openTalk)
         ZTVideoScreen::s_tools.openTalk = [](PreviewVideo* v) { v->openTalk(); };
+    if (!ZTVideoScreen::s_tools.openFisheye)
+        ZTVideoScreen::s_tools.openFisheye = [](PreviewVideo* v) { v->openFisheye(); };
 }
 
 // --- recording -------------------------------------------------------------

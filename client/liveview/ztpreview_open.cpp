@@ -167,10 +167,11 @@ void ZTPreview::getLastStatus(MainViewStatus& status)
 void ZTPreview::restoreLastStatus(MainViewStatus& status)
 {
     // The file is outside input: a layout number the list lacks keeps the
-    // page's start layout rather than handing the grid no layout.
+    // page's start layout rather than handing the grid no layout. Every
+    // layout of the list comes back, the user slots too (the user layouts
+    // were installed into them at start).
     ZTVideoScreenLayoutManager* manager = ZTVideoScreenLayoutManager::instance();
-    const bool known = manager && status.screenIndex >= 0 && status.screenIndex < m_layoutCounts.size() &&
-                       manager->getLayout(status.screenIndex);
+    const bool known = manager && manager->getLayout(status.screenIndex);
     if (!known)
         status.screenIndex = 1;
     switchScreenLayout(status.screenIndex);

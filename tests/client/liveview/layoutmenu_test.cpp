@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -188,8 +191,14 @@ TEST(LayoutPicker, ACloseRequestHidesAndTheEditorIsSavedWhateverItsResult)
     menu.show();
     EXPECT_TRUE(menu.isVisible()) << "the object stays for the next use";
 
-    const int saves = ztcustomcutwidget::s_saves;
-    const int exports = ztcustomcutwidget::s_exports;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ztcustomcutwidget::s_filePath = dir.filePath(QStringLiteral("screen.xml"));
+    {
+        QFile stale(ztcustomcutwidget::s_filePath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<customScreenConfig/>");
+    }
     clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget*) {
         frame->reject();
     });
@@ -197,6 +206,6 @@ TEST(LayoutPicker, ACloseRequestHidesAndTheEditorIsSavedWhateverItsResult)
     EXPECT_EQ(answer.seen(), 1);
     EXPECT_EQ(answer.titles().value(0), LoadStringFromID(1284));
     EXPECT_FALSE(menu.isVisible());
-    EXPECT_EQ(ztcustomcutwidget::s_saves, saves + 1);
-    EXPECT_EQ(ztcustomcutwidget::s_exports, exports + 1);
+    EXPECT_EQ(QFileInfo(ztcustomcutwidget::s_filePath).size(), 0) << "written with no user layouts, even cancelled";
+    ztcustomcutwidget::s_filePath.clear();
 }

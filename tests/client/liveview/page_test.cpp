@@ -33,6 +33,10 @@
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztpreview.h"
+#include "ztvideoscreenlayout.h"
+#include "ztvideoscreenlayoutmenu.h"
+#include "ztaddcustomlayout.h"
+#include "ztcustomcutwidget.h"
 #include "zttreemodel.h"
 #include "zttimescale.h"
 #include "zttreeitem.h"
@@ -59,7 +63,10 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QFile>
 
 #include <cstring>
 #include <memory>
@@ -330,7 +337,7 @@ TEST_F(PageTest, StreamTypesRewriteTheGroupChannelRow)
     EXPECT_EQ(streamOf(ch.all.at(2)), QStringLiteral("0"));
 }
 
-TEST_F(PageTest, TheRestoreFallsBackToTheStartLayoutForUnknownNumbers)
+TEST_F(PageTest, TheRestoreTakesEveryLayoutOfTheListAndFallsBackForUnknownNumbers)
 {
     Channels ch(1, 2);
     for (ztChannelData* c : ch.all)
@@ -339,7 +346,14 @@ TEST_F(PageTest, TheRestoreFallsBackToTheStartLayoutForUnknownNumbers)
         int saved;
         int layout;
     };
-    for (const Row& r : {Row{10, 10}, Row{-1, 1}, Row{19, 1}, Row{100000, 1}}) {
+        // A user layout saved in its slot comes back in it (installed at start).
+    QVector<ztCustomScreen::ScreenInfo> user(9);
+    user[0].rowSpan = 2;
+    user[0].columnSpan = 2;
+    user[1].value = user[3].value = user[4].value = 0;
+    ZTVideoScreenLayoutManager::instance()->getLayout(22)->SetScreens(user, 3, 3);
+    for (const Row& r : {Row{10, 10}, Row{-1, 1}, Row{19, 19}, Row{20, 20}, Row{22, 22}, Row{25, 25}, Row{26, 1},
+                         Row{100000, 1}}) {
         SCOPED_TRACE(r.saved);
         Page p;
         MainViewStatus s;
@@ -918,6 +932,65 @@ TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
     tile->setChannel(ch.all.at(2), false);
     p.page->doCurVideoStatusChanged(tile);
     EXPECT_TRUE(p.page->lightRecord().isEmpty());
+}
+
+TEST_F(PageTest, TheLayoutPickersEditEntryMakesAUserLayoutThatTheGridTakes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ztcustomcutwidget::s_filePath = dir.filePath(QStringLiteral("screen.xml"));
+    Channels ch(1, 1);
+    Page p;
+    p.page->show();
+    p.find<QAbstractButton>("m_pBtnLayout")->click();
+    ZTVideoScreenLayoutMenu* menu = p.page->layoutMenu();
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_FALSE(menu->m_pBtnEdit->isHidden());
+
+    // In the editor: add "A1" (the name dialog answered in its own turn),
+    // merge the top-left 2 x 2 cells of the 3 x 3 grid, close.
+    clienttest::ModalAnswerer answer([](Dialog_Base* frame, QWidget* content) {
+        if (auto* name = qobject_cast<ZTAddCustomLayout*>(content)) {
+            name->findChild<QLineEdit*>(QStringLiteral("LayName"))->setText(QStringLiteral("A1"));
+            name->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+            return;
+        }
+        auto* editor = qobject_cast<ztcustomcutwidget*>(content);
+        ASSERT_TRUE(editor);
+        QTimer::singleShot(0, frame, [frame, editor] {
+            editor->findChild<QPushButton*>(QStringLiteral("addBtn"))->click();
+            ztCustomScreen* canvas = editor->canvas();
+            QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier,
+                              ztCustomScreen::cellRect(0, 0, 3, 3).center());
+            QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier,
+                                ztCustomScreen::cellRect(1, 1, 3, 3).center());
+            editor->findChild<QPushButton*>(QStringLiteral("mergebtn"))->click();
+            frame->reject();
+        });
+    });
+    menu->m_pBtnEdit->click();
+    EXPECT_EQ(answer.titles(), QStringList({LoadStringFromID(1284), LoadStringFromID(1286)}));
+    ASSERT_EQ(ztcustomcutwidget::m_CustomWidgets.size(), 1);
+    QFile file(ztcustomcutwidget::s_filePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("<screenName name=\"A1\" row=\"3\" colum=\"3\">")) << text.constData();
+
+    // The picker offers it; picking it gives the grid its six windows.
+    p.find<QAbstractButton>("m_pBtnLayout")->click();
+    QToolButton* custom = menu->customButtons().at(0);
+    ASSERT_FALSE(custom->isHidden());
+    EXPECT_EQ(custom->text(), QStringLiteral("A1"));
+    custom->click();
+    EXPECT_EQ(p.page->curLayoutIndex(), 21);
+    EXPECT_EQ(p.grid()->videoList().size(), 6);
+    MainViewStatus status;
+    p.page->getLastStatus(status);
+    EXPECT_EQ(status.screenIndex, 21);
+
+    qDeleteAll(ztcustomcutwidget::m_CustomWidgets);
+    ztcustomcutwidget::m_CustomWidgets.clear();
+    ztcustomcutwidget::s_filePath.clear();
 }
 
 TEST_F(PageTest, PlaybackFromTheTreeHandsTheGroupToThePlaybackPage)
