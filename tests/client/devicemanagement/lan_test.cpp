@@ -321,3 +321,46 @@ TEST(LanSearch, ButtonsTakeTheTableButtonStyle)
     for (int text : {781, 782, 767, 755})
         EXPECT_EQ(devmgmt::buttonWithText(lan.online, text)->objectName(), QStringLiteral("tablebtn")) << text;
 }
+
+// The range dialog refuses a range longer than the limit (or reversed) and
+// stays open; an accepted range search shows as running until it ends.
+TEST(LanSearch, RangeLimitAndRunningState)
+{
+    Lan lan;
+    zt_fake::PopupSpy popups;
+    struct Case {
+        const char* what;
+        const char *start, *end;
+        bool accepted;
+    } cases[] = {
+        {"4097 addresses", "10.0.0.0", "10.0.16.0", false},
+        {"reversed", "10.0.0.9", "10.0.0.5", false},
+        {"4096 addresses", "10.0.0.0", "10.0.15.255", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.clear();
+        const size_t before = rb::count("zt_search_device");
+        const size_t n = before + rb::count("onvif_search_device_start");
+        bool stayedOpen = false;
+        clienttest::ModalAnswerer range([&](Dialog_Base* frame, QWidget* content) {
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_start"))->setText(QLatin1String(c.start));
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_end"))->setText(QLatin1String(c.end));
+            devmgmt::buttonWithText(content, 764)->click();
+            stayedOpen = frame->isVisible();
+            if (stayedOpen)
+                frame->reject();
+        });
+        devmgmt::buttonWithText(lan.online, 782)->click();
+        EXPECT_EQ(stayedOpen, !c.accepted);
+        EXPECT_EQ(popups.showedText(7906), !c.accepted);
+        EXPECT_EQ(rb::count("zt_search_device"), before + (c.accepted ? 1 : 0));
+        if (!c.accepted)
+            continue;
+        EXPECT_FALSE(lan.online->canBeCloseOrNot());
+        EXPECT_FALSE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
+        lan.end(n);
+        EXPECT_TRUE(lan.completed());
+        EXPECT_TRUE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
+    }
+}
