@@ -16,6 +16,7 @@
 #include "tableviewsortproxy.h"
 #include "widget_channel_modify.h"
 #include "widget_device_group.h"
+#include "widget_group_add.h"
 #include "ztchanneldata.h"
 #include "ztdevtablemodel.h"
 #include "ztdevtreeview.h"
@@ -182,10 +183,11 @@ TEST(ChannelTable, SortsByItsValues)
         p.setSourceModel(&m);
         p.sort(0, Qt::AscendingOrder);
         const bool leftFirst = p.mapToSource(p.index(0, 0)).row() == 0;
-        if (c.less)
+        if (c.less) {
             EXPECT_TRUE(leftFirst);
-        else if (c.left.isValid())
+        } else if (c.left.isValid()) {
             EXPECT_FALSE(leftFirst);
+        }
     }
 
     // The channel table's online and recording columns sort by their status roles.
@@ -348,5 +350,36 @@ TEST(ChannelModify, RefusesStoresAndKeepsARefusedStore)
             EXPECT_EQ(c->m_nShape, t.dome ? 1 : 0);
             EXPECT_TRUE(popups.showedText(225));
         }
+    }
+}
+
+// The group name dialog refuses an empty name and one any group has
+// (exactly, so its own unchanged name too); a case change passes.
+TEST(GroupNameDialog, Refusals)
+{
+    Groups g;
+    struct Case {
+        const char* what;
+        QString name;
+        int tip; // 0: done
+    } cases[] = {
+        {"empty", QString(), 621},
+        {"taken", QStringLiteral("Main Gate 2"), 622},
+        {"own group's name", QStringLiteral("Device 1"), 622},
+        {"other case", QStringLiteral("main gate 2"), 0},
+        {"blanks", QStringLiteral("   "), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Widget_Group_Add dialog(nullptr);
+        dialog.setGroupName(c.name, LoadStringFromID(140));
+        QList<int> results;
+        QObject::connect(&dialog, &Widget_DialogBase::doneRequest, [&](ResultType r, QObject*) { results << int(r); });
+        devmgmt::buttonWithText(&dialog, 140)->click();
+        EXPECT_EQ(dialog.lastInputError(), c.tip ? LoadStringFromID(c.tip) : QString());
+        EXPECT_EQ(results, c.tip ? QList<int>{} : QList<int>{1});
+        EXPECT_EQ(dialog.getGroupName(), c.name);
+        devmgmt::buttonWithText(&dialog, 755)->click();
+        EXPECT_EQ(results.last(), -1);
     }
 }
