@@ -353,7 +353,8 @@ TEST(LanSearch, RangeLimitAndRunningState)
         });
         devmgmt::buttonWithText(lan.online, 782)->click();
         EXPECT_EQ(stayedOpen, !c.accepted);
-        EXPECT_EQ(popups.showedText(7906), !c.accepted);
+        const QString refusal = LoadStringFromID(7906).arg(4096);
+        EXPECT_EQ(popups.lastText() == refusal, !c.accepted);
         EXPECT_EQ(rb::count("zt_search_device"), before + (c.accepted ? 1 : 0));
         if (!c.accepted)
             continue;
