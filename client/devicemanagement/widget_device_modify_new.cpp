@@ -84,6 +84,25 @@ void widget_device_modify_new::OnChechBoxStateChanged(int state)
     m_pGateway->setEnabled(fixed);
 }
 
+bool widget_device_modify_new::isPlainIPv4(const QString& text)
+{
+    // What the device access layer sends: four decimal parts without leading
+    // zeros (it refuses the rest, so they are refused here at the field).
+    static const QRegularExpression plain(
+        QStringLiteral("^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])\\.){3}"
+                       "(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9][0-9]|[0-9])$"));
+    return plain.match(text).hasMatch();
+}
+
+bool widget_device_modify_new::refuse(QWidget* field, int text)
+{
+    // Said at the field, so the operator sees why nothing happens.
+    m_lastTip = LoadStringFromID(text);
+    field->setFocus();
+    QToolTip::showText(field->mapToGlobal(QPoint(0, 0)), m_lastTip, field);
+    return false;
+}
+
 void widget_device_modify_new::ModifyOnlineDevInfo()
 {
     if (!m_pRecord)
@@ -93,19 +112,34 @@ void widget_device_modify_new::ModifyOnlineDevInfo()
     static const QRegularExpression address(QStringLiteral(
         "^\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b$"));
     if (!address.match(m_pAddress->text()).hasMatch()) {
-        // Said at the field, so the operator sees why nothing happens.
-        m_lastTip = LoadStringFromID(5402);
-        m_pAddress->setFocus();
-        QToolTip::showText(m_pAddress->mapToGlobal(QPoint(0, 0)), m_lastTip, m_pAddress);
+        refuse(m_pAddress, 5402);
         return;
     }
-    m_pRecord->m_Address = m_pAddress->text();
+    if (!isPlainIPv4(m_pAddress->text())) {
+        refuse(m_pAddress, 7901);
+        return;
+    }
     const uint media = m_pClientPort->text().toUInt();
     const uint web = m_pHttpPort->text().toUInt();
     if (web == media) {
         Msg().error(QStringLiteral("The port number cannot conflict"));
         return;
     }
+    if (!isPlainIPv4(m_pMask->text())) {
+        refuse(m_pMask, 7902);
+        return;
+    }
+    if (!m_pGateway->text().isEmpty() && !isPlainIPv4(m_pGateway->text())) {
+        refuse(m_pGateway, 7903);
+        return;
+    }
+    // The DNS servers go back as the device reported them; the dialog has no field for them.
+    for (const QString& dns : {m_pRecord->m_Dns1, m_pRecord->m_Dns2})
+        if (!dns.isEmpty() && !isPlainIPv4(dns)) {
+            refuse(m_pOk, 7904);
+            return;
+        }
+    m_pRecord->m_Address = m_pAddress->text();
     m_pRecord->m_WebPort = quint16(web);
     m_pRecord->m_MediaPort = quint16(media);
     m_pRecord->m_User = m_pUser->text();

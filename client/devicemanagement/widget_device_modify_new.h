@@ -18,6 +18,8 @@ public:
     widget_device_modify_new(QWidget* parent, DEV_INFO_S* record);
     void CloseSetDevDlg(ResultType result, QObject* object);
     QString lastInputError() const { return m_lastTip; }
+    // Dotted IPv4 as the device access layer takes it: no leading zeros.
+    static bool isPlainIPv4(const QString& text);
 
 public slots:
     void ModifyOnlineDevInfo();
@@ -27,6 +29,8 @@ signals:
     void ModifyOnlineDevRequest(DEV_INFO_S* record);
 
 private:
+    bool refuse(QWidget* field, int text);
+
     DEV_INFO_S* m_pRecord = nullptr;
     QCheckBox* m_pDhcp = nullptr;
     QLineEdit* m_pClientPort = nullptr;

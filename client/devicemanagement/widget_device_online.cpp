@@ -177,7 +177,7 @@ void Widget_Device_Online::CreateLayout()
 void Widget_Device_Online::SetStyle()
 {
     for (QPushButton* b : {m_pBtnRefresh, m_pBtnFlilterSearch, m_pBtnAddDevice, m_pBtnCancel})
-        b->setProperty("tablebtn", true);
+        b->setObjectName(QStringLiteral("tablebtn"));
     m_pTableView->setHorizontalHeader(m_pHeader);
     m_pTableView->setModel(m_pModel);
     m_pTableView->setItemDelegate(m_pDelegate);
@@ -315,6 +315,10 @@ void Widget_Device_Online::OnBtnFilterSearchClicked()
 
 void Widget_Device_Online::filterRefresh(const QString& start, const QString& end)
 {
+    if (!Widget_Device_Online_NetFilter::acceptableRange(start, end)) {
+        Msg().error(LoadStringFromID(7906).arg(Widget_Device_Online_NetFilter::kMaxAddresses));
+        return;
+    }
     if (m_pModel)
         m_pModel->clearModel();
     clearDevInfoList();
@@ -326,6 +330,12 @@ void Widget_Device_Online::filterRefresh(const QString& start, const QString& en
     request.insert(QStringLiteral("start ip"), start);
     request.insert(QStringLiteral("stop ip"), end);
     const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    // Shown as running like a plain search; the backend's end marker ends it
+    // (a wide range may be quiet for longer than the silence rule allows).
+    m_lastAnswer = QTime::currentTime();
+    m_pAnimation->start();
+    m_pBtnRefresh->setEnabled(false);
+    m_pBtnFlilterSearch->setEnabled(false);
     _Search_Params_ p;
     p.vendor = 0;
     p.receiver = this;
@@ -580,6 +590,16 @@ void Widget_Device_Online::ModifyOnlineDevRespone(DEV_INFO_S* record)
     if (!record || m_modifyThread.joinable())
         return;
     m_pModifySender = qobject_cast<widget_device_modify_new*>(sender());
+    if (!m_searchHandle) {
+        // The change goes out through a running search; the silence rule may
+        // have ended it while the dialog was open.
+        Msg().error(LoadStringFromID(7905));
+        if (widget_device_modify_new* s = m_pModifySender) {
+            m_pModifySender = nullptr;
+            s->CloseSetDevDlg(ResultType_Cancel, nullptr);
+        }
+        return;
+    }
     const QByteArray json = modifyRequest(*record);
     void* handle = m_searchHandle;
     QPointer<Widget_Device_Online> self(this);
@@ -601,7 +621,11 @@ void Widget_Device_Online::onModifyFinished(int result)
         m_modifyThread.join();
     emit StopWaitForDialgRequest();
     qCDebug(ztDebugLog) << "modifyDev result:" << result;
-    if (result != 0)
+    // -3: the access layer refused the request before sending it; anything
+    // else not 0: sent, and no device acknowledged it.
+    if (result == -3)
+        Msg().error(LoadStringFromID(7907));
+    else if (result != 0)
         Msg().error(LoadStringFromID(5401));
     emit modifyDone(result);
     if (m_pModifySender) {

@@ -1,9 +1,11 @@
 #include "widget_device_online_dialogs.h"
 
 #include "cxmllanguage.h"
+#include "model_msghelper.h"
 #include "ztequipment.h"
 
 #include <QGridLayout>
+#include <QHostAddress>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,16 @@ QPushButton* button(QWidget* parent, int text)
 }
 
 } // namespace
+
+bool Widget_Device_Online_NetFilter::acceptableRange(const QString& start, const QString& end)
+{
+    QHostAddress a, b;
+    if (!a.setAddress(start) || !b.setAddress(end) || a.protocol() != QAbstractSocket::IPv4Protocol
+        || b.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    const quint32 first = a.toIPv4Address(), last = b.toIPv4Address();
+    return last >= first && quint64(last) - first + 1 <= kMaxAddresses;
+}
 
 Widget_Device_Online_Add::Widget_Device_Online_Add(QWidget* parent)
     : Widget_DialogBase(parent)
@@ -106,5 +118,10 @@ void Widget_Device_Online_NetFilter::onSearch()
 {
     if (m_pStart->text().isEmpty() || m_pEnd->text().isEmpty())
         return;
+    if (!acceptableRange(m_pStart->text(), m_pEnd->text())) {
+        // A mistyped range would ask for millions of addresses.
+        Msg().error(LoadStringFromID(7906).arg(kMaxAddresses));
+        return;
+    }
     emit doneRequest(ResultType_Done, new ztTextPair(m_pStart->text(), m_pEnd->text()));
 }

@@ -39,6 +39,10 @@ class Widget_Device_Online_NetFilter : public Widget_DialogBase
     Q_OBJECT
 public:
     explicit Widget_Device_Online_NetFilter(QWidget* parent = nullptr);
+    // Whether start to end is a range the search takes: both dotted IPv4, the
+    // end not below the start, at most kMaxAddresses addresses.
+    static bool acceptableRange(const QString& start, const QString& end);
+    static constexpr quint32 kMaxAddresses = 4096;
 
 private:
     void onSearch();

@@ -38,6 +38,8 @@ namespace {
 constexpr int kDeleted = 2;
 constexpr int kStored = 4;
 constexpr int kAlarmStep = 5;
+// The device of an open dialog was deleted meanwhile.
+constexpr int kMsgDeviceGone = 7900;
 
 // Runs the add or modify dialog; the device object it hands on with result
 // 1 (null otherwise) and whether the name was changed.
@@ -378,10 +380,22 @@ void widget_device_table::ModifyInfo(int row)
     if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
         return;
     DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
+    const quint64 id = quint64(device->m_ID);
     device->stopDevLockTimedown();
     bool renamed = false;
-    if (DeviceIteminfo* edited = runDeviceDialog(new Widget_Device_Add(device, nullptr), 613, &renamed)) {
-        m_pModel->ModifyDeviceInfo(row, edited);
+    DeviceIteminfo* edited = runDeviceDialog(new Widget_Device_Add(device, nullptr), 613, &renamed);
+    // The rows may have been re-sorted or the device deleted while the dialog
+    // was open: the edit goes to the device of that id, wherever it is now.
+    device = m_pModel->getDevItemByID(id);
+    const int now = device ? m_pModel->m_listParam.indexOf(device) : -1;
+    if (now < 0) {
+        delete edited;
+        if (edited)
+            Msg().error(LoadStringFromID(kMsgDeviceGone));
+        return;
+    }
+    if (edited) {
+        m_pModel->ModifyDeviceInfo(now, edited);
         delete edited;
         ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
         if (ztGroupData* g = tree ? tree->getGroupByGrpID(device->m_GroupID) : nullptr) {

@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "waitingdialog.h"
+#include "widget_device_group.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
 
@@ -33,8 +34,9 @@ void ZTEquipmentmanagement::CreateWidget()
     m_pTable = new widget_device_table(this);
     m_pOnline = new Widget_Device_Online(this);
     m_pTabWidget->addTab(m_pTable, QString());
+    m_pGroup = new widget_device_group(this);
     m_pTabWidget->addTab(m_pOnline, QString());
-    // The group tab comes with group management.
+    m_pTabWidget->addTab(m_pGroup, QString());
     m_pTabWidget->setCurrentIndex(0);
 }
 
@@ -47,6 +49,9 @@ void ZTEquipmentmanagement::CreateConnection()
     connect(m_pTable, &widget_device_table::StopWaitForDialgRequest, this, &ZTEquipmentmanagement::stopWaitForDialg);
     connect(m_pOnline, &Widget_Device_Online::StartWaitForDialgRequest, this, &ZTEquipmentmanagement::startWaitForDialg);
     connect(m_pOnline, &Widget_Device_Online::StopWaitForDialgRequest, this, &ZTEquipmentmanagement::stopWaitForDialg);
+    connect(m_pGroup, &widget_device_group::StartWaitForDialgRequest, this, &ZTEquipmentmanagement::startWaitForDialg);
+    connect(m_pGroup, &widget_device_group::StopWaitForDialgRequest, this, &ZTEquipmentmanagement::stopWaitForDialg);
+    connect(m_pTable, &widget_device_table::UpdataChannelTable, m_pGroup, &widget_device_group::updatachnTable);
 }
 
 void ZTEquipmentmanagement::CreateLayout()
@@ -71,6 +76,7 @@ void ZTEquipmentmanagement::translateLanguage()
 {
     m_pTabWidget->setTabText(0, LoadStringFromID(575));
     m_pTabWidget->setTabText(1, LoadStringFromID(576));
+    m_pTabWidget->setTabText(2, LoadStringFromID(577));
 }
 
 void ZTEquipmentmanagement::closeRemoteWindow()

@@ -1,5 +1,5 @@
-// The device management page: the device table and the LAN search as tabs,
-// and the one busy indicator both ask for while they wait.
+// The device management page: the device table, the LAN search and the
+// groups as tabs, and the one busy indicator they ask for while they wait.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +7,7 @@
 class QTabWidget;
 class WaitingDialog;
 class Widget_Device_Online;
+class widget_device_group;
 class widget_device_table;
 
 class ZTEquipmentmanagement : public QWidget
@@ -20,6 +21,7 @@ public:
     void closeRemoteWindow();
     Widget_Device_Online* onlineDevice() const { return m_pOnline; }
     widget_device_table* deviceTable() const { return m_pTable; }
+    widget_device_group* deviceGroup() const { return m_pGroup; }
     QTabWidget* tabWidget() const { return m_pTabWidget; }
     WaitingDialog* busyIndicator() const { return m_pWaiting; }
 
@@ -39,5 +41,6 @@ private:
     QTabWidget* m_pTabWidget = nullptr;
     widget_device_table* m_pTable = nullptr;
     Widget_Device_Online* m_pOnline = nullptr;
+    widget_device_group* m_pGroup = nullptr;
     WaitingDialog* m_pWaiting = nullptr;
 };

@@ -59,6 +59,8 @@ ZTEquipmentModel::~ZTEquipmentModel()
     m_shown.clear();
     m_devices.clear();
     qDeleteAll(devices);
+    qDeleteAll(m_deletedDevices);
+    m_deletedDevices.clear();
 }
 
 // --- item model ---------------------------------------------------------------

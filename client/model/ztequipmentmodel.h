@@ -140,8 +140,11 @@ private:
     void adopt(DeviceIteminfo* device);
     void watchRequestWorker();
     // Takes a deleted device out of the list, the maps, the tree and the alarms.
-    void forgetDevice(DeviceIteminfo* dev);
-    void dropCollectedGroups();
+    // Every step of deleting a device but the database job, in their order;
+    // a single deletion also drops its collected groups.
+    void forgetDevice(DeviceIteminfo* dev, bool single);
+    // The channels left in the collected groups, or (true) the groups themselves.
+    void dropCollectedGroups(bool groups);
 
     bool m_sortEnabled = true;
     int m_sortColumn = 2;
@@ -168,6 +171,8 @@ private:
     QList<quint64> m_delGroupIds;
     QList<quint64> m_delChannelIds;
     QList<DeviceIteminfo*> m_playingDevs;
+    // Deleted devices, kept until the list goes.
+    QList<DeviceIteminfo*> m_deletedDevices;
     int m_nNameCounter = 0;
     QStringList m_verifyNames;
     bool m_bWatchingWorker = false;

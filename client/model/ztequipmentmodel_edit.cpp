@@ -119,18 +119,30 @@ void ZTEquipmentModel::watchRequestWorker()
     }, Qt::DirectConnection);
 }
 
-void ZTEquipmentModel::forgetDevice(DeviceIteminfo* dev)
+void ZTEquipmentModel::forgetDevice(DeviceIteminfo* dev, bool single)
 {
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    emit delDevForVMSOpReq(quint64(dev->m_ID));
+    const quint64 id = quint64(dev->m_ID);
+    emit delDevForVMSOpReq(id);
     if (tree)
         tree->getAllGroupID(dev->m_GroupID);
     if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
         t->processDelRealDev(dev, false);
     dev->logout();
-    if (tree)
-        tree->delChnByDevID(quint64(dev->m_ID), m_delChannelIds);
-    m_devices.remove(quint64(dev->m_ID));
+    if (single)
+        Msg().success(LoadStringFromID(1855));
+    if (tree) {
+        tree->updateChkchs(id);
+        tree->delChnByDevID(id, m_delChannelIds);
+        // A single deletion drops its groups' channels before the device tree's
+        // nodes; a batch drops all groups once at its end.
+        if (single)
+            dropCollectedGroups(false);
+        tree->Synctogroup(id);
+        if (single)
+            dropCollectedGroups(true);
+    }
+    m_devices.remove(id);
     if (m_names.value(dev->m_Name) == dev->m_ID)
         m_names.remove(dev->m_Name);
     // Both distributors: a report cached for a deleted device must never be drained.
@@ -145,18 +157,22 @@ void ZTEquipmentModel::forgetDevice(DeviceIteminfo* dev)
     if (m_pPendingDev == dev)
         m_pPendingDev = nullptr;
     disconnect(dev, nullptr, this, nullptr);
-    // Others may still hold the object until they saw delDevForVMSOpReq.
-    dev->deleteLater();
+    // The object stays: pages that still hold it learn of the deletion from
+    // delDevForVMSOpReq and delDevByIDSig and drop it in their own time.
+    m_deletedDevices.append(dev);
 }
 
-void ZTEquipmentModel::dropCollectedGroups()
+void ZTEquipmentModel::dropCollectedGroups(bool groups)
 {
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
     if (!tree)
         return;
     m_delGroupIds = tree->m_groupIds.keys();
     m_delGroupIds.removeAll(1);
-    tree->delChnByGroupID(m_delChannelIds, m_delGroupIds);
+    if (!groups) {
+        tree->delChnByGroupID(m_delChannelIds, m_delGroupIds);
+        return;
+    }
     for (quint64 g : m_delGroupIds)
         tree->delGroup(g, false);
 }
@@ -184,14 +200,13 @@ void ZTEquipmentModel::deleteDeviceInfo(int row, QObject* receiver, DeviceItemin
     }
     const quint64 id = quint64(dev->m_ID);
     const bool faceOnline = dev->m_SupportFaceOP && dev->isOnlineDev();
-    if (tree && faceOnline)
-        emit tree->removeFaceList(dev);
-    Msg().success(LoadStringFromID(1855));
-    forgetDevice(dev);
-    dropCollectedGroups();
+    forgetDevice(dev, true);
     ZTEquipmentTable().deleteDevice(id, m_delGroupIds, m_delChannelIds, receiver);
-    if (tree)
+    if (tree) {
         emit tree->UpdataConfig();
+        if (faceOnline)
+            emit tree->removeFaceList(dev);
+    }
 }
 
 void ZTEquipmentModel::deletepartInfo(QObject* receiver)
@@ -216,13 +231,14 @@ void ZTEquipmentModel::deletepartInfo(QObject* receiver)
             continue;
         }
         m_deldev.append(quint64(dev->m_ID));
-        forgetDevice(dev);
+        forgetDevice(dev, false);
     }
     if (!m_ExecuTaskDev.isEmpty())
         watchRequestWorker();
     if (m_deldev.isEmpty())
         return;
-    dropCollectedGroups();
+    dropCollectedGroups(false);
+    dropCollectedGroups(true);
     ZTEquipmentTable().deleteDevices(m_delGroupIds, m_deldev, m_delChannelIds, receiver);
     if (tree)
         emit tree->UpdataConfig();

@@ -49,6 +49,8 @@ ztTreeModel::~ztTreeModel()
     // Views and filter proxies still on the tree drop their indexes before
     // the nodes go.
     beginResetModel();
+    qDeleteAll(m_deletedChannels);
+    m_deletedChannels.clear();
     for (QList<ztGroupData*>* l : m_childGroups)
         delete l;
     m_childGroups.clear();

@@ -6,6 +6,8 @@
 // worker made are replaced by nodes of the main thread before they are used.
 #pragma once
 
+#include <functional>
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -189,7 +191,17 @@ public:
     // enter the tree; nothing is written to the database.
     void insertDeviceNodes(ztGroupData* group, const QList<ztChannelData*>& channels);
     // Removes every channel of the device from the tree; ids receives them.
+    // Each one is first copied into deletedChannels(), its local recording
+    // stopped and the deleted-channel hooks called with it.
     void delChnByDevID(quint64 deviceId, QList<quint64>& ids);
+    // Copies of the channels of the last deleted device (id, name, device,
+    // number, stream, shape, group name and id); the tree owns them.
+    const QList<ztChannelData*>& deletedChannels() const { return m_deletedChannels; }
+    // Called for each channel of a deleted device before its node goes (the
+    // channel table and other lists of channels that live above this layer).
+    using DeletedChannelHook = std::function<void(ztChannelData*)>;
+    int addDeletedChannelHook(DeletedChannelHook hook);
+    void removeDeletedChannelHook(int id);
     // Removes the channels left in the given groups; ids receives them.
     void delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds);
     // Removes a group node (and what is still below it) from the tree; the
@@ -231,6 +243,9 @@ public:
     QMap<quint64, quint64> m_importIdMap;
     qint64 m_curAlarmStrategyId = -1;
     qint64 m_curRecordStrategyId = -1;
+    QList<ztChannelData*> m_deletedChannels;
+    QMap<int, DeletedChannelHook> m_deletedChannelHooks;
+    int m_nextHook = 1;
     bool m_bSmartSearch = false;
 
 public slots:

@@ -5,6 +5,7 @@
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
+#include "ztlocalrecordoperator.h"
 #include "ztlog.h"
 
 void ztTreeModel::insertDeviceNodes(ztGroupData* group, const QList<ztChannelData*>& channels)
@@ -38,20 +39,54 @@ void ztTreeModel::detachNode(ztItemData* node)
     endRemoveRows();
 }
 
+int ztTreeModel::addDeletedChannelHook(DeletedChannelHook hook)
+{
+    const int id = m_nextHook++;
+    m_deletedChannelHooks.insert(id, std::move(hook));
+    return id;
+}
+
+void ztTreeModel::removeDeletedChannelHook(int id)
+{
+    m_deletedChannelHooks.remove(id);
+}
+
 void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
 {
+    qDeleteAll(m_deletedChannels);
+    m_deletedChannels.clear();
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
     const QList<ztChannelData*> all = m_channels.values();
     for (ztChannelData* c : all) {
         if (c->m_deviceId != deviceId)
             continue;
+        // Kept for the pages that still search what the deleted channel recorded.
+        auto* copy = new ztChannelData;
+        copy->m_id = c->m_id;
+        copy->m_name = c->m_name;
+        copy->m_deviceId = c->m_deviceId;
+        copy->m_chNo = c->m_chNo;
+        copy->m_streamType = c->m_streamType;
+        copy->m_nShape = c->m_nShape;
+        if (ztGroupData* g = m_groups.value(c->m_groupId, nullptr)) {
+            copy->m_groupId = g->m_id;
+            copy->m_groupName = g->m_name;
+        }
+        m_deletedChannels.append(copy);
+        if (recorder)
+            recorder->stopRecordForDelChannel(c);
         ids.append(c->m_id);
         ZTLog::instance()->DelGroupChannelOperation(c);
+        const QList<DeletedChannelHook> hooks = m_deletedChannelHooks.values();
+        for (const DeletedChannelHook& h : hooks)
+            h(c);
         emit delDevByIDSig(deviceId);
         dropFromSelections(c);
         m_channels.remove(c->m_id);
         detachNode(c);
         c->deleteLater();
     }
+    updateTreeForLocalRecordStategyID(m_curRecordStrategyId);
 }
 
 void ztTreeModel::delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds)

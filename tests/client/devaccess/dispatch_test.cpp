@@ -213,7 +213,7 @@ std::string backendFor(const Row& row, int vendor)
     case Own03: return vendor == 0 ? "zt" : vendor == 3 ? "onvif" : "";
     case Files: return vendor == 0 || vendor == 3 ? "zt" : vendor == 1 ? "hik" : vendor == 2 ? "dh" : "";
     case Maker: return vendor == 0 ? "zt" : "";
-    case SearchStop: return vendor == 1 ? "hik" : vendor == 2 ? "dh" : vendor == 3 ? "onvif" : "";
+    case SearchStop: return vendor == 0 ? "zt" : vendor == 1 ? "hik" : vendor == 2 ? "dh" : vendor == 3 ? "onvif" : "";
     case Millisecond: return vendor == 0 ? "zt" : vendor == 2 ? "dh" : "";
     case SimpleCommand: return vendor == 0 ? "zt" : vendor == 1 ? "hik" : "";
     case OnvifOnly: return vendor == 3 ? "onvif" : "";

@@ -62,7 +62,7 @@ TEST_F(SearchTest, TwoSearchesGetOnlyTheirOwnResults)
     EXPECT_EQ(b.events()[0].data, R"({"ip":"10.0.0.2"})");
     EXPECT_EQ(b.events()[0].user, kUserB);
 
-    // The maker's search has no stop in the backend.
+    // The maker's search stop reaches only its own backend.
     devBase::searchDevStop(&first);
     devBase::searchDevStop(&second);
     EXPECT_EQ(first, nullptr);

@@ -27,7 +27,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 extern char** environ;
@@ -231,6 +234,104 @@ TEST_F(ZtBackendLan, RangeOrBroadcastByTheRequest)
     EXPECT_EQ(zt_search_device("not json", &Results::on_text, &r), -3);
     EXPECT_EQ(zt_search_device(nullptr, &Results::on_text, &r), -3);
     EXPECT_EQ(r.ends, 0);
+}
+
+namespace {
+
+size_t entries(const char* dir)
+{
+    size_t n = 0;
+    if (DIR* d = opendir(dir)) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// The most threads and open files of the process while it runs.
+struct ProcPeak {
+    std::atomic<bool> done{false};
+    std::atomic<size_t> threads{0}, files{0};
+    std::thread sampler{[this] {
+        while (!done) {
+            threads = std::max(threads.load(), entries("/proc/self/task"));
+            files = std::max(files.load(), entries("/proc/self/fd"));
+            std::this_thread::sleep_for(10ms);
+        }
+    }};
+    ~ProcPeak() { stop(); }
+    void stop()
+    {
+        done = true;
+        if (sampler.joinable())
+            sampler.join();
+    }
+};
+
+Json::Value range_request(const char* start, const char* stop)
+{
+    Json::Value v(Json::objectValue);
+    v["start ip"] = start;
+    v["stop ip"] = stop;
+    return v;
+}
+
+} // namespace
+
+// A wide range is asked a few blocks at a time: threads and sockets stay
+// bounded while it finds identities far apart; a longer range than the
+// limit is refused, and a stop ends a running one early.
+TEST_F(ZtBackendLan, WideRangeSearchIsBoundedAndStops)
+{
+    REQUIRE_LAN_NETNS();
+    LanSide lan;
+    LanIdentity near = identity(11), far = identity(12);
+    near.ip = "127.0.1.50";
+    far.ip = "127.0.3.200";
+    lan.add(near);
+    lan.add(far);
+    {
+        const size_t baseThreads = entries("/proc/self/task"), baseFiles = entries("/proc/self/fd");
+        ProcPeak peak;
+        Results r;
+        ASSERT_EQ(zt_search_device(request(range_request("127.0.0.0", "127.0.3.255")).c_str(), &Results::on_text, &r), 0);
+        ASSERT_TRUE(r.wait_end());
+        peak.stop();
+        EXPECT_EQ(r.ends, 1);
+        std::vector<std::string> ips;
+        for (const auto& v : r.found)
+            ips.push_back(v["ip"].asString());
+        std::sort(ips.begin(), ips.end());
+        EXPECT_EQ(ips, (std::vector<std::string>{"127.0.1.50", "127.0.3.200"}));
+        // 32 blocks in flight, one socket each, the feeder and the sampler.
+        EXPECT_LE(peak.threads.load(), baseThreads + 32 + 4);
+        EXPECT_LE(peak.files.load(), baseFiles + 32 + 4);
+    }
+    {
+        lan.clear_requests();
+        Results r;
+        EXPECT_EQ(zt_search_device(request(range_request("127.0.0.0", "127.0.16.0")).c_str(), &Results::on_text, &r), -3);
+        EXPECT_EQ(zt_search_device(request(range_request("0.0.0.0", "255.255.255.255")).c_str(), &Results::on_text, &r), -3);
+        std::this_thread::sleep_for(300ms); // nothing may come
+        EXPECT_EQ(r.ends, 0);
+        EXPECT_TRUE(lan.requests().empty());
+    }
+    {
+        lan.clear_requests();
+        Results r;
+        ASSERT_EQ(zt_search_device(request(range_request("127.0.0.0", "127.0.15.255")).c_str(), &Results::on_text, &r), 0);
+        ASSERT_TRUE(lan.wait_for_requests(64, 10s));
+        QElapsedTimer t;
+        t.start();
+        const size_t atStop = lan.requests().size();
+        EXPECT_EQ(zt_search_device_stop(), 0);
+        ASSERT_TRUE(r.wait_end());
+        // The blocks in flight finish (at most ten quiet addresses each); no others start.
+        EXPECT_LT(t.elapsed(), 6000);
+        EXPECT_LE(lan.requests().size(), atStop + 32u * 10u);
+        EXPECT_EQ(r.ends, 1);
+    }
 }
 
 // The modify request becomes the records the device decodes; requests that

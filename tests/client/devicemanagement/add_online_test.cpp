@@ -110,7 +110,7 @@ TEST(AddDevice, FoundByARangeSearchAndAddedWithItsChannels)
             content->findChild<QLineEdit*>(QStringLiteral("lineEdit_end"))->setText(QStringLiteral("127.0.0.40"));
             devmgmt::buttonWithText(content, 764)->click();
         });
-        online->findChild<QPushButton*>(QStringLiteral("m_pBtnFlilterSearch"))->click();
+        devmgmt::buttonWithText(online, 782)->click();
         EXPECT_EQ(range.titles(), QStringList{LoadStringFromID(607)});
     }
     ASSERT_TRUE(clienttest::waitFor([&] { return rows->getDevCount() == 1 && rows->toList().at(0)->m_bHttpAnswered; },

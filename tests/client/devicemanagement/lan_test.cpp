@@ -11,7 +11,9 @@
 #include "dialog_base.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
+#include "popup_spy.h"
 #include "recording_backend.h"
+#include "widget_device_modify_new.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
 #include "ztequipment.h"
@@ -213,7 +215,7 @@ TEST(LanSearch, ProbeChoosesThePortAndCheckedRowsAreAdded)
         content->findChild<QLineEdit*>(QStringLiteral("lineEdit_passwd"))->setText(QStringLiteral("123456"));
         devmgmt::buttonWithText(content, 767)->click();
     });
-    lan.online->findChild<QPushButton*>(QStringLiteral("m_pBtnAddDevice"))->click();
+    devmgmt::buttonWithText(lan.online, 767)->click();
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     ASSERT_TRUE(clienttest::waitFor([&] { return devices->m_listParam.size() == 2 && !lan.page->busyIndicator(); }));
     for (ZTEquipment* e : lan.rows->toList())
@@ -255,7 +257,111 @@ TEST(LanSearch, EndsWithItsCountAlsoWithoutEndMarker)
         // Without the marker the silence rule (20 scaled seconds) ends it.
         ASSERT_TRUE(lan.completed());
         EXPECT_EQ(lan.total(), QStringLiteral("2"));
-        EXPECT_TRUE(lan.online->findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->isEnabled());
+        EXPECT_TRUE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
         EXPECT_EQ(lan.online->findChild<QLabel*>(QStringLiteral("SearchingLabel"))->text(), LoadStringFromID(1867));
+    }
+}
+
+// What the access layer would refuse is said at its field, and nothing goes
+// out; a change with no search left to carry it asks for a new search.
+TEST(LanSearch, NetworkChangeRefusals)
+{
+    Lan lan;
+    struct Case {
+        const char* what;
+        QString address, mask, gateway, dns1;
+        int tip; // 0: sent
+    } cases[] = {
+        {"valid", "192.168.1.20", "255.255.255.0", "192.168.1.1", "8.8.8.8", 0},
+        {"gateway empty", "192.168.1.20", "255.255.255.0", "", "", 0},
+        {"not an address", "192.168.1.300", "255.255.255.0", "", "", 5402},
+        {"leading zero", "192.168.01.20", "255.255.255.0", "", "", 7901},
+        {"mask empty", "192.168.1.20", "", "", "", 7902},
+        {"mask leading zero", "192.168.1.20", "255.255.255.000", "", "", 7902},
+        {"gateway malformed", "192.168.1.20", "255.255.255.0", "192.168.1", "", 7903},
+        {"DNS from the device malformed", "192.168.1.20", "255.255.255.0", "", "8.8.8", 7904},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DevinceInfo record;
+        record.m_Address = QStringLiteral("192.168.1.10");
+        record.m_NetMode = QStringLiteral("static");
+        record.m_Dns1 = c.dns1;
+        widget_device_modify_new dialog(nullptr, &record);
+        int sent = 0;
+        QObject::connect(&dialog, &widget_device_modify_new::ModifyOnlineDevRequest, [&](DEV_INFO_S*) { ++sent; });
+        dialog.findChild<QLineEdit*>(QStringLiteral("IPAddressEdit"))->setText(c.address);
+        dialog.findChild<QLineEdit*>(QStringLiteral("SubnetMaskEdit"))->setText(c.mask);
+        dialog.findChild<QLineEdit*>(QStringLiteral("GateWayEdit"))->setText(c.gateway);
+        dialog.findChild<QLineEdit*>(QStringLiteral("ClientPortEdit"))->setText(QStringLiteral("9000"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("HTTPPortEdit"))->setText(QStringLiteral("80"));
+        devmgmt::buttonWithText(&dialog, 768)->click();
+        EXPECT_EQ(sent, c.tip == 0 ? 1 : 0);
+        EXPECT_EQ(dialog.lastInputError(), c.tip == 0 ? QString() : LoadStringFromID(c.tip));
+        // A refused change leaves the page's record as it was.
+        EXPECT_EQ(record.m_Address, c.tip == 0 ? c.address : QStringLiteral("192.168.1.10"));
+    }
+
+    // No search is running: nothing is sent, and the operator is asked to search again.
+    zt_fake::PopupSpy popups;
+    DevinceInfo record;
+    record.m_Address = QStringLiteral("192.168.1.10");
+    const size_t before = rb::count("zt_modify_device");
+    ASSERT_FALSE(lan.online->searchHandle());
+    lan.online->ModifyOnlineDevRespone(&record);
+    EXPECT_TRUE(popups.showedText(7905));
+    EXPECT_FALSE(popups.showedText(5401));
+    EXPECT_EQ(rb::count("zt_modify_device"), before);
+}
+
+// The page's buttons take the table button style.
+TEST(LanSearch, ButtonsTakeTheTableButtonStyle)
+{
+    Lan lan;
+    for (int text : {781, 782, 767, 755})
+        EXPECT_EQ(devmgmt::buttonWithText(lan.online, text)->objectName(), QStringLiteral("tablebtn")) << text;
+}
+
+// The range dialog refuses a range longer than the limit (or reversed) and
+// stays open; an accepted range search shows as running until it ends.
+TEST(LanSearch, RangeLimitAndRunningState)
+{
+    Lan lan;
+    zt_fake::PopupSpy popups;
+    struct Case {
+        const char* what;
+        const char *start, *end;
+        bool accepted;
+    } cases[] = {
+        {"4097 addresses", "10.0.0.0", "10.0.16.0", false},
+        {"reversed", "10.0.0.9", "10.0.0.5", false},
+        {"4096 addresses", "10.0.0.0", "10.0.15.255", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.clear();
+        const size_t before = rb::count("zt_search_device");
+        const size_t n = before + rb::count("onvif_search_device_start");
+        bool stayedOpen = false;
+        clienttest::ModalAnswerer range([&](Dialog_Base* frame, QWidget* content) {
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_start"))->setText(QLatin1String(c.start));
+            content->findChild<QLineEdit*>(QStringLiteral("lineEdit_end"))->setText(QLatin1String(c.end));
+            devmgmt::buttonWithText(content, 764)->click();
+            stayedOpen = frame->isVisible();
+            if (stayedOpen)
+                frame->reject();
+        });
+        devmgmt::buttonWithText(lan.online, 782)->click();
+        EXPECT_EQ(stayedOpen, !c.accepted);
+        const QString refusal = LoadStringFromID(7906).arg(4096);
+        EXPECT_EQ(popups.lastText() == refusal, !c.accepted);
+        EXPECT_EQ(rb::count("zt_search_device"), before + (c.accepted ? 1 : 0));
+        if (!c.accepted)
+            continue;
+        EXPECT_FALSE(lan.online->canBeCloseOrNot());
+        EXPECT_FALSE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
+        lan.end(n);
+        EXPECT_TRUE(lan.completed());
+        EXPECT_TRUE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
     }
 }

@@ -9,6 +9,7 @@
 #include "dialog_base.h"
 #include "fake_live_windows.h"
 #include "inprocess_test.h"
+#include "popup_spy.h"
 #include "model_servicelocator.h"
 #include "qt_sdk_wrapper.h"
 #include "recording_backend.h"
@@ -373,6 +374,52 @@ TEST(DeviceTable, ModifyRenamesTheDeviceItsGroupAndItsRow)
     }
 }
 
+// The rows change under an open modify dialog: the edit still goes to the
+// device it was opened for, and a device deleted meanwhile is not edited.
+TEST(DeviceTable, ModifyFindsItsDeviceAfterTheDialog)
+{
+    Page p(3);
+    struct Case {
+        const char* what;
+        bool deleteMeanwhile;
+    } cases[] = {{"re-sorted meanwhile", false}, {"deleted meanwhile", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt_fake::PopupSpy popups;
+        DeviceIteminfo* target = p.model->getDevItemByID(1);
+        ASSERT_TRUE(target);
+        p.model->sort(2, Qt::AscendingOrder);
+        const int before = p.row(1);
+        int rowMeanwhile = -2;
+        clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+            // Reverses the rows (or deletes the device) before saving.
+            if (c.deleteMeanwhile)
+                p.model->deleteDeviceInfo(p.row(1), nullptr, nullptr);
+            else
+                p.model->sort(2, Qt::DescendingOrder);
+            rowMeanwhile = p.row(1);
+            content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName"))->setText(QStringLiteral("Edited"));
+            content->findChild<QLineEdit*>(QStringLiteral("m_pUserName"))->setText(QStringLiteral("operator"));
+            devmgmt::buttonWithText(content, 140)->click();
+        });
+        p.table()->ModifyInfo(before);
+        ASSERT_EQ(answer.seen(), 1);
+        if (c.deleteMeanwhile) {
+            EXPECT_TRUE(popups.showedText(7900));
+            for (DeviceIteminfo* d : p.model->m_listParam)
+                EXPECT_NE(d->m_Name, QStringLiteral("Edited"));
+            EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE Name='Edited';")), QStringLiteral("0"));
+        } else {
+            EXPECT_NE(rowMeanwhile, before);
+            EXPECT_EQ(target->m_Name, QStringLiteral("Edited"));
+            EXPECT_EQ(p.rows(QStringLiteral("SELECT ID FROM TDevice WHERE Name='Edited';")), QStringLiteral("1"));
+            for (DeviceIteminfo* d : p.model->m_listParam)
+                if (d != target)
+                    EXPECT_NE(d->m_Name, QStringLiteral("Edited"));
+        }
+    }
+}
+
 // The remote settings button of an online device opens one window, which
 // a second device's button raises; closing the page's tab closes it.
 TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
@@ -408,4 +455,55 @@ TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
     EXPECT_EQ(p.table()->remoteWindow()->m_pDevice, p.model->getDevItemByID(2));
     p.table()->remoteWindow()->close();
     EXPECT_EQ(p.table()->remoteWindow(), nullptr);
+}
+
+// Deleting a device goes through every step: its channels reach the
+// deleted-channel hooks and the list of deleted channels, the device tree
+// loses its nodes, the deletion signals go out, and the device object stays
+// for those that still hold it.
+TEST(DeviceTable, DeletionDoesEveryStepAndKeepsTheObject)
+{
+    Page p(2);
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    QList<quint64> hooked;
+    const int hook = tree->addDeletedChannelHook([&](ztChannelData* c) { hooked << c->m_id; });
+    QList<quint64> vmsDeleted, treeDeleted;
+    QObject::connect(p.model, &ZTEquipmentModel::delDevForVMSOpReq, [&](quint64 id) { vmsDeleted << id; });
+    QObject::connect(tree, &ztTreeModel::delDevByIDSig, [&](quint64 id) { treeDeleted << id; });
+    QList<quint64> channelIds;
+    QStringList channelNames;
+    for (ztChannelData* c : tree->getChannelbyDevID(1)) {
+        channelIds << c->m_id;
+        channelNames << c->m_name;
+    }
+    ASSERT_EQ(channelIds.size(), 2);
+    QPointer<DeviceIteminfo> one = p.model->getDevItemByID(1);
+    zt_fake::PopupSpy popups;
+    Confirmations confirm;
+    p.table()->deleteInfo(p.row(1));
+    tree->removeDeletedChannelHook(hook);
+
+    std::sort(hooked.begin(), hooked.end());
+    EXPECT_EQ(hooked, channelIds);
+    QStringList kept;
+    for (ztChannelData* c : tree->deletedChannels()) {
+        kept << c->m_name;
+        EXPECT_EQ(c->m_deviceId, 1u);
+        EXPECT_FALSE(c->m_groupName.isEmpty());
+    }
+    kept.sort();
+    channelNames.sort();
+    EXPECT_EQ(kept, channelNames);
+    EXPECT_EQ(vmsDeleted, QList<quint64>{1});
+    EXPECT_EQ(treeDeleted, (QList<quint64>{1, 1}));
+    EXPECT_TRUE(tree->getChannelbyDevID(1).isEmpty());
+    EXPECT_FALSE(tree->devGroups().contains(1));
+    for (ztChannelData* c : tree->devChannels())
+        EXPECT_NE(c->m_deviceId, 1u);
+    EXPECT_TRUE(popups.showedText(1855));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(one);
+    EXPECT_FALSE(p.model->getDevItemByID(1));
+    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=1; SELECT count(*) FROM TGroupChannel WHERE DeviceID=1;")),
+              QStringLiteral("0\n0"));
 }

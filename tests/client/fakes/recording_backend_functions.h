@@ -2,6 +2,7 @@
 // RB_FN(result type, name, parameters, arguments), for the recording backend.
 // The compiler checks each against the backend headers.
 RB_FN(int, zt_search_device, (const char* json, qt_status_callback callback, void* user), (json, callback, user))
+RB_FN(int, zt_search_device_stop, (void), ())
 RB_FN(void*, zt_create_device, (void), ())
 RB_FN(int, zt_destroy_device, (void* device), (device))
 RB_FN(int, zt_device_login_ex, (const device_login_param* param), (param))

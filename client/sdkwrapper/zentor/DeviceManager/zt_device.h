@@ -107,6 +107,10 @@ public:
 
     // LAN search and network-settings change (zt_lan_search.cpp); no device needed.
     static int search_device(const char* request, qt_status_callback callback, void* user);
+    // Stops the running range searches: their blocks not yet asked are not asked.
+    static int search_device_stop();
+    // A range search asks at most this many addresses; a longer range is refused (-3).
+    static constexpr unsigned kRangeSearchMax = 4096;
     static int modify_device(const char* request);
 
     static CZTDevice* add_device(CZTDevice* device) { return device; }

@@ -11,8 +11,13 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <new>
 #include <string>
 
@@ -106,27 +111,16 @@ struct search_modify {
     static void from_sdk(SearchDevRsp* found, void* context) { ZTNetSearchDevCallbackFun(found, context); }
 };
 
-int search_modify::ZTNetSearchDevCallbackFun(const SearchDevRsp* found, void* context)
+namespace {
+
+// One found device as the client's result JSON; false for an answer without
+// a plain dotted IPv4 address (not a device the client can use).
+bool found_json(const SearchDevRsp* found, std::string& out)
 {
-    auto* ctx = static_cast<search_modify*>(context);
-    if (!ctx)
-        return 1;
-    if (!found) {
-        // The end frees the context even without a client callback: nobody
-        // else ever would.
-        if (ctx->callback)
-            ctx->callback(nullptr, ctx->user);
-        delete ctx;
-        return 1;
-    }
-    if (!ctx->callback)
-        return 1;
     const std::string ip = field(found, 0, 52);
     uint8_t octets[4];
-    // The address goes into the client's device rows and probe requests: an
-    // answer without a plain dotted IPv4 address is not a device we can use.
     if (!dotted_ipv4(ip, octets))
-        return 1;
+        return false;
     Json::Value r(Json::objectValue);
     r["ip"] = ip;
     r["netmask"] = field(found, 52, 16);
@@ -148,9 +142,135 @@ int search_modify::ZTNetSearchDevCallbackFun(const SearchDevRsp* found, void* co
     const unsigned char first = value_at<unsigned char>(found, 282);
     const bool p2p = (first >= '0' && first <= '9') || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
     r["p2p id"] = p2p ? field(found, 282, 72) : std::string();
-    const std::string text = Json::writeString(Json::StreamWriterBuilder(), r);
-    ctx->callback(text.c_str(), ctx->user);
+    out = Json::writeString(Json::StreamWriterBuilder(), r);
+    return true;
+}
+
+// A range search: the network SDK asks each block of addresses on a thread
+// and a socket of its own, so blocks are handed to it from a feeder thread,
+// at most kRangeInFlight at a time; a stop hands on no further block.
+constexpr uint32_t kRangeBlock = 10;
+constexpr int kRangeInFlight = 32;
+
+struct RangeSearch {
+    qt_status_callback callback = nullptr;
+    void* user = nullptr;
+    uint32_t first = 0, last = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inFlight = 0;
+    bool stopped = false;
+};
+
+std::mutex g_rangesMutex;
+std::vector<std::shared_ptr<RangeSearch>> g_ranges; // running, for the stop
+
+struct RangeBlock {
+    std::shared_ptr<RangeSearch> search;
+    static void from_sdk(SearchDevRsp* found, void* context);
+};
+
+void RangeBlock::from_sdk(SearchDevRsp* found, void* context)
+{
+    auto* block = static_cast<RangeBlock*>(context);
+    RangeSearch& r = *block->search;
+    if (!found) {
+        {
+            std::lock_guard<std::mutex> l(r.mutex);
+            --r.inFlight;
+        }
+        r.changed.notify_all();
+        delete block;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> l(r.mutex);
+        if (r.stopped)
+            return;
+    }
+    std::string text;
+    if (r.callback && found_json(found, text))
+        r.callback(text.c_str(), r.user);
+}
+
+void feed_range(std::shared_ptr<RangeSearch> r)
+{
+    for (uint64_t from = r->first; from <= r->last; from += kRangeBlock) {
+        {
+            std::unique_lock<std::mutex> l(r->mutex);
+            r->changed.wait(l, [&] { return r->stopped || r->inFlight < kRangeInFlight; });
+            if (r->stopped)
+                break;
+            ++r->inFlight;
+        }
+        const uint64_t to = std::min<uint64_t>(from + kRangeBlock - 1, r->last);
+        in_addr fa{htonl(uint32_t(from))}, ta{htonl(uint32_t(to))};
+        ZTNetSearchDevParam p;
+        std::memset(&p, 0, sizeof p);
+        p.callback = &RangeBlock::from_sdk;
+        p.user = new RangeBlock{r};
+        inet_ntop(AF_INET, &fa, p.first_ip, sizeof p.first_ip);
+        inet_ntop(AF_INET, &ta, p.last_ip, sizeof p.last_ip);
+        ZTNetSearchDevPoint2Point(&p);
+    }
+    {
+        std::unique_lock<std::mutex> l(r->mutex);
+        r->changed.wait(l, [&] { return r->inFlight == 0; });
+    }
+    {
+        std::lock_guard<std::mutex> l(g_rangesMutex);
+        g_ranges.erase(std::remove(g_ranges.begin(), g_ranges.end(), r), g_ranges.end());
+    }
+    if (r->callback)
+        r->callback(nullptr, r->user);
+    zt_wrapper_log("[:] <searh_device udp_point_to_point> ended\n");
+}
+
+bool range_of(const std::string& start, const std::string& stop, uint32_t& first, uint32_t& last)
+{
+    in_addr a{}, b{};
+    if (inet_pton(AF_INET, start.c_str(), &a) != 1 || inet_pton(AF_INET, stop.c_str(), &b) != 1)
+        return false;
+    first = ntohl(a.s_addr);
+    last = ntohl(b.s_addr);
+    // An empty range (the end below the start) ends at once, as the SDK's does.
+    return last < first || uint64_t(last) - first + 1 <= uint64_t(CZTDevice::kRangeSearchMax);
+}
+
+} // namespace
+
+int search_modify::ZTNetSearchDevCallbackFun(const SearchDevRsp* found, void* context)
+{
+    auto* ctx = static_cast<search_modify*>(context);
+    if (!ctx)
+        return 1;
+    if (!found) {
+        // The end frees the context even without a client callback: nobody
+        // else ever would.
+        if (ctx->callback)
+            ctx->callback(nullptr, ctx->user);
+        delete ctx;
+        return 1;
+    }
+    if (!ctx->callback)
+        return 1;
+    std::string text;
+    if (found_json(found, text))
+        ctx->callback(text.c_str(), ctx->user);
     return 1;
+}
+
+int CZTDevice::search_device_stop()
+{
+    std::lock_guard<std::mutex> l(g_rangesMutex);
+    for (const std::shared_ptr<RangeSearch>& r : g_ranges) {
+        {
+            std::lock_guard<std::mutex> rl(r->mutex);
+            r->stopped = true;
+        }
+        r->changed.notify_all();
+    }
+    return 0;
 }
 
 int CZTDevice::search_device(const char* request, qt_status_callback callback, void* user)
@@ -166,6 +286,23 @@ int CZTDevice::search_device(const char* request, qt_status_callback callback, v
     const std::string start = text_of(req, "start ip");
     const std::string stop = text_of(req, "stop ip");
 
+    if (!start.empty() && !stop.empty()) {
+        auto r = std::make_shared<RangeSearch>();
+        if (!range_of(start, stop, r->first, r->last)) {
+            zt_wrapper_log("[:] call <searh_device udp_point_to_point> error:zt_invalid_range\n");
+            return -3;
+        }
+        r->callback = callback;
+        r->user = user;
+        {
+            std::lock_guard<std::mutex> l(g_rangesMutex);
+            g_ranges.push_back(r);
+        }
+        std::thread(feed_range, r).detach();
+        zt_wrapper_log("[:] call <searh_device udp_point_to_point> result:success\n");
+        return 0;
+    }
+
     auto* ctx = new (std::nothrow) search_modify;
     if (!ctx)
         return -1;
@@ -177,12 +314,7 @@ int CZTDevice::search_device(const char* request, qt_status_callback callback, v
     p.callback = &search_modify::from_sdk;
     p.user = ctx;
     p.oem_variant = int8_t(customer);
-    if (!start.empty() && !stop.empty()) {
-        std::memcpy(p.first_ip, start.data(), std::min(start.size(), sizeof p.first_ip));
-        std::memcpy(p.last_ip, stop.data(), std::min(stop.size(), sizeof p.last_ip));
-        ZTNetSearchDevPoint2Point(&p);
-        zt_wrapper_log("[:] call <searh_device udp_point_to_point> result:success\n");
-    } else {
+    {
         ZTNetSearchDev(&p);
         zt_wrapper_log("[:] call <searh_device normal> result:success\n");
     }

@@ -783,6 +783,11 @@ int zt_search_device(const char* json, qt_status_callback callback, void* user)
     return CZTDevice::search_device(json, callback, user);
 }
 
+int zt_search_device_stop(void)
+{
+    return CZTDevice::search_device_stop();
+}
+
 int zt_modify_device(const char* json)
 {
     return CZTDevice::modify_device(json);

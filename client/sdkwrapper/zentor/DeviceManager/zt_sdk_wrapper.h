@@ -16,6 +16,8 @@
 extern "C" {
 
 int zt_search_device(const char* json, qt_status_callback callback, void* user);
+/* Stops the running range searches (a broadcast search ends by itself). */
+int zt_search_device_stop(void);
 void* zt_create_device(void);
 int zt_destroy_device(void* device);
 /* qt_device_login and qt_device_login_ex both end here. */
@@ -145,12 +147,12 @@ int zt_enable_tutk_many_connection(int on);
 
 } /* extern "C" */
 
-// The maker's table of the vendor dispatch: every slot but the ONVIF pages
-// and the search stop (the maker's search ends by itself).
+// The maker's table of the vendor dispatch: every slot but the ONVIF pages.
 constexpr qt_backend make_zt_backend()
 {
     qt_backend b;
     b.search_device = zt_search_device;
+    b.search_device_stop = zt_search_device_stop;
     b.create_device = zt_create_device;
     b.destroy_device = zt_destroy_device;
     b.device_login_ex = zt_device_login_ex;
