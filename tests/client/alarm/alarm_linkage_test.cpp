@@ -1,8 +1,8 @@
 // The alarm linkage: the linkage entry by type and intelligent bit, the
 // device-time replies, and against a simulated recorder in device-login
-// mode the alarm recording with its index row (sqlite3, ffprobe), the
-// snapshots (one per channel at a time, a refused one) and the removal of
-// a device while its snapshot runs.
+// mode the alarm recording with its index row (sqlite3, ffprobe), a
+// recording that cannot start, the snapshots (one per channel at a time,
+// a refused one) and the removal of a device while its snapshot runs.
 #include "inprocess_test.h"
 
 #include "alarm_tablemodel.h"
@@ -10,6 +10,7 @@
 #include "devmsgdistributor.h"
 #include "local_database.h"
 #include "model_servicelocator.h"
+#include "popup_spy.h"
 #include "sim_devlogin_device.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -234,6 +236,25 @@ TEST_F(AlarmLinkage, TwoAlarmsShareOneRecordingThatEndsWithItsIndexRow)
     ASSERT_TRUE(add(0, 1));
     ASSERT_TRUE(table->isRecording(ch));
     EXPECT_NE(table->recordFile(ch), file);
+}
+
+TEST_F(AlarmLinkage, ARecordingThatCannotStartShowsItsText)
+{
+    link(ch->m_id, 0, true, false);
+    // The record folder lies below a file: no file can be made.
+    QFile blocker(folder.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file-device/video"), blocker.fileName());
+    zt_fake::PopupSpy popups;
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    EXPECT_TRUE(popups.showedText(7));
+    EXPECT_TRUE(motion->hasRecord);
+    EXPECT_TRUE(motion->recordDone) << "the row says the recording failed";
+    EXPECT_TRUE(motion->recordPath.isEmpty());
+    EXPECT_FALSE(table->isRecording(ch));
+    EXPECT_FALSE(Model_ServiceLocator::getAlarmRecordFile()->pendingRecords.contains(ch->m_id)) << "no index row";
 }
 
 TEST_F(AlarmLinkage, OneSnapshotPerChannelAtATimeAndARefusedOneShowsNoFile)
