@@ -286,7 +286,14 @@ struct AlarmTableHolder {
 
 namespace {
 QMutex s_tableMutex;
-AlarmTableHolder s_holder;
+
+// Made on first use, so it goes before the statics made earlier (the
+// program's own among them), as a function's static does.
+AlarmTableHolder& tableHolder()
+{
+    static AlarmTableHolder holder;
+    return holder;
+}
 } // namespace
 
 alarm_tablemodel* alarm_tablemodel::getATModel()
@@ -294,15 +301,16 @@ alarm_tablemodel* alarm_tablemodel::getATModel()
     QMutexLocker lock(&s_tableMutex);
     if (s_tableGone)
         return nullptr;
-    if (!s_holder.table)
-        s_holder.table = new alarm_tablemodel();
-    return s_holder.table;
+    AlarmTableHolder& holder = tableHolder();
+    if (!holder.table)
+        holder.table = new alarm_tablemodel();
+    return holder.table;
 }
 
 alarm_tablemodel* alarm_tablemodel::existingATModel()
 {
     QMutexLocker lock(&s_tableMutex);
-    return s_tableGone ? nullptr : s_holder.table;
+    return s_tableGone ? nullptr : tableHolder().table;
 }
 
 int alarm_tablemodel::staleAfterMs()

@@ -1,9 +1,13 @@
 // The alarm table: every alarm since start-up (at most 500 kept), shown as
 // rows of an item model, newest at the top. It pairs the begin and end of
 // each alarm per channel and type, drops repeats, ends alarms whose end
-// never comes, filters the rows by type and tells the e-map. Items are
-// shared: a row, an active alarm or a running job keeps its item alive, and
-// the 500-item rule removes the oldest item together with its own row.
+// never comes, filters the rows by type and tells the e-map. Each accepted
+// alarm runs the linkage configured for its channel and type: a local alarm
+// recording, a device snapshot on the capture worker, pop-up video in the
+// alarm video window. Items are shared: a row, an active alarm or a running
+// job keeps its item alive, and the 500-item rule removes the oldest item
+// together with its own row. Main thread only, but for the snapshot tasks,
+// which the capture worker shares under their mutex.
 #pragma once
 
 #include "alarm_modelitem.h"
