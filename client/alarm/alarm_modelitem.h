@@ -62,3 +62,7 @@ public slots:
 };
 
 using AlarmItemPtr = QSharedPointer<alarm_modelitem>;
+
+// A shared item whose last holder may be the snapshot worker: it is then
+// deleted on its own thread.
+AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report);

@@ -1,8 +1,24 @@
 #include "alarm_tablemodel.h"
 
+#include "alarmvideoscreen.h"
+#include "dialog_base.h"
+#include "ztappsettings.h"
+#include "ztvideoscreenlayout.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "filesearch.h"
+#include "httpobj.h"
+#include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "previewvideo.h"
+#include "ptzrequestqueue.h"
+#include "ztchannelalarm.h"
+#include "ztclock.h"
+#include "ztdevbase.h"
+#include "ztdiskworkthreadwrap.h"
+#include "ztlocalalarmrecordfileinfotable.h"
+#include "ztlocalrecordfileinfo.h"
+#include "ztsplashscreen.h"
 #include "zttimescale.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
@@ -14,11 +30,13 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -56,6 +74,17 @@ qint64 nowMs()
 }
 
 std::atomic<bool> s_tableGone{false};
+
+QByteArray compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+devBase* facadeOf(ztChannelData* channel)
+{
+    DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
+    return d ? d->facade() : nullptr;
+}
 
 } // namespace
 
@@ -125,6 +154,16 @@ alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& repor
     } else if (report.status == 0) {
         content = LoadStringFromID(t->end);
     }
+}
+
+AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report)
+{
+    return AlarmItemPtr(new alarm_modelitem(device, report), [](alarm_modelitem* item) {
+        if (QThread::currentThread() == item->thread())
+            delete item;
+        else
+            item->deleteLater();
+    });
 }
 
 bool alarm_modelitem::alwaysBegun(int type, bool camera)
@@ -245,16 +284,33 @@ struct AlarmTableHolder {
     }
 };
 
+namespace {
+QMutex s_tableMutex;
+
+// Made on first use, so it goes before the statics made earlier (the
+// program's own among them), as a function's static does.
+AlarmTableHolder& tableHolder()
+{
+    static AlarmTableHolder holder;
+    return holder;
+}
+} // namespace
+
 alarm_tablemodel* alarm_tablemodel::getATModel()
 {
-    static QMutex mutex;
-    static AlarmTableHolder holder;
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&s_tableMutex);
     if (s_tableGone)
         return nullptr;
+    AlarmTableHolder& holder = tableHolder();
     if (!holder.table)
         holder.table = new alarm_tablemodel();
     return holder.table;
+}
+
+alarm_tablemodel* alarm_tablemodel::existingATModel()
+{
+    QMutexLocker lock(&s_tableMutex);
+    return s_tableGone ? nullptr : tableHolder().table;
 }
 
 int alarm_tablemodel::staleAfterMs()
@@ -274,19 +330,46 @@ alarm_tablemodel::alarm_tablemodel()
     m_pSweep->setInterval(sweepPeriodMs());
     connect(m_pSweep, &QTimer::timeout, this, &alarm_tablemodel::sweepStaleAlarms);
     m_pSweep->start();
-    // The table outlives the application; its timer must not.
+    m_pCaptureWorker = new ztDiskWorkThreadWrap;
+    m_pCaptureWorker->startWork(0, threadCallback(), false);
+    s_captureWorker = m_pCaptureWorker;
+    m_clockQueries.reset(new PtzRequestQueue);
+    // The table outlives the application; its timers and threads must not.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QObject::destroyed, this, [this] {
             delete m_pSweep;
             m_pSweep = nullptr;
+            endLinkageThreads();
         });
     Init();
 }
 
 alarm_tablemodel::~alarm_tablemodel()
 {
+    endLinkageThreads();
     m_active.clear();
     m_items.clear();
+}
+
+void alarm_tablemodel::endLinkageThreads()
+{
+    m_clockQueries.reset();
+    if (m_pCaptureWorker) {
+        s_captureWorker = nullptr;
+        m_pCaptureWorker->exitThread();
+        delete m_pCaptureWorker;
+        m_pCaptureWorker = nullptr;
+    }
+    {
+        QMutexLocker lock(&m_captureMutex);
+        m_captures.clear();
+    }
+    for (_AlarmProcess_s* p : qAsConst(m_process)) {
+        delete p->recordTimer;
+        delete p->popupTimer;
+        delete p;
+    }
+    m_process.clear();
 }
 
 void alarm_tablemodel::Init()
@@ -390,22 +473,25 @@ void alarm_tablemodel::addItem(DeviceIteminfo* device, const AlarmCache& report,
     ztChannelData* node = alarm_modelitem::getChannel(device, report.channelNo);
     if (!node)
         return;
-    AlarmItemPtr item(new alarm_modelitem(device, report));
+    AlarmItemPtr item = makeAlarmItem(device, report);
     if (!item->valid)
         return;
     const ActiveKey key(channelKey(node), report.type);
     auto it = m_active.find(key);
+    QDateTime beginTime;
     if (sweepEnd) {
         // The sweep ends the alarm whatever kind it is: always-begun kinds
         // have no end text, so their entry just closes.
         if (it == m_active.end())
             return;
+        beginTime = it->beginTime;
         m_active.erase(it);
         if (item->begun)
             return;
     } else if (it != m_active.end() && it->status == 1) {
         if (item->begun)
             return; // a repeat
+        beginTime = it->beginTime;
         m_active.erase(it);
     } else if (it != m_active.end()) {
         // Another status: the item goes on, the entry stays.
@@ -424,6 +510,8 @@ void alarm_tablemodel::addItem(DeviceIteminfo* device, const AlarmCache& report,
     if (log)
         *log = item->logEntry;
     enforceLimit();
+    if (!runLinkage(node, item, beginTime))
+        return;
     appendItem(item);
     if (item->channel)
         emit sendAlarmInfoForEmap(item.data(), item->channel->m_id);
@@ -431,7 +519,7 @@ void alarm_tablemodel::addItem(DeviceIteminfo* device, const AlarmCache& report,
 
 void alarm_tablemodel::addCurDevJsonAlarm(DeviceIteminfo* device, const AlarmCache& report)
 {
-    AlarmItemPtr item(new alarm_modelitem(device, report));
+    AlarmItemPtr item = makeAlarmItem(device, report);
     if (!item->valid)
         return;
     enforceLimit();
@@ -482,24 +570,562 @@ void alarm_tablemodel::sweepStaleAlarms()
 
 void alarm_tablemodel::clearList()
 {
+    // A running snapshot keeps its own item, so nothing here waits for it.
+    waiteCapture(nullptr, true);
     m_pModel->clear();
     m_items.clear();
     refresh();
     emit clearAllAlarmForEmap();
 }
 
-void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool deleted)
+void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool keepVideo)
 {
     if (!device)
         return;
+    const qint64 id = device->m_ID;
+    // Snapshots and clock queries use the device's facade: it must not go
+    // while one runs. No new linkage starts for the device meanwhile; a
+    // clock answer still dates its recording's row.
+    m_leavingDevices.insert(device);
+    waitForSnapshot([this, device] {
+        return waiteCapture(device, false) || (m_clockQueries && m_clockQueries->pending() > 0);
+    });
+    // The answers of finished clock queries are posted here: take them now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    for (auto it = m_process.begin(); it != m_process.end();) {
+        if (it.value()->device == device) {
+            stopAlarmProcess(it.key(), it.value(), keepVideo);
+            it = m_process.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_leavingDevices.remove(device);
     for (auto it = m_active.begin(); it != m_active.end();) {
         if (it->device == device)
             it = m_active.erase(it);
         else
             ++it;
     }
-    if (deleted)
+    if (!keepVideo)
         for (const AlarmItemPtr& item : m_items)
-            if (item->deviceId == device->m_ID)
+            if (item->deviceId == id)
                 item->channel = nullptr;
+}
+
+void alarm_tablemodel::processDelGroupChannel(ztChannelData* channel)
+{
+    if (!channel)
+        return;
+    if (_AlarmProcess_s* p = m_process.take(channel))
+        stopAlarmProcess(channel, p, false);
+    m_leavingChannels.insert(channel);
+    waitForSnapshot([this, channel] { return waiteforChnCapture(channel); });
+    m_leavingChannels.remove(channel);
+}
+
+void alarm_tablemodel::waitForSnapshot(const std::function<bool()>& stillRuns)
+{
+    while (stillRuns()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// --- linkage ---------------------------------------------------------------
+
+ztDiskWorkThreadWrap* alarm_tablemodel::s_captureWorker = nullptr;
+
+ztDiskWorkThreadWrap* alarm_tablemodel::alarmPicWorker()
+{
+    return s_captureWorker;
+}
+
+void alarm_tablemodel::StopAlarmPic()
+{
+    m_bCaptureStopped = true;
+    waiteCapture(nullptr, true);
+    if (m_pCaptureWorker)
+        m_pCaptureWorker->stopWork();
+}
+
+int alarm_tablemodel::recordLengthMs()
+{
+    return int(ZtTimeScale::ms(30005));
+}
+
+ZTChannelAlarmConfig* alarm_tablemodel::linkageFor(quint64 channelId, int type)
+{
+    int bit = -1;
+    switch (type) {
+    case 0: case 1: case 2: case 8: case 17: return ztChannelAlarm::find(channelId, type);
+    case 4: case 5: bit = 0; break;
+    case 6: bit = 1; break;
+    case 7: bit = 2; break;
+    case 10: bit = 3; break;
+    case 11: bit = 4; break;
+    case 12: bit = 5; break;
+    default: return nullptr;
+    }
+    ZTChannelAlarmConfig* entry = ztChannelAlarm::find(channelId, ALARM_SMART);
+    return entry && (entry->IntelligentBit & (1 << bit)) ? entry : nullptr;
+}
+
+bool alarm_tablemodel::runLinkage(ztChannelData* channel, const AlarmItemPtr& item, const QDateTime& beginTime)
+{
+    Q_UNUSED(beginTime)
+    if (!m_bStarted) {
+        ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen();
+        if (!splash || splash->isHidden())
+            m_bStarted = true;
+    }
+    ZTChannelAlarmConfig* entry = linkageFor(channel->m_id, item->type);
+    if (!entry)
+        return true;
+    if (item->begun != 1)
+        return true;
+    if (m_leavingDevices.contains(channel->getDevice()) || m_leavingChannels.contains(channel))
+        return true;
+    _AlarmProcess_s* p = processOf(channel);
+    if (entry->TriggerRecord)
+        processAlarmRecord(channel, p, item.data());
+    if (entry->TriggerCapture)
+        processAlarmCapture(channel, item);
+    DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
+    if (entry->TriggerPopup && distributor && distributor->alarmPopupSwitch()) {
+        // Before start-up has finished the alarm is not shown at all.
+        if (!m_bStarted)
+            return false;
+        processAlarmPopup(channel, p, item.data());
+    }
+    return true;
+}
+
+int alarm_tablemodel::popupLengthMs()
+{
+    const bool longer = ZTAppSettings::instance() && ZTAppSettings::instance()->m_bLongAlarmPopup;
+    return int(ZtTimeScale::ms(longer ? 60000 : 30005));
+}
+
+AlarmVideoScreen* alarm_tablemodel::popupScreen() const
+{
+    return static_cast<AlarmVideoScreen*>(m_pScreen.data());
+}
+
+AlarmVideoScreen* alarm_tablemodel::makePopup(QWidget* mainWindow)
+{
+    if (m_pPopup && m_pScreen)
+        return popupScreen();
+    auto* screen = new AlarmVideoScreen(nullptr);
+    if (ZTVideoScreenLayout* four = ZTVideoScreenLayoutManager::instance()->getLayout(1))
+        screen->setLayout(*four);
+    // Not counted: the pop-up must not keep itself from opening. The main
+    // window owns it, so it goes before the application.
+    auto* frame = new Dialog_Base(screen, LoadStringFromID(683), mainWindow, false, 0);
+    frame->setObjectName(QStringLiteral("alarmVideoWindow"));
+    frame->move(200, 100);
+    frame->hide();
+    connect(screen, &AlarmVideoScreen::allPreviewStop, this, &alarm_tablemodel::OnAllPopupPreviewStop);
+    connect(frame, &Dialog_Base::sendCloseReq, this, &alarm_tablemodel::OnClosePopupDialog);
+    m_pPopup = frame;
+    m_pScreen = screen;
+    return screen;
+}
+
+void alarm_tablemodel::processAlarmPopup(ztChannelData* channel, _AlarmProcess_s* p, alarm_modelitem* item)
+{
+    QWidget* main = Model_ServiceLocator::getMainWnd();
+    if (!main || Dialog_Base::m_wincount > 0)
+        return;
+    AlarmVideoScreen* screen = makePopup(main);
+    if (m_pPopup->isHidden()) {
+        if (ZTVideoScreenLayout* four = ZTVideoScreenLayoutManager::instance()->getLayout(1))
+            screen->setLayout(*four);
+        m_pPopup->move(200, 100);
+        m_pPopup->show();
+    }
+    screen->setChannlePreview(channel, item);
+    if (!p->popupTimer) {
+        p->popupTimer = new QTimer(this);
+        p->popupTimer->setSingleShot(true);
+        connect(p->popupTimer, &QTimer::timeout, this, &alarm_tablemodel::onTimeoutPopup);
+    }
+    if (!p->popupTimer->isActive())
+        p->popupTimer->start(popupLengthMs());
+}
+
+void alarm_tablemodel::onTimeoutPopup()
+{
+    auto* timer = qobject_cast<QTimer*>(sender());
+    for (auto it = m_process.begin(); it != m_process.end(); ++it) {
+        if (it.value()->popupTimer != timer)
+            continue;
+        it.value()->popupTimer = nullptr;
+        timer->deleteLater();
+        if (AlarmVideoScreen* screen = popupScreen())
+            screen->stopChPreview(it.key());
+        return;
+    }
+}
+
+void alarm_tablemodel::OnAllPopupPreviewStop()
+{
+    if (m_pPopup && m_pPopup->isVisible())
+        m_pPopup->hide();
+}
+
+void alarm_tablemodel::OnClosePopupDialog()
+{
+    if (AlarmVideoScreen* screen = popupScreen())
+        screen->stopAllPreview();
+}
+
+alarm_tablemodel::_AlarmProcess_s* alarm_tablemodel::processOf(ztChannelData* channel)
+{
+    _AlarmProcess_s*& p = m_process[channel];
+    if (!p) {
+        p = new _AlarmProcess_s;
+        p->device = channel->getDevice();
+    }
+    return p;
+}
+
+bool alarm_tablemodel::isRecording(ztChannelData* channel) const
+{
+    const _AlarmProcess_s* p = m_process.value(channel, nullptr);
+    return p && !p->recordPath.isEmpty();
+}
+
+QString alarm_tablemodel::recordFile(ztChannelData* channel) const
+{
+    const _AlarmProcess_s* p = m_process.value(channel, nullptr);
+    return p ? p->recordPath : QString();
+}
+
+void alarm_tablemodel::processAlarmRecord(ztChannelData* channel, _AlarmProcess_s* p, alarm_modelitem* item)
+{
+    if (p->recordPath.isEmpty()) {
+        if (!p->recordStream)
+            p->recordStream = getStream(channel);
+        if (!p->recordStream)
+            return;
+        ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile();
+        // An earlier recording whose end time never came is closed now, or the
+        // new row would replace it unwritten.
+        if (index && index->pendingRecords.contains(channel->m_id))
+            index->getChannelToDb(channel->m_id);
+        p->recordPath = record(channel, p->recordStream);
+        if (!p->recordPath.isEmpty() && index) {
+            auto* row = new ZTLocalRecordFileInfo;
+            row->GroupDevId = channel->m_deviceId;
+            row->ChannelId = channel->m_id;
+            row->filePath = p->recordPath;
+            row->Factory = int(Model_ServiceLocator::getChFactoryType(channel));
+            row->AlarmType = item->type;
+            index->AddLocalManualRecordToList(row);
+            // Only a new recording is dated: asking again while it runs would
+            // date its end.
+            askDeviceTime(channel, p->recordPath);
+        }
+    }
+    if (!p->recordTimer) {
+        p->recordTimer = new QTimer(this);
+        p->recordTimer->setSingleShot(true);
+        connect(p->recordTimer, &QTimer::timeout, this, &alarm_tablemodel::stopRecord);
+    }
+    // A running recording is joined, not extended.
+    if (!p->recordTimer->isActive())
+        p->recordTimer->start(recordLengthMs());
+    item->recordPath = p->recordPath;
+    item->hasRecord = true;
+    if (p->recordPath.isEmpty())
+        item->recordDone = true;
+}
+
+void* alarm_tablemodel::getStream(ztChannelData* channel)
+{
+    devBase* dev = facadeOf(channel);
+    if (!dev)
+        return nullptr;
+    QString kind;
+    switch (channel->m_streamType) {
+    case 0: kind = QStringLiteral("main stream"); break;
+    case 1: kind = QStringLiteral("sub stream"); break;
+    case 2: kind = QStringLiteral("mobile stream"); break;
+    default: break;
+    }
+    const QByteArray json = compact(QJsonObject{{QStringLiteral("channel"), int(channel->m_chNo)},
+                                                {QStringLiteral("stream type"), kind},
+                                                {QStringLiteral("auto connect"), true}});
+    _Stream_Params_ params;
+    params.receiver = this;
+    params.user = this;
+    params.json = json.constData();
+    return dev->startPreview(params);
+}
+
+QString alarm_tablemodel::record(ztChannelData* channel, void* stream)
+{
+    devBase* dev = facadeOf(channel);
+    const QString path = FileSearch::getRecordFileName(ZtClock::now(), channel, FileSearch::AlarmRecord, false);
+    if (!dev || path.isEmpty()) {
+        Msg() << LoadStringFromID(7);
+        return QString();
+    }
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString picture = (dot < 0 ? path : path.left(dot)) + QStringLiteral(".png");
+    const QJsonObject request{{QStringLiteral("file name"), path},
+                              {QStringLiteral("picture name"), picture},
+                              {QStringLiteral("max single file size"),
+                               qint64(quint64(Model_ServiceLocator::getVideoMaxSize()))}};
+    if (dev->startRecord(stream, compact(request).constData()) < 0) {
+        Msg() << LoadStringFromID(7);
+        return QString();
+    }
+    return path;
+}
+
+void alarm_tablemodel::stopRecord()
+{
+    auto* timer = qobject_cast<QTimer*>(sender());
+    ztChannelData* channel = nullptr;
+    _AlarmProcess_s* p = nullptr;
+    for (auto it = m_process.begin(); it != m_process.end(); ++it)
+        if (it.value()->recordTimer == timer) {
+            channel = it.key();
+            p = it.value();
+            break;
+        }
+    if (!p)
+        return;
+    devBase* dev = facadeOf(channel);
+    if (dev && p->recordStream) {
+        if (!p->recordPath.isEmpty())
+            dev->stopRecord(p->recordStream);
+        dev->stopPreview(p->recordStream);
+    }
+    if (!p->recordPath.isEmpty())
+        askDeviceTime(channel, p->recordPath);
+    p->recordTimer->deleteLater();
+    p->recordTimer = nullptr;
+    p->recordPath.clear();
+    p->recordStream = nullptr;
+}
+
+void alarm_tablemodel::askDeviceTime(ztChannelData* channel, const QString& file)
+{
+    DeviceIteminfo* d = channel->getDevice();
+    const quint64 id = channel->m_id;
+    devBase* dev = d ? d->facade() : nullptr;
+    if (!d || !dev) {
+        deviceTimeKnown(id, file, ZtClock::now());
+        return;
+    }
+    if (d->m_IsHttps == 2) {
+        // The private protocol's clock query waits for the device: off the
+        // main thread, the answer back here in order.
+        const int vendor = int(d->m_FactoryType);
+        void* handle = dev->deviceHandle();
+        auto time = std::make_shared<QDateTime>();
+        m_clockQueries->post(
+            [vendor, handle, time] {
+                *time = getDevCurTime(vendor, handle);
+                return 0;
+            },
+            this, [this, id, file, time](int) { deviceTimeKnown(id, file, *time); });
+        return;
+    }
+    if (!m_timeReceivers.contains(d)) {
+        m_timeReceivers.insert(d);
+        connect(d, &DeviceIteminfo::sendGetPreviewTimeSeq, this, &alarm_tablemodel::SetDevCurTimeForRecord);
+        connect(d, &QObject::destroyed, this, [this, d] { m_timeReceivers.remove(d); });
+    }
+    const int index = m_nextTimeIndex++;
+    m_timeRequests.insert(index, TimeRequest{id, file});
+    d->httpClient()->postAPI(QStringLiteral("/API/SystemConfig/DateTime/Get"),
+                             QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}}, index, 20);
+}
+
+QDateTime alarm_tablemodel::getDevCurTime(int vendor, void* deviceHandle)
+{
+    return PreviewVideo::getDevCurTime(vendor, deviceHandle);
+}
+
+bool alarm_tablemodel::deviceTimeOfReply(const QJsonObject& reply, QDateTime& time)
+{
+    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
+        return false;
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString format = data.value(QStringLiteral("date_format")).toString();
+    const QString dateFormat = format == QLatin1String("YYYY-MM-DD")   ? QStringLiteral("yyyy-MM-dd")
+                               : format == QLatin1String("DD/MM/YYYY") ? QStringLiteral("dd/MM/yyyy")
+                                                                        : QStringLiteral("MM/dd/yyyy");
+    const QDate date = QDate::fromString(data.value(QStringLiteral("date")).toString(), dateFormat);
+    const QTime clock = QTime::fromString(data.value(QStringLiteral("time")).toString(), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !clock.isValid())
+        return false;
+    time = QDateTime(date, clock);
+    return true;
+}
+
+void alarm_tablemodel::SetDevCurTimeForRecord(int index, QJsonObject reply, int error)
+{
+    if (!qobject_cast<DeviceIteminfo*>(sender()) || !m_timeRequests.contains(index))
+        return;
+    const TimeRequest request = m_timeRequests.take(index);
+    QDateTime time;
+    // A failed reply leaves the row pending; the next recording or the
+    // program's end writes it.
+    if (error != 0 || !deviceTimeOfReply(reply, time))
+        return;
+    deviceTimeKnown(request.channelId, request.file, time);
+}
+
+ztChannelData* alarm_tablemodel::channelById(quint64 id)
+{
+    if (Model_ServiceLocator::zt_nLoginType == 1) {
+        DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+        QList<ztChannelData*> chs;
+        if (d)
+            d->getChsForDev(chs, -1);
+        for (ztChannelData* c : chs)
+            if (c && c->m_id == id)
+                return c;
+        return nullptr;
+    }
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    return tree ? tree->getChForID(id) : nullptr;
+}
+
+void alarm_tablemodel::deviceTimeKnown(quint64 channelId, const QString& file, const QDateTime& time)
+{
+    ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile();
+    if (!index)
+        return;
+    // A late answer must not date a newer recording of the channel.
+    const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channelId, nullptr);
+    if (!row || row->filePath != file)
+        return;
+    if (index->setWebportDevtimeToDb(channelId, time))
+        if (ztChannelData* channel = channelById(channelId))
+            channel->m_nRecordStrategyId = 1000;
+}
+
+void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* p, bool keepVideo)
+{
+    devBase* dev = facadeOf(channel);
+    if (dev && p->recordStream) {
+        if (!p->recordPath.isEmpty())
+            dev->stopRecord(p->recordStream);
+        dev->stopPreview(p->recordStream);
+    }
+    // The stopped recording's index row is written now, with the computer's
+    // time as its end: nothing else would close it.
+    if (!p->recordPath.isEmpty())
+        if (ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile()) {
+            const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channel->m_id, nullptr);
+            if (row && row->filePath == p->recordPath) {
+                index->getChannelToDb(channel->m_id);
+                channel->m_nRecordStrategyId = 1000;
+            }
+        }
+    delete p->recordTimer;
+    if (p->popupTimer) {
+        p->popupTimer->disconnect(this);
+        delete p->popupTimer;
+    }
+    delete p;
+    if (AlarmVideoScreen* screen = popupScreen()) {
+        emit screen->longOutClosedChannel(channel, keepVideo);
+        screen->IsAllPreviewStop();
+    }
+}
+
+// --- snapshots ---------------------------------------------------------------
+
+void alarm_tablemodel::processAlarmCapture(ztChannelData* channel, const AlarmItemPtr& item)
+{
+    devBase* dev = facadeOf(channel);
+    if (!dev || !m_pCaptureWorker || m_bCaptureStopped)
+        return;
+    {
+        QMutexLocker lock(&m_captureMutex);
+        if (m_captures.contains(channel))
+            return; // one snapshot per channel at a time
+        CaptureTask t;
+        t.begun = item->begun;
+        t.queuedMs = nowMs();
+        t.item = item;
+        t.dev = dev;
+        t.device = channel->getDevice();
+        t.channelNo = int(channel->m_chNo);
+        t.file = FileSearch::getCaptureFileName(ZtClock::now(), channel, FileSearch::AlarmCapture, true, false);
+        m_captures.insert(channel, t);
+    }
+    m_pCaptureWorker->postWork([this] { runCaptures(); });
+}
+
+void alarm_tablemodel::runCaptures()
+{
+    QMutexLocker lock(&m_captureMutex);
+    auto it = m_captures.begin();
+    while (it != m_captures.end()) {
+        if (it->state != 1) {
+            ++it;
+            continue;
+        }
+        it->state = 2;
+        ztChannelData* key = it.key();
+        AlarmItemPtr item = it->item;
+        devBase* dev = it->dev;
+        QString file = it->file;
+        const int channelNo = it->channelNo;
+        lock.unlock();
+        const QJsonObject request{{QStringLiteral("picture name"), file}, {QStringLiteral("channel"), channelNo}};
+        if (file.isEmpty() || dev->capturePictureByRemote(compact(request).constData()) < 0)
+            file.clear();
+        QMetaObject::invokeMethod(
+            this, [item, file] { emit item->SendUpdataTab(file); }, Qt::QueuedConnection);
+        item.reset();
+        lock.relock();
+        m_captures.remove(key);
+        it = m_captures.upperBound(key);
+    }
+}
+
+int alarm_tablemodel::snapshotTasks() const
+{
+    QMutexLocker lock(&m_captureMutex);
+    return m_captures.size();
+}
+
+bool alarm_tablemodel::waiteCapture(DeviceIteminfo* device, bool all)
+{
+    QMutexLocker lock(&m_captureMutex);
+    bool running = false;
+    for (auto it = m_captures.begin(); it != m_captures.end();) {
+        if (all || (device && it->device == device)) {
+            if (it->state == 2) {
+                running = true;
+            } else {
+                it = m_captures.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    return running;
+}
+
+bool alarm_tablemodel::waiteforChnCapture(ztChannelData* channel)
+{
+    QMutexLocker lock(&m_captureMutex);
+    auto it = m_captures.find(channel);
+    if (it == m_captures.end())
+        return false;
+    if (it->state == 2)
+        return true;
+    m_captures.erase(it);
+    return false;
 }

@@ -1,22 +1,39 @@
 // The alarm table: every alarm since start-up (at most 500 kept), shown as
 // rows of an item model, newest at the top. It pairs the begin and end of
 // each alarm per channel and type, drops repeats, ends alarms whose end
-// never comes, filters the rows by type and tells the e-map. Items are
-// shared: a row, an active alarm or a running job keeps its item alive, and
-// the 500-item rule removes the oldest item together with its own row.
+// never comes, filters the rows by type and tells the e-map. Each accepted
+// alarm runs the linkage configured for its channel and type: a local alarm
+// recording, a device snapshot on the capture worker, pop-up video in the
+// alarm video window. Items are shared: a row, an active alarm or a running
+// job keeps its item alive, and the 500-item rule removes the oldest item
+// together with its own row. Main thread only, but for the snapshot tasks,
+// which the capture worker shares under their mutex.
 #pragma once
 
 #include "alarm_modelitem.h"
 
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QSet>
 #include <QVector>
 
+#include <functional>
+#include <memory>
+
 class DeviceIteminfo;
+class PtzRequestQueue;
 class QStandardItemModel;
 class QTimer;
+class AlarmVideoScreen;
+class QWidget;
+class ZTChannelAlarmConfig;
+class devBase;
 class ztChannelData;
 class ztDiskWorkThreadWrap;
 
@@ -28,6 +45,8 @@ public:
 
     // The one table, made on first use; null once the process began to exit.
     static alarm_tablemodel* getATModel();
+    // The table if it was made already; never makes it.
+    static alarm_tablemodel* existingATModel();
 
     void Init();
     void refresh();
@@ -36,15 +55,49 @@ public:
     void setShowAlarmType(const QList<int>& types);
     QList<int> showAlarmTypes() const { return m_showTypes; }
 
-    // Clears every alarm row and item; active alarms stay.
+    // Clears every alarm row and item; active alarms, recordings and the
+    // sound queue stay. Queued snapshots are dropped; a running one keeps
+    // its item until it ends.
     void clearList();
-    // A device changed (stop false) or deleted (true): its active alarms go
-    // and its items forget their channel nodes.
-    void processDelRealDev(DeviceIteminfo* device, bool deleted);
-    // Stops the alarm-picture work (none queued while no snapshot linkage runs).
-    void StopAlarmPic() {}
+    // A device is deleted (keepVideo false) or changed and logged out
+    // (true): its linkage stops, its active alarms go, and the call returns
+    // once no snapshot of it runs (the event loop keeps running meanwhile).
+    void processDelRealDev(DeviceIteminfo* device, bool keepVideo);
+    // A channel leaves the tree: its linkage stops, as for a device.
+    void processDelGroupChannel(ztChannelData* channel);
+    // Stops the alarm-picture worker (the main window closes).
+    void StopAlarmPic();
     // The alarm-picture worker that the close screen polls; null while none exists.
-    static ztDiskWorkThreadWrap* alarmPicWorker() { return nullptr; }
+    static ztDiskWorkThreadWrap* alarmPicWorker();
+
+    // The linkage entry that applies to an alarm of this type on the
+    // channel id, null when none is enabled.
+    static ZTChannelAlarmConfig* linkageFor(quint64 channelId, int type);
+    // Drop the queued snapshots of a device (or of all channels, or of one
+    // channel) and tell whether one of them still runs.
+    bool waiteCapture(DeviceIteminfo* device, bool all);
+    bool waiteforChnCapture(ztChannelData* channel);
+    // Reads a device's clock over the private protocol (blocking: callers
+    // run it off the main thread); the computer's time when it cannot.
+    static QDateTime getDevCurTime(int vendor, void* deviceHandle);
+    // The time of a "/API/SystemConfig/DateTime/Get" reply; false when the
+    // reply is not a success or its date cannot be read.
+    static bool deviceTimeOfReply(const QJsonObject& reply, QDateTime& time);
+    // The lengths of an alarm recording and of a pop-up, after the test
+    // time scale.
+    static int recordLengthMs();
+
+    // State of the linkage, for the panel and tests.
+    bool isRecording(ztChannelData* channel) const;
+    QString recordFile(ztChannelData* channel) const;
+    bool hasProcess(ztChannelData* channel) const { return m_process.contains(channel); }
+    int snapshotTasks() const;
+    int pendingTimeRequests() const { return m_timeRequests.size(); }
+    // The alarm video window's content and frame, null until the first
+    // pop-up made them.
+    AlarmVideoScreen* popupScreen() const;
+    QWidget* popupFrame() const { return m_pPopup; }
+    static int popupLengthMs();
 
     QStandardItemModel* model() const { return m_pModel; }
     int columnCount() const;
@@ -64,6 +117,16 @@ public slots:
     void addCurDevJsonAlarm(DeviceIteminfo* device, const AlarmCache& report);
     // Ends the alarms that got no end within the stale age.
     void sweepStaleAlarms();
+    // A record timer fired: its recording ends.
+    void stopRecord();
+    // Reply to a device-time request of an alarm recording.
+    void SetDevCurTimeForRecord(int index, QJsonObject reply, int error);
+    // A pop-up timer fired: its channel leaves the alarm video window.
+    void onTimeoutPopup();
+    // No tile shows a channel any more: the window hides.
+    void OnAllPopupPreviewStop();
+    // The window's close button: every tile stops.
+    void OnClosePopupDialog();
 
 signals:
     void sendAlarmInfoForEmap(alarm_modelitem* item, quint64 channelId);
@@ -85,7 +148,49 @@ private:
     };
     using ActiveKey = QPair<quint64, int>; // channel key, type
 
+    // The linkage's state of one channel.
+    struct _AlarmProcess_s {
+        QString recordPath;
+        QTimer* recordTimer = nullptr;
+        void* recordStream = nullptr;
+        QTimer* popupTimer = nullptr;
+        DeviceIteminfo* device = nullptr;
+    };
+    struct CaptureTask {
+        int state = 1; // 1 queued, 2 running
+        int begun = 0;
+        qint64 queuedMs = 0;
+        AlarmItemPtr item;
+        devBase* dev = nullptr;
+        DeviceIteminfo* device = nullptr;
+        int channelNo = 0;
+        QString file;
+    };
+    // A device-time request: the channel and the file it dates.
+    struct TimeRequest {
+        quint64 channelId = 0;
+        QString file;
+    };
+
     void addItem(DeviceIteminfo* device, const AlarmCache& report, ztBatchedSql* log, bool sweepEnd);
+    // The linkage of one accepted alarm; false when the item must get no row.
+    bool runLinkage(ztChannelData* channel, const AlarmItemPtr& item, const QDateTime& beginTime);
+    _AlarmProcess_s* processOf(ztChannelData* channel);
+    void processAlarmRecord(ztChannelData* channel, _AlarmProcess_s* process, alarm_modelitem* item);
+    void processAlarmCapture(ztChannelData* channel, const AlarmItemPtr& item);
+    void processAlarmPopup(ztChannelData* channel, _AlarmProcess_s* process, alarm_modelitem* item);
+    AlarmVideoScreen* makePopup(QWidget* mainWindow);
+    void runCaptures();
+    void* getStream(ztChannelData* channel);
+    QString record(ztChannelData* channel, void* stream);
+    // Asks the device's clock for the pending index row of `file`.
+    void askDeviceTime(ztChannelData* channel, const QString& file);
+    void deviceTimeKnown(quint64 channelId, const QString& file, const QDateTime& time);
+    static ztChannelData* channelById(quint64 id);
+    void stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* process, bool keepVideo);
+    void endLinkageThreads();
+    // Waits, with the event loop running, until `stillRuns` answers false.
+    void waitForSnapshot(const std::function<bool()>& stillRuns);
     void appendItem(const AlarmItemPtr& item);
     void enforceLimit();
     void insertRow(const alarm_modelitem* item);
@@ -98,4 +203,22 @@ private:
     QList<int> m_showTypes;
     QMap<ActiveKey, ActiveAlarm> m_active;
     QTimer* m_pSweep = nullptr;
+
+    QHash<ztChannelData*, _AlarmProcess_s*> m_process;
+    mutable QMutex m_captureMutex;
+    QMap<ztChannelData*, CaptureTask> m_captures;
+    ztDiskWorkThreadWrap* m_pCaptureWorker = nullptr;
+    static ztDiskWorkThreadWrap* s_captureWorker;
+    std::unique_ptr<PtzRequestQueue> m_clockQueries;
+    QMap<int, TimeRequest> m_timeRequests;
+    int m_nextTimeIndex = 1000;
+    QSet<DeviceIteminfo*> m_timeReceivers;
+    // Devices and channels whose removal waits for a snapshot: no new
+    // linkage starts for them meanwhile.
+    QSet<DeviceIteminfo*> m_leavingDevices;
+    QSet<ztChannelData*> m_leavingChannels;
+    bool m_bStarted = false; // the start-up latch
+    bool m_bCaptureStopped = false;
+    QPointer<QWidget> m_pPopup;
+    QPointer<QWidget> m_pScreen;
 };

@@ -2,6 +2,7 @@
 // object stored, the channels beyond a new channel count.
 #include "zttreemodel.h"
 
+#include "alarm_tablemodel.h"
 #include "deviceiteminfo.h"
 #include "ztchanneldata.h"
 #include "ztgroupchtable.h"
@@ -38,6 +39,8 @@ void ztTreeModel::removeChannelNode(quint64 id)
         return;
     if (ZTLog* log = ZTLog::instance())
         log->DelGroupChannelOperation(channel);
+    if (alarm_tablemodel* alarms = alarm_tablemodel::existingATModel())
+        alarms->processDelGroupChannel(channel);
     if (DeviceIteminfo* d = channel->getDevice()) {
         bool stopWindows = true;
         d->delChannel(channel->m_chNo, stopWindows);

@@ -149,6 +149,10 @@ public:
     // Editions that raise a smart alarm for a channel whose status record
     // shows the smart state active (or record state 18); off here.
     bool m_bSmartAlarmForward = false;
+    // Alarm linkage of some editions (off here): pop-up video for 60 s
+    // instead of 30 s; the orange border of the selected alarm video tile.
+    bool m_bLongAlarmPopup = false;
+    bool orangeSelection = false;
     // Devices of the edition: relay stream limits (also HTTP upgrade for
     // every device and HD/SD stream labels), the alternative PIR bit.
     bool editionRelayStreamLimit = false;

@@ -1,0 +1,317 @@
+// The alarm linkage: the linkage entry by type and intelligent bit, the
+// device-time replies, and against a simulated recorder in device-login
+// mode the alarm recording with its index row (sqlite3, ffprobe), a
+// recording that cannot start, the snapshots (one per channel at a time,
+// a refused one) and the removal of a device while its snapshot runs.
+#include "inprocess_test.h"
+
+#include "alarm_tablemodel.h"
+#include "deviceiteminfo.h"
+#include "devmsgdistributor.h"
+#include "local_database.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "sim_devlogin_device.h"
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/profiles.h"
+#include "ztappsettings.h"
+#include "ztchannelalarm.h"
+#include "ztchanneldata.h"
+#include "ztdevparamwrap.h"
+#include "ztlocalalarmrecordfileinfotable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+AlarmCache report(int type, quint64 channel, int status)
+{
+    AlarmCache c;
+    c.type = type;
+    c.channelNo = channel;
+    c.status = status;
+    c.time = ZTDevParamWrap::packDateTime(QDateTime::currentDateTime());
+    return c;
+}
+
+ZTChannelAlarmConfig* link(quint64 channelId, int type, bool record, bool capture, int bits = 0)
+{
+    auto* c = new ZTChannelAlarmConfig(channelId, type);
+    c->TriggerRecord = record;
+    c->TriggerCapture = capture;
+    c->IntelligentBit = bits;
+    ztChannelAlarm store;
+    store.addAlarmConfigs(c);
+    return c;
+}
+
+QString ffprobeCodec(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return QStringLiteral("error: ") + QString::fromUtf8(probe.readAllStandardError());
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(AlarmLinkageEntry, ByTypeAndIntelligentBit)
+{
+    ztChannelAlarm::clearAlarmConfig();
+    const quint64 ch = 9001;
+    ZTChannelAlarmConfig* motion = link(ch, 0, true, false);
+    ZTChannelAlarmConfig* pir = link(ch, 8, false, true);
+    ZTChannelAlarmConfig* offline = link(ch, 17, false, false);
+    ZTChannelAlarmConfig* smart = link(ch, 4, false, false, 2); // bit 1 only: line crossing
+    link(ch, 9, true, true); // video hidden never links, whatever the store holds
+    const struct {
+        int type;
+        ZTChannelAlarmConfig* expected;
+    } cases[] = {
+        {0, motion}, {1, nullptr}, {2, nullptr}, {8, pir},     {17, offline}, {6, smart},    {4, nullptr},
+        {5, nullptr}, {7, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr}, {3, nullptr}, {9, nullptr},
+        {13, nullptr}, {14, nullptr}, {16, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(alarm_tablemodel::linkageFor(ch, c.type), c.expected) << "type " << c.type;
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch + 1, 0), nullptr) << "another channel";
+
+    // Bit 0 serves types 4 and 5; a later entry replaces the earlier one.
+    ZTChannelAlarmConfig* smart2 = link(ch, 4, false, false, 1 | 32);
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 4), smart2);
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 5), smart2);
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 12), smart2);
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 6), nullptr);
+    ztChannelAlarm::clearAlarmConfig();
+    delete smart;
+    EXPECT_EQ(alarm_tablemodel::linkageFor(ch, 0), nullptr);
+}
+
+TEST(AlarmLinkageEntry, DeviceTimeRepliesInEveryDateFormat)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const struct {
+        const char* result;
+        const char* format;
+        const char* date;
+        const char* time;
+        bool ok;
+    } cases[] = {
+        {"success", "YYYY-MM-DD", "2026-03-04", "05:06:07", true},
+        {"success", "MM/DD/YYYY", "03/04/2026", "05:06:07", true},
+        {"success", "DD/MM/YYYY", "04/03/2026", "05:06:07", true},
+        {"success", "", "03/04/2026", "05:06:07", true},        // any other format: month first
+        {"success", "YYYY.MM.DD", "03/04/2026", "05:06:07", true},
+        {"success", "YYYY-MM-DD", "04/03/2026", "05:06:07", false},
+        {"success", "DD/MM/YYYY", "04/03/2026", "5 o'clock", false},
+        {"fail", "YYYY-MM-DD", "2026-03-04", "05:06:07", false},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject reply{{"result", c.result},
+                                {"data", QJsonObject{{"date_format", c.format}, {"date", c.date}, {"time", c.time}}}};
+        QDateTime got;
+        EXPECT_EQ(alarm_tablemodel::deviceTimeOfReply(reply, got), c.ok) << c.format << " " << c.date;
+        if (c.ok)
+            EXPECT_EQ(got, when) << c.format;
+    }
+}
+
+class AlarmLinkage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(local.ok());
+        ASSERT_TRUE(folder.isValid());
+        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
+        ztChannelAlarm::clearAlarmConfig();
+        auto* s = ZTAppSettingItemBase::settings();
+        s->setValue(QStringLiteral("file-device/video"), folder.path() + QStringLiteral("/video"));
+        s->setValue(QStringLiteral("file-device/picture"), folder.path() + QStringLiteral("/picture"));
+        ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2);
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        dev = sim.device();
+        ch = dev->m_Channels.value(0);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = 7701;
+        table = alarm_tablemodel::getATModel();
+        ASSERT_TRUE(table);
+        table->clearList();
+    }
+    void TearDown() override
+    {
+        if (table && dev)
+            table->processDelRealDev(dev, true);
+        sim.sim().features().clear_scripts();
+        table->clearList();
+        ztChannelAlarm::clearAlarmConfig();
+        ZTAppSettingItemBase::settings()->remove(QStringLiteral("file/RecordType"));
+        ZTAppSettingItemBase::settings()->remove(QStringLiteral("file-device/video"));
+        ZTAppSettingItemBase::settings()->remove(QStringLiteral("file-device/picture"));
+    }
+    AlarmItemPtr add(int type, int status)
+    {
+        ztBatchedSql log;
+        const int before = table->items().size();
+        table->addAlarm(dev, report(type, 0, status), log);
+        return table->items().size() > before ? table->items().last() : AlarmItemPtr();
+    }
+    QString sql(const QString& s) const { return local.sqlite3(s).trimmed(); }
+    QString alarmRows() const
+    {
+        const QString tables = sql(QStringLiteral(
+            "select name from sqlite_master where type='table' and name like 'TLocalAlarmRecordFileInfo_%';"));
+        if (tables.isEmpty())
+            return QString();
+        return sql(QStringLiteral("select ChannelId, filePath, AlarmType, StartTime is not null, EndTime is not null "
+                                  "from %1;")
+                       .arg(tables.split(QLatin1Char('\n')).first()));
+    }
+
+    zt_fake::LocalDatabase local{clienttest::appDir()};
+    QTemporaryDir folder;
+    zt_fake::SimDevLoginDevice sim{"login-nvr8", [](zt_devsim::Profile& p) {
+                                       p.config.media = zt_devsim::MediaKind::H264;
+                                       p.config.media_kbps = 400;
+                                   }};
+    DeviceIteminfo* dev = nullptr;
+    ztChannelData* ch = nullptr;
+    alarm_tablemodel* table = nullptr;
+};
+
+TEST_F(AlarmLinkage, TwoAlarmsShareOneRecordingThatEndsWithItsIndexRow)
+{
+    link(ch->m_id, 0, true, false);
+    link(ch->m_id, 1, true, false);
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    ASSERT_TRUE(table->isRecording(ch));
+    const QString file = table->recordFile(ch);
+    EXPECT_TRUE(file.startsWith(folder.path() + QStringLiteral("/video/"))) << file.toStdString();
+    const AlarmItemPtr input = add(1, 1);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(table->recordFile(ch), file) << "the second alarm joins the running recording";
+    for (const AlarmItemPtr& item : {motion, input}) {
+        EXPECT_TRUE(item->hasRecord);
+        EXPECT_EQ(item->recordPath, file);
+    }
+    EXPECT_TRUE(alarmRows().isEmpty()) << "the row waits for its end";
+
+    // The recording ends after its length (scaled), once, and its index row
+    // is written with both device times.
+    ASSERT_TRUE(clienttest::waitFor([&] { return !table->isRecording(ch); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !alarmRows().isEmpty(); }, 20000));
+    EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString());
+    EXPECT_EQ(ch->m_nRecordStrategyId, 1000);
+    EXPECT_EQ(ffprobeCodec(file), QStringLiteral("h264"));
+
+    // A later alarm starts a new file.
+    QTest::qWait(1100); // the file names carry seconds
+    // The sweep (scaled) has ended both alarms by now.
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->activeCount() == 0; }, 5000));
+    ASSERT_TRUE(add(0, 1));
+    ASSERT_TRUE(table->isRecording(ch));
+    EXPECT_NE(table->recordFile(ch), file);
+}
+
+TEST_F(AlarmLinkage, ARecordingThatCannotStartShowsItsText)
+{
+    link(ch->m_id, 0, true, false);
+    // The record folder lies below a file: no file can be made.
+    QFile blocker(folder.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file-device/video"), blocker.fileName());
+    zt_fake::PopupSpy popups;
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    EXPECT_TRUE(popups.showedText(7));
+    EXPECT_TRUE(motion->hasRecord);
+    EXPECT_TRUE(motion->recordDone) << "the row says the recording failed";
+    EXPECT_TRUE(motion->recordPath.isEmpty());
+    EXPECT_FALSE(table->isRecording(ch));
+    EXPECT_FALSE(Model_ServiceLocator::getAlarmRecordFile()->pendingRecords.contains(ch->m_id)) << "no index row";
+}
+
+TEST_F(AlarmLinkage, OneSnapshotPerChannelAtATimeAndARefusedOneShowsNoFile)
+{
+    link(ch->m_id, 0, false, true);
+    link(ch->m_id, 1, false, true);
+    // The second alarm comes long before the device could have answered.
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(table->snapshotTasks(), 1);
+    const AlarmItemPtr input = add(1, 1);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(table->snapshotTasks(), 1) << "the channel's snapshot is queued or running";
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 20000));
+    EXPECT_FALSE(input->hasCapture) << "the second alarm took no snapshot";
+    EXPECT_EQ(sim.sim().features().snapshots().size(), 1u);
+    ASSERT_FALSE(motion->capturePath.isEmpty());
+    EXPECT_TRUE(motion->capturePath.endsWith(QStringLiteral(".jpg")));
+    EXPECT_EQ(ffprobeCodec(motion->capturePath), QStringLiteral("mjpeg"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->snapshotTasks() == 0; }, 5000));
+
+    // Refused by the device: a result without a file.
+    zt_devsim::Script refuse;
+    refuse.ack = 1;
+    sim.sim().features().script(306, refuse);
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->activeCount() == 0; }, 5000));
+    const AlarmItemPtr again = add(0, 1);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(clienttest::waitFor([&] { return again->hasCapture; }, 20000));
+    EXPECT_TRUE(again->capturePath.isEmpty());
+}
+
+TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLoopRunning)
+{
+    link(ch->m_id, 0, true, true);
+    // A device that never answers: the snapshot runs until the (scaled)
+    // time-out of the network SDK.
+    zt_devsim::Script silent;
+    silent.silent = true;
+    sim.sim().features().script(306, silent);
+    const AlarmItemPtr motion = add(0, 1);
+    ASSERT_TRUE(motion);
+    ASSERT_TRUE(table->isRecording(ch));
+    const QString file = table->recordFile(ch);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim.sim().features().snapshots().size() == 1u; }, 10000))
+        << "the snapshot runs";
+    table->clearList();
+    EXPECT_EQ(table->items().size(), 0);
+
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(1);
+    table->processDelRealDev(dev, false);
+    EXPECT_GT(ticks, 0) << "the event loop ran while the snapshot ended";
+    EXPECT_EQ(table->snapshotTasks(), 0);
+    EXPECT_FALSE(table->hasProcess(ch));
+    EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString()) << "the stopped recording's row is written";
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 5000)) << "the cleared item lived on";
+}
