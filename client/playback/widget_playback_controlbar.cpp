@@ -125,6 +125,7 @@ void Widget_Playback_Controlbar::hideControlbar(bool hide)
         return;
     updateControlBar(m_pWindow);
     m_pStrip->show();
+    m_pStrip->raise();
     m_pWindow->controlBarEnter(true, m_pStrip->height());
     updateBtnZoomState();
 }

@@ -85,7 +85,7 @@ QStringList servedDownloads(zt_devsim::Device& sim)
 {
     QStringList out;
     for (const zt_devsim::MediaSession& s : sim.media_sessions().sessions()) {
-        if (s.open_type != 3)
+        if (s.open_type != 131) // a download by file or by time
             continue;
         for (const zt_devsim::MediaSentUnit& u : s.sent)
             if (u.kind) {

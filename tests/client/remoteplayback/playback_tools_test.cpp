@@ -205,6 +205,7 @@ TEST_F(ControlBarOnStandIn, TheStripLiesOnTheBottomEdgeAndTellsTheWindow)
     EXPECT_EQ(strip->height(), 30);
     ASSERT_FALSE(w->enters.isEmpty());
     EXPECT_EQ(w->enters.last(), qMakePair(true, 30));
+    QTest::qWait(300);
     const QImage shot = pbtest::screenShot(w.get());
     shot.save(clienttest::outputDir() + QStringLiteral("/playback_controlbar.png"));
     // The strip's own dark paint lies over the bottom of the video.
