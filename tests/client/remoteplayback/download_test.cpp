@@ -13,6 +13,7 @@
 #include "sstoolbutton.h"
 #include "widget_playback.h"
 #include "widget_playback_controlbar.h"
+#include "widget_playback_downloadrecord_cut.h"
 #include "widget_playback_downloadrecord_file.h"
 #include "widget_playback_playcontrol.h"
 #include "widget_playback_timectrl.h"
@@ -34,6 +35,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
@@ -107,8 +113,14 @@ protected:
         page = rig.page();
         ASSERT_TRUE(rig.check(r.channels[0], true));
         page->calendar()->setSelectDate(QDate(2026, 3, 5));
-        page->searchRecFilesByDay();
-        ASSERT_TRUE(clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 20000));
+        // The date change searches too; a search asked while another runs
+        // is turned away, so ask again until the day is drawn.
+        bool drawn = false;
+        for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
+            page->searchRecFilesByDay();
+            drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 8000);
+        }
+        ASSERT_TRUE(drawn);
         dlg = std::make_unique<Widget_Playback_DownloadRecord_File>();
         dlg->SetChannelInfo(r.channels[0], page->timeLine()->recordListOf(0));
         dlg->setTargetFolder(dir.path());
@@ -291,4 +303,186 @@ TEST(DownloadRules, SizeTextsAndTheFolderRule)
     EXPECT_TRUE(download_rules::insideFolder(QStringLiteral("/a/b/Download Record/20260305/c.mp4"), QStringLiteral("/a/b/")));
     EXPECT_FALSE(download_rules::insideFolder(QStringLiteral("/a/b/../c.mp4"), QStringLiteral("/a/b")));
     EXPECT_FALSE(download_rules::insideFolder(QStringLiteral("/a/bc/c.mp4"), QStringLiteral("/a/b")));
+}
+
+namespace {
+
+ZTDownload_Cut spanOf(int window, ztChannelData* channel, const QList<_recfile_info_t>* records, const char* from,
+                      const char* to)
+{
+    auto packed = [](const char* t) {
+        const QTime x = QTime::fromString(QLatin1String(t), QStringLiteral("hh:mm:ss"));
+        return makeRecDateTime(2026, 3, 5, x.hour(), x.minute(), x.second());
+    };
+    ZTDownload_Cut s;
+    s.wndIndex = window;
+    s.channel = channel;
+    s.records = records;
+    s.begin = packed(from);
+    s.end = packed(to);
+    return s;
+}
+
+} // namespace
+
+TEST_F(DownloadRoad, ByTimeSpansOfSeveralWindowsRunAtOnce)
+{
+    dlg.reset();
+    const QList<_recfile_info_t>* list0 = page->timeLine()->recordListOf(0);
+    Widget_Playback_DownloadRecord_Cut cut;
+    cut.setTargetFolder(dir.path());
+    cut.SetCutInfo(spanOf(0, r.channels[0], list0, "08:00:01", "08:00:03"));
+    cut.SetCutInfo(spanOf(2, r.channels[0], list0, "09:00:00", "09:00:04"));
+    cut.InitDownloadWnd();
+    EXPECT_FALSE(cut.groupBox(0)->isHidden());
+    EXPECT_TRUE(cut.groupBox(1)->isHidden());
+    EXPECT_FALSE(cut.groupBox(2)->isHidden());
+    QSignalSpy ended(&cut, &Widget_Playback_DownloadRecord_Cut::downloadRunEnded);
+    cut.downloadFile();
+    EXPECT_EQ(cut.runningCount(), 2) << "both spans asked at once";
+    ASSERT_TRUE(clienttest::waitFor([&] { return !cut.runActive(); }, 60000));
+    EXPECT_EQ(ended.size(), 1);
+    // About the span's length: the device sends its last second whole.
+    EXPECT_NEAR(probeSeconds(cut.targetPath(0)), 2.5, 0.8) << cut.targetPath(0).toStdString();
+    EXPECT_NEAR(probeSeconds(cut.targetPath(2)), 4.5, 0.8) << cut.targetPath(2).toStdString();
+    EXPECT_EQ(cut.progressBar(0)->value(), 100);
+    EXPECT_TRUE(cut.revealButton(0)->isEnabled());
+    const QJsonObject req = QJsonDocument::fromJson(cut.requestOf(0).toUtf8()).object();
+    EXPECT_EQ(req.value(QStringLiteral("begin time")).toString(), QStringLiteral("2026-03-05 08:00:01"));
+    EXPECT_EQ(req.value(QStringLiteral("end time")).toString(), QStringLiteral("2026-03-05 08:00:03"));
+    EXPECT_EQ(req.value(QStringLiteral("type")).toInt(), 1);
+}
+
+// A refused start leaves its span out, a failure ends its span with a
+// message naming the window, and with nothing started the run ends at once.
+TEST_F(DownloadRoad, ByTimeRefusedAndFailedSpans)
+{
+    dlg.reset();
+    const QList<_recfile_info_t>* list0 = page->timeLine()->recordListOf(0);
+    // The other channel asks with channel 0's index: the device layer refuses it.
+    {
+        Widget_Playback_DownloadRecord_Cut cut;
+        cut.setTargetFolder(dir.path());
+        cut.SetCutInfo(spanOf(0, r.channels[1], list0, "08:00:01", "08:00:03"));
+        cut.SetCutInfo(spanOf(1, r.channels[0], list0, "10:00:00", "10:00:02"));
+        cut.InitDownloadWnd();
+        rig.popups.clear();
+        cut.downloadFile();
+        EXPECT_EQ(cut.runningCount(), 1);
+        EXPECT_TRUE(rig.popups.lastText().startsWith(LoadStringFromID(7801).arg(1).left(8)))
+            << rig.popups.lastText().toStdString();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !cut.runActive(); }, 60000));
+        EXPECT_TRUE(cut.targetPath(0).isEmpty());
+        ASSERT_FALSE(cut.targetPath(1).isEmpty());
+        // The second box's reveal shows the second span's file.
+        const QString argvFile = dir.path() + QStringLiteral("/argv.txt");
+        const QString stub = dir.path() + QStringLiteral("/reveal.sh");
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(argvFile).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("ZT_REVEAL_COMMAND", stub.toUtf8());
+        cut.revealButton(1)->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(argvFile).size() > 0; }, 10000));
+        QFile a(argvFile);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(a.readAll()).trimmed(), cut.targetPath(1));
+        qunsetenv("ZT_REVEAL_COMMAND");
+    }
+    // The device refuses both spans after their start: each fails with its
+    // window named, and the run ends.
+    {
+        zt_devsim::MediaFaults faults;
+        faults.download_result = 407; // no playback right
+        sim.sim->media_sessions().set_faults(faults);
+        Widget_Playback_DownloadRecord_Cut cut;
+        cut.setTargetFolder(dir.path());
+        cut.SetCutInfo(spanOf(0, r.channels[0], list0, "09:00:00", "09:00:05"));
+        cut.SetCutInfo(spanOf(3, r.channels[0], list0, "10:00:00", "10:00:02"));
+        cut.InitDownloadWnd();
+        rig.popups.clear();
+        cut.downloadFile();
+        ASSERT_EQ(cut.runningCount(), 2);
+        ASSERT_TRUE(clienttest::waitFor([&] { return !cut.runActive(); }, 90000));
+        EXPECT_TRUE(cut.targetPath(0).isEmpty()) << "a failed span keeps no file";
+        EXPECT_TRUE(cut.targetPath(3).isEmpty());
+        QStringList shown;
+        for (const auto& s : rig.popups.shown())
+            shown << s.text;
+        EXPECT_TRUE(shown.contains(LoadStringFromID(7801).arg(1).arg(QStringLiteral("no authority")))) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.contains(LoadStringFromID(7801).arg(4).arg(QStringLiteral("no authority")))) << shown.join('|').toStdString();
+        sim.sim->media_sessions().set_faults({});
+    }
+    // Nothing starts: the run ends at once with its message.
+    {
+        Widget_Playback_DownloadRecord_Cut cut;
+        cut.setTargetFolder(dir.path());
+        cut.SetCutInfo(spanOf(0, r.channels[1], list0, "08:00:01", "08:00:03"));
+        cut.InitDownloadWnd();
+        rig.popups.clear();
+        cut.downloadFile();
+        EXPECT_FALSE(cut.runActive());
+        QStringList shown;
+        for (const auto& s : rig.popups.shown())
+            shown << s.text;
+        EXPECT_TRUE(rig.popups.showedText(7802)) << shown.join('|').toStdString();
+    }
+}
+
+TEST_F(DownloadRoad, ByTimeAnIpCameraGetsItsOwnTypeWords)
+{
+    dlg.reset();
+    QList<_recfile_info_t> list = page->timeLine()->getAllRecFiles(0);
+    for (_recfile_info_t& rec : list)
+        rec.recordType = 4; // motion
+    r.device->m_DevType = 4;
+    Widget_Playback_DownloadRecord_Cut cut;
+    cut.setTargetFolder(dir.path());
+    cut.SetCutInfo(spanOf(0, r.channels[0], &list, "08:00:01", "08:00:02"));
+    cut.InitDownloadWnd();
+    cut.downloadFile();
+    const QJsonObject req = QJsonDocument::fromJson(cut.requestOf(0).toUtf8()).object();
+    EXPECT_EQ(req.value(QStringLiteral("type")).toInt(), 2);
+    cut.stopDownload();
+    r.device->m_DevType = 0;
+    const struct {
+        quint32 in, out;
+    } table[] = {{4, 2},      {8, 4},      {16, 8},     {32, 16},    {64, 32},    {512, 64}, {4096, 128},
+                 {8192, 256}, {16384, 512}, {65536, 1024}, {131072, 4096}, {1, 1}, {2, 2},  {0x200000, 0x200000}};
+    for (const auto& c : table)
+        EXPECT_EQ(Widget_Playback_DownloadRecord_Cut::ipcRecordType(c.in), c.out) << c.in;
+}
+
+TEST(DownloadRules, TheByTimeSizeEstimateByOverlap)
+{
+    auto rec = [](const char* b, const char* e, double mib) {
+        const QTime x = QTime::fromString(QLatin1String(b), QStringLiteral("hh:mm:ss"));
+        const QTime y = QTime::fromString(QLatin1String(e), QStringLiteral("hh:mm:ss"));
+        _recfile_info_t r;
+        r.begin = makeRecDateTime(2026, 3, 5, x.hour(), x.minute(), x.second());
+        r.end = makeRecDateTime(2026, 3, 5, y.hour(), y.minute(), y.second());
+        r.size = uint32_t(mib * 1048576);
+        return r;
+    };
+    auto at = [](const char* t) {
+        return QDateTime(QDate(2026, 3, 5), QTime::fromString(QLatin1String(t), QStringLiteral("hh:mm:ss")));
+    };
+    const struct {
+        const char* what;
+        _recfile_info_t file;
+        const char *from, *to;
+        double mib;
+    } table[] = {
+        {"the span starts inside", rec("10:00:00", "10:10:00", 60), "10:05:00", "10:20:00", 30},
+        {"the span lies inside", rec("09:50:00", "10:30:00", 40), "10:00:00", "10:20:00", 20},
+        {"the file starts inside", rec("10:10:00", "10:30:00", 40), "10:00:00", "10:20:00", 20},
+        {"begins at the span's begin, ends after", rec("10:00:00", "10:30:00", 30), "10:00:00", "10:10:00", 30},
+        {"ends at the span's begin", rec("09:00:00", "10:00:00", 30), "10:00:00", "10:10:00", 0},
+        {"after the span", rec("11:00:00", "11:10:00", 30), "10:00:00", "10:10:00", 0},
+        {"inside the span", rec("10:02:00", "10:04:00", 7), "10:00:00", "10:10:00", 7},
+    };
+    for (const auto& c : table)
+        EXPECT_NEAR(Widget_Playback_DownloadRecord_Cut::getSelectFileSize({c.file}, at(c.from), at(c.to)), c.mib, 0.01)
+            << c.what;
 }
