@@ -1003,11 +1003,11 @@ void Widget_Playback::updateSpeed(unsigned int step)
 void Widget_Playback::openDownloadByFile()
 {
     Widget_Playback_Video* cur = currentWindow();
-    if (!cur || !cur->getChannel())
+    if (!cur)
         return;
     const int n = cur->getWndIndex();
     QList<_recfile_info_t>* records = m_pTimeCtrl->recordListOf(n);
-    if (!records || records->isEmpty()) {
+    if (!records || records->isEmpty() || !cur->getChannel()) {
         Msg() << LoadStringFromID(824);
         return;
     }

@@ -6,6 +6,7 @@
 #include "playback_rig.h"
 
 #include "cxmllanguage.h"
+#include "dialog_base.h"
 #include "deviceiteminfo.h"
 #include "fake_recording_window.h"
 #include "model_servicelocator.h"
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -485,4 +488,44 @@ TEST(DownloadRules, TheByTimeSizeEstimateByOverlap)
     for (const auto& c : table)
         EXPECT_NEAR(Widget_Playback_DownloadRecord_Cut::getSelectFileSize({c.file}, at(c.from), at(c.to)), c.mib, 0.01)
             << c.what;
+}
+
+TEST_F(DownloadRoad, ThePageOpensTheDownloadDialogsFromItsButtons)
+{
+    dlg.reset();
+    // A window without records: its message, no dialog.
+    page->windows()[1]->setSelected(true);
+    rig.popups.clear();
+    page->openDownloadByFile();
+    EXPECT_TRUE(rig.popups.showedText(824));
+
+    page->windows()[0]->setSelected(true);
+    auto* button = page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnDownload"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    QString seenTitle;
+    int seenRows = -1;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("downloadByFileDialog") && w->isVisible()) {
+                auto* d = qobject_cast<Dialog_Base*>(w);
+                auto* content = w->findChild<Widget_Playback_DownloadRecord_File*>();
+                seenRows = content ? content->model()->rowCount() : -2;
+                seenTitle = d ? d->windowTitle() : QString();
+                d->reject();
+            }
+    });
+    button->click();
+    EXPECT_EQ(seenRows, 3);
+
+    // The clip button: the first press opens the clip range, the second
+    // with equal ends refuses.
+    auto* clip = page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnClipVideo"));
+    ASSERT_TRUE(clip);
+    clip->click();
+    EXPECT_TRUE(page->timeLine()->videoClipModel());
+    rig.popups.clear();
+    clip->click();
+    EXPECT_TRUE(rig.popups.showedText(1179));
+    EXPECT_FALSE(page->timeLine()->videoClipModel());
 }
