@@ -9,6 +9,7 @@
 #include "ztdevparamwrap.h"
 #include "ztswitchcontrol.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -250,6 +251,242 @@ bool Widget_Playback_Option::remotePlayWay() const
 }
 
 void Widget_Playback_Option::setRemoteEnable(bool enable)
+{
+    m_pSynchronous->setEnabled(enable);
+}
+
+// --- the compact panel
+
+const char* const Widget_Playback_Optionl::kFirstExemptModel = "ZT-IPC-S1";
+
+Widget_Playback_Optionl::Widget_Playback_Optionl(bool embedded, QWidget* parent)
+    : Widget_Playback_SearchConfig(parent), m_bEmbedded(embedded)
+{
+    setObjectName(QStringLiteral("Widget_Playback_Optionl"));
+    resize(240, 236);
+    auto* v = new QVBoxLayout(this);
+    v->setSpacing(2);
+    v->setContentsMargins(3, 3, 3, 3);
+    auto* grid = new QGridLayout;
+    auto* labStream = new QLabel(LoadStringFromID(843), this);
+    labStream->setObjectName(QStringLiteral("m_pLabStream"));
+    m_pComStreamType = new QComboBox(this);
+    m_pComStreamType->setObjectName(QStringLiteral("m_pComStreamType"));
+    auto* labRecord = new QLabel(LoadStringFromID(844), this);
+    labRecord->setObjectName(QStringLiteral("m_pLabRecord"));
+    m_pComRecordType = new QComboBox(this);
+    m_pComRecordType->setObjectName(QStringLiteral("m_pComRecordType"));
+    for (QWidget* w : {static_cast<QWidget*>(labStream), static_cast<QWidget*>(m_pComStreamType),
+                       static_cast<QWidget*>(labRecord), static_cast<QWidget*>(m_pComRecordType)})
+        w->setMinimumSize(125, 23);
+    grid->addWidget(labStream, 0, 0);
+    grid->addWidget(m_pComStreamType, 1, 0);
+    grid->addWidget(labRecord, 2, 0);
+    grid->addWidget(m_pComRecordType, 3, 0);
+    auto* times = new QGridLayout;
+    m_pEditBeginTime = new QTimeEdit(this);
+    m_pEditEndTime = new QTimeEdit(this);
+    for (QTimeEdit* e : {m_pEditBeginTime, m_pEditEndTime})
+        e->setMinimumSize(80, 22);
+    times->addWidget(new QLabel(LoadStringFromID(798), this), 0, 0);
+    times->addWidget(m_pEditBeginTime, 0, 1);
+    times->addWidget(new QLabel(LoadStringFromID(799), this), 1, 0);
+    times->addWidget(m_pEditEndTime, 1, 1);
+    grid->addLayout(times, 4, 0);
+    auto* sync = new QHBoxLayout;
+    m_SynchronousLab = new QLabel(LoadStringFromID(842), this);
+    m_pSynchronous = new ZTSwitchControl(this);
+    m_pSynchronous->setMinimumSize(40, 20);
+    m_pSynchronous->setMaximumHeight(25);
+    sync->addWidget(m_SynchronousLab);
+    sync->addWidget(m_pSynchronous);
+    grid->addLayout(sync, 5, 0);
+    v->addLayout(grid);
+    v->addStretch(1);
+    setWindowFlags(Qt::Popup);
+    InitWindows();
+    CreateConnection();
+}
+
+void Widget_Playback_Optionl::InitWindows()
+{
+    m_pSynchronous->setImage(ResFun::GetPngResUrlByName(QStringLiteral("common/switch_on"), true),
+                             ResFun::GetPngResUrlByName(QStringLiteral("common/switch_off"), true));
+    m_pComStreamType->addItem(LoadStringFromID(845));
+    m_pComStreamType->setCurrentIndex(0);
+    for (QTimeEdit* e : {m_pEditBeginTime, m_pEditEndTime})
+        e->setDisplayFormat(QStringLiteral("hh:mm"));
+    m_pEditBeginTime->setTime(QTime(0, 0, 0));
+    m_pEditEndTime->setTime(QTime(23, 59, 59));
+    m_pSynchronous->setChecked(false, false);
+    m_SynchronousLab->hide();
+    m_pSynchronous->hide();
+
+    QComboBox* list = m_pComRecordType;
+    auto insert = [list](int at, int text, int code) { list->insertItem(at, LoadStringFromID(text), code); };
+    auto append = [list](int text, int code) { list->addItem(LoadStringFromID(text), code); };
+    auto has = [list](int code) { return list->findData(code) >= 0; };
+    auto drop = [list](int code) {
+        const int i = list->findData(code);
+        if (i >= 0)
+            list->removeItem(i);
+    };
+    insert(0, 14, 0);
+    insert(1, 49, 1);
+    insert(2, 1, 2);
+    insert(3, 146, 3);
+    insert(4, 847, 4);
+    insert(5, 189, 18);
+    insert(6, 846, 9);
+
+    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
+    ZTDevParamWrap* param = device ? device->m_pParamWrap : nullptr;
+    ZTAppSettings* settings = ZTAppSettings::instance();
+    const bool variant = settings && settings->isVanticEdition();
+    const int kind = param ? param->m_nDevType : (device ? device->m_DevType : -1);
+    if (!(variant && (!device || kind == 0 || kind == 6)))
+        insert(7, 1301, 20);
+    if (!param) {
+        list->setCurrentIndex(0);
+        return;
+    }
+    if (variant && kind == 3) {
+        list->clear();
+        if (param->isWirelessBattery()) {
+            insert(0, 14, 0);
+            insert(1, 146, 3);
+        } else {
+            insert(0, 14, 0);
+            insert(1, 49, 1);
+            insert(2, 1, 4);
+            insert(3, 146, 3);
+            insert(4, 847, 2);
+            if (param->isSupportPir())
+                insert(5, 189, 18);
+        }
+    }
+    if (has(9) && !param->isSupportIntelAnalysis())
+        drop(9);
+    else if (!has(9) && param->isSupportIntelAnalysis())
+        append(846, 9);
+    if (has(18) && !param->isSupportPir())
+        drop(18);
+    else if (!has(18) && param->isSupportPir())
+        append(189, 18);
+    if (kind == 0 || kind == 6) {
+        if (!param->m_bAlarmIn) {
+            drop(2);
+            drop(4);
+        } else {
+            if (!has(2))
+                append(1, 2);
+            if (!has(4))
+                append(847, 4);
+        }
+    }
+    if (param->isNormalWireless()) {
+        list->clear();
+        insert(0, 14, 0);
+        insert(1, 49, 1);
+        insert(2, 146, 3);
+    }
+    if (param->isWirelessDev()) {
+        list->clear();
+        insert(0, 133, 1);
+        insert(1, 146, 3);
+    }
+    const QString model = param->m_DeviceNameType;
+    if (model == QLatin1String(kFirstExemptModel) || model == QLatin1String(Widget_Playback_Option::kSecondExemptModel)) {
+        list->clear();
+        insert(0, 1432, 1);
+        insert(1, 1433, 3);
+        insert(2, 1434, 21);
+        if (model == QLatin1String(Widget_Playback_Option::kSecondExemptModel))
+            insert(1, 49, 1);
+    }
+    if (!has(21) && param->isSupportPerson())
+        append(1434, 21);
+    m_pParam = param;
+    list->setCurrentIndex(0);
+}
+
+void Widget_Playback_Optionl::CreateConnection()
+{
+    connect(m_pSynchronous, &ZTSwitchControl::checkedChanged, this, &Widget_Playback_SearchConfig::changeRemotePlayBackWay);
+}
+
+quint64 Widget_Playback_Optionl::GetRightRecordType(quint64 code)
+{
+    static const quint64 kMasks[22] = {0xFFFFFFFF, 0x1,    0x2,    0x4,    0x8,    0x10,   0x10,   0x20,
+                                       0x40,       0x80,   0x100,  0x200,  0x400,  0x800,  0x1000, 0x2000,
+                                       0x4000,     0x8000, 0x10000, 0x7FFFFFFF, 0x20000, 0x200000};
+    return code < 22 ? kMasks[code] : 0;
+}
+
+quint64 Widget_Playback_Optionl::GetNewRightRecordType(quint64 code)
+{
+    // The alarm and person entries get the bits the check-box panel gives
+    // Alarm and Person in this encoding.
+    if (code == 2)
+        return 0x1402;
+    if (code == 21)
+        return 0x200000;
+    quint32 positions = 0;
+    if (code == 0)
+        positions = 0x1FFFFF;
+    else if (code < 32)
+        positions = 1u << code;
+    static const quint64 kAdds[21] = {0xFFFFFFFF, 0x1,  0x2,   0x2,   0x4,   0x10,  0x8,   0x10, 0x20, 0x80, 0x100,
+                                      0x40,       0x400, 0x800, 0x80, 0x100, 0x200, 0,     0x400, 0,    0x1000};
+    quint64 mask = 0;
+    for (int p = 0; p < 21; ++p)
+        if (positions & (1u << p))
+            mask |= kAdds[p];
+    return mask;
+}
+
+quint64 Widget_Playback_Optionl::getRecordType(bool newEncoding)
+{
+    const quint64 code = m_pComRecordType->currentData().toULongLong();
+    return newEncoding ? GetNewRightRecordType(code) : GetRightRecordType(code);
+}
+
+QString Widget_Playback_Optionl::getStartTime()
+{
+    return m_pEditBeginTime->time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString Widget_Playback_Optionl::getEndTime()
+{
+    return m_pEditEndTime->time().toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString Widget_Playback_Optionl::getStreamType(bool supportsSubStream)
+{
+    return supportsSubStream && m_pComStreamType->currentIndex() == 1 ? QStringLiteral("sub stream")
+                                                                      : QStringLiteral("main stream");
+}
+
+void Widget_Playback_Optionl::updateStreamRadio()
+{
+    if (m_pComStreamType->count() != 1 || !ZTDevParamWrap::s_playbackStreamChoice)
+        return;
+    if (m_pParam && m_pParam->isUseHDAndSD()) {
+        m_pComStreamType->clear();
+        m_pComStreamType->addItem(QStringLiteral("HD"));
+        m_pComStreamType->addItem(QStringLiteral("SD"));
+        m_pComStreamType->setCurrentIndex(0);
+    } else {
+        m_pComStreamType->addItem(LoadStringFromID(275));
+    }
+}
+
+void Widget_Playback_Optionl::setRemotePlayWay(bool synchronous)
+{
+    m_pSynchronous->setChecked(synchronous, false);
+}
+
+void Widget_Playback_Optionl::setRemoteEnable(bool enable)
 {
     m_pSynchronous->setEnabled(enable);
 }

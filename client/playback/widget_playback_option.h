@@ -1,15 +1,16 @@
 // The search option panels of the remote playback page. Widget_Playback_Option
 // is the pop-up one: record-type boxes with an All box, the time of day and
 // the stream, read by the page at search time; the synchronous switch is
-// built but kept hidden. Widget_Playback_Optionl (the compact panel of the
-// device-login layout) is still this panel embedded in the side pane.
+// built but kept hidden.
 #pragma once
 
 #include "widget_playback_searchconfig.h"
 
 #include <QList>
 
+class QComboBox;
 class QRadioButton;
+class ZTDevParamWrap;
 class QTimeEdit;
 class QLabel;
 class QGroupBox;
@@ -60,16 +61,38 @@ private:
     ZTSwitchControl* m_pSynchronous = nullptr;
 };
 
-class Widget_Playback_Optionl : public Widget_Playback_Option
+// The compact panel of device-login devices of UiType 3: one stream list and
+// one record-type list whose entries carry a small code.
+class Widget_Playback_Optionl : public Widget_Playback_SearchConfig
 {
     Q_OBJECT
 public:
-    explicit Widget_Playback_Optionl(bool embedded, QWidget* parent = nullptr)
-        : Widget_Playback_Option(parent), m_bEmbedded(embedded)
-    {
-    }
+    explicit Widget_Playback_Optionl(bool embedded, QWidget* parent = nullptr);
+
+    void InitWindows() override;
+    void CreateConnection() override;
+    void updateStreamRadio() override;
+    void setRemotePlayWay(bool synchronous) override;
+    void setRemoteEnable(bool enable) override;
+    quint64 getRecordType(bool newEncoding) override;
+    QString getEndTime() override;
+    QString getStartTime() override;
+    QString getStreamType(bool supportsSubStream) override;
+
+    static quint64 GetRightRecordType(quint64 code);
+    static quint64 GetNewRightRecordType(quint64 code);
     bool embedded() const { return m_bEmbedded; }
+    QComboBox* streamList() const { return m_pComStreamType; }
+    QComboBox* recordList() const { return m_pComRecordType; }
+    static const char* const kFirstExemptModel;
 
 private:
     bool m_bEmbedded = false;
+    QComboBox* m_pComStreamType = nullptr;
+    QComboBox* m_pComRecordType = nullptr;
+    QTimeEdit* m_pEditBeginTime = nullptr;
+    QTimeEdit* m_pEditEndTime = nullptr;
+    QLabel* m_SynchronousLab = nullptr;
+    ZTSwitchControl* m_pSynchronous = nullptr;
+    ZTDevParamWrap* m_pParam = nullptr;
 };

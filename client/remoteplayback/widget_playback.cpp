@@ -313,7 +313,7 @@ void Widget_Playback::CreateWidget()
         DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
         m_bEmbeddedOption = d && d->m_pParamWrap && d->m_pParamWrap->getDevUIType() == 3;
     }
-    if (devLogin)
+    if (devLogin && m_bEmbeddedOption)
         m_pOption = new Widget_Playback_Optionl(m_bEmbeddedOption, this);
     else
         m_pOption = new Widget_Playback_Option(this);

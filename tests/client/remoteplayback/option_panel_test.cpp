@@ -4,6 +4,8 @@
 // only Motion ticked draws only the motion record.
 #include "playback_rig.h"
 
+#include "deviceiteminfo.h"
+#include "fake_devlogin_device.h"
 #include "recfile_info.h"
 #include "widget_playback.h"
 #include "widget_playback_checkbox.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -134,4 +137,84 @@ TEST(OptionPanel, OnlyMotionTickedSearchesOnlyMotion)
     ASSERT_EQ(bars.size(), 1);
     EXPECT_EQ(bars[0].recordType, 4u);
     EXPECT_EQ(recHour(bars[0].begin), 9);
+}
+
+namespace {
+
+QList<int> codes(QComboBox* list)
+{
+    QList<int> out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemData(i).toInt();
+    return out;
+}
+
+} // namespace
+
+// The compact panel's record-type list per device kind and flags.
+TEST(CompactOptionPanel, ListsPerDeviceKindAndFlags)
+{
+    struct Row {
+        const char* what;
+        int kind;
+        bool httpApi, pir, alarmIn, wireless, wirelessKit;
+        const char* model;
+        QList<int> expected;
+    };
+    const Row rows[] = {
+        {"a camera on the private protocol", 4, false, false, true, false, false, "", {0, 1, 2, 3, 4, 20}},
+        {"a camera with PIR", 4, false, true, true, false, false, "", {0, 1, 2, 3, 4, 18, 20}},
+        {"an HTTP-API camera: analysis and person", 4, true, false, true, false, false, "", {0, 1, 2, 3, 4, 9, 20, 21}},
+        {"an NVR without alarm inputs", 0, false, false, false, false, false, "", {0, 1, 3, 20}},
+        {"a DVR of kind 6 with alarm inputs", 6, false, false, true, false, false, "", {0, 1, 2, 3, 4, 20}},
+        {"a wireless kit", 4, false, false, true, false, true, "", {0, 1, 3}},
+        {"a wireless device", 4, false, false, true, true, false, "", {1, 3}},
+        {"the first exempt model", 4, false, false, true, false, false, "ZT-IPC-S1", {1, 3, 21}},
+        {"the second exempt model, wireless too", 4, false, false, true, true, false, "ZT-IPC-S2", {1, 1, 3, 21}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        DeviceIteminfo* d = zt_fake::installDevLoginDevice({false, r.alarmIn, r.pir});
+        ZTDevParamWrap* w = d->m_pParamWrap;
+        w->m_nDevType = r.kind;
+        w->m_bHttpApi = r.httpApi;
+        if (r.httpApi)
+            w->m_LoginRsp.insert(QStringLiteral("support_pir_record"), r.pir);
+        w->m_bAlarmIn = r.alarmIn;
+        w->m_bWireless = r.wireless;
+        w->m_bNormalWireless = r.wirelessKit;
+        w->m_DeviceNameType = QString::fromLatin1(r.model);
+        Widget_Playback_Optionl panel(true);
+        EXPECT_EQ(codes(panel.recordList()), r.expected);
+        EXPECT_EQ(panel.recordList()->currentIndex(), 0);
+    }
+}
+
+TEST(CompactOptionPanel, BothEncodingsAndTheMendedEntries)
+{
+    const struct {
+        quint64 code, oldMask, newMask;
+    } table[] = {{0, 0xFFFFFFFF, 0xFFFFFFFF}, {1, 0x1, 0x1},           {2, 0x2, 0x1402},    {3, 0x4, 0x2},
+                 {4, 0x8, 0x4},               {9, 0x80, 0x80},         {18, 0x10000, 0x400}, {20, 0x20000, 0x1000},
+                 {21, 0x200000, 0x200000},    {19, 0x7FFFFFFF, 0},     {22, 0, 0}};
+    for (const auto& c : table) {
+        EXPECT_EQ(Widget_Playback_Optionl::GetRightRecordType(c.code), c.oldMask) << c.code;
+        EXPECT_EQ(Widget_Playback_Optionl::GetNewRightRecordType(c.code), c.newMask) << c.code;
+    }
+    zt_fake::installDevLoginDevice({false, true, false});
+    Widget_Playback_Optionl panel(true);
+    EXPECT_EQ(panel.getStreamType(true), QStringLiteral("main stream"));
+    const bool was = ZTDevParamWrap::s_playbackStreamChoice;
+    ZTDevParamWrap::s_playbackStreamChoice = true;
+    panel.updateStreamRadio();
+    ASSERT_EQ(panel.streamList()->count(), 2);
+    panel.streamList()->setCurrentIndex(1);
+    EXPECT_EQ(panel.getStreamType(true), QStringLiteral("sub stream"));
+    EXPECT_EQ(panel.getStreamType(false), QStringLiteral("main stream"));
+    panel.updateStreamRadio();
+    EXPECT_EQ(panel.streamList()->count(), 2) << "once two, never more";
+    ZTDevParamWrap::s_playbackStreamChoice = was;
+    panel.recordList()->setCurrentIndex(panel.recordList()->findData(2));
+    EXPECT_EQ(panel.getRecordType(true), 0x1402u);
+    EXPECT_EQ(panel.getRecordType(false), 0x2u);
 }
