@@ -7,16 +7,14 @@
 #include "model_servicelocator.h"
 #include "widget_playback_downloadrecord_file.h"
 #include "widget_popup.h"
+#include "ztpbdownloadfilemodel.h"
 #include "ztappsettings.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
-#include "ztfiledialog.h"
-#include "ztlocaldiskinfo.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -132,9 +130,7 @@ void Widget_Playback_DownloadRecord_Cut::CreateWidget()
 
 QString Widget_Playback_DownloadRecord_Cut::timeText(DateTime v)
 {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(v & 0xFFFF), int((v >> 16) & 0xFF),
-                             int((v >> 24) & 0xFF), int((v >> 32) & 0xFF), int((v >> 40) & 0xFF),
-                             int((v >> 48) & 0xFF));
+    return ZTPBDownloadFileModel::timeText(v, false);
 }
 
 void Widget_Playback_DownloadRecord_Cut::setTargetFolder(const QString& folder)
@@ -146,13 +142,7 @@ void Widget_Playback_DownloadRecord_Cut::setTargetFolder(const QString& folder)
 
 void Widget_Playback_DownloadRecord_Cut::InitFreeDiskSize()
 {
-    m_nFreeSpace = ZTLocalDiskInfo::getDiskFreeSpace(m_strFolder);
-    const bool shown = m_nFreeSpace != 0;
-    m_pLabFree->setVisible(shown);
-    m_pLabFreeSize->setVisible(shown);
-    if (shown)
-        m_pLabFreeSize->setText(m_nFreeSpace < 1001 ? QString::asprintf("%02dM", int(m_nFreeSpace))
-                                                    : QString::asprintf("%0.2fG", double(m_nFreeSpace) / 1024.0));
+    m_nFreeSpace = download_rules::showFreeSpace(m_strFolder, m_pLabFree, m_pLabFreeSize, true);
 }
 
 double Widget_Playback_DownloadRecord_Cut::getSelectFileSize(const QList<_recfile_info_t>& records,
@@ -237,14 +227,7 @@ void Widget_Playback_DownloadRecord_Cut::InitDownloadWnd()
 
 void Widget_Playback_DownloadRecord_Cut::selectCustomDirectory()
 {
-    ZTFileDialog dialog;
-    dialog.m_fileMode = QFileDialog::Directory;
-    dialog.m_bUseOption = true;
-    dialog.m_option = QFileDialog::ShowDirsOnly;
-    dialog.m_acceptMode = QFileDialog::AcceptOpen;
-    dialog.m_directory = m_strFolder;
-    dialog.showDialog();
-    const QString chosen = !dialog.m_selectedFiles.isEmpty() ? dialog.m_selectedFiles.first() : dialog.m_selectedFile;
+    const QString chosen = download_rules::pickFolder(m_strFolder);
     if (!chosen.isEmpty())
         setTargetFolder(chosen);
 }

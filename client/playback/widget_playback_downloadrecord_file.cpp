@@ -32,11 +32,35 @@
 
 namespace download_rules {
 
-QString freeSpaceText(quint64 mib)
+QString freeSpaceText(quint64 mib, bool byTime)
 {
     if (mib < 1001)
         return QString::asprintf("%02dM", int(mib));
+    if (byTime)
+        return QString::asprintf("%0.2fG", double(mib) / 1024.0);
     return QString::asprintf("%02dG", int(mib / 1024));
+}
+
+quint64 showFreeSpace(const QString& folder, QLabel* title, QLabel* value, bool byTime)
+{
+    const quint64 mib = ZTLocalDiskInfo::getDiskFreeSpace(folder);
+    title->setVisible(mib != 0);
+    value->setVisible(mib != 0);
+    if (mib != 0)
+        value->setText(freeSpaceText(mib, byTime));
+    return mib;
+}
+
+QString pickFolder(const QString& start)
+{
+    ZTFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::Directory;
+    dialog.m_bUseOption = true;
+    dialog.m_option = QFileDialog::ShowDirsOnly;
+    dialog.m_acceptMode = QFileDialog::AcceptOpen;
+    dialog.m_directory = start;
+    dialog.showDialog();
+    return !dialog.m_selectedFiles.isEmpty() ? dialog.m_selectedFiles.first() : dialog.m_selectedFile;
 }
 
 QString selectedSizeText(double mib)
@@ -212,12 +236,7 @@ void Widget_Playback_DownloadRecord_File::setTargetFolder(const QString& folder)
 
 void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
 {
-    m_nFreeSpace = ZTLocalDiskInfo::getDiskFreeSpace(m_strFolder);
-    const bool shown = m_nFreeSpace != 0;
-    m_pLabFree->setVisible(shown);
-    m_pLabFreeSize->setVisible(shown);
-    if (shown)
-        m_pLabFreeSize->setText(download_rules::freeSpaceText(m_nFreeSpace));
+    m_nFreeSpace = download_rules::showFreeSpace(m_strFolder, m_pLabFree, m_pLabFreeSize, false);
 }
 
 bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
@@ -227,17 +246,9 @@ bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
 
 void Widget_Playback_DownloadRecord_File::selectCustomDirectory()
 {
-    ZTFileDialog dialog;
-    dialog.m_fileMode = QFileDialog::Directory;
-    dialog.m_bUseOption = true;
-    dialog.m_option = QFileDialog::ShowDirsOnly;
-    dialog.m_acceptMode = QFileDialog::AcceptOpen;
-    dialog.m_directory = m_strFolder;
-    dialog.showDialog();
-    const QString chosen = !dialog.m_selectedFiles.isEmpty() ? dialog.m_selectedFiles.first() : dialog.m_selectedFile;
-    if (chosen.isEmpty())
-        return;
-    setTargetFolder(chosen);
+    const QString chosen = download_rules::pickFolder(m_strFolder);
+    if (!chosen.isEmpty())
+        setTargetFolder(chosen);
 }
 
 void Widget_Playback_DownloadRecord_File::showSelectSize()
@@ -327,10 +338,7 @@ void Widget_Playback_DownloadRecord_File::timeOut()
     for (int row : m_pModel->getChkFileLs()) {
         if (!m_pRecords || row < 0 || row >= m_pRecords->size() || m_pRecords->at(row).downloadState != 1)
             continue;
-        const DateTime b = m_pRecords->at(row).begin;
-        const QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(b & 0xFFFF), int((b >> 16) & 0xFF),
-                                               int((b >> 24) & 0xFF), int((b >> 32) & 0xFF), int((b >> 40) & 0xFF),
-                                               int((b >> 48) & 0xFF));
+        const QString text = ZTPBDownloadFileModel::timeText(m_pRecords->at(row).begin, false);
         const QDateTime begin = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!begin.isValid())
             continue;

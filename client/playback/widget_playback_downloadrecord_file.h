@@ -109,7 +109,12 @@ private:
 // Shared by both download dialogs: the free-space label text of a MiB value,
 // the selected-size text, and whether a target lies inside the folder.
 namespace download_rules {
-QString freeSpaceText(quint64 mebibytes);
+// byTime: from 1001 MiB on in gigabytes with two decimals.
+QString freeSpaceText(quint64 mebibytes, bool byTime = false);
+// Reads the folder's free space into the two labels (hidden when unknown).
+quint64 showFreeSpace(const QString& folder, QLabel* title, QLabel* value, bool byTime);
+// The folder chooser, starting at the folder; empty when cancelled.
+QString pickFolder(const QString& start);
 QString selectedSizeText(double mebibytes);
 bool insideFolder(const QString& target, const QString& folder);
 // The device's statuses that end a file as failed.

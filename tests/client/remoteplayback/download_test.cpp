@@ -296,6 +296,9 @@ TEST(DownloadRules, SizeTextsAndTheFolderRule)
     } free[] = {{0, "00M"}, {1000, "1000M"}, {1001, "00G"}, {1536, "01G"}, {10240, "10G"}};
     for (const auto& c : free)
         EXPECT_EQ(download_rules::freeSpaceText(c.mib), QLatin1String(c.text)) << c.mib;
+    // By time, gigabytes carry two decimals.
+    EXPECT_EQ(download_rules::freeSpaceText(1536, true), QStringLiteral("1.50G"));
+    EXPECT_EQ(download_rules::freeSpaceText(1000, true), QStringLiteral("1000M"));
     const struct {
         double mib;
         const char* text;
