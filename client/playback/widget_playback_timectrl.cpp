@@ -430,6 +430,11 @@ unsigned int Widget_Playback_TimeCtrl::getRecordFileType(int window) const
     return validWindow(window) ? m_rows[size_t(window)].recordType : 0;
 }
 
+QList<_recfile_info_t>* Widget_Playback_TimeCtrl::recordListOf(int window)
+{
+    return validWindow(window) ? &m_rows[size_t(window)].records : nullptr;
+}
+
 _WndInfo* Widget_Playback_TimeCtrl::getWndRecTime(int window)
 {
     if (!validWindow(window))

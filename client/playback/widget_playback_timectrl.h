@@ -89,6 +89,9 @@ public:
     const QList<_recfile_info_t>& getAllRecFiles(int window) const;
     unsigned int getRecordFileType(int window) const;
     _WndInfo* getWndRecTime(int window);
+    // The window row's own list (the download dialogs write their state in
+    // it while open); null for a window outside the rows.
+    QList<_recfile_info_t>* recordListOf(int window);
     void AddWndRecTimeFish(_WndInfo* row);
     bool IsValidTime(int window, QTime t) const;
     static int m_iFishWndIndex;

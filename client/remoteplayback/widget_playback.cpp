@@ -8,7 +8,12 @@
 #include "resfun.h"
 #include "sstoolbutton.h"
 #include "waitingdialog.h"
+#include "dialog_base.h"
+#include "widget_playback_controlbar.h"
+#include "widget_playback_downloadrecord_cut.h"
+#include "widget_playback_downloadrecord_file.h"
 #include "widget_playback_option.h"
+#include "widget_playback_playcontrol.h"
 #include "widget_playback_timectrl.h"
 #include "widget_playback_video.h"
 #include "widget_playback_videos.h"
@@ -293,6 +298,10 @@ void Widget_Playback::CreateWidget()
         m_pLayoutMenu->hide();
         connect(m_pLayoutMenu, &ZTVideoScreenLayoutMenu::currentIndexChanged, this, &Widget_Playback::layoutMenuResponse);
     }
+    m_pPlayCtrl = new Widget_Playback_PlayControl(this);
+    m_pPlayCtrl->hide();
+    m_pPageCtrlBar = new Widget_Playback_Controlbar(m_pVideos);
+    m_pPageCtrlBar->hideControlbar(true);
     m_pSearchTimer = new QTimer(this);
     m_pSearchTimer->setObjectName(QStringLiteral("searchTimer"));
     m_pSearchTimer->setInterval(int(ZtTimeScale::ms(kSearchTimeoutMs)));
@@ -304,7 +313,7 @@ void Widget_Playback::CreateWidget()
         DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
         m_bEmbeddedOption = d && d->m_pParamWrap && d->m_pParamWrap->getDevUIType() == 3;
     }
-    if (devLogin)
+    if (devLogin && m_bEmbeddedOption)
         m_pOption = new Widget_Playback_Optionl(m_bEmbeddedOption, this);
     else
         m_pOption = new Widget_Playback_Option(this);
@@ -503,6 +512,10 @@ void Widget_Playback::CreateConnection()
     connect(m_pOption, &Widget_Playback_SearchConfig::SwitchstreamType, this,
             &Widget_Playback::searchCalendarRecFilesByMonth);
     connect(m_pBtnShow, &QAbstractButton::clicked, this, &Widget_Playback::OnBtnShowOrHide);
+    connect(m_pBtnPlayControl, &QAbstractButton::clicked, this, &Widget_Playback::showSpeedBar);
+    connect(m_pPlayCtrl, &Widget_Playback_PlayControl::updatePlaySpeed, this, &Widget_Playback::applySpeedStep);
+    connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback::openDownloadByFile);
+    connect(m_pBtnClipVideo, &QAbstractButton::clicked, this, &Widget_Playback::clipVideo);
 }
 
 // --- the main window's calls
@@ -915,8 +928,10 @@ void Widget_Playback::normalPlayVideo()
     Widget_Playback_Video* cur = currentWindow();
     if (!cur)
         return;
-    if (cur->normalPlay() == 0)
+    if (cur->normalPlay() == 0) {
         setPlayOrPauseState(true, 2);
+        m_pPlayCtrl->SetCurPlaySpeed(5);
+    }
 }
 
 void Widget_Playback::stopVideo()
@@ -927,6 +942,7 @@ void Widget_Playback::stopVideo()
         return;
     cur->stop();
     setPlayOrPauseState(false, 0);
+    m_pPlayCtrl->SetCurPlaySpeed(5);
     if (!anyWindowPlaying()) {
         calendarLock(false);
         setSoundButtonOff();
@@ -979,7 +995,122 @@ void Widget_Playback::changePlayPos(QTime time, int window)
         }
 }
 
-void Widget_Playback::updateSpeed(unsigned int) {}
+void Widget_Playback::updateSpeed(unsigned int step)
+{
+    m_pPlayCtrl->SetCurPlaySpeed(static_cast<unsigned char>(step));
+}
+
+void Widget_Playback::openDownloadByFile()
+{
+    Widget_Playback_Video* cur = currentWindow();
+    if (!cur)
+        return;
+    const int n = cur->getWndIndex();
+    QList<_recfile_info_t>* records = m_pTimeCtrl->recordListOf(n);
+    if (!records || records->isEmpty() || !cur->getChannel()) {
+        Msg() << LoadStringFromID(824);
+        return;
+    }
+    auto* content = new Widget_Playback_DownloadRecord_File;
+    content->SetChannelInfo(cur->getChannel(), records);
+    Dialog_Base dialog(content, LoadStringFromID(72), nullptr, true, 0);
+    dialog.setObjectName(QStringLiteral("downloadByFileDialog"));
+    dialog.activateWindow();
+    dialog.raise();
+    dialog.exec();
+}
+
+QList<ZTDownload_Cut> Widget_Playback::clipSpans()
+{
+    QList<ZTDownload_Cut> spans;
+    const QDate day = m_pCalendar->GetCurrentDate();
+    const QTime a = m_pTimeCtrl->getCutStartTime(), b = m_pTimeCtrl->getCutEndTime();
+    if (!a.isValid() || !b.isValid() || a == b) {
+        Msg() << LoadStringFromID(1179);
+        return spans;
+    }
+    const QTime from = qMin(a, b), to = qMax(a, b);
+    auto packed = [&](const QTime& t) {
+        return makeRecDateTime(day.year(), day.month(), day.day(), t.hour(), t.minute(), t.second());
+    };
+    QList<Widget_Playback_Video*> chosen;
+    const int mask = m_pTimeCtrl->GetCutCheckCount();
+    for (int i = 0; i < 4; ++i)
+        if (mask & (1 << i))
+            for (Widget_Playback_Video* w : m_windows)
+                if (w->getWndIndex() == i && w->getChannel())
+                    chosen << w;
+    const bool selectedForm = chosen.isEmpty();
+    if (selectedForm)
+        if (Widget_Playback_Video* cur = currentWindow())
+            if (cur->getChannel())
+                chosen << cur;
+    for (Widget_Playback_Video* w : chosen) {
+        ztChannelData* c = w->getChannel();
+        DeviceIteminfo* d = c->getDevice();
+        if (!d || d->m_FactoryType != VendorType_ZT) {
+            Msg() << LoadStringFromID(1170);
+            continue;
+        }
+        ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
+        if (!rights || !rights->isPermissionChannelDownRecord(c)) {
+            Msg() << LoadStringFromID(7805).arg(c->itemName());
+            continue;
+        }
+        ZTDownload_Cut s;
+        s.wndIndex = w->getWndIndex();
+        s.begin = packed(from);
+        s.end = packed(to);
+        s.channel = c;
+        s.records = m_pTimeCtrl->recordListOf(s.wndIndex);
+        s.streamType = selectedForm ? 0 : w->StringToInt().toInt();
+        spans << s;
+    }
+    return spans;
+}
+
+void Widget_Playback::clipVideo()
+{
+    // The first press opens the clip range on the time line, the second
+    // downloads it.
+    if (!m_pTimeCtrl->videoClipModel()) {
+        m_pTimeCtrl->setVideoClipModel(true);
+        return;
+    }
+    const QList<ZTDownload_Cut> spans = clipSpans();
+    m_pTimeCtrl->setVideoClipArgument();
+    if (spans.isEmpty())
+        return;
+    auto* content = new Widget_Playback_DownloadRecord_Cut;
+    for (const ZTDownload_Cut& s : spans)
+        content->SetCutInfo(s);
+    content->InitDownloadWnd();
+    Dialog_Base dialog(content, LoadStringFromID(72), nullptr, true, 0);
+    dialog.setObjectName(QStringLiteral("downloadByTimeDialog"));
+    dialog.activateWindow();
+    dialog.raise();
+    dialog.exec();
+}
+
+void Widget_Playback::showSpeedBar()
+{
+    const QPoint at = m_pBtnPlayControl->mapToGlobal(QPoint(0, 0));
+    m_pPlayCtrl->move(at.x(), at.y() + m_pBtnPlayControl->height() + 5);
+    m_pPlayCtrl->setVisible(m_pPlayCtrl->isHidden());
+}
+
+void Widget_Playback::applySpeedStep(unsigned char step)
+{
+    Widget_Playback_Video* cur = currentWindow();
+    if (!cur)
+        return;
+    if (step == 5) {
+        normalPlayVideo();
+        m_pPlayCtrl->SetCurPlaySpeed(5);
+        return;
+    }
+    cur->setVideoSpeed(step);
+}
 
 void Widget_Playback::onBtnSoundClicked()
 {

@@ -27,6 +27,8 @@ class QVBoxLayout;
 class devBase;
 class SSToolButton;
 class WaitingDialog;
+class Widget_Playback_Controlbar;
+class Widget_Playback_PlayControl;
 class Widget_Playback_SearchConfig;
 class Widget_Playback_TimeCtrl;
 class Widget_Playback_Video;
@@ -42,6 +44,7 @@ class ztGroupData;
 class ztItemData;
 class ztTreeModelProxy;
 struct _recfile_info_t;
+struct ZTDownload_Cut;
 
 // The user pointer of one record search: it comes back with every answer.
 struct PlaybackSearchRecord {
@@ -110,6 +113,8 @@ public:
     ZtTreeView* recordTree() const { return m_pTreeView; }
     ztTreeModelProxy* recordProxy() const { return m_pProxy; }
     Widget_Playback_SearchConfig* optionPanel() const { return m_pOption; }
+    Widget_Playback_PlayControl* speedBar() const { return m_pPlayCtrl; }
+    Widget_Playback_Controlbar* pageControlBar() const { return m_pPageCtrlBar; }
     QTimer* searchTimer() const { return m_pSearchTimer; }
     WaitingDialog* waitDialog() const { return m_pWaitDlg; }
     const QList<QCheckBox*>& channelBoxes() const { return m_chBoxes; }
@@ -133,6 +138,10 @@ public slots:
     void stopAll();
     void changePlayPos(QTime time, int window);
     void updateSpeed(unsigned int step);
+    void showSpeedBar();
+    void applySpeedStep(unsigned char step);
+    void openDownloadByFile();
+    void clipVideo();
     void onBtnSoundClicked();
     void setSoundResp(bool on);
     void setVolumeResp(int volume);
@@ -173,6 +182,8 @@ private:
     void onDayAnswer(PlaybackSearchRecord* record, const char* data);
     void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
     void freeSearchRecords();
+    // The clip spans the second clip press downloads (empty after a refusal).
+    QList<ZTDownload_Cut> clipSpans();
     bool startMonthSearch(ztChannelData* channel, devBase* facade);
     bool knownRecord(PlaybackSearchRecord* record) const;
     quint64 channelKey(ztChannelData* channel) const;
@@ -260,5 +271,8 @@ private:
     ZTVideoScreenLayoutManager* m_pLayoutManager = nullptr;
     ZTVideoScreenLayoutMenu* m_pLayoutMenu = nullptr;
     Widget_Playback_SearchConfig* m_pOption = nullptr;
+    Widget_Playback_PlayControl* m_pPlayCtrl = nullptr;
+    // Never bound to a window: it follows the page's sync switch and hides.
+    Widget_Playback_Controlbar* m_pPageCtrlBar = nullptr;
     QList<QCheckBox*> m_chBoxes;
 };

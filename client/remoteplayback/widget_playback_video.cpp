@@ -2,6 +2,12 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "filesearch.h"
+#include "httpobj.h"
+#include "widget_playback_controlbar.h"
+#include "zttagwidget.h"
+#include "ztclock.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
@@ -24,6 +30,9 @@
 #include <QDebug>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QCursor>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -135,10 +144,17 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
     m_pSpeed->setObjectName(QStringLiteral("datetime"));
     connect(m_pTitleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
     selected(false);
+
+    m_pCtrlBar = new Widget_Playback_Controlbar(nullptr);
+    m_pCtrlBar->hideControlbar(true);
+    m_pCtrlBar->setCurVideoWidget(this);
 }
 
 // The holder guards its pointer itself (the page may be going first).
-Widget_Playback_Video::~Widget_Playback_Video() = default;
+Widget_Playback_Video::~Widget_Playback_Video()
+{
+    delete m_pCtrlBar;
+}
 
 void Widget_Playback_Video::setWndIndex(int n)
 {
@@ -315,6 +331,10 @@ void Widget_Playback_Video::stop()
         m_bSoundOn = false;
         emit updateVideoSound(false);
     }
+    if (m_bRecording)
+        record();
+    m_bZoomMode = m_bScreenShotMode = false;
+    m_pCtrlBar->hideControlbar(true);
     m_bPlaying = m_bPaused = m_bFisheyeMode = false;
     m_bSingleMode = false;
     m_nPlayState = 0;
@@ -739,6 +759,11 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pVideo && event->type() == QEvent::MouseButtonDblClick)
         m_bMousePressed = false;
+    // The video is a native child: the pointer may reach it without the frame.
+    if (watched == m_pVideo && event->type() == QEvent::Enter)
+        pointerEntered();
+    if (watched == m_pVideo && event->type() == QEvent::Leave)
+        pointerLeft();
     return QFrame::eventFilter(watched, event);
 }
 
@@ -883,4 +908,153 @@ void Widget_Playback_Video::dropEvent(QDropEvent* event)
         setPlaybackMark(m_pChannel.data(), 0);
     setPlaybackMark(channel, 2);
     emit searhRequest(channel, this, true);
+}
+
+// --- the control bar and its tools
+
+bool Widget_Playback_Video::controlBarWanted() const
+{
+    const bool records = m_pTimeCtrl && m_pTimeCtrl->getAllRecFilesCount(m_nWndIndex) > 0;
+    return records && m_bPlaying && !m_bSmartMode && m_bTitleShown;
+}
+
+void Widget_Playback_Video::pointerEntered()
+{
+    m_pCtrlBar->locateControlBar(this);
+    m_pCtrlBar->hideControlbar(!controlBarWanted());
+}
+
+void Widget_Playback_Video::pointerLeft()
+{
+    // Moving onto the video child or the strip is no leaving.
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        return;
+    m_pCtrlBar->hideControlbar(true);
+    if (QApplication::overrideCursor())
+        QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+void Widget_Playback_Video::enterEvent(QEvent* event)
+{
+    pointerEntered();
+    QFrame::enterEvent(event);
+}
+
+void Widget_Playback_Video::leaveEvent(QEvent* event)
+{
+    pointerLeft();
+    QFrame::leaveEvent(event);
+}
+
+void Widget_Playback_Video::capture()
+{
+    if (!m_bPlaying || !m_pHandle || !m_pDevBase || !m_pChannel)
+        return;
+    const QString path =
+        FileSearch::getCaptureFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackCapture, false, false);
+    const QJsonObject request{{QStringLiteral("picture name"), path}};
+    if (path.isEmpty() || m_pDevBase->capturePictureByLocal(m_pHandle, compact(request).toUtf8().constData()) < 0) {
+        Msg().error(LoadStringFromID(855));
+        return;
+    }
+    if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
+        msg->Popup(path, 1, true, false, 3000, true);
+}
+
+void Widget_Playback_Video::record()
+{
+    if (!m_pHandle || !m_pDevBase || !m_pChannel)
+        return;
+    if (m_bRecording) {
+        const int result = m_pDevBase->stopRecord(m_pHandle);
+        m_bRecording = false;
+        emit updateVideoRecord(false);
+        if (result < 0) {
+            // A clip the player could not close is no clip.
+            QFile::remove(m_strClipFile);
+            Msg().error(LoadStringFromID(264));
+            return;
+        }
+        if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
+            msg->Popup(m_strClipFile, 2, true, false, 3000, true);
+        return;
+    }
+    if (!m_bPlaying)
+        return;
+    const QString path = FileSearch::getRecordFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackRecord, false);
+    if (path.isEmpty()) {
+        Msg().error(LoadStringFromID(264));
+        return;
+    }
+    const QJsonObject request{{QStringLiteral("file name"), path},
+                              {QStringLiteral("picture name"), QString()},
+                              {QStringLiteral("max single file size"),
+                               qint64(quint64(Model_ServiceLocator::getVideoMaxSize()))}};
+    if (m_pDevBase->startRecord(m_pHandle, compact(request).toUtf8().constData()) < 0) {
+        Msg().error(LoadStringFromID(264));
+        return;
+    }
+    m_strClipFile = path;
+    m_bRecording = true;
+    emit updateVideoRecord(true);
+    Msg().success(LoadStringFromID(265));
+}
+
+void Widget_Playback_Video::videoZoom()
+{
+    if (!m_bPlaying) {
+        Msg() << LoadStringFromID(852);
+        return;
+    }
+    m_bZoomMode = !m_bZoomMode;
+    if (m_bZoomMode)
+        m_bScreenShotMode = false;
+}
+
+void Widget_Playback_Video::videoScreenShot()
+{
+    if (!m_bPlaying)
+        return;
+    m_bScreenShotMode = !m_bScreenShotMode;
+    if (m_bScreenShotMode)
+        m_bZoomMode = false;
+}
+
+void Widget_Playback_Video::AddTagPlayRecord(bool quick)
+{
+    if (!m_bPlaying || !m_pChannel)
+        return;
+    DeviceIteminfo* device = m_pChannel->getDevice();
+    if (!device)
+        return;
+    const QDateTime time = getCurRemoteTime();
+    if (!time.isValid())
+        return;
+    const QString board = device->getBoardChName(int(m_pChannel->m_chNo));
+    QString name = QStringLiteral("Tag");
+    if (!quick) {
+        auto* content = new ZTTagWidget;
+        content->SetInitChnNameTime(board, time.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")), name);
+        Dialog_Base dialog(content, LoadStringFromID(1831), window(), true, 0);
+        dialog.activateWindow();
+        dialog.raise();
+        emit AddTagSig();
+        QPointer<Widget_Playback_Video> self(this);
+        QPointer<DeviceIteminfo> owner(device);
+        const int result = dialog.exec();
+        if (!self || !owner || result != ResultType_Confirm)
+            return;
+        name = content->getTagName();
+    }
+    if (!device->m_pHttp)
+        return;
+    // The typed name reaches the device only as a JSON string value.
+    const QJsonObject data{{QStringLiteral("channel"), QJsonArray{board}},
+                           {QStringLiteral("Tag_name"), name},
+                           {QStringLiteral("Tag_date"), time.toString(QStringLiteral("MM/dd/yyyy"))},
+                           {QStringLiteral("Tag_time"), time.toString(QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("operate"), 0}};
+    device->m_pHttp->postAPI(QStringLiteral("/API/Playback/Tag/Set"),
+                             QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}},
+                             113, 20, -1);
 }

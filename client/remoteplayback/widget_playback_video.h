@@ -12,6 +12,7 @@
 
 class QLabel;
 class QTimer;
+class Widget_Playback_Controlbar;
 class Widget_Playback_TimeCtrl;
 class Widget_Video;
 class ZtIndexObject;
@@ -36,11 +37,13 @@ public:
     void setTimeControl(Widget_Playback_TimeCtrl* timeLine);
     void setStartRecoedInfo(const QString& begin, const QString& end, const QString& streamType, quint64 recordType);
     void hideTitleBar();
-    void controlBarEnter(bool shown, int height)
+    virtual void controlBarEnter(bool shown, int height)
     {
         m_bControlBarShown = shown;
         m_nControlBarHeight = height;
     }
+    bool controlBarShown() const { return m_bControlBarShown; }
+    Widget_Playback_Controlbar* controlBar() const { return m_pCtrlBar; }
     void changeBtnStatus(int, bool) {}
 
     // --- selection
@@ -67,6 +70,19 @@ public:
     void setVideoSpeed(unsigned char step);
     int single();
     int reverse();
+
+    // --- the control bar's tools
+    // A snapshot of the played picture into the capture folder.
+    virtual void capture();
+    // Starts or stops saving the played stream into a local clip file.
+    virtual void record();
+    // Digital zoom and region snapshot exclude each other; both need play.
+    virtual void videoZoom();
+    virtual void videoScreenShot();
+    // A tag at the play time: "Tag" at once, or named in the add-tag dialog.
+    virtual void AddTagPlayRecord(bool quick);
+    // Whether the strip may show over the window (records, play, mode).
+    bool controlBarWanted() const;
 
     // --- sound
     void openSound();
@@ -137,6 +153,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void customEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -178,4 +196,9 @@ private:
     QLabel* m_pWindow = nullptr;
     QLabel* m_pDate = nullptr;
     QLabel* m_pSpeed = nullptr;
+    Widget_Playback_Controlbar* m_pCtrlBar = nullptr;
+    QString m_strClipFile;
+
+    void pointerEntered();
+    void pointerLeft();
 };

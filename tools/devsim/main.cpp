@@ -94,7 +94,8 @@ options:
   --recorded-days N
                    every channel holds recordings of the last N days and of
                    today so far: each day a continuous file at 08:00 and
-                   19:15 and a motion file at 12:30 (record types 1 and 2)
+                   19:15 and a motion file at 12:30 (record types 1 and 4,
+                   the search's normal and motion bits)
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
   --fleet N        N identities with profiles and accounts of their own
@@ -121,7 +122,7 @@ void add_recorded_days(zt_devsim::Device& dev, int channels, int days)
 {
     const std::time_t now = std::time(nullptr);
     const std::time_t midnight = now - now % 86400;
-    static const struct { int hour, minute; uint32_t type; } slots[] = {{8, 0, 1}, {12, 30, 2}, {19, 15, 1}};
+    static const struct { int hour, minute; uint32_t type; } slots[] = {{8, 0, 1}, {12, 30, 4}, {19, 15, 1}};
     std::vector<zt_devsim::RecordedSegment> segments;
     for (int k = days; k >= 0; --k)
         for (const auto& s : slots) {

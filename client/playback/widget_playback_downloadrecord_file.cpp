@@ -1,0 +1,471 @@
+#include "widget_playback_downloadrecord_file.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "filesearch.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "ztappsettings.h"
+#include "ztchanneldata.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+#include "ztfiledialog.h"
+#include "ztlocaldiskinfo.h"
+#include "ztpbdownloadfilemodel.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace download_rules {
+
+QString freeSpaceText(quint64 mib, bool byTime)
+{
+    if (mib < 1001)
+        return QString::asprintf("%02dM", int(mib));
+    if (byTime)
+        return QString::asprintf("%0.2fG", double(mib) / 1024.0);
+    return QString::asprintf("%02dG", int(mib / 1024));
+}
+
+quint64 showFreeSpace(const QString& folder, QLabel* title, QLabel* value, bool byTime)
+{
+    const quint64 mib = ZTLocalDiskInfo::getDiskFreeSpace(folder);
+    title->setVisible(mib != 0);
+    value->setVisible(mib != 0);
+    if (mib != 0)
+        value->setText(freeSpaceText(mib, byTime));
+    return mib;
+}
+
+QString pickFolder(const QString& start)
+{
+    ZTFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::Directory;
+    dialog.m_bUseOption = true;
+    dialog.m_option = QFileDialog::ShowDirsOnly;
+    dialog.m_acceptMode = QFileDialog::AcceptOpen;
+    dialog.m_directory = start;
+    dialog.showDialog();
+    return !dialog.m_selectedFiles.isEmpty() ? dialog.m_selectedFiles.first() : dialog.m_selectedFile;
+}
+
+QString selectedSizeText(double mib)
+{
+    return mib > 900 ? QString::asprintf("%0.2fG", mib / 1024.0) : QString::asprintf("%0.2fM", mib);
+}
+
+bool isFailureStatus(const QString& status)
+{
+    static const QStringList kFailures{QStringLiteral("no file"),          QStringLiteral("storage record file err"),
+                                       QStringLiteral("not enough bandwidth"), QStringLiteral("no authority"),
+                                       QStringLiteral("unknown error"),    QStringLiteral("device playback"),
+                                       QStringLiteral("hdd format"),       QStringLiteral("modify hdd")};
+    return kFailures.contains(status);
+}
+
+bool insideFolder(const QString& target, const QString& folder)
+{
+    const QString dir = QDir::cleanPath(QFileInfo(target).absolutePath());
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return dir == root || dir.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace download_rules
+
+using download_rules::isFailureStatus;
+
+Widget_Playback_DownloadRecord_File::Widget_Playback_DownloadRecord_File(QWidget* parent) : Widget_DialogBase(parent)
+{
+    setObjectName(QStringLiteral("Widget_Playback_DownloadRecord_File"));
+    resize(650, 498);
+    setMinimumSize(645, 630);
+    CreateWidget();
+    CreateConnection();
+    if (ZTAppSettings* s = ZTAppSettings::instance())
+        m_strFolder = s->getRecordPath();
+    m_pLineEditDownload->setText(m_strFolder);
+    InitFreeDiskSize();
+}
+
+Widget_Playback_DownloadRecord_File::~Widget_Playback_DownloadRecord_File()
+{
+    if (m_bDownloading)
+        Stop(2);
+    m_pTable->setModel(nullptr);
+    delete m_pModel;
+    delete m_pDelegate;
+    Model_ServiceLocator::setPlaybackVideoPath(QString());
+}
+
+void Widget_Playback_DownloadRecord_File::CreateWidget()
+{
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_pLabTitle = new QLabel(this);
+    m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
+    m_pLabTitle->setMinimumSize(125, 23);
+    m_pLabTitle->setAlignment(Qt::AlignCenter);
+    top->addStretch(1);
+    top->addWidget(m_pLabTitle);
+    top->addStretch(1);
+    v->addLayout(top);
+
+    m_pTable = new QTableView(this);
+    m_pTable->setObjectName(QStringLiteral("tableWiew"));
+    m_pTable->setFocusPolicy(Qt::NoFocus);
+    m_pTable->horizontalHeader()->setFixedHeight(30);
+    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->verticalHeader()->hide();
+    m_pTable->verticalHeader()->setDefaultSectionSize(50);
+    m_pTable->setShowGrid(true);
+    m_pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pModel = new ZTPBDownloadFileModel(nullptr);
+    m_pDelegate = new ZTPBDownloadFileDelegate(nullptr);
+    m_pTable->setModel(m_pModel);
+    m_pTable->setItemDelegate(m_pDelegate);
+    const int widths[6] = {80, 140, 140, 110, 110, 110};
+    for (int i = 0; i < 6; ++i)
+        m_pTable->setColumnWidth(i, widths[i]);
+    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    m_pHeaderBox = new QCheckBox(m_pTable->horizontalHeader()->viewport());
+    m_pHeaderBox->setObjectName(QStringLiteral("headerCheckBox"));
+    m_pHeaderBox->setTristate(true);
+    m_pHeaderBox->setCheckState(Qt::Unchecked);
+    m_pHeaderBox->setMinimumSize(20, 20);
+    m_pHeaderBox->move(6, 6);
+    v->addWidget(m_pTable, 1);
+
+    auto* sizes = new QHBoxLayout;
+    m_pLabSelect = new QLabel(LoadStringFromID(831), this);
+    m_pLabSelect->setMinimumSize(125, 23);
+    m_pLabSelectSize = new QLabel(QStringLiteral("0M"), this);
+    m_pLabSelectSize->setObjectName(QStringLiteral("m_pLabSelectSize"));
+    m_pLabSelectSize->setMinimumSize(75, 23);
+    m_pLabFree = new QLabel(LoadStringFromID(988), this);
+    m_pLabFree->setObjectName(QStringLiteral("m_pLabFree"));
+    m_pLabFree->setMinimumSize(125, 23);
+    m_pLabFreeSize = new QLabel(QStringLiteral("0M"), this);
+    m_pLabFreeSize->setObjectName(QStringLiteral("m_pLabFreeSize"));
+    m_pLabFreeSize->setMinimumSize(125, 23);
+    for (QWidget* w : {static_cast<QWidget*>(m_pLabSelect), static_cast<QWidget*>(m_pLabSelectSize),
+                       static_cast<QWidget*>(m_pLabFree), static_cast<QWidget*>(m_pLabFreeSize)})
+        sizes->addWidget(w);
+    sizes->addStretch(1);
+    v->addLayout(sizes);
+
+    auto* folder = new QHBoxLayout;
+    m_pLabDownload = new QLabel(LoadStringFromID(7804), this);
+    m_pLineEditDownload = new QLineEdit(this);
+    m_pLineEditDownload->setObjectName(QStringLiteral("m_pLineEditDownload"));
+    m_pLineEditDownload->setMinimumSize(125, 23);
+    m_pLineEditDownload->setReadOnly(true);
+    m_pBtnDownloadDir = new QPushButton(QStringLiteral("..."), this);
+    m_pBtnDownloadDir->setMinimumSize(75, 25);
+    folder->addWidget(m_pLabDownload);
+    folder->addWidget(m_pLineEditDownload, 1);
+    folder->addWidget(m_pBtnDownloadDir);
+    v->addLayout(folder);
+
+    auto* buttons = new QHBoxLayout;
+    m_pBtnDownload = new QPushButton(LoadStringFromID(833), this);
+    m_pBtnStop = new QPushButton(LoadStringFromID(834), this);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_pBtnDownload, m_pBtnStop}) {
+        b->setMinimumSize(75, 25);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    for (QPushButton* b : {m_pBtnStop, m_pBtnDownload, m_pBtnDownloadDir})
+        b->setObjectName(QStringLiteral("tablebtn"));
+    m_pBtnStop->setEnabled(false);
+    m_pBtnDownload->setEnabled(true);
+
+    m_pTimer = new QTimer(this);
+    m_pTimer->setInterval(500);
+}
+
+void Widget_Playback_DownloadRecord_File::CreateConnection()
+{
+    connect(m_pTimer, &QTimer::timeout, this, &Widget_Playback_DownloadRecord_File::timeOut);
+    connect(m_pHeaderBox, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::headerCheckBoxRsp);
+    connect(m_pBtnStop, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::stopDownload);
+    connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback_DownloadRecord_File::downloadFile);
+    connect(m_pModel, &ZTPBDownloadFileModel::checkStateToHeaderView, this,
+            &Widget_Playback_DownloadRecord_File::tableItemChangedRsp);
+    connect(this, &Widget_Playback_DownloadRecord_File::headerViewStateChange, m_pModel,
+            &ZTPBDownloadFileModel::headerViewStateToTable);
+    connect(m_pModel, &ZTPBDownloadFileModel::updateSelectFileSizeReq, this,
+            &Widget_Playback_DownloadRecord_File::updateSelectFileSizeRes);
+    connect(m_pBtnDownloadDir, &QAbstractButton::clicked, this,
+            &Widget_Playback_DownloadRecord_File::selectCustomDirectory);
+}
+
+void Widget_Playback_DownloadRecord_File::SetChannelInfo(ztChannelData* channel, QList<_recfile_info_t>* records)
+{
+    m_pChannel = channel;
+    m_pRecords = records;
+    DeviceIteminfo* device = channel ? channel->getDevice() : nullptr;
+    m_pDevBase = device ? device->facade() : nullptr;
+    m_pModel->setRecfileInfo(records);
+    if (channel)
+        m_pLabTitle->setText(channel->itemName());
+}
+
+void Widget_Playback_DownloadRecord_File::setTargetFolder(const QString& folder)
+{
+    m_strFolder = folder;
+    m_pLineEditDownload->setText(folder);
+    InitFreeDiskSize();
+}
+
+void Widget_Playback_DownloadRecord_File::InitFreeDiskSize()
+{
+    m_nFreeSpace = download_rules::showFreeSpace(m_strFolder, m_pLabFree, m_pLabFreeSize, false);
+}
+
+bool Widget_Playback_DownloadRecord_File::IsDiskSizeSufficient() const
+{
+    return double(m_nFreeSpace) > m_dSelectSize + 10.0;
+}
+
+void Widget_Playback_DownloadRecord_File::selectCustomDirectory()
+{
+    const QString chosen = download_rules::pickFolder(m_strFolder);
+    if (!chosen.isEmpty())
+        setTargetFolder(chosen);
+}
+
+void Widget_Playback_DownloadRecord_File::showSelectSize()
+{
+    m_pLabSelectSize->setText(download_rules::selectedSizeText(m_dSelectSize));
+}
+
+void Widget_Playback_DownloadRecord_File::tableItemChangedRsp(int state)
+{
+    const QSignalBlocker block(m_pHeaderBox);
+    m_pHeaderBox->setCheckState(state == 0 ? Qt::Unchecked : state == 2 ? Qt::Checked : Qt::PartiallyChecked);
+    double bytes = 0;
+    for (int row : m_pModel->getChkFileLs())
+        if (m_pRecords && row >= 0 && row < m_pRecords->size())
+            bytes += double(m_pRecords->at(row).size);
+    m_dSelectSize = bytes / 1048576.0;
+    showSelectSize();
+}
+
+void Widget_Playback_DownloadRecord_File::updateSelectFileSizeRes(double mebibytes)
+{
+    m_dSelectSize = mebibytes;
+    showSelectSize();
+}
+
+void Widget_Playback_DownloadRecord_File::headerCheckBoxRsp()
+{
+    if (m_bDownloading)
+        return;
+    Qt::CheckState s = m_pHeaderBox->checkState();
+    if (s == Qt::PartiallyChecked) {
+        const QSignalBlocker block(m_pHeaderBox);
+        m_pHeaderBox->setCheckState(Qt::Checked);
+        s = Qt::Checked;
+    }
+    emit headerViewStateChange(int(s));
+}
+
+void Widget_Playback_DownloadRecord_File::downloadFile()
+{
+    m_nChosen = m_pModel->getChkFileLs().size();
+    if (m_nChosen == 0) {
+        Msg() << LoadStringFromID(994);
+        return;
+    }
+    if (m_pModel->IsDownloadCompleted()) {
+        Msg() << LoadStringFromID(995);
+        return;
+    }
+    if (!QFileInfo(m_strFolder).isDir()) {
+        Msg() << LoadStringFromID(1168);
+        return;
+    }
+    if (!IsDiskSizeSufficient()) {
+        Msg() << LoadStringFromID(1169);
+        return;
+    }
+    Model_ServiceLocator::setPlaybackVideoPath(m_strFolder);
+    m_bRunActive = true;
+    m_pBtnStop->setEnabled(true);
+    m_pBtnDownload->setEnabled(false);
+    m_pBtnDownloadDir->setEnabled(false);
+    m_pLineEditDownload->setEnabled(false);
+    m_pTimer->start();
+    m_pDelegate->setDownloading(true);
+    m_pHeaderBox->setEnabled(false);
+    m_pTable->viewport()->update();
+}
+
+bool Widget_Playback_DownloadRecord_File::anyWaiting() const
+{
+    for (int row : m_pModel->getChkFileLs())
+        if (m_pRecords && row >= 0 && row < m_pRecords->size() && m_pRecords->at(row).downloadState == 1)
+            return true;
+    return false;
+}
+
+void Widget_Playback_DownloadRecord_File::timeOut()
+{
+    if (m_bDownloading)
+        return;
+    if (!anyWaiting()) {
+        // Failures may leave nothing to fetch without a finished file.
+        endRun();
+        return;
+    }
+    for (int row : m_pModel->getChkFileLs()) {
+        if (!m_pRecords || row < 0 || row >= m_pRecords->size() || m_pRecords->at(row).downloadState != 1)
+            continue;
+        const QString text = ZTPBDownloadFileModel::timeText(m_pRecords->at(row).begin, false);
+        const QDateTime begin = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!begin.isValid())
+            continue;
+        m_nCurRow = row;
+        startDownload(m_pRecords->at(row).searchIndex, begin);
+        ++m_nStarted;
+        return;
+    }
+}
+
+bool Widget_Playback_DownloadRecord_File::startDownload(quint32 index, const QDateTime& begin)
+{
+    if (!m_pDevBase || !m_pChannel)
+        return false;
+    const QString target = FileSearch::getRecordFileName(begin, m_pChannel, FileSearch::DownloadedRecord, false);
+    // The channel's name comes from the device: the file stays in the folder.
+    if (target.isEmpty() || !download_rules::insideFolder(target, m_strFolder)) {
+        failCurrent(LoadStringFromID(7803));
+        return false;
+    }
+    const QJsonObject request{{QStringLiteral("index"), qint64(index)},
+                              {QStringLiteral("channel"), qint64(m_pChannel->m_chNo)},
+                              {QStringLiteral("file name"), target}};
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = this;
+    params.user = this;
+    params.json = json.constData();
+    void* handle = m_pDevBase->startDownloadByFile(params);
+    qDebug() << "download by file, index" << index << (handle ? "started" : "refused");
+    if (!handle)
+        return false;
+    m_pHandle = handle;
+    m_bDownloading = true;
+    m_strCurPath = target;
+    return true;
+}
+
+void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
+{
+    if (int(event->type()) != DevEvent_DownloadByFile)
+        return;
+    auto* e = static_cast<QDevDataEvent*>(event);
+    const char* data = e->GetData();
+    if (!data || !m_bDownloading)
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(data)).object();
+    if (o.isEmpty() || !o.contains(QStringLiteral("status")))
+        return;
+    const QString status = o.value(QStringLiteral("status")).toString();
+    qDebug() << "download by file, status" << status;
+    if (status == QLatin1String("download percent")) {
+        m_pModel->updateDownloadState(m_nCurRow, o.value(QStringLiteral("percent")).toInt(), 2);
+    } else if (status == QLatin1String("download ok")) {
+        m_pModel->updateDownloadState(m_nCurRow, 100, 2);
+    } else if (status == QLatin1String("download close") || status == QLatin1String("file net end")) {
+        Stop(3);
+    } else if (isFailureStatus(status)) {
+        failCurrent(status);
+    }
+}
+
+void Widget_Playback_DownloadRecord_File::failCurrent(const QString& status)
+{
+    if (m_pHandle && m_pDevBase)
+        m_pDevBase->stopDownload(m_pHandle);
+    m_pHandle = nullptr;
+    m_bDownloading = false;
+    if (!m_strCurPath.isEmpty())
+        QFile::remove(m_strCurPath);
+    m_strCurPath.clear();
+    QString when;
+    if (m_pRecords && m_nCurRow >= 0 && m_nCurRow < m_pRecords->size())
+        when = ZTPBDownloadFileModel::timeText(m_pRecords->at(m_nCurRow).begin, false);
+    // The row leaves the run: unchecked, at 0.
+    m_pModel->setData(m_pModel->index(m_nCurRow, 0), 0, ZTPBDownloadFileModel::CheckRole);
+    m_pModel->updateDownloadState(m_nCurRow, 0, 0);
+    Msg().error(LoadStringFromID(7800).arg(m_nCurRow + 1).arg(when, status));
+    InitFreeDiskSize();
+    if (!anyWaiting())
+        endRun();
+}
+
+void Widget_Playback_DownloadRecord_File::endRun()
+{
+    m_nCurRow = 0;
+    m_nChosen = 0;
+    m_strCurPath.clear();
+    m_pTimer->stop();
+    m_pDelegate->setDownloading(false);
+    m_pHeaderBox->setEnabled(true);
+    m_pBtnDownload->setEnabled(true);
+    m_pBtnDownloadDir->setEnabled(true);
+    m_pLineEditDownload->setEnabled(true);
+    m_pBtnStop->setEnabled(false);
+    m_pTable->viewport()->update();
+    const bool was = m_bRunActive;
+    m_bRunActive = false;
+    if (was)
+        emit downloadRunEnded();
+}
+
+void Widget_Playback_DownloadRecord_File::Stop(int kind)
+{
+    if (kind == 3) {
+        m_pModel->updateDownloadFilePath(m_nCurRow, m_strCurPath);
+        m_pModel->updateDownloadState(m_nCurRow, 0, 3);
+        if (m_pDevBase && m_pHandle)
+            m_pDevBase->stopDownload(m_pHandle);
+        m_bDownloading = false;
+        m_pHandle = nullptr;
+        if (!anyWaiting())
+            endRun();
+        m_strCurPath.clear();
+        InitFreeDiskSize();
+        return;
+    }
+    const bool open = m_bDownloading;
+    if (open)
+        m_pModel->updateDownloadState(m_nCurRow, 0, 1);
+    if (m_pDevBase && m_pHandle)
+        m_pDevBase->stopDownload(m_pHandle);
+    // A file stopped before its end is no recording.
+    if (open && !m_strCurPath.isEmpty())
+        QFile::remove(m_strCurPath);
+    m_bDownloading = false;
+    m_pHandle = nullptr;
+    endRun();
+    InitFreeDiskSize();
+}
