@@ -289,9 +289,9 @@ int main(int argc, char** argv)
                 100 * stormCpu / stormSeconds);
     std::printf("{\"devices\": %d, \"reports_per_s\": %.0f, \"rows_shown\": %d, \"idle_p99_ms\": %.3f, "
                 "\"storm_p99_ms\": %.3f, \"idle_p50_ms\": %.3f, \"storm_p50_ms\": %.3f, \"storm_cpu\": %.3f, "
-                "\"limit_ms\": %.3f, \"goal_met\": %s, \"load_average\": %.2f}\n",
+                "\"storm_max_ms\": %.3f, \"limit_ms\": %.3f, \"goal_met\": %s, \"load_average\": %.2f}\n",
                 kDevices, reports / stormSeconds, maxRows, idle99, storm99, median(idle), median(loaded),
-                stormCpu / stormSeconds, limit, met ? "true" : "false", load_average());
+                stormCpu / stormSeconds, loaded.empty() ? 0.0 : *std::max_element(loaded.begin(), loaded.end()), limit, met ? "true" : "false", load_average());
     std::fflush(stdout);
 
     // Devices first leave the distributor and the table, as deletion does.
