@@ -231,7 +231,6 @@ int main(int argc, char** argv)
     std::vector<double> idleP99, stormP99;
     int maxRows = 0;
     const long before = posted;
-    const double cpu0 = cpu_seconds();
     double stormCpu = 0, idleCpu = 0;
     for (int r = 0; r < kRounds; ++r) {
         std::vector<double> phase;
@@ -257,7 +256,6 @@ int main(int argc, char** argv)
         runFor(1000); // the storm's last drains, outside both phases
     }
     const long reports = posted - before;
-    (void)cpu0;
     stop = true;
     feeder.join();
     prober.join();
