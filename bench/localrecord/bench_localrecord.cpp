@@ -1,0 +1,327 @@
+// Local recording at scale: 16 channels of a simulated recorder (camera-like
+// 1080p H.264, the simulator in a child process so its sending is not
+// counted) recorded at once by the client's local recorder into MP4,
+// against 16 `ffmpeg -re -i <the same media> -c copy` to MP4. Rounds
+// interleave; each file must pass ffprobe. Figure: CPU seconds per stream
+// per second of media (the median over the rounds). Last line: one JSON
+// object; goal: ours at most 2 times ffmpeg's.
+#include "../bench_client.h"
+#include "../bench_process.h"
+#include "databasework.h"
+#include "deviceiteminfo.h"
+#include "localrecoperatmodel.h"
+#include "localrecordschedulemodelmng.h"
+#include "model_servicelocator.h"
+#include "ztappsettings.h"
+#include "ztdevparamwrap.h"
+#include "ztlocalrecdiskmodel.h"
+#include "ztlocalrecordoperator.h"
+#include "ztlocalrecordstrategy.h"
+#include "ztsdkguard.h"
+
+#include "media.h"
+#include "zt_devsim/devlogin_profiles.h"
+#include "zt_devsim/profiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kRounds = 3;
+constexpr int kSeconds = 10;
+constexpr int kW = 1920, kH = 1080, kFps = 25, kGop = 50, kKbps = 2000;
+
+zt_devsim::Profile profile()
+{
+    zt_devsim::Profile p = zt_devsim::make_devlogin_profile("login-nvr8");
+    p.config.channels = kChannels;
+    p.numbers["ChannelNum"] = kChannels;
+    p.numbers["PreviewNum"] = 0;
+    p.config.media = zt_devsim::MediaKind::H264;
+    p.config.media_kbps = kKbps;
+    p.config.width = kW;
+    p.config.height = kH;
+    p.config.fps = kFps;
+    p.config.gop = kGop;
+    return p;
+}
+
+double childrenCpu()
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class F>
+bool waitFor(F f, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f()) {
+        if (t.elapsed() > ms)
+            return false;
+        runFor(20);
+    }
+    return true;
+}
+
+// Seconds of media ffprobe reads in a file, -1 when it cannot read it.
+double probeSeconds(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double d = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? d : -1;
+}
+
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type != QtInfoMsg && type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+bool copyTemplate(const QString& name, const QString& to)
+{
+    if (!QFile::copy(appDir() + "/" + name, to))
+        return false;
+    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("ffprobe").isEmpty()) {
+        std::fprintf(stderr, "needs ffmpeg and ffprobe\n");
+        return 1;
+    }
+    // The media first (ffmpeg makes and caches it), then the simulator in a
+    // child made before any thread: it serves until the pipe closes.
+    auto clip = zt_devsim::media_clip(false, kW, kH, kFps, kGop, "", kKbps);
+    if (!clip) {
+        std::fprintf(stderr, "ffmpeg could not make the media\n");
+        return 1;
+    }
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return 1;
+    const pid_t sim = fork();
+    if (sim == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        auto device = zt_devsim::start_profile_device(profile());
+        const int port = device->port();
+        if (write(fromChild[1], &port, sizeof port) != sizeof port)
+            _exit(1);
+        char c;
+        while (read(toChild[0], &c, 1) > 0) {
+        }
+        device.reset();
+        _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int port = 0;
+    if (read(fromChild[0], &port, sizeof port) != sizeof port || port <= 0) {
+        std::fprintf(stderr, "the simulator did not start\n");
+        return 1;
+    }
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir root;
+    qputenv("HOME", QFile::encodeName(root.path()));
+    QApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    if (!startClientIn(root))
+        return 1;
+    std::printf("media: %zu frames of %dx%d\n", clip->units.size(), kW, kH);
+    const QString media = root.filePath("media.h264");
+    {
+        QFile f(media);
+        f.open(QIODevice::WriteOnly);
+        // The clip looped, as the simulator sends it, past a round's length.
+        for (size_t n = 0; n < size_t((kSeconds + 2) * kFps); ++n) {
+            const auto& u = clip->units[n % clip->units.size()];
+            f.write(reinterpret_cast<const char*>(u.data()), qint64(u.size()));
+        }
+    }
+    for (const char* name : {"base", "Alarm", "Local"})
+        if (!copyTemplate(QString(name) + ".db", root.filePath(QString(name) + ".db"))) {
+            std::fprintf(stderr, "cannot copy %s.db\n", name);
+            return 1;
+        }
+    DataBaseWrap* base = DataBaseWrap::getSqlDB("base");
+    base->setPwdExist(true);
+    base->setDBpath(root.filePath("base.db"));
+    DataBaseWrap::getSqlDB("Alarm")->setDBpath(root.filePath("Alarm.db"));
+    DataBaseWrap::getSqlDB("Local")->setDBpath(root.filePath("Local.db"));
+    if (!base->isDBOpen() || !DataBaseWrap::getSqlDB("Alarm")->isDBOpen() || !DataBaseWrap::getSqlDB("Local")->isDBOpen()) {
+        std::fprintf(stderr, "cannot open the databases\n");
+        return 1;
+    }
+    Model_ServiceLocator::repairDB();
+    auto* registry = new Model_ServiceLocator(nullptr);
+    Model_ServiceLocator::m_pthis = registry;
+    Model_ServiceLocator::zt_nLoginType = 0;
+    Model_ServiceLocator::createUserServices();
+    Model_ServiceLocator::createServices();
+
+    // Device-login mode on the simulated recorder, as the login dialog does.
+    ZtSdkGuard::initAll();
+    DeviceIteminfo::s_host = registryDeviceHost();
+    const zt_devsim::Profile p = profile();
+    Model_ServiceLocator::zt_nLoginType = 1;
+    Model_ServiceLocator::reSetDevLogin();
+    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
+    device->CreateConnection();
+    device->m_ID = 1;
+    device->m_FactoryType = VendorType_ZT;
+    device->m_User = QString::fromStdString(p.config.user);
+    device->m_Password = QString::fromStdString(p.config.password);
+    device->m_EnableHttpCheck = false;
+    device->m_Port = device->m_MediaPort = port;
+    device->m_Address = QStringLiteral("127.0.0.1");
+    device->login(false, true, QString());
+    if (!waitFor([&] { return device->isOnlineDev() && device->m_Channels.size() == kChannels; }, 30000)) {
+        std::fprintf(stderr, "the recorder did not come online with %d channels\n", kChannels);
+        return 1;
+    }
+
+    const QString records = root.filePath("records");
+    QDir().mkpath(records);
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("file/RecordType"), 2); // MP4
+    ztLocalRecDiskModel::getInstance();
+    LocalRecOperatModel* table = LocalRecOperatModel::getLocalReModel();
+    table->setSavePath(records);
+    localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng();
+    mng->init(nullptr);
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    ZTLocalRecordStrategy* s = mng->addRecordStratrgy(QStringLiteral("Bench"));
+    s->switchFileTime = 60;
+    s->LocalRecordStreamType = 0;
+    for (int i = 0; i < 7 * 48; ++i)
+        s->plan[i] = 1;
+    mng->SaveLocalRecordConfig(s);
+    QList<ztChannelData*> channels;
+    for (int i = 0; i < kChannels; ++i) {
+        ztChannelData* c = device->m_Channels.value(i);
+        c->m_id = quint64(900 + i);
+        c->m_nRecordStrategyId = int(s->ID);
+        c->m_bPlanStart = true;
+        c->m_nPlanChecked = 2;
+        table->insertNewRow(c, 10);
+        channels << c;
+    }
+    auto pass = [&](int recordType) {
+        s->RecordType = recordType;
+        QMutexLocker strategies(mng->mutex());
+        QMutexLocker rows(table->mutex());
+        recorder->RecordScheManger();
+    };
+
+    std::vector<double> ours, ref;
+    int probed = 0, failed = 0;
+    std::vector<double> oursSeconds;
+    qint64 oursBytes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Ours: a pass opens the 16 streams and files; a record-type-1 pass closes them.
+        double cpu0 = cpu_seconds();
+        pass(0);
+        QStringList files;
+        {
+            QMutexLocker rows(table->mutex());
+            for (ztChannelData* c : channels)
+                if (recorder->hasFile(c))
+                    files << recorder->filePath(c);
+        }
+        runFor(kSeconds * 1000);
+        pass(1);
+        runFor(500);
+        ours.push_back((cpu_seconds() - cpu0) / kChannels / kSeconds);
+        for (const QString& f : files) {
+            ++probed;
+            const double d = probeSeconds(f);
+            oursSeconds.push_back(d);
+            oursBytes += QFileInfo(f).size();
+            if (d < kSeconds / 2.0)
+                ++failed, std::fprintf(stderr, "ffprobe: %s %.2f s, %lld bytes\n", qPrintable(f), d, (long long)QFileInfo(f).size());
+        }
+        if (files.size() != kChannels) {
+            std::fprintf(stderr, "round %d: %lld of %d channels recording\n", round, (long long)files.size(), kChannels);
+            failed += kChannels - int(files.size());
+        }
+
+        // ffmpeg: the same media at its rate, copied to MP4.
+        const double child0 = childrenCpu();
+        std::vector<QProcess*> procs;
+        QStringList outs;
+        for (int i = 0; i < kChannels; ++i) {
+            auto* proc = new QProcess;
+            const QString out = root.filePath(QString("ffmpeg-%1-%2.mp4").arg(round).arg(i));
+            outs << out;
+            proc->start("ffmpeg", {"-v", "error", "-y", "-re", "-f", "h264", "-framerate", QString::number(kFps), "-i",
+                                   media, "-t", QString::number(kSeconds), "-c", "copy", out});
+            procs.push_back(proc);
+        }
+        for (QProcess* proc : procs) {
+            proc->waitForFinished(-1);
+            delete proc;
+        }
+        ref.push_back((childrenCpu() - child0) / kChannels / kSeconds);
+        for (const QString& f : outs) {
+            const double d = probeSeconds(f);
+            if (d < kSeconds / 2.0)
+                ++failed, std::fprintf(stderr, "ffprobe: %s %.2f s, %lld bytes\n", qPrintable(f), d, (long long)QFileInfo(f).size());
+            QFile::remove(f);
+        }
+    }
+    const double o = median(ours), r = median(ref);
+    const bool met = failed == 0 && o <= 2 * r;
+    std::printf("%d channels, %d s a round, %d rounds; %d recorded files probed, %d failed\n", kChannels, kSeconds,
+                kRounds, probed, failed);
+    std::printf("recorded files: median %.2f s of media, %.0f KiB each\n", median(oursSeconds),
+                probed ? oursBytes / 1024.0 / probed : 0.0);
+    std::printf("CPU per stream: local recorder %.4f, ffmpeg -c copy %.4f (s per s of media), ratio %.2f\n", o, r,
+                o / r);
+    std::printf("{\"channels\": %d, \"seconds\": %d, \"rounds\": %d, \"ours_cpu_per_stream\": %.5f, "
+                "\"ffmpeg_cpu_per_stream\": %.5f, \"ratio\": %.3f, \"files_failed\": %d, \"goal\": 2.0, "
+                "\"goal_met\": %s, \"load_average\": %.2f}\n",
+                kChannels, kSeconds, kRounds, o, r, o / r, failed, met ? "true" : "false", load_average());
+    std::fflush(stdout);
+    close(toChild[1]);
+    waitpid(sim, nullptr, 0);
+    // The registry's services are not torn down one by one: the process ends here.
+    std::_Exit(0);
+}
