@@ -16,6 +16,7 @@
 #include "popup_spy.h"
 #include "waitingdialog.h"
 #include "widget_confirmbox.h"
+#include "ztaccounttablemodel.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "ztlocalrecdiskmodel.h"
@@ -441,4 +442,18 @@ TEST_F(SchedulePages, ThePageSwitchesAllRecordingOnThenOff)
     QList<QPushButton*> buttons = page.manager()->findChildren<QPushButton*>(QStringLiteral("tablebtn"));
     ASSERT_EQ(buttons.size(), 3);
     EXPECT_TRUE(clienttest::waitFor([&] { return buttons.at(2)->isEnabled(); }, 10000));
+}
+
+TEST_F(SchedulePages, AUserChangeReappliesTheRightsToTheRecordTable)
+{
+    localrecordscheduleWidget page;
+    ZTLocalRecordStrategy* s = mng()->getLocalRecordStrategy(0);
+    ASSERT_TRUE(s);
+    channels.at(2)->m_nRecordStrategyId = int(s->ID);
+    LocalRecOperatModel* t = LocalRecOperatModel::getLocalReModel();
+    EXPECT_FALSE(t->status(channels.at(2)) == 10);
+    emit Model_ServiceLocator::getUsers()->curUserChangeSingal();
+    EXPECT_TRUE(clienttest::waitFor([&] { return t->status(channels.at(2)) == 10; }, 10000))
+        << "a channel with a plan the user may schedule joins the table";
+    EXPECT_EQ(t->rowCount(), 1) << "channels without a plan stay out";
 }
