@@ -156,7 +156,9 @@ TEST_F(AlarmDownloads, QueueStatusesEndTimesLogoutRemovalsAndTheDayFolder)
     const int before = rows().count(QLatin1Char('\n'));
     fileReply = QByteArray("{\"begin time\":\"2024-03-14 09:00:00\",\"end time millisecond\":") +
                 QByteArray::number(at(9, 0, 10).toMSecsSinceEpoch()) + "}";
+    ch->m_nRecordStrategyId = 5; // a schedule plan of its own
     downloads()->StopAlarmRecordForLogout(d);
+    EXPECT_EQ(ch->m_nRecordStrategyId, 5) << "the alarm-recording mark never replaces a plan";
     EXPECT_FALSE(downloads()->isRunning());
     EXPECT_FALSE(row4.recordDone);
     EXPECT_TRUE(clienttest::waitFor([&] { return rows().count(QLatin1Char('\n')) == before + 1; }, 10000));
