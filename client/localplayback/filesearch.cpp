@@ -106,7 +106,7 @@ QString suffixOf(const QString& name)
 
 } // namespace
 
-QString FileSearch::generateFilePath(const QDateTime& time, FileType type, int& typeNumber)
+QString FileSearch::generateFilePath(const QDateTime& time, FileType type, int& typeNumber, bool chosenFolder)
 {
     ZTAppSettings* settings = ZTAppSettings::instance();
     const QString root = (int(type) & 1) ? settings->getRecordPath() : settings->getCapturePath();
@@ -118,7 +118,7 @@ QString FileSearch::generateFilePath(const QDateTime& time, FileType type, int& 
         }
     QString path;
     const QString chosen = Model_ServiceLocator::getPlaybackVideoPath();
-    if (type == DownloadedRecord && !chosen.isNull() && chosen != root) {
+    if (chosenFolder && type == DownloadedRecord && !chosen.isNull() && chosen != root) {
         if (chosen.isEmpty()) {
             Msg() << LoadStringFromID(637);
             return QString();
@@ -132,12 +132,13 @@ QString FileSearch::generateFilePath(const QDateTime& time, FileType type, int& 
     return path;
 }
 
-QString FileSearch::generateFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general)
+QString FileSearch::generateFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
+                                     bool chosenFolder)
 {
     if (!channel)
         return QString();
     int typeNumber = 0;
-    const QString folder = generateFilePath(time, type, typeNumber);
+    const QString folder = generateFilePath(time, type, typeNumber, chosenFolder);
     if (folder.isEmpty())
         return QString();
     const QString name = QString::number(channel->m_id) + QLatin1Char('_') + QString::number(typeNumber) +
@@ -194,16 +195,16 @@ QString FileSearch::createGeneralFileName(const QDateTime& time)
 }
 
 QString FileSearch::freeName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
-                             const QString& suffix)
+                             const QString& suffix, bool chosenFolder)
 {
-    QString name = generateFileName(time, channel, type, general);
+    QString name = generateFileName(time, channel, type, general, chosenFolder);
     if (name.isEmpty() || !QFileInfo::exists(name + suffix))
         return name;
     // A second file within the same second would overwrite the first: the
     // general form's counter gives a free name (it may take a few calls to
     // leave names given before).
     for (int i = 0; i < 2002; ++i) {
-        name = generateFileName(time, channel, type, true);
+        name = generateFileName(time, channel, type, true, chosenFolder);
         if (name.isEmpty() || !QFileInfo::exists(name + suffix))
             return name;
     }
@@ -235,10 +236,11 @@ QString FileSearch::getCaptureFileName(const QDateTime& time, ztChannelData* cha
     return name.isEmpty() ? QString() : name + suffix;
 }
 
-QString FileSearch::getRecordFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general)
+QString FileSearch::getRecordFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
+                                      bool chosenFolder)
 {
     const QString suffix = recordSuffix();
-    QString name = freeName(time, channel, type, general, suffix);
+    QString name = freeName(time, channel, type, general, suffix, chosenFolder);
     if (name.isEmpty())
         return QString();
     if (QDir::separator() == QLatin1Char('\\'))

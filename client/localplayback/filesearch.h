@@ -58,14 +58,18 @@ public:
     static int fileType;
 
     // --- naming
-    static QString generateFilePath(const QDateTime& time, FileType type, int& typeNumber);
-    static QString generateFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general);
+    // chosenFolder clear: a download goes into its day folder even while a
+    // download dialog has chosen a folder of the operator's.
+    static QString generateFilePath(const QDateTime& time, FileType type, int& typeNumber, bool chosenFolder = true);
+    static QString generateFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
+                                    bool chosenFolder = true);
     static QString createFileName(const QDateTime& time);
     static QString createGeneralFileName(const QDateTime& time);
     static QString getCaptureFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool flag,
                                       bool general);
     static QString getLocalCaptureFileType();
-    static QString getRecordFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general);
+    static QString getRecordFileName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
+                                     bool chosenFolder = true);
     static QString getLocalCaptureFileName(const QString& recordFile, const QString& time);
     static QString getRecordSnapName(const QString& recordFile, bool jpg);
 
@@ -97,5 +101,5 @@ private:
     // The name of the plain form, or of the general form when the plain
     // one exists already with that suffix.
     static QString freeName(const QDateTime& time, ztChannelData* channel, FileType type, bool general,
-                            const QString& suffix);
+                            const QString& suffix, bool chosenFolder = true);
 };

@@ -251,7 +251,9 @@ public:
     }
     void stopAlarmRecordForLogout(DeviceIteminfo* d) override
     {
-        alarmDownloadRec::getAlarmDownLoad()->StopAlarmRecordForLogout(d);
+        // Gone at process exit.
+        if (alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad())
+            downloads->StopAlarmRecordForLogout(d);
     }
     DeviceIteminfo* deviceWithP2PId(const QString& p2pId, const DeviceIteminfo* except) override
     {
