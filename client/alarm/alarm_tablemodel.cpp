@@ -1,5 +1,6 @@
 #include "alarm_tablemodel.h"
 
+#include "alarmdownloadrec.h"
 #include "alarmvideoscreen.h"
 #include "dialog_base.h"
 #include "ztappsettings.h"
@@ -11,6 +12,7 @@
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewvideo.h"
+#include "sound/alarmsoundplayer.h"
 #include "ptzrequestqueue.h"
 #include "ztchannelalarm.h"
 #include "ztclock.h"
@@ -601,6 +603,8 @@ void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool keepVideo)
         }
     }
     m_leavingDevices.remove(device);
+    if (alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad())
+        downloads->StopAlarmRecordForDelDev(device);
     for (auto it = m_active.begin(); it != m_active.end();) {
         if (it->device == device)
             it = m_active.erase(it);
@@ -619,6 +623,8 @@ void alarm_tablemodel::processDelGroupChannel(ztChannelData* channel)
         return;
     if (_AlarmProcess_s* p = m_process.take(channel))
         stopAlarmProcess(channel, p, false);
+    if (alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad())
+        downloads->StopAlarmRecordForDelChannel(channel);
     m_leavingChannels.insert(channel);
     waitForSnapshot([this, channel] { return waiteforChnCapture(channel); });
     m_leavingChannels.remove(channel);
@@ -674,21 +680,31 @@ ZTChannelAlarmConfig* alarm_tablemodel::linkageFor(quint64 channelId, int type)
 
 bool alarm_tablemodel::runLinkage(ztChannelData* channel, const AlarmItemPtr& item, const QDateTime& beginTime)
 {
-    Q_UNUSED(beginTime)
     if (!m_bStarted) {
         ZtSplashScreen* splash = Model_ServiceLocator::getStartSplashScreen();
         if (!splash || splash->isHidden())
             m_bStarted = true;
     }
     ZTChannelAlarmConfig* entry = linkageFor(channel->m_id, item->type);
+    // In device-login mode every alarm sounds, linked or not.
+    if (Model_ServiceLocator::zt_nLoginType == 1)
+        emitAlarmSound(item, item->begun == 1);
     if (!entry)
         return true;
-    if (item->begun != 1)
+    if (item->begun != 1) {
+        if (entry->TriggerRecord && deviceRecords(channel) && beginTime.isValid())
+            if (alarmDownloadRec* downloads = alarmDownloadRec::getAlarmDownLoad())
+                downloads->startDownload(channel, beginTime.addSecs(-10), item->dateTime, *item);
+        if (entry->TriggerSound)
+            emitAlarmSound(item, false);
         return true;
+    }
     if (m_leavingDevices.contains(channel->getDevice()) || m_leavingChannels.contains(channel))
         return true;
     _AlarmProcess_s* p = processOf(channel);
-    if (entry->TriggerRecord)
+    // Under the device-recording edition the device's own recording is
+    // downloaded at the end instead.
+    if (entry->TriggerRecord && !deviceRecords(channel))
         processAlarmRecord(channel, p, item.data());
     if (entry->TriggerCapture)
         processAlarmCapture(channel, item);
@@ -699,7 +715,105 @@ bool alarm_tablemodel::runLinkage(ztChannelData* channel, const AlarmItemPtr& it
             return false;
         processAlarmPopup(channel, p, item.data());
     }
+    if (entry->TriggerSound)
+        emitAlarmSound(item, true);
     return true;
+}
+
+bool alarm_tablemodel::deviceRecords(ztChannelData* channel)
+{
+    ZTAppSettings* s = ZTAppSettings::instance();
+    if (!s || !s->m_bDeviceAlarmRecord || !channel)
+        return false;
+    DeviceIteminfo* device = channel->getDevice();
+    // -1, a channel the device does not list, counts as recording.
+    return device && device->m_pParamWrap && device->m_pParamWrap->getRecordState(int(channel->m_chNo)) != 0;
+}
+
+QString alarm_tablemodel::soundFileOfType(int type)
+{
+    ZTAppSettings* s = ZTAppSettings::instance();
+    if (!s)
+        return QString();
+    switch (type) {
+    case 1: return s->soundAlarmInput.value();
+    case 2: return s->soundVideoLoss.value();
+    case 5: return s->soundPerimeter.value();
+    case 6: return s->soundLineCrossing.value();
+    case 7: return s->soundStationary.value();
+    case 8: return s->soundPir.value();
+    case 10: return s->soundPedestrian.value();
+    case 11: return s->soundFace.value();
+    case 12: return s->soundCrossCounting.value();
+    case 16: return s->soundPerson.value();
+    case 17: return s->soundOffline.value();
+    default: return s->soundMotion.value(); // 0 and the kinds without a sound of their own
+    }
+}
+
+void alarm_tablemodel::emitAlarmSound(const AlarmItemPtr& item, bool begin)
+{
+    if (!item || !ZTAppSettings::instance())
+        return;
+    auto sameAlarm = [&](const AlarmItemPtr& other) {
+        return other && other->type == item->type && other->channel == item->channel;
+    };
+    if (!begin) {
+        if (sameAlarm(m_curSound.item)) {
+            // A sound already playing plays on; the queue moves on.
+            if (m_curSound.sound)
+                m_leftSounds.append(m_curSound.sound);
+            m_curSound = SoundEntry();
+            setnextSound();
+            return;
+        }
+        for (int i = 0; i < m_soundQueue.size(); ++i)
+            if (sameAlarm(m_soundQueue[i].item)) {
+                m_soundQueue.removeAt(i);
+                break;
+            }
+        return;
+    }
+    m_soundQueue.append({soundFileOfType(item->type), item, nullptr});
+    if (!m_curSound.item)
+        setnextSound();
+}
+
+void alarm_tablemodel::setnextSound()
+{
+    if (m_soundQueue.isEmpty())
+        return;
+    m_curSound = m_soundQueue.takeFirst();
+    ZTAppSettings* s = ZTAppSettings::instance();
+    if (s && s->alarmSound.value() && !m_curSound.file.isEmpty())
+        m_curSound.sound = startAlarmSound(m_curSound.file, this);
+    if (!m_pSoundTimer) {
+        m_pSoundTimer = new QTimer(this);
+        m_pSoundTimer->setInterval(int(ZtTimeScale::ms(1000)));
+        connect(m_pSoundTimer, &QTimer::timeout, this, &alarm_tablemodel::soundTick);
+    }
+    m_pSoundTimer->start();
+}
+
+void alarm_tablemodel::soundTick()
+{
+    for (int i = m_leftSounds.size() - 1; i >= 0; --i)
+        if (alarmSoundFinished(m_leftSounds[i])) {
+            if (m_leftSounds[i])
+                m_leftSounds[i]->deleteLater();
+            m_leftSounds.removeAt(i);
+        }
+    if (!m_curSound.item) {
+        if (m_leftSounds.isEmpty())
+            m_pSoundTimer->stop();
+        return;
+    }
+    if (!alarmSoundFinished(m_curSound.sound))
+        return;
+    if (m_curSound.sound)
+        m_curSound.sound->deleteLater();
+    m_curSound = SoundEntry();
+    setnextSound();
 }
 
 int alarm_tablemodel::popupLengthMs()

@@ -99,6 +99,19 @@ public:
     QWidget* popupFrame() const { return m_pPopup; }
     static int popupLengthMs();
 
+    // The alarm sound queue: a begun alarm queues its type's sound, its end
+    // withdraws it; one sound plays at a time, the next once it finished.
+    void emitAlarmSound(const AlarmItemPtr& item, bool begin);
+    void setnextSound();
+    // The file of the sound now playing (empty: none) and how many wait.
+    QString currentSoundFile() const { return m_curSound.item ? m_curSound.file : QString(); }
+    int queuedSounds() const { return m_soundQueue.size(); }
+    // The sound file setting of an alarm type.
+    static QString soundFileOfType(int type);
+    // Under the device-recording edition: whether the device records the
+    // channel itself (its recording is then downloaded at the alarm's end).
+    static bool deviceRecords(ztChannelData* channel);
+
     QStandardItemModel* model() const { return m_pModel; }
     int columnCount() const;
     const QList<AlarmItemPtr>& items() const { return m_items; }
@@ -203,6 +216,16 @@ private:
     QList<int> m_showTypes;
     QMap<ActiveKey, ActiveAlarm> m_active;
     QTimer* m_pSweep = nullptr;
+    struct SoundEntry {
+        QString file;
+        AlarmItemPtr item;
+        QPointer<QObject> sound; // null: not played (counts as finished)
+    };
+    QList<SoundEntry> m_soundQueue;
+    SoundEntry m_curSound;
+    QList<QPointer<QObject>> m_leftSounds; // withdrawn while playing: they play on
+    QTimer* m_pSoundTimer = nullptr;
+    void soundTick();
 
     QHash<ztChannelData*, _AlarmProcess_s*> m_process;
     mutable QMutex m_captureMutex;

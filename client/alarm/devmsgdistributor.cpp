@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -181,6 +182,10 @@ void DevMsgDistributor::removeAlarmDev(DeviceIteminfo* device)
 {
     m_cache.remove(device);
     m_order.removeAll(device);
+    // Its reports still waiting in a running drain go too.
+    for (int i = m_drainAt; i < m_draining.size(); ++i)
+        if (m_draining[i].first == device)
+            m_draining[i].first = nullptr;
 }
 
 void DevMsgDistributor::StopTimer()
@@ -196,34 +201,62 @@ QList<AlarmCache> DevMsgDistributor::cached(DeviceIteminfo* device) const
 
 void DevMsgDistributor::processAlarmCache()
 {
+    // The previous drain is still being worked through: this one waits.
+    if (m_drainAt < m_draining.size())
+        return;
     if (m_order.isEmpty() || !m_pTimer)
         return;
     // Taken first: the table's linkage may run dialogs or reach back here.
-    const QList<DeviceIteminfo*> order = m_order;
-    const QMap<DeviceIteminfo*, QList<AlarmCache>> cache = m_cache;
+    // In arrival order per device, so a begin and its end within one drain
+    // pair up.
+    m_draining.clear();
+    m_drainAt = 0;
+    m_drainLogs.clear();
+    for (DeviceIteminfo* device : qAsConst(m_order))
+        for (const AlarmCache& e : m_cache.value(device))
+            m_draining.append({device, e});
     m_order.clear();
     m_cache.clear();
+    drainSlice();
+}
+
+void DevMsgDistributor::drainSlice()
+{
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
-    if (!table)
+    if (!table || !m_pTimer) {
+        m_draining.clear();
+        m_drainAt = 0;
         return;
-    QVector<ztBatchedSql> logs;
-    for (DeviceIteminfo* device : order) {
-        // In arrival order, so a begin and its end within one drain pair up.
-        for (const AlarmCache& e : cache.value(device)) {
-            if (e.type == ALARM_JSON) {
-                table->addCurDevJsonAlarm(device, e);
-                continue;
-            }
-            ztBatchedSql log;
-            table->addAlarm(device, e, log);
-            if (!log.sql.isEmpty())
-                logs.append(log);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (m_drainAt < m_draining.size()) {
+        // A slice ends after 2 ms, but never before its first report.
+        if (slice.elapsed() >= 2) {
+            QTimer::singleShot(0, this, &DevMsgDistributor::drainSlice);
+            return;
         }
+        const auto entry = m_draining.at(m_drainAt++);
+        DeviceIteminfo* device = entry.first;
+        if (!device)
+            continue; // removed while the drain ran
+        const AlarmCache& e = entry.second;
+        if (e.type == ALARM_JSON) {
+            table->addCurDevJsonAlarm(device, e);
+            continue;
+        }
+        ztBatchedSql log;
+        table->addAlarm(device, e, log);
+        if (!log.sql.isEmpty())
+            m_drainLogs.append(log);
     }
-    if (Model_ServiceLocator::zt_nLoginType == 0 && !logs.isEmpty()) {
+    m_draining.clear();
+    m_drainAt = 0;
+    if (Model_ServiceLocator::zt_nLoginType == 0 && !m_drainLogs.isEmpty()) {
         ZTAlarmLogTable writer;
-        writer.addAlarmLog(logs);
+        writer.addAlarmLog(m_drainLogs);
     }
+    m_drainLogs.clear();
 }
 
 int DevMsgDistributor::openSound(devBase* dev, void* handle, bool on)

@@ -8,11 +8,15 @@
 // into the one alarm table. Everything runs on the main thread.
 #pragma once
 
+#include "databasework.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMultiMap>
 #include <QObject>
+#include <QPair>
 #include <QSet>
+#include <QVector>
 
 #include <cstdint>
 
@@ -110,6 +114,13 @@ private:
     QList<DeviceIteminfo*> m_order;
     QSet<DeviceIteminfo*> m_watched;
     QTimer* m_pTimer = nullptr;
+    // A drain runs in slices of a few milliseconds, so a storm of reports
+    // never holds the event loop for long; its log rows go in one batch
+    // once the whole drain is done.
+    void drainSlice();
+    QList<QPair<DeviceIteminfo*, AlarmCache>> m_draining;
+    int m_drainAt = 0;
+    QVector<ztBatchedSql> m_drainLogs;
     bool m_bSound = false;
     bool m_bPopup = false;
     bool m_bAudioOutput = true;

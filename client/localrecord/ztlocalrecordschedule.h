@@ -19,7 +19,7 @@ public:
     bool isSwitchedOn() const { return m_bOpen; }
     // Switches scheduled recording of every configured channel on, then off
     // on the next call; with no channel configured it only says so.
-    void OpenOrCloseRecordSchedule();
+    Q_INVOKABLE void OpenOrCloseRecordSchedule();
 
 private:
     QTabWidget* m_pTabs = nullptr;

@@ -153,6 +153,9 @@ public:
     // instead of 30 s; the orange border of the selected alarm video tile.
     bool m_bLongAlarmPopup = false;
     bool orangeSelection = false;
+    // Editions whose alarm recordings come from the device's own recording
+    // (downloaded at the alarm's end) when the device records the channel.
+    bool m_bDeviceAlarmRecord = false;
     // Devices of the edition: relay stream limits (also HTTP upgrade for
     // every device and HD/SD stream labels), the alternative PIR bit.
     bool editionRelayStreamLimit = false;

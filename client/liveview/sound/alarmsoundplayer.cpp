@@ -32,6 +32,26 @@ void playAlarmSoundFile(const QString& file)
     QSound::play(file);
 }
 
+QObject* startAlarmSound(const QString& file, QObject* parent)
+{
+    if (nullDevice()) {
+        QMutexLocker l(&g_nullLock);
+        g_nullPlays << file;
+        return nullptr;
+    }
+    if (!alarmSoundOutputAvailable())
+        return nullptr;
+    auto* sound = new QSound(file, parent);
+    sound->play();
+    return sound;
+}
+
+bool alarmSoundFinished(const QObject* sound)
+{
+    const auto* s = qobject_cast<const QSound*>(sound);
+    return !s || s->isFinished();
+}
+
 QStringList alarmSoundNullDevicePlays()
 {
     QMutexLocker l(&g_nullLock);

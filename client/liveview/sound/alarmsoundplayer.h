@@ -8,9 +8,15 @@
 
 #include <QStringList>
 
+class QObject;
 class QString;
 
 void playAlarmSoundFile(const QString& file);
+// The same, as a sound the caller can ask whether it has finished; null when
+// it plays nowhere (the null device took it, or there is no output).
+QObject* startAlarmSound(const QString& file, QObject* parent);
+// Whether a sound of startAlarmSound has played to its end (null: yes).
+bool alarmSoundFinished(const QObject* sound);
 // Whether a sound handed to playAlarmSoundFile goes anywhere.
 bool alarmSoundOutputAvailable();
 // The files the null device took, in order (this process).

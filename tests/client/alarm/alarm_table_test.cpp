@@ -4,11 +4,16 @@
 #include "alarm_test_util.h"
 
 #include "cxmllanguage.h"
+#include "sound/alarmsoundplayer.h"
+#include "ztappsettings.h"
+#include "ztchannelalarm.h"
 #include "ztchanneldata.h"
 #include "ztremotelogobj.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
 
@@ -298,4 +303,76 @@ TEST_F(AlarmTest, DeviceLoginRowsHaveNoSnapshotOrRecordingColumns)
     Model_ServiceLocator::zt_nLoginType = 0;
     table->refresh();
     EXPECT_EQ(table->model()->columnCount(), 6);
+}
+
+TEST_F(AlarmTest, LinkedAlarmsQueueTheirSoundsOneAfterTheOther)
+{
+    qputenv("ZT_AUDIO_DEVICE", "null");
+    ZTAppSettings* s = ZTAppSettings::instance();
+    ASSERT_NE(s, nullptr);
+    ZTAppSettingItemBase::settings()->setValue(s->alarmSound.key(), true);
+    ZTAppSettingItemBase::settings()->setValue(s->soundMotion.key(), QStringLiteral("/sounds/motion.wav"));
+    ZTAppSettingItemBase::settings()->setValue(s->soundAlarmInput.key(), QStringLiteral("/sounds/input.wav"));
+    ztChannelAlarm::clearAlarmConfig();
+    ztChannelAlarm store;
+    // The store owns its entries (clearAlarmConfig deletes them).
+    for (const auto& e : {std::make_pair(door->m_id, 0), std::make_pair(door->m_id, 1), std::make_pair(yard->m_id, 0)}) {
+        auto* entry = new ZTChannelAlarmConfig(e.first, e.second);
+        entry->TriggerSound = true;
+        store.addAlarmConfigs(entry);
+    }
+    const int before = alarmSoundNullDevicePlays().size();
+    auto played = [&] { return alarmSoundNullDevicePlays().mid(before); };
+
+    add(nvr, report(0, 0, 1, 1)); // motion on the door: sounds at once
+    EXPECT_EQ(table->currentSoundFile(), QStringLiteral("/sounds/motion.wav"));
+    add(nvr, report(1, 0, 1, 2)); // alarm input on the door: waits
+    add(nvr, report(0, 1, 1, 3)); // motion in the yard: waits
+    EXPECT_EQ(table->queuedSounds(), 2);
+    add(nvr, report(1, 0, 0, 4)); // the input ends before its turn: withdrawn
+    EXPECT_EQ(table->queuedSounds(), 1);
+    add(nvr, report(0, 0, 0, 5)); // the door's motion ends: the yard's sounds
+    EXPECT_EQ(table->queuedSounds(), 0);
+    EXPECT_EQ(played(), (QStringList{"/sounds/motion.wav", "/sounds/motion.wav"}));
+    // A sound the null device took counts as finished at the next tick.
+    EXPECT_TRUE(clienttest::waitFor([&] { return table->currentSoundFile().isEmpty(); }));
+
+    // With the sound switch off the queue still turns, but nothing plays.
+    ZTAppSettingItemBase::settings()->setValue(s->alarmSound.key(), false);
+    add(nvr, report(0, 0, 1, 6));
+    EXPECT_EQ(table->currentSoundFile(), QStringLiteral("/sounds/motion.wav"));
+    EXPECT_EQ(played().size(), 2);
+    add(nvr, report(0, 0, 0, 7));
+    EXPECT_TRUE(table->currentSoundFile().isEmpty());
+    ztChannelAlarm::clearAlarmConfig();
+    qunsetenv("ZT_AUDIO_DEVICE");
+}
+
+TEST_F(AlarmTest, AStormIsDrainedInSlicesThatLeaveTheEventLoopRunning)
+{
+    DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
+    d->processAlarmCache(); // nothing left from earlier cases
+    QCoreApplication::processEvents();
+    table->clearList();
+    const int reports = 400; // begin, end, begin, ... on two channels
+    for (int i = 0; i < reports; ++i)
+        d->distributeAlarm(nvr, 191, quint64(i % 2), (i / 2) % 2 == 0 ? 1 : 0, at(i % 60));
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(0);
+    d->processAlarmCache();
+    ASSERT_TRUE(clienttest::waitFor([] { return rows().size() == reports; }));
+    EXPECT_GT(turns, 1) << "the drain held the event loop until its end";
+    EXPECT_EQ(table->activeCount(), 0) << "every begin met its end in arrival order";
+
+    // A device removed while its reports are still being drained: the rest
+    // of them go with it.
+    table->clearList();
+    for (int i = 0; i < reports; ++i)
+        d->distributeAlarm(cam, 191, 0, i % 2 == 0 ? 1 : 0, at(i % 60));
+    d->processAlarmCache();
+    d->removeAlarmDev(cam);
+    clienttest::waitFor([] { return false; }, 300);
+    EXPECT_LT(rows().size(), reports);
 }
