@@ -5,6 +5,7 @@
 #include "model_servicelocator.h"
 #include "previewmap.h"
 #include "previewvideo.h"
+#include "sound/alarmsoundplayer.h"
 #include "ztalarmlogtable.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
@@ -46,6 +47,8 @@ void (*DevMsgDistributor::s_videoLossObserver)(DeviceIteminfo*, int, bool) = nul
 DevMsgDistributor::DevMsgDistributor(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<AlarmCache>();
+    // Read once: without an audio output the sound switch never sounds.
+    m_bAudioOutput = alarmSoundOutputAvailable();
     m_pTimer = new QTimer(this);
     m_pTimer->setInterval(500);
     connect(m_pTimer, &QTimer::timeout, this, &DevMsgDistributor::processAlarmCache);
