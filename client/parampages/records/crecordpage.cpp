@@ -179,6 +179,57 @@ std::string CRecordPage::QueryAll(bool defaults)
     return answerAll();
 }
 
+int CRecordPage::readSingle(std::map<const void*, Record>& single, int channel, bool sized)
+{
+    Record& one = single[m_dev.key];
+    one.assign(size_t(m_size), 0);
+    if (sized)
+        wr(one, 0, 4, uint64_t(m_size));
+    uint8_t mask[32];
+    oneChannel(mask, channel);
+    Records got;
+    const int r = queryList(m_dev.handle, m_type, m_size, mask, false, got);
+    if (r != 0 && r != 2 && !got.empty())
+        one = got.back();
+    return r;
+}
+
+std::string CRecordPage::querySingle(std::map<const void*, Record>& single, int channel)
+{
+    if (channel < 0 || channel > 255)
+        return "err";
+    const int r = readSingle(single, channel, false);
+    if (r == 0)
+        return "err";
+    if (r == 2)
+        return "no_right";
+    m_json = Json::Value(Json::objectValue);
+    m_json["chn"] = channel;
+    toJson(m_table, single[m_dev.key], m_json);
+    return write(m_json);
+}
+
+int CRecordPage::saveSingle(std::map<const void*, Record>& single, int channel, const std::string& data)
+{
+    if (data == "null" || channel < 0 || channel > 255)
+        return 0;
+    Json::Value v;
+    if (!parse(data, v) || !v.isObject())
+        return 0;
+    // Only a record this device answered is sent back.
+    auto it = single.find(m_dev.key);
+    if (it == single.end())
+        return 0;
+    Record one = it->second;
+    if (!fromJson(m_table, v, one))
+        return 0;
+    wr(one, 0, 4, uint64_t(m_size));
+    wr(one, 4, 4, channelField(channel));
+    it->second = one;
+    Records list{one};
+    return setList(m_dev.handle, m_type, list);
+}
+
 std::string CRecordPage::QueryOne(int channel)
 {
     // The answer comes from the cache: a channel never cached is not asked.

@@ -68,6 +68,15 @@ protected:
     // or more elements than cached records.
     bool applyArray(const std::string& data, Records& out);
 
+    // The single-channel record of the live page's one-channel operations,
+    // one per device. readSingle answers as queryList (the size
+    // word is written first when sized). querySingle answers it as an
+    // object with "chn"; saveSingle sends it back with the data applied,
+    // only once this device answered one.
+    int readSingle(std::map<const void*, Record>& single, int channel, bool sized);
+    std::string querySingle(std::map<const void*, Record>& single, int channel);
+    int saveSingle(std::map<const void*, Record>& single, int channel, const std::string& data);
+
     int m_type;
     int m_size;
     Table m_table;

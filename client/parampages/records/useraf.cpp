@@ -33,42 +33,10 @@ void UserAF::StructToJson(int i)
 
 std::string UserAF::QueryOne(int channel)
 {
-    if (channel < 0 || channel > 255)
-        return "err";
-    Record& one = m_single[m_dev.key];
-    one.assign(kSize, 0);
-    uint8_t mask[32];
-    oneChannel(mask, channel);
-    Records got;
-    const int r = queryList(m_dev.handle, kType, kSize, mask, false, got);
-    if (r == 0)
-        return "err";
-    if (r == 2)
-        return "no_right";
-    if (!got.empty())
-        one = got.back();
-    m_json = Json::Value(Json::objectValue);
-    m_json["chn"] = channel;
-    toJson(m_table, one, m_json);
-    return write(m_json);
+    return querySingle(m_single, channel);
 }
 
 int UserAF::SaveOne(int channel, std::string data)
 {
-    if (data == "null" || channel < 0 || channel > 255)
-        return 0;
-    Json::Value v;
-    if (!parse(data, v) || !v.isObject())
-        return 0;
-    auto it = m_single.find(m_dev.key);
-    if (it == m_single.end())
-        return 0;
-    Record one = it->second;
-    if (!fromJson(m_table, v, one))
-        return 0;
-    wr(one, 0, 4, kSize);
-    wr(one, 4, 4, channelField(channel));
-    it->second = one;
-    Records list{one};
-    return setList(m_dev.handle, kType, list);
+    return saveSingle(m_single, channel, data);
 }

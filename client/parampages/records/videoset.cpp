@@ -81,21 +81,13 @@ std::string VideoSet::QueryOne(int channel)
 {
     if (channel < 0 || channel > 255)
         return "err";
-    Record& one = m_single[m_dev.key];
-    one.assign(kSize, 0);
-    wr(one, 0, 4, kSize);
-    uint8_t mask[32];
-    oneChannel(mask, channel);
-    Records got;
-    const int r = queryList(m_dev.handle, kType, kSize, mask, false, got);
+    const int r = readSingle(m_single, channel, true);
     if (r == 0)
         return "err";
     if (r == 2)
         return "no_right";
-    if (!got.empty())
-        one = got.back();
     m_json = Json::Value(Json::objectValue);
-    toJson(table(kOne), one, m_json);
+    toJson(table(kOne), m_single[m_dev.key], m_json);
     m_json["sound"] = -1;
     return write(m_json);
 }
