@@ -4,8 +4,11 @@
 #pragma once
 
 #include "cxmllanguage.h"
+#include "databasework.h"
 #include "globalarg.h"
+#include "model_servicelocator.h"
 #include "ztdbsettings.h"
+#include "ztuser.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,4 +47,38 @@ inline bool startClientIn(const QTemporaryDir& root)
     ZTDbSettings::setFileName(settings);
     InitXmlLanguage(appDir() + "/Language/ENU.xml");
     return true;
+}
+
+// Qt's debug and info lines are not the benchmark's output.
+inline void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& msg)
+{
+    if (type != QtInfoMsg && type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+// A database template of the application folder, copied for its owner only.
+inline bool copyTemplate(const QString& name, const QString& to)
+{
+    if (!QFile::copy(appDir() + "/" + name, to))
+        return false;
+    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The registry's services on open databases, as the program's start makes
+// them; with an administrator when asked (the account-login mode).
+inline void startServices(bool asAdministrator)
+{
+    Model_ServiceLocator::repairDB();
+    auto* registry = new Model_ServiceLocator(nullptr);
+    Model_ServiceLocator::m_pthis = registry;
+    Model_ServiceLocator::zt_nLoginType = 0;
+    Model_ServiceLocator::createUserServices();
+    if (asAdministrator) {
+        static ZTUser admin;
+        admin.ID = 1;
+        admin.Name = QStringLiteral("admin");
+        admin.Type = 0;
+        Model_ServiceLocator::setCurUser(&admin);
+    }
+    Model_ServiceLocator::createServices();
 }

@@ -74,19 +74,6 @@ struct Device {
     int next = 0; // next report: channel = next / 2 % channels, begin on even
 };
 
-void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    if (type != QtInfoMsg && type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-bool copyTemplate(const QString& name, const QString& to)
-{
-    if (!QFile::copy(appDir() + "/" + name, to))
-        return false;
-    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 double p99(std::vector<double> v)
 {
     if (v.empty())
@@ -104,7 +91,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
         return 1;
     const QString basePath = root.filePath("base.db"), alarmPath = root.filePath("Alarm.db");
@@ -121,17 +108,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the databases\n");
         return 1;
     }
-    Model_ServiceLocator::repairDB();
-    auto* registry = new Model_ServiceLocator(nullptr);
-    Model_ServiceLocator::m_pthis = registry;
-    Model_ServiceLocator::zt_nLoginType = 0;
-    Model_ServiceLocator::createUserServices();
-    ZTUser admin;
-    admin.ID = 1;
-    admin.Name = QStringLiteral("admin");
-    admin.Type = 0;
-    Model_ServiceLocator::setCurUser(&admin);
-    Model_ServiceLocator::createServices();
+    startServices(true);
     DevMsgDistributor* distributor = Model_ServiceLocator::getMsgDistributor();
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
     if (!distributor || !table) {

@@ -105,19 +105,6 @@ double probeSeconds(const QString& path)
     return ok ? d : -1;
 }
 
-void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    if (type != QtInfoMsg && type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-bool copyTemplate(const QString& name, const QString& to)
-{
-    if (!QFile::copy(appDir() + "/" + name, to))
-        return false;
-    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,7 +150,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
         return 1;
     std::printf("media: %zu frames of %dx%d\n", clip->units.size(), kW, kH);
@@ -191,12 +178,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the databases\n");
         return 1;
     }
-    Model_ServiceLocator::repairDB();
-    auto* registry = new Model_ServiceLocator(nullptr);
-    Model_ServiceLocator::m_pthis = registry;
-    Model_ServiceLocator::zt_nLoginType = 0;
-    Model_ServiceLocator::createUserServices();
-    Model_ServiceLocator::createServices();
+    startServices(false);
 
     // Device-login mode on the simulated recorder, as the login dialog does.
     ZtSdkGuard::initAll();

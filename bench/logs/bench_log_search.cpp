@@ -45,19 +45,6 @@ bool tool(const QString& path, const QString& sql, QByteArray* out = nullptr)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void quiet(QtMsgType type, const QMessageLogContext&, const QString& msg)
-{
-    if (type != QtInfoMsg && type != QtDebugMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-}
-
-bool copyTemplate(const QString& name, const QString& to)
-{
-    if (!QFile::copy(appDir() + "/" + name, to))
-        return false;
-    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 struct Search {
     const char* name = "";
     int subIndex = 0; // in the system log's sub type list
@@ -76,7 +63,7 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     qputenv("HOME", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(quietMessages);
     if (!startClientIn(root))
         return 1;
     if (QStandardPaths::findExecutable("sqlite3").isEmpty()) {
@@ -107,17 +94,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the databases\n");
         return 1;
     }
-    Model_ServiceLocator::repairDB();
-    auto* registry = new Model_ServiceLocator(nullptr);
-    Model_ServiceLocator::m_pthis = registry;
-    Model_ServiceLocator::zt_nLoginType = 0;
-    Model_ServiceLocator::createUserServices();
-    ZTUser admin;
-    admin.ID = 1;
-    admin.Name = QStringLiteral("admin");
-    admin.Type = 0;
-    Model_ServiceLocator::setCurUser(&admin);
-    Model_ServiceLocator::createServices();
+    startServices(true);
 
     auto* page = new ZTLogPage(nullptr);
     page->resize(1600, 900);
