@@ -118,12 +118,13 @@ protected:
         page->calendar()->setSelectDate(QDate(2026, 3, 5));
         // The date change searches too; a search asked while another runs
         // is turned away, so ask again until the day is drawn.
+        // Under load a search takes long: generous waits, asked again on each.
         bool drawn = false;
-        for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
+        for (int attempt = 0; attempt < 6 && !drawn; ++attempt) {
             page->searchRecFilesByDay();
-            drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 8000);
+            drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 20000);
         }
-        ASSERT_TRUE(drawn);
+        ASSERT_TRUE(drawn) << "records drawn: " << page->timeLine()->getAllRecFilesCount(0);
         dlg = std::make_unique<Widget_Playback_DownloadRecord_File>();
         dlg->SetChannelInfo(r.channels[0], page->timeLine()->recordListOf(0));
         dlg->setTargetFolder(dir.path());

@@ -128,9 +128,9 @@ TEST(OptionPanel, OnlyMotionTickedSearchesOnlyMotion)
     page->calendar()->setSelectDate(QDate(2026, 3, 5));
     only(*panel, Row::Motion);
     bool drawn = false;
-    for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
+    for (int attempt = 0; attempt < 6 && !drawn; ++attempt) {
         page->searchRecFilesByDay();
-        drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) > 0; }, 8000);
+        drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) > 0; }, 20000);
     }
     ASSERT_TRUE(drawn);
     const QList<_recfile_info_t>& bars = page->timeLine()->getAllRecFiles(0);
