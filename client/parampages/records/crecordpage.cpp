@@ -230,6 +230,23 @@ int CRecordPage::saveSingle(std::map<const void*, Record>& single, int channel, 
     return setList(m_dev.handle, m_type, list);
 }
 
+bool CRecordPage::takeStruct(const std::string& data, Json::Value& v, Record& rec)
+{
+    // The record of this device's last query, or nothing is sent.
+    if (data == "null" || !hasRecords() || records().size() != 1)
+        return false;
+    if (!parse(data, v) || !v.isObject())
+        return false;
+    rec = records().front();
+    return fromJson(m_table, v, rec);
+}
+
+int CRecordPage::storeStruct(const Record& rec)
+{
+    records().front() = rec;
+    return setStruct(m_dev.handle, m_type, records().front());
+}
+
 std::string CRecordPage::QueryOne(int channel)
 {
     // The answer comes from the cache: a channel never cached is not asked.

@@ -77,6 +77,13 @@ protected:
     std::string querySingle(std::map<const void*, Record>& single, int channel);
     int saveSingle(std::map<const void*, Record>& single, int channel, const std::string& data);
 
+    // Pages of one device-wide struct. takeStruct: the data applied by the
+    // table to a copy of the struct this device's last query cached; false
+    // (nothing to send) without one or for data that is not such an object.
+    // storeStruct: the struct cached and sent.
+    bool takeStruct(const std::string& data, Json::Value& v, Record& rec);
+    int storeStruct(const Record& rec);
+
     int m_type;
     int m_size;
     Table m_table;

@@ -46,14 +46,9 @@ std::string FishEye::QueryAll(bool)
 
 int FishEye::SaveAll(std::string data)
 {
-    // The record of this device's last query, or nothing is sent.
-    if (data == "null" || !hasRecords() || records().size() != 1)
-        return 0;
     Json::Value v;
-    if (!parse(data, v) || !v.isObject())
-        return 0;
-    Record rec = records().front();
-    if (!fromJson(m_table, v, rec))
+    Record rec;
+    if (!takeStruct(data, v, rec))
         return 0;
     const Json::Value& pos = member(v, "pos");
     if (!pos.isNull() && !pos.isArray())
@@ -71,6 +66,5 @@ int FishEye::SaveAll(std::string data)
         }
     }
     wr(rec, 0, 4, kSize);
-    records().front() = rec;
-    return setStruct(m_dev.handle, kType, records().front());
+    return storeStruct(rec);
 }

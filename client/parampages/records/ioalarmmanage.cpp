@@ -44,13 +44,9 @@ std::string IOAlarmManage::QueryAll(bool)
 
 int IOAlarmManage::SaveAll(std::string data)
 {
-    if (data == "null" || !hasRecords() || records().size() != 1)
-        return 0;
     Json::Value v;
-    if (!parse(data, v) || !v.isObject())
-        return 0;
-    Record rec = records().front();
-    if (!fromJson(m_table, v, rec))
+    Record rec;
+    if (!takeStruct(data, v, rec))
         return 0;
     // A missing list clears every name; a name longer than its field is cut.
     const Json::Value& names = member(v, "SensorName");
@@ -62,6 +58,5 @@ int IOAlarmManage::SaveAll(std::string data)
             return 0;
         storeText(rec, 32 + 64 * s, 64, n.isString() ? n.asString() : std::string());
     }
-    records().front() = rec;
-    return setStruct(m_dev.handle, m_type, records().front());
+    return storeStruct(rec);
 }

@@ -37,15 +37,9 @@ std::string VoiceCtrl::QueryAll(bool)
 
 int VoiceCtrl::SaveAll(std::string data)
 {
-    // The record of this device's last query, or nothing is sent.
-    if (data == "null" || !hasRecords() || records().size() != 1)
-        return 0;
     Json::Value v;
-    if (!parse(data, v) || !v.isObject())
+    Record rec;
+    if (!takeStruct(data, v, rec))
         return 0;
-    Record rec = records().front();
-    if (!fromJson(m_table, v, rec))
-        return 0;
-    records().front() = rec;
-    return setStruct(m_dev.handle, kType, records().front());
+    return storeStruct(rec);
 }
