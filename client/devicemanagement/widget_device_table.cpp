@@ -16,13 +16,16 @@
 #include "ztequipmentdelegate.h"
 #include "ztequipmentheadview.h"
 #include "ztequipmentmodel.h"
+#include "ztfiledialog.h"
 #include "ztgroupdata.h"
+#include "ztitemdelegate.h"
 #include "ztlog.h"
 #include "ztwebpage.h"
 #include "zttreemodel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -40,6 +43,9 @@ constexpr int kStored = 4;
 constexpr int kAlarmStep = 5;
 // The device of an open dialog was deleted meanwhile.
 constexpr int kMsgDeviceGone = 7900;
+// The device list file could not be written; an import is still stored.
+constexpr int kMsgExportFailed = 7917;
+constexpr int kMsgImportBusy = 7918;
 
 // Runs the add or modify dialog; the device object it hands on with result
 // 1 (null otherwise) and whether the name was changed.
@@ -156,9 +162,6 @@ void widget_device_table::SetStyle()
     }
     m_pbtnAddDevice->setMinimumWidth(32);
     m_pdeleteDevice->setMinimumWidth(32);
-    // The file export and import come with a later version.
-    m_pbtnExportDevice->hide();
-    m_pbtnImportDevice->hide();
 
     QTableView* t = m_pTableView;
     t->setHorizontalHeader(m_pHeader);
@@ -555,4 +558,110 @@ void widget_device_table::leaveEvent(QEvent* event)
     if (m_pDelegate->restoreCursor())
         m_pTableView->viewport()->update();
     QWidget::leaveEvent(event);
+}
+
+// --- export and import of the device list ---------------------------------------
+
+void widget_device_table::exportDevice()
+{
+    QFileDialog dialog(this, QString(), QString(), QString());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(tr("xml(*.xml)"));
+    auto* delegate = new ZtItemDelegate;
+    delegate->setParent(&dialog);
+    dialog.setItemDelegate(delegate);
+    dialog.setViewMode(QFileDialog::Detail);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    exportTo(dialog.selectedFiles().constFirst());
+}
+
+void widget_device_table::exportGroup(QMap<quint64, ztGroupData*>& groups, QMap<quint64, ztChannelData*>& channels) const
+{
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel()) {
+        groups = tree->groups();
+        channels = tree->channels();
+    }
+}
+
+bool widget_device_table::exportTo(const QString& chosen)
+{
+    const QString path = DeviceListFile::exportPath(chosen);
+    QMap<quint64, ztGroupData*> groups;
+    QMap<quint64, ztChannelData*> channels;
+    exportGroup(groups, channels);
+    const QByteArray xml =
+        DeviceListFile::toXml(m_pModel ? m_pModel->m_listParam : QList<DeviceIteminfo*>(), groups, channels);
+    QString why;
+    if (!DeviceListFile::write(path, xml, &why)) {
+        qWarning() << "device list export failed:" << why;
+        Msg().error(LoadStringFromID(kMsgExportFailed).arg(QDir::toNativeSeparators(path), why));
+        return false;
+    }
+    Msg().Popup(QDir::toNativeSeparators(path), 3, true, false, 3000, true);
+    return true;
+}
+
+void widget_device_table::importDevice()
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (tree && tree->importRunning()) {
+        Msg().warning(LoadStringFromID(kMsgImportBusy));
+        return;
+    }
+    ZTFileDialog dialog;
+    dialog.m_fileMode = QFileDialog::ExistingFile;
+    dialog.m_nameFilter = QStringLiteral("*.xml");
+    dialog.showDialog();
+    if (!dialog.m_selectedFile.isEmpty())
+        importFile(dialog.m_selectedFile);
+}
+
+bool widget_device_table::importFile(const QString& path)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !m_pModel)
+        return false;
+    // The tree holds one import at a time, from the store to the list.
+    if (tree->importRunning()) {
+        Msg().warning(LoadStringFromID(kMsgImportBusy));
+        return false;
+    }
+    DeviceListFile file;
+    QString detail;
+    const int refused = DeviceListFile::read(path, file, &detail);
+    if (refused != DeviceListFile::Accepted) {
+        qWarning() << "device list import refused:" << refused;
+        Msg().error(LoadStringFromID(refused).arg(detail));
+        return false;
+    }
+    if (!file.hasChildren)
+        return true;
+    analysis_xmlimportdev(file);
+    return true;
+}
+
+void widget_device_table::analysis_xmlimportdev(const DeviceListFile& file)
+{
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !m_pModel)
+        return;
+    QStringList groupNames;
+    for (const ztGroupData* g : tree->groups())
+        if (g)
+            groupNames << g->m_name;
+    DeviceListImport plan;
+    plan.plan(file, m_pModel->m_listParam, groupNames);
+    qInfo() << "import dev:" << plan.devices.size() << "import group:" << plan.groups.size()
+            << "import chs:" << plan.channels.size();
+    tree->clearImportData();
+    tree->m_importGroups = plan.groups;
+    tree->m_importDevices = plan.devices;
+    tree->m_importChannels = plan.channels;
+    plan.groups.clear();
+    plan.devices.clear();
+    plan.channels.clear();
+    tree->importDev();
 }

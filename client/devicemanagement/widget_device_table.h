@@ -4,6 +4,7 @@
 // the tree and the list and log in (above 30 at once, staggered).
 #pragma once
 
+#include "devicelistfile.h"
 #include "ztequipmenttable.h"
 
 #include <QList>
@@ -55,8 +56,18 @@ public slots:
     void upgradeDevSlot(int row);
     void SetPasswordRes(int row);
     void sortByColumnRes(int column);
-    void exportDevice() {}
-    void importDevice() {}
+    void exportDevice();
+    void importDevice();
+
+public:
+    // The two halves of the buttons after their file dialogs: false when the
+    // file was not written or not taken (a message said why).
+    bool exportTo(const QString& chosen);
+    bool importFile(const QString& path);
+    // Plans the checked file against the configuration and hands the plan
+    // to the tree, which stores it and adds the devices.
+    void analysis_xmlimportdev(const DeviceListFile& file);
+    void exportGroup(QMap<quint64, class ztGroupData*>& groups, QMap<quint64, class ztChannelData*>& channels) const;
 
 protected:
     void customEvent(QEvent* event) override;

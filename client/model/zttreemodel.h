@@ -67,6 +67,8 @@ public:
     // and calls importDev; the "base" worker stores them with new ids, and
     // impModelData builds what was stored into the tree and the device list.
     void importDev();
+    // From importDev until its objects are in the tree and the device list.
+    bool importRunning() const { return m_bImportRunning; }
     void importRecursiveGroup(quint64 fileParent, quint64 newParent, ztDataBase* db);
     void importRecursiveDevice(ztDataBase* db);
     void importGroupChannel(ztDataBase* db);
@@ -286,6 +288,7 @@ private:
     QMap<quint64, quint64> m_importDeviceIds;   // device -> its new id
     QSet<quint64> m_importStoredGroups, m_importStoredChannels;
     QStringList m_importLeftOut;
+    bool m_bImportRunning = false;
     QModelIndex indexOfNode(ztItemData* node) const;
     void refreshRow(ztItemData* node);
     QList<QList<ztChannelData*>*> selectionLists();

@@ -56,6 +56,7 @@ void ztTreeModel::importDev()
     m_importStoredGroups.clear();
     m_importStoredChannels.clear();
     m_importLeftOut.clear();
+    m_bImportRunning = true;
     base->postSqlexec([this](ztDataBase* db) {
         if (!db)
             return;
@@ -211,6 +212,7 @@ void ztTreeModel::impModelData()
     m_importStoredGroups.clear();
     m_importStoredChannels.clear();
     clearImportData();
+    m_bImportRunning = false;
     m_importLeftOut = leftOut;
     if (!leftOut.isEmpty()) {
         QString names = leftOut.mid(0, kNamesShown).join(QStringLiteral(", "));

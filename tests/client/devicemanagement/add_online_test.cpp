@@ -1,6 +1,6 @@
 // Devices added through the page log in to the simulator over the real
-// network SDK and are stored: by the add dialog, and found by a range search
-// of the LAN tab and added with an account.
+// network SDK and are stored: by the add dialog, found by a range search of
+// the LAN tab and added with an account, and imported from a device list.
 #include "devmgmt_env.h"
 #include "model_test_env.h"
 
@@ -11,6 +11,7 @@
 #include "model_servicelocator.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
+#include "ztcipher.h"
 #include "ztequipment.h"
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
@@ -20,7 +21,9 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/lan.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -133,4 +136,40 @@ TEST(AddDevice, FoundByARangeSearchAndAddedWithItsChannels)
     for (int i = 1; i <= 4; ++i)
         channels << LoadStringFromID(1162) + QString::number(i) + QStringLiteral("_") + name;
     EXPECT_EQ(stored, QStringLiteral("%1|127.0.0.40|%2\n%3").arg(name).arg(id.web_port).arg(channels.join(QLatin1Char(','))));
+}
+
+TEST(AddDevice, ImportedRecordersLogInWithTheAccountsTheFileCarries)
+{
+    zt_devsim::DeviceConfig c;
+    c.channels = 2;
+    zt_devsim::Device first(c), second(c);
+    Client client;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xml"));
+    QString body;
+    int n = 0;
+    for (const zt_devsim::Device* d : {&first, &second}) {
+        ++n;
+        body += QStringLiteral("<Devices DeviceName=\"Imported %1\" IP=\"127.0.0.1\" MediaPort=\"%2\" ChannelNum=\"2\""
+                               " Protocol=\"0\" m_nLoginType=\"0\" nID=\"%1\" GroupID=\"%3\" encode=\"1\" UserName=\"%4\""
+                               " Password=\"%5\"/>\n<Groups GroupName=\"Imported %1\" ID=\"%3\" ParentID=\"1\"/>\n"
+                               "<Channels ID=\"%6\" GroupID=\"%3\" DeviceID=\"%1\" ChannelName=\"Door %1\" number=\"0\" StreamType=\"1\"/>\n")
+                    .arg(n)
+                    .arg(d->port())
+                    .arg(100 + n)
+                    .arg(ZTCipher::MEncrypt(QStringLiteral("admin")), ZTCipher::MEncrypt(QStringLiteral("123456")))
+                    .arg(1000 + n);
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<tree>\n%1</tree>\n").arg(body).toUtf8());
+    }
+    ASSERT_TRUE(client.page->deviceTable()->importFile(path));
+    EXPECT_TRUE(client.online(QStringLiteral("Imported 1")));
+    EXPECT_TRUE(client.online(QStringLiteral("Imported 2")));
+    EXPECT_GT(first.connections_accepted(), 0);
+    EXPECT_GT(second.connections_accepted(), 0);
+    EXPECT_EQ(client.sql(QStringLiteral("SELECT Name, Port FROM TDevice ORDER BY Name; SELECT count(*) FROM TGroupChannel;")),
+              QStringLiteral("Imported 1|%1\nImported 2|%2\n2").arg(first.port()).arg(second.port()));
 }
