@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 
 #include <QJsonArray>
+#include <QStringList>
 
 namespace paramform {
 
@@ -80,6 +81,30 @@ Key special(const char* k, Editor e, int label)
     return key;
 }
 
+Key labelled(Key k, int arg)
+{
+    k.labelArg = arg;
+    return k;
+}
+
+Key keyed(Key k, const QString& name)
+{
+    k.key = name;
+    return k;
+}
+
+// The keys of an image block inside the camera-mode record.
+Key inBlock(Key k, int block)
+{
+    const QString at = QStringLiteral("item.%1.").arg(block);
+    k.key = at + k.key;
+    if (!k.shownIf.isEmpty())
+        k.shownIf = at + k.shownIf;
+    if (!k.hideIf.isEmpty())
+        k.hideIf = at + k.hideIf;
+    return k;
+}
+
 Key colour(const char* k, int label)
 {
     Key key = num(k, label, 0, 255);
@@ -87,15 +112,11 @@ Key colour(const char* k, int label)
     return key;
 }
 
-QList<Form> channelForms()
+QList<Key> imageKeys()
 {
-    QList<Form> f;
-    Form img;
-    img.page = 587;
-    img.group = 8000;
-    img.nav = img.title = 8002;
+    QList<Key> k;
     const QList<QPair<int, int>> steps = {{0, 6056}, {1, 6051}, {2, 6052}, {3, 6053}};
-    img.keys << choice("IRCutMode", 8011, {{0, 8030}, {1, 8031}, {2, 8032}, {3, 8033}, {4, 8034}, {5, 8035}})
+    k << choice("IRCutMode", 8011, {{0, 8030}, {1, 8031}, {2, 8032}, {3, 8033}, {4, 8034}, {5, 8035}})
              << num("IRCutDelay", 8012, 1, 36)
              << when(special("StartTime", Editor::Time, 8026), "IRCutMode", 5)
              << when(special("EndTime", Editor::Time, 8027), "IRCutMode", 5)
@@ -113,7 +134,32 @@ QList<Form> channelForms()
              << sw("AntiShakeEnable", 8022) << when(num("AntiShakeLevel", 8023, 0, 7), "AntiShakeLevelFlag")
              << when(num("IRLEDStrength", 8024, 1, 100), "IRLEDNum", -1, 1)
              << when(num("IRLEDStrengthEx", 8025, 1, 100), "IRLEDNum", -1, 2);
+    return k;
+}
+
+QList<Form> channelForms()
+{
+    QList<Form> f;
+    Form img;
+    img.page = 587;
+    img.group = 8000;
+    img.nav = img.title = img.tab = 8002;
+    img.keys = imageKeys();
     f << img;
+    // The camera-mode records: the mode in force and the image settings of each mode.
+    Form modes;
+    modes.page = 587;
+    modes.group = 8000;
+    modes.nav = modes.title = modes.tab = 8350;
+    modes.tabOf = 587;
+    modes.askedWithData = true;
+    modes.keys << choice("mode", 8352, {{0, 8353}, {1, 8354}, {2, 8032}});
+    for (int b = 0; b < 3; ++b) {
+        modes.keys << special(QStringLiteral("item.%1").arg(b).toLatin1().constData(), Editor::Heading, 8356 + b);
+        for (const Key& k : imageKeys())
+            modes.keys << inBlock(k, b);
+    }
+    f << modes;
     Form col;
     col.page = 508;
     col.group = 8000;
@@ -139,28 +185,73 @@ QList<Form> channelForms()
              << when(text("MulitRowOsdContent.0", 8076, 64), "ShowMulitRowOsdEnable")
              << when(choice("TypeAlignment", 8077, {{0, 8078}, {1, 8079}, {2, 8080}}), "ShowMulitRowOsdEnable")
              << when(choice("FontSize", 8081, {{0, 8082}, {1, 6052}, {2, 8083}}), "ShowMulitRowOsdEnable");
+    for (int line = 1; line < 20; ++line) {
+        const QString key = line < 11 ? QStringLiteral("MulitRowOsdContent.%1").arg(line)
+                                      : QStringLiteral("MulitRowOsdContent2.%1").arg(line - 11);
+        osd.keys << labelled(when(keyed(text("", 8397, 64), key), "ShowMulitRowOsdEnable"), line + 1);
+    }
+    const int kPos = 65535;
+    osd.keys << when(special("ColorArr.3", Editor::Colour, 8403), "ShowMulitRowOsdEnable")
+             << when(num("MulitRowOsdPosX", 8395, 0, kPos), "ShowMulitRowOsdEnable")
+             << when(num("MulitRowOsdPosY", 8396, 0, kPos), "ShowMulitRowOsdEnable")
+             << special("ColorArr.1", Editor::Colour, 8402) << special("ColorArr.0", Editor::Colour, 8401)
+             << num("ChnNamePos_X", 8385, 0, kPos) << num("ChnNamePos_Y", 8386, 0, kPos)
+             << num("DateTimePos_X", 8387, 0, kPos) << num("DateTimePos_Y", 8388, 0, kPos)
+             << when(num("ChnNamePosX2", 8389, 0, kPos), "ChnName2Enable")
+             << when(num("ChnNamePosY2", 8390, 0, kPos), "ChnName2Enable")
+             << num("WaterMaskPosX", 8391, 0, kPos) << num("WaterMaskPosY", 8392, 0, kPos)
+             << sw("ShowLiveFpsFlag", 8398) << sw("signalStrength", 8399)
+             << when(sw("ShowChnAlarmFlag", 8400), "SupportChnAlarmFlag")
+             << when(num("ChnAlarmPosX", 8393, 0, kPos), "SupportChnAlarmFlag")
+             << when(num("ChnAlarmPosY", 8394, 0, kPos), "SupportChnAlarmFlag");
     f << osd;
     Form focus;
     focus.page = 714;
     focus.group = 8000;
     focus.nav = focus.title = 8005;
-    focus.keys << choice("AFMode", 8084, {{0, 6056}, {1, 8040}, {2, 8030}, {3, 8085}}) << sw("TDNAFSwitch", 8086);
+    focus.keys << choice("AFMode", 8084, {{0, 6056}, {1, 8040}, {2, 8030}, {3, 8085}})
+               << choice("PowerMode", 8359, {{0, 6056}, {1, 8360}, {2, 8361}}) << sw("TDNAFSwitch", 8086);
     f << focus;
     Form fish;
     fish.page = 711;
     fish.group = 8000;
     fish.nav = fish.title = 8006;
     fish.single = true;
-    const QList<QPair<int, int>> mounts = {{0, 8089}, {1, 8090}, {2, 8091}};
+    const QList<QPair<int, int>> mounts = {{0, 8089}, {1, 8090}, {2, 8091}, {3, 8362}};
     fish.keys << sw("code_mode", 8087) << when(choice("mount_mode_0", 8088, mounts), "code_mode", 0)
-              << when(choice("mount_mode_1", 8088, mounts), "code_mode", 1);
+              << when(num("show_mode_0", 8363, 0, 255), "code_mode", 0)
+              << when(choice("mount_mode_1", 8088, mounts), "code_mode", 1)
+              << when(num("show_mode_1", 8363, 0, 255), "code_mode", 1) << num("cur_pos", 8364, 0, 255)
+              << sw("bsave_pos", 8365);
+    static const char* const coords[] = {"x", "y", "w", "h"};
+    for (int v = 0; v < 4; ++v) {
+        fish.keys << labelled(special(QStringLiteral("pos.%1").arg(v).toLatin1().constData(), Editor::Heading, 8366), v + 1);
+        for (int c = 0; c < 4; ++c)
+            fish.keys << num(QStringLiteral("pos.%1.%2").arg(v).arg(QLatin1String(coords[c])).toLatin1().constData(),
+                             8370 + c, -32768, 32767);
+    }
     f << fish;
     Form mask;
     mask.page = 509;
     mask.group = 8000;
     mask.nav = mask.title = 8007;
-    mask.keys << sw("VideoCoverSwitch", 6010) << when(special("regionDozer", Editor::MaskGrid, 8007), "ShelterMode", 1);
+    Key blocks = dyn("mosaicLevel", 8376, Dynamic::MosaicSize);
+    blocks.valueMask = 0x0F;
+    mask.keys << sw("VideoCoverSwitch", 6010) << when(special("regionDozer", Editor::MaskGrid, 8007), "ShelterMode", 1)
+              << when(special("VideoCoverArea", Editor::Rects, 8374), "ShelterMode", 0)
+              << special("VideoCoverArea2", Editor::Rects, 8375) << blocks;
     f << mask;
+    // Regions of interest: one record per stream, answered as {"data": [...]}.
+    Form roi;
+    roi.page = 591;
+    roi.group = 8000;
+    roi.nav = roi.title = 8377;
+    roi.perChannel = false;
+    roi.items = {6002, 6003, 8384};
+    roi.listKey = QStringLiteral("data");
+    roi.saveAsObject = true;
+    roi.keys << special("roi", Editor::Rects, 8378);
+    f << roi;
     Form analog;
     analog.page = 597;
     analog.group = 8001;
@@ -330,6 +421,13 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
         break;
     }
     case Dynamic::SampleRate: out << qMakePair(0, QStringLiteral("8 kHz")) << qMakePair(1, QStringLiteral("16 kHz")); break;
+    case Dynamic::MosaicSize: {
+        // Bit 4: the device does not offer the largest blocks.
+        const bool no64 = rec.value(QStringLiteral("mosaicLevel")).toInt() & 0x10;
+        for (int i = 0; i < (no64 ? 3 : 4); ++i)
+            out << qMakePair(i, QStringLiteral("%1 px").arg(8 << i));
+        break;
+    }
     case Dynamic::None: break;
     }
     return out;
@@ -338,7 +436,8 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
 QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
-                                          "ptzrows", "time", "maskgrid", "restore", "status"};
+                                          "ptzrows", "time", "maskgrid", "restore", "status",
+                                          "colour", "rects", "heading"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;
@@ -364,40 +463,49 @@ QJsonObject formsAsJson()
     return QJsonObject{{QStringLiteral("pages"), pages}};
 }
 
+namespace {
+
+QJsonValue valueIn(const QJsonValue& at, const QStringList& path, int i)
+{
+    if (i == path.size())
+        return at;
+    bool isIndex = false;
+    const int index = path.at(i).toInt(&isIndex);
+    if (isIndex)
+        return at.isArray() && index >= 0 && index < at.toArray().size() ? valueIn(at.toArray().at(index), path, i + 1)
+                                                                          : QJsonValue(QJsonValue::Undefined);
+    return at.isObject() && at.toObject().contains(path.at(i)) ? valueIn(at.toObject().value(path.at(i)), path, i + 1)
+                                                                : QJsonValue(QJsonValue::Undefined);
+}
+
+// Writes only where the path exists in an array: elements are never added.
+QJsonValue withValue(const QJsonValue& at, const QStringList& path, int i, const QJsonValue& v)
+{
+    if (i == path.size())
+        return v;
+    bool isIndex = false;
+    const int index = path.at(i).toInt(&isIndex);
+    if (isIndex) {
+        QJsonArray a = at.toArray();
+        if (index >= 0 && index < a.size())
+            a[index] = withValue(a.at(index), path, i + 1, v);
+        return a;
+    }
+    QJsonObject o = at.toObject();
+    o[path.at(i)] = withValue(o.value(path.at(i)), path, i + 1, v);
+    return o;
+}
+
+} // namespace
+
 QJsonValue valueOf(const QJsonObject& rec, const QString& key)
 {
-    const int dot = key.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return rec.value(key);
-    const QJsonValue outer = rec.value(key.left(dot));
-    const QString inner = key.mid(dot + 1);
-    bool isIndex = false;
-    const int index = inner.toInt(&isIndex);
-    if (isIndex)
-        return outer.isArray() && index < outer.toArray().size() ? outer.toArray().at(index) : QJsonValue(QJsonValue::Undefined);
-    return outer.isObject() ? outer.toObject().value(inner) : QJsonValue(QJsonValue::Undefined);
+    return valueIn(rec, key.split(QLatin1Char('.')), 0);
 }
 
 void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v)
 {
-    const int dot = key.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        rec[key] = v;
-        return;
-    }
-    const QString outer = key.left(dot), inner = key.mid(dot + 1);
-    bool isIndex = false;
-    const int index = inner.toInt(&isIndex);
-    if (isIndex) {
-        QJsonArray a = rec.value(outer).toArray();
-        if (index < a.size())
-            a[index] = v;
-        rec[outer] = a;
-        return;
-    }
-    QJsonObject o = rec.value(outer).toObject();
-    o[inner] = v;
-    rec[outer] = o;
+    rec = withValue(rec, key.split(QLatin1Char('.')), 0, v).toObject();
 }
 
 bool shownFor(const Key& k, const QJsonObject& rec)
@@ -436,6 +544,38 @@ QPair<int, int> maskGridOf(const QJsonObject& rec)
     case 24: return qMakePair(12, 16);
     default: return qMakePair(15, 15);
     }
+}
+
+RectSet rectSetOf(const Key& k, const QJsonObject& rec)
+{
+    RectSet r;
+    if (k.key == QLatin1String("roi")) {
+        r.count = 8;
+        r.x = QStringLiteral("Rect_x");
+        r.y = QStringLiteral("Rect_y");
+        r.w = QStringLiteral("Rect_w");
+        r.h = QStringLiteral("Rect_h");
+        r.on = QStringLiteral("RoiSwitch");
+    } else {
+        r.x = QStringLiteral("x");
+        r.y = QStringLiteral("y");
+        r.w = QStringLiteral("w");
+        r.h = QStringLiteral("h");
+        r.on = QStringLiteral("CoverSwitch");
+        if (k.key == QLatin1String("VideoCoverArea2")) {
+            // Mosaic rectangles count blocks of the chosen size on the stated picture.
+            r.count = 4;
+            const int block = 8 << (rec.value(QStringLiteral("mosaicLevel")).toInt() & 3);
+            const int w = rec.value(QStringLiteral("resWidth")).toInt(), h = rec.value(QStringLiteral("resHeight")).toInt();
+            r.frameWidth = qMax(1, (w > 0 ? w : 1920) / block);
+            r.frameHeight = qMax(1, (h > 0 ? h : 1080) / block);
+        } else {
+            const int n = rec.value(QStringLiteral("VideoCoverNum")).toInt();
+            r.count = n <= 0 ? 4 : qMin(n, 8);
+        }
+    }
+    r.count = qMin(r.count, valueOf(rec, k.key).toArray().size());
+    return r;
 }
 
 QString capUtf8(const QString& text, int bytes)

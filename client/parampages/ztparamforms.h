@@ -10,10 +10,11 @@
 
 namespace paramform {
 
-enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status };
+enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
+                    Colour, Rects, Heading };
 
 // Choices computed from the record.
-enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate };
+enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize };
 
 struct Key {
     QString key;
@@ -30,6 +31,8 @@ struct Key {
     QString hideIf;                 // not shown when this member (masked by hideMask) is non-zero
     int hideMask = 0;
     QString rangeBy;                // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
+    int valueMask = 0;              // of Choice: only these bits are shown and changed
+    int labelArg = 0;               // the label's %1, 0 none
 };
 
 struct Form {
@@ -44,6 +47,17 @@ struct Form {
     bool single = false;  // the answer is one object for the device
     bool readOnly = false;
     int confirmSave = 0;  // question asked before a save, 0 none
+    int tabOf = 0;        // shown as a tab of this page's form, not in the navigation
+    int tab = 0;          // text of its tab
+    bool askedWithData = false; // read with {"isDefault": ...} rather than the plain query
+    bool saveAsObject = false;  // saved as the answer object with its records under listKey
+};
+
+// A set of rectangles of a record drawn over the picture: "key".i."x" ...
+struct RectSet {
+    int count = 0;
+    int frameWidth = 704, frameHeight = 576; // the device's frame of the coordinates
+    QString x, y, w, h, on;                  // member names in a rectangle
 };
 
 // The forms of the landed pages, in navigation order; the first opens.
@@ -62,6 +76,8 @@ bool shownFor(const Key& k, const QJsonObject& rec);
 int maxFor(const Key& k, const QJsonObject& rec);
 // The mask grid of a privacy-mask record: rows and columns.
 QPair<int, int> maskGridOf(const QJsonObject& rec);
+// The rectangles of a Rects key in the record.
+RectSet rectSetOf(const Key& k, const QJsonObject& rec);
 // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
 QString capUtf8(const QString& text, int bytes);
 

@@ -6,8 +6,10 @@
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
 #include "waitingdialog.h"
+#include "ztrectareaeditor.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -20,9 +22,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -80,6 +84,65 @@ private:
     QJsonArray m_bytes;
 };
 
+// What an editor shows: a value only shown and never changed is not written
+// back (a number outside its editor's range would come back clamped).
+QVariant shownState(QWidget* w)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        return c->isChecked();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentData();
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    if (auto* t = qobject_cast<QTimeEdit*>(w))
+        return t->time();
+    return w->property("paramColour");
+}
+
+QColor colourOf(const QJsonArray& a) { return QColor(a.at(0).toInt() & 255, a.at(1).toInt() & 255, a.at(2).toInt() & 255); }
+
+void showColour(QPushButton* b, const QColor& c)
+{
+    b->setProperty("paramColour", c);
+    b->setText(c.name());
+    b->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(c.name(), c.lightness() > 128 ? "black" : "white"));
+}
+
+// Takes the answers of the background check of the pages.
+class AnswerProbe : public QObject
+{
+public:
+    explicit AnswerProbe(QObject* parent) : QObject(parent) {}
+    ~AnswerProbe() override
+    {
+        if (ztDevWrap* w = ztDevWrap::existing())
+            w->RemoveWebRemoteMap(this);
+    }
+    std::function<void(int tag, int result, const QByteArray& data)> done;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (int(e->type()) != DevEvent_QueryParam)
+            return QObject::event(e);
+        auto* d = static_cast<QDevDataEvent*>(e);
+        if (done)
+            done(d->GetFirst(), d->GetSecond(), QByteArray(d->GetData() ? d->GetData() : ""));
+        return true;
+    }
+};
+
+QString requestOf(const Form& f, int type)
+{
+    QJsonObject req{{QStringLiteral("message"), f.page}, {QStringLiteral("type"), type}, {QStringLiteral("data"), QString()}};
+    if (f.askedWithData) {
+        req[QStringLiteral("type")] = 900;
+        req[QStringLiteral("data")] = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{QStringLiteral("isDefault"), type == kQueryDefaults}}).toJson(QJsonDocument::Compact));
+    }
+    return QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 std::function<bool(QWidget*)> ZtParamView::s_askLeave;
@@ -99,6 +162,7 @@ ZtParamView::~ZtParamView()
 {
     if (ztDevWrap* w = ztDevWrap::existing())
         w->RemoveWebRemoteMap(this);
+    delete m_pProbe;
 }
 
 void ZtParamView::CreateWidget()
@@ -108,6 +172,8 @@ void ZtParamView::CreateWidget()
     // The pages of a group follow its heading, after the pages of no group.
     int group = 0;
     for (int i = 0; i < forms().size(); ++i) {
+        if (forms().at(i).tabOf)
+            continue; // a tab of another page's form
         const int g = forms().at(i).group;
         if (g && g != group) {
             auto* heading = new QListWidgetItem(m_pNav);
@@ -127,6 +193,9 @@ void ZtParamView::CreateWidget()
     m_pTitle->setObjectName(QStringLiteral("paramTitle"));
     m_pMessage = new QLabel(this);
     m_pMessage->setObjectName(QStringLiteral("paramMessage"));
+    m_pTabs = new QTabBar(this);
+    m_pTabs->setObjectName(QStringLiteral("paramTabs"));
+    m_pTabs->hide();
     m_pForm = new QWidget(this);
     m_pForm->setObjectName(QStringLiteral("paramForm"));
     m_pFormLayout = new QFormLayout(m_pForm);
@@ -145,6 +214,7 @@ void ZtParamView::CreateConnection()
     connect(m_pRefresh, &QPushButton::clicked, this, &ZtParamView::refresh);
     connect(m_pDefaults, &QPushButton::clicked, this, &ZtParamView::defaults);
     connect(m_pSave, &QPushButton::clicked, this, &ZtParamView::save);
+    connect(m_pTabs, &QTabBar::currentChanged, this, &ZtParamView::tabChanged);
 }
 
 void ZtParamView::CreateLayout()
@@ -154,6 +224,7 @@ void ZtParamView::CreateLayout()
     top->addWidget(m_pTitle, 1);
     top->addWidget(m_pChannel);
     right->addLayout(top);
+    right->addWidget(m_pTabs);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_pForm);
@@ -235,11 +306,100 @@ void ZtParamView::navChanged(int row)
     }
     m_dirty = false;
     m_page = form;
+    // The other page's records are never saved to this one, also when its read fails.
+    m_records = QJsonArray();
+    showRecord(-1);
     const Form& f = forms().at(form);
     m_pTitle->setText(LoadStringFromID(f.title));
     m_pSave->setVisible(!f.readOnly);
     m_pDefaults->setVisible(!f.readOnly);
+    updateTabs();
     query(kQueryAll);
+}
+
+void ZtParamView::updateTabs()
+{
+    const QSignalBlocker b(m_pTabs);
+    while (m_pTabs->count())
+        m_pTabs->removeTab(0);
+    if (m_page < 0)
+        return;
+    int main = m_page;
+    if (const int of = forms().at(m_page).tabOf)
+        for (int i = 0; i < forms().size(); ++i)
+            if (forms().at(i).page == of && !forms().at(i).tabOf)
+                main = i;
+    m_pTabs->setTabData(m_pTabs->addTab(LoadStringFromID(forms().at(main).tab ? forms().at(main).tab : forms().at(main).nav)),
+                        main);
+    // A tab only where the device answered its records.
+    for (int i = 0; i < forms().size(); ++i)
+        if (forms().at(i).tabOf == forms().at(main).page && (m_answered.contains(i) || i == m_page))
+            m_pTabs->setTabData(m_pTabs->addTab(LoadStringFromID(forms().at(i).tab)), i);
+    for (int t = 0; t < m_pTabs->count(); ++t)
+        if (m_pTabs->tabData(t).toInt() == m_page)
+            m_pTabs->setCurrentIndex(t);
+    m_pTabs->setVisible(m_pTabs->count() > 1);
+}
+
+void ZtParamView::tabChanged(int tab)
+{
+    const int form = m_pTabs->tabData(tab).toInt();
+    if (form == m_page)
+        return;
+    if (m_pending || !askLeave()) {
+        updateTabs();
+        return;
+    }
+    m_dirty = false;
+    m_page = form;
+    m_records = QJsonArray();
+    showRecord(-1);
+    m_pTitle->setText(LoadStringFromID(forms().at(form).title));
+    query(kQueryAll);
+}
+
+void ZtParamView::probeNext()
+{
+    while (m_probeNext >= 0 && m_probeNext < forms().size() && !forms().at(m_probeNext).group)
+        ++m_probeNext;
+    if (m_probeNext < 0 || m_probeNext >= forms().size() || !m_pDevice || !m_pDevice->facade()) {
+        m_probeNext = -1;
+        // A heading goes when none of its pages is left.
+        for (int row = 0; row < m_rowForm.size(); ++row) {
+            if (m_rowForm.at(row) >= 0)
+                continue;
+            bool any = false;
+            for (int r = row + 1; r < m_rowForm.size() && m_rowForm.at(r) >= 0; ++r)
+                any = any || !m_pNav->isRowHidden(r);
+            m_pNav->setRowHidden(row, !any);
+        }
+        return;
+    }
+    if (!m_pProbe) {
+        auto* probe = new AnswerProbe(nullptr);
+        probe->done = [this](int tag, int result, const QByteArray& data) {
+            if (tag == m_probeTag)
+                probed(m_probeNext, result == 0 ? (data.trimmed() == "[]" ? -1 : 0) : result);
+        };
+        m_pProbe = probe;
+    }
+    m_probeTag = m_nextTag++ * 10 + kKindQuery;
+    m_pDevice->facade()->queryParam(requestOf(forms().at(m_probeNext), kQueryAll), m_probeTag, m_pProbe);
+}
+
+void ZtParamView::probed(int form, int result)
+{
+    // A refused right keeps the page: the device has it.
+    if (result == 0 || result == -18)
+        m_answered.insert(form);
+    else
+        m_unanswered.insert(form);
+    if (m_unanswered.contains(form) && !forms().at(form).tabOf)
+        m_pNav->setRowHidden(rowOfForm(form), true);
+    if (m_page >= 0)
+        updateTabs();
+    m_probeNext = form + 1;
+    probeNext();
 }
 
 void ZtParamView::refresh()
@@ -260,13 +420,10 @@ void ZtParamView::query(int type)
 {
     if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade())
         return;
-    const QJsonObject req{{QStringLiteral("message"), forms().at(m_page).page},
-                          {QStringLiteral("type"), type},
-                          {QStringLiteral("data"), QString()}};
     m_pending = m_nextTag++ * 10 + (type == kQueryDefaults ? 2 : 1);
     m_pMessage->clear();
     busy(true);
-    m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
+    m_pDevice->facade()->queryParam(requestOf(forms().at(m_page), type), m_pending, this);
 }
 
 void ZtParamView::save()
@@ -286,7 +443,11 @@ void ZtParamView::save()
     m_pending = m_nextTag++ * 10 + kKindSave;
     m_pMessage->clear();
     busy(true);
-    const QJsonDocument data = f.single ? QJsonDocument(all.at(0).toObject()) : QJsonDocument(all);
+    QJsonObject whole = m_answer;
+    whole[f.listKey] = all;
+    const QJsonDocument data = f.single         ? QJsonDocument(all.at(0).toObject())
+                               : f.saveAsObject ? QJsonDocument(whole)
+                                                : QJsonDocument(all);
     m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
                                   QString::fromUtf8(data.toJson(QJsonDocument::Compact)), m_pending, this);
 }
@@ -411,6 +572,12 @@ bool ZtParamView::event(QEvent* e)
     showRecord(m_pChannel->currentIndex());
     if (kind == 2)
         showMessage(6092);
+    if (!m_probed) {
+        // Which pages of the groups the device has: asked once, one at a time.
+        m_probed = true;
+        m_probeNext = 0;
+        probeNext();
+    }
     emit requestFinished();
     return true;
 }
@@ -433,11 +600,18 @@ void ZtParamView::takeEdits()
         QWidget* w = it.value();
         if (w->property("paramReadOnly").toBool())
             continue;
+        const QVariant shown = w->property("paramShown");
+        if (shown.isValid() && shownState(w) == shown)
+            continue;
         if (auto* c = qobject_cast<QCheckBox*>(w))
             setValue(rec, it.key(), c->isChecked() ? 1 : 0);
         else if (auto* c = qobject_cast<QComboBox*>(w)) {
+            const int mask = c->property("paramMask").toInt();
+            // With a mask only its bits change; the others stay as the device sent them.
             if (c->currentIndex() >= 0)
-                setValue(rec, it.key(), c->currentData().toInt());
+                setValue(rec, it.key(),
+                         mask ? (valueOf(rec, it.key()).toInt() & ~mask) | (c->currentData().toInt() & mask)
+                              : c->currentData().toInt());
         } else if (auto* s = qobject_cast<QSpinBox*>(w))
             setValue(rec, it.key(), s->value());
         else if (auto* e = qobject_cast<QLineEdit*>(w)) {
@@ -446,12 +620,36 @@ void ZtParamView::takeEdits()
             if (t != valueOf(rec, it.key()).toString())
                 setValue(rec, it.key(), t);
         } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
-            QJsonObject o = rec.value(it.key()).toObject();
+            QJsonObject o = valueOf(rec, it.key()).toObject();
             o[QStringLiteral("Hour")] = t->time().hour();
             o[QStringLiteral("Minute")] = t->time().minute();
-            rec[it.key()] = o;
-        } else if (auto* g = dynamic_cast<AreaGrid*>(w))
+            setValue(rec, it.key(), o);
+        } else if (auto* g = dynamic_cast<AreaGrid*>(w)) {
             rec[it.key()] = g->bytes();
+        } else if (auto* r = qobject_cast<ZtRectAreaEditor*>(w)) {
+            // Only rectangles drawn or moved are written.
+            const QStringList names = r->property("paramRectMembers").toStringList();
+            const QVector<QRect> rects = r->rects();
+            for (int i = 0; i < rects.size(); ++i) {
+                if (!r->changed(i))
+                    continue;
+                const QString at = it.key() + QStringLiteral(".%1.").arg(i);
+                setValue(rec, at + names.value(0), rects.at(i).x());
+                setValue(rec, at + names.value(1), rects.at(i).y());
+                setValue(rec, at + names.value(2), rects.at(i).width());
+                setValue(rec, at + names.value(3), rects.at(i).height());
+            }
+        } else if (w->property("paramColour").isValid()) {
+            // The three components; the fourth byte stays as the device sent it.
+            QJsonArray a = valueOf(rec, it.key()).toArray();
+            const QColor c = w->property("paramColour").value<QColor>();
+            while (a.size() < 4)
+                a.append(255);
+            a[0] = c.red();
+            a[1] = c.green();
+            a[2] = c.blue();
+            setValue(rec, it.key(), a);
+        }
         else if (w->objectName() == QLatin1String("paramPtzRows")) {
             // Rows shown are written back; the others keep what the device sent.
             QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
@@ -571,16 +769,42 @@ void ZtParamView::showRecord(int channel)
             else
                 for (const auto& o : k.choices)
                     c->addItem(LoadStringFromID(o.second), o.first);
-            int at = c->findData(v.toInt());
+            const int value = k.valueMask ? (v.toInt() & k.valueMask) : v.toInt();
+            if (k.valueMask)
+                c->setProperty("paramMask", k.valueMask);
+            int at = c->findData(value);
             if (at < 0) {
                 // A value the list does not offer stays as the device has it.
-                c->addItem(QString::number(v.toInt()), v.toInt());
+                c->addItem(QString::number(value), value);
                 at = c->count() - 1;
             }
             c->setCurrentIndex(at);
             w = c;
             break;
         }
+        case Editor::Heading: {
+            auto* l = new QLabel(m_pForm);
+            QFont bold = l->font();
+            bold.setBold(true);
+            l->setFont(bold);
+            l->setProperty("paramReadOnly", true);
+            w = l;
+            break;
+        }
+        case Editor::Colour: {
+            auto* b = new QPushButton(m_pForm);
+            showColour(b, colourOf(v.toArray()));
+            connect(b, &QPushButton::clicked, b, [b] {
+                const QColor c = QColorDialog::getColor(b->property("paramColour").value<QColor>(), b);
+                if (c.isValid())
+                    showColour(b, c);
+            });
+            w = b;
+            break;
+        }
+        case Editor::Rects:
+            w = rectEditor(k, rec);
+            break;
         case Editor::Number: {
             auto* s = new QSpinBox(m_pForm);
             s->setRange(k.min, maxFor(k, rec));
@@ -660,9 +884,99 @@ void ZtParamView::showRecord(int channel)
         }
         }
         w->setProperty("paramKey", k.key);
+        w->setProperty("paramShown", shownState(w));
         if (w->objectName().isEmpty())
             w->setObjectName(QStringLiteral("param_") + k.key);
-        m_editors.insert(k.key, w);
-        m_pFormLayout->addRow(LoadStringFromID(k.label), w);
+        if (k.editor != Editor::Rects) // its drawing and rows are the editors
+            m_editors.insert(k.key, w);
+        const QString label = k.labelArg ? LoadStringFromID(k.label).arg(k.labelArg) : LoadStringFromID(k.label);
+        if (auto* heading = qobject_cast<QLabel*>(w); heading && k.editor == Editor::Heading) {
+            heading->setText(label);
+            m_pFormLayout->addRow(heading);
+        } else {
+            m_pFormLayout->addRow(label, w);
+        }
     }
+}
+
+QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)
+{
+    const RectSet set = rectSetOf(k, rec);
+    const QJsonArray list = valueOf(rec, k.key).toArray();
+    auto* box = new QWidget(m_pForm);
+    box->setObjectName(QStringLiteral("paramRects_") + k.key);
+    box->setProperty("paramReadOnly", true);
+    auto* all = new QVBoxLayout(box);
+    all->setContentsMargins(0, 0, 0, 0);
+    auto* area = new ZtRectAreaEditor(QSize(set.frameWidth, set.frameHeight), box);
+    area->setObjectName(QStringLiteral("paramRectArea_") + k.key);
+    area->setProperty("paramRectMembers", QStringList{set.x, set.y, set.w, set.h});
+    QVector<QRect> rects;
+    QVector<bool> on;
+    for (int i = 0; i < set.count; ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        rects << QRect(o.value(set.x).toInt(), o.value(set.y).toInt(), o.value(set.w).toInt(), o.value(set.h).toInt());
+        on << (o.value(set.on).toInt() != 0);
+    }
+    area->setRects(rects);
+    area->setEnabledAreas(on);
+    all->addWidget(area);
+    m_editors.insert(k.key, area);
+    // One row per rectangle: chosen for drawing, on or off, and for a region its quality.
+    auto* rows = new QGridLayout;
+    all->addLayout(rows);
+    const bool roi = k.key == QLatin1String("roi");
+    const int maxFps = rec.value(QStringLiteral("Maxfps")).toInt() > 0 ? rec.value(QStringLiteral("Maxfps")).toInt() : 30;
+    QList<QRadioButton*> picks;
+    auto add = [this](QWidget* e, const QString& key) {
+        e->setObjectName(QStringLiteral("param_") + key);
+        e->setProperty("paramShown", shownState(e));
+        m_editors.insert(key, e);
+    };
+    for (int i = 0; i < set.count; ++i) {
+        const QString at = k.key + QStringLiteral(".%1.").arg(i);
+        const QJsonObject o = list.at(i).toObject();
+        auto* pick = new QRadioButton(LoadStringFromID(8382).arg(i + 1), box);
+        pick->setObjectName(QStringLiteral("paramRectPick_%1_%2").arg(k.key).arg(i));
+        pick->setChecked(i == 0);
+        connect(pick, &QRadioButton::toggled, area, [area, i](bool checked) {
+            if (checked)
+                area->select(i);
+        });
+        picks << pick;
+        rows->addWidget(pick, i, 0);
+        auto* enable = new QCheckBox(LoadStringFromID(6010), box);
+        enable->setChecked(o.value(set.on).toInt() != 0);
+        connect(enable, &QCheckBox::toggled, area, [area, i](bool checked) { area->setArea(i, checked); });
+        add(enable, at + set.on);
+        rows->addWidget(enable, i, 1);
+        if (!roi)
+            continue;
+        auto* level = new QSpinBox(box);
+        level->setRange(1, 6);
+        level->setPrefix(LoadStringFromID(8379) + QStringLiteral(" "));
+        level->setValue(o.value(QStringLiteral("ROILevel")).toInt());
+        add(level, at + QStringLiteral("ROILevel"));
+        rows->addWidget(level, i, 2);
+        auto* fps = new QSpinBox(box);
+        fps->setRange(1, maxFps);
+        fps->setPrefix(LoadStringFromID(8380) + QStringLiteral(" "));
+        fps->setValue(o.value(QStringLiteral("ROIBgFrameRate")).toInt());
+        add(fps, at + QStringLiteral("ROIBgFrameRate"));
+        rows->addWidget(fps, i, 3);
+        auto* abs = new QCheckBox(LoadStringFromID(8381), box);
+        abs->setChecked(o.value(QStringLiteral("IsAbsQp")).toInt() != 0);
+        add(abs, at + QStringLiteral("IsAbsQp"));
+        rows->addWidget(abs, i, 4);
+    }
+    connect(area, &ZtRectAreaEditor::selectedChanged, box, [picks](int i) {
+        if (i >= 0 && i < picks.size())
+            picks.at(i)->setChecked(true);
+    });
+    auto* clear = new QPushButton(LoadStringFromID(8383), box);
+    clear->setObjectName(QStringLiteral("paramRectClear_") + k.key);
+    connect(clear, &QPushButton::clicked, area, &ZtRectAreaEditor::clearSelected);
+    rows->addWidget(clear, set.count, 0);
+    rows->setColumnStretch(5, 1);
+    return box;
 }

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -19,6 +20,7 @@ class QFormLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTabBar;
 class WaitingDialog;
 
 class ZtParamView : public QWidget
@@ -45,6 +47,11 @@ public:
     // The navigation row of a form, and the form of a row (-1 for a group heading).
     int rowOfForm(int form) const;
     int formOfRow(int row) const;
+    // The form shown (an index of forms()), -1 none.
+    int currentForm() const { return m_page; }
+    // Forms the device did not answer in the background check; true while it runs.
+    bool isProbing() const { return m_probeNext >= 0; }
+    bool answers(int form) const { return !m_unanswered.contains(form); }
 
 signals:
     void requestFinished();
@@ -59,6 +66,7 @@ private slots:
     void defaults();
     void save();
     void restoreColours();
+    void tabChanged(int tab);
 
 private:
     void CreateWidget();
@@ -95,4 +103,16 @@ private:
     QMap<QString, QWidget*> m_editors;
     QVector<int> m_rowForm;   // navigation row -> form, -1 a group heading
     bool ask(int text);
+
+    // The camera-mode tab and the other tabs of a form.
+    void updateTabs();
+    void probeNext();
+    void probed(int form, int result);
+    QWidget* rectEditor(const paramform::Key& k, const QJsonObject& rec);
+    QTabBar* m_pTabs = nullptr;
+    QObject* m_pProbe = nullptr;
+    int m_probeNext = -1;     // form of the next background check, -1 none running
+    int m_probeTag = 0;
+    bool m_probed = false;
+    QSet<int> m_unanswered, m_answered;
 };
