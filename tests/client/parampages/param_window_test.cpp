@@ -9,6 +9,7 @@
 #include "waitingdialog.h"
 #include "ztparamforms.h"
 #include "ztparamview.h"
+#include "ztrectareaeditor.h"
 #include "ztwebpage.h"
 
 #include "ZTNet.h"
@@ -30,6 +31,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,7 +96,11 @@ T* editor(QWidget* w, const char* key)
     return w->findChild<T*>(QStringLiteral("param_") + QLatin1String(key));
 }
 
-bool settled(ZtParamView* v) { return clienttest::waitFor([v] { return !v->isBusy(); }, 30000); }
+// Also waits for the background check of the pages, which asks the device too.
+bool settled(ZtParamView* v)
+{
+    return clienttest::waitFor([v] { return !v->isBusy() && !v->isProbing(); }, 30000);
+}
 
 } // namespace
 
@@ -109,7 +116,10 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
     ASSERT_TRUE(v->isBusy()) << "the first page is asked at once";
     ASSERT_TRUE(settled(v));
     auto* nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
-    ASSERT_EQ(nav->count(), paramform::forms().size() + 2) << "landed pages only, with the Image and Channel headings";
+    int entries = 0;
+    for (const paramform::Form& f : paramform::forms())
+        entries += f.tabOf ? 0 : 1; // a tab is not an entry
+    ASSERT_EQ(nav->count(), entries + 2) << "landed pages only, with the Image and Channel headings";
     EXPECT_EQ(nav->item(0)->text(), LoadStringFromID(6001));
     auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
     ASSERT_EQ(channel->count(), 4) << w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text().toStdString();
@@ -334,7 +344,7 @@ void openForm(ztWebPage& w, int page)
     ASSERT_TRUE(settled(v));
     int form = -1;
     for (int i = 0; i < paramform::forms().size(); ++i)
-        if (paramform::forms().at(i).page == page)
+        if (paramform::forms().at(i).page == page && !paramform::forms().at(i).tabOf && form < 0)
             form = i;
     ASSERT_GE(form, 0) << page;
     w.findChild<QListWidget*>(QStringLiteral("paramNav"))->setCurrentRow(v->rowOfForm(form));
@@ -607,4 +617,292 @@ TEST(ParamWindowChannelForms, AnalogSaveAsksFirst)
     for (size_t k = 0; k < after.size(); ++k)
         EXPECT_EQ(after[k], k == 28 ? uint8_t(before[28] ^ 1) : before[k]) << "byte " << k;
     ZtParamView::s_askQuestion = nullptr;
+}
+
+namespace {
+
+// Bytes of a record that differ, as offsets.
+std::vector<size_t> changedBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::vector<size_t> out;
+    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k)
+        if (k >= a.size() || k >= b.size() || a[k] != b[k])
+            out.push_back(k);
+    return out;
+}
+
+uint32_t word(const std::vector<uint8_t>& r, size_t at)
+{
+    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
+}
+
+void save(ztWebPage& w)
+{
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(w.paramView()));
+}
+
+struct Window {
+    ztWebPage w{nullptr};
+    explicit Window(Online& o)
+    {
+        ZtParamView::s_askLeave = [](QWidget*) { return true; };
+        w.resize(1000, 760);
+        w.setDev(o.d.get());
+        w.startPage(0, QString(), QString(), -1);
+        w.show();
+    }
+    ~Window() { ZtParamView::s_askLeave = nullptr; }
+};
+
+} // namespace
+
+TEST(ParamWindowChannelForms, CameraModesAreATabOfTheImageFormAndSaveTheirOwnRecords)
+{
+    Online o;
+    Window win(o);
+    ztWebPage& w = win.w;
+    openForm(w, 587);
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("paramTabs"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2) << "the device answers the camera-mode records";
+    EXPECT_TRUE(tabs->isVisible());
+    const std::vector<uint8_t> image1 = o.store().record(587, 1), modes1 = o.store().record(712, 1),
+                               modes2 = o.store().record(712, 2);
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(settled(w.paramView()));
+    showChannel(w, 1);
+    auto* mode = editor<QComboBox>(&w, "mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->currentData().toInt(), 1) << "channel c is in mode c % 3";
+    // Each mode's image settings follow that block's own flags: channel 1 has backlight levels.
+    ASSERT_NE(editor<QSpinBox>(&w, "item.2.BackLightLevel"), nullptr);
+    EXPECT_EQ(editor<QSpinBox>(&w, "item.2.BackLightLevel")->value(), modes1[24 + 2 * 104 + 15]);
+    mode->setCurrentIndex(mode->findData(2));
+    auto* mirror = editor<QCheckBox>(&w, "item.2.Mirror");
+    ASSERT_NE(mirror, nullptr);
+    mirror->setChecked(!mirror->isChecked());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    w.grab().save(clienttest::outputDir() + QStringLiteral("/param_camera_modes.png"));
+    save(w);
+    const std::vector<uint8_t> after = o.store().record(712, 1);
+    EXPECT_EQ(changedBytes(modes1, after), (std::vector<size_t>{8, 24 + 2 * 104 + 11}));
+    EXPECT_EQ(after[8], 2);
+    EXPECT_EQ(o.store().record(712, 2), modes2);
+    EXPECT_EQ(o.store().record(587, 1), image1) << "the image records are not touched";
+    // Back on the image tab the image records show again.
+    tabs->setCurrentIndex(0);
+    ASSERT_TRUE(settled(w.paramView()));
+    EXPECT_EQ(editor<QComboBox>(&w, "mode"), nullptr);
+    EXPECT_NE(editor<QComboBox>(&w, "IRCutMode"), nullptr);
+}
+
+TEST(ParamWindowChannelForms, PrivacyMaskRectanglesAndMosaicAreDrawnOnThePicture)
+{
+    Online o;
+    // Channel 0 without the 64-pixel blocks (bit 4), a colour of the fourth byte elsewhere.
+    std::vector<uint8_t> r0 = o.store().record(509, 0);
+    r0[11] = 0x11;
+    o.store().set_record(509, 0, r0);
+    Window win(o);
+    ztWebPage& w = win.w;
+    openForm(w, 509);
+    showChannel(w, 0);
+    QCoreApplication::processEvents();
+    auto* area = w.findChild<ZtRectAreaEditor*>(QStringLiteral("paramRectArea_VideoCoverArea"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(area->rects().size(), 4) << "VideoCoverNum 4";
+    EXPECT_EQ(area->rects().at(0), QRect(100, 80, 150, 120));
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramMaskGrid")), nullptr);
+    auto* mosaic = w.findChild<ZtRectAreaEditor*>(QStringLiteral("paramRectArea_VideoCoverArea2"));
+    ASSERT_NE(mosaic, nullptr);
+    EXPECT_EQ(mosaic->frame(), QSize(120, 67)) << "blocks of 16 pixels on 1920 x 1080";
+    auto* blocks = editor<QComboBox>(&w, "mosaicLevel");
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(blocks->count(), 3) << "64 withheld";
+    EXPECT_EQ(blocks->currentData().toInt(), 1);
+    // The mask is drawn where the device has it, in its colour; the rest is the dark picture.
+    const QImage shot = area->grab().toImage();
+    shot.save(clienttest::outputDir() + QStringLiteral("/param_privacy_rectangles.png"));
+    const QPoint inside = area->toWidget(QPoint(175, 140)), outside = area->toWidget(QPoint(600, 500));
+    EXPECT_GT(shot.pixelColor(inside).red(), shot.pixelColor(inside).blue() + 40);
+    EXPECT_LT(shot.pixelColor(outside).red(), 80);
+    // Area 3 drawn by a drag, area 1 moved by a drag inside it.
+    w.findChild<QRadioButton*>(QStringLiteral("paramRectPick_VideoCoverArea_2"))->setChecked(true);
+    ASSERT_EQ(area->selected(), 2);
+    QTest::mousePress(area, Qt::LeftButton, {}, area->toWidget(QPoint(400, 300)));
+    QTest::mouseMove(area, area->toWidget(QPoint(500, 350)));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, area->toWidget(QPoint(560, 400)));
+    const QRect drawn = area->rects().at(2);
+    EXPECT_NEAR(drawn.x(), 400, 2);
+    EXPECT_NEAR(drawn.width(), 160, 4);
+    QTest::mousePress(area, Qt::LeftButton, {}, area->toWidget(QPoint(350, 100)));
+    EXPECT_EQ(area->selected(), 1) << "a press inside takes that area";
+    QTest::mouseRelease(area, Qt::LeftButton, {}, area->toWidget(QPoint(380, 140)));
+    const QRect moved = area->rects().at(1);
+    EXPECT_EQ(moved.size(), QSize(150, 120));
+    EXPECT_NEAR(moved.x(), 330, 3);
+    blocks->setCurrentIndex(blocks->findData(2));
+    save(w);
+    const std::vector<uint8_t> after = o.store().record(509, 0);
+    EXPECT_EQ(after[11], 0x12) << "only the low four bits of the block size";
+    EXPECT_EQ(word(after, 12 + 48 + 4), word(r0, 12 + 48 + 4)) << "the area's switch as it was";
+    EXPECT_EQ(int(word(after, 12 + 48 + 8)), drawn.x());
+    EXPECT_EQ(int(word(after, 12 + 48 + 12)), drawn.y());
+    EXPECT_EQ(int(word(after, 12 + 48 + 16)), drawn.width());
+    EXPECT_EQ(int(word(after, 12 + 48 + 20)), drawn.height());
+    EXPECT_EQ(int(word(after, 12 + 24 + 8)), moved.x());
+    EXPECT_EQ(int(word(after, 12 + 24 + 12)), moved.y());
+    std::vector<size_t> expect = {11};
+    for (size_t k = 12 + 24 + 8; k < 12 + 24 + 16; ++k)
+        expect.push_back(k);
+    for (size_t k = 12 + 48 + 8; k < 12 + 48 + 24; ++k)
+        expect.push_back(k);
+    std::vector<size_t> got = changedBytes(r0, after);
+    // Bytes of a word that happen to keep their value are not in the change list.
+    for (size_t k : got)
+        EXPECT_NE(std::find(expect.begin(), expect.end(), k), expect.end()) << "byte " << k;
+    // The grid channel shows the grid and no rectangles; a channel of neither mode only the mosaic.
+    showChannel(w, 1);
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("paramMaskGrid")), nullptr);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramRectArea_VideoCoverArea")), nullptr);
+    showChannel(w, 2);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramMaskGrid")), nullptr);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramRectArea_VideoCoverArea")), nullptr);
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("paramRectArea_VideoCoverArea2")), nullptr);
+}
+
+TEST(ParamWindowChannelForms, RegionsOfInterestPerStreamKeepWhatIsNotEdited)
+{
+    Online o;
+    Window win(o);
+    ztWebPage& w = win.w;
+    openForm(w, 591);
+    auto* streams = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_EQ(streams->count(), 3);
+    EXPECT_EQ(streams->itemText(2), LoadStringFromID(8384));
+    showChannel(w, 2);
+    auto* area = w.findChild<ZtRectAreaEditor*>(QStringLiteral("paramRectArea_roi"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->rects().size(), 8);
+    auto* fps = editor<QSpinBox>(&w, "roi.1.ROIBgFrameRate");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_EQ(fps->maximum(), 15) << "up to the stream's Maxfps";
+    const std::vector<uint8_t> before = o.store().record(591, 2), main = o.store().record(591, 0);
+    editor<QCheckBox>(&w, "roi.1.RoiSwitch")->setChecked(true);
+    editor<QSpinBox>(&w, "roi.1.ROILevel")->setValue(5);
+    save(w);
+    const std::vector<uint8_t> after = o.store().record(591, 2);
+    EXPECT_EQ(changedBytes(before, after), (std::vector<size_t>{8 + 24 + 1, 8 + 24 + 3}));
+    EXPECT_EQ(word(after, 28), 0x80000010u) << "a height beyond the editor's range is kept";
+    EXPECT_EQ(o.store().record(591, 0), main);
+}
+
+TEST(ParamWindowChannelForms, OnScreenTextLinesPositionsAndColours)
+{
+    Online o;
+    std::vector<uint8_t> r1 = o.store().record(573, 1);
+    r1[1552 + 4 + 3] = 0x7F; // the fourth byte of the name's colour
+    o.store().set_record(573, 1, r1);
+    Window win(o);
+    ztWebPage& w = win.w;
+    openForm(w, 573);
+    showChannel(w, 0);
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("param_MulitRowOsdContent.4")), nullptr) << "no free text offered";
+    showChannel(w, 1);
+    auto* line5 = w.findChild<QLineEdit*>(QStringLiteral("param_MulitRowOsdContent.4"));
+    auto* line20 = w.findChild<QLineEdit*>(QStringLiteral("param_MulitRowOsdContent2.8"));
+    ASSERT_NE(line5, nullptr);
+    ASSERT_NE(line20, nullptr);
+    line5->setText(QStringLiteral("Dock 5"));
+    line20->setText(QStringLiteral("Last"));
+    auto* x = editor<QSpinBox>(&w, "ChnNamePos_X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->value(), 16);
+    x->setValue(120);
+    auto* name = w.findChild<QPushButton*>(QStringLiteral("param_ColorArr.1"));
+    ASSERT_NE(name, nullptr);
+    name->setProperty("paramColour", QColor(10, 20, 30));
+    ASSERT_NE(editor<QCheckBox>(&w, "ShowChnAlarmFlag"), nullptr);
+    save(w);
+    const std::vector<uint8_t> after = o.store().record(573, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[264 + 4 * 64])), "Dock 5");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[976 + 8 * 64])), "Last");
+    EXPECT_EQ(after[8] | after[9] << 8, 120);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 1556, after.begin() + 1560), (std::vector<uint8_t>{10, 20, 30, 0x7F}));
+    for (size_t k : changedBytes(r1, after)) {
+        const bool expected = k == 8 || (k >= 264 + 4 * 64 && k < 264 + 5 * 64) || (k >= 976 + 8 * 64 && k < 976 + 9 * 64) ||
+                              (k >= 1556 && k < 1559);
+        EXPECT_TRUE(expected) << "byte " << k;
+    }
+}
+
+TEST(ParamWindowChannelForms, FisheyeViewsAndFocusPowerUpSaveOnlyTheirBytes)
+{
+    Online o;
+    Window win(o);
+    ztWebPage& w = win.w;
+    openForm(w, 711);
+    const std::vector<uint8_t> fish = o.store().record(711, 0);
+    auto* y = editor<QSpinBox>(&w, "pos.2.y");
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->value(), -5);
+    auto* width = editor<QSpinBox>(&w, "pos.2.w");
+    ASSERT_NE(width, nullptr);
+    width->setValue(400);
+    auto* shown = editor<QSpinBox>(&w, "show_mode_1");
+    ASSERT_NE(shown, nullptr) << "dewarped by the camera";
+    EXPECT_EQ(shown->value(), 3);
+    EXPECT_EQ(editor<QSpinBox>(&w, "show_mode_0"), nullptr);
+    auto* mount = editor<QComboBox>(&w, "mount_mode_1");
+    mount->setCurrentIndex(mount->findData(3));
+    save(w);
+    const std::vector<uint8_t> after = o.store().record(711, 0);
+    EXPECT_EQ(changedBytes(fish, after), (std::vector<size_t>{32, 48 + 16 + 4})) << "320 to 400 changes the low byte";
+    EXPECT_EQ(after[32], 3) << "sloped wall";
+    EXPECT_EQ(after[48 + 16 + 4] | after[48 + 16 + 5] << 8, 400);
+
+    openForm(w, 714);
+    showChannel(w, 1);
+    const std::vector<uint8_t> focus = o.store().record(714, 1);
+    auto* power = editor<QComboBox>(&w, "PowerMode");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->currentData().toInt(), 1);
+    power->setCurrentIndex(power->findData(2));
+    save(w);
+    EXPECT_EQ(changedBytes(focus, o.store().record(714, 1)), (std::vector<size_t>{9}));
+}
+
+TEST(ParamWindowChannelForms, GroupsOnlyWithThePagesTheDeviceAnswers)
+{
+    Online o;
+    for (uint32_t type : {712u, 591u, 597u, 701u, 581u})
+        o.store().remove_type(type);
+    Window win(o);
+    ztWebPage& w = win.w;
+    ZtParamView* v = w.paramView();
+    ASSERT_TRUE(settled(v));
+    auto* nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
+    auto rowShown = [&](int page) {
+        for (int i = 0; i < paramform::forms().size(); ++i)
+            if (paramform::forms().at(i).page == page && !paramform::forms().at(i).tabOf)
+                return !nav->isRowHidden(v->rowOfForm(i));
+        return false;
+    };
+    EXPECT_TRUE(rowShown(587));
+    EXPECT_TRUE(rowShown(509));
+    EXPECT_FALSE(rowShown(591));
+    EXPECT_FALSE(rowShown(597));
+    EXPECT_FALSE(rowShown(701));
+    EXPECT_TRUE(rowShown(516)) << "pages outside the groups are not checked";
+    // The heading of a group without pages goes, the other stays.
+    for (int row = 0; row < nav->count(); ++row) {
+        if (v->formOfRow(row) >= 0)
+            continue;
+        const int group = paramform::forms().at(v->formOfRow(row + 1)).group;
+        EXPECT_EQ(nav->isRowHidden(row), group == 8001) << "heading " << group;
+    }
+    openForm(w, 587);
+    EXPECT_FALSE(w.findChild<QTabBar*>(QStringLiteral("paramTabs"))->isVisible()) << "no camera modes";
 }

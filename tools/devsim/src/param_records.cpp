@@ -521,6 +521,12 @@ void ParamRecords::set_record_size(uint32_t type, uint32_t size)
     seed(type, p);
 }
 
+void ParamRecords::remove_type(uint32_t type)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    pages_.erase(type);
+}
+
 uint32_t ParamRecords::record_size(uint32_t type) const
 {
     std::lock_guard<std::mutex> lk(mu_);

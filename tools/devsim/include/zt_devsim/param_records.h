@@ -36,6 +36,8 @@ public:
     bool has_type(uint32_t type) const;
     // The device's record size of a type (re-seeds its records).
     void set_record_size(uint32_t type, uint32_t size);
+    // A firmware without this page: its queries fail.
+    void remove_type(uint32_t type);
     uint32_t record_size(uint32_t type) const;
 
     RecordBytes record(uint32_t type, int channel) const;
