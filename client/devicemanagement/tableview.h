@@ -1,8 +1,12 @@
 // The client's common table look with a repaint of the row under the mouse.
 #pragma once
 
+#include <QMimeData>
 #include <QPersistentModelIndex>
 #include <QTableView>
+
+class QDropEvent;
+class ztChannelData;
 
 class TableView : public QTableView
 {
@@ -12,6 +16,13 @@ public:
     void initStyle();
     void updateRow(int viewRow);
     int hoveredRow() const { return m_hoveredRow; }
+
+    // The format of a dragged channel row: the node pointer's raw bytes.
+    static const char* const kDragFormat;
+    // The channel a drop carries: only from a table view of this process
+    // and only a channel node the tree still holds; null otherwise.
+    static ztChannelData* droppedChannel(const QDropEvent* event);
+    static ztChannelData* droppedChannel(const QMimeData* data, const QObject* source);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
