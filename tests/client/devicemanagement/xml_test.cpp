@@ -1,7 +1,8 @@
 // The device list file: the export read by xmllint (a schema of its own, its
 // counts), a round trip into an empty setup compared by sqlcipher dumps, the
 // import's cases over a configuration, hostile files refused whole with the
-// dump unchanged, and exports that cannot be written leaving no file.
+// dump unchanged, exports that cannot be written leaving no file, and the
+// table's two buttons with their file dialogs.
 #include "devmgmt_env.h"
 #include "model_test_env.h"
 
@@ -20,15 +21,19 @@
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -502,4 +507,52 @@ TEST(DeviceListFile, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
     }
     umount2(QFile::encodeName(full).constData(), MNT_DETACH);
     umount2(QFile::encodeName(readOnly).constData(), MNT_DETACH);
+}
+
+TEST(DeviceListFile, TheTablesButtonsExportAndImportThroughTheirFileDialogs)
+{
+    QTemporaryDir dir;
+    Page p(2, kUserGroups);
+    auto button = [&](int tip) -> QPushButton* {
+        for (QPushButton* b : p.table()->findChildren<QPushButton*>())
+            if (b->toolTip() == LoadStringFromID(tip))
+                return b;
+        return nullptr;
+    };
+    // Answers the next file dialog with path.
+    auto answer = [](const QString& path, QString* filter) {
+        QTimer::singleShot(0, [path, filter] {
+            QFileDialog* shown = nullptr;
+            EXPECT_TRUE(clienttest::waitFor([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QFileDialog*>(w))
+                        if (d->isVisible())
+                            shown = d;
+                return shown != nullptr;
+            }, 10000));
+            if (!shown)
+                return;
+            *filter = shown->nameFilters().join(QLatin1Char(';'));
+            shown->selectFile(path);
+            QMetaObject::invokeMethod(shown, "accept");
+        });
+    };
+    QPushButton* exportButton = button(612);
+    QPushButton* importButton = button(611);
+    ASSERT_TRUE(exportButton && importButton);
+    EXPECT_TRUE(exportButton->isVisible() && importButton->isVisible());
+    QString filter;
+    answer(dir.filePath(QStringLiteral("from the button.txt")), &filter);
+    exportButton->click();
+    const QString written = dir.filePath(QStringLiteral("from the button.xml"));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(filter, QStringLiteral("xml(*.xml)"));
+
+    // The groups come back under new names; the devices are there already.
+    answer(written, &filter);
+    importButton->click();
+    EXPECT_EQ(filter, QStringLiteral("*.xml"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p.tree->importRunning(); }, 60000));
+    EXPECT_EQ(p.sql(QStringLiteral("SELECT count(*) FROM TGroup WHERE Name LIKE 'Site%'; SELECT count(*) FROM TDevice;")),
+              QStringLiteral("2\n2"));
 }
