@@ -4,7 +4,7 @@
 // server supervision, and against the simulator program the live page (a
 // tree channel plays and comes back at the next start) and device
 // management (a recorder added by the dialog goes online, is stored and
-// plays).
+// plays; the device list exported, deleted and imported comes back).
 #include "app_folder.h"
 #include "client_run.h"
 #include "x_server.h"
@@ -1364,6 +1364,174 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
         << describe(x, QStringLiteral("device-added-tile"));
     x.grab().save(outputDir() + QStringLiteral("/device-added-playing.png"));
 
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+    EXPECT_FALSE(run.output().contains(devicePassword)) << "the device password is never logged";
+}
+
+// --- the device list: a recorder imported from a file goes online; the list
+// exported (read by xmllint), the recorder deleted and the file imported
+// again gives the same rows, and the recorder logs in with the account the
+// file carried ---
+
+namespace {
+
+QString windowTitled(const XServer& x, const QString& title)
+{
+    for (const auto& w : x.windows())
+        if (w.title == title)
+            return title;
+    return QString();
+}
+
+// Opens the file dialog by its button, types the path and takes it.
+::testing::AssertionResult chooseFile(XServer& x, const QPoint& button, const QString& title, const QString& path)
+{
+    const bool shown = x.waitFor([&](const QList<XServer::Window>&) {
+        if (!windowTitled(x, title).isEmpty())
+            return true;
+        x.click(button);
+        QThread::msleep(700);
+        return !windowTitled(x, title).isEmpty();
+    }, kWaitMs);
+    if (!shown)
+        return ::testing::AssertionFailure() << "no \"" << title.toStdString() << "\" dialog; "
+                                             << describe(x, QStringLiteral("file-dialog-") + title);
+    unsigned long id = 0;
+    for (const auto& w : x.windows())
+        if (w.title == title)
+            id = w.id;
+    if (!x.waitForFocus(id, kWaitMs))
+        return ::testing::AssertionFailure() << "the file dialog never took the keyboard";
+    QThread::msleep(300);
+    x.type(path);
+    x.key("Return");
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return windowTitled(x, title).isEmpty(); }, kWaitMs))
+        return ::testing::AssertionFailure() << "the file dialog stays; " << describe(x, QStringLiteral("file-dialog-stays"));
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(ProgramDeviceManagement, TheListExportedDeletedAndImportedComesBackAndLogsIn)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("device list"));
+    ASSERT_TRUE(f.ok());
+    const QString devicePassword = QStringLiteral("Dl-e2e-5521x");
+    SimRun sim(devicePassword, 1);
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QTemporaryDir files;
+    const QString seed = files.filePath(QStringLiteral("seed.xml")), exported = files.filePath(QStringLiteral("list.xml"));
+    {
+        QFile out(seed);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        QString body = QStringLiteral("<tree>\n<Devices DeviceName=\"Yard\" IP=\"127.0.0.1\" MediaPort=\"%1\" ChannelNum=\"4\""
+                                      " Protocol=\"0\" m_nLoginType=\"0\" nID=\"7\" GroupID=\"70\" encode=\"0\""
+                                      " UserName=\"admin\" Password=\"%2\"/>\n<Groups GroupName=\"Yard\" ID=\"70\" ParentID=\"1\"/>\n")
+                           .arg(sim.port())
+                           .arg(devicePassword);
+        for (int i = 0; i < 4; ++i)
+            body += QStringLiteral("<Channels ID=\"%1\" GroupID=\"70\" DeviceID=\"7\" ChannelName=\"Yard %2\" number=\"%3\""
+                                   " StreamType=\"1\"/>\n").arg(700 + i).arg(i + 1).arg(i);
+        out.write((body + QStringLiteral("</tree>\n")).toUtf8());
+    }
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+
+    const QPoint homeTab(217, 28), deviceTile(111, 505);
+    const QPoint exportButton(1053, 120), importButton(1113, 120), deleteRowButton(1167, 174);
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(homeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("list-home-page"));
+    x.click(deviceTile);
+    QThread::msleep(1500);
+    x.grab().save(outputDir() + QStringLiteral("/device-list-table.png"));
+    ASSERT_TRUE(chooseFile(x, importButton, QStringLiteral("Open"), seed));
+
+    const QPoint statusDot(599, 173);
+    auto online = [&] {
+        return x.waitFor([&](const QList<XServer::Window>&) {
+            const QColor c = x.grab().pixelColor(statusDot);
+            return c.green() > 150 && c.red() < 120;
+        }, 60000);
+    };
+    ASSERT_TRUE(online()) << describe(x, QStringLiteral("imported-row-online"));
+    const QString base = f.appDir() + QStringLiteral("/sqldatabase/base.db");
+    auto dump = [&] {
+        return runTool(QStringLiteral("sqlcipher"),
+                       {base, QStringLiteral("PRAGMA key='%1';"
+                                             "SELECT d.Name, d.Address, d.Port, d.User, d.Password, d.ChannelNum, d.FactoryType,"
+                                             " d.LoginType, g.Name, g.parentID FROM TDevice d JOIN TGroup g ON g.ID = d.GroupID;"
+                                             "SELECT g.Name, coalesce(p.Name, '-') FROM TGroup g LEFT JOIN TGroup p ON p.ID = g.parentID ORDER BY 1;"
+                                             "SELECT c.Name, g.Name, d.Name, c.NO, c.StreamType FROM TGroupChannel c JOIN TGroup g ON"
+                                             " g.ID = c.GroupID JOIN TDevice d ON d.ID = c.DeviceID ORDER BY 1;")
+                                  .arg(sqlKey())})
+            .trimmed();
+    };
+    QString before;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        before = dump();
+        return before.contains(QStringLiteral("Yard 4|Yard|Yard|3|1"));
+    }, kWaitMs)) << before.toStdString();
+
+    ASSERT_TRUE(chooseFile(x, exportButton, QStringLiteral("Save As"), exported));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(exported); }, kWaitMs));
+    int rc = -1;
+    runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), exported}, &rc);
+    EXPECT_EQ(rc, 0);
+    const struct {
+        const char* xpath;
+        const char* expected;
+    } counts[] = {{"count(/tree/Devices)", "1"}, {"count(/tree/Channels)", "4"}, {"count(/tree/Groups[@ParentID='1'])", "1"}};
+    for (const auto& c : counts)
+        EXPECT_EQ(runTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QLatin1String(c.xpath), exported}).trimmed(),
+                  QLatin1String(c.expected));
+    QFile text(exported);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(text.readAll().contains(devicePassword.toUtf8())) << "the password is enciphered";
+    EXPECT_EQ(mode(exported), 0600);
+
+    // The row's delete button, confirmed: the recorder and its rows go.
+    x.click(deleteRowButton);
+    pressInFrame(x, kConfirmFrame, "Return");
+    auto devices = [&] {
+        return runTool(QStringLiteral("sqlcipher"),
+                       {base, QStringLiteral("PRAGMA key='%1'; SELECT count(*) FROM TDevice; SELECT count(*) FROM TGroupChannel;")
+                                  .arg(sqlKey())})
+            .trimmed();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return devices().endsWith(QStringLiteral("\n0\n0")) || devices() == QStringLiteral("0\n0"); },
+                                kWaitMs))
+        << devices().toStdString() << describe(x, QStringLiteral("device-list-deleted"));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(statusDot);
+        return !(c.green() > 150 && c.red() < 120);
+    }, kWaitMs)) << describe(x, QStringLiteral("device-list-row-stays"));
+
+    // The export imported: the same rows, and the recorder logs in with the
+    // account only the file held.
+    ASSERT_TRUE(chooseFile(x, importButton, QStringLiteral("Open"), exported));
+    EXPECT_TRUE(online()) << describe(x, QStringLiteral("reimported-row-online"));
+    QString after;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        after = dump();
+        return after == before;
+    }, kWaitMs)) << after.toStdString() << "\n----\n" << before.toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/device-list-reimported.png"));
+    saveOutput(run, QStringLiteral("device-list"));
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
