@@ -146,8 +146,16 @@ void ztDevWrap::RemoveWebRemoteMap(QObject* receiver)
 
 void ztDevWrap::RemoveDevIdMap(void* device)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_devices.erase(device);
+    std::unique_lock<std::mutex> lock(m_lock);
+    // Queued requests never run; one already running still uses the device
+    // handle, so wait for it (not on the worker itself, which would wait on
+    // its own request).
+    auto range = m_devices.equal_range(device);
+    for (auto it = range.first; it != range.second;)
+        it = it->second.executing ? std::next(it) : m_devices.erase(it);
+    if (std::this_thread::get_id() == m_thread.get_id())
+        return;
+    m_ended.wait(lock, [&] { return m_devices.count(device) == 0; });
 }
 
 bool ztDevWrap::isExecutingTask(void* device)
@@ -194,9 +202,10 @@ void ztDevWrap::ExecuComplete(void* device, quint64 request_id)
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.id == request_id) {
             m_devices.erase(it);
-            return;
+            break;
         }
     }
+    m_ended.notify_all();
 }
 
 void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)

@@ -7,13 +7,16 @@
 // requester is registered: every requester calls RemoveWebRemoteMap(this) in
 // its destructor, and nothing reaches it after that call has returned, not
 // even the result of a request it posted earlier. A request still queued for
-// a device that RemoveDevIdMap forgot never runs.
+// a device that RemoveDevIdMap forgot never runs, and RemoveDevIdMap returns
+// only once a request of that device that was already running has ended, so
+// the device can be destroyed right after it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -97,6 +100,8 @@ private:
     // The worker thread's, while its loop runs (under m_lock).
     class QAbstractEventDispatcher* m_dispatcher = nullptr;
     std::mutex m_lock;
+    // Signalled whenever a request ends (RemoveDevIdMap waits on it).
+    std::condition_variable m_ended;
     // Registered receivers with the generation of their registration: a new
     // object at a freed one's address starts a new generation.
     std::map<QObject*, quint64> m_receivers;

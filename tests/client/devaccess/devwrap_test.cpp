@@ -6,7 +6,9 @@
 #include "qt_sdk_wrapper.h"
 #include "ztdevwrap.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstring>
 
 namespace rb = recording_backend;
@@ -212,4 +214,34 @@ TEST_F(DevWrapTest, ForgottenDeviceRequestsNeverRun)
     for (const rb::Call& c : rb::calls())
         if (reinterpret_cast<void*>(c.raw[0]) == kDevA)
             EXPECT_EQ(c.args[1], "new") << c.fn;
+}
+
+// The device goes right after it is forgotten: a request of it that is
+// already running must have ended by then, and the queued ones never run.
+TEST_F(DevWrapTest, ForgettingADeviceWaitsForItsRunningRequest)
+{
+    Gate gate;
+    std::atomic<bool> inCall{false};
+    rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
+        if (c.args[1] != "running")
+            return;
+        inCall = true;
+        gate.pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        inCall = false;
+    });
+    wrap->postQueryMsgToDev(0, kDevA, 1, QStringLiteral("running"), &receiver);
+    wrap->postQueryMsgToDev(0, kDevA, 2, QStringLiteral("queued"), &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.release();
+    });
+    wrap->RemoveDevIdMap(kDevA);
+    EXPECT_FALSE(inCall.load()) << "returned while the device's request still ran";
+    EXPECT_FALSE(wrap->existDevId(kDevA));
+    opener.join();
+    devtest::settle();
+    for (const rb::Call& c : rb::calls())
+        EXPECT_NE(c.args[1], "queued");
 }
