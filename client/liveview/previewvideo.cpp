@@ -1,4 +1,5 @@
 #include "previewvideo.h"
+#include "ztdevwrap.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -249,6 +250,9 @@ PreviewVideo::~PreviewVideo()
     PreviewMap::removePreviewVideo(this);
     disconnectChannel();
     tiles().removeAll(this);
+    // A colour answer still queued is not for a destroyed tile.
+    if (ztDevWrap* wrap = ztDevWrap::existing())
+        wrap->RemoveWebRemoteMap(this);
 }
 
 ZTDevParamWrap* PreviewVideo::wrap() const
@@ -653,8 +657,12 @@ void PreviewVideo::relayTimeout()
         stopVideo(false);
 }
 
+bool previewVideoColourReply(PreviewVideo* tile, QEvent* event);
+
 void PreviewVideo::customEvent(QEvent* event)
 {
+    if (previewVideoColourReply(this, event))
+        return;
     if (int(event->type()) == DevEvent_TalkToDevice || int(event->type()) == DevEvent_TalkToChannel) {
         auto* e = static_cast<QDevDataEvent*>(event);
         const QByteArray raw = e->GetData() ? QByteArray(e->GetData()) : QByteArray();

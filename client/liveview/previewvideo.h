@@ -97,6 +97,21 @@ public:
     void openTalk();
     // The fisheye dialog for the channel, modal; this tile pauses meanwhile.
     void openFisheye();
+    // The channel video settings dialog (colour, on-screen text, lights),
+    // modal.
+    void openLightAndRGBSetting();
+    // The channel's colour values of page 508, read on the request worker;
+    // the answer fills m_colour and emits rgbInfoKnown.
+    void queryRgbInfo();
+    // The last values read (asking again for the next call); the result is
+    // the sharpness.
+    int getRgbInfo(uchar& chroma, uchar& brightness, uchar& contrast, uchar& saturation, uchar& sharpness,
+                   uchar& colourMode);
+    void setRgbInfo() {}
+    struct RgbInfo {
+        uchar chroma = 0, brightness = 0, contrast = 0, saturation = 0, sharpness = 0, gamma = 0, colourMode = 0,
+              displayRule = 0, showDefault = 0;
+    } m_colour;
     // Digital zoom by dragging over the picture: enters or leaves.
     void Zoom();
     void drawRectForZoom();
@@ -204,6 +219,7 @@ public:
 
 signals:
     void videoStatusChanged();
+    void rgbInfoKnown();
     void ChNStalkStatusChanged();
     void sendPersonAlarmSound();
     void stopAllPreview();

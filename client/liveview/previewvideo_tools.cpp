@@ -102,6 +102,8 @@ void PreviewVideoTools::installBuiltIn()
         ZTVideoScreen::s_tools.openTalk = [](PreviewVideo* v) { v->openTalk(); };
     if (!ZTVideoScreen::s_tools.openFisheye)
         ZTVideoScreen::s_tools.openFisheye = [](PreviewVideo* v) { v->openFisheye(); };
+    if (!ZTVideoScreen::s_tools.openLightAndRGBSetting)
+        ZTVideoScreen::s_tools.openLightAndRGBSetting = [](PreviewVideo* v) { v->openLightAndRGBSetting(); };
 }
 
 // --- recording -------------------------------------------------------------

@@ -833,6 +833,7 @@ void Device::set_http_faults(const HttpFaults& f) { d_->http->set_faults(f); }
 std::vector<HttpRequestRecord> Device::http_requests() const { return d_->http->records(); }
 std::optional<std::string> Device::first_login_password() const { return d_->http->first_login_password(); }
 std::map<std::string, std::string> Device::http_osd_names() const { return d_->http->http_osd_names(); }
+std::map<std::string, std::string> Device::http_channel_settings() const { return d_->http->http_channel_settings(); }
 void Device::set_http_answer(const std::string& path, const HttpScriptedAnswer& a) { d_->http->set_scripted(path, a); }
 void Device::push_http_event(const std::string& json) { d_->http->push_event(json); }
 

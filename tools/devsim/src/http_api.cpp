@@ -6,6 +6,7 @@
 #include "http_scripted.h"
 #include "http_upgrade.h"
 #include "http_osd.h"
+#include "http_channel_settings.h"
 #include "media.h"
 #include "net.h"
 #include "proto.h"
@@ -457,6 +458,7 @@ struct HttpApi::State {
     HttpScripted scripted;
     FirstLoginFlow first_login_flow;
     std::unique_ptr<HttpOsdNames> osd;
+    std::unique_ptr<HttpChannelSettings> channel_settings;
     // The account's password: the configured one until a first password is set.
     std::string password() const { return first_login_flow.password().value_or(cfg.password); }
 
@@ -478,6 +480,7 @@ HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<
 {
     s_->cfg = cfg;
     s_->osd = std::make_unique<HttpOsdNames>(cfg);
+    s_->channel_settings = std::make_unique<HttpChannelSettings>(cfg);
     s_->add_key = std::move(add_key);
     server_context(); // made before the first client needs it
 }
@@ -486,6 +489,7 @@ HttpApi::~HttpApi() = default;
 
 std::optional<std::string> HttpApi::first_login_password() const { return s_->first_login_flow.password(); }
 std::map<std::string, std::string> HttpApi::http_osd_names() const { return s_->osd->names(); }
+std::map<std::string, std::string> HttpApi::http_channel_settings() const { return s_->channel_settings->state(); }
 
 void HttpApi::shutdown()
 {
@@ -877,6 +881,13 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
     }
     if (auto s = scripted.find(path))
         return scripted_answer(*s, req, ch, rec);
+    if (auto a = HttpChannelSettings::sessionless(path) ? channel_settings->handle(path, req.body) : std::nullopt)
+        return Answer{a->first, a->second, {}, false};
+    if (auto a = channel_settings->handle(path, req.body)) {
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
+        return Answer{a->first, a->second, {}, false};
+    }
     if (osd->serves(path)) {
         // Checked first: a refused set changes no name.
         if (auto refused = refuse_without_session(req, rec))

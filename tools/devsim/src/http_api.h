@@ -38,6 +38,7 @@ public:
     std::optional<std::string> first_login_password() const;
     // The on-screen channel names the HTTP API holds now, by channel key.
     std::map<std::string, std::string> http_osd_names() const;
+    std::map<std::string, std::string> http_channel_settings() const;
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and

@@ -460,6 +460,9 @@ public:
     std::optional<std::string> first_login_password() const;
     // The on-screen channel names the HTTP API holds now, by channel key.
     std::map<std::string, std::string> http_osd_names() const;
+    // The colour, flood light and deterrence state of each channel over the
+    // HTTP API, by channel key: JSON {"color", "floodlight", "deterrence"}.
+    std::map<std::string, std::string> http_channel_settings() const;
     // Scripted answers by path (without the query), on HTTP and HTTPS alike.
     void set_http_answer(const std::string& path, const HttpScriptedAnswer& a);
     // Queues one event (a JSON text) for the next event-check reply and

@@ -1,0 +1,373 @@
+// The channel video settings dialog against the simulator: its tabs and rows
+// by device kind, colour, lights and on-screen text over the parameter pages,
+// the HTTP API and (for ONVIF cameras) the device's light requests, the close
+// lock, the status line and the save report, and its own live picture.
+#include "tile_rig.h"
+
+#include "cxmllanguage.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "httpobj.h"
+#include "inprocess_test.h"
+#include "previewpicstream.h"
+#include "previewvideosetting.h"
+#include "qt_vendor_type.h"
+#include "ztchanneldata.h"
+#include "ztdevbase.h"
+#include "ztdevparamwrap.h"
+#include "ztsdkguard.h"
+#include "ztxpcombobox.h"
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const bool g_onX = !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariable("ZT_TEST_QPA") == QLatin1String("xcb");
+
+enum class Kind { Pages, Http, Onvif, Other };
+
+const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Pages: return "pages";
+    case Kind::Http: return "http";
+    case Kind::Onvif: return "onvif";
+    default: return "other";
+    }
+}
+
+class VideoSetting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!g_onX)
+            GTEST_SKIP() << "needs an X display and ZT_TEST_QPA=xcb (run under xvfb-run -a)";
+        static bool once = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)once;
+        zt_devsim::DeviceConfig cfg;
+        cfg.media = zt_devsim::MediaKind::H264;
+        cfg.width = 352;
+        cfg.height = 288;
+        cfg.labelled_streams = true;
+        cfg.device_kind = 3; // a recorder: its channels are "CH<n>"
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        sim->features().records().enable(true);
+        rig = std::make_unique<tiletest::Rig>();
+        device = rig->device(1, 4, QStringLiteral("127.0.0.1"), sim->port());
+        ASSERT_TRUE(rig->online(device, 30000));
+        for (int i = 0; i < 4; ++i)
+            rig->setCaps(device, i, {});
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        if (device && device->m_pParamWrap) {
+            device->m_pParamWrap->m_nVendor = 0;
+            device->m_pParamWrap->m_bHttpApi = false;
+        }
+        if (device)
+            device->m_FactoryType = VendorType_ZT;
+        rig.reset();
+        sim.reset();
+    }
+    // Makes the recorder look like the kind of device the case needs; every
+    // kind keeps the facade that reaches the simulator.
+    void becomes(Kind kind, bool light = true)
+    {
+        ZTDevParamWrap* w = device->m_pParamWrap;
+        ASSERT_TRUE(w && w->m_chnStatus.size() > 1);
+        w->m_nDevType = 3;
+        device->m_DevType = 3;
+        if (light)
+            w->m_chnStatus.at(0)->abilityBits |= (1u << 26) | (1u << 27);
+        switch (kind) {
+        case Kind::Pages:
+            device->m_IsHttps = 2;
+            break;
+        case Kind::Http:
+            device->m_IsHttps = 1;
+            device->m_HttpIp = QStringLiteral("127.0.0.1");
+            device->m_HttpPort = sim->port();
+            device->m_User = QString::fromStdString(sim->config().user);
+            device->m_Password = QString::fromStdString(sim->config().password);
+            w->m_bHttpApi = true;
+            w->m_chnStatus.at(0)->abFloodlight = light ? 1 : 0;
+            w->m_chnStatus.at(0)->abSpeaker = light ? 1 : 0;
+            device->httpClient();
+            break;
+        case Kind::Onvif:
+            device->m_FactoryType = VendorType_ONVIF;
+            w->m_nVendor = 3;
+            w->m_nDevType = 4;
+            device->m_DevType = 4;
+            w->m_onvifAbility = light ? QJsonArray{QStringLiteral("FloodLight"), QStringLiteral("Speaker")} : QJsonArray();
+            break;
+        case Kind::Other:
+            device->m_FactoryType = VendorType_HIK;
+            w->m_nVendor = 1;
+            break;
+        }
+    }
+    PreviewVideoSetting* open(int channel = 0)
+    {
+        dialog = new PreviewVideoSetting(nullptr);
+        closeLock = std::make_unique<QSignalSpy>(dialog, &Widget_DialogBase::doneClose);
+        frame = std::make_unique<Dialog_Base>(dialog, LoadStringFromID(311), nullptr, true, 0);
+        dialog->setChannel(device->facade(), rig->channel(device, channel));
+        frame->show();
+        return dialog;
+    }
+    bool closeUnlocked() const { return !closeLock->isEmpty() && closeLock->last().at(0).toBool(); }
+    bool loaded(int ms = 30000)
+    {
+        return clienttest::waitFor([&] { return closeUnlocked(); }, ms);
+    }
+    QStringList tabs() const
+    {
+        QStringList out;
+        for (int i = 0; i < dialog->tabWidget->count(); ++i)
+            out << dialog->tabWidget->widget(i)->objectName();
+        return out;
+    }
+    QStringList httpPaths() const
+    {
+        QStringList out;
+        for (const auto& r : sim->http_requests())
+            if (r.status != 401)
+                out << QString::fromStdString(r.target.substr(0, r.target.find('?')));
+        return out;
+    }
+    int pageMessages(uint16_t type, uint16_t page) const
+    {
+        int n = 0;
+        for (const auto& m : sim->messages())
+            n += m.type == type && m.sub == page;
+        return n;
+    }
+    QJsonObject state(const char* key, const char* part) const
+    {
+        const auto all = sim->http_channel_settings();
+        auto it = all.find(key);
+        if (it == all.end())
+            return QJsonObject();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(it->second)).object().value(QLatin1String(part)).toObject();
+    }
+    // Shows the dialog's tab and saves a screenshot; the picture is not dark.
+    bool pictureLit(const QString& name)
+    {
+        QImage shot;
+        const bool lit = clienttest::waitFor(
+            [&] {
+                shot = frame->grab().toImage();
+                if (dialog->PictureStream->picture().isNull())
+                    return false;
+                // The simulator's pattern: red, green and blue quarters.
+                const QImage pic = dialog->PictureStream->grab().toImage();
+                const QRgb a = pic.pixel(pic.width() / 5, pic.height() / 5);
+                const QRgb b = pic.pixel(4 * pic.width() / 5, pic.height() / 5);
+                return qRed(a) > 150 && qGreen(a) < 110 && qGreen(b) > 150 && qRed(b) < 110;
+            },
+            20000);
+        shot.save(clienttest::outputDir() + "/" + name + ".png");
+        return lit;
+    }
+
+    std::unique_ptr<zt_devsim::Device> sim;
+    std::unique_ptr<tiletest::Rig> rig;
+    DeviceIteminfo* device = nullptr;
+    PreviewVideoSetting* dialog = nullptr;
+    std::unique_ptr<QSignalSpy> closeLock;
+    std::unique_ptr<Dialog_Base> frame;
+};
+
+} // namespace
+
+TEST_F(VideoSetting, TabsRowsAndOpeningRequestsByDeviceKind)
+{
+    struct Case {
+        Kind kind;
+        bool light;
+        QStringList tabs;
+        bool closeLocked;
+        QStringList http; // paths the simulator saw, in any order
+        int pageQueries;  // 508, 573, 715 queried over the private protocol
+    };
+    const Case cases[] = {
+        {Kind::Pages, true, {"tab", "tab_2", "tab_3"}, true, {}, 3},
+        {Kind::Pages, false, {"tab", "tab_2"}, true, {}, 2},
+        {Kind::Http, true, {"tab", "tab_2", "tab_3"}, true,
+         {"/API/ChannelConfig/OSD/Get", "/API/ChannelConfig/Color/Range", "/API/ChannelConfig/Color/Get",
+          "/API/PreviewChannel/Floodlight2AudioAlarm/Get"}, 0},
+        {Kind::Onvif, true, {"tab_3"}, true, {"/API/ChannelConfig/Deterrence/Control/Get"}, 0},
+        {Kind::Onvif, false, {}, false, {}, 0},
+        {Kind::Other, true, {"tab_2"}, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kindName(c.kind)) + (c.light ? " with light" : " without light"));
+        TearDown();
+        SetUp();
+        becomes(c.kind, c.light);
+        open();
+        EXPECT_EQ(tabs(), c.tabs);
+        if (c.closeLocked) {
+            ASSERT_FALSE(closeLock->isEmpty());
+            EXPECT_FALSE(closeLock->first().at(0).toBool()) << "locked while loading";
+            ASSERT_TRUE(loaded()) << "unlocked once every part answered";
+            EXPECT_EQ(dialog->mInfoLabel->text(), QString()) << "no load failed";
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(closeLock->isEmpty()) << "nothing asked: never locked";
+        }
+        QStringList seen = httpPaths();
+        seen.removeDuplicates();
+        for (const QString& p : c.http)
+            EXPECT_TRUE(seen.contains(p)) << p.toStdString() << " in " << seen.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(seen.size(), c.http.size()) << seen.join(' ').toStdString();
+        const int queried = pageMessages(211, 508) + pageMessages(211, 573) + pageMessages(211, 715);
+        EXPECT_EQ(queried, c.pageQueries);
+        if (c.kind == Kind::Pages && c.light) {
+            // A recorder: the level list, no sliders; the loaded values.
+            EXPECT_FALSE(dialog->combox_Lightlevel->isHidden());
+            EXPECT_TRUE(dialog->m_pSirenLevelFrame->isHidden());
+            EXPECT_TRUE(dialog->combox_RbLight->isHidden()) << "no red-blue light";
+            EXPECT_EQ(dialog->mColorSlider->maximum(), 255) << "a recorder's colours run to 255";
+            EXPECT_TRUE(dialog->groupBox_rgb->isEnabled());
+            EXPECT_EQ(dialog->lineEdit_name->text(), QStringLiteral("Camera 1"));
+            for (int t = 0; t < dialog->tabWidget->count(); ++t) {
+                dialog->tabWidget->setCurrentIndex(t);
+                EXPECT_TRUE(pictureLit(QStringLiteral("video_setting_tab_%1").arg(t))) << t;
+            }
+        }
+        if (c.kind == Kind::Http && c.light) {
+            EXPECT_TRUE(dialog->combox_Lightlevel->isHidden());
+            EXPECT_FALSE(dialog->m_pSirenLevelFrame->isHidden());
+            EXPECT_EQ(dialog->mColorSlider->maximum(), 100) << "the device's range";
+            EXPECT_EQ(dialog->mBrightnessSlider->value(), 50);
+            EXPECT_FALSE(dialog->m_pBtnDefault->isHidden());
+        }
+        if (c.kind == Kind::Onvif && c.light)
+            EXPECT_TRUE(dialog->groupBox_light->isEnabled());
+        if (c.kind == Kind::Other)
+            EXPECT_FALSE(dialog->groupBox_rgb->isEnabled()) << "never loaded";
+    }
+}
+
+TEST_F(VideoSetting, ColourAndLightsOverTheParameterPagesGoOutOncePerSenderPeriodAndKeyMoved)
+{
+    becomes(Kind::Pages);
+    open();
+    ASSERT_TRUE(loaded());
+    const int before = pageMessages(216, 508);
+    // A burst of brightness changes and one hue change within one period.
+    for (int v = 10; v <= 20; ++v)
+        dialog->mBrightnessSlider->setValue(v);
+    dialog->mColorSlider->setValue(77);
+    ASSERT_TRUE(clienttest::waitFor([&] { return pageMessages(216, 508) >= before + 2; }, 10000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return closeUnlocked() && dialog->m_nPendingSets == 0; }, 10000));
+    EXPECT_EQ(pageMessages(216, 508), before + 2) << "one set per slider moved";
+    const auto rec = sim->features().records().record(508, 0);
+    ASSERT_GE(rec.size(), 12u);
+    EXPECT_EQ(rec[9], 20) << "the last brightness";
+    EXPECT_EQ(rec[8], 77) << "the hue";
+    EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(18));
+
+    // Default: its button stays disabled until the re-read answers.
+    dialog->m_pBtnDefault->click();
+    EXPECT_FALSE(dialog->m_pBtnDefault->isEnabled());
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnDefault->isEnabled(); }, 10000));
+
+    // Lights: the siren level on page 715.
+    dialog->m_pSetSirenValue->setValue(7);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->features().records().record(715, 0).at(17) == 7; }, 10000));
+    EXPECT_EQ(dialog->LightValues.operBtn, 1);
+    EXPECT_EQ(dialog->LightValues.sirenSwitch, 1);
+    // The level list: index 2 is level 90.
+    dialog->combox_Lightlevel->setCurrentIndex(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->features().records().record(715, 0).at(14) == 90; }, 10000));
+}
+
+TEST_F(VideoSetting, ColourAndLightsOverTheHttpApi)
+{
+    becomes(Kind::Http);
+    open();
+    ASSERT_TRUE(loaded());
+    auto sets = [&] { return int(httpPaths().count(QStringLiteral("/API/ChannelConfig/Color/Set"))); };
+    for (int v = 60; v <= 70; ++v)
+        dialog->mContrastSlider->setValue(v);
+    ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "color").value("contrast").toInt() == 70; }, 10000));
+    QTest::qWait(700);
+    EXPECT_EQ(sets(), 1) << "a burst goes out once";
+    // Default: disabled until its answer, then the device's defaults.
+    dialog->m_pBtnDefault->click();
+    EXPECT_FALSE(dialog->m_pBtnDefault->isEnabled());
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnDefault->isEnabled(); }, 10000));
+    EXPECT_EQ(dialog->mContrastSlider->value(), 50);
+    // The flood light switched on reaches the device.
+    dialog->m_pLightControl->setCurrentIndex(1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "floodlight").value("floodlight_switch").toBool(); }, 10000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+}
+
+TEST_F(VideoSetting, OnvifLightsReachTheDevice)
+{
+    becomes(Kind::Onvif);
+    open();
+    ASSERT_TRUE(loaded());
+    dialog->m_pLightControl->setCurrentIndex(1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "deterrence").value("light_switch").toBool(); }, 10000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+}
+
+TEST_F(VideoSetting, ALongMultiByteNameIsCutAtAWholeCharacterOnTheDevice)
+{
+    becomes(Kind::Pages);
+    open();
+    ASSERT_TRUE(loaded());
+    // 20 two-byte characters: 40 bytes, one more than the field takes.
+    const QString name = QString(20, QChar(0x00E9));
+    dialog->lineEdit_name->setText(name);
+    const int locks = closeLock->size();
+    dialog->m_pBtnApply->click();
+    EXPECT_FALSE(dialog->m_pBtnApply->isEnabled()) << "no second save until answered";
+    EXPECT_EQ(closeLock->size(), locks + 1);
+    EXPECT_FALSE(closeLock->last().at(0).toBool());
+    EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(19));
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnApply->isEnabled(); }, 10000));
+    EXPECT_TRUE(closeUnlocked());
+    EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(18));
+    const auto rec = sim->features().records().record(573, 0);
+    ASSERT_GE(rec.size(), 56u);
+    const QByteArray stored(reinterpret_cast<const char*>(rec.data() + 16), int(qstrnlen(reinterpret_cast<const char*>(rec.data() + 16), 40)));
+    EXPECT_EQ(stored.size(), 38) << "cut at the last whole character";
+    EXPECT_EQ(QString::fromUtf8(stored), QString(19, QChar(0x00E9)));
+
+    // A refused save is reported.
+    zt_devsim::Script refuse;
+    refuse.ack = 1;
+    sim->features().script(216, refuse);
+    dialog->m_pBtnApply->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnApply->isEnabled(); }, 10000));
+    EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(17));
+}
