@@ -554,7 +554,11 @@ void PreviewVideoSetting::startPreview()
     params.json = json.constData();
     params.picture_callback = &PreviewVideoSetting::pictureCb;
     m_pPreviewHandle = m_pDevBase->startPreview(params);
-    s_oldtime = QDateTime::currentDateTime();
+    {
+        // The picture callback reads the throttle time on the player's thread.
+        std::lock_guard<std::mutex> lock(*MyMutex);
+        s_oldtime = QDateTime::currentDateTime();
+    }
     if (!m_pPreviewHandle) {
         setEnabled(false);
         Msg() << LoadStringFromID(165);

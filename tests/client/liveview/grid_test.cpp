@@ -547,7 +547,7 @@ TEST_F(GridTest, TheTileMenuOffersWhatTheChannelAndTheUserAllow)
     { Row& r = row("ONVIF camera"); r.vendor = 3; r.expect = {on, on, off, off, on}; }
     { Row& r = row("vendor 1"); r.vendor = 1; r.expect = {on, on, off, off, off}; }
     { Row& r = row("vendor 2"); r.vendor = 2; r.expect = {on, on, off, off, off}; }
-    { Row& r = row("the tile's own tools: talk and fisheye, no settings"); r.tools = false; r.expect = {on, on, on, on, off}; }
+    { Row& r = row("the tile's own tools: talk, fisheye and settings"); r.tools = false; r.expect = {on, on, on, on, on}; }
 
     for (const Row& r : table) {
         SCOPED_TRACE(r.what);

@@ -10,12 +10,15 @@
 #include "httpobj.h"
 #include "inprocess_test.h"
 #include "previewpicstream.h"
+#include "previewvideo.h"
+#include "previewvideoframe.h"
 #include "previewvideosetting.h"
 #include "qt_vendor_type.h"
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
 #include "ztsdkguard.h"
+#include "ztvideoscreen.h"
 #include "ztxpcombobox.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -33,6 +36,9 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -370,4 +376,64 @@ TEST_F(VideoSetting, ALongMultiByteNameIsCutAtAWholeCharacterOnTheDevice)
     dialog->m_pBtnApply->click();
     ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnApply->isEnabled(); }, 10000));
     EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(17));
+}
+
+TEST_F(VideoSetting, TheTilesSettingsEntryOpensTheDialogForItsChannel)
+{
+    becomes(Kind::Pages);
+    PreviewVideoFrame* tile = rig->frame();
+    ztChannelData* ch = rig->channel(device, 0);
+    tile->setChannel(ch, false);
+    PreviewVideo* video = tile->video();
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(ZTVideoScreen::s_tools.openLightAndRGBSetting) << "the tile installs its settings entry";
+    PreviewVideoSetting* seen = nullptr;
+    ztChannelData* bound = nullptr;
+    QStringList seenTabs;
+    bool unlocked = false;
+    std::function<void()> poll = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        seen = modal ? modal->findChild<PreviewVideoSetting*>() : nullptr;
+        if (!seen) {
+            QTimer::singleShot(50, poll);
+            return;
+        }
+        bound = seen->m_pChannel;
+        for (int i = 0; i < seen->tabWidget->count(); ++i)
+            seenTabs << seen->tabWidget->widget(i)->objectName();
+        // Closed once the load has answered.
+        std::function<void()> close = [&, modal] {
+            if (seen->groupBox_rgb->isEnabled() && seen->groupBox_name->isEnabled()) {
+                unlocked = true;
+                modal->close();
+            } else {
+                QTimer::singleShot(50, close);
+            }
+        };
+        close();
+    };
+    QTimer::singleShot(0, poll);
+    ZTVideoScreen::s_tools.openLightAndRGBSetting(video);
+    EXPECT_EQ(bound, ch);
+    EXPECT_EQ(seenTabs, (QStringList{"tab", "tab_2", "tab_3"}));
+    EXPECT_TRUE(unlocked);
+}
+
+TEST_F(VideoSetting, TheTileReadsTheChannelsColourOffTheGuiThread)
+{
+    PreviewVideoFrame* tile = rig->frame();
+    tile->setChannel(rig->channel(device, 1), false);
+    PreviewVideo* video = tile->video();
+    ASSERT_TRUE(video);
+    QSignalSpy known(video, &PreviewVideo::rgbInfoKnown);
+    uchar c = 1, b = 1, k = 1, s = 1, sh = 1, mode = 1;
+    video->getRgbInfo(c, b, k, s, sh, mode);
+    EXPECT_EQ(b, 0) << "nothing known yet: the call returns at once";
+    ASSERT_TRUE(clienttest::waitFor([&] { return !known.isEmpty(); }, 10000));
+    const auto rec = sim->features().records().record(508, 1);
+    video->getRgbInfo(c, b, k, s, sh, mode);
+    EXPECT_EQ(c, rec[8]);
+    EXPECT_EQ(b, rec[9]);
+    EXPECT_EQ(k, rec[10]);
+    EXPECT_EQ(s, rec[11]);
 }
