@@ -388,11 +388,21 @@ TEST_F(VideoSetting, TheTilesSettingsEntryOpensTheDialogForItsChannel)
     ASSERT_TRUE(video);
     ASSERT_TRUE(ZTVideoScreen::s_tools.openLightAndRGBSetting) << "the tile installs its settings entry";
     PreviewVideoSetting* seen = nullptr;
+    QWidget* modal = nullptr;
     ztChannelData* bound = nullptr;
     QStringList seenTabs;
     bool unlocked = false;
+    // Closed once the load has answered.
+    std::function<void()> closeWhenLoaded = [&] {
+        if (seen->groupBox_rgb->isEnabled() && seen->groupBox_name->isEnabled()) {
+            unlocked = true;
+            modal->close();
+        } else {
+            QTimer::singleShot(50, closeWhenLoaded);
+        }
+    };
     std::function<void()> poll = [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        modal = QApplication::activeModalWidget();
         seen = modal ? modal->findChild<PreviewVideoSetting*>() : nullptr;
         if (!seen) {
             QTimer::singleShot(50, poll);
@@ -401,16 +411,7 @@ TEST_F(VideoSetting, TheTilesSettingsEntryOpensTheDialogForItsChannel)
         bound = seen->m_pChannel;
         for (int i = 0; i < seen->tabWidget->count(); ++i)
             seenTabs << seen->tabWidget->widget(i)->objectName();
-        // Closed once the load has answered.
-        std::function<void()> close = [&, modal] {
-            if (seen->groupBox_rgb->isEnabled() && seen->groupBox_name->isEnabled()) {
-                unlocked = true;
-                modal->close();
-            } else {
-                QTimer::singleShot(50, close);
-            }
-        };
-        close();
+        closeWhenLoaded();
     };
     QTimer::singleShot(0, poll);
     ZTVideoScreen::s_tools.openLightAndRGBSetting(video);
