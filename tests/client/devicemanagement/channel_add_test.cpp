@@ -38,7 +38,7 @@ struct AddSetup {
     std::unique_ptr<widget_channel_add> dialog;
     int windows = GlobalArg::supportPlayBackWnd();
 
-    AddSetup()
+    explicit AddSetup(const QString& extra = QString())
     {
         zt_fake::DeviceFixtureSpec spec;
         spec.devices = 2;
@@ -47,7 +47,7 @@ struct AddSetup {
         registry.dbs().sqlcipher(QStringLiteral(
             "INSERT INTO TUser (Name, Password, Type) VALUES ('op1', 'x', 1), ('op2', 'x', 1);"
             "INSERT INTO TGroup (ID, Name, parentID) VALUES (100, 'Site', 1), (101, 'Floor', 100);"
-            "INSERT INTO TGroupChannel (Name, GroupID, DeviceID, NO, StreamType) VALUES ('Held', 100, 1, 0, 1);"));
+            "INSERT INTO TGroupChannel (Name, GroupID, DeviceID, NO, StreamType) VALUES ('Held', 100, 1, 0, 1);") + extra);
         EXPECT_TRUE(registry.load());
         tree = Model_ServiceLocator::getGroupModel();
         // As many checks as the playback windows the start-up allows.
@@ -148,6 +148,27 @@ TEST(ChannelAdd, CheckedChannelsJoinTheGroupWithTheirRights)
     ASSERT_TRUE(clienttest::waitFor([&] { return stopped.count() == 2; }, 30000));
     EXPECT_EQ(s.groupChannels(101), QStringList{channelName(1, 1, d1)});
     EXPECT_EQ(s.sql(QStringLiteral("SELECT count(*) FROM TGroupChannel WHERE DeviceID = 1 AND NO = 1;")), QStringLiteral("3"));
+}
+
+TEST(ChannelAdd, ARefusedStoreAddsNothingAndNamesTheChannels)
+{
+    // The database refuses the row of any channel numbered 1.
+    AddSetup s(QStringLiteral(
+        "CREATE TRIGGER refuse_no_1 BEFORE INSERT ON TGroupChannel WHEN NEW.NO = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QString rowsBefore = s.sql(QStringLiteral("SELECT count(*) FROM TGroupChannel; SELECT count(*) FROM TChannelRight;"));
+    QSignalSpy stopped(s.dialog.get(), &widget_channel_add::StopWaitForDialgRequest);
+    zt_fake::PopupSpy popups;
+    s.check(1, 1);
+    s.check(2, 0);
+    s.chooseGroup(101);
+    s.dialog->addButton()->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return stopped.count() == 1; }, 30000));
+    EXPECT_TRUE(s.groupChannels(101).isEmpty()) << "the rows went together or not at all";
+    EXPECT_EQ(s.sql(QStringLiteral("SELECT count(*) FROM TGroupChannel; SELECT count(*) FROM TChannelRight;")), rowsBefore);
+    const QString shown = popups.lastText();
+    EXPECT_TRUE(shown.contains(channelName(1, 1, QStringLiteral("Device 1"))) && shown.contains(channelName(2, 0, QStringLiteral("Device 2"))))
+        << shown.toStdString();
+    EXPECT_TRUE(s.dialog->destTree()->newChannels().isEmpty());
 }
 
 TEST(ChannelAdd, DropRulesOfTheGroupTree)
