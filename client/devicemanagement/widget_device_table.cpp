@@ -656,6 +656,10 @@ void widget_device_table::analysis_xmlimportdev(const DeviceListFile& file)
     plan.plan(file, m_pModel->m_listParam, groupNames);
     qInfo() << "import dev:" << plan.devices.size() << "import group:" << plan.groups.size()
             << "import chs:" << plan.channels.size();
+    // Left by an import that never started (no database): nobody uses them.
+    qDeleteAll(tree->m_importGroups);
+    qDeleteAll(tree->m_importDevices);
+    qDeleteAll(tree->m_importChannels);
     tree->clearImportData();
     tree->m_importGroups = plan.groups;
     tree->m_importDevices = plan.devices;
