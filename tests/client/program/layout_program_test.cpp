@@ -4,6 +4,7 @@
 #include "app_folder.h"
 #include "client_run.h"
 #include "x_server.h"
+#include "program_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,65 +20,8 @@
 using zt_fake::AppFolder;
 using zt_fake::ClientRun;
 using zt_fake::XServer;
+using namespace programtest;
 
-namespace {
-
-const QSize kRegisterFrame(640, 550);
-constexpr int kWaitMs = 30000;
-
-QString shots()
-{
-    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-program");
-    QDir().mkpath(d);
-    return d;
-}
-
-bool waitWindowOfSize(const XServer& x, const QSize& size)
-{
-    return x.waitFor(
-        [&](const QList<XServer::Window>& ws) {
-            for (const auto& w : ws)
-                if (w.geometry.size() == size)
-                    return true;
-            return false;
-        },
-        kWaitMs);
-}
-
-// The first run's registration: the password twice with "log in now", the
-// two security answers.
-void registerAndLogIn(XServer& x)
-{
-    const XServer::Window frame = x.windowOfSize(kRegisterFrame);
-    ASSERT_NE(frame.id, 0u);
-    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
-    const QString password = QStringLiteral("first2024run");
-    x.type(password);
-    x.key("Tab");
-    x.type(password);
-    x.key("Tab");
-    x.key("space");
-    x.key("Tab");
-    x.key("space");
-    x.type(QStringLiteral("Rex"));
-    x.key("Tab");
-    x.type(QStringLiteral("Volvo"));
-    x.key("Return");
-}
-
-bool mainWindowShown(const XServer& x)
-{
-    return x.waitFor(
-        [&](const QList<XServer::Window>& ws) {
-            for (const auto& w : ws)
-                if (w.title == QLatin1String("zentor"))
-                    return true;
-            return false;
-        },
-        kWaitMs);
-}
-
-} // namespace
 
 namespace {
 
@@ -106,17 +50,6 @@ void drag(const XServer& x, const QPoint& from, const QPoint& to)
     xdotool(x, a);
 }
 
-QString run(const QString& tool, const QStringList& args, int* code = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, args);
-    p.waitForFinished(20000);
-    if (code)
-        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAll());
-}
-
 // The file's layouts attribute by attribute, as Python's xml.etree reads it.
 QString fileAsRead(const QString& path)
 {
@@ -132,7 +65,7 @@ QString fileAsRead(const QString& path)
         "'Rect_x','Rect_y','Rect_w','Rect_h']))\n"
         "    else:\n"
         "      print(e.tag, e.get('SelRect_left_top'), e.get('SelRect_right_bottom'))\n");
-    return run(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}).trimmed();
+    return runTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, path}).trimmed();
 }
 
 // The layout named A1 of the worked example: a 3 x 3 grid whose top-left
@@ -151,61 +84,34 @@ const char* const kExample =
     "elementScreen 1 1 1 0 0 446 299 222 149\n"
     "elementSelScreen 0 4";
 
-} // namespace
-
-TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
+// The worked example as the editor writes it.
+QByteArray exampleFile()
 {
-    AppFolder f(QStringLiteral("user layout"));
-    ASSERT_TRUE(f.ok());
-    XServer x;
-    ClientRun client(f, &x);
-    ASSERT_TRUE(client.start());
-    ASSERT_TRUE(waitWindowOfSize(x, kRegisterFrame)) << client.output().toStdString();
-    registerAndLogIn(x);
-    ASSERT_TRUE(mainWindowShown(x)) << client.output().toStdString();
-    QThread::msleep(3000);
-    // The layout picker above its button, its edit entry at the bottom.
-    const QPoint picker(1141, 711), edit(905, 638);
-    x.click(picker);
-    QThread::msleep(1000);
-    x.grab().save(shots() + QStringLiteral("/user-layout-picker.png"));
-    x.click(edit);
-    // The editor: its list's add button, the 670 x 450 canvas at (398, 140)
-    // of the screen, merge, and the frame's close button.
-    const QPoint add(240, 628), merge(941, 122), close(1054, 86), canvas(398, 140);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x.grab().pixelColor(canvas + QPoint(100, 100)) == QColor(0, 0, 0); }, kWaitMs))
-        << "no editor";
-    x.click(add);
-    QThread::msleep(1500);
-    x.grab().save(shots() + QStringLiteral("/user-layout-name.png"));
-    x.type(QStringLiteral("A1"));
-    x.key("Return");
-    QThread::msleep(1000);
-    // From the top-left cell's middle to the middle cell's: the top-left
-    // 2 x 2 cells.
-    drag(x, canvas + QPoint(113, 76), canvas + QPoint(335, 225));
-    QThread::msleep(300);
-    x.click(merge);
-    QThread::msleep(800);
-    x.grab().save(shots() + QStringLiteral("/user-layout-merged.png"));
-    x.click(close);
-    const QString file = f.appDir() + QStringLiteral("/screen.xml");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 0; }, kWaitMs)) << "no screen.xml";
-    int code = -1;
-    const QString lint = run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
-    EXPECT_EQ(code, 0) << lint.toStdString();
-    EXPECT_EQ(fileAsRead(file), QLatin1String(kExample));
-    x.click(picker);
-    QThread::msleep(1000);
-    x.grab().save(shots() + QStringLiteral("/user-layout-picker-custom.png"));
-    x.click(QPoint(951, 638));
-    QThread::msleep(500);
-    x.key("Escape");
-    QThread::msleep(1500);
-    const QImage grid = x.grab();
-    grid.save(shots() + QStringLiteral("/user-layout-grid.png"));
-    // The grid beside the side panel, 1010 x 620 from (267, 61): the first
-    // window takes two thirds each way, five windows of a third around it.
+    QByteArray xml = "<customScreenConfig>\n    <screenName name=\"A1\" row=\"3\" colum=\"3\">\n";
+    const QStringList lines = QString::fromLatin1(kExample).split(QLatin1Char('\n'));
+    const char* const keys[] = {"value", "rowSpan", "columnSpan", "right_line", "buttom_line",
+                                "Rect_x", "Rect_y", "Rect_w", "Rect_h"};
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.first() == QLatin1String("elementScreen")) {
+            xml += "        <elementScreen";
+            for (int i = 0; i < 9; ++i)
+                xml += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(keys[i]), f.at(i + 1)).toUtf8();
+            xml += "/>\n";
+        } else if (f.first() == QLatin1String("elementSelScreen")) {
+            xml += QStringLiteral("        <elementSelScreen SelRect_left_top=\"%1\" SelRect_right_bottom=\"%2\"/>\n")
+                       .arg(f.at(1), f.at(2))
+                       .toUtf8();
+        }
+    }
+    return xml + "    </screenName>\n</customScreenConfig>\n";
+}
+
+// The grid beside the side panel, 1010 x 620 from (267, 61), in the
+// example's layout: the first window takes two thirds each way, five
+// windows of a third around it. Empty when it is, else what is wrong.
+QString exampleGridWrong(const QImage& grid)
+{
     auto lineAt = [&grid](QPoint p, bool vertical) {
         for (int d = -3; d <= 3; ++d) {
             const QColor c = grid.pixelColor(vertical ? p + QPoint(d, 0) : p + QPoint(0, d));
@@ -215,10 +121,138 @@ TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
         return false;
     };
     const int third = 1010 / 3, thirdH = 620 / 3;
-    EXPECT_FALSE(lineAt(QPoint(267 + third, 61 + thirdH / 2), true)) << "inside the merged window";
-    EXPECT_FALSE(lineAt(QPoint(267 + third / 2, 61 + thirdH), false)) << "inside the merged window";
-    EXPECT_TRUE(lineAt(QPoint(267 + 2 * third, 61 + thirdH / 2), true)) << "right of the merged window";
-    EXPECT_TRUE(lineAt(QPoint(267 + third / 2, 61 + 2 * thirdH), false)) << "below the merged window";
-    EXPECT_TRUE(lineAt(QPoint(267 + third, 61 + 2 * thirdH + thirdH / 2), true)) << "between the lower windows";
-    EXPECT_TRUE(lineAt(QPoint(267 + 2 * third + third / 2, 61 + thirdH), false)) << "between the right windows";
+    if (lineAt(QPoint(267 + third, 61 + thirdH / 2), true) || lineAt(QPoint(267 + third / 2, 61 + thirdH), false))
+        return QStringLiteral("a line inside the merged window");
+    if (!lineAt(QPoint(267 + 2 * third, 61 + thirdH / 2), true) || !lineAt(QPoint(267 + third / 2, 61 + 2 * thirdH), false))
+        return QStringLiteral("no line around the merged window");
+    if (!lineAt(QPoint(267 + third, 61 + 2 * thirdH + thirdH / 2), true) ||
+        !lineAt(QPoint(267 + 2 * third + third / 2, 61 + thirdH), false))
+        return QStringLiteral("the small windows are not apart");
+    return QString();
+}
+
+// The middle of the merged window, clear of the picture's overlays.
+const QPoint kMergedWindow(267 + 1010 / 3 - 60, 61 + 620 / 3 - 40);
+const QPoint kPicker(1141, 711), kCustomButton(951, 638);
+
+} // namespace
+
+TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
+{
+    AppFolder f(QStringLiteral("user layout"));
+    ASSERT_TRUE(f.ok());
+    XServer x;
+    ClientRun client(f, &x);
+    ASSERT_TRUE(client.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << client.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << client.output().toStdString();
+    QThread::msleep(3000);
+    // The layout picker above its button, its edit entry at the bottom.
+    const QPoint edit(905, 638);
+    x.click(kPicker);
+    QThread::msleep(1000);
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-picker.png"));
+    x.click(edit);
+    // The editor: its list's add button, the 670 x 450 canvas at (398, 140)
+    // of the screen, merge, and the frame's close button.
+    const QPoint add(240, 628), merge(941, 122), close(1054, 86), canvas(398, 140);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.grab().pixelColor(canvas + QPoint(100, 100)) == QColor(0, 0, 0); }, kWaitMs))
+        << "no editor";
+    x.click(add);
+    QThread::msleep(1500);
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-name.png"));
+    x.type(QStringLiteral("A1"));
+    x.key("Return");
+    QThread::msleep(1000);
+    // From the top-left cell's middle to the middle cell's: the top-left
+    // 2 x 2 cells.
+    drag(x, canvas + QPoint(113, 76), canvas + QPoint(335, 225));
+    QThread::msleep(300);
+    x.click(merge);
+    QThread::msleep(800);
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-merged.png"));
+    x.click(close);
+    const QString file = f.appDir() + QStringLiteral("/screen.xml");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 0; }, kWaitMs)) << "no screen.xml";
+    int code = -1;
+    const QString lint = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), file}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+    EXPECT_EQ(fileAsRead(file), QLatin1String(kExample));
+    x.click(kPicker);
+    QThread::msleep(1000);
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-picker-custom.png"));
+    x.click(kCustomButton);
+    QThread::msleep(500);
+    x.key("Escape");
+    QThread::msleep(1500);
+    const QImage grid = x.grab();
+    grid.save(outputDir() + QStringLiteral("/user-layout-grid.png"));
+    EXPECT_EQ(exampleGridWrong(grid), QString());
+}
+
+TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("user layout restored"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim;
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
+    QFile file(f.appDir() + QStringLiteral("/screen.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(exampleFile());
+    file.close();
+    XServer x;
+    {
+        ClientRun client(f, &x);
+        client.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+        ASSERT_TRUE(client.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << client.output().toStdString();
+        registerAdmin(x, kPassword, true);
+        ASSERT_TRUE(waitMainWindow(x)) << client.output().toStdString();
+        const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("user-layout-tree"));
+        ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("user-layout-tree-rows"));
+        // The user layout from the file is the picker's custom button.
+        x.click(kPicker);
+        QThread::msleep(1000);
+        x.click(kCustomButton);
+        QThread::msleep(500);
+        x.key("Escape");
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return exampleGridWrong(x.grab()).isEmpty(); },
+                              kWaitMs))
+            << exampleGridWrong(x.grab()).toStdString() << describe(x, QStringLiteral("user-layout-picked"));
+        ASSERT_TRUE(playFirstChannel(x, rows, sim)) << sim.log().toStdString();
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kMergedWindow); }, kWaitMs))
+            << describe(x, QStringLiteral("user-layout-playing"));
+        x.grab().save(outputDir() + QStringLiteral("/user-layout-playing.png"));
+        x.close(mainWindow(x).id);
+        pressInFrame(x, kConfirmFrame, "Return");
+        ASSERT_TRUE(client.waitFinished(60000)) << client.output().toStdString();
+    }
+    // The next start: the same user layout, the channel in its big window.
+    const int opened = sim.log().count(QStringLiteral("live open ch=0"));
+    ClientRun again(f, &x);
+    again.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    ASSERT_TRUE(again.start());
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
+    login(x, kPassword);
+    ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().count(QStringLiteral("live open ch=0")) > opened; }, 60000))
+        << sim.log().toStdString();
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        return exampleGridWrong(shot).isEmpty() && showsPicture(x, kMergedWindow);
+    }, kWaitMs)) << exampleGridWrong(x.grab()).toStdString() << describe(x, QStringLiteral("user-layout-restored"));
+    x.grab().save(outputDir() + QStringLiteral("/user-layout-restored.png"));
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(again.waitFinished(60000));
 }

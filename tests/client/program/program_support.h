@@ -1,0 +1,318 @@
+// What the whole-program tests share: the frames of the first run, waiting
+// for windows, registering and logging in, the tree's rows, double clicks,
+// and the simulator program on a free port.
+#pragma once
+
+#include "app_folder.h"
+#include "client_run.h"
+#include "x_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <string>
+
+namespace programtest {
+
+using zt_fake::AppFolder;
+using zt_fake::ClientRun;
+using zt_fake::XServer;
+
+const QSize kRegisterFrame(640, 550);
+const QSize kLoginFrame(720, 480);
+const QSize kConfirmFrame(330, 150);
+const QSize kCloseScreen(598, 366);
+constexpr int kWaitMs = 30000;
+const QString kPassword = QStringLiteral("first2024run");
+
+inline QString outputDir()
+{
+    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-program");
+    QDir().mkpath(d);
+    return d;
+}
+
+inline bool hasWindow(const XServer& x, const QSize& size)
+{
+    return x.windowOfSize(size).id != 0;
+}
+
+// The windows on the screen, for failure messages; the screen is saved too.
+inline std::string describe(const XServer& x, const QString& what)
+{
+    QString text = QStringLiteral("windows:");
+    for (const auto& w : x.windows())
+        text += QStringLiteral(" [%1x%2+%3+%4 \"%5\"]")
+                    .arg(w.geometry.width())
+                    .arg(w.geometry.height())
+                    .arg(w.geometry.x())
+                    .arg(w.geometry.y())
+                    .arg(w.title);
+    const QString file = outputDir() + QStringLiteral("/failed-%1.png").arg(what);
+    x.grab().save(file);
+    return (text + QStringLiteral(" (screen in ") + file + QLatin1Char(')')).toStdString();
+}
+
+inline ::testing::AssertionResult waitWindow(const XServer& x, const QSize& size, int ms = kWaitMs)
+{
+    const bool found = x.waitFor(
+        [&](const QList<XServer::Window>& ws) {
+            for (const auto& w : ws)
+                if (w.geometry.size() == size)
+                    return true;
+            return false;
+        },
+        ms);
+    if (found)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "no " << size.width() << "x" << size.height() << " window; "
+        << describe(x, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+}
+
+inline XServer::Window mainWindow(const XServer& x)
+{
+    for (const auto& w : x.windows())
+        if (w.title == QLatin1String("zentor"))
+            return w;
+    return XServer::Window();
+}
+
+inline ::testing::AssertionResult waitMainWindow(const XServer& x, int ms = kWaitMs)
+{
+    if (x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).id != 0; }, ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no main window; " << describe(x, QStringLiteral("main-window"));
+}
+
+// Fills in the registration frame: the password twice (with autoLogin the
+// "log in now" box ticked and Next pressed, otherwise Return), then the two
+// security answers and Return.
+inline void registerAdmin(XServer& x, const QString& password, bool autoLogin)
+{
+    const XServer::Window frame = x.windowOfSize(kRegisterFrame);
+    ASSERT_NE(frame.id, 0u);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.type(password);
+    x.key("Tab");
+    x.type(password);
+    if (autoLogin) {
+        x.key("Tab");
+        x.key("space");
+        x.key("Tab");
+        x.key("space");
+    } else {
+        x.key("Return");
+    }
+    // The second page takes the keys once it is shown.
+    x.type(QStringLiteral("Rex"));
+    x.key("Tab");
+    x.type(QStringLiteral("Volvo"));
+    x.key("Return");
+}
+
+// The login frame opens with the keyboard in the name box, the last
+// account already there: Tab to the password, type it, Return.
+inline void login(XServer& x, const QString& password, bool autoLogin = false)
+{
+    const XServer::Window frame = x.windowOfSize(kLoginFrame);
+    ASSERT_NE(frame.id, 0u);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.key("Tab");
+    x.type(password);
+    if (autoLogin) {
+        // Password field, then the two check boxes: the second is automatic login.
+        x.key("Tab");
+        x.key("Tab");
+        x.key("space");
+    }
+    x.key("Return");
+}
+
+// Pixels of the frame's area close to a colour.
+inline int pixelsNear(const QImage& shot, const QRect& area, QColor c)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) < 12 && qAbs(p.green() - c.green()) < 12 && qAbs(p.blue() - c.blue()) < 12)
+                ++n;
+        }
+    return n;
+}
+
+// Sends the close message to a frame and waits for it to take the keyboard.
+inline void pressInFrame(XServer& x, const QSize& size, const char* key)
+{
+    ASSERT_TRUE(waitWindow(x, size));
+    const XServer::Window frame = x.windowOfSize(size);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    x.key(key);
+}
+
+inline QString runTool(const QString& tool, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(tool, args);
+    p.waitForFinished(20000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}
+
+// The rows drawn on the tree's white in a band of the screen, top to bottom (their
+// middles): the tree's rows.
+inline QList<int> textRows(const QImage& shot, int left, int right, int top, int bottom)
+{
+    QList<int> rows;
+    int start = -1;
+    for (int y = top; y <= bottom; ++y) {
+        int dark = 0;
+        for (int x = left; x <= right; ++x)
+            dark += qGray(shot.pixel(x, y)) < 200;
+        if (dark >= 2 && start < 0)
+            start = y;
+        if (dark < 2 && start >= 0) {
+            if (y - start >= 5)
+                rows << (start + y) / 2;
+            start = -1;
+        }
+    }
+    return rows;
+}
+
+inline void doubleClick(const XServer& x, int px, int py)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(px), QString::number(py),
+                                        QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"),
+                                        QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                                        QStringLiteral("80"), QStringLiteral("1")});
+    p.waitForFinished(20000);
+}
+
+inline quint16 freePort()
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"), QStringLiteral("import socket;s=socket.socket();s.bind(('127.0.0.1',0));"
+                                                  "print(s.getsockname()[1])")});
+    p.waitForFinished(10000);
+    return quint16(p.readAll().trimmed().toUInt());
+}
+
+// The simulator program with one recorder on a free port, its verbose log
+// read as it comes; stopped at the end.
+class SimRun
+{
+public:
+    explicit SimRun(const QString& password = QStringLiteral("123456"), int recorders = 1,
+                    const QStringList& more = QStringList())
+    {
+        m_port = freePort();
+        m_sim.setProcessChannelMode(QProcess::MergedChannels);
+        m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
+                    QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"),
+                                QString::number(recorders), QStringLiteral("--media"), QStringLiteral("h264"),
+                                QStringLiteral("--audio"), QStringLiteral("--password"), password,
+                                QStringLiteral("--verbose")} + more);
+    }
+    ~SimRun()
+    {
+        m_sim.terminate();
+        if (!m_sim.waitForFinished(5000))
+            m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    // True once the recorder takes connections.
+    bool listening()
+    {
+        if (m_port == 0 || !m_sim.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([&] {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
+            return probe.waitForConnected(500);
+        }, kWaitMs);
+    }
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_sim.readAll());
+        return m_log;
+    }
+
+private:
+    QProcess m_sim;
+    QString m_log;
+    quint16 m_port = 0;
+};
+
+inline bool simulatorBuilt()
+{
+    const QString app = qEnvironmentVariable("ZT_APP_DIR");
+    return QFileInfo::exists(app + QStringLiteral("/zt_devsim")) && QFileInfo::exists(app + QStringLiteral("/zt_demo_devices"));
+}
+
+// The live tab's tree, once the recorder is in: the top group, the
+// recorder's group and its four channels, whose camera icons stand in a
+// column of their own. Collapsed groups open on a double click (the page
+// itself does nothing with them). The rows of the channels, or fewer.
+inline QList<int> channelRowsOfTheTree(const XServer& x, const QString& shot)
+{
+    auto channelRows = [&] { return textRows(x.grab(), 66, 69, 135, 600); };
+    QList<int> rows;
+    const bool filled = x.waitFor([&](const QList<XServer::Window>&) {
+        rows = channelRows();
+        return rows.size() >= 4;
+    }, 10000);
+    for (int i = 0; i < 6 && !filled && rows.size() < 4; ++i) {
+        const QList<int> all = textRows(x.grab(), 20, 230, 135, 600);
+        if (!all.isEmpty())
+            doubleClick(x, 80, all.last());
+        x.waitFor([&](const QList<XServer::Window>&) {
+            rows = channelRows();
+            return rows.size() >= 4;
+        }, 3000);
+    }
+    if (rows.size() < 4)
+        x.waitFor([&](const QList<XServer::Window>&) {
+            rows = channelRows();
+            return rows.size() >= 4;
+        }, kWaitMs);
+    x.grab().save(outputDir() + QLatin1Char('/') + shot + QStringLiteral(".png"));
+    return rows;
+}
+
+// A double click on the first channel of the tree until the simulator logs
+// its open (the channel is "not available" until the recorder is in).
+inline bool playFirstChannel(const XServer& x, const QList<int>& rows, SimRun& sim)
+{
+    for (int i = 0; i < 12; ++i) {
+        doubleClick(x, 150, rows.at(rows.size() - 4));
+        if (QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("live open ch=0")); }, 5000))
+            return true;
+    }
+    return false;
+}
+
+// A tile showing a picture: neither the idle fill nor black nor white.
+inline bool showsPicture(const XServer& x, const QPoint& at)
+{
+    const QColor c = x.grab().pixelColor(at);
+    return c != QColor(18, 27, 35) && qGray(c.rgb()) > 20 && qGray(c.rgb()) < 250;
+}
+
+} // namespace programtest
