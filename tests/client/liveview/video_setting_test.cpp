@@ -438,3 +438,32 @@ TEST_F(VideoSetting, TheTileReadsTheChannelsColourOffTheGuiThread)
     EXPECT_EQ(k, rec[10]);
     EXPECT_EQ(s, rec[11]);
 }
+
+TEST_F(VideoSetting, ADeviceWithoutTimeOnScreenGetsOnlyItsNameBack)
+{
+    becomes(Kind::Http);
+    zt_devsim::HttpScriptedAnswer osd;
+    osd.body = R"({"version":"1.0","result":"success","data":{"channel_info":{"CH1":)"
+               R"({"name":{"text":"Gate","pos":{"x":101,"y":51},"show":true}}}}})";
+    sim->set_http_answer("/API/ChannelConfig/OSD/Get", osd);
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(dialog->lineEdit_name->text(), QStringLiteral("Gate"));
+    EXPECT_EQ(dialog->PictureStream->m_namePos, QPoint(50, 25)) << "the camera's frame on the 352 x 288 picture";
+    dialog->lineEdit_name->setText(QStringLiteral("Gate 2"));
+    dialog->m_pBtnApply->click();
+    EXPECT_FALSE(dialog->m_pBtnApply->isEnabled());
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->m_pBtnApply->isEnabled(); }, 10000));
+    EXPECT_EQ(dialog->mInfoLabel->text(), LoadStringFromID(18));
+    QJsonObject sent;
+    for (const auto& r : sim->http_requests())
+        if (r.target.rfind("/API/ChannelConfig/OSD/Set", 0) == 0 && r.status != 401)
+            sent = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
+    const QJsonObject ch = sent.value("data").toObject().value("channel_info").toObject().value("CH1").toObject();
+    EXPECT_EQ(ch.keys(), QStringList{QStringLiteral("name")}) << "no empty date and time entry";
+    const QJsonObject name = ch.value("name").toObject();
+    EXPECT_EQ(name.value("text").toString(), QStringLiteral("Gate 2"));
+    EXPECT_EQ(name.value("pos").toObject().value("x").toInt(), 100);
+    EXPECT_EQ(name.value("pos").toObject().value("y").toInt(), 50);
+    EXPECT_EQ(sim->http_osd_names()["CH1"], "Gate 2");
+}
