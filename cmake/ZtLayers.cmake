@@ -20,6 +20,7 @@ set(ZT_LOWER_LAYERS base services model device database sdkwrapper parampages)
 set(ZT_CHECKED_LAYERS services model device sdkwrapper)
 set(ZT_MODEL_REACH
   alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h alarm/alarm_modelitem.h
+  alarm/ztchannelalarm.h alarm/ztchannelalarmconfigtable.h
   faceID/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveviewcontrols/ztcruiseplans.h

@@ -10,6 +10,7 @@
 #include "widget_confirmbox.h"
 #include "widget_device_add.h"
 #include "ztappsettings.h"
+#include "ztchannelalarmconfigtable.h"
 #include "ztchanneldata.h"
 #include "ztdevevents.h"
 #include "ztequipment.h"
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
@@ -328,9 +330,16 @@ void widget_device_table::onStored()
     }
     if (!failed.isEmpty())
         Msg().error(LoadStringFromID(5400).arg(failed.join(QStringLiteral(", "))));
-    // The alarm linkage rows of new channels come with alarm handling; its
-    // step answers at once.
-    QCoreApplication::postEvent(this, new QDataBaseEvent(DevEvent_DeviceTable, kAlarmStep, true, this));
+    // The new channels' alarm linkage rows, then the step's answer.
+    QList<quint64> channelIds;
+    for (const ztDeviceInfos& e : qAsConst(m_pending))
+        if (e.device)
+            channelIds << ZTChannelAlarmConfigTable::idsOf(e.channels);
+    QPointer<widget_device_table> self(this);
+    ZTChannelAlarmConfigTable::postDefaultRows(channelIds, [self] {
+        if (self)
+            QCoreApplication::postEvent(self, new QDataBaseEvent(DevEvent_DeviceTable, kAlarmStep, true, self));
+    });
 }
 
 void widget_device_table::onAlarmStepDone()

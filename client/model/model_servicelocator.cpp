@@ -10,6 +10,8 @@
 #include "ztaccounttablemodel.h"
 #include "globalarg.h"
 #include "ztappsettings.h"
+#include "ztchannelalarm.h"
+#include "ztchannelalarmconfigtable.h"
 #include "ztchanneldata.h"
 #include "ztchannelrighttable.h"
 #include "ztcuruserright.h"
@@ -54,6 +56,7 @@ ZTStyleSheet* s_styleSheet = nullptr;
 ZTEquipmentModel* s_devices = nullptr;
 ztTreeModel* s_tree = nullptr;
 DevMsgDistributor* s_distributor = nullptr;
+ztChannelAlarm* s_channelAlarm = nullptr;
 FaceOperateObj* s_faceHub = nullptr;
 ZTPicOperateObj* s_picObj = nullptr;
 ZTCruisePlans* s_cruisePlans = nullptr;
@@ -97,6 +100,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_devLogin[1], this);
     forgetChild(s_styleSheet, this);
     forgetChild(s_distributor, this);
+    forgetChild(s_channelAlarm, this);
     forgetChild(s_faceHub, this);
     forgetChild(s_picObj, this);
     forgetChild(s_cruisePlans, this);
@@ -132,6 +136,15 @@ void Model_ServiceLocator::repairDB()
         if (begun)
             ztDataBase::commitTransaction(db);
     });
+    // The linkage tables came after the first "Alarm" files were made.
+    DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+    if (alarm->isDataThreadWork())
+        alarm->sendSqlexec([](ztDataBase* db) {
+            if (!db || !db->isOpen())
+                return;
+            QSqlQuery q(db->getDB());
+            ZTChannelAlarmConfigTable::repairTables(&q);
+        });
 }
 
 void Model_ServiceLocator::createUserServices()
@@ -166,6 +179,8 @@ void Model_ServiceLocator::createServices()
         if (!s_tree)
             s_tree = new ztTreeModel(m_pthis);
     }
+    if (!s_channelAlarm)
+        s_channelAlarm = new ztChannelAlarm(m_pthis);
     if (!s_distributor)
         s_distributor = new DevMsgDistributor(m_pthis);
     if (!s_faceHub)
@@ -189,6 +204,9 @@ void Model_ServiceLocator::createServices()
 void Model_ServiceLocator::initServices()
 {
     s_loadingDone = false;
+    // The linkage first: the alarms of the devices logged in next look it up.
+    if (s_channelAlarm && ztChannelAlarm::entries().isEmpty())
+        s_channelAlarm->readAlarmConfig();
     if (s_devices)
         s_devices->InitData(m_pthis);
     if (s_tree)
@@ -222,6 +240,10 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         if (s_tree)
             s_tree->copyChannelData();
         qDebug() << "DB_OPERT_CHANNEL copy :" << t.elapsed();
+        // Channels of an older file, or of a start cut short, get their
+        // linkage rows, or they could never be linked.
+        if (s_tree)
+            ZTChannelAlarmConfigTable::postMissingRows(s_tree->getmChannel().keys());
         // The channels are in the tree: their schedules can be handed over
         // (event 1046).
         if (s_localRecSchMng)

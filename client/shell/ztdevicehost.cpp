@@ -351,32 +351,11 @@ public:
         if (stored.isEmpty())
             return;
         ZTChannelRightTable().InsertForAddChannels(stored, nullptr);
-        DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
-        if (!alarm)
-            return;
-        alarm->postSqlexec([stored](ztDataBase* db) {
-            const bool began = ztDataBase::beginTransaction(db);
-            ZTChannelAlarmConfigTable::addAlarmConfig(db, stored);
-            if (began)
-                ztDataBase::commitTransaction(db);
-        });
+        ZTChannelAlarmConfigTable::postDefaultRows(ZTChannelAlarmConfigTable::idsOf(stored));
     }
     void addDefaultAlarmConfig(const QList<ztChannelData*>& channels) override
     {
-        DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
-        if (!alarm || channels.isEmpty())
-            return;
-        // The worker writes copies: the tree owns the nodes and may delete them first.
-        QList<ztChannelData*> copies;
-        for (const ztChannelData* c : channels)
-            copies << channelCopy(c);
-        alarm->postSqlexec([copies](ztDataBase* db) {
-            const bool began = ztDataBase::beginTransaction(db);
-            ZTChannelAlarmConfigTable::addAlarmConfig(db, copies);
-            if (began)
-                ztDataBase::commitTransaction(db);
-            QMetaObject::invokeMethod(qApp, [copies] { qDeleteAll(copies); }, Qt::QueuedConnection);
-        });
+        ZTChannelAlarmConfigTable::postDefaultRows(ZTChannelAlarmConfigTable::idsOf(channels));
     }
 };
 

@@ -131,13 +131,24 @@ TEST(TreeImport, DevicesGroupsAndChannelsUnderNewIdsAndTheUnstoredNamed)
         QMutexLocker l(&loggedLock);
         logged << address;
     });
-    const int alarmConfigured = ZTChannelAlarmConfigTable::channelsConfigured();
+    // Channels whose six default linkage rows stand in the "Alarm" file, in
+    // the order written, only the device-offline sound on.
+    auto linkedChannels = [&] {
+        return r.dbs()
+            .sqlite3Alarm("SELECT COUNT(*) FROM (SELECT ChannelID, group_concat(AlarmType || ':' || TriggerSound, ',') g "
+                          "FROM (SELECT * FROM TChannelAlarmConfig ORDER BY ID) GROUP BY ChannelID "
+                          "HAVING g = '0:0,1:0,2:0,8:0,4:0,17:1');")
+            .trimmed()
+            .toInt();
+    };
+    auto alarmRows = [&] { return r.dbs().sqlite3Alarm("SELECT COUNT(*) FROM TChannelAlarmConfig;").trimmed().toInt(); };
+    // The fixture's channels get theirs at the load (a file without any).
+    ASSERT_TRUE(clienttest::waitFor([&] { return linkedChannels() == 6; }, 10000)) << linkedChannels();
     tree->importDev();
     ASSERT_TRUE(clienttest::waitFor([&] { return list->devices().size() == 2 + n; }, 60000));
     // The stored channels, and only they, get their default alarm linkage.
-    EXPECT_TRUE(clienttest::waitFor(
-        [&] { return ZTChannelAlarmConfigTable::channelsConfigured() == alarmConfigured + 2 * n; }, 10000))
-        << ZTChannelAlarmConfigTable::channelsConfigured() - alarmConfigured;
+    EXPECT_TRUE(clienttest::waitFor([&] { return linkedChannels() == 6 + 2 * n; }, 20000)) << linkedChannels();
+    EXPECT_EQ(alarmRows(), 6 * (6 + 2 * n));
     ASSERT_TRUE(clienttest::waitFor([&] { return popups.count() > 0; }, 10000));
 
     // The rows: the fixture's untouched, the file's under new ids.
