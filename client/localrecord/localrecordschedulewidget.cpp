@@ -9,6 +9,7 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "waitingdialog.h"
+#include "ztalarmconfigdelege.h"
 #include "widget_confirmbox.h"
 #include "ztaccounttablemodel.h"
 #include "ztchanneldata.h"
@@ -195,13 +196,14 @@ void localrecordscheduleWidget::InitWidget()
         m_pTree->setModel(m_pProxy);
         m_pTree->setProxyModel(m_pProxy);
     }
-    m_pDelegate = new ztScheduleCheckDelegate(this);
+    // Kind 0: the schedule marks (role 365).
+    m_pDelegate = new ZTAlarmConfigDelege(0, this);
     m_pTree->setItemDelegate(m_pDelegate);
 
     if (localrecordscheduleModelMng* mng = Model_ServiceLocator::getLocalRecSchMng())
         mng->changescheduleStrategysToListWidget(m_pListWidget);
     repaintTree();
-    connect(m_pDelegate, &ztScheduleCheckDelegate::UpDatascheduleView, this, &localrecordscheduleWidget::repaintTree);
+    connect(m_pDelegate, &ZTAlarmConfigDelege::UpDatascheduleView, this, &localrecordscheduleWidget::repaintTree);
     if (m_pListWidget->count() > 0) {
         itemClickRes(m_pListWidget->item(0));
         m_pListWidget->setCurrentRow(0);

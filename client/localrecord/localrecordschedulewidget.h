@@ -4,8 +4,6 @@
 // record status table.
 #pragma once
 
-#include "ztrolecheckdelegate.h"
-
 #include <QWidget>
 
 class QLabel;
@@ -22,22 +20,8 @@ class ZTLocalRecordStrategy;
 class ZTXPComboBox;
 class ZtTreeView;
 class ztScheduleFrame;
+class ZTAlarmConfigDelege;
 class ztTreeModelProxy;
-
-// The tree's schedule check box (role 365): a left click in it ticks an
-// unticked or partly ticked node and unticks a ticked one.
-class ztScheduleCheckDelegate : public ZTRoleCheckDelegate
-{
-    Q_OBJECT
-public:
-    explicit ztScheduleCheckDelegate(QObject* parent = nullptr) : ZTRoleCheckDelegate(365, parent) {}
-
-signals:
-    void UpDatascheduleView();
-
-protected:
-    void toggled() override { emit UpDatascheduleView(); }
-};
 
 class localrecordscheduleWidget : public QWidget
 {
@@ -97,5 +81,5 @@ private:
     quint64 m_lastShownId = 0;
     WaitingDialog* m_pWaiting = nullptr;
     ztTreeModelProxy* m_pProxy = nullptr;
-    ztScheduleCheckDelegate* m_pDelegate = nullptr;
+    ZTAlarmConfigDelege* m_pDelegate = nullptr;
 };
