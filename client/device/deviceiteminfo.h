@@ -316,6 +316,9 @@ public:
     // A recorder's push subscription ("getPushSubscribe"; nothing for
     // HTTP-API devices or without a facade); the last answer's data.
     void getNorloPush();
+    // Sends {"msgType": "setPushSubscribe", "data": subscription} (the same
+    // devices only); the answer is not looked at. False when not sent.
+    bool setNorloPush(const QJsonObject& subscription);
     QJsonObject m_PushSubscribe;
     // Raw face parameters of the embedded web client; false without a facade
     // or an open face parameter session.

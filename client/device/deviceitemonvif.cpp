@@ -109,6 +109,22 @@ void DeviceIteminfo::getNorloPush()
     m_pDev->startAsyncQueryJson(&param);
 }
 
+bool DeviceIteminfo::setNorloPush(const QJsonObject& subscription)
+{
+    if (m_IsHttps != 2 || !m_pDev)
+        return false;
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("msgType"), QStringLiteral("setPushSubscribe")},
+                                                      {QStringLiteral("data"), subscription}})
+                                .toJson(QJsonDocument::Indented);
+    async_set_json_param param{};
+    param.json = json.constData();
+    param.length = int32_t(json.size());
+    param.callback = &DeviceIteminfo::UsbSetCallBack;
+    param.user = this;
+    m_pDev->startAsyncSetJson(&param);
+    return true;
+}
+
 bool DeviceIteminfo::sendFaceParam(const char* data, int length)
 {
     if (!m_pDev || !m_pFaceParamSession)
