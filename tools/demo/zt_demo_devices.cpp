@@ -8,10 +8,14 @@
 // last three arguments it also gives the first recorder's first two channels
 // a week-long local record strategy in the "Local" database (made from its
 // template when missing), switched on, and makes the save folder the current
-// local record folder of the settings.
+// local record folder of the settings ("-" for the three: no local
+// recording). With the two after them the first recorder's first channel
+// has its motion linked to pop-up video, recording and sound in the "Alarm"
+// database (made from its template when missing; every channel made here
+// gets its six linkage rows) and the settings switch pop-ups on.
 //
 //   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password>
-//                   [<onvif port> [<Local.db> <template Local.db> <record folder>]]
+//                   [<onvif port> [<Local.db> <template Local.db> <record folder> [<Alarm.db> <template Alarm.db>]]]
 #include "databasework.h"
 #include "deviceiteminfo.h"
 #include "ztdatabase.h"
@@ -89,15 +93,63 @@ int demoLocalRecording(const QString& settings, const QString& localPath, const 
     return ok ? 0 : 1;
 }
 
+// The demo's linkage: six default rows per channel, the first channel's
+// motion with pop-up, recording and sound; pop-ups switched on.
+int demoAlarmLinkage(const QString& settings, const QString& alarmPath, const QString& alarmTemplate,
+                     const QList<quint64>& channels)
+{
+    if (!QFileInfo::exists(alarmPath) && !QFile::copy(alarmTemplate, alarmPath)) {
+        std::fprintf(stderr, "zt_demo_devices: cannot copy the Alarm template to %s\n", qPrintable(alarmPath));
+        return 1;
+    }
+    QFile::setPermissions(alarmPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    DataBaseWrap* alarm = DataBaseWrap::getSqlDB(QStringLiteral("Alarm"));
+    alarm->setDBpath(alarmPath);
+    bool ok = false;
+    alarm->sendSqlexec([&](ztDataBase* db) {
+        if (!db || !db->isOpen())
+            return;
+        // The rows the client writes for a new channel (the template has the
+        // table), with the first channel's motion linked.
+        const bool began = ztDataBase::beginTransaction(db);
+        ok = true;
+        for (int i = 0; i < channels.size(); ++i) {
+            for (int type : {0, 1, 2, 8, 4, 17}) {
+                const bool linked = i == 0 && type == 0;
+                QSqlQuery q(db->getDB());
+                q.prepare(QStringLiteral("INSERT INTO TChannelAlarmConfig (ChannelID, TriggerCapture, TriggerRecord, "
+                                         "TriggerPopup, TriggerSound, AlarmType, IntelligentBit) VALUES (?,0,?,?,?,?,0)"));
+                q.addBindValue(qulonglong(channels.at(i)));
+                q.addBindValue(linked ? 1 : 0);
+                q.addBindValue(linked ? 1 : 0);
+                q.addBindValue(linked || type == 17 ? 1 : 0);
+                q.addBindValue(type);
+                ok = q.exec() && ok;
+            }
+        }
+        if (began)
+            ok = ztDataBase::commitTransaction(db) && ok;
+    });
+    DataBaseWrap::releaseDB(QStringLiteral("Alarm"));
+    QSettings ini(settings, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("function-customize/AlarmPopup"), true);
+    ini.sync();
+    std::printf("zt_demo_devices: motion of channel %llu linked to pop-up, recording and sound\n",
+                qulonglong(channels.value(0)));
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 8 && a.size() != 9 && a.size() != 12) {
+    if (a.size() != 8 && a.size() != 9 && a.size() != 12 && a.size() != 14) {
         std::fprintf(stderr, "usage: zt_demo_devices <settings> <base.db> <template> <first port> <count> <user> <password> "
-                             "[<onvif port> [<Local.db> <template Local.db> <record folder>]]\n");
+                             "[<onvif port> [<Local.db> <template Local.db> <record folder> [<Alarm.db> <template Alarm.db>]]]\n");
         return 2;
     }
+    const bool localRecording = a.size() >= 12 && a.at(9) != QLatin1String("-");
+    const bool alarmLinkage = a.size() == 14;
     bool okOnvif = true;
     const int onvifPort = a.size() >= 9 ? a.at(8).toInt(&okOnvif) : 0;
     if (!okOnvif || onvifPort < 0 || onvifPort > 65535) {
@@ -153,7 +205,7 @@ int main(int argc, char** argv)
             ++added;
             // The first recorder's first two channels, so a local record
             // strategy can name them before the first login.
-            for (int n = 0; i == 0 && a.size() == 12 && n < 2; ++n) {
+            for (int n = 0; i == 0 && (localRecording || alarmLinkage) && n < 2; ++n) {
                 ztChannelData ch;
                 ch.m_name = QStringLiteral("CH%1_%2").arg(n + 1).arg(d.m_Name);
                 ch.m_groupId = group.m_id;
@@ -190,7 +242,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("zt_demo_devices: %d device(s) added\n", added);
-    if (a.size() == 12 && !demoChannels.isEmpty())
-        return demoLocalRecording(a.at(1), a.at(9), a.at(10), a.at(11), demoChannels);
-    return 0;
+    int result = 0;
+    if (localRecording && !demoChannels.isEmpty())
+        result = demoLocalRecording(a.at(1), a.at(9), a.at(10), a.at(11), demoChannels);
+    if (alarmLinkage && !demoChannels.isEmpty())
+        result = demoAlarmLinkage(a.at(1), a.at(12), a.at(13), demoChannels) || result;
+    return result;
 }

@@ -72,6 +72,47 @@ std::string data_object(const std::string& json)
     return {};
 }
 
+// A JSON text without the blanks and line breaks outside its strings.
+std::string compact(const std::string& json)
+{
+    std::string out;
+    bool in_text = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (in_text) {
+            out += c;
+            if (c == '\\' && i + 1 < json.size())
+                out += json[++i];
+            else if (c == '"')
+                in_text = false;
+        } else if (c == '"') {
+            in_text = true;
+            out += c;
+        } else if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The device's own subscription: one "ChnFlags" element per eight channels.
+std::string own_push_subscription(const DeviceConfig& cfg)
+{
+    std::string flags = "[";
+    for (int i = 0; i < std::max(1, (cfg.channels + 7) / 8); ++i)
+        flags += i ? ",0" : "0";
+    flags += "]";
+    const std::string alarm = "{\"Enable\":1,\"ChnFlags\":" + flags + "}";
+    std::string s = "{\"MotionAlarm\":" + alarm + ",\"IOAlarm\":" + alarm + ",\"VideoLoss\":" + alarm +
+                    ",\"PIRAlarm\":" + alarm + ",\"SmartAlarm\":" + alarm;
+    if (cfg.push_older_shape)
+        s += ",\"PushServer\":\"push.devsim.test\",\"Version\":2";
+    else
+        s += ",\"HddAlarm\":{\"Enable\":1},\"LowPower\":{\"Enable\":0}";
+    s += ",\"HumanVehicle\":" + alarm + ",\"FaceAlarm\":" + alarm + "}";
+    return s;
+}
+
 } // namespace
 
 bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
@@ -98,11 +139,16 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
         bool ok = true;
         {
             std::lock_guard<std::mutex> lk(f.mu);
+            if (f.cfg.push_subscribe.empty())
+                f.cfg.push_subscribe = own_push_subscription(f.cfg);
             if (type == "setPushSubscribe") {
-                data = data_object(request);
+                data = compact(data_object(request));
                 ok = !data.empty();
+                f.push_sets.push_back(data);
                 if (ok)
                     f.cfg.push_subscribe = data;
+                if (f.cfg.print_live_log)
+                    std::fprintf(stderr, "devsim %s: setPushSubscribe %s\n", f.cfg.name.c_str(), data.c_str());
             }
             data = f.cfg.push_subscribe;
         }

@@ -240,6 +240,18 @@ void Features::set_picture_fault(PictureFault f)
     d_->picture_fault = f;
 }
 
+std::vector<std::string> Features::push_sets() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->push_sets;
+}
+
+std::string Features::push_subscription() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->cfg.push_subscribe;
+}
+
 std::vector<SnapshotRequest> Features::snapshots() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -61,6 +61,7 @@ struct Features::Impl {
     Bytes picture;
     PictureFault picture_fault = PictureFault::None;
     std::vector<SnapshotRequest> snapshots;
+    std::vector<std::string> push_sets;
     uint32_t detail_size = 0, new_detail_size = 0, outline_size = 0;
     std::string http_search_error;
     std::string http_month_flags; // raw "is_has_rec" of month answers (JSON text)

@@ -114,7 +114,10 @@ const std::vector<InfoField>& info_fields()
     return fields;
 }
 
-std::vector<std::string> profile_names() { return {"nvr", "dvr6", "ipc", "fisheye", "http"}; }
+std::vector<std::string> profile_names()
+{
+    return {"nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir"};
+}
 
 Profile make_profile(const std::string& name)
 {
@@ -123,8 +126,13 @@ Profile make_profile(const std::string& name)
     p.config.name = "devsim-" + name;
     struct Shape { uint8_t kind; int channels, analog; bool alarm_chns, analysis; uint32_t page_control; uint8_t ui; };
     Shape s{};
+    // The alarm profiles: a twelve-channel recorder (two "ChnFlags"
+    // elements) whose cameras differ in their alarm abilities.
+    const bool alarms = name == "nvr-alarms" || name == "nvr-alarms-nopir";
     if (name == "nvr")
         s = {3, 8, 0, false, true, 1u << 18 | 0x11, 7};
+    else if (alarms)
+        s = {3, 12, 0, false, true, 1u << 18 | 0x11, 7};
     else if (name == "dvr6")
         s = {6, 8, 4, true, false, 1u << 18 | 0x22, 9};
     else if (name == "ipc")
@@ -202,6 +210,21 @@ Profile make_profile(const std::string& name)
     types[0] = 1;
     p.all_status = all_status_record(types, 0, 1);
     p.remote_record = remote_channel_record(2, 0);
+    if (alarms) {
+        // No alarm inputs of its own; the cameras of channels 0, 2 and 9
+        // have one (ability bit 9), those of 1, 9 and 10 analyse (bit 16).
+        // PIR: bit 12 of "PageControl2".
+        p.numbers["AlarmInNum"] = 0;
+        p.numbers["PageControl2"] = name == "nvr-alarms" ? 1u << 12 : 0;
+        for (int ch = 0; ch < s.channels; ++ch) {
+            uint32_t abilities = 0;
+            if (ch == 0 || ch == 2 || ch == 9)
+                abilities |= 1u << 9;
+            if (ch == 1 || ch == 9 || ch == 10)
+                abilities |= 1u << 16;
+            p.remote_records.push_back(remote_channel_record(2, 0, abilities));
+        }
+    }
     return p;
 }
 

@@ -203,8 +203,12 @@ struct DeviceConfig {
     // lens-only range).
     bool usb_enabled = false;
     // The push subscription of "getPushSubscribe" / "setPushSubscribe" (the
-    // "data" object as JSON text).
-    std::string push_subscribe = R"({"enable":"0","server_addr":"","server_port":0})";
+    // "data" object as JSON text). Empty: the device's own, made at the
+    // first query: every alarm object with a "ChnFlags" array of one
+    // element per eight channels, all clear. push_older_shape: that
+    // subscription has no "HddAlarm" and two outer keys of the device's own.
+    std::string push_subscribe;
+    bool push_older_shape = false;
     std::vector<int> http_ptz_channels;
     // Real-media pictures labelled per channel and stream type: the quadrant
     // pattern with a code strip along the top eighth (twelve cells, black 0

@@ -126,6 +126,11 @@ public:
     void set_log_records(const Bytes& records);
     std::vector<LogQuery> log_queries() const;
 
+    // Push subscriptions: the "data" of every "setPushSubscribe" received,
+    // in order, and the subscription held now (JSON texts).
+    std::vector<std::string> push_sets() const;
+    std::string push_subscription() const;
+
     // Snapshots.
     const Bytes& picture() const; // the JPEG the device sends (empty when ffmpeg failed)
     void set_picture_fault(PictureFault f);

@@ -53,7 +53,7 @@ struct Profile {
     int channels() const { return int(numbers.at("ChannelNum")); }
 };
 
-std::vector<std::string> profile_names(); // "nvr", "dvr6", "ipc", "fisheye", "http"
+std::vector<std::string> profile_names(); // "nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir"
 Profile make_profile(const std::string& name);
 
 /* Writes the profile's fields over a block (the session word at 160 stays). */
