@@ -4,6 +4,7 @@
 #include "inprocess_test.h"
 
 #include "current_user.h"
+#include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "fake_devices.h"
@@ -202,10 +203,16 @@ TEST_F(AlarmConfigStore, SaveWritesOnlyMarkedRowsAndAFailingRowLeavesTheOthersWr
 
 TEST_F(AlarmConfigStore, AnOlderFileGetsTheTablesAsTheTemplateHasThemAndChannelsWithoutRowsTheirsOnce)
 {
-    const QString schema = QStringLiteral(".schema TChannelAlarmConfig\n.schema TAlarmConfigStrategy\n"
-                                          ".schema TAlarmConfig\n.schema TChannelAlarmStrategy");
+    // Columns with their types, defaults and keys, and the indexes.
+    const QString schema = QStringLiteral(
+        "SELECT m.type, m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM sqlite_master m, "
+        "pragma_table_xinfo(m.name) p WHERE m.tbl_name IN ('TChannelAlarmConfig', 'TAlarmConfigStrategy', "
+        "'TAlarmConfig', 'TChannelAlarmStrategy') AND m.type = 'table' ORDER BY m.name, p.cid; "
+        "SELECT m.name, p.name FROM sqlite_master m, pragma_index_info(m.name) p WHERE m.type = 'index' AND "
+        "m.tbl_name IN ('TChannelAlarmConfig', 'TAlarmConfig') ORDER BY m.name, p.seqno;");
     const QString fresh = db.sqlite3Alarm(schema);
-    ASSERT_TRUE(fresh.contains("CREATE TABLE")) << fresh;
+    ASSERT_TRUE(fresh.contains("table|TAlarmConfig|SoundFilePath|TEXT|1|''|0")) << fresh.toStdString();
+    ASSERT_TRUE(fresh.contains("TChannelAlarmConfig_Channel|ChannelID\nTChannelAlarmConfig_Channel|AlarmType")) << fresh.toStdString();
     db.sqlite3Alarm("DROP TABLE TChannelAlarmConfig; DROP TABLE TAlarmConfigStrategy; DROP TABLE TAlarmConfig; "
                     "DROP TABLE TChannelAlarmStrategy;");
     ASSERT_EQ(db.sqlite3Alarm(schema).trimmed(), "");
@@ -219,7 +226,7 @@ TEST_F(AlarmConfigStore, AnOlderFileGetsTheTablesAsTheTemplateHasThemAndChannels
         return db.sqlite3Alarm("SELECT ChannelID||'x'||COUNT(*) FROM TChannelAlarmConfig GROUP BY ChannelID;").trimmed();
     };
     ZTChannelAlarmConfigTable::postMissingRows({8001, 8002, 8003});
-    ASSERT_TRUE(clienttest::waitFor([&] { return rows() == "8001x6\n8002x6\n8003x6"; })) << rows();
+    ASSERT_TRUE(clienttest::waitFor([&] { return rows() == "8001x6\n8002x6\n8003x6"; })) << rows().toStdString();
     EXPECT_TRUE(hasDefaults(8002) && hasDefaults(8003));
     ZTChannelAlarmConfigTable::postMissingRows({8001, 8002, 8003});
     bool flushed = false;
@@ -463,7 +470,7 @@ TEST_F(AlarmConfigRig, TheAllBoxAndTheSubKindBoxes)
         EXPECT_EQ(all->checkState(), s.allAfter);
         save(page);
         EXPECT_TRUE(clienttest::waitFor([&] { return fileRow(db, 6101, 4) == QStringLiteral("0 0 0 0 %1").arg(s.stored); }))
-            << fileRow(db, 6101, 4);
+            << fileRow(db, 6101, 4).toStdString();
     }
     // A stored high bit outside the six stays.
     ztChannelAlarm::find(6101, 4)->IntelligentBit = 64 | 32;
@@ -637,7 +644,7 @@ TEST_F(AlarmConfigRig, TheCopyDialogTicksWithItsDelegateAndLeavesNoMarks)
         EXPECT_EQ(answer.seen(), 1);
         EXPECT_EQ(tree->data(tree->getModelIndex(a[2]), 363).toInt(), 0);
         if (confirm)
-            EXPECT_TRUE(clienttest::waitFor([&] { return fileRow(db, 6103, 0) == "0 0 1 0 0"; })) << fileRow(db, 6103, 0);
+            EXPECT_TRUE(clienttest::waitFor([&] { return fileRow(db, 6103, 0) == "0 0 1 0 0"; })) << fileRow(db, 6103, 0).toStdString();
         else
             EXPECT_EQ(fileRow(db, 6103, 0), "0 0 0 0 0");
     }

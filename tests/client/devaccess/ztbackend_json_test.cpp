@@ -12,6 +12,7 @@
 #include "ZTPlay.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
 #include <gtest/gtest.h>
 
@@ -146,16 +147,28 @@ TEST(ZtBackendJson, TheUsbPortAskedSwitchedAndAskedAgain)
         q.flag = 1;
         return zt_start_async_query_json(device, &q);
     };
-    ASSERT_NE(send(R"({"msgType":"setPushSubscribe","data":{"enable":"1","server_addr":"push.example","tags":{"a":"}"}}})", true), nullptr);
+    // The device's own first: every alarm object with one flag element per
+    // eight channels (the default four: one).
+    ASSERT_NE(send(R"({"msgType":"getPushSubscribe","data":{}})", false), nullptr);
     ASSERT_TRUE(answers.wait(4));
+    EXPECT_NE(answers.last().find(R"("MotionAlarm":{"Enable":1,"ChnFlags":[0]})"), std::string::npos) << answers.last();
+    EXPECT_NE(answers.last().find(R"("HddAlarm")"), std::string::npos) << answers.last();
+    ASSERT_NE(send(R"({"msgType":"setPushSubscribe","data":{"enable":"1","server_addr":"push.example","tags":{"a":"}"}}})", true), nullptr);
+    ASSERT_TRUE(answers.wait(5));
     EXPECT_NE(answers.last().find(R"("result":"success")"), std::string::npos) << answers.last();
     ASSERT_NE(send(R"({"msgType":"setPushSubscribe"})", true), nullptr);
-    ASSERT_TRUE(answers.wait(5));
+    ASSERT_TRUE(answers.wait(6));
     EXPECT_NE(answers.last().find(R"("result":"failed")"), std::string::npos) << answers.last();
     ASSERT_NE(send("{\n    \"data\": {\n    },\n    \"msgType\": \"getPushSubscribe\"\n}\n", false), nullptr);
-    ASSERT_TRUE(answers.wait(6));
+    ASSERT_TRUE(answers.wait(7));
     EXPECT_EQ(answers.last(),
               R"({"msgType":"getPushSubscribe","data":{"enable":"1","server_addr":"push.example","tags":{"a":"}"}}})");
+    // Every set is in the device's log as it came (its blanks taken out),
+    // the refused one as empty.
+    const std::vector<std::string> sets = dev.features().push_sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets.at(0), R"({"enable":"1","server_addr":"push.example","tags":{"a":"}"}})");
+    EXPECT_EQ(sets.at(1), "");
 
     // Refusals: no device, no request, no record, no connection.
     EXPECT_EQ(query(nullptr, answers), nullptr);
@@ -167,5 +180,41 @@ TEST(ZtBackendJson, TheUsbPortAskedSwitchedAndAskedAgain)
     EXPECT_EQ(query(idle, answers), nullptr) << "never logged in";
     EXPECT_EQ(zt_stop_async_json(idle, again), -1);
     zt_destroy_device(idle);
+    qt_destroy_device(VendorType_ZT, device);
+}
+
+TEST(ZtBackendJson, TheDevicesOwnPushSubscriptionBySizeAndShape)
+{
+    // Twelve channels take two flag elements; the older shape has no
+    // "HddAlarm" and outer keys of the device's own.
+    zt_devsim::DeviceConfig cfg;
+    cfg.channels = 12;
+    cfg.push_older_shape = true;
+    zt_devsim::Device dev(cfg);
+    Recorder rec;
+    void* device = qt_create_device(VendorType_ZT);
+    const std::string login = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev.port()) +
+                              R"(, "user": ")" + cfg.user + R"(", "password": ")" + cfg.password + "\"}";
+    ASSERT_EQ(qt_device_login(VendorType_ZT, device, login.c_str(), &Recorder::on_status, &Recorder::on_report,
+                              &Recorder::on_binary, &rec),
+              0);
+    ASSERT_TRUE(rec.wait_status("success", 30s));
+    Answers answers;
+    static const char text[] = R"({"msgType":"getPushSubscribe","data":{}})";
+    async_query_json_param q{};
+    q.message_id = kJsonMessage;
+    q.json = text;
+    q.length = int32_t(sizeof text - 1);
+    q.callback = &Answers::on_query;
+    q.user = &answers;
+    q.flag = 1;
+    ASSERT_NE(zt_start_async_query_json(device, &q), nullptr);
+    ASSERT_TRUE(answers.wait(1));
+    const Json::Value got = zttest::parse(answers.last().c_str());
+    for (const char* key : {"MotionAlarm", "IOAlarm", "VideoLoss", "PIRAlarm", "SmartAlarm"})
+        EXPECT_EQ(zttest::compact(got["data"][key]["ChnFlags"]), "[0,0]") << key;
+    EXPECT_FALSE(got["data"].isMember("HddAlarm"));
+    EXPECT_TRUE(got["data"].isMember("PushServer") && got["data"].isMember("Version"));
+    EXPECT_EQ(dev.features().push_sets().size(), 0u) << "a query is not a set";
     qt_destroy_device(VendorType_ZT, device);
 }

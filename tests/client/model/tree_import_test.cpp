@@ -146,9 +146,6 @@ TEST(TreeImport, DevicesGroupsAndChannelsUnderNewIdsAndTheUnstoredNamed)
     ASSERT_TRUE(clienttest::waitFor([&] { return linkedChannels() == 6; }, 10000)) << linkedChannels();
     tree->importDev();
     ASSERT_TRUE(clienttest::waitFor([&] { return list->devices().size() == 2 + n; }, 60000));
-    // The stored channels, and only they, get their default alarm linkage.
-    EXPECT_TRUE(clienttest::waitFor([&] { return linkedChannels() == 6 + 2 * n; }, 20000)) << linkedChannels();
-    EXPECT_EQ(alarmRows(), 6 * (6 + 2 * n));
     ASSERT_TRUE(clienttest::waitFor([&] { return popups.count() > 0; }, 10000));
 
     // The rows: the fixture's untouched, the file's under new ids.
@@ -220,9 +217,14 @@ TEST(TreeImport, DevicesGroupsAndChannelsUnderNewIdsAndTheUnstoredNamed)
     }
     while (list->isLoginRunning())
         list->loginDevice();
-    QMutexLocker l(&loggedLock);
-    for (int i = 1; i <= n; ++i)
-        EXPECT_TRUE(logged.contains(importedAddress(i))) << i;
+    {
+        QMutexLocker l(&loggedLock);
+        for (int i = 1; i <= n; ++i)
+            EXPECT_TRUE(logged.contains(importedAddress(i))) << i;
+    }
+    // The stored channels, and only they, got their default alarm linkage.
+    EXPECT_TRUE(clienttest::waitFor([&] { return linkedChannels() == 6 + 2 * n; }, 20000)) << linkedChannels();
+    EXPECT_EQ(alarmRows(), 6 * (6 + 2 * n));
 }
 
 // Few devices log in as they are added; a file whose objects all went in

@@ -2,8 +2,9 @@
 // the demo's linkage store (motion of the first channel linked to pop-up,
 // recording and sound) read at start, the simulator's motion opening the
 // alarm video window with moving video, the alarm log row, the status bar's
-// alarm button opening the panel, and the alarm recording's file with its
-// index row.
+// alarm button opening the panel, the alarm recording's file with its index
+// row; then the home tile's alarm linkage page links another channel, whose
+// next motion pops up and records as well.
 #include "program_support.h"
 
 #include "app_folder.h"
@@ -16,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 
 using namespace programtest;
 using zt_fake::AppFolder;
@@ -128,6 +131,110 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
                    .toInt() > 0;
     }, 60000)) << sqlite(alarmDb, QStringLiteral("SELECT * FROM TAlarmLog;")).toStdString();
 
+    // The status bar's "Alarm" button opens the panel over the page.
+    const XServer::Window main = mainWindow(x);
+    const QRect bar(main.geometry.left(), main.geometry.bottom() - 40, main.geometry.width(), 40);
+    const QRect panelArea(main.geometry.left(), main.geometry.bottom() - 230, main.geometry.width(), 180);
+    const QImage before = x.grab().copy(panelArea);
+    x.click(QPoint(bar.left() + 45, main.geometry.bottom() - 14));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(panelArea) != before; }, kWaitMs))
+        << describe(x, QStringLiteral("alarms-panel"));
+    x.grab().save(outputDir() + QStringLiteral("/alarms-panel.png"));
+
+    // The panel's own button closes it; the pop-up switch goes off for the
+    // page, and the pop-up window is closed.
+    x.click(QPoint(1232, main.geometry.bottom() - 215));
+    const QPoint popupSwitch(1194, main.geometry.bottom() - 11);
+    // The bar goes back to the bottom as the panel closes.
+    QThread::msleep(1000);
+    x.click(popupSwitch);
+    x.close(windowTitled(x, QStringLiteral("Alarm video")).id);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return windowTitled(x, QStringLiteral("Alarm video")).id == 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-popup-closed"));
+
+    // The home tile "Alarm linkage" opens its page; another channel of the
+    // recorder gets motion linked to recording and pop-up, and Save writes it.
+    const QPoint homeTab(217, 28), alarmTile(243, 505);
+    x.click(homeTab);
+    QThread::msleep(1000);
+    x.grab().save(outputDir() + QStringLiteral("/alarms-home.png"));
+    const QPoint saveButton(1240, 748), recordSwitch(328, 140), popupOnSwitch(328, 166);
+    // The page's Refresh button is blue; Save turns blue once a channel is chosen.
+    auto blue = [&](const QPoint& p) {
+        const QColor c = x.grab().pixelColor(p);
+        return c.blue() > 150 && c.red() < 80;
+    };
+    auto saveEnabled = [&] { return blue(saveButton - QPoint(18, 0)); };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(alarmTile);
+        QThread::msleep(800);
+        return blue(QPoint(1072, 740)) && !saveEnabled();
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-linkage-page"));
+    x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-page.png"));
+    // The tree opens by double clicks: the top group, then the recorder.
+    QList<int> rows;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        rows = textRows(x.grab(), 40, 200, 95, 400);
+        if (rows.size() >= 6)
+            return true;
+        if (!rows.isEmpty())
+            doubleClick(x, 90, rows.last());
+        QThread::msleep(700);
+        rows = textRows(x.grab(), 40, 200, 95, 400);
+        return rows.size() >= 6;
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-linkage-tree"));
+    // A channel the demo did not link (the top group, the recorder, then its channels).
+    x.click(QPoint(120, rows.at(3)));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return saveEnabled(); }, kWaitMs))
+        << describe(x, QStringLiteral("alarms-linkage-channel"));
+    x.click(recordSwitch);
+    x.click(popupOnSwitch);
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-switched.png"));
+    x.click(saveButton);
+    // The row's triggers in the "Alarm" database.
+    QString newlyLinked;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        newlyLinked = sqlite(alarmDb, QStringLiteral("SELECT ChannelID FROM TChannelAlarmConfig WHERE AlarmType = 0 AND "
+                                                     "TriggerRecord = 1 AND TriggerPopup = 1 AND TriggerSound = 0 AND "
+                                                     "ChannelID <> %1;")
+                                          .arg(linked));
+        return !newlyLinked.isEmpty();
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-linkage-saved"));
+    x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-saved.png"));
+    // The recorder is reached over its HTTP API, which takes no push
+    // subscription: nothing is sent to it.
+    EXPECT_FALSE(sim.log().contains(QStringLiteral("setPushSubscribe"))) << sim.log().right(2000).toStdString();
+
+    // Pop-ups on again (once the saved message has gone from over the
+    // switch): the next motion of each linked channel shows in the alarm
+    // video window, two tiles of moving video.
+    const XServer::Window message = x.windowOfSize(QSize(220, 165));
+    if (message.id != 0 && message.geometry.contains(popupSwitch)) {
+        x.click(QPoint(message.geometry.right() - 21, message.geometry.top() + 15));
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            return !x.windowOfSize(QSize(220, 165)).geometry.contains(popupSwitch);
+        }, kWaitMs)) << describe(x, QStringLiteral("alarms-message-gone"));
+    }
+    QThread::msleep(500);
+    x.click(popupSwitch);
+    auto videoTiles = [&](const XServer::Window& w) {
+        const QImage shot = x.grab();
+        int n = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QRect tile(w.geometry.left() + 10 + (i % 2) * 352, w.geometry.top() + 66 + (i / 2) * 288, 330, 240);
+            n += colours(shot, tile) >= 40;
+        }
+        return n;
+    };
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        const XServer::Window w = windowTitled(x, QStringLiteral("Alarm video"));
+        return w.id != 0 && videoTiles(w) >= 2;
+    }, 120000)) << describe(x, QStringLiteral("alarms-two-channels")) << sim.log().right(2000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/alarms-two-channels.png"));
+
     // The alarm recording ends after its 30 s with its index row, and its
     // file plays.
     const QString localDb = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
@@ -144,21 +251,20 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         }
         return false;
     }, 120000)) << run.output().right(3000).toStdString();
+    // The newly linked channel records too.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString tables = sqlite(localDb, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                              "name LIKE 'TLocalAlarmRecordFileInfo_%';"));
+        for (const QString& t : tables.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!sqlite(localDb, QStringLiteral("SELECT ID FROM %1 WHERE ChannelId = %2;").arg(t, newlyLinked)).isEmpty())
+                return true;
+        return false;
+    }, 120000)) << run.output().right(3000).toStdString();
     if (!file.isEmpty()) {
         EXPECT_TRUE(file.contains(QStringLiteral("video/Alarm Record"))) << file.toStdString();
         EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
         EXPECT_EQ(ffprobeCodec(file), QStringLiteral("h264")) << file.toStdString();
     }
-
-    // The status bar's "Alarm" button opens the panel over the page.
-    const XServer::Window main = mainWindow(x);
-    const QRect bar(main.geometry.left(), main.geometry.bottom() - 40, main.geometry.width(), 40);
-    const QRect panelArea(main.geometry.left(), main.geometry.bottom() - 230, main.geometry.width(), 180);
-    const QImage before = x.grab().copy(panelArea);
-    x.click(QPoint(bar.left() + 45, main.geometry.bottom() - 14));
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(panelArea) != before; }, kWaitMs))
-        << describe(x, QStringLiteral("alarms-panel"));
-    x.grab().save(outputDir() + QStringLiteral("/alarms-panel.png"));
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
