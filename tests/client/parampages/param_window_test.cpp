@@ -691,6 +691,19 @@ TEST(ParamWindowChannelForms, CameraModesAreATabOfTheImageFormAndSaveTheirOwnRec
     EXPECT_EQ(after[8], 2);
     EXPECT_EQ(o.store().record(712, 2), modes2);
     EXPECT_EQ(o.store().record(587, 1), image1) << "the image records are not touched";
+    // The camera modes' defaults come from the device's own defaults and are only shown.
+    const size_t sets = o.dev->messages().size();
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramDefaults")), Qt::LeftButton);
+    ASSERT_TRUE(settled(w.paramView()));
+    EXPECT_EQ(editor<QComboBox>(&w, "mode")->currentData().toInt(), 0);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(), LoadStringFromID(6092));
+    EXPECT_TRUE(w.paramView()->hasUnsavedEdits());
+    size_t saved = 0;
+    const auto messages = o.dev->messages();
+    for (size_t i = sets; i < messages.size(); ++i)
+        saved += messages[i].type == 216;
+    EXPECT_EQ(saved, 0u) << "nothing saved";
+    EXPECT_EQ(o.store().record(712, 1)[8], 2);
     // Back on the image tab the image records show again.
     tabs->setCurrentIndex(0);
     ASSERT_TRUE(settled(w.paramView()));
