@@ -321,6 +321,7 @@ const QList<Form>& forms()
         motion.keys << sw("ChnSwitch", 6010)
                     << choice("Sensitivity", 6011, {{1, 6050}, {2, 6051}, {3, 6052}, {4, 6053}, {5, 6054}, {6, 6055}})
                     << Key{QStringLiteral("BlockRegion"), Editor::Grid, 6012, {}, 0, 0, 0, Dynamic::None, {}}
+                    << special("RectRegion", Editor::AreaRects, 6012)
                     << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
                     << sw("Record", 6014)
                     << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
@@ -330,6 +331,25 @@ const QList<Form>& forms()
                     << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
                     << sw("PushSwitch", 6022) << sw("FtpLink", 6023);
         f << motion;
+        // The PIR page: the motion page's linkage with the sensor's own codes.
+        Form pirForm;
+        pirForm.page = 723;
+        pirForm.nav = pirForm.title = 6112;
+        pirForm.presentIf = QStringLiteral("PIRFlag");
+        pirForm.absentText = 6116;
+        pirForm.keys << sw("ChnSwitch", 6010) << dyn("Sensitivity", 6011, Dynamic::LevelDown8)
+                 << Key{QStringLiteral("BlockRegion"), Editor::Grid, 6012, {}, 0, 0, 0, Dynamic::None, {}}
+                 << special("RectRegion", Editor::AreaRects, 6012)
+                 << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
+                 << sw("Record", 6014)
+                 << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
+                 << sw("ShowMessage", 6016) << sw("FullScreen", 6017) << sw("SendEmail", 6018)
+                 << sw("AlarmOut", 6019)
+                 << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
+                 << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
+                 << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("LightLinkage", 6117)
+                 << sw("LoudSpeaker", 6118) << sw("Snapshot", 6119);
+        f << pirForm;
         Form abnormity;
         abnormity.page = 517;
         abnormity.nav = abnormity.title = 6008;
@@ -428,6 +448,11 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
             out << qMakePair(i, QStringLiteral("%1 px").arg(8 << i));
         break;
     }
+    case Dynamic::LevelDown8:
+        // The sensor's codes 0 to 7 read as levels 8 down to 1.
+        for (int i = 0; i < 8; ++i)
+            out << qMakePair(i, QString::number(8 - i));
+        break;
     case Dynamic::None: break;
     }
     return out;
@@ -437,7 +462,7 @@ QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
-                                          "colour", "rects", "heading"};
+                                          "colour", "rects", "heading", "arearects"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

@@ -11,10 +11,10 @@
 namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
-                    Colour, Rects, Heading };
+                    Colour, Rects, Heading, AreaRects };
 
 // Choices computed from the record.
-enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize };
+enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
 
 struct Key {
     QString key;
@@ -51,6 +51,8 @@ struct Form {
     int tab = 0;          // text of its tab
     bool askedWithData = false; // read with {"isDefault": ...} rather than the plain query
     bool saveAsObject = false;  // saved as the answer object with its records under listKey
+    QString presentIf;    // a record whose member is 0 shows absentText instead of its keys
+    int absentText = 0;
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "ztdevbase.h"
+#include "ztparamrects.h"
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
 #include "waitingdialog.h"
@@ -649,6 +650,8 @@ void ZtParamView::takeEdits()
             a[1] = c.green();
             a[2] = c.blue();
             setValue(rec, it.key(), a);
+        } else if (auto* r = dynamic_cast<ZtParamRectArea*>(w)) {
+            rec[it.key()] = r->value();
         }
         else if (w->objectName() == QLatin1String("paramPtzRows")) {
             // Rows shown are written back; the others keep what the device sent.
@@ -710,16 +713,41 @@ void ZtParamView::showRecord(int channel)
     if (m_page < 0 || channel < 0 || channel >= m_records.size())
         return;
     const QJsonObject rec = m_records.at(channel).toObject();
-    for (const Key& k : forms().at(m_page).keys) {
+    const Form& form = forms().at(m_page);
+    if (!form.presentIf.isEmpty() && valueOf(rec, form.presentIf).toInt() == 0) {
+        // The channel lacks what the page sets up: say so, offer no editors.
+        auto* l = new QLabel(LoadStringFromID(form.absentText), m_pForm);
+        l->setObjectName(QStringLiteral("paramAbsent"));
+        m_pFormLayout->addRow(l);
+        return;
+    }
+    for (const Key& k : form.keys) {
         if (!shownFor(k, rec))
             continue;
         QWidget* w = nullptr;
         const QJsonValue v = valueOf(rec, k.key);
         switch (k.editor) {
-        case Editor::Text: {
+        case Editor::Text:
+        case Editor::Password: {
             auto* e = new QLineEdit(v.toString(), m_pForm);
             e->setProperty("paramBytes", k.bytes);
+            // The field's UTF-8 bytes cap the text as it is typed, too.
+            connect(e, &QLineEdit::textEdited, e, [e] {
+                const QString capped = capUtf8(e->text(), e->property("paramBytes").toInt());
+                if (capped != e->text())
+                    e->setText(capped);
+            });
+            if (k.editor == Editor::Password)
+                e->setEchoMode(QLineEdit::Password);
             w = e;
+            break;
+        }
+        case Editor::AreaRects: {
+            // Only the rectangle form of the area (rows 200 to 202) has them.
+            const int rows = rec.value(QStringLiteral("MbRow")).toInt();
+            if (rows < 200 || rows > 202)
+                continue;
+            w = new ZtParamRectArea(v.toObject(), rows == 200, m_pForm);
             break;
         }
         case Editor::Time: {

@@ -6,7 +6,8 @@ using namespace parampage;
 
 namespace {
 
-const Field kMotion[] = {
+// The members both the motion and the PIR record have at the same offsets.
+const Field kShared[] = {
     {"Sensitivity", 8, Kind::U8},
     {"ChnSwitch", 9, Kind::U8},
     {"SendEmail", 10, Kind::U8},
@@ -29,6 +30,12 @@ const Field kMotion[] = {
     {"AudioSelect", 277, Kind::U8},
     {"AlarmDurationTime", 278, Kind::U8},
     {"CloudNotify", 279, Kind::U8},
+    {"RecordChannel_EX", 312, Kind::Mask32, Save::Write, 8},
+    {"AlarmOutManagerEx", 344, Kind::U8, Save::Write, 32, 0, false, 3, 32},
+};
+
+// The motion record's own members of bytes 280 to 311.
+const Field kMotionOwn[] = {
     {"Pirflag", 280, Kind::U8, Save::ReadOnly},
     {"SensitivityExNight", 281, Kind::U8},
     {"onlySDexit", 282, Kind::U8, Save::ReadOnly},
@@ -43,8 +50,6 @@ const Field kMotion[] = {
     {"FTPUpload", 291, Kind::U8},
     {"Snapshot", 294, Kind::U8, Save::WhenPresent},
     {"HumanDetect", 295, Kind::U8, Save::WhenPresent},
-    {"RecordChannel_EX", 312, Kind::Mask32, Save::Write, 8},
-    {"AlarmOutManagerEx", 344, Kind::U8, Save::Write, 32, 0, false, 3, 32},
 };
 
 // Both area forms describe the same bytes; the save takes the one the
@@ -59,11 +64,14 @@ bool rect_form(const Record& rec) { return uint8_t(rd(rec, 52, 1) + 56) < 3; }
 
 } // namespace
 
-AlarmMotion::AlarmMotion() : CRecordPage(516, 440, table(kMotion)) {}
+AlarmMotion::AlarmMotion() : AlarmMotion(516, 440, table(kMotionOwn)) {}
+
+AlarmMotion::AlarmMotion(int type, int size, Table own) : CRecordPage(type, size, table(kShared)), m_own(own) {}
 
 void AlarmMotion::extraToJson(const Record& rec, Json::Value& obj)
 {
     m_alarmOutNum = m_dev.alarmOutNum;
+    toJson(m_own, rec, obj);
     alarmOutManagerToJson(rec, 56, m_alarmOutNum, obj);
     toJson(table(kGrid), rec, obj);
     toJson(table(kRectReport), rec, obj);
@@ -72,7 +80,7 @@ void AlarmMotion::extraToJson(const Record& rec, Json::Value& obj)
 
 bool AlarmMotion::extraFromJson(const Json::Value& obj, Record& rec)
 {
-    if (!alarmOutManagerFromJson(obj, 56, m_alarmOutNum, rec))
+    if (!fromJson(m_own, obj, rec) || !alarmOutManagerFromJson(obj, 56, m_alarmOutNum, rec))
         return false;
     if (!rect_form(rec))
         return fromJson(table(kGrid), obj, rec);

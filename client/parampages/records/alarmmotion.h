@@ -8,9 +8,13 @@ public:
     AlarmMotion();
 
 protected:
+    // The PIR record shares bytes 0 to 279 and 312 to 439 with this one;
+    // `own` holds the members of the bytes in between.
+    AlarmMotion(int type, int size, parampage::Table own);
     void extraToJson(const parampage::Record& rec, Json::Value& obj) override;
     bool extraFromJson(const Json::Value& obj, parampage::Record& rec) override;
 
 private:
+    parampage::Table m_own;
     int m_alarmOutNum = 0; // of the device, at the last conversion to JSON
 };

@@ -5,13 +5,16 @@
 #include "alarmencode.h"
 #include "alarmio.h"
 #include "alarmmotion.h"
+#include "alarmpir.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
 #include "analogch.h"
+#include "cgetsetparam.h"
 #include "chlive.h"
 #include "chninfo.h"
 #include "fisheye.h"
 #include "imgctrl.h"
+#include "jsonpage.h"
 #include "liveparam.h"
 #include "mainencode.h"
 #include "mobileencode.h"
@@ -36,6 +39,9 @@ const std::vector<PageMaker>& pageMakers()
         {517, make<AlarmAbnormity>},
         {518, make<AlarmIO>},
         {582, make<AlarmBlock>},
+        {723, make<AlarmPIR>},
+        {429, make<JsonPage>},
+        {161121, make<CGetSetParam>},
         {570, make<MainEncode>},
         {571, make<SubEncode>},
         {572, make<MobileEncode>},

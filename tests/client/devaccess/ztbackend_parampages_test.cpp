@@ -1,6 +1,7 @@
 // The landed parameter pages through the bridge against the simulator's
 // record store: dispatch, round trips at the record's own offsets, edits that
 // change only their bytes, records kept per device, bounds and refusals.
+#include "param_sim.h"
 #include "ztbackend_util.h"
 
 #include "param_page_registry.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -24,102 +28,7 @@
 #include <thread>
 #include <vector>
 
-using namespace std::chrono_literals;
-using zttest::Recorder;
-using Bytes = std::vector<uint8_t>;
-
 namespace {
-
-void sdk_init()
-{
-    static const bool once = [] {
-        ZTNetInit();
-        ZTPlayInitPlayLib(4, 0, nullptr);
-        return true;
-    }();
-    (void)once;
-}
-
-std::string request(int page, int type)
-{
-    return R"({"message":)" + std::to_string(page) + R"(,"type":)" + std::to_string(type) + R"(,"data":""})";
-}
-
-uint32_t rd(const Bytes& b, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int k = 0; k < n; ++k)
-        v |= uint32_t(b.at(at + size_t(k))) << (8 * k);
-    return v;
-}
-
-// The offsets where two records differ.
-std::vector<size_t> diff(const Bytes& a, const Bytes& b)
-{
-    std::vector<size_t> out;
-    for (size_t k = 0; k < a.size() && k < b.size(); ++k)
-        if (a[k] != b[k])
-            out.push_back(k);
-    return out;
-}
-
-std::vector<size_t> range(size_t from, size_t n)
-{
-    std::vector<size_t> out;
-    for (size_t k = 0; k < n; ++k)
-        out.push_back(from + k);
-    return out;
-}
-
-// A simulated recorder with the record store, logged in.
-struct Sim {
-    std::unique_ptr<zt_devsim::Device> dev;
-    void* device = nullptr;
-    Recorder rec;
-    explicit Sim(int channels = 4, int alarmOut = 4, uint32_t pageControl = 0)
-    {
-        sdk_init();
-        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
-        p.config.channels = channels;
-        p.numbers["ChannelNum"] = uint64_t(channels);
-        p.numbers["AlarmOutNum"] = uint64_t(alarmOut);
-        p.numbers["VideoFormat"] = 1;
-        p.numbers["PageControl"] = pageControl;
-        dev = zt_devsim::start_profile_device(p);
-        dev->features().records().enable(true);
-        device = zt_create_device();
-        const std::string req = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev->port()) +
-                                R"(, "user": ")" + dev->config().user + R"(", "password": ")" +
-                                dev->config().password + "\"}";
-        EXPECT_EQ(zt_device_login(device, req.c_str(), &Recorder::on_status, &Recorder::on_report, &rec), 0);
-        EXPECT_TRUE(rec.wait_status("success", 30s));
-    }
-    ~Sim() { zt_destroy_device(device); }
-    zt_devsim::ParamRecords& store() { return dev->features().records(); }
-    int query(int page, int type, std::string& answer)
-    {
-        std::vector<char> b(4 << 20);
-        const int r = zt_query_param(device, request(page, type).c_str(), b.data(), int(b.size()));
-        answer = r == 0 ? std::string(b.data()) : std::string();
-        return r;
-    }
-    Json::Value all(int page)
-    {
-        std::string a;
-        EXPECT_EQ(query(page, 1000, a), 0) << page;
-        return zttest::parse(a);
-    }
-    int save(int page, const Json::Value& v) { return zt_set_param(device, request(page, 2000).c_str(), zttest::compact(v).c_str()); }
-    int save_text(int page, const std::string& t) { return zt_set_param(device, request(page, 2000).c_str(), t.c_str()); }
-    size_t sets()
-    {
-        size_t n = 0;
-        for (const auto& m : dev->messages())
-            if (m.type == 216)
-                ++n;
-        return n;
-    }
-};
 
 class ZtBackendParamPages : public ::testing::Test {
 protected:
@@ -570,4 +479,148 @@ TEST_F(ZtBackendParamPages, AlarmInputsAndSensorNames)
     EXPECT_EQ(s.query(818, 1000, a), -18);
     EXPECT_EQ(s.query(518, 1000, a), -18);
     s.dev->features().clear_scripts();
+}
+
+namespace {
+
+struct TestResult {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<std::string> texts;
+    static void on_result(int, const char* text, void* user)
+    {
+        auto* r = static_cast<TestResult*>(user);
+        std::lock_guard<std::mutex> lk(r->mu);
+        r->texts.emplace_back(text ? text : "null");
+        r->cv.notify_all();
+    }
+    bool wait(std::string& out)
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        if (!cv.wait_for(lk, 15s, [this] { return !texts.empty(); }))
+            return false;
+        out = texts.front();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(ZtBackendParamPages, PirRecordsAtTheirOffsetsAndEditsOnlyTheirBytes)
+{
+    Sim s;
+    const Json::Value v = s.all(723);
+    ASSERT_EQ(v.size(), 4u);
+    for (int c = 0; c < 4; ++c) {
+        const Bytes r = s.store().record(723, c);
+        ASSERT_EQ(r.size(), 472u);
+        const Json::Value& o = v[c];
+        EXPECT_EQ(o["Sensitivity"].asUInt(), r[8]);
+        EXPECT_EQ(o["PIRFlag"].asUInt(), r[280]);
+        EXPECT_EQ(o["LightLinkage"].asUInt(), r[283]);
+        EXPECT_EQ(o["sendToFTP"].asUInt(), r[288]);
+        EXPECT_EQ(o["Snapshot"].asUInt(), r[289]);
+        EXPECT_EQ(o["DetectArea"][2]["x"].asUInt(), rd(r, 440 + 8, 2));
+        EXPECT_EQ(o["DetectArea"][5]["y"].asUInt(), rd(r, 440 + 22, 2));
+        EXPECT_FALSE(o.isMember("Pirflag")) << "the motion record's key is not the PIR record's";
+        EXPECT_FALSE(o.isMember("HumanDetect"));
+    }
+    // Unchanged, every byte stays (the unused 281, 282 and 290 to 311 too).
+    std::vector<Bytes> before;
+    for (int c = 0; c < 4; ++c)
+        before.push_back(s.store().record(723, c));
+    ASSERT_EQ(s.save(723, v), 0);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(diff(before[size_t(c)], s.store().record(723, c)), std::vector<size_t>()) << c;
+
+    struct Case {
+        const char* name;
+        int channel;
+        std::function<void(Json::Value&)> edit;
+        std::vector<size_t> changed;
+        std::function<void(const Bytes&)> check;
+    } cases[] = {
+        {"sensitivity", 0, [](Json::Value& o) { o["Sensitivity"] = 7; }, {8}, [](const Bytes& r) { EXPECT_EQ(r[8], 7); }},
+        {"snapshot absent keeps", 0, [](Json::Value& o) { o.removeMember("Snapshot"); }, {}, nullptr},
+        {"record absent writes 0", 0, [](Json::Value& o) { o.removeMember("Record"); }, {17},
+         [](const Bytes& r) { EXPECT_EQ(r[17], 0); }},
+        {"loudspeaker at 284", 0, [](Json::Value& o) { o["LoudSpeaker"] = 9; }, {284},
+         [](const Bytes& r) { EXPECT_EQ(r[284], 9); }},
+        {"sensor flag read only", 0, [](Json::Value& o) { o["PIRFlag"] = 0; }, {}, nullptr},
+        {"bit 31 alone", 0, [](Json::Value& o) { o["RecordChannel"] = -2147483648.0; }, {12, 13, 14, 15},
+         [](const Bytes& r) { EXPECT_EQ(rd(r, 12, 4), 0x80000000u); }},
+        {"polygon point low 16 bits", 0, [](Json::Value& o) { o["DetectArea"][0]["x"] = 70000; o["DetectArea"][0]["y"] = 5; },
+         {440, 441, 442, 443},
+         [](const Bytes& r) {
+             EXPECT_EQ(rd(r, 440, 2), 4464u);
+             EXPECT_EQ(rd(r, 442, 2), 5u);
+         }},
+        {"polygon of twelve points ends at the record", 0,
+         [](Json::Value& o) {
+             for (int k = 0; k < 12; ++k) {
+                 o["DetectArea"][k]["x"] = 1;
+                 o["DetectArea"][k]["y"] = 2;
+             }
+         },
+         range(440, 32),
+         [](const Bytes& r) {
+             ASSERT_EQ(r.size(), 472u);
+             EXPECT_EQ(rd(r, 440 + 28, 2), 1u);
+         }},
+        {"grid cell (2, 3) of 22 columns is byte 77 bit 7", 1,
+         [](Json::Value& o) {
+             const unsigned b = o["BlockRegion"][5].asUInt();
+             o["BlockRegion"][5] = b ^ 0x80u;
+         },
+         {77}, nullptr},
+        {"rectangle channel takes the rectangles", 2,
+         [](Json::Value& o) {
+             o["RectRegion"]["Rect"][3]["h"] = 99;
+             o["RectRegion"]["Rect"][3]["Select"] = true;
+             o["BlockRegion"][60] = 1;
+         },
+         {72 + 4 + 24 + 6, 72 + 4 + 24 + 7}, [](const Bytes& r) { EXPECT_EQ(rd(r, 106, 2), 99u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value a = s.all(723);
+        const Bytes was = s.store().record(723, c.channel);
+        const Bytes other = s.store().record(723, 3);
+        c.edit(a[c.channel]);
+        ASSERT_EQ(s.save(723, a), 0);
+        const Bytes now = s.store().record(723, c.channel);
+        for (size_t k : diff(was, now))
+            EXPECT_NE(std::find(c.changed.begin(), c.changed.end(), k), c.changed.end()) << "byte " << k;
+        if (c.check)
+            c.check(now);
+        EXPECT_EQ(diff(other, s.store().record(723, 3)), std::vector<size_t>());
+    }
+    // More elements than records and wrong types fail unsent.
+    const size_t sets = s.sets();
+    Json::Value five = s.all(723);
+    five.append(five[0]);
+    EXPECT_EQ(s.save(723, five), -1);
+    Json::Value wrong = s.all(723);
+    wrong[0]["DetectArea"] = "hexagon";
+    EXPECT_EQ(s.save(723, wrong), -1);
+    EXPECT_EQ(s.sets(), sets);
+    // One channel: the device's record replaces only that cached one.
+    Bytes r2 = s.store().record(723, 2);
+    r2[8] = 1;
+    s.store().set_record(723, 2, r2);
+    std::string one;
+    ASSERT_EQ(s.query(723, 2, one), 0);
+    EXPECT_EQ(zttest::parse(one)["Sensitivity"].asUInt(), 1u);
+    EXPECT_EQ(zttest::parse(one)["ch"].asInt(), 2);
+}
+
+TEST_F(ZtBackendParamPages, PirFlagTestReadsThePirRecords)
+{
+    Sim s;
+    // The remote test sends an empty mask; the device answers every channel.
+    TestResult got;
+    ASSERT_EQ(zt_remote_test(s.device, 723, "{}", &TestResult::on_result, &got), 0);
+    std::string text;
+    ASSERT_TRUE(got.wait(text));
+    EXPECT_EQ(zttest::compact(zttest::parse(text)["PirFlag"]), "[1,0,1,1]") << text;
 }

@@ -61,7 +61,9 @@ bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
         }
         return true;
     }
-    if (!((m.type == kQuery && m.sub != 723) || m.type == kDefault || m.type == kSet))
+    // 211/723 is the PIR record list when the device keeps records, else the
+    // remote test's scripted list.
+    if (!((m.type == kQuery && (m.sub != 723 || f.records->has_type(723))) || m.type == kDefault || m.type == kSet))
         return false;
     if (f.records->has_type(m.sub))
         return handle_records(f, io, m);

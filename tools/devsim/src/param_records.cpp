@@ -2,6 +2,7 @@
 // parameter types it keeps per channel.
 #include "zt_devsim/param_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -32,7 +33,7 @@ const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 13
                            {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
                            {815, 132, 0}, {587, 104, 0}, {712, 336, 0}, {508, 96, 0}, {573, 1696, 0},
                            {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
-                           {715, 64, 0}};
+                           {715, 64, 0}, {723, 472, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -321,6 +322,58 @@ void seed_chninfo(RecordBytes& r, int c)
     }
 }
 
+// PIR: the motion settings, a sensor on every channel but the second, the
+// rectangle form on channel 2 and a hexagon as the polygon.
+void seed_pir(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 4 : uint32_t(c % 8));
+    put(r, 9, 1, defaults ? 0 : 1);
+    put(r, 10, 1, c % 2);
+    put(r, 11, 1, 2);
+    put(r, 12, 4, 1u << (c % 32));
+    put(r, 16, 1, 2);
+    put(r, 17, 1, 1);
+    put(r, 18, 1, 0);
+    put(r, 19, 1, 1);
+    const bool rects = c == 2;
+    put(r, 52, 1, rects ? 200 : 18);
+    put(r, 53, 1, rects ? 0 : 22);
+    put(r, 54, 1, 1);
+    put(r, 55, 1, 2);
+    for (int k = 0; k < 16; ++k)
+        put(r, 56 + size_t(k), 1, k == 1 ? 1 : 0);
+    std::memset(&r[72], 0, 200);
+    if (rects) {
+        for (size_t k = 0; k < 2; ++k) {
+            put(r, 72 + k, 1, 1);
+            put(r, 76 + 8 * k, 2, 60 + 300 * uint32_t(k));
+            put(r, 78 + 8 * k, 2, 40);
+            put(r, 80 + 8 * k, 2, 200);
+            put(r, 82 + 8 * k, 2, 160);
+            put(r, 108 + k, 1, 3 + uint32_t(k));
+        }
+    } else {
+        // The upper half of the picture.
+        for (int bit = 0; bit < 9 * 22; ++bit)
+            r[72 + size_t(bit / 8)] |= uint8_t(1u << (bit % 8));
+    }
+    for (size_t k = 272; k <= 280; ++k)
+        put(r, k, 1, 0);
+    put(r, 273, 1, 1);
+    put(r, 279, 1, 1);
+    put(r, 280, 1, c == 1 ? 0 : 1);
+    for (size_t k = 283; k <= 289; ++k)
+        put(r, k, 1, k % 2);
+    for (int k = 0; k < 8; ++k)
+        put(r, 312 + 4 * size_t(k), 4, 0);
+    std::memset(&r[344], 0, 96);
+    const uint16_t hexagon[8][2] = {{176, 96}, {528, 96}, {640, 288}, {528, 480}, {176, 480}, {64, 288}, {0, 0}, {0, 0}};
+    for (size_t k = 0; k < 8; ++k) {
+        put(r, 440 + 4 * k, 2, hexagon[k][0]);
+        put(r, 442 + 4 * k, 2, hexagon[k][1]);
+    }
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -439,6 +492,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
             put(r, 4, 4, channel_field(c));
             if (type == 516 && p.size >= 440)
                 seed_motion(r, c, defaults);
+            else if (type == 723 && p.size >= 472)
+                seed_pir(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)
@@ -634,6 +689,9 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
     std::memset(mask, 0xFF, 32);
     if (input.size() >= 40)
         std::memcpy(mask, input.data() + 8, 32);
+    // The PIR list's empty mask (the sensor check) asks for every channel.
+    if (type == 723 && std::all_of(mask, mask + 32, [](uint8_t b) { return b == 0; }))
+        std::memset(mask, 0xFF, 32);
     const auto& list = defaults ? it->second.defaults : it->second.current;
     std::vector<uint8_t> items;
     for (size_t c = 0; c < list.size() && c < 256; ++c) {

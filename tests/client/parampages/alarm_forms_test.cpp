@@ -1,0 +1,161 @@
+// The alarm and backup forms of the remote settings window against the
+// simulator: the PIR page with its sensor check and rectangles, the alarm
+// inputs, sensor names and alarm stream, and the configuration backup.
+#include "cxmllanguage.h"
+#include "param_window_util.h"
+#include "ztparamforms.h"
+#include "ztparamrects.h"
+#include "ztwebpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+int rowOf(ZtParamView* v, int page)
+{
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == page)
+            return v->rowOfForm(i);
+    return -1;
+}
+
+// The window on the page, read.
+struct Window {
+    ztWebPage w{nullptr};
+    ZtParamView* v = nullptr;
+    QListWidget* nav = nullptr;
+    QComboBox* channel = nullptr;
+    Window(DeviceIteminfo* d, int page)
+    {
+        w.resize(960, 700);
+        w.setDev(d);
+        w.startPage(0, QString(), QString(), -1);
+        w.show();
+        v = w.paramView();
+        EXPECT_TRUE(settled(v));
+        nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
+        channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+        const int row = rowOf(v, page);
+        EXPECT_GE(row, 0) << page;
+        nav->setCurrentRow(row);
+        EXPECT_TRUE(settled(v));
+    }
+    QString message() { return w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(); }
+    void save()
+    {
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+        EXPECT_TRUE(settled(v));
+        EXPECT_TRUE(settled(v)); // the read after it
+    }
+};
+
+std::set<size_t> changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::set<size_t> out;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k)
+        if (a[k] != b[k])
+            out.insert(k);
+    return out;
+}
+
+std::set<size_t> span(size_t from, size_t n)
+{
+    std::set<size_t> out;
+    for (size_t k = 0; k < n; ++k)
+        out.insert(from + k);
+    return out;
+}
+
+} // namespace
+
+TEST(ParamWindowAlarmForms, PirSensorCheckRectanglesAndLevels)
+{
+    Online o;
+    Window win(o.d.get(), 723);
+    ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+    // Channel 0: the grid, the sensitivity as levels 8 down to 1.
+    auto* sens = editor<QComboBox>(&win.w, "Sensitivity");
+    ASSERT_NE(sens, nullptr);
+    EXPECT_EQ(sens->count(), 8);
+    EXPECT_EQ(sens->itemText(0), QStringLiteral("8"));
+    EXPECT_EQ(sens->currentData().toInt(), o.store().record(723, 0)[8]);
+    EXPECT_NE(win.w.findChild<QWidget*>(QStringLiteral("paramAreaGrid")), nullptr);
+    EXPECT_EQ(win.w.findChild<ZtParamRectArea*>(), nullptr) << "the grid channel has no rectangles";
+    // Channel 1 has no sensor: said, no editors.
+    win.channel->setCurrentIndex(1);
+    auto* absent = win.w.findChild<QLabel*>(QStringLiteral("paramAbsent"));
+    ASSERT_NE(absent, nullptr);
+    EXPECT_EQ(absent->text(), LoadStringFromID(6116));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "Sensitivity"), nullptr);
+    // Channel 2 uses rectangles with their sensitivities ("MbRow" 200).
+    win.channel->setCurrentIndex(2);
+    auto* rects = win.w.findChild<ZtParamRectArea*>();
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(win.w.findChild<QWidget*>(QStringLiteral("paramAreaGrid")), nullptr);
+    EXPECT_EQ(rects->rectOf(1), QRect(360, 40, 200, 160));
+    auto* sens1 = rects->findChild<QSpinBox*>(QStringLiteral("paramRectSens1"));
+    ASSERT_NE(sens1, nullptr);
+    EXPECT_FALSE(sens1->isHidden());
+    EXPECT_EQ(sens1->value(), 4);
+    rects->grab().save(clienttest::outputDir() + QStringLiteral("/param_pir_rects.png"));
+    // A drag on the picture draws the third rectangle in the device's frame.
+    rects->findChild<QRadioButton*>(QStringLiteral("paramRectPick2"))->setChecked(true);
+    QWidget* pic = rects->picture();
+    QTest::mousePress(pic, Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseMove(pic, QPoint(60, 100));
+    QTest::mouseRelease(pic, Qt::LeftButton, {}, QPoint(60, 100));
+    EXPECT_EQ(rects->rectOf(2), QRect(20, 40, 100, 160));
+    EXPECT_TRUE(rects->findChild<QCheckBox*>(QStringLiteral("paramRectOn2"))->isChecked());
+    // The drawn rectangle shows in its colour where it lies.
+    const QImage shown = pic->grab().toImage();
+    EXPECT_GT(shown.pixelColor(35, 60).blue(), shown.pixelColor(150, 260).blue() + 30);
+    sens1->setValue(6);
+    const std::vector<uint8_t> before = o.store().record(723, 2), other = o.store().record(723, 0);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(723, 2);
+    std::set<size_t> allowed = span(72 + 2, 1);
+    for (size_t k : span(76 + 16, 8))
+        allowed.insert(k);
+    allowed.insert(108 + 1);
+    for (size_t k : changed(before, after))
+        EXPECT_TRUE(allowed.count(k)) << "byte " << k;
+    EXPECT_EQ(after[74], 1);
+    EXPECT_EQ(after[109], 6);
+    EXPECT_EQ(after[92] | after[93] << 8, 20);
+    EXPECT_EQ(after[96] | after[97] << 8, 100);
+    EXPECT_EQ(o.store().record(723, 0), other);
+    // Read again, the window shows what the device keeps.
+    win.channel->setCurrentIndex(2);
+    rects = win.w.findChild<ZtParamRectArea*>();
+    ASSERT_NE(rects, nullptr);
+    EXPECT_EQ(rects->rectOf(2), QRect(20, 40, 100, 160));
+}
+
+TEST(ParamWindowAlarmForms, MotionRectanglesWithoutTheirSensitivities)
+{
+    Online o;
+    Window win(o.d.get(), 516);
+    win.channel->setCurrentIndex(3); // "MbRow" 201
+    auto* rects = win.w.findChild<ZtParamRectArea*>();
+    ASSERT_NE(rects, nullptr);
+    EXPECT_TRUE(rects->findChild<QSpinBox*>(QStringLiteral("paramRectSens0"))->isHidden());
+    EXPECT_EQ(rects->rectOf(0), QRect(100, 80, 300, 200));
+    rects->setRect(0, QRect(0, 0, 800, 100)); // cut to the frame
+    const std::vector<uint8_t> before = o.store().record(516, 3);
+    win.save();
+    const std::vector<uint8_t> after = o.store().record(516, 3);
+    for (size_t k : changed(before, after))
+        EXPECT_TRUE(span(76, 8).count(k)) << "byte " << k;
+    EXPECT_EQ(after[80] | after[81] << 8, 704);
+    EXPECT_EQ(after[108], before[108]) << "an unshown sensitivity is kept";
+}
