@@ -378,6 +378,11 @@ const QList<Form>& forms()
             s.keys = encodingKeys(e.sw);
             f << s;
         }
+        Form backup;
+        backup.page = 161121;
+        backup.nav = backup.title = 6120;
+        backup.backup = true;
+        f << backup;
         f << channelForms();
         return f;
     }();

@@ -53,6 +53,7 @@ struct Form {
     bool saveAsObject = false;  // saved as the answer object with its records under listKey
     QString presentIf;    // a record whose member is 0 shows absentText instead of its keys
     int absentText = 0;
+    bool backup = false;  // the configuration export and import: two buttons, no record
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

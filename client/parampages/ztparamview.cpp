@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +39,8 @@ namespace {
 
 constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
 // Kinds of the request in flight (the tag's last digit).
-enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5 };
+enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5, kKindExport = 6,
+       kKindImport = 7 };
 
 // The detection area: MbRow by MbCol cells, one bit each.
 class AreaGrid : public QWidget
@@ -148,6 +151,7 @@ QString requestOf(const Form& f, int type)
 
 std::function<bool(QWidget*)> ZtParamView::s_askLeave;
 std::function<bool(QWidget*, int)> ZtParamView::s_askQuestion;
+std::function<QString(QWidget*, bool)> ZtParamView::s_chooseFile;
 
 ZtParamView::ZtParamView(QWidget* parent) : QWidget(parent)
 {
@@ -312,9 +316,14 @@ void ZtParamView::navChanged(int row)
     showRecord(-1);
     const Form& f = forms().at(form);
     m_pTitle->setText(LoadStringFromID(f.title));
-    m_pSave->setVisible(!f.readOnly);
-    m_pDefaults->setVisible(!f.readOnly);
+    m_pSave->setVisible(!f.readOnly && !f.backup);
+    m_pDefaults->setVisible(!f.readOnly && !f.backup);
+    m_pRefresh->setVisible(!f.backup);
     updateTabs();
+    if (f.backup) {
+        showBackup();
+        return;
+    }
     query(kQueryAll);
 }
 
@@ -401,6 +410,76 @@ void ZtParamView::probed(int form, int result)
         updateTabs();
     m_probeNext = form + 1;
     probeNext();
+}
+
+void ZtParamView::showBackup()
+{
+    while (QLayoutItem* item = m_pFormLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_editors.clear();
+    m_records = QJsonArray();
+    m_shownChannel = -1;
+    {
+        const QSignalBlocker b(m_pChannel);
+        m_pChannel->clear();
+    }
+    m_pMessage->clear();
+    // The file is the device's own blob: its accounts travel as the device wrote them.
+    auto* note = new QLabel(LoadStringFromID(6127), m_pForm);
+    note->setWordWrap(true);
+    auto* ex = new QPushButton(LoadStringFromID(6121), m_pForm);
+    ex->setObjectName(QStringLiteral("paramExport"));
+    auto* im = new QPushButton(LoadStringFromID(6122), m_pForm);
+    im->setObjectName(QStringLiteral("paramImport"));
+    connect(ex, &QPushButton::clicked, this, &ZtParamView::exportConfig);
+    connect(im, &QPushButton::clicked, this, &ZtParamView::importConfig);
+    m_pFormLayout->addRow(note);
+    m_pFormLayout->addRow(ex);
+    m_pFormLayout->addRow(im);
+}
+
+void ZtParamView::exportConfig()
+{
+    if (m_pending)
+        return;
+    const QString file = s_chooseFile ? s_chooseFile(this, true)
+                                      : QFileDialog::getSaveFileName(this, LoadStringFromID(6121), QString());
+    if (!file.isEmpty())
+        backupRequest(true, file);
+}
+
+void ZtParamView::importConfig()
+{
+    if (m_pending)
+        return;
+    const QString file = s_chooseFile ? s_chooseFile(this, false)
+                                      : QFileDialog::getOpenFileName(this, LoadStringFromID(6122), QString());
+    if (!file.isEmpty())
+        backupRequest(false, file);
+}
+
+void ZtParamView::backupRequest(bool save, const QString& file)
+{
+    if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade())
+        return;
+    const QFileInfo info(file);
+    // An export names the folder and the file; an import the file and the name it carries.
+    const QJsonObject data{{QStringLiteral("filePath"), save ? info.absolutePath() : info.absoluteFilePath()},
+                           {QStringLiteral("fileName"), info.fileName()}};
+    const QString text = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    const int page = forms().at(m_page).page;
+    m_pending = m_nextTag++ * 10 + (save ? kKindExport : kKindImport);
+    m_pMessage->clear();
+    busy(true);
+    if (save) {
+        const QJsonObject req{{QStringLiteral("message"), page}, {QStringLiteral("type"), 900}, {QStringLiteral("data"), text}};
+        m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
+    } else {
+        const QJsonObject req{{QStringLiteral("message"), page}, {QStringLiteral("type"), kSaveAll}, {QStringLiteral("data"), QString()}};
+        m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), text, m_pending, this);
+    }
 }
 
 void ZtParamView::refresh()
@@ -515,6 +594,14 @@ bool ZtParamView::event(QEvent* e)
         m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
                                       QString::fromUtf8(QJsonDocument(change).toJson(QJsonDocument::Compact)), m_pending,
                                       this);
+        return true;
+    }
+    if (kind == kKindExport || kind == kKindImport) {
+        const bool ok = result == 0;
+        showMessage(result == -18 ? (kind == kKindExport ? 6080 : 6081)
+                    : kind == kKindExport ? (ok ? 6123 : 6124)
+                                          : (ok ? 6125 : 6126));
+        emit requestFinished();
         return true;
     }
     if (kind == kKindRestoreRead || kind == kKindRestore) {

@@ -44,6 +44,9 @@ public:
     bool askLeave();
     // Asked before a save that needs the operator's yes (text number); tests replace it.
     static std::function<bool(QWidget*, int)> s_askQuestion;
+    // The file of a configuration export (save) or import (open), empty when
+    // cancelled; tests replace the window's dialogs.
+    static std::function<QString(QWidget*, bool save)> s_chooseFile;
     // The navigation row of a form, and the form of a row (-1 for a group heading).
     int rowOfForm(int form) const;
     int formOfRow(int row) const;
@@ -67,6 +70,8 @@ private slots:
     void save();
     void restoreColours();
     void tabChanged(int tab);
+    void exportConfig();
+    void importConfig();
 
 private:
     void CreateWidget();
@@ -80,6 +85,8 @@ private:
     void showRecord(int channel);
     void takeEdits();
     void showMessage(int text);
+    void showBackup();
+    void backupRequest(bool save, const QString& file);
 
     QPointer<DeviceIteminfo> m_pDevice;
     QListWidget* m_pNav = nullptr;

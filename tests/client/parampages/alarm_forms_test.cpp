@@ -14,7 +14,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <unistd.h>
 
 #include <set>
 
@@ -158,4 +162,75 @@ TEST(ParamWindowAlarmForms, MotionRectanglesWithoutTheirSensitivities)
         EXPECT_TRUE(span(76, 8).count(k)) << "byte " << k;
     EXPECT_EQ(after[80] | after[81] << 8, 704);
     EXPECT_EQ(after[108], before[108]) << "an unshown sensitivity is kept";
+}
+
+TEST(ParamWindowAlarmForms, BackupExportsAndRefusesDamagedImports)
+{
+    Online o;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The device's configuration blob: 40-byte head, then its data.
+    QByteArray data(3000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7);
+    QByteArray blob(40, '\0');
+    const quint32 total = quint32(40 + data.size()), len = quint32(data.size());
+    std::memcpy(blob.data(), &total, 4);
+    std::memcpy(blob.data() + 4, &len, 4);
+    blob += data;
+    const QString deviceBlob = dir.filePath(QStringLiteral("device.bin"));
+    {
+        QFile f(deviceBlob);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(blob);
+    }
+    o.dev->features().set_export_file(deviceBlob.toStdString());
+    Window win(o.d.get(), 161121);
+    EXPECT_FALSE(win.w.findChild<QPushButton*>(QStringLiteral("paramSave"))->isVisible());
+    auto* ex = win.w.findChild<QPushButton*>(QStringLiteral("paramExport"));
+    auto* im = win.w.findChild<QPushButton*>(QStringLiteral("paramImport"));
+    ASSERT_NE(ex, nullptr);
+    ASSERT_NE(im, nullptr);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_backup.png"));
+    QString chosen;
+    ZtParamView::s_chooseFile = [&chosen](QWidget*, bool) { return chosen; };
+    // Export through the save dialog: the device's data, owner-only.
+    chosen = dir.filePath(QStringLiteral("exported.cfg"));
+    QTest::mouseClick(ex, Qt::LeftButton);
+    ASSERT_TRUE(settled(win.v));
+    EXPECT_EQ(win.message(), LoadStringFromID(6123));
+    QFile out(chosen);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), data);
+    EXPECT_EQ(out.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    // A cancelled dialog sends nothing.
+    chosen.clear();
+    QTest::mouseClick(im, Qt::LeftButton);
+    EXPECT_FALSE(win.v->isBusy());
+    // An oversized file is refused before anything is sent.
+    const QString big = dir.filePath(QStringLiteral("big.cfg"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(0x60001, 'x'));
+    }
+    const std::string sent = o.dev->features().import_file();
+    ::unlink(sent.c_str());
+    chosen = big;
+    QTest::mouseClick(im, Qt::LeftButton);
+    ASSERT_TRUE(settled(win.v));
+    EXPECT_EQ(win.message(), LoadStringFromID(6126));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(sent)));
+    // The exported file goes back whole, named after itself.
+    chosen = dir.filePath(QStringLiteral("exported.cfg"));
+    QTest::mouseClick(im, Qt::LeftButton);
+    ASSERT_TRUE(settled(win.v));
+    EXPECT_EQ(win.message(), LoadStringFromID(6125));
+    QFile in(QString::fromStdString(sent));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray got = in.readAll();
+    ASSERT_EQ(got.size(), 40 + data.size());
+    EXPECT_EQ(got.mid(8, 13), QByteArray("exported.cfg\0", 13));
+    EXPECT_EQ(got.mid(40), data);
+    ZtParamView::s_chooseFile = nullptr;
 }
