@@ -607,8 +607,9 @@ bool ZtParamView::event(QEvent* e)
     if (kind == kKindRestoreRead || kind == kKindRestore) {
         if (result == 0 && kind == kKindRestore) {
             m_dirty = false;
-            showMessage(6090);
+            // Read again; the notice stays over the re-read.
             query(kQueryAll);
+            showMessage(6090);
         } else {
             showMessage(result == -18 ? 6081 : 6082);
         }
@@ -618,8 +619,9 @@ bool ZtParamView::event(QEvent* e)
     if (kind == kKindSave) {
         if (result == 0) {
             m_dirty = false;
-            showMessage(6090);
+            // Read again; the notice stays over the re-read.
             query(kQueryAll);
+            showMessage(6090);
         } else {
             showMessage(result == -18 ? 6081 : 6082);
         }
