@@ -378,6 +378,59 @@ const QList<Form>& forms()
             s.keys = encodingKeys(e.sw);
             f << s;
         }
+        // The alarm stream: the main stream's record carries it as "AlarmStream".
+        Form alarmStream;
+        alarmStream.page = 815;
+        alarmStream.nav = alarmStream.title = 6177;
+        for (Key k : encodingKeys(false)) {
+            if (k.key == QLatin1String("AudioSwitch") || k.key == QLatin1String("ProfileLevel"))
+                continue;
+            k.key = QStringLiteral("AlarmStream.") + k.key;
+            alarmStream.keys << k;
+        }
+        f << alarmStream;
+        const QList<QPair<int, int>> contacts = {{0, 6132}, {1, 6133}, {2, 6056}};
+        Form ioForm;
+        ioForm.page = 518;
+        ioForm.nav = ioForm.title = 6128;
+        ioForm.keys << choice("IoAlarmSet", 6131, contacts) << choice("AlarmIO", 6134, {{0, 6135}, {1, 6136}})
+                << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
+                << sw("Record", 6014)
+                << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
+                << sw("ShowMessage", 6016) << sw("FullScreen", 6017) << sw("SendEmail", 6018) << sw("AlarmOut", 6019)
+                << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
+                << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
+                << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("Snapshot", 6119);
+        f << ioForm;
+        Form newIo;
+        newIo.page = 808;
+        newIo.nav = newIo.title = 6129;
+        newIo.channelInputs = true;
+        newIo.keys << choice("IoAlarmSet", 6131, contacts)
+                   << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
+                   << sw("Record", 6014)
+                   << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
+                   << special("RecordChannel", Editor::ChannelBits, 6142) << sw("AlarmOut", 6019)
+                   << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
+                   << special("AlarmOutManager.1", Editor::ChannelBits, 6143)
+                   << special("AlarmOutManager.2", Editor::ChannelBits, 6144)
+                   << special("LinkagePtzPresetIndex", Editor::PtzActions, 6178);
+        f << newIo;
+        Form sensors;
+        sensors.page = 818;
+        sensors.nav = sensors.title = 6130;
+        sensors.single = true;
+        sensors.keys << sw("DispatchedFlag", 6137);
+        for (int s = 0; s < 16; ++s) {
+            Key name = text("", 0, 64);
+            name.key = QStringLiteral("SensorName.%1").arg(s);
+            name.label = 6145 + s;
+            Key armed = sw("", 6137);
+            armed.key = QStringLiteral("ChangeDispatched.%1").arg(s);
+            armed.label = 6161 + s;
+            sensors.keys << name << armed;
+        }
+        f << sensors;
         Form backup;
         backup.page = 161121;
         backup.nav = backup.title = 6120;
@@ -467,7 +520,7 @@ QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
-                                          "colour", "rects", "heading", "arearects"};
+                                          "colour", "rects", "heading", "arearects", "channelbits", "ptzactions"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

@@ -11,7 +11,7 @@
 namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
-                    Colour, Rects, Heading, AreaRects };
+                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
@@ -54,6 +54,7 @@ struct Form {
     QString presentIf;    // a record whose member is 0 shows absentText instead of its keys
     int absentText = 0;
     bool backup = false;  // the configuration export and import: two buttons, no record
+    bool channelInputs = false; // three inputs per channel: the recorder's, then the cameras' first and second
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

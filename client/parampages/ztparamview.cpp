@@ -42,6 +42,9 @@ constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
 enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5, kKindExport = 6,
        kKindImport = 7 };
 
+// The PTZ tables of the newer alarm inputs, per channel.
+const char* const kPtzTables[3] = {"LinkagePtzPresetIndex", "LinkagePtzPatrolIndex", "LinkagePtzPatternIndex"};
+
 // The detection area: MbRow by MbCol cells, one bit each.
 class AreaGrid : public QWidget
 {
@@ -651,8 +654,10 @@ bool ZtParamView::event(QEvent* e)
         const QSignalBlocker b(m_pChannel);
         m_pChannel->clear();
         const QList<int>& items = forms().at(m_page).items;
+        const int perInput = forms().at(m_page).channelInputs ? qMax(1, m_records.size() / 3) : 0;
         for (int i = 0; i < m_records.size(); ++i)
-            m_pChannel->addItem(single               ? LoadStringFromID(forms().at(m_page).title)
+            m_pChannel->addItem(perInput ? inputName(i, perInput)
+                                : single               ? LoadStringFromID(forms().at(m_page).title)
                                 : i < items.size()   ? LoadStringFromID(items.at(i))
                                 : m_pDevice      ? m_pDevice->channelDisplayName(i + 1)
                                                  : QString::number(i + 1));
@@ -673,6 +678,15 @@ bool ZtParamView::event(QEvent* e)
 }
 
 int ZtParamView::currentChannel() const { return m_pChannel->currentIndex(); }
+
+QString ZtParamView::inputName(int i, int channels) const
+{
+    if (i < channels)
+        return LoadStringFromID(6138).arg(i + 1);
+    const int ch = i % channels + 1;
+    return LoadStringFromID(i < 2 * channels ? 6139 : 6140)
+        .arg(m_pDevice ? m_pDevice->channelDisplayName(ch) : QString::number(ch));
+}
 
 void ZtParamView::channelChanged(int index)
 {
@@ -741,6 +755,25 @@ void ZtParamView::takeEdits()
             setValue(rec, it.key(), a);
         } else if (auto* r = dynamic_cast<ZtParamRectArea*>(w)) {
             rec[it.key()] = r->value();
+        } else if (w->objectName() == QLatin1String("paramPtzActions")) {
+            // Only the channels shown change; the rest stay as the device sent them.
+            for (int t = 0; t < 3; ++t) {
+                QJsonArray table = rec.value(QLatin1String(kPtzTables[t])).toArray();
+                for (int c = 0; c < table.size(); ++c)
+                    if (auto* sp = w->findChild<QSpinBox*>(QStringLiteral("paramPtz%1_%2").arg(t).arg(c)))
+                        table[c] = sp->value();
+                rec[QLatin1String(kPtzTables[t])] = table;
+            }
+        } else if (w->objectName().startsWith(QLatin1String("paramBits_"))) {
+            QJsonArray bytes = valueOf(rec, it.key()).toArray();
+            for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
+                const int c = b->property("paramBit").toInt();
+                if (c / 8 >= bytes.size())
+                    continue;
+                const int was = bytes.at(c / 8).toInt();
+                bytes[c / 8] = b->isChecked() ? (was | (1 << (c % 8))) : (was & ~(1 << (c % 8)));
+            }
+            setValue(rec, it.key(), bytes);
         }
         else if (w->objectName() == QLatin1String("paramPtzRows")) {
             // Rows shown are written back; the others keep what the device sent.
@@ -831,6 +864,44 @@ void ZtParamView::showRecord(int channel)
             w = e;
             break;
         }
+        case Editor::ChannelBits: {
+            // One box per channel: bit c % 8 of byte c / 8; the other bits stay.
+            const int channels = form.channelInputs ? m_records.size() / 3 : m_records.size();
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramBits_") + k.key);
+            auto* g = new QGridLayout(w);
+            g->setContentsMargins(0, 0, 0, 0);
+            const QJsonArray bytes = v.toArray();
+            for (int c = 0; c < channels && c / 8 < bytes.size(); ++c) {
+                auto* b = new QCheckBox(m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1), w);
+                b->setProperty("paramBit", c);
+                b->setChecked((bytes.at(c / 8).toInt() >> (c % 8)) & 1);
+                g->addWidget(b, c / 4, c % 4);
+            }
+            break;
+        }
+        case Editor::PtzActions: {
+            // Per channel the preset, patrol and pattern the alarm calls (0 none).
+            const int channels = form.channelInputs ? m_records.size() / 3 : m_records.size();
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramPtzActions"));
+            auto* g = new QGridLayout(w);
+            g->setContentsMargins(0, 0, 0, 0);
+            const int heads[] = {6179, 6180, 6181};
+            for (int t = 0; t < 3; ++t)
+                g->addWidget(new QLabel(LoadStringFromID(heads[t]), w), 0, t + 1);
+            for (int c = 0; c < channels && c < 256; ++c) {
+                g->addWidget(new QLabel(m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1), w), c + 1, 0);
+                for (int t = 0; t < 3; ++t) {
+                    auto* sp = new QSpinBox(w);
+                    sp->setObjectName(QStringLiteral("paramPtz%1_%2").arg(t).arg(c));
+                    sp->setRange(0, 255);
+                    sp->setValue(rec.value(QLatin1String(kPtzTables[t])).toArray().at(c).toInt());
+                    g->addWidget(sp, c + 1, t + 1);
+                }
+            }
+            break;
+        }
         case Editor::AreaRects: {
             // Only the rectangle form of the area (rows 200 to 202) has them.
             const int rows = rec.value(QStringLiteral("MbRow")).toInt();
@@ -880,8 +951,11 @@ void ZtParamView::showRecord(int channel)
         }
         case Editor::Choice: {
             auto* c = new QComboBox(m_pForm);
+            // A key inside a member ("AlarmStream.Fps") takes its choices from that member.
+            const QJsonObject scope =
+                k.key.contains(QLatin1Char('.')) ? rec.value(k.key.section(QLatin1Char('.'), 0, 0)).toObject() : rec;
             if (k.dynamic != Dynamic::None)
-                for (const auto& o : dynamicChoices(k.dynamic, rec))
+                for (const auto& o : dynamicChoices(k.dynamic, scope))
                     c->addItem(o.second, o.first);
             else
                 for (const auto& o : k.choices)

@@ -86,6 +86,8 @@ private:
     void takeEdits();
     void showMessage(int text);
     void showBackup();
+    // The selector's name of element i of a form of three inputs per channel.
+    QString inputName(int i, int channels) const;
     void backupRequest(bool save, const QString& file);
 
     QPointer<DeviceIteminfo> m_pDevice;

@@ -7,6 +7,8 @@
 #include "fleet_cli.h"
 
 #include <csignal>
+#include <fstream>
+#include <unistd.h>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,22 @@
 #include <vector>
 
 namespace {
+
+// A configuration blob as the device keeps it: {u32 total, u32 data length,
+// 32-byte name}, then its settings as text.
+void write_configuration(const std::string& path, const std::string& name)
+{
+    std::string data = "[device]\nname=" + name + "\n[network]\ndhcp=0\nport=9000\n[record]\nmode=schedule\n";
+    for (int c = 1; c <= 16; ++c)
+        data += "[channel" + std::to_string(c) + "]\nmotion=1\nsensitivity=4\n";
+    std::string blob(40, '\0');
+    const uint32_t total = uint32_t(40 + data.size()), len = uint32_t(data.size());
+    std::memcpy(&blob[0], &total, 4);
+    std::memcpy(&blob[4], &len, 4);
+    std::memcpy(&blob[8], "configuration.bin", 17);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << blob << data;
+}
 
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
@@ -304,6 +322,11 @@ int main(int argc, char** argv)
                 zt_devsim::ParamRecords& r = devices.back()->features().records();
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);
+                // The configuration the device hands out to an export.
+                const std::string cfg = param_records + "/" + c.name + "/configuration.bin";
+                if (::access(cfg.c_str(), F_OK) != 0)
+                    write_configuration(cfg, c.name);
+                devices.back()->features().set_export_file(cfg);
             }
             std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
                         bind.c_str(), devices.back()->port());

@@ -5,6 +5,7 @@
 #include "alarmencode.h"
 #include "alarmio.h"
 #include "alarmmotion.h"
+#include "alarmnewio.h"
 #include "alarmpir.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
@@ -40,6 +41,7 @@ const std::vector<PageMaker>& pageMakers()
         {518, make<AlarmIO>},
         {582, make<AlarmBlock>},
         {723, make<AlarmPIR>},
+        {808, make<AlarmNewIO>},
         {429, make<JsonPage>},
         {161121, make<CGetSetParam>},
         {570, make<MainEncode>},

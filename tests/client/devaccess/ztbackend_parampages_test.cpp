@@ -624,3 +624,56 @@ TEST_F(ZtBackendParamPages, PirFlagTestReadsThePirRecords)
     ASSERT_TRUE(got.wait(text));
     EXPECT_EQ(zttest::compact(zttest::parse(text)["PirFlag"]), "[1,0,1,1]") << text;
 }
+
+TEST_F(ZtBackendParamPages, NewerAlarmInputsThreePerChannel)
+{
+    Sim s;
+    const Json::Value v = s.all(808);
+    ASSERT_EQ(v.size(), 12u) << "three inputs of four channels";
+    for (int a = 0; a < 12; ++a) {
+        const Bytes r = s.store().record(808, a % 4);
+        const size_t at = 152 * size_t(a / 4);
+        EXPECT_EQ(v[a]["IoAlarmSet"].asUInt(), r[at + 8]) << a;
+        EXPECT_EQ(v[a]["LinkFlag"].asUInt(), r[at + 13]) << a;
+        EXPECT_EQ(v[a]["AlarmOutManager"][1][0].asUInt(), r[at + 48 + 32]) << a;
+        EXPECT_EQ(v[a]["LinkagePtzPresetIndex"][a % 4].asUInt(), r[560 + 256 * size_t(a / 4) + size_t(a % 4)]) << a;
+        EXPECT_FALSE(v[a].isMember("ch"));
+    }
+    EXPECT_EQ(v[5]["IoAlarmSet"].asUInt(), 1u) << "element 5: the first camera input of channel 1";
+    std::vector<Bytes> before;
+    for (int c = 0; c < 4; ++c)
+        before.push_back(s.store().record(808, c));
+    ASSERT_EQ(s.save(808, v), 0);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(diff(before[size_t(c)], s.store().record(808, c)), std::vector<size_t>()) << c;
+    // Element 9 is input 2 of record 1: only its bytes change.
+    Json::Value e = v;
+    e[9]["Record"] = 0;
+    e[9]["AlarmOutManager"][2][0] = 0x80;
+    e[9]["LinkagePtzPatternIndex"][3] = 4;
+    ASSERT_EQ(s.save(808, e), 0);
+    const Bytes r1 = s.store().record(808, 1);
+    std::vector<size_t> want = {304 + 12, 304 + 48 + 64, 2096 + 512 + 3};
+    std::vector<size_t> got = diff(before[1], r1);
+    for (size_t k : got)
+        EXPECT_NE(std::find(want.begin(), want.end(), k), want.end()) << "byte " << k;
+    EXPECT_EQ(r1[304 + 48 + 64], 0x80);
+    EXPECT_EQ(r1[2096 + 512 + 3], 4);
+    EXPECT_EQ(diff(before[2], s.store().record(808, 2)), std::vector<size_t>());
+    // An array the element lacks is read in full: its bytes are cleared.
+    e = s.all(808);
+    e[4].removeMember("RecordChannel");
+    ASSERT_EQ(s.save(808, e), 0);
+    const Bytes r0 = s.store().record(808, 0);
+    for (size_t k = 152 + 16; k < 152 + 48; ++k)
+        EXPECT_EQ(r0[k], 0) << k;
+    // More than three inputs per record, or a wrong type, fail unsent.
+    const size_t sets = s.sets();
+    e = s.all(808);
+    e.append(e[0]);
+    EXPECT_EQ(s.save(808, e), -1);
+    e = s.all(808);
+    e[2]["RecordChannel"] = "all";
+    EXPECT_EQ(s.save(808, e), -1);
+    EXPECT_EQ(s.sets(), sets);
+}

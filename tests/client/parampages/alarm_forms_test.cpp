@@ -8,8 +8,11 @@
 #include "ztwebpage.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -233,4 +236,99 @@ TEST(ParamWindowAlarmForms, BackupExportsAndRefusesDamagedImports)
     EXPECT_EQ(got.mid(8, 13), QByteArray("exported.cfg\0", 13));
     EXPECT_EQ(got.mid(40), data);
     ZtParamView::s_chooseFile = nullptr;
+}
+
+TEST(ParamWindowAlarmForms, AlarmInputsSensorNamesAndCameraInputs)
+{
+    Online o;
+    {
+        Window win(o.d.get(), 518);
+        ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+        auto* contact = editor<QComboBox>(&win.w, "IoAlarmSet");
+        ASSERT_NE(contact, nullptr);
+        EXPECT_EQ(contact->currentData().toInt(), o.store().record(518, 0)[8]);
+        contact->setCurrentIndex(contact->findData(1));
+        const std::vector<uint8_t> before = o.store().record(518, 0);
+        win.save();
+        EXPECT_EQ(changed(before, o.store().record(518, 0)), std::set<size_t>{8});
+    }
+    {
+        Window win(o.d.get(), 818);
+        auto* name = editor<QLineEdit>(&win.w, "SensorName.0");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Front door"));
+        EXPECT_EQ(editor<QLineEdit>(&win.w, "SensorName.5")->text(), QString(64, QLatin1Char('N')));
+        auto* second = editor<QLineEdit>(&win.w, "SensorName.1");
+        // Typed text is held to the field's 64 bytes on a character boundary.
+        second->selectAll();
+        for (int i = 0; i < 31; ++i) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x00E9)));
+            QCoreApplication::sendEvent(second, &press);
+        }
+        QTest::keyClicks(second, QStringLiteral("xyz"));
+        EXPECT_EQ(second->text().toUtf8().size(), 64);
+        editor<QCheckBox>(&win.w, "ChangeDispatched.7")->setChecked(true);
+        const std::vector<uint8_t> before = o.store().record(818, 0);
+        win.save();
+        const std::vector<uint8_t> after = o.store().record(818, 0);
+        std::set<size_t> allowed = span(96, 64);
+        allowed.insert(23);
+        for (size_t k : changed(before, after))
+            EXPECT_TRUE(allowed.count(k)) << "byte " << k;
+        EXPECT_EQ(after[23], 1);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(after.data() + 96), 64).left(30),
+                  QString(30, QChar(0x00E9)).left(30));
+    }
+    {
+        Window win(o.d.get(), 808);
+        ASSERT_EQ(win.channel->count(), 12);
+        EXPECT_EQ(win.channel->itemText(1), LoadStringFromID(6138).arg(2));
+        EXPECT_NE(win.channel->itemText(5), win.channel->itemText(9));
+        win.channel->setCurrentIndex(5); // the first camera input of channel 2
+        QWidget* bits = win.w.findChild<QWidget*>(QStringLiteral("paramBits_RecordChannel"));
+        ASSERT_NE(bits, nullptr);
+        const QList<QCheckBox*> boxes = bits->findChildren<QCheckBox*>();
+        ASSERT_EQ(boxes.size(), 4);
+        EXPECT_TRUE(boxes.at(1)->isChecked());
+        EXPECT_FALSE(boxes.at(3)->isChecked());
+        boxes.at(3)->setChecked(true);
+        const std::vector<uint8_t> before = o.store().record(808, 1);
+        win.save();
+        const std::vector<uint8_t> after = o.store().record(808, 1);
+        EXPECT_EQ(changed(before, after), std::set<size_t>{152 + 16});
+        EXPECT_EQ(after[152 + 16], before[152 + 16] | 0x08);
+        // The camera input's PTZ actions: channel 2's preset as the device has it, channel 4's set.
+        win.channel->setCurrentIndex(5);
+        auto* preset2 = win.w.findChild<QSpinBox*>(QStringLiteral("paramPtz0_1"));
+        auto* preset4 = win.w.findChild<QSpinBox*>(QStringLiteral("paramPtz0_3"));
+        ASSERT_NE(preset2, nullptr);
+        ASSERT_NE(preset4, nullptr);
+        EXPECT_EQ(preset2->value(), after[560 + 256 + 1]);
+        preset4->setValue(7);
+        const std::vector<uint8_t> r3 = o.store().record(808, 3);
+        win.save();
+        EXPECT_EQ(o.store().record(808, 3), r3) << "record 3 untouched";
+        const std::vector<uint8_t> moved = o.store().record(808, 1);
+        EXPECT_EQ(changed(after, moved), std::set<size_t>{560 + 256 + 3});
+        EXPECT_EQ(moved[560 + 256 + 3], 7);
+    }
+}
+
+TEST(ParamWindowAlarmForms, AlarmStreamHasItsOwnChoices)
+{
+    Online o;
+    Window win(o.d.get(), 815);
+    ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+    auto* fps = editor<QSpinBox>(&win.w, "AlarmStream.Fps");
+    ASSERT_NE(fps, nullptr);
+    const std::vector<uint8_t> alarm = o.store().record(815, 0), main = o.store().record(570, 0);
+    EXPECT_EQ(fps->value(), alarm[17]);
+    auto* res = editor<QComboBox>(&win.w, "AlarmStream.ResolutionsetIndex");
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->count(), 3) << "the alarm stream's own resolutions";
+    EXPECT_EQ(editor<QComboBox>(&win.w, "ResolutionsetIndex"), nullptr) << "the main stream has its own page";
+    fps->setValue(alarm[17] == 5 ? 6 : 5);
+    win.save();
+    EXPECT_EQ(changed(alarm, o.store().record(815, 0)), std::set<size_t>{17});
+    EXPECT_EQ(o.store().record(570, 0), main);
 }

@@ -33,7 +33,7 @@ const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 13
                            {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
                            {815, 132, 0}, {587, 104, 0}, {712, 336, 0}, {508, 96, 0}, {573, 1696, 0},
                            {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
-                           {715, 64, 0}, {723, 472, 0}};
+                           {715, 64, 0}, {723, 472, 0}, {808, 3632, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -374,6 +374,37 @@ void seed_pir(RecordBytes& r, int c, bool defaults)
     }
 }
 
+// Newer alarm inputs: the recorder's input c + 1 and the camera's two on
+// channel c, each recording its channel; the camera's first input moves the
+// channel's PTZ to preset c + 1.
+void seed_newio(RecordBytes& r, int c, bool defaults)
+{
+    for (size_t e = 0; e < 3; ++e) {
+        const size_t at = 152 * e;
+        put(r, at + 8, 1, defaults ? 2 : uint32_t(e));
+        put(r, at + 9, 1, 1);
+        put(r, at + 10, 1, uint32_t(c % 5));
+        put(r, at + 11, 1, 2);
+        put(r, at + 12, 1, defaults ? 0 : 1);
+        put(r, at + 13, 1, e == 0 ? 5 : 1);
+        std::memset(&r[at + 16], 0, 32 + 96);
+        r[at + 16 + size_t(c) / 8] = uint8_t(1u << (c % 8));
+        r[at + 48] = 0x01;                                   // local output 1
+        r[at + 48 + 32 + size_t(c) / 8] = uint8_t(1u << (c % 8)); // the camera's first output
+        put(r, at + 144, 1, e == 0 ? 1 : 0);
+    }
+    for (size_t e = 0; e < 3; ++e) {
+        std::memset(&r[464 + 32 * e], 0, 32);
+        for (size_t t = 0; t < 4; ++t)
+            std::memset(&r[560 + 768 * t + 256 * e], 0, 256);
+    }
+    if (!defaults) {
+        r[464 + 32 + size_t(c)] = 1;
+        r[560 + 256 + size_t(c)] = uint8_t(c + 1);
+        r[1328 + 256 + size_t(c)] = 2;
+    }
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -494,6 +525,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_motion(r, c, defaults);
             else if (type == 723 && p.size >= 472)
                 seed_pir(r, c, defaults);
+            else if (type == 808 && p.size >= 3632)
+                seed_newio(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)
