@@ -448,7 +448,8 @@ typedef struct _ZTNetHttpClientInfo_ {
     const char* password;
     const char* cookie;     /* a device session: sent as "Cookie" */
     const char* csrf_token; /* and "X-csrftoken" */
-    unsigned char reserved[224];
+    uint8_t verify_peer;    /* 1: an https server's chain and name are checked (services, not devices) */
+    unsigned char reserved[223];
 } ZTNetHttpClientInfo;
 
 /* Stops and frees the session *handle and clears the handle; null does nothing. */

@@ -106,6 +106,7 @@ bool CHttpClient::Start(const ZTNetHttpClientInfo* info)
     if (post && info->body)
         req.body = info->body;
     req.https = https ? 1 : 0;
+    req.verify_peer = info->verify_peer == 1 ? 1 : 0;
     req.connect_timeout = 15;
     req.read_timeout = 15;
 

@@ -138,6 +138,22 @@ ssl::context& tls_context()
     return *ctx;
 }
 
+// Services that are no devices (a vendor's web service) are checked the
+// standard way: the chain against the system's trusted roots (OpenSSL's
+// SSL_CERT_FILE and SSL_CERT_DIR move them) and the name or address asked for.
+ssl::context& verified_tls_context()
+{
+    static ssl::context* ctx = [] {
+        auto* c = new ssl::context(ssl::context::tls_client);
+        SSL_CTX_set_min_proto_version(c->native_handle(), TLS1_2_VERSION);
+        boost::system::error_code ec;
+        c->set_default_verify_paths(ec);
+        c->set_verify_mode(ssl::verify_peer);
+        return c;
+    }();
+    return *ctx;
+}
+
 int clamp_timeout(int seconds, int fallback)
 {
     if (seconds == 0)
@@ -366,7 +382,7 @@ class private_client : public std::enable_shared_from_this<private_client> {
 public:
     private_client(std::shared_ptr<http_client_impl> owner, client_info&& info)
         : svc_(owner->svc_), owner_(std::move(owner)), target_(std::move(info.target)),
-          body_(std::move(info.body)), https_(info.https != 0), post_(owner_->post_),
+          body_(std::move(info.body)), https_(info.https != 0), verify_(info.https != 0 && info.verify_peer != 0), post_(owner_->post_),
           get_with_body_(info.get_with_body != 0),
           debug_(info.debug[0] ? std::string(info.debug, strnlen(info.debug, sizeof info.debug)) : "empty"),
           hold_(svc_->context()), connect_timeout_(clamp_timeout(info.connect_timeout, 5)),
@@ -445,6 +461,7 @@ public:
 
     bool idle() const { return !closed_ && !op_pending_ && !write_pending_; }
     bool https() const { return https_; }
+    bool verifies() const { return verify_; }
     int native_fd() { return beast::get_lowest_layer(*stream_).socket().native_handle(); }
 
     void close()
@@ -530,7 +547,7 @@ private:
         }
         ++connect_count_;
         connected_ = false;
-        stream_.reset(new stream_type(svc_->context(), tls_context()));
+        stream_.reset(new stream_type(svc_->context(), verify_ ? verified_tls_context() : tls_context()));
         op_pending_ = true;
         auto& tcp_layer = beast::get_lowest_layer(*stream_);
         tcp_layer.expires_after(zt::scaled(std::chrono::seconds(connect_timeout_)));
@@ -583,6 +600,13 @@ private:
         asio::ip::make_address(owner_->address_, ec);
         if (ec)
             SSL_set_tlsext_host_name(stream_->native_handle(), owner_->address_.c_str());
+        if (verify_) {
+            X509_VERIFY_PARAM* vp = SSL_get0_param(stream_->native_handle());
+            const int set = ec ? X509_VERIFY_PARAM_set1_host(vp, owner_->address_.c_str(), 0)
+                               : X509_VERIFY_PARAM_set1_ip_asc(vp, owner_->address_.c_str());
+            if (set != 1)
+                return fail(http_err::handshake_err, neutral_);
+        }
         op_pending_ = true;
         stream_->async_handshake(ssl::stream_base::client, [self = shared_from_this()](const error_code& e) {
             self->op_pending_ = false;
@@ -590,7 +614,7 @@ private:
                 return self->fail(http_err::app_stopped, self->neutral_);
             if (e)
                 return self->fail(http_err::handshake_err, e);
-            if (!self->check_pin())
+            if (!self->verify_ && !self->check_pin())
                 return self->fail(http_err::cert_changed, self->neutral_);
             self->write();
         });
@@ -785,6 +809,7 @@ private:
     std::shared_ptr<http_client_impl> owner_;
     std::string target_, body_;
     bool https_;
+    bool verify_;
     bool post_;
     bool get_with_body_;
     std::string debug_;
@@ -973,7 +998,8 @@ void http_client_impl::start(request& r)
         results_ = {};
     auto conn = conn_.lock();
     if (!results_.empty()) {
-        if (conn && conn->idle() && conn->https() == (r.info.https != 0)) {
+        if (conn && conn->idle() && conn->https() == (r.info.https != 0) &&
+            conn->verifies() == (r.info.https != 0 && r.info.verify_peer != 0)) {
             log_start(r.info, "send_request");
             conn->send(std::move(r.info));
         } else {

@@ -68,6 +68,9 @@ struct client_info {
     std::string target; // path and query, as sent in the request line
     std::string body;   // ignored by the empty-body client
     uint8_t https = 0;
+    // With https: the certificate chain and the host name are checked
+    // (services) instead of the per-device pin.
+    uint8_t verify_peer = 0;
     int32_t connect_timeout = 0; // seconds; 0 means 5
     int32_t read_timeout = 0;    // seconds; 0 means 15
     // Text-body client: a GET that still carries the body (device API

@@ -68,6 +68,8 @@ void* CZTDevice::start_http_client(const http_client_param* param)
     rec.body = has_body ? body.c_str() : nullptr;
     // Only the lower-case word asks for GET.
     rec.post = text("http_method") == "get" ? 0 : 1;
+    // A service rather than a device: its certificate is checked.
+    rec.verify_peer = req["verify_peer"].isBool() && req["verify_peer"].asBool() ? 1 : 0;
     rec.callback = zt_wrapper_http_client::ZTNetHttpClientCallbackFunction;
     rec.user = s;
     s->running_.store(true);
