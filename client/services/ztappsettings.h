@@ -301,6 +301,9 @@ public:
     QList<ZtSavePathSetting> localRecordSavePaths() const;
     void setLocalRecordSavePaths(const QList<ZtSavePathSetting>& entries, int curIndex);
     SettingItem<bool> lastLoginType{"Login/LastLoginType", false};
+    // Origin ("https://host:port") of the vendor's P2P id exchange service;
+    // empty: that kind of device id cannot be checked.
+    SettingItem<QString> p2pExchangeOrigin{"Login/P2PExchangeOrigin", QString()};
     SettingItem<quint64> sceneAttendanceDevice{"deviceid/sceneAttendance", ~quint64(0)};
 
 private:

@@ -92,8 +92,20 @@ Widget_UserLogin::~Widget_UserLogin()
         qDebug() << "~Widget_UserLogin" << "----:" << "stop";
         m_pLockTimer->stop();
     }
-    if (m_pCheck)
-        m_pCheck->post_http(p2pServerUrl(QStringLiteral("/Stop")), QJsonObject(), &m_devRecord);
+    // The exchange callback never meets a destroyed dialog.
+    stopGetP2P();
+    if (m_pCheck) {
+        // The stop outlives the dialog: the request object goes when it is
+        // answered (or after its own time-out).
+        disconnect(m_pCheck, nullptr, this, nullptr);
+        m_pCheck->setParent(nullptr);
+        m_pCheck->clear_http();
+        static DeviceRecord s_noRecord;
+        connect(m_pCheck, &Httparam::HttpResp, m_pCheck, &QObject::deleteLater);
+        if (!m_pCheck->post_http(p2pServerUrl(QStringLiteral("/Stop")), QJsonObject(), &s_noRecord))
+            delete m_pCheck;
+        m_pCheck = nullptr;
+    }
     // Late replies to the dialog's device requests are dropped.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveWebRemoteMap(this);
@@ -538,6 +550,8 @@ void Widget_UserLogin::loginResponse()
     m_pCheckTimer->start();
     m_pProgressTimer->start();
     SendcgiParam(QString());
+    if (!m_pCheckTimer->isActive())
+        return; // refused at once (an id kind without its exchange service)
     setDeviceInputsEnabled(false);
     m_pBtnDeviceLogin->setText(LoadStringFromID(28));
 }

@@ -74,6 +74,10 @@ public slots:
     void getRealP2PID(QString id);
     void setRealP2PID(QString id);
     void stopGetP2P();
+    // The exchange service's reply (on a thread of the network SDK).
+    static void NewP2PGetCallBack(const char* reply, void* dialog);
+    // The exchange URL for an id, or empty when no usable origin is set.
+    static QString exchangeUrl(const QString& id);
     void OnDevComboxIndexChange(int row);
     void removeItemRspForDev(qint64 id);
     void OnDevicePwdChange(QString text);
@@ -185,6 +189,7 @@ private:
     bool m_devPwdEdited = false;
     QString m_rememberedDevPwd;
     Httparam* m_pCheck = nullptr;
+    void* m_pExchange = nullptr;
     int m_checkTimeouts = 0;
     int m_progress = 0;
     // The password change of a device.

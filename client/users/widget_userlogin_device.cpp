@@ -23,6 +23,7 @@
 #include "ztlineedit.h"
 #include "zttimescale.h"
 #include "ztuser.h"
+#include "zt_sdk_wrapper.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QTimer>
 #include <QtDebug>
 
@@ -76,7 +79,11 @@ int statusText(int status)
 
 QString Widget_UserLogin::p2pServerUrl(const QString& path)
 {
-    return QStringLiteral("http://127.0.0.1:59528") + path;
+    // As the network SDK does: a test may move the server's port.
+    bool ok = false;
+    const int moved = qEnvironmentVariableIntValue("ZT_P2P_SERVER_PORT", &ok);
+    const int port = ok && moved > 0 && moved <= 65535 ? moved : 59528;
+    return QStringLiteral("http://127.0.0.1:%1").arg(port) + path;
 }
 
 DeviceIteminfo* Widget_UserLogin::ResetLoginDev()
@@ -175,6 +182,9 @@ void Widget_UserLogin::startDeviceLogin(DeviceIteminfo* device, const QString& p
 
 void Widget_UserLogin::SendcgiParam(QString realId)
 {
+    // An id from an exchange that answered after its check ended starts nothing.
+    if (!realId.isEmpty() && !m_pCheckTimer->isActive())
+        return;
     ztDoublecheckPross::getInstance().StartPross();
     if (!m_pCheck) {
         m_pCheck = new Httparam(this);
@@ -213,14 +223,78 @@ void Widget_UserLogin::SendcgiParam(QString realId)
     m_pCheck->post_http(p2pServerUrl(QStringLiteral("/Check")), body, &m_devRecord);
 }
 
-void Widget_UserLogin::getRealP2PID(QString)
+QString Widget_UserLogin::exchangeUrl(const QString& id)
 {
-    // The vendor's id exchange has no origin configured in this program: the
-    // id kind that needs it cannot be checked, and says so.
-    m_pLabDevTips->setText(LoadStringFromID(7701));
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const QUrl origin(settings ? settings->p2pExchangeOrigin.value().trimmed() : QString(), QUrl::StrictMode);
+    // The id goes to the vendor's service: only over checked HTTPS, to an
+    // origin without path, query or credentials.
+    if (!origin.isValid() || origin.scheme() != QLatin1String("https") || origin.host().isEmpty() ||
+        !origin.userInfo().isEmpty() || !(origin.path().isEmpty() || origin.path() == QLatin1String("/")) ||
+        origin.hasQuery() || origin.hasFragment())
+        return QString();
+    QString base = origin.toString(QUrl::FullyEncoded);
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/v1/exchange?uid=") + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-void Widget_UserLogin::stopGetP2P() {}
+void Widget_UserLogin::getRealP2PID(QString id)
+{
+    stopGetP2P();
+    const QString url = exchangeUrl(id);
+    if (url.isEmpty()) {
+        // No exchange service is set up: this id kind cannot be checked.
+        OncgiTimeOut(false);
+        m_pLabDevTips->setText(LoadStringFromID(7701));
+        return;
+    }
+    const QByteArray request =
+        QJsonDocument(QJsonObject{{"http_method", "get"}, {"url", url}, {"verify_peer", true}}).toJson(QJsonDocument::Compact);
+    http_client_param param{request.constData(), &Widget_UserLogin::NewP2PGetCallBack, this};
+    m_pExchange = zt_start_http_client(&param);
+    if (!m_pExchange)
+        qDebug() << "getRealP2PID" << "the exchange request could not start";
+}
+
+void Widget_UserLogin::NewP2PGetCallBack(const char* reply, void* dialog)
+{
+    auto* self = static_cast<Widget_UserLogin*>(dialog);
+    if (!reply || !self)
+        return;
+    // The reply comes from outside: bounded before it is read.
+    constexpr int kMaxReply = 64 * 1024;
+    const QByteArray text = QByteArray(reply, int(qstrnlen(reply, kMaxReply + 1)));
+    if (text.size() > kMaxReply) {
+        qDebug() << "NewP2PGetCallBack" << "reply too long";
+        return;
+    }
+    qDebug().noquote() << "NewP2PGetCallBack" << QString::fromUtf8(text.left(512));
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (!doc.isObject())
+        return;
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("http_code")).toInt() == 200 && o.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+        const QJsonDocument body = QJsonDocument::fromJson(o.value(QStringLiteral("http_body")).toString().toUtf8());
+        if (body.isObject()) {
+            const QString id = body.object().value(QStringLiteral("id")).toVariant().toString();
+            static const QRegularExpression kId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+            if (kId.match(id).hasMatch())
+                emit self->sendnewRealP2p(id);
+            else
+                qDebug() << "NewP2PGetCallBack" << "no usable id";
+        }
+    }
+    emit self->sendStopGetP2PID();
+}
+
+void Widget_UserLogin::stopGetP2P()
+{
+    if (void* h = m_pExchange) {
+        m_pExchange = nullptr;
+        zt_stop_http_client(h);
+    }
+}
 
 void Widget_UserLogin::setRealP2PID(QString id)
 {
@@ -434,6 +508,7 @@ void Widget_UserLogin::OncgiTimeOut(bool cancelled)
     m_pBtnDeviceLogin->setText(LoadStringFromID(973));
     m_pCheckTimer->stop();
     m_pProgressTimer->stop();
+    stopGetP2P();
     // A finished or cancelled check leaves the next check all its repeats.
     m_checkTimeouts = 0;
     if (DeviceIteminfo* device = ResetLoginDev())
