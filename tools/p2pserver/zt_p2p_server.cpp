@@ -45,6 +45,10 @@ Answers the client's P2P server interface on 127.0.0.1:59528
 Test switches, from the environment:
   ZT_P2P_START_LOG=FILE  each start appends "<pid> <argument count> <folder>"
   ZT_P2P_EXIT_AT_ONCE=1  ends right after starting (a crashing server)
+  ZT_P2P_REQUEST_LOG=FILE  each request appends "<target> <body>" (the body's
+                         "user" and "password" left out)
+  ZT_P2P_SILENT=1        never answers "/Check" (a server that hangs)
+  ZT_P2P_MAP=ID=HOST:PORT[,...]  as --map, for a server the client starts
 
 options:
   --map ID=HOST:PORT   the device behind id ID (repeatable); an id that is
@@ -52,6 +56,9 @@ options:
   --mode M             p2p | relay | lan: the "p2p_mode" answered (default lan)
   --ids V,P,G          the "vid", "pid" and "gid" answered (default 0,0,0)
   --help               this text
+
+"/Check" answers "media_port": the mapped port of a mapped id, else the
+"web port" asked for.
 )";
 
 struct Target {
@@ -296,8 +303,16 @@ http::response<http::string_body> answer(const http::request<http::string_body>&
         out["result"] = t ? 0 : -1;
     } else if (target == "/Check") {
         out["status"] = "ok";
+        const Json::Value in = parse(req.body());
         std::lock_guard<std::mutex> lk(g_mu);
         out["tunnels"] = Json::UInt(g_tunnels.size());
+        if (!in.isNull() && in["ip or id"].isString()) {
+            auto it = g_map.find(in["ip or id"].asString());
+            if (it != g_map.end())
+                out["media_port"] = it->second.port;
+            else if (in["web port"].isIntegral() && in["web port"].asInt() > 0 && in["web port"].asInt() <= 65535)
+                out["media_port"] = in["web port"].asInt();
+        }
     } else if (target == "/Stop") {
         out["result"] = 0;
         quit = true;
@@ -311,6 +326,34 @@ http::response<http::string_body> answer(const http::request<http::string_body>&
     return res;
 }
 
+// Test switches: a request log, and a "/Check" that is never answered.
+void log_request(const http::request<http::string_body>& req)
+{
+    const char* log = std::getenv("ZT_P2P_REQUEST_LOG");
+    if (!log || !*log)
+        return;
+    Json::Value body = parse(req.body());
+    std::string shown;
+    if (!body.isNull()) {
+        body.removeMember("user");
+        body.removeMember("password");
+        Json::StreamWriterBuilder w;
+        w["indentation"] = "";
+        shown = Json::writeString(w, body);
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "%s %s\n", std::string(req.target()).c_str(), shown.c_str());
+        std::fclose(f);
+    }
+}
+
+bool silent_check(const http::request<http::string_body>& req)
+{
+    const char* v = std::getenv("ZT_P2P_SILENT");
+    return v && std::strcmp(v, "1") == 0 && req.target() == "/Check";
+}
+
 void serve(tcp::socket sock)
 {
     beast::error_code ec;
@@ -320,6 +363,14 @@ void serve(tcp::socket sock)
         http::read(sock, buf, req, ec);
         if (ec)
             break;
+        log_request(req);
+        if (silent_check(req)) {
+            // Hold the connection until the client gives up.
+            char c;
+            while (::recv(sock.native_handle(), &c, 1, 0) > 0) {
+            }
+            break;
+        }
         bool quit = false;
         auto res = answer(req, quit);
         http::write(sock, res, ec);
@@ -331,8 +382,33 @@ void serve(tcp::socket sock)
     sock.shutdown(tcp::socket::shutdown_both, ec);
 }
 
+bool add_map(const std::string& v)
+{
+    const size_t eq = v.find('='), colon = v.rfind(':');
+    if (eq == std::string::npos || colon == std::string::npos || colon < eq)
+        return false;
+    const long port = std::strtol(v.c_str() + colon + 1, nullptr, 10);
+    if (port <= 0 || port > 65535)
+        return false;
+    g_map[v.substr(0, eq)] = Target{v.substr(eq + 1, colon - eq - 1), uint16_t(port)};
+    return true;
+}
+
 bool parse_options(int argc, char** argv)
 {
+    if (const char* env = std::getenv("ZT_P2P_MAP")) {
+        std::string all = env;
+        size_t from = 0;
+        while (from < all.size()) {
+            const size_t comma = all.find(',', from);
+            const std::string one = all.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            if (!one.empty() && !add_map(one))
+                return false;
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool has_value = i + 1 < argc;
@@ -340,14 +416,8 @@ bool parse_options(int argc, char** argv)
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (a == "--map" && has_value) {
-            const std::string v = argv[++i];
-            const size_t eq = v.find('='), colon = v.rfind(':');
-            if (eq == std::string::npos || colon == std::string::npos || colon < eq)
+            if (!add_map(argv[++i]))
                 return false;
-            const long port = std::strtol(v.c_str() + colon + 1, nullptr, 10);
-            if (port <= 0 || port > 65535)
-                return false;
-            g_map[v.substr(0, eq)] = Target{v.substr(eq + 1, colon - eq - 1), uint16_t(port)};
         } else if (a == "--mode" && has_value) {
             g_mode = argv[++i];
             if (g_mode != "p2p" && g_mode != "relay" && g_mode != "lan")
