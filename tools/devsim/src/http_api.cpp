@@ -806,7 +806,7 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
 
     // A device waiting for its first password says so until one is set.
     const bool first_login = f.first_login && !first_login_flow.password();
-    if (auto a = first_login_flow.handle(path, req.body, cfg.user, first_login))
+    if (auto a = first_login_flow.handle(path, req.body, cfg.user, first_login, f.first_login_clear))
         return Answer{a->first, a->second, {}, false};
     if (path == "/API/Login/Range") {
         if (f.range_not_found)
@@ -816,7 +816,7 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         root["result"] = "success";
         Json::Value& d = root["data"];
         d["first_login_flag"] = first_login;
-        d["password_enc"] = true;
+        d["password_enc"] = !f.first_login_clear;
         d["default_username"] = cfg.user;
         d["support_recover_password"] = true;
         d["use_recover_password"] = false;

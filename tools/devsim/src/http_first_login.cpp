@@ -120,7 +120,7 @@ bool FirstLoginFlow::open(const std::string& peer_key, const std::string& cipher
 }
 
 std::optional<std::pair<int, std::string>> FirstLoginFlow::handle(const std::string& path, const std::string& body,
-                                                                  const std::string& user, bool first_login)
+                                                                  const std::string& user, bool first_login, bool clear)
 {
     Json::Value root(Json::objectValue);
     root["version"] = "1.0";
@@ -167,9 +167,17 @@ std::optional<std::pair<int, std::string>> FirstLoginFlow::handle(const std::str
             std::lock_guard<std::mutex> lk(mu_);
             seq = seq_;
         }
-        ok = ok && enc.isObject() && enc["cipher"].isString() && enc["peer_key"].isString() && enc["seq"].isInt() &&
-             enc["seq"].asInt() == seq && seq > 0 && open(enc["peer_key"].asString(), enc["cipher"].asString(), plain) &&
-             !plain.empty();
+        if (clear) {
+            const Json::Value& d = ok ? req["data"] : Json::Value::nullSingleton();
+            ok = ok && d["password"].isString() && d["confirm_password"].isString() &&
+                 d["password"].asString() == d["confirm_password"].asString() && !enc.isObject();
+            if (ok)
+                plain = d["password"].asString();
+        } else {
+            ok = ok && enc.isObject() && enc["cipher"].isString() && enc["peer_key"].isString() && enc["seq"].isInt() &&
+                 enc["seq"].asInt() == seq && seq > 0 && open(enc["peer_key"].asString(), enc["cipher"].asString(), plain);
+        }
+        ok = ok && !plain.empty();
         if (!ok) {
             root["result"] = "failed";
             root["error_code"] = first_login ? "password_set_failed" : "already_initialised";

@@ -21,9 +21,11 @@ public:
     // "/API/AccountRules/Get", "/API/Login/TransKey/Get" and
     // "/API/FirstLogin/Password/Set": status and body; nothing for other
     // paths. The set is refused unless the device waits for its first
-    // password (first_login) and the cipher opens under the transfer key.
+    // password (first_login) and the cipher opens under the transfer key, or,
+    // for a device that takes it in clear (clear), the password and its
+    // confirmation agree.
     std::optional<std::pair<int, std::string>> handle(const std::string& path, const std::string& body,
-                                                      const std::string& user, bool first_login);
+                                                      const std::string& user, bool first_login, bool clear = false);
     // The password a successful set installed.
     std::optional<std::string> password() const;
 

@@ -76,6 +76,9 @@ enum class HttpReplyFault {
 struct HttpFaults {
     bool range_not_found = false;        // 404 on "/API/Login/Range"
     bool first_login = false;            // the range says the device is not initialised
+    // With first_login: the device takes its first password in clear
+    // ("password" and "confirm_password"), its range says "password_enc" false.
+    bool first_login_clear = false;
     std::string login_error;             // non-empty: "/API/Web/Login" answers 400 with this "error_code"
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
     bool tls_not_found = false;          // 404 on every request over TLS: a device without HTTPS
