@@ -1,7 +1,10 @@
-// The login dialog's device page against the simulator and the P2P server
-// stand-in of the application folder: a refused login ending at its time-out,
-// the login by address that ends the dialog, and the remembered
-// row (read back with the sqlcipher tool) without the password unless asked.
+// The login dialog's device page against the simulator, the P2P server
+// stand-in of the application folder (with its request log) and the P2P id
+// exchange stand-in over HTTPS: a refused login ending at its time-out, the
+// login by address that ends the dialog and the remembered row (read back
+// with the sqlcipher tool) without the password unless asked; a locked
+// device's countdown, a silent stand-in, cancel and the stop at the end, an
+// id exchanged for its real one and the exchange's refusals.
 #include "inprocess_test.h"
 
 #include "deviceiteminfo.h"
@@ -15,6 +18,8 @@
 #include "ztsdkguard.h"
 #include "ztuser.h"
 
+#include "exchange_server.h"
+
 #include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/devsim.h"
 
@@ -27,7 +32,12 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QProcess>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using zt_fake::ClientDatabases;
@@ -58,12 +68,9 @@ protected:
         if (!DeviceIteminfo::s_host)
             DeviceIteminfo::s_host = registryDeviceHost();
         fakes = std::make_unique<zt_fake::FakeDevices>(); // the registry and its services
-        // The stand-in of the application folder (the dialog's own start looks
-        // beside the test program).
-        if (!standInListening())
-            p2p.start(clienttest::appDir() + "/ZTP2PServer", QStringList());
-        ASSERT_TRUE(clienttest::waitFor(standInListening, 20000));
         sim = zt_devsim::start_profile_device(zt_devsim::make_devlogin_profile("login-ipc"));
+        ASSERT_TRUE(logDir.isValid());
+        startStandIn(false, QString());
         dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
         dialog->show();
         dialog->lastLoginByDevice(true);
@@ -73,11 +80,65 @@ protected:
         dialog.reset();
         Model_ServiceLocator::delDevLogin(false);
         Model_ServiceLocator::delDevLogin(true);
+        stopStandIn();
+        for (const char* v : {"ZT_P2P_REQUEST_LOG", "ZT_P2P_SILENT", "ZT_P2P_MAP"})
+            qunsetenv(v);
+        ZTAppSettingItemBase::settings()->remove(ZTAppSettings::instance()->p2pExchangeOrigin.key());
+        Model_ServiceLocator::zt_nLoginType = 0;
+    }
+    // The stand-in of the application folder (the dialog's own start looks
+    // beside the test program), logging every request; silent: it never
+    // answers a check; map: its ids ("ID=HOST:PORT,...").
+    void startStandIn(bool silent, const QString& map)
+    {
+        stopStandIn();
+        // One that a dialog stopped may still be going.
+        ASSERT_TRUE(clienttest::waitFor([] { return !standInListening(); }, 10000));
+        qputenv("ZT_P2P_REQUEST_LOG", logFile().toUtf8());
+        qputenv("ZT_P2P_SILENT", silent ? "1" : "0");
+        qputenv("ZT_P2P_MAP", map.toUtf8());
+        p2p.start(clienttest::appDir() + "/ZTP2PServer", QStringList());
+        ASSERT_TRUE(clienttest::waitFor(standInListening, 20000));
+    }
+    void stopStandIn()
+    {
         if (p2p.state() != QProcess::NotRunning) {
             p2p.kill();
             p2p.waitForFinished(5000);
         }
-        Model_ServiceLocator::zt_nLoginType = 0;
+    }
+    QString logFile() const { return logDir.filePath("p2p-requests.log"); }
+    // The stand-in's requests: target and body, the body as JSON.
+    QList<QPair<QString, QJsonObject>> requests() const
+    {
+        QList<QPair<QString, QJsonObject>> out;
+        QFile f(logFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const int sp = line.indexOf(' ');
+            if (sp > 0)
+                out.append({QString::fromUtf8(line.left(sp)), QJsonDocument::fromJson(line.mid(sp + 1)).object()});
+        }
+        return out;
+    }
+    int count(const QString& target) const
+    {
+        int n = 0;
+        for (const auto& r : requests())
+            n += r.first == target;
+        return n;
+    }
+    // The texts the tip label showed while pred was false, each once.
+    QStringList tipsUntil(const std::function<bool()>& pred, int ms)
+    {
+        QStringList seen;
+        clienttest::waitFor([&] {
+            if (seen.isEmpty() || seen.last() != tips()->text())
+                seen << tips()->text();
+            return pred();
+        }, ms);
+        return seen;
     }
     template <class T>
     T* find(const char* name) const
@@ -94,6 +155,7 @@ protected:
     QLabel* tips() const { return find<QLabel>("LabelRedTip"); }
     QPushButton* button() const { return find<QPushButton>("LoginBtn"); }
 
+    QTemporaryDir logDir;
     ClientDatabases db{clienttest::appDir()};
     std::unique_ptr<zt_fake::FakeDevices> fakes;
     QProcess p2p;
@@ -129,4 +191,242 @@ TEST_F(DeviceLoginTest, AWrongPasswordTimesOutAndTheRightOneEndsTheDialog)
                      "RemeberPwd || '|' || LastLogin FROM TDevForCMSLogin;")
             .trimmed();
     EXPECT_EQ(row, QString("127.0.0.1|%1|%1|admin||0|1").arg(sim->port()));
+}
+
+TEST_F(DeviceLoginTest, ALockedDeviceCountsDownEachSecondAndLeavesThePageIdle)
+{
+    zt_devsim::Faults f = sim->faults();
+    f.login_result = 18;
+    f.lock_seconds = 3;
+    f.lock_limit = 5;
+    sim->set_faults(f);
+    // A device without the HTTP API: the login goes by the private protocol,
+    // whose refusal carries the lock.
+    zt_devsim::HttpFaults h;
+    h.range_not_found = true;
+    sim->set_http_faults(h);
+    fill("123456");
+    button()->click();
+    const QString last = LoadStringFromID(1302).arg(QStringLiteral("5"), QStringLiteral("0"));
+    const QStringList seen = tipsUntil([&] { return tips()->text() == last; }, 30000);
+    ASSERT_EQ(seen.last(), last) << seen.join(" | ").toStdString();
+    // Each second one less, from what the device reported, down to 0.
+    QStringList countdown;
+    for (const QString& t : seen)
+        if (t.startsWith(LoadStringFromID(1302).section(QLatin1Char('%'), 0, 0)))
+            countdown << t;
+    QStringList expected;
+    for (const char* left : {"3", "2", "1", "0"})
+        expected << LoadStringFromID(1302).arg(QStringLiteral("5"), QLatin1String(left));
+    EXPECT_EQ(countdown, expected);
+    EXPECT_EQ(button()->text(), LoadStringFromID(973));
+    EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
+    // The countdown stopped at 0: the text stays.
+    QTest::qWait(1000);
+    EXPECT_EQ(tips()->text(), last);
+    // The remembered row of a device known without a real port (the check
+    // came first) is not made by a refusal.
+    ClientDatabases::flush();
+    EXPECT_EQ(db.sqlcipher("SELECT COUNT(*) FROM TDevForCMSLogin;").trimmed(), QString("0"));
+}
+
+TEST_F(DeviceLoginTest, ASilentStandInFailsTheCheckAfterThreeRepeatsAtTheScaledTime)
+{
+    startStandIn(true, QString());
+    fill("123456");
+    QElapsedTimer clock;
+    clock.start();
+    button()->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return tips()->text() == LoadStringFromID(129); }, 60000))
+        << tips()->text().toStdString();
+    // Four check periods of 20 s, scaled by the suite's time scale.
+    const int scale = qMax(1, qEnvironmentVariableIntValue("ZT_TIME_SCALE"));
+    EXPECT_GE(clock.elapsed(), 4 * 20000 / scale - 500);
+    EXPECT_EQ(button()->text(), LoadStringFromID(973));
+    EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
+    ASSERT_GE(count("/Check"), 1);
+    const QJsonObject check = requests().first().second;
+    EXPECT_EQ(check.value("ip or id").toString(), QString("127.0.0.1"));
+    EXPECT_EQ(check.value("web port").toInt(), sim->port());
+    EXPECT_EQ(check.value("p2p type").toString(), QString("ip"));
+    EXPECT_TRUE(sim->logins().empty()) << "no login without an answered check";
+}
+
+TEST_F(DeviceLoginTest, ASecondClickCancelsTheCheckAndClosingStopsTheServer)
+{
+    startStandIn(true, QString());
+    fill("123456");
+    button()->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return count("/Check") >= 1; }, 10000));
+    button()->click();
+    EXPECT_EQ(tips()->text(), LoadStringFromID(985));
+    EXPECT_EQ(button()->text(), LoadStringFromID(973));
+    EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
+    // A cancelled check leaves the next one its three repeats: the next
+    // login still ends at the full four periods (checked above), and a
+    // closed dialog tells the server to stop, which ends it.
+    dialog.reset();
+    ASSERT_TRUE(clienttest::waitFor([&] { return count("/Stop") == 1; }, 10000));
+    EXPECT_TRUE(clienttest::waitFor([] { return !standInListening(); }, 10000));
+}
+
+namespace {
+
+// The exchange's certificate is trusted as a system root would be: through
+// OpenSSL's own variable, before the first checked connection of the process.
+void trustExchange()
+{
+    static const bool once = [] {
+        qputenv("SSL_CERT_FILE", QByteArray::fromStdString(zt_fake::ExchangeServer::caFile()));
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
+TEST_F(DeviceLoginTest, ATwelveCharacterIdIsExchangedForItsRealIdCheckedAndLoggedIn)
+{
+    trustExchange();
+    zt_fake::ExchangeServer exchange;
+    // A typed id with a character that must be encoded in the query.
+    const QString typed = QStringLiteral("VN+123456789");
+    const QString real = QStringLiteral("ZTV5700000042");
+    exchange.map(typed.toStdString(), real.toStdString());
+    ZTAppSettingItemBase::settings()->setValue(ZTAppSettings::instance()->p2pExchangeOrigin.key(),
+                                               QString::fromStdString(exchange.origin()));
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(sim->port());
+    startStandIn(false, typed + "=" + at + "," + real + "=" + at);
+    QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
+    find<ZTComboBox>("m_EdtDeviceIP")->setEditText(typed);
+    find<QLineEdit>("m_EdtDevicePort")->setText(QString::number(sim->port()));
+    find<QLineEdit>("m_EdtDeviceName")->setText("admin");
+    find<ztLineEdit>("m_EdtDevicePwd")->setText("123456");
+    button()->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return count("/Check") >= 1; }, 30000)) << tips()->text().toStdString();
+    ASSERT_EQ(exchange.targets().size(), 1u);
+    EXPECT_EQ(exchange.targets().front(), "/v1/exchange?uid=VN%2B123456789");
+    const QJsonObject check = requests().first().second;
+    EXPECT_EQ(check.value("ip or id").toString(), real);
+    EXPECT_EQ(check.value("p2p type").toString(), QString("tutk"));
+    EXPECT_EQ(check.value("web port").toInt(), sim->port());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+    EXPECT_EQ(done.last().at(0).toInt(), 1);
+    ClientDatabases::flush();
+    EXPECT_EQ(db.sqlcipher("SELECT IP || '|' || realport || '|' || newP2PID FROM TDevForCMSLogin;").trimmed(),
+              QString("%1|%2|%3").arg(typed).arg(sim->port()).arg(real));
+}
+
+TEST_F(DeviceLoginTest, TheExchangeRefusesOriginsAndAnswersThatAreNotUsable)
+{
+    trustExchange();
+    zt_fake::ExchangeServer exchange;
+    exchange.map("VN0123456789", "ZTV5700000042");
+    const QString https = QString::fromStdString(exchange.origin());
+    struct Case {
+        QString origin;
+        bool atOnce;          // refused before anything is sent
+        bool reachesExchange; // the request is read by the stand-in
+        const char* why;
+    };
+    const QList<Case> cases = {
+        {QString(), true, false, "no origin set"},
+        {QStringLiteral("http://127.0.0.1:%1").arg(exchange.port()), true, false, "not HTTPS"},
+        {https + QStringLiteral("/other"), true, false, "an origin with a path"},
+        {QStringLiteral("https://user:pw@127.0.0.1:%1").arg(exchange.port()), true, false, "credentials in the origin"},
+        // Its certificate names 127.0.0.1 only: the handshake fails.
+        {QStringLiteral("https://localhost:%1").arg(exchange.port()), false, false, "a name the certificate lacks"},
+        // An id the service does not know: an answer without an id.
+        {https, false, true, "an unknown id"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ZTAppSettingItemBase::settings()->setValue(ZTAppSettings::instance()->p2pExchangeOrigin.key(), c.origin);
+        const size_t before = exchange.targets().size();
+        find<ZTComboBox>("m_EdtDeviceIP")->setEditText(c.reachesExchange ? "VN0000000000" : "VN0123456789");
+        find<QLineEdit>("m_EdtDevicePort")->setText(QString::number(sim->port()));
+        tips()->clear();
+        button()->click();
+        const bool refusedAtOnce = button()->text() == LoadStringFromID(973);
+        EXPECT_EQ(refusedAtOnce, c.atOnce);
+        if (refusedAtOnce) {
+            EXPECT_EQ(tips()->text(), LoadStringFromID(7701));
+            EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
+        } else {
+            // Sent: a failed or unusable answer sends no check; cancel it.
+            if (c.reachesExchange)
+                EXPECT_TRUE(clienttest::waitFor([&] { return exchange.targets().size() > before; }, 20000));
+            QTest::qWait(1500);
+            button()->click();
+            EXPECT_EQ(tips()->text(), LoadStringFromID(985));
+        }
+        if (!c.reachesExchange)
+            EXPECT_EQ(exchange.targets().size(), before) << "the id left for a refused origin";
+        EXPECT_EQ(count("/Check"), 0);
+    }
+    EXPECT_TRUE(sim->logins().empty());
+}
+
+// A device that waits for its first password: page 2 opens, the typed
+// password reaches the device in the form its range asks (encrypted with its
+// transfer key and opened there, or in clear), and the dialog logs in again
+// with it by itself.
+TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsInAgain)
+{
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "in clear" : "encrypted");
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "fresh";
+        cfg.password = "Old-pass-7";
+        cfg.channels = 2;
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        zt_devsim::HttpFaults faults;
+        faults.tls_not_found = true;
+        faults.first_login = true;
+        faults.first_login_clear = clear;
+        sim->set_http_faults(faults);
+        // A closed dialog stops the server: a fresh one for each device.
+        dialog.reset();
+        Model_ServiceLocator::delDevLogin(false);
+        Model_ServiceLocator::delDevLogin(true);
+        startStandIn(false, QString());
+        dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+        dialog->show();
+        dialog->lastLoginByDevice(true);
+        QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
+        fill("Old-pass-7");
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
+            << tips()->text().toStdString();
+        QWidget* page = dialog->GetStackWidget()->widget(2);
+        auto* newPwd = page->findChild<ztLineEdit*>("m_pEdtNewPwd");
+        auto* conPwd = page->findChild<ztLineEdit*>("m_pEdtConPwd");
+        ASSERT_TRUE(newPwd && conPwd);
+        if (!clear) // the rules came first: they show as tips
+            EXPECT_FALSE(newPwd->toolTip().isEmpty());
+        QTest::keyClicks(newPwd, "Newpass42x");
+        QTest::keyClicks(conPwd, "Newpass42x");
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(754))
+                ok = b;
+        ASSERT_TRUE(ok);
+        ok->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+        EXPECT_EQ(done.last().at(0).toInt(), 1);
+        EXPECT_EQ(dialog->GetStackWidget()->currentIndex(), 1);
+        ASSERT_TRUE(sim->first_login_password().has_value());
+        EXPECT_EQ(*sim->first_login_password(), "Newpass42x");
+        // What went over the wire: the form of this device only.
+        bool sealed = false, plain = false;
+        std::string sets;
+        for (const auto& r : sim->http_requests())
+            if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos) {
+                sealed = sealed || r.body.find("base_enc_password") != std::string::npos;
+                plain = plain || r.body.find("confirm_password") != std::string::npos;
+                sets += r.target + " " + std::to_string(r.body.size()) + "; ";
+            }
+        EXPECT_EQ(sealed, !clear) << sets;
+        EXPECT_EQ(plain, clear) << sets;
+    }
 }
