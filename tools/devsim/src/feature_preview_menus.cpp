@@ -208,6 +208,8 @@ std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::
     if (path == "/API/Playback/Tag/Set") {
         std::lock_guard<std::mutex> lk(f.mu);
         f.http_tags.push_back(body);
+        if (f.refuse_http_tags)
+            return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"data\":{}}"};
         return HttpFeatureAnswer{200, ok + "{}}"};
     }
     if (path == "/API/SystemConfig/DateTime/Get") {

@@ -302,6 +302,12 @@ std::vector<std::string> Features::http_tags() const
     return d_->http_tags;
 }
 
+void Features::refuse_http_tags(bool refuse)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->refuse_http_tags = refuse;
+}
+
 void Features::set_http_date_format(const std::string& format)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -83,6 +83,7 @@ struct Features::Impl {
     std::vector<Features::HttpPtzCommand> http_ptz_commands;
     std::string http_date_format = "MM/DD/YYYY";
     std::vector<std::string> http_tags;
+    bool refuse_http_tags = false;
 
     // Repeating remote tests, per connection: stopped and joined when the
     // connection ends (ConnectionGuard) or the test is stopped.

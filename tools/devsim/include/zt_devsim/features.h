@@ -181,6 +181,8 @@ public:
     void set_http_date_format(const std::string& format);
     // The bodies of "/API/Playback/Tag/Set" received, in order.
     std::vector<std::string> http_tags() const;
+    // While set, tag changes are refused ("result":"failed"; still recorded).
+    void refuse_http_tags(bool refuse);
 
     struct Impl;
     Impl& impl() { return *d_; }
