@@ -15,6 +15,9 @@
 #include "widget_playback_option.h"
 #include "widget_playback_playcontrol.h"
 #include "widget_playback_timectrl.h"
+#include "widget_playback_fisheye.h"
+#include "taginfomodel.h"
+#include "zttagplaybackwidget.h"
 #include "widget_playback_video.h"
 #include "widget_playback_videos.h"
 #include "widget_searchbox.h"
@@ -93,6 +96,7 @@ Widget_Playback::~Widget_Playback()
         if (DeviceIteminfo* d = c ? c->getDevice() : nullptr)
             if (d->facade())
                 c->stopRemoteRecordSearch(d->facade(), 2);
+    delete m_pTagPanel;
     qDeleteAll(m_searchRecords);
     m_searchRecords.clear();
     qDeleteAll(m_retiredRecords);
@@ -298,6 +302,7 @@ void Widget_Playback::CreateWidget()
         m_pLayoutMenu->hide();
         connect(m_pLayoutMenu, &ZTVideoScreenLayoutMenu::currentIndexChanged, this, &Widget_Playback::layoutMenuResponse);
     }
+    m_pTagModel = new tagInfoModel(this);
     m_pPlayCtrl = new Widget_Playback_PlayControl(this);
     m_pPlayCtrl->hide();
     m_pPageCtrlBar = new Widget_Playback_Controlbar(m_pVideos);
@@ -408,20 +413,19 @@ void Widget_Playback::InitWindows()
     m_pBtnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true)));
     m_pBtnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true)));
     m_pSearchBox->hide();
-    // Picture and tag playback, and the play control beyond play, stop and
-    // stop all, come with their own pages' parts: their buttons stay hidden.
+    // Picture and tag playback, and the play control beyond play, stop, stop
+    // all and the one-window player, come with their own pages' parts: their
+    // buttons stay hidden.
     m_pRadioImage->hide();
     m_pRadioTag->hide();
-    // The option panels are least forms (all types, the whole day, the main
-    // stream) until their own part: nothing to show in a pop-up yet.
-    m_pSearchConfigLab->hide();
-    m_pBtnSearchConfig->hide();
+    // The compact panel sits in the side pane: no pop-up button for it.
+    m_pSearchConfigLab->setVisible(!m_bEmbeddedOption);
+    m_pBtnSearchConfig->setVisible(!m_bEmbeddedOption);
     for (QWidget* w : {static_cast<QWidget*>(m_pBtnDownload), static_cast<QWidget*>(m_pBtnPlaySmart),
                        static_cast<QWidget*>(m_pBtnClipVideo), static_cast<QWidget*>(m_pBtnPlayControl),
                        static_cast<QWidget*>(m_pBtnReverse), static_cast<QWidget*>(m_pBtnSlower),
                        static_cast<QWidget*>(m_pBtnFaster), static_cast<QWidget*>(m_pBtnPlaySingle),
-                       static_cast<QWidget*>(m_pBtnSmartSearch), static_cast<QWidget*>(m_pBtnPlayAll),
-                       static_cast<QWidget*>(m_pBtnFisheye)})
+                       static_cast<QWidget*>(m_pBtnSmartSearch), static_cast<QWidget*>(m_pBtnPlayAll)})
         w->hide();
     if (devLogin) {
         m_pRadioImage->hide();
@@ -516,6 +520,130 @@ void Widget_Playback::CreateConnection()
     connect(m_pPlayCtrl, &Widget_Playback_PlayControl::updatePlaySpeed, this, &Widget_Playback::applySpeedStep);
     connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback::openDownloadByFile);
     connect(m_pBtnClipVideo, &QAbstractButton::clicked, this, &Widget_Playback::clipVideo);
+    connect(m_pBtnFisheye, &QAbstractButton::clicked, this, &Widget_Playback::openFisheyePlayer);
+}
+
+void Widget_Playback::openFisheyePlayer()
+{
+    Widget_Playback_Video* cur = currentWindow();
+    if (m_pFisheyePlayer || !cur || !cur->m_bPlaying || !cur->getChannel())
+        return;
+    const int n = cur->getWndIndex();
+    if (m_pTimeCtrl->getAllRecFilesCount(n) <= 0)
+        return;
+    DeviceIteminfo* d = cur->getChannel()->getDevice();
+    if (!d || d->m_FactoryType != VendorType_ZT) {
+        Msg().warning(LoadStringFromID(1147));
+        return;
+    }
+    const bool sound = cur->m_bSoundOn;
+    for (Widget_Playback_Video* w : m_windows) {
+        w->m_bSoundOnRestore = w->m_bSoundOn;
+        w->stop();
+    }
+    m_nFisheyeWindow = n;
+    m_pFisheyePlayer = new Widget_Playback_Fisheye(nullptr, 0);
+    m_pFisheyePlayer->SetPBChannel(cur->getChannel(), n, sound);
+    m_pFisheyePlayer->SetRecordFile(m_pTimeCtrl->getWndRecTime(n));
+    m_pFisheyePlayer->setStartRecoedInfo(cur->beginTime(), cur->endTime(), cur->streamType(),
+                                         unsigned(cur->recordType()));
+    m_pFisheyePlayer->setCurPlayTime(cur->m_resumeTime);
+    connect(m_pFisheyePlayer, &Widget_Playback_Fisheye::restoreRequest, this, &Widget_Playback::restoreFromFisheye);
+    m_pVideosStackedWidget->addWidget(m_pFisheyePlayer);
+    m_pVideosStackedWidget->setCurrentWidget(m_pFisheyePlayer);
+    m_pControlBar->hide();
+    m_pTimeCtrl->hide();
+}
+
+void Widget_Playback::openTagPlayback(int row, DeviceIteminfo* device)
+{
+    if (m_pTagPanel || row < 0 || row >= m_pTagModel->rowCount())
+        return;
+    const tagDevInfo_ tag = m_pTagModel->getCurRowInfo(row);
+    QList<ztChannelData*> channels;
+    if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+        tree->getChsForDev(tag.devId, channels, tag.chNum);
+    if (channels.isEmpty())
+        return;
+    auto* panel = new ZTTagPlayBackWidget(nullptr);
+    m_pTagPanel = panel;
+    panel->Init(m_pTagModel, device);
+    hostTagChanges(panel, device);
+    // Queued: the modal frame must not run inside the player's answer.
+    connect(panel, &ZTTagPlayBackWidget::sendRecSuccess, this, [this, panel](bool found) {
+        if (!found) {
+            panel->deleteLater();
+            return;
+        }
+        panel->disConnectSuccessSig();
+        panel->setFixedSize(1280, 768);
+        Dialog_Base dialog(panel, LoadStringFromID(8100), this, true, 0);
+        dialog.setObjectName(QStringLiteral("tagPlaybackDialog"));
+        dialog.exec();
+    }, Qt::QueuedConnection);
+    const QDateTime at(QDate::fromString(tag.Tag_date, QStringLiteral("MM/dd/yyyy")),
+                       QTime::fromString(tag.Tag_time, QStringLiteral("hh:mm:ss")));
+    panel->SetSearchCondition(channels.first(), at.addSecs(-30), at.addSecs(30));
+    // A search that could not start reports nothing: the panel goes at once.
+    if (panel->player()->pendingSearches() == 0)
+        delete panel;
+}
+
+ZTTagPlayBackWidget* Widget_Playback::tagPanel() const
+{
+    return m_pTagPanel;
+}
+
+void Widget_Playback::hostTagChanges(ZTTagPlayBackWidget* panel, DeviceIteminfo* device)
+{
+    connect(panel, &ZTTagPlayBackWidget::sendModify, this, [this](QString name, int index) {
+        m_strTagName = name;
+        m_nTagIndex = index;
+    });
+    if (device) {
+        connect(device, &DeviceIteminfo::sendModifyTagName, this, &Widget_Playback::tagRenamed, Qt::UniqueConnection);
+        connect(device, &DeviceIteminfo::sendDelTagPlayBack, this, &Widget_Playback::tagDeleted, Qt::UniqueConnection);
+    }
+}
+
+void Widget_Playback::tagAnswered(bool rename, const QJsonObject& reply, int status)
+{
+    if (m_nTagIndex < 0)
+        return;
+    const int index = m_nTagIndex;
+    m_nTagIndex = -1;
+    // The list changes only when the device has changed the tag.
+    if (status != 0 || reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        Msg().warning(LoadStringFromID(rename ? 8101 : 8102));
+        return;
+    }
+    if (rename)
+        m_pTagModel->ModifyTag(index, m_strTagName);
+    else
+        m_pTagModel->delTag(index);
+}
+
+void Widget_Playback::restoreFromFisheye()
+{
+    Widget_Playback_Fisheye* player = m_pFisheyePlayer;
+    if (!player)
+        return;
+    m_pFisheyePlayer = nullptr;
+    const int saved = player->savedPlayTime();
+    // Kept in the stack until it goes, so that it never outlives the page.
+    m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
+    player->hide();
+    player->deleteLater();
+    m_pControlBar->show();
+    m_pTimeCtrl->show();
+    for (Widget_Playback_Video* w : m_windows) {
+        if (w->getWndIndex() == m_nFisheyeWindow && saved >= 0)
+            w->m_resumeTime = QTime::fromMSecsSinceStartOfDay(saved);
+        w->restorePlay();
+    }
+    m_nFisheyeWindow = -1;
+    Widget_Playback_Video* cur = currentWindow();
+    setControlBtnEnable(cur && m_pTimeCtrl->getAllRecFilesCount(cur->getWndIndex()) > 0);
 }
 
 // --- the main window's calls

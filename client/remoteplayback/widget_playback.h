@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QJsonObject>
 #include <QModelIndex>
 #include <QPair>
 #include <QPointer>
@@ -28,6 +29,10 @@ class devBase;
 class SSToolButton;
 class WaitingDialog;
 class Widget_Playback_Controlbar;
+class Widget_Playback_Fisheye;
+class ZTTagPlayBackWidget;
+class DeviceIteminfo;
+class tagInfoModel;
 class Widget_Playback_PlayControl;
 class Widget_Playback_SearchConfig;
 class Widget_Playback_TimeCtrl;
@@ -114,6 +119,15 @@ public:
     ztTreeModelProxy* recordProxy() const { return m_pProxy; }
     Widget_Playback_SearchConfig* optionPanel() const { return m_pOption; }
     Widget_Playback_PlayControl* speedBar() const { return m_pPlayCtrl; }
+    Widget_Playback_Fisheye* fisheyePlayer() const { return m_pFisheyePlayer; }
+    // --- tags: the device's tag list and the tag playback panel over it
+    tagInfoModel* tagModel() const { return m_pTagModel; }
+    // Plays the tag of the list's row in the panel, shown once found.
+    void openTagPlayback(int row, DeviceIteminfo* device);
+    ZTTagPlayBackWidget* tagPanel() const;
+    // Keeps a panel's rename or delete, applied to the list when the device
+    // reports its success.
+    void hostTagChanges(ZTTagPlayBackWidget* panel, DeviceIteminfo* device);
     Widget_Playback_Controlbar* pageControlBar() const { return m_pPageCtrlBar; }
     QTimer* searchTimer() const { return m_pSearchTimer; }
     WaitingDialog* waitDialog() const { return m_pWaitDlg; }
@@ -143,6 +157,9 @@ public slots:
     void openDownloadByFile();
     void clipVideo();
     void onBtnSoundClicked();
+    // Hands the selected playing window to the one-window player and back.
+    void openFisheyePlayer();
+    void restoreFromFisheye();
     void setSoundResp(bool on);
     void setVolumeResp(int volume);
     void setSoundButtonOff();
@@ -164,6 +181,10 @@ public slots:
     void FilterOrg();
     void onTreeViewDoubleClicked(const QModelIndex& index);
     void syncCurrentPlaybackVideo(const QModelIndex& index);
+
+private slots:
+    void tagRenamed(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(true, reply, status); }
+    void tagDeleted(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(false, reply, status); }
 
 signals:
     void smartPlayBackSig(bool on);
@@ -191,6 +212,7 @@ private:
     void allStoppedCheck();
     void calendarLock(bool playing);
     void modeSwitch(int mode);
+    void tagAnswered(bool rename, const QJsonObject& reply, int status);
 
     // members (Part of the page frame)
     int m_nWndLimit = 16;
@@ -275,4 +297,10 @@ private:
     // Never bound to a window: it follows the page's sync switch and hides.
     Widget_Playback_Controlbar* m_pPageCtrlBar = nullptr;
     QList<QCheckBox*> m_chBoxes;
+    Widget_Playback_Fisheye* m_pFisheyePlayer = nullptr;
+    int m_nFisheyeWindow = -1;
+    tagInfoModel* m_pTagModel = nullptr;
+    QPointer<ZTTagPlayBackWidget> m_pTagPanel;
+    QString m_strTagName;
+    int m_nTagIndex = -1;
 };

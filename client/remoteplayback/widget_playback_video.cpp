@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -153,6 +154,10 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
 // The holder guards its pointer itself (the page may be going first).
 Widget_Playback_Video::~Widget_Playback_Video()
 {
+    // A window going while it plays ends its session first: the stream's
+    // events must not reach it afterwards. Its owner hears nothing of it.
+    blockSignals(true);
+    stop();
     delete m_pCtrlBar;
 }
 
@@ -199,6 +204,54 @@ void Widget_Playback_Video::setStartRecoedInfo(const QString& begin, const QStri
     m_strEnd = end;
     m_strStreamType = streamType;
     m_nRecordType = recordType;
+}
+
+void Widget_Playback_Video::openFisheyeMode()
+{
+    m_bFisheyeMode = true;
+    m_bZoomMode = false;
+}
+
+void Widget_Playback_Video::setFisheyeModeRsp(ztFISHEYE_COMB_TYPE_E mode)
+{
+    if (m_pDevBase && m_pHandle)
+        m_pDevBase->setFisheyeMode(m_pHandle, mode);
+}
+
+// The gestures over the picture, as fractions of its size, for the dewarper.
+bool Widget_Playback_Video::steerFisheye(QEvent* event)
+{
+    if (!m_bFisheyeMode || !m_pHandle || !m_pDevBase)
+        return false;
+    QJsonObject gesture;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_fisheyePos = static_cast<QMouseEvent*>(event)->pos();
+        gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse lbutton down"));
+        break;
+    case QEvent::MouseButtonRelease:
+        gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse lbutton up"));
+        break;
+    case QEvent::MouseButtonDblClick:
+        gesture.insert(QStringLiteral("mouse flag"), static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+                                                         ? QStringLiteral("mouse rbutton dbclick")
+                                                         : QStringLiteral("mouse lbutton dbclick"));
+        break;
+    case QEvent::MouseMove:
+        m_fisheyePos = static_cast<QMouseEvent*>(event)->pos();
+        gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse move"));
+        break;
+    case QEvent::Wheel:
+        gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse wheel"));
+        gesture.insert(QStringLiteral("mouse delta"), static_cast<QWheelEvent*>(event)->angleDelta().y());
+        break;
+    default: return false;
+    }
+    const double w = m_pVideo->width(), h = m_pVideo->height();
+    gesture.insert(QStringLiteral("mouse x"), w > 0 ? m_fisheyePos.x() / w : 0.0);
+    gesture.insert(QStringLiteral("mouse y"), h > 0 ? m_fisheyePos.y() / h : 0.0);
+    m_pDevBase->mouseCtrFisheye(m_pHandle, compact(gesture).toUtf8().constData());
+    return true;
 }
 
 void Widget_Playback_Video::hideTitleBar()
@@ -702,7 +755,11 @@ void Widget_Playback_Video::changeVideoPlayTime(QTime t)
     if (!m_pDevBase || !m_pHandle)
         return;
     const QDateTime begin = QDateTime::fromString(m_strBegin, QLatin1String(kTimeFormat));
-    const QString target = QDateTime(begin.date(), t).toString(QLatin1String(kTimeFormat));
+    QDateTime at(begin.date(), t);
+    // A span across midnight: a time before the span's begin lies on its next day.
+    if (at < begin && QDateTime::fromString(m_strEnd, QLatin1String(kTimeFormat)).date() > begin.date())
+        at = at.addDays(1);
+    const QString target = at.toString(QLatin1String(kTimeFormat));
     QJsonObject o;
     o.insert(QStringLiteral("curDateTime"), target);
     o.insert(QStringLiteral("isFeldin"), kFeldin);
@@ -764,6 +821,8 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
         pointerEntered();
     if (watched == m_pVideo && event->type() == QEvent::Leave)
         pointerLeft();
+    if (watched == m_pVideo && m_bHosted && steerFisheye(event))
+        return true;
     return QFrame::eventFilter(watched, event);
 }
 

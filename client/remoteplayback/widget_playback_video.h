@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
+
 class QLabel;
 class QTimer;
 class Widget_Playback_Controlbar;
@@ -37,6 +39,11 @@ public:
     void setTimeControl(Widget_Playback_TimeCtrl* timeLine);
     void setStartRecoedInfo(const QString& begin, const QString& end, const QString& streamType, quint64 recordType);
     void hideTitleBar();
+    // The window's mouse then steers the dewarped view (zoom off); stop()
+    // clears the mark.
+    void openFisheyeMode();
+    // Applies a fisheye display layout to the playing stream.
+    void setFisheyeModeRsp(ztFISHEYE_COMB_TYPE_E mode);
     virtual void controlBarEnter(bool shown, int height)
     {
         m_bControlBarShown = shown;
@@ -99,6 +106,8 @@ public:
     QLabel* speedLabel() const { return m_pSpeed; }
     QString beginTime() const { return m_strBegin; }
     QString endTime() const { return m_strEnd; }
+    QString streamType() const { return m_strStreamType; }
+    quint64 recordType() const { return m_nRecordType; }
     void* playHandle() const { return m_pHandle; }
     QTimer* relayTimer() const { return m_pRelayTimer; }
     bool recordsShown() const { return m_bRecordsShown; }
@@ -198,6 +207,9 @@ private:
     QLabel* m_pSpeed = nullptr;
     Widget_Playback_Controlbar* m_pCtrlBar = nullptr;
     QString m_strClipFile;
+
+    bool steerFisheye(QEvent* event);
+    QPoint m_fisheyePos;
 
     void pointerEntered();
     void pointerLeft();
