@@ -30,7 +30,8 @@ void common(Profile& p)
 
 std::vector<std::string> devlogin_profile_names()
 {
-    return {"login-ipc", "login-nvr8", "login-battery", "login-mobile", "login-relay"};
+    return {"login-ipc",   "login-nvr8",  "login-battery", "login-mobile", "login-relay", "login-ui3-camera",
+            "login-ui3-recorder"};
 }
 
 Profile make_devlogin_profile(const std::string& name)
@@ -65,6 +66,20 @@ Profile make_devlogin_profile(const std::string& name)
         p.config.relayed_only = true;
         p.texts["p2pId"] = kDevLoginRelayId;
         p.all_status = all_status_record({1, 0, 0, 0}, 0, 1);
+    } else if (name == "login-ui3-camera") {
+        // The compact interface (UiType 3): a camera with an alarm input
+        // and PIR (bit 12 of "PageControl2").
+        p = make_profile("ipc");
+        common(p);
+        p.numbers["UiType"] = 3;
+        p.numbers["AlarmInNum"] = 1;
+        p.numbers["PageControl2"] = 1u << 12;
+    } else if (name == "login-ui3-recorder") {
+        // The compact interface on a recorder without alarm inputs.
+        p = make_profile("nvr");
+        common(p);
+        p.numbers["UiType"] = 3;
+        p.numbers["AlarmInNum"] = 0;
     } else {
         throw std::runtime_error("no device-login profile " + name);
     }
