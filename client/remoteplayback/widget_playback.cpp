@@ -589,6 +589,11 @@ void Widget_Playback::openTagPlayback(int row, DeviceIteminfo* device)
         delete panel;
 }
 
+QWidget* Widget_Playback::optionButton() const
+{
+    return m_pBtnSearchConfig;
+}
+
 ZTTagPlayBackWidget* Widget_Playback::tagPanel() const
 {
     return m_pTagPanel;

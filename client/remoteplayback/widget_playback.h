@@ -118,6 +118,7 @@ public:
     ZtTreeView* recordTree() const { return m_pTreeView; }
     ztTreeModelProxy* recordProxy() const { return m_pProxy; }
     Widget_Playback_SearchConfig* optionPanel() const { return m_pOption; }
+    QWidget* optionButton() const;
     Widget_Playback_PlayControl* speedBar() const { return m_pPlayCtrl; }
     Widget_Playback_Fisheye* fisheyePlayer() const { return m_pFisheyePlayer; }
     // --- tags: the device's tag list and the tag playback panel over it

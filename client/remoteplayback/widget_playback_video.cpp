@@ -7,6 +7,7 @@
 #include "httpobj.h"
 #include "widget_playback_controlbar.h"
 #include "zttagwidget.h"
+#include "ztplaybackscreenshotpic.h"
 #include "ztclock.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -38,6 +39,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRubberBand>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -210,6 +215,93 @@ void Widget_Playback_Video::openFisheyeMode()
 {
     m_bFisheyeMode = true;
     m_bZoomMode = false;
+    showWholePicture();
+}
+
+void Widget_Playback_Video::showWholePicture()
+{
+    m_bAreaDrag = false;
+    if (m_pBand)
+        m_pBand->hide();
+    if (m_view == QRectF(0, 0, 1, 1))
+        return;
+    m_view = QRectF(0, 0, 1, 1);
+    const zt_rect whole{0.0f, 0.0f, 1.0f, 1.0f};
+    if (m_pDevBase && m_pHandle)
+        m_pDevBase->setViewArea(m_pHandle, &whole);
+}
+
+bool Widget_Playback_Video::dragArea(QEvent* event)
+{
+    if (!(m_bZoomMode || m_bScreenShotMode) || m_bFisheyeMode || !m_pHandle || !m_pDevBase)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress) {
+        if (e->button() != Qt::LeftButton)
+            return false;
+        setSelected(true);
+        m_bAreaDrag = true;
+        m_dragStart = e->pos();
+        if (!m_pBand)
+            m_pBand = new QRubberBand(QRubberBand::Rectangle, m_pVideo);
+        m_pBand->setGeometry(QRect(m_dragStart, QSize()));
+        return true;
+    }
+    if (!m_bAreaDrag)
+        return false;
+    const QRect area = QRect(m_dragStart, e->pos()).normalized().intersected(m_pVideo->rect());
+    if (type == QEvent::MouseMove) {
+        m_pBand->setGeometry(area);
+        m_pBand->show();
+        return true;
+    }
+    m_bAreaDrag = false;
+    m_pBand->hide();
+    // A click (or a sliver) shows the whole picture again.
+    if (area.width() < 5 || area.height() < 5) {
+        if (m_bZoomMode)
+            showWholePicture();
+        return true;
+    }
+    if (m_bScreenShotMode) {
+        saveRegionShot(area);
+        return true;
+    }
+    // A drag inside a zoomed picture zooms further into what it shows.
+    const double W = m_pVideo->width(), H = m_pVideo->height();
+    m_view = QRectF(m_view.x() + area.x() / W * m_view.width(), m_view.y() + area.y() / H * m_view.height(),
+                    area.width() / W * m_view.width(), area.height() / H * m_view.height());
+    const zt_rect r{float(m_view.left()), float(m_view.top()), float(m_view.right()), float(m_view.bottom())};
+    m_pDevBase->setViewArea(m_pHandle, &r);
+    return true;
+}
+
+void Widget_Playback_Video::saveRegionShot(const QRect& area)
+{
+    QScreen* screen = m_pVideo->screen() ? m_pVideo->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPoint at = m_pVideo->mapToGlobal(area.topLeft());
+    const QPixmap picture = screen->grabWindow(0, at.x(), at.y(), area.width(), area.height());
+    auto* content = new ZtPlayBackScreenShotPic;
+    content->showshotPic(picture);
+    Dialog_Base dialog(content, LoadStringFromID(1455), window(), true, 0);
+    QPointer<Widget_Playback_Video> self(this);
+    const int result = dialog.exec();
+    if (!self || result != ResultType_Confirm || !m_pChannel)
+        return;
+    const QString path =
+        FileSearch::getCaptureFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackCapture, false, false);
+    if (path.isEmpty() || !picture.save(path)) {
+        Msg().error(LoadStringFromID(855));
+        return;
+    }
+    m_strRegionShot = path;
+    if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
+        msg->Popup(path, 1, true, false, 3000, true);
 }
 
 void Widget_Playback_Video::setFisheyeModeRsp(ztFISHEYE_COMB_TYPE_E mode)
@@ -386,6 +478,7 @@ void Widget_Playback_Video::stop()
     }
     if (m_bRecording)
         record();
+    showWholePicture();
     m_bZoomMode = m_bScreenShotMode = false;
     m_pCtrlBar->hideControlbar(true);
     m_bPlaying = m_bPaused = m_bFisheyeMode = false;
@@ -823,6 +916,8 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
         pointerLeft();
     if (watched == m_pVideo && m_bHosted && steerFisheye(event))
         return true;
+    if (watched == m_pVideo && dragArea(event))
+        return true;
     return QFrame::eventFilter(watched, event);
 }
 
@@ -1068,6 +1163,8 @@ void Widget_Playback_Video::videoZoom()
     m_bZoomMode = !m_bZoomMode;
     if (m_bZoomMode)
         m_bScreenShotMode = false;
+    else
+        showWholePicture();
 }
 
 void Widget_Playback_Video::videoScreenShot()
@@ -1075,8 +1172,10 @@ void Widget_Playback_Video::videoScreenShot()
     if (!m_bPlaying)
         return;
     m_bScreenShotMode = !m_bScreenShotMode;
-    if (m_bScreenShotMode)
+    if (m_bScreenShotMode) {
         m_bZoomMode = false;
+        showWholePicture();
+    }
 }
 
 void Widget_Playback_Video::AddTagPlayRecord(bool quick)

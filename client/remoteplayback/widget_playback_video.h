@@ -9,10 +9,12 @@
 #include <QString>
 #include <QDateTime>
 #include <QTime>
+#include <QRectF>
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
 
 class QLabel;
+class QRubberBand;
 class QTimer;
 class Widget_Playback_Controlbar;
 class Widget_Playback_TimeCtrl;
@@ -88,6 +90,10 @@ public:
     virtual void videoScreenShot();
     // A tag at the play time: "Tag" at once, or named in the add-tag dialog.
     virtual void AddTagPlayRecord(bool quick);
+    // The part of the picture shown while zoomed (fractions; whole: 0,0,1,1).
+    QRectF viewArea() const { return m_view; }
+    // The file the last region snapshot was saved to.
+    QString lastRegionShot() const { return m_strRegionShot; }
     // Whether the strip may show over the window (records, play, mode).
     bool controlBarWanted() const;
 
@@ -209,6 +215,15 @@ private:
     QString m_strClipFile;
 
     bool steerFisheye(QEvent* event);
+    // Zoom-area and region-snapshot drags over the picture.
+    bool dragArea(QEvent* event);
+    void showWholePicture();
+    void saveRegionShot(const QRect& area);
+    QRectF m_view{0, 0, 1, 1};
+    QPoint m_dragStart;
+    bool m_bAreaDrag = false;
+    QRubberBand* m_pBand = nullptr;
+    QString m_strRegionShot;
     QPoint m_fisheyePos;
 
     void pointerEntered();

@@ -17,6 +17,8 @@
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
 #include "ztfisheyemodewidget.h"
+#include "ztplaybackscreenshotpic.h"
+#include "dialog_base.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -24,7 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -314,4 +320,86 @@ TEST_F(FisheyePlayer, ThePageHandsItsPlayingWindowOverAndBack)
     EXPECT_EQ(stack->currentWidget(), static_cast<QWidget*>(page->grid()));
     EXPECT_TRUE(w->m_bPlaying) << "the page's window plays again";
     // The page goes while its window plays: the session ends with it.
+}
+
+namespace {
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* w, QPoint from, QPoint to)
+{
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+} // namespace
+
+using PlaybackWindowDrags = FisheyePlayer;
+
+// Zoom-area drags zoom into what the picture shows, a click shows it whole;
+// a region-snapshot drag shows the region and saves it on Save.
+TEST_F(PlaybackWindowDrags, ZoomAreasAndRegionSnapshots)
+{
+    Widget_Playback* page = rig.page();
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    page->calendar()->setSelectDate(QDate(2026, 3, 5));
+    bool drawn = false;
+    for (int attempt = 0; attempt < 6 && !drawn; ++attempt) {
+        page->searchRecFilesByDay();
+        drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) > 0; }, 20000);
+    }
+    ASSERT_TRUE(drawn);
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    page->playOrPause();
+    ASSERT_TRUE(w->m_bPlaying);
+    QWidget* picture = w->renderWidget();
+    const double W = picture->width(), H = picture->height();
+    w->videoZoom();
+    ASSERT_TRUE(w->m_bZoomMode);
+    drag(picture, QPoint(10, 20), QPoint(110, 70));
+    const QRectF first(10 / W, 20 / H, 101 / W, 51 / H); // both corners inside
+    EXPECT_NEAR(w->viewArea().x(), first.x(), 1e-9);
+    EXPECT_NEAR(w->viewArea().height(), first.height(), 1e-9);
+    // Inside the zoomed picture: the half on the right of what is shown.
+    drag(picture, QPoint(int(W / 2), 0), QPoint(int(W) - 1, int(H) - 1));
+    EXPECT_NEAR(w->viewArea().x(), first.x() + 0.5 * first.width(), 0.01);
+    EXPECT_NEAR(w->viewArea().width(), first.width() / 2, 0.01);
+    drag(picture, QPoint(30, 30), QPoint(31, 31));
+    EXPECT_EQ(w->viewArea(), QRectF(0, 0, 1, 1)) << "a click shows the whole picture";
+    drag(picture, QPoint(10, 20), QPoint(110, 70));
+    w->videoZoom();
+    EXPECT_EQ(w->viewArea(), QRectF(0, 0, 1, 1)) << "leaving the mode too";
+
+    // Region snapshot: Exit discards, Save keeps the region's picture.
+    w->videoScreenShot();
+    ASSERT_TRUE(w->m_bScreenShotMode);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "exit");
+        bool shown = false;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            if (!qobject_cast<ZtPlayBackScreenShotPic*>(content))
+                return;
+            shown = true;
+            for (QPushButton* b : content->findChildren<QPushButton*>())
+                if (b->text() == LoadStringFromID(save ? 5901 : 5902))
+                    return b->click();
+            frame->closeDialog(-1);
+        });
+        drag(picture, QPoint(20, 20), QPoint(120, 80));
+        EXPECT_TRUE(shown);
+        if (save) {
+            const QImage saved(w->lastRegionShot());
+            ASSERT_FALSE(saved.isNull()) << w->lastRegionShot().toStdString();
+            EXPECT_EQ(saved.size(), QSize(101, 61));
+        } else {
+            EXPECT_TRUE(w->lastRegionShot().isEmpty());
+        }
+    }
+    page->stopVideo();
+    EXPECT_FALSE(w->m_bScreenShotMode);
 }

@@ -6,6 +6,7 @@
 
 #include "deviceiteminfo.h"
 #include "fake_devlogin_device.h"
+#include "sim_devlogin_device.h"
 #include "recfile_info.h"
 #include "widget_playback.h"
 #include "widget_playback_checkbox.h"
@@ -217,4 +218,44 @@ TEST(CompactOptionPanel, BothEncodingsAndTheMendedEntries)
     panel.recordList()->setCurrentIndex(panel.recordList()->findData(2));
     EXPECT_EQ(panel.getRecordType(true), 0x1402u);
     EXPECT_EQ(panel.getRecordType(false), 0x2u);
+}
+
+// The simulator's devices of the compact interface: the page embeds the
+// compact panel in its side pane with the device's own list; others keep
+// the pop-up panel and its button.
+TEST(CompactOptionPanel, TheSimulatorsCompactDevicesGetItInTheSidePane)
+{
+    const struct {
+        const char* profile;
+        QList<int> expected; // empty: the pop-up panel
+    } cases[] = {
+        // PIR from the camera's page bits; both report person detection.
+        {"login-ui3-camera", {0, 1, 2, 3, 4, 18, 20, 21}},
+        // A recorder of its kind keeps the alarm entries without alarm inputs.
+        {"login-ui3-recorder", {0, 1, 2, 3, 4, 20, 21}},
+        {"login-ipc", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        pbtest::Rig rig;
+        zt_fake::SimDevLoginDevice sim(c.profile);
+        ASSERT_TRUE(sim.online());
+        Widget_Playback page(nullptr);
+        page.resize(1400, 860);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        auto* compact = qobject_cast<Widget_Playback_Optionl*>(page.optionPanel());
+        QWidget* button = page.optionButton();
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(compact);
+            EXPECT_TRUE(qobject_cast<Widget_Playback_Option*>(page.optionPanel()));
+            EXPECT_TRUE(button->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(compact);
+        EXPECT_TRUE(compact->embedded());
+        EXPECT_TRUE(compact->isVisible()) << "in the side pane";
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(codes(compact->recordList()), c.expected);
+    }
 }
