@@ -78,6 +78,8 @@ options:
   --http-digest A  md5 | sha-256: Digest algorithm of the HTTP API login
                    (default md5)
   --media M        synthetic | h264 | h265: pictures of the live streams
+  --media-kbps N   h264 and h265 as a camera's picture at about N kbit/s
+                   (a busier picture, every frame of its own size)
   --audio          G.711 A-law sound in the live streams (with h264 or h265)
                    (default synthetic: made-up frames no decoder shows);
                    h264 and h265 are a test pattern made once by ffmpeg
@@ -104,8 +106,10 @@ options:
                    saved settings stay for the next start
   --alarm-demo S   every S seconds a device raises an alarm on one of its
                    channels in turn (motion mostly, now and then alarm input
-                   or PIR), ends it 4 s later, and every tenth time reports
-                   a hard-disk fault
+                   or PIR), ends it 4 s later, every tenth time reports
+                   a hard-disk fault and every sixth time sends a JSON
+                   alarm text (report 287: a device log entry with
+                   "logInfo" ended by a zero, or one without, unended)
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
@@ -179,6 +183,7 @@ int main(int argc, char** argv)
     int hybrid_device = 0;
     std::string param_records;
     int alarm_demo = 0;
+    int media_kbps = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -216,6 +221,9 @@ int main(int argc, char** argv)
         } else if (a == "--media" && (ok = take(i, argc, argv, v))) {
             ok = v == "synthetic" || v == "h264" || v == "h265";
             media = v == "h264" ? MediaKind::H264 : v == "h265" ? MediaKind::H265 : MediaKind::Synthetic;
+        } else if (a == "--media-kbps" && (ok = take(i, argc, argv, v))) {
+            media_kbps = std::atoi(v.c_str());
+            ok = media_kbps > 0 && media_kbps <= 100000;
         } else if (a == "--recorded-days" && (ok = take(i, argc, argv, v))) {
             recorded_days = std::atoi(v.c_str());
             ok = recorded_days >= 0 && recorded_days <= 31;
@@ -294,6 +302,7 @@ int main(int argc, char** argv)
             c.stream_keys = keys;
             c.http_digest = digest;
             c.media = media;
+            c.media_kbps = media_kbps;
             c.audio = audio;
             c.fisheye_channel = fisheye_channel;
             c.labelled_streams = labelled;
@@ -420,6 +429,15 @@ int main(int argc, char** argv)
             if (demo_round % 10 == 9)
                 std::printf("zt_devsim: %s disk fault to %d connection(s)\n", devices[dev]->config().name.c_str(),
                             devices[dev]->report_disk(1));
+            if (demo_round % 6 == 5) {
+                // A device log entry (a login, as devices log it) ended by its
+                // zero, or a text without "logInfo" and without the zero.
+                const bool log = demo_round % 12 == 5;
+                const std::string text = log ? R"({"logInfo":{"MainType":0,"SubType":8,"Operation":19}})"
+                                             : R"({"alarmInfo":{"channel":)" + std::to_string(ch) + "}}";
+                std::printf("zt_devsim: %s JSON alarm text to %d connection(s)\n", devices[dev]->config().name.c_str(),
+                            devices[dev]->report_json_alarm(text, log));
+            }
             std::fflush(stdout);
             ++demo_round;
         }

@@ -1,10 +1,12 @@
 // The simulated device's HTTP API checked with curl, a client that shares no
 // code with ours: Digest MD5 and SHA-256, TLS on the device port, the
-// session, GET with a body, the stream key service and the long poll.
+// session, GET with a body, the stream key service, the long poll and the
+// snapshot.
 #include <gtest/gtest.h>
 
 #include "zt_command.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
 #include <json/json.h>
 
@@ -423,4 +425,36 @@ TEST(DevsimHttp, OnScreenNamesTakeTheSessionOrOverHttpsTheAccount)
         EXPECT_EQ(set.code, c.code);
         EXPECT_EQ(dev.http_osd_names()["CH1"], c.code == 200 ? "Door" : "Gate");
     }
+}
+
+// The HTTP API's snapshot: the picture in base64, a refusal on request
+// ("result" "failed", no picture), each request in the snapshot log.
+TEST(DevsimHttp, SnapshotsRefusedOnRequestAndLogged)
+{
+    DeviceConfig cfg;
+    cfg.channels = 2;
+    Device dev(cfg);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    const std::string ask = session + "-X POST -d '{\"version\":\"1.0\",\"data\":{\"channel\":\"CH2\"}}' '" + url +
+                            "/API/screenshots/Get'";
+    Reply shot = curl.run(ask);
+    ASSERT_EQ(shot.code, 200);
+    Json::Value v = parse(shot.body);
+    EXPECT_EQ(v["result"], "success");
+    // Base64 of a JPEG begins with its marker FF D8 FF.
+    EXPECT_EQ(v["data"]["img_data"].asString().substr(0, 4), "/9j/");
+    dev.features().refuse_snapshots(5);
+    Reply refused = curl.run(ask);
+    ASSERT_EQ(refused.code, 200);
+    v = parse(refused.body);
+    EXPECT_EQ(v["result"], "failed");
+    EXPECT_FALSE(v.isMember("data"));
+    EXPECT_EQ(dev.features().snapshot_log(),
+              (std::vector<std::string>{"snapshot ch=1 http=1 result=0", "snapshot ch=1 http=1 result=5"}));
 }

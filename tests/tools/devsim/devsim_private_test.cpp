@@ -2,6 +2,8 @@
 // bytes built here and with independent SRP-6 formulas.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "raw_client.h"
 #include "wire_values.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
 using namespace std::chrono_literals;
 using namespace rawtest;
@@ -815,4 +818,89 @@ TEST(DevsimPrivate, ARecorderWithoutScriptedAnswersTellsItsChannelStatesAsTheyAr
         for (int ch = 0; ch < k.channels; ++ch)
             EXPECT_EQ(p[size_t(ch) * stride + 36], 2) << "channel " << ch << " back";
     }
+}
+
+// What the alarm linkage meets: JSON alarm texts (report 287) as devices
+// write them, with and without their terminating zero; snapshots served,
+// refused on request and logged; and the general system record (524) whose
+// clock counts its year from 2000.
+TEST(DevsimPrivate, JsonAlarmTextsSnapshotsAndTheDeviceClock)
+{
+    auto dev = start(LoginMode::Plain);
+    Client cl(dev->port());
+    Head h;
+    h.type = 31;
+    h.seq = 8;
+    cl.send(message(h, login_record("admin", "123456", 0, 1)));
+    Head r;
+    Bytes p;
+    ASSERT_TRUE(cl.read_msg(r, p));
+    ASSERT_EQ(r.ack, 0);
+    const uint32_t word = r32(p.data() + 160);
+
+    const std::string texts[] = {R"({"logInfo":{"MainType":0,"SubType":8,"Operation":19}})", R"({"alarmInfo":{}})"};
+    for (const std::string& text : texts)
+        for (bool zero : {false, true}) {
+            EXPECT_EQ(dev->report_json_alarm(text, zero), 1);
+            ASSERT_TRUE(cl.read_msg(r, p));
+            EXPECT_EQ(r.type, 890);
+            EXPECT_EQ(r.sub, 287);
+            Bytes want(text.begin(), text.end());
+            if (zero)
+                want.push_back(0);
+            EXPECT_EQ(p, want) << text << " zero " << zero;
+        }
+
+    auto snapshot = [&](uint32_t channel) {
+        Bytes q;
+        w32(q, 20);
+        w32(q, word);
+        w32(q, channel);
+        w32(q, 0);
+        w32(q, 0);
+        cl.send(message(Head{0, 0, 0, 306, 0, 0, 30 + channel}, q));
+        return cl.read_msg(r, p);
+    };
+    const Bytes& jpeg = dev->features().picture();
+    ASSERT_GT(jpeg.size(), 2u) << "ffmpeg made no picture";
+    Bytes picture;
+    ASSERT_TRUE(snapshot(1));
+    EXPECT_EQ(r.ack, 0);
+    ASSERT_GE(p.size(), 4u);
+    ASSERT_EQ(r32(p.data()), jpeg.size());
+    ASSERT_TRUE(cl.read(picture, jpeg.size()));
+    EXPECT_EQ(picture, jpeg);
+    dev->features().refuse_snapshots(7);
+    ASSERT_TRUE(snapshot(2));
+    EXPECT_EQ(r.ack, 7);
+    EXPECT_TRUE(p.empty()) << "a refusal carries no picture";
+    dev->features().refuse_snapshots(0);
+    ASSERT_TRUE(snapshot(0));
+    EXPECT_EQ(r.ack, 0);
+    ASSERT_TRUE(cl.read(picture, jpeg.size()));
+    EXPECT_EQ(dev->features().snapshot_log(),
+              (std::vector<std::string>{"snapshot ch=1 http=0 result=0", "snapshot ch=2 http=0 result=7",
+                                        "snapshot ch=0 http=0 result=0"}));
+
+    const std::time_t before = std::time(nullptr);
+    cl.send(message(Head{0, 0, 0, 211, 524, 0, 40}, {}));
+    ASSERT_TRUE(cl.read_msg(r, p));
+    EXPECT_EQ(r.ack, 0);
+    ASSERT_EQ(p.size(), 296u);
+    EXPECT_EQ(r32(p.data()), 292u);
+    const uint8_t* rec = p.data() + 4;
+    EXPECT_EQ(r32(rec), 292u);
+    EXPECT_EQ(r32(rec + 4), 44u);
+    EXPECT_EQ(r32(rec + 48), 20u);
+    std::tm t{};
+    t.tm_year = int(r16(rec + 8)) + 2000 - 1900;
+    EXPECT_LT(r16(rec + 8), 100) << "the year counts from 2000";
+    t.tm_mon = rec[10] - 1;
+    t.tm_mday = rec[11];
+    t.tm_hour = rec[12];
+    t.tm_min = rec[13];
+    t.tm_sec = rec[14];
+    t.tm_isdst = -1;
+    const std::time_t clock = std::mktime(&t);
+    EXPECT_LE(std::abs(double(clock - before)), 5.0) << "the device clock is the host's local time";
 }

@@ -924,6 +924,14 @@ int Device::raise_alarm(uint16_t kind, int channel, bool begin)
     return sent;
 }
 
+int Device::report_json_alarm(const std::string& json, bool zero_terminated)
+{
+    Bytes b(json.begin(), json.end());
+    if (zero_terminated)
+        b.push_back(0);
+    return push_report(287, b, 890);
+}
+
 int Device::report_disk(uint8_t status)
 {
     Bytes b(44, 0);

@@ -3,6 +3,7 @@
 // with it. JSON requests (429) get the scripted texts, one reply each.
 #include "features_io.h"
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +12,33 @@ namespace zt_devsim {
 namespace {
 
 constexpr uint16_t kQuery = 211, kDefault = 217, kSet = 216, kJson = 429;
+constexpr uint16_t kSystemTime = 524;
+
+// The general system record (524) with the device's clock, the host's local
+// time, its year counted from 2000 as devices send it (24 for 2024); 24-hour
+// time, year-month-day dates, no daylight saving. Until a set stores one.
+Bytes system_time_reply()
+{
+    Bytes rec(292, 0);
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    put_u32(rec.data(), uint32_t(rec.size()));
+    put_u32(rec.data() + 4, 44);
+    put_u16(rec.data() + 8, uint16_t(t.tm_year + 1900 - 2000));
+    rec[10] = uint8_t(t.tm_mon + 1);
+    rec[11] = uint8_t(t.tm_mday);
+    rec[12] = uint8_t(t.tm_hour);
+    rec[13] = uint8_t(t.tm_min);
+    rec[14] = uint8_t(t.tm_sec);
+    rec[17] = 1;
+    put_u32(rec.data() + 48, 20);
+    Bytes body;
+    body.resize(4);
+    put_u32(body.data(), uint32_t(rec.size()));
+    body.insert(body.end(), rec.begin(), rec.end());
+    return body;
+}
 
 bool read_store(const std::string& path, Bytes& out)
 {
@@ -86,6 +114,10 @@ bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
     } else {
         std::lock_guard<std::mutex> lk(f.mu);
         ack = read_store(path, body) ? 0 : 1;
+        if (ack && m.sub == kSystemTime) {
+            body = system_time_reply();
+            ack = 0;
+        }
     }
     if (f.scripted(io, m.type, ack, body))
         io.reply(ack, ack == 0 || m.type != kSet ? body : Bytes());

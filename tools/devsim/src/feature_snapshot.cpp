@@ -5,6 +5,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 namespace zt_devsim {
 
 namespace {
@@ -33,6 +37,13 @@ std::string base64(const Bytes& in)
     return out;
 }
 
+void log_snapshot(Features::Impl& f, uint32_t channel, bool http, int result)
+{
+    std::lock_guard<std::mutex> lk(f.mu);
+    f.snapshot_log.push_back("snapshot ch=" + std::to_string(channel) + " http=" + (http ? "1" : "0") +
+                             " result=" + (result < 0 ? std::string("none") : std::to_string(result)));
+}
+
 } // namespace
 
 bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
@@ -52,13 +63,15 @@ bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
     }
     PictureFault fault;
     Bytes picture;
+    uint16_t refusal;
     {
         std::lock_guard<std::mutex> lk(f.mu);
         f.snapshots.push_back(r);
         fault = f.picture_fault;
         picture = f.picture;
+        refusal = f.snapshot_refusal;
     }
-    uint16_t ack = r.word_known && r.length == 20 ? 0 : 1;
+    uint16_t ack = r.word_known && r.length == 20 ? refusal : 1;
     Bytes head(fault == PictureFault::Head24 ? 24 : 20, 0);
     uint32_t announced = uint32_t(picture.size());
     if (fault == PictureFault::ZeroLength)
@@ -69,7 +82,9 @@ bool handle_snapshot(Features::Impl& f, FeatureIo& io, const Message& m)
     if (ack)
         head.clear();
     Bytes reply = head;
-    if (!f.scripted(io, m.type, ack, reply))
+    const bool answered = f.scripted(io, m.type, ack, reply);
+    log_snapshot(f, r.channel, false, answered ? (ack ? ack : picture.empty() ? 1 : 0) : -1);
+    if (!answered)
         return true;
     if (!io.reply(ack, reply) || ack != 0 || reply.size() < 4)
         return true;
@@ -92,15 +107,31 @@ std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::str
     r.http = true;
     r.http_body = body;
     Bytes picture;
+    uint16_t refusal;
     {
         std::lock_guard<std::mutex> lk(f.mu);
         f.snapshots.push_back(r);
         picture = f.picture;
+        refusal = f.snapshot_refusal;
     }
+    Json::Value req;
+    Json::CharReaderBuilder rb;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(rb.newCharReader());
+    reader->parse(body.data(), body.data() + body.size(), &req, &errors);
+    // "CH1" is channel 0.
+    const std::string id = req.isObject() && req["data"]["channel"].isString() ? req["data"]["channel"].asString() : "";
+    const uint32_t channel = id.size() > 2 ? uint32_t(std::max(0, std::atoi(id.c_str() + 2) - 1)) : 0;
     Json::Value root(Json::objectValue);
     root["version"] = "1.0";
-    root["result"] = "success";
-    root["data"]["img_data"] = base64(picture);
+    if (refusal || picture.empty()) {
+        root["result"] = "failed";
+        root["error_code"] = "snapshot_failed";
+    } else {
+        root["result"] = "success";
+        root["data"]["img_data"] = base64(picture);
+    }
+    log_snapshot(f, channel, true, refusal ? refusal : picture.empty() ? 1 : 0);
     Json::StreamWriterBuilder w;
     w["indentation"] = "";
     return HttpFeatureAnswer{200, Json::writeString(w, root)};

@@ -252,6 +252,18 @@ std::string Features::push_subscription() const
     return d_->cfg.push_subscribe;
 }
 
+void Features::refuse_snapshots(uint16_t code)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->snapshot_refusal = code;
+}
+
+std::vector<std::string> Features::snapshot_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->snapshot_log;
+}
+
 std::vector<SnapshotRequest> Features::snapshots() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

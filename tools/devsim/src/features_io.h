@@ -62,6 +62,8 @@ struct Features::Impl {
     PictureFault picture_fault = PictureFault::None;
     std::vector<SnapshotRequest> snapshots;
     std::vector<std::string> push_sets;
+    uint16_t snapshot_refusal = 0;
+    std::vector<std::string> snapshot_log;
     uint32_t detail_size = 0, new_detail_size = 0, outline_size = 0;
     std::string http_search_error;
     std::string http_month_flags; // raw "is_has_rec" of month answers (JSON text)

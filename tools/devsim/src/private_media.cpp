@@ -5,6 +5,7 @@
 #include "net.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -484,6 +485,11 @@ public:
         }
         return false;
     }
+    bool never_ends()
+    {
+        std::lock_guard<std::mutex> lk(d_.mu);
+        return d_.faults.download_never_ends;
+    }
     Link& link_;
     MediaSessions::Impl& d_;
     size_t index_;
@@ -740,6 +746,16 @@ void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
                     return;
                 }
             }
+        }
+        if (s.never_ends()) {
+            while (!link.l().stop->load()) {
+                for (int i = 0; i < 10 && !link.l().stop->load(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!link.send_unit(1, nullptr))
+                    return;
+                s.sent(nullptr, 1);
+            }
+            return;
         }
         if (!link.send_unit(3, nullptr))
             return;

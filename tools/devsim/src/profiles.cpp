@@ -116,7 +116,7 @@ const std::vector<InfoField>& info_fields()
 
 std::vector<std::string> profile_names()
 {
-    return {"nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir"};
+    return {"nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir", "nvr16"};
 }
 
 Profile make_profile(const std::string& name)
@@ -141,12 +141,22 @@ Profile make_profile(const std::string& name)
         s = {4, 1, 0, false, false, 0x44, 11};
     else if (name == "http")
         s = {4, 2, 0, false, false, 0, 0};
+    else if (name == "nvr16")
+        s = {3, 16, 0, true, true, 1u << 18 | 0x55, 7};
     else
         throw std::runtime_error("no device profile " + name);
     p.config.channels = s.channels;
     p.config.device_kind = s.kind;
     if (name == "fisheye")
         p.config.fisheye_channel = 0;
+    if (name == "nvr16") {
+        // Sixteen cameras behind it: real H.264 at a camera's bit rate.
+        p.config.media = MediaKind::H264;
+        p.config.media_kbps = 1000;
+        p.config.width = 1280;
+        p.config.height = 720;
+        p.config.gop = 50;
+    }
 
     const uint64_t high = uint64_t(wire::kMarker1) << 24 | uint64_t(wire::kMarker0) << 16 | uint64_t(s.kind) << 8;
     if (name == "http") {

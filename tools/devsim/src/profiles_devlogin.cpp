@@ -11,6 +11,7 @@ namespace {
 // Bits of the channel status record (611) the device sets per channel.
 constexpr uint32_t kAbilityMobileStream = 1u << 2;
 constexpr size_t kBatteryOffset = 185;
+constexpr uint32_t kWirelessKitLowType = 0x04000001u;
 
 // Fields every device-login profile fixes: an administrator account, PTZ
 // not hidden, audio allowed (bit 9 of "UserSetRight"), no main-stream
@@ -31,7 +32,7 @@ void common(Profile& p)
 std::vector<std::string> devlogin_profile_names()
 {
     return {"login-ipc",   "login-nvr8",  "login-battery", "login-mobile", "login-relay", "login-ui3-camera",
-            "login-ui3-recorder"};
+            "login-ui3-recorder", "login-kit"};
 }
 
 Profile make_devlogin_profile(const std::string& name)
@@ -80,6 +81,15 @@ Profile make_devlogin_profile(const std::string& name)
         common(p);
         p.numbers["UiType"] = 3;
         p.numbers["AlarmInNum"] = 0;
+    } else if (name == "login-kit") {
+        // A wireless kit: its recorder's low type word lies in the kits'
+        // range, which the client reads as a wireless device.
+        p = make_profile("nvr");
+        p.config.channels = 4;
+        p.numbers["ChannelNum"] = 4;
+        common(p);
+        p.numbers["LowType"] = kWirelessKitLowType;
+        p.all_status = all_status_record({1, 0, 0, 0}, 0, 1);
     } else {
         throw std::runtime_error("no device-login profile " + name);
     }

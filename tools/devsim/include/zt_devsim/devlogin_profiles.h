@@ -3,9 +3,10 @@
  * one trait the live page reacts to: an IP camera, an eight-channel
  * recorder that serves only four main streams at once, a recorder with a
  * battery camera, a recorder with a channel that offers a mobile stream,
- * a recorder reached only through the P2P relay, and two devices of the
+ * a recorder reached only through the P2P relay, two devices of the
  * compact interface (UiType 3): a camera with an alarm input and PIR, and
- * a recorder without alarm inputs.
+ * a recorder without alarm inputs, and the recorder of a wireless kit (four
+ * channels).
  *
  * They are whole profiles (profiles.h): start one with
  * start_profile_device. The traits are set by the fields that carry them on
@@ -21,7 +22,7 @@
 namespace zt_devsim {
 
 // "login-ipc", "login-nvr8", "login-battery", "login-mobile", "login-relay",
-// "login-ui3-camera", "login-ui3-recorder".
+// "login-ui3-camera", "login-ui3-recorder", "login-kit".
 std::vector<std::string> devlogin_profile_names();
 Profile make_devlogin_profile(const std::string& name);
 

@@ -487,6 +487,10 @@ public:
     // event for the next event check of the HTTP API. Returns how many
     // private-protocol connections got it.
     int raise_alarm(uint16_t kind, int channel, bool begin);
+    // A JSON alarm text (report 287) as the device writes it: the text,
+    // with its terminating zero when zero_terminated (some firmware counts
+    // it in the length, some does not). Returns how many connections got it.
+    int report_json_alarm(const std::string& json, bool zero_terminated);
     // A hard-disk status report (213, main type 891; for the HTTP API the
     // disk's state in the next event check): status 0 is normal.
     int report_disk(uint8_t status);

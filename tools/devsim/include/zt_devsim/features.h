@@ -135,6 +135,13 @@ public:
     const Bytes& picture() const; // the JPEG the device sends (empty when ffmpeg failed)
     void set_picture_fault(PictureFault f);
     std::vector<SnapshotRequest> snapshots() const;
+    // Refuses every snapshot from now on, over both protocols: the private
+    // one answers with this code, the HTTP API with "result" "failed" and
+    // no picture; 0 serves them again.
+    void refuse_snapshots(uint16_t code);
+    // One line per snapshot request, in order: "snapshot ch=N http=0|1
+    // result=R" (R 0 a picture sent, else the refusal's code).
+    std::vector<std::string> snapshot_log() const;
 
     // Record search: entry sizes sent (0: the protocol's own: 28, 48, 12;
     // kAnnounceZero: entries announcing 0; sizes above 4096 are announced

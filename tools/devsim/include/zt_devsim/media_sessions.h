@@ -49,6 +49,10 @@ struct MediaFaults {
     int pause_mid_frame_after_frames = 0; // playback: after this many frames the next one stops halfway (once) ...
     int pause_mid_frame_ms = 0;           // ... for this long, then the rest follows
     int frames_after_hold = 0;    // playback: frames still sent after each hold (on their way already)
+    // Download: after the frames no end mark ever comes; the device keeps
+    // the socket alive with an acknowledgement mark every second until the
+    // client leaves (a transfer that never ends, yet never goes quiet).
+    bool download_never_ends = false;
     bool talk_encrypt_frames = false; // the talk reply asks for encrypted V1 audio
     uint16_t thumbnail_result = 0; // refuse the first thumbnail_refusals thumbnail requests (0: all)
     int thumbnail_refusals = 0;

@@ -1,6 +1,6 @@
 /*
  * Device profiles of the simulator: whole device information blocks as a
- * recorder, a hybrid DVR, a camera, a fisheye camera and an HTTP-API camera
+ * recorder (of 8 or 16 channels), a hybrid DVR, a camera, a fisheye camera and an HTTP-API camera
  * report them at login, the answers to the client's status requests (main
  * type 890, sub types 610 to 613) and builders of the reports the devices
  * push.
@@ -53,7 +53,10 @@ struct Profile {
     int channels() const { return int(numbers.at("ChannelNum")); }
 };
 
-std::vector<std::string> profile_names(); // "nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir"
+// "nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir",
+// and "nvr16": a recorder of sixteen channels whose live streams and
+// recordings are camera-like H.264 (1280 x 720, about 1000 kbit/s).
+std::vector<std::string> profile_names();
 Profile make_profile(const std::string& name);
 
 /* Writes the profile's fields over a block (the session word at 160 stays). */
