@@ -22,6 +22,8 @@ namespace {
 
 std::atomic<bool> s_exiting{false};
 
+constexpr qint64 kSliceNs = 500000;
+
 // The process-wide instance lives until exit; afterwards callers get null.
 struct ProcessWide {
     DevMsgDistributor* instance = nullptr;
@@ -147,7 +149,9 @@ void DevMsgDistributor::insertJsonAlarmData(DeviceIteminfo* device, const char* 
         return;
     AlarmCache e;
     e.type = ALARM_JSON;
-    e.jsonText = QByteArray(text, length); // by length: the device need not end it with a zero
+    // By length, as the device need not end it with a zero; one that does
+    // ends the text there.
+    e.jsonText = QByteArray(text, int(qstrnlen(text, uint(length))));
     cache(device, e);
 }
 
@@ -234,8 +238,9 @@ void DevMsgDistributor::drainSlice()
     QElapsedTimer slice;
     slice.start();
     while (m_drainAt < m_draining.size()) {
-        // A slice ends after 2 ms, but never before its first report.
-        if (slice.elapsed() >= 2) {
+        // A slice ends after half a millisecond, but never before its first
+        // report: a storm's drain must not hold the event loop.
+        if (slice.nsecsElapsed() >= kSliceNs) {
             QTimer::singleShot(0, this, &DevMsgDistributor::drainSlice);
             return;
         }

@@ -2,7 +2,8 @@
 // device-time replies, and against a simulated recorder in device-login
 // mode the alarm recording with its index row (sqlite3, ffprobe), a
 // recording that cannot start, the snapshots (one per channel at a time,
-// a refused one) and the removal of a device while its snapshot runs.
+// a refused one), the removal of a device while its snapshot runs, and the
+// device's JSON alarm texts.
 #include "inprocess_test.h"
 
 #include "alarm_tablemodel.h"
@@ -20,6 +21,7 @@
 #include "ztchanneldata.h"
 #include "ztdevparamwrap.h"
 #include "ztlocalalarmrecordfileinfotable.h"
+#include "ztremotelogobj.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -277,14 +279,16 @@ TEST_F(AlarmLinkage, OneSnapshotPerChannelAtATimeAndARefusedOneShowsNoFile)
     ASSERT_TRUE(clienttest::waitFor([&] { return table->snapshotTasks() == 0; }, 5000));
 
     // Refused by the device: a result without a file.
-    zt_devsim::Script refuse;
-    refuse.ack = 1;
-    sim.sim().features().script(306, refuse);
+    sim.sim().features().refuse_snapshots(1);
     ASSERT_TRUE(clienttest::waitFor([&] { return table->activeCount() == 0; }, 5000));
     const AlarmItemPtr again = add(0, 1);
     ASSERT_TRUE(again);
     ASSERT_TRUE(clienttest::waitFor([&] { return again->hasCapture; }, 20000));
     EXPECT_TRUE(again->capturePath.isEmpty());
+    sim.sim().features().refuse_snapshots(0);
+    // The device saw one request per alarm that took a snapshot.
+    EXPECT_EQ(sim.sim().features().snapshot_log(),
+              (std::vector<std::string>{"snapshot ch=0 http=0 result=0", "snapshot ch=0 http=0 result=1"}));
 }
 
 TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLoopRunning)
@@ -314,4 +318,30 @@ TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLo
     EXPECT_FALSE(table->hasProcess(ch));
     EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString()) << "the stopped recording's row is written";
     ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 5000)) << "the cleared item lived on";
+}
+
+// JSON alarm texts as the device sends them (report 287): with and without
+// "logInfo", each with and without its terminating zero; a log entry shows
+// its time and operation either way.
+TEST_F(AlarmLinkage, JsonAlarmTextsFromTheDeviceWithAndWithoutLogInfo)
+{
+    const std::string withInfo = R"({"logInfo":{"MainType":0,"SubType":8,"Operation":19}})";
+    const std::string without = R"({"alarmInfo":{"channel":0}})";
+    const struct {
+        const std::string& text;
+        bool zero;
+    } sent[] = {{withInfo, false}, {withInfo, true}, {without, false}, {without, true}};
+    for (const auto& s : sent)
+        ASSERT_EQ(sim.sim().report_json_alarm(s.text, s.zero), 1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return table->items().size() == 4; }, 10000));
+    const QList<AlarmItemPtr> items = table->items();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const AlarmItemPtr& item = items.at(i);
+        EXPECT_EQ(item->type, int(ALARM_JSON));
+        const bool log = i < 2;
+        EXPECT_EQ(item->dateTime.isValid(), log);
+        EXPECT_EQ(item->content, log ? ZTRemoteLogObj::getOpert(19) : QString());
+    }
+    EXPECT_FALSE(ZTRemoteLogObj::getOpert(19).isEmpty());
 }
