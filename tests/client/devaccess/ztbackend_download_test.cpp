@@ -88,15 +88,22 @@ TEST_P(ZtBackendDownload, ByFileAndByTimeGiveFilesOfTheSegment)
         size_t entry;
         const char* span; // by time
         int packets;      // -1: any
+        bool bare = false; // by time without a search result's index, as alarm downloads ask
     } table[] = {
         {"file1.mp4", false, 1, nullptr, int(files[1].count)},
         {"file0.mp4", false, 0, nullptr, int(files[0].count)},
         {"time0.mp4", true, 0, R"("begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:03")", -1},
+        {"bare0.mp4", true, 0,
+         R"("begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:03", "streamtype": 0, "type": -1)", -1,
+         true},
     };
     for (const auto& c : table) {
         const std::string path = dir + "/" + c.name;
         std::filesystem::remove(path);
-        std::string req = R"({"channel": 0, "index": )" + list[c.entry]["index"].asString() + R"(, "file name": ")" + path + "\"";
+        std::string req = R"({"channel": 0, )";
+        if (!c.bare)
+            req += R"("index": )" + list[c.entry]["index"].asString() + ", ";
+        req += R"("file name": ")" + path + "\"";
         if (c.span)
             req += std::string(", ") + c.span;
         req += "}";
@@ -169,6 +176,18 @@ TEST(ZtBackendDownloadRefusals, RequestsThatNameNoStoredSegment)
         R"({"channel": 3, "index": )" + idx + R"(, "file name": ""})", // no target
         R"({"channel": 3, "index": )" + idx + "}",
     };
+    // By time without an index: the span must parse and run forwards.
+    const std::string bare[] = {
+        R"({"channel": 3)" + file + "}",
+        R"({"channel": 3, "begin time": "2026-03-05 10:00:05", "end time": "2026-03-05 10:00:01")" + file + "}",
+        R"({"channel": 3, "begin time": "soon", "end time": "2026-03-05 10:00:01")" + file + "}",
+        R"({"channel": 300, "begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:01")" + file + "}",
+        R"({"channel": 3, "begin time": "2026-03-05 10:00:00", "end time": "2026-03-05 10:00:01"})",
+    };
+    for (const auto& r : bare) {
+        Answer a;
+        EXPECT_EQ(qt_start_download_by_time(VendorType_ZT, d.device, r.c_str(), &Answer::on_text, &a), nullptr) << r;
+    }
     for (const auto& r : table) {
         Answer a;
         EXPECT_EQ(qt_start_download_by_file(VendorType_ZT, d.device, r.c_str(), &Answer::on_text, &a), nullptr) << r;

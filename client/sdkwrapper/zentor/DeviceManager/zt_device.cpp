@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 using ztbackend::zt_wrapper_log;
 
@@ -556,19 +557,37 @@ void* CZTDevice::start_download(const char* json, qt_status_callback callback, v
     if (!ztbackend::json_parse(json, req) || !req.isObject() || !req.isMember("channel"))
         return nullptr;
     const int64_t channel = int_member(req, "channel");
-    const uint32_t index = uint32_t(int_member(req, "index"));
+    // A by-time request without a search result (an alarm's window) names
+    // its channel, stream and types itself.
+    const bool bare = by_time && !req.isMember("index");
+    if (channel < 0 || channel > 255)
+        return nullptr;
     RecordCache* cache = record_cache(int(channel));
-    if (!cache)
+    if (!cache && !bare)
         return nullptr;
     RecordCache::Found found;
-    if (!cache->lookup(index, found))
+    if (!bare && !cache->lookup(uint32_t(int_member(req, "index")), found))
         return nullptr;
     download_record::Source src;
-    src.long_form = found.long_form;
-    src.channel = uint32_t(found.channel);
-    src.stream_code = uint32_t(found.stream_code);
-    std::memcpy(&src.record_type, found.entry + 20, 4);
-    std::memcpy(src.entry, found.entry, sizeof src.entry);
+    if (bare) {
+        // Nothing else bounds it: a span that does not parse or runs
+        // backwards is refused.
+        const DateTime b = date_time_of(req, "begin time"), e = date_time_of(req, "end time");
+        const auto key = [](const DateTime& t) {
+            return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        };
+        if (b.year == 0 || b.month == 0 || b.day == 0 || key(e) <= key(b))
+            return nullptr;
+        src.long_form = ztbackend::supports_new_record_search(*this);
+        src.channel = uint32_t(channel);
+        src.record_type = 0xFFFFFFFFu; // every type unless the request names one
+    } else {
+        src.long_form = found.long_form;
+        src.channel = uint32_t(found.channel);
+        src.stream_code = uint32_t(found.stream_code);
+        std::memcpy(&src.record_type, found.entry + 20, 4);
+        std::memcpy(src.entry, found.entry, sizeof src.entry);
+    }
     // The HTTP API reports downloads through the stream protocol's texts.
     const bool json_only = conn_.login_mode() == 1 || conn_.login_mode() == 2;
     auto* s = new download_record(this, conn_.log_name.c_str());
@@ -580,7 +599,8 @@ void* CZTDevice::start_download(const char* json, qt_status_callback callback, v
             src.stream_code = uint32_t(int_member(req, "streamtype"));
         if (req.isMember("type"))
             src.record_type = uint32_t(int_member(req, "type"));
-        const int64_t expected = found.long_form ? cache->new_size_in_range(b, e) : cache->size_in_range(b, e);
+        // Without a search the size is unknown: progress follows the time.
+        const int64_t expected = bare ? 0 : found.long_form ? cache->new_size_in_range(b, e) : cache->size_in_range(b, e);
         result = s->start_by_time(json, src, b, e, uint64_t(expected), callback, user, json_only);
     } else {
         result = s->start_by_file(json, src, callback, user, json_only);
