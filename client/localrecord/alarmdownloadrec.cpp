@@ -14,6 +14,7 @@
 #include "zttimescale.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -54,9 +55,6 @@ qint64 fileSeconds(const QByteArray& reply)
 
 } // namespace
 
-std::function<void*(devBase*, const _Stream_Params_&)> alarmDownloadRec::s_start;
-std::function<void(devBase*, void*)> alarmDownloadRec::s_stop;
-std::function<int(const char*, char*, int)> alarmDownloadRec::s_fileTime;
 int alarmDownloadRec::s_silentMs = 60000;
 
 alarmDownloadRec* alarmDownloadRec::getAlarmDownLoad()
@@ -123,7 +121,7 @@ bool alarmDownloadRec::start(downInfo* info)
         params.receiver = this;
         params.user = info;
         params.json = json.constData();
-        handle = s_start ? s_start(device->facade(), params) : device->facade()->startDownloadByTime(params);
+        handle = device->facade()->startDownloadByTime(params);
         qDebug() << "download by time id:" << handle << "params:" << json;
     }
     if (!handle) {
@@ -194,8 +192,10 @@ void alarmDownloadRec::customEvent(QEvent* event)
     qDebug() << "status_str:" << status;
     if (status.isEmpty() || status == QLatin1String("download percent"))
         return;
-    const bool ok = status == QLatin1String("download ok") || status == QLatin1String("download close");
-    finish(info, ok);
+    // A span the device holds nothing of closes too, but leaves no file:
+    // that is no recording for the alarm's row.
+    const bool ended = status == QLatin1String("download ok") || status == QLatin1String("download close");
+    finish(info, ended && QFileInfo(info->path).size() > 0);
 }
 
 void alarmDownloadRec::finish(downInfo* info, bool ok)
@@ -220,7 +220,7 @@ void alarmDownloadRec::stop()
     // A logged-out device keeps its facade until its sessions go: stop
     // through it whenever it is there.
     if (m_device && m_device->facade())
-        s_stop ? s_stop(m_device->facade(), m_handle) : m_device->facade()->stopDownload(m_handle);
+        m_device->facade()->stopDownload(m_handle);
     m_handle = nullptr;
     ztChannelData* channel = m_channel;
     ZTLocalAlarmRecordFileInfoTable* index = Model_ServiceLocator::getAlarmRecordFile();
@@ -228,8 +228,7 @@ void alarmDownloadRec::stop()
     if (row) {
         char buffer[512] = {};
         const QByteArray path = row->filePath.toUtf8();
-        const int r = s_fileTime ? s_fileTime(path.constData(), buffer, int(sizeof buffer))
-                                 : devBase::getLocalPlayTime(0, path.constData(), buffer, int(sizeof buffer));
+        const int r = devBase::getLocalPlayTime(0, path.constData(), buffer, int(sizeof buffer));
         const qint64 secs = r == 0 ? fileSeconds(QByteArray(buffer, int(qstrnlen(buffer, sizeof buffer)))) : -1;
         if (secs >= 0)
             row->EndTime = row->StartTime.addSecs(secs);
@@ -269,7 +268,7 @@ void alarmDownloadRec::StopAlarmRecordForDelDev(DeviceIteminfo* device)
     if (m_handle && m_device == device) {
         qDebug() << "StopAlarmRecordForDelDev" << m_handle << m_started.elapsed();
         if (device->facade())
-            s_stop ? s_stop(device->facade(), m_handle) : device->facade()->stopDownload(m_handle);
+            device->facade()->stopDownload(m_handle);
         clearRunning();
     }
     const quint64 id = quint64(device->m_ID);
@@ -283,7 +282,7 @@ void alarmDownloadRec::StopAlarmRecordForDelChannel(ztChannelData* channel)
     if (m_handle && m_channel == channel) {
         qDebug() << "StopAlarmRecordForDelChannel" << m_handle << m_started.elapsed();
         if (m_device && m_device->facade())
-            s_stop ? s_stop(m_device->facade(), m_handle) : m_device->facade()->stopDownload(m_handle);
+            m_device->facade()->stopDownload(m_handle);
         clearRunning();
     }
     dropWhere([channel](const downInfo* i) { return !i->channel || i->channel == channel; });

@@ -17,9 +17,7 @@
 class DeviceIteminfo;
 class QTimer;
 class alarm_modelitem;
-class devBase;
 class ztChannelData;
-struct _Stream_Params_;
 
 class alarmDownloadRec : public QObject
 {
@@ -54,10 +52,6 @@ public:
     bool isRunning() const { return m_handle != nullptr; }
     const downInfo* runningInfo() const { return m_running; }
 
-    // The device calls, the facade's unless a test puts its own in.
-    static std::function<void*(devBase*, const _Stream_Params_&)> s_start;
-    static std::function<void(devBase*, void*)> s_stop;
-    static std::function<int(const char* path, char* buffer, int size)> s_fileTime;
     // A download that reports nothing for this long has stalled.
     static int s_silentMs;
 

@@ -17,6 +17,7 @@
 #include "ztlocalrecdiskmodel.h"
 #include "ztlocalrecordfileinfosmng.h"
 #include "ztlocalrecordstrategy.h"
+#include "zttimescale.h"
 
 #include <QDebug>
 #include <QDir>
@@ -274,8 +275,8 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     const QDateTime now = ZtClock::now();
     if (file.start.date() == now.date()) {
         const ZTLocalRecordStrategy* s = strategyOf(channel);
-        const qint64 minutes = file.start.secsTo(now) / 60;
-        if (!s || minutes < s->switchFileTime)
+        // The file's minutes follow the time scale, as the pass does.
+        if (!s || file.start.msecsTo(now) < ZtTimeScale::ms(qint64(s->switchFileTime) * 60000))
             return;
     }
     ZTRecordParam param;

@@ -1,8 +1,8 @@
 // The local recorder against a simulated recorder on loopback: plan cells at
 // the week's edges, file names, the status codes of a pass, a real recording
 // through the player switched by minutes and at midnight (rows read back with
-// sqlite3, files with ffprobe), the record-type-1 strategy and a deleted
-// channel.
+// sqlite3, files with ffprobe), the record-type-1 strategy, a deleted
+// channel and a wireless kit that is never recorded.
 #include "local_record_fixture.h"
 
 #include "deviceiteminfo.h"
@@ -336,6 +336,37 @@ TEST_F(Recorder, StatusCodesOfAPass)
             recorder()->removeChIdsMap(ch);
         }
     }
+}
+
+// A wireless kit's recorder, as the device reports itself at login: its
+// channels are never recorded, on every pass, and no stream is opened.
+TEST_F(Recorder, AWirelessKitIsNotRecorded)
+{
+    zt_fake::SimDevLoginDevice sim("login-kit");
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ASSERT_TRUE(sim.device()->m_pParamWrap->isWirelessDev()) << "the kit's type words";
+    setNow(QDateTime(QDate(2024, 3, 14), QTime(10, 0)));
+    ZTLocalRecordStrategy* every = strategy(0, 30, true);
+    QList<ztChannelData*> channels;
+    for (int i = 0; i < 2; ++i) {
+        ztChannelData* ch = sim.device()->m_Channels.value(i);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = 801 + i;
+        schedule(ch, every);
+        channels << ch;
+    }
+    for (int round = 0; round < 3; ++round) {
+        last.clear();
+        pass();
+        for (ztChannelData* ch : channels) {
+            EXPECT_EQ(last.value(ch, -1), 11) << "round " << round;
+            EXPECT_FALSE(recorder()->hasStream(ch));
+        }
+    }
+    QTest::qWait(500);
+    EXPECT_TRUE(sim.sim().live_opens().empty()) << "the kit was asked for a stream";
 }
 
 // On the recorder's own worker: the schedule starts the channel at once, a
