@@ -1,0 +1,202 @@
+// The real program recording locally as the demo sets it up (the first
+// recorder's first two channels, the week-long strategy, files of two
+// minutes shortened by the time scale), killed with SIGKILL once files have
+// closed: closed files keep their rows with times (sqlite3) and play
+// (ffprobe); the files the kill cut are repaired at the next start, play to
+// within a few seconds of the kill, and recording goes on.
+#include "program_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTest>
+
+#include <signal.h>
+
+using zt_fake::AppFolder;
+using zt_fake::ClientRun;
+using namespace programtest;
+
+namespace {
+
+// One file row of the day tables.
+struct FileRow {
+    qint64 id = 0;
+    quint64 channel = 0;
+    QString path;
+    QDateTime start, end; // end invalid while the file is open
+};
+
+const QString kRowTime = QStringLiteral("yyyyMMdd hh:mm:ss");
+
+QList<FileRow> fileRows(const QString& db)
+{
+    QList<FileRow> out;
+    if (!QFileInfo::exists(db))
+        return out;
+    const QStringList tables =
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                 QStringLiteral("select name from sqlite_master where type='table' and name like "
+                                "'TLocalRecordFileInfo_%' order by name;")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& t : tables) {
+        const QStringList lines =
+            runTool(QStringLiteral("sqlite3"),
+                    {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                     QStringLiteral("select ID, ChannelId, filePath, StartTime, ifnull(EndTime, '') from %1 order by ID;")
+                         .arg(t.trimmed())})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() != 5)
+                continue;
+            FileRow r;
+            r.id = f.at(0).toLongLong();
+            r.channel = f.at(1).toULongLong();
+            r.path = f.at(2);
+            r.start = QDateTime::fromString(f.at(3), kRowTime);
+            r.end = QDateTime::fromString(f.at(4), kRowTime);
+            out << r;
+        }
+    }
+    return out;
+}
+
+// Seconds of media ffprobe reads in a file, -1 when it cannot read it.
+double playSeconds(const QString& path)
+{
+    int code = 0;
+    const QString out = runTool(QStringLiteral("ffprobe"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                 QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                                &code)
+                            .trimmed();
+    bool ok = false;
+    const double d = out.toDouble(&ok);
+    return code == 0 && ok ? d : -1;
+}
+
+QString describeRows(const QList<FileRow>& rows)
+{
+    QString s;
+    for (const FileRow& r : rows)
+        s += QStringLiteral("\n%1 ch %2 %3 .. %4 %5")
+                 .arg(r.id)
+                 .arg(r.channel)
+                 .arg(r.start.toString(kRowTime), r.end.isValid() ? r.end.toString(kRowTime) : QStringLiteral("open"),
+                      r.path);
+    return s;
+}
+
+} // namespace
+
+TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecordingGoesOn)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("local recording"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim;
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
+    const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(
+        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+         f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"), QStringLiteral("admin"),
+         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder});
+    ASSERT_TRUE(demo.contains(QStringLiteral("local recording of 2 channel(s)"))) << demo.toStdString();
+
+    XServer x;
+    QList<FileRow> atKill;
+    QDateTime killedAt;
+    {
+        ClientRun run(f, &x);
+        // Two-minute files last 12 s; the streams' own time-outs stay long
+        // enough for the simulator's real-rate streams.
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+        registerAdmin(x, kPassword, true);
+        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        // Both channels have closed a file and record the next one.
+        const bool ready = QTest::qWaitFor([&] {
+            const QList<FileRow> rows = fileRows(db);
+            QMap<quint64, int> closed, open;
+            for (const FileRow& r : rows)
+                ++(r.end.isValid() ? closed : open)[r.channel];
+            if (closed.size() < 2 || open.size() < 2)
+                return false;
+            for (const FileRow& r : rows)
+                if (!r.end.isValid() && r.start.secsTo(QDateTime::currentDateTime()) < 4)
+                    return false; // the open files hold a few seconds
+            return true;
+        }, 120000);
+        ASSERT_TRUE(ready) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        ::kill(pid_t(run.pid()), SIGKILL);
+        killedAt = QDateTime::currentDateTime();
+        run.waitFinished(10000);
+        atKill = fileRows(db);
+        x.grab().save(outputDir() + QStringLiteral("/local-recording-before-kill.png"));
+    }
+
+    QList<FileRow> cut;
+    for (const FileRow& r : atKill) {
+        if (!r.end.isValid()) {
+            cut << r;
+            continue;
+        }
+        SCOPED_TRACE(r.path.toStdString());
+        EXPECT_TRUE(r.path.startsWith(folder + QLatin1Char('/') + r.start.toString(QStringLiteral("yyyyMMdd")) +
+                                      QLatin1Char('/')));
+        EXPECT_GE(r.end, r.start);
+        const double secs = playSeconds(r.path);
+        EXPECT_GT(secs, 1.0);
+        EXPECT_NEAR(secs, double(r.start.secsTo(r.end)), 3.0) << "the row's times are the file's";
+    }
+    ASSERT_EQ(cut.size(), 2) << describeRows(atKill).toStdString();
+    qint64 lastId = 0;
+    for (const FileRow& r : atKill)
+        lastId = qMax(lastId, r.id);
+
+    // The next start repairs the cut files and records on.
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(waitMainWindow(x)) << "automatic login; " << run.output().toStdString();
+        const bool repaired = QTest::qWaitFor([&] {
+            int done = 0;
+            for (const FileRow& r : fileRows(db))
+                for (const FileRow& c : cut)
+                    done += r.id == c.id && r.end.isValid();
+            return done == cut.size();
+        }, 60000);
+        const QList<FileRow> after = fileRows(db);
+        ASSERT_TRUE(repaired) << describeRows(after).toStdString() << run.output().right(4000).toStdString();
+        for (const FileRow& c : cut)
+            for (const FileRow& r : after) {
+                if (r.id != c.id)
+                    continue;
+                SCOPED_TRACE(r.path.toStdString());
+                EXPECT_EQ(r.start, c.start) << "the start stays";
+                const double secs = playSeconds(r.path);
+                EXPECT_GT(secs, 1.0);
+                EXPECT_LE(qAbs(r.end.secsTo(killedAt)), 5) << "the repaired end is near the kill";
+                EXPECT_NEAR(secs, double(c.start.secsTo(killedAt)), 5.0) << "it plays to near the kill";
+            }
+        const bool resumed = QTest::qWaitFor([&] {
+            QMap<quint64, int> fresh;
+            for (const FileRow& r : fileRows(db))
+                if (r.id > lastId)
+                    ++fresh[r.channel];
+            return fresh.size() == 2;
+        }, 120000);
+        EXPECT_TRUE(resumed) << describeRows(fileRows(db)).toStdString();
+        x.grab().save(outputDir() + QStringLiteral("/local-recording-resumed.png"));
+        run.kill();
+    }
+}
