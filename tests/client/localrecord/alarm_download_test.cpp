@@ -171,18 +171,26 @@ TEST_F(AlarmDownloads, QueueFilesEndTimesAndTheDayFolder)
 TEST_F(AlarmDownloads, RefusalsFailTheirRowAndTheQueueGoesOn)
 {
     // The device's refusal codes: bandwidth, playback running, no right,
-    // a disk being formatted or changed.
+    // a disk being formatted or changed. Each refused download fails its
+    // row and the one behind it is tried.
     for (uint16_t code : {68, 322, 50, 325, 360}) {
         SCOPED_TRACE(code);
         faults([code](zt_devsim::MediaFaults& f) { f.download_result = code; });
-        alarm_modelitem refused(d, report), next(d, report);
+        const int before = opened();
+        alarm_modelitem refused(d, report), behind(d, report);
         EXPECT_TRUE(downloads()->startDownload(ch, at(12, 0, 0), at(12, 0, 3), refused));
-        EXPECT_TRUE(downloads()->startDownload(ch, at(12, 0, 1), at(12, 0, 3), next));
-        ASSERT_TRUE(clienttest::waitFor([] { return downloads()->queued() == 1; }, 30000));
-        EXPECT_FALSE(refused.recordDone);
-        faults(nullptr);
-        ASSERT_TRUE(clienttest::waitFor([&] { return next.recordDone; }, 60000)) << "the next one runs";
+        EXPECT_TRUE(downloads()->startDownload(ch, at(12, 0, 1), at(12, 0, 3), behind));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(opened(), before + 2);
+        for (const alarm_modelitem* row : {&refused, &behind}) {
+            EXPECT_FALSE(row->recordDone);
+            EXPECT_TRUE(row->recordPath.isEmpty());
+        }
     }
+    faults(nullptr);
+    alarm_modelitem served(d, report);
+    EXPECT_TRUE(downloads()->startDownload(ch, at(12, 0, 0), at(12, 0, 3), served));
+    ASSERT_TRUE(clienttest::waitFor([&] { return served.recordDone; }, 60000)) << "served again";
 }
 
 TEST_F(AlarmDownloads, NeverEndingUnstartableLogoutAndRemovals)

@@ -23,6 +23,7 @@
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
+#include "zttimescale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -237,12 +238,14 @@ TEST_F(Recorder, RecordsSwitchesByMinutesAndAtMidnightAndClosesWithTimes)
     ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(first + ".journal").exists() || QFileInfo(first).size() > 20000; }, 20000));
     QTest::qWait(2500);
 
-    // Not yet 30 minutes: the same file.
-    setNow(start.addSecs(29 * 60 + 59));
+    // Not yet 30 minutes (shortened by the time scale, as the passes are):
+    // the same file.
+    const qint64 switchSecs = ZtTimeScale::ms(30 * 60000) / 1000;
+    setNow(start.addSecs(switchSecs - 1));
     pass();
     EXPECT_EQ(recorder()->filePath(ch), first);
     // 30 minutes: a new file on the same stream.
-    setNow(start.addSecs(30 * 60));
+    setNow(start.addSecs(switchSecs));
     pass();
     const QString second = recorder()->filePath(ch);
     EXPECT_NE(second, first);
@@ -347,6 +350,13 @@ TEST_F(Recorder, AWirelessKitIsNotRecorded)
     sim.device()->setParent(nullptr);
     ASSERT_TRUE(sim.online());
     ASSERT_TRUE(sim.device()->m_pParamWrap->isWirelessDev()) << "the kit's type words";
+    // The registry keeps the device object of device-login mode, and a
+    // product flag is never cleared by a later login: the next case must
+    // not meet a kit.
+    struct NotAKit {
+        ZTDevParamWrap* w;
+        ~NotAKit() { w->m_bWireless = false; }
+    } notAKit{sim.device()->m_pParamWrap};
     setNow(QDateTime(QDate(2024, 3, 14), QTime(10, 0)));
     ZTLocalRecordStrategy* every = strategy(0, 30, true);
     QList<ztChannelData*> channels;
