@@ -122,18 +122,21 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
         registerAdmin(x, kPassword, true);
         ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
-        // Both channels have closed a file and record the next one.
+        // Both channels have closed a file and record the next one (an open
+        // row has no times yet); the kill comes a few seconds into it.
         const bool ready = QTest::qWaitFor([&] {
             const QList<FileRow> rows = fileRows(db);
             QMap<quint64, int> closed, open;
-            for (const FileRow& r : rows)
+            QDateTime lastEnd;
+            for (const FileRow& r : rows) {
                 ++(r.end.isValid() ? closed : open)[r.channel];
+                if (r.end.isValid() && (!lastEnd.isValid() || r.end > lastEnd))
+                    lastEnd = r.end;
+            }
             if (closed.size() < 2 || open.size() < 2)
                 return false;
-            for (const FileRow& r : rows)
-                if (!r.end.isValid() && r.start.secsTo(QDateTime::currentDateTime()) < 4)
-                    return false; // the open files hold a few seconds
-            return true;
+            const qint64 into = lastEnd.secsTo(QDateTime::currentDateTime());
+            return into >= 4 && into <= 7;
         }, 120000);
         ASSERT_TRUE(ready) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
         ::kill(pid_t(run.pid()), SIGKILL);
@@ -167,7 +170,9 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
         ASSERT_TRUE(run.start());
-        ASSERT_TRUE(waitMainWindow(x)) << "automatic login; " << run.output().toStdString();
+        ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+        login(x, kPassword);
+        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
         const bool repaired = QTest::qWaitFor([&] {
             int done = 0;
             for (const FileRow& r : fileRows(db))
@@ -182,11 +187,16 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
                 if (r.id != c.id)
                     continue;
                 SCOPED_TRACE(r.path.toStdString());
-                EXPECT_EQ(r.start, c.start) << "the start stays";
+                // The file's name carries the second it began.
+                const QString stamp = QFileInfo(r.path).completeBaseName().right(14);
+                const QDateTime named = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddhhmmss"));
+                ASSERT_TRUE(named.isValid()) << stamp.toStdString();
+                ASSERT_TRUE(r.start.isValid());
+                EXPECT_LE(qAbs(r.start.secsTo(named)), 3) << "the repaired start is the file's";
                 const double secs = playSeconds(r.path);
                 EXPECT_GT(secs, 1.0);
                 EXPECT_LE(qAbs(r.end.secsTo(killedAt)), 5) << "the repaired end is near the kill";
-                EXPECT_NEAR(secs, double(c.start.secsTo(killedAt)), 5.0) << "it plays to near the kill";
+                EXPECT_NEAR(secs, double(named.secsTo(killedAt)), 5.0) << "it plays to near the kill";
             }
         const bool resumed = QTest::qWaitFor([&] {
             QMap<quint64, int> fresh;
