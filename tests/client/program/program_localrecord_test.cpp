@@ -98,7 +98,9 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         GTEST_SKIP() << "the simulator programs are not built";
     AppFolder f(QStringLiteral("local recording"));
     ASSERT_TRUE(f.ok());
-    SimRun sim;
+    // A camera's bit rate: the start-up repair passes over files of 100 KB
+    // and less, which a few seconds of a plain test picture would be.
+    SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--media-kbps"), QStringLiteral("600")});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
