@@ -22,7 +22,7 @@ namespace zt_devsim_cli {
 const char* const kFleetUsage = R"(fleet options (zt_devsim --fleet N [options]):
   --fleet N          N identities (1 to 1000), each a device of its own
   --profiles LIST    comma-separated profiles given out in turn
-                     (nvr, dvr6, ipc, fisheye, http; default nvr)
+                     (nvr, dvr6, ipc, fisheye, http, nvr16; default nvr)
   --port N           identity i listens on N + i (default 0: free ports)
   --user-prefix U    account of identity i: U<i+1> (default user)
   --password-prefix P          and P<i+1> (default pass)
