@@ -298,12 +298,16 @@ inline QList<int> channelRowsOfTheTree(const XServer& x, const QString& shot)
 
 // A double click on the first channel of the tree until the simulator logs
 // its open (the channel is "not available" until the recorder is in).
-inline bool playFirstChannel(const XServer& x, const QList<int>& rows, SimRun& sim)
+inline bool playFirstChannel(const XServer& x, QList<int> rows, SimRun& sim)
 {
     for (int i = 0; i < 12; ++i) {
-        doubleClick(x, 150, rows.at(rows.size() - 4));
+        if (rows.size() >= 4)
+            doubleClick(x, 150, rows.at(rows.size() - 4));
         if (QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("live open ch=0")); }, 5000))
             return true;
+        // A loaded machine may rebuild the tree after the rows were read
+        // (folded back to its root): find them again.
+        rows = channelRowsOfTheTree(x, QStringLiteral("tree-again"));
     }
     return false;
 }
