@@ -87,6 +87,12 @@ Key labelled(Key k, int arg)
     return k;
 }
 
+Key masked(Key k, int mask)
+{
+    k.valueMask = mask;
+    return k;
+}
+
 Key keyed(Key k, const QString& name)
 {
     k.key = name;
@@ -348,7 +354,8 @@ const QList<Form>& forms()
                  << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
                  << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
                  << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("LightLinkage", 6117)
-                 << sw("LoudSpeaker", 6118) << sw("Snapshot", 6119);
+                 << sw("LoudSpeaker", 6118) << sw("Snapshot", 6119)
+                 << special("DetectArea", Editor::Polygon, 6182);
         f << pirForm;
         Form abnormity;
         abnormity.page = 517;
@@ -376,6 +383,9 @@ const QList<Form>& forms()
             s.page = e.page;
             s.nav = s.title = e.nav;
             s.keys = encodingKeys(e.sw);
+            // The third stream's picture area, where the device works on the area records.
+            if (e.page == 572)
+                s.keys << sw("areaSwitch", 6183) << special("rect", Editor::AreaRect, 6184);
             f << s;
         }
         // The alarm stream: the main stream's record carries it as "AlarmStream".
@@ -390,6 +400,24 @@ const QList<Form>& forms()
         }
         f << alarmStream;
         const QList<QPair<int, int>> contacts = {{0, 6132}, {1, 6133}, {2, 6056}};
+        // The newer inputs take the entry of the older ones on devices that answer them.
+        Form newIo;
+        newIo.page = 808;
+        newIo.nav = newIo.title = 6128;
+        newIo.channelInputs = true;
+        newIo.replaces = 518;
+        newIo.keys << choice("IoAlarmSet", 6131, contacts)
+                   << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
+                   << sw("Record", 6014)
+                   << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
+                   << special("RecordChannel", Editor::ChannelBits, 6142) << masked(sw("LinkFlag", 6016), 1)
+                   << masked(sw("LinkFlag", 6018), 2) << masked(sw("LinkFlag", 6017), 4) << sw("AlarmOut", 6019)
+                   << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
+                   << special("AlarmOutManager.0", Editor::OutputBits, 6021)
+                   << special("AlarmOutManager.1", Editor::ChannelBits, 6143)
+                   << special("AlarmOutManager.2", Editor::ChannelBits, 6144)
+                   << special("LinkagePtzPresetIndex", Editor::PtzActions, 6178);
+        f << newIo;
         Form ioForm;
         ioForm.page = 518;
         ioForm.nav = ioForm.title = 6128;
@@ -402,20 +430,6 @@ const QList<Form>& forms()
                 << Key{QStringLiteral("AlarmOutManager"), Editor::Outputs, 6021, {}, 0, 1, 0, Dynamic::None, {}}
                 << sw("PushSwitch", 6022) << sw("FtpLink", 6023) << sw("Snapshot", 6119);
         f << ioForm;
-        Form newIo;
-        newIo.page = 808;
-        newIo.nav = newIo.title = 6129;
-        newIo.channelInputs = true;
-        newIo.keys << choice("IoAlarmSet", 6131, contacts)
-                   << choice("BuzzerMooTime", 6013, {{0, 6056}, {1, 6057}, {2, 6058}, {3, 6059}, {4, 6073}})
-                   << sw("Record", 6014)
-                   << choice("RecordDelayTime", 6015, {{0, 6074}, {1, 6075}, {2, 6076}, {3, 6077}})
-                   << special("RecordChannel", Editor::ChannelBits, 6142) << sw("AlarmOut", 6019)
-                   << choice("AlarmOutTime", 6020, {{0, 6057}, {1, 6058}, {2, 6059}, {3, 6073}})
-                   << special("AlarmOutManager.1", Editor::ChannelBits, 6143)
-                   << special("AlarmOutManager.2", Editor::ChannelBits, 6144)
-                   << special("LinkagePtzPresetIndex", Editor::PtzActions, 6178);
-        f << newIo;
         Form sensors;
         sensors.page = 818;
         sensors.nav = sensors.title = 6130;
@@ -520,7 +534,8 @@ QJsonObject formsAsJson()
 {
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
-                                          "colour", "rects", "heading", "arearects", "channelbits", "ptzactions"};
+                                          "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
+                                          "outputbits", "polygon", "arearect"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

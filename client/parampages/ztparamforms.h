@@ -11,7 +11,7 @@
 namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
-                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions };
+                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
@@ -31,7 +31,7 @@ struct Key {
     QString hideIf;                 // not shown when this member (masked by hideMask) is non-zero
     int hideMask = 0;
     QString rangeBy;                // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
-    int valueMask = 0;              // of Choice: only these bits are shown and changed
+    int valueMask = 0;              // of Choice and Switch: only these bits are shown and changed
     int labelArg = 0;               // the label's %1, 0 none
 };
 
@@ -55,6 +55,7 @@ struct Form {
     int absentText = 0;
     bool backup = false;  // the configuration export and import: two buttons, no record
     bool channelInputs = false; // three inputs per channel: the recorder's, then the cameras' first and second
+    int replaces = 0;     // page whose entry this one takes where the device answers it
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

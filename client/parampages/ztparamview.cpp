@@ -7,6 +7,7 @@
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
 #include "waitingdialog.h"
+#include "ztpolygoneditor.h"
 #include "ztrectareaeditor.h"
 
 #include <QCheckBox>
@@ -194,6 +195,9 @@ void ZtParamView::CreateWidget()
         group = g;
         m_pNav->addItem(QString());
         m_rowForm << i;
+        // Shown once the background check finds the device answers it.
+        if (forms().at(i).replaces)
+            m_pNav->setRowHidden(m_rowForm.size() - 1, true);
     }
     m_pChannel = new QComboBox(this);
     m_pChannel->setObjectName(QStringLiteral("paramChannel"));
@@ -373,7 +377,8 @@ void ZtParamView::tabChanged(int tab)
 
 void ZtParamView::probeNext()
 {
-    while (m_probeNext >= 0 && m_probeNext < forms().size() && !forms().at(m_probeNext).group)
+    while (m_probeNext >= 0 && m_probeNext < forms().size() && !forms().at(m_probeNext).group &&
+           !forms().at(m_probeNext).replaces)
         ++m_probeNext;
     if (m_probeNext < 0 || m_probeNext >= forms().size() || !m_pDevice || !m_pDevice->facade()) {
         m_probeNext = -1;
@@ -409,6 +414,12 @@ void ZtParamView::probed(int form, int result)
         m_unanswered.insert(form);
     if (m_unanswered.contains(form) && !forms().at(form).tabOf)
         m_pNav->setRowHidden(rowOfForm(form), true);
+    if (const int older = forms().at(form).replaces; older && m_answered.contains(form)) {
+        m_pNav->setRowHidden(rowOfForm(form), false);
+        for (int i = 0; i < forms().size(); ++i)
+            if (forms().at(i).page == older && !forms().at(i).tabOf)
+                m_pNav->setRowHidden(rowOfForm(i), true);
+    }
     if (m_page >= 0)
         updateTabs();
     m_probeNext = form + 1;
@@ -707,8 +718,11 @@ void ZtParamView::takeEdits()
         const QVariant shown = w->property("paramShown");
         if (shown.isValid() && shownState(w) == shown)
             continue;
-        if (auto* c = qobject_cast<QCheckBox*>(w))
-            setValue(rec, it.key(), c->isChecked() ? 1 : 0);
+        if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            const int mask = c->property("paramMask").toInt();
+            setValue(rec, it.key(),
+                     mask ? (valueOf(rec, it.key()).toInt() & ~mask) | (c->isChecked() ? mask : 0) : (c->isChecked() ? 1 : 0));
+        }
         else if (auto* c = qobject_cast<QComboBox*>(w)) {
             const int mask = c->property("paramMask").toInt();
             // With a mask only its bits change; the others stay as the device sent them.
@@ -734,10 +748,11 @@ void ZtParamView::takeEdits()
             // Only rectangles drawn or moved are written.
             const QStringList names = r->property("paramRectMembers").toStringList();
             const QVector<QRect> rects = r->rects();
+            const bool single = r->property("paramSingleRect").toBool();
             for (int i = 0; i < rects.size(); ++i) {
                 if (!r->changed(i))
                     continue;
-                const QString at = it.key() + QStringLiteral(".%1.").arg(i);
+                const QString at = single ? it.key() + QLatin1Char('.') : it.key() + QStringLiteral(".%1.").arg(i);
                 setValue(rec, at + names.value(0), rects.at(i).x());
                 setValue(rec, at + names.value(1), rects.at(i).y());
                 setValue(rec, at + names.value(2), rects.at(i).width());
@@ -755,6 +770,10 @@ void ZtParamView::takeEdits()
             setValue(rec, it.key(), a);
         } else if (auto* r = dynamic_cast<ZtParamRectArea*>(w)) {
             rec[it.key()] = r->value();
+        } else if (auto* p = qobject_cast<ZtPolygonEditor*>(w)) {
+            // Only a moved polygon is written.
+            if (p->changed())
+                rec[it.key()] = p->value();
         } else if (w->objectName() == QLatin1String("paramPtzActions")) {
             // Only the channels shown change; the rest stay as the device sent them.
             for (int t = 0; t < 3; ++t) {
@@ -764,6 +783,14 @@ void ZtParamView::takeEdits()
                         table[c] = sp->value();
                 rec[QLatin1String(kPtzTables[t])] = table;
             }
+            // An enable byte changes only where its box was turned.
+            QJsonArray on = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            for (int c = 0; c < on.size(); ++c)
+                if (auto* b = w->findChild<QCheckBox*>(QStringLiteral("paramPtzOn_%1").arg(c)))
+                    if (b->isChecked() != (on.at(c).toInt() != 0))
+                        on[c] = b->isChecked() ? 1 : 0;
+            if (rec.contains(QStringLiteral("AlarmLinkPtzEnable")))
+                rec[QStringLiteral("AlarmLinkPtzEnable")] = on;
         } else if (w->objectName().startsWith(QLatin1String("paramBits_"))) {
             QJsonArray bytes = valueOf(rec, it.key()).toArray();
             for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
@@ -864,16 +891,23 @@ void ZtParamView::showRecord(int channel)
             w = e;
             break;
         }
+        case Editor::OutputBits:
         case Editor::ChannelBits: {
-            // One box per channel: bit c % 8 of byte c / 8; the other bits stay.
-            const int channels = form.channelInputs ? m_records.size() / 3 : m_records.size();
+            // One box per channel (or local alarm output): bit c % 8 of byte c / 8; the other bits stay.
+            const bool outputs = k.editor == Editor::OutputBits;
+            const int channels = outputs ? qBound(0, loginValue("AlarmOutNum"), 16)
+                                 : form.channelInputs ? m_records.size() / 3 : m_records.size();
+            if (channels <= 0)
+                continue; // a device without alarm outputs
             w = new QWidget(m_pForm);
             w->setObjectName(QStringLiteral("paramBits_") + k.key);
             auto* g = new QGridLayout(w);
             g->setContentsMargins(0, 0, 0, 0);
             const QJsonArray bytes = v.toArray();
             for (int c = 0; c < channels && c / 8 < bytes.size(); ++c) {
-                auto* b = new QCheckBox(m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1), w);
+                auto* b = new QCheckBox(outputs ? QString::number(c + 1)
+                                        : m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1),
+                                        w);
                 b->setProperty("paramBit", c);
                 b->setChecked((bytes.at(c / 8).toInt() >> (c % 8)) & 1);
                 g->addWidget(b, c / 4, c % 4);
@@ -890,8 +924,17 @@ void ZtParamView::showRecord(int channel)
             const int heads[] = {6179, 6180, 6181};
             for (int t = 0; t < 3; ++t)
                 g->addWidget(new QLabel(LoadStringFromID(heads[t]), w), 0, t + 1);
+            // The enable bytes, one per channel as far as the record has them.
+            const QJsonArray on = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+            g->addWidget(new QLabel(LoadStringFromID(6010), w), 0, 4);
             for (int c = 0; c < channels && c < 256; ++c) {
                 g->addWidget(new QLabel(m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1), w), c + 1, 0);
+                if (c < on.size()) {
+                    auto* b = new QCheckBox(w);
+                    b->setObjectName(QStringLiteral("paramPtzOn_%1").arg(c));
+                    b->setChecked(on.at(c).toInt() != 0);
+                    g->addWidget(b, c + 1, 4);
+                }
                 for (int t = 0; t < 3; ++t) {
                     auto* sp = new QSpinBox(w);
                     sp->setObjectName(QStringLiteral("paramPtz%1_%2").arg(t).arg(c));
@@ -945,8 +988,34 @@ void ZtParamView::showRecord(int channel)
         }
         case Editor::Switch: {
             auto* c = new QCheckBox(m_pForm);
-            c->setChecked(v.toInt() != 0);
+            if (k.valueMask) {
+                // One bit of the member; its other bits stay as the device sent them.
+                c->setProperty("paramMask", k.valueMask);
+                c->setObjectName(QStringLiteral("param_%1_%2").arg(k.key).arg(k.valueMask));
+            }
+            c->setChecked(k.valueMask ? (v.toInt() & k.valueMask) != 0 : v.toInt() != 0);
             w = c;
+            break;
+        }
+        case Editor::Polygon: {
+            // The polygon area of devices that announce one, on their analog channels.
+            if (loginValue("PirAreaMode") == 0 || channel >= loginValue("AnalogChNum"))
+                continue;
+            w = new ZtPolygonEditor(v.toArray(), m_pForm);
+            break;
+        }
+        case Editor::AreaRect: {
+            // One rectangle in the frame of the picture the record names.
+            const QJsonObject o = v.toObject();
+            const int fw = rec.value(QStringLiteral("res_w")).toInt(), fh = rec.value(QStringLiteral("res_h")).toInt();
+            auto* area = new ZtRectAreaEditor(QSize(fw > 0 ? fw : 1920, fh > 0 ? fh : 1080), m_pForm);
+            area->setObjectName(QStringLiteral("paramRectArea_") + k.key);
+            area->setProperty("paramRectMembers",
+                              QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("h")});
+            area->setProperty("paramSingleRect", true);
+            area->setRects({QRect(o.value(QStringLiteral("x")).toInt(), o.value(QStringLiteral("y")).toInt(),
+                                  o.value(QStringLiteral("w")).toInt(), o.value(QStringLiteral("h")).toInt())});
+            w = area;
             break;
         }
         case Editor::Choice: {
@@ -1088,6 +1157,11 @@ void ZtParamView::showRecord(int channel)
             m_pFormLayout->addRow(label, w);
         }
     }
+}
+
+int ZtParamView::loginValue(const char* key) const
+{
+    return m_pDevice ? m_pDevice->m_DevRsp.value(QLatin1String(key)).toInt() : 0;
 }
 
 QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)

@@ -109,7 +109,7 @@ private:
     bool m_dirty = false;
     int m_pending = 0;        // tag of the request in flight, 0 none
     int m_nextTag = 1;
-    QMap<QString, QWidget*> m_editors;
+    QMultiMap<QString, QWidget*> m_editors; // a member's bits may have several
     QVector<int> m_rowForm;   // navigation row -> form, -1 a group heading
     bool ask(int text);
 
@@ -118,6 +118,8 @@ private:
     void probeNext();
     void probed(int form, int result);
     QWidget* rectEditor(const paramform::Key& k, const QJsonObject& rec);
+    // A value of the device's login reply, 0 when it has none.
+    int loginValue(const char* key) const;
     QTabBar* m_pTabs = nullptr;
     QObject* m_pProbe = nullptr;
     int m_probeNext = -1;     // form of the next background check, -1 none running

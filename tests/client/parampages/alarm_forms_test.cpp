@@ -5,6 +5,8 @@
 #include "param_window_util.h"
 #include "ztparamforms.h"
 #include "ztparamrects.h"
+#include "ztpolygoneditor.h"
+#include "ztrectareaeditor.h"
 #include "ztwebpage.h"
 
 #include <QCheckBox>
@@ -331,4 +333,164 @@ TEST(ParamWindowAlarmForms, AlarmStreamHasItsOwnChoices)
     win.save();
     EXPECT_EQ(changed(alarm, o.store().record(815, 0)), std::set<size_t>{17});
     EXPECT_EQ(o.store().record(570, 0), main);
+}
+
+TEST(ParamWindowAlarmForms, NewerAlarmInputsTakeTheEntryWhereTheDeviceAnswersThem)
+{
+    // Whether the device keeps page 808, and which of the two entries shows.
+    for (const bool has808 : {true, false}) {
+        SCOPED_TRACE(has808 ? "808 answered" : "808 missing");
+        Online o;
+        if (!has808)
+            o.store().remove_type(808);
+        Window win(o.d.get(), 516);
+        const int older = rowOf(win.v, 518), newer = rowOf(win.v, 808);
+        ASSERT_GE(older, 0);
+        ASSERT_GE(newer, 0);
+        EXPECT_LT(newer, older) << "the newer inputs come first";
+        EXPECT_EQ(win.nav->isRowHidden(newer), !has808);
+        EXPECT_EQ(win.nav->isRowHidden(older), has808);
+        EXPECT_EQ(win.nav->item(has808 ? newer : older)->text(), LoadStringFromID(6128));
+    }
+}
+
+TEST(ParamWindowAlarmForms, NewerAlarmInputsLocalOutputsMessageBitsAndPtzEnables)
+{
+    Online o;
+    Window win(o.d.get(), 808);
+    ASSERT_EQ(win.channel->count(), 12) << win.message().toStdString();
+    // The recorder's first input: local outputs as many as the login reply's four.
+    QWidget* outputs = win.w.findChild<QWidget*>(QStringLiteral("paramBits_AlarmOutManager.0"));
+    ASSERT_NE(outputs, nullptr);
+    QList<QCheckBox*> boxes = outputs->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes.at(0)->isChecked());
+    EXPECT_FALSE(boxes.at(2)->isChecked());
+    // "LinkFlag" 5: the message and full-screen bits, not the e-mail bit.
+    auto* message = win.w.findChild<QCheckBox*>(QStringLiteral("param_LinkFlag_1"));
+    auto* mail = win.w.findChild<QCheckBox*>(QStringLiteral("param_LinkFlag_2"));
+    auto* full = win.w.findChild<QCheckBox*>(QStringLiteral("param_LinkFlag_4"));
+    ASSERT_TRUE(message && mail && full);
+    EXPECT_TRUE(message->isChecked());
+    EXPECT_FALSE(mail->isChecked());
+    EXPECT_TRUE(full->isChecked());
+    boxes.at(2)->setChecked(true);
+    mail->setChecked(true);
+    std::vector<uint8_t> before = o.store().record(808, 0);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    std::vector<uint8_t> after = o.store().record(808, 0);
+    EXPECT_EQ(changed(before, after), (std::set<size_t>{13, 48}));
+    EXPECT_EQ(after[13], 7);
+    EXPECT_EQ(after[48], before[48] | 0x04);
+    // The first camera input of channel 2: its PTZ enable bytes by channel.
+    win.channel->setCurrentIndex(5);
+    auto* on2 = win.w.findChild<QCheckBox*>(QStringLiteral("paramPtzOn_1"));
+    auto* on4 = win.w.findChild<QCheckBox*>(QStringLiteral("paramPtzOn_3"));
+    ASSERT_TRUE(on2 && on4);
+    EXPECT_TRUE(on2->isChecked());
+    EXPECT_FALSE(on4->isChecked());
+    on2->setChecked(false);
+    on4->setChecked(true);
+    before = o.store().record(808, 1);
+    win.save();
+    after = o.store().record(808, 1);
+    EXPECT_EQ(changed(before, after), (std::set<size_t>{464 + 32 + 1, 464 + 32 + 3}));
+    EXPECT_EQ(after[464 + 32 + 1], 0);
+    EXPECT_EQ(after[464 + 32 + 3], 1);
+    // Read again, the window shows what the device keeps.
+    win.channel->setCurrentIndex(5);
+    EXPECT_TRUE(win.w.findChild<QCheckBox*>(QStringLiteral("paramPtzOn_3"))->isChecked());
+}
+
+TEST(ParamWindowAlarmForms, NoLocalOutputBoxesWithoutAlarmOutputs)
+{
+    Online o(0, {{169, 0}});
+    Window win(o.d.get(), 808);
+    ASSERT_EQ(win.channel->count(), 12) << win.message().toStdString();
+    EXPECT_EQ(win.w.findChild<QWidget*>(QStringLiteral("paramBits_AlarmOutManager.0")), nullptr);
+    EXPECT_NE(win.w.findChild<QWidget*>(QStringLiteral("paramBits_AlarmOutManager.1")), nullptr);
+}
+
+TEST(ParamWindowAlarmForms, PirPolygonOnTheAnalogChannelsOfDevicesThatAnnounceIt)
+{
+    // Analog channels 0 and 1 ("AnalogChNum" 2); "PirAreaMode" at byte 461.
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        Online o(2, {{461, uint8_t(mode)}});
+        Window win(o.d.get(), 723);
+        ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+        auto* poly = win.w.findChild<ZtPolygonEditor*>();
+        if (!mode) {
+            EXPECT_EQ(poly, nullptr);
+            continue;
+        }
+        ASSERT_NE(poly, nullptr);
+        EXPECT_NE(win.w.findChild<QWidget*>(QStringLiteral("paramAreaGrid")), nullptr) << "beside the grid";
+        EXPECT_EQ(poly->corner(2), QPoint(640, 288));
+        EXPECT_EQ(poly->corner(5), QPoint(64, 288));
+        // The hexagon is drawn where its corners lie: inside red, outside the frame's grey.
+        const QImage shown = poly->grab().toImage();
+        poly->grab().save(clienttest::outputDir() + QStringLiteral("/param_pir_polygon.png"));
+        const QPoint inside = poly->toWidget(QPoint(352, 288)), outside = poly->toWidget(QPoint(20, 20));
+        EXPECT_GT(shown.pixelColor(inside).red(), shown.pixelColor(outside).red() + 40);
+        // A drag moves the corner under the press.
+        const QPoint from = poly->toWidget(QPoint(640, 288)), to = poly->toWidget(QPoint(600, 200));
+        QTest::mousePress(poly, Qt::LeftButton, {}, from);
+        QTest::mouseMove(poly, to);
+        QTest::mouseRelease(poly, Qt::LeftButton, {}, to);
+        const QPoint moved = poly->corner(2);
+        EXPECT_LE((moved - QPoint(600, 200)).manhattanLength(), 6);
+        const std::vector<uint8_t> before = o.store().record(723, 0);
+        win.save();
+        const std::vector<uint8_t> after = o.store().record(723, 0);
+        for (size_t k : changed(before, after))
+            EXPECT_TRUE(span(440 + 8, 4).count(k)) << "byte " << k;
+        EXPECT_EQ(after[448] | after[449] << 8, moved.x());
+        EXPECT_EQ(after[450] | after[451] << 8, moved.y());
+        // Channel 2 is a network channel: no polygon.
+        win.channel->setCurrentIndex(2);
+        EXPECT_EQ(win.w.findChild<ZtPolygonEditor*>(), nullptr);
+        win.channel->setCurrentIndex(0);
+        poly = win.w.findChild<ZtPolygonEditor*>();
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->corner(2), moved) << "read again";
+    }
+}
+
+TEST(ParamWindowAlarmForms, ThirdStreamAreaDrawnInThePictureItNames)
+{
+    // "PageControl" bit 4: the third stream works on the area records.
+    Online o(0, {{416, 0x10}});
+    Window win(o.d.get(), 572);
+    ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+    auto* area = win.w.findChild<ZtRectAreaEditor*>(QStringLiteral("paramRectArea_rect"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->frame(), QSize(1920, 1080));
+    ASSERT_EQ(area->rects().size(), 1);
+    EXPECT_EQ(area->rects().at(0), QRect(0, 0, 960, 540));
+    auto* only = editor<QCheckBox>(&win.w, "areaSwitch");
+    ASSERT_NE(only, nullptr);
+    EXPECT_FALSE(only->isChecked());
+    // A drag inside the area moves it.
+    const QPoint from = area->toWidget(QPoint(480, 270)), to = area->toWidget(QPoint(880, 470));
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QTest::mouseMove(area, to);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    const QRect moved = area->rects().at(0);
+    EXPECT_EQ(moved.size(), QSize(960, 540));
+    EXPECT_GT(moved.x(), 300);
+    only->setChecked(true);
+    const std::vector<uint8_t> before = o.store().record(704, 0), stream = o.store().record(572, 0);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(704, 0);
+    std::set<size_t> allowed = span(12, 4);
+    allowed.insert(152);
+    for (size_t k : changed(before, after))
+        EXPECT_TRUE(allowed.count(k)) << "byte " << k;
+    EXPECT_EQ(after[12] | after[13] << 8, moved.x());
+    EXPECT_EQ(after[14] | after[15] << 8, moved.y());
+    EXPECT_EQ(after[152], 1);
+    EXPECT_EQ(o.store().record(572, 0), stream) << "the stream records are not this form's";
 }

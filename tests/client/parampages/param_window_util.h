@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,19 +33,23 @@ void startSdks()
 struct Online {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
-    explicit Online(int analog = 0)
+    // `reply` changes the login reply further (offset, byte).
+    explicit Online(int analog = 0, std::vector<std::pair<size_t, uint8_t>> reply = {})
     {
         startSdks();
         zt_devsim::DeviceConfig cfg;
         cfg.name = "params";
         cfg.channels = 4;
         // Four alarm outputs in the login reply ("AlarmOutNum").
-        cfg.info_overlay = [analog](zt_devsim::Bytes& block) {
+        cfg.info_overlay = [analog, reply](zt_devsim::Bytes& block) {
             if (block.size() > 169)
                 block[169] = 4;
             // A hybrid recorder: its first channels analog ("AnalogChNum").
             if (analog && block.size() > 245)
                 block[245] = uint8_t(analog);
+            for (const auto& b : reply)
+                if (b.first < block.size())
+                    block[b.first] = b.second;
         };
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);
