@@ -14,6 +14,7 @@
 #include "ztuser.h" // LoadStringFromID
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
@@ -128,6 +129,16 @@ bool deleteRows(ztDataBase* db, const QList<quint64>& groupIds, const QList<quin
     if (!ztDataBase::beginTransaction(db))
         return false;
     bool ok = true;
+    // Before the channel rows go: the deleted-channel trees read these at the
+    // next start, so that what the channels recorded can still be found.
+    for (quint64 id : deviceIds) {
+        if (!ztSqlStatement::run(db, QStringLiteral(
+                "INSERT INTO TDelGroupChannel(GroupChID,Name,GroupID,DeviceID,NO,StreamType,Reserve2,GroupName,"
+                "DeviceName) SELECT c.ID,c.Name,c.GroupID,c.DeviceID,c.NO,c.StreamType,c.Reserve2,"
+                "COALESCE(g.Name,''),COALESCE(d.Name,'') FROM TGroupChannel c LEFT JOIN TGroup g ON g.ID = c.GroupID "
+                "LEFT JOIN TDevice d ON d.ID = c.DeviceID WHERE c.DeviceID = ? ORDER BY c.ID"), {qulonglong(id)}))
+            ok = false;
+    }
     if (!channelIds.isEmpty() && !ztgroupChTable::delChannels(channelIds, db))
         ok = false;
     if (!groupIds.isEmpty() && !ztgroupTable::delGroups(groupIds, db))
@@ -398,5 +409,18 @@ void ZTEquipmentTable::repairEmapObjTable(QSqlQuery* query)
         if (query->exec(QString::fromLatin1(c.add)))
             query->exec(QString::fromLatin1(c.fill));
     }
+    query->finish();
+}
+
+void ZTEquipmentTable::repairDelChannelTable(QSqlQuery* query)
+{
+    if (!query || query->exec(QStringLiteral("SELECT GroupChID FROM TDelGroupChannel LIMIT 1")))
+        return;
+    if (!query->exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS TDelGroupChannel (GroupChID INTEGER NOT NULL DEFAULT 0, "
+            "Name TEXT NOT NULL DEFAULT '', GroupID INTEGER NOT NULL DEFAULT 0, DeviceID INTEGER NOT NULL DEFAULT 0, "
+            "NO INTEGER NOT NULL DEFAULT 0, StreamType INTEGER NOT NULL DEFAULT 0, Reserve2 INTEGER NOT NULL DEFAULT 0, "
+            "GroupName TEXT NOT NULL DEFAULT '', DeviceName TEXT NOT NULL DEFAULT '')")))
+        qDebug() << "sql errno:" << query->lastError().text();
     query->finish();
 }

@@ -47,7 +47,8 @@ public:
     // Queued; kind 1 with the result.
     void modifyDevice(DeviceIteminfo* device, QObject* requester);
     // Queued, all or nothing: the device's group-channel rows, its groups and
-    // the device row; kind 2.
+    // the device row; kind 2. The channels of each deleted device are kept
+    // in TDelGroupChannel in the same transaction.
     void deleteDevice(quint64 id, const QList<quint64>& groupIds, const QList<quint64>& channelIds, QObject* requester);
     void deleteDevices(const QList<quint64>& groupIds, const QList<quint64>& deviceIds, const QList<quint64>& channelIds,
                        QObject* requester);
@@ -58,6 +59,8 @@ public:
     // Adds the columns older files lack, with their defaults; runs inside the
     // start-up repair job.
     static void repairEmapObjTable(QSqlQuery* query);
+    // Makes TDelGroupChannel in files older than it.
+    static void repairDelChannelTable(QSqlQuery* query);
 
     static QString MEncrypt(const QString& text);
     static QString MDecrypt(const QString& text);

@@ -15,6 +15,8 @@
 #include "ztchanneldata.h"
 #include "ztchannelrighttable.h"
 #include "ztcuruserright.h"
+#include "ztdelgroupchannel.h"
+#include "ztdeltreemodel.h"
 #include "ztdevevents.h"
 #include "ztdevforcmslogintable.h"
 #include "ztdevforcmslogins.h"
@@ -40,12 +42,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QSet>
 #include <QSqlQuery>
 
 Model_ServiceLocator* Model_ServiceLocator::m_pthis = nullptr;
 int& Model_ServiceLocator::zt_nLoginType = GlobalArg::s_loginType;
 bool Model_ServiceLocator::s_simpleLogout = false;
 bool Model_ServiceLocator::s_IsGetPersonnelManagement = false;
+QList<ztChannelData*> Model_ServiceLocator::m_chLs;
 
 namespace {
 ZTLogTimer* s_logTimer = nullptr;
@@ -70,6 +74,8 @@ ZTLocalManualRecordFileInfoTable s_manualRecords;
 ZTLocalAlarmRecordFileInfoTable s_alarmRecords;
 ZTLocalRecordFileInfosMng* s_localRecFiles = nullptr;
 localrecordscheduleModelMng* s_localRecSchMng = nullptr;
+ztDelTreeModel* s_delLocalTree = nullptr;
+ztDelTreeModel* s_delLogTree = nullptr;
 // The loading chain ends once.
 bool s_loadingDone = false;
 
@@ -117,6 +123,21 @@ Model_ServiceLocator::~Model_ServiceLocator()
         s_devices = nullptr;
         delete devices;
     }
+    // The deleted-channel trees outlive the pages; a registry made again
+    // (fresh databases) reads them again.
+    QSet<ztChannelData*> channels(m_chLs.begin(), m_chLs.end());
+    auto drop = [&channels](ztDelTreeModel*& m) {
+        if (!m)
+            return;
+        for (ztChannelData* c : m->channels())
+            channels.insert(c);
+        delete m;
+        m = nullptr;
+    };
+    drop(s_delLocalTree);
+    drop(s_delLogTree);
+    m_chLs.clear();
+    qDeleteAll(channels);
     s_loadingDone = false;
 }
 
@@ -130,6 +151,7 @@ void Model_ServiceLocator::repairDB()
         // them out of the transaction's failure mark.
         QSqlQuery q(db->getDB());
         ZTEquipmentTable::repairEmapObjTable(&q);
+        ZTEquipmentTable::repairDelChannelTable(&q);
         ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
         ZTTreeViewTable::repairTreeTables(&q);
@@ -211,6 +233,18 @@ void Model_ServiceLocator::initServices()
         s_devices->InitData(m_pthis);
     if (s_tree)
         s_tree->InitData(m_pthis);
+    if (!s_delLocalTree && !s_delLogTree)
+        ZTDelGroupChannel::getChannel(m_chLs, m_pthis, 0, 0);
+}
+
+ztDelTreeModel* Model_ServiceLocator::getDelLocalTreeModel()
+{
+    return s_delLocalTree;
+}
+
+ztDelTreeModel* Model_ServiceLocator::getDelLogTreeModel()
+{
+    return s_delLogTree;
 }
 
 void Model_ServiceLocator::customEvent(QEvent* event)
@@ -220,6 +254,15 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         return;
     const int type = int(event->type());
     const int op = e->GetCode();
+    if (type == DevEvent_DelGroupChannelTable && op == 5) {
+        qCDebug(ztDebugLog) << "loading step" << type;
+        ZTDelGroupChannel::copyToGuiThread(m_chLs);
+        if (!s_delLocalTree)
+            s_delLocalTree = new ztDelTreeModel(m_chLs, nullptr);
+        if (!s_delLogTree)
+            s_delLogTree = new ztDelTreeModel(m_chLs, nullptr);
+        return;
+    }
     if (op != 3)
         return;
     switch (type) {

@@ -38,6 +38,7 @@ class ZTUser;
 class ZtSplashScreen;
 class ztAccountTableModel;
 class ztChannelData;
+class ztDelTreeModel;
 class ztTreeModel;
 
 // A date and time in 64 bits: year in bits 0-15, then month, day, hour,
@@ -114,8 +115,14 @@ public:
     // the open "base" (tests that start on fresh databases).
     static void dropCruisePlans();
     static QObject* getLocalTreeModel() { return nullptr; }
-    static QObject* getDelLocalTreeModel() { return nullptr; }
-    static QObject* getDelLogTreeModel() { return nullptr; }
+    // The trees of the channels of deleted devices (local playback, log
+    // search): built when the start-up read of TDelGroupChannel is in
+    // (event 1052), null before; they live as long as the process.
+    static ztDelTreeModel* getDelLocalTreeModel();
+    static ztDelTreeModel* getDelLogTreeModel();
+    // The channels of deleted devices read at start-up; the models show them
+    // and nothing frees them while the program runs.
+    static QList<ztChannelData*> m_chLs;
     static QString getPlaybackVideoPath();
     static void setPlaybackVideoPath(const QString& path);
 

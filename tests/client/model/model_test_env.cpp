@@ -20,6 +20,15 @@ QMutex g_logLock;
 QtMessageHandler g_previous = nullptr;
 int g_ready = 0;
 
+void setAdmin()
+{
+    ZTUser admin;
+    admin.ID = 1;
+    admin.Name = QStringLiteral("admin");
+    admin.Type = 0;
+    Model_ServiceLocator::setCurUser(&admin);
+}
+
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& msg)
 {
     {
@@ -83,12 +92,24 @@ Registry::Registry(int loginType)
     Model_ServiceLocator::m_pthis = m_registry;
     Model_ServiceLocator::zt_nLoginType = loginType;
     m_dbs.reset(new zt_fake::ClientDatabases(clienttest::appDir()));
-    ZTUser admin;
-    admin.ID = 1;
-    admin.Name = QStringLiteral("admin");
-    admin.Type = 0;
-    Model_ServiceLocator::setCurUser(&admin);
+    setAdmin();
     Model_ServiceLocator::createServices();
+}
+
+bool Registry::restart(int ms)
+{
+    const int loginType = Model_ServiceLocator::zt_nLoginType;
+    delete m_registry;
+    QCoreApplication::processEvents();
+    recording_backend::reset();
+    m_registry = new Model_ServiceLocator(nullptr);
+    Model_ServiceLocator::m_pthis = m_registry;
+    Model_ServiceLocator::zt_nLoginType = loginType;
+    Model_ServiceLocator::repairDB();
+    Model_ServiceLocator::createUserServices();
+    setAdmin();
+    Model_ServiceLocator::createServices();
+    return load(ms);
 }
 
 Registry::~Registry()

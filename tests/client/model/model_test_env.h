@@ -31,6 +31,9 @@ public:
     bool write(const zt_fake::DeviceFixtureSpec& spec);
     // initServices, then the loading chain until its end; false on time-out.
     bool load(int ms = 60000);
+    // The next run of the program over the same files: a new registry made,
+    // its services created and loaded; false on time-out.
+    bool restart(int ms = 60000);
 
 private:
     Model_ServiceLocator* m_registry = nullptr;
