@@ -1,6 +1,7 @@
 #include "ztdeltreeview.h"
 
 #include "model_servicelocator.h"
+#include "ztchanneldata.h"
 #include "ztdeltreemodel.h"
 
 #include <QHeaderView>

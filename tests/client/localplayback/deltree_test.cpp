@@ -38,10 +38,12 @@ bool waitForTrees()
 
 // A started registry over fresh databases; restart() stops it and starts a
 // new one over the same files, as the next run of the program would.
-struct Run {
+struct Session {
+    // The loading chain ends at the main window.
+    MainWindow* window = modeltest::mainWindow();
     std::unique_ptr<Registry> registry{new Registry};
 
-    explicit Run(int devices, const QString& extra = QString())
+    explicit Session(int devices, const QString& extra = QString())
     {
         zt_fake::DeviceFixtureSpec spec;
         spec.devices = devices;
@@ -113,7 +115,7 @@ struct Channels {
 // the other device's channels are not kept.
 TEST(DeletedChannels, DeletionWritesOneRowPerChannel)
 {
-    Run run(2, QStringLiteral("UPDATE TGroupChannel SET Name = 'it''s; DROP TABLE TDevice; --', Reserve2 = 1 "
+    Session run(2, QStringLiteral("UPDATE TGroupChannel SET Name = 'it''s; DROP TABLE TDevice; --', Reserve2 = 1 "
                               "WHERE DeviceID = 1 AND NO = 1;"
                               "UPDATE TDevice SET Name = 'Dev \"one\"' WHERE ID = 1;"));
     const QString before = run.sql(QStringLiteral(
@@ -141,7 +143,7 @@ TEST(DeletedChannels, DeletionWritesOneRowPerChannel)
 // in table order; the channels carry the kept values.
 TEST(DeletedChannels, BothTreesShowThemAfterARestart)
 {
-    Run run(3);
+    Session run(3);
     {
         ztDelTreeModel* local = Model_ServiceLocator::getDelLocalTreeModel();
         ASSERT_EQ(local->rowCount(), 1);
@@ -177,7 +179,7 @@ TEST(DeletedChannels, BothTreesShowThemAfterARestart)
 // wins when both are given); event 1052 with code 5 follows every read.
 TEST(DeletedChannels, ReadNarrowsByChannelOrDevice)
 {
-    Run run(0, QStringLiteral(
+    Session run(0, QStringLiteral(
         "INSERT INTO TDelGroupChannel VALUES (11,'a',5,7,0,0,0,'G5','D7'),(12,'b',5,7,1,0,1,'G5','D7'),"
         "(13,'c',6,8,0,1,0,'G6','D8');"));
     struct Receiver : QObject {
@@ -217,6 +219,7 @@ TEST(DeletedChannels, ReadNarrowsByChannelOrDevice)
 // searches; a channel checked twice is returned twice.
 TEST(DeletedChannels, NodesAndChecks)
 {
+    qRegisterMetaType<ztChannelData*>();
     Channels chs;
     chs.list << channel(1, 10, "a1", "A") << channel(2, 20, "b1", "B") << channel(3, 10, "a2", "A")
              << channel(4, 10, "a3", "A");
@@ -283,7 +286,7 @@ TEST(DeletedChannels, UpdatatreeAnnouncesNewRowsAndKeepsChecks)
 // starts no month search on the local playback page, and the reverse.
 TEST(DeletedChannels, EachViewRelaysItsOwnModel)
 {
-    Run run(0, QStringLiteral("INSERT INTO TDelGroupChannel VALUES (11,'a',5,7,0,0,0,'G5','D7');"));
+    Session run(0, QStringLiteral("INSERT INTO TDelGroupChannel VALUES (11,'a',5,7,0,0,0,'G5','D7');"));
     ZTDelTreeView local(nullptr), log(nullptr), none(nullptr);
     local.settreetype(2);
     log.settreetype(1);
