@@ -55,7 +55,9 @@ TEST(Registry, LoadingChainOfAThousandDevices)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(modeltest::readyEvents(), readyBefore + 1);
-    EXPECT_EQ(loadingSteps(), (QList<int>{DevEvent_DeviceTable, DevEvent_GroupTable, DevEvent_GroupChannelTable}));
+    // The deleted channels' read is queued behind the tree's.
+    EXPECT_EQ(loadingSteps(), (QList<int>{DevEvent_DeviceTable, DevEvent_GroupTable, DevEvent_GroupChannelTable,
+                                          DevEvent_DelGroupChannelTable}));
 
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     ASSERT_NE(devices, nullptr);
