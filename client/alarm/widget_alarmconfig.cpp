@@ -491,26 +491,12 @@ QPoint Widget_AlarmConfig::centrePos() const
 
 void Widget_AlarmConfig::startWaitForDialg(int x, int y)
 {
-    if (m_pWaiting)
-        return;
-    m_pWaiting = new WaitingDialog(this, 1);
-    m_pWaiting->move(x - m_pWaiting->width() / 2, y - m_pWaiting->height() / 2);
-    m_pWaiting->Start();
-    m_pWaiting->activateWindow();
-    m_pWaiting->exec();
+    WaitingDialog::runCentred(m_pWaiting, this, x, y);
 }
 
 void Widget_AlarmConfig::stopWaitForDialg()
 {
-    if (!m_pWaiting)
-        return;
-    WaitingDialog* d = m_pWaiting;
-    m_pWaiting = nullptr;
-    d->setParent(nullptr);
-    d->Stop();
-    // Ends the modal run the save started; the box goes after it.
-    d->done(QDialog::Accepted);
-    d->deleteLater();
+    WaitingDialog::finish(m_pWaiting);
 }
 
 void Widget_AlarmConfig::CopyChannelConfig()

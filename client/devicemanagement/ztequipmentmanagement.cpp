@@ -94,24 +94,10 @@ void ZTEquipmentmanagement::AddOnlineDeviceRespone()
 
 void ZTEquipmentmanagement::startWaitForDialg(int x, int y)
 {
-    if (m_pWaiting)
-        return;
-    m_pWaiting = new WaitingDialog(this, 1);
-    m_pWaiting->move(x - m_pWaiting->width() / 2, y - m_pWaiting->height() / 2);
-    m_pWaiting->Start();
-    m_pWaiting->activateWindow();
-    m_pWaiting->exec();
+    WaitingDialog::runCentred(m_pWaiting, this, x, y);
 }
 
 void ZTEquipmentmanagement::stopWaitForDialg()
 {
-    if (!m_pWaiting)
-        return;
-    WaitingDialog* w = m_pWaiting;
-    m_pWaiting = nullptr;
-    w->setParent(nullptr);
-    w->Stop();
-    // Deleted later: its exec() may still be on the stack below this call.
-    w->close();
-    w->deleteLater();
+    WaitingDialog::finish(m_pWaiting);
 }

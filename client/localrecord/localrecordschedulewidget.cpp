@@ -430,26 +430,12 @@ QPoint localrecordscheduleWidget::getCenterPos() const
 
 void localrecordscheduleWidget::startWaitForDialg(int x, int y)
 {
-    if (m_pWaiting)
-        return;
-    m_pWaiting = new WaitingDialog(this, 1);
-    m_pWaiting->move(x - m_pWaiting->width() / 2, y - m_pWaiting->height() / 2);
-    m_pWaiting->Start();
-    m_pWaiting->activateWindow();
-    m_pWaiting->exec();
+    WaitingDialog::runCentred(m_pWaiting, this, x, y);
 }
 
 void localrecordscheduleWidget::stopWaitForDialg()
 {
-    if (!m_pWaiting)
-        return;
-    WaitingDialog* d = m_pWaiting;
-    m_pWaiting = nullptr;
-    d->setParent(nullptr);
-    d->Stop();
-    // Ends the modal run the save started, then the box goes.
-    d->done(QDialog::Accepted);
-    d->deleteLater();
+    WaitingDialog::finish(m_pWaiting);
 }
 
 void localrecordscheduleWidget::resizeEvent(QResizeEvent* event)

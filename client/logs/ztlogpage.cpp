@@ -494,13 +494,7 @@ void ZTLogPage::stopWaitForDialg()
     m_pWaitTimer->stop();
     if (m_pModel->itemCount() >= 4000)
         Msg() << LoadStringFromID(1322);
-    WaitingDialog* d = m_pWaiting;
-    m_pWaiting = nullptr;
-    d->setParent(nullptr);
-    d->Stop();
-    // Ends the modal run the search started, then the dialog goes.
-    d->done(QDialog::Accepted);
-    d->deleteLater();
+    WaitingDialog::finish(m_pWaiting);
 }
 
 void ZTLogPage::showResult(int count)

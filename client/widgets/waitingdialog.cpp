@@ -89,6 +89,29 @@ void WaitingDialog::Stop()
     m_bStopped = true;
 }
 
+void WaitingDialog::runCentred(WaitingDialog*& slot, QWidget* parent, int x, int y)
+{
+    if (slot)
+        return;
+    slot = new WaitingDialog(parent, 1);
+    slot->move(x - slot->width() / 2, y - slot->height() / 2);
+    slot->Start();
+    slot->activateWindow();
+    slot->exec();
+}
+
+void WaitingDialog::finish(WaitingDialog*& slot)
+{
+    if (!slot)
+        return;
+    WaitingDialog* d = slot;
+    slot = nullptr;
+    d->setParent(nullptr);
+    d->Stop();
+    d->done(QDialog::Accepted);
+    d->deleteLater();
+}
+
 void WaitingDialog::on_closeBtn_clicked()
 {
     emit canselProcessReq();

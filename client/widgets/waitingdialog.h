@@ -20,6 +20,13 @@ public:
 
     void Start();
     void Stop();
+
+    // Runs a box centred on (x, y) modally while slot holds it; a second
+    // call while one runs does nothing.
+    static void runCentred(WaitingDialog*& slot, QWidget* parent, int x, int y);
+    // Ends the modal run of the box in slot and deletes it once its exec()
+    // (which may still be on the stack below the caller) has returned.
+    static void finish(WaitingDialog*& slot);
     bool isStopped() const { return m_bStopped; }
     QMovie* movie() const { return m_pMovie; }
     QToolButton* closeButton() const { return m_pCloseBtn; }

@@ -3,9 +3,7 @@
 // the live page shows the simulator's recorder, the remembered row keeps the
 // media port and no password (remember unticked), and the user menu's log-out
 // starts the restart script (a recording stand-in).
-#include "app_folder.h"
-#include "client_run.h"
-#include "x_server.h"
+#include "program_support.h"
 
 #include "ztdbsettings.h"
 
@@ -22,17 +20,10 @@
 #include <QTest>
 #include <QThread>
 
-using zt_fake::AppFolder;
-using zt_fake::ClientRun;
-using zt_fake::XServer;
-
 namespace {
 
-constexpr int kWaitMs = 30000;
-const QSize kRegisterFrame(640, 550);
-const QSize kLoginFrame(720, 480);
-const QSize kConfirmFrame(330, 150);
-const QString kPassword = QStringLiteral("first2024run");
+using namespace programtest;
+
 // The device page of the 720 x 480 login frame: the middle of the address
 // field, and the distance to each next field, from the frame's corner.
 constexpr int kAddressY = 105;
@@ -41,109 +32,6 @@ constexpr int kFieldStep = 56;
 // "Log out".
 const QPoint kUserMenu(1245, 9);
 const QPoint kLogOut(1160, 74);
-
-QString outputDir()
-{
-    const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-program");
-    QDir().mkpath(d);
-    return d;
-}
-
-QString runTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(tool, args);
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAll());
-}
-
-QString sqlKey()
-{
-    ZTDbSettings::setFileName(QString());
-    return ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
-::testing::AssertionResult waitWindow(const XServer& x, const QSize& size, int ms = kWaitMs)
-{
-    if (x.waitFor([&](const QList<XServer::Window>&) { return x.windowOfSize(size).id != 0; }, ms))
-        return ::testing::AssertionSuccess();
-    const QString file = outputDir() + QStringLiteral("/devlogin-failed-%1x%2.png").arg(size.width()).arg(size.height());
-    x.grab().save(file);
-    return ::testing::AssertionFailure() << "no " << size.width() << "x" << size.height() << " window (screen in "
-                                         << file.toStdString() << ")";
-}
-
-XServer::Window mainWindow(const XServer& x)
-{
-    for (const auto& w : x.windows())
-        if (w.title == QLatin1String("zentor"))
-            return w;
-    return XServer::Window();
-}
-
-// Rows of dark text in an area of the screen.
-QList<int> textRows(const QImage& shot, const QRect& area)
-{
-    QList<int> rows;
-    int start = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        int dark = 0;
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += qGray(shot.pixel(x, y)) < 200;
-        if (dark >= 2 && start < 0)
-            start = y;
-        if (dark < 2 && start >= 0) {
-            if (y - start >= 5)
-                rows << (start + y) / 2;
-            start = -1;
-        }
-    }
-    return rows;
-}
-
-// The simulator program with one recorder; its verbose log read as it comes.
-class Recorder
-{
-public:
-    Recorder()
-    {
-        m_port = zt_fake::freeLoopbackPort();
-        m_sim.setProcessChannelMode(QProcess::MergedChannels);
-        m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
-                    {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"), QStringLiteral("1"),
-                     QStringLiteral("--media"), QStringLiteral("h264"), QStringLiteral("--password"),
-                     QStringLiteral("123456"), QStringLiteral("--verbose")});
-    }
-    ~Recorder()
-    {
-        m_sim.terminate();
-        if (!m_sim.waitForFinished(5000))
-            m_sim.kill();
-        m_sim.waitForFinished(5000);
-    }
-    quint16 port() const { return m_port; }
-    bool listening()
-    {
-        if (m_port == 0 || !m_sim.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor([&] {
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), m_port);
-            return probe.waitForConnected(500);
-        }, kWaitMs);
-    }
-    QString log()
-    {
-        m_log += QString::fromUtf8(m_sim.readAll());
-        return m_log;
-    }
-
-private:
-    QProcess m_sim;
-    QString m_log;
-    quint16 m_port = 0;
-};
 
 // Clicks a point of the screen and types text into what took the click.
 void clickAndType(XServer& x, const QPoint& at, const QString& text)
@@ -169,7 +57,7 @@ TEST(ProgramDeviceLogin, ByAddressTheCheckedRecorderIsShownRememberedWithoutPass
         QSettings ini(f.appDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Login/LastLoginType"), true);
     }
-    Recorder sim;
+    SimRun sim;
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     // A port that is not the recorder's: the check's media port is what the
     // login takes and the row remembers.
@@ -221,7 +109,7 @@ TEST(ProgramDeviceLogin, ByAddressTheCheckedRecorderIsShownRememberedWithoutPass
     // The live page with the recorder's channels in its tree.
     QList<int> rows;
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        rows = textRows(x.grab(), QRect(QPoint(20, 135), QPoint(230, 600)));
+        rows = textRows(x.grab(), 20, 230, 135, 600);
         return rows.size() >= 4;
     }, kWaitMs)) << rows.size();
     x.grab().save(outputDir() + QStringLiteral("/devlogin-live.png"));

@@ -6,6 +6,7 @@
 #include "app_folder.h"
 #include "client_run.h"
 #include "x_server.h"
+#include "ztdbsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,13 @@ inline QString outputDir()
     const QString d = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/client-program");
     QDir().mkpath(d);
     return d;
+}
+
+// The configured database key, quoted for an SQL text.
+inline QString sqlKey()
+{
+    ZTDbSettings::setFileName(QString());
+    return ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
 inline bool hasWindow(const XServer& x, const QSize& size)

@@ -67,13 +67,6 @@ bool waitNoStandIn(const AppFolder& f, int ms = 5000)
     return f.livingP2pPids().isEmpty();
 }
 
-// The configured database key, quoted for an SQL text.
-QString sqlKey()
-{
-    ZTDbSettings::setFileName(QString());
-    return ZTDbSettings::baseKey().replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 // The folder's "base" template keyed into target as the client keys it,
 // then the statements run on it.
 void keyedBase(const AppFolder& f, const QString& target, const QString& statements)
