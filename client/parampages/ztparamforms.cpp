@@ -291,6 +291,74 @@ QList<Form> channelForms()
     return f;
 }
 
+Key week(QList<WeekKind> kinds, int label, bool exclusive = false)
+{
+    Key k;
+    k.key = kinds.first().key;
+    k.editor = Editor::Week;
+    k.label = label;
+    k.kinds = std::move(kinds);
+    k.exclusive = exclusive;
+    return k;
+}
+
+WeekKind kind(const char* key, const char* lo, const char* hi, int label, int pageBit = -1)
+{
+    return WeekKind{QLatin1String(key), QLatin1String(lo), QLatin1String(hi), label, pageBit};
+}
+
+// The week schedules of the alarms, e-mail, FTP and PTZ tasks.
+QList<Form> scheduleForms()
+{
+    QList<Form> f;
+    Form rec;
+    rec.page = 520;
+    rec.group = 8450;
+    rec.nav = rec.title = 8470;
+    rec.keys << when(choice("ScheduleMode", 8472, {{0, 8456}, {1, 8471}}), "SmartScheduleEnable")
+             << week({kind("Normal", "NormalLo", "NormalHi", 8458, 0), kind("Motion", "MotionLo", "MotionHi", 6110),
+                      kind("Alarm", "AlarmLo", "AlarmHi", 6111), kind("Pir", "PirLo", "PirHi", 6112),
+                      kind("Intelligent", "IntelligentLo", "IntelligentHi", 6113)},
+                     8456);
+    f << rec;
+    Form alarm;
+    alarm.page = 716;
+    alarm.group = 8450;
+    alarm.nav = alarm.title = 8452;
+    alarm.keys << week({kind("Alarm1", "AlarmLo", "AlarmHi", 8459), kind("Alarm2", "AlarmLo", "AlarmHi", 6110)}, 8456);
+    f << alarm;
+    Form mail;
+    mail.page = 578;
+    mail.group = 8450;
+    mail.nav = mail.title = 8453;
+    Key events = week({kind("Event", "EventLo", "EventHi", 8457)}, 8469);
+    events.deviceWide = true;
+    mail.keys << week({kind("Motion", "MotionLo", "MotionHi", 6110), kind("Alarm", "AlarmLo", "AlarmHi", 6111),
+                       kind("Intelli", "IntelliLo", "IntelliHi", 6113), kind("Pir", "PirLo", "PirHi", 6112)},
+                      8456)
+              << events;
+    f << mail;
+    Form ftp;
+    ftp.page = 866;
+    ftp.group = 8450;
+    ftp.nav = ftp.title = 8454;
+    ftp.keys << week({kind("Normal", "NormalLo", "NormalHi", 8458, 0), kind("Motion", "MotionLo", "MotionHi", 6110),
+                      kind("Alarm", "AlarmLo", "AlarmHi", 6111), kind("Pir", "PirLo", "PirHi", 6112),
+                      kind("Intelligent", "IntelligentLo", "IntelligentHi", 6113)},
+                     8456);
+    f << ftp;
+    Form ptz;
+    ptz.page = 868;
+    ptz.group = 8450;
+    ptz.nav = ptz.title = 8455;
+    ptz.keys << sw("CruiseSwhich", 6010) << num("Recovertime", 8468, 0, 720)
+             << week({kind("PTZ1", "PTZLo", "PTZHi", 8464), kind("PTZ2", "PTZLo", "PTZHi", 8465),
+                      kind("PTZ3", "PTZLo", "PTZHi", 8466), kind("PTZ4", "PTZLo", "PTZHi", 8467)},
+                     8456, true);
+    f << ptz;
+    return f;
+}
+
 QList<Key> encodingKeys(bool streamSwitch)
 {
     QList<Key> k;
@@ -451,6 +519,7 @@ const QList<Form>& forms()
         backup.backup = true;
         f << backup;
         f << channelForms();
+        f << scheduleForms();
         return f;
     }();
     return all;
@@ -535,7 +604,7 @@ QJsonObject formsAsJson()
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
                                           "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
-                                          "outputbits", "polygon", "arearect"};
+                                          "outputbits", "polygon", "arearect", "week"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

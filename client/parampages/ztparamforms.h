@@ -11,10 +11,19 @@
 namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
-                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect };
+                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
+
+// A kind of a week schedule: its member, the two keys of its day objects,
+// its name, and where a record says which kinds it offers, the bit of its
+// "PageBit" (-1: always offered).
+struct WeekKind {
+    QString key, lo, hi;
+    int label = 0;
+    int pageBit = -1;
+};
 
 struct Key {
     QString key;
@@ -33,6 +42,9 @@ struct Key {
     QString rangeBy;                // of Number: the maximum by this member (0: 63, 1: 255, 2: 100)
     int valueMask = 0;              // of Choice and Switch: only these bits are shown and changed
     int labelArg = 0;               // the label's %1, 0 none
+    QList<WeekKind> kinds;          // of Week: the kinds on one grid
+    bool exclusive = false;         // of Week: one kind per half hour
+    bool deviceWide = false;        // of Week: one schedule in every record, saved from the first
 };
 
 struct Form {

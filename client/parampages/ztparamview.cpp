@@ -9,6 +9,8 @@
 #include "waitingdialog.h"
 #include "ztpolygoneditor.h"
 #include "ztrectareaeditor.h"
+#include "ztweekschedule.h"
+#include "weekschedule.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -711,6 +713,7 @@ void ZtParamView::takeEdits()
         return;
     QJsonObject rec = m_records.at(m_shownChannel).toObject();
     const QJsonObject before = rec;
+    QMap<QString, QJsonValue> everyRecord; // device-wide members edited here
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
         QWidget* w = it.value();
         if (w->property("paramReadOnly").toBool())
@@ -770,6 +773,25 @@ void ZtParamView::takeEdits()
             setValue(rec, it.key(), a);
         } else if (auto* r = dynamic_cast<ZtParamRectArea*>(w)) {
             rec[it.key()] = r->value();
+        } else if (auto* e = qobject_cast<ZtWeekSchedule*>(w)) {
+            // Only the kinds edited: each day's two keys, through the record codec's split.
+            const QStringList kinds = e->property("paramWeekKinds").toStringList();
+            for (int j = 0; j < kinds.size(); ++j) {
+                if (!e->changed(j))
+                    continue;
+                const QStringList names = kinds.at(j).split(QLatin1Char('|'));
+                QJsonArray days = rec.value(names.value(0)).toArray();
+                for (int d = 0; d < days.size() && d < ZtWeekSchedule::kDays; ++d) {
+                    QJsonObject o = days.at(d).toObject();
+                    const quint64 cells = e->week(j)[size_t(d)];
+                    o[names.value(1)] = double(parampage::dayLo(cells));
+                    o[names.value(2)] = double(parampage::dayHi(cells));
+                    days[d] = o;
+                }
+                rec[names.value(0)] = days;
+                if (e->property("paramDeviceWide").toBool())
+                    everyRecord.insert(names.value(0), days);
+            }
         } else if (auto* p = qobject_cast<ZtPolygonEditor*>(w)) {
             // Only a moved polygon is written.
             if (p->changed())
@@ -843,6 +865,15 @@ void ZtParamView::takeEdits()
         m_dirty = true;
         m_records[m_shownChannel] = rec;
     }
+    // A device-wide schedule edited on one channel is the schedule of all.
+    for (auto e = everyRecord.cbegin(); e != everyRecord.cend(); ++e)
+        for (int i = 0; i < m_records.size(); ++i) {
+            QJsonObject r = m_records.at(i).toObject();
+            if (r.contains(e.key())) {
+                r[e.key()] = e.value();
+                m_records[i] = r;
+            }
+        }
 }
 
 QJsonArray ZtParamView::editedRecords()
@@ -995,6 +1026,36 @@ void ZtParamView::showRecord(int channel)
             }
             c->setChecked(k.valueMask ? (v.toInt() & k.valueMask) != 0 : v.toInt() != 0);
             w = c;
+            break;
+        }
+        case Editor::Week: {
+            // The kinds the record carries and offers ("PageBit"), on one grid.
+            QStringList names, keys;
+            QList<ZtWeekSchedule::Week> weeks;
+            const int offered = rec.value(QStringLiteral("PageBit")).toInt();
+            const bool hinted = rec.contains(QStringLiteral("PageBit"));
+            for (const WeekKind& wk : k.kinds) {
+                const QJsonArray days = rec.value(wk.key).toArray();
+                if (days.isEmpty() || (wk.pageBit >= 0 && hinted && !((offered >> wk.pageBit) & 1)))
+                    continue;
+                ZtWeekSchedule::Week week{};
+                for (int d = 0; d < days.size() && d < ZtWeekSchedule::kDays; ++d) {
+                    const QJsonObject o = days.at(d).toObject();
+                    week[size_t(d)] = parampage::dayMask(quint32(o.value(wk.lo).toDouble()), quint32(o.value(wk.hi).toDouble()));
+                }
+                names << LoadStringFromID(wk.label);
+                keys << wk.key + QLatin1Char('|') + wk.lo + QLatin1Char('|') + wk.hi;
+                weeks << week;
+            }
+            if (names.isEmpty())
+                continue;
+            auto* e = new ZtWeekSchedule(names, k.exclusive, m_pForm);
+            e->setObjectName(QStringLiteral("paramWeek_") + k.key);
+            e->setProperty("paramWeekKinds", keys);
+            e->setProperty("paramDeviceWide", k.deviceWide);
+            for (int j = 0; j < weeks.size(); ++j)
+                e->setWeek(j, weeks.at(j));
+            w = e;
             break;
         }
         case Editor::Polygon: {

@@ -7,6 +7,11 @@
 #include "alarmmotion.h"
 #include "alarmnewio.h"
 #include "alarmpir.h"
+#include "alarmplan.h"
+#include "emailplan.h"
+#include "ftpplan.h"
+#include "ptzschedule.h"
+#include "recplan.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
 #include "analogch.h"
@@ -61,6 +66,11 @@ const std::vector<PageMaker>& pageMakers()
         {711, make<FishEye>},
         {714, make<UserAF>},
         {715, make<LiveParam>},
+        {716, make<AlarmPlan>},
+        {578, make<EmailPlan>},
+        {866, make<FtpPlan>},
+        {868, make<PtzSchedule>},
+        {520, make<RecPlan>},
     };
     return makers;
 }

@@ -426,6 +426,7 @@ TEST(ParamWindowAlarmForms, PirPolygonOnTheAnalogChannelsOfDevicesThatAnnounceIt
             continue;
         }
         ASSERT_NE(poly, nullptr);
+        settleLayout(poly);
         EXPECT_NE(win.w.findChild<QWidget*>(QStringLiteral("paramAreaGrid")), nullptr) << "beside the grid";
         EXPECT_EQ(poly->corner(2), QPoint(640, 288));
         EXPECT_EQ(poly->corner(5), QPoint(64, 288));
@@ -473,6 +474,7 @@ TEST(ParamWindowAlarmForms, ThirdStreamAreaDrawnInThePictureItNames)
     ASSERT_NE(only, nullptr);
     EXPECT_FALSE(only->isChecked());
     // A drag inside the area moves it.
+    settleLayout(area);
     const QPoint from = area->toWidget(QPoint(480, 270)), to = area->toWidget(QPoint(880, 470));
     QTest::mousePress(area, Qt::LeftButton, {}, from);
     QTest::mouseMove(area, to);

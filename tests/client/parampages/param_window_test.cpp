@@ -34,6 +34,7 @@
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,9 +54,14 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
     ASSERT_TRUE(settled(v));
     auto* nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
     int entries = 0;
-    for (const paramform::Form& f : paramform::forms())
+    QSet<int> groups;
+    for (const paramform::Form& f : paramform::forms()) {
         entries += f.tabOf ? 0 : 1; // a tab is not an entry
-    ASSERT_EQ(nav->count(), entries + 2) << "landed pages only, with the Image and Channel headings";
+        if (f.group)
+            groups.insert(f.group);
+    }
+    ASSERT_EQ(groups.size(), 3) << "Image, Channel and Schedules";
+    ASSERT_EQ(nav->count(), entries + groups.size()) << "landed pages only, with their group headings";
     EXPECT_EQ(nav->item(0)->text(), LoadStringFromID(6001));
     auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
     ASSERT_EQ(channel->count(), 4) << w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text().toStdString();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -77,6 +79,19 @@ template <class T>
 T* editor(QWidget* w, const char* key)
 {
     return w->findChild<T*>(QStringLiteral("param_") + QLatin1String(key));
+}
+
+// Lets the window's layouts settle, so that points computed on a widget
+// are where its mouse events land.
+void settleLayout(QWidget* w)
+{
+    QRect last;
+    for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
+        QTest::qWait(10);
+        const QRect now(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 // Also waits for the background check of the pages, which asks the device too.

@@ -33,7 +33,8 @@ const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 13
                            {518, 136, 0}, {531, 136, 0}, {572, 132, 0}, {704, 160, 0}, {814, 112, 0},
                            {815, 132, 0}, {587, 104, 0}, {712, 336, 0}, {508, 96, 0}, {573, 1696, 0},
                            {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
-                           {715, 64, 0}, {723, 472, 0}, {808, 3632, 0}};
+                           {715, 64, 0}, {723, 472, 0}, {808, 3632, 0}, {716, 392, 0}, {578, 392, 0},
+                           {866, 456, 0}, {868, 1560, 0}, {520, 2268, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -405,6 +406,145 @@ void seed_newio(RecordBytes& r, int c, bool defaults)
     }
 }
 
+// Week schedules: cell k of day d at `at` + (48 d + k) * `bytes`.
+void set_cells(RecordBytes& r, size_t at, size_t bytes, int day, int from, int to, uint32_t bits)
+{
+    for (int k = from; k < to && k < 48; ++k) {
+        const size_t cell = at + (size_t(day) * 48 + size_t(k)) * bytes;
+        uint32_t v = 0;
+        for (size_t b = 0; b < bytes; ++b)
+            v |= uint32_t(r[cell + b]) << (8 * b);
+        put(r, cell, int(bytes), v | bits);
+    }
+}
+
+void clear_week(RecordBytes& r, size_t at, size_t bytes) { std::memset(&r[at], 0, 7 * 48 * bytes); }
+
+// Alarm schedules: "Alarm1" working hours on weekdays, "Alarm2" (motion) at
+// night, the others a few half hours apart by channel.
+void seed_alarm_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 1);
+    for (int d = 0; d < 7; ++d) {
+        if (defaults) {
+            set_cells(r, 8, 1, d, 0, 48, 0x01);
+            continue;
+        }
+        if (d >= 1 && d <= 5)
+            set_cells(r, 8, 1, d, 16, 36, 0x01);
+        set_cells(r, 8, 1, d, 0, 12 + c, 0x02);
+        set_cells(r, 8, 1, d, 44, 48, 0x02);
+        for (int k = 2; k < 8; ++k)
+            set_cells(r, 8, 1, d, (k * 5 + c + d) % 48, (k * 5 + c + d) % 48 + 1, 1u << k);
+    }
+}
+
+// E-mail schedules: the kinds in bits 0 to 6, bit 7 (no kind's) set on Sunday night.
+void seed_email_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 1);
+    for (int d = 0; d < 7; ++d) {
+        set_cells(r, 8, 1, d, defaults ? 0 : 14, defaults ? 48 : 40, 0x01); // motion
+        set_cells(r, 8, 1, d, 0, 48, 0x02);                                  // alarm inputs all day
+        set_cells(r, 8, 1, d, 31, 33, 0x04);                                 // across the split
+        set_cells(r, 8, 1, d, c, c + 2, 0x08);
+        set_cells(r, 8, 1, d, 47, 48, 0x10);
+        set_cells(r, 8, 1, d, 20 + d, 30 + d, 0x20); // PIR
+        set_cells(r, 8, 1, d, 0, 1, 0x40);
+    }
+    set_cells(r, 8, 1, 0, 0, 6, 0x80);
+}
+
+// The device-wide e-mail record: device events on weekday evenings.
+RecordBytes email_events()
+{
+    RecordBytes t(1924, 0);
+    for (size_t k = 340; k < t.size(); ++k)
+        t[k] = uint8_t(k * 5 + 1);
+    put(t, 0, 4, 1924);
+    for (int d = 1; d <= 5; ++d)
+        for (int k = 36; k < 44; ++k)
+            t[4 + size_t(d) * 48 + size_t(k)] = 1;
+    return t;
+}
+
+// FTP schedules: kinds in bits 0 to 4, bits 5 to 7 (no kind's) set in places;
+// even channels offer the "Normal" kind.
+void seed_ftp_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 1);
+    for (int d = 0; d < 7; ++d) {
+        set_cells(r, 8, 1, d, 0, 48, defaults ? 0x01 : 0);
+        if (!defaults) {
+            set_cells(r, 8, 1, d, 16, 36, 0x01);
+            set_cells(r, 8, 1, d, 0, 16, 0x02);
+            set_cells(r, 8, 1, d, 36 + c, 48, 0x04);
+            set_cells(r, 8, 1, d, d, d + 1, 0x08);
+            set_cells(r, 8, 1, d, 40, 42, 0x10);
+        }
+        set_cells(r, 8, 1, d, 10, 12, 0xE0);
+    }
+    put(r, 392, 1, c % 2 == 0 ? 1 : 0);
+}
+
+// PTZ tasks: a linear scan in the morning, the track in the afternoon, the
+// pattern scan at night, one kind per half hour; bits 8 and up (no kind's)
+// set in a few words.
+void seed_ptz_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 4);
+    if (!defaults)
+        for (int d = 0; d < 7; ++d) {
+            set_cells(r, 8, 4, d, 14, 24, 0x02);
+            set_cells(r, 8, 4, d, 26, 36 + c, 0x04);
+            set_cells(r, 8, 4, d, 44, 48, 0x08);
+            set_cells(r, 8, 4, d, 2, 3, 0x100 | 0x10);
+        }
+    put(r, 1544, 4, defaults ? 0 : 60 + 30 * uint32_t(c));
+    put(r, 1548, 1, defaults ? 0 : uint32_t(c % 2 == 0));
+}
+
+// Record schedules: working hours, night motion, weekend alarms, a little
+// PIR; bit 3 (the smart mark) and bits 4 to 6 of the bytes and the analysis
+// and sound bits of the words set in places no record page owns. The first
+// channel offers the smart schedule.
+void seed_rec_plan(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 136, 1, c == 0 ? 1 : 0);
+    put(r, 137, 1, 0);
+    put(r, 138, 1, 0);
+    put(r, 139, 1, 3);
+    for (size_t d = 0; d < 8; ++d) {
+        put(r, 140 + d, 1, uint32_t(c) + d);
+        put(r, 148 + d, 1, 2);
+        put(r, 156 + 4 * d, 4, 0x00FFFF00u);
+        put(r, 188 + 4 * d, 4, 0x0F0F0F0Fu);
+        put(r, 220 + 4 * d, 4, 0x0000FF00u + uint32_t(c));
+        put(r, 252 + 4 * d, 4, 0xFF000000u);
+    }
+    clear_week(r, 348, 1);
+    clear_week(r, 732, 4);
+    for (int d = 0; d < 7; ++d) {
+        if (defaults) {
+            set_cells(r, 348, 1, d, 0, 48, 0x01);
+            continue;
+        }
+        if (d >= 1 && d <= 5) {
+            set_cells(r, 348, 1, d, 16, 36, 0x01);
+            set_cells(r, 732, 4, d, 18, 30, 0x01);
+        }
+        set_cells(r, 348, 1, d, 0, 12, 0x02);
+        set_cells(r, 348, 1, d, 44, 48, 0x02);
+        if (d == 0 || d == 6)
+            set_cells(r, 348, 1, d, 0, 48, 0x04);
+        set_cells(r, 348, 1, d, c, c + 4, 0x80);
+        set_cells(r, 732, 4, d, 10, 12, 0x0E);
+        set_cells(r, 732, 4, d, 40, 42, 0x40);
+    }
+    set_cells(r, 348, 1, 2, 20, 24, 0x08);
+    set_cells(r, 348, 1, 3, 30, 31, 0x70);
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -466,6 +606,8 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     for (auto& p : pages_)
         seed(p.first, p.second);
     pages_[814].head = preset_table(channels_);
+    pages_[578].head = email_events();
+    pages_[578].stores_head = true;
     // Device-wide records: the fisheye settings and the audio settings (every
     // encoding but ADPCM offered, sample rate choosable).
     Page& fish = pages_[711];
@@ -527,6 +669,16 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_pir(r, c, defaults);
             else if (type == 808 && p.size >= 3632)
                 seed_newio(r, c, defaults);
+            else if (type == 716 && p.size >= 392)
+                seed_alarm_plan(r, c, defaults);
+            else if (type == 578 && p.size >= 392)
+                seed_email_plan(r, c, defaults);
+            else if (type == 866 && p.size >= 456)
+                seed_ftp_plan(r, c, defaults);
+            else if (type == 868 && p.size >= 1560)
+                seed_ptz_plan(r, c, defaults);
+            else if (type == 520 && p.size >= 2268)
+                seed_rec_plan(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)
@@ -671,6 +823,8 @@ void ParamRecords::dump_all() const
     for (const auto& p : pages_) {
         if (p.second.struct_only)
             dump(p.first, 0, p.second.head);
+        if (p.second.stores_head)
+            dump_head(p.first, p.second.head);
         for (size_t c = 0; c < p.second.current.size(); ++c)
             dump(p.first, int(c), p.second.current[c]);
     }
@@ -696,6 +850,12 @@ void ParamRecords::keep_in(const std::string& dir)
                 std::ifstream in(dump_file(p.first, 0), std::ios::binary);
                 RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 if (!r.empty() && r.size() == p.second.head.size())
+                    p.second.head = r;
+            }
+            if (p.second.stores_head) {
+                std::ifstream in(head_file(p.first), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (r.size() == p.second.head.size())
                     p.second.head = r;
             }
             for (size_t c = 0; c < p.second.current.size(); ++c) {
@@ -775,6 +935,15 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
     size_t pos = 4 + size_t(s);
     if (s < 4 || pos + 4 > n)
         return false;
+    // A device-wide struct sent before the list, where this page keeps one.
+    RecordBytes head = p.head;
+    const bool newHead = p.stores_head && s > 4;
+    if (newHead) {
+        // The struct begins with its own size word.
+        const size_t len = s < head.size() ? s : head.size();
+        std::memcpy(head.data(), b + 4, len);
+        put(head, 0, 4, uint32_t(head.size()));
+    }
     const size_t end = pos + 4 + rd32(b + pos);
     pos += 4;
     if (end > n)
@@ -805,7 +974,31 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
         p.current[size_t(g.first)] = g.second;
         dump(type, g.first, g.second);
     }
+    if (newHead) {
+        p.head = head;
+        dump_head(type, head);
+    }
     return true;
+}
+
+RecordBytes ParamRecords::head(uint32_t type) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    return it == pages_.end() ? RecordBytes() : it->second.head;
+}
+
+std::string ParamRecords::head_file(uint32_t type) const
+{
+    return dir_ + "/" + std::to_string(type) + "/struct.bin";
+}
+
+void ParamRecords::dump_head(uint32_t type, const RecordBytes& r) const
+{
+    ::mkdir(dir_.c_str(), 0700);
+    ::mkdir((dir_ + "/" + std::to_string(type)).c_str(), 0700);
+    std::ofstream out(head_file(type), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
 }
 
 } // namespace zt_devsim

@@ -46,6 +46,10 @@ public:
     int channels() const { return channels_; }
     // "<dir>/<type>/<channel>.bin".
     std::string dump_file(uint32_t type, int channel) const;
+    // The device-wide struct a page answers before its list (empty: none),
+    // and for a page whose sets carry it, its dump "<dir>/<type>/struct.bin".
+    RecordBytes head(uint32_t type) const;
+    std::string head_file(uint32_t type) const;
     // Writes every record's dump file.
     void dump_all() const;
     // Dumps go to `dir` from now on; records dumped there before (of the
@@ -64,10 +68,12 @@ private:
         int count = 0; // of the whole device; 0: one per channel
         RecordBytes head; // a device-wide struct before the list (PTZ presets)
         bool struct_only = false; // the struct alone (sensor names): record(type, 0)
+        bool stores_head = false; // a set's struct replaces `head` (e-mail device events)
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
     void dump(uint32_t type, int channel, const RecordBytes& r) const;
+    void dump_head(uint32_t type, const RecordBytes& r) const;
 
     int channels_;
     std::string dir_;

@@ -1,0 +1,276 @@
+// The week-schedule pages against the simulator's record store: day
+// patterns through each cell form, and the answer saved unchanged.
+#include "param_sim.h"
+
+#include <set>
+
+namespace {
+
+// One day of a kind as saved, and the cells it must set (written out here,
+// not computed by the codec under test).
+struct DayCase {
+    const char* name;
+    Json::Value lo, hi;
+    std::set<int> cells;
+};
+
+std::set<int> cellsFrom(int from, int to)
+{
+    std::set<int> s;
+    for (int k = from; k < to; ++k)
+        s.insert(k);
+    return s;
+}
+
+std::vector<DayCase> dayCases()
+{
+    return {
+        {"empty", 0, 0, {}},
+        {"whole day", Json::UInt(4294967295u), 65535, cellsFrom(0, 48)},
+        {"working hours", Json::UInt(4294901760u), 15, cellsFrom(16, 36)},
+        {"first half hour", 1, 0, {0}},
+        {"last half hour", 0, 32768, {47}},
+        {"below the split", Json::UInt(2147483648u), 0, {31}},
+        {"above the split", 0, 1, {32}},
+        {"negative low key", -1, 0, cellsFrom(0, 32)},
+        {"high key above its 16 bits", 0, Json::UInt(4294901760u), {}},
+        {"high key with bit 16", 0, 65537, {32}},
+        {"fractional high key", 0, 1.9, {32}},
+    };
+}
+
+// A page's week form: where its cells lie, its kind and its keys.
+struct CellForm {
+    const char* name;
+    int page;
+    uint32_t type;
+    size_t offset, cellBytes;
+    const char* kind;
+    const char* lo;
+    const char* hi;
+    uint32_t bit;
+    bool head; // the cells are the device-wide struct's
+};
+
+std::set<int> cellsOf(const Bytes& r, const CellForm& f, int day)
+{
+    std::set<int> s;
+    for (int k = 0; k < 48; ++k)
+        if ((rd(r, f.offset + (size_t(day) * 48 + size_t(k)) * f.cellBytes, int(f.cellBytes)) >> f.bit) & 1u)
+            s.insert(k);
+    return s;
+}
+
+} // namespace
+
+TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
+{
+    Sim s;
+    const CellForm forms[] = {
+        {"byte cells, all bits rebuilt", 716, 716, 8, 1, "Alarm1", "AlarmLo", "AlarmHi", 0, false},
+        {"byte cells, other bits kept", 866, 866, 8, 1, "Alarm", "AlarmLo", "AlarmHi", 2, false},
+        {"word cells", 868, 868, 8, 4, "PTZ3", "PTZLo", "PTZHi", 3, false},
+        {"whole bytes of the device-wide record", 578, 578, 4, 1, "Event", "EventLo", "EventHi", 0, true},
+    };
+    const std::vector<DayCase> cases = dayCases();
+    for (const CellForm& f : forms) {
+        SCOPED_TRACE(f.name);
+        Json::Value a = s.all(f.page);
+        ASSERT_TRUE(a.isArray() && a.size() == 4) << f.page;
+        // Day d of channel 1 carries case d, the next seven cases on the next round.
+        for (size_t first = 0; first < cases.size(); first += 7) {
+            Json::Value v = a;
+            for (int d = 0; d < 7; ++d) {
+                const DayCase& c = cases[(first + size_t(d)) % cases.size()];
+                Json::Value& day = v[f.head ? 0 : 1][f.kind][d];
+                day[f.lo] = c.lo;
+                day[f.hi] = c.hi;
+            }
+            ASSERT_EQ(s.save(f.page, v), 0);
+            const Bytes r = f.head ? s.store().head(f.type) : s.store().record(f.type, 1);
+            for (int d = 0; d < 7; ++d) {
+                const DayCase& c = cases[(first + size_t(d)) % cases.size()];
+                EXPECT_EQ(cellsOf(r, f, d), c.cells) << c.name;
+                if (f.head)
+                    for (int k = 0; k < 48; ++k)
+                        EXPECT_LE(r[f.offset + size_t(d) * 48 + size_t(k)], 1) << "a whole byte, 1 or 0";
+            }
+            // Read back, each day answers what it stored.
+            a = s.all(f.page);
+            for (int d = 0; d < 7; ++d) {
+                const DayCase& c = cases[(first + size_t(d)) % cases.size()];
+                uint64_t m = 0;
+                for (int k : c.cells)
+                    m |= uint64_t(1) << k;
+                const Json::Value& day = a[f.head ? 2 : 1][f.kind][d];
+                EXPECT_EQ(day[f.lo].asUInt64(), m & 0xFFFFFFFFu) << c.name;
+                EXPECT_EQ(day[f.hi].asUInt64(), m >> 32) << c.name;
+            }
+        }
+    }
+}
+
+TEST(ScheduleRecordPages, TheAnswerSavedUnchangedRewritesOnlyWhatEachPageRebuilds)
+{
+    Sim s;
+    // Page, type, cell offset and bytes, and the cell bits a save clears:
+    // e-mail bit 7 (no kind's), PTZ bits above the eight kinds.
+    struct Case {
+        int page;
+        size_t size, cellBytes;
+        uint32_t cleared;
+    } const cases[] = {{716, 392, 1, 0}, {578, 392, 1, 0x80}, {866, 456, 1, 0}, {868, 1560, 4, 0xFFFFFF00u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::vector<Bytes> before;
+        for (int ch = 0; ch < 4; ++ch)
+            before.push_back(s.store().record(uint32_t(c.page), ch));
+        const Bytes head = s.store().head(uint32_t(c.page));
+        const Json::Value a = s.all(c.page);
+        ASSERT_EQ(s.save(c.page, a), 0);
+        bool sawCleared = false;
+        for (int ch = 0; ch < 4; ++ch) {
+            const Bytes after = s.store().record(uint32_t(c.page), ch);
+            ASSERT_EQ(after.size(), c.size);
+            for (size_t k : diff(before[size_t(ch)], after)) {
+                // Only inside the seven days, and only the bits the page clears.
+                ASSERT_GE(k, 8u);
+                ASSERT_LT(k, 8 + 7 * 48 * c.cellBytes) << "byte " << k;
+                const size_t cell = 8 + (k - 8) / c.cellBytes * c.cellBytes;
+                const uint32_t was = rd(before[size_t(ch)], cell, int(c.cellBytes)),
+                               now = rd(after, cell, int(c.cellBytes));
+                EXPECT_EQ(now, was & ~c.cleared) << "byte " << k;
+                sawCleared = true;
+            }
+        }
+        EXPECT_EQ(sawCleared, c.cleared != 0) << "the seeds set bits no kind owns";
+        EXPECT_EQ(s.store().head(uint32_t(c.page)), head) << "the device-wide record";
+    }
+}
+
+TEST(ScheduleRecordPages, EmailBitFiveIsPirEventFromTheFirstObjectAndFtpKeepsItsOtherBits)
+{
+    Sim s;
+    Json::Value a = s.all(578);
+    ASSERT_EQ(a.size(), 4u);
+    for (const Json::Value& o : a)
+        EXPECT_EQ(o["Event"], a[0]["Event"]) << "one device-wide schedule in every object";
+    auto sameBitFive = [](const Json::Value& o) {
+        for (int d = 0; d < 7; ++d)
+            if (o["VESKAlarm2"][d]["AlarmLo"] != o["Pir"][d]["PirLo"] || o["VESKAlarm2"][d]["AlarmHi"] != o["Pir"][d]["PirHi"])
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sameBitFive(a[1])) << "bit 5 under both keys";
+    // "Pir" is saved; "VESKAlarm2" is not read. "Event" comes from element 0 only.
+    for (int d = 0; d < 7; ++d) {
+        a[1]["Pir"][d]["PirLo"] = 1;
+        a[1]["Pir"][d]["PirHi"] = 0;
+        a[1]["VESKAlarm2"][d]["AlarmLo"] = 0;
+        a[1]["VESKAlarm2"][d]["AlarmHi"] = 0;
+        a[0]["Event"][d]["EventLo"] = 2;
+        a[0]["Event"][d]["EventHi"] = 0;
+        a[2]["Event"][d]["EventLo"] = Json::UInt(4294967295u);
+    }
+    // A member without the kind clears it.
+    a[3].removeMember("Motion");
+    ASSERT_EQ(s.save(578, a), 0);
+    const Bytes r1 = s.store().record(578, 1), r3 = s.store().record(578, 3), head = s.store().head(578);
+    for (int d = 0; d < 7; ++d)
+        for (int k = 0; k < 48; ++k) {
+            EXPECT_EQ((r1[8 + size_t(d) * 48 + size_t(k)] >> 5) & 1, k == 0 ? 1 : 0) << d << " " << k;
+            EXPECT_EQ(r3[8 + size_t(d) * 48 + size_t(k)] & 1, 0);
+            EXPECT_EQ(head[4 + size_t(d) * 48 + size_t(k)], k == 1 ? 1 : 0) << "element 0's events";
+        }
+    const Json::Value again = s.all(578);
+    EXPECT_TRUE(sameBitFive(again[1]));
+    EXPECT_EQ(again[1]["Pir"][3]["PirLo"].asUInt(), 1u);
+    EXPECT_EQ(again[3]["Event"][0]["EventLo"].asUInt(), 2u);
+    // FTP: "PageBit" as the device has it, never read back.
+    const Bytes ftp = s.store().record(866, 0);
+    Json::Value f = s.all(866);
+    EXPECT_EQ(f[0]["PageBit"].asInt(), ftp[392]);
+    f[0]["PageBit"] = 0;
+    ASSERT_EQ(s.save(866, f), 0);
+    EXPECT_EQ(s.store().record(866, 0), ftp);
+}
+
+TEST(ScheduleRecordPages, PtzWordsKeepOnlyTheKindsAndTheSwitchAndReturnTime)
+{
+    Sim s;
+    Bytes r = s.store().record(868, 2);
+    // Bits 2 and 8 (260): "PTZ2" only, and 4 after a save.
+    r[8] = 4;
+    r[9] = 1;
+    s.store().set_record(868, 2, r);
+    Json::Value a = s.all(868);
+    EXPECT_EQ(a[2]["PTZ2"][0]["PTZLo"].asUInt() & 1u, 1u);
+    EXPECT_EQ(a[2]["PTZ0"][0]["PTZLo"].asUInt() & 1u, 0u);
+    a[2]["Recovertime"] = 720;
+    a[2]["CruiseSwhich"] = 1;
+    // Only the switch and the time: the whole week of that record is cleared.
+    Json::Value bare(Json::objectValue);
+    bare["Recovertime"] = 30;
+    bare["CruiseSwhich"] = 0;
+    a[3] = bare;
+    const Bytes r3before = s.store().record(868, 3);
+    ASSERT_EQ(s.save(868, a), 0);
+    const Bytes r2 = s.store().record(868, 2), r3 = s.store().record(868, 3);
+    EXPECT_EQ(rd(r2, 8, 4), 4u);
+    EXPECT_EQ(rd(r2, 1544, 4), 720u);
+    EXPECT_EQ(r2[1548], 1);
+    for (size_t k = 8; k < 1352; ++k)
+        ASSERT_EQ(r3[k], 0) << k;
+    EXPECT_EQ(rd(r3, 1544, 4), 30u);
+    // The eighth day block stays as the device sent it.
+    EXPECT_EQ(Bytes(r3.begin() + 1352, r3.begin() + 1544), Bytes(r3before.begin() + 1352, r3before.begin() + 1544));
+}
+
+TEST(ScheduleRecordPages, RecordScheduleKeepsTheBitsOfOtherPagesAndItsSmartFlagIsTheDevicesOwn)
+{
+    Sim smart;
+    std::vector<Bytes> before;
+    for (int ch = 0; ch < 4; ++ch)
+        before.push_back(smart.store().record(520, ch));
+    Json::Value a = smart.all(520);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_TRUE(a[0].isMember("SmartNormalHour")) << "the first channel offers the smart schedule";
+    EXPECT_FALSE(a[1].isMember("SmartNormalHour"));
+    EXPECT_EQ(a[0]["SubMotionHour"][0]["item"].asInt(), int32_t(0xFF000000u)) << "masks as signed numbers";
+    // Saved unchanged: only the smart flag, now 1 in every record (the query met one).
+    ASSERT_EQ(smart.save(520, a), 0);
+    for (int ch = 0; ch < 4; ++ch) {
+        const Bytes after = smart.store().record(520, ch);
+        const std::vector<size_t> want = ch == 0 ? std::vector<size_t>{} : std::vector<size_t>{136};
+        EXPECT_EQ(diff(before[size_t(ch)], after), want) << ch;
+        EXPECT_EQ(after[136], 1);
+    }
+    // Motion alone changed: the normal, alarm, PIR and smart marks of every cell stay.
+    a = smart.all(520);
+    for (int d = 0; d < 7; ++d) {
+        a[2]["Motion"][d]["MotionLo"] = 0;
+        a[2]["Motion"][d]["MotionHi"] = 0;
+    }
+    const Bytes r2 = smart.store().record(520, 2);
+    ASSERT_EQ(smart.save(520, a), 0);
+    const Bytes r2now = smart.store().record(520, 2);
+    for (size_t k : diff(r2, r2now)) {
+        ASSERT_GE(k, 348u);
+        ASSERT_LT(k, 348u + 7 * 48) << "only byte cells of the seven days";
+        EXPECT_EQ(r2now[k], r2[k] & ~0x02) << k;
+    }
+    // A plain device queried after the smart one gets no smart flag written.
+    Sim plain;
+    for (int ch = 0; ch < 4; ++ch) {
+        Bytes r = plain.store().record(520, ch);
+        r[136] = 0;
+        plain.store().set_record(520, ch, r);
+    }
+    const Json::Value p = plain.all(520);
+    ASSERT_EQ(plain.save(520, p), 0);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(plain.store().record(520, ch)[136], 0) << ch;
+    // And the smart device, saved after the plain one's query, keeps its own flag.
+    ASSERT_EQ(smart.save(520, smart.all(520)), 0);
+    EXPECT_EQ(smart.store().record(520, 3)[136], 1);
+}
