@@ -18,6 +18,7 @@ std::mutex devBase::m_mutex;
 std::map<_Session_Context_*, void*> devBase::m_previews;
 std::map<_Session_Context_*, void*> devBase::m_preview_local;
 QObject* devBase::s_p2pNetObj = nullptr;
+devBase* (*devBase::s_createHook)(VendorType) = nullptr;
 
 devBase::devBase(VendorType vendor, QObject* parent)
     : QObject(parent)
@@ -39,7 +40,9 @@ void devBase::queryParam(QString, int, QObject*) {}
 
 devBase* devBase::createDev(VendorType vendor)
 {
-    devBase* dev = new ztDev(vendor, nullptr);
+    devBase* dev = s_createHook ? s_createHook(vendor) : new ztDev(vendor, nullptr);
+    if (!dev)
+        return nullptr;
     std::lock_guard<std::mutex> lock(s_devMutex);
     s_devMaps[dev] = true;
     return dev;

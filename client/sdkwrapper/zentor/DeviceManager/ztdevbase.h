@@ -185,6 +185,8 @@ public:
 
     // --- the registry of facades
     static devBase* createDev(VendorType vendor);
+    // When set, createDev asks it for the facade (tests put their own here).
+    static devBase* (*s_createHook)(VendorType vendor);
     // Unregisters, lets queued parameter requests of the device go, logs out,
     // clears *pp and deletes the facade. Nothing for a null pointer or facade.
     static void destroyDev(devBase** pp);
