@@ -321,6 +321,12 @@ QList<Form> scheduleForms()
                       kind("Intelligent", "IntelligentLo", "IntelligentHi", 6113)},
                      8456);
     f << rec;
+    Form smart;
+    smart.page = 585;
+    smart.group = 8450;
+    smart.nav = smart.title = 8471;
+    smart.keys << week({kind("Smart", "SmartLo", "SmartHi", 8471)}, 8456);
+    f << smart;
     Form alarm;
     alarm.page = 716;
     alarm.group = 8450;

@@ -12,6 +12,7 @@
 #include "ftpplan.h"
 #include "ptzschedule.h"
 #include "recplan.h"
+#include "recplansmart.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
 #include "analogch.h"
@@ -71,6 +72,7 @@ const std::vector<PageMaker>& pageMakers()
         {866, make<FtpPlan>},
         {868, make<PtzSchedule>},
         {520, make<RecPlan>},
+        {585, make<RecPlanSmart>},
     };
     return makers;
 }

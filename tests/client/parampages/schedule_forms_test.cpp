@@ -250,3 +250,21 @@ TEST(ScheduleForms, RecordScheduleWithSeveralKindsPaintedSavedAndShownAgain)
     EXPECT_EQ((e->week(2)[2] >> 24) & 0xF, 0xFu);
     EXPECT_EQ(e->week(4)[4] & 3, 3u);
 }
+
+TEST(ScheduleForms, SmartSchedulePaintedCellsAreStoredWhole)
+{
+    Online o;
+    ScheduleWindow win(o.d.get(), 585);
+    ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+    ZtWeekSchedule* e = win.week("Smart");
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->kindCount(), 1);
+    dragCells(e, 3, 10, 3, 11);
+    const std::vector<uint8_t> before = o.store().record(585, 0);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(585, 0);
+    EXPECT_EQ(cell(after, 3, 10), 0x3F);
+    EXPECT_EQ(cell(after, 3, 11), 0x3F);
+    EXPECT_EQ(cell(after, 3, 12), cell(before, 3, 12));
+}

@@ -274,3 +274,27 @@ TEST(ScheduleRecordPages, RecordScheduleKeepsTheBitsOfOtherPagesAndItsSmartFlagI
     ASSERT_EQ(smart.save(520, smart.all(520)), 0);
     EXPECT_EQ(smart.store().record(520, 3)[136], 1);
 }
+
+TEST(ScheduleRecordPages, SmartScheduleCellsAreWrittenWholeAndReadByBitZero)
+{
+    Sim s;
+    const Bytes before = s.store().record(585, 1);
+    Json::Value a = s.all(585);
+    ASSERT_EQ(a.size(), 4u);
+    // Sunday's last cell has bit 0 alone: selected; an evening cell 0x3F: selected.
+    EXPECT_EQ(a[1]["Smart"][0]["SmartHi"].asUInt() >> 15, 1u);
+    ASSERT_EQ(s.save(585, a), 0);
+    const Bytes after = s.store().record(585, 1);
+    for (size_t k : diff(before, after)) {
+        ASSERT_GE(k, 8u);
+        ASSERT_LT(k, 8u + 7 * 48);
+        EXPECT_EQ(after[k], before[k] ? 0x3F : 0) << k;
+    }
+    EXPECT_EQ(after[8 + 47], 0x3F) << "the lone bit 0 written whole";
+    // Monday 00:00 selected: 0x3F, and the next query reads it.
+    a[1]["Smart"][1]["SmartLo"] = 1;
+    ASSERT_EQ(s.save(585, a), 0);
+    EXPECT_EQ(s.store().record(585, 1)[8 + 48], 0x3F);
+    EXPECT_EQ(s.all(585)[1]["Smart"][1]["SmartLo"].asUInt() & 1u, 1u);
+    EXPECT_EQ(Bytes(after.begin() + 344, after.end()), Bytes(before.begin() + 344, before.end())) << "the eighth row";
+}

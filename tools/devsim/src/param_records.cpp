@@ -34,7 +34,8 @@ const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 13
                            {815, 132, 0}, {587, 104, 0}, {712, 336, 0}, {508, 96, 0}, {573, 1696, 0},
                            {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
                            {715, 64, 0}, {723, 472, 0}, {808, 3632, 0}, {716, 392, 0}, {578, 392, 0},
-                           {866, 456, 0}, {868, 1560, 0}, {520, 2268, 0}};
+                           {866, 456, 0}, {868, 1560, 0}, {520, 2268, 0},
+                           {585, 392, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -545,6 +546,16 @@ void seed_rec_plan(RecordBytes& r, int c, bool defaults)
     set_cells(r, 348, 1, 3, 30, 31, 0x70);
 }
 
+// The smart schedule: evenings, cells of the firmware's own form 0x3F, one
+// cell with only bit 0.
+void seed_smart_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 1);
+    for (int d = 0; d < 7; ++d)
+        set_cells(r, 8, 1, d, defaults ? 0 : 36, defaults ? 48 : 44 + c % 4, 0x3F);
+    put(r, 8 + 47, 1, 0x01);
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -679,6 +690,8 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_ptz_plan(r, c, defaults);
             else if (type == 520 && p.size >= 2268)
                 seed_rec_plan(r, c, defaults);
+            else if (type == 585 && p.size >= 392)
+                seed_smart_plan(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)
