@@ -6,6 +6,7 @@
 #include "dialog_base.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
+#include "widget_menu_openpicture.h"
 #include "ztappsettings.h"
 #include "ztdevparamwrap.h"
 
@@ -258,14 +259,11 @@ void alarm_widget::clicked(const QModelIndex& index)
         emit openPicture(QFileInfo(path).absoluteFilePath());
         if (receivers(SIGNAL(openPicture(QString))) > 0)
             return;
-        // No picture viewer took it: a plain picture window.
-        auto* label = new QLabel();
-        label->setObjectName(QStringLiteral("AlarmPicture"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(QPixmap(path).scaled(800, 560, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        auto* frame = new Dialog_Base(label, LoadStringFromID(168), this, false, 0);
+        // The picture viewer, without blocking; the alarm widget owns it.
+        auto* viewer = new Widget_Menu_OpenPicture(nullptr, nullptr);
+        auto* frame = new Dialog_Base(viewer, LoadStringFromID(168), this, false, 0);
         frame->setAttribute(Qt::WA_DeleteOnClose);
-        frame->resize(800, 600);
+        viewer->openNewPicture(QFileInfo(path).absoluteFilePath());
         frame->show();
     } else if (index.column() == 5) {
         if (!item->recordPath.isEmpty() && s_openVideo)

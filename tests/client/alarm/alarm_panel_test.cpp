@@ -124,10 +124,13 @@ TEST_F(AlarmTest, PanelRowClicksOpenPictureOrPlayer)
     Dialog_Base* shown = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<Dialog_Base*>(w))
-            if (d->isVisible() && d->findChild<QLabel*>("AlarmPicture"))
+            if (d->isVisible() && d->findChild<QLabel*>("showPictureLabel"))
                 shown = d;
     ASSERT_TRUE(shown);
-    EXPECT_FALSE(shown->findChild<QLabel*>("AlarmPicture")->pixmap()->isNull());
+    // The picture viewer shows it stretched to its area.
+    const QPixmap* shownPicture = shown->findChild<QLabel*>("showPictureLabel")->pixmap();
+    ASSERT_TRUE(shownPicture && !shownPicture->isNull());
+    EXPECT_EQ(shownPicture->size(), QSize(800, 600));
     shown->close();
 
     // The recording plays in the local player; other columns do nothing.

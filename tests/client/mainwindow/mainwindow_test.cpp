@@ -31,6 +31,9 @@
 #include "ztwebpage.h"
 #include "ztwindbase.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -308,10 +311,18 @@ TEST(MainWindowStart, LocalPlayerOpensOnceForAFile)
     ASSERT_TRUE(player);
     MainWindow::openVideo(QString());
     EXPECT_TRUE(MainWindow::m_LocalVideoPlay->isHidden());
-    MainWindow::openVideo(QStringLiteral("/tmp/a.rf"));
+    // The player takes local files only: two empty ones (not playable).
+    QTemporaryDir dir;
+    const QString a = dir.path() + QStringLiteral("/a.rf"), b = dir.path() + QStringLiteral("/b.rf");
+    for (const QString& f : {a, b}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    MainWindow::openVideo(a);
     EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());
-    MainWindow::openVideo(QStringLiteral("/tmp/b.rf"));
-    EXPECT_EQ(player->playList(), QStringList{QStringLiteral("/tmp/a.rf")}) << "shown already: nothing";
+    MainWindow::openVideo(b);
+    EXPECT_EQ(player->playList(), QStringList{a}) << "shown already: nothing";
+    player->closeRsp();
     MainWindow::m_LocalVideoPlay->hide();
     m.w->titleBar()->playerButton()->click();
     EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());

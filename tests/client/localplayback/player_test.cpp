@@ -1,0 +1,337 @@
+// The record file player and the picture viewer with real files: record
+// files written by the player SDK, pictures made by ffmpeg, and bad files
+// made here. The player plays into a native window of the suite's X server.
+#include "inprocess_test.h"
+#include "popup_spy.h"
+
+#include "ZTPlay.h"
+#include "cxmllanguage.h"
+#include "widget_menu_openpicture.h"
+#include "widget_menu_openvideo.h"
+#include "zt_av_fixture.h"
+#include "ztdevevents.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Six seconds of H.264 from 2024-03-05 10:00:00 UTC, written by the player.
+bool writeRecording(const QString& path)
+{
+    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
+    const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 6.0),
+                                           quint64(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toSecsSinceEpoch()) *
+                                               1000000ull);
+    void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
+    if (!f)
+        return false;
+    for (const auto& fr : frames)
+        ZTPlayInputRecordFile(f, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+    return ZTPlayDestroyRecordFile(f) == 0;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+// A BMP whose header claims 9000 x 9000 pixels and that holds a few bytes.
+QByteArray bmpBomb()
+{
+    QByteArray b = "BM" + le32(54 + 16) + le32(0) + le32(54);
+    b += le32(40) + le32(9000) + le32(9000);
+    b += char(1);
+    b += char(0);
+    b += char(24);
+    b += char(0);
+    b += le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    b += QByteArray(16, '\x7f');
+    return b;
+}
+
+// Reaches the drop handlers without a drag in progress.
+struct OpenPlayer : Widget_Menu_OpenVideo {
+    OpenPlayer() : Widget_Menu_OpenVideo(nullptr, nullptr) {}
+    using Widget_Menu_OpenVideo::dragMoveEvent;
+    using Widget_Menu_OpenVideo::dropEvent;
+};
+
+struct Player {
+    OpenPlayer w;
+    Player()
+    {
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    }
+    ~Player() { w.closeRsp(); }
+    QListWidget* list() { return w.findChild<QListWidget*>("listWidget"); }
+};
+
+} // namespace
+
+// Each bad file ends in its message without a session, and the next good
+// file plays; a folder named like a record and a URL that is no local file
+// get no row at all.
+TEST(RecordPlayer, BadFilesGiveTheirMessageAndTheNextFilePlays)
+{
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/good.rf";
+    ASSERT_TRUE(writeRecording(good));
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_GT(bytes.size(), 1000);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.mp4"));
+    {
+        QFile sparse(dir.path() + "/sparse.rf");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(8LL << 30));
+    }
+    ASSERT_TRUE(writeBytes(dir.path() + "/empty.rf", QByteArray()));
+    ASSERT_TRUE(writeBytes(dir.path() + "/short.rf", "ZTR"));
+    ASSERT_TRUE(writeBytes(dir.path() + "/cut.rf", bytes.left(bytes.size() / 2)));
+    ASSERT_TRUE(writeBytes(dir.path() + "/text.mp4", "just some words\n"));
+    ASSERT_TRUE(writeBytes(dir.path() + "/other.mp4", QByteArray("IMKH") + QByteArray(4096, '\0')));
+    ASSERT_TRUE(writeBytes(dir.path() + "/dahua.avi", QByteArray("DHAV") + QByteArray(4096, '\1')));
+    ASSERT_TRUE(writeBytes(dir.path() + "/locked.rf", bytes));
+    QFile::setPermissions(dir.path() + "/locked.rf", QFileDevice::Permissions());
+    const bool root = ::geteuid() == 0;
+
+    const struct {
+        const char* name;
+        int message; // 0: no row at all
+    } cases[] = {
+        {"empty.rf", 679}, {"short.rf", 679}, {"text.mp4", 679},   {"other.mp4", 679},
+        {"dahua.avi", 678}, {"sparse.rf", 679}, {"locked.rf", 1230}, {"folder.mp4", 0},
+    };
+    Player p;
+    for (const auto& c : cases) {
+        if (root && c.message == 1230)
+            continue; // root reads every file
+        SCOPED_TRACE(c.name);
+        zt_fake::PopupSpy popups;
+        const QString path = dir.path() + "/" + c.name;
+        QElapsedTimer t;
+        t.start();
+        p.w.setFileName(path);
+        EXPECT_LT(t.elapsed(), 20000) << "read whole?";
+        EXPECT_EQ(p.w.playID(), nullptr);
+        if (c.message) {
+            EXPECT_EQ(p.w.playList(), QStringList{path});
+            EXPECT_TRUE(popups.showedText(c.message)) << popups.lastText().toStdString();
+        } else {
+            EXPECT_TRUE(p.w.playList().isEmpty());
+            EXPECT_EQ(popups.count(), 0);
+        }
+        EXPECT_EQ(p.w.playStatus(), 1);
+        p.w.clearAllItems();
+        p.w.setFileName(good);
+        EXPECT_NE(p.w.playID(), nullptr);
+        EXPECT_EQ(p.w.playStatus(), 0);
+        p.w.clearAllItems();
+    }
+    // A file cut in the middle plays what it holds.
+    p.w.setFileName(dir.path() + "/cut.rf");
+    EXPECT_NE(p.w.playID(), nullptr);
+    p.w.clearAllItems();
+    p.w.setFileName(QStringLiteral("http://127.0.0.1:1/clip.mp4"));
+    p.w.setFileName(QUrl::fromLocalFile(good).toString());
+    EXPECT_EQ(p.w.playList(), QStringList{good});
+}
+
+// Play, pause, resume, speed steps, single frame, progress under the time
+// scale, and the end of the file on the same row.
+TEST(RecordPlayer, PlaybackControlToTheEnd)
+{
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/clip.mp4";
+    ASSERT_TRUE(writeRecording(good));
+    Player p;
+    p.w.setFileName(good);
+    ASSERT_NE(p.w.playID(), nullptr);
+    EXPECT_EQ(p.w.beginTime(), QStringLiteral("2024-03-05 10:00:00"));
+    p.w.play();
+    EXPECT_EQ(p.w.playStatus(), 2);
+    p.w.play();
+    EXPECT_EQ(p.w.playStatus(), 0);
+    p.w.fast();
+    EXPECT_EQ(p.w.speed(), 6);
+    EXPECT_EQ(p.w.playStatus(), 3);
+    EXPECT_EQ(p.w.findChild<QLabel*>("Speed")->text(), QStringLiteral("x2"));
+    p.w.single_step();
+    EXPECT_EQ(p.w.findChild<QLabel*>("Speed")->text(), LoadStringFromID(247));
+    p.w.slow();
+    EXPECT_EQ(p.w.speed(), 4);
+    p.w.play();
+    EXPECT_EQ(p.w.playStatus(), 0);
+    EXPECT_EQ(p.w.speed(), 5);
+    // The session's end of file stops the window on that row; other
+    // statuses change nothing.
+    QDevDataEvent other(DevEvent_LocalPlayback, R"({"status":"normal frame"})", &p.w);
+    QCoreApplication::sendEvent(&p.w, &other);
+    EXPECT_NE(p.w.playID(), nullptr);
+    QDevDataEvent end(DevEvent_LocalPlayback, R"({"status":"file play end"})", &p.w);
+    QCoreApplication::sendEvent(&p.w, &end);
+    EXPECT_EQ(p.w.playID(), nullptr);
+    EXPECT_EQ(p.w.playStatus(), 1);
+    EXPECT_EQ(p.list()->currentRow(), 0);
+    EXPECT_EQ(p.w.playList(), QStringList{good});
+}
+
+// One rule for the folder scan and drops: regular files, the suffix after
+// the last dot, any case; a second dropped file and URLs of no local file
+// are not taken; duplicates, removal and the filter.
+TEST(RecordPlayer, PlaylistIntakeRule)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"a.rf", "CLIP.MP4", "clip.mp4.txt", "b.Avi", "c.lf", "notes.txt"})
+        ASSERT_TRUE(writeBytes(dir.path() + "/" + name, QByteArray()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old.rf"));
+    EXPECT_TRUE(Widget_Menu_OpenVideo::isRecordFile(dir.path() + "/CLIP.MP4"));
+    EXPECT_FALSE(Widget_Menu_OpenVideo::isRecordFile(dir.path() + "/clip.mp4.txt"));
+    EXPECT_FALSE(Widget_Menu_OpenVideo::isRecordFile(dir.path() + "/old.rf"));
+
+    Player p;
+    zt_fake::PopupSpy popups;
+    p.w.scanFolder(dir.path());
+    const QStringList scanned{dir.path() + "/a.rf", dir.path() + "/b.Avi", dir.path() + "/c.lf",
+                              dir.path() + "/CLIP.MP4"};
+    EXPECT_EQ(p.w.playList(), scanned);
+    p.w.setFileName(dir.path() + "/a.rf");
+    EXPECT_EQ(p.w.playList().size(), 4) << "a duplicate adds nothing";
+
+    // Removing a row; the same file can come back.
+    QListWidgetItem* first = p.list()->item(0);
+    p.w.remoteCurItemWidget(p.list()->itemWidget(first));
+    EXPECT_EQ(p.w.playList(), scanned.mid(1));
+    p.w.setFileName(dir.path() + "/a.rf");
+    EXPECT_EQ(p.w.playList().last(), dir.path() + "/a.rf");
+
+    // The filter acts after its delay.
+    p.w.hideListWidget();
+    p.w.findChild<QLineEdit*>("lineEdit")->setText("CLIP");
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.list()->item(0)->isHidden(); }, 10000));
+    int shown = 0;
+    for (int i = 0; i < p.list()->count(); ++i)
+        shown += !p.list()->item(i)->isHidden();
+    EXPECT_EQ(shown, 1);
+    p.w.findChild<QLineEdit*>("lineEdit")->clear();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !p.list()->item(0)->isHidden(); }, 10000));
+
+    // Drops onto the video area: the first local record file only.
+    p.w.clearAllItems();
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl("http://127.0.0.1:1/x.mp4"), QUrl::fromLocalFile(dir.path() + "/notes.txt"),
+                   QUrl::fromLocalFile(dir.path() + "/CLIP.MP4"), QUrl::fromLocalFile(dir.path() + "/c.lf")});
+    QWidget* video = reinterpret_cast<QWidget*>(p.w.videoArea());
+    const QPoint centre = video->geometry().center();
+    QDropEvent drop(centre, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    p.w.dropEvent(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(p.w.playList(), QStringList{dir.path() + "/CLIP.MP4"});
+    // Outside the video area (over the playlist): refused.
+    QDropEvent outside(p.list()->geometry().center(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    p.w.dropEvent(&outside);
+    EXPECT_FALSE(outside.isAccepted());
+    EXPECT_EQ(p.w.playList().size(), 1);
+    delete mime;
+}
+
+// The picture viewer: a large picture fills its area; bad, cut and
+// oversized pictures give their message and show nothing; a file without a
+// picture suffix leaves the box and the area empty.
+TEST(PictureViewer, PicturesAndBadFiles)
+{
+    QTemporaryDir dir;
+    const QString big = dir.path() + "/big.png";
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=1920x1080", "-frames:v", "1", big}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=640x480", "-frames:v", "1", dir.path() + "/photo.jpg"}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", dir.path() + "/small.bmp"}));
+    ASSERT_TRUE(QFile::copy(big, dir.path() + "/UPPER.PNG"));
+    QFile jpg(dir.path() + "/photo.jpg");
+    ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = jpg.readAll();
+    ASSERT_TRUE(writeBytes(dir.path() + "/cut.jpg", jpeg.left(jpeg.size() / 2)));
+    ASSERT_TRUE(writeBytes(dir.path() + "/words.png", "not a picture\n"));
+    ASSERT_TRUE(writeBytes(dir.path() + "/empty.bmp", QByteArray()));
+    ASSERT_TRUE(writeBytes(dir.path() + "/bomb.bmp", bmpBomb()));
+    ASSERT_TRUE(writeBytes(dir.path() + "/notes.txt", "x"));
+
+    const struct {
+        const char* name;
+        QSize picture; // invalid: none shown
+        int message;
+    } cases[] = {
+        {"big.png", {1920, 1080}, 0}, {"UPPER.PNG", {1920, 1080}, 0}, {"photo.jpg", {640, 480}, 0},
+        {"small.bmp", {320, 240}, 0}, {"cut.jpg", {}, 7600},          {"words.png", {}, 7600},
+        {"empty.bmp", {}, 7600},      {"bomb.bmp", {}, 7601},         {"notes.txt", {}, 0},
+    };
+    Widget_Menu_OpenPicture viewer(nullptr, nullptr);
+    viewer.show();
+    auto* label = viewer.findChild<QLabel*>("showPictureLabel");
+    auto* box = viewer.findChild<QComboBox*>("m_pSelectPicture");
+    ASSERT_TRUE(label && box);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_fake::PopupSpy popups;
+        viewer.openNewPicture(dir.path() + "/" + c.name);
+        if (c.picture.isValid()) {
+            EXPECT_EQ(viewer.pixmap().size(), c.picture);
+            ASSERT_TRUE(label->pixmap());
+            EXPECT_EQ(label->pixmap()->size(), QSize(800, 600));
+            EXPECT_EQ(box->count(), 1);
+            EXPECT_EQ(popups.count(), 0);
+        } else {
+            EXPECT_TRUE(!label->pixmap() || label->pixmap()->isNull());
+        }
+        if (c.message == 7600)
+            EXPECT_EQ(popups.lastText(), LoadStringFromID(7600).arg(c.name));
+        if (c.message == 7601)
+            EXPECT_EQ(popups.lastText(), LoadStringFromID(7601).arg(9000).arg(9000).arg(50));
+        if (QByteArray(c.name) == "notes.txt")
+            EXPECT_EQ(box->count(), 0);
+    }
+    // The large picture fills the whole area, squeezed: the test card's
+    // colour bars reach both edges.
+    viewer.openNewPicture(big);
+    const QImage shot = label->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(800, 600));
+    shot.save(clienttest::outputDir() + "/picture_viewer.png");
+    // Left edge of the card black, right edge white, the colour band below.
+    EXPECT_EQ(QColor(shot.pixel(5, 100)), QColor(Qt::black));
+    EXPECT_EQ(QColor(shot.pixel(795, 100)), QColor(Qt::white));
+    EXPECT_NE(QColor(shot.pixel(400, 487)), QColor(Qt::black));
+}
