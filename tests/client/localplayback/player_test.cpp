@@ -335,3 +335,41 @@ TEST(PictureViewer, PicturesAndBadFiles)
     EXPECT_EQ(QColor(shot.pixel(795, 100)), QColor(Qt::white));
     EXPECT_NE(QColor(shot.pixel(400, 487)), QColor(Qt::black));
 }
+
+// Zoom rectangles dragged over the video area: a first one as dragged, a
+// nested one mapped into it, one too small ignored, a click resets; leaving
+// zoom mode shows the whole picture.
+TEST(RecordPlayer, ZoomRectanglesNestAndReset)
+{
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/zoom.rf";
+    ASSERT_TRUE(writeRecording(good));
+    Player p;
+    p.w.setFileName(good);
+    ASSERT_NE(p.w.playID(), nullptr);
+    QWidget* video = reinterpret_cast<QWidget*>(p.w.videoArea());
+    video->setFixedSize(800, 600);
+    QCoreApplication::processEvents();
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(video, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(video, &move);
+        QTest::mouseRelease(video, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    p.w.zoom();
+    ASSERT_TRUE(p.w.zoomOn());
+    drag({100, 100}, {500, 400});
+    EXPECT_EQ(p.w.zoomRect(), QRect(QPoint(100, 100), QPoint(499, 399)));
+    // Inside the zoomed half: scaled by 400/800 and 300/600.
+    drag({200, 200}, {600, 500});
+    EXPECT_EQ(p.w.zoomRect(), QRect(QPoint(200, 200), QPoint(399, 349)));
+    // Would map to less than 10 pixels: ignored.
+    drag({10, 10}, {40, 40});
+    EXPECT_EQ(p.w.zoomRect(), QRect(QPoint(200, 200), QPoint(399, 349)));
+    // A click shows the whole picture again.
+    QTest::mouseClick(video, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    EXPECT_EQ(p.w.zoomRect(), QRect(0, 0, 0, 0));
+    p.w.zoom();
+    EXPECT_FALSE(p.w.zoomOn());
+    EXPECT_EQ(p.w.dragRect(), QRect(0, 0, 0, 0));
+}
