@@ -23,7 +23,9 @@ public:
     // The role of column 0 that carries the item's address.
     static constexpr int ItemRole = Qt::UserRole + 1;
 
-    alarm_modelitem(DeviceIteminfo* device, const AlarmCache& report, QObject* parent = nullptr);
+    // known: the report's channel node when the caller looked it up already.
+    alarm_modelitem(DeviceIteminfo* device, const AlarmCache& report, QObject* parent = nullptr,
+                    ztChannelData* known = nullptr);
 
     // The filter type: the smart-analytics family folds into 4.
     int alarmType() const;
@@ -65,4 +67,4 @@ using AlarmItemPtr = QSharedPointer<alarm_modelitem>;
 
 // A shared item whose last holder may be the snapshot worker: it is then
 // deleted on its own thread.
-AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report);
+AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report, ztChannelData* known = nullptr);

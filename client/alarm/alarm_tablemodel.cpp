@@ -92,7 +92,8 @@ devBase* facadeOf(ztChannelData* channel)
 
 // --- alarm_modelitem -----------------------------------------------------------
 
-alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& report, QObject* parent)
+alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& report, QObject* parent,
+                                 ztChannelData* known)
     : QObject(parent)
 {
     connect(this, &alarm_modelitem::SendUpdataTab, this, &alarm_modelitem::RecUpdataTab);
@@ -124,7 +125,7 @@ alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& repor
         begun = 1;
         return;
     }
-    channel = getChannel(device, report.channelNo);
+    channel = known ? known : getChannel(device, report.channelNo);
     if (!channel && type != ALARM_HDD) {
         valid = false;
         return;
@@ -158,9 +159,9 @@ alarm_modelitem::alarm_modelitem(DeviceIteminfo* device, const AlarmCache& repor
     }
 }
 
-AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report)
+AlarmItemPtr makeAlarmItem(DeviceIteminfo* device, const AlarmCache& report, ztChannelData* known)
 {
-    return AlarmItemPtr(new alarm_modelitem(device, report), [](alarm_modelitem* item) {
+    return AlarmItemPtr(new alarm_modelitem(device, report, nullptr, known), [](alarm_modelitem* item) {
         if (QThread::currentThread() == item->thread())
             delete item;
         else
@@ -475,7 +476,7 @@ void alarm_tablemodel::addItem(DeviceIteminfo* device, const AlarmCache& report,
     ztChannelData* node = alarm_modelitem::getChannel(device, report.channelNo);
     if (!node)
         return;
-    AlarmItemPtr item = makeAlarmItem(device, report);
+    AlarmItemPtr item = makeAlarmItem(device, report, node);
     if (!item->valid)
         return;
     const ActiveKey key(channelKey(node), report.type);

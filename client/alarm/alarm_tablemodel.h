@@ -130,6 +130,8 @@ public slots:
     void addCurDevJsonAlarm(DeviceIteminfo* device, const AlarmCache& report);
     // Ends the alarms that got no end within the stale age.
     void sweepStaleAlarms();
+    // Said by the distributor around a drain that outlasts one slice.
+    void holdViews(bool held) { emit viewsHeld(held); }
     // A record timer fired: its recording ends.
     void stopRecord();
     // Reply to a device-time request of an alarm recording.
@@ -145,6 +147,10 @@ signals:
     void sendAlarmInfoForEmap(alarm_modelitem* item, quint64 channelId);
     void clearAllAlarmForEmap();
     void SetTableColumnWidth();
+    // A drain of many reports runs in slices with event-loop turns between;
+    // while it runs (held true) the panels hold their painting, so a storm
+    // repaints them once per drain rather than after every slice.
+    void viewsHeld(bool held);
 
 private:
     alarm_tablemodel();

@@ -193,6 +193,9 @@ alarm_widget::alarm_widget(QWidget* parent) : QWidget(parent)
     if (table) {
         m_pAlarmTable->setModel(table->model());
         connect(table, &alarm_tablemodel::SetTableColumnWidth, this, &alarm_widget::setColumnWidth);
+        // Enabling the viewport again repaints it once with every row the drain added.
+        connect(table, &alarm_tablemodel::viewsHeld, this,
+                [this](bool held) { m_pAlarmTable->viewport()->setUpdatesEnabled(!held); });
     }
     m_pEventTable->setModel(Model_Events::getETModel()->model());
     m_pEventTable->setColumnWidth(0, 130);

@@ -233,6 +233,9 @@ void DevMsgDistributor::drainSlice()
     if (!table || !m_pTimer) {
         m_draining.clear();
         m_drainAt = 0;
+        if (table && m_bViewsHeld)
+            table->holdViews(false);
+        m_bViewsHeld = false;
         return;
     }
     QElapsedTimer slice;
@@ -241,6 +244,12 @@ void DevMsgDistributor::drainSlice()
         // A slice ends after half a millisecond, but never before its first
         // report: a storm's drain must not hold the event loop.
         if (slice.nsecsElapsed() >= kSliceNs) {
+            // Painting the shown rows after every slice would cost more
+            // than the slices themselves.
+            if (!m_bViewsHeld) {
+                m_bViewsHeld = true;
+                table->holdViews(true);
+            }
             QTimer::singleShot(0, this, &DevMsgDistributor::drainSlice);
             return;
         }
@@ -260,6 +269,10 @@ void DevMsgDistributor::drainSlice()
     }
     m_draining.clear();
     m_drainAt = 0;
+    if (m_bViewsHeld) {
+        m_bViewsHeld = false;
+        table->holdViews(false);
+    }
     if (Model_ServiceLocator::zt_nLoginType == 0 && !m_drainLogs.isEmpty()) {
         ZTAlarmLogTable writer;
         writer.addAlarmLog(m_drainLogs);

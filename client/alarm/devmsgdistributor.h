@@ -120,6 +120,7 @@ private:
     void drainSlice();
     QList<QPair<DeviceIteminfo*, AlarmCache>> m_draining;
     int m_drainAt = 0;
+    bool m_bViewsHeld = false; // the panels wait for this drain's end to paint
     QVector<ztBatchedSql> m_drainLogs;
     bool m_bSound = false;
     bool m_bPopup = false;

@@ -3,6 +3,7 @@
 // sweep, on channels of the registry's tree.
 #include "alarm_test_util.h"
 
+#include "alarm_widget.h"
 #include "cxmllanguage.h"
 #include "sound/alarmsoundplayer.h"
 #include "ztappsettings.h"
@@ -348,6 +349,18 @@ TEST_F(AlarmTest, LinkedAlarmsQueueTheirSoundsOneAfterTheOther)
     qunsetenv("ZT_AUDIO_DEVICE");
 }
 
+namespace {
+struct PaintCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+} // namespace
+
 TEST_F(AlarmTest, AStormIsDrainedInSlicesThatLeaveTheEventLoopRunning)
 {
     DevMsgDistributor* d = Model_ServiceLocator::getMsgDistributor();
@@ -357,14 +370,33 @@ TEST_F(AlarmTest, AStormIsDrainedInSlicesThatLeaveTheEventLoopRunning)
     const int reports = 400; // begin, end, begin, ... on two channels
     for (int i = 0; i < reports; ++i)
         d->distributeAlarm(nvr, 191, quint64(i % 2), (i / 2) % 2 == 0 ? 1 : 0, at(i % 60));
-    int turns = 0;
+    // The shown panel paints once the drain is over, not after every slice.
+    alarm_widget panel;
+    panel.resize(900, 300);
+    panel.show();
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    panel.alarmTable()->viewport()->installEventFilter(&paints);
+    QSignalSpy held(table, &alarm_tablemodel::viewsHeld);
+    int turns = 0, paintsDuringDrain = 0;
     QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++turns;
+        if (rows().size() < reports)
+            paintsDuringDrain = paints.count;
+    });
     beat.start(0);
+    paints.count = 0;
     d->processAlarmCache();
     ASSERT_TRUE(clienttest::waitFor([] { return rows().size() == reports; }));
     EXPECT_GT(turns, 1) << "the drain held the event loop until its end";
     EXPECT_EQ(table->activeCount(), 0) << "every begin met its end in arrival order";
+    EXPECT_EQ(paintsDuringDrain, 0) << "painted between slices";
+    ASSERT_GE(held.size(), 2);
+    EXPECT_TRUE(held.first().at(0).toBool());
+    EXPECT_FALSE(held.last().at(0).toBool());
+    EXPECT_TRUE(panel.alarmTable()->viewport()->updatesEnabled());
+    EXPECT_TRUE(clienttest::waitFor([&] { return paints.count > 0; }, 5000)) << "the drain's rows were never painted";
 
     // A device removed while its reports are still being drained: the rest
     // of them go with it.
