@@ -316,6 +316,8 @@ void Widget_Playback_DownloadRecord_File::downloadFile()
     m_pDelegate->setDownloading(true);
     m_pHeaderBox->setEnabled(false);
     m_pTable->viewport()->update();
+    // The first file starts now rather than at the first tick.
+    timeOut();
 }
 
 bool Widget_Playback_DownloadRecord_File::anyWaiting() const
@@ -454,6 +456,11 @@ void Widget_Playback_DownloadRecord_File::Stop(int kind)
             endRun();
         m_strCurPath.clear();
         InitFreeDiskSize();
+        // The next file starts at once; the tick only catches what this misses.
+        QTimer::singleShot(0, this, [this] {
+            if (m_bRunActive)
+                timeOut();
+        });
         return;
     }
     const bool open = m_bDownloading;
