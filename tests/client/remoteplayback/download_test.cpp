@@ -206,6 +206,21 @@ TEST_F(DownloadRoad, CheckedFilesComeInCheckingOrderAndPassFfprobe)
     EXPECT_EQ(page->timeLine()->getAllRecFiles(0).at(2).downloadPercent, 0);
 }
 
+// The first file starts at the click and each next one when the previous
+// ended: without the dialog's tick the run still goes through.
+TEST_F(DownloadRoad, EachFileStartsAsSoonAsThePreviousEnded)
+{
+    check(1);
+    check(0);
+    dlg->downloadFile();
+    EXPECT_TRUE(dlg->isDownloading()) << "the first file waits for a tick";
+    dlg->timer()->stop();
+    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(state(1), 3);
+    EXPECT_EQ(state(0), 3);
+    EXPECT_EQ(servedDownloads(*sim.sim), (QStringList{QStringLiteral("09:00:00"), QStringLiteral("08:00:00")}));
+}
+
 TEST_F(DownloadRoad, StopPutsTheRowBackAndLeavesNoPartialFile)
 {
     zt_devsim::MediaFaults faults;
