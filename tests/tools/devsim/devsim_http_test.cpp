@@ -458,3 +458,97 @@ TEST(DevsimHttp, SnapshotsRefusedOnRequestAndLogged)
     EXPECT_EQ(dev.features().snapshot_log(),
               (std::vector<std::string>{"snapshot ch=1 http=1 result=0", "snapshot ch=1 http=1 result=5"}));
 }
+
+// The lens moves on restore, positions and a step's stop, is busy for the
+// device's movement time and tells so: progress without "isctl" and an
+// empty read while it moves, the positions with "isctl" once it stands.
+TEST(DevsimHttp, TheLensIsBusyUntilItsMoveEnds)
+{
+    DeviceConfig cfg;
+    cfg.channels = 2;
+    Device dev(cfg);
+    dev.features().set_lens_move_ms(400);
+    Curl curl;
+    const std::string url = base(dev, false);
+    Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+    ASSERT_EQ(login.code, 200);
+    std::string cookie = login.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    const std::string session = "-H 'Cookie: " + cookie + "' -H 'X-csrftoken: " + login.header("X-csrftoken") + "' ";
+    auto post = [&](const std::string& path, const std::string& data) {
+        return parse(curl.run(session + "-X POST --data '{\"version\":\"1.0\",\"data\":" + data + "}' '" + url + path + "'").body);
+    };
+    auto control = [&](const std::string& fields) {
+        return post("/API/PreviewChannel/PTZ/Control", "{\"channel\":\"CH2\"," + fields + "}");
+    };
+    auto progress = [&] { return post("/API/PreviewChannel/PTZ/Control/Progress", "[]"); };
+    auto waitIdle = [&] {
+        Json::Value p;
+        for (int i = 0; i < 100 && !(p = progress())["data"].isMember("isctl"); ++i)
+            std::this_thread::sleep_for(50ms);
+        return p;
+    };
+
+    // Standing still: the read and the poll answer the positions.
+    Json::Value read = post("/API/PreviewChannel/PTZ/Get", "{\"channel\":\"CH2\"}");
+    EXPECT_EQ(read["data"]["zoom_slider"].asInt(), 50);
+    EXPECT_TRUE(read["data"]["isctl"].asBool());
+
+    struct Case {
+        const char* fields;
+        int zoom, focus;
+    } cases[] = {
+        {R"("cmd":"Ptz_Zoom_Position","state":"Stop","zoom_slider":70,"focus_slider":50)", 70, 50},
+        {R"("cmd":"Ptz_Cmd_ZoomAdd","state":"Start","zoom_step":5)", 70, 50}, // a start only logs
+        {R"("cmd":"Ptz_Cmd_ZoomAdd","state":"Stop","zoom_step":5)", 75, 50},
+        {R"("cmd":"Ptz_Cmd_FocusMinus","state":"Stop","focus_step":20)", 75, 30},
+        {R"("cmd":"Ptz_Focus_Position","state":"Stop","focus_slider":400)", 75, 100}, // clamped
+        {R"("cmd":"Ptz_Btn_Default","state":"Start")", 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const bool moves = std::string(c.fields).find("Start\",\"zoom_step") == std::string::npos;
+        EXPECT_EQ(control(c.fields)["result"].asString(), "success");
+        if (moves) {
+            EXPECT_TRUE(dev.features().lens("CH2").busy);
+            const Json::Value p = progress();
+            EXPECT_FALSE(p["data"].isMember("isctl")) << "still moving";
+            EXPECT_TRUE(post("/API/PreviewChannel/PTZ/Get", "{\"channel\":\"CH2\"}")["data"].empty());
+        }
+        const Json::Value idle = waitIdle();
+        EXPECT_TRUE(idle["data"]["isctl"].asBool());
+        EXPECT_EQ(idle["data"]["zoom_slider"].asInt(), c.zoom);
+        EXPECT_EQ(idle["data"]["focus_slider"].asInt(), c.focus);
+    }
+    EXPECT_EQ(dev.features().lens("CH1").zoom, 50) << "the other channel's lens stood still";
+    EXPECT_EQ(control(R"("cmd":"Ptz_Btn_Default")")["result"].asString(), "success");
+    EXPECT_EQ(post("/API/PreviewChannel/PTZ/Control", R"({"channel":"CH7","cmd":"Ptz_Btn_Default"})")["result"].asString(),
+              "failed");
+    // Every command is in the device's PTZ log.
+    const auto log = dev.features().http_ptz_commands();
+    ASSERT_GE(log.size(), 7u);
+    EXPECT_EQ(log[1].cmd, "Ptz_Cmd_ZoomAdd");
+    EXPECT_EQ(log[1].state, "Start");
+    EXPECT_EQ(log[2].state, "Stop");
+}
+
+// The flood light, siren and red-blue light changed on the device itself
+// show in the HTTP API's state.
+TEST(DevsimHttp, ALightChangedOnTheDeviceShowsInTheHttpState)
+{
+    DeviceConfig cfg;
+    cfg.channels = 1;
+    Device dev(cfg);
+    Device::LightState s;
+    s.channel = 0;
+    s.flood_light_mode = 1;
+    s.flood_light_value = 80;
+    s.siren = true;
+    s.red_blue = true;
+    dev.set_light(s);
+    const Json::Value f = parse(dev.http_channel_settings().at("CH1"))["floodlight"];
+    EXPECT_TRUE(f["floodlight_switch"].asBool());
+    EXPECT_EQ(f["floodlight_value"].asInt(), 80);
+    EXPECT_TRUE(f["audioAlarm_switch"].asBool());
+    EXPECT_TRUE(f["redBlueLight_switch"].asBool());
+}

@@ -4,6 +4,9 @@
 // change report.
 #include "device_impl.h"
 #include "proto.h"
+#include "features_io.h"
+#include "http_api.h"
+#include "zt_devsim/param_records.h"
 
 namespace zt_devsim {
 
@@ -14,6 +17,9 @@ constexpr uint8_t kChannelOnline = 2;
 constexpr uint8_t kChannelOffline = 0;
 constexpr uint16_t kPreviewChangeReport = 258;
 constexpr size_t kPreviewChangeLength = 72;
+constexpr uint32_t kLightPage = 715;
+constexpr uint16_t kLensReport = 253;
+constexpr size_t kLensReportLength = 56;
 } // namespace
 
 int Device::set_channel_online(int channel, bool online)
@@ -26,6 +32,38 @@ int Device::set_channel_online(int channel, bool online)
 }
 
 int Device::set_light(const LightState& s)
+{
+    d_->http->set_light(s.channel, s.flood_light_mode, s.flood_light_value, s.siren, s.red_blue);
+    ParamRecords& records = d_->features->records();
+    if (records.has_type(kLightPage) && s.channel >= 0 && s.channel < records.channels()) {
+        RecordBytes r = records.record(kLightPage, s.channel);
+        if (r.size() > 41) {
+            r[13] = s.flood_light_mode;
+            r[14] = s.flood_light_value;
+            r[15] = s.siren ? 1 : 0;
+            r[16] = s.flash_light ? 1 : 0;
+            r[17] = s.line_out_volume;
+            r[18] = s.flash_frequency;
+            r[41] = s.red_blue ? 1 : 0;
+            records.set_record(kLightPage, s.channel, r);
+        }
+    }
+    return report_light(s);
+}
+
+int Device::report_lens(const LensReport& l)
+{
+    Bytes record(kLensReportLength, 0);
+    put_u32(record.data() + 4, l.channel >= 0 && l.channel < 32 ? 1u << l.channel : 0);
+    put_u32(record.data() + 8, l.zoom);
+    put_u32(record.data() + 12, l.zoom_step);
+    put_u32(record.data() + 16, l.focus);
+    put_u32(record.data() + 20, l.focus_step);
+    record[24] = l.auto_focus_running ? 1 : 0;
+    return push_report(kLensReport, record);
+}
+
+int Device::report_light(const LightState& s)
 {
     // Bytes 0..3 are the record's own reserved word; the channel follows.
     Bytes record(kPreviewChangeLength, 0);

@@ -754,6 +754,15 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->features->impl().upgrades = d_->upgrades.get();
     d_->features->impl().recordings = d_->recordings.get();
     d_->features->impl().media = d_->media_sessions.get();
+    d_->features->impl().push_report = [this](uint16_t kind, const Bytes& payload) { return push_report(kind, payload); };
+    d_->http->set_light_listener([this](int channel, int mode, int value, bool siren) {
+        LightState s;
+        s.channel = channel;
+        s.flood_light_mode = uint8_t(mode);
+        s.flood_light_value = uint8_t(value);
+        s.siren = siren;
+        report_light(s);
+    });
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {

@@ -3,6 +3,8 @@
 // with it. JSON requests (429) get the scripted texts, one reply each.
 #include "features_io.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr uint16_t kQuery = 211, kDefault = 217, kSet = 216, kJson = 429;
 constexpr uint16_t kSystemTime = 524;
+constexpr uint32_t kLightPage = 715;
+constexpr uint16_t kPreviewChangeReport = 258;
 
 // The general system record (524) with the device's clock, the host's local
 // time, its year counted from 2000 as devices send it (24 for 2024); 24-hour
@@ -49,6 +53,23 @@ bool read_store(const std::string& path, Bytes& out)
     return true;
 }
 
+// A light page (715) set that changed a channel's light or siren is
+// reported to every client, as the device does for its own menu.
+void report_light_changes(Features::Impl& f, const std::vector<RecordBytes>& before)
+{
+    for (size_t c = 0; c < before.size(); ++c) {
+        const RecordBytes now = f.records->record(kLightPage, int(c));
+        if (now.size() < 42 || before[c].size() < 42 || std::equal(now.begin() + 13, now.begin() + 19, before[c].begin() + 13))
+            continue;
+        Bytes report(72, 0);
+        put_u32(report.data() + 4, uint32_t(c));
+        std::copy(now.begin() + 13, now.begin() + 19, report.begin() + 8);
+        if (f.push_report)
+            f.push_report(kPreviewChangeReport, report);
+        std::fprintf(stderr, "light ch %zu mode %u siren %u\n", c, unsigned(now[13]), unsigned(now[15]));
+    }
+}
+
 // The record store's types: refusal, silence and delay as scripted.
 bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
 {
@@ -57,10 +78,16 @@ bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
     if (m.type == kSet) {
         std::optional<Script> s = f.script_for(m.type);
         const bool refused = s && (s->ack || s->silent || s->close);
+        std::vector<RecordBytes> before;
+        if (m.sub == kLightPage)
+            for (int c = 0; c < f.records->channels(); ++c)
+                before.push_back(f.records->record(kLightPage, c));
         if (!refused && !f.records->store(m.sub, m.payload))
             ack = 1;
         if (f.scripted(io, m.type, ack, body))
             io.reply(ack, {});
+        if (!refused && ack == 0)
+            report_light_changes(f, before);
         return true;
     }
     f.records->answer(m.sub, m.type == kDefault, m.payload, body);

@@ -1,12 +1,15 @@
 // What the live page asks on a selection or a menu: the JSON messages
 // "getMobileDevInfo" and "setMobileDevInfo" (the USB port's state), the push
 // subscription ("getPushSubscribe", "setPushSubscribe") and the HTTP API's PTZ
-// range of a channel.
+// range of a channel, its PTZ commands and lens, and the lens modes
+// ("getAfocusInfo", "setAfocusInfo").
 #include "features_io.h"
+#include "json_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 namespace zt_devsim {
@@ -33,10 +36,12 @@ std::string text_of(const std::string& json, const std::string& key)
 }
 
 // "CH3" (or the device's own id of that channel) to 2; -1 when unknown.
-int channel_of(const DeviceConfig& cfg, const std::string& id)
+int channel_of(const DeviceConfig& cfg, const std::string& given)
 {
+    // Camera kits name their channels "IP_CH<n>".
+    const std::string id = given.compare(0, 3, "IP_") == 0 ? given.substr(3) : given;
     for (size_t i = 0; i < cfg.http_channel_ids.size(); ++i)
-        if (cfg.http_channel_ids[i] == id)
+        if (cfg.http_channel_ids[i] == given)
             return int(i);
     if (id.size() > 2 && id.size() <= 6 && id.compare(0, 2, "CH") == 0 && id.find_first_not_of("0123456789", 2) == std::string::npos) {
         const int n = std::stoi(id.substr(2)) - 1;
@@ -95,6 +100,65 @@ std::string compact(const std::string& json)
     return out;
 }
 
+bool parse_json(const std::string& text, Json::Value& out)
+{
+    Json::CharReaderBuilder rb;
+    std::string errors;
+    std::istringstream in(text);
+    return Json::parseFromStream(rb, in, &out, &errors) && out.isObject();
+}
+
+int int_of(const Json::Value& v, int fallback)
+{
+    return v.isIntegral() ? v.asInt() : fallback;
+}
+
+// The lens modes of "getAfocusInfo": one element per channel.
+std::string lens_modes_answer(Features::Impl& f)
+{
+    Json::Value list(Json::arrayValue);
+    for (int ch = 0; ch < f.cfg.channels; ++ch) {
+        const Features::LensModes m = f.lens_modes.count(ch) ? f.lens_modes[ch] : Features::LensModes();
+        Json::Value o(Json::objectValue);
+        o["Channel"] = ch;
+        o["FocusMode"] = m.focus_mode;
+        o["PowerMode"] = m.power_mode;
+        o["TDNAF"] = m.tdnaf;
+        list.append(o);
+    }
+    Json::Value root(Json::objectValue);
+    root["msgType"] = "getAfocusInfo";
+    root["data"]["Channel"] = list;
+    return json_text(root);
+}
+
+// Applies a "setAfocusInfo": every element must name a channel of the
+// device and carry modes in range, or nothing is changed.
+bool set_lens_modes(Features::Impl& f, const std::string& request)
+{
+    Json::Value root;
+    if (!parse_json(request, root))
+        return false;
+    const Json::Value& list = root["data"]["Channel"];
+    if (!list.isArray() || list.empty())
+        return false;
+    std::map<int, Features::LensModes> next = f.lens_modes;
+    for (const Json::Value& e : list) {
+        const int ch = int_of(e["Channel"], -1);
+        if (ch < 0 || ch >= f.cfg.channels)
+            return false;
+        Features::LensModes m = next.count(ch) ? next[ch] : Features::LensModes();
+        m.focus_mode = int_of(e["FocusMode"], m.focus_mode);
+        m.power_mode = int_of(e["PowerMode"], m.power_mode);
+        m.tdnaf = int_of(e["TDNAF"], m.tdnaf);
+        if (m.focus_mode < 0 || m.focus_mode > 3 || m.power_mode < 0 || m.power_mode > 2 || m.tdnaf < 0 || m.tdnaf > 1)
+            return false;
+        next[ch] = m;
+    }
+    f.lens_modes = next;
+    return true;
+}
+
 // The device's own subscription: one "ChnFlags" element per eight channels.
 std::string own_push_subscription(const DeviceConfig& cfg)
 {
@@ -131,6 +195,22 @@ bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m)
         }
         const std::string answer = std::string("{\"msgType\":\"setMobileDevInfo\",\"data\":{\"result\":\"") +
                                    (valid ? "success" : "failed") + "\"}}";
+        io.reply(0, Bytes(answer.begin(), answer.end()));
+        return true;
+    }
+    if (type == "getAfocusInfo" || type == "setAfocusInfo") {
+        std::string answer;
+        {
+            std::lock_guard<std::mutex> lk(f.mu);
+            if (type == "getAfocusInfo") {
+                answer = lens_modes_answer(f);
+            } else {
+                f.lens_mode_sets.push_back(compact(data_object(request)));
+                const bool ok = set_lens_modes(f, request);
+                answer = std::string("{\"msgType\":\"setAfocusInfo\",\"data\":{\"result\":\"") +
+                         (ok ? "success" : "failed") + "\"}}";
+            }
+        }
         io.reply(0, Bytes(answer.begin(), answer.end()));
         return true;
     }
@@ -201,7 +281,8 @@ std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::st
 std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body)
 {
     const bool control = path == "/API/PreviewChannel/PTZ/Control";
-    if (!control && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get" &&
+    const bool progress = path == "/API/PreviewChannel/PTZ/Control/Progress";
+    if (!control && !progress && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get" &&
         path != "/API/Playback/Tag/Set")
         return std::nullopt;
     const std::string ok = "{\"version\":\"1.0\",\"result\":\"success\",\"data\":";
@@ -233,16 +314,67 @@ std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::
         return HttpFeatureAnswer{200, ok + "{\"date\":\"" + date + "\",\"time\":\"" + clock +
                                           "\",\"date_format\":\"" + format + "\"}}"};
     }
+    Json::Value req;
+    if (!body.empty() && !parse_json(body, req))
+        return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"error_code\":\"param_error\"}"};
+    const Json::Value& data = req["data"];
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lk(f.mu);
-    if (!control)
-        return HttpFeatureAnswer{200, ok + "{\"zoom_slider\":50,\"focus_slider\":50}}"};
+    auto positions = [&](const Features::Impl::Lens& lens, bool idle) {
+        Json::Value d(Json::objectValue);
+        d["zoom_slider"] = lens.zoom;
+        d["focus_slider"] = lens.focus;
+        if (idle)
+            d["isctl"] = true;
+        return ok + json_text(d) + "}";
+    };
+    if (progress) {
+        const Features::Impl::Lens& lens = f.lenses[f.last_lens];
+        const bool busy = now < lens.idle_at;
+        f.lens_polls.push_back(busy);
+        return HttpFeatureAnswer{200, positions(lens, !busy)};
+    }
+    const std::string channel = data.isObject() && data["channel"].isString() ? data["channel"].asString() : "";
+    if (channel_of(f.cfg, channel) < 0)
+        return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"error_code\":\"invalid_channel\"}"};
+    Features::Impl::Lens& lens = f.lenses[channel];
+    if (!control) {
+        // A lens still moving has no position to tell yet.
+        if (now < lens.idle_at)
+            return HttpFeatureAnswer{200, ok + "{}}"};
+        return HttpFeatureAnswer{200, positions(lens, true)};
+    }
     Features::HttpPtzCommand c;
-    c.channel = text_of(body, "channel");
-    c.cmd = text_of(body, "cmd");
-    c.state = text_of(body, "state");
-    c.utc_cmd = text_of(body, "utc_cmd");
+    c.channel = channel;
+    c.cmd = data["cmd"].isString() ? data["cmd"].asString() : "";
+    c.state = data["state"].isString() ? data["state"].asString() : "";
+    c.utc_cmd = data["utc_cmd"].isString() ? data["utc_cmd"].asString() : "";
     f.http_ptz_commands.push_back(c);
-    std::fprintf(stderr, "http ptz %s %s %s\n", c.cmd.c_str(), c.state.c_str(), c.channel.c_str());
+    std::fprintf(stderr, "http ptz %s %s %s\n", c.cmd.empty() ? c.utc_cmd.c_str() : c.cmd.c_str(), c.state.c_str(),
+                 c.channel.c_str());
+    auto clamp = [](int v) { return std::max(0, std::min(100, v)); };
+    bool moves = true;
+    if (c.cmd == "Ptz_Btn_Default") {
+        lens.zoom = lens.focus = 50;
+    } else if (c.cmd == "Ptz_Btn_AutoFocus") {
+        lens.focus = clamp(lens.zoom - 10);
+    } else if (c.cmd == "Ptz_Zoom_Position") {
+        lens.zoom = clamp(int_of(data["zoom_slider"], lens.zoom));
+    } else if (c.cmd == "Ptz_Focus_Position") {
+        lens.focus = clamp(int_of(data["focus_slider"], lens.focus));
+    } else if ((c.cmd == "Ptz_Cmd_ZoomAdd" || c.cmd == "Ptz_Cmd_ZoomMinus") && c.state == "Stop") {
+        const int step = int_of(data["zoom_step"], 1);
+        lens.zoom = clamp(lens.zoom + (c.cmd == "Ptz_Cmd_ZoomAdd" ? step : -step));
+    } else if ((c.cmd == "Ptz_Cmd_FocusAdd" || c.cmd == "Ptz_Cmd_FocusMinus") && c.state == "Stop") {
+        const int step = int_of(data["focus_step"], 1);
+        lens.focus = clamp(lens.focus + (c.cmd == "Ptz_Cmd_FocusAdd" ? step : -step));
+    } else {
+        moves = false;
+    }
+    if (moves) {
+        lens.idle_at = now + std::chrono::milliseconds(f.lens_move_ms);
+        f.last_lens = channel;
+    }
     return HttpFeatureAnswer{200, ok + "{}}"};
 }
 

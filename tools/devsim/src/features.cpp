@@ -326,6 +326,44 @@ void Features::set_http_date_format(const std::string& format)
     d_->http_date_format = format;
 }
 
+void Features::set_lens_move_ms(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->lens_move_ms = ms;
+}
+
+Features::LensState Features::lens(const std::string& channel) const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    LensState s;
+    auto it = d_->lenses.find(channel);
+    if (it != d_->lenses.end()) {
+        s.zoom = it->second.zoom;
+        s.focus = it->second.focus;
+        s.busy = std::chrono::steady_clock::now() < it->second.idle_at;
+    }
+    return s;
+}
+
+std::vector<bool> Features::lens_progress_polls() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->lens_polls;
+}
+
+Features::LensModes Features::lens_modes(int channel) const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    auto it = d_->lens_modes.find(channel);
+    return it == d_->lens_modes.end() ? LensModes() : it->second;
+}
+
+std::vector<std::string> Features::lens_mode_sets() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->lens_mode_sets;
+}
+
 void Features::hold_ptz(int n)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -7,6 +7,8 @@
 #include "proto.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -86,6 +88,18 @@ struct Features::Impl {
     std::string http_date_format = "MM/DD/YYYY";
     std::vector<std::string> http_tags;
     bool refuse_http_tags = false;
+    struct Lens {
+        int zoom = 50, focus = 50;
+        std::chrono::steady_clock::time_point idle_at{};
+    };
+    std::map<std::string, Lens> lenses; // by channel key
+    std::string last_lens = "CH1";      // the lens a progress poll asks about
+    int lens_move_ms = 1500;
+    std::vector<bool> lens_polls;
+    std::map<int, Features::LensModes> lens_modes;
+    std::vector<std::string> lens_mode_sets;
+    // Sends a report (main type 890) to every logged-in main connection.
+    std::function<int(uint16_t kind, const Bytes& payload)> push_report;
 
     // Repeating remote tests, per connection: stopped and joined when the
     // connection ends (ConnectionGuard) or the test is stopped.

@@ -39,6 +39,9 @@ public:
     // The on-screen channel names the HTTP API holds now, by channel key.
     std::map<std::string, std::string> http_osd_names() const;
     std::map<std::string, std::string> http_channel_settings() const;
+    // The flood light state of the HTTP API (http_channel_settings.h).
+    bool set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
+    void set_light_listener(std::function<void(int channel, int floodlight_mode, int floodlight_value, bool siren)> l);
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and

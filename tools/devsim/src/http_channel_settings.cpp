@@ -1,6 +1,7 @@
 #include "http_channel_settings.h"
 #include "json_text.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace zt_devsim {
@@ -106,6 +107,28 @@ std::map<std::string, std::string> HttpChannelSettings::state() const
     return out;
 }
 
+bool HttpChannelSettings::set_light(int channel, int mode, int value, bool siren, bool red_blue)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (channel < 0 || size_t(channel) >= order_.size())
+        return false;
+    auto it = channels_.find(order_[size_t(channel)]);
+    if (it == channels_.end())
+        return false;
+    Json::Value& f = it->second.floodlight;
+    f["floodlight_switch"] = mode == 1;
+    f["floodlight_value"] = value;
+    f["audioAlarm_switch"] = siren;
+    f["redBlueLight_switch"] = red_blue;
+    return true;
+}
+
+void HttpChannelSettings::set_light_listener(LightListener l)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    light_listener_ = std::move(l);
+}
+
 std::string HttpChannelSettings::channel_of(const Json::Value& data) const
 {
     const Json::Value& c = data["channel"];
@@ -128,7 +151,7 @@ std::optional<std::pair<int, std::string>> HttpChannelSettings::handle(const std
     Json::Value req(Json::objectValue);
     if (!body.empty() && !parse(body, req))
         return failed("param_error");
-    std::lock_guard<std::mutex> lk(mu_);
+    std::unique_lock<std::mutex> lk(mu_);
     if (isDeter) {
         // Answered as the device's ONVIF side does: a "channel_info" array.
         Json::Value root(Json::objectValue);
@@ -174,6 +197,12 @@ std::optional<std::pair<int, std::string>> HttpChannelSettings::handle(const std
         for (const std::string& k : data.getMemberNames())
             if (k != "channel" && k != "operation_type" && it->second.floodlight.isMember(k))
                 it->second.floodlight[k] = data[k];
+        const Json::Value now = it->second.floodlight;
+        const int number = int(std::find(order_.begin(), order_.end(), it->first) - order_.begin());
+        const LightListener listener = light_listener_;
+        lk.unlock();
+        if (listener)
+            listener(number, now);
         Json::Value root = envelope(true);
         root["data"] = Json::Value(Json::objectValue);
         return std::make_pair(200, json_text(root));

@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,6 +27,13 @@ public:
     static bool sessionless(const std::string& path);
     // Per channel key: {"color": .., "floodlight": .., "deterrence": ..}.
     std::map<std::string, std::string> state() const;
+    // The light, siren and red-blue light of a channel changed on the
+    // device itself (its menu, another client); false for an unknown channel.
+    bool set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
+    // Called after every flood light set that was taken, with the channel's
+    // number (from 0) and its state now (outside the lock).
+    using LightListener = std::function<void(int channel, const Json::Value& floodlight)>;
+    void set_light_listener(LightListener l);
 
 private:
     struct Channel {
@@ -37,6 +45,7 @@ private:
     mutable std::mutex mu_;
     std::map<std::string, Channel> channels_;
     std::vector<std::string> order_;
+    LightListener light_listener_;
 };
 
 } // namespace zt_devsim

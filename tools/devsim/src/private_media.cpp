@@ -27,6 +27,7 @@ struct MediaSessions::Impl {
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
     std::set<int> talking; // channels with an open talk
+    std::set<int> talk_fds; // their sockets
     std::vector<ThumbnailAnswer> thumbnails;
     int thumbnail_refused = 0;
     template <class F> void record(F&& f)
@@ -87,6 +88,14 @@ void MediaSessions::set_thumbnails(std::vector<ThumbnailAnswer> answers)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->thumbnails = std::move(answers);
+}
+
+int MediaSessions::close_talks()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    for (int fd : d_->talk_fds)
+        net::shut(fd);
+    return int(d_->talk_fds.size());
 }
 
 std::vector<MediaSession> MediaSessions::sessions() const
@@ -624,6 +633,8 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
 void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& open, int channel)
 {
     const bool half = open.type == 142;
+    const int fd = link.l().fd;
+    d.record([&] { d.talk_fds.insert(fd); });
     std::atomic<bool> done{false};
     std::thread tone([&] {
         int32_t number = 0;
@@ -691,6 +702,7 @@ void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& o
         });
     }
     done = true;
+    d.record([&] { d.talk_fds.erase(fd); });
     net::shut(link.l().fd);
     tone.join();
     d.record([&] { d.talking.erase(channel); });

@@ -68,6 +68,7 @@ struct Recordings::Impl {
     std::vector<RecordedOpen> opens;
     std::vector<TalkRecord> talks;
     std::set<int> talk_targets; // open talks: channels, -1 the device
+    unsigned talk_generation = 0; // close_talks() ends the talks opened before it
     uint32_t next_record_id = 1;
 
     void cut(int channel, std::vector<size_t> starts)
@@ -213,6 +214,13 @@ std::vector<RecordedOpen> Recordings::opens() const
     return d_->opens;
 }
 
+int Recordings::close_talks()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    ++d_->talk_generation;
+    return int(d_->talk_targets.size());
+}
+
 std::vector<TalkRecord> Recordings::talks() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -321,12 +329,26 @@ bool serve_recorded_open(Recordings& rec, StreamIo io, int type, const Json::Val
             }
             return true;
         }
-        io.spawn([&d, io, channel, index] {
+        unsigned generation = 0;
+        {
+            std::lock_guard<std::mutex> lk(d.mu);
+            generation = d.talk_generation;
+        }
+        io.spawn([&d, io, channel, index, generation] {
             // A 1 kHz tone of A-law frames, 20 ms each, until the talk ends.
             const double amplitude = 0.5 * 32767;
             int32_t number = 0;
             auto next = std::chrono::steady_clock::now();
             while (!io.stop->load()) {
+                bool closing = false;
+                {
+                    std::lock_guard<std::mutex> lk(d.mu);
+                    closing = d.talk_generation != generation;
+                }
+                if (closing) {
+                    io.close();
+                    break;
+                }
                 Bytes pcm(160);
                 for (size_t i = 0; i < pcm.size(); ++i) {
                     const double t = double(size_t(number) * 160 + i) / 8000.0;

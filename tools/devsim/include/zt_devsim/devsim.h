@@ -443,8 +443,11 @@ public:
     int set_channel_online(int channel, bool online);
     // A camera's white light and siren changed (on the device's own menu or
     // by another client): the device tells its clients in a preview change
-    // report (258, 72 bytes) with the channel's light state. Returns how
-    // many connections got the report.
+    // report (258, 72 bytes) with the channel's light state. The light page
+    // (715, when the device keeps parameter records) and the HTTP API's
+    // flood light state take the change too. Returns how many connections
+    // got the report. A change through page 715 or the HTTP API's flood
+    // light set is reported the same way.
     struct LightState {
         int channel = 0;
         uint8_t flood_light_mode = 0;  // 0 off, 1 on, 2 automatic
@@ -454,8 +457,18 @@ public:
         uint8_t line_out_volume = 0;
         uint8_t flash_frequency = 0;
         bool talking = false;
+        bool red_blue = false;         // the red-blue warning light (not in the report)
     };
     int set_light(const LightState& state);
+    // The lens of a camera as it reports it after each movement and while
+    // it runs its auto focus (report 253, 56 bytes; the channel as a mask
+    // bit). Returns how many connections got the report.
+    struct LensReport {
+        int channel = 0;
+        uint32_t zoom = 0, zoom_step = 0, focus = 0, focus_step = 0;
+        bool auto_focus_running = false;
+    };
+    int report_lens(const LensReport& lens);
     int key_frame_requests() const;
     // Device HTTP API.
     void set_http_faults(const HttpFaults& f);
@@ -515,6 +528,7 @@ public:
 
     struct Impl;
 private:
+    int report_light(const LightState& state);
     std::unique_ptr<Impl> d_;
 };
 

@@ -191,6 +191,31 @@ public:
     // While set, tag changes are refused ("result":"failed"; still recorded).
     void refuse_http_tags(bool refuse);
 
+    // The motorised lens of each channel over the HTTP API. Restore, auto
+    // focus, a position and the stop of a zoom or focus step move it; it is
+    // busy for lens_move_ms after each such command. While busy a progress
+    // poll ("/API/PreviewChannel/PTZ/Control/Progress", which names no
+    // channel: the lens that moved last) answers the positions without
+    // "isctl", a lens read ("/API/PreviewChannel/PTZ/Get") answers an empty
+    // "data"; once idle both answer the positions with "isctl" true.
+    struct LensState {
+        int zoom = 50, focus = 50;
+        bool busy = false;
+    };
+    void set_lens_move_ms(int ms);
+    LensState lens(const std::string& channel) const; // "CH1"
+    // Progress polls received, in order, each with whether the lens was busy.
+    std::vector<bool> lens_progress_polls() const;
+    // The lens modes of a channel's camera (the JSON requests
+    // "getAfocusInfo" and "setAfocusInfo": "FocusMode" 0 off, 1 manual, 2
+    // auto, 3 semi; "PowerMode" 0 off, 1 save position, 2 wide; "TDNAF").
+    // A set with a value out of range is refused and changes nothing.
+    struct LensModes {
+        int focus_mode = 3, power_mode = 2, tdnaf = 1;
+    };
+    LensModes lens_modes(int channel) const;
+    std::vector<std::string> lens_mode_sets() const; // the "data" of every set received
+
     struct Impl;
     Impl& impl() { return *d_; }
 

@@ -114,6 +114,9 @@ public:
     // request has more entries); an end mark follows the last entry.
     void set_thumbnails(std::vector<ThumbnailAnswer> answers);
     std::vector<MediaSession> sessions() const;
+    // The device ends every open talk (its own menu took the line): the
+    // talk sockets close. Returns how many talks it ended.
+    int close_talks();
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;
 

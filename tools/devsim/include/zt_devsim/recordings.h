@@ -93,6 +93,9 @@ public:
     void set_faults(const RecordingFaults& f);
     std::vector<RecordedOpen> opens() const;
     std::vector<TalkRecord> talks() const;
+    // The device ends every open talk (its own menu took the line): the
+    // talk connections close. Returns how many talks it ended.
+    int close_talks();
     bool wait(const std::function<bool()>& ready, std::chrono::milliseconds timeout) const;
 
     struct Impl;
