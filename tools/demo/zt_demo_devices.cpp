@@ -186,9 +186,12 @@ int main(int argc, char** argv)
         }
         const bool began = ztDataBase::beginTransaction(db);
         added = 0;
+        // The simulator's camera over the HTTP API, when it plays one.
+        const int httpCamera = qEnvironmentVariableIntValue("ZT_DEMO_HTTP_CAMERA");
         for (int i = 0; i < count; ++i) {
+            const bool camera = i + 1 == httpCamera;
             ztGroupData group;
-            group.m_name = QStringLiteral("Recorder %1").arg(i + 1);
+            group.m_name = camera ? QStringLiteral("PTZ camera") : QStringLiteral("Recorder %1").arg(i + 1);
             group.m_parentId = 1;
             if (!ztgroupTable::addGroup(group, db))
                 continue;
@@ -199,7 +202,8 @@ int main(int argc, char** argv)
             d.m_User = a.at(6);
             d.m_Password = a.at(7);
             d.m_GroupID = group.m_id;
-            d.m_EquipmentType = QStringLiteral("NVR");
+            d.m_EquipmentType = camera ? QStringLiteral("IPC") : QStringLiteral("NVR");
+            d.m_EnableHttpCheck = camera;
             if (!ZTEquipmentTable::addDevice(&d, db))
                 continue;
             ++added;

@@ -99,6 +99,9 @@ options:
   --face-device N   device N (from 1) reports face alarms
   --hybrid-device N device N (from 1) is a hybrid recorder: its first half
                    of channels are analog inputs ("AnalogChNum")
+  --http-camera N  device N (from 1) is a camera of one channel reached over
+                   the HTTP API: PTZ with a motorised lens, a flood light,
+                   a siren and a red-blue light, half-duplex talk
   --param-records DIR
                    keep parameter records per channel (motion detection,
                    stream encodings, alarms, image, colour, on-screen text,
@@ -181,6 +184,7 @@ int main(int argc, char** argv)
     bool spare_first_login = false;
     int face_device = 0;
     int hybrid_device = 0;
+    int http_camera = 0;
     std::string param_records;
     int alarm_demo = 0;
     int media_kbps = 0;
@@ -247,6 +251,9 @@ int main(int argc, char** argv)
         } else if (a == "--hybrid-device" && (ok = take(i, argc, argv, v))) {
             hybrid_device = std::atoi(v.c_str());
             ok = hybrid_device > 0;
+        } else if (a == "--http-camera" && (ok = take(i, argc, argv, v))) {
+            http_camera = std::atoi(v.c_str());
+            ok = http_camera > 0;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -324,9 +331,14 @@ int main(int argc, char** argv)
                         block[245] = analog;
                 };
             }
+            if (i + 1 == http_camera) {
+                c.channels = 1;
+                c.device_kind = 4; // a camera
+                c.http_abilities = {{"Mainstream", "Substream", "Ptz", "Floodlight", "AudioAlarm", "RedBlueLight", "TalkHalf"}};
+            }
             devices.push_back(std::make_unique<Device>(c));
             if (recorded_days > 0)
-                add_recorded_days(*devices.back(), channels, recorded_days);
+                add_recorded_days(*devices.back(), c.channels, recorded_days);
             if (!param_records.empty()) {
                 zt_devsim::ParamRecords& r = devices.back()->features().records();
                 r.keep_in(param_records + "/" + c.name);
@@ -337,8 +349,8 @@ int main(int argc, char** argv)
                     write_configuration(cfg, c.name);
                 devices.back()->features().set_export_file(cfg);
             }
-            std::printf("zt_devsim: %s %s listening on %s:%u\n", c.name.c_str(), login_mode_name(c.login),
-                        bind.c_str(), devices.back()->port());
+            std::printf("zt_devsim: %s %s listening on %s:%u%s\n", c.name.c_str(), login_mode_name(c.login),
+                        bind.c_str(), devices.back()->port(), i + 1 == http_camera ? " (PTZ camera, HTTP API)" : "");
         }
         if (!lan_spare.empty()) {
             DeviceConfig c;

@@ -33,7 +33,7 @@ int Device::set_channel_online(int channel, bool online)
 
 int Device::set_light(const LightState& s)
 {
-    d_->http->set_light(s.channel, s.flood_light_mode, s.flood_light_value, s.siren, s.red_blue);
+    const std::string key = d_->http->set_light(s.channel, s.flood_light_mode, s.flood_light_value, s.siren, s.red_blue);
     ParamRecords& records = d_->features->records();
     if (records.has_type(kLightPage) && s.channel >= 0 && s.channel < records.channels()) {
         RecordBytes r = records.record(kLightPage, s.channel);
@@ -48,7 +48,7 @@ int Device::set_light(const LightState& s)
             records.set_record(kLightPage, s.channel, r);
         }
     }
-    return report_light(s);
+    return report_light(s, key);
 }
 
 int Device::report_lens(const LensReport& l)
@@ -63,8 +63,14 @@ int Device::report_lens(const LensReport& l)
     return push_report(kLensReport, record);
 }
 
-int Device::report_light(const LightState& s)
+int Device::report_light(const LightState& s, const std::string& http_key)
 {
+    // Clients of the HTTP API hear of it in their next event check.
+    if (!http_key.empty())
+        push_http_event(R"({"channel_alarm":[{"channel":")" + http_key + R"(","Floodlight_AudioAlarm":{"floodlight_switch":)" +
+                        (s.flood_light_mode == 1 ? "true" : "false") + R"(,"floodlight_value":)" +
+                        std::to_string(s.flood_light_value) + R"(,"audioAlarm_switch":)" + (s.siren ? "true" : "false") +
+                        R"(,"redBlueLight_switch":)" + (s.red_blue ? "true" : "false") + "}}]}");
     // Bytes 0..3 are the record's own reserved word; the channel follows.
     Bytes record(kPreviewChangeLength, 0);
     put_u32(record.data() + 4, uint32_t(s.channel));

@@ -755,13 +755,14 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->features->impl().recordings = d_->recordings.get();
     d_->features->impl().media = d_->media_sessions.get();
     d_->features->impl().push_report = [this](uint16_t kind, const Bytes& payload) { return push_report(kind, payload); };
-    d_->http->set_light_listener([this](int channel, int mode, int value, bool siren) {
+    d_->http->set_light_listener([this](int channel, const std::string& key, int mode, int value, bool siren, bool red_blue) {
         LightState s;
         s.channel = channel;
         s.flood_light_mode = uint8_t(mode);
         s.flood_light_value = uint8_t(value);
         s.siren = siren;
-        report_light(s);
+        s.red_blue = red_blue;
+        report_light(s, key);
     });
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;

@@ -267,10 +267,15 @@ std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::st
     const bool full = cfg.http_ptz_channels.empty() ||
                       std::find(cfg.http_ptz_channels.begin(), cfg.http_ptz_channels.end(), ch) != cfg.http_ptz_channels.end();
     const std::string lens = "\"zoom_minus_add\":{\"type\":\"button\"},\"focus_minus_add\":{\"type\":\"button\"},"
-                             "\"btn_autofocus\":{\"type\":\"button\"},\"btn_refresh\":{\"type\":\"button\"}";
+                             "\"btn_autofocus\":{\"type\":\"button\"},\"btn_refresh\":{\"type\":\"button\"},"
+                             "\"btn_default\":{\"type\":\"button\"},"
+                             "\"zoom_slider\":{\"type\":\"int32\",\"min\":0,\"max\":100},"
+                             "\"focus_slider\":{\"type\":\"int32\",\"min\":0,\"max\":100},"
+                             "\"zoom_step\":{\"type\":\"int32\",\"items\":[1,5,20]},"
+                             "\"focus_step\":{\"type\":\"int32\",\"items\":[1,5,20]}";
     std::string data;
     if (full)
-        data = "\"ptz_direction_control\":{\"type\":\"button\"},\"btn_default\":{\"type\":\"button\"}," + lens +
+        data = "\"ptz_direction_control\":{\"type\":\"button\"}," + lens +
                ",\"iris_minus_add\":{\"type\":\"button\"},\"speed\":{\"type\":\"int32\",\"min\":1,\"max\":8},"
                "\"preset_point\":{\"type\":\"int32\",\"min\":1,\"max\":255}";
     else

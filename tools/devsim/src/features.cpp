@@ -332,6 +332,12 @@ void Features::set_lens_move_ms(int ms)
     d_->lens_move_ms = ms;
 }
 
+void Features::set_http_ptz_channels(const std::vector<int>& channels)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->cfg.http_ptz_channels = channels;
+}
+
 Features::LensState Features::lens(const std::string& channel) const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -490,14 +490,15 @@ HttpApi::~HttpApi() = default;
 std::optional<std::string> HttpApi::first_login_password() const { return s_->first_login_flow.password(); }
 std::map<std::string, std::string> HttpApi::http_osd_names() const { return s_->osd->names(); }
 std::map<std::string, std::string> HttpApi::http_channel_settings() const { return s_->channel_settings->state(); }
-bool HttpApi::set_light(int channel, int mode, int value, bool siren, bool red_blue)
+std::string HttpApi::set_light(int channel, int mode, int value, bool siren, bool red_blue)
 {
     return s_->channel_settings->set_light(channel, mode, value, siren, red_blue);
 }
-void HttpApi::set_light_listener(std::function<void(int, int, int, bool)> l)
+void HttpApi::set_light_listener(std::function<void(int, const std::string&, int, int, bool, bool)> l)
 {
-    s_->channel_settings->set_light_listener([l](int channel, const Json::Value& f) {
-        l(channel, f["floodlight_switch"].asBool() ? 1 : 0, f["floodlight_value"].asInt(), f["audioAlarm_switch"].asBool());
+    s_->channel_settings->set_light_listener([l](int channel, const std::string& key, const Json::Value& f) {
+        l(channel, key, f["floodlight_switch"].asBool() ? 1 : 0, f["floodlight_value"].asInt(), f["audioAlarm_switch"].asBool(),
+          f["redBlueLight_switch"].asBool());
     });
 }
 

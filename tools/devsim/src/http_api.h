@@ -40,8 +40,10 @@ public:
     std::map<std::string, std::string> http_osd_names() const;
     std::map<std::string, std::string> http_channel_settings() const;
     // The flood light state of the HTTP API (http_channel_settings.h).
-    bool set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
-    void set_light_listener(std::function<void(int channel, int floodlight_mode, int floodlight_value, bool siren)> l);
+    // Returns the channel's key, empty for an unknown channel.
+    std::string set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
+    void set_light_listener(
+        std::function<void(int channel, const std::string& key, int floodlight_mode, int floodlight_value, bool siren, bool red_blue)> l);
     void clear_records();
     void push_event(const std::string& json);
     // Paths of the device's features (snapshots, record search): status and

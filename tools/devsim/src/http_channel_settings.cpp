@@ -107,20 +107,20 @@ std::map<std::string, std::string> HttpChannelSettings::state() const
     return out;
 }
 
-bool HttpChannelSettings::set_light(int channel, int mode, int value, bool siren, bool red_blue)
+std::string HttpChannelSettings::set_light(int channel, int mode, int value, bool siren, bool red_blue)
 {
     std::lock_guard<std::mutex> lk(mu_);
     if (channel < 0 || size_t(channel) >= order_.size())
-        return false;
+        return std::string();
     auto it = channels_.find(order_[size_t(channel)]);
     if (it == channels_.end())
-        return false;
+        return std::string();
     Json::Value& f = it->second.floodlight;
     f["floodlight_switch"] = mode == 1;
     f["floodlight_value"] = value;
     f["audioAlarm_switch"] = siren;
     f["redBlueLight_switch"] = red_blue;
-    return true;
+    return it->first;
 }
 
 void HttpChannelSettings::set_light_listener(LightListener l)
@@ -200,9 +200,10 @@ std::optional<std::pair<int, std::string>> HttpChannelSettings::handle(const std
         const Json::Value now = it->second.floodlight;
         const int number = int(std::find(order_.begin(), order_.end(), it->first) - order_.begin());
         const LightListener listener = light_listener_;
+        const std::string key = it->first;
         lk.unlock();
         if (listener)
-            listener(number, now);
+            listener(number, key, now);
         Json::Value root = envelope(true);
         root["data"] = Json::Value(Json::objectValue);
         return std::make_pair(200, json_text(root));

@@ -28,11 +28,12 @@ public:
     // Per channel key: {"color": .., "floodlight": .., "deterrence": ..}.
     std::map<std::string, std::string> state() const;
     // The light, siren and red-blue light of a channel changed on the
-    // device itself (its menu, another client); false for an unknown channel.
-    bool set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
+    // device itself (its menu, another client).
+    // Returns the channel's key ("CH1"), empty for an unknown channel.
+    std::string set_light(int channel, int floodlight_mode, int floodlight_value, bool siren, bool red_blue);
     // Called after every flood light set that was taken, with the channel's
-    // number (from 0) and its state now (outside the lock).
-    using LightListener = std::function<void(int channel, const Json::Value& floodlight)>;
+    // number (from 0), its key and its state now (outside the lock).
+    using LightListener = std::function<void(int channel, const std::string& key, const Json::Value& floodlight)>;
     void set_light_listener(LightListener l);
 
 private:

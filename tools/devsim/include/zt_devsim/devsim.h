@@ -528,7 +528,7 @@ public:
 
     struct Impl;
 private:
-    int report_light(const LightState& state);
+    int report_light(const LightState& state, const std::string& http_key);
     std::unique_ptr<Impl> d_;
 };
 

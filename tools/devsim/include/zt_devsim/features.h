@@ -203,6 +203,9 @@ public:
         bool busy = false;
     };
     void set_lens_move_ms(int ms);
+    // Which channels answer the PTZ range with the full panel from now on
+    // (DeviceConfig::http_ptz_channels; empty: every channel).
+    void set_http_ptz_channels(const std::vector<int>& channels);
     LensState lens(const std::string& channel) const; // "CH1"
     // Progress polls received, in order, each with whether the lens was busy.
     std::vector<bool> lens_progress_polls() const;
