@@ -858,7 +858,7 @@ int zt_stop_playback(void* session)
         return s->device_->stop_playback(session);
     // No device: a local (or synchronous) playback, stopped by handle; a
     // member of a synchronous playback belongs to it.
-    if (s->is_sync_play())
+    if (s->is_sync_play() && sync_playback::is_member(s))
         return -5;
     const int r = s->stop();
     delete s;

@@ -53,6 +53,15 @@ size_t sync_playback::member_count()
     return members_.size();
 }
 
+bool sync_playback::is_member(base_instance* member)
+{
+    std::lock_guard<std::mutex> lk(g_groups_mutex);
+    for (sync_playback* g : groups())
+        if (std::find(g->members_.begin(), g->members_.end(), member) != g->members_.end())
+            return true;
+    return false;
+}
+
 void sync_playback::member_gone(base_instance* member)
 {
     std::lock_guard<std::mutex> lk(g_groups_mutex);

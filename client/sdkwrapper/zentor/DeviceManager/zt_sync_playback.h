@@ -27,6 +27,9 @@ public:
 
     // Called by a device before it stops and deletes one of its sessions.
     static void member_gone(base_instance* member);
+    // Whether some group holds the session (a session prepared for one that
+    // never joined is its opener's to stop).
+    static bool is_member(base_instance* member);
     static void PLAY_FUN_CALLBACK_FUN(unsigned message, void* user);
 
     size_t member_count();

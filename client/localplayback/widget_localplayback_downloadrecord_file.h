@@ -1,0 +1,99 @@
+// The export dialog of the local playback page: the record files of the
+// current window with check boxes; export copies the checked files, in the
+// order they were checked, into the chosen folder on a copy thread, one
+// after the other. Private-format files are named ".rf", MP4 and AVI files
+// keep their suffix (the player picks the container by it). GUI thread
+// except the copy thread, which only copies.
+#pragma once
+
+#include "widget_dialogbase.h"
+#include "ztlocalrecordfileinfo.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <atomic>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QThread;
+class ZTLoDownloadFileDelegate;
+class ZTLoDownloadFileModel;
+class ztChannelData;
+
+class widget_localplayback_downloadrecord_file : public Widget_DialogBase
+{
+    Q_OBJECT
+public:
+    explicit widget_localplayback_downloadrecord_file(QWidget* parent = nullptr);
+    ~widget_localplayback_downloadrecord_file() override;
+
+    void SetChannelInfo(ztChannelData* channel, QList<ZTLocalRecordFileInfo*> files);
+    void InitFreeDiskSize();
+    void Stop(int kind);
+    // The export name of a source in the folder.
+    static QString targetOf(const QString& folder, const QString& source);
+
+    // Read by tests.
+    ZTLoDownloadFileModel* model() const { return m_pModel; }
+    QTableView* table() const { return m_pTable; }
+    QCheckBox* headerBox() const { return m_pHeaderBox; }
+    QString targetFolder() const { return m_strFolder; }
+    void setTargetFolder(const QString& folder);
+    quint64 freeSpace() const { return m_nFreeSpace; }
+    void setFreeSpaceForTest(quint64 mib) { m_nFreeSpace = mib; }
+    double selectedSize() const { return m_dSelectSize; }
+    bool exporting() const { return m_bExporting || m_pThread; }
+
+signals:
+    void headerViewStateChange(int state);
+    void DownloadRecordFinished();
+
+public slots:
+    void downloadFile();
+    void stopDownload() { Stop(2); }
+    void selectCustomDirectory();
+    void headerCheckBoxRsp();
+    void tableItemChangedRsp(int state);
+    void updateSelectFileSizeRes(double mebibytes);
+    void DownloadRecordRes();
+
+private:
+    void CreateWidget();
+    void InitWindows();
+    void CreateConnection();
+    void Startdownload(QList<int> rows, QString folder);
+    void rowCopied(int row, const QString& path);
+    void showSelectSize();
+
+    QPointer<ztChannelData> m_pChannel;
+    QList<ZTLocalRecordFileInfo*> m_files;
+    ZTLoDownloadFileModel* m_pModel = nullptr;
+    ZTLoDownloadFileDelegate* m_pDelegate = nullptr;
+    QCheckBox* m_pHeaderBox = nullptr;
+    QThread* m_pThread = nullptr;
+    QString m_strFolder;
+    quint64 m_nFreeSpace = 0;
+    double m_dSelectSize = 0;
+    int m_nSelected = 0;
+    int m_nCopied = 0;
+    int m_nCurRow = 0;
+    QString m_strCurPath;
+    bool m_bExporting = false;
+    std::atomic<bool> m_bStopAsked{false};
+
+    QLabel* m_pLabTitle = nullptr;
+    QTableView* m_pTable = nullptr;
+    QLabel* m_pLabSelect = nullptr;
+    QLabel* m_pLabSelectSize = nullptr;
+    QLabel* m_pLabFree = nullptr;
+    QLabel* m_pLabFreeSize = nullptr;
+    QLabel* m_pLabDownload = nullptr;
+    QLineEdit* m_pLineEditDownload = nullptr;
+    QPushButton* m_pBtnDownloadDir = nullptr;
+    QPushButton* m_pBtnDownload = nullptr;
+    QPushButton* m_pBtnStop = nullptr;
+};

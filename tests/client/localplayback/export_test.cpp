@@ -1,0 +1,143 @@
+// The export dialog of the local playback page on record files the player
+// SDK wrote: the selection order is the copy order, the free-space check at
+// its boundary, the names the copies get (read back by ffprobe), and the
+// reveal of an exported file through a stub opener.
+#include "local_files.h"
+
+#include "popup_spy.h"
+#include "widget_localplayback_downloadrecord_file.h"
+#include "ztlodownloadfilemodel.h"
+#include "ztuser.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+const QDateTime kStart(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+}
+
+class LocalExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString day = roots.record() + QStringLiteral("/Manual Record/20240305/");
+        const char* names[] = {"12_5_Gate_20240305080000.rf", "12_5_Gate_20240305081000.mp4",
+                               "12_5_Gate_20240305082000.avi", "12_5_Gate.b_20240305083000.lf"};
+        for (int i = 0; i < 4; ++i) {
+            const QString path = day + QLatin1String(names[i]);
+            // The .lf file: the private format under another suffix.
+            const QString written = path.endsWith(".lf") ? day + "tmp.rf" : path;
+            ASSERT_TRUE(lptest::writeRecord(written, zt_test::Codec::H264, kStart.addSecs(600 * i), 3));
+            if (written != path)
+                ASSERT_TRUE(QFile::rename(written, path));
+            auto* f = new ZTLocalRecordFileInfo;
+            f->filePath = path;
+            f->SaveStartTime = kStart.addSecs(600 * i).toLocalTime();
+            f->SaveTime = f->SaveStartTime.addSecs(3);
+            files << f;
+        }
+        out = roots.path() + QStringLiteral("/export");
+        QDir().mkpath(out);
+        dialog = std::make_unique<widget_localplayback_downloadrecord_file>(nullptr);
+        dialog->SetChannelInfo(nullptr, files);
+        dialog->setTargetFolder(out);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        qDeleteAll(files);
+    }
+
+    void select(int row, bool on = true)
+    {
+        dialog->model()->setData(dialog->model()->index(row, 0), on ? 2 : 0, ZTLoDownloadFileModel::CheckRole);
+    }
+    bool exportAndWait()
+    {
+        QMetaObject::invokeMethod(dialog.get(), "downloadFile");
+        return clienttest::waitFor([this] { return !dialog->exporting(); }, 20000);
+    }
+
+    lptest::Roots roots;
+    zt_fake::PopupSpy popups;
+    QList<ZTLocalRecordFileInfo*> files;
+    QString out;
+    std::unique_ptr<widget_localplayback_downloadrecord_file> dialog;
+};
+
+TEST_F(LocalExport, RefusalsAtTheirBoundaries)
+{
+    popups.clear();
+    QMetaObject::invokeMethod(dialog.get(), "downloadFile");
+    EXPECT_TRUE(popups.showedText(994));
+    select(0);
+    const double size = dialog->selectedSize();
+    ASSERT_GT(size, 0);
+    struct Case {
+        const char* name;
+        QString folder;
+        quint64 free;
+        int text; // 0: accepted
+    };
+    const quint64 edge = quint64(std::floor(size + 10)); // not above size + 10
+    const Case cases[] = {
+        {"missing folder", out + "/none", 100000, 1168},
+        {"exactly 10 MiB spare", out, edge, 1169},
+        {"one MiB more", out, edge + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->setTargetFolder(c.folder);
+        dialog->setFreeSpaceForTest(c.free);
+        popups.clear();
+        if (c.text) {
+            QMetaObject::invokeMethod(dialog.get(), "downloadFile");
+            EXPECT_TRUE(popups.showedText(c.text)) << popups.lastText().toStdString();
+        } else {
+            ASSERT_TRUE(exportAndWait());
+            EXPECT_TRUE(QFileInfo::exists(out + "/12_5_Gate_20240305080000.rf"));
+        }
+    }
+}
+
+TEST_F(LocalExport, AnExportedPathRevealsTheFileThroughTheOpener)
+{
+    const QString log = roots.path() + "/reveal.log";
+    const QString opener = roots.path() + "/opener.sh";
+    QFile f(opener);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(log).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ZT_REVEAL_COMMAND", opener.toUtf8());
+    // A folder name with spaces and shell characters.
+    out = roots.path() + "/ex port $(x) ;";
+    QDir().mkpath(out);
+    dialog->setTargetFolder(out);
+    dialog->setFreeSpaceForTest(100000);
+    select(1);
+    ASSERT_TRUE(exportAndWait());
+    QTableView* table = dialog->table();
+    dialog->resize(900, 700);
+    dialog->show();
+    QTest::qWaitForWindowExposed(dialog.get());
+    const QRect cell = table->visualRect(dialog->model()->index(1, 5));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const bool written = clienttest::waitFor([&] { return QFileInfo(log).size() > 0; }, 5000);
+    qunsetenv("ZT_REVEAL_COMMAND");
+    ASSERT_TRUE(written);
+    QFile l(log);
+    l.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QString::fromUtf8(l.readAll()).trimmed(), out + "/12_5_Gate_20240305081000.mp4");
+}

@@ -1,0 +1,404 @@
+// The local playback page in process on the suite's X server: checked
+// channels mark their recording days from a real "Local" database, a day
+// search fills the windows with the index rows of record files the player
+// SDK wrote, and the windows play them through the real player into native
+// windows, alone or in step; the time line's geometry and seek rules.
+#include "local_files.h"
+
+#include "current_user.h"
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "local_database.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "globalarg.h"
+#include "widget_localplayback.h"
+#include "widget_localplayback_fisheye.h"
+#include "sstoolbutton.h"
+#include "ztwidgetaction.h"
+#include "widget_localplayback_timectrl.h"
+#include "widget_localplayback_video.h"
+#include "widget_localplayback_videos.h"
+#include "widget_video.h"
+#include "ztcalendar.h"
+#include "ztchanneldata.h"
+#include "ztgroupdata.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfotable.h"
+#include "ztlocalalarmrecordfileinfotable.h"
+#include "zttreemodel.h"
+#include "ztuser.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] QImage screenShot(QWidget* w)
+{
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return s->grabWindow(0, p.x(), p.y(), w->width(), w->height()).toImage();
+}
+
+[[maybe_unused]] double movingShare(const QImage& img)
+{
+    if (img.isNull())
+        return 0;
+    int hits = 0, all = 0;
+    for (int y = 0; y < img.height(); y += 4)
+        for (int x = 0; x < img.width(); x += 4) {
+            const QColor c = img.pixelColor(x, y);
+            ++all;
+            if (qAbs(c.red() - 18) + qAbs(c.green() - 27) + qAbs(c.blue() - 35) > 40 && c.value() > 30)
+                ++hits;
+        }
+    return all ? double(hits) / all : 0;
+}
+
+} // namespace
+
+class LocalPage : public ::testing::Test
+{
+protected:
+    LocalPage()
+    {
+        ZTLocalRecordFileInfoTable::s_tableName.clear();
+        ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
+        GlobalArg::supportPlayBackWnd() = 16;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(local.ok());
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        ASSERT_NE(tree, nullptr);
+        top = fakes.addGroup(1, QStringLiteral("All"));
+        top->setTreeItemType(1);
+        fakes.attach(tree->getRoot(), top);
+        zt_fake::DeviceSpec spec;
+        spec.id = 5;
+        spec.groupId = 105;
+        spec.name = QStringLiteral("Recorder");
+        device = fakes.addDevice(spec);
+        group = fakes.addGroup(105, spec.name);
+        group->setTreeItemType(2);
+        fakes.attach(top, group);
+        for (int c = 0; c < 4; ++c) {
+            ztChannelData* ch = fakes.addChannel(quint64(50 + c), device, c, 105, QStringLiteral("Door %1").arg(c + 1));
+            ch->setTreeItemType(3);
+            fakes.attach(group, ch);
+            channels << ch;
+        }
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->resetLocalPlaybackCheckLs();
+        QCoreApplication::processEvents();
+    }
+
+    Widget_LocalPlayback* makePage()
+    {
+        page = std::make_unique<Widget_LocalPlayback>(nullptr);
+        page->resize(1400, 860);
+        page->show();
+        QTest::qWaitForWindowExposed(page.get());
+        return page.get();
+    }
+
+    // A manual recording of the channel written by the player and indexed as
+    // the recorder indexes it; times in local wall-clock time.
+    QString recording(ztChannelData* ch, const QDateTime& start, int seconds = 6,
+                      zt_test::Codec codec = zt_test::Codec::H264)
+    {
+        const QString path = roots.record() + QStringLiteral("/Manual Record/") + start.toString("yyyyMMdd") +
+                             QStringLiteral("/%1_5_%2_%3.rf").arg(ch->m_id).arg(ch->itemName()).arg(
+                                 start.toString("yyyyMMddhhmmss"));
+        QDateTime utc(start.date(), start.time(), Qt::UTC);
+        if (!lptest::writeRecord(path, codec, utc, seconds))
+            return QString();
+        auto* row = new ZTLocalRecordFileInfo;
+        row->GroupDevId = quint64(device->m_ID);
+        row->ChannelId = ch->m_id;
+        row->filePath = path;
+        row->StartTime = start;
+        row->EndTime = start.addSecs(seconds);
+        row->SaveStartTime = start;
+        row->SaveTime = start.addSecs(seconds);
+        Model_ServiceLocator::getManualRecordFile()->AddManualRecord(row);
+        delete row;
+        return path;
+    }
+
+    bool check(ztChannelData* ch, bool on)
+    {
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        const QModelIndex i = tree->indexFromObject(ch);
+        return i.isValid() && tree->setData(i, on ? 2 : 0, 366);
+    }
+
+    bool marked(const QDate& day) const
+    {
+        for (ZtCalendarButton* b : page->calendar()->cells())
+            if (b->getDate() == day)
+                return b->hasRecord();
+        return false;
+    }
+
+    // Search the calendar's day; true when the windows' files are ready.
+    bool search()
+    {
+        QMetaObject::invokeMethod(page.get(), "onBtnSearchClicked");
+        return clienttest::waitFor([this] { return !page->waitDialog(); }, 20000);
+    }
+
+    zt_fake::ClientDatabases db{clienttest::appDir()};
+    zt_fake::LocalDatabase local{clienttest::appDir()};
+    zt_fake::CurrentUser user;
+    zt_fake::FakeDevices fakes;
+    zt_fake::PopupSpy popups;
+    lptest::Roots roots;
+    ztGroupData* top = nullptr;
+    ztGroupData* group = nullptr;
+    DeviceIteminfo* device = nullptr;
+    QList<ztChannelData*> channels;
+    std::unique_ptr<Widget_LocalPlayback> page;
+};
+
+TEST_F(LocalPage, CheckedChannelsMarkTheirDaysAndAnUncheckKeepsTheOthers)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    const QDate last = first.addDays(first.daysInMonth() - 1);
+    ASSERT_FALSE(recording(channels[0], QDateTime(first, QTime(8, 0))).isEmpty());
+    ASSERT_FALSE(recording(channels[1], QDateTime(last, QTime(23, 59, 50), Qt::LocalTime), 5).isEmpty());
+    // Outside the month: never marked.
+    ASSERT_FALSE(recording(channels[1], QDateTime(last.addDays(1), QTime(0, 0, 10)), 5).isEmpty());
+    makePage();
+
+    struct Step {
+        const char* name;
+        int channel;
+        bool on;
+        bool first, last;
+    };
+    const Step steps[] = {
+        {"first channel", 0, true, true, false},
+        {"second channel", 1, true, true, true},
+        {"first unchecked", 0, false, false, true},
+        {"both unchecked", 1, false, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        check(channels[s.channel], s.on);
+        ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+        EXPECT_EQ(marked(first), s.first);
+        EXPECT_EQ(marked(last), s.last);
+    }
+    EXPECT_FALSE(marked(last.addDays(1)));
+}
+
+TEST_F(LocalPage, SpeedCyclesAndSingleFrame)
+{
+    const QDateTime a(QDate::currentDate(), QTime(10, 0, 0));
+    ASSERT_FALSE(recording(channels[0], a, 10).isEmpty());
+    makePage();
+    check(channels[0], true);
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+    ASSERT_TRUE(search());
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    struct Press {
+        const char* slot;
+        QString label;
+        unsigned state;
+    };
+    const Press presses[] = {
+        {"slowerVideo", ">>1/2", 1}, {"slowerVideo", ">>1/4", 1}, {"slowerVideo", ">>1/8", 1},
+        {"slowerVideo", ">>1/16", 1}, {"slowerVideo", ">>1/2", 1}, {"normalPlayVideo", "", 2},
+        {"fasterVideo", ">>2x", 1},  {"fasterVideo", ">>4x", 1},  {"fasterVideo", ">>8x", 1},
+        {"fasterVideo", ">>16x", 1}, {"fasterVideo", ">>2x", 1},  {"onBtnPlaySingleClicked", ">>>", 1},
+        {"slowerVideo", ">>1/2", 1}, {"onBtnPlaySingleClicked", ">>>", 1}, {"fasterVideo", ">>2x", 1},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(std::string(p.slot) + " " + p.label.toStdString());
+        QMetaObject::invokeMethod(page.get(), p.slot);
+        EXPECT_EQ(w->speedText(), p.label);
+        EXPECT_EQ(page->playState(), p.state);
+    }
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
+TEST_F(LocalPage, LayoutsSelectionAndDoubleClick)
+{
+    makePage();
+    EXPECT_EQ(page->currentLayout(), 1);
+    EXPECT_EQ(page->currentWindow(), page->windows().at(0));
+    struct Case {
+        int fromLayout, selectPos, toLayout, expectPos;
+    };
+    const Case cases[] = {{10, 9, 3, 0}, {10, 9, 8, 0}, {10, 9, 7, 9}, {10, 2, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toLayout);
+        page->SetScreenLayout(c.fromLayout);
+        page->windows().at(c.selectPos)->setSelected(true);
+        page->SetScreenLayout(c.toLayout);
+        EXPECT_EQ(page->windows().indexOf(page->currentWindow()), c.expectPos);
+    }
+    page->SetScreenLayout(1);
+    page->windows().at(2)->setSelected(true);
+    page->mouseDoubleRes();
+    EXPECT_EQ(page->currentLayout(), 0);
+    EXPECT_TRUE(page->windows().at(2)->isVisible());
+    EXPECT_FALSE(page->windows().at(0)->isVisible());
+    page->mouseDoubleRes();
+    EXPECT_EQ(page->currentLayout(), 1);
+    // A window dropped on another swaps places; indexes stay.
+    Widget_LocalPlayback_Video* a = page->windows().at(0);
+    Widget_LocalPlayback_Video* b = page->windows().at(3);
+    page->changeFramPositionRsp(a, b);
+    EXPECT_EQ(page->windows().at(3), a);
+    EXPECT_EQ(page->windows().at(0), b);
+    EXPECT_EQ(page->currentWindow(), a);
+    EXPECT_EQ(a->getWndIndex(), 0);
+}
+
+// --- the time line alone
+
+class LocalTimeLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GlobalArg::supportPlayBackWnd() = 16;
+        line = std::make_unique<Widget_LocalPlayback_TimeCtrl>(nullptr);
+        line->setSearchChlNum(4);
+    }
+    static _recfile_info_t span(QTime a, QTime b, quint32 bits, QColor c)
+    {
+        _recfile_info_t s;
+        s.begin = makeRecDateTime(2024, 3, 5, a.hour(), a.minute(), a.second());
+        s.end = makeRecDateTime(2024, 3, 5, b.hour(), b.minute(), b.second());
+        s.recordType = bits;
+        s.fillColor = c;
+        return s;
+    }
+    std::unique_ptr<Widget_LocalPlayback_TimeCtrl> line;
+};
+
+TEST_F(LocalTimeLine, GeometryAtThreeWidthsAndZoomLevels)
+{
+    struct Width {
+        int w, ppd, right;
+    };
+    for (const Width& c : {Width{1000, 66, 88}, Width{812, 51, 80}, Width{1291, 90, 91}}) {
+        line->resize(c.w, 130);
+        QResizeEvent e(QSize(c.w, 130), QSize());
+        QCoreApplication::sendEvent(line.get(), &e);
+        EXPECT_EQ(line->divWidth(), c.ppd) << c.w;
+        EXPECT_EQ(line->rightWidth(), c.right) << c.w;
+    }
+    line->resize(1000, 130);
+    QResizeEvent e(QSize(1000, 130), QSize());
+    QCoreApplication::sendEvent(line.get(), &e);
+    QTime t(0, 0, 0);
+    EXPECT_FALSE(line->GetCurTimeByPos(119, t));
+    EXPECT_TRUE(line->GetCurTimeByPos(120 + 66, t));
+    EXPECT_EQ(t, QTime(2, 0, 0));
+    // Reference 23:30 at level 1 shows the last twelve hours; 09:40 at level 2 starts at 09:30.
+    line->ShowPointer(0, true, false);
+    line->SetPointerPos(0, 23, 30, 0, false);
+    line->btnZoomOut();
+    EXPECT_EQ(line->startTime(), QTime(12, 0));
+    line->SetPointerPos(0, 9, 40, 0, false);
+    line->btnZoomOut();
+    EXPECT_EQ(line->startTime(), QTime(9, 30));
+    EXPECT_EQ(line->divMinutes(), 30);
+    line->btnZoomIn();
+    line->btnZoomIn();
+    line->btnZoomIn();
+    EXPECT_EQ(line->zoomIndex(), 0);
+    EXPECT_EQ(line->divMinutes(), 120);
+}
+
+TEST_F(LocalTimeLine, SpansOverlapRankAndZeroLength)
+{
+    line->resize(1000, 130);
+    line->show();
+    QTest::qWaitForWindowExposed(line.get());
+    const QColor yellow(255, 255, 0), green(0, 255, 0), blue(50, 160, 225);
+    line->AddWndRecTime(0, span(QTime(2, 0), QTime(6, 0), 4, yellow));   // x 186 .. 318
+    line->AddWndRecTime(0, span(QTime(4, 0), QTime(8, 0), 1, green));    // starts where the first ends
+    line->AddWndRecTime(0, span(QTime(5, 0), QTime(7, 0), 0x80, blue));   // ends before the one before: skipped
+    line->AddWndRecTime(1, span(QTime(12, 0), QTime(12, 0), 1, green));   // zero length: two pixels
+    line->AddWndRecTime(2, span(QTime(23, 0), QTime(1, 0), 1, green));    // crosses midnight: nothing
+    const QImage img = line->grab().toImage();
+    const int y0 = 40, y1 = 65, y2 = 90;
+    EXPECT_EQ(img.pixelColor(250, y0), yellow);
+    EXPECT_EQ(img.pixelColor(320, y0), green);
+    EXPECT_EQ(img.pixelColor(300, y0), yellow) << "the lower rank span paints over the higher";
+    EXPECT_EQ(img.pixelColor(120 + 6 * 66 - 1, y1), QColor(199, 214, 222));
+    EXPECT_EQ(img.pixelColor(120 + 6 * 66 + 1, y1), green);
+    EXPECT_EQ(img.pixelColor(120 + 11 * 66 + 40, y2), QColor(199, 214, 222));
+    img.save(clienttest::outputDir() + QStringLiteral("/local_time_line.png"));
+
+    // A click after the last span end sends nothing; one inside sends its time.
+    QList<QPair<QTime, int>> asked;
+    QObject::connect(line.get(), &Widget_LocalPlayback_TimeCtrl::SendChangePos,
+                     [&](QTime t, int w) { asked.append({t, w}); });
+    for (int x : {120 + 66 * 3, 120 + 66 * 5})
+        for (int row : {0}) {
+            const QPoint p(x, 35 + 25 * row);
+            QTest::mouseMove(line.get(), p);
+            QTest::mousePress(line.get(), Qt::LeftButton, Qt::NoModifier, p);
+            QTest::mouseMove(line.get(), p);
+            QTest::mouseRelease(line.get(), Qt::LeftButton, Qt::NoModifier, p);
+        }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].first, QTime(6, 0));
+    EXPECT_EQ(asked[0].second, 0);
+    const QPoint beyond(120 + 66 * 9, 35);
+    QTest::mouseMove(line.get(), beyond);
+    QTest::mousePress(line.get(), Qt::LeftButton, Qt::NoModifier, beyond);
+    QTest::mouseMove(line.get(), beyond);
+    QTest::mouseRelease(line.get(), Qt::LeftButton, Qt::NoModifier, beyond);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(line->IsValidTime(0, QTime(5, 0)));
+    EXPECT_FALSE(line->IsValidTime(3, QTime(5, 0)));
+}
+
+TEST_F(LocalPage, GridMenuFollowsTheCurrentWindow)
+{
+    makePage();
+    Widget_LocalPlayback_Videos* grid = page->grid();
+    grid->setCurSelWnd(page->currentWindow());
+    grid->refreshMenu();
+    for (auto e : {Widget_LocalPlayback_Videos::Play, Widget_LocalPlayback_Videos::Stop,
+                   Widget_LocalPlayback_Videos::Snapshot, Widget_LocalPlayback_Videos::Record,
+                   Widget_LocalPlayback_Videos::Fisheye})
+        EXPECT_FALSE(grid->action(e)->isEnabled()) << int(e);
+    EXPECT_TRUE(grid->action(Widget_LocalPlayback_Videos::FullScreen)->isEnabled());
+    EXPECT_EQ(grid->action(Widget_LocalPlayback_Videos::FullScreen)->text(), LoadStringFromID(99));
+    // Export without files: message 1148.
+    popups.clear();
+    QMetaObject::invokeMethod(page.get(), "onBtnDownloadClicked");
+    EXPECT_TRUE(popups.showedText(1148));
+    // Search without a checked channel: 1225.
+    QMetaObject::invokeMethod(page.get(), "onBtnSearchClicked");
+    EXPECT_TRUE(popups.showedText(1225));
+    // A page change stops, false changes nothing.
+    page->openOrCloseVideoForPageChange(false);
+    page->openOrCloseVideoForPageChange(true);
+    EXPECT_EQ(page->playState(), 0u);
+}
