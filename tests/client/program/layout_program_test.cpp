@@ -143,10 +143,7 @@ TEST(ProgramUserLayout, DrawnInTheEditorWrittenToTheFileAndOfferedByThePicker)
     ASSERT_TRUE(f.ok());
     XServer x;
     ClientRun client(f, &x);
-    ASSERT_TRUE(client.start());
-    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << client.output().toStdString();
-    registerAdmin(x, kPassword, true);
-    ASSERT_TRUE(waitMainWindow(x)) << client.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, client));
     QThread::msleep(3000);
     // The layout picker above its button, its edit entry at the bottom.
     const QPoint edit(905, 638);
@@ -214,10 +211,7 @@ TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
     {
         ClientRun client(f, &x);
         client.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
-        ASSERT_TRUE(client.start());
-        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << client.output().toStdString();
-        registerAdmin(x, kPassword, true);
-        ASSERT_TRUE(waitMainWindow(x)) << client.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, client));
         const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("user-layout-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("user-layout-tree-rows"));
         // The user layout from the file is the picker's custom button.
@@ -241,10 +235,7 @@ TEST(ProgramUserLayout, AChannelInTheUserLayoutComesBackInItAtTheNextStart)
     const int opened = sim.log().count(QStringLiteral("live open ch=0"));
     ClientRun again(f, &x);
     again.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
-    ASSERT_TRUE(again.start());
-    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
-    login(x, kPassword);
-    ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, again));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().count(QStringLiteral("live open ch=0")) > opened; }, 60000))
         << sim.log().toStdString();
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {

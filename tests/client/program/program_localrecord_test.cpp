@@ -120,10 +120,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         // Two-minute files last 12 s; the streams' own time-outs stay long
         // enough for the simulator's real-rate streams.
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-        registerAdmin(x, kPassword, true);
-        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         // Both channels have closed a file and record the next one (an open
         // row has no times yet); the kill comes a few seconds into it.
         const bool ready = QTest::qWaitFor([&] {
@@ -171,10 +168,7 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
     {
         ClientRun run(f, &x);
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
-        login(x, kPassword);
-        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
         const bool repaired = QTest::qWaitFor([&] {
             int done = 0;
             for (const FileRow& r : fileRows(db))

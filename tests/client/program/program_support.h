@@ -144,6 +144,25 @@ inline void login(XServer& x, const QString& password, bool autoLogin = false)
     x.key("Return");
 }
 
+// Starts the run (its environment set before), registers the administrator
+// with automatic login and waits for the main window.
+inline void startAndRegister(XServer& x, ClientRun& run)
+{
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
+    registerAdmin(x, kPassword, true);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+}
+
+// Starts the run of a registered folder and logs in at the login frame.
+inline void startAndLogIn(XServer& x, ClientRun& run)
+{
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+    login(x, kPassword);
+    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+}
+
 // Pixels of the frame's area close to a colour.
 inline int pixelsNear(const QImage& shot, const QRect& area, QColor c)
 {

@@ -512,10 +512,7 @@ TEST(ProgramLogin, AutomaticLoginSkipsTheDialogUntilThePasswordChanges)
     {
         // Registered with "log in now": straight to the main window.
         ClientRun run(f, &x);
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(waitWindow(x, kRegisterFrame));
-        registerAdmin(x, kPassword, true);
-        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         EXPECT_FALSE(hasWindow(x, kLoginFrame));
         closeMain(run);
     }
@@ -788,10 +785,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
         // The network SDK's stream and heartbeat time-outs at their real
         // length: the simulated recorder streams at the real rate.
         run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-        registerAdmin(x, kPassword, true);
-        ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
         // The live tab opens by itself; its tree fills once the recorder is in.
         const QList<int> rows = channelRowsOfTheTree(x, QStringLiteral("live-page-tree"));
         ASSERT_GE(rows.size(), 4) << describe(x, QStringLiteral("live-tree-rows"));
@@ -892,10 +886,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
     const int secondOpens = sim.log().count(QStringLiteral("live open ch=1"));
     ClientRun again(f, &x);
     again.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
-    ASSERT_TRUE(again.start());
-    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << again.output().toStdString();
-    login(x, kPassword);
-    ASSERT_TRUE(waitMainWindow(x)) << again.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, again));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return sim.log().count(QStringLiteral("live open ch=0")) > firstOpens &&
                sim.log().count(QStringLiteral("live open ch=1")) > secondOpens;
@@ -938,10 +929,7 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     XServer x;
     ClientRun run(f, &x);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-    registerAdmin(x, kPassword, true);
-    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     // Home tab, then its "Device" tile: the device table, empty.
     const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
@@ -1141,10 +1129,7 @@ TEST(ProgramDeviceManagement, TheListExportedDeletedAndImportedComesBackAndLogsI
     }
     XServer x;
     ClientRun run(f, &x);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-    registerAdmin(x, kPassword, true);
-    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     const QPoint homeTab(217, 28), deviceTile(111, 505);
     const QPoint exportButton(1053, 120), importButton(1113, 120), deleteRowButton(1167, 174);
@@ -1315,10 +1300,7 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
     XServer x;
     ClientRun run(f, &x);
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-    registerAdmin(x, kPassword, true);
-    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
     const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
     auto homeShown = [&] {
@@ -1749,10 +1731,7 @@ TEST(ProgramLocalSettings, AKeyBoundOnTheHotKeyTabOpensItsPageAndAboutShowsThePr
     ASSERT_TRUE(f.ok());
     XServer x;
     ClientRun run(f, &x);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
-    registerAdmin(x, kPassword, true);
-    ASSERT_TRUE(waitMainWindow(x)) << run.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     const QRect tabStrip(190, 0, 500, 56);
     // The tab strip once it settles: the home tab and the live tab.
     QImage before;
