@@ -204,6 +204,8 @@ int main(int argc, char** argv)
             d.m_GroupID = group.m_id;
             d.m_EquipmentType = camera ? QStringLiteral("IPC") : QStringLiteral("NVR");
             d.m_EnableHttpCheck = camera;
+            if (camera)
+                d.m_WebPort = quint16(port + i); // its HTTP API shares the device port
             if (!ZTEquipmentTable::addDevice(&d, db))
                 continue;
             ++added;

@@ -15,7 +15,9 @@
 #include "previewvideo.h"
 #include "previewvideoframe.h"
 #include "grid_env.h"
+#include "httpobj.h"
 #include "local_database.h"
+#include "previewptz.h"
 #include "ptzcontrolwidget.h"
 #include "ptzpushbutton.h"
 #include "relay_server.h"
@@ -37,6 +39,9 @@
 #include "zt_devsim/features.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -920,4 +925,125 @@ TEST_F(TileVideo, ARecordChangeTurnsTheIconAndADiskAlarmReachesTheTile)
     emit device->m_pParamWrap->hddAlaramSig(2);
     EXPECT_EQ(tile->m_nHddStatus, 2);
     f->stopPreview(true);
+}
+
+// The lens panel of a camera reached over the HTTP API, against the
+// simulator's lens: restore polls at the panel's interval until the lens
+// stands, a step moves the slider by the step shown and the lens by the
+// step sent, a position goes to the lens; the panel ends with the lens's
+// own position each time.
+TEST_F(TileVideo, TheLensPanelSteersAndPollsTheSimulatorsLens)
+{
+    sim->features().set_http_ptz_channels({3}); // channel 0 has a lens only
+    sim->features().set_lens_move_ms(1500);
+    ZTDevParamWrap* w = device->m_pParamWrap;
+    ASSERT_TRUE(w);
+    device->m_IsHttps = 1;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = sim->port();
+    device->m_User = QString::fromStdString(sim->config().user);
+    device->m_Password = QString::fromStdString(sim->config().password);
+    w->m_bHttpApi = true;
+    device->httpClient();
+    struct Restore {
+        DeviceIteminfo* d;
+        ~Restore()
+        {
+            d->m_IsHttps = 2;
+            if (d->m_pParamWrap)
+                d->m_pParamWrap->m_bHttpApi = false;
+        }
+    } restore{device};
+
+    gridtest::Page p;
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    ztChannelData* ch = rig->channel(device, 0);
+    tile->setChannel(ch, false);
+    p.grid()->setSelectedVideo(tile);
+    p.find<QAbstractButton>("m_pBtnPTZ")->click();
+    p.page->doCurVideoStatusChanged(tile);
+    auto* lens = p.find<previewPTZ>("m_pPtzNewIPCControl");
+    ASSERT_TRUE(lens);
+    ASSERT_TRUE(clienttest::waitFor([&] { return !lens->isHidden(); }, 20000)) << "the range names no direction control";
+    auto* zoom = lens->findChild<QSlider*>("m_HSZoStep");
+    auto* steps = lens->findChild<QComboBox*>("m_CBxZoStepNum");
+    auto button = [lens](const char* name) {
+        for (QPushButton* b : lens->findChildren<QPushButton*>())
+            if (b->property("formName").toString() == QLatin1String(name))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    QPushButton* restoreButton = button("m_pBtnRestore");
+    QPushButton* plus = button("m_pBtnZoStepAdd");
+    ASSERT_TRUE(zoom && steps && restoreButton && plus);
+    ASSERT_TRUE(clienttest::waitFor([&] { return steps->count() == 3 && restoreButton->isVisibleTo(lens); }, 20000));
+    const std::string key = device->getBoardChName(0).toStdString();
+    // Commands other than stops wait for no lens request to be outstanding.
+    auto lensIdle = [&] {
+        return clienttest::waitFor([&] { return device->m_pHttp && device->m_pHttp->ptzIdle; }, 20000);
+    };
+    auto received = [&](const std::string& cmd, const std::string& state) {
+        return clienttest::waitFor([&] {
+            for (const auto& c : sim->features().http_ptz_commands())
+                if (c.cmd == cmd && c.state == state)
+                    return true;
+            return false;
+        }, 20000);
+    };
+    // The lens stands again and the panel shows where.
+    auto settles = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !sim->features().lens(key).busy; }, 20000));
+        EXPECT_TRUE(clienttest::waitFor([&] { return !lens->polling() && zoom->isEnabled(); }, 20000));
+        EXPECT_EQ(zoom->value(), sim->features().lens(key).zoom);
+    };
+
+    // Restore: polls at the interval (time-scaled) while the lens moves.
+    ASSERT_TRUE(lensIdle()) << "the panel's first read is answered";
+    const size_t before = sim->features().lens_progress_polls().size();
+    restoreButton->click();
+    EXPECT_TRUE(lens->polling());
+    EXPECT_FALSE(zoom->isEnabled());
+    ASSERT_TRUE(received("Ptz_Btn_Default", "Start"));
+    settles("restore");
+    const auto polls = sim->features().lens_progress_polls();
+    ASSERT_GT(polls.size(), before);
+    EXPECT_FALSE(polls.back()) << "the last poll found the lens standing";
+    EXPECT_LE(polls.size() - before, size_t(1500 / previewPTZ::pollIntervalMs() + 3)) << "polls at the interval, no loop";
+    EXPECT_EQ(sim->features().lens(key).zoom, 50);
+
+    // A step of 5: the slider moves by 5 on press and release, the lens by
+    // the step sent with the stop.
+    ASSERT_TRUE(lensIdle());
+    steps->setCurrentIndex(1);
+    auto mouse = [](QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent e(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    mouse(plus, QEvent::MouseButtonPress, QPoint(4, 4));
+    EXPECT_EQ(zoom->value(), 55);
+    mouse(plus, QEvent::MouseButtonRelease, QPoint(4, 4));
+    EXPECT_EQ(zoom->value(), 60);
+    EXPECT_TRUE(clienttest::waitFor([&] { return sim->features().lens(key).zoom == 55; }, 20000));
+    settles("step");
+
+    // A position: released at 70 % of the slider.
+    ASSERT_TRUE(lensIdle());
+    const QPoint at(int(zoom->width() * 0.7), zoom->height() / 2);
+    mouse(zoom, QEvent::MouseButtonPress, at);
+    mouse(zoom, QEvent::MouseButtonRelease, at);
+    ASSERT_TRUE(received("Ptz_Zoom_Position", "Stop"));
+    EXPECT_TRUE(clienttest::waitFor([&] { return std::abs(sim->features().lens(key).zoom - 70) <= 1; }, 20000));
+    settles("position");
+    lens->grab().save(clienttest::outputDir() + "/lens_panel.png");
+
+    // Every lens command reached the camera's PTZ log with its state.
+    std::vector<std::string> cmds;
+    for (const auto& c : sim->features().http_ptz_commands())
+        cmds.push_back(c.cmd + " " + c.state);
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Btn_Default Start"), cmds.end());
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Cmd_ZoomAdd Start"), cmds.end());
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Cmd_ZoomAdd Stop"), cmds.end());
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Zoom_Position Stop"), cmds.end());
 }

@@ -1,0 +1,178 @@
+// The live page's light, siren and talk controls in device-login mode
+// against the simulator's camera through the real backends (offscreen): a
+// light switched on the page lands in the camera's light page, the camera's
+// report keeps the button, a change made on the camera moves the buttons, a
+// cancelled siren confirmation sends nothing; device talk opens the
+// camera's talk and the camera ending it closes the page's talk.
+#include "grid_env.h"
+
+#include "client_databases.h"
+#include "current_user.h"
+#include "deviceiteminfo.h"
+#include "dialog_base.h"
+#include "fake_devices.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "popup_spy.h"
+#include "previewvideoframe.h"
+#include "sim_devlogin_device.h"
+#include "ztchanneldata.h"
+#include "ztpreview.h"
+#include "ztvideoscreen.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/media_sessions.h"
+#include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using gridtest::Page;
+
+namespace {
+
+constexpr uint32_t kLightPage = 715;
+constexpr int kFloodLightMode = 13, kAudioAlarmSwitch = 15;
+
+class PageDevices : public ::testing::Test
+{
+protected:
+    ~PageDevices() override
+    {
+        Model_ServiceLocator::zt_nLoginType = 0;
+        ZTPreview::s_bOpenDevTalk = false;
+    }
+    // A camera with a flood light and a siren ("PageControl2" bits 27, 28)
+    // that keeps its light page.
+    static void lightCamera(zt_devsim::Profile& p) { p.numbers["PageControl2"] |= (1u << 27) | (1u << 28); }
+    // The camera's channel in the first tile, selected.
+    static ztChannelData* select(Page& p, DeviceIteminfo* d)
+    {
+        PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+        ztChannelData* ch = d->m_Channels.value(0);
+        if (!ch)
+            return nullptr;
+        tile->setChannel(ch, false);
+        p.grid()->setSelectedVideo(tile);
+        p.page->doCurVideoStatusChanged(tile);
+        return ch;
+    }
+    static int lightSets(zt_devsim::Device& sim)
+    {
+        int n = 0;
+        for (const zt_devsim::Message& m : sim.messages())
+            n += m.type == 216 && m.sub == kLightPage;
+        return n;
+    }
+
+    zt_fake::ClientDatabases db{clienttest::appDir()};
+    zt_fake::CurrentUser user{true};
+    zt_fake::FakeDevices services;
+    zt_fake::PopupSpy popups;
+};
+
+} // namespace
+
+TEST_F(PageDevices, LightsReachTheCameraAndTheCamerasChangesMoveTheButtons)
+{
+    zt_fake::SimDevLoginDevice cam("login-ipc", lightCamera);
+    cam.sim().features().records().enable(true);
+    ASSERT_TRUE(cam.online());
+    DeviceIteminfo* d = cam.device();
+    Page p;
+    auto* light = p.find<QAbstractButton>("m_pBtnLight");
+    auto* buzzer = p.find<QAbstractButton>("m_pBtnBuzzer");
+    ASSERT_TRUE(light && buzzer);
+    ASSERT_TRUE(select(p, d));
+    EXPECT_TRUE(light->isVisibleTo(p.page.get()));
+    EXPECT_TRUE(buzzer->isVisibleTo(p.page.get()));
+    QSignalSpy reports(d, &DeviceIteminfo::updateFloodLightBtnStatus);
+    auto record = [&cam] { return cam.sim().features().records().record(kLightPage, 0); };
+
+    // On: read, then set with the light's mode; the camera reports it back.
+    light->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return record().at(kFloodLightMode) == 1; }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return reports.size() >= 1; }, 20000));
+    EXPECT_EQ(reports.last().at(0).toJsonObject().value("FloodLightMode").toInt(), 1);
+    EXPECT_TRUE(light->isChecked());
+    // Off again.
+    light->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return record().at(kFloodLightMode) == 0; }, 20000));
+    EXPECT_FALSE(light->isChecked());
+
+    // The siren asks first: a cancel sends nothing and leaves it off.
+    const int setsBefore = lightSets(cam.sim());
+    {
+        clienttest::ModalAnswerer no([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, false); });
+        buzzer->click();
+        EXPECT_EQ(no.seen(), 1);
+    }
+    EXPECT_FALSE(buzzer->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lightSets(cam.sim()), setsBefore);
+    EXPECT_EQ(record().at(kAudioAlarmSwitch), 0);
+    {
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) { clienttest::answerConfirm(content, true); });
+        buzzer->click();
+        EXPECT_EQ(yes.seen(), 1);
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return record().at(kAudioAlarmSwitch) == 1; }, 20000));
+
+    // Changed on the camera itself: its report moves both buttons.
+    zt_devsim::Device::LightState s;
+    s.channel = 0;
+    s.flood_light_mode = 1;
+    s.siren = false;
+    EXPECT_GE(cam.sim().set_light(s), 1);
+    ASSERT_TRUE(clienttest::waitFor([&] { return light->isChecked() && !buzzer->isChecked(); }, 20000));
+    EXPECT_EQ(record().at(kFloodLightMode), 1) << "the camera's page agrees";
+    p.page->grab().save(clienttest::outputDir() + "/live_page_lights.png");
+}
+
+TEST_F(PageDevices, DeviceTalkOpensTheCamerasTalkAndTheCameraEndingItClosesIt)
+{
+    zt_fake::SimDevLoginDevice cam("login-ipc");
+    ASSERT_TRUE(cam.online());
+    DeviceIteminfo* d = cam.device();
+    Page p;
+    auto* talk = p.find<QAbstractButton>("m_pBtnDevTalk");
+    ASSERT_TRUE(talk);
+    zt_devsim::MediaSessions& media = cam.sim().media_sessions();
+    auto talks = [&media] {
+        int n = 0;
+        for (const zt_devsim::MediaSession& s : media.sessions())
+            n += s.open_type >= 141 && s.open_type <= 145 && s.result == 0;
+        return n;
+    };
+
+    talk->click();
+    ASSERT_TRUE(d->m_pDevTalk);
+    EXPECT_TRUE(ZTPreview::s_bOpenDevTalk);
+    ASSERT_TRUE(clienttest::waitFor([&] { return talks() == 1; }, 20000));
+    // The camera ends it: "talk close" closes the page's talk.
+    ASSERT_TRUE(clienttest::waitFor([&] { return media.close_talks() >= 1 || !d->m_pDevTalk; }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !d->m_pDevTalk; }, 20000));
+    EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);
+
+    // Opened again and closed by the button: the camera's talk ends.
+    talk->click();
+    ASSERT_TRUE(d->m_pDevTalk);
+    ASSERT_TRUE(clienttest::waitFor([&] { return talks() == 2; }, 20000));
+    talk->click();
+    EXPECT_FALSE(d->m_pDevTalk);
+    EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);
+
+    // The camera refuses: message 169, nothing stays open.
+    zt_devsim::MediaFaults busy;
+    busy.talk_result = 20;
+    media.set_faults(busy);
+    popups.clear();
+    talk->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return !d->m_pDevTalk || popups.showedText(169); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !d->m_pDevTalk; }, 20000)) << "a refused talk is closed";
+    EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);
+}
