@@ -526,6 +526,7 @@ const QList<Form>& forms()
         f << backup;
         f << channelForms();
         f << scheduleForms();
+        f << networkForms();
         return f;
     }();
     return all;
@@ -610,7 +611,8 @@ QJsonObject formsAsJson()
     static const char* const editors[] = {"switch", "choice", "number", "text", "password", "readonly", "grid", "outputs",
                                           "ptzrows", "time", "maskgrid", "restore", "status",
                                           "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
-                                          "outputbits", "polygon", "arearect", "week"};
+                                          "outputbits", "polygon", "arearect", "week",
+                                          "address", "file"};
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;
@@ -622,6 +624,10 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("min")] = k.min;
                 o[QStringLiteral("max")] = k.max;
             }
+            if (k.readOnly)
+                o[QStringLiteral("readOnly")] = true;
+            if (k.bytes)
+                o[QStringLiteral("bytes")] = k.bytes;
             QJsonArray ch;
             for (const auto& c : k.choices)
                 ch.append(QJsonObject{{QStringLiteral("value"), c.first}, {QStringLiteral("text"), LoadStringFromID(c.second)}});
@@ -684,7 +690,8 @@ void setValue(QJsonObject& rec, const QString& key, const QJsonValue& v)
 bool shownFor(const Key& k, const QJsonObject& rec)
 {
     const QJsonValue v = valueOf(rec, k.key);
-    if (v.isUndefined())
+    // A file is chosen for the save: the answer has no such member.
+    if (v.isUndefined() && k.editor != Editor::File)
         return false;
     if (!k.shownIf.isEmpty()) {
         const int c = valueOf(rec, k.shownIf).toInt();

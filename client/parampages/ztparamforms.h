@@ -11,7 +11,8 @@
 namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
-                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week };
+                    Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week,
+                    Address, File };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
@@ -45,6 +46,7 @@ struct Key {
     QList<WeekKind> kinds;          // of Week: the kinds on one grid
     bool exclusive = false;         // of Week: one kind per half hour
     bool deviceWide = false;        // of Week: one schedule in every record, saved from the first
+    bool readOnly = false;          // shown, never changed
 };
 
 struct Form {
@@ -68,6 +70,7 @@ struct Form {
     bool backup = false;  // the configuration export and import: two buttons, no record
     bool channelInputs = false; // three inputs per channel: the recorder's, then the cameras' first and second
     int replaces = 0;     // page whose entry this one takes where the device answers it
+    int fallback = 0;     // page asked instead when the device answers this one with an error
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...
@@ -97,5 +100,13 @@ QPair<int, int> maskGridOf(const QJsonObject& rec);
 RectSet rectSetOf(const Key& k, const QJsonObject& rec);
 // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
 QString capUtf8(const QString& text, int bytes);
+// The forms of the network settings.
+QList<Form> networkForms();
+// An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an
+// array of numbers or of {"item": number}, or an object of "IPAddr_0" to "IPAddr_3".
+QString addressText(const QJsonValue& v, int bytes);
+// The value with the address of the text written into it in the same shape;
+// false (value unchanged) for a text that is no such address.
+bool addressValue(const QString& text, int bytes, QJsonValue& v);
 
 } // namespace paramform

@@ -142,9 +142,10 @@ protected:
     }
 };
 
-QString requestOf(const Form& f, int type)
+QString requestOf(const Form& f, int type, int page = 0)
 {
-    QJsonObject req{{QStringLiteral("message"), f.page}, {QStringLiteral("type"), type}, {QStringLiteral("data"), QString()}};
+    QJsonObject req{{QStringLiteral("message"), page ? page : f.page}, {QStringLiteral("type"), type},
+                    {QStringLiteral("data"), QString()}};
     if (f.askedWithData) {
         req[QStringLiteral("type")] = 900;
         req[QStringLiteral("data")] = QString::fromUtf8(
@@ -404,11 +405,26 @@ void ZtParamView::probeNext()
         m_pProbe = probe;
     }
     m_probeTag = m_nextTag++ * 10 + kKindQuery;
-    m_pDevice->facade()->queryParam(requestOf(forms().at(m_probeNext), kQueryAll), m_probeTag, m_pProbe);
+    m_pDevice->facade()->queryParam(requestOf(forms().at(m_probeNext), kQueryAll, pageIdOf(m_probeNext)), m_probeTag,
+                                    m_pProbe);
+}
+
+int ZtParamView::pageIdOf(int form) const
+{
+    if (form < 0 || form >= forms().size())
+        return 0;
+    const Form& f = forms().at(form);
+    return f.fallback && m_fallback.contains(form) ? f.fallback : f.page;
 }
 
 void ZtParamView::probed(int form, int result)
 {
+    // A device without the page may have its older one.
+    if (result == -1 && forms().at(form).fallback && !m_fallback.contains(form)) {
+        m_fallback.insert(form);
+        probeNext();
+        return;
+    }
     // A refused right keeps the page: the device has it.
     if (result == 0 || result == -18)
         m_answered.insert(form);
@@ -519,7 +535,7 @@ void ZtParamView::query(int type)
     m_pending = m_nextTag++ * 10 + (type == kQueryDefaults ? 2 : 1);
     m_pMessage->clear();
     busy(true);
-    m_pDevice->facade()->queryParam(requestOf(forms().at(m_page), type), m_pending, this);
+    m_pDevice->facade()->queryParam(requestOf(forms().at(m_page), type, pageIdOf(m_page)), m_pending, this);
 }
 
 void ZtParamView::save()
@@ -533,7 +549,7 @@ void ZtParamView::save()
     // A question the operator declines sends nothing.
     if (f.confirmSave && !ask(f.confirmSave))
         return;
-    const QJsonObject req{{QStringLiteral("message"), f.page},
+    const QJsonObject req{{QStringLiteral("message"), pageIdOf(m_page)},
                           {QStringLiteral("type"), kSaveAll},
                           {QStringLiteral("data"), QString()}};
     m_pending = m_nextTag++ * 10 + kKindSave;
@@ -644,6 +660,12 @@ bool ZtParamView::event(QEvent* e)
         emit requestFinished();
         return true;
     }
+    if (result == -1 && (kind == kKindQuery || kind == kKindDefaults) && forms().at(m_page).fallback &&
+        !m_fallback.contains(m_page)) {
+        m_fallback.insert(m_page);
+        query(kind == kKindDefaults ? kQueryDefaults : kQueryAll);
+        return true;
+    }
     if (result != 0) {
         // Never zeros as settings: the form stays as it was.
         showMessage(result == -18 ? 6080 : 6083);
@@ -718,6 +740,21 @@ void ZtParamView::takeEdits()
         QWidget* w = it.value();
         if (w->property("paramReadOnly").toBool())
             continue;
+        if (w->property("paramAddress").isValid()) {
+            // An address that does not parse leaves the device's bytes.
+            auto* e = qobject_cast<QLineEdit*>(w);
+            QJsonValue v = valueOf(rec, it.key());
+            if (e && e->text() != w->property("paramShownText").toString() &&
+                addressValue(e->text(), w->property("paramAddress").toInt(), v))
+                setValue(rec, it.key(), v);
+            continue;
+        }
+        if (w->property("paramFile").isValid()) {
+            const QString path = w->property("paramFile").toString();
+            if (!path.isEmpty())
+                setValue(rec, it.key(), path);
+            continue;
+        }
         const QVariant shown = w->property("paramShown");
         if (shown.isValid() && shownState(w) == shown)
             continue;
@@ -920,6 +957,38 @@ void ZtParamView::showRecord(int channel)
             if (k.editor == Editor::Password)
                 e->setEchoMode(QLineEdit::Password);
             w = e;
+            break;
+        }
+        case Editor::Address: {
+            const QString shown = addressText(v, k.bytes);
+            auto* e = new QLineEdit(shown, m_pForm);
+            e->setProperty("paramAddress", k.bytes);
+            e->setProperty("paramShownText", shown);
+            w = e;
+            break;
+        }
+        case Editor::File: {
+            // Only a file the operator picks here goes into the save.
+            w = new QWidget(m_pForm);
+            w->setObjectName(QStringLiteral("paramFile_") + k.key);
+            w->setProperty("paramFile", QString());
+            auto* l = new QHBoxLayout(w);
+            l->setContentsMargins(0, 0, 0, 0);
+            auto* path = new QLabel(w);
+            path->setObjectName(QStringLiteral("paramFilePath"));
+            auto* pick = new QPushButton(LoadStringFromID(8780), w);
+            pick->setObjectName(QStringLiteral("paramFilePick_") + k.key);
+            l->addWidget(path, 1);
+            l->addWidget(pick);
+            connect(pick, &QPushButton::clicked, w, [this, w, path, label = k.label] {
+                const QString file = s_chooseFile ? s_chooseFile(this, false)
+                                                  : QFileDialog::getOpenFileName(this, LoadStringFromID(label), QString());
+                if (file.isEmpty())
+                    return;
+                w->setProperty("paramFile", file);
+                path->setText(QFileInfo(file).fileName());
+                m_dirty = true;
+            });
             break;
         }
         case Editor::OutputBits:
@@ -1206,6 +1275,10 @@ void ZtParamView::showRecord(int channel)
         }
         w->setProperty("paramKey", k.key);
         w->setProperty("paramShown", shownState(w));
+        if (k.readOnly) {
+            w->setEnabled(false);
+            w->setProperty("paramReadOnly", true);
+        }
         if (w->objectName().isEmpty())
             w->setObjectName(QStringLiteral("param_") + k.key);
         if (k.editor != Editor::Rects) // its drawing and rows are the editors

@@ -126,4 +126,7 @@ private:
     int m_probeTag = 0;
     bool m_probed = false;
     QSet<int> m_unanswered, m_answered;
+    // The page id a form asks: its own, or its fallback once the device refused it.
+    int pageIdOf(int form) const;
+    QSet<int> m_fallback;
 };

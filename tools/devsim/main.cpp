@@ -105,7 +105,8 @@ options:
   --param-records DIR
                    keep parameter records per channel (motion detection,
                    stream encodings, alarms, image, colour, on-screen text,
-                   masks, focus, fisheye, audio ...), each device in DIR/<name>, where
+                   masks, focus, fisheye, audio, network, e-mail, filters ...),
+                   each device in DIR/<name>, where
                    saved settings stay for the next start
   --alarm-demo S   every S seconds a device raises an alarm on one of its
                    channels in turn (motion mostly, now and then alarm input
@@ -341,6 +342,8 @@ int main(int argc, char** argv)
                 add_recorded_days(*devices.back(), c.channels, recorded_days);
             if (!param_records.empty()) {
                 zt_devsim::ParamRecords& r = devices.back()->features().records();
+                // Every other recorder has neither IPv6 nor the newer e-mail layout.
+                zt_devsim::add_network_records(r, devices.size() % 2 == 1, false);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);
                 // The configuration the device hands out to an export.

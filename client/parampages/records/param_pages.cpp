@@ -41,7 +41,8 @@ CParamBase* make() { return new T; }
 
 const std::vector<PageMaker>& pageMakers()
 {
-    static const std::vector<PageMaker> makers = {
+    static const std::vector<PageMaker> makers = [] {
+        std::vector<PageMaker> m = {
         {516, make<AlarmMotion>},
         {517, make<AlarmAbnormity>},
         {518, make<AlarmIO>},
@@ -73,7 +74,10 @@ const std::vector<PageMaker>& pageMakers()
         {868, make<PtzSchedule>},
         {520, make<RecPlan>},
         {585, make<RecPlanSmart>},
-    };
+        };
+        addNetworkPages(m);
+        return m;
+    }();
     return makers;
 }
 

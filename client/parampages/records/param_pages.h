@@ -14,5 +14,7 @@ struct PageMaker {
 };
 
 const std::vector<PageMaker>& pageMakers();
+// The pages of the network settings.
+void addNetworkPages(std::vector<PageMaker>& makers);
 
 } // namespace parampage

@@ -150,6 +150,7 @@ Json::Value value_at(const Field& f, const Record& r, int at)
     }
     case Kind::Text: return Json::Value(readText(r, at, f.count));
     case Kind::I32: return Json::Value(Json::Int(int32_t(rd(r, at, 4))));
+    case Kind::I8: return Json::Value(Json::Int(int8_t(rd(r, at, 1))));
     }
     return Json::Value();
 }
@@ -214,14 +215,16 @@ Json::Value array_at(const Field& f, const Record& r, int base)
 
 bool store_array(const Field& f, const Json::Value& a, Record& r, int base)
 {
-    if (!a.isArray())
+    const bool zeroed = f.save == Save::Zeroed;
+    if (!a.isArray() && !(zeroed && a.isNull()))
         return false;
     const int stride = f.stride ? f.stride : width_of(f.kind);
-    const int n = int(a.size()) < f.count ? int(a.size()) : f.count;
+    const int got = a.isArray() ? int(a.size()) : 0;
+    const int n = zeroed ? f.count : got < f.count ? got : f.count;
     for (int k = 0; k < n; ++k) {
-        const Json::Value& e = a[Json::ArrayIndex(k)];
+        const Json::Value& e = k < got ? a[Json::ArrayIndex(k)] : Json::Value::nullSingleton();
         const Json::Value* v = &e;
-        if (f.item) {
+        if (f.item && !(zeroed && e.isNull())) {
             if (!e.isObject())
                 return false;
             v = &e["item"];
@@ -298,7 +301,7 @@ bool fromJson(const Table& t, const Json::Value& obj, Record& rec)
             continue;
         }
         if (is_array_field(f)) {
-            if (v.isNull())
+            if (v.isNull() && f.save != Save::Zeroed)
                 continue;
             if (!store_array(f, v, rec, f.offset))
                 return false;

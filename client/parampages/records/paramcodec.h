@@ -29,6 +29,7 @@ enum class Kind : uint8_t {
     Bits,   // bits [bit, bit + width) of a byte
     Text,   // fixed-width text of `count` bytes
     I32,    // signed 32 bits
+    I8,     // signed byte
 };
 
 enum class Save : uint8_t {
@@ -36,6 +37,7 @@ enum class Save : uint8_t {
     ReadOnly,    // reported, never read back
     WhenPresent, // written back only when present and not null
     Hidden,      // not reported; written back only when present and not null
+    Zeroed,      // as Write; an array's missing elements (or a missing array) write 0
 };
 
 // One member. With count > 0 (and a kind other than Text) the member is an

@@ -75,7 +75,16 @@ bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
 {
     uint16_t ack = 0;
     Bytes body;
+    // A refusal of this type alone (a right the user lacks).
+    if (const uint16_t refused = f.records->refusal(m.sub, m.type == kSet)) {
+        std::fprintf(stderr, "param %s %u refused %u\n", m.type == kSet ? "set" : "query", unsigned(m.sub),
+                     unsigned(refused));
+        io.reply(refused, {});
+        return true;
+    }
     if (m.type == kSet) {
+        // The order of sets is logged; their contents never are (they carry secrets).
+        std::fprintf(stderr, "param set %u %zu bytes\n", unsigned(m.sub), m.payload.size());
         std::optional<Script> s = f.script_for(m.type);
         const bool refused = s && (s->ack || s->silent || s->close);
         std::vector<RecordBytes> before;

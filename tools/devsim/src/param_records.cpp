@@ -3,6 +3,7 @@
 #include "zt_devsim/param_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -658,6 +659,7 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     names.size = 1056;
     names.struct_only = true;
     names.head = sensor_names();
+    add_network_records(*this, true);
 }
 
 void ParamRecords::seed(uint32_t type, Page& p) const
@@ -791,7 +793,7 @@ RecordBytes ParamRecords::record(uint32_t type, int channel) const
 {
     std::lock_guard<std::mutex> lk(mu_);
     auto it = pages_.find(type);
-    if (it != pages_.end() && it->second.struct_only)
+    if (it != pages_.end() && (it->second.struct_only || it->second.entry_list))
         return channel == 0 ? it->second.head : RecordBytes();
     if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.current.size())
         return {};
@@ -802,6 +804,8 @@ RecordBytes ParamRecords::default_record(uint32_t type, int channel) const
 {
     std::lock_guard<std::mutex> lk(mu_);
     auto it = pages_.find(type);
+    if (it != pages_.end() && it->second.struct_only)
+        return channel == 0 ? it->second.head_defaults : RecordBytes();
     if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.defaults.size())
         return {};
     return it->second.defaults[size_t(channel)];
@@ -811,6 +815,11 @@ void ParamRecords::set_record(uint32_t type, int channel, const RecordBytes& byt
 {
     std::lock_guard<std::mutex> lk(mu_);
     auto it = pages_.find(type);
+    if (it != pages_.end() && (it->second.struct_only || it->second.entry_list) && channel == 0) {
+        it->second.head = bytes;
+        dump(type, 0, bytes);
+        return;
+    }
     if (it == pages_.end() || channel < 0 || size_t(channel) >= it->second.current.size())
         return;
     it->second.current[size_t(channel)] = bytes;
@@ -830,10 +839,67 @@ void ParamRecords::dump(uint32_t type, int channel, const RecordBytes& r) const
     out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
 }
 
+void ParamRecords::add_struct_page(uint32_t type, const RecordBytes& current, const RecordBytes& defaults)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    Page& p = pages_[type];
+    p = Page();
+    p.size = uint32_t(current.size());
+    p.struct_only = true;
+    p.head = current;
+    p.head_defaults = defaults;
+}
+
+void ParamRecords::add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    Page& p = pages_[type];
+    p = Page();
+    p.size = uint32_t(head.size());
+    p.entry_list = true;
+    p.head = head;
+    p.entries = entries;
+}
+
+std::vector<RecordBytes> ParamRecords::entries(uint32_t type) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    return it == pages_.end() ? std::vector<RecordBytes>() : it->second.entries;
+}
+
+void ParamRecords::refuse(uint32_t type, bool set, uint16_t ack)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (ack)
+        refusals_[{type, set}] = ack;
+    else
+        refusals_.erase({type, set});
+}
+
+uint16_t ParamRecords::refusal(uint32_t type, bool set) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = refusals_.find({type, set});
+    return it == refusals_.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> ParamRecords::query_inputs() const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    return inputs_;
+}
+
 void ParamRecords::dump_all() const
 {
     std::lock_guard<std::mutex> lk(mu_);
     for (const auto& p : pages_) {
+        if (p.second.entry_list) {
+            RecordBytes all = p.second.head;
+            for (const RecordBytes& e : p.second.entries)
+                all.insert(all.end(), e.begin(), e.end());
+            dump(p.first, 0, all);
+        }
         if (p.second.struct_only)
             dump(p.first, 0, p.second.head);
         if (p.second.stores_head)
@@ -858,6 +924,18 @@ void ParamRecords::keep_in(const std::string& dir)
                 part.push_back(dir[k]);
         }
         for (auto& p : pages_) {
+            if (p.second.entry_list) {
+                std::ifstream in(dump_file(p.first, 0), std::ios::binary);
+                RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t want = p.second.head.size() + 16 * p.second.entries.size();
+                if (r.size() == want && !p.second.entries.empty() && p.second.entries[0].size() == 16) {
+                    p.second.head.assign(r.begin(), r.begin() + long(p.second.head.size()));
+                    for (size_t k = 0; k < p.second.entries.size(); ++k)
+                        p.second.entries[k].assign(r.begin() + long(p.second.head.size() + 16 * k),
+                                                   r.begin() + long(p.second.head.size() + 16 * (k + 1)));
+                }
+                continue;
+            }
             if (p.second.struct_only) {
                 // A device-wide record kept as its struct.
                 std::ifstream in(dump_file(p.first, 0), std::ios::binary);
@@ -889,6 +967,28 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
     auto it = pages_.find(type);
     if (!enabled_ || it == pages_.end())
         return false;
+    inputs_.emplace_back(type, input);
+    if (it->second.entry_list) {
+        const Page& p = it->second;
+        // The device keeps one list whatever the mask asks; the mask is logged.
+        if (input.size() >= 40) {
+            std::string words;
+            for (size_t k = 0; k < 8; ++k)
+                words += (k ? " " : "") + std::to_string(rd32(input.data() + 8 + 4 * k));
+            std::fprintf(stderr, "param query %u mask %s\n", unsigned(type), words.c_str());
+        }
+        std::vector<uint8_t> items;
+        for (const RecordBytes& e : p.entries) {
+            append32(items, uint32_t(e.size()));
+            items.insert(items.end(), e.begin(), e.end());
+        }
+        body.clear();
+        append32(body, uint32_t(p.head.size() + 4 + items.size()));
+        body.insert(body.end(), p.head.begin(), p.head.end());
+        append32(body, uint32_t(items.size()));
+        body.insert(body.end(), items.begin(), items.end());
+        return true;
+    }
     // The input: u32 length, then the block {u32 36, 32 mask bytes}; no block
     // asks for every channel.
     uint8_t mask[32];
@@ -906,7 +1006,7 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
         append32(items, uint32_t(list[c].size()));
         items.insert(items.end(), list[c].begin(), list[c].end());
     }
-    const RecordBytes& head = it->second.head;
+    const RecordBytes& head = defaults && !it->second.head_defaults.empty() ? it->second.head_defaults : it->second.head;
     body.clear();
     if (it->second.struct_only) {
         append32(body, uint32_t(head.size()));
@@ -934,6 +1034,44 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
     const size_t n = payload.size();
     if (size_t(rd32(b)) + 4 != n)
         return false;
+    if (p.entry_list) {
+        // The struct, then the list: u32 bytes, then {u32 size, entry} each.
+        const uint32_t s = rd32(b + 4);
+        if (s < 4 || 4 + size_t(s) > n)
+            return false;
+        RecordBytes head = p.head;
+        std::memcpy(head.data(), b + 4, s < head.size() ? s : head.size());
+        put(head, 0, 4, uint32_t(p.head.size()));
+        std::vector<RecordBytes> list = p.entries;
+        size_t pos = 4 + size_t(s);
+        if (pos + 4 <= n) {
+            const size_t end = pos + 4 + rd32(b + pos);
+            pos += 4;
+            if (end > n)
+                return false;
+            // The device's list keeps its own length.
+            for (size_t k = 0; pos < end; ++k) {
+                if (pos + 4 > end)
+                    return false;
+                const uint32_t len = rd32(b + pos);
+                pos += 4;
+                if (len < 4 || pos + len > end)
+                    return false;
+                if (k < list.size()) {
+                    std::memcpy(list[k].data(), b + pos, len < list[k].size() ? len : list[k].size());
+                    put(list[k], 0, 4, uint32_t(list[k].size()));
+                }
+                pos += len;
+            }
+        }
+        p.head = head;
+        p.entries = list;
+        RecordBytes all = head;
+        for (const RecordBytes& e : list)
+            all.insert(all.end(), e.begin(), e.end());
+        dump(type, 0, all);
+        return true;
+    }
     if (p.struct_only) {
         // The record alone, cut or widened to the device's size.
         RecordBytes r = p.head;

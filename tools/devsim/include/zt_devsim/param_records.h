@@ -9,6 +9,9 @@
  * - A set (216) stores each list item in the channel its channel field names
  *   (bit c, or 0xFFFF0000 + c), cut or widened to the device's size; an item
  *   naming no channel of the device refuses the whole set (result 1).
+ * - Device-wide records (the network pages) answer their struct alone; the
+ *   IP filter answers its struct and its entry list, as long as the device
+ *   keeps it, whatever mask the query sends (each query's input is logged).
  * - Every record has a dump file, rewritten after every set.
  * - Refusal, silence and delay: Features::script by main type.
  * Off until enabled; while off, the per-type files of Features answer.
@@ -62,6 +65,18 @@ public:
     // or names a channel the device does not have.
     bool store(uint32_t type, const std::vector<uint8_t>& payload);
 
+    // A device-wide record answered alone (current values and defaults).
+    void add_struct_page(uint32_t type, const RecordBytes& current, const RecordBytes& defaults);
+    // A device-wide record with a list of entries of its own length.
+    void add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries);
+    std::vector<RecordBytes> entries(uint32_t type) const;
+    // Answers of this type's queries (set false) or sets with this result
+    // code (50: no right) instead; 0 answers again.
+    void refuse(uint32_t type, bool set, uint16_t ack);
+    uint16_t refusal(uint32_t type, bool set) const;
+    // The input of every query received, in order, with its type.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> query_inputs() const;
+
 private:
     struct Page {
         uint32_t size = 0;
@@ -69,6 +84,9 @@ private:
         RecordBytes head; // a device-wide struct before the list (PTZ presets)
         bool struct_only = false; // the struct alone (sensor names): record(type, 0)
         bool stores_head = false; // a set's struct replaces `head` (e-mail device events)
+        RecordBytes head_defaults;    // of a struct alone, when it has defaults of its own
+        bool entry_list = false;      // the struct and `entries` (the IP filter)
+        std::vector<RecordBytes> entries;
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
@@ -80,6 +98,20 @@ private:
     mutable std::mutex mu_;
     bool enabled_ = false;
     std::map<uint32_t, Page> pages_;
+    std::map<std::pair<uint32_t, bool>, uint16_t> refusals_;
+    mutable std::vector<std::pair<uint32_t, std::vector<uint8_t>>> inputs_;
 };
+
+// The network pages of a simulated recorder: basic network, IPv6, RTSP,
+// DDNS, both e-mail layouts, the three address filters (the IP filter's list
+// with an empty entry between used ones), HTTPS, certificates, 802.1X, SNMP,
+// Wi-Fi and the PoE switch. `modern`: with IPv6 and the newer e-mail layout;
+// otherwise the device answers neither the IPv6 nor the RTSP query and only
+// the older e-mail layout. Without `allFilters` the device answers one
+// address filter of its generation: the IP filter list (modern) or the
+// table of 16 rows; else all three.
+void add_network_records(ParamRecords& records, bool modern, bool allFilters = true);
+// The secrets those records hold, one per page and kind.
+std::vector<std::string> network_secrets();
 
 } // namespace zt_devsim

@@ -1,0 +1,9 @@
+// HTTPS service, page 822: on/off, port and type.
+#pragma once
+
+#include "cstructpage.h"
+
+class SSL : public parampage::CStructPage {
+public:
+    SSL();
+};
