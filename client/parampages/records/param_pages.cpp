@@ -19,6 +19,7 @@
 #include "cgetsetparam.h"
 #include "chlive.h"
 #include "chninfo.h"
+#include "devlog.h"
 #include "fisheye.h"
 #include "imgctrl.h"
 #include "jsonpage.h"
@@ -26,6 +27,7 @@
 #include "mainencode.h"
 #include "mobileencode.h"
 #include "subencode.h"
+#include "sysparamuser.h"
 #include "useraf.h"
 #include "videocover.h"
 #include "videoroi.h"
@@ -74,6 +76,8 @@ const std::vector<PageMaker>& pageMakers()
         {868, make<PtzSchedule>},
         {520, make<RecPlan>},
         {585, make<RecPlanSmart>},
+        {505, make<SysParamUSer>},
+        {160608, make<Devlog>},
         };
         addNetworkPages(m);
         return m;

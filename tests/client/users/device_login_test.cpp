@@ -13,6 +13,7 @@
 #include "widget_userlogin.h"
 #include "ztappsettings.h"
 #include "ztcombobox.h"
+#include "ztdevforcmslogin.h"
 #include "ztdevforcmslogins.h"
 #include "ztlineedit.h"
 #include "ztsdkguard.h"
@@ -22,6 +23,7 @@
 
 #include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 using zt_fake::ClientDatabases;
 
@@ -429,4 +433,126 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         EXPECT_EQ(sealed, !clear) << sets;
         EXPECT_EQ(plain, clear) << sets;
     }
+}
+
+namespace {
+
+// The set of the account list as the device received it: the first
+// account's record (u32 total, the 48-byte head, u32 list bytes, u32 item
+// length, then the record).
+zt_devsim::Bytes firstAccount(const zt_devsim::Bytes& set)
+{
+    constexpr size_t at = 4 + 48 + 4 + 4, size = 272;
+    return set.size() >= at + size ? zt_devsim::Bytes(set.begin() + at, set.begin() + at + size) : zt_devsim::Bytes();
+}
+
+std::string textAt(const zt_devsim::Bytes& r, size_t at, size_t width)
+{
+    if (r.size() < at + width)
+        return std::string();
+    const auto* p = reinterpret_cast<const char*>(r.data() + at);
+    return std::string(p, strnlen(p, width));
+}
+
+} // namespace
+
+// An administrator still on the factory password of a device without the
+// HTTP API: page 2 opens once the device's account list was read, the new
+// password goes back in the first account in the form the device's login
+// reply names, the device takes it as its login password, and the next login
+// with it ends the dialog.
+TEST_F(DeviceLoginTest, TheFactoryPasswordIsChangedThroughTheDevicesAccountList)
+{
+    const QString factory = ZTAppSettings::instance()->factoryPassword.value();
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = true;
+    struct Case {
+        int longForm; // "c32PasswordFlag"
+        const char* password;
+    } cases[] = {{1, "Newpass42x"}, {0, "Short42x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.longForm ? "long form" : "short form");
+        zt_devsim::Profile p = zt_devsim::make_devlogin_profile("login-ipc");
+        p.numbers["c32PasswordFlag"] = uint64_t(c.longForm);
+        p.config.password = factory.toStdString();
+        sim = zt_devsim::start_profile_device(p);
+        zt_devsim::HttpFaults h;
+        h.range_not_found = true; // no HTTP API: the private protocol's parameters
+        sim->set_http_faults(h);
+        dialog.reset();
+        Model_ServiceLocator::delDevLogin(false);
+        Model_ServiceLocator::delDevLogin(true);
+        startStandIn(false, QString());
+        dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+        dialog->show();
+        dialog->lastLoginByDevice(true);
+        QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
+
+        fill(factory);
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
+            << tips()->text().toStdString();
+        EXPECT_EQ(button()->text(), LoadStringFromID(973));
+        EXPECT_TRUE(done.isEmpty());
+        QWidget* page = dialog->GetStackWidget()->widget(2);
+        QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtNewPwd"), c.password);
+        QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), c.password);
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(754))
+                b->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 1; }, 30000));
+        ASSERT_EQ(sim->features().user_list_sets().size(), 1u);
+        const zt_devsim::Bytes admin = firstAccount(sim->features().user_list_sets().front());
+        ASSERT_EQ(admin.size(), 272u);
+        EXPECT_EQ(textAt(admin, 24, 10), "admin");
+        if (c.longForm) {
+            EXPECT_EQ(textAt(admin, 80, 32), c.password);
+            EXPECT_EQ(textAt(admin, 8, 8), factory.toStdString()) << "the short form stays";
+        } else {
+            EXPECT_EQ(textAt(admin, 8, 8), c.password);
+            EXPECT_EQ(textAt(admin, 16, 8), c.password);
+            EXPECT_EQ(textAt(admin, 80, 32), factory.toStdString()) << "the long form stays";
+        }
+        EXPECT_TRUE(done.isEmpty()) << "the operator logs in again";
+
+        // The device now logs in with the new password only.
+        fill(QString::fromLatin1(c.password));
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+        EXPECT_EQ(done.last().at(0).toInt(), 1);
+        EXPECT_EQ(sim->features().user_list_sets().size(), 1u);
+    }
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
+}
+
+// The address and port in the fields at the moment the device came online
+// name a login remembered meanwhile (the operator picked it while the login
+// ran): that login is updated and the dialog ends, no second row is made.
+TEST_F(DeviceLoginTest, ALoginRememberedWhileTheFieldsWereEditedIsUpdatedAndEndsTheDialog)
+{
+    QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
+    // Each byte of the range answer on its own: time to edit the fields.
+    zt_devsim::HttpFaults h;
+    h.reply_faults["/API/Login/Range"] = zt_devsim::HttpReplyFault::Trickle;
+    h.trickle_ms = 15;
+    sim->set_http_faults(h);
+    fill("123456");
+    button()->click();
+    ASSERT_TRUE(clienttest::waitFor([] { return Model_ServiceLocator::zt_nLoginType == 1; }, 30000))
+        << tips()->text().toStdString();
+    // Remembered meanwhile, under the address and port the fields show.
+    ZTDevForCMSLogins* logins = Model_ServiceLocator::getDevForCMSLogins();
+    ASSERT_TRUE(logins);
+    auto* other = new ZTDevForCMSLogin;
+    other->IP = QStringLiteral("127.0.0.1");
+    other->Port = sim->port();
+    other->realport = sim->port();
+    other->User = QStringLiteral("someone");
+    ASSERT_TRUE(logins->addDev(other));
+    find<QLineEdit>("m_EdtDeviceName")->setText("admin");
+    EXPECT_TRUE(done.isEmpty()) << "still logging in";
+    ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+    EXPECT_EQ(done.last().at(0).toInt(), 1);
+    ClientDatabases::flush();
+    EXPECT_EQ(db.sqlcipher("SELECT IP || '|' || Port || '|' || User || '|' || LastLogin FROM TDevForCMSLogin;").trimmed(),
+              QString("127.0.0.1|%1|admin|1").arg(sim->port()));
 }

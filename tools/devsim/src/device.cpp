@@ -764,6 +764,9 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         s.red_blue = red_blue;
         report_light(s, key);
     });
+    d_->features->impl().info_now = [d] { return d->info_block(0); };
+    d_->features->impl().password_now = [d] { return d->password_now(); };
+    d_->features->impl().set_password = [d](const std::string& p) { d->set_password(p); };
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
@@ -771,6 +774,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
         if (!a)
             a = http_record_search(f, path, body);
+        if (!a)
+            a = http_device_log(f, path, body);
         if (!a)
             a = http_ptz_range(f, path, body);
         if (!a)

@@ -75,6 +75,9 @@ struct Device::Impl {
     void serve_stream(Conn& c, const uint8_t first[4], const std::string& relay_tag);
 
     Faults faults_now() const { std::lock_guard<std::mutex> lk(mu); return faults; }
+    // The login password: the account list (505) can change it.
+    std::string password_now() const { std::lock_guard<std::mutex> lk(mu); return cfg.password; }
+    void set_password(const std::string& p) { std::lock_guard<std::mutex> lk(mu); cfg.password = p; }
     template <class F> void record(F&& f) { { std::lock_guard<std::mutex> lk(mu); f(); } cv.notify_all(); }
     Bytes info_block(uint32_t word) const;
     Bytes frame_at(int channel, uint64_t index, int number);

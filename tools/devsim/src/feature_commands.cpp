@@ -1,4 +1,4 @@
-// Remote tests and the device log of the simulated device.
+// Remote tests of the simulated device.
 #include "features_io.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@ namespace zt_devsim {
 
 namespace {
 
-constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kLog = 328, kThumbnailDelete = 426;
+constexpr uint16_t kParamQuery = 211, kListTest = 723, kCodeTest = 367, kThumbnailDelete = 426;
 constexpr size_t kDeleteEntry = 120;
 
 bool is_test_type(uint16_t t)
@@ -51,28 +51,6 @@ const std::vector<uint16_t>& remote_test_types()
 
 bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m)
 {
-    if (m.type == kLog) {
-        LogQuery q;
-        q.connection = io.connection;
-        q.main = io.main;
-        if (m.payload.size() >= 8)
-            q.session_word = get_u32(m.payload.data());
-        q.word_known = m.payload.size() >= 8 && io.known_word(q.session_word);
-        if (m.payload.size() >= 32)
-            q.condition.assign(m.payload.begin() + 8, m.payload.begin() + 32);
-        Bytes body;
-        {
-            std::lock_guard<std::mutex> lk(f.mu);
-            f.log_queries.push_back(q);
-            body = f.log_records;
-        }
-        uint16_t ack = q.word_known && m.payload.size() == 32 ? 0 : 1;
-        if (ack)
-            body.clear();
-        if (f.scripted(io, m.type, ack, body))
-            io.reply(ack, body);
-        return true;
-    }
     if (m.type == kParamQuery && m.sub == kListTest) {
         Bytes body;
         {

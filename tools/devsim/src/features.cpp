@@ -112,7 +112,7 @@ const std::vector<uint16_t>& feature_message_types()
 
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 {
-    return handle_preview_menus(f, io, m) || handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
+    return handle_device_log(f, io, m) || handle_users(f, io, m) || handle_preview_menus(f, io, m) || handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
            handle_record_search(f, io, m) || handle_picture_search(f, io, m) || handle_ptz(f, io, m) ||
            handle_backup(f, io, m) || handle_timing(f, io, m);
 }
@@ -123,7 +123,7 @@ Features::Features(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->param_dir = make_param_dir();
     d_->records = std::make_unique<ParamRecords>(config.channels, d_->param_dir + "/records");
     d_->picture = snapshot_jpeg(config.media_cache_dir);
-    d_->log_records = Bytes{'l', 'o', 'g', '1', 0, 'l', 'o', 'g', '2', 0};
+    d_->device_log = seed_device_log();
 }
 
 Features::~Features()
@@ -230,6 +230,36 @@ std::vector<LogQuery> Features::log_queries() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     return d_->log_queries;
+}
+
+void Features::set_device_log(const std::vector<DeviceLogEntry>& entries)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->device_log = entries;
+}
+
+std::vector<DeviceLogEntry> Features::device_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->device_log;
+}
+
+void Features::set_device_log_chunks(const DeviceLogChunks& c)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->log_chunks = c;
+}
+
+std::vector<DeviceLogSearch> Features::device_log_searches() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->log_searches;
+}
+
+std::vector<Bytes> Features::user_list_sets() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->user_sets;
 }
 
 const Bytes& Features::picture() const { return d_->picture; }

@@ -58,8 +58,20 @@ struct Features::Impl {
     std::vector<uint32_t> delete_results;
     std::vector<Bytes> deletes;
     std::vector<RemoteTestStop> stops;
-    Bytes log_records;
+    std::optional<Bytes> log_records; // the log query's answer instead of device_log
     std::vector<LogQuery> log_queries;
+    std::vector<DeviceLogEntry> device_log;
+    DeviceLogChunks log_chunks;
+    std::vector<DeviceLogSearch> log_searches;
+    // The account list (505): its head record and one record per account,
+    // made at the first use from the login values.
+    Bytes users_head;
+    std::vector<Bytes> users;
+    std::vector<Bytes> user_sets;
+    // What the device's login holds now (set by the device).
+    std::function<Bytes()> info_now;
+    std::function<std::string()> password_now;
+    std::function<void(const std::string&)> set_password;
     Bytes picture;
     PictureFault picture_fault = PictureFault::None;
     std::vector<SnapshotRequest> snapshots;
@@ -151,12 +163,17 @@ bool handle_ptz(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_backup(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_timing(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_device_log(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_users(Features::Impl& f, FeatureIo& io, const Message& m);
+// The device log's first entries: a few of today.
+std::vector<DeviceLogEntry> seed_device_log();
 
 // HTTP API paths of the features; nothing for paths they do not serve.
 std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);
 std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
                                                     const std::string& body);
 std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body);
+std::optional<HttpFeatureAnswer> http_device_log(Features::Impl& f, const std::string& path, const std::string& body);
 std::optional<HttpFeatureAnswer> http_ptz_range(Features::Impl& f, const std::string& path, const std::string& body);
 
 } // namespace zt_devsim

@@ -25,10 +25,10 @@ After login(PrivateRequest& r)
         a.password = text_field(r.payload, digest_form ? 256 : 36, digest_form ? 256 : 36);
         a.session_word = get_u32(r.payload.data() + rec - 8);
         a.flags = get_u32(r.payload.data() + rec - 4);
-        std::string want_user = r.dev.cfg.user, want_pass = r.dev.cfg.password;
+        std::string want_user = r.dev.cfg.user, want_pass = r.dev.password_now();
         if (digest_form) {
             want_user = hex_lower(sha256(r.dev.cfg.user.data(), r.dev.cfg.user.size()).data(), 32);
-            want_pass = hex_lower(sha256(r.dev.cfg.password.data(), r.dev.cfg.password.size()).data(), 32);
+            want_pass = hex_lower(sha256(want_pass.data(), want_pass.size()).data(), 32);
         }
         if (r.srp_device && !r.conn.srp_done) {
             if (r.message.trailer) {

@@ -34,7 +34,7 @@ After srp(PrivateRequest& r)
         r.conn.srp = std::make_unique<SrpServer>();
         r.conn.srp_A = A;
         r.conn.srp_identity = I;
-        if (!r.conn.srp->start(I, r.dev.cfg.password)) {
+        if (!r.conn.srp->start(I, r.dev.password_now())) {
             r.reply(1, {});
             return After::next;
         }

@@ -119,6 +119,9 @@ public:
     // The connection handle as the sessions take it at construction.
     void* connection_handle() const { return handle_.load(std::memory_order_acquire); }
     const std::string& log_name() const { return conn_.log_name; }
+    // The password of the running login (the account page checks a
+    // "current password" against it).
+    const std::string& login_password() const { return password_; }
     ztbackend::connection& context() { return conn_; }
 
     // SDK callbacks, user pointer = the device's connection context.

@@ -16,6 +16,15 @@
  * - The device log (328) and snapshots (306) are served on any connection
  *   whose request carries a session word the device gave out; a snapshot is
  *   a JPEG made by ffmpeg sent right after the reply message.
+ * - The device's own log (DeviceLogEntry) answers three searches: the log
+ *   query (328) with the entries of its condition as 64-byte records, the
+ *   JSON request "LOG_getlogInfo" (429) in chunks, and the HTTP path
+ *   "/API/Maintenance/Log/Search". Each search is logged as the device read
+ *   it (device_log_searches).
+ * - The account list (parameter type 505): queried as a head record and one
+ *   272-byte record per account; a set stores the list, and the first
+ *   account's password (the long or short form, as the login reply's
+ *   "c32PasswordFlag" says) becomes the login password. Sets are logged.
  * - Picture search and deletion (111, sub types 104 and 105) over the
  *   pictures of Device::media_sessions().
  * - Record searches (111 and 112, sub types 101, 102 and 106, and the HTTP
@@ -53,6 +62,37 @@ struct Script {
     bool silent = false;           // never answer
     bool close = false;            // close the connection instead of answering
     std::optional<Bytes> payload;  // answer with this payload
+};
+
+/* One entry of the device's own log. */
+struct DeviceLogEntry {
+    int year = 2026, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    int main_type = 0;   // 0 system, 1 operation, 2 alarm, 3 account, 4 record, 5 storage, 6 network
+    int operation = 0;   // the device's operation code
+    int level = 0;
+    int channel = 0;     // of an alarm
+    std::string user = "admin", ip = "127.0.0.1";
+    std::string http_sub_type; // the HTTP API's "sub_type" text
+};
+
+/* A search of the device log as the device read it. */
+struct DeviceLogSearch {
+    enum class Form { Query, Json, Http } form = Form::Query;
+    int connection = 0;          // 0 for the HTTP API
+    std::string start, end;      // "YYYY-MM-DD hh:mm:ss"
+    int main_type = 255;         // the code (Query, Json); -1 for Http
+    std::string main_type_name;  // Http only
+    int sub_type = 0;
+    int sent = 0;                // entries answered
+};
+
+/* How "LOG_getlogInfo" is answered: this many entries a chunk, each chunk
+ * this late after the one before; never_end: the last chunk never says
+ * "SendOver" 1. */
+struct DeviceLogChunks {
+    int per_chunk = 20;
+    int delay_ms = 0;
+    bool never_end = false;
 };
 
 struct LogQuery {
@@ -122,9 +162,19 @@ public:
     std::vector<Bytes> thumbnail_deletes() const;
     std::vector<RemoteTestStop> test_stops() const;
 
-    // Device log.
+    // Device log. set_log_records: the log query answers these bytes
+    // instead of the entries of the device's log.
     void set_log_records(const Bytes& records);
     std::vector<LogQuery> log_queries() const;
+    // The device's own log (a few entries of today until set).
+    void set_device_log(const std::vector<DeviceLogEntry>& entries);
+    std::vector<DeviceLogEntry> device_log() const;
+    void set_device_log_chunks(const DeviceLogChunks& c);
+    std::vector<DeviceLogSearch> device_log_searches() const;
+
+    // Accounts (parameter type 505): the user list's sets as received
+    // (packed payloads), in order.
+    std::vector<Bytes> user_list_sets() const;
 
     // Push subscriptions: the "data" of every "setPushSubscribe" received,
     // in order, and the subscription held now (JSON texts).

@@ -1,0 +1,217 @@
+// The device log search against the simulator's own log, in the three forms
+// a device may ask for: the HTTP API, the JSON log query answered in chunks,
+// and the device-log parameter page over the log query. What the device read
+// of each search is checked in its search log; the rows come newest first.
+#include "logs_test_util.h"
+
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "ztdevparamwrap.h"
+#include "ztremotelogobj.h"
+#include "ztsdkguard.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+
+using zt_fake::ClientDatabases;
+
+namespace {
+
+using Form = zt_devsim::DeviceLogSearch::Form;
+
+zt_devsim::DeviceLogEntry entry(int day, int hour, int mainType, int operation, int channel = 0)
+{
+    zt_devsim::DeviceLogEntry e;
+    e.year = 2024;
+    e.month = 3;
+    e.day = day;
+    e.hour = hour;
+    e.minute = 15;
+    e.second = 30;
+    e.main_type = mainType;
+    e.operation = operation;
+    e.channel = channel;
+    e.http_sub_type = "Sub " + std::to_string(operation);
+    return e;
+}
+
+// The device's log: four days around the searched span, alarms on two channels.
+std::vector<zt_devsim::DeviceLogEntry> deviceLog()
+{
+    return {entry(4, 23, 2, 1, 0), entry(5, 7, 2, 2, 0),  entry(5, 9, 2, 3, 1), entry(5, 10, 1, 4),
+            entry(6, 12, 0, 5),    entry(6, 17, 2, 6, 2), entry(6, 18, 2, 7, 0), entry(7, 1, 3, 8)};
+}
+
+// One device of the simulator logged in by the form under test: the HTTP API,
+// or the private protocol with or without the JSON log query (bit 23 of the
+// login reply's control bit words).
+class SimLogDevice
+{
+public:
+    explicit SimLogDevice(Form form)
+    {
+        static const bool sdk = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)sdk;
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "Yard NVR";
+        cfg.channels = 4;
+        if (form == Form::Json)
+            cfg.info_overlay = [](zt_devsim::Bytes& block) {
+                if (block.size() > 556)
+                    block[554] |= 0x80;
+            };
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        sim->features().set_device_log(deviceLog());
+        if (form == Form::Http) {
+            zt_devsim::HttpFaults h;
+            h.tls_not_found = true;
+            sim->set_http_faults(h);
+        }
+        device = std::make_unique<DeviceIteminfo>(true, nullptr);
+        device->m_ID = 7;
+        device->m_Name = QStringLiteral("Yard NVR");
+        device->m_Address = QStringLiteral("127.0.0.1");
+        device->m_Port = device->m_WebPort = sim->port();
+        device->m_User = QString::fromStdString(cfg.user);
+        device->m_Password = QString::fromStdString(cfg.password);
+        device->m_EnableHttpCheck = form == Form::Http;
+        device->login(false, false, QString());
+    }
+    ~SimLogDevice()
+    {
+        device->logout();
+        device.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool online()
+    {
+        return clienttest::waitFor([this] { return device->m_LoginStatus == DevLogin_Online && device->m_pParamWrap; },
+                                   60000);
+    }
+    std::unique_ptr<zt_devsim::Device> sim;
+    std::unique_ptr<DeviceIteminfo> device;
+};
+
+QStringList column(const QList<ZTLogBaseClass*>& rows, QString ZTLogBaseClass::*field)
+{
+    QStringList out;
+    for (const ZTLogBaseClass* r : rows)
+        out << r->*field;
+    return out;
+}
+
+const QDateTime kFrom(QDate(2024, 3, 5), QTime(8, 0, 0));
+const QDateTime kTo(QDate(2024, 3, 6), QTime(17, 30, 0));
+
+} // namespace
+
+TEST(DeviceLogSim, EachFormAsksTheSpanAndTypeAndShowsTheDevicesRowsNewestFirst)
+{
+    ClientDatabases db{clienttest::appDir()};
+    ASSERT_TRUE(db.ok());
+    struct Case {
+        Form form;
+        const char* name;
+        QStringList times; // of the alarm rows, newest first
+    };
+    const QList<Case> cases = {
+        {Form::Http, "HTTP API", {"03/06/2024 17:15:30", "03/05/2024 09:15:30"}},
+        {Form::Json, "JSON log query", {"2024-03-06 17:15:30", "2024-03-05 09:15:30"}},
+        {Form::Query, "device-log page", {"2024-03-06 17:15:30", "2024-03-05 09:15:30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimLogDevice d(c.form);
+        ASSERT_TRUE(d.online()) << d.device->m_LoginStatus;
+        EXPECT_EQ(d.device->m_IsHttps == 2, c.form != Form::Http);
+        logtest::LogReceiver receiver;
+        ZTRemoteLogObj search(&receiver);
+        // Alarms: code 2, the fourth entry of the page's choice.
+        ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 2, d.device.get(), 3));
+        ASSERT_TRUE(receiver.wait(30000));
+        const std::vector<zt_devsim::DeviceLogSearch> seen = d.sim->features().device_log_searches();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(int(seen[0].form), int(c.form));
+        EXPECT_EQ(seen[0].start, "2024-03-05 08:00:00");
+        EXPECT_EQ(seen[0].end, "2024-03-06 17:30:00");
+        if (c.form == Form::Http) {
+            EXPECT_EQ(seen[0].main_type_name, "Alarm");
+        } else {
+            EXPECT_EQ(seen[0].main_type, 2);
+            EXPECT_EQ(seen[0].sub_type, 0);
+        }
+        EXPECT_EQ(seen[0].sent, 2);
+        EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::happenTime), c.times);
+        EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::channelName), QStringList({"CH3", "CH2"}));
+        EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::typeText),
+                  QStringList({LoadStringFromID(472), LoadStringFromID(472)}));
+        EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::deviceName), QStringList({"Yard NVR", "Yard NVR"}));
+        // The content: the device's own words over HTTP, else the operation's text.
+        const QStringList content = c.form == Form::Http
+                                        ? QStringList({"Sub 6", "Sub 3"})
+                                        : QStringList({LoadStringFromID(357 + 6), LoadStringFromID(357 + 3)});
+        EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::contentText), content);
+
+        // Every type of the span; an index beyond the names asks for all.
+        receiver.clear();
+        ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, d.device.get(), 9));
+        ASSERT_TRUE(receiver.wait(30000));
+        EXPECT_EQ(receiver.logs.size(), 4);
+        const std::vector<zt_devsim::DeviceLogSearch> all = d.sim->features().device_log_searches();
+        ASSERT_EQ(all.size(), 2u);
+        if (c.form == Form::Http)
+            EXPECT_EQ(all[1].main_type_name, "All");
+        else
+            EXPECT_EQ(all[1].main_type, 255);
+    }
+}
+
+TEST(DeviceLogSim, ChunksKeepTheirOrderAndAnOverlappingSearchGetsOnlyItsOwnRows)
+{
+    ClientDatabases db{clienttest::appDir()};
+    ASSERT_TRUE(db.ok());
+    SimLogDevice d(Form::Json);
+    ASSERT_TRUE(d.online()) << d.device->m_LoginStatus;
+    zt_devsim::DeviceLogChunks chunks;
+    chunks.per_chunk = 1;
+    chunks.delay_ms = 100;
+    d.sim->features().set_device_log_chunks(chunks);
+    logtest::LogReceiver receiver;
+    ZTRemoteLogObj search(&receiver);
+    // All of the span (four entries), one a chunk: the rows newest first.
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, d.device.get(), 0));
+    ASSERT_TRUE(receiver.wait(30000));
+    EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::contentText),
+              QStringList({LoadStringFromID(357 + 6), LoadStringFromID(357 + 5), LoadStringFromID(357 + 4),
+                           LoadStringFromID(357 + 3)}));
+
+    // A search of everything, overtaken after its first chunk by a search of
+    // the operations: only the second one's row arrives, once.
+    receiver.clear();
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, d.device.get(), 0));
+    QTest::qWait(150);
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 1, d.device.get(), 2));
+    ASSERT_TRUE(receiver.wait(30000));
+    QTest::qWait(600); // the first search's late chunks
+    EXPECT_EQ(receiver.events, 1);
+    EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::contentText), QStringList({LoadStringFromID(357 + 4)}));
+
+    // A device that never says it is done: no result; the page's own limit ends its wait.
+    chunks.never_end = true;
+    chunks.delay_ms = 0;
+    d.sim->features().set_device_log_chunks(chunks);
+    receiver.clear();
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, d.device.get(), 0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return d.sim->features().device_log_searches().size() == 4u; }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(receiver.events, 0);
+    EXPECT_TRUE(search.queryOpen());
+}

@@ -1,0 +1,336 @@
+// The simulated device's own log and its three searches: the log query
+// (328) on a side connection, the JSON request "LOG_getlogInfo" (429)
+// answered in chunks, and the HTTP API's "/API/Maintenance/Log/Search".
+#include "features_io.h"
+#include "json_text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace zt_devsim {
+
+namespace {
+
+constexpr uint16_t kLog = 328, kJson = 429;
+constexpr size_t kEntry = 64;
+
+long long key_of(int y, int mo, int d, int h, int mi, int s)
+{
+    return ((((static_cast<long long>(y) * 100 + mo) * 100 + d) * 100 + h) * 100 + mi) * 100 + s;
+}
+
+long long key_of(const DeviceLogEntry& e) { return key_of(e.year, e.month, e.day, e.hour, e.minute, e.second); }
+
+std::string time_text(int y, int mo, int d, int h, int mi, int s)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return b;
+}
+
+// The device's packing of a time: byte 0 zero, second, minute, hour, day,
+// month, then the year.
+void put_time(uint8_t* p, const DeviceLogEntry& e)
+{
+    p[0] = 0;
+    p[1] = uint8_t(e.second);
+    p[2] = uint8_t(e.minute);
+    p[3] = uint8_t(e.hour);
+    p[4] = uint8_t(e.day);
+    p[5] = uint8_t(e.month);
+    put_u16(p + 6, uint16_t(e.year));
+}
+
+void put_text(uint8_t* entry, size_t from, size_t to, const std::string& t)
+{
+    std::memcpy(entry + from, t.data(), std::min(t.size(), to - from)); // a full field has no zero
+}
+
+Bytes entry_record(const DeviceLogEntry& e)
+{
+    Bytes r(kEntry, 0);
+    put_time(r.data(), e);
+    r[8] = uint8_t(e.level);
+    r[9] = uint8_t(e.main_type);
+    put_u16(r.data() + 12, uint16_t(e.operation));
+    uint8_t* p = r.data();
+    switch (e.main_type) {
+    case 0: put_text(p, 16, 28, e.user); put_text(p, 44, 64, e.ip); break;
+    case 1: put_text(p, 16, 32, e.user); put_text(p, 32, 64, e.ip); break;
+    case 2: put_u32(p + 16, uint32_t(e.channel)); p[20] = 1; break;
+    case 3: put_text(p, 16, 28, e.user); put_text(p, 28, 40, e.user); put_text(p, 40, 64, e.ip); break;
+    case 4:
+    case 6: put_text(p, 16, 32, e.user); put_text(p, 48, 64, e.ip); break;
+    case 5: put_text(p, 16, 28, e.user); put_u32(p + 28, 1); put_text(p, 48, 64, e.ip); break;
+    default: break;
+    }
+    return r;
+}
+
+// The entries within [from, to] of one main type (255 or -1: all), in the
+// order the device keeps them.
+std::vector<DeviceLogEntry> select(const std::vector<DeviceLogEntry>& log, long long from, long long to, int main_type)
+{
+    std::vector<DeviceLogEntry> out;
+    for (const DeviceLogEntry& e : log) {
+        const long long k = key_of(e);
+        if (k < from || k > to)
+            continue;
+        if (main_type != 255 && main_type != -1 && e.main_type != main_type)
+            continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+const char* const kHttpNames[] = {"System", "Operate", "Alarm", "Account", "Record", "Storage", "Network", "AI"};
+
+std::string http_name(int main_type)
+{
+    return main_type >= 0 && main_type < 8 ? kHttpNames[main_type] : "Other";
+}
+
+int http_code(const std::string& name)
+{
+    for (int i = 0; i < 8; ++i)
+        if (name == kHttpNames[i])
+            return i;
+    return name == "All" ? -1 : -2;
+}
+
+int int_of(const Json::Value& v, const char* key)
+{
+    return v.isObject() && v[key].isIntegral() ? v[key].asInt() : 0;
+}
+
+bool parse_json(const Bytes& payload, Json::Value& out)
+{
+    const auto end = std::find(payload.begin(), payload.end(), uint8_t(0));
+    const std::string text(payload.begin(), end);
+    Json::CharReaderBuilder b;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+Json::Value json_entry(const DeviceLogEntry& e)
+{
+    Json::Value t(Json::objectValue);
+    t["year"] = e.year;
+    t["month"] = e.month;
+    t["day"] = e.day;
+    t["hour"] = e.hour;
+    t["minute"] = e.minute;
+    t["second"] = e.second;
+    Json::Value v(Json::objectValue);
+    v["MainType"] = e.main_type;
+    v["Operation"] = e.operation;
+    v["Level"] = e.level;
+    v["time"]["time"] = t;
+    v["SubInfo"]["ChnID"] = e.channel;
+    v["SubInfo"]["UserName"] = e.user;
+    v["SubInfo"]["IPaddr"] = e.ip;
+    return v;
+}
+
+bool answer_json_search(Features::Impl& f, FeatureIo& io, const Message& m, const Json::Value& req)
+{
+    const Json::Value& d = req["data"];
+    const Json::Value& s = d["StartTime"]["time"];
+    const Json::Value& e = d["EndTime"]["time"];
+    DeviceLogSearch search;
+    search.form = DeviceLogSearch::Form::Json;
+    search.connection = io.connection;
+    search.start = time_text(int_of(s, "year"), int_of(s, "month"), int_of(s, "day"), int_of(s, "hour"),
+                             int_of(s, "minute"), int_of(s, "second"));
+    search.end = time_text(int_of(e, "year"), int_of(e, "month"), int_of(e, "day"), int_of(e, "hour"),
+                           int_of(e, "minute"), int_of(e, "second"));
+    search.main_type = int_of(d, "MainType");
+    search.sub_type = int_of(d, "SubType");
+    std::vector<DeviceLogEntry> found;
+    DeviceLogChunks chunks;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        found = select(f.device_log,
+                       key_of(int_of(s, "year"), int_of(s, "month"), int_of(s, "day"), int_of(s, "hour"),
+                              int_of(s, "minute"), int_of(s, "second")),
+                       key_of(int_of(e, "year"), int_of(e, "month"), int_of(e, "day"), int_of(e, "hour"),
+                              int_of(e, "minute"), int_of(e, "second")),
+                       search.main_type);
+        chunks = f.log_chunks;
+        search.sent = int(found.size());
+        f.log_searches.push_back(search);
+    }
+    const size_t per = size_t(std::max(1, chunks.per_chunk));
+    size_t at = 0;
+    do {
+        if (at > 0 && chunks.delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(chunks.delay_ms));
+        Json::Value root(Json::objectValue);
+        root["msgType"] = "LOG_getlogInfo";
+        Json::Value& data = root["data"];
+        data["logInfo"] = Json::Value(Json::arrayValue);
+        const size_t end = std::min(found.size(), at + per);
+        for (; at < end; ++at)
+            data["logInfo"].append(json_entry(found[at]));
+        data["SendOver"] = at >= found.size() && !chunks.never_end ? 1 : 0;
+        const std::string text = json_text(root);
+        uint16_t ack = 0;
+        Bytes body(text.begin(), text.end());
+        if (!f.scripted(io, m.type, ack, body) || !io.reply(ack, body))
+            return true;
+    } while (at < found.size());
+    return true;
+}
+
+} // namespace
+
+std::vector<DeviceLogEntry> seed_device_log()
+{
+    const std::time_t now = std::time(nullptr);
+    std::vector<DeviceLogEntry> log;
+    // Minutes before now, main type, operation, channel, HTTP sub type.
+    struct Seed {
+        int minutes_ago, main_type, operation, channel;
+        const char* sub_type;
+    } seeds[] = {{90, 0, 0, 0, "Power On"},      {75, 3, 2, 0, "Login"},         {60, 1, 12, 0, "Parameter Change"},
+                 {45, 2, 3, 0, "Motion"},        {30, 4, 20, 1, "Record Start"}, {15, 5, 30, 0, "Disk Check"}};
+    for (const Seed& s : seeds) {
+        const std::time_t at = now - std::time_t(s.minutes_ago) * 60;
+        std::tm t{};
+        localtime_r(&at, &t);
+        DeviceLogEntry e;
+        e.year = t.tm_year + 1900;
+        e.month = t.tm_mon + 1;
+        e.day = t.tm_mday;
+        e.hour = t.tm_hour;
+        e.minute = t.tm_min;
+        e.second = t.tm_sec;
+        e.main_type = s.main_type;
+        e.operation = s.operation;
+        e.channel = s.channel;
+        e.http_sub_type = s.sub_type;
+        log.push_back(e);
+    }
+    return log;
+}
+
+bool handle_device_log(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    if (m.type == kJson) {
+        Json::Value req;
+        if (!parse_json(m.payload, req) || !req.isObject() || req["msgType"].asString() != "LOG_getlogInfo")
+            return false;
+        return answer_json_search(f, io, m, req);
+    }
+    if (m.type != kLog)
+        return false;
+    LogQuery q;
+    q.connection = io.connection;
+    q.main = io.main;
+    if (m.payload.size() >= 8)
+        q.session_word = get_u32(m.payload.data());
+    q.word_known = m.payload.size() >= 8 && io.known_word(q.session_word);
+    if (m.payload.size() >= 32)
+        q.condition.assign(m.payload.begin() + 8, m.payload.begin() + 32);
+    const uint16_t refused = q.word_known && m.payload.size() == 32 ? 0 : 1;
+    Bytes body;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.log_queries.push_back(q);
+        if (f.log_records) {
+            body = *f.log_records;
+        } else if (!refused) {
+            const uint8_t* c = q.condition.data();
+            DeviceLogSearch search;
+            search.form = DeviceLogSearch::Form::Query;
+            search.connection = io.connection;
+            search.start = time_text(get_u16(c + 6), c[5], c[4], c[3], c[2], c[1]);
+            search.end = time_text(get_u16(c + 14), c[13], c[12], c[11], c[10], c[9]);
+            search.main_type = int(int32_t(get_u32(c + 16)));
+            search.sub_type = int(int16_t(get_u16(c + 20)));
+            const std::vector<DeviceLogEntry> found =
+                select(f.device_log, key_of(get_u16(c + 6), c[5], c[4], c[3], c[2], c[1]),
+                       key_of(get_u16(c + 14), c[13], c[12], c[11], c[10], c[9]), search.main_type);
+            append_u32(body, uint32_t(found.size()));
+            append_u32(body, uint32_t(kEntry));
+            for (const DeviceLogEntry& e : found) {
+                const Bytes r = entry_record(e);
+                append(body, r.data(), r.size());
+            }
+            search.sent = int(found.size());
+            f.log_searches.push_back(search);
+        }
+    }
+    uint16_t ack = refused;
+    if (ack)
+        body.clear();
+    if (f.scripted(io, m.type, ack, body))
+        io.reply(ack, body);
+    return true;
+}
+
+std::optional<HttpFeatureAnswer> http_device_log(Features::Impl& f, const std::string& path, const std::string& body)
+{
+    if (path != "/API/Maintenance/Log/Search")
+        return std::nullopt;
+    Json::Value req;
+    Bytes raw(body.begin(), body.end());
+    if (!parse_json(raw, req) || !req.isObject() || !req["data"].isObject())
+        return HttpFeatureAnswer{400, "{\"version\":\"1.0\",\"result\":\"failed\",\"error_code\":\"param_error\"}"};
+    const Json::Value& d = req["data"];
+    // Dates as "MM/DD/YYYY", times as "hh:mm:ss".
+    auto when = [](const Json::Value& date, const Json::Value& time, long long& key, std::string& text) {
+        int mo = 0, da = 0, y = 0, h = 0, mi = 0, s = 0;
+        if (!date.isString() || !time.isString() || std::sscanf(date.asCString(), "%d/%d/%d", &mo, &da, &y) != 3 ||
+            std::sscanf(time.asCString(), "%d:%d:%d", &h, &mi, &s) != 3)
+            return false;
+        key = key_of(y, mo, da, h, mi, s);
+        text = time_text(y, mo, da, h, mi, s);
+        return true;
+    };
+    DeviceLogSearch search;
+    search.form = DeviceLogSearch::Form::Http;
+    search.main_type = -1;
+    search.main_type_name = d["main_type"].isString() ? d["main_type"].asString() : std::string();
+    long long from = 0, to = 0;
+    const int code = http_code(search.main_type_name);
+    if (!when(d["start_date"], d["start_time"], from, search.start) || !when(d["end_date"], d["end_time"], to, search.end) ||
+        code == -2) {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.log_searches.push_back(search);
+        return HttpFeatureAnswer{400, "{\"version\":\"1.0\",\"result\":\"failed\",\"error_code\":\"param_error\"}"};
+    }
+    std::vector<DeviceLogEntry> found;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        found = select(f.device_log, from, to, code);
+        search.sent = int(found.size());
+        f.log_searches.push_back(search);
+    }
+    Json::Value root(Json::objectValue);
+    root["version"] = "1.0";
+    root["result"] = "success";
+    Json::Value& list = root["data"]["log"];
+    list = Json::Value(Json::arrayValue);
+    for (const DeviceLogEntry& e : found) {
+        char date[16], time[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%04d", e.month, e.day, e.year);
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", e.hour, e.minute, e.second);
+        Json::Value v(Json::objectValue);
+        v["start_date"] = date;
+        v["start_time"] = time;
+        v["main_type"] = http_name(e.main_type);
+        v["sub_type"] = e.http_sub_type.empty() ? "Operation " + std::to_string(e.operation) : e.http_sub_type;
+        v["channel"] = e.main_type == 2 ? "CH" + std::to_string(e.channel + 1) : std::string();
+        v["user"] = e.user;
+        list.append(v);
+    }
+    return HttpFeatureAnswer{200, json_text(root)};
+}
+
+} // namespace zt_devsim
