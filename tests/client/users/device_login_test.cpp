@@ -525,32 +525,34 @@ TEST_F(DeviceLoginTest, TheFactoryPasswordIsChangedThroughTheDevicesAccountList)
 }
 
 // The address and port in the fields at the moment the device came online
-// name a login remembered meanwhile (the operator picked it while the login
+// name a login remembered meanwhile (the fields were edited while the login
 // ran): that login is updated and the dialog ends, no second row is made.
 TEST_F(DeviceLoginTest, ALoginRememberedWhileTheFieldsWereEditedIsUpdatedAndEndsTheDialog)
 {
     QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
-    // Each byte of the range answer on its own: time to edit the fields.
-    zt_devsim::HttpFaults h;
-    h.reply_faults["/API/Login/Range"] = zt_devsim::HttpReplyFault::Trickle;
-    h.trickle_ms = 15;
-    sim->set_http_faults(h);
-    fill("123456");
-    button()->click();
-    ASSERT_TRUE(clienttest::waitFor([] { return Model_ServiceLocator::zt_nLoginType == 1; }, 30000))
-        << tips()->text().toStdString();
-    // Remembered meanwhile, under the address and port the fields show.
     ZTDevForCMSLogins* logins = Model_ServiceLocator::getDevForCMSLogins();
     ASSERT_TRUE(logins);
-    auto* other = new ZTDevForCMSLogin;
-    other->IP = QStringLiteral("127.0.0.1");
-    other->Port = sim->port();
-    other->realport = sim->port();
-    other->User = QStringLiteral("someone");
-    ASSERT_TRUE(logins->addDev(other));
-    find<QLineEdit>("m_EdtDeviceName")->setText("admin");
-    EXPECT_TRUE(done.isEmpty()) << "still logging in";
+    // Connected before the dialog's own slot: runs first, as the device
+    // reports itself online, after the login step found nothing remembered.
+    Model_ServiceLocator::reSetDevLogin();
+    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
+    ASSERT_TRUE(device);
+    bool added = false;
+    QObject::connect(device, &DeviceIteminfo::sendConnectStatus, dialog.get(), [&](int status, bool, int) {
+        if (status != 1 || added)
+            return;
+        added = true;
+        auto* other = new ZTDevForCMSLogin;
+        other->IP = QStringLiteral("127.0.0.1");
+        other->Port = sim->port();
+        other->realport = sim->port();
+        other->User = QStringLiteral("someone");
+        EXPECT_TRUE(logins->addDev(other));
+    });
+    fill("123456");
+    button()->click();
     ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+    EXPECT_TRUE(added);
     EXPECT_EQ(done.last().at(0).toInt(), 1);
     ClientDatabases::flush();
     EXPECT_EQ(db.sqlcipher("SELECT IP || '|' || Port || '|' || User || '|' || LastLogin FROM TDevForCMSLogin;").trimmed(),
