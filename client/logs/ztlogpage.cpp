@@ -10,6 +10,7 @@
 #include "waitingdialog.h"
 #include "ztaccounttablemodel.h"
 #include "ztdatetimeedit.h"
+#include "ztdeltreeview.h"
 #include "ztequipmentmodel.h"
 #include "ztgroupdata.h"
 #include "ztitemdelegate.h"
@@ -76,6 +77,8 @@ ZTLogPage::~ZTLogPage()
         delete m_pWaiting;
         m_pWaiting = nullptr;
     }
+    if (m_pTreeDelGrp)
+        m_pTreeDelGrp->clearChk();
     if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
         tree->clearChkForLogSearch();
 }
@@ -138,6 +141,9 @@ void ZTLogPage::CreateWidget()
     chLayout->addWidget(m_FilterEdit);
     chLayout->addWidget(m_pTreeGrp);
     m_pInnerTab->addTab(channels, QString());
+    m_pTreeDelGrp = new ZTDelTreeView(m_pInnerTab);
+    named(m_pTreeDelGrp, "m_pTreeDelGrp");
+    m_pInnerTab->addTab(m_pTreeDelGrp, QString());
     auto* localLayout = new QVBoxLayout(m_pTabLocalLog);
     localLayout->setContentsMargins(0, 0, 0, 0);
     localLayout->addWidget(m_pInnerTab);
@@ -274,6 +280,7 @@ void ZTLogPage::SetStyle()
     m_pTreeGrp->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTreeGrp->setMouseTracking(true);
     m_pTreeGrp->resizeColumnToContents(0);
+    m_pTreeDelGrp->settreetype(1);
 }
 
 void ZTLogPage::translateLanguage()
@@ -291,6 +298,7 @@ void ZTLogPage::translateLanguage()
     m_pTabWidget->setTabToolTip(0, LoadStringFromID(470));
     m_pTabWidget->setTabToolTip(1, LoadStringFromID(471));
     m_pInnerTab->setTabText(0, LoadStringFromID(1854));
+    m_pInnerTab->setTabText(1, LoadStringFromID(610));
     pageChange();
     m_pBtnImport->hide();
 
@@ -327,6 +335,12 @@ void ZTLogPage::CreateConnection()
     }
     connect(m_pWaitTimer, &QTimer::timeout, this, &ZTLogPage::stopWaitForDialg);
     connect(m_pTabWidget, &QTabWidget::tabBarClicked, this, &ZTLogPage::tabClicked);
+    // The trees of deleted channels come with the last loading step: a page
+    // made before it takes its tree when the tab is shown.
+    connect(m_pInnerTab, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1 && !m_pTreeDelGrp->model())
+            m_pTreeDelGrp->settreetype(1);
+    });
 }
 
 void ZTLogPage::tabClicked(int tab)
@@ -423,12 +437,24 @@ void ZTLogPage::searchBtnOnClicked()
     m_pModel->updateHeaderData(m_pComMainType->currentIndex(), local);
     if (ZTLog* log = ZTLog::instance())
         log->LogSearchOperation();
-    const bool started = local ? searchLocal() : searchDevice();
+    const bool started = !local ? searchDevice() : m_pInnerTab->currentIndex() == 1 ? searchDeleted() : searchLocal();
     if (started && !m_pWaiting)
         startWaitForDialg(nullptr);
 }
 
 bool ZTLogPage::searchLocal()
+{
+    return searchChannels(false);
+}
+
+bool ZTLogPage::searchDeleted()
+{
+    return searchChannels(true);
+}
+
+// The local logs of the channels checked in the channel tree, or in the tree
+// of deleted channels.
+bool ZTLogPage::searchChannels(bool deleted)
 {
     ZTUser* user = nullptr;
     if (m_pComUser->currentIndex() > 0) {
@@ -446,17 +472,23 @@ bool ZTLogPage::searchLocal()
         return false;
     }
     ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    QList<ztChannelData*> channels = tree ? tree->logSearchCheckLs() : QList<ztChannelData*>();
+    QList<ztChannelData*> channels;
+    if (deleted)
+        channels = m_pTreeDelGrp->getmodelList();
+    else if (tree)
+        channels = tree->logSearchCheckLs();
     const int mainType = m_pComMainType->currentIndex();
     const int subType = m_pComSubType->currentIndex();
-    if (channels.isEmpty() && (mainType == 0 || (mainType == 1 && subType >= 3))) {
+    // Deleted channels have no channel-less operation kinds beyond the first two.
+    const int firstChannelKind = deleted ? 2 : 3;
+    if (channels.isEmpty() && (mainType == 0 || (mainType == 1 && subType >= firstChannelKind))) {
         Msg() << LoadStringFromID(1225);
         return false;
     }
     ZTLog* log = ZTLog::instance();
     if (!log)
         return false;
-    log->getLogs(user, channels, false, subType, start, end, mainType, this);
+    log->getLogs(user, channels, deleted, subType, start, end, mainType, this);
     return true;
 }
 

@@ -24,6 +24,7 @@ class ZTRemoteLogObj;
 class ZTXPComboBox;
 class ZtDateTimeEdit;
 class ZtTreeView;
+class ZTDelTreeView;
 class ztTreeModelProxy;
 
 class ZTLogPage : public QFrame
@@ -80,6 +81,8 @@ private:
     void pageChange();
     void showPage(int page);
     bool searchLocal();
+    bool searchDeleted();
+    bool searchChannels(bool deleted);
     bool searchDevice();
     void showResult(int count);
 
@@ -112,6 +115,7 @@ private:
     QTabWidget* m_pInnerTab = nullptr;
     QLineEdit* m_FilterEdit = nullptr;
     ZtTreeView* m_pTreeGrp = nullptr;
+    ZTDelTreeView* m_pTreeDelGrp = nullptr;
     QListWidget* m_pListDev = nullptr;
     QTableView* m_pTableLog = nullptr;
     QLabel* m_pLabItems = nullptr;

@@ -247,6 +247,15 @@ ztDelTreeModel* Model_ServiceLocator::getDelLogTreeModel()
     return s_delLogTree;
 }
 
+bool Model_ServiceLocator::setDelChannel()
+{
+    if (!s_delLocalTree || !s_delLogTree)
+        return false;
+    s_delLocalTree->updatatree(m_chLs);
+    s_delLogTree->updatatree(m_chLs);
+    return true;
+}
+
 void Model_ServiceLocator::customEvent(QEvent* event)
 {
     auto* e = dynamic_cast<QDataBaseEvent*>(event);

@@ -120,9 +120,13 @@ public:
     // (event 1052), null before; they live as long as the process.
     static ztDelTreeModel* getDelLocalTreeModel();
     static ztDelTreeModel* getDelLogTreeModel();
-    // The channels of deleted devices read at start-up; the models show them
-    // and nothing frees them while the program runs.
+    // The channels of deleted devices read at start-up, then those of the
+    // device deleted last; the models show them and nothing frees them while
+    // the program runs.
     static QList<ztChannelData*> m_chLs;
+    // Both trees of deleted channels take m_chLs (the local playback one
+    // first). False, and nothing taken, while either tree is not built yet.
+    static bool setDelChannel();
     static QString getPlaybackVideoPath();
     static void setPlaybackVideoPath(const QString& path);
 

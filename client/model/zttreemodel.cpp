@@ -49,7 +49,8 @@ ztTreeModel::~ztTreeModel()
     // Views and filter proxies still on the tree drop their indexes before
     // the nodes go.
     beginResetModel();
-    qDeleteAll(m_deletedChannels);
+    qDeleteAll(m_ownedDeletedChannels);
+    m_ownedDeletedChannels.clear();
     m_deletedChannels.clear();
     for (QList<ztGroupData*>* l : m_childGroups)
         delete l;

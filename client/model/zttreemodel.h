@@ -197,7 +197,9 @@ public:
     // stopped and the deleted-channel hooks called with it.
     void delChnByDevID(quint64 deviceId, QList<quint64>& ids);
     // Copies of the channels of the last deleted device (id, name, device,
-    // number, stream, shape, group name and id); the tree owns them.
+    // number, stream, shape, group name and id). They go to the trees of
+    // deleted channels (Model_ServiceLocator::setDelChannel), which keep
+    // them; the tree owns them only while those trees are not built.
     const QList<ztChannelData*>& deletedChannels() const { return m_deletedChannels; }
     // Called for each channel of a deleted device before its node goes (the
     // channel table and other lists of channels that live above this layer).
@@ -246,6 +248,7 @@ public:
     qint64 m_curAlarmStrategyId = -1;
     qint64 m_curRecordStrategyId = -1;
     QList<ztChannelData*> m_deletedChannels;
+    QList<ztChannelData*> m_ownedDeletedChannels; // not taken by the deleted-channel trees
     QMap<int, DeletedChannelHook> m_deletedChannelHooks;
     int m_nextHook = 1;
     bool m_bSmartSearch = false;

@@ -2,6 +2,7 @@
 #include "zttreemodel.h"
 
 #include "deviceiteminfo.h"
+#include "model_servicelocator.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
@@ -53,7 +54,8 @@ void ztTreeModel::removeDeletedChannelHook(int id)
 
 void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
 {
-    qDeleteAll(m_deletedChannels);
+    qDeleteAll(m_ownedDeletedChannels);
+    m_ownedDeletedChannels.clear();
     m_deletedChannels.clear();
     ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
     const QList<ztChannelData*> all = m_channels.values();
@@ -87,6 +89,17 @@ void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
         c->deleteLater();
     }
     updateTreeForLocalRecordStategyID(m_curRecordStrategyId);
+    if (m_deletedChannels.isEmpty())
+        return;
+    // The trees of deleted channels show them from now on. Before the start-up
+    // read built those trees, m_chLs is that read's and stays untouched; the
+    // rows are in the database for the next start.
+    if (Model_ServiceLocator::getDelLocalTreeModel() && Model_ServiceLocator::getDelLogTreeModel()) {
+        Model_ServiceLocator::m_chLs = m_deletedChannels;
+        Model_ServiceLocator::setDelChannel();
+    } else {
+        m_ownedDeletedChannels = m_deletedChannels;
+    }
 }
 
 void ztTreeModel::delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds)

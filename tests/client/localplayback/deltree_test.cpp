@@ -1,9 +1,16 @@
 // Channels of deleted devices: the rows the device deletion writes, the two
-// trees the registry builds from them at the next start, the trees' nodes and
-// checks, and which view relays which model's month-search requests.
+// trees the registry builds from them at the next start and the channels a
+// deletion adds to them at once, the trees' nodes and checks, which view
+// relays which model's month-search requests, and the log page's search of
+// the checked deleted channels.
 #include "model_test_env.h"
 
 #include "inprocess_test.h"
+#include "popup_spy.h"
+#include "qlogevent.h"
+#include "ztlocallogsmodel.h"
+#include "ztlogpage.h"
+#include "cxmllanguage.h"
 #include "model_servicelocator.h"
 #include "ztchanneldata.h"
 #include "ztdelgroupchannel.h"
@@ -15,7 +22,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +324,78 @@ TEST(DeletedChannels, EachViewRelaysItsOwnModel)
     none.clearChk();
     EXPECT_EQ(local.getmodelList().size(), 1);
     local.clearChk();
+}
+
+// A device deleted while the program runs joins both trees at once, under its
+// group, after the channels of an earlier deletion; the nodes' copies outlive
+// the device's channel nodes.
+TEST(DeletedChannels, ADeviceDeletedWhileRunningJoinsBothTreesAtOnce)
+{
+    Session run(3);
+    run.deleteDevice(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return run.sql(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=2;")) == "0"; }));
+    run.deleteDevice(3);
+    ASSERT_TRUE(clienttest::waitFor([&] { return run.sql(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=3;")) == "0"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channelNames(Model_ServiceLocator::m_chLs), (QStringList{"Device 3_CH1", "Device 3_CH2"}));
+    for (ztDelTreeModel* m : {Model_ServiceLocator::getDelLocalTreeModel(), Model_ServiceLocator::getDelLogTreeModel()}) {
+        const QModelIndex head = m->index(0, 0);
+        ASSERT_EQ(m->rowCount(head), 2);
+        EXPECT_EQ(names(*m, head), (QStringList{"Device 2", "Device 3"}));
+        EXPECT_EQ(names(*m, m->index(0, 0, head)), (QStringList{"Device 2_CH1", "Device 2_CH2"}));
+        EXPECT_EQ(names(*m, m->index(1, 0, head)), (QStringList{"Device 3_CH1", "Device 3_CH2"}));
+        EXPECT_EQ(m->channels().size(), 4);
+        for (ztChannelData* c : m->channels())
+            EXPECT_FALSE(c->m_groupName.isEmpty());
+    }
+    // The device left in the tree is not among them.
+    for (ztChannelData* c : Model_ServiceLocator::getDelLogTreeModel()->channels())
+        EXPECT_NE(c->m_deviceId, 1u);
+}
+
+// The log page's tab of deleted channels: the alarm logs of the channels
+// checked there, named by their kept group; nothing checked is refused.
+TEST(DeletedChannels, TheLogPageSearchesTheCheckedDeletedChannels)
+{
+    Session run(2);
+    run.deleteDevice(2);
+    ASSERT_TRUE(clienttest::waitFor([&] { return Model_ServiceLocator::getDelLogTreeModel()->channels().size() == 2; }));
+    const ztChannelData* gone = Model_ServiceLocator::getDelLogTreeModel()->channels().first();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    int code = -1;
+    run.registry->dbs().sqlite3Alarm(
+        QStringLiteral("INSERT INTO TAlarmLog (UserID, GroupID, GroupChannelID, HappenTime, LogType, Content, Comment) "
+                       "VALUES (0, %1, %2, '%3 10:00:00', 1, 0, 'kept'), (0, %1, %4, '%3 11:00:00', 1, 0, 'other');")
+            .arg(gone->m_groupId)
+            .arg(gone->m_id)
+            .arg(day)
+            .arg(gone->m_id + 1000),
+        &code);
+    ASSERT_EQ(code, 0);
+
+    ZTLogPage page(nullptr);
+    auto* inner = page.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_TRUE(inner);
+    ASSERT_EQ(inner->count(), 2);
+    EXPECT_EQ(inner->tabText(1), LoadStringFromID(610));
+    inner->setCurrentIndex(1);
+    auto* tree = page.findChild<ZTDelTreeView*>(QStringLiteral("m_pTreeDelGrp"));
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->model(), Model_ServiceLocator::getDelLogTreeModel());
+    auto* search = page.findChild<QPushButton*>(QStringLiteral("m_pBtnSearch"));
+    zt_fake::PopupSpy popups;
+    search->click();
+    EXPECT_TRUE(popups.showedText(1225)) << "no deleted channel checked";
+
+    QAbstractItemModel* m = tree->model();
+    const QModelIndex channel = m->index(0, 0, m->index(0, 0, m->index(0, 0)));
+    ASSERT_EQ(channel.data().toString(), gone->m_name);
+    ASSERT_TRUE(m->setData(channel, Qt::Checked, Qt::CheckStateRole));
+    search->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return page.logModel()->itemCount() == 1; }, 30000));
+    const ZTLogBaseClass* row = page.logModel()->getLogForIndex(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->channelName, gone->m_name);
+    EXPECT_EQ(row->groupName, QStringLiteral("Device 2"));
+    EXPECT_EQ(row->contentText, QStringLiteral("kept"));
 }
