@@ -122,6 +122,10 @@ options:
                    today so far: each day a continuous file at 08:00 and
                    19:15 and a motion file at 12:30 (record types 1 and 4,
                    the search's normal and motion bits)
+  --playback-real-time
+                   remote playback sends its frames at the pace of their
+                   recorded times (by default as fast as the client takes
+                   them: a file of a minute plays in about two seconds)
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
   --fleet N        N identities with profiles and accounts of their own
@@ -178,6 +182,7 @@ int main(int argc, char** argv)
     int fisheye_channel = -1;
     bool audio = false;
     bool labelled = false;
+    bool playback_real_time = false;
     int recorded_days = 0;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
@@ -234,6 +239,8 @@ int main(int argc, char** argv)
             ok = recorded_days >= 0 && recorded_days <= 31;
         } else if (a == "--labelled") {
             labelled = true;
+        } else if (a == "--playback-real-time") {
+            playback_real_time = true;
         } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
             fisheye_channel = std::atoi(v.c_str());
             ok = fisheye_channel >= 0;
@@ -314,6 +321,7 @@ int main(int argc, char** argv)
             c.audio = audio;
             c.fisheye_channel = fisheye_channel;
             c.labelled_streams = labelled;
+            c.playback_real_time = playback_real_time;
             c.print_live_log = verbose;
             if (i + 1 == face_device) {
                 // Face alarms: bit 6 of the first word of ControlBitArray.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <thread>
 
 namespace zt_devsim {
 
@@ -144,6 +145,31 @@ bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
         return false;
     uint16_t ack = 0;
     Bytes out;
+    std::vector<int> asked; // the channels of the request
+    if (m.payload.size() >= 136) {
+        const uint8_t* q = m.payload.data();
+        if (m.sub == 102) {
+            for (int w = 0; w < 8; ++w) {
+                const uint32_t word = w == 0 ? get_u32(q) : get_u32(q + 24 + 4 * (w - 1));
+                for (int bit = 0; bit < 32; ++bit)
+                    if (word & (1u << bit))
+                        asked.push_back(w * 32 + bit);
+            }
+        } else {
+            asked.push_back(int(get_u32(q)));
+        }
+    }
+    std::optional<Script> by_channel;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        for (int ch : asked) {
+            auto it = f.search_scripts.find(ch);
+            if (it != f.search_scripts.end()) {
+                by_channel = it->second;
+                break;
+            }
+        }
+    }
     if (m.payload.size() < 136 || !f.recordings) {
         ack = 1;
     } else {
@@ -158,15 +184,8 @@ bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
             outline = f.outline_size;
         }
         if (m.sub == 102) {
-            std::vector<int> channels;
-            for (int w = 0; w < 8; ++w) {
-                const uint32_t word = w == 0 ? get_u32(q) : get_u32(q + 24 + 4 * (w - 1));
-                for (int bit = 0; bit < 32; ++bit)
-                    if (word & (1u << bit))
-                        channels.push_back(w * 32 + bit);
-            }
             if (b.month >= 1 && b.month <= 12)
-                for (const auto& kv : month_days(*f.recordings, channels, b.year, b.month)) {
+                for (const auto& kv : month_days(*f.recordings, asked, b.year, b.month)) {
                     Bytes entry(12, 0);
                     put_u16(entry.data() + 4, uint16_t(b.year));
                     entry[6] = uint8_t(b.month);
@@ -193,7 +212,34 @@ bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
             }
         }
     }
-    if (f.scripted(io, m.type, ack, out))
+    std::string line = m.sub == 102 ? "search month ch=" : "search day ch=";
+    for (size_t i = 0; i < asked.size(); ++i)
+        line += (i ? "," : "") + std::to_string(asked[i]);
+    bool answer = true;
+    if (by_channel) {
+        if (by_channel->delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(by_channel->delay_ms));
+        if (by_channel->close) {
+            io.close();
+            answer = false;
+        } else if (by_channel->silent) {
+            answer = false;
+        } else {
+            if (by_channel->ack)
+                ack = by_channel->ack;
+            if (by_channel->payload)
+                out = *by_channel->payload;
+        }
+    }
+    answer = answer && f.scripted(io, m.type, ack, out);
+    line += !answer ? " withheld" : ack ? " refused=" + std::to_string(ack) : " answered";
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.search_log.push_back(line);
+    }
+    if (f.cfg.print_live_log)
+        std::fprintf(stderr, "devsim %s: %s\n", f.cfg.name.c_str(), line.c_str());
+    if (answer)
         io.reply(ack, ack == 0 ? out : Bytes());
     return true;
 }

@@ -165,10 +165,23 @@ void Features::script(uint16_t main_type, const Script& s)
     d_->scripts[main_type] = s;
 }
 
+void Features::script_search_channel(int channel, const Script& s)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->search_scripts[channel] = s;
+}
+
 void Features::clear_scripts()
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->scripts.clear();
+    d_->search_scripts.clear();
+}
+
+std::vector<std::string> Features::search_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->search_log;
 }
 
 void Features::set_json_replies(const std::vector<std::string>& texts)

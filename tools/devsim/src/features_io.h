@@ -49,6 +49,8 @@ struct Features::Impl {
     std::string param_dir;
     std::unique_ptr<ParamRecords> records; // off until enabled
     std::map<uint16_t, Script> scripts;
+    std::map<int, Script> search_scripts; // by channel
+    std::vector<std::string> search_log;
     std::vector<std::string> json_replies{"{\"version\":\"1.0\",\"result\":\"success\",\"data\":{}}"};
     std::vector<Bytes> items723;
     uint32_t code367 = 0;

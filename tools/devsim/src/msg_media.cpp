@@ -18,6 +18,9 @@ PrivateLink link_of(Device::Impl& d, Device::Impl::Conn& c)
     l.send_mu = &c.send_mu;
     l.stop = &c.stop;
     l.v1_encrypted = d.cfg.v1_frames_encrypted;
+    l.real_time = d.cfg.playback_real_time;
+    if (d.cfg.print_live_log)
+        l.log_name = d.cfg.name;
     l.word_known = [&d](uint32_t w) {
         std::lock_guard<std::mutex> lk(d.mu);
         return d.session_words.count(w) > 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -30,6 +31,7 @@ struct MediaSessions::Impl {
     std::set<int> talk_fds; // their sockets
     std::vector<ThumbnailAnswer> thumbnails;
     int thumbnail_refused = 0;
+    int end_generation = 0; // raised by end_playbacks()
     template <class F> void record(F&& f)
     {
         {
@@ -52,6 +54,11 @@ void MediaSessions::set_faults(const MediaFaults& f)
     d_->dropped = false;
     d_->stalled = false;
     d_->paused = false;
+}
+
+void MediaSessions::end_playbacks()
+{
+    d_->record([&] { ++d_->end_generation; });
 }
 
 MediaFaults MediaSessions::faults() const
@@ -519,9 +526,22 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     std::vector<size_t> picks = pick(frames, begin, end, key_mode ? 1 : 0);
     size_t k = 0;
     bool done = false;
+    const bool real_time = link.l().real_time;
+    int end_generation;
+    {
+        std::lock_guard<std::mutex> lk(s.d_.mu);
+        end_generation = s.d_.end_generation;
+    }
+    // Asked to end at once (end_playbacks): the rest of the file is skipped.
+    auto ended_on_demand = [&] {
+        std::lock_guard<std::mutex> lk(s.d_.mu);
+        return s.d_.end_generation != end_generation;
+    };
     std::thread sender([&] {
         int sent_frames = 0;
-        bool end_sent = false, stalled = false;
+        bool end_sent = false, stalled = false, ended = false;
+        uint64_t paced_from = 0; // device time of the last frame sent (0: none yet)
+        auto pace_start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lk(mu);
         if (picks.empty()) {
             lk.unlock();
@@ -538,9 +558,14 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return done || ack || ((want || owed > 0) && k < picks.size()) || (!end_sent && k >= picks.size()); });
             if (done)
                 break;
+            if (!ended && k < picks.size() && ended_on_demand()) {
+                k = picks.size();
+                ended = true;
+            }
             if (ack) {
                 ack = false;
                 end_sent = false;
+                paced_from = 0;
                 lk.unlock();
                 bool ok = link.send_unit(1, nullptr);
                 s.sent(nullptr, 1);
@@ -565,7 +590,27 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                 --owed;
             const Bytes& f = frames[picks[k++]];
             started = true;
+            const int pace_speed = speed;
             lk.unlock();
+            if (real_time) {
+                // Each frame waits its distance in device time from the one
+                // before; gaps between files are not waited for, faster and
+                // backward modes divide the distance by their factor.
+                const uint64_t t = frame_time(f);
+                const uint64_t gap = paced_from > t ? paced_from - t : t - paced_from;
+                const uint64_t factor = uint64_t(pace_speed > 0 ? 2 * pace_speed : pace_speed < 0 ? -2 * pace_speed : 1);
+                const auto now = std::chrono::steady_clock::now();
+                if (paced_from != 0 && gap / factor <= 2000000) {
+                    pace_start += std::chrono::microseconds(gap / factor);
+                    if (pace_start > now)
+                        std::this_thread::sleep_until(pace_start);
+                    else
+                        pace_start = now;
+                } else {
+                    pace_start = now;
+                }
+                paced_from = t;
+            }
             const bool ok = link.send_unit(0, &f);
             if (ok)
                 s.sent(&f, 0);
@@ -833,6 +878,9 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
             channel = int(get_u32(payload.data() + 4));
         }
         code = f.playback_result;
+        auto refused = f.playback_channel_results.find(channel);
+        if (!code && refused != f.playback_channel_results.end())
+            code = refused->second;
     } else if (t == 141) {
         well_formed = payload.size() >= 4;
         word = well_formed ? get_u32(payload.data()) : 0;
@@ -898,14 +946,28 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
     rh.sub = open.sub;
     rh.seq = open.seq;
     rh.ack = code;
+    if (code != 0 && (t == kPlayOpen || t == kKeyPlayOpen) && !pl.log_name.empty())
+        std::fprintf(stderr, "devsim %s: playback refused ch=%d code=%u\n", pl.log_name.c_str(), channel, unsigned(code));
     if (!link.send_msg(rh, {}, talk && f.talk_encrypt_frames) || code != 0) {
         if (talk && code == 0)
             d.record([&] { d.talking.erase(channel); });
         return;
     }
     Session s(link, d, index);
-    if (t == kPlayOpen || t == kKeyPlayOpen)
+    if (t == kPlayOpen || t == kKeyPlayOpen) {
+        if (!pl.log_name.empty())
+            std::fprintf(stderr, "devsim %s: playback open ch=%d\n", pl.log_name.c_str(), channel);
         serve_playback(link, s, open, payload, channel);
+        if (!pl.log_name.empty()) {
+            size_t frames = 0;
+            {
+                std::lock_guard<std::mutex> lk(d.mu);
+                for (const MediaSentUnit& u : d.sessions[index].sent)
+                    frames += u.kind != 0;
+            }
+            std::fprintf(stderr, "devsim %s: playback close ch=%d frames=%zu\n", pl.log_name.c_str(), channel, frames);
+        }
+    }
     else if (talk)
         serve_talk(link, s, d, open, channel);
     else if (t == kPicture)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace zt_devsim {
 
@@ -21,6 +22,8 @@ struct PrivateLink {
     std::mutex* send_mu = nullptr;
     const std::atomic<bool>* stop = nullptr;
     bool v1_encrypted = true;
+    bool real_time = false; // playback paced by the frames' device times
+    std::string log_name;   // non-empty: playback opens and closes go to standard error under this name
     std::function<bool(uint32_t)> word_known;
     Recordings* recordings = nullptr;
     MediaSessions* sessions = nullptr;

@@ -177,6 +177,10 @@ struct DeviceConfig {
     uint16_t width = 640, height = 360;
     uint8_t codec = 1;
     int record_frames = 100; // frames of a playback or download before its end
+    // Private-protocol playback sends its frames at the pace of their
+    // device times (a recorder reading its disk for a viewer), not as fast
+    // as the socket takes them; faster and backward modes divide the gaps.
+    bool playback_real_time = false;
     bool stamp_frames = false; // frames of set_frames() carry their send time (latency probes)
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
     // Live streams.
@@ -186,7 +190,7 @@ struct DeviceConfig {
     std::string media_cache_dir;     // empty: $ZT_TEST_CACHE_DIR/zt_devsim, else ~/.cache/zt_devsim
     bool udp = true;                 // UDP live streams on the same port number
     bool record_sent = true;         // keep a digest of every live frame sent (sent_frames)
-    bool print_live_log = false;     // also write each live_log() line to standard error
+    bool print_live_log = false;     // also write each live_log() line, the playbacks' opens and closes and the record searches to standard error
     // Called on a live stream's thread (either protocol) before each picture
     // goes out, with its number in the stream; a test may hold the stream
     // there until the client has taken what came before.

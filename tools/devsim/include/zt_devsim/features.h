@@ -37,7 +37,8 @@
  *   first. Every command is logged (ptz_commands), also on standard error
  *   as "ptz <code> ch <channel> arg <arg1>".
  * - Script: by main type, a result code, a delay, silence, a close, or a
- *   payload of the test's own instead of the device's answer.
+ *   payload of the test's own instead of the device's answer; record
+ *   searches also by channel (script_search_channel).
  * Every request is recorded in Device::messages() as received. While a
  * test's request handler is set (Device::set_request_handler) it answers
  * these messages instead.
@@ -147,7 +148,16 @@ public:
 
     // By main type (of the request); clear with an empty map.
     void script(uint16_t main_type, const Script& s);
+    // Record searches (111, 112) of one channel: its day searches, and month
+    // searches whose channels include it (the first such channel's script).
+    // A delay holds the connection as a busy recorder does: answers asked
+    // after it wait too. Cleared by clear_scripts.
+    void script_search_channel(int channel, const Script& s);
     void clear_scripts();
+    // One line per record search received, in order: "search day ch=N
+    // answered|refused=R|withheld" or "search month ch=A,B,.. ..." (the
+    // channels of the mask).
+    std::vector<std::string> search_log() const;
 
     void set_json_replies(const std::vector<std::string>& texts);
 

@@ -10,6 +10,8 @@
  *   the range gives a no-data mark (kind 2). 123 and 405 reposition, 124
  *   changes the play mode (key frames with skips, backwards); a repositioning
  *   and a play-mode change before the first frame are acknowledged (kind 1).
+ *   With DeviceConfig::playback_real_time the frames go out at the pace of
+ *   their device times; end_playbacks() ends every running playback at once.
  * - Talk answers the open (busy: result 20 while the channel talks), keeps
  *   the client's audio and, in full duplex, old and analogue mode, sends a
  *   1 kHz A-law tone; in half duplex it sends a keep-alive every second.
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,9 @@ namespace zt_devsim {
 
 struct MediaFaults {
     uint16_t playback_result = 0; // non-zero: refuse every playback open
+    // Playback opens of these channels refused with their code (50 no
+    // authority, 322 busy with a playback of its own, 68 no bandwidth left).
+    std::map<int, uint16_t> playback_channel_results;
     uint16_t download_result = 0;
     uint16_t picture_result = 0;  // refuse the first picture_refusals picture requests (0: all)
     int picture_refusals = 0;
@@ -117,6 +123,9 @@ public:
     // The device ends every open talk (its own menu took the line): the
     // talk sockets close. Returns how many talks it ended.
     int close_talks();
+    // Every running playback reaches the end of its file now: it sends its
+    // end mark (kind 4) and nothing more.
+    void end_playbacks();
     bool wait(const std::function<bool(const std::vector<MediaSession>&)>& ready,
               std::chrono::milliseconds timeout) const;
 
