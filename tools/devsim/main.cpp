@@ -123,9 +123,10 @@ options:
                    19:15 and a motion file at 12:30 (record types 1 and 4,
                    the search's normal and motion bits)
   --playback-real-time
-                   remote playback sends its frames at the pace of their
-                   recorded times (by default as fast as the client takes
-                   them: a file of a minute plays in about two seconds)
+                   remote playback over the private protocol sends its
+                   frames at the pace of their recorded times, two seconds
+                   ahead at most (by default as fast as the socket takes
+                   them); the stream protocol's batches keep the client's pace
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys)
   --fleet N        N identities with profiles and accounts of their own

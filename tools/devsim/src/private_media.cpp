@@ -540,8 +540,10 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     std::thread sender([&] {
         int sent_frames = 0;
         bool end_sent = false, stalled = false, ended = false;
-        uint64_t paced_from = 0; // device time of the last frame sent (0: none yet)
-        auto pace_start = std::chrono::steady_clock::now();
+        uint64_t paced_from = 0;  // device time of the last frame sent (0: none yet)
+        uint64_t pace_origin = 0; // device time the pace began at ...
+        auto pace_start = std::chrono::steady_clock::now(); // ... and when
+        int paced_speed = 0;
         std::unique_lock<std::mutex> lk(mu);
         if (picks.empty()) {
             lk.unlock();
@@ -593,22 +595,22 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             const int pace_speed = speed;
             lk.unlock();
             if (real_time) {
-                // Each frame waits its distance in device time from the one
-                // before; gaps between files are not waited for, faster and
+                // The device time sent keeps at most two seconds ahead of
+                // the time since the pace began (a recorder's read-ahead,
+                // so the player has frames in hand); a gap between files or
+                // a change of mode starts the pace again, faster and
                 // backward modes divide the distance by their factor.
                 const uint64_t t = frame_time(f);
-                const uint64_t gap = paced_from > t ? paced_from - t : t - paced_from;
                 const uint64_t factor = uint64_t(pace_speed > 0 ? 2 * pace_speed : pace_speed < 0 ? -2 * pace_speed : 1);
-                const auto now = std::chrono::steady_clock::now();
-                if (paced_from != 0 && gap / factor <= 2000000) {
-                    pace_start += std::chrono::microseconds(gap / factor);
-                    if (pace_start > now)
-                        std::this_thread::sleep_until(pace_start);
-                    else
-                        pace_start = now;
-                } else {
-                    pace_start = now;
+                const uint64_t step = paced_from > t ? paced_from - t : t - paced_from;
+                if (paced_from == 0 || step / factor > 2000000 || pace_speed != paced_speed) {
+                    pace_origin = t;
+                    pace_start = std::chrono::steady_clock::now();
+                    paced_speed = pace_speed;
                 }
+                const uint64_t ahead = pace_origin > t ? pace_origin - t : t - pace_origin;
+                std::this_thread::sleep_until(pace_start + std::chrono::microseconds(ahead / factor) -
+                                              std::chrono::seconds(2));
                 paced_from = t;
             }
             const bool ok = link.send_unit(0, &f);

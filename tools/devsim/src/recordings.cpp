@@ -414,7 +414,20 @@ bool serve_recorded_open(Recordings& rec, StreamIo io, int type, const Json::Val
     if (!io.reply(type, rb) || result != 200)
         return true;
     const int batch = body.get("need_frame_num", 0).asInt();
-    io.spawn([&d, io, picks = std::move(picks), held, batch, index, faults] {
+    const std::string log_name = type == 2 && d.cfg.print_live_log ? d.cfg.name : std::string();
+    if (!log_name.empty())
+        std::fprintf(stderr, "devsim %s: playback open ch=%d\n", log_name.c_str(), channel);
+    io.spawn([&d, io, picks = std::move(picks), held, batch, index, faults, log_name, channel] {
+        // Whichever way the stream ends, the verbose log says so.
+        struct Closed {
+            const std::string& name;
+            int channel;
+            ~Closed()
+            {
+                if (!name.empty())
+                    std::fprintf(stderr, "devsim %s: playback close ch=%d\n", name.c_str(), channel);
+            }
+        } closed{log_name, channel};
         const std::vector<Bytes>& frames = *held;
         Json::Value ok;
         ok["result"] = 200;

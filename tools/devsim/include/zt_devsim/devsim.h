@@ -178,8 +178,9 @@ struct DeviceConfig {
     uint8_t codec = 1;
     int record_frames = 100; // frames of a playback or download before its end
     // Private-protocol playback sends its frames at the pace of their
-    // device times (a recorder reading its disk for a viewer), not as fast
-    // as the socket takes them; faster and backward modes divide the gaps.
+    // device times, at most two seconds ahead (a recorder reading ahead
+    // for a viewer), not as fast as the socket takes them; faster and
+    // backward modes divide the distances.
     bool playback_real_time = false;
     bool stamp_frames = false; // frames of set_frames() carry their send time (latency probes)
     bool v1_frames_encrypted = true; // private-protocol V1 frames in GCM mode
