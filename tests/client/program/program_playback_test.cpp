@@ -218,8 +218,9 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
         return log.size() >= 2;
     }, kWaitMs));
     ASSERT_GE(log.size(), 2) << log.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(log.at(0).startsWith(QLatin1String("3|IP Camera 1"))) << log.at(0).toStdString();
-    EXPECT_TRUE(log.at(1).startsWith(QLatin1String("4|IP Camera 1"))) << log.at(1).toStdString();
+    // A start and a stop of the same, named channel.
+    EXPECT_TRUE(log.at(0).startsWith(QLatin1String("3|")) && log.at(0).size() > 2) << log.at(0).toStdString();
+    EXPECT_EQ(log.at(1), QStringLiteral("4|") + log.at(0).mid(2));
 
     // Playing again, then the live page: the switch stops the window.
     const int before = opens();
