@@ -843,7 +843,7 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
                    panelOff.copy(QRect(soundButton - QPoint(14, 14), QSize(28, 28)));
         }, kWaitMs)) << describe(x, QStringLiteral("live-sound-on"));
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return run.output().contains(QStringLiteral("\"IP Camera 2_Recorder 1\" opensound")); }, kWaitMs));
+            [&] { return run.output().contains(QStringLiteral("\"Analog 2_Recorder 1\" opensound")); }, kWaitMs));
         x.grab().save(outputDir() + QStringLiteral("/live-page-sound-on.png"));
         saveOutput(run, QStringLiteral("live-page-first-run"));
 
@@ -900,9 +900,9 @@ TEST(ProgramLivePage, ATreeChannelPlaysAndTheGridComesBackAtTheNextStart)
     }, kWaitMs)) << describe(x, QStringLiteral("live-restored-selection"));
     // The selected tile's sound is on again, the other's stays off.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return again.output().contains(QStringLiteral("\"IP Camera 2_Recorder 1\" opensound")); }, kWaitMs))
+        [&] { return again.output().contains(QStringLiteral("\"Analog 2_Recorder 1\" opensound")); }, kWaitMs))
         << again.output().right(3000).toStdString();
-    EXPECT_FALSE(again.output().contains(QStringLiteral("\"IP Camera 1_Recorder 1\" opensound")));
+    EXPECT_FALSE(again.output().contains(QStringLiteral("\"Analog 1_Recorder 1\" opensound")));
     x.grab().save(outputDir() + QStringLiteral("/live-page-restored.png"));
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
