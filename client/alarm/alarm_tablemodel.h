@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVector>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

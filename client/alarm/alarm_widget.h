@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QTableView>
 #include <QWidget>
+#include <QDateTime>
 
 class QCheckBox;
 class QModelIndex;

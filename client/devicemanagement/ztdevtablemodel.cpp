@@ -8,6 +8,7 @@
 #include "zttreemodel.h"
 
 #include <QMutex>
+#include <QCoreApplication>
 
 namespace {
 QMutex s_createMutex;

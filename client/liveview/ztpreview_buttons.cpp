@@ -16,6 +16,7 @@
 #include "ztvolumewidget.h"
 
 #include <QToolButton>
+#include <QButtonGroup>
 
 void ZTPreview::chooseStartStream()
 {

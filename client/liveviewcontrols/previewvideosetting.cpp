@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QCoreApplication>
 
 #include <cmath>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QStyle>
 
 namespace {
 

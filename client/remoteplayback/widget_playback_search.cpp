@@ -28,6 +28,7 @@
 #include "sstoolbutton.h"
 #include <QStackedWidget>
 #include <QTimer>
+#include <QCoreApplication>
 
 namespace {
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtDebug>
+#include <QWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>

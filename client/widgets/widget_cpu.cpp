@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtDebug>
+#include <QCoreApplication>
 
 #include <cmath>
 
