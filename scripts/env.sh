@@ -7,6 +7,9 @@ export ZT_JOBS=${ZT_JOBS:-$(nproc)}
 zt_configure() { # <build dir> <cmake args...>
   local dir=$1; shift
   local launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # With ccache, no precompiled headers: they hold their checkout's absolute
+  # paths, so a fresh clone would miss the cache for every object over them.
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=${ZT_NO_PCH:-ON})
   cmake -S "$ZT_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
