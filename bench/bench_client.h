@@ -11,10 +11,14 @@
 #include "ztuser.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -81,4 +85,38 @@ inline void startServices(bool asAdministrator)
         Model_ServiceLocator::setCurUser(&admin);
     }
     Model_ServiceLocator::createServices();
+}
+
+// The event loop for ms milliseconds.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until f() holds, false after ms milliseconds.
+template <class F>
+bool waitFor(F f, int ms, int stepMs = 20)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f()) {
+        if (t.elapsed() > ms)
+            return false;
+        runFor(stepMs);
+    }
+    return true;
+}
+
+// Seconds of media ffprobe reads in a file, -1 when it cannot read it.
+inline double probeSeconds(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double d = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? d : -1;
 }

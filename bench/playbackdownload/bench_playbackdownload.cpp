@@ -188,36 +188,6 @@ double reference(int port, char which, const std::string& path, uint64_t expecte
     return got == expected ? s : 0;
 }
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class F>
-bool waitFor(F f, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!f()) {
-        if (t.elapsed() > ms)
-            return false;
-        runFor(5);
-    }
-    return true;
-}
-
-double probeSeconds(const QString& path)
-{
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double d = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? d : -1;
-}
 
 // A day search through the facade, as the page asks it; the segments as the
 // page reads them. The session stays open: the downloads name its indexes.
@@ -246,7 +216,7 @@ public:
         p.user = this;
         p.json = json.constData();
         handle = facade->searchRecordByDay(p);
-        return handle && waitFor([this] { return ended; }, 60000);
+        return handle && waitFor([this] { return ended; }, 60000, 5);
     }
 
 protected:
@@ -294,7 +264,7 @@ Run byFile(ztChannelData* channel, QList<_recfile_info_t> records, const QString
     QElapsedTimer t;
     t.start();
     dlg.downloadFile();
-    if (!dlg.runActive() || !waitFor([&] { return !dlg.runActive(); }, 600000))
+    if (!dlg.runActive() || !waitFor([&] { return !dlg.runActive(); }, 600000, 5))
         return r;
     const double s = t.nsecsElapsed() / 1e9;
     for (int row = 0; row < records.size(); ++row)
@@ -323,7 +293,7 @@ Run byTime(ztChannelData* channel, const QList<_recfile_info_t>& records, const 
     QElapsedTimer t;
     t.start();
     dlg.downloadFile();
-    if (dlg.runningCount() != 1 || !waitFor([&] { return !dlg.runActive(); }, 600000))
+    if (dlg.runningCount() != 1 || !waitFor([&] { return !dlg.runActive(); }, 600000, 5))
         return r;
     const double s = t.nsecsElapsed() / 1e9;
     if (dlg.progressBar(0)->value() == 100 && QFileInfo(dlg.targetPath(0)).size() > 0) {
@@ -412,7 +382,7 @@ int main(int argc, char** argv)
     device->m_Port = device->m_MediaPort = s.device_port;
     device->m_Address = QStringLiteral("127.0.0.1");
     device->login(false, true, QString());
-    if (!waitFor([&] { return device->isOnlineDev() && device->m_Channels.size() == 2; }, 30000)) {
+    if (!waitFor([&] { return device->isOnlineDev() && device->m_Channels.size() == 2; }, 30000, 5)) {
         std::fprintf(stderr, "the recorder did not come online with its channels\n");
         return 1;
     }
