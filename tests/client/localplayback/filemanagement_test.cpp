@@ -528,14 +528,27 @@ TEST_F(FilePage, SearchesByChannelTypeAndTime)
         popups.clear();
         if (c.choice)
             choose(QString::fromUtf8(c.choice));
+        const QStringList before = tab(c.tab)->pictureView()->files();
         search(c.tab, c.searchIn, c.typeIndex, c.from, c.to);
-        EXPECT_EQ(sorted(tab(c.tab)->pictureView()->files()), sorted(c.found));
+        // A refused search leaves the last result as it was.
+        const bool refused = c.message == 641 || c.message == 485;
+        EXPECT_EQ(sorted(tab(c.tab)->pictureView()->files()), sorted(refused ? before : c.found));
         if (c.message)
             EXPECT_TRUE(popups.showedText(c.message)) << popups.lastText().toStdString();
         else
             EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
         EXPECT_EQ(page->treeView()->isEnabled(), c.searchIn == 0);
     }
+    // A record of a deleted device is not converted: it has no device.
+    ZTPictureView* videos = tab(1)->pictureView();
+    ASSERT_EQ(videos->files(), QStringList{r4});
+    QTest::mouseClick(videos, Qt::LeftButton, Qt::NoModifier, videos->cellRect(0).center());
+    popups.clear();
+    answerFileDialog(roots.path() + "/converted.mp4");
+    page->findChild<SSToolButton*>(QStringLiteral("m_pSaveAsBtn"))->click();
+    EXPECT_TRUE(popups.showedText(635)) << popups.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(roots.path() + "/converted.mp4"));
+
     // Both tabs follow one tree click.
     choose("Hall");
     for (int i = 0; i < 2; ++i) {
@@ -617,6 +630,7 @@ TEST_F(FilePage, DeleteTakesTheRecordsPictureAndCopiesGoToTheTarget)
     search(0, 0, 0, from, to);
     ZTPictureView* view = tab(0)->pictureView();
     ASSERT_EQ(view->files().size(), 3);
+    page->grab().save(QString::fromUtf8(::testing::TempDir().c_str()) + "/file_management_page.png");
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->cellRect(i).center());
     const QString target = roots.path() + "/copies";
