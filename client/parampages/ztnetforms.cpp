@@ -53,6 +53,13 @@ Key when(Key k, const QString& shownIf, int value = -1)
     k.shownValue = value;
     return k;
 }
+// The text group of the basic network record a save writes for this text
+// ("curPage": 1 PPPoE, 2 mobile dial-up, 3 Wi-Fi).
+Key group(Key k, int page)
+{
+    k.savePage = page;
+    return k;
+}
 Key arg(Key k, int a)
 {
     k.labelArg = a;
@@ -85,11 +92,13 @@ QList<Form> networkForms()
                     k.choices = {{0, 8722}, {1, 8723}, {3, 8724}, {4, 8725}};
                     return k;
                 }()
-             << sw("EnablePPPOE", 8723) << text("PPPOEuser", 8726, 36) << text("Password", 8727, 36, true)
-             << ro(num("PPPoEState", 8728)) << ro(addr("PPPoEIPaddr", 8729)) << sw("EnableWifi", 8730)
-             << text("WirelessUser", 8731, 36) << text("WirelessPwd", 8732, 36, true) << addr("WifiIPAdrr", 8733)
-             << sw("Enable3G", 8734) << text("APN", 8735, 36) << text("DialCode", 8736, 36)
-             << text("User3G", 8737, 36) << text("Pwd3G", 8738, 36, true) << ro(sw("UseIPV6", 8739))
+             << sw("EnablePPPOE", 8723) << group(text("PPPOEuser", 8726, 36), 1)
+             << group(text("Password", 8727, 36, true), 1) << ro(num("PPPoEState", 8728))
+             << ro(addr("PPPoEIPaddr", 8729)) << sw("EnableWifi", 8730) << group(text("WirelessUser", 8731, 36), 3)
+             << group(text("WirelessPwd", 8732, 36, true), 3) << addr("WifiIPAdrr", 8733) << sw("Enable3G", 8734)
+             << group(text("APN", 8735, 36), 2) << group(text("DialCode", 8736, 36), 2)
+             << group(text("User3G", 8737, 36), 2) << group(text("Pwd3G", 8738, 36, true), 2)
+             << ro(sw("UseIPV6", 8739))
              << when(text("Local_ipv6_addr", 8740, 40), QStringLiteral("UseIPV6"))
              << when(text("Global_ipv6_addr", 8741, 40), QStringLiteral("UseIPV6"))
              << when(text("ipv6_dns_addr", 8742, 40), QStringLiteral("UseIPV6"))
@@ -140,7 +149,7 @@ QList<Form> networkForms()
         int from, to;
     } kinds[] = {{"Blacklist", 8771, 8772}, {"Whitelist", 8773, 8774}};
     for (const auto& l : kinds)
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 64; ++i) {
             const QString at = QStringLiteral("%1.%2.").arg(QLatin1String(l.list)).arg(i);
             const QString type = at + QStringLiteral("IPType");
             for (int six = 0; six < 2; ++six) {
@@ -156,6 +165,13 @@ QList<Form> networkForms()
     cert.keys << sw("HttpsEnable", 6010) << num("FileType", 8776) << ro(sw("FileExist", 8777))
               << make(QStringLiteral("CerFile"), Editor::File, 8778) << make(QStringLiteral("KeyFile"), Editor::File, 8779);
     all << cert;
+    // The certificate upload has no query: shown where the device answers
+    // its HTTPS page, started empty, only saved (off: the removal).
+    Form upload = form(823, 6900);
+    upload.saveOnly = 822;
+    upload.keys << num("CerType", 6901, -128, 127) << sw("bInstall", 6902)
+                << make(QStringLiteral("filePath"), Editor::File, 8778);
+    all << upload;
     Form ieee = form(819, 8708);
     ieee.keys << sw("Ieee8021xSwitch", 6010) << num("EapolVersion", 8781, 0, 65535) << text("EapId", 8782, 32)
               << text("Password", 177, 32, true);

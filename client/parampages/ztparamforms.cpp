@@ -628,6 +628,8 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("readOnly")] = true;
             if (k.bytes)
                 o[QStringLiteral("bytes")] = k.bytes;
+            if (k.savePage)
+                o[QStringLiteral("curPage")] = k.savePage;
             QJsonArray ch;
             for (const auto& c : k.choices)
                 ch.append(QJsonObject{{QStringLiteral("value"), c.first}, {QStringLiteral("text"), LoadStringFromID(c.second)}});
@@ -635,9 +637,12 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("choices")] = ch;
             keys.append(o);
         }
-        pages.append(QJsonObject{{QStringLiteral("page"), f.page},
-                                 {QStringLiteral("title"), LoadStringFromID(f.title)},
-                                 {QStringLiteral("keys"), keys}});
+        QJsonObject page{{QStringLiteral("page"), f.page},
+                         {QStringLiteral("title"), LoadStringFromID(f.title)},
+                         {QStringLiteral("keys"), keys}};
+        if (f.saveOnly)
+            page[QStringLiteral("saveOnly")] = true;
+        pages.append(page);
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};
 }

@@ -47,6 +47,7 @@ struct Key {
     bool exclusive = false;         // of Week: one kind per half hour
     bool deviceWide = false;        // of Week: one schedule in every record, saved from the first
     bool readOnly = false;          // shown, never changed
+    int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
 };
 
 struct Form {
@@ -71,6 +72,8 @@ struct Form {
     bool channelInputs = false; // three inputs per channel: the recorder's, then the cameras' first and second
     int replaces = 0;     // page whose entry this one takes where the device answers it
     int fallback = 0;     // page asked instead when the device answers this one with an error
+    int saveOnly = 0;     // a page with no query: shown where the device answers this page; its
+                          // form starts from `keys`' zeros and is only saved
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

@@ -327,11 +327,15 @@ void ZtParamView::navChanged(int row)
     const Form& f = forms().at(form);
     m_pTitle->setText(LoadStringFromID(f.title));
     m_pSave->setVisible(!f.readOnly && !f.backup);
-    m_pDefaults->setVisible(!f.readOnly && !f.backup);
-    m_pRefresh->setVisible(!f.backup);
+    m_pDefaults->setVisible(!f.readOnly && !f.backup && !f.saveOnly);
+    m_pRefresh->setVisible(!f.backup && !f.saveOnly);
     updateTabs();
     if (f.backup) {
         showBackup();
+        return;
+    }
+    if (f.saveOnly) {
+        showSaveOnly();
         return;
     }
     query(kQueryAll);
@@ -394,6 +398,14 @@ void ZtParamView::probeNext()
                 any = any || !m_pNav->isRowHidden(r);
             m_pNav->setRowHidden(row, !any);
         }
+        return;
+    }
+    if (const int with = forms().at(m_probeNext).saveOnly) {
+        // Nothing to ask: shown where the device answered the page it goes with.
+        bool answered = false;
+        for (int i = 0; i < forms().size(); ++i)
+            answered = answered || (forms().at(i).page == with && m_answered.contains(i));
+        probed(m_probeNext, answered ? 0 : -1);
         return;
     }
     if (!m_pProbe) {
@@ -470,6 +482,25 @@ void ZtParamView::showBackup()
     m_pFormLayout->addRow(note);
     m_pFormLayout->addRow(ex);
     m_pFormLayout->addRow(im);
+}
+
+void ZtParamView::showSaveOnly()
+{
+    // The record starts zeroed: every key of the form at 0, nothing chosen.
+    QJsonObject rec;
+    for (const Key& k : forms().at(m_page).keys)
+        setValue(rec, k.key, k.editor == Editor::File ? QJsonValue(QString()) : QJsonValue(0));
+    m_answer = QJsonObject();
+    m_records = QJsonArray{rec};
+    m_dirty = false;
+    {
+        const QSignalBlocker b(m_pChannel);
+        m_pChannel->clear();
+        m_pChannel->addItem(LoadStringFromID(forms().at(m_page).title));
+    }
+    m_pMessage->clear();
+    m_shownChannel = -1;
+    showRecord(0);
 }
 
 void ZtParamView::exportConfig()
@@ -652,7 +683,10 @@ bool ZtParamView::event(QEvent* e)
         if (result == 0) {
             m_dirty = false;
             // Read again; the notice stays over the re-read.
-            query(kQueryAll);
+            if (forms().at(m_page).saveOnly)
+                showSaveOnly();
+            else
+                query(kQueryAll);
             showMessage(6090);
         } else {
             showMessage(result == -18 ? 6081 : 6082);
@@ -775,8 +809,14 @@ void ZtParamView::takeEdits()
         else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // Never more than the device's field holds, cut on a whole character.
             const QString t = capUtf8(e->text(), w->property("paramBytes").toInt());
-            if (t != valueOf(rec, it.key()).toString())
+            if (t != valueOf(rec, it.key()).toString()) {
                 setValue(rec, it.key(), t);
+                // One text group goes per save ("curPage"); the lowest edited wins, the mobile one holds the Wi-Fi texts too.
+                const int group = w->property("paramSavePage").toInt();
+                const int was = rec.value(QStringLiteral("curPage")).toInt();
+                if (group && (!was || group < was))
+                    rec[QStringLiteral("curPage")] = group;
+            }
         } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
             QJsonObject o = valueOf(rec, it.key()).toObject();
             o[QStringLiteral("Hour")] = t->time().hour();
@@ -956,6 +996,8 @@ void ZtParamView::showRecord(int channel)
             });
             if (k.editor == Editor::Password)
                 e->setEchoMode(QLineEdit::Password);
+            if (k.savePage)
+                e->setProperty("paramSavePage", k.savePage);
             w = e;
             break;
         }

@@ -86,6 +86,7 @@ private:
     void takeEdits();
     void showMessage(int text);
     void showBackup();
+    void showSaveOnly();
     // The selector's name of element i of a form of three inputs per channel.
     QString inputName(int i, int channels) const;
     void backupRequest(bool save, const QString& file);

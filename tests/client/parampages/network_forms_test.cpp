@@ -7,6 +7,7 @@
 #include "ztparamforms.h"
 #include "ztwebpage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,27 @@ TEST(ParamWindowNetworkForms, NetworkFormShowsMasksAndSaves)
     EXPECT_EQ(sets, std::vector<int>({548, 511, 600}));
     EXPECT_EQ(text_at(after, 72, 36), "PppoePass-Qx71");
     EXPECT_EQ(editor<QSpinBox>(&win.w, "WebPort")->value(), 8282);
+
+    // Outside PPPoE mode a text group goes only with the "curPage" of the
+    // group edited: the mobile texts here, not the PPPoE user.
+    auto* mode = editor<QComboBox>(&win.w, "NetworkMode");
+    ASSERT_NE(mode, nullptr);
+    mode->setCurrentIndex(mode->findData(0));
+    editor<QLineEdit>(&win.w, "APN")->setText(QStringLiteral("apn.changed.example"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_TRUE(settled(win.v));
+    const std::vector<uint8_t> mobile = o.store().record(511, 0);
+    EXPECT_EQ(mobile[24], 0);
+    EXPECT_EQ(text_at(mobile, 108, 36), "apn.changed.example");
+    EXPECT_EQ(text_at(mobile, 36, 36), text_at(after, 36, 36));
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "APN")->text(), QStringLiteral("apn.changed.example"));
+    // Wi-Fi texts alone go with their own group.
+    editor<QLineEdit>(&win.w, "WirelessUser")->setText(QStringLiteral("wifi-user-2"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_EQ(text_at(o.store().record(511, 0), 180, 36), "wifi-user-2");
 }
 
 TEST(ParamWindowNetworkForms, EmailLayoutsAndHiddenForms)
@@ -169,6 +191,19 @@ TEST(ParamWindowNetworkForms, FilterRowsAndCertificateFiles)
     EXPECT_EQ(editor<QLineEdit>(&win.w, "RowsData.1.AddressArr")->text(), QStringLiteral("00:1A:2B:3C:4D:5E"));
     win.open(863);
     EXPECT_EQ(editor<QLineEdit>(&win.w, "Whitelist.1.StartIPAddress")->text(), QStringLiteral("2001:db8::1"));
+    // All 64 ranges of each list, the last one edited reaching its bytes.
+    for (const char* last : {"Blacklist.63.StartIPAddress", "Blacklist.63.EndIPAddress", "Whitelist.63.StartIPAddress",
+                             "Whitelist.63.EndIPAddress"})
+        EXPECT_NE(editor<QLineEdit>(&win.w, last), nullptr) << last;
+    editor<QLineEdit>(&win.w, "Blacklist.63.StartIPAddress")->setText(QStringLiteral("10.9.8.7"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_TRUE(settled(win.v));
+    {
+        const std::vector<uint8_t> lists = o.store().record(863, 0);
+        const size_t at = 16 + 63 * 40;
+        EXPECT_EQ(std::vector<uint8_t>(lists.begin() + at, lists.begin() + at + 4), std::vector<uint8_t>({10, 9, 8, 7}));
+    }
     // The certificate pair comes only from the program's own file dialog.
     const std::string dir = clienttest::outputDir().toStdString();
     const std::string cert = dir + "/form_cert.pem", key = dir + "/form_key.pem";
@@ -194,4 +229,33 @@ TEST(ParamWindowNetworkForms, FilterRowsAndCertificateFiles)
     EXPECT_EQ(r[16], 17);
     EXPECT_EQ(r[20], 9);
     EXPECT_EQ(std::string(r.begin() + 56, r.begin() + 56 + 26), "CERTIFICATE-BYTESKEY-BYTES");
+
+    // The upload page has no query: its form goes with the HTTPS page,
+    // starts empty and sends the picked file.
+    EXPECT_TRUE(win.shown(823));
+    win.open(823);
+    EXPECT_FALSE(win.w.findChild<QPushButton*>(QStringLiteral("paramRefresh"))->isVisible());
+    EXPECT_FALSE(win.w.findChild<QPushButton*>(QStringLiteral("paramDefaults"))->isVisible());
+    ASSERT_NE(editor<QSpinBox>(&win.w, "CerType"), nullptr);
+    EXPECT_EQ(editor<QSpinBox>(&win.w, "CerType")->value(), 0);
+    editor<QSpinBox>(&win.w, "CerType")->setValue(3);
+    editor<QCheckBox>(&win.w, "bInstall")->setChecked(true);
+    ZtParamView::s_chooseFile = [&cert](QWidget*, bool) { return QString::fromStdString(cert); };
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramFilePick_filePath")), Qt::LeftButton);
+    ZtParamView::s_chooseFile = nullptr;
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_certificate_upload.png"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    const std::vector<uint8_t> up = o.store().record(823, 0);
+    EXPECT_EQ(up[4], 3);
+    EXPECT_EQ(std::string(up.begin() + 8, up.begin() + 8 + 17), "CERTIFICATE-BYTES");
+    EXPECT_EQ(up[5128], 17);
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    // Off removes it: an empty area of length 0.
+    editor<QCheckBox>(&win.w, "bInstall")->setChecked(false);
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    const std::vector<uint8_t> off = o.store().record(823, 0);
+    EXPECT_EQ(off[8], 0);
+    EXPECT_EQ(off[5128], 0);
 }

@@ -1,0 +1,265 @@
+// The real program's remote settings against the simulator program's
+// recorder, written as the demo writes its recorders (the private protocol,
+// which carries the parameter records): the device table's settings button
+// opens the window on motion detection with the simulator's values; a
+// changed sensitivity and a detection cell saved change only their bytes in
+// the simulator's dump (cmp -l) and show again at the next opening; the
+// Network page's web port saved goes after the RTSP set and changes only its
+// two bytes of record 511, and the next opening shows it.
+#include "program_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace programtest;
+
+namespace {
+
+// The program's 1280 x 800 screen: the home tab and its Device tile, the
+// device table's first row (its status dot and remote settings button),
+// and inside the 960 x 640 settings window (from its top left) the
+// navigation's motion entry, the sensitivity choice, a detection cell, the
+// Save button, and on the Network page the web port, as the screenshots the
+// test saves show them.
+const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
+const QSize kRemoteWindow(960, 640);
+const QPoint kMotionEntry(150, 17);
+const QPoint kSensitivity(300, 70);
+const QPoint kCell(280, 140);
+const QRect kCellArea(260, 120, 40, 40);
+const QPoint kSave(900, 615);
+const QPoint kNavList(90, 200);
+const QPoint kWebPort(400, 230);
+const QRect kWebPortField(300, 220, 200, 22);
+
+QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The byte positions (from 0) where the two files differ, as cmp -l lists them.
+QList<int> changedBytes(const QString& a, const QString& b)
+{
+    QList<int> out;
+    const QString listed = runTool(QStringLiteral("cmp"), {QStringLiteral("-l"), a, b});
+    for (const QString& line : listed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int at = line.trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        if (ok)
+            out << at - 1;
+    }
+    return out;
+}
+
+QPoint inWindow(const XServer& x, const QPoint& p) { return x.windowOfSize(kRemoteWindow).geometry.topLeft() + p; }
+
+QImage windowPart(const XServer& x, const QRect& r)
+{
+    return x.grab().copy(r.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft()));
+}
+
+void xdotool(const XServer& x, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.name());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(20000);
+}
+
+// Opens the settings window of the first row, on motion detection once its
+// read has filled the form.
+::testing::AssertionResult openSettings(XServer& x)
+{
+    x.click(kSettingsButton);
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return hasWindow(x, kRemoteWindow); }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-window"));
+    auto motionSelected = [&] {
+        const QColor c = x.grab().pixelColor(inWindow(x, kMotionEntry));
+        return c.blue() > 150 && c.red() < 120;
+    };
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return motionSelected(); }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-entry"));
+    // The form is there once the detection grid is drawn (its dark cells).
+    if (!x.waitFor([&](const QList<XServer::Window>&) {
+            return pixelsNear(x.grab(), kCellArea.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft()),
+                              QColor(60, 60, 60)) + pixelsNear(x.grab(), kCellArea.translated(
+                              x.windowOfSize(kRemoteWindow).geometry.topLeft()), QColor(220, 60, 60)) > 100;
+        }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-form"));
+    QThread::msleep(500);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult closeSettings(XServer& x)
+{
+    x.close(x.windowOfSize(kRemoteWindow).id);
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kRemoteWindow); }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-window-stays"));
+    return ::testing::AssertionSuccess();
+}
+
+// The Network section's basic page: the navigation found by typing its name.
+::testing::AssertionResult openNetwork(XServer& x, const QImage& motionForm)
+{
+    x.click(inWindow(x, kNavList));
+    QThread::msleep(300);
+    x.type(QStringLiteral("Basic"));
+    if (!x.waitFor([&](const QList<XServer::Window>&) {
+            return windowPart(x, kWebPortField) != motionForm;
+        }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-network"));
+    QThread::msleep(1500);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShowAgain)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("remote settings"));
+    ASSERT_TRUE(f.ok());
+    QTemporaryDir params;
+    SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--param-records"), params.path()});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+
+    // Home tab, its Device tile: the device table with the recorder online.
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("params-home"));
+    x.click(kDeviceTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(kStatusDot);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, QStringLiteral("params-row-online"));
+
+    // Motion detection with the simulator's values.
+    ASSERT_TRUE(openSettings(x));
+    x.grab().save(outPath(QStringLiteral("params-motion")));
+    const QString motion = params.path() + QStringLiteral("/sim1/516/0.bin");
+    const QString motionBefore = params.path() + QStringLiteral("/motion-before.bin");
+    ASSERT_TRUE(QFile::copy(motion, motionBefore));
+    const QImage cellBefore = windowPart(x, kCellArea);
+    const QImage sensitivityBefore = windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20)));
+
+    // The sensitivity one step on (the choice's keyboard), one detection cell
+    // turned, Save.
+    x.click(inWindow(x, kSensitivity));
+    QThread::msleep(500);
+    x.key("Down");
+    x.key("Return");
+    QThread::msleep(300);
+    x.click(inWindow(x, kCell));
+    QThread::msleep(300);
+    const QImage cellEdited = windowPart(x, kCellArea);
+    const QImage sensitivityEdited = windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20)));
+    EXPECT_NE(cellEdited, cellBefore);
+    EXPECT_NE(sensitivityEdited, sensitivityBefore);
+    const QString setsBefore = sim.log();
+    x.click(inWindow(x, kSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 516 ")); },
+                                kWaitMs))
+        << sim.log().right(2000).toStdString();
+    QList<int> changed;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        changed = changedBytes(motionBefore, motion);
+        return changed.size() >= 2;
+    }, kWaitMs)) << describe(x, QStringLiteral("params-motion-saved"));
+    x.grab().save(outPath(QStringLiteral("params-motion-saved")));
+    // The sensitivity byte and one byte of the cell grid, nothing else.
+    ASSERT_EQ(changed.size(), 2) << QString::number(changed.size()).toStdString();
+    EXPECT_EQ(changed.at(0), 8);
+    EXPECT_GE(changed.at(1), 72);
+    EXPECT_LT(changed.at(1), 272);
+    const QByteArray before = bytesOf(motionBefore), after = bytesOf(motion);
+    EXPECT_EQ(__builtin_popcount(quint8(before.at(changed.at(1)) ^ after.at(changed.at(1)))), 1) << "one cell's bit";
+
+    // Closed and opened again: the saved values are shown.
+    ASSERT_TRUE(closeSettings(x));
+    ASSERT_TRUE(openSettings(x));
+    x.grab().save(outPath(QStringLiteral("params-motion-reopened")));
+    EXPECT_EQ(windowPart(x, kCellArea), cellEdited);
+    EXPECT_EQ(windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20))), sensitivityEdited);
+
+    // Network: the simulator's addresses and PPPoE user, the password masked.
+    ASSERT_TRUE(openNetwork(x, windowPart(x, kWebPortField)));
+    x.grab().save(outPath(QStringLiteral("params-network")));
+    const QString net = params.path() + QStringLiteral("/sim1/511/0.bin");
+    const QString netBefore = params.path() + QStringLiteral("/network-before.bin");
+    ASSERT_TRUE(QFile::copy(net, netBefore));
+    const QImage portBefore = windowPart(x, kWebPortField);
+    // The web port typed over, Save: the RTSP record first, then the basic one.
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(inWindow(x, kWebPort).x()),
+                QString::number(inWindow(x, kWebPort).y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                QStringLiteral("3"), QStringLiteral("1")});
+    QThread::msleep(300);
+    x.key("End");
+    for (int i = 0; i < 6; ++i)
+        x.key("BackSpace");
+    x.type(QStringLiteral("8282"));
+    x.key("Tab");
+    QThread::msleep(300);
+    const QImage portEdited = windowPart(x, kWebPortField);
+    EXPECT_NE(portEdited, portBefore);
+    const QString setsAt = sim.log();
+    x.click(inWindow(x, kSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsAt.size()).contains(QStringLiteral("param set 511 ")); },
+                                kWaitMs))
+        << sim.log().right(2000).toStdString();
+    const QString sets = sim.log().mid(setsAt.size());
+    EXPECT_LT(sets.indexOf(QStringLiteral("param set 548 ")), sets.indexOf(QStringLiteral("param set 511 ")))
+        << sets.toStdString();
+    EXPECT_GE(sets.indexOf(QStringLiteral("param set 548 ")), 0) << sets.toStdString();
+    QList<int> netChanged;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        netChanged = changedBytes(netBefore, net);
+        return !netChanged.isEmpty();
+    }, kWaitMs));
+    QThread::msleep(1000);
+    netChanged = changedBytes(netBefore, net);
+    x.grab().save(outPath(QStringLiteral("params-network-saved")));
+    // 8282 little-endian at 20: only the web port's bytes.
+    for (int at : netChanged)
+        EXPECT_TRUE(at == 20 || at == 21) << at;
+    const QByteArray n = bytesOf(net);
+    ASSERT_GE(n.size(), 24);
+    EXPECT_EQ(quint8(n.at(20)) | quint8(n.at(21)) << 8, 8282);
+
+    // Opened again: the new port shows.
+    ASSERT_TRUE(closeSettings(x));
+    ASSERT_TRUE(openSettings(x));
+    ASSERT_TRUE(openNetwork(x, windowPart(x, kWebPortField)));
+    x.grab().save(outPath(QStringLiteral("params-network-reopened")));
+    EXPECT_EQ(windowPart(x, kWebPortField), portEdited);
+    ASSERT_TRUE(closeSettings(x));
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+    // No secret of the records reached the program's output.
+    for (const char* secret : {"PppoePass-Qx71"})
+        EXPECT_FALSE(run.output().contains(QLatin1String(secret))) << secret;
+}
