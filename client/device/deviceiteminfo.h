@@ -118,7 +118,7 @@ public:
     void updateChannelsStates(int channel, int statusOnly, bool fromWrapper);
     // A new channel count of the login: channel records, names and rows.
     void updateGroupChannels(int channelCount, int analogCount);
-    // The display name of channel number n by the analog count.
+    // The display name of channel n (from 0) by the analog count.
     QString channelDisplayName(int n) const;
     // An extended alarm report: a disk change for the operator.
     void HttpAlarmInfo(const char* reportText);

@@ -728,7 +728,7 @@ bool ZtParamView::event(QEvent* e)
             m_pChannel->addItem(perInput ? inputName(i, perInput)
                                 : single               ? LoadStringFromID(forms().at(m_page).title)
                                 : i < items.size()   ? LoadStringFromID(items.at(i))
-                                : m_pDevice      ? m_pDevice->channelDisplayName(i + 1)
+                                : m_pDevice      ? m_pDevice->channelDisplayName(i)
                                                  : QString::number(i + 1));
         m_pChannel->setCurrentIndex(qBound(0, keep, qMax(0, m_records.size() - 1)));
     }
@@ -752,9 +752,9 @@ QString ZtParamView::inputName(int i, int channels) const
 {
     if (i < channels)
         return LoadStringFromID(6138).arg(i + 1);
-    const int ch = i % channels + 1;
+    const int ch = i % channels; // the device's names count from channel 0
     return LoadStringFromID(i < 2 * channels ? 6139 : 6140)
-        .arg(m_pDevice ? m_pDevice->channelDisplayName(ch) : QString::number(ch));
+        .arg(m_pDevice ? m_pDevice->channelDisplayName(ch) : QString::number(ch + 1));
 }
 
 void ZtParamView::channelChanged(int index)
@@ -1048,7 +1048,7 @@ void ZtParamView::showRecord(int channel)
             const QJsonArray bytes = v.toArray();
             for (int c = 0; c < channels && c / 8 < bytes.size(); ++c) {
                 auto* b = new QCheckBox(outputs ? QString::number(c + 1)
-                                        : m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1),
+                                        : m_pDevice ? m_pDevice->channelDisplayName(c) : QString::number(c + 1),
                                         w);
                 b->setProperty("paramBit", c);
                 b->setChecked((bytes.at(c / 8).toInt() >> (c % 8)) & 1);
@@ -1070,7 +1070,7 @@ void ZtParamView::showRecord(int channel)
             const QJsonArray on = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
             g->addWidget(new QLabel(LoadStringFromID(6010), w), 0, 4);
             for (int c = 0; c < channels && c < 256; ++c) {
-                g->addWidget(new QLabel(m_pDevice ? m_pDevice->channelDisplayName(c + 1) : QString::number(c + 1), w), c + 1, 0);
+                g->addWidget(new QLabel(m_pDevice ? m_pDevice->channelDisplayName(c) : QString::number(c + 1), w), c + 1, 0);
                 if (c < on.size()) {
                     auto* b = new QCheckBox(w);
                     b->setObjectName(QStringLiteral("paramPtzOn_%1").arg(c));
@@ -1284,7 +1284,7 @@ void ZtParamView::showRecord(int channel)
                 auto* c = new QComboBox(w);
                 c->setObjectName(QStringLiteral("paramPtzChannel%1").arg(row));
                 for (int ch = 0; ch < m_records.size(); ++ch)
-                    c->addItem(m_pDevice ? m_pDevice->channelDisplayName(ch + 1) : QString::number(ch + 1), ch);
+                    c->addItem(m_pDevice ? m_pDevice->channelDisplayName(ch) : QString::number(ch + 1), ch);
                 const int at = c->findData(chn.at(row).toInt());
                 c->setCurrentIndex(at >= 0 ? at : 0);
                 auto* p = new QComboBox(w);

@@ -243,6 +243,7 @@ TEST(ParamWindowNetworkForms, FilterRowsAndCertificateFiles)
     ZtParamView::s_chooseFile = [&cert](QWidget*, bool) { return QString::fromStdString(cert); };
     QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramFilePick_filePath")), Qt::LeftButton);
     ZtParamView::s_chooseFile = nullptr;
+    settleLayout(editor<QSpinBox>(&win.w, "CerType"));
     win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_certificate_upload.png"));
     QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
     EXPECT_TRUE(settled(win.v));

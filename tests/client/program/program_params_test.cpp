@@ -24,14 +24,13 @@ namespace {
 // test saves show them.
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 const QSize kRemoteWindow(960, 640);
-const QPoint kMotionEntry(150, 17);
-const QPoint kSensitivity(300, 70);
-const QPoint kCell(280, 140);
-const QRect kCellArea(260, 120, 40, 40);
-const QPoint kSave(900, 615);
-const QPoint kNavList(90, 200);
+const QPoint kMotionEntry(150, 17), kBasicEntry(55, 482);
+const QRect kSensitivity(330, 72, 200, 18);
+const QPoint kCell(338, 105);
+const QRect kCellArea(326, 100, 30, 12);
+const QPoint kSave(910, 619);
 const QPoint kWebPort(400, 230);
-const QRect kWebPortField(300, 220, 200, 22);
+const QRect kWebPortField(330, 220, 200, 20);
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
 
@@ -72,6 +71,14 @@ void xdotool(const XServer& x, const QStringList& args)
     p.waitForFinished(20000);
 }
 
+// The detection grid's cells, dark or marked red.
+bool gridShown(const XServer& x)
+{
+    const QImage shot = x.grab();
+    const QRect r = kCellArea.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft());
+    return pixelsNear(shot, r, QColor(60, 60, 60)) + pixelsNear(shot, r, QColor(220, 60, 60)) > 200;
+}
+
 // Opens the settings window of the first row, on motion detection once its
 // read has filled the form.
 ::testing::AssertionResult openSettings(XServer& x)
@@ -85,12 +92,8 @@ void xdotool(const XServer& x, const QStringList& args)
     };
     if (!x.waitFor([&](const QList<XServer::Window>&) { return motionSelected(); }, kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-entry"));
-    // The form is there once the detection grid is drawn (its dark cells).
-    if (!x.waitFor([&](const QList<XServer::Window>&) {
-            return pixelsNear(x.grab(), kCellArea.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft()),
-                              QColor(60, 60, 60)) + pixelsNear(x.grab(), kCellArea.translated(
-                              x.windowOfSize(kRemoteWindow).geometry.topLeft()), QColor(220, 60, 60)) > 100;
-        }, kWaitMs))
+    // The form is there once the detection grid is drawn.
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return gridShown(x); }, kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-form"));
     QThread::msleep(500);
     return ::testing::AssertionSuccess();
@@ -104,15 +107,11 @@ void xdotool(const XServer& x, const QStringList& args)
     return ::testing::AssertionSuccess();
 }
 
-// The Network section's basic page: the navigation found by typing its name.
-::testing::AssertionResult openNetwork(XServer& x, const QImage& motionForm)
+// The Network section's basic page, once the motion form is gone.
+::testing::AssertionResult openNetwork(XServer& x)
 {
-    x.click(inWindow(x, kNavList));
-    QThread::msleep(300);
-    x.type(QStringLiteral("Basic"));
-    if (!x.waitFor([&](const QList<XServer::Window>&) {
-            return windowPart(x, kWebPortField) != motionForm;
-        }, kWaitMs))
+    x.click(inWindow(x, kBasicEntry));
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return !gridShown(x); }, kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-network"));
     QThread::msleep(1500);
     return ::testing::AssertionSuccess();
@@ -163,11 +162,11 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     const QString motionBefore = params.path() + QStringLiteral("/motion-before.bin");
     ASSERT_TRUE(QFile::copy(motion, motionBefore));
     const QImage cellBefore = windowPart(x, kCellArea);
-    const QImage sensitivityBefore = windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20)));
+    const QImage sensitivityBefore = windowPart(x, kSensitivity);
 
     // The sensitivity one step on (the choice's keyboard), one detection cell
     // turned, Save.
-    x.click(inWindow(x, kSensitivity));
+    x.click(inWindow(x, kSensitivity.center()));
     QThread::msleep(500);
     x.key("Down");
     x.key("Return");
@@ -175,7 +174,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     x.click(inWindow(x, kCell));
     QThread::msleep(300);
     const QImage cellEdited = windowPart(x, kCellArea);
-    const QImage sensitivityEdited = windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20)));
+    const QImage sensitivityEdited = windowPart(x, kSensitivity);
     EXPECT_NE(cellEdited, cellBefore);
     EXPECT_NE(sensitivityEdited, sensitivityBefore);
     const QString setsBefore = sim.log();
@@ -195,6 +194,8 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     EXPECT_GE(changed.at(1), 72);
     EXPECT_LT(changed.at(1), 272);
     const QByteArray before = bytesOf(motionBefore), after = bytesOf(motion);
+    // The choice stood at the simulator's value: one step down its list is one more.
+    EXPECT_EQ(int(quint8(after.at(8))), int(quint8(before.at(8))) + 1);
     EXPECT_EQ(__builtin_popcount(quint8(before.at(changed.at(1)) ^ after.at(changed.at(1)))), 1) << "one cell's bit";
 
     // Closed and opened again: the saved values are shown.
@@ -202,10 +203,10 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     ASSERT_TRUE(openSettings(x));
     x.grab().save(outPath(QStringLiteral("params-motion-reopened")));
     EXPECT_EQ(windowPart(x, kCellArea), cellEdited);
-    EXPECT_EQ(windowPart(x, QRect(kSensitivity - QPoint(60, 10), QSize(120, 20))), sensitivityEdited);
+    EXPECT_EQ(windowPart(x, kSensitivity), sensitivityEdited);
 
     // Network: the simulator's addresses and PPPoE user, the password masked.
-    ASSERT_TRUE(openNetwork(x, windowPart(x, kWebPortField)));
+    ASSERT_TRUE(openNetwork(x));
     x.grab().save(outPath(QStringLiteral("params-network")));
     const QString net = params.path() + QStringLiteral("/sim1/511/0.bin");
     const QString netBefore = params.path() + QStringLiteral("/network-before.bin");
@@ -251,7 +252,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     // Opened again: the new port shows.
     ASSERT_TRUE(closeSettings(x));
     ASSERT_TRUE(openSettings(x));
-    ASSERT_TRUE(openNetwork(x, windowPart(x, kWebPortField)));
+    ASSERT_TRUE(openNetwork(x));
     x.grab().save(outPath(QStringLiteral("params-network-reopened")));
     EXPECT_EQ(windowPart(x, kWebPortField), portEdited);
     ASSERT_TRUE(closeSettings(x));
