@@ -41,6 +41,32 @@
 
 #include <memory>
 
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+// The selector names the channels as the tree does, from the device's
+// channel 0 (an analog first half on a hybrid recorder).
+TEST(ParamWindow, TheSelectorNamesEachChannelAsTheTreeDoes)
+{
+    Online o(2);
+    DeviceObjectHost* was = DeviceIteminfo::s_host;
+    DeviceIteminfo::s_host = registryDeviceHost();
+    {
+        ztWebPage w(nullptr);
+        w.resize(960, 640);
+        w.setDev(o.d.get());
+        w.startPage(0, QString(), QString(), -1);
+        w.show();
+        ASSERT_TRUE(settled(w.paramView()));
+        auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+        ASSERT_EQ(channel->count(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(channel->itemText(i), o.d->channelDisplayName(i)) << i;
+        EXPECT_NE(channel->itemText(0), channel->itemText(2)) << "analog, then IP channels";
+        EXPECT_TRUE(channel->itemText(0).endsWith(QLatin1Char('1'))) << channel->itemText(0).toStdString();
+    }
+    DeviceIteminfo::s_host = was;
+}
+
 TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
 {
     Online o;
