@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -560,6 +561,22 @@ TEST_F(FilePage, SearchesByChannelTypeAndTime)
 TEST_F(FilePage, TreeSwitchFilterAndStrip)
 {
     makePage();
+    // Every text the page shows comes from the language table.
+    QStringList shown;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        shown << l->text();
+    for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+        shown << b->text() << b->toolTip();
+    for (QComboBox* c : page->findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            shown << c->itemText(i);
+    for (int i = 0; i < tabs()->count(); ++i)
+        shown << tabs()->tabText(i);
+    shown << page->findChild<QLineEdit*>(QStringLiteral("m_FilterEdit"))->placeholderText();
+    for (const QString& t : shown)
+        EXPECT_FALSE(t.contains("[T")) << t.toStdString();
+    EXPECT_EQ(tabs()->tabText(0), LoadStringFromID(638));
+    EXPECT_EQ(tabs()->tabText(1), LoadStringFromID(306));
     QComboBox* picIn = tab(0)->findChild<QComboBox*>(QStringLiteral("m_pComSearch"));
     tabs()->setCurrentIndex(0);
     picIn->setCurrentIndex(1);
