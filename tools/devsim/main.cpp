@@ -86,6 +86,9 @@ options:
   --labelled       h264 and h265 pictures carry their channel and stream
                    (a code strip along the top and a text "CH 3 SUB");
                    sub streams are 320 x 180, main streams 640 x 360
+  --ptz-channel N  the camera of channel N of every recorder steers over the
+                   private protocol (PTZ, presets and tours), each command
+                   logged
   --fisheye-channel N
                    channel N streams a fisheye picture (H.264, 480 x 480,
                    the fisheye flag in its frame heads)
@@ -181,6 +184,7 @@ int main(int argc, char** argv)
     DigestAlgorithm digest = DigestAlgorithm::Md5;
     MediaKind media = MediaKind::Synthetic;
     int fisheye_channel = -1;
+    int ptz_channel = -1;
     bool audio = false;
     bool labelled = false;
     bool playback_real_time = false;
@@ -242,6 +246,9 @@ int main(int argc, char** argv)
             labelled = true;
         } else if (a == "--playback-real-time") {
             playback_real_time = true;
+        } else if (a == "--ptz-channel" && (ok = take(i, argc, argv, v))) {
+            ptz_channel = std::atoi(v.c_str());
+            ok = ptz_channel >= 0;
         } else if (a == "--fisheye-channel" && (ok = take(i, argc, argv, v))) {
             fisheye_channel = std::atoi(v.c_str());
             ok = fisheye_channel >= 0;
@@ -321,6 +328,8 @@ int main(int argc, char** argv)
             c.media_kbps = media_kbps;
             c.audio = audio;
             c.fisheye_channel = fisheye_channel;
+            if (ptz_channel >= 0)
+                c.ptz_channels = {ptz_channel};
             c.labelled_streams = labelled;
             c.playback_real_time = playback_real_time;
             c.print_live_log = verbose;

@@ -243,6 +243,32 @@ void XServer::click(const QPoint& at)
     XSync(d, False);
 }
 
+void XServer::move(const QPoint& at)
+{
+    if (!m_display)
+        return;
+    XTestFakeMotionEvent(dpy(m_display), -1, at.x(), at.y(), 0);
+    XSync(dpy(m_display), False);
+}
+
+void XServer::press(const QPoint& at)
+{
+    if (!m_display)
+        return;
+    XTestFakeMotionEvent(dpy(m_display), -1, at.x(), at.y(), 0);
+    XTestFakeButtonEvent(dpy(m_display), 1, True, 0);
+    XSync(dpy(m_display), False);
+}
+
+void XServer::release(const QPoint& at)
+{
+    if (!m_display)
+        return;
+    XTestFakeMotionEvent(dpy(m_display), -1, at.x(), at.y(), 0);
+    XTestFakeButtonEvent(dpy(m_display), 1, False, 0);
+    XSync(dpy(m_display), False);
+}
+
 QImage XServer::grab() const
 {
     if (!m_display)

@@ -57,6 +57,11 @@ public:
     void close(unsigned long window);
     // Clicks the left button at a root position.
     void click(const QPoint& at);
+    // The pointer moved to a root position; the left button pressed or
+    // released there (a hold, a drag).
+    void move(const QPoint& at);
+    void press(const QPoint& at);
+    void release(const QPoint& at);
     QImage grab() const;
 
     // A window manager (openbox) on this server, for tests that ask what a

@@ -6,6 +6,8 @@
 #include "http_upgrade.h"
 #include "zt_devsim/profiles.h"
 
+#include <algorithm>
+
 namespace zt_devsim {
 namespace {
 
@@ -14,6 +16,7 @@ constexpr uint16_t kRemoteChannelStatus = 611;
 constexpr uint32_t kRemoteRecordSize = 312;
 constexpr int8_t kChannelOnline = 2;
 constexpr int8_t kChannelOffline = 0;
+constexpr uint32_t kPtzAbility = 1u << 10;
 
 // A device without scripted answers tells its channels as they are: online
 // unless unplugged (Device::set_channel_online), without video loss then.
@@ -22,7 +25,10 @@ Bytes own_channel_status(const Device::Impl& dev)
     std::vector<Bytes> records;
     for (int ch = 0; ch < dev.cfg.channels; ++ch) {
         const bool online = dev.live->channel_online(ch);
-        records.push_back(remote_channel_record(online ? kChannelOnline : kChannelOffline, online ? 0 : 1));
+        const auto& ptz = dev.cfg.ptz_channels;
+        const uint32_t abilities = std::find(ptz.begin(), ptz.end(), ch) != ptz.end() ? kPtzAbility : 0;
+        records.push_back(
+            remote_channel_record(online ? kChannelOnline : kChannelOffline, online ? 0 : 1, abilities));
     }
     return remote_status_report(kRemoteRecordSize, records);
 }

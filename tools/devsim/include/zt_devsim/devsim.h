@@ -205,6 +205,9 @@ struct DeviceConfig {
     // whatever the media of the other channels; -1: no fisheye channel.
     int fisheye_channel = -1;
     uint16_t fisheye_size = 480;
+    // Channels whose cameras steer over the private protocol (PTZ ability,
+    // bit 10 of their remote channel status); the commands are logged.
+    std::vector<int> ptz_channels;
     // Asked for on the live page's menus and selection: the USB port of
     // "getMobileDevInfo", and which channels answer the PTZ range of the
     // HTTP API with the full panel (empty: every channel; others get the
