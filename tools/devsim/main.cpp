@@ -459,9 +459,10 @@ int main(int argc, char** argv)
             std::printf("zt_devsim: %s alarm %u on channel %d (%d private connection(s) and the HTTP events)\n",
                         devices[dev]->config().name.c_str(), unsigned(kind), ch, got);
             ends.push_back({dev, kind, ch, now + std::chrono::seconds(4)});
+            // A disk error (state 2; a recorder's 1 is a sound disk).
             if (demo_round % 10 == 9)
                 std::printf("zt_devsim: %s disk fault to %d connection(s)\n", devices[dev]->config().name.c_str(),
-                            devices[dev]->report_disk(1));
+                            devices[dev]->report_disk(2));
             if (demo_round % 6 == 5) {
                 // A device log entry (a login, as devices log it) ended by its
                 // zero, or a text without "logInfo" and without the zero.

@@ -153,6 +153,46 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         return windowTitled(x, QStringLiteral("Alarm video")).id == 0;
     }, kWaitMs)) << describe(x, QStringLiteral("alarms-popup-closed"));
 
+    // A disk fault of the recorder (every tenth alarm of the simulator's
+    // demo) raises the red strip above the alarm dock; a click on it lists
+    // the fault and Escape acknowledges it: the list and the strip go.
+    const XServer::Window mw = mainWindow(x);
+    const QRect right(mw.geometry.right() - 300, mw.geometry.top() + 60, 300, mw.geometry.height() - 60);
+    const QColor red(0xe4, 0x33, 0x33);
+    QRect strip;
+    auto findStrip = [&] {
+        const QImage shot = x.grab();
+        strip = QRect();
+        for (int y = right.top(); y <= right.bottom(); y += 2)
+            for (int px = right.left(); px <= right.right(); px += 2)
+                if (pixelsNear(shot, QRect(px, y, 1, 1), red) == 1)
+                    strip = strip.isNull() ? QRect(px, y, 1, 1) : strip.united(QRect(px, y, 1, 1));
+        return strip.width() > 150 && strip.height() > 20;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        return findStrip();
+    }, 120000)) << describe(x, QStringLiteral("alarms-disk-strip")) << sim.log().right(2000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/alarms-disk-strip.png"));
+    const int windows = x.windows().size();
+    x.click(QPoint(strip.left() + 60, strip.center().y()));
+    XServer::Window list;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        if (ws.size() <= windows)
+            return false;
+        list = ws.last();
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-disk-list"));
+    x.grab().save(outputDir() + QStringLiteral("/alarms-disk-list.png"));
+    ASSERT_TRUE(x.waitForFocus(list.id, kWaitMs)) << describe(x, QStringLiteral("alarms-disk-list-focus"));
+    x.key("Escape");
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+        for (const XServer::Window& w : ws)
+            if (w.id == list.id)
+                return false;
+        return !findStrip();
+    }, kWaitMs)) << describe(x, QStringLiteral("alarms-disk-acknowledged"));
+
     // The home tile "Alarm linkage" opens its page; another channel of the
     // recorder gets motion linked to recording and pop-up, and Save writes it.
     const QPoint homeTab(217, 28), alarmTile(243, 505);
@@ -165,10 +205,20 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         const QColor c = x.grab().pixelColor(p);
         return c.blue() > 150 && c.red() < 80;
     };
-    auto saveEnabled = [&] { return blue(saveButton - QPoint(18, 0)); };
+    // Later disk faults raise the strip again over the page's buttons: its
+    // close button discards it.
+    auto dismissStrip = [&] {
+        if (findStrip())
+            x.click(QPoint(strip.right() - 20, strip.center().y()));
+    };
+    auto saveEnabled = [&] {
+        dismissStrip();
+        return blue(saveButton - QPoint(18, 0));
+    };
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
         x.click(alarmTile);
         QThread::msleep(800);
+        dismissStrip();
         return blue(QPoint(1072, 740)) && !saveEnabled();
     }, kWaitMs)) << describe(x, QStringLiteral("alarms-linkage-page"));
     x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-page.png"));
@@ -192,6 +242,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.click(popupOnSwitch);
     QThread::msleep(300);
     x.grab().save(outputDir() + QStringLiteral("/alarms-linkage-switched.png"));
+    dismissStrip();
     x.click(saveButton);
     // The row's triggers in the "Alarm" database.
     QString newlyLinked;
@@ -234,6 +285,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         return w.id != 0 && videoTiles(w) >= 2;
     }, 120000)) << describe(x, QStringLiteral("alarms-two-channels")) << sim.log().right(2000).toStdString();
     x.grab().save(outputDir() + QStringLiteral("/alarms-two-channels.png"));
+
 
     // The alarm recording ends after its 30 s with its index row, and its
     // file plays.
