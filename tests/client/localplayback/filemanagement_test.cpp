@@ -8,6 +8,7 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
+#include "dialog_base.h"
 #include "filemanagementwork.h"
 #include "model_servicelocator.h"
 #include "popup_spy.h"
@@ -15,6 +16,7 @@
 #include "widget_filemanagement.h"
 #include "widget_filesearch.h"
 #include "widget_filesearch_paging.h"
+#include "widget_menu_openpicture.h"
 #include "ztchanneldata.h"
 #include "ztdatetimeedit.h"
 #include "ztgroupdata.h"
@@ -648,8 +650,32 @@ TEST_F(FilePage, DeleteTakesTheRecordsPictureAndCopiesGoToTheTarget)
     ZTPictureView* view = tab(0)->pictureView();
     ASSERT_EQ(view->files().size(), 3);
     page->grab().save(QString::fromUtf8(::testing::TempDir().c_str()) + "/file_management_page.png");
-    for (int i = 0; i < 3; ++i)
+
+    // A double click opens the picture in the viewer's modal frame.
+    bool viewed = false;
+    QTimer::singleShot(0, [&] {
+        Dialog_Base* frame = nullptr;
+        EXPECT_TRUE(clienttest::waitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<Dialog_Base*>(w))
+                        if (d->isVisible())
+                            frame = d;
+                return frame != nullptr;
+            },
+            10000));
+        if (!frame)
+            return;
+        auto* viewer = qobject_cast<Widget_Menu_OpenPicture*>(frame->getMainWidget());
+        viewed = viewer && !viewer->pixmap().isNull();
+        frame->closeDialog();
+    });
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, view->cellRect(1).center());
+    EXPECT_TRUE(viewed);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->cellRect(0).center());
+    for (int i = 1; i < 3; ++i)
         QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->cellRect(i).center());
+    ASSERT_EQ(view->getSelectedFiles().size(), 3);
     const QString target = roots.path() + "/copies";
     QDir().mkpath(target);
     answerFileDialog(target);
