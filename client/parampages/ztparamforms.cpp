@@ -302,9 +302,9 @@ Key week(QList<WeekKind> kinds, int label, bool exclusive = false)
     return k;
 }
 
-WeekKind kind(const char* key, const char* lo, const char* hi, int label, int pageBit = -1)
+WeekKind kind(const char* key, const char* lo, const char* hi, int label, int pageBit = -1, int exceptKind = 0)
 {
-    return WeekKind{QLatin1String(key), QLatin1String(lo), QLatin1String(hi), label, pageBit};
+    return WeekKind{QLatin1String(key), QLatin1String(lo), QLatin1String(hi), label, pageBit, exceptKind};
 }
 
 // The week schedules of the alarms, e-mail, FTP and PTZ tasks.
@@ -315,12 +315,33 @@ QList<Form> scheduleForms()
     rec.page = 520;
     rec.group = 8450;
     rec.nav = rec.title = 8470;
+    rec.exceptKind = 4; // cameras have the camera form
     rec.keys << when(choice("ScheduleMode", 8472, {{0, 8456}, {1, 8471}}), "SmartScheduleEnable")
              << week({kind("Normal", "NormalLo", "NormalHi", 8458, 0), kind("Motion", "MotionLo", "MotionHi", 6110),
                       kind("Alarm", "AlarmLo", "AlarmHi", 6111), kind("Pir", "PirLo", "PirHi", 6112),
                       kind("Intelligent", "IntelligentLo", "IntelligentHi", 6113)},
                      8456);
     f << rec;
+    Form camera;
+    camera.page = 160825;
+    camera.group = 8450;
+    camera.nav = camera.title = 8470;
+    camera.onlyKind = 4;
+    camera.saveDayArrays = true;
+    camera.keys << week({kind("Normal", "NormalLo", "NormalHi", 8458), kind("Motion", "MotionLo", "MotionHi", 6110),
+                         kind("Alarm", "AlarmLo", "AlarmHi", 6111), kind("Pir", "PirLo", "PirHi", 6112),
+                         kind("Sound", "SoundLo", "SoundHi", 6201)},
+                        8456);
+    f << camera;
+    Form ai;
+    ai.page = 522;
+    ai.group = 8450;
+    ai.nav = ai.title = 6202;
+    ai.keys << week({kind("Intelligent", "IntelligentLow", "IntelligentHi", 6203),
+                     kind("AI_FD", "AI_FDLow", "AI_FDHi", 6204, -1, 4), kind("AI_PD", "AI_PDLow", "AI_PDHi", 6205, -1, 4),
+                     kind("aiIntelligent", "aiIntelligentLow", "aiIntelligentHi", 6206, -1, 4)},
+                    8456);
+    f << ai;
     Form smart;
     smart.page = 585;
     smart.group = 8450;
@@ -362,6 +383,60 @@ QList<Form> scheduleForms()
                       kind("PTZ3", "PTZLo", "PTZHi", 8466), kind("PTZ4", "PTZLo", "PTZHi", 8467)},
                      8456, true);
     f << ptz;
+    // What each channel's analysis uses, as the device reports it.
+    Form shown;
+    shown.page = 708;
+    shown.group = 8450;
+    shown.nav = shown.title = 6207;
+    shown.readOnly = true;
+    const int functions[] = {6208, 6209, 6210, 6211, 6204, 6213};
+    for (int b = 0; b < 6; ++b) {
+        Key k = masked(sw("FunSwitchDisplay", functions[b]), 1 << b);
+        k.readOnly = true;
+        shown.keys << k;
+    }
+    const char* uploads[] = {"CloudVideoIsUsed", "CloudPictureIsUsed", "FtpVideoIsUsed", "FtpPictureIsUsed"};
+    for (int u = 0; u < 4; ++u) {
+        Key k = sw(uploads[u], 6214 + u);
+        k.readOnly = true;
+        shown.keys << k;
+    }
+    const char* counts[] = {"RecordDisplay", "EmailDisplay", "AlarmOutDisplay", "AlramDisplay", "InCountDisplay",
+                            "OutCountDisplay", "SceneDisplay"};
+    for (int c = 0; c < 7; ++c)
+        shown.keys << special(counts[c], Editor::ReadOnly, 6218 + c);
+    f << shown;
+    return f;
+}
+
+// The device's own snapshots: their settings and their week schedule.
+QList<Form> snapshotForms()
+{
+    QList<Form> f;
+    const QList<QPair<int, int>> intervals = {{0, 6235}, {1, 6236}, {2, 6237}, {3, 6238}, {4, 6239}, {5, 6240}, {6, 6241}};
+    Form set;
+    set.page = 598;
+    set.group = 6119;
+    set.nav = set.title = 6226;
+    set.keys << sw("ChnEnable", 6228) << sw("ManualEnable", 6229)
+             << unless(choice("StreamType", 6230, {{0, 6002}, {1, 6003}}), "HideStreamType")
+             << choice("NormalCapInterv", 6233, intervals) << choice("AlarmCapInterv", 6234, intervals)
+             << dyn("AlarmCapEncIndex", 6242, Dynamic::SnapshotResolution)
+             << choice("AlarmCapQuality", 6243, {{0, 6244}, {1, 6245}, {2, 6246}})
+             << choice("FileMode", 6247, {{0, 6248}, {1, 6249}}) << text("FileName", 6250, 64)
+             << choice("PhotoSize", 6251, {{0, 6252}, {1, 6253}, {2, 6254}})
+             << sw("EmailCapEnable", 6255) << num("EmailCapInterv", 6256, 0, 86400)
+             << sw("FTPCapEnable", 6257) << num("FTPCapInterv", 6258, 0, 86400);
+    f << set;
+    Form plan;
+    plan.page = 599;
+    plan.group = 6119;
+    plan.nav = plan.title = 6227;
+    plan.keys << week({kind("Normal", "NormalLo", "NormalHi", 6259, 0), kind("Motion", "MotionLo", "MotionHi", 6110),
+                       kind("Alarm", "AlarmLo", "AlarmHi", 6111),
+                       kind("Intelligent", "IntelligentLo", "IntelligentHi", 6113), kind("Pir", "PirLo", "PirHi", 6112)},
+                      8456);
+    f << plan;
     return f;
 }
 
@@ -526,6 +601,7 @@ const QList<Form>& forms()
         f << backup;
         f << channelForms();
         f << scheduleForms();
+        f << snapshotForms();
         f << networkForms();
         return f;
     }();
@@ -544,6 +620,16 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
 {
     QList<QPair<int, QString>> out;
     switch (d) {
+    case Dynamic::SnapshotResolution: {
+        // The chosen stream's three entries; an entry of no size is not offered.
+        const bool sub = rec.value(QStringLiteral("StreamType")).toInt() == 1;
+        const QJsonArray w = rec.value(sub ? QStringLiteral("SubResolutionWidth") : QStringLiteral("MainResolutionWidth")).toArray();
+        const QJsonArray h = rec.value(sub ? QStringLiteral("SubResolutionHeight") : QStringLiteral("MainResolutionHeight")).toArray();
+        for (int k = 0; k < 3 && k < w.size() && k < h.size(); ++k)
+            if (w.at(k).toInt() > 0 && h.at(k).toInt() > 0)
+                out << qMakePair(k, QStringLiteral("%1x%2").arg(w.at(k).toInt()).arg(h.at(k).toInt()));
+        break;
+    }
     case Dynamic::Resolution: {
         const int n = qBound(0, rec.value(QStringLiteral("Num")).toInt(), 8);
         for (int k = 0; k < n; ++k)

@@ -15,7 +15,8 @@ enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outp
                     Address, File };
 
 // Choices computed from the record.
-enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8 };
+enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8,
+                     SnapshotResolution };
 
 // A kind of a week schedule: its member, the two keys of its day objects,
 // its name, and where a record says which kinds it offers, the bit of its
@@ -24,6 +25,7 @@ struct WeekKind {
     QString key, lo, hi;
     int label = 0;
     int pageBit = -1;
+    int exceptKind = 0; // not offered on devices of this kind (bits 8 to 11 of "HighType")
 };
 
 struct Key {
@@ -74,6 +76,9 @@ struct Form {
     int fallback = 0;     // page asked instead when the device answers this one with an error
     int saveOnly = 0;     // a page with no query: shown where the device answers this page; its
                           // form starts from `keys`' zeros and is only saved
+    int onlyKind = 0;     // offered only on devices of this kind (bits 8 to 11 of "HighType"), 0 all
+    int exceptKind = 0;   // not offered on devices of this kind
+    bool saveDayArrays = false; // saved with each week kind as its two keys' arrays of seven day numbers
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

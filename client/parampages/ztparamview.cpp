@@ -154,6 +154,29 @@ QString requestOf(const Form& f, int type, int page = 0)
     return QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact));
 }
 
+// The records with each week kind as its two keys' arrays of seven day
+// numbers (day 0 first), the form the camera's record schedule is saved in.
+QJsonArray dayArrays(const Form& f, const QJsonArray& records)
+{
+    QJsonArray out;
+    for (const QJsonValue& r : records) {
+        QJsonObject rec = r.toObject();
+        for (const Key& k : f.keys)
+            for (const WeekKind& wk : k.kinds) {
+                const QJsonArray days = rec.take(wk.key).toArray();
+                QJsonArray lo, hi;
+                for (int d = 0; d < days.size(); ++d) {
+                    lo.append(days.at(d).toObject().value(wk.lo));
+                    hi.append(days.at(d).toObject().value(wk.hi));
+                }
+                rec[wk.lo] = lo;
+                rec[wk.hi] = hi;
+            }
+        out.append(rec);
+    }
+    return out;
+}
+
 } // namespace
 
 std::function<bool(QWidget*)> ZtParamView::s_askLeave;
@@ -384,9 +407,18 @@ void ZtParamView::tabChanged(int tab)
 
 void ZtParamView::probeNext()
 {
-    while (m_probeNext >= 0 && m_probeNext < forms().size() && !forms().at(m_probeNext).group &&
-           !forms().at(m_probeNext).replaces)
+    while (m_probeNext >= 0 && m_probeNext < forms().size()) {
+        const Form& f = forms().at(m_probeNext);
+        if (!offeredHere(m_probeNext)) {
+            // A page of another kind of device (the record schedule of cameras or of recorders).
+            m_unanswered.insert(m_probeNext);
+            if (!f.tabOf)
+                m_pNav->setRowHidden(rowOfForm(m_probeNext), true);
+        } else if (f.group || f.replaces) {
+            break;
+        }
         ++m_probeNext;
+    }
     if (m_probeNext < 0 || m_probeNext >= forms().size() || !m_pDevice || !m_pDevice->facade()) {
         m_probeNext = -1;
         // A heading goes when none of its pages is left.
@@ -588,7 +620,8 @@ void ZtParamView::save()
     busy(true);
     QJsonObject whole = m_answer;
     whole[f.listKey] = all;
-    const QJsonDocument data = f.single         ? QJsonDocument(all.at(0).toObject())
+    const QJsonDocument data = f.saveDayArrays  ? QJsonDocument(dayArrays(f, all))
+                               : f.single         ? QJsonDocument(all.at(0).toObject())
                                : f.saveAsObject ? QJsonDocument(whole)
                                                 : QJsonDocument(all);
     m_pDevice->facade()->setParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)),
@@ -1147,7 +1180,8 @@ void ZtParamView::showRecord(int channel)
             const bool hinted = rec.contains(QStringLiteral("PageBit"));
             for (const WeekKind& wk : k.kinds) {
                 const QJsonArray days = rec.value(wk.key).toArray();
-                if (days.isEmpty() || (wk.pageBit >= 0 && hinted && !((offered >> wk.pageBit) & 1)))
+                if (days.isEmpty() || (wk.pageBit >= 0 && hinted && !((offered >> wk.pageBit) & 1)) ||
+                    (wk.exceptKind && wk.exceptKind == deviceKind()))
                     continue;
                 ZtWeekSchedule::Week week{};
                 for (int d = 0; d < days.size() && d < ZtWeekSchedule::kDays; ++d) {
@@ -1333,11 +1367,42 @@ void ZtParamView::showRecord(int channel)
             m_pFormLayout->addRow(label, w);
         }
     }
+    // Resolutions offered by the stream chosen now, not the one the record had.
+    for (const Key& k : form.keys) {
+        if (k.dynamic != Dynamic::SnapshotResolution)
+            continue;
+        auto* stream = qobject_cast<QComboBox*>(m_editors.value(QStringLiteral("StreamType")));
+        auto* res = qobject_cast<QComboBox*>(m_editors.value(k.key));
+        if (!stream || !res)
+            continue;
+        connect(stream, QOverload<int>::of(&QComboBox::currentIndexChanged), res, [stream, res, rec] {
+            QJsonObject now = rec;
+            now[QStringLiteral("StreamType")] = stream->currentData().toInt();
+            const int keep = res->currentData().toInt();
+            res->clear();
+            for (const auto& o : dynamicChoices(Dynamic::SnapshotResolution, now))
+                res->addItem(o.second, o.first);
+            res->setCurrentIndex(qMax(0, res->findData(keep)));
+        });
+    }
 }
 
 int ZtParamView::loginValue(const char* key) const
 {
     return m_pDevice ? m_pDevice->m_DevRsp.value(QLatin1String(key)).toInt() : 0;
+}
+
+int ZtParamView::deviceKind() const
+{
+    const double high = m_pDevice ? m_pDevice->m_DevRsp.value(QStringLiteral("HighType")).toDouble() : 0;
+    return high > 0 ? int((quint64(high) >> 8) & 0xF) : 0;
+}
+
+bool ZtParamView::offeredHere(int form) const
+{
+    const Form& f = forms().at(form);
+    const int kind = deviceKind();
+    return (!f.onlyKind || f.onlyKind == kind) && (!f.exceptKind || f.exceptKind != kind);
 }
 
 QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)

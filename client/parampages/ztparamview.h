@@ -121,6 +121,9 @@ private:
     QWidget* rectEditor(const paramform::Key& k, const QJsonObject& rec);
     // A value of the device's login reply, 0 when it has none.
     int loginValue(const char* key) const;
+    // The device's kind (bits 8 to 11 of "HighType"), and whether a form is one for it.
+    int deviceKind() const;
+    bool offeredHere(int form) const;
     QTabBar* m_pTabs = nullptr;
     QObject* m_pProbe = nullptr;
     int m_probeNext = -1;     // form of the next background check, -1 none running

@@ -30,6 +30,7 @@ struct ParamDeviceView {
     int deviceKind = 0; // bits 8 to 11 of "HighType": 4 an IP camera
     uint32_t pageControl = 0;
     int analogChNum = 0; // analog inputs of a hybrid recorder
+    int uiType = 0;      // "UiType": the generation of the device's own interface
 };
 
 class CParamBase {

@@ -13,6 +13,11 @@
 #include "ptzschedule.h"
 #include "recplan.h"
 #include "recplansmart.h"
+#include "recplanipc.h"
+#include "intelligentplan.h"
+#include "showintell.h"
+#include "captureset.h"
+#include "capturejh.h"
 #include "ioalarmmanage.h"
 #include "alarmptz.h"
 #include "analogch.h"
@@ -76,6 +81,11 @@ const std::vector<PageMaker>& pageMakers()
         {868, make<PtzSchedule>},
         {520, make<RecPlan>},
         {585, make<RecPlanSmart>},
+        {160825, make<RecPlanIPC>},
+        {522, make<IntelligentPlan>},
+        {708, make<ShowIntell>},
+        {598, make<CaptureSet>},
+        {599, make<CaptureJh>},
         {505, make<SysParamUSer>},
         {160608, make<Devlog>},
         };

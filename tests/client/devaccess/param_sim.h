@@ -75,10 +75,10 @@ struct Sim {
     std::unique_ptr<zt_devsim::Device> dev;
     void* device = nullptr;
     Recorder rec;
-    explicit Sim(int channels = 4, int alarmOut = 4, uint32_t pageControl = 0)
+    explicit Sim(int channels = 4, int alarmOut = 4, uint32_t pageControl = 0, const char* profile = "nvr")
     {
         sdk_init();
-        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
+        zt_devsim::Profile p = zt_devsim::make_profile(profile);
         p.config.channels = channels;
         p.numbers["ChannelNum"] = uint64_t(channels);
         p.numbers["AlarmOutNum"] = uint64_t(alarmOut);

@@ -2,6 +2,9 @@
 // patterns through each cell form, and the answer saved unchanged.
 #include "param_sim.h"
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -71,6 +74,9 @@ TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
         {"byte cells, other bits kept", 866, 866, 8, 1, "Alarm", "AlarmLo", "AlarmHi", 2, false},
         {"word cells", 868, 868, 8, 4, "PTZ3", "PTZLo", "PTZHi", 3, false},
         {"whole bytes of the device-wide record", 578, 578, 4, 1, "Event", "EventLo", "EventHi", 0, true},
+        {"record byte cells, other bits kept", 520, 520, 348, 1, "Pir", "PirLo", "PirHi", 7, false},
+        {"record word cells of the smart schedule", 522, 520, 732, 4, "AI_PD", "AI_PDLow", "AI_PDHi", 2, false},
+        {"snapshot cells, rebuilt", 599, 599, 8, 1, "Motion", "MotionLo", "MotionHi", 1, false},
     };
     const std::vector<DayCase> cases = dayCases();
     for (const CellForm& f : forms) {
@@ -297,4 +303,226 @@ TEST(ScheduleRecordPages, SmartScheduleCellsAreWrittenWholeAndReadByBitZero)
     EXPECT_EQ(s.store().record(585, 1)[8 + 48], 0x3F);
     EXPECT_EQ(s.all(585)[1]["Smart"][1]["SmartLo"].asUInt() & 1u, 1u);
     EXPECT_EQ(Bytes(after.begin() + 344, after.end()), Bytes(before.begin() + 344, before.end())) << "the eighth row";
+}
+
+namespace {
+
+Bytes dumped(zt_devsim::ParamRecords& store, uint32_t type, int channel)
+{
+    std::ifstream f(store.dump_file(type, channel), std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The camera's save form: each kind as its two keys' arrays of seven days.
+Json::Value asDayArrays(const Json::Value& answer, std::initializer_list<const char*> kinds)
+{
+    Json::Value out(Json::arrayValue);
+    for (const Json::Value& o : answer) {
+        Json::Value e(Json::objectValue);
+        for (const char* k : kinds) {
+            const std::string lo = std::string(k) + "Lo", hi = std::string(k) + "Hi";
+            for (int d = 0; d < 7; ++d) {
+                e[lo].append(o[k][d][lo]);
+                e[hi].append(o[k][d][hi]);
+            }
+        }
+        out.append(e);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ScheduleRecordPages, NewPagesSavedUnchangedRewriteOnlyWhatTheirSavesRebuild)
+{
+    // What each save may change in a byte of the record; everything else of
+    // the dump must be identical.
+    struct Case {
+        const char* name;
+        const char* profile;
+        int page;
+        uint32_t type;
+        std::function<uint8_t(size_t at, uint8_t was)> expect;
+    } const cases[] = {
+        {"snapshot schedule: bits 4 to 6 of the seven days cleared", "nvr", 599, 599,
+         [](size_t at, uint8_t was) { return at >= 8 && at < 8 + 7 * 48 ? uint8_t(was & 0x8F) : was; }},
+        {"snapshot settings", "nvr", 598, 598, [](size_t, uint8_t was) { return was; }},
+        {"smart and AI schedule of a recorder", "nvr", 522, 520, [](size_t, uint8_t was) { return was; }},
+        {"smart and AI schedule of a hybrid recorder", "dvr6", 522, 520, [](size_t, uint8_t was) { return was; }},
+        {"smart schedule of a camera", "ipc", 522, 520, [](size_t, uint8_t was) { return was; }},
+        {"camera record schedule: byte cells of its kinds, word cells of sound", "ipc", 160825, 520,
+         [](size_t at, uint8_t was) {
+             if (at >= 348 && at < 348 + 7 * 48)
+                 return uint8_t(was & 0x87);
+             if (at >= 732 && at < 732 + 7 * 48 * 4)
+                 return uint8_t((at - 732) % 4 == 0 ? was & 0x40 : 0);
+             return was;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim s(4, 4, 0, c.profile);
+        std::vector<Bytes> want, before;
+        for (int ch = 0; ch < 4; ++ch) {
+            Bytes r = s.store().record(c.type, ch);
+            before.push_back(r);
+            for (size_t k = 0; k < r.size(); ++k)
+                r[k] = c.expect(k, r[k]);
+            want.push_back(r);
+        }
+        Json::Value a = s.all(c.page);
+        ASSERT_EQ(a.size(), 4u);
+        if (c.page == 160825)
+            a = asDayArrays(a, {"Normal", "Motion", "Alarm", "Pir", "Sound"});
+        ASSERT_EQ(s.save(c.page, a), 0);
+        bool rewrote = false;
+        for (int ch = 0; ch < 4; ++ch) {
+            const Bytes now = dumped(s.store(), c.type, ch);
+            EXPECT_EQ(diff(now, want[size_t(ch)]), std::vector<size_t>{}) << "channel " << ch;
+            rewrote = rewrote || !diff(now, before[size_t(ch)]).empty();
+        }
+        EXPECT_EQ(rewrote, c.page == 599 || c.page == 160825) << "the seeds set bits the save rebuilds";
+    }
+}
+
+TEST(ScheduleRecordPages, CameraScheduleRebuildsItsCellsAndSoundIsTheWholeWord)
+{
+    Sim s(4, 4, 0, "ipc");
+    const Bytes before = s.store().record(520, 2);
+    Json::Value a = asDayArrays(s.all(160825), {"Normal", "Motion", "Alarm", "Pir", "Sound"});
+    // Monday: normal 08:00 to 18:00 as a fractional high key, PIR at 23:30; no sound anywhere.
+    a[2]["NormalLo"][1] = Json::UInt(4294901760u);
+    a[2]["NormalHi"][1] = 15.9;
+    a[2]["PirLo"][1] = 0;
+    a[2]["PirHi"][1] = 32768;
+    a[2].removeMember("SoundLo");
+    a[2].removeMember("SoundHi");
+    a[2].removeMember("MotionLo"); // a kind left out reads as not selected
+    a[2]["MotionHi"] = Json::Value(Json::arrayValue);
+    ASSERT_EQ(s.save(160825, a), 0);
+    const Bytes after = s.store().record(520, 2);
+    for (int k = 0; k < 48; ++k) {
+        const uint8_t want = uint8_t((k >= 16 && k < 36 ? 0x01 : 0) | (k == 47 ? 0x80 : 0) |
+                                     (before[348 + 48 + size_t(k)] & 0x04));
+        EXPECT_EQ(after[348 + 48 + size_t(k)], want) << "Monday " << k;
+    }
+    for (size_t k = 732; k < 732 + 7 * 48 * 4; ++k)
+        ASSERT_EQ(after[k], 0) << "word byte " << k;
+    EXPECT_EQ(Bytes(after.begin() + 732 + 7 * 192, after.end()), Bytes(before.begin() + 732 + 7 * 192, before.end()))
+        << "the eighth row of words";
+    EXPECT_EQ(Bytes(after.begin() + 348 + 7 * 48, after.begin() + 732), Bytes(before.begin() + 348 + 7 * 48, before.begin() + 732))
+        << "the eighth row of bytes";
+    // The next query reads the sound schedule as the whole word 0x40.
+    a = asDayArrays(s.all(160825), {"Normal", "Motion", "Alarm", "Pir", "Sound"});
+    a[2]["SoundLo"][0] = 1;
+    ASSERT_EQ(s.save(160825, a), 0);
+    EXPECT_EQ(rd(s.store().record(520, 2), 732, 4), 0x40u);
+    EXPECT_EQ(s.all(160825)[2]["Sound"][0]["SoundLo"].asUInt(), 1u);
+    EXPECT_EQ(s.all(520)[2]["Intelligent"][0]["IntelligentLo"].asUInt(), 0u) << "the smart bit went with the word";
+}
+
+TEST(ScheduleRecordPages, SmartAndAiScheduleBitsByDeviceKindAndUiType)
+{
+    // The seeds: Tuesday's byte cells 20 to 23 carry bit 3, weekday word cells
+    // 18 to 29 bit 0, every day's word cells 10 and 11 bits 1 to 3.
+    struct Case {
+        const char* profile;
+        bool smartInBytes, ai;
+    } const cases[] = {{"nvr", false, true}, {"ipc", false, false}, {"dvr6", true, true}, {"dvr6-ui50", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        Sim s(4, 4, 0, c.profile);
+        Json::Value a = s.all(522);
+        ASSERT_EQ(a.size(), 4u);
+        EXPECT_EQ(a[1]["Intelligent"][2]["IntelligentLow"].asUInt(), c.smartInBytes ? 0x00F00000u : 0x3FFC0000u);
+        EXPECT_EQ(a[1]["Intelligent"][2]["IntelligentHi"].asUInt(), 0u);
+        for (const char* k : {"AI_FD", "AI_PD", "aiIntelligent"})
+            EXPECT_EQ(a[1][k][0][std::string(k) + "Low"].asUInt(), c.ai ? 0xC00u : 0u) << k;
+        // Smart recording at 00:00 only, face detection at 23:30 only; "IntelligentHi" 65536 sets no cell.
+        const Bytes before = s.store().record(520, 1);
+        for (int d = 0; d < 7; ++d) {
+            a[1]["Intelligent"][d]["IntelligentLow"] = 1;
+            a[1]["Intelligent"][d]["IntelligentHi"] = 65536;
+            a[1]["AI_FD"][d]["AI_FDLow"] = 0;
+            a[1]["AI_FD"][d]["AI_FDHi"] = 32768;
+        }
+        a[1].removeMember("aiIntelligent"); // cleared where the device has it
+        ASSERT_EQ(s.save(522, a), 0);
+        const Bytes after = s.store().record(520, 1);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 48; ++k) {
+                const size_t b = 348 + size_t(d) * 48 + size_t(k), w = 732 + (size_t(d) * 48 + size_t(k)) * 4;
+                uint8_t wantB = before[b];
+                uint32_t wantW = rd(before, w, 4);
+                if (c.smartInBytes)
+                    wantB = uint8_t((wantB & ~0x08) | (k == 0 ? 0x08 : 0));
+                else
+                    wantW = (wantW & ~1u) | (k == 0 ? 1u : 0u);
+                if (c.ai)
+                    wantW = (wantW & ~0x0Au) | (k == 47 ? 0x02u : 0u);
+                ASSERT_EQ(after[b], wantB) << d << " " << k;
+                ASSERT_EQ(rd(after, w, 4), wantW) << d << " " << k;
+            }
+        EXPECT_EQ(diff(Bytes(before.begin(), before.begin() + 348), Bytes(after.begin(), after.begin() + 348)),
+                  std::vector<size_t>{});
+    }
+}
+
+TEST(ScheduleRecordPages, SnapshotSettingsWrittenAlwaysOrOnlyWhenPresent)
+{
+    Sim s;
+    Json::Value a = s.all(598);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0]["FileName"].asString(), "yard-1.jpg");
+    EXPECT_EQ(a[1]["SubResolutionWidth"], zttest::parse("[704,640,352]"));
+    EXPECT_EQ(a[1]["MainResolutionHeight"], zttest::parse("[2160,1080,720]"));
+    EXPECT_EQ(a[3]["HideStreamType"].asInt(), 1);
+    EXPECT_EQ(a[1]["EmailCapInterv"].asUInt(), 120u);
+    const Bytes before = s.store().record(598, 0), before1 = s.store().record(598, 1);
+    // Channel 1: every member missing. Channel 2: the name at full width and more; a hidden
+    // stream choice and resolutions sent back changed are not read.
+    Json::Value e(Json::objectValue);
+    a[0] = e;
+    const std::string seventy(70, 'n');
+    a[1]["FileName"] = seventy;
+    a[1]["HideStreamType"] = 0;
+    a[1]["MainResolutionWidth"] = zttest::parse("[1,2,3]");
+    a[1]["FTPCapInterv"] = Json::Value();
+    ASSERT_EQ(s.save(598, a), 0);
+    const Bytes r0 = s.store().record(598, 0), r1 = s.store().record(598, 1);
+    for (size_t at : {8, 9, 10, 11, 12})
+        EXPECT_EQ(r0[at], 0) << "written always, byte " << at;
+    for (size_t at = 13; at < 344; ++at)
+        ASSERT_EQ(r0[at], before[at]) << "written only when present, byte " << at;
+    EXPECT_EQ(std::string(r1.begin() + 88, r1.begin() + 152), std::string(64, 'n')) << "no terminator";
+    EXPECT_EQ(r1[152], before1[152]);
+    EXPECT_EQ(Bytes(r1.begin() + 13, r1.begin() + 88), Bytes(before1.begin() + 13, before1.begin() + 88));
+    EXPECT_EQ(rd(r1, 164, 4), rd(before1, 164, 4)) << "null leaves the interval";
+    EXPECT_EQ(s.all(598)[1]["FileName"].asString(), std::string(64, 'n')) << "read back whole";
+    // An empty name clears the field.
+    a = s.all(598);
+    a[2]["FileName"] = "";
+    ASSERT_EQ(s.save(598, a), 0);
+    const Bytes r2 = s.store().record(598, 2);
+    EXPECT_EQ(Bytes(r2.begin() + 88, r2.begin() + 152), Bytes(64, 0));
+}
+
+TEST(ScheduleRecordPages, AnalysisOverviewIsReadOnlyAndAlwaysTheCurrentValues)
+{
+    Sim s;
+    std::string current, defaults;
+    ASSERT_EQ(s.query(708, 1000, current), 0);
+    ASSERT_EQ(s.query(708, 1200, defaults), 0);
+    EXPECT_EQ(current, defaults) << "no factory defaults";
+    const Json::Value a = zttest::parse(current);
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0]["FunSwitchDisplay"].asUInt(), 0x13u);
+    EXPECT_EQ(a[2]["FunSwitchDisplay"].asUInt(), 0x24u);
+    EXPECT_EQ(a[0]["CloudVideoIsUsed"].asInt(), 1);
+    EXPECT_EQ(a[1]["CloudPictureIsUsed"].asInt(), 1);
+    EXPECT_EQ(a[3]["FtpPictureIsUsed"].asInt(), 1);
+    EXPECT_EQ(a[1]["RecordDisplay"].asUInt(), 1u);
+    const size_t sets = s.sets();
+    s.save(708, a);
+    EXPECT_EQ(s.sets(), sets) << "nothing is sent";
 }

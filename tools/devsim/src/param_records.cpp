@@ -36,7 +36,7 @@ const TypeInfo kTypes[] = {{516, 440, 0}, {517, 128, 6}, {570, 132, 0}, {571, 13
                            {509, 308, 0}, {591, 208, 3}, {597, 96, 0}, {701, 160, 0}, {714, 32, 0},
                            {715, 64, 0}, {723, 472, 0}, {808, 3632, 0}, {716, 392, 0}, {578, 392, 0},
                            {866, 456, 0}, {868, 1560, 0}, {520, 2268, 0},
-                           {585, 392, 0}};
+                           {585, 392, 0}, {598, 344, 0}, {599, 396, 0}, {708, 288, 0}};
 
 // Alarm inputs: normally open, recording its own channel, output 1.
 void seed_io(RecordBytes& r, int c, bool defaults)
@@ -557,6 +557,74 @@ void seed_smart_plan(RecordBytes& r, int c, bool defaults)
     put(r, 8 + 47, 1, 0x01);
 }
 
+// Snapshot settings: timed snapshots on even channels, the sub stream on odd
+// ones, the stream choice hidden on the fourth; three resolutions per stream.
+void seed_capture_set(RecordBytes& r, int c, bool defaults)
+{
+    put(r, 8, 1, defaults ? 0 : uint32_t(c % 2 == 0));
+    put(r, 9, 1, 1);
+    put(r, 10, 1, defaults ? 0 : uint32_t(c % 2));
+    put(r, 11, 1, defaults ? 3 : uint32_t(2 + c % 5));
+    put(r, 12, 1, defaults ? 0 : 1);
+    put(r, 13, 1, c == 3 ? 1 : 0);
+    put(r, 14, 1, defaults ? 0 : 1);
+    put(r, 15, 1, defaults ? 1 : 2);
+    const uint32_t sizes[6][2] = {{3840, 2160}, {1920, 1080}, {1280, 720}, {704, 576}, {640, 360}, {352, 288}};
+    for (size_t e = 0; e < 6; ++e) {
+        put(r, 16 + 12 * e + 4, 2, sizes[e][0]);
+        put(r, 16 + 12 * e + 6, 2, sizes[e][1]);
+    }
+    std::memset(&r[88], 0, 64);
+    const std::string name = defaults ? "" : "yard-" + std::to_string(c + 1) + ".jpg";
+    std::memcpy(&r[88], name.data(), name.size());
+    put(r, 152, 1, defaults ? 0 : uint32_t(c % 2));
+    put(r, 153, 1, 1);
+    put(r, 154, 1, defaults ? 0 : 1);
+    put(r, 155, 1, defaults ? 0 : uint32_t(c % 2));
+    put(r, 160, 4, defaults ? 0 : 60u * uint32_t(c + 1));
+    put(r, 164, 4, defaults ? 0 : 300);
+}
+
+// Snapshot schedules: timed in working hours, motion at night, alarms at the
+// weekend, a little smart analysis and PIR; bits 4 to 6 (no trigger's) set
+// in places. Even channels offer timed snapshots.
+void seed_capture_plan(RecordBytes& r, int c, bool defaults)
+{
+    clear_week(r, 8, 1);
+    for (int d = 0; d < 7; ++d) {
+        if (defaults) {
+            set_cells(r, 8, 1, d, 0, 48, 0x02);
+            continue;
+        }
+        if (d >= 1 && d <= 5)
+            set_cells(r, 8, 1, d, 16, 36, 0x01);
+        set_cells(r, 8, 1, d, 0, 12 + c, 0x02);
+        if (d == 0 || d == 6)
+            set_cells(r, 8, 1, d, 0, 48, 0x04);
+        set_cells(r, 8, 1, d, 40, 44, 0x08);
+        set_cells(r, 8, 1, d, c, c + 3, 0x80);
+    }
+    if (!defaults) {
+        set_cells(r, 8, 1, 3, 30, 32, 0x70);
+        set_cells(r, 8, 1, 5, 47, 48, 0x10);
+    }
+    put(r, 392, 1, c % 2 == 0 ? 1 : 0);
+}
+
+// Analysis in use: a different set of functions and upload links per channel.
+void seed_show_intell(RecordBytes& r, int c, bool defaults)
+{
+    const uint32_t functions[4] = {0x13, 0x08, 0x24, 0x00};
+    put(r, 8, 4, defaults ? 0 : functions[c % 4]);
+    for (size_t k = 0; k < 6; ++k)
+        put(r, 12 + 4 * k, 4, uint32_t(c + k) % 3);
+    put(r, 36, 1, uint32_t(c % 2));
+    put(r, 37, 1, uint32_t(c == 0));
+    put(r, 38, 1, uint32_t(c == 1));
+    put(r, 39, 1, uint32_t(c % 2 == 0));
+    put(r, 40, 1, uint32_t(c >= 2));
+}
+
 void seed_motion(RecordBytes& r, int c, bool defaults)
 {
     put(r, 8, 1, defaults ? 4 : 3 + c % 3);
@@ -694,6 +762,12 @@ void ParamRecords::seed(uint32_t type, Page& p) const
                 seed_rec_plan(r, c, defaults);
             else if (type == 585 && p.size >= 392)
                 seed_smart_plan(r, c, defaults);
+            else if (type == 598 && p.size >= 344)
+                seed_capture_set(r, c, defaults);
+            else if (type == 599 && p.size >= 396)
+                seed_capture_plan(r, c, defaults);
+            else if (type == 708 && p.size >= 288)
+                seed_show_intell(r, c, defaults);
             else if (type == 517 && p.size >= 128)
                 seed_abnormity(r, c, defaults);
             else if (type == 814 && p.size >= 112)

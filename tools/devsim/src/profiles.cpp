@@ -116,7 +116,7 @@ const std::vector<InfoField>& info_fields()
 
 std::vector<std::string> profile_names()
 {
-    return {"nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir", "nvr16"};
+    return {"nvr", "dvr6", "dvr6-ui50", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir", "nvr16"};
 }
 
 Profile make_profile(const std::string& name)
@@ -135,6 +135,8 @@ Profile make_profile(const std::string& name)
         s = {3, 12, 0, false, true, 1u << 18 | 0x11, 7};
     else if (name == "dvr6")
         s = {6, 8, 4, true, false, 1u << 18 | 0x22, 9};
+    else if (name == "dvr6-ui50") // the same hybrid recorder with the newer interface
+        s = {6, 8, 4, true, false, 1u << 18 | 0x22, 50};
     else if (name == "ipc")
         s = {4, 1, 0, true, false, 0x33, 52};
     else if (name == "fisheye")

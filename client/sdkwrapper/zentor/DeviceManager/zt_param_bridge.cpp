@@ -79,6 +79,7 @@ ParamDeviceView view_of(CZTDevice* d)
     v.pageControl = uint32_t(num("PageControl"));
     v.analogChNum = int(num("AnalogChNum"));
     v.deviceKind = int((uint64_t(num("HighType")) >> 8) & 0xF);
+    v.uiType = int(num("UiType"));
     return v;
 }
 

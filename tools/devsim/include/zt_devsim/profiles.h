@@ -53,7 +53,7 @@ struct Profile {
     int channels() const { return int(numbers.at("ChannelNum")); }
 };
 
-// "nvr", "dvr6", "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir",
+// "nvr", "dvr6", "dvr6-ui50" (its "UiType" 50), "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir",
 // and "nvr16": a recorder of sixteen channels whose live streams and
 // recordings are camera-like H.264 (1280 x 720, about 1000 kbit/s).
 std::vector<std::string> profile_names();
