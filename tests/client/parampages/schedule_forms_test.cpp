@@ -7,7 +7,9 @@
 #include "ztwebpage.h"
 #include "ztweekschedule.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
 #include <QPushButton>
@@ -267,4 +269,179 @@ TEST(ScheduleForms, SmartSchedulePaintedCellsAreStoredWhole)
     EXPECT_EQ(cell(after, 3, 10), 0x3F);
     EXPECT_EQ(cell(after, 3, 11), 0x3F);
     EXPECT_EQ(cell(after, 3, 12), cell(before, 3, 12));
+}
+
+namespace {
+
+// A kind painted on one day of channel 0 through a page of the window.
+struct Paint {
+    int page;
+    const char* week; // the editor's key
+    int kind;
+    int day, from, to;
+};
+// A bit of channel 0's record schedule at the cells a step painted.
+struct Bit {
+    bool word; // a word cell, else a byte cell
+    uint32_t mask;
+    int day, from, to;
+    bool set;
+};
+
+uint32_t cellOf520(const std::vector<uint8_t>& r, bool word, int day, int k)
+{
+    if (!word)
+        return r[348 + size_t(day) * 48 + size_t(k)];
+    const size_t at = 732 + (size_t(day) * 48 + size_t(k)) * 4;
+    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
+}
+
+} // namespace
+
+TEST(ScheduleForms, RecordScheduleSavesThroughItsThreePagesKeepWhatTheOthersChanged)
+{
+    struct Case {
+        const char* name;
+        bool camera;
+        std::vector<Paint> steps;
+        std::vector<Bit> want;
+    } const cases[] = {
+        {"recorder: face detection, then motion recording",
+         false,
+         {{522, "Intelligent", 1, 3, 20, 23}, {520, "Normal", 1, 3, 20, 23}},
+         {{true, 0x02, 3, 20, 23, true}, {false, 0x02, 3, 20, 23, true}}},
+        {"recorder: intelligent recording, then person detection",
+         false,
+         {{520, "Normal", 4, 4, 0, 1}, {522, "Intelligent", 2, 4, 0, 1}},
+         {{true, 0x01, 4, 0, 1, true}, {true, 0x04, 4, 0, 1, true}}},
+        {"camera: sound recording, then smart recording",
+         true,
+         {{160825, "Normal", 4, 1, 44, 45}, {522, "Intelligent", 0, 1, 44, 45}},
+         {{true, 0x40, 1, 44, 45, true}, {true, 0x01, 1, 44, 45, true}}},
+        // The camera form writes its word cells whole: the smart mark goes.
+        {"camera: smart recording, then normal recording",
+         true,
+         {{522, "Intelligent", 0, 2, 10, 11}, {160825, "Normal", 0, 2, 10, 11}},
+         {{true, 0x01, 2, 10, 11, false}, {false, 0x01, 2, 10, 11, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Online o(0, c.camera ? std::vector<std::pair<size_t, uint8_t>>{{5, 4}} : std::vector<std::pair<size_t, uint8_t>>{});
+        ScheduleWindow win(o.d.get(), c.steps.front().page);
+        EXPECT_EQ(win.nav->isRowHidden(rowOfPage(win.v, 520)), c.camera) << "the recorders' form";
+        EXPECT_EQ(win.nav->isRowHidden(rowOfPage(win.v, 160825)), !c.camera) << "the cameras' form";
+        for (const Paint& p : c.steps) {
+            SCOPED_TRACE(p.page);
+            win.nav->setCurrentRow(rowOfPage(win.v, p.page));
+            ASSERT_TRUE(settled(win.v));
+            ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+            ZtWeekSchedule* e = win.week(p.week);
+            ASSERT_NE(e, nullptr);
+            if (p.page == 522)
+                EXPECT_EQ(e->kindCount(), c.camera ? 1 : 4) << "a camera keeps no AI schedule here";
+            e->chooseKind(p.kind);
+            dragCells(e, p.day, p.from, p.day, p.to);
+            win.save();
+            EXPECT_EQ(win.message(), LoadStringFromID(6090));
+        }
+        const std::vector<uint8_t> r = o.store().record(520, 0);
+        for (const Bit& b : c.want)
+            for (int k = b.from; k <= b.to; ++k)
+                EXPECT_EQ((cellOf520(r, b.word, b.day, k) & b.mask) != 0, b.set)
+                    << (b.word ? "word" : "byte") << " cell " << k << " mask " << b.mask;
+    }
+}
+
+TEST(ScheduleForms, SnapshotSettingsOfferTheChosenStreamsResolutionsAndKeepAFullWidthName)
+{
+    Online o;
+    ScheduleWindow win(o.d.get(), 598);
+    ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+    auto* stream = editor<QComboBox>(&win.w, "StreamType");
+    auto* res = editor<QComboBox>(&win.w, "AlarmCapEncIndex");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_NE(res, nullptr);
+    auto items = [](QComboBox* c) {
+        QStringList s;
+        for (int i = 0; i < c->count(); ++i)
+            s << c->itemText(i);
+        return s;
+    };
+    EXPECT_EQ(items(res), (QStringList{"3840x2160", "1920x1080", "1280x720"}));
+    EXPECT_EQ(res->currentData().toInt(), 1);
+    stream->setCurrentIndex(stream->findData(1));
+    EXPECT_EQ(items(res), (QStringList{"704x576", "640x360", "352x288"})) << "the sub stream's";
+    EXPECT_EQ(res->currentData().toInt(), 1) << "the same entry of the other stream";
+    auto* interval = editor<QComboBox>(&win.w, "NormalCapInterv");
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->count(), 7);
+    EXPECT_EQ(interval->itemText(6), LoadStringFromID(6241));
+    // The name at the field's full width; FTP snapshots on.
+    auto* name = editor<QLineEdit>(&win.w, "FileName");
+    ASSERT_NE(name, nullptr);
+    const QString full = QStringLiteral("front-gate-").leftJustified(64, QLatin1Char('x'));
+    name->setText(full + QStringLiteral("cut"));
+    auto* ftp = editor<QCheckBox>(&win.w, "FTPCapEnable");
+    ASSERT_NE(ftp, nullptr);
+    ftp->setChecked(true);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_snapshot_settings.png"));
+    const std::vector<uint8_t> before = o.store().record(598, 0);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(598, 0);
+    EXPECT_EQ(std::string(after.begin() + 88, after.begin() + 152), full.toStdString());
+    EXPECT_EQ(after[10], 1) << "the sub stream";
+    EXPECT_EQ(after[155], 1);
+    EXPECT_EQ(std::vector<uint8_t>(after.begin() + 156, after.end()), std::vector<uint8_t>(before.begin() + 156, before.end()));
+    name = editor<QLineEdit>(&win.w, "FileName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), full) << "read back whole";
+    // The fourth channel hides the stream choice.
+    win.channel->setCurrentIndex(3);
+    EXPECT_EQ(editor<QComboBox>(&win.w, "StreamType"), nullptr);
+}
+
+TEST(ScheduleForms, SnapshotScheduleKindsByPageBitAndTheAnalysisOverviewIsReadOnly)
+{
+    Online o;
+    {
+        ScheduleWindow win(o.d.get(), 599);
+        ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+        ZtWeekSchedule* e = win.week("Normal");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->kindCount(), 5) << "channel 1 offers timed snapshots";
+        win.channel->setCurrentIndex(1);
+        e = win.week("Normal");
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->kindCount(), 4) << "channel 2 does not";
+        // PIR on Wednesday 16:00 to 17:00.
+        e->chooseKind(3);
+        dragCells(e, 3, 32, 3, 33);
+        const std::vector<uint8_t> before = o.store().record(599, 1);
+        win.save();
+        EXPECT_EQ(win.message(), LoadStringFromID(6090));
+        const std::vector<uint8_t> after = o.store().record(599, 1);
+        for (int d = 0; d < 7; ++d)
+            for (int k = 0; k < 48; ++k) {
+                const uint8_t was = cell(before, d, k) & 0x8F;
+                EXPECT_EQ(cell(after, d, k), (d == 3 && (k == 32 || k == 33)) ? (was | 0x80) : was) << d << " " << k;
+            }
+        EXPECT_EQ(after[392], before[392]) << "PageBit";
+    }
+    {
+        ScheduleWindow win(o.d.get(), 708);
+        ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+        EXPECT_FALSE(win.w.findChild<QPushButton*>(QStringLiteral("paramSave"))->isVisible());
+        // Channel 1: perimeter intrusion, line crossing and face detection; cloud video.
+        for (int b = 0; b < 6; ++b) {
+            auto* box = win.w.findChild<QCheckBox*>(QStringLiteral("param_FunSwitchDisplay_%1").arg(1 << b));
+            ASSERT_NE(box, nullptr) << b;
+            EXPECT_EQ(box->isChecked(), ((0x13 >> b) & 1) != 0) << b;
+            EXPECT_FALSE(box->isEnabled());
+        }
+        auto* cloud = editor<QCheckBox>(&win.w, "CloudVideoIsUsed");
+        ASSERT_NE(cloud, nullptr);
+        EXPECT_TRUE(cloud->isChecked());
+        EXPECT_FALSE(cloud->isEnabled());
+    }
 }
