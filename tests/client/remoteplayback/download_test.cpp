@@ -279,6 +279,42 @@ TEST_F(DownloadRoad, EachFailureStatusEndsItsFileAndTheRunGoesOn)
     }
 }
 
+// The device's own refusals, of the open and of the reopening after a
+// transfer it dropped (mid-file): the file ends with the status's text, its
+// row unchecked at 0, nothing of it left in the folder.
+TEST_F(DownloadRoad, TheDevicesRefusalsAtTheStartAndMidFileEndTheirFile)
+{
+    struct Row {
+        uint16_t code;
+        const char* status;
+    };
+    const Row rows[] = {{68, "not enough bandwidth"}, {50, "no authority"}, {322, "device playback"},
+                        {325, "hdd format"},         {360, "modify hdd"}};
+    for (bool midFile : {false, true})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.status) + (midFile ? " mid-file" : " at the start"));
+            zt_devsim::MediaFaults faults;
+            if (midFile) {
+                faults.drop_after_frames = 5;
+                faults.download_result_after_drop = row.code;
+            } else {
+                faults.download_result = row.code;
+            }
+            sim.sim->media_sessions().set_faults(faults);
+            check(0);
+            rig.popups.clear();
+            dlg->downloadFile();
+            ASSERT_TRUE(runEnds());
+            EXPECT_EQ(state(0), 0);
+            EXPECT_FALSE(dlg->model()->getChkFileLs().contains(0));
+            EXPECT_TRUE(rig.popups.lastText().contains(QLatin1String(row.status))) << rig.popups.lastText().toStdString();
+            EXPECT_TRUE(rig.popups.lastText().contains(QLatin1String("08:00:00")));
+            for (const QString& p : filesInFolder())
+                EXPECT_FALSE(p.contains(QLatin1String("080000"))) << "the failed file is gone: " << p.toStdString();
+        }
+    sim.sim->media_sessions().set_faults({});
+}
+
 TEST_F(DownloadRoad, RefusalsBeforeTheRunAndADeviceNameThatLeavesTheFolder)
 {
     // Nothing checked, a missing folder, not enough space (the free space

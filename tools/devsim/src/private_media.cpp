@@ -901,6 +901,9 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
             channel = int(get_u32(payload.data() + 8));
         }
         code = f.download_result;
+        std::lock_guard<std::mutex> lk(d.mu);
+        if (!code && d.dropped)
+            code = f.download_result_after_drop;
     } else if (t == kThumbnails || t == kChannelThumbnails) {
         // The entries carry no session word.
         well_formed = !payload.empty() && payload.size() % (t == kThumbnails ? 48 : 56) == 0;

@@ -45,6 +45,9 @@ struct MediaFaults {
     // authority, 322 busy with a playback of its own, 68 no bandwidth left).
     std::map<int, uint16_t> playback_channel_results;
     uint16_t download_result = 0;
+    // Download: once a transfer was dropped (drop_after_frames), the
+    // device refuses its reopening with this code: a failure mid-file.
+    uint16_t download_result_after_drop = 0;
     uint16_t picture_result = 0;  // refuse the first picture_refusals picture requests (0: all)
     int picture_refusals = 0;
     uint16_t talk_result = 0;
