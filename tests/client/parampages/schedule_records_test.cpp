@@ -53,7 +53,28 @@ struct CellForm {
     const char* hi;
     uint32_t bit;
     bool head; // the cells are the device-wide struct's
+    uint32_t whole = 0; // a page that writes its cells whole: a set cell's value
+    bool arrays = false; // saved as the camera's arrays of day numbers
 };
+
+// The camera's save form: each kind as its two keys' arrays of seven days.
+Json::Value asDayArrays(const Json::Value& answer, std::initializer_list<const char*> kinds)
+{
+    Json::Value out(Json::arrayValue);
+    for (const Json::Value& o : answer) {
+        Json::Value e(Json::objectValue);
+        for (const char* k : kinds) {
+            const std::string lo = std::string(k) + "Lo", hi = std::string(k) + "Hi";
+            for (int d = 0; d < 7; ++d) {
+                e[lo].append(o[k][d][lo]);
+                e[hi].append(o[k][d][hi]);
+            }
+        }
+        out.append(e);
+    }
+    return out;
+}
+
 
 std::set<int> cellsOf(const Bytes& r, const CellForm& f, int day)
 {
@@ -77,6 +98,9 @@ TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
         {"record byte cells, other bits kept", 520, 520, 348, 1, "Pir", "PirLo", "PirHi", 7, false},
         {"record word cells of the smart schedule", 522, 520, 732, 4, "AI_PD", "AI_PDLow", "AI_PDHi", 2, false},
         {"snapshot cells, rebuilt", 599, 599, 8, 1, "Motion", "MotionLo", "MotionHi", 1, false},
+        {"whole bytes of the smart schedule", 585, 585, 8, 1, "Smart", "SmartLo", "SmartHi", 0, false, 0x3F},
+        {"whole words of the camera's sound schedule", 160825, 520, 732, 4, "Sound", "SoundLo", "SoundHi", 6, false,
+         0x40, true},
     };
     const std::vector<DayCase> cases = dayCases();
     for (const CellForm& f : forms) {
@@ -85,9 +109,14 @@ TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
         ASSERT_TRUE(a.isArray() && a.size() == 4) << f.page;
         // Day d of channel 1 carries case d, the next seven cases on the next round.
         for (size_t first = 0; first < cases.size(); first += 7) {
-            Json::Value v = a;
+            Json::Value v = f.arrays ? asDayArrays(a, {"Normal", "Motion", "Alarm", "Pir", "Sound"}) : a;
             for (int d = 0; d < 7; ++d) {
                 const DayCase& c = cases[(first + size_t(d)) % cases.size()];
+                if (f.arrays) {
+                    v[1][f.lo][d] = c.lo;
+                    v[1][f.hi][d] = c.hi;
+                    continue;
+                }
                 Json::Value& day = v[f.head ? 0 : 1][f.kind][d];
                 day[f.lo] = c.lo;
                 day[f.hi] = c.hi;
@@ -100,6 +129,11 @@ TEST(ScheduleRecordPages, DayPatternsThroughEachCellForm)
                 if (f.head)
                     for (int k = 0; k < 48; ++k)
                         EXPECT_LE(r[f.offset + size_t(d) * 48 + size_t(k)], 1) << "a whole byte, 1 or 0";
+                if (f.whole)
+                    for (int k = 0; k < 48; ++k)
+                        EXPECT_EQ(rd(r, f.offset + (size_t(d) * 48 + size_t(k)) * f.cellBytes, int(f.cellBytes)),
+                                  c.cells.count(k) ? f.whole : 0u)
+                            << "the whole cell, " << c.name << " " << k;
             }
             // Read back, each day answers what it stored.
             a = s.all(f.page);
@@ -311,24 +345,6 @@ Bytes dumped(zt_devsim::ParamRecords& store, uint32_t type, int channel)
 {
     std::ifstream f(store.dump_file(type, channel), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// The camera's save form: each kind as its two keys' arrays of seven days.
-Json::Value asDayArrays(const Json::Value& answer, std::initializer_list<const char*> kinds)
-{
-    Json::Value out(Json::arrayValue);
-    for (const Json::Value& o : answer) {
-        Json::Value e(Json::objectValue);
-        for (const char* k : kinds) {
-            const std::string lo = std::string(k) + "Lo", hi = std::string(k) + "Hi";
-            for (int d = 0; d < 7; ++d) {
-                e[lo].append(o[k][d][lo]);
-                e[hi].append(o[k][d][hi]);
-            }
-        }
-        out.append(e);
-    }
-    return out;
 }
 
 } // namespace
