@@ -188,10 +188,14 @@ int main(int argc, char** argv)
         added = 0;
         // The simulator's camera over the HTTP API, when it plays one.
         const int httpCamera = qEnvironmentVariableIntValue("ZT_DEMO_HTTP_CAMERA");
+        // And an IP camera on the private protocol.
+        const int ipCamera = qEnvironmentVariableIntValue("ZT_DEMO_CAMERA");
         for (int i = 0; i < count; ++i) {
             const bool camera = i + 1 == httpCamera;
             ztGroupData group;
-            group.m_name = camera ? QStringLiteral("PTZ camera") : QStringLiteral("Recorder %1").arg(i + 1);
+            group.m_name = camera ? QStringLiteral("PTZ camera")
+                           : i + 1 == ipCamera ? QStringLiteral("Camera")
+                                               : QStringLiteral("Recorder %1").arg(i + 1);
             group.m_parentId = 1;
             if (!ztgroupTable::addGroup(group, db))
                 continue;
@@ -202,7 +206,7 @@ int main(int argc, char** argv)
             d.m_User = a.at(6);
             d.m_Password = a.at(7);
             d.m_GroupID = group.m_id;
-            d.m_EquipmentType = camera ? QStringLiteral("IPC") : QStringLiteral("NVR");
+            d.m_EquipmentType = camera || i + 1 == ipCamera ? QStringLiteral("IPC") : QStringLiteral("NVR");
             d.m_EnableHttpCheck = camera;
             if (camera)
                 d.m_WebPort = quint16(port + i); // its HTTP API shares the device port

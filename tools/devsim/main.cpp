@@ -102,6 +102,8 @@ options:
   --face-device N   device N (from 1) reports face alarms
   --hybrid-device N device N (from 1) is a hybrid recorder: its first half
                    of channels are analog inputs ("AnalogChNum")
+  --camera-device N device N (from 1) is an IP camera of one channel on the
+                   private protocol (its record schedule is the camera's)
   --http-camera N  device N (from 1) is a camera of one channel reached over
                    the HTTP API: PTZ with a motorised lens, a flood light,
                    a siren and a red-blue light, half-duplex talk
@@ -196,6 +198,7 @@ int main(int argc, char** argv)
     int face_device = 0;
     int hybrid_device = 0;
     int http_camera = 0;
+    int camera_device = 0;
     std::string param_records;
     int alarm_demo = 0;
     int media_kbps = 0;
@@ -267,6 +270,9 @@ int main(int argc, char** argv)
         } else if (a == "--hybrid-device" && (ok = take(i, argc, argv, v))) {
             hybrid_device = std::atoi(v.c_str());
             ok = hybrid_device > 0;
+        } else if (a == "--camera-device" && (ok = take(i, argc, argv, v))) {
+            camera_device = std::atoi(v.c_str());
+            ok = camera_device > 0;
         } else if (a == "--http-camera" && (ok = take(i, argc, argv, v))) {
             http_camera = std::atoi(v.c_str());
             ok = http_camera > 0;
@@ -349,6 +355,10 @@ int main(int argc, char** argv)
                     if (block.size() > 245)
                         block[245] = analog;
                 };
+            }
+            if (i + 1 == camera_device) {
+                c.channels = 1;
+                c.device_kind = 4; // an IP camera on the private protocol
             }
             if (i + 1 == http_camera) {
                 c.channels = 1;
