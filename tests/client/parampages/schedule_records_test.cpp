@@ -36,6 +36,7 @@ std::vector<DayCase> dayCases()
         {"below the split", Json::UInt(2147483648u), 0, {31}},
         {"above the split", 0, 1, {32}},
         {"negative low key", -1, 0, cellsFrom(0, 32)},
+        {"low key above its 32 bits", Json::UInt64(4294967297ull), 0, {0}},
         {"high key above its 16 bits", 0, Json::UInt(4294901760u), {}},
         {"high key with bit 16", 0, 65537, {32}},
         {"fractional high key", 0, 1.9, {32}},
