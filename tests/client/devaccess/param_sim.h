@@ -75,10 +75,13 @@ struct Sim {
     std::unique_ptr<zt_devsim::Device> dev;
     void* device = nullptr;
     Recorder rec;
-    explicit Sim(int channels = 4, int alarmOut = 4, uint32_t pageControl = 0, const char* profile = "nvr")
+    explicit Sim(int channels = 4, int alarmOut = 4, uint32_t pageControl = 0, const char* profile = "nvr",
+                 int uiType = -1)
     {
         sdk_init();
         zt_devsim::Profile p = zt_devsim::make_profile(profile);
+        if (uiType >= 0)
+            p.numbers["UiType"] = uint64_t(uiType);
         p.config.channels = channels;
         p.numbers["ChannelNum"] = uint64_t(channels);
         p.numbers["AlarmOutNum"] = uint64_t(alarmOut);

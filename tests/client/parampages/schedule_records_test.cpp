@@ -444,11 +444,17 @@ TEST(ScheduleRecordPages, SmartAndAiScheduleBitsByDeviceKindAndUiType)
     // 18 to 29 bit 0, every day's word cells 10 and 11 bits 1 to 3.
     struct Case {
         const char* profile;
+        int uiType; // -1: the profile's own
         bool smartInBytes, ai;
-    } const cases[] = {{"nvr", false, true}, {"ipc", false, false}, {"dvr6", true, true}, {"dvr6-ui50", false, true}};
+    } const cases[] = {{"nvr", -1, false, true},
+                       {"ipc", -1, false, false},
+                       {"dvr6", -1, true, true},
+                       {"dvr6-ui50", -1, false, true},
+                       {"dvr6", 52, false, true},
+                       {"dvr6", 51, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.profile);
-        Sim s(4, 4, 0, c.profile);
+        SCOPED_TRACE(std::string(c.profile) + " " + std::to_string(c.uiType));
+        Sim s(4, 4, 0, c.profile, c.uiType);
         Json::Value a = s.all(522);
         ASSERT_EQ(a.size(), 4u);
         EXPECT_EQ(a[1]["Intelligent"][2]["IntelligentLow"].asUInt(), c.smartInBytes ? 0x00F00000u : 0x3FFC0000u);
