@@ -28,7 +28,7 @@ set(ZT_MODEL_REACH
   localrecord/ztlocalrecordfileinfo.h localrecord/ztlocalrecordfileinfosmng.h localrecord/localrecordschedulemodelmng.h
   localrecord/ztlocalrecordstrategy.h localrecord/localrecoperatmodel.h localrecord/localrecshowmodel.h
   localrecord/ztlocalrecordoperator.h
-  localplayback/ztdelgroupchannel.h localplayback/ztdeltreemodel.h
+  localplayback/ztdelgroupchannel.h localplayback/ztdeltreemodel.h localplayback/ztlocaltreemodel.h
   logs/ztlog.h logs/ztlogtimer.h
   users/ztaccounttablemodel.h users/ztchannelrighttable.h users/ztcuruserright.h
   users/ztdevforcmslogintable.h users/ztdevforcmslogins.h)

@@ -21,6 +21,7 @@
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztlocalplaybackmodeldelege.h"
+#include "ztlocaltreemodel.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
@@ -315,6 +316,8 @@ void Widget_LocalPlayback::InitWindows()
         m_pTreeView->setItemDelegate(new ZTLocalPlayBackModelDelege(m_pTreeView));
         m_pTreeView->expandAll();
     }
+    if (ztLocalTreeModel* local = Model_ServiceLocator::getLocalTreeModel())
+        local->setupModelData();
     m_FilterEdit->setPlaceholderText(LoadStringFromID(764));
     m_FilterEdit->setClearButtonEnabled(true);
     m_pFilterAction = m_FilterEdit->addAction(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Zoom"), true)),

@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QModelIndex>
 #include <QTime>
 #include <QVector>
@@ -177,7 +178,8 @@ private:
     int m_nPrevLayout = 0;
     int m_nSearchPending = 0;
     int m_nReplies = 0;
-    int m_nRepairs = 0;
+    // The windows whose repair report the day search still awaits.
+    QSet<QObject*> m_repairWaiting;
     int m_nFastStep = 6;
     int m_nSlowStep = 4;
     unsigned m_nPlayState = 0;

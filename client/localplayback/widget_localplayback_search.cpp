@@ -293,24 +293,35 @@ void Widget_LocalPlayback::dayJobDone(Widget_LocalPlayback_Video* window, QList<
     ++m_nReplies;
     if (m_nReplies != m_nSearchPending)
         return;
-    m_nRepairs = 1;
     m_nSearchPending = 1;
     m_nReplies = 0;
+    // Every window with a channel or files reports once its files are
+    // prepared; ending on the first report let the search end while other
+    // windows still repaired and had no spans yet.
+    m_repairWaiting.clear();
+    for (Widget_LocalPlayback_Video* w : m_windows)
+        if (w->getChannel() || !w->fileList().isEmpty())
+            m_repairWaiting.insert(w);
+    if (m_repairWaiting.isEmpty()) {
+        stopSearchFileByDay();
+        return;
+    }
     emit resetTimeCtrlBarRequest();
 }
 
 void Widget_LocalPlayback::repairDone()
 {
-    if (!m_bDaySearch)
+    if (!m_bDaySearch || !m_repairWaiting.remove(sender()))
         return;
     ++m_nReplies;
-    if (m_nReplies == m_nRepairs)
+    if (m_repairWaiting.isEmpty())
         stopSearchFileByDay();
 }
 
 void Widget_LocalPlayback::stopSearchFileByDay()
 {
     m_bDaySearch = false;
+    m_repairWaiting.clear();
     int withFiles = 0;
     int withChannel = 0;
     for (Widget_LocalPlayback_Video* w : m_windows) {

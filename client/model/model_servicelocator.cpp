@@ -26,6 +26,7 @@
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfosmng.h"
+#include "ztlocaltreemodel.h"
 #include "localrecordschedulemodelmng.h"
 #include "ztlog.h"
 #include "ztlogtimer.h"
@@ -74,6 +75,7 @@ ZTLocalManualRecordFileInfoTable s_manualRecords;
 ZTLocalAlarmRecordFileInfoTable s_alarmRecords;
 ZTLocalRecordFileInfosMng* s_localRecFiles = nullptr;
 localrecordscheduleModelMng* s_localRecSchMng = nullptr;
+ztLocalTreeModel* s_localTree = nullptr;
 ztDelTreeModel* s_delLocalTree = nullptr;
 ztDelTreeModel* s_delLogTree = nullptr;
 // The loading chain ends once.
@@ -112,6 +114,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_cruisePlans, this);
     forgetChild(s_localRecFiles, this);
     forgetChild(s_localRecSchMng, this);
+    forgetChild(s_localTree, this);
     // The tree's nodes ask for the device list while they go: the tree first.
     if (s_tree && static_cast<QObject*>(s_tree)->parent() == this) {
         ztTreeModel* tree = s_tree;
@@ -215,6 +218,8 @@ void Model_ServiceLocator::createServices()
         s_localRecFiles = new ZTLocalRecordFileInfosMng(m_pthis);
     if (zt_nLoginType == 0 && !s_localRecSchMng)
         s_localRecSchMng = new localrecordscheduleModelMng(m_pthis);
+    if (zt_nLoginType == 0 && !s_localTree)
+        s_localTree = new ztLocalTreeModel(m_pthis);
     buildIcons(1, 16);
     buildIcons(17, 31);
     if (!s_splash) {
@@ -235,6 +240,11 @@ void Model_ServiceLocator::initServices()
         s_tree->InitData(m_pthis);
     if (!s_delLocalTree && !s_delLogTree)
         ZTDelGroupChannel::getChannel(m_chLs, m_pthis, 0, 0);
+}
+
+ztLocalTreeModel* Model_ServiceLocator::getLocalTreeModel()
+{
+    return s_localTree;
 }
 
 ztDelTreeModel* Model_ServiceLocator::getDelLocalTreeModel()

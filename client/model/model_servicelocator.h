@@ -39,6 +39,7 @@ class ZtSplashScreen;
 class ztAccountTableModel;
 class ztChannelData;
 class ztDelTreeModel;
+class ztLocalTreeModel;
 class ztTreeModel;
 
 // A date and time in 64 bits: year in bits 0-15, then month, day, hour,
@@ -114,7 +115,9 @@ public:
     // Frees the tour collection; the next createServices loads it again from
     // the open "base" (tests that start on fresh databases).
     static void dropCruisePlans();
-    static QObject* getLocalTreeModel() { return nullptr; }
+    // The groups with locally recorded channels, copied once by the local
+    // playback page (account login only).
+    static ztLocalTreeModel* getLocalTreeModel();
     // The trees of the channels of deleted devices (local playback, log
     // search): built when the start-up read of TDelGroupChannel is in
     // (event 1052), null before; they live as long as the process.

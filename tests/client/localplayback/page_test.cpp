@@ -25,13 +25,16 @@
 #include "ztgroupdata.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfotable.h"
+#include "ztlocaltreemodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
 #include "zttreemodel.h"
 #include "ztuser.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QGuiApplication>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTest>
 
@@ -401,4 +404,162 @@ TEST_F(LocalPage, GridMenuFollowsTheCurrentWindow)
     page->openOrCloseVideoForPageChange(false);
     page->openOrCloseVideoForPageChange(true);
     EXPECT_EQ(page->playState(), 0u);
+}
+
+// Every window of a day search gets its spans before the search ends, not
+// only the first to report; then they play in step under one session until
+// the files end, and alone a window plays, its clock goes on and a seek
+// lands.
+TEST_F(LocalPage, EveryWindowOfADaySearchGetsItsSpansAndTheyPlayInStep)
+{
+    const QDate today = QDate::currentDate();
+    for (int c = 0; c < 4; ++c)
+        ASSERT_FALSE(recording(channels[c], QDateTime(today, QTime(10, 0, 0)), 6 + c).isEmpty());
+    makePage();
+    for (int n : {2, 4}) {
+        SCOPED_TRACE(n);
+        for (int c = 0; c < 4; ++c)
+            check(channels[c], c < n);
+        ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+        ASSERT_TRUE(search());
+        for (int j = 0; j < 4; ++j) {
+            SCOPED_TRACE(j);
+            Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(j);
+            EXPECT_EQ(w->getChannel(), j < n ? channels[j] : nullptr);
+            EXPECT_EQ(w->getRecFileCount(), j < n ? 1 : 0);
+            EXPECT_EQ(page->timeLine()->IsValidTime(j, QTime(10, 0, 4)), j < n);
+            EXPECT_FALSE(page->timeLine()->IsValidTime(j, QTime(10, 0, 30)));
+        }
+        EXPECT_FALSE(popups.showedText(155));
+        EXPECT_FALSE(popups.showedText(156));
+
+        QMetaObject::invokeMethod(page.get(), "switchSyncMode");
+        ASSERT_TRUE(page->syncMode());
+        QMetaObject::invokeMethod(page.get(), "playVideo");
+        ASSERT_NE(page->syncSession(), nullptr);
+        EXPECT_EQ(page->syncSessions().size(), n);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(page->getPlaybackWndByIndex(j)->m_bPlaying, j < n) << j;
+        // The shortest file ends, the longest later: the group stops all.
+        ASSERT_TRUE(clienttest::waitFor([this] { return !page->syncSession(); }, 40000));
+        EXPECT_FALSE(page->anyWindowPlaying());
+        EXPECT_EQ(page->playState(), 0u);
+        QMetaObject::invokeMethod(page.get(), "switchSyncMode");
+        ASSERT_FALSE(page->syncMode());
+    }
+
+    // One window alone: pictures, a clock that goes on, a seek that lands.
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(3);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    const auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 10000)) << w->titleTime().toStdString();
+    const QDateTime first = shown();
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown() > first; }, 10000));
+    page->changePlayPos(QTime(10, 0, 6), 3);
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().time() >= QTime(10, 0, 6); }, 10000))
+        << w->titleTime().toStdString();
+    EXPECT_LE(shown().time(), QTime(10, 0, 9));
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+    EXPECT_FALSE(page->anyWindowPlaying());
+}
+
+// The fisheye view takes over the current window's files and time and gives
+// them back when it closes.
+TEST_F(LocalPage, TheFisheyeViewTakesOverAWindowAndGivesItBack)
+{
+    const QDate today = QDate::currentDate();
+    ASSERT_FALSE(recording(channels[0], QDateTime(today, QTime(11, 0, 0)), 10).isEmpty());
+    makePage();
+    check(channels[0], true);
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+    ASSERT_TRUE(search());
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    ASSERT_TRUE(clienttest::waitFor([w] { return w->titleTime().startsWith(QStringLiteral("20")); }, 10000));
+    QMetaObject::invokeMethod(page.get(), "onBtnFisheyeClicked");
+    ASSERT_EQ(page->fisheyeSource(), w);
+    EXPECT_FALSE(w->m_bPlaying) << "the window stops while the view plays its files";
+    Widget_LocalPlayback_Video* view = page->fisheyeWindow()->video();
+    EXPECT_EQ(view->getChannel(), channels[0]);
+    EXPECT_EQ(view->getRecFileCount(), 1);
+    EXPECT_TRUE(page->fisheyeWindow()->timeLine()->IsValidTime(0, QTime(11, 0, 5)));
+    ASSERT_TRUE(clienttest::waitFor([view] { return view->m_bPlaying; }, 10000));
+    QMetaObject::invokeMethod(page.get(), "quitFisheyeMode");
+    EXPECT_EQ(page->fisheyeSource(), nullptr);
+    ASSERT_TRUE(clienttest::waitFor([w] { return w->m_bPlaying; }, 10000));
+    EXPECT_EQ(w->getRecFileCount(), 1) << "the window keeps its own files";
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
+// The registry's tree of locally recorded groups: copies of the groups with
+// a channel under a local record strategy, all their channels in order,
+// filled once; checks of its own up to the window count.
+TEST_F(LocalPage, TheLocalTreeCopiesRecordedGroupsOnceAndKeepsItsOwnChecks)
+{
+    ASSERT_NE(Model_ServiceLocator::getLocalTreeModel(), nullptr);
+    ztChannelData* fifth = fakes.addChannel(54, device, 4, 105, QStringLiteral("Door 5"));
+    fifth->setTreeItemType(3);
+    fakes.attach(group, fifth);
+    channels << fifth;
+    channels[2]->m_nRecordStrategyId = 7; // only the third is recorded
+    ztGroupData* lobby = fakes.addGroup(106, QStringLiteral("Lobby"));
+    lobby->setTreeItemType(2);
+    fakes.attach(top, lobby);
+    ztChannelData* hall = fakes.addChannel(60, device, 5, 106, QStringLiteral("Hall"));
+    hall->setTreeItemType(3);
+    fakes.attach(lobby, hall);
+
+    ztLocalTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setupModelData();
+    ASSERT_EQ(model.rowCount(), 1) << "a group without a recorded channel is left out";
+    const QModelIndex g = model.index(0, 0);
+    EXPECT_EQ(g.data().toString(), QStringLiteral("Recorder"));
+    ASSERT_EQ(model.rowCount(g), 5);
+    for (int r = 0; r < 5; ++r) {
+        const QModelIndex c = model.index(r, 0, g);
+        EXPECT_EQ(c.data().toString(), channels[r]->itemName()) << r;
+        EXPECT_EQ(c.data(Qt::CheckStateRole), QVariant(0));
+        EXPECT_EQ(model.parent(c), g);
+    }
+    EXPECT_FALSE(g.data(Qt::CheckStateRole).isValid());
+    hall->m_nRecordStrategyId = 8;
+    model.setupModelData();
+    EXPECT_EQ(model.rowCount(), 1) << "filled once";
+
+    const int saved = GlobalArg::supportPlayBackWnd();
+    GlobalArg::supportPlayBackWnd() = 4;
+    QSignalSpy asked(&model, &ztLocalTreeModel::localPbMonthSearchReq);
+    auto channel = [&](int r) { return model.index(r, 0, g); };
+    for (int r : {3, 0, 1, 2})
+        EXPECT_FALSE(model.setData(channel(r), 2)) << "the base model's answer, stored or not";
+    EXPECT_EQ(asked.count(), 4);
+    popups.clear();
+    EXPECT_FALSE(model.setData(channel(4), 2));
+    EXPECT_TRUE(popups.showedText(285));
+    EXPECT_EQ(channel(4).data(Qt::CheckStateRole), QVariant(0));
+    EXPECT_EQ(asked.count(), 4) << "a refused check asks for nothing";
+    QList<ztItemData*> order;
+    for (int r : {3, 0, 1, 2})
+        order << static_cast<ztItemData*>(channel(r).internalPointer());
+    EXPECT_EQ(model.getChkItemLs(), order);
+    // 1 takes the node off the list but is stored as it is; an uncheck of a
+    // node never checked still asks.
+    model.setData(channel(0), 1);
+    EXPECT_EQ(channel(0).data(Qt::CheckStateRole), QVariant(1));
+    EXPECT_EQ(model.getChkItemLs().size(), 3);
+    model.setData(channel(4), 0);
+    ASSERT_EQ(asked.count(), 6);
+    EXPECT_EQ(asked.last().at(1).toBool(), false);
+    GlobalArg::supportPlayBackWnd() = saved;
+
+    // A removed group takes its nodes off the checked list: it held freed nodes.
+    model.delGroupData(105);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.getChkItemLs().isEmpty());
+    channels[2]->m_nRecordStrategyId = -1;
 }
