@@ -27,6 +27,11 @@ ztLocalTreeModel::~ztLocalTreeModel()
     delete m_pRoot;
 }
 
+ztItemData* ztLocalTreeModel::root() const
+{
+    return m_pRoot;
+}
+
 void ztLocalTreeModel::setupModelData()
 {
     if (m_pRoot->childCount() > 0)

@@ -23,7 +23,7 @@ public:
     void delGroupData(quint64 groupId);
     // The checked nodes in the order they were checked.
     QList<ztItemData*> getChkItemLs() const { return m_checked; }
-    ztItemData* root() const { return m_pRoot; }
+    ztItemData* root() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
