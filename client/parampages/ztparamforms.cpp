@@ -602,7 +602,9 @@ const QList<Form>& forms()
         f << channelForms();
         f << scheduleForms();
         f << snapshotForms();
+        f << recorderForms();
         f << networkForms();
+        f << pushForms();
         return f;
     }();
     return all;
@@ -616,7 +618,7 @@ const Form* formOf(int page)
     return nullptr;
 }
 
-QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
+QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int index)
 {
     QList<QPair<int, QString>> out;
     switch (d) {
@@ -630,6 +632,34 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec)
                 out << qMakePair(k, QStringLiteral("%1x%2").arg(w.at(k).toInt()).arg(h.at(k).toInt()));
         break;
     }
+    case Dynamic::OutputResolution: {
+        static const char* const names[] = {"800x600",  "1024x768",  "1280x1024", "1440x900",  "1280x720", "1920x1080",
+                                            "1680x1050", "1600x1200", "1920x1200", "2560x1440", "3840x2160"};
+        const quint32 mask = quint32(rec.value(QStringLiteral("ResolutionMask")).toArray().at(index).toDouble());
+        for (int r = 0; r < 11; ++r)
+            if (mask & (1u << r))
+                out << qMakePair(r, QString::fromLatin1(names[r]));
+        break;
+    }
+    case Dynamic::OutputLayout: {
+        const quint32 mask = quint32(rec.value(QStringLiteral("SplitModeMask")).toArray().at(index).toDouble());
+        for (int m = 0; m < outputLayoutWindows().size(); ++m)
+            if (mask & (1u << m))
+                out << qMakePair(m, LoadStringFromID(6840).arg(outputLayoutWindows().at(m)));
+        break;
+    }
+    case Dynamic::ZeroBitrate: {
+        static const int kbits[] = {32,  48,  64,  80,  96,  128,  160,  192,  224,  256,  320,  384, 448,
+                                    512, 640, 768, 896, 1024, 1280, 1536, 1792, 2048, 4096, 6144, 8192};
+        for (int b = 0; b < 25; ++b)
+            out << qMakePair(b, LoadStringFromID(6811).arg(kbits[b]));
+        break;
+    }
+    case Dynamic::MosaicChannel:
+        for (int c = 0; c < 64; ++c)
+            out << qMakePair(c, LoadStringFromID(6841).arg(c + 1));
+        out << qMakePair(255, LoadStringFromID(6842));
+        break;
     case Dynamic::Resolution: {
         const int n = qBound(0, rec.value(QStringLiteral("Num")).toInt(), 8);
         for (int k = 0; k < n; ++k)
@@ -789,6 +819,9 @@ bool shownFor(const Key& k, const QJsonObject& rec)
         if (k.shownValue >= 0 ? c != k.shownValue : k.shownMin > 0 ? c < k.shownMin : c == 0)
             return false;
     }
+    for (const auto& need : k.needBits)
+        if ((quint32(valueOf(rec, need.first).toDouble()) & quint32(need.second)) != quint32(need.second))
+            return false;
     if (!k.hideIf.isEmpty()) {
         const int c = valueOf(rec, k.hideIf).toInt();
         if ((k.hideMask ? (c & k.hideMask) : c) != 0)

@@ -16,7 +16,7 @@ enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outp
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8,
-                     SnapshotResolution };
+                     SnapshotResolution, OutputResolution, OutputLayout, ZeroBitrate, MosaicChannel };
 
 // A kind of a week schedule: its member, the two keys of its day objects,
 // its name, and where a record says which kinds it offers, the bit of its
@@ -50,6 +50,8 @@ struct Key {
     bool deviceWide = false;        // of Week: one schedule in every record, saved from the first
     bool readOnly = false;          // shown, never changed
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
+    QList<QPair<QString, int>> needBits; // shown only when each member has all these bits
+    int index = 0;                  // of a dynamic choice: the output its masks belong to
 };
 
 struct Form {
@@ -79,6 +81,8 @@ struct Form {
     int onlyKind = 0;     // offered only on devices of this kind (bits 8 to 11 of "HighType"), 0 all
     int exceptKind = 0;   // not offered on devices of this kind
     bool saveDayArrays = false; // saved with each week kind as its two keys' arrays of seven day numbers
+    int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status
+    QString channelKey;   // written into every saved record: the channel shown
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...
@@ -92,7 +96,7 @@ struct RectSet {
 const QList<Form>& forms();
 const Form* formOf(int page);
 // Choices of a dynamic key for the record: value and display text.
-QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec);
+QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int index = 0);
 // The forms as JSON for the built-in web client.
 QJsonObject formsAsJson();
 // Where a dotted key ("StartTime.Hour") is found in a record.
@@ -110,6 +114,12 @@ RectSet rectSetOf(const Key& k, const QJsonObject& rec);
 QString capUtf8(const QString& text, int bytes);
 // The forms of the network settings.
 QList<Form> networkForms();
+// The forms of a recorder's IP channels, recording and outputs.
+QList<Form> recorderForms();
+// The network forms of the alarm push and the VPN, after the others.
+QList<Form> pushForms();
+// The windows of each layout code of the video outputs.
+const QList<int>& outputLayoutWindows();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an
 // array of numbers or of {"item": number}, or an object of "IPAddr_0" to "IPAddr_3".
 QString addressText(const QJsonValue& v, int bytes);

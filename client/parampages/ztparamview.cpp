@@ -3,7 +3,9 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "ztdevbase.h"
+#include "ztipcchannelform.h"
 #include "ztparamrects.h"
+#include "ztrecstatusform.h"
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
 #include "waitingdialog.h"
@@ -329,6 +331,10 @@ void ZtParamView::openPage(int index)
     }
     m_page = index;
     m_pTitle->setText(LoadStringFromID(forms().at(index).title));
+    if (forms().at(index).own) {
+        showOwn(forms().at(index));
+        return;
+    }
     query(kQueryAll);
 }
 
@@ -349,9 +355,9 @@ void ZtParamView::navChanged(int row)
     showRecord(-1);
     const Form& f = forms().at(form);
     m_pTitle->setText(LoadStringFromID(f.title));
-    m_pSave->setVisible(!f.readOnly && !f.backup);
-    m_pDefaults->setVisible(!f.readOnly && !f.backup && !f.saveOnly);
-    m_pRefresh->setVisible(!f.backup && !f.saveOnly);
+    m_pSave->setVisible(!f.readOnly && !f.backup && !f.own);
+    m_pDefaults->setVisible(!f.readOnly && !f.backup && !f.saveOnly && !f.own);
+    m_pRefresh->setVisible(!f.backup && !f.saveOnly && !f.own);
     updateTabs();
     if (f.backup) {
         showBackup();
@@ -359,6 +365,10 @@ void ZtParamView::navChanged(int row)
     }
     if (f.saveOnly) {
         showSaveOnly();
+        return;
+    }
+    if (f.own) {
+        showOwn(f);
         return;
     }
     query(kQueryAll);
@@ -535,6 +545,39 @@ void ZtParamView::showSaveOnly()
     showRecord(0);
 }
 
+void ZtParamView::showOwn(const Form& f)
+{
+    while (QLayoutItem* item = m_pFormLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_editors.clear();
+    m_records = QJsonArray();
+    m_shownChannel = -1;
+    {
+        const QSignalBlocker b(m_pChannel);
+        m_pChannel->clear();
+    }
+    m_pMessage->clear();
+    if (f.own == 1) {
+        auto* ipc = new ZtIpcChannelForm(m_pDevice, m_pForm);
+        connect(ipc, &ZtIpcChannelForm::requestFinished, this, &ZtParamView::requestFinished);
+        m_pFormLayout->addRow(ipc);
+        ipc->reload();
+    } else if (f.own == 2) {
+        auto* status = new ZtRecStatusForm(m_pDevice, m_pForm);
+        connect(status, &ZtRecStatusForm::requestFinished, this, &ZtParamView::requestFinished);
+        m_pFormLayout->addRow(status);
+        status->reload();
+    }
+    if (!m_probed) {
+        // Which pages of the groups the device has: asked once, one at a time.
+        m_probed = true;
+        m_probeNext = 0;
+        probeNext();
+    }
+}
+
 void ZtParamView::exportConfig()
 {
     if (m_pending)
@@ -608,7 +651,13 @@ void ZtParamView::save()
     const Form& f = forms().at(m_page);
     if (f.readOnly)
         return;
-    const QJsonArray all = editedRecords();
+    QJsonArray all = editedRecords();
+    if (!f.channelKey.isEmpty())
+        for (int i = 0; i < all.size(); ++i) {
+            QJsonObject rec = all.at(i).toObject();
+            rec[f.channelKey] = currentChannel();
+            all[i] = rec;
+        }
     // A question the operator declines sends nothing.
     if (f.confirmSave && !ask(f.confirmSave))
         return;
@@ -1227,10 +1276,14 @@ void ZtParamView::showRecord(int channel)
         case Editor::Choice: {
             auto* c = new QComboBox(m_pForm);
             // A key inside a member ("AlarmStream.Fps") takes its choices from that member.
-            const QJsonObject scope =
-                k.key.contains(QLatin1Char('.')) ? rec.value(k.key.section(QLatin1Char('.'), 0, 0)).toObject() : rec;
+            // An entry of an array ("resolution.1") takes them from the record.
+            bool entry = false;
+            k.key.section(QLatin1Char('.'), 1, 1).toInt(&entry);
+            const QJsonObject scope = k.key.contains(QLatin1Char('.')) && !entry
+                                          ? rec.value(k.key.section(QLatin1Char('.'), 0, 0)).toObject()
+                                          : rec;
             if (k.dynamic != Dynamic::None)
-                for (const auto& o : dynamicChoices(k.dynamic, scope))
+                for (const auto& o : dynamicChoices(k.dynamic, scope, k.index))
                     c->addItem(o.second, o.first);
             else
                 for (const auto& o : k.choices)

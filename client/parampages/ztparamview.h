@@ -87,6 +87,8 @@ private:
     void showMessage(int text);
     void showBackup();
     void showSaveOnly();
+    // A form of its own widget (Form::own).
+    void showOwn(const paramform::Form& f);
     // The selector's name of element i of a form of three inputs per channel.
     QString inputName(int i, int channels) const;
     void backupRequest(bool save, const QString& file);

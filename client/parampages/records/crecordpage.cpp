@@ -145,6 +145,29 @@ int setStruct(void* handle, int type, Record& record)
     return r == 2 ? 2 : r ? 1 : 0;
 }
 
+int setStructList(void* handle, int type, Record& head, Records& records)
+{
+    if (!handle || records.empty() || head.size() < 4)
+        return 0;
+    const size_t size = records.front().size();
+    std::vector<uint8_t> flat;
+    flat.reserve(size * records.size());
+    for (Record& r : records) {
+        if (r.size() != size)
+            return 0;
+        wr(r, 0, 4, size);
+        flat.insert(flat.end(), r.begin(), r.end());
+    }
+    wr(head, 0, 4, head.size());
+    ZTNetSetParamParam p{};
+    p.type = uint32_t(type);
+    p.record = head.data();
+    p.list = flat.data();
+    p.list_count = uint32_t(records.size());
+    const int r = ZTNetSetParam(handle, &p);
+    return r == 2 ? 2 : r ? 1 : 0;
+}
+
 void CRecordPage::StructToJson(int i)
 {
     m_json = Json::Value(Json::objectValue);

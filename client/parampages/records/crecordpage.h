@@ -30,6 +30,8 @@ int queryStructList(void* handle, int type, Record& head, int size, const uint8_
 int setList(void* handle, int type, Records& records);
 // Sends one device-wide record as the struct of a set (no list).
 int setStruct(void* handle, int type, Record& record);
+// Sends a device-wide record as the struct and the records as the list of one set.
+int setStructList(void* handle, int type, Record& head, Records& records);
 // The all-channels mask and a one-channel mask of the query input block.
 void allChannels(uint8_t mask[32]);
 void oneChannel(uint8_t mask[32], int channel);

@@ -30,6 +30,10 @@ int readRecord(void* handle, int type, Record& rec, Read how, bool defaults)
         p.struct_size = uint32_t(rec.size());
         return defaults ? ZTNetQueryDefaultParamEx(handle, &p, 217) : ZTNetQueryParamEx(handle, &p);
     }
+    if (how == Read::Self) {
+        const Record input = rec;
+        return readRecordWith(handle, type, rec, input.data());
+    }
     uint8_t input[36];
     const uint32_t len = 36;
     std::memcpy(input, &len, 4);

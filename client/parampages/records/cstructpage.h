@@ -18,6 +18,7 @@ enum class Read : uint8_t {
     Buffer,       // into the page's buffer; a no-right answer shows the zeroed record
     Callback,     // copied by a callback, no input; no right answers "no_right"
     CallbackMask, // the same with the all-channels mask as input
+    Self,         // copied by a callback, the zeroed record with its size as input
 };
 
 // The record of `type` read into `rec` (zeroed, its size word written first).

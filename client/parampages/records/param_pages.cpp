@@ -90,6 +90,7 @@ const std::vector<PageMaker>& pageMakers()
         {160608, make<Devlog>},
         };
         addNetworkPages(m);
+        addRecorderPages(m);
         return m;
     }();
     return makers;

@@ -16,5 +16,7 @@ struct PageMaker {
 const std::vector<PageMaker>& pageMakers();
 // The pages of the network settings.
 void addNetworkPages(std::vector<PageMaker>& makers);
+// The pages of a recorder's IP channels, recording and outputs.
+void addRecorderPages(std::vector<PageMaker>& makers);
 
 } // namespace parampage

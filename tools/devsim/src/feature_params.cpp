@@ -17,6 +17,8 @@ constexpr uint16_t kQuery = 211, kDefault = 217, kSet = 216, kJson = 429;
 constexpr uint16_t kSystemTime = 524;
 constexpr uint32_t kLightPage = 715;
 constexpr uint16_t kPreviewChangeReport = 258;
+constexpr uint16_t kCameraSearch = 310, kCameraNetwork = 848;
+constexpr uint32_t kIpChannels = 530;
 
 // The general system record (524) with the device's clock, the host's local
 // time, its year counted from 2000 as devices send it (24 for 2024); 24-hour
@@ -107,8 +109,35 @@ bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
 
 } // namespace
 
+// A recorder's search for cameras on its network and the network change of
+// one of them, where the device keeps IP channels.
+bool handle_camera_search(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    const bool set = m.type == kSet;
+    const uint32_t type = set ? kCameraNetwork : kCameraSearch;
+    uint16_t ack = f.records->refusal(type, set);
+    Bytes body;
+    if (ack) {
+        std::fprintf(stderr, "camera %s refused %u\n", set ? "network change" : "search", unsigned(ack));
+        io.reply(ack, {});
+        return true;
+    }
+    if (set) {
+        if (!f.records->change_camera_network(m.payload))
+            ack = 1;
+    } else {
+        std::fprintf(stderr, "camera search\n");
+        body = f.records->camera_search_reply();
+    }
+    if (f.scripted(io, m.type, ack, body))
+        io.reply(ack, ack == 0 && !set ? body : Bytes());
+    return true;
+}
+
 bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
 {
+    if ((m.type == kCameraSearch || (m.type == kSet && m.sub == kCameraNetwork)) && f.records->has_type(kIpChannels))
+        return handle_camera_search(f, io, m);
     if (m.type == kJson) {
         std::vector<std::string> texts;
         {

@@ -97,6 +97,7 @@ const std::vector<uint16_t>& feature_message_types()
     static const std::vector<uint16_t> types = [] {
         std::vector<uint16_t> t = {
             211, 216, 217, 429, // parameters
+            310,                // camera search
             328,                // device log
             306,                // snapshot
             111, 112,           // record and picture search

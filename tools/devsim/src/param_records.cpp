@@ -900,6 +900,14 @@ void ParamRecords::set_record(uint32_t type, int channel, const RecordBytes& byt
     dump(type, channel, bytes);
 }
 
+void ParamRecords::set_default_record(uint32_t type, int channel, const RecordBytes& bytes)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = pages_.find(type);
+    if (it != pages_.end() && channel >= 0 && size_t(channel) < it->second.defaults.size())
+        it->second.defaults[size_t(channel)] = bytes;
+}
+
 std::string ParamRecords::dump_file(uint32_t type, int channel) const
 {
     return dir_ + "/" + std::to_string(type) + "/" + std::to_string(channel) + ".bin";
@@ -922,6 +930,18 @@ void ParamRecords::add_struct_page(uint32_t type, const RecordBytes& current, co
     p.struct_only = true;
     p.head = current;
     p.head_defaults = defaults;
+}
+
+void ParamRecords::add_head_page(uint32_t type, uint32_t size, const RecordBytes& head, const RecordBytes& headDefaults)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    Page& p = pages_[type];
+    p = Page{};
+    p.size = size < 8 ? 8 : size;
+    seed(type, p);
+    p.head = head;
+    p.head_defaults = headDefaults;
+    p.stores_head = true;
 }
 
 void ParamRecords::add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries)

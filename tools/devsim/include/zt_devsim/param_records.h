@@ -45,6 +45,7 @@ public:
 
     RecordBytes record(uint32_t type, int channel) const;
     void set_record(uint32_t type, int channel, const RecordBytes& bytes);
+    void set_default_record(uint32_t type, int channel, const RecordBytes& bytes);
     RecordBytes default_record(uint32_t type, int channel) const;
     int channels() const { return channels_; }
     // "<dir>/<type>/<channel>.bin".
@@ -67,6 +68,10 @@ public:
 
     // A device-wide record answered alone (current values and defaults).
     void add_struct_page(uint32_t type, const RecordBytes& current, const RecordBytes& defaults);
+    // Records of `size` per channel after a device-wide struct that a set's
+    // struct replaces (its defaults apart); the records seeded, set_record
+    // fills them.
+    void add_head_page(uint32_t type, uint32_t size, const RecordBytes& head, const RecordBytes& headDefaults);
     // A device-wide record with a list of entries of its own length.
     void add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries);
     std::vector<RecordBytes> entries(uint32_t type) const;
@@ -76,6 +81,19 @@ public:
     uint16_t refusal(uint32_t type, bool set) const;
     // The input of every query received, in order, with its type.
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> query_inputs() const;
+
+    // The cameras the recorder's search (main type 310) finds, bound or not,
+    // in answer order; none answers the nothing-found reply (one record of
+    // address 0.0.0.0).
+    void set_camera_search(const std::vector<RecordBytes>& found);
+    std::vector<RecordBytes> camera_search() const;
+    // The search's reply body.
+    std::vector<uint8_t> camera_search_reply() const;
+    // A camera network change (set 848, one 832-byte record): kept, and
+    // applied to the search entry of the camera at its old address; false
+    // for a malformed set.
+    bool change_camera_network(const std::vector<uint8_t>& payload);
+    std::vector<RecordBytes> network_changes() const;
 
 private:
     struct Page {
@@ -100,6 +118,8 @@ private:
     std::map<uint32_t, Page> pages_;
     std::map<std::pair<uint32_t, bool>, uint16_t> refusals_;
     mutable std::vector<std::pair<uint32_t, std::vector<uint8_t>>> inputs_;
+    std::vector<RecordBytes> search_;
+    std::vector<RecordBytes> net_changes_;
 };
 
 // The network pages of a simulated recorder: basic network, IPv6, RTSP,
@@ -113,5 +133,19 @@ private:
 void add_network_records(ParamRecords& records, bool modern, bool allFilters = true);
 // The secrets those records hold, one per page and kind.
 std::vector<std::string> network_secrets();
+
+// The IP channels of a simulated recorder (530): the first `poe` channels
+// belong to its PoE ports and are reserved for them; channel 0 (a PoE
+// camera) and channel 2 (192.168.1.20:9000, a device type with bit 31 of its
+// low half set) are bound and connected, the others free. Its camera search
+// finds both bound cameras, the same address on port 9001, an unbound camera
+// on PoE port 1, an ONVIF camera and a recorder. With them: the record
+// configuration (519, its header kept from sets) and the record status
+// (702, channel 2 without status), the video outputs (807), the zero channel
+// (601), the HTTP alarm push (804), the VPN (872), the push registration
+// (596) and the pushed alarm kinds (728).
+void add_recorder_records(ParamRecords& records, int poe = 2);
+// The passwords and keys those records hold.
+std::vector<std::string> recorder_secrets();
 
 } // namespace zt_devsim
