@@ -86,7 +86,7 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
         if (f.group)
             groups.insert(f.group);
     }
-    ASSERT_EQ(groups.size(), 5) << "Image, Channel, Schedules, Snapshot and Network";
+    ASSERT_EQ(groups.size(), 6) << "Image, Channel, Schedules, Snapshot, Recorder and Network";
     ASSERT_EQ(nav->count(), entries + groups.size()) << "landed pages only, with their group headings";
     EXPECT_EQ(nav->item(0)->text(), LoadStringFromID(6001));
     auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
@@ -882,7 +882,8 @@ TEST(ParamWindowChannelForms, GroupsOnlyWithThePagesTheDeviceAnswers)
         if (v->formOfRow(row) >= 0)
             continue;
         const int group = paramform::forms().at(v->formOfRow(row + 1)).group;
-        EXPECT_EQ(nav->isRowHidden(row), group == 8001) << "heading " << group;
+        // A device without IP channels or its own recording has no Recorder group.
+        EXPECT_EQ(nav->isRowHidden(row), group == 8001 || group == 6700) << "heading " << group;
     }
     openForm(w, 587);
     EXPECT_FALSE(w.findChild<QTabBar*>(QStringLiteral("paramTabs"))->isVisible()) << "no camera modes";

@@ -280,8 +280,12 @@ TEST_F(RecorderPages, AddSendsTheEditedRecords)
     ASSERT_EQ(sim.op(0, arrayOf(cam)), 0);
     std::vector<Bytes> sent = sim.items(m, 530);
     ASSERT_EQ(sent.size(), 1u);
-    const Bytes r = sim.channel(3);
-    EXPECT_EQ(sent[0], r);
+    const Bytes r = sent[0];
+    // The device resolved the address text of the bound channel and connected it.
+    const Bytes stored = sim.channel(3);
+    EXPECT_EQ(rd(stored, 8, 4), rd(Bytes{192, 168, 1, 31}, 0, 4));
+    EXPECT_EQ(stored[92], 2);
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin() + 93, stored.end()), std::vector<uint8_t>(r.begin() + 93, r.end()));
     EXPECT_EQ(rd(r, 0, 4), 528u);
     EXPECT_EQ(rd(r, 4, 4), 8u);
     EXPECT_EQ(r[90], 1);
@@ -343,7 +347,8 @@ TEST_F(RecorderPages, AddSendsTheEditedRecords)
         if (c.items == 2 && std::string(c.name).rfind("the same", 0) == 0) {
             EXPECT_EQ(text_at(sent[0], 328, 64), "10.9.9.1");
             EXPECT_EQ(text_at(sent[0], 16, 36), "u1");
-            EXPECT_EQ(sent[1], got);
+            EXPECT_EQ(text_at(sent[1], 328, 64), "10.9.9.2");
+            EXPECT_EQ(text_at(sent[1], 16, 36), "");
         }
     }
     EXPECT_EQ(before1.size(), 528u);

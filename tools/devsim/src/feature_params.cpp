@@ -99,6 +99,8 @@ bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
             io.reply(ack, {});
         if (!refused && ack == 0)
             report_light_changes(f, before);
+        if (!refused && ack == 0 && m.sub == kIpChannels)
+            f.records->settle_ip_channels();
         return true;
     }
     f.records->answer(m.sub, m.type == kDefault, m.payload, body);

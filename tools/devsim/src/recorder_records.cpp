@@ -406,6 +406,29 @@ bool ParamRecords::change_camera_network(const std::vector<uint8_t>& payload)
     return true;
 }
 
+void ParamRecords::settle_ip_channels()
+{
+    for (int c = 0; c < channels(); ++c) {
+        RecordBytes r = record(kIpc, c);
+        if (r.size() < kIpcSize)
+            continue;
+        const RecordBytes before = r;
+        if (r[90]) {
+            char text[65] = {};
+            std::memcpy(text, &r[328], 64);
+            unsigned a = 0, b = 0, cc = 0, d = 0;
+            char tail = 0;
+            if (std::sscanf(text, "%u.%u.%u.%u%c", &a, &b, &cc, &d, &tail) == 4 && a < 256 && b < 256 && cc < 256 && d < 256)
+                addr(r, 8, uint8_t(a), uint8_t(b), uint8_t(cc), uint8_t(d));
+            r[92] = 2;
+        } else {
+            r[92] = 0;
+        }
+        if (r != before)
+            set_record(kIpc, c, r);
+    }
+}
+
 std::vector<RecordBytes> ParamRecords::network_changes() const
 {
     std::lock_guard<std::mutex> lk(mu_);

@@ -94,6 +94,10 @@ public:
     // for a malformed set.
     bool change_camera_network(const std::vector<uint8_t>& payload);
     std::vector<RecordBytes> network_changes() const;
+    // After a set of IP channels: the device resolves each bound channel's
+    // address text into its address bytes and connects it (state 2); a
+    // freed channel is not connected.
+    void settle_ip_channels();
 
 private:
     struct Page {
