@@ -372,8 +372,8 @@ int main(int argc, char** argv)
                 zt_devsim::ParamRecords& r = devices.back()->features().records();
                 // Every other recorder has neither IPv6 nor the newer e-mail layout.
                 zt_devsim::add_network_records(r, devices.size() % 2 == 1, false);
-                // Recorders bind IP cameras; the PTZ camera has no IP channels.
-                if (i + 1 != http_camera)
+                // Recorders bind IP cameras; the cameras have no IP channels.
+                if (c.device_kind != 4)
                     zt_devsim::add_recorder_records(r);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);
