@@ -519,7 +519,8 @@ void ZtIpcChannelForm::showChannels()
     for (int r = 0; r < m_channels.size(); ++r) {
         const QJsonObject ch = m_channels.at(r).toObject();
         const bool bound = ch.value(QStringLiteral("Enable")).toInt() != 0;
-        m_pChannels->setItem(r, 0, cell(m_pDevice ? m_pDevice->channelDisplayName(r + 1) : QString::number(r + 1)));
+        const QString name = m_pDevice ? m_pDevice->channelDisplayName(r + 1) : QString();
+        m_pChannels->setItem(r, 0, cell(name.isEmpty() ? QString::number(r + 1) : name));
         m_pChannels->setItem(r, 1, cell(bound ? address(ch) : QString()));
         m_pChannels->setItem(r, 2, cell(bound ? QString::number(ch.value(QStringLiteral("Port")).toInt()) : QString()));
         m_pChannels->setItem(r, 3, cell(bound ? protocolName(ch.value(QStringLiteral("Protocol")).toInt()) : QString()));

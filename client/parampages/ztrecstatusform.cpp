@@ -126,7 +126,8 @@ bool ZtRecStatusForm::event(QEvent* e)
         const bool has = o.contains(QStringLiteral("ChnNo"));
         const int stream = o.value(QStringLiteral("RecStreamMode")).toInt();
         const QStringList cells = {
-            m_pDevice ? m_pDevice->channelDisplayName(r + 1) : QString::number(r + 1),
+            m_pDevice && !m_pDevice->channelDisplayName(r + 1).isEmpty() ? m_pDevice->channelDisplayName(r + 1)
+                                                                         : QString::number(r + 1),
             !has ? LoadStringFromID(6806) : LoadStringFromID(o.value(QStringLiteral("RecStatus")).toInt() == 1 ? 6807 : 6808),
             !has ? QString() : LoadStringFromID(o.value(QStringLiteral("RecType")).toInt() == 1 ? 6809 : 6810),
             !has ? QString() : QString::number(o.value(QStringLiteral("Fps")).toInt()),

@@ -171,6 +171,8 @@ TEST(RecorderForms, IpChannelFormAgainstTheRecorder)
     EXPECT_EQ(t->item(2, 4)->text(), LoadStringFromID(6730));
     EXPECT_EQ(t->item(1, 4)->text(), LoadStringFromID(6732));
     EXPECT_EQ(t->item(2, 6)->text(), QStringLiteral("ZT-IPC-D4"));
+    for (int r = 0; r < t->rowCount(); ++r)
+        EXPECT_FALSE(t->item(r, 0)->text().isEmpty()) << "every channel is named, row " << r;
     // No visible placeholder text.
     for (int r = 0; r < t->rowCount(); ++r)
         for (int c = 0; c < t->columnCount(); ++c)
