@@ -1,0 +1,210 @@
+// The real program's local playback page on the files its own local
+// recording wrote (the demo's strategy for the first recorder's first two
+// channels, files of two minutes shortened by the time scale): the home tile
+// opens the page, a checked channel marks today, a day search draws the
+// channel's span, play turns the idle window into moving pictures with a
+// title clock that goes on, and a click on the time line near the span's
+// end seeks there.
+#include "program_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+
+using namespace programtest;
+
+namespace {
+
+// The program's 1280 x 800 screen, as the screenshots the test saves show
+// it: the home tab and its local playback tile, the page's tree band, the
+// calendar's day cells, the search, play buttons, the first window (its
+// picture and title clock) and the time line's first row.
+const QPoint kHomeTab(217, 28), kLocalTile(441, 225);
+const QPoint kSearchButton(130, 750), kPlayButton(767, 593);
+const QPoint kPicture(400, 150);
+const QRect kClock(475, 69, 140, 14);
+const QColor kIdle(18, 27, 35), kRowFill(199, 214, 222);
+const int kTimeLineLeft = 383, kTimeLineRight = 1272, kFirstRowY = 677;
+const QPoint kZoomPlus(1243, 651);
+const QString kRowTime = QStringLiteral("yyyyMMdd hh:mm:ss");
+const QString kClockTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
+
+QPoint dayCell(const QDate& day)
+{
+    const int index = QDate(day.year(), day.month(), 1).dayOfWeek() % 7 + day.day() - 1;
+    return QPoint(qRound(29 + (index % 7) * 34.0), qRound(506 + (index / 7) * 33.6));
+}
+
+bool marked(const QImage& shot, const QDate& day)
+{
+    const QPoint c = dayCell(day);
+    int n = 0;
+    for (int y = c.y() + 2; y <= c.y() + 14; ++y)
+        for (int x = c.x() + 2; x <= c.x() + 16; ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            n += p.red() > 235 && p.green() > 60 && p.green() < 110 && p.blue() < 40;
+        }
+    return n >= 5;
+}
+
+// Seconds of closed files per channel in the day tables of Local.db.
+QMap<quint64, int> closedSeconds(const QString& db)
+{
+    QMap<quint64, int> out;
+    if (!QFileInfo::exists(db))
+        return out;
+    const QStringList tables =
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                 QStringLiteral("select name from sqlite_master where type='table' and name like "
+                                "'TLocalRecordFileInfo_%' order by name;")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& t : tables) {
+        const QStringList lines =
+            runTool(QStringLiteral("sqlite3"),
+                    {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                     QStringLiteral("select ChannelId, StartTime, EndTime from %1 where EndTime is not null;")
+                         .arg(t.trimmed())})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() != 3)
+                continue;
+            const QDateTime a = QDateTime::fromString(f.at(1), kRowTime), b = QDateTime::fromString(f.at(2), kRowTime);
+            if (a.isValid() && b.isValid())
+                out[f.at(0).toULongLong()] += int(a.secsTo(b));
+        }
+    }
+    return out;
+}
+
+// The columns of the time line's first row that are not its plain fill.
+QPair<int, int> spanColumns(const QImage& shot)
+{
+    int first = -1, last = -1;
+    for (int x = kTimeLineLeft; x <= kTimeLineRight; ++x) {
+        const QColor p = shot.pixelColor(x, kFirstRowY + 4);
+        if (qAbs(p.red() - kRowFill.red()) + qAbs(p.green() - kRowFill.green()) + qAbs(p.blue() - kRowFill.blue()) > 30) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingAndSeeks)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("local playback"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--media-kbps"), QStringLiteral("600")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
+    const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(
+        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+         f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"), QStringLiteral("admin"),
+         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder});
+    ASSERT_TRUE(demo.contains(QStringLiteral("local recording of 2 channel(s)"))) << demo.toStdString();
+
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    // A minute of closed files of one channel: a span the time line's finest
+    // zoom shows some pixels wide.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int s : closedSeconds(db))
+            if (s >= 60)
+                return true;
+        return false;
+    }, 180000)) << run.output().right(4000).toStdString();
+
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        const QColor c = x.grab().pixelColor(kLocalTile + QPoint(0, 40));
+        return c.blue() > 120 && c.red() < 90;
+    }, kWaitMs)) << describe(x, QStringLiteral("local-home"));
+    x.click(kLocalTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        return shot.pixelColor(kPicture) == kIdle && qGray(shot.pixelColor(kPicture.x(), 73).rgb()) > 230;
+    }, kWaitMs)) << describe(x, QStringLiteral("local-page"));
+    x.grab().save(outPath(QStringLiteral("local-playback-page")));
+
+    // The tree: the top group, the recorder's group, its channels; the first
+    // recorded channel checked marks today.
+    QList<int> rows;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        rows = textRows(x.grab(), 60, 240, 125, 430);
+        return rows.size() >= 6;
+    }, kWaitMs)) << describe(x, QStringLiteral("local-tree"));
+    const QDate today = QDate::currentDate();
+    x.click(QPoint(83, rows.at(2)));
+    const bool todayMarked = x.waitFor([&](const QList<XServer::Window>&) { return marked(x.grab(), today); }, kWaitMs);
+    x.grab().save(outPath(QStringLiteral("local-playback-marks")));
+    ASSERT_TRUE(todayMarked) << describe(x, QStringLiteral("local-marks"));
+
+    // The day search draws the channel's span on the first row.
+    x.click(kSearchButton);
+    QPair<int, int> span;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        span = spanColumns(x.grab());
+        return span.first >= 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("local-span"));
+    x.grab().save(outPath(QStringLiteral("local-playback-span")));
+
+    // Play: moving pictures and a clock that goes on.
+    const QImage idleClock = x.grab().copy(kClock);
+    x.click(kPlayButton);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kPicture); }, kWaitMs))
+        << describe(x, QStringLiteral("local-picture"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(kClock) != idleClock; }, 10000))
+        << describe(x, QStringLiteral("local-clock"));
+    x.grab().save(outPath(QStringLiteral("local-playback-playing")));
+    const QImage clock = x.grab().copy(kClock);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return x.grab().copy(kClock) != clock; }, 10000))
+        << "the title clock stood still";
+
+    // The finest zoom around the play pointer, then a click near the span's
+    // end: the clock jumps ahead.
+    for (int i = 0; i < 5; ++i) {
+        x.click(kZoomPlus);
+        QThread::msleep(300);
+    }
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        span = spanColumns(x.grab());
+        return span.first >= 0 && span.second - span.first >= 10;
+    }, 10000)) << describe(x, QStringLiteral("local-zoomed"));
+    x.grab().save(outPath(QStringLiteral("local-playback-zoomed")));
+    const int target = span.second - 3;
+    x.click(QPoint(target, kFirstRowY + 4));
+    // The clock is read from the program's own title text in the picture:
+    // its pixels change on every second, so a jump is judged on the time
+    // the row's pointer shows; the pointer stands near the click afterwards.
+    const bool seeked = x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        int pointer = -1;
+        for (int px = kTimeLineLeft; px <= kTimeLineRight; ++px) {
+            const QColor p = shot.pixelColor(px, kFirstRowY + 4);
+            if (qGray(p.rgb()) < 60)
+                pointer = px;
+        }
+        return pointer >= target - 4;
+    }, 15000);
+    x.grab().save(outPath(QStringLiteral("local-playback-seeked")));
+    EXPECT_TRUE(seeked) << describe(x, QStringLiteral("local-seek"));
+    run.kill();
+}
