@@ -463,3 +463,26 @@ TEST(FilePlay, ConversionReportsTenthsAndOneHundredOnceWhenComplete)
               -1);
     ZTPlayDestroyPlayInstance(h);
 }
+
+// At normal speed a file plays at the pace of its frames' times: two
+// seconds of pictures take about two seconds to reach the end.
+TEST(FilePlay, NormalSpeedPlaysAtTheFramesPace)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    Recording r = recording(50, 25, utc(2024, 5, 4, 0, 0, 0), {}, 64, 48);
+    ScratchDir dir;
+    ASSERT_TRUE(write_file(dir.path("pace.dat"), r.frames));
+    for (bool list : {false, true}) {
+        SCOPED_TRACE(list ? "opened as a list" : "opened as a file");
+        Player p;
+        if (list)
+            ASSERT_EQ(p.open_list({p.entry(dir.path("pace.dat"), 0, 0)}), 0);
+        else
+            ASSERT_EQ(ZTPlayOpenPlayFile(p.h, dir.path("pace.dat").c_str()), 0);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(ZTPlayStartPlay(p.h), 0);
+        ASSERT_TRUE(p.pics.wait([&] { return std::count(p.pics.messages.begin(), p.pics.messages.end(), 11u) > 0; }, 30s));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(took.count(), 1500) << "the end came after " << took.count() << " ms";
+    }
+}
