@@ -120,6 +120,13 @@ public:
     QTime getCutStartTime() const;
     QTime getCutEndTime() const;
     QString cutStartText() const { return m_clipStartText; }
+    // The two markers' times as a drag leaves them (the tests' hand).
+    void setCutTimes(const QTime& start, const QTime& end)
+    {
+        m_clipStartText = start.toString(QStringLiteral("hh:mm:ss"));
+        m_clipEndText = end.toString(QStringLiteral("hh:mm:ss"));
+    }
+    const QList<QCheckBox*>& clipBoxes() const { return m_clipBoxes; }
     QString cutEndText() const { return m_clipEndText; }
     QPoint clipStartPoint() const { return m_clipStart; }
     QPoint clipEndPoint() const { return m_clipEnd; }

@@ -26,6 +26,7 @@
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
 #include "ztdevparamwrap.h"
+#include "ztgroupdata.h"
 #include "ztplaybackmodeldelege.h"
 #include "zttimescale.h"
 #include "zttreemodel.h"
@@ -421,12 +422,10 @@ void Widget_Playback::InitWindows()
     // The compact panel sits in the side pane: no pop-up button for it.
     m_pSearchConfigLab->setVisible(!m_bEmbeddedOption);
     m_pBtnSearchConfig->setVisible(!m_bEmbeddedOption);
-    for (QWidget* w : {static_cast<QWidget*>(m_pBtnDownload), static_cast<QWidget*>(m_pBtnPlaySmart),
-                       static_cast<QWidget*>(m_pBtnClipVideo), static_cast<QWidget*>(m_pBtnPlayControl),
-                       static_cast<QWidget*>(m_pBtnReverse), static_cast<QWidget*>(m_pBtnSlower),
-                       static_cast<QWidget*>(m_pBtnFaster), static_cast<QWidget*>(m_pBtnPlaySingle),
-                       static_cast<QWidget*>(m_pBtnSmartSearch), static_cast<QWidget*>(m_pBtnPlayAll)})
-        w->hide();
+    // Smart search comes with its own mode; the device login has no clip.
+    m_pBtnSmartSearch->hide();
+    if (devLogin)
+        m_pBtnClipVideo->hide();
     if (devLogin) {
         m_pRadioImage->hide();
         m_pRadioVideo->hide();
@@ -472,11 +471,13 @@ void Widget_Playback::CreateConnection()
         connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, [this](bool play) {
             if (play) {
                 normalPlayVideo();
-            } else if (Widget_Playback_Video* cur = currentWindow()) {
-                cur->setVideoSpeed(5);
+            } else {
+                setVideoWndSpeed(5);
                 pauseVideo(QStringLiteral("pause"));
             }
         });
+        connect(w, &Widget_Playback_Video::openDragDev, this,
+                [this](ztGroupData* g) { openDragDevResp(g); });
     }
     connect(m_volWid, &ZtVolumeWidget::setVolumeReq, this, &Widget_Playback::setVolumeResp);
     connect(m_volWid, &ZtVolumeWidget::SoundControlReq, this, &Widget_Playback::setSoundResp);
@@ -517,7 +518,18 @@ void Widget_Playback::CreateConnection()
             &Widget_Playback::searchCalendarRecFilesByMonth);
     connect(m_pBtnShow, &QAbstractButton::clicked, this, &Widget_Playback::OnBtnShowOrHide);
     connect(m_pBtnPlayControl, &QAbstractButton::clicked, this, &Widget_Playback::showSpeedBar);
-    connect(m_pPlayCtrl, &Widget_Playback_PlayControl::updatePlaySpeed, this, &Widget_Playback::applySpeedStep);
+    connect(m_pPlayCtrl, &Widget_Playback_PlayControl::updatePlaySpeed, this, &Widget_Playback::setVideoWndSpeed);
+    connect(m_pBtnFaster, &QAbstractButton::clicked, this, &Widget_Playback::fasterVideo);
+    connect(m_pBtnSlower, &QAbstractButton::clicked, this, &Widget_Playback::slowerVideo);
+    connect(m_pBtnPlaySingle, &QAbstractButton::clicked, this, &Widget_Playback::onBtnPlaySingleClicked);
+    connect(m_pBtnReverse, &QAbstractButton::clicked, this, &Widget_Playback::reverseVideo);
+    connect(m_pBtnPlayAll, &QAbstractButton::clicked, this, &Widget_Playback::playAll);
+    connect(m_pBtnPlaySmart, &QAbstractButton::clicked, this, &Widget_Playback::onPlaySmartClicked);
+    connect(m_pOption, &Widget_Playback_SearchConfig::changeRemotePlayBackWay, this,
+            &Widget_Playback::onPlaySmartClicked);
+    connect(m_pSyncTimer, &QTimer::timeout, this, &Widget_Playback::syncClockTick);
+    connect(m_pTimeCtrl, &Widget_Playback_TimeCtrl::ResetVideoClipRequest, this,
+            &Widget_Playback::resetVideoClipRespone);
     connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback::openDownloadByFile);
     connect(m_pBtnClipVideo, &QAbstractButton::clicked, this, &Widget_Playback::clipVideo);
     connect(m_pBtnFisheye, &QAbstractButton::clicked, this, &Widget_Playback::openFisheyePlayer);
@@ -678,6 +690,14 @@ void Widget_Playback::stopAllPlayBack(bool clearRows)
 {
     m_stopCalls.append(clearRows);
     stopAll();
+    if (m_bSyncPlay && m_pSyncSession) {
+        for (Widget_Playback_Video* w : m_windows)
+            if (w->m_bPlaying)
+                w->stop();
+        endSyncSession();
+        calendarLock(false);
+        setPlayOrPauseState(false, 0);
+    }
     for (Widget_Playback_Video* w : m_windows) {
         w->closeWnd();
         if (clearRows)
@@ -1013,281 +1033,3 @@ void Widget_Playback::curIndexChangedRes(int wndIndex)
     }
 }
 
-// --- play control (single mode)
-
-void Widget_Playback::setPlayOrPauseState(bool showPause, unsigned state)
-{
-    m_pBtnPlay->setToolTip(LoadStringFromID(showPause ? 178 : 193));
-    m_pBtnPlay->setBorderImage(
-        ResFun::GetPngResUrlByName(showPause ? QStringLiteral("playback/Pause") : QStringLiteral("playback/Play"), true),
-        3, 48, 6, 0);
-    m_nPlayState = state;
-}
-
-void Widget_Playback::playOrPause()
-{
-    m_pBtnPlay->setChecked(false);
-    switch (m_nPlayState) {
-    case 0: playVideo(); break;
-    case 1: normalPlayVideo(); break;
-    default: pauseVideo(QStringLiteral("pause")); break;
-    }
-}
-
-void Widget_Playback::playVideo()
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    cur->play();
-    if (cur->m_bPlaying && !cur->m_bPaused)
-        setPlayOrPauseState(true, 2);
-    calendarLock(true);
-    setControlBtnEnable(m_pTimeCtrl->getAllRecFilesCount(cur->getWndIndex()) > 0);
-}
-
-void Widget_Playback::pauseVideo(const QString& operation)
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    cur->pause(operation);
-    if (cur->m_bPaused)
-        setPlayOrPauseState(false, 1);
-}
-
-void Widget_Playback::normalPlayVideo()
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    if (cur->normalPlay() == 0) {
-        setPlayOrPauseState(true, 2);
-        m_pPlayCtrl->SetCurPlaySpeed(5);
-    }
-}
-
-void Widget_Playback::stopVideo()
-{
-    m_pBtnStop->setChecked(false);
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    cur->stop();
-    setPlayOrPauseState(false, 0);
-    m_pPlayCtrl->SetCurPlaySpeed(5);
-    if (!anyWindowPlaying()) {
-        calendarLock(false);
-        setSoundButtonOff();
-    }
-    setControlBtnEnable(m_pTimeCtrl->getAllRecFilesCount(cur->getWndIndex()) > 0);
-}
-
-void Widget_Playback::stopAll()
-{
-    m_pBtnStopAll->setChecked(false);
-    if (!m_bSyncPlay) {
-        for (Widget_Playback_Video* w : m_windows)
-            if (w->m_bPlaying)
-                w->stop();
-        calendarLock(false);
-        setPlayOrPauseState(false, 0);
-    }
-    setSoundButtonOff();
-}
-
-void Widget_Playback::allStoppedCheck()
-{
-    if (anyWindowPlaying())
-        return;
-    calendarLock(false);
-    m_pCalendar->clearAllRecordFlag();
-    setPlayOrPauseState(false, 0);
-}
-
-void Widget_Playback::calendarLock(bool playing)
-{
-    if (playing) {
-        m_pCalendar->setEnabled(false);
-    } else if (!anyWindowPlaying()) {
-        m_pCalendar->setEnabled(true);
-        setSoundButtonOff();
-    }
-}
-
-void Widget_Playback::changePlayPos(QTime time, int window)
-{
-    if (m_bSyncPlay)
-        return;
-    for (Widget_Playback_Video* w : m_windows)
-        if (w->getWndIndex() == window) {
-            w->changeVideoPlayTime(time);
-            if (w->m_bPlaying && w == currentWindow())
-                setPlayOrPauseState(!w->m_bPaused, w->m_bPaused ? 1 : 2);
-            return;
-        }
-}
-
-void Widget_Playback::updateSpeed(unsigned int step)
-{
-    m_pPlayCtrl->SetCurPlaySpeed(static_cast<unsigned char>(step));
-}
-
-void Widget_Playback::openDownloadByFile()
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    const int n = cur->getWndIndex();
-    QList<_recfile_info_t>* records = m_pTimeCtrl->recordListOf(n);
-    if (!records || records->isEmpty() || !cur->getChannel()) {
-        Msg() << LoadStringFromID(824);
-        return;
-    }
-    auto* content = new Widget_Playback_DownloadRecord_File;
-    content->SetChannelInfo(cur->getChannel(), records);
-    Dialog_Base dialog(content, LoadStringFromID(72), nullptr, true, 0);
-    dialog.setObjectName(QStringLiteral("downloadByFileDialog"));
-    dialog.activateWindow();
-    dialog.raise();
-    dialog.exec();
-}
-
-QList<ZTDownload_Cut> Widget_Playback::clipSpans()
-{
-    QList<ZTDownload_Cut> spans;
-    const QDate day = m_pCalendar->GetCurrentDate();
-    const QTime a = m_pTimeCtrl->getCutStartTime(), b = m_pTimeCtrl->getCutEndTime();
-    if (!a.isValid() || !b.isValid() || a == b) {
-        Msg() << LoadStringFromID(1179);
-        return spans;
-    }
-    const QTime from = qMin(a, b), to = qMax(a, b);
-    auto packed = [&](const QTime& t) {
-        return makeRecDateTime(day.year(), day.month(), day.day(), t.hour(), t.minute(), t.second());
-    };
-    QList<Widget_Playback_Video*> chosen;
-    const int mask = m_pTimeCtrl->GetCutCheckCount();
-    for (int i = 0; i < 4; ++i)
-        if (mask & (1 << i))
-            for (Widget_Playback_Video* w : m_windows)
-                if (w->getWndIndex() == i && w->getChannel())
-                    chosen << w;
-    const bool selectedForm = chosen.isEmpty();
-    if (selectedForm)
-        if (Widget_Playback_Video* cur = currentWindow())
-            if (cur->getChannel())
-                chosen << cur;
-    for (Widget_Playback_Video* w : chosen) {
-        ztChannelData* c = w->getChannel();
-        DeviceIteminfo* d = c->getDevice();
-        if (!d || d->m_FactoryType != VendorType_ZT) {
-            Msg() << LoadStringFromID(1170);
-            continue;
-        }
-        ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
-        if (!rights || !rights->isPermissionChannelDownRecord(c)) {
-            Msg() << LoadStringFromID(7805).arg(c->itemName());
-            continue;
-        }
-        ZTDownload_Cut s;
-        s.wndIndex = w->getWndIndex();
-        s.begin = packed(from);
-        s.end = packed(to);
-        s.channel = c;
-        s.records = m_pTimeCtrl->recordListOf(s.wndIndex);
-        s.streamType = selectedForm ? 0 : w->StringToInt().toInt();
-        spans << s;
-    }
-    return spans;
-}
-
-void Widget_Playback::clipVideo()
-{
-    // The first press opens the clip range on the time line, the second
-    // downloads it.
-    if (!m_pTimeCtrl->videoClipModel()) {
-        m_pTimeCtrl->setVideoClipModel(true);
-        return;
-    }
-    const QList<ZTDownload_Cut> spans = clipSpans();
-    m_pTimeCtrl->setVideoClipArgument();
-    if (spans.isEmpty())
-        return;
-    auto* content = new Widget_Playback_DownloadRecord_Cut;
-    for (const ZTDownload_Cut& s : spans)
-        content->SetCutInfo(s);
-    content->InitDownloadWnd();
-    Dialog_Base dialog(content, LoadStringFromID(72), nullptr, true, 0);
-    dialog.setObjectName(QStringLiteral("downloadByTimeDialog"));
-    dialog.activateWindow();
-    dialog.raise();
-    dialog.exec();
-}
-
-void Widget_Playback::showSpeedBar()
-{
-    const QPoint at = m_pBtnPlayControl->mapToGlobal(QPoint(0, 0));
-    m_pPlayCtrl->move(at.x(), at.y() + m_pBtnPlayControl->height() + 5);
-    m_pPlayCtrl->setVisible(m_pPlayCtrl->isHidden());
-}
-
-void Widget_Playback::applySpeedStep(unsigned char step)
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    if (step == 5) {
-        normalPlayVideo();
-        m_pPlayCtrl->SetCurPlaySpeed(5);
-        return;
-    }
-    cur->setVideoSpeed(step);
-}
-
-void Widget_Playback::onBtnSoundClicked()
-{
-    Widget_Playback_Video* cur = currentWindow();
-    if (!cur)
-        return;
-    if (m_volWid->isHidden()) {
-        if (cur->m_bPlaying) {
-            m_volWid->show();
-            m_volWid->setShownMark(true);
-        }
-    } else {
-        m_volWid->hide();
-        m_volWid->setShownMark(false);
-    }
-}
-
-void Widget_Playback::setSoundResp(bool on)
-{
-    qDebug() << "Widget_Playback::setSoundResp: " << (on ? "true" : "false");
-    Widget_Playback_Video* cur = currentWindow();
-    if (on) {
-        if (cur) {
-            cur->openSound();
-            cur->setVolume(m_volWid->volume());
-        }
-        m_pBtnSound->setToolTip(LoadStringFromID(256));
-        m_pBtnSound->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/Volume"), true), 3, 48, 6, 0);
-    } else {
-        if (cur)
-            cur->closeSound();
-        m_pBtnSound->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true), 3, 48, 6, 0);
-    }
-}
-
-void Widget_Playback::setVolumeResp(int volume)
-{
-    if (Widget_Playback_Video* cur = currentWindow())
-        cur->setVolume(volume);
-}
-
-void Widget_Playback::setSoundButtonOff()
-{
-    m_volWid->Reset(false, 25, 0, 100);
-    m_volWid->hide();
-    m_pBtnSound->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("playback/Mute"), true), 3, 48, 6, 0);
-}

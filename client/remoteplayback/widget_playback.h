@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ztindexobject.h"
+#include "widget_playback_downloadrecord_cut.h"
 
 #include <QFrame>
 #include <QList>
@@ -71,10 +72,12 @@ public:
     void openOrCloseSoundForPageChange(bool stop);
     void stopAllPlayBack(bool clearRows);
     void updateSmartWidgetSate() {}
-    // Opening a group's channels into windows comes with the opening of
-    // handed-over channels; until then the page only keeps the request.
-    void openDragDevResp(ztItemData* group) { m_openedGroups.append(group); }
+    // Opens a group's channels into free windows (the live tree's playback
+    // entry, a group dropped on a window); every group handed is kept in
+    // m_openedGroups, in order.
+    void openDragDevResp(ztItemData* group);
     QList<ztItemData*> m_openedGroups;
+    void openCurDevChannels(const QList<ztChannelData*>& channels);
     // Every stopAllPlayBack call's argument and every channel handed to
     // searchRecFilesByMonth, in order (the shell's and the device object's
     // tests read them).
@@ -105,6 +108,17 @@ public:
     bool anyWindowPlaying() const;
     void setPlayOrPauseState(bool showPause, unsigned state);
     unsigned playState() const { return m_nPlayState; }
+    // --- synchronous play
+    bool syncMode() const { return m_bSyncPlay; }
+    void* syncSession() const { return m_pSyncSession; }
+    QTimer* syncClock() const { return m_pSyncTimer; }
+    int nextFasterStep() const { return m_nNextFaster; }
+    int nextSlowerStep() const { return m_nNextSlower; }
+    // The image name the speed button shows now.
+    QString speedIconName() const { return m_strSpeedIcon; }
+    bool clipMode() const { return m_bClipMode; }
+    // The spans the last clip handed to the download by time.
+    const QVector<ZTDownload_Cut>& lastCuts() const { return m_lastCuts; }
 
     // --- layouts
     int currentLayout() const { return m_nCurLayout; }
@@ -144,19 +158,31 @@ public slots:
     void searchTimeOut();
     void searchResponseByDrag(ztChannelData* channel, QWidget* window, bool wholePicture);
 
-    // play control (single mode)
+    // play control (single and synchronous mode)
     void playOrPause();
     void playVideo();
     void pauseVideo(const QString& operation = QStringLiteral("pause"));
     void normalPlayVideo();
     void stopVideo();
     void stopAll();
+    void playAll();
     void changePlayPos(QTime time, int window);
     void updateSpeed(unsigned int step);
+    void updateSpeedIcon(unsigned char step);
     void showSpeedBar();
-    void applySpeedStep(unsigned char step);
+    void setVideoWndSpeed(unsigned char step);
+    void applySpeedStep(unsigned char step) { setVideoWndSpeed(step); }
+    void fasterVideo();
+    void slowerVideo();
+    int setSyncSpeedOrder(bool faster);
+    void onBtnPlaySingleClicked();
+    void reverseVideo();
+    void onPlaySmartClicked(bool on);
+    void syncClockTick();
     void openDownloadByFile();
     void clipVideo();
+    void resetVideoClipRespone();
+    void downloadRecordByTime(QVector<ZTDownload_Cut>& cuts);
     void onBtnSoundClicked();
     // Hands the selected playing window to the one-window player and back.
     void openFisheyePlayer();
@@ -204,14 +230,22 @@ private:
     void onDayAnswer(PlaybackSearchRecord* record, const char* data);
     void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
     void freeSearchRecords();
-    // The clip spans the second clip press downloads (empty after a refusal).
-    QList<ZTDownload_Cut> clipSpans();
+    // The clip spans the second clip press downloads; false after a refusal
+    // that keeps clip mode on.
+    bool clipSpans(QVector<ZTDownload_Cut>& spans);
     bool startMonthSearch(ztChannelData* channel, devBase* facade);
     bool knownRecord(PlaybackSearchRecord* record) const;
     quint64 channelKey(ztChannelData* channel) const;
     void placeLayout(int layout, int startPos);
     void allStoppedCheck();
     void calendarLock(bool playing);
+    // Ends the synchronous session (clock, pointer, device session, ladders).
+    void endSyncSession();
+    // Starts one synchronous session over the handles on window 0's device;
+    // a failure stops those windows and closes their sessions.
+    bool startSyncSession(const QList<Widget_Playback_Video*>& started);
+    void leaveScreenShotModes(bool all);
+    void onSyncStatus(const char* data);
     void modeSwitch(int mode);
     void tagAnswered(bool rename, const QJsonObject& reply, int status);
 
@@ -246,6 +280,15 @@ private:
     WaitingDialog* m_pWaitDlg = nullptr;
     QTimer* m_pSearchTimer = nullptr;
     QTimer* m_pSyncTimer = nullptr;
+    void* m_pSyncSession = nullptr;
+    devBase* m_pSyncDev = nullptr;
+    QList<void*> m_syncHandles;
+    int m_nNextFaster = 6;
+    int m_nNextSlower = 4;
+    bool m_bSpeedRestart = false;
+    bool m_bClipMode = false;
+    QVector<ZTDownload_Cut> m_lastCuts;
+    QString m_strSpeedIcon = QStringLiteral("playback/faster_nor");
 
     // widgets
     QWidget* m_pLayoutLeft = nullptr;

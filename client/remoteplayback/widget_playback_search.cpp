@@ -452,7 +452,8 @@ void Widget_Playback::customEvent(QEvent* event)
         return;
     auto* e = static_cast<QDevDataEvent*>(event);
     if (type == DevEvent_RemotePlayback) {
-        // Only the synchronous session reports to the page; it is not built yet.
+        // Only the synchronous session reports to the page.
+        onSyncStatus(e->GetData());
         return;
     }
     auto* record = static_cast<PlaybackSearchRecord*>(e->GetUser());
@@ -572,13 +573,4 @@ void Widget_Playback::notifyForNoAuthority()
             text += QStringLiteral("CH%1").arg(n + 1) + QLatin1Char(',');
     text += LoadStringFromID(183);
     Msg().warning(text);
-}
-
-void Widget_Playback::searchResponseByDrag(ztChannelData* channel, QWidget* window, bool wholePicture)
-{
-    // Opening a dropped channel into its window comes with the opening of
-    // handed-over channels; the drop only moves the tree's marks for now.
-    Q_UNUSED(channel)
-    Q_UNUSED(window)
-    Q_UNUSED(wholePicture)
 }

@@ -22,6 +22,8 @@
 #include "ztgroupdata.h"
 #include "ztindexobject.h"
 #include "ztlog.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfo.h"
 #include "zttimescale.h"
 #include "zttreemodel.h"
 #include "zttreeview.h"
@@ -151,6 +153,12 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
     connect(m_pTitleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
     selected(false);
 
+    m_pShotTimer = new QTimer(this);
+    m_pShotTimer->setObjectName(QStringLiteral("screenShotTimer"));
+    m_pShotTimer->setSingleShot(true);
+    m_pShotTimer->setInterval(1000);
+    connect(m_pShotTimer, &QTimer::timeout, this, &Widget_Playback_Video::grabScreenShot);
+
     m_pCtrlBar = new Widget_Playback_Controlbar(nullptr);
     m_pCtrlBar->hideControlbar(true);
     m_pCtrlBar->setCurVideoWidget(this);
@@ -213,90 +221,231 @@ void Widget_Playback_Video::setStartRecoedInfo(const QString& begin, const QStri
 
 void Widget_Playback_Video::openFisheyeMode()
 {
+    if (m_bZoomMode)
+        leaveZoom();
     m_bFisheyeMode = true;
-    m_bZoomMode = false;
-    showWholePicture();
 }
 
-void Widget_Playback_Video::showWholePicture()
+// --- zoom and region snapshot over the picture
+
+namespace {
+// The rectangle a press point and a current point span.
+QRect spanned(const QPoint& a, const QPoint& b)
 {
-    m_bAreaDrag = false;
-    if (m_pBand)
-        m_pBand->hide();
-    if (m_view == QRectF(0, 0, 1, 1))
+    return QRect(qMin(a.x(), b.x()), qMin(a.y(), b.y()), qAbs(a.x() - b.x()), qAbs(a.y() - b.y()));
+}
+
+QPoint rounded(const QPointF& p)
+{
+    return QPoint(qRound(p.x()), qRound(p.y()));
+}
+} // namespace
+
+void Widget_Playback_Video::publishDrawState()
+{
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    m_draw.zoom = m_bZoomMode;
+    m_draw.shot = m_bScreenShotMode;
+    m_draw.handle = m_pHandle;
+    m_draw.dev = m_pDevBase;
+    m_draw.drawn = m_drawnRect;
+    m_draw.shotRect = m_shotRect;
+    m_draw.width = m_pVideo->width();
+    m_draw.height = m_pVideo->height();
+}
+
+Widget_Playback_Video::DrawState Widget_Playback_Video::drawState() const
+{
+    std::lock_guard<std::mutex> lock(m_drawLock);
+    return m_draw;
+}
+
+// The player's thread, on every drawn picture: the rubber band of the mode.
+void Widget_Playback_Video::drawCallback(void* context, void* user)
+{
+    Q_UNUSED(context)
+    auto* self = static_cast<Widget_Playback_Video*>(user);
+    if (!self)
         return;
+    const DrawState s = self->drawState();
+    if (!s.handle || !s.dev || s.width <= 0 || s.height <= 0)
+        return;
+    QRect r;
+    if (s.zoom)
+        r = s.drawn;
+    else if (s.shot)
+        r = s.shotRect;
+    if (r.isNull() || !r.isValid())
+        return;
+    const float W = float(s.width), H = float(s.height);
+    const zt_rect rect{float(r.left()) / W, float(r.top()) / H, float(r.right()) / W, float(r.bottom()) / H};
+    s.dev->drawRect(s.handle, zt_color{1.0f, 0.0f, 0.0f}, &rect, 1);
+}
+
+void Widget_Playback_Video::leaveZoom()
+{
+    m_bZoomMode = false;
+    m_drawnRect = QRect();
+    m_zoomArea = QRect();
+    m_zoomPress = m_zoomCurrent = QPoint();
     m_view = QRectF(0, 0, 1, 1);
     const zt_rect whole{0.0f, 0.0f, 1.0f, 1.0f};
     if (m_pDevBase && m_pHandle)
         m_pDevBase->setViewArea(m_pHandle, &whole);
+    m_pVideo->unsetCursor();
+    publishDrawState();
 }
 
-bool Widget_Playback_Video::dragArea(QEvent* event)
+void Widget_Playback_Video::leaveScreenShot()
 {
-    if (!(m_bZoomMode || m_bScreenShotMode) || m_bFisheyeMode || !m_pHandle || !m_pDevBase)
-        return false;
+    m_bScreenShotMode = false;
+    m_shotRect = QRect();
+    m_shotPress = m_shotCurrent = QPoint();
+    m_bShotPressed = false;
+    m_pShotTimer->stop();
+    m_pVideo->unsetCursor();
+    publishDrawState();
+}
+
+bool Widget_Playback_Video::zoomEvent(QEvent* event)
+{
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint at = rounded(e->localPos());
     if (type == QEvent::MouseButtonPress) {
-        if (e->button() != Qt::LeftButton)
-            return false;
         setSelected(true);
-        m_bAreaDrag = true;
-        m_dragStart = e->pos();
-        if (!m_pBand)
-            m_pBand = new QRubberBand(QRubberBand::Rectangle, m_pVideo);
-        m_pBand->setGeometry(QRect(m_dragStart, QSize()));
+        m_zoomPress = m_zoomCurrent = at;
+        m_bMousePressed = true;
         return true;
     }
-    if (!m_bAreaDrag)
-        return false;
-    const QRect area = QRect(m_dragStart, e->pos()).normalized().intersected(m_pVideo->rect());
     if (type == QEvent::MouseMove) {
-        m_pBand->setGeometry(area);
-        m_pBand->show();
+        if (!m_bMousePressed)
+            return false;
+        m_zoomCurrent = at;
+        m_drawnRect = spanned(m_zoomPress, m_zoomCurrent);
+        publishDrawState();
         return true;
     }
-    m_bAreaDrag = false;
-    m_pBand->hide();
-    // A click (or a sliver) shows the whole picture again.
-    if (area.width() < 5 || area.height() < 5) {
-        if (m_bZoomMode)
-            showWholePicture();
+    // Release.
+    if (m_zoomPress == m_zoomCurrent) {
+        m_bMousePressed = false;
+        m_drawnRect = QRect();
+        m_zoomArea = QRect();
+        m_view = QRectF(0, 0, 1, 1);
+        const zt_rect whole{0.0f, 0.0f, 1.0f, 1.0f};
+        if (m_pDevBase && m_pHandle)
+            m_pDevBase->setViewArea(m_pHandle, &whole);
+        publishDrawState();
         return true;
     }
-    if (m_bScreenShotMode) {
-        saveRegionShot(area);
+    m_bMousePressed = false;
+    const QRect drawn = m_drawnRect.normalized();
+    if (drawn.width() == 0 && drawn.height() == 0) {
+        m_zoomArea = QRect();
         return true;
     }
-    // A drag inside a zoomed picture zooms further into what it shows.
-    const double W = m_pVideo->width(), H = m_pVideo->height();
-    m_view = QRectF(m_view.x() + area.x() / W * m_view.width(), m_view.y() + area.y() / H * m_view.height(),
-                    area.width() / W * m_view.width(), area.height() / H * m_view.height());
-    const zt_rect r{float(m_view.left()), float(m_view.top()), float(m_view.right()), float(m_view.bottom())};
-    m_pDevBase->setViewArea(m_pHandle, &r);
+    const int W = m_pVideo->width(), H = m_pVideo->height();
+    QRect area;
+    if (m_zoomArea.isNull()) {
+        area = drawn;
+    } else {
+        // A drag inside a zoomed view zooms into what it shows.
+        const float fx = float(m_zoomArea.width()) / float(W), fy = float(m_zoomArea.height()) / float(H);
+        area = QRect(m_zoomArea.left() + int(float(drawn.left()) * fx), m_zoomArea.top() + int(float(drawn.top()) * fy),
+                     int(float(drawn.width()) * fx), int(float(drawn.height()) * fy));
+        if (area.width() < 10 || area.height() < 10) {
+            m_drawnRect = QRect();
+            publishDrawState();
+            m_pVideo->update();
+            return true;
+        }
+    }
+    zt_rect r{qMin(1.0f, float(area.left()) / float(W)), qMin(1.0f, float(area.top()) / float(H)),
+              qMin(1.0f, float(area.right()) / float(W)), qMin(1.0f, float(area.bottom()) / float(H))};
+    m_drawnRect = QRect();
+    publishDrawState();
+    const bool anyAbove = r.left > 0 || r.top > 0 || r.right > 0 || r.bottom > 0;
+    const bool flatH = r.left == 1.0f && r.right == 1.0f && (r.top == r.bottom || (r.top < 0 && r.bottom < 0));
+    const bool flatV = r.top == 1.0f && r.bottom == 1.0f && (r.left == r.right || (r.left < 0 && r.right < 0));
+    if (!anyAbove || flatH || flatV)
+        return true;
+    m_zoomArea = area;
+    m_view = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+    if (m_pDevBase && m_pHandle)
+        m_pDevBase->setViewArea(m_pHandle, &r);
     return true;
 }
 
-void Widget_Playback_Video::saveRegionShot(const QRect& area)
+bool Widget_Playback_Video::ScreenshotEvent(QEvent* event)
 {
-    QScreen* screen = m_pVideo->screen() ? m_pVideo->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    // One region at a time: the grab of the last one is still waiting.
+    if (m_pShotTimer->isActive())
+        return true;
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPoint at = rounded(e->localPos());
+    if (type == QEvent::MouseButtonPress) {
+        setSelected(true);
+        m_shotPress = m_shotCurrent = at;
+        m_bShotPressed = true;
+        return true;
+    }
+    if (type == QEvent::MouseMove) {
+        if (!m_bShotPressed)
+            return false;
+        m_shotCurrent = at;
+        m_shotRect = spanned(m_shotPress, m_shotCurrent);
+        publishDrawState();
+        return true;
+    }
+    if (m_shotRect.width() < 10 || m_shotRect.height() < 10) {
+        m_shotRect = QRect();
+        m_shotPress = m_shotCurrent = QPoint();
+        m_bShotPressed = false;
+        publishDrawState();
+        m_pVideo->update();
+        return true;
+    }
+    // The band must leave the picture before the screen is grabbed; the
+    // wait runs on a timer so that the GUI goes on meanwhile.
+    m_shotPending = m_shotRect;
+    m_shotRect = QRect();
+    m_bShotPressed = false;
+    publishDrawState();
+    m_pShotTimer->start();
+    return true;
+}
+
+void Widget_Playback_Video::grabScreenShot()
+{
+    const QRect area = m_shotPending;
+    m_shotPending = QRect();
+    m_shotPress = m_shotCurrent = QPoint();
+    if (!m_bScreenShotMode || area.isNull())
         return;
-    const QPoint at = m_pVideo->mapToGlobal(area.topLeft());
-    const QPixmap picture = screen->grabWindow(0, at.x(), at.y(), area.width(), area.height());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QPixmap picture;
+    if (screen) {
+        const QPoint at = m_pVideo->mapToGlobal(QPoint(area.left() + 2, area.top() + 2));
+        picture = screen->grabWindow(0, at.x(), at.y(), area.width() - 4, area.height() - 4);
+    }
+    m_lastGrabSize = picture.size();
     auto* content = new ZtPlayBackScreenShotPic;
     content->showshotPic(picture);
-    Dialog_Base dialog(content, LoadStringFromID(1455), window(), true, 0);
+    Dialog_Base dialog(content, LoadStringFromID(1455), nullptr, true, 0);
+    dialog.setObjectName(QStringLiteral("playbackScreenShotDialog"));
     QPointer<Widget_Playback_Video> self(this);
     const int result = dialog.exec();
     if (!self || result != ResultType_Confirm || !m_pChannel)
         return;
     const QString path =
         FileSearch::getCaptureFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackCapture, false, false);
-    if (path.isEmpty() || !picture.save(path)) {
-        Msg().error(LoadStringFromID(855));
+    if (picture.isNull() || path.isEmpty() || !picture.save(path)) {
+        Msg().error(LoadStringFromID(1461));
         return;
     }
     m_strRegionShot = path;
@@ -324,11 +473,13 @@ bool Widget_Playback_Video::steerFisheye(QEvent* event)
     case QEvent::MouseButtonRelease:
         gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse lbutton up"));
         break;
-    case QEvent::MouseButtonDblClick:
-        gesture.insert(QStringLiteral("mouse flag"), static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
-                                                         ? QStringLiteral("mouse rbutton dbclick")
-                                                         : QStringLiteral("mouse lbutton dbclick"));
+    case QEvent::MouseButtonDblClick: {
+        const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+        gesture.insert(QStringLiteral("mouse flag"), b == Qt::LeftButton    ? QStringLiteral("mouse lbutton dbclick")
+                                                     : b == Qt::RightButton ? QStringLiteral("mouse rbutton dbclick")
+                                                                            : QString());
         break;
+    }
     case QEvent::MouseMove:
         m_fisheyePos = static_cast<QMouseEvent*>(event)->pos();
         gesture.insert(QStringLiteral("mouse flag"), QStringLiteral("mouse move"));
@@ -339,10 +490,10 @@ bool Widget_Playback_Video::steerFisheye(QEvent* event)
         break;
     default: return false;
     }
-    const double w = m_pVideo->width(), h = m_pVideo->height();
-    gesture.insert(QStringLiteral("mouse x"), w > 0 ? m_fisheyePos.x() / w : 0.0);
-    gesture.insert(QStringLiteral("mouse y"), h > 0 ? m_fisheyePos.y() / h : 0.0);
-    m_pDevBase->mouseCtrFisheye(m_pHandle, compact(gesture).toUtf8().constData());
+    const float w = float(m_pVideo->width()), h = float(m_pVideo->height());
+    gesture.insert(QStringLiteral("mouse x"), double(w > 0 ? float(m_fisheyePos.x()) / w : 0.0f));
+    gesture.insert(QStringLiteral("mouse y"), double(h > 0 ? float(m_fisheyePos.y()) / h : 0.0f));
+    m_pDevBase->mouseCtrFisheye(m_pHandle, QJsonDocument(gesture).toJson(QJsonDocument::Indented).constData());
     return true;
 }
 
@@ -425,6 +576,7 @@ bool Widget_Playback_Video::play()
     p.user = this;
     p.json = json.constData();
     p.view = reinterpret_cast<void*>(m_pVideo->winId());
+    p.draw_callback = &Widget_Playback_Video::drawCallback;
     m_pHandle = m_pDevBase->startRemotePlay(p);
     if (!m_pHandle) {
         qDebug() << "play" << "play fish Fail";
@@ -434,6 +586,7 @@ bool Widget_Playback_Video::play()
         log->StartRemotePlaybackOperation(m_pChannel.data());
     m_bPlaying = true;
     m_bPaused = false;
+    publishDrawState();
     m_pTitleTimer->start();
     m_pVideo->setRender(true);
     m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
@@ -478,8 +631,16 @@ void Widget_Playback_Video::stop()
     }
     if (m_bRecording)
         record();
-    showWholePicture();
-    m_bZoomMode = m_bScreenShotMode = false;
+    if (m_bZoomMode) {
+        leaveZoom();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        QApplication::restoreOverrideCursor();
+    }
+    // No resume request: the window is stopping.
+    if (m_bScreenShotMode)
+        leaveScreenShot();
+    m_zoomArea = QRect();
+    m_view = QRectF(0, 0, 1, 1);
     m_pCtrlBar->hideControlbar(true);
     m_bPlaying = m_bPaused = m_bFisheyeMode = false;
     m_bSingleMode = false;
@@ -487,6 +648,11 @@ void Widget_Playback_Video::stop()
     m_nSpeedStep = m_nSlowStep = m_nFastStep = 5;
     m_nReverseStep = 1;
     m_pVideo->setRender(false);
+    {
+        // The player's drawing stops using the session before it closes.
+        std::lock_guard<std::mutex> lock(m_drawLock);
+        m_draw.handle = nullptr;
+    }
     if (m_pDevBase) {
         if (!m_bSyncPlay && m_pHandle)
             m_pDevBase->stopRemotePlay(m_pHandle);
@@ -496,6 +662,7 @@ void Widget_Playback_Video::stop()
     }
     m_pTitleTimer->stop();
     m_pHandle = nullptr;
+    publishDrawState();
     m_pSpeed->clear();
     m_pDate->setText(QStringLiteral("0000-00-00 00:00:00"));
     if (m_pTimeCtrl) {
@@ -914,9 +1081,11 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
         pointerEntered();
     if (watched == m_pVideo && event->type() == QEvent::Leave)
         pointerLeft();
-    if (watched == m_pVideo && m_bHosted && steerFisheye(event))
+    if (watched == m_pVideo && m_bFisheyeMode && steerFisheye(event))
         return true;
-    if (watched == m_pVideo && dragArea(event))
+    if (watched == m_pVideo && m_bZoomMode && zoomEvent(event))
+        return true;
+    if (watched == m_pVideo && m_bScreenShotMode && ScreenshotEvent(event))
         return true;
     return QFrame::eventFilter(watched, event);
 }
@@ -1100,17 +1269,28 @@ void Widget_Playback_Video::leaveEvent(QEvent* event)
     QFrame::leaveEvent(event);
 }
 
+QDateTime Widget_Playback_Video::shownPlayTime() const
+{
+    const QDateTime t = QDateTime::fromString(m_pDate->text(), QLatin1String(kTimeFormat));
+    return t.isValid() ? t : ZtClock::now();
+}
+
 void Widget_Playback_Video::capture()
 {
     if (!m_bPlaying || !m_pHandle || !m_pDevBase || !m_pChannel)
         return;
     const QString path =
-        FileSearch::getCaptureFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackCapture, false, false);
+        FileSearch::getCaptureFileName(shownPlayTime(), m_pChannel, FileSearch::PlaybackCapture, false, false);
     const QJsonObject request{{QStringLiteral("picture name"), path}};
-    if (path.isEmpty() || m_pDevBase->capturePictureByLocal(m_pHandle, compact(request).toUtf8().constData()) < 0) {
-        Msg().error(LoadStringFromID(855));
+    if (path.isEmpty()
+        || m_pDevBase->capturePictureByLocal(m_pHandle, QJsonDocument(request).toJson(QJsonDocument::Indented).constData())
+               == -1) {
+        if (!path.isEmpty())
+            QFile::remove(path);
+        Msg().error(LoadStringFromID(851));
         return;
     }
+    m_strCapture = path;
     if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
         msg->Popup(path, 1, true, false, 3000, true);
 }
@@ -1119,39 +1299,62 @@ void Widget_Playback_Video::record()
 {
     if (!m_pHandle || !m_pDevBase || !m_pChannel)
         return;
+    const QDateTime now = getCurRemoteTime();
+    ZTLocalManualRecordFileInfoTable* manual = Model_ServiceLocator::getManualRecordFile();
     if (m_bRecording) {
         const int result = m_pDevBase->stopRecord(m_pHandle);
-        m_bRecording = false;
-        emit updateVideoRecord(false);
-        if (result < 0) {
-            // A clip the player could not close is no clip.
-            QFile::remove(m_strClipFile);
-            Msg().error(LoadStringFromID(264));
-            return;
+        const quint64 id = m_pChannel->m_id;
+        if (Model_ServiceLocator::zt_nLoginType == 0 && manual && m_pClipRow
+            && manual->pendingRecords.value(id) == m_pClipRow) {
+            if (result == -1)
+                delete manual->pendingRecords.take(id); // the clip is gone: no index row for it
+            else
+                manual->getChannelToDb(id, now);
         }
-        if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
+        m_pClipRow = nullptr;
+        m_pChannel->m_nRecordStrategyId = 1000;
+        m_bRecording = false;
+        if (result == -1) {
+            QFile::remove(m_strClipFile);
+            QFile::remove(m_strClipPicture);
+            Msg().error(LoadStringFromID(850));
+        } else if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper()) {
             msg->Popup(m_strClipFile, 2, true, false, 3000, true);
+        }
+        emit updateVideoRecord(false);
         return;
     }
     if (!m_bPlaying)
         return;
-    const QString path = FileSearch::getRecordFileName(ZtClock::now(), m_pChannel, FileSearch::PlaybackRecord, false);
-    if (path.isEmpty()) {
-        Msg().error(LoadStringFromID(264));
-        return;
-    }
-    const QJsonObject request{{QStringLiteral("file name"), path},
-                              {QStringLiteral("picture name"), QString()},
+    m_strClipFile = FileSearch::getRecordFileName(shownPlayTime(), m_pChannel, FileSearch::PlaybackRecord, false);
+    m_strClipPicture = m_strClipFile.left(m_strClipFile.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".png");
+    const QJsonObject request{{QStringLiteral("file name"), m_strClipFile},
+                              {QStringLiteral("picture name"), m_strClipPicture},
                               {QStringLiteral("max single file size"),
                                qint64(quint64(Model_ServiceLocator::getVideoMaxSize()))}};
-    if (m_pDevBase->startRecord(m_pHandle, compact(request).toUtf8().constData()) < 0) {
+    const int r = m_strClipFile.isEmpty()
+                      ? -1
+                      : m_pDevBase->startRecord(m_pHandle, QJsonDocument(request).toJson(QJsonDocument::Indented).constData());
+    if (r == -1) {
+        // No clip, no pending index row.
+        m_bRecording = false;
         Msg().error(LoadStringFromID(264));
-        return;
+    } else {
+        if (manual) {
+            auto* row = new ZTLocalRecordFileInfo;
+            DeviceIteminfo* d = m_pChannel->getDevice();
+            row->GroupDevId = d ? quint64(d->m_ID) : m_pChannel->m_deviceId;
+            row->ChannelId = m_pChannel->m_id;
+            row->filePath = m_strClipFile;
+            row->StartTime = now;
+            row->Factory = d ? int(d->m_FactoryType) : 0;
+            manual->AddLocalManualRecordToList(row);
+            m_pClipRow = row;
+        }
+        m_bRecording = true;
+        Msg().success(LoadStringFromID(265));
     }
-    m_strClipFile = path;
-    m_bRecording = true;
-    emit updateVideoRecord(true);
-    Msg().success(LoadStringFromID(265));
+    emit updateVideoRecord(m_bRecording);
 }
 
 void Widget_Playback_Video::videoZoom()
@@ -1160,22 +1363,39 @@ void Widget_Playback_Video::videoZoom()
         Msg() << LoadStringFromID(852);
         return;
     }
-    m_bZoomMode = !m_bZoomMode;
-    if (m_bZoomMode)
-        m_bScreenShotMode = false;
-    else
-        showWholePicture();
+    if (m_bZoomMode) {
+        leaveZoom();
+        return;
+    }
+    if (m_bScreenShotMode) {
+        emit pauseOrStartPreview(true);
+        leaveScreenShot();
+    }
+    m_bZoomMode = true;
+    m_bFisheyeMode = false;
+    const QPixmap icon(ResFun::GetPngResUrlByName(QStringLiteral("preview/zoom_mouse_icon"), true));
+    m_pVideo->setCursor(icon.isNull() ? QCursor(Qt::CrossCursor) : QCursor(icon, icon.width() / 2, icon.height() / 2));
+    publishDrawState();
 }
 
 void Widget_Playback_Video::videoScreenShot()
 {
-    if (!m_bPlaying)
+    if (!m_bPlaying) {
+        Msg() << LoadStringFromID(852);
         return;
-    m_bScreenShotMode = !m_bScreenShotMode;
-    if (m_bScreenShotMode) {
-        m_bZoomMode = false;
-        showWholePicture();
     }
+    emit pauseOrStartPreview(m_bScreenShotMode);
+    if (m_bScreenShotMode) {
+        leaveScreenShot();
+        return;
+    }
+    if (m_bZoomMode)
+        leaveZoom();
+    m_bScreenShotMode = true;
+    m_bFisheyeMode = false;
+    const QPixmap icon(ResFun::GetPngResUrlByName(QStringLiteral("preview/Cut_mouse_icon"), true));
+    m_pVideo->setCursor(icon.isNull() ? QCursor(Qt::CrossCursor) : QCursor(icon, icon.width() / 2, icon.height() / 2));
+    publishDrawState();
 }
 
 void Widget_Playback_Video::AddTagPlayRecord(bool quick)

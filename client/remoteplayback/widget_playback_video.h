@@ -9,7 +9,10 @@
 #include <QString>
 #include <QDateTime>
 #include <QTime>
+#include <QRect>
 #include <QRectF>
+
+#include <mutex>
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
 
@@ -20,6 +23,7 @@ class Widget_Playback_Controlbar;
 class Widget_Playback_TimeCtrl;
 class Widget_Video;
 class ZtIndexObject;
+class ZTLocalRecordFileInfo;
 class devBase;
 class ztChannelData;
 class ztGroupData;
@@ -66,6 +70,9 @@ public:
     void restorePlay();
     void changeVideoPlayTime(QTime t);
     QDateTime getCurRemoteTime() const;
+    // The title clock from the session's play time (its own timer does it
+    // too; the page's synchronous clock calls it).
+    void refreshTitleTime() { SetTitelTime(); }
     QString StringToInt() const;
     void closeWnd();
 
@@ -92,8 +99,29 @@ public:
     virtual void AddTagPlayRecord(bool quick);
     // The part of the picture shown while zoomed (fractions; whole: 0,0,1,1).
     QRectF viewArea() const { return m_view; }
-    // The file the last region snapshot was saved to.
+    // The zoom area in pixels of the unzoomed picture (null: no zoom).
+    QRect zoomArea() const { return m_zoomArea; }
+    // The file the last region snapshot was saved to, the size of its grab.
     QString lastRegionShot() const { return m_strRegionShot; }
+    QSize lastGrabSize() const { return m_lastGrabSize; }
+    QString lastCapture() const { return m_strCapture; }
+    QString clipFile() const { return m_strClipFile; }
+    QString clipPicture() const { return m_strClipPicture; }
+    QTimer* screenShotTimer() const { return m_pShotTimer; }
+    // What the player's drawing reads: one snapshot, written on the GUI
+    // thread under the lock.
+    struct DrawState {
+        bool zoom = false;
+        bool shot = false;
+        void* handle = nullptr;
+        devBase* dev = nullptr;
+        QRect drawn;
+        QRect shotRect;
+        int width = 0;
+        int height = 0;
+    };
+    DrawState drawState() const;
+    static void drawCallback(void* context, void* user);
     // Whether the strip may show over the window (records, play, mode).
     bool controlBarWanted() const;
 
@@ -216,15 +244,26 @@ private:
 
     bool steerFisheye(QEvent* event);
     // Zoom-area and region-snapshot drags over the picture.
-    bool dragArea(QEvent* event);
-    void showWholePicture();
-    void saveRegionShot(const QRect& area);
+    bool zoomEvent(QEvent* event);
+    bool ScreenshotEvent(QEvent* event);
+    void grabScreenShot();
+    void leaveZoom();
+    void leaveScreenShot();
+    void publishDrawState();
+    QDateTime shownPlayTime() const;
     QRectF m_view{0, 0, 1, 1};
-    QPoint m_dragStart;
-    bool m_bAreaDrag = false;
-    QRubberBand* m_pBand = nullptr;
+    QRect m_drawnRect, m_zoomArea, m_shotRect, m_shotPending;
+    QPoint m_zoomPress, m_zoomCurrent, m_shotPress, m_shotCurrent;
+    bool m_bShotPressed = false;
+    QTimer* m_pShotTimer = nullptr;
+    QSize m_lastGrabSize;
     QString m_strRegionShot;
+    QString m_strCapture;
+    QString m_strClipPicture;
+    ZTLocalRecordFileInfo* m_pClipRow = nullptr;
     QPoint m_fisheyePos;
+    mutable std::mutex m_drawLock;
+    DrawState m_draw;
 
     void pointerEntered();
     void pointerLeft();

@@ -574,13 +574,13 @@ TEST_F(DownloadRoad, ThePageOpensTheDownloadDialogsFromItsButtons)
     EXPECT_EQ(seenRows, 3);
 
     // The clip button: the first press opens the clip range, the second
-    // with equal ends refuses.
+    // with no row ticked on the four rows ends it without a dialog.
     auto* clip = page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnClipVideo"));
     ASSERT_TRUE(clip);
     clip->click();
     EXPECT_TRUE(page->timeLine()->videoClipModel());
     rig.popups.clear();
     clip->click();
-    EXPECT_TRUE(rig.popups.showedText(1179));
+    EXPECT_TRUE(page->lastCuts().isEmpty());
     EXPECT_FALSE(page->timeLine()->videoClipModel());
 }

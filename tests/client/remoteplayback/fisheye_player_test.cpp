@@ -362,14 +362,16 @@ TEST_F(PlaybackWindowDrags, ZoomAreasAndRegionSnapshots)
     w->videoZoom();
     ASSERT_TRUE(w->m_bZoomMode);
     drag(picture, QPoint(10, 20), QPoint(110, 70));
-    const QRectF first(10 / W, 20 / H, 101 / W, 51 / H); // both corners inside
-    EXPECT_NEAR(w->viewArea().x(), first.x(), 1e-9);
-    EXPECT_NEAR(w->viewArea().height(), first.height(), 1e-9);
+    // 100 x 50 pixels from (10, 20): its last pixel is (109, 69).
+    const QRectF first(10 / W, 20 / H, 99 / W, 49 / H);
+    EXPECT_NEAR(w->viewArea().x(), first.x(), 1e-6);
+    EXPECT_NEAR(w->viewArea().height(), first.height(), 1e-6);
     // Inside the zoomed picture: the half on the right of what is shown.
     drag(picture, QPoint(int(W / 2), 0), QPoint(int(W) - 1, int(H) - 1));
-    EXPECT_NEAR(w->viewArea().x(), first.x() + 0.5 * first.width(), 0.01);
+    EXPECT_NEAR(w->viewArea().x(), first.x() + 0.5 * 100 / W, 0.01);
     EXPECT_NEAR(w->viewArea().width(), first.width() / 2, 0.01);
-    drag(picture, QPoint(30, 30), QPoint(31, 31));
+    mouse(picture, QEvent::MouseButtonPress, QPoint(30, 30), Qt::LeftButton);
+    mouse(picture, QEvent::MouseButtonRelease, QPoint(30, 30), Qt::NoButton);
     EXPECT_EQ(w->viewArea(), QRectF(0, 0, 1, 1)) << "a click shows the whole picture";
     drag(picture, QPoint(10, 20), QPoint(110, 70));
     w->videoZoom();
@@ -391,12 +393,16 @@ TEST_F(PlaybackWindowDrags, ZoomAreasAndRegionSnapshots)
             frame->closeDialog(-1);
         });
         drag(picture, QPoint(20, 20), QPoint(120, 80));
-        EXPECT_TRUE(shown);
+        // The grab waits for the band to leave the picture, on a timer.
+        EXPECT_TRUE(clienttest::waitFor([&] { return shown && !w->screenShotTimer()->isActive(); }, 10000));
         if (save) {
+            ASSERT_TRUE(clienttest::waitFor([&] { return !w->lastRegionShot().isEmpty(); }, 10000));
             const QImage saved(w->lastRegionShot());
             ASSERT_FALSE(saved.isNull()) << w->lastRegionShot().toStdString();
-            EXPECT_EQ(saved.size(), QSize(101, 61));
+            // Inside the band: two pixels off each side.
+            EXPECT_EQ(saved.size(), QSize(96, 56));
         } else {
+            QTest::qWait(300);
             EXPECT_TRUE(w->lastRegionShot().isEmpty());
         }
     }

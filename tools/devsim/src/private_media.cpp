@@ -511,7 +511,8 @@ public:
     size_t index_;
 };
 
-void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p, int channel)
+void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p, int channel,
+                    const std::string& log_name)
 {
     const bool key_mode = open.type == kKeyPlayOpen;
     const auto held = link.l().recordings->shared_frames(channel);
@@ -643,6 +644,9 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
             std::lock_guard<std::mutex> fl(s.d_.mu);
             after_hold = s.d_.faults.frames_after_hold;
         }
+        if (h.type == 124 && !log_name.empty())
+            std::fprintf(stderr, "devsim %s: playback speed ch=%d code=%u\n", log_name.c_str(), channel,
+                         unsigned(h.sub));
         std::lock_guard<std::mutex> lk(mu);
         if (h.type == 122) {
             if (want && h.sub != 121)
@@ -962,7 +966,7 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
     if (t == kPlayOpen || t == kKeyPlayOpen) {
         if (!pl.log_name.empty())
             std::fprintf(stderr, "devsim %s: playback open ch=%d\n", pl.log_name.c_str(), channel);
-        serve_playback(link, s, open, payload, channel);
+        serve_playback(link, s, open, payload, channel, pl.log_name);
         if (!pl.log_name.empty()) {
             size_t frames = 0;
             {

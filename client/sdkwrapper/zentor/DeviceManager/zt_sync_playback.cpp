@@ -206,6 +206,16 @@ int sync_playback::set_play_mode(const char* json)
     if (mode < 0)
         return -1;
     ZTPlaySetPlayMode(sync_play_handle_, mode);
+    // Each device sends its stream at the new speed, as a single playback's
+    // does; a member that cannot follow keeps its pace.
+    std::list<base_instance*> members;
+    {
+        std::lock_guard<std::mutex> lk(g_groups_mutex);
+        members = members_;
+    }
+    for (base_instance* m : members)
+        if (m->device_)
+            m->set_play_mode(json);
     return 0;
 }
 
