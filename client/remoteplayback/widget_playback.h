@@ -283,6 +283,8 @@ private:
     void* m_pSyncSession = nullptr;
     devBase* m_pSyncDev = nullptr;
     QList<void*> m_syncHandles;
+    // The members' own sessions, closed with the synchronous one.
+    QList<QPair<devBase*, void*>> m_syncMembers;
     int m_nNextFaster = 6;
     int m_nNextSlower = 4;
     bool m_bSpeedRestart = false;

@@ -127,8 +127,8 @@ void Widget_Playback::playVideo()
     }
     if (started.isEmpty())
         return;
-    if (!m_pSyncSession)
-        startSyncSession(started);
+    if (!m_pSyncSession && !startSyncSession(started))
+        return;
     calendarLock(true);
 }
 
@@ -139,9 +139,12 @@ bool Widget_Playback::startSyncSession(const QList<Widget_Playback_Video*>& star
     DeviceIteminfo* d = first && first->getChannel() ? first->getChannel()->getDevice() : nullptr;
     m_pSyncDev = d ? d->facade() : nullptr;
     m_syncHandles.clear();
+    m_syncMembers.clear();
     for (Widget_Playback_Video* w : started)
-        if (w->playHandle())
+        if (w->playHandle()) {
             m_syncHandles << w->playHandle();
+            m_syncMembers << qMakePair(w->m_pDevBase, w->playHandle());
+        }
     if (m_pSyncDev && !m_syncHandles.isEmpty()) {
         _Stream_Params_ p;
         p.receiver = this;
@@ -165,6 +168,7 @@ bool Widget_Playback::startSyncSession(const QList<Widget_Playback_Video*>& star
             facade->stopRemotePlay(handle);
     }
     m_syncHandles.clear();
+    m_syncMembers.clear();
     m_pSyncDev = nullptr;
     m_nNextFaster = 6;
     m_nNextSlower = 4;
@@ -450,6 +454,12 @@ void Widget_Playback::endSyncSession()
 {
     m_pSyncTimer->stop();
     m_pTimeCtrl->ShowPointer(0, false, true);
+    // The members' contexts first: the group still owns the members and
+    // deletes them when it stops.
+    for (const auto& m : qAsConst(m_syncMembers))
+        if (m.first && m.second)
+            m.first->stopRemotePlay(m.second);
+    m_syncMembers.clear();
     if (m_pSyncDev && m_pSyncSession)
         m_pSyncDev->stopRemotePlay(m_pSyncSession);
     m_syncHandles.clear();

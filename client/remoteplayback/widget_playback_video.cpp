@@ -927,6 +927,8 @@ int Widget_Playback_Video::setSpeedOrderEx(bool faster)
     if (r == 0) {
         m_pSpeed->setText(speedText(step));
         m_nPlayState = 1;
+        // The page's speed icon and panel follow.
+        announceSpeed(step);
     }
     return r;
 }

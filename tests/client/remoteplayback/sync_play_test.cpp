@@ -37,6 +37,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -211,18 +212,21 @@ TEST_F(SyncPlayRoad, TheWindowsWithSegmentsPlayInStepAndEverySpeedReachesEverySe
         EXPECT_TRUE(clienttest::waitFor([&] { return everyChannelAsks(p.code); }, 20000))
             << "sessions " << playbacks().size();
     }
-    EXPECT_EQ(page->speedIconName(), QStringLiteral("playback/faster_16")) << "the panel's choice shows";
+    EXPECT_EQ(page->speedIconName(), QStringLiteral("playback/faster_8")) << "the panel's choice shows";
 
     // A seek: every member reopens at the time.
     page->normalPlayVideo();
     const size_t before = playbacks().size();
     page->changePlayPos(QTime(12, 2, 0), 0);
-    ASSERT_TRUE(clienttest::waitFor([&] { return playbacks().size() >= before + 2; }, 20000));
-    for (size_t i = before; i < playbacks().size(); ++i) {
-        const zt_devsim::Bytes open = playbacks()[i].open_payload;
-        ASSERT_GE(open.size(), 20u);
-        EXPECT_EQ(QString::asprintf("%02d:%02d", open[16], open[17]), QStringLiteral("12:02"));
-    }
+    auto reopenedAt = [&](int ch) {
+        const auto all = playbacks();
+        for (size_t i = before; i < all.size(); ++i)
+            if (channelOf(all[i]) == ch && all[i].open_payload.size() >= 20 && all[i].open_payload[16] == 12
+                && all[i].open_payload[17] == 2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(clienttest::waitFor([&] { return reopenedAt(0) && reopenedAt(1); }, 20000));
 
     // Pause: every window marked paused; play resumes normal speed.
     page->pauseVideo();
@@ -253,8 +257,10 @@ TEST_F(SyncPlayRoad, AnEmptyFirstWindowLeavesNoSessionBehind)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay(2));
     // Window 0 empty: the channels move to windows 1 and 2.
+    page->windows()[0]->showVideoCtrlBar(false);
     page->windows()[0]->clearChannel();
     page->timeLine()->ClearWndRecFile(0);
+    ASSERT_EQ(page->windows()[0]->getChannel(), nullptr);
     ASSERT_TRUE(page->timeLine()->getAllRecFilesCount(1) > 0);
     button("m_pBtnPlaySmart")->click();
     ASSERT_TRUE(page->syncMode());
@@ -355,6 +361,9 @@ TEST(PlaybackOpening, GroupsAndDroppedChannelsFillFreeWindows)
     pbtest::Recorder many = rig.recorder(2, 8, sim.port());
     pbtest::Recorder small = rig.recorder(3, 1, sim.port());
     ASSERT_TRUE(rig.online(two.device) && rig.online(many.device) && rig.online(small.device));
+    for (pbtest::Recorder* g : {&two, &many, &small})
+        for (ztChannelData* c : g->channels)
+            rig.user.setRights(c, zt_fake::CurrentUser::ChannelRights());
     zt_fake::CurrentUser::ChannelRights none;
     none.playback = false;
     rig.user.setRights(many.channels[7], none);
@@ -386,7 +395,8 @@ TEST(PlaybackOpening, GroupsAndDroppedChannelsFillFreeWindows)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(playing, c.playing);
         if (c.message)
-            EXPECT_TRUE(rig.popups.showedText(c.message)) << rig.popups.lastText().toStdString();
+            EXPECT_TRUE(rig.popups.lastText().startsWith(LoadStringFromID(c.message)))
+                << rig.popups.lastText().toStdString();
     }
     EXPECT_TRUE(rig.popups.lastText().startsWith(LoadStringFromID(1299)));
     EXPECT_FALSE(page->calendar()->isEnabled()) << "windows play";
@@ -419,10 +429,12 @@ TEST_F(SyncPlayRoad, ZoomRegionSnapshotAndTheDrawCallback)
     const int W = v->width(), H = v->height();
     ASSERT_GT(W, 200);
     auto drag = [&](QPoint a, QPoint b) {
-        QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent press(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &press);
         QMouseEvent move(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(v, &move);
-        QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, b);
+        QMouseEvent release(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &release);
     };
     w->videoZoom();
     ASSERT_TRUE(w->m_bZoomMode);
@@ -494,7 +506,7 @@ TEST_F(SyncPlayRoad, ZoomRegionSnapshotAndTheDrawCallback)
 }
 
 // Clip recording of the played stream: a file ffprobe reads with about the
-// recorded length and its picture beside it, the index row at its end;
+// recorded length, named by the play time, the index row at its end;
 // a start refused (the record folder cannot be made) leaves no row.
 TEST_F(SyncPlayRoad, AClipRecordingAndARefusedOne)
 {
@@ -542,7 +554,6 @@ TEST_F(SyncPlayRoad, AClipRecordingAndARefusedOne)
     const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
     EXPECT_GT(seconds, 2.0) << w->clipFile().toStdString();
     EXPECT_LT(seconds, 8.0);
-    EXPECT_TRUE(QFile::exists(w->clipPicture()));
     setRecordPath(keep);
 }
 

@@ -395,7 +395,9 @@ int CZTDevice::stop_session(void* session)
         if (sessions_.erase(s) == 0)
             return 0;
     }
-    if (s->is_sync_play()) {
+    // A member of a running synchronous playback belongs to it; one that
+    // never joined a group has no other owner.
+    if (s->is_sync_play() && sync_playback::is_member(s)) {
         s->deactivate();
     } else {
         s->stop();
