@@ -573,14 +573,28 @@ TEST_F(DownloadRoad, ThePageOpensTheDownloadDialogsFromItsButtons)
     button->click();
     EXPECT_EQ(seenRows, 3);
 
-    // The clip button: the first press opens the clip range, the second
-    // with no row ticked on the four rows ends it without a dialog.
+    // The clip button: the first press opens the clip range (half an hour
+    // from the play time), the second hands the ticked row with records to
+    // the download by time.
     auto* clip = page->findChild<QAbstractButton*>(QStringLiteral("m_pBtnClipVideo"));
     ASSERT_TRUE(clip);
     clip->click();
     EXPECT_TRUE(page->timeLine()->videoClipModel());
     rig.popups.clear();
+    bool byTime = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("downloadByTimeDialog") && w->isVisible()) {
+                byTime = true;
+                if (auto* d = qobject_cast<Dialog_Base*>(w))
+                    d->reject();
+            }
+    });
+    closer.start(100);
     clip->click();
-    EXPECT_TRUE(page->lastCuts().isEmpty());
+    EXPECT_TRUE(byTime);
+    ASSERT_EQ(page->lastCuts().size(), 1);
+    EXPECT_EQ(page->lastCuts()[0].wndIndex, 0);
     EXPECT_FALSE(page->timeLine()->videoClipModel());
 }

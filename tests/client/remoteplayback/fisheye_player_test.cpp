@@ -77,6 +77,7 @@ protected:
         cfg.channels = 2;
         cfg.media = zt_devsim::MediaKind::H264;
         cfg.record_frames = 100000;
+        cfg.playback_real_time = paced;
         sim = std::make_unique<zt_devsim::Device>(cfg);
         // 25 frames a second: 1500 frames are a minute.
         sim->recordings().make_segments(0, {{usOf("2026-03-05 12:30:00"), 1500, 2},
@@ -98,6 +99,7 @@ protected:
     }
 
     std::unique_ptr<zt_devsim::Device> sim;
+    bool paced = false; // the recording sent at its own pace
     pbtest::Rig rig;
     pbtest::Recorder r;
 };
@@ -338,7 +340,10 @@ void drag(QWidget* w, QPoint from, QPoint to)
 }
 } // namespace
 
-using PlaybackWindowDrags = FisheyePlayer;
+// The drags wait a second for each region: the recording must last.
+struct PlaybackWindowDrags : FisheyePlayer {
+    PlaybackWindowDrags() { paced = true; }
+};
 
 // Zoom-area drags zoom into what the picture shows, a click shows it whole;
 // a region-snapshot drag shows the region and saves it on Save.
