@@ -605,6 +605,7 @@ const QList<Form>& forms()
         f << recorderForms();
         f << networkForms();
         f << pushForms();
+        f << systemForms();
         return f;
     }();
     return all;

@@ -120,6 +120,8 @@ QList<Form> recorderForms();
 QList<Form> pushForms();
 // The windows of each layout code of the video outputs.
 const QList<int>& outputLayoutWindows();
+// The forms of the system settings.
+QList<Form> systemForms();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an
 // array of numbers or of {"item": number}, or an object of "IPAddr_0" to "IPAddr_3".
 QString addressText(const QJsonValue& v, int bytes);

@@ -375,6 +375,7 @@ int main(int argc, char** argv)
                 // Recorders bind IP cameras; the cameras have no IP channels.
                 if (c.device_kind != 4)
                     zt_devsim::add_recorder_records(r);
+                zt_devsim::add_system_records(r, devices.size() % 2 == 1, c.name);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);
                 // The configuration the device hands out to an export.

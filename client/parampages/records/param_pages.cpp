@@ -91,6 +91,7 @@ const std::vector<PageMaker>& pageMakers()
         };
         addNetworkPages(m);
         addRecorderPages(m);
+        addSystemPages(m);
         return m;
     }();
     return makers;

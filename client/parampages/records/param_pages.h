@@ -18,5 +18,7 @@ const std::vector<PageMaker>& pageMakers();
 void addNetworkPages(std::vector<PageMaker>& makers);
 // The pages of a recorder's IP channels, recording and outputs.
 void addRecorderPages(std::vector<PageMaker>& makers);
+// The system pages: date and time, device and disk information, maintenance.
+void addSystemPages(std::vector<PageMaker>& makers);
 
 } // namespace parampage

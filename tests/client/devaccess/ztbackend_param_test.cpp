@@ -142,7 +142,7 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
 
 TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
 {
-    StandInPage* page = add(524);
+    StandInPage* page = add(726);
     struct Case {
         const char* name;
         std::string req;
@@ -151,16 +151,16 @@ TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
         const char* call;
     } cases[] = {
         // The data argument is written, never the request's "data".
-        {"save all", request(524, 2000, "ignored"), 1, 0, "SaveAll(payload)"},
-        {"save channel", request(524, 7), 1, 0, "SaveOne(7,payload)"},
-        {"password", request(524, 800), 1, 0, "ModifyPassword(payload)"},
-        {"second save", request(524, 801), 1, 0, "SaveAll2(payload)"},
-        {"no right", request(524, 2000), 2, -18, "SaveAll(payload)"},
-        {"failure", request(524, 2000), 0, -1, "SaveAll(payload)"},
-        {"other failure", request(524, 2000), 7, -1, "SaveAll(payload)"},
-        {"query type", request(524, 1000), 1, -1, ""},
-        {"type 255", request(524, 255), 1, -1, ""},
-        {"unknown page", request(525, 2000), 1, -11, ""},
+        {"save all", request(726, 2000, "ignored"), 1, 0, "SaveAll(payload)"},
+        {"save channel", request(726, 7), 1, 0, "SaveOne(7,payload)"},
+        {"password", request(726, 800), 1, 0, "ModifyPassword(payload)"},
+        {"second save", request(726, 801), 1, 0, "SaveAll2(payload)"},
+        {"no right", request(726, 2000), 2, -18, "SaveAll(payload)"},
+        {"failure", request(726, 2000), 0, -1, "SaveAll(payload)"},
+        {"other failure", request(726, 2000), 7, -1, "SaveAll(payload)"},
+        {"query type", request(726, 1000), 1, -1, ""},
+        {"type 255", request(726, 255), 1, -1, ""},
+        {"unknown page", request(727, 2000), 1, -11, ""},
         {"not JSON", "[", 1, -3, ""},
     };
     for (const Case& c : cases) {
@@ -170,8 +170,8 @@ TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
         EXPECT_EQ(zt_set_param(device, c.req.c_str(), "payload"), c.result);
         EXPECT_EQ(page->last_call, c.call);
     }
-    EXPECT_EQ(zt_set_param(nullptr, request(524, 2000).c_str(), "x"), -4);
-    EXPECT_EQ(qt_set_param(VendorType_ZT, device, request(524, 2000).c_str(), "via dispatch"), 0);
+    EXPECT_EQ(zt_set_param(nullptr, request(726, 2000).c_str(), "x"), -4);
+    EXPECT_EQ(qt_set_param(VendorType_ZT, device, request(726, 2000).c_str(), "via dispatch"), 0);
     EXPECT_EQ(page->last_call, "SaveAll(via dispatch)");
 }
 

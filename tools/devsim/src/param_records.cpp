@@ -728,6 +728,7 @@ ParamRecords::ParamRecords(int channels, std::string dir) : channels_(channels <
     names.struct_only = true;
     names.head = sensor_names();
     add_network_records(*this, true);
+    add_system_records(*this, true);
 }
 
 void ParamRecords::seed(uint32_t type, Page& p) const

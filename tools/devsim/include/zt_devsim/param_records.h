@@ -135,6 +135,14 @@ private:
 // address filter of its generation: the IP filter list (modern) or the
 // table of 16 rows; else all three.
 void add_network_records(ParamRecords& records, bool modern, bool allFilters = true);
+// The system pages of a simulated recorder: the general system record with
+// its clock (an older firmware, not `modern`, keeps a 200-byte record), the
+// device information named `name` (the older one with a P2P id holding a
+// forbidden character, and no extended record), two disks, automatic
+// maintenance, and the FTP upload with three list entries.
+void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder");
+// The secrets the system records hold.
+std::vector<std::string> system_secrets();
 // The secrets those records hold, one per page and kind.
 std::vector<std::string> network_secrets();
 

@@ -1,0 +1,26 @@
+// The system pages of the registry.
+#include "param_pages.h"
+
+#include "csysinfbase.h"
+#include "csysmaintain.h"
+#include "ftp.h"
+#include "sysinfhdd.h"
+#include "sysparamdst.h"
+
+namespace parampage {
+
+namespace {
+template <class T>
+CParamBase* make() { return new T; }
+} // namespace
+
+void addSystemPages(std::vector<PageMaker>& makers)
+{
+    const PageMaker pages[] = {
+        {524, make<SysParamDst>}, {502, make<CSysInfBase>}, {503, make<SysInfHdd>}, {525, make<CSysMaintain>},
+        {549, make<FTP>},
+    };
+    makers.insert(makers.end(), std::begin(pages), std::end(pages));
+}
+
+} // namespace parampage

@@ -1,0 +1,156 @@
+// The forms of the system pages: date and time, device information, disks
+// and automatic maintenance. Each page is one object for the device (the
+// disks one record per disk); a form shows only where the device answers it.
+#include "ztparamforms.h"
+
+namespace paramform {
+
+namespace {
+
+constexpr int kGroup = 7000;
+
+Key make(const QString& key, Editor e, int label)
+{
+    Key k;
+    k.key = key;
+    k.editor = e;
+    k.label = label;
+    return k;
+}
+Key sw(const QString& key, int label) { return make(key, Editor::Switch, label); }
+Key num(const QString& key, int label, int min = 0, int max = 255)
+{
+    Key k = make(key, Editor::Number, label);
+    k.min = min;
+    k.max = max;
+    return k;
+}
+Key text(const QString& key, int label, int bytes, bool secret = false)
+{
+    Key k = make(key, secret ? Editor::Password : Editor::Text, label);
+    k.bytes = bytes;
+    return k;
+}
+Key choice(const QString& key, int label, const QList<QPair<int, int>>& choices)
+{
+    Key k = make(key, Editor::Choice, label);
+    k.choices = choices;
+    return k;
+}
+Key shown(const QString& key, int label) { return make(key, Editor::ReadOnly, label); }
+Key when(Key k, const QString& shownIf, int value = -1)
+{
+    k.shownIf = shownIf;
+    k.shownValue = value;
+    return k;
+}
+
+Form form(int page, int nav)
+{
+    Form f;
+    f.page = page;
+    f.group = kGroup;
+    f.nav = f.title = nav;
+    f.single = true;
+    return f;
+}
+
+} // namespace
+
+QList<Form> systemForms()
+{
+    QList<Form> all;
+    // The FTP upload goes with the network settings.
+    Form ftp = form(549, 7073);
+    ftp.group = 8700;
+    ftp.keys << sw(QStringLiteral("UseFtp"), 6010) << text(QStringLiteral("FtpIpAddr"), 776, 16)
+             << text(QStringLiteral("FtpIpAddr2"), 7094, 64) << num(QStringLiteral("FtpPort"), 747, 0, 65535)
+             << text(QStringLiteral("FtpLoginName"), 303, 64) << text(QStringLiteral("FtpLoginPwd"), 177, 64, true)
+             << text(QStringLiteral("FilePath"), 7095, 96) << num(QStringLiteral("SendFileSize"), 7096, 0, 65535)
+             << sw(QStringLiteral("VideoSwitch"), 306) << num(QStringLiteral("PicQulity"), 8379, 0, 5)
+             << num(QStringLiteral("EncMode"), 7097, 0, 2)
+             << when(text(QStringLiteral("CertPwd"), 7098, 64, true), QStringLiteral("EncMode"), 2)
+             << when(text(QStringLiteral("PrivateKeyPwd"), 7099, 64, true), QStringLiteral("EncMode"), 2);
+    all << ftp;
+    Form dst = form(524, 7001);
+    const QString d = QStringLiteral("DSTSet.");
+    dst.keys << num(d + QStringLiteral("Year"), 7005, 0, 255) << num(d + QStringLiteral("Month"), 7006, 1, 12)
+             << num(d + QStringLiteral("Day"), 7007, 1, 31) << num(d + QStringLiteral("Hour"), 7008, 0, 23)
+             << num(d + QStringLiteral("Minute"), 7009, 0, 59) << num(d + QStringLiteral("Second"), 7010, 0, 59)
+             << choice(QStringLiteral("DateMode"), 856, {{0, 7039}, {1, 7040}, {2, 7041}})
+             << choice(QStringLiteral("TimeMode"), 857, {{0, 7042}, {1, 7043}})
+             << sw(d + QStringLiteral("Dst"), 7011)
+             << when(choice(d + QStringLiteral("Offset"), 7012, {{0, 7013}, {1, 7014}}), d + QStringLiteral("Dst"))
+             << when(choice(d + QStringLiteral("DstMode"), 7015, {{0, 7016}, {1, 7017}}), d + QStringLiteral("Dst"));
+    const struct {
+        const char* key;
+        int label, max;
+    } week[] = {{"StartMonth", 7018, 11}, {"StartWeek", 7019, 4}, {"StartWeekDay", 7020, 6},
+                {"EndMonth", 7021, 11},   {"EndWeek", 7022, 4},   {"EndWeekDay", 7023, 6}};
+    for (const auto& w : week) {
+        Key k = when(num(d + QLatin1String(w.key), w.label, 0, w.max), d + QStringLiteral("DstMode"), 0);
+        dst.keys << k;
+    }
+    // Date mode: year (from 2000), month and day; both modes: the time of day.
+    const struct {
+        const char* key;
+        int k, label, min, max;
+        bool byDate;
+    } parts[] = {{"StartDate", 0, 7076, 0, 255, true}, {"StartDate", 1, 7077, 1, 12, true},
+                 {"StartDate", 2, 7078, 1, 31, true},  {"StartHour", 0, 7079, 0, 23, false},
+                 {"StartHour", 1, 7080, 0, 59, false}, {"EndDate", 0, 7081, 0, 255, true},
+                 {"EndDate", 1, 7082, 1, 12, true},    {"EndDate", 2, 7083, 1, 31, true},
+                 {"EndHour", 0, 7084, 0, 23, false},   {"EndHour", 1, 7085, 0, 59, false}};
+    for (const auto& p : parts) {
+        Key k = num(d + QLatin1String(p.key) + QStringLiteral(".%1").arg(p.k), p.label, p.min, p.max);
+        dst.keys << (p.byDate ? when(k, d + QStringLiteral("DstMode"), 1) : when(k, d + QStringLiteral("Dst")));
+    }
+    dst.keys << sw(QStringLiteral("NtpSet.UseNtp"), 7024) << num(QStringLiteral("NtpSet.NtpIPAddr"), 7025)
+             << text(QStringLiteral("NtpServAddr"), 7026, 64) << num(QStringLiteral("NtpSet.TimeZone"), 7027, 0, 33)
+             << num(QStringLiteral("NtpSet.SyncPeriod"), 7028, 0, 65535) << num(QStringLiteral("Language"), 7029)
+             << choice(QStringLiteral("VideoFormat"), 7030, {{0, 7031}, {1, 7032}})
+             << choice(QStringLiteral("AutoLogout"), 7033, {{0, 70}, {1, 7034}, {2, 7035}, {3, 7036}, {4, 7037}, {5, 7038}})
+             << sw(QStringLiteral("ShowWizard"), 7044) << num(QStringLiteral("vgaresolution"), 7045, 1, 10)
+             << sw(QStringLiteral("WaterMark"), 7046);
+    all << dst;
+
+    Form info = form(502, 7002);
+    info.askedWithData = true;
+    info.keys << text(QStringLiteral("DeviceName"), 746, 36) << shown(QStringLiteral("DeviceID"), 608)
+              << shown(QStringLiteral("DeviceType"), 69) << shown(QStringLiteral("SoftwareVer"), 7047)
+              << shown(QStringLiteral("HardwareVer"), 7048) << shown(QStringLiteral("IEVer"), 7049)
+              << shown(QStringLiteral("MacAddr"), 749) << shown(QStringLiteral("IpAddr"), 776)
+              << shown(QStringLiteral("GateWay"), 7075) << shown(QStringLiteral("Port"), 7051)
+              << shown(QStringLiteral("WebPort"), 7052) << shown(QStringLiteral("MobilePort"), 7053)
+              << shown(QStringLiteral("SerialNumber"), 7050) << shown(QStringLiteral("P2pUID"), 7074)
+              << shown(QStringLiteral("DrivesNumber"), 7054);
+    all << info;
+
+    // One record per disk; only the first disk's overwrite settings are saved.
+    Form disks = form(503, 7003);
+    disks.single = false;
+    for (int i = 0; i < 8; ++i)
+        disks.items << 7086 + i;
+    disks.keys << num(QStringLiteral("OverWrite"), 7061, 0, 7) << sw(QStringLiteral("ESataRecEnable"), 7062)
+               << shown(QStringLiteral("HddState"), 7055) << shown(QStringLiteral("HddType"), 7059)
+               << shown(QStringLiteral("HddNo"), 7060) << shown(QStringLiteral("HddTotalSize"), 7056)
+               << shown(QStringLiteral("HddFreeSize"), 7057) << shown(QStringLiteral("HddFreeRecord"), 7058);
+    all << disks;
+
+    Form maintain = form(525, 7004);
+    maintain.keys << sw(QStringLiteral("automaintain"), 6010)
+                  << choice(QStringLiteral("maintainperiod1"), 7065, {{0, 7066}, {1, 7067}, {2, 7068}})
+                  << num(QStringLiteral("maintainperiod2"), 7069, 0, 31) << num(QStringLiteral("time_0"), 7063, 0, 23)
+                  << num(QStringLiteral("time_1"), 7064, 0, 59)
+                  << num(QStringLiteral("defaultuserid"), 7070, 0, 7)
+                  << sw(QStringLiteral("IRLed"), 7071);
+    for (int n = 0; n < 7; ++n) {
+        Key k = shown(QStringLiteral("UserName_%1").arg(n), 7072);
+        k.labelArg = n + 1;
+        maintain.keys << k;
+    }
+    all << maintain;
+    return all;
+}
+
+} // namespace paramform

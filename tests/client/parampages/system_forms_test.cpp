@@ -1,0 +1,137 @@
+// The system forms of the remote settings window against the simulator:
+// date and time with the device's values, device information read only but
+// its name, one record per disk, the FTP upload with its masked password,
+// and a form hidden for a page the device does not answer.
+#include "cxmllanguage.h"
+#include "param_window_util.h"
+#include "ztparamforms.h"
+#include "ztwebpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <string>
+
+namespace {
+
+int formIndex(int page)
+{
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == page)
+            return i;
+    return -1;
+}
+
+struct SysWindow {
+    ztWebPage w{nullptr};
+    ZtParamView* v = nullptr;
+    QListWidget* nav = nullptr;
+    explicit SysWindow(DeviceIteminfo* d)
+    {
+        w.resize(960, 1100);
+        w.setDev(d);
+        w.startPage(0, QString(), QString(), -1);
+        w.show();
+        v = w.paramView();
+        EXPECT_TRUE(settled(v));
+        nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
+    }
+    void open(int page)
+    {
+        const int row = v->rowOfForm(formIndex(page));
+        ASSERT_GE(row, 0) << page;
+        nav->setCurrentRow(row);
+        EXPECT_TRUE(settled(v));
+    }
+    bool shown(int page) { return !nav->isRowHidden(v->rowOfForm(formIndex(page))); }
+    QString message() { return w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(); }
+    void save()
+    {
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+        EXPECT_TRUE(settled(v));
+        EXPECT_TRUE(settled(v));
+    }
+};
+
+} // namespace
+
+TEST(ParamWindowSystemForms, DateAndTimeShowsAndSavesOnlyTheEditedByte)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    win.open(524);
+    auto* hour = editor<QSpinBox>(&win.w, "DSTSet.Hour");
+    ASSERT_NE(hour, nullptr) << win.message().toStdString();
+    EXPECT_EQ(hour->value(), 9);
+    EXPECT_EQ(editor<QSpinBox>(&win.w, "DSTSet.Year")->value(), 26);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "NtpServAddr")->text(), QStringLiteral("ntp.example.net"));
+    auto* date = editor<QComboBox>(&win.w, "DateMode");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->currentText(), LoadStringFromID(7040));
+    EXPECT_NE(editor<QSpinBox>(&win.w, "DSTSet.StartMonth"), nullptr); // by week
+    EXPECT_EQ(editor<QSpinBox>(&win.w, "DSTSet.StartDate.0"), nullptr);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_datetime.png"));
+    for (QLabel* l : win.w.findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
+    const std::vector<uint8_t> before = o.store().record(524, 0);
+    hour->setValue(15);
+    win.save();
+    const std::vector<uint8_t> after = o.store().record(524, 0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); ++k)
+        if (k != 12)
+            ASSERT_EQ(before[k], after[k]) << k;
+    EXPECT_EQ(after[12], 15);
+}
+
+TEST(ParamWindowSystemForms, InformationDisksFtpAndHiddenForms)
+{
+    Online o;
+    o.store().remove_type(525);
+    SysWindow win(o.d.get());
+    EXPECT_FALSE(win.shown(525));
+    EXPECT_TRUE(win.shown(502));
+    EXPECT_TRUE(win.shown(503));
+    win.open(502);
+    auto* name = editor<QLineEdit>(&win.w, "DeviceName");
+    ASSERT_NE(name, nullptr) << win.message().toStdString();
+    EXPECT_EQ(name->text(), QStringLiteral("Recorder"));
+    auto* gw = win.w.findChild<QLabel*>(QStringLiteral("param_GateWay"));
+    ASSERT_NE(gw, nullptr);
+    EXPECT_EQ(gw->text(), QStringLiteral("010.000.000.001"));
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_devinfo.png"));
+    const std::vector<uint8_t> info = o.store().record(502, 0);
+    name->setText(QStringLiteral("Front door"));
+    win.save();
+    const std::vector<uint8_t> renamed = o.store().record(502, 0);
+    for (size_t k = 0; k < info.size(); ++k)
+        if (k < 4 || k >= 40)
+            ASSERT_EQ(info[k], renamed[k]) << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&renamed[4])), "Front door");
+
+    win.open(503);
+    auto* total = win.w.findChild<QLabel*>(QStringLiteral("param_HddTotalSize"));
+    ASSERT_NE(total, nullptr) << win.message().toStdString();
+    EXPECT_EQ(total->text(), QStringLiteral("4194304"));
+    auto* disks = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    if (disks) {
+        EXPECT_EQ(disks->count(), 2);
+        EXPECT_EQ(disks->itemText(1), LoadStringFromID(7087));
+    }
+
+    win.open(549);
+    auto* pw = editor<QLineEdit>(&win.w, "FtpLoginPwd");
+    ASSERT_NE(pw, nullptr) << win.message().toStdString();
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "CertPwd")->echoMode(), QLineEdit::Password);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_ftp.png"));
+    for (const std::string& s : zt_devsim::system_secrets())
+        for (QLabel* l : win.w.findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(QString::fromStdString(s))) << s;
+}

@@ -1,0 +1,446 @@
+// The system pages through the bridge against the simulator's records: date
+// and time with an older device's shorter record, device information with its
+// extended record, the disks and automatic maintenance, records per device.
+#include "ztbackend_util.h"
+
+#include "param_page_registry.h"
+#include "zt_sdk_wrapper.h"
+
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::string request(int page, int type)
+{
+    return R"({"message":)" + std::to_string(page) + R"(,"type":)" + std::to_string(type) + R"(,"data":""})";
+}
+
+uint32_t rd(const Bytes& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < n; ++k)
+        v |= uint32_t(b.at(at + size_t(k))) << (8 * k);
+    return v;
+}
+
+std::vector<size_t> diff(const Bytes& a, const Bytes& b)
+{
+    std::vector<size_t> out;
+    for (size_t k = 0; k < a.size() || k < b.size(); ++k)
+        if (k >= a.size() || k >= b.size() || a[k] != b[k])
+            out.push_back(k);
+    return out;
+}
+
+std::string text_at(const Bytes& b, size_t at, size_t width)
+{
+    std::string s;
+    for (size_t k = 0; k < width && b.at(at + k); ++k)
+        s.push_back(char(b[at + k]));
+    return s;
+}
+
+// A simulated recorder with its system records, logged in; `modern` false:
+// the older firmware (short general record, no extended information).
+struct SysSim {
+    std::unique_ptr<zt_devsim::Device> dev;
+    void* device = nullptr;
+    zttest::Recorder rec;
+    explicit SysSim(bool modern = true)
+    {
+        static const bool once = [] {
+            ZTNetInit();
+            ZTPlayInitPlayLib(4, 0, nullptr);
+            return true;
+        }();
+        (void)once;
+        zt_devsim::Profile p = zt_devsim::make_profile("nvr");
+        p.config.channels = 4;
+        p.numbers["ChannelNum"] = 4;
+        dev = zt_devsim::start_profile_device(p);
+        zt_devsim::add_system_records(store(), modern, "Lobby");
+        store().enable(true);
+        device = zt_create_device();
+        const std::string req = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev->port()) +
+                                R"(, "user": ")" + dev->config().user + R"(", "password": ")" +
+                                dev->config().password + "\"}";
+        EXPECT_EQ(zt_device_login(device, req.c_str(), &zttest::Recorder::on_status, &zttest::Recorder::on_report, &rec), 0);
+        EXPECT_TRUE(rec.wait_status("success", 30s));
+    }
+    ~SysSim() { zt_destroy_device(device); }
+    zt_devsim::ParamRecords& store() { return dev->features().records(); }
+    Bytes record(uint32_t type) { return store().record(type, 0); }
+    int query(int page, int type, std::string& answer, const std::string& data = "")
+    {
+        std::vector<char> b(1 << 20);
+        std::string req = request(page, type);
+        if (!data.empty()) {
+            Json::Value r = zttest::parse(req);
+            r["data"] = data;
+            req = zttest::compact(r);
+        }
+        const int r = zt_query_param(device, req.c_str(), b.data(), int(b.size()));
+        answer = r == 0 ? std::string(b.data()) : std::string();
+        return r;
+    }
+    Json::Value get(int page, int type = 1000, const std::string& data = "")
+    {
+        std::string a;
+        EXPECT_EQ(query(page, type, a, data), 0) << page << " " << type;
+        return zttest::parse(a);
+    }
+    int save(int page, const Json::Value& v) { return save_text(page, zttest::compact(v)); }
+    int save_text(int page, const std::string& t) { return zt_set_param(device, request(page, 2000).c_str(), t.c_str()); }
+    // The sets received (sub type and payload), in order.
+    std::vector<zt_devsim::Message> sets()
+    {
+        std::vector<zt_devsim::Message> out;
+        for (const auto& m : dev->messages())
+            if (m.type == 216)
+                out.push_back(m);
+        return out;
+    }
+};
+
+class SystemPages : public ::testing::Test {
+protected:
+    void SetUp() override { ztbackend::add_landed_param_pages(); }
+};
+
+Json::Value arr(std::initializer_list<int> v)
+{
+    Json::Value a(Json::arrayValue);
+    for (int x : v)
+        a.append(x);
+    return a;
+}
+
+} // namespace
+
+TEST_F(SystemPages, DateAndTime)
+{
+    SysSim sim;
+    Json::Value v = sim.get(524);
+    EXPECT_EQ(v["DSTSet"]["Year"].asInt(), 26);
+    EXPECT_EQ(v["DSTSet"]["StartDate"], arr({26, 3, 29}));
+    EXPECT_EQ(v["NtpSet"]["TimeZone"].asInt(), 27);
+    EXPECT_EQ(v["NtpServAddr"].asString(), "ntp.example.net");
+    EXPECT_EQ(v["LanguageMask"].asUInt(), 0x80000003u);
+    EXPECT_EQ(v["SiteNumber"].asUInt(), 4471u);
+    EXPECT_EQ(v["NtpSet"]["NtpIPAddr"].asInt(), -1); // one byte shown signed
+    EXPECT_EQ(sim.get(524, 1200)["DSTSet"]["Year"].asInt(), 20);
+    // A save applies to the record of the last query: the current one again.
+    v = sim.get(524);
+    const Bytes before = sim.record(524);
+    // Saved back unchanged: the record stays as the device keeps it, the masks too.
+    ASSERT_EQ(sim.save(524, v), 0);
+    EXPECT_EQ(diff(before, sim.record(524)), std::vector<size_t>{});
+    struct Case {
+        Json::Value start;
+        Bytes stored;
+    } dates[] = {
+        {arr({2024, 3, 10}), {24, 3, 10}},
+        {arr({24, 3, 10}), {24, 3, 10}},
+        {arr({2300, 300, 10}), {44, 92, 10}},
+        {arr({7}), {7, 0, 0}},
+    };
+    for (const Case& c : dates) {
+        Json::Value s = v;
+        s["DSTSet"]["StartDate"] = c.start;
+        ASSERT_EQ(sim.save(524, s), 0);
+        const Bytes r = sim.record(524);
+        EXPECT_EQ(Bytes(r.begin() + 32, r.begin() + 35), c.stored) << zttest::compact(c.start);
+    }
+    // Without "SiteNumber" the service address stays; the recorder pair writes
+    // zeros into the camera pair; a wide zone keeps its low 16 bits.
+    Json::Value s = v;
+    s.removeMember("SiteNumber");
+    s["ServiceUrl"] = "https://other.example";
+    s["DateMode"] = 2;
+    s["TimeMode"] = 1;
+    s["DSTSet"].removeMember("DateMode");
+    s["DSTSet"].removeMember("TimeMode");
+    s["TimeZone_EX"] = 70000;
+    s["LanguageMask"] = 4294967295u;
+    ASSERT_EQ(sim.save(524, s), 0);
+    Bytes r = sim.record(524);
+    EXPECT_EQ(text_at(r, 164, 128), "https://service.example.net/site");
+    EXPECT_EQ(rd(r, 160, 4), 4471u);
+    EXPECT_EQ(r[76], 2);
+    EXPECT_EQ(r[77], 1);
+    EXPECT_EQ(r[16], 0);
+    EXPECT_EQ(r[17], 0);
+    EXPECT_EQ(rd(r, 152, 2), 4464u);
+    EXPECT_EQ(rd(r, 68, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(rd(r, 4, 4), 44u);
+    EXPECT_EQ(rd(r, 48, 4), 20u);
+    s["SiteNumber"] = 12;
+    ASSERT_EQ(sim.save(524, s), 0);
+    r = sim.record(524);
+    EXPECT_EQ(text_at(r, 164, 128), "https://other.example");
+    EXPECT_EQ(rd(r, 160, 4), 12u);
+    // Wrong kinds fail unsent.
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "[1]", R"({"DSTSet": 3})", R"({"DSTSet": {"StartDate": "x"}})", R"({"NtpServAddr": 5})"})
+        EXPECT_EQ(sim.save_text(524, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+}
+
+TEST_F(SystemPages, DateAndTimeOfAnOlderDevice)
+{
+    SysSim sim(false);
+    Json::Value v = sim.get(524);
+    EXPECT_EQ(v["DSTSet"]["Year"].asInt(), 26);
+    EXPECT_EQ(v["ClientAutoLogoutTime"].asUInt(), 300u); // offset 156, inside 200
+    EXPECT_EQ(v["ServiceUrl"].asString(), "https://service.example.net/site"); // cut at 200, zeros after
+    EXPECT_EQ(v["SiteNumber"].asUInt(), 4471u);
+    v["DSTSet"]["Hour"] = 11;
+    ASSERT_EQ(sim.save(524, v), 0);
+    const auto sets = sim.sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back().sub, 524);
+    EXPECT_EQ(sets.back().payload.size(), 4u + 200u); // the device's own length
+    EXPECT_EQ(sim.record(524)[12], 11);
+    EXPECT_EQ(sim.record(524).size(), 200u);
+}
+
+TEST_F(SystemPages, DeviceInformation)
+{
+    SysSim sim;
+    std::string a;
+    EXPECT_NE(sim.query(502, 1000, a), 0);
+    EXPECT_NE(sim.query(502, 1200, a), 0);
+    EXPECT_NE(sim.query(502, 900, a, "{not json"), 0);
+    Json::Value v = sim.get(502, 900, "{}");
+    EXPECT_EQ(v["DeviceName"].asString(), "Lobby");
+    EXPECT_EQ(v["DeviceID"].asUInt(), 3000000000u);
+    EXPECT_EQ(v["GateWay"].asString(), "010.000.000.001");
+    EXPECT_TRUE(v["IsZIPDDNS"].asBool());
+    EXPECT_EQ(v["DdnsHostStatusFirst"].asInt(), '1');
+    EXPECT_EQ(v["P2pUID"].asString(), "ZT8812-45AC-7FD3");
+    EXPECT_EQ(v["StructSize"].asUInt(), 700u);
+    EXPECT_FALSE(v.isMember("DeviceIDEx"));
+    // The switch alone after a query without the extended record: stored, nothing sent.
+    size_t n = sim.sets().size();
+    EXPECT_EQ(sim.save_text(502, R"({"P2PSwitch": 0})"), 0);
+    EXPECT_EQ(sim.save_text(502, "{}"), 0);
+    EXPECT_EQ(sim.sets().size(), n);
+    // Saved back as answered: only the name and number are written, the number by its low 32 bits.
+    const Bytes main = sim.record(502);
+    ASSERT_EQ(sim.save(502, v), 0);
+    ASSERT_EQ(sim.sets().size(), n + 1);
+    EXPECT_EQ(sim.sets().back().sub, 502);
+    EXPECT_EQ(sim.record(502), main);
+    Json::Value x = sim.get(502, 900, R"({"bQuerySecondParam": true})");
+    EXPECT_EQ(x["DeviceIDEx"].asString(), "ZT-EX-0000-0042");
+    EXPECT_EQ(x["P2PSwitch"].asInt(), 1);
+    n = sim.sets().size();
+    EXPECT_EQ(sim.save_text(502, R"({"DeviceName": "Gate", "P2PSwitch": 0})"), 0);
+    auto sets = sim.sets();
+    ASSERT_EQ(sets.size(), n + 2);
+    EXPECT_EQ(sets[n].sub, 502);
+    EXPECT_EQ(sets[n + 1].sub, 803);
+    EXPECT_EQ(text_at(sim.record(502), 4, 36), "Gate");
+    EXPECT_EQ(sim.record(803)[56], 0);
+    EXPECT_EQ(diff(main, sim.record(502)), std::vector<size_t>({4, 5, 6, 7, 8})); // "Lobby" became "Gate"
+    // No right on the first set: the second is not tried.
+    sim.store().refuse(502, true, 50);
+    n = sim.sets().size();
+    EXPECT_EQ(sim.save_text(502, R"({"DeviceName": "x", "P2PSwitch": 1})"), -18);
+    EXPECT_EQ(sim.sets().size(), n + 1);
+    EXPECT_EQ(sim.record(803)[56], 0);
+}
+
+TEST_F(SystemPages, AForbiddenP2pIdIsShownButNotSentBack)
+{
+    SysSim sim(false);
+    Json::Value v = sim.get(502, 900, R"({"bQuerySecondParam": true})");
+    EXPECT_EQ(v["P2pUID"].asString(), "AB-12_x");
+    EXPECT_FALSE(v.isMember("DeviceIDEx")); // this firmware has no extended record
+    ASSERT_EQ(sim.save_text(502, R"({"DeviceName": "Yard"})"), 0);
+    const Bytes r = sim.record(502);
+    EXPECT_EQ(text_at(r, 4, 36), "Yard");
+    EXPECT_EQ(Bytes(r.begin() + 340, r.begin() + 380), Bytes(40, 0));
+}
+
+TEST_F(SystemPages, Disks)
+{
+    SysSim sim;
+    Json::Value v = sim.get(503);
+    ASSERT_TRUE(v.isArray());
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0]["HddTotalSize"].asUInt(), 4194304u); // 4 TiB in MiB
+    EXPECT_EQ(v[0]["HddFreeSize"].asUInt(), 1048576u);
+    EXPECT_EQ(v[0]["HddState"].asUInt(), 2u);
+    EXPECT_EQ(v[1]["HddFreeRecord_Min"].asUInt(), 37u);
+    EXPECT_EQ(v[1]["HddNo"].asInt(), 1);
+    EXPECT_EQ(v[1]["OverWrite"].asInt(), 1);
+    EXPECT_EQ(v[0]["OverWriteList"][2].asString(), "1 Hour");
+    EXPECT_EQ(v[0]["OverWriteList"].size(), 24u);
+    const Bytes head = sim.record(503);
+    // Only the first element's settings are saved; the rest of the head as read.
+    v[1]["OverWrite"] = 5;
+    v[0]["ESataRecEnable"] = 1;
+    ASSERT_EQ(sim.save(503, v), 0);
+    Bytes r = sim.record(503);
+    EXPECT_EQ(diff(head, r), std::vector<size_t>({7}));
+    EXPECT_EQ(sim.sets().back().payload.size(), 4u + 912u);
+    ASSERT_EQ(sim.save_text(503, "[]"), 0);
+    r = sim.record(503);
+    EXPECT_EQ(r[4], 0);
+    EXPECT_EQ(r[7], 0);
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "{}", "[3]", R"([{"OverWrite": "x"}])"})
+        EXPECT_EQ(sim.save_text(503, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+    // A capacity above 32 bits in MiB is cut; no disks answer an empty array.
+    std::vector<zt_devsim::RecordBytes> disks = sim.store().entries(503);
+    for (int k = 0; k < 8; ++k)
+        disks[0][size_t(16 + k)] = k == 6 ? 0x01 : 0; // 2^48 KiB
+    disks[0][16 + 1] = 0x04;                             // + 1024 KiB
+    sim.store().add_entry_page(503, head, {disks[0]});
+    v = sim.get(503);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0]["HddTotalSize"].asUInt(), 1u); // 2^38 + 1 MiB cut to 32 bits
+    sim.store().add_entry_page(503, head, {});
+    std::string a;
+    ASSERT_EQ(sim.query(503, 1000, a), 0);
+    EXPECT_EQ(a, "[]\n");
+    sim.store().refuse(503, false, 50);
+    EXPECT_EQ(sim.query(503, 1000, a), -18);
+}
+
+TEST_F(SystemPages, Maintenance)
+{
+    SysSim sim;
+    Json::Value v = sim.get(525);
+    EXPECT_EQ(v["UserName_1"].asString(), "operator1");
+    EXPECT_EQ(v["automaintain"].asInt(), 1);
+    EXPECT_EQ(v["time_0"].asInt(), 3);
+    EXPECT_EQ(sim.get(525, 1200)["automaintain"].asInt(), 0);
+    sim.get(525);
+    const Bytes before = sim.record(525);
+    ASSERT_EQ(sim.save_text(525, R"({"automaintain": 1, "maintainperiod2": 31, "UserName_0": "x", "EnabledUserList": 0})"), 0);
+    const Bytes r = sim.record(525);
+    EXPECT_EQ(r[8], 1);
+    EXPECT_EQ(r[10], 31);
+    for (size_t k : {4u, 5u, 6u, 9u, 11u, 272u})
+        EXPECT_EQ(r[k], 0) << k;
+    EXPECT_EQ(text_at(r, 16, 32), "admin");
+    EXPECT_EQ(r[12], before[12]);
+    EXPECT_EQ(rd(r, 0, 4), 400u);
+    for (size_t k : diff(before, r))
+        EXPECT_TRUE(k == 4 || k == 5 || k == 9 || k == 10 || k == 11 || k == 272) << k;
+}
+
+TEST_F(SystemPages, DevicesKeepTheirOwnRecords)
+{
+    SysSim a, b, never;
+    const Json::Value va = a.get(524);
+    Bytes other = b.record(524);
+    std::memcpy(&other[88], "ntp.other.example\0", 18);
+    b.store().set_record(524, 0, other);
+    const Json::Value ha = a.get(503);
+    b.get(524);
+    b.get(503);
+    b.get(502, 900, "{}");
+    const Bytes before = a.record(524);
+    ASSERT_EQ(a.save(524, va), 0);
+    EXPECT_EQ(a.record(524), before);
+    for (int page : {524, 525}) {
+        const size_t n = never.sets().size();
+        EXPECT_EQ(never.save(page, va), -1) << page;
+        EXPECT_EQ(never.sets().size(), n) << page;
+    }
+    const size_t n = never.sets().size();
+    EXPECT_EQ(never.save(503, ha), -1);
+    EXPECT_EQ(never.save_text(502, R"({"DeviceName": "x"})"), -1);
+    EXPECT_EQ(never.sets().size(), n);
+}
+
+TEST_F(SystemPages, FtpUpload)
+{
+    SysSim sim;
+    Json::Value v = sim.get(549);
+    EXPECT_EQ(v["FtpIpAddr"].asString(), "192.168.1.20");
+    EXPECT_EQ(v["FtpPort"].asUInt(), 21u);
+    EXPECT_EQ(v["ReqTypeMask"].asInt(), 6); // the last of three entries
+    EXPECT_EQ(v["NormalVideoSwitch"].size(), 32u);
+    EXPECT_EQ(v["NormalVideoSwitch"][1].asInt(), -128);
+    EXPECT_EQ(v["FileName"].asString(), "snapshot.jpg");
+    EXPECT_EQ(sim.get(549, 1200)["FtpLoginName"].asString(), "uploader"); // no defaults apart
+    const Bytes before = sim.record(549);
+    const auto entries = sim.store().entries(549);
+    // Saved unchanged: the record as kept, one entry sent.
+    ASSERT_EQ(sim.save(549, v), 0);
+    EXPECT_EQ(diff(before, sim.record(549)), std::vector<size_t>{});
+    const Bytes sent = sim.sets().back().payload;
+    ASSERT_EQ(sent.size(), 4u + 8800u + 4u + 4u + 12u);
+    EXPECT_EQ(rd(sent, 8804, 4), 16u);
+    EXPECT_EQ(Bytes(sent.begin() + 8812, sent.end()), entries[2]);
+    // Texts cut at their widths; keys written only when present; a short bitmap clears the rest.
+    Json::Value s = v;
+    s["FilePath"] = std::string(100, 'p');
+    const std::string sixteen = "123.123.123.123x";
+    s["FtpIpAddr"] = sixteen;
+    s["CertPem"] = std::string(5000, 'c');
+    s.removeMember("FileName");
+    s.removeMember("FileMode");
+    s.removeMember("PhotoSize");
+    s["NormalVideoSwitch"] = arr({1, 2, 3, 4, 5, 6, 7, -1});
+    s["ReqTypeMask"] = 2;
+    s.removeMember("FtpIpAddr2");
+    ASSERT_EQ(sim.save(549, s), 0);
+    const Bytes r = sim.record(549);
+    EXPECT_EQ(Bytes(r.begin() + 160, r.begin() + 256), Bytes(96, 'p'));
+    EXPECT_EQ(Bytes(r.begin() + 256, r.begin() + 288), Bytes(before.begin() + 256, before.begin() + 288));
+    EXPECT_EQ(Bytes(r.begin() + 4, r.begin() + 20), Bytes(sixteen.begin(), sixteen.end()));
+    EXPECT_EQ(Bytes(r.begin() + 416, r.begin() + 4512), Bytes(4096, 'c'));
+    EXPECT_EQ(text_at(r, 8776, 16), "snapshot.jpg");
+    EXPECT_EQ(r[8775], 1);
+    EXPECT_EQ(r[8792], 1);
+    EXPECT_EQ(r[8749], 0xFF);
+    for (size_t k = 8750; k < 8774; ++k)
+        EXPECT_EQ(r[k], 0) << k;
+    EXPECT_EQ(text_at(r, 352, 64), "");
+    EXPECT_EQ(sim.store().entries(549)[0][9], 2);
+    // No right: "no_right" for the query; the default query answers zeros.
+    sim.store().refuse(549, false, 50);
+    std::string a;
+    EXPECT_EQ(sim.query(549, 1000, a), -18);
+}
+
+// Every page queried and saved unchanged: no secret in any output, each sent back.
+TEST_F(SystemPages, SecretsStayOutOfOutput)
+{
+    SysSim sim;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    for (int page : {524, 503, 525, 549}) {
+        std::string a;
+        EXPECT_EQ(sim.query(page, 1000, a), 0) << page;
+        EXPECT_EQ(sim.save_text(page, a), 0) << page;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& secret : zt_devsim::system_secrets()) {
+        EXPECT_EQ(err.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(text_at(sim.record(549), 84, 64), "FtpPass-Wq52");
+    EXPECT_EQ(text_at(sim.record(549), 8672, 64), "FtpKeyPw-Ub63");
+}
