@@ -195,6 +195,7 @@ private:
     // The password change of a device.
     void showChangePage();
     void backToDevicePage();
+    void takeNewDevicePassword(const QString& password);
     class widget_ChangePwd* m_pChangePwd = nullptr;
     class devBase* m_pFacade = nullptr;
     QList<QVariant> m_userList;

@@ -550,6 +550,14 @@ void Widget_UserLogin::OnDevLoginCancel(void* facade)
     m_pProgressTimer->stop();
     setDeviceInputsEnabled(true);
     m_pFacade = static_cast<devBase*>(facade);
+    // A device with an HTTP API keeps no account list on a parameter channel:
+    // it takes the new password by its first-password set, encrypted when it
+    // asks for that (otherwise such a device would get nothing).
+    DeviceIteminfo* device = ResetLoginDev();
+    if (device && device->m_IsHttps != 2) {
+        encVanticInitPasswordApi(device->m_PasswordEnc);
+        return;
+    }
     const QJsonObject request{{"data", ""}, {"type", 1000}, {"message", 505}};
     m_pFacade->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), 505, this);
 }
@@ -574,9 +582,19 @@ void Widget_UserLogin::customEvent(QEvent* event)
         return;
     }
     backToDevicePage();
-    if (DeviceIteminfo* device = ResetLoginDev())
+    if (DeviceIteminfo* device = ResetLoginDev()) {
+        takeNewDevicePassword(device->m_Password);
         if (device->facade())
             device->logout();
+    }
+}
+
+void Widget_UserLogin::takeNewDevicePassword(const QString& password)
+{
+    // The next login, and a remembered one, use what the device has now.
+    m_EdtDevicePwd->setText(password);
+    if (!m_rememberedDevPwd.isEmpty())
+        m_rememberedDevPwd = password;
 }
 
 void Widget_UserLogin::encVanticInitPasswordApi(int)
@@ -713,6 +731,7 @@ void Widget_UserLogin::recvSetEncyPwdSuccess(int, QJsonObject reply, int error)
     DeviceIteminfo* device = ResetLoginDev();
     if (!device)
         return;
+    takeNewDevicePassword(device->m_Password);
     device->logout();
     startDeviceLogin(device, QString());
     m_pProgressTimer->start();

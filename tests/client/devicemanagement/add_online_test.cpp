@@ -1,30 +1,42 @@
 // Devices added through the page log in to the simulator over the real
 // network SDK and are stored: by the add dialog, found by a range search of
-// the LAN tab and added with an account, and imported from a device list.
+// the LAN tab and added with an account, and imported from a device list;
+// a channel renamed in the channel table reaches the device.
 #include "devmgmt_env.h"
 #include "model_test_env.h"
 
+#include "checkboxtableview.h"
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
+#include "modeltablepushbuttondelegate.h"
+#include "widget_device_group.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
+#include "ztchanneldata.h"
 #include "ztcipher.h"
+#include "ztdevtreeview.h"
+#include "ztgroupdata.h"
 #include "ztequipment.h"
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
 #include "ztonlinedevicesmodel.h"
 #include "ztsdkguard.h"
+#include "zttreemodel.h"
+#include "zttreemodelproxy.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/lan.h"
+#include "zt_devsim/param_records.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +184,85 @@ TEST(AddDevice, ImportedRecordersLogInWithTheAccountsTheFileCarries)
     EXPECT_GT(second.connections_accepted(), 0);
     EXPECT_EQ(client.sql(QStringLiteral("SELECT Name, Port FROM TDevice ORDER BY Name; SELECT count(*) FROM TGroupChannel;")),
               QStringLiteral("Imported 1|%1\nImported 2|%2\n2").arg(first.port()).arg(second.port()));
+}
+
+// A connected channel renamed through its row's edit button in the groups
+// tab: the name is stored and the device's own record of its channel names
+// holds it, over the HTTP API (the on-screen names) and over the private
+// protocol (the channel name page); no other channel gets it there.
+TEST(AddDevice, AChannelRenamedInTheTableReachesTheDevice)
+{
+    for (const bool http : {true, false}) {
+        SCOPED_TRACE(http ? "HTTP API" : "private protocol");
+        zt_devsim::DeviceConfig c;
+        c.channels = 2;
+        zt_devsim::Device recorder(c);
+        zt_devsim::HttpFaults f;
+        f.tls_not_found = true;
+        f.range_not_found = !http;
+        recorder.set_http_faults(f);
+        recorder.features().records().enable(true);
+        auto nameOnDevice = [&](int channel) {
+            if (http) {
+                std::string name;
+                for (const auto& n : recorder.http_osd_names())
+                    if (n.first.find(std::to_string(channel + 1)) == n.first.size() - 1)
+                        name = n.second;
+                return name;
+            }
+            const zt_devsim::RecordBytes r = recorder.features().records().record(573, channel);
+            return std::string(r.begin(), r.end());
+        };
+        Client client;
+        {
+            clienttest::ModalAnswerer add([&](Dialog_Base*, QWidget* content) {
+                content->findChild<QLineEdit*>(QStringLiteral("m_pDeviceName"))->setText(QStringLiteral("Yard"));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pIpAddress"))->setText(QStringLiteral("127.0.0.1"));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pPort"))->setText(QString::number(recorder.port()));
+                content->findChild<QLineEdit*>(QStringLiteral("m_pUserName"))->setText(QStringLiteral("admin"));
+                content->findChild<QLineEdit*>(QStringLiteral("m_plinepassword"))->setText(QStringLiteral("123456"));
+                devmgmt::buttonWithText(content, 767)->click();
+            });
+            client.page->deviceTable()->addDevice();
+        }
+        ASSERT_TRUE(client.online(QStringLiteral("Yard")));
+        DeviceIteminfo* device = client.devices->m_listParam.first();
+        EXPECT_EQ(device->m_IsHttps, http ? 0 : 2);
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        QList<ztChannelData*> channels;
+        // The channels are stored after the login reported their count.
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            channels = tree->getChannelbyDevID(quint64(device->m_ID));
+            return channels.size() == 2;
+        }, 30000));
+        ztChannelData* first = channels.first()->m_chNo == 0 ? channels.first() : channels.last();
+        ASSERT_TRUE(clienttest::waitFor([&] { return first->m_nPreviewStatus == 1; }, 30000));
+
+        // The groups tab, the device's group, the first channel's row.
+        widget_device_group* groups = client.page->deviceGroup();
+        groups->treeView()->setCurrentIndex(
+            groups->proxy()->mapFromSource(tree->getModelIndex(tree->getGroupByGrpID(quint64(device->m_GroupID)))));
+        groups->treeView()->clickTreeitem();
+        CheckBoxTableView* view = groups->channelTable();
+        view->resize(900, 300);
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, 3).data().toString() == first->m_name)
+                row = r;
+        ASSERT_GE(row, 0);
+        const QString renamed = QStringLiteral("North gate");
+        clienttest::ModalAnswerer edit([&](Dialog_Base*, QWidget* content) {
+            content->findChild<QLineEdit*>(QStringLiteral("m_plinedit"))->setText(renamed);
+            devmgmt::buttonWithText(content, 224)->click();
+        });
+        const QPoint at = view->rowDelegate()->buttonRect(view->visualRect(view->model()->index(row, 6))).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(edit.titles(), QStringList{LoadStringFromID(1173)});
+        EXPECT_EQ(client.sql(QStringLiteral("SELECT Name FROM TGroupChannel WHERE ID = %1;").arg(first->m_id)), renamed);
+        ASSERT_TRUE(clienttest::waitFor([&] { return nameOnDevice(0).find(renamed.toStdString()) != std::string::npos; },
+                                        30000))
+            << nameOnDevice(0);
+        EXPECT_EQ(nameOnDevice(1).find(renamed.toStdString()), std::string::npos);
+    }
 }

@@ -513,13 +513,22 @@ TEST_F(DeviceLoginTest, TheFactoryPasswordIsChangedThroughTheDevicesAccountList)
             EXPECT_EQ(textAt(admin, 80, 32), factory.toStdString()) << "the long form stays";
         }
         EXPECT_TRUE(done.isEmpty()) << "the operator logs in again";
+        EXPECT_EQ(find<ztLineEdit>("m_EdtDevicePwd")->text(), QString::fromLatin1(c.password));
 
-        // The device now logs in with the new password only.
-        fill(QString::fromLatin1(c.password));
+        // The device has one password: its HTTP API, switched on now, takes
+        // the new one, so the next login (one click) goes over it.
+        zt_devsim::HttpFaults on;
+        on.tls_not_found = true;
+        sim->set_http_faults(on);
         button()->click();
         ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
         EXPECT_EQ(done.last().at(0).toInt(), 1);
         EXPECT_EQ(sim->features().user_list_sets().size(), 1u);
+        EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin()->m_IsHttps, 0);
+        bool loggedIn = false;
+        for (const auto& r : sim->http_requests())
+            loggedIn = loggedIn || (r.target == "/API/Web/Login" && r.authorized);
+        EXPECT_TRUE(loggedIn);
     }
     ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
 }
@@ -557,4 +566,93 @@ TEST_F(DeviceLoginTest, ALoginRememberedWhileTheFieldsWereEditedIsUpdatedAndEnds
     ClientDatabases::flush();
     EXPECT_EQ(db.sqlcipher("SELECT IP || '|' || Port || '|' || User || '|' || LastLogin FROM TDevForCMSLogin;").trimmed(),
               QString("127.0.0.1|%1|admin|1").arg(sim->port()));
+}
+
+// An administrator still on the factory password of a device with the HTTP
+// API: no account list is read (it has no parameter channel for it); page 2
+// opens, at once for a device taking passwords in clear, after its rules and
+// transfer key for one that takes them encrypted; the new password goes by
+// the first-password set, the dialog logs in again by itself and ends. The
+// device has that password on both protocols, and a remembered login keeps
+// the new one.
+TEST_F(DeviceLoginTest, TheFactoryPasswordOfAnHttpApiDeviceIsChangedByItsPasswordSet)
+{
+    const QString factory = ZTAppSettings::instance()->factoryPassword.value();
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = true;
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "in clear" : "encrypted");
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "factory";
+        cfg.password = factory.toStdString();
+        cfg.channels = 2;
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        zt_devsim::HttpFaults h;
+        h.tls_not_found = true;
+        h.factory_password_set = true;
+        h.first_login_clear = clear;
+        sim->set_http_faults(h);
+        dialog.reset();
+        Model_ServiceLocator::delDevLogin(false);
+        Model_ServiceLocator::delDevLogin(true);
+        startStandIn(false, QString());
+        dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+        dialog->show();
+        dialog->lastLoginByDevice(true);
+        QSignalSpy done(dialog.get(), &Widget_DialogBase::doneRequest);
+        fill(factory);
+        find<QCheckBox>("HeadercheckBox")->setChecked(!clear);
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
+            << tips()->text().toStdString();
+        EXPECT_TRUE(done.isEmpty());
+        QWidget* page = dialog->GetStackWidget()->widget(2);
+        auto* newPwd = page->findChild<ztLineEdit*>("m_pEdtNewPwd");
+        if (!clear) // the rules came first: they show as tips
+            EXPECT_FALSE(newPwd->toolTip().isEmpty());
+        QTest::keyClicks(newPwd, "Newpass42x");
+        QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), "Newpass42x");
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(754))
+                b->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
+        EXPECT_EQ(done.last().at(0).toInt(), 1);
+        EXPECT_TRUE(sim->features().user_list_sets().empty());
+        ASSERT_TRUE(sim->first_login_password().has_value());
+        EXPECT_EQ(*sim->first_login_password(), "Newpass42x");
+        bool sealed = false, plain = false;
+        for (const auto& r : sim->http_requests())
+            if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos) {
+                sealed = sealed || r.body.find("base_enc_password") != std::string::npos;
+                plain = plain || r.body.find("confirm_password") != std::string::npos;
+            }
+        EXPECT_EQ(sealed, !clear);
+        EXPECT_EQ(plain, clear);
+        if (!clear) {
+            const ZTDevForCMSLogin* kept = nullptr;
+            for (const ZTDevForCMSLogin* d : Model_ServiceLocator::getDevForCMSLogins()->devs())
+                if (d->IP == QLatin1String("127.0.0.1") && d->Port == sim->port())
+                    kept = d;
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->Password, QStringLiteral("Newpass42x"));
+        }
+
+        // The private protocol takes the same new password.
+        zt_devsim::HttpFaults off;
+        off.range_not_found = true;
+        sim->set_http_faults(off);
+        dialog.reset();
+        Model_ServiceLocator::delDevLogin(false);
+        Model_ServiceLocator::delDevLogin(true);
+        startStandIn(false, QString());
+        dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+        dialog->show();
+        dialog->lastLoginByDevice(true);
+        QSignalSpy again(dialog.get(), &Widget_DialogBase::doneRequest);
+        fill(QStringLiteral("Newpass42x"));
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return !again.isEmpty(); }, 60000)) << tips()->text().toStdString();
+        EXPECT_EQ(again.last().at(0).toInt(), 1);
+        EXPECT_EQ(Model_ServiceLocator::getDevForDevLogin()->m_IsHttps, 2);
+    }
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
 }

@@ -767,6 +767,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->features->impl().info_now = [d] { return d->info_block(0); };
     d_->features->impl().password_now = [d] { return d->password_now(); };
     d_->features->impl().set_password = [d](const std::string& p) { d->set_password(p); };
+    d_->http->set_password_source({[d] { return d->password_now(); }, [d](const std::string& p) { d->set_password(p); }});
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {

@@ -459,8 +459,17 @@ struct HttpApi::State {
     FirstLoginFlow first_login_flow;
     std::unique_ptr<HttpOsdNames> osd;
     std::unique_ptr<HttpChannelSettings> channel_settings;
-    // The account's password: the configured one until a first password is set.
-    std::string password() const { return first_login_flow.password().value_or(cfg.password); }
+    // The device's one login password, shared with the private protocol
+    // (an account-list set changes it for both); without that source the
+    // configured one until a first password is set.
+    HttpApi::PasswordSource password_source;
+    std::string factory_password; // the one it started with
+    std::string password() const
+    {
+        if (password_source.now)
+            return password_source.now();
+        return first_login_flow.password().value_or(cfg.password);
+    }
 
     Answer handle(const Request& req, Channel& ch, HttpRequestRecord& rec);
     void serve_fault(Channel& ch, HttpReplyFault fault);
@@ -479,6 +488,7 @@ struct HttpApi::State {
 HttpApi::HttpApi(const DeviceConfig& cfg, AddKey add_key) : s_(std::make_unique<State>())
 {
     s_->cfg = cfg;
+    s_->factory_password = cfg.password;
     s_->osd = std::make_unique<HttpOsdNames>(cfg);
     s_->channel_settings = std::make_unique<HttpChannelSettings>(cfg);
     s_->add_key = std::move(add_key);
@@ -518,6 +528,12 @@ void HttpApi::set_feature_paths(FeaturePaths f)
 }
 
 void HttpApi::set_scripted(const std::string& path, const HttpScriptedAnswer& a) { s_->scripted.set(path, a); }
+
+void HttpApi::set_password_source(PasswordSource source)
+{
+    std::lock_guard<std::mutex> lk(s_->mu);
+    s_->password_source = std::move(source);
+}
 
 void HttpApi::set_faults(const HttpFaults& f)
 {
@@ -817,8 +833,14 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
 
     // A device waiting for its first password says so until one is set.
     const bool first_login = f.first_login && !first_login_flow.password();
-    if (auto a = first_login_flow.handle(path, req.body, cfg.user, first_login, f.first_login_clear))
+    // An account still on its factory password takes a new one by the same set.
+    const bool takes_password = first_login || (f.factory_password_set && password() == factory_password);
+    if (auto a = first_login_flow.handle(path, req.body, cfg.user, takes_password, f.first_login_clear)) {
+        if (path == "/API/FirstLogin/Password/Set" && a->first == 200 && password_source.set)
+            if (auto p = first_login_flow.password())
+                password_source.set(*p);
         return Answer{a->first, a->second, {}, false};
+    }
     if (path == "/API/Login/Range") {
         if (f.range_not_found)
             return Answer{404, "", {}, false};

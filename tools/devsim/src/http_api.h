@@ -33,6 +33,13 @@ public:
     // Wakes waiting event checks for good (the device is going away).
     void shutdown();
 
+    // Where the login password lives: the device's own, read at every
+    // check and written by a successful first-password set.
+    struct PasswordSource {
+        std::function<std::string()> now;
+        std::function<void(const std::string&)> set;
+    };
+    void set_password_source(PasswordSource source);
     void set_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> records() const;
     std::optional<std::string> first_login_password() const;

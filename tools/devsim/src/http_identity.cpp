@@ -25,6 +25,8 @@ Json::Value http_device_info(const DeviceConfig& cfg)
     d["ProductName"] = "devsim";
     d["enable_encryption"] = cfg.http_encryption;
     d["first_modify_pwd"] = cfg.http_first_modify_pwd;
+    // The one account of the HTTP API is the device's administrator.
+    d["ISAdmin"] = 1;
     // The account may hear the live streams' sound.
     d["sound"] = cfg.rights.audio;
     return d;

@@ -79,6 +79,10 @@ struct HttpFaults {
     // With first_login: the device takes its first password in clear
     // ("password" and "confirm_password"), its range says "password_enc" false.
     bool first_login_clear = false;
+    // The account still has the password the device started with, its
+    // factory one: "/API/FirstLogin/Password/Set" takes a new one (encrypted,
+    // or in clear with first_login_clear) as long as that password holds.
+    bool factory_password_set = false;
     std::string login_error;             // non-empty: "/API/Web/Login" answers 400 with this "error_code"
     bool heartbeat_not_found = false;    // 404 on "/API/Login/Heartbeat"
     bool tls_not_found = false;          // 404 on every request over TLS: a device without HTTPS
@@ -482,8 +486,9 @@ public:
     void set_http_faults(const HttpFaults& f);
     std::vector<HttpRequestRecord> http_requests() const;
     // The password that "/API/FirstLogin/Password/Set" installed on a device
-    // waiting for its first password (HttpFaults::first_login); from then on
-    // the HTTP API's login takes it and the range reports the device as
+    // waiting for its first password (HttpFaults::first_login) or still on its
+    // factory one (HttpFaults::factory_password_set); it becomes the device's
+    // login password (both protocols) and the range reports the device as
     // initialised.
     std::optional<std::string> first_login_password() const;
     // The on-screen channel names the HTTP API holds now, by channel key.
