@@ -6,7 +6,13 @@
 
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
+#include "model_servicelocator.h"
+#include "ztdatetimeedit.h"
 #include "ztdevparamwrap.h"
+#include "ztequipmentmodel.h"
+#include "ztlocallogsmodel.h"
+#include "ztlogpage.h"
+#include "ztxpcombobox.h"
 #include "ztremotelogobj.h"
 #include "ztsdkguard.h"
 
@@ -14,6 +20,10 @@
 #include "zt_devsim/features.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -214,4 +224,65 @@ TEST(DeviceLogSim, ChunksKeepTheirOrderAndAnOverlappingSearchGetsOnlyItsOwnRows)
     QTest::qWait(500);
     EXPECT_EQ(receiver.events, 0);
     EXPECT_TRUE(search.queryOpen());
+}
+
+// The log page's device tab: the online device that keeps a log is listed;
+// chosen there with a span and the alarm type, the search asks the device
+// (its search log) and the page's table shows its rows.
+TEST(DeviceLogSim, ThePageSearchesTheDeviceChosenInItsList)
+{
+    ClientDatabases db{clienttest::appDir()};
+    ASSERT_TRUE(db.ok());
+    logtest::addAccount("admin", 0);
+    logtest::become("admin");
+    zt_fake::FakeDevices fakes; // the registry's device list
+    SimLogDevice d(Form::Http);
+    ASSERT_TRUE(d.online()) << d.device->m_LoginStatus;
+    ZTEquipmentModel* list = Model_ServiceLocator::getDevicesModel();
+    ASSERT_TRUE(list);
+    list->addDevice(d.device.get());
+    struct Unlist {
+        ZTEquipmentModel* list;
+        ~Unlist() { list->removeDevice(7); }
+    } unlist{list};
+
+    ZTLogPage page(nullptr);
+    page.show();
+    auto* tabs = page.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
+    tabs->setCurrentIndex(1);
+    page.tabClicked(1);
+    auto* devices = page.findChild<QListWidget*>(QStringLiteral("m_pListDev"));
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->item(0)->text(), QStringLiteral("Yard NVR"));
+    devices->setCurrentRow(0);
+    page.findChild<ZtDateTimeEdit*>(QStringLiteral("m_pDateStart"))->setDateTime(kFrom);
+    page.findChild<ZtDateTimeEdit*>(QStringLiteral("m_pDateEnd"))->setDateTime(kTo);
+    auto* type = page.findChild<ZTXPComboBox*>(QStringLiteral("m_pComMainType"));
+    const int alarms = type->findData(2);
+    ASSERT_GE(alarms, 0);
+    type->setCurrentIndex(alarms);
+    emit type->activated(alarms);
+    // Returns when the rows ended the page's wait.
+    page.findChild<QPushButton*>(QStringLiteral("m_pBtnSearch"))->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return page.logModel()->itemCount() == 2; }, 30000))
+        << page.logModel()->itemCount();
+    const std::vector<zt_devsim::DeviceLogSearch> seen = d.sim->features().device_log_searches();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].start, "2024-03-05 08:00:00");
+    EXPECT_EQ(seen[0].end, "2024-03-06 17:30:00");
+    EXPECT_EQ(seen[0].main_type_name, "Alarm");
+    // The device's own words, newest first, in the page's table.
+    QAbstractItemModel* shown = page.findChild<QTableView*>(QStringLiteral("m_pTableLog"))->model();
+    QStringList rows;
+    for (int r = 0; r < shown->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < shown->columnCount(); ++c)
+            cells << shown->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Sub 6")) && rows[0].contains(QStringLiteral("CH3")))
+        << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("Sub 3")) && rows[1].contains(QStringLiteral("CH2")))
+        << rows[1].toStdString();
 }
