@@ -11,31 +11,11 @@ namespace paramform {
 
 namespace {
 
+using namespace keys;
+
 constexpr int kGroup = 8700;
 
-Key make(const QString& key, Editor e, int label)
-{
-    Key k;
-    k.key = key;
-    k.editor = e;
-    k.label = label;
-    return k;
-}
-Key sw(const QString& key, int label) { return make(key, Editor::Switch, label); }
-Key num(const QString& key, int label, int min = 0, int max = 255)
-{
-    Key k = make(key, Editor::Number, label);
-    k.min = min;
-    k.max = max;
-    return k;
-}
 Key port(const QString& key, int label) { return num(key, label, 0, 65535); }
-Key text(const QString& key, int label, int bytes, bool secret = false)
-{
-    Key k = make(key, secret ? Editor::Password : Editor::Text, label);
-    k.bytes = bytes;
-    return k;
-}
 Key addr(const QString& key, int label, int bytes = 4)
 {
     Key k = make(key, Editor::Address, label);

@@ -129,4 +129,37 @@ QString addressText(const QJsonValue& v, int bytes);
 // false (value unchanged) for a text that is no such address.
 bool addressValue(const QString& text, int bytes, QJsonValue& v);
 
+// Builders of the keys the form tables are written with.
+namespace keys {
+inline Key make(const QString& key, Editor e, int label)
+{
+    Key k;
+    k.key = key;
+    k.editor = e;
+    k.label = label;
+    return k;
+}
+inline Key sw(const QString& key, int label) { return make(key, Editor::Switch, label); }
+inline Key num(const QString& key, int label, int min = 0, int max = 255)
+{
+    Key k = make(key, Editor::Number, label);
+    k.min = min;
+    k.max = max;
+    return k;
+}
+inline Key text(const QString& key, int label, int bytes, bool secret = false)
+{
+    Key k = make(key, secret ? Editor::Password : Editor::Text, label);
+    k.bytes = bytes;
+    return k;
+}
+inline Key choice(const QString& key, int label, QList<QPair<int, int>> choices)
+{
+    Key k = make(key, Editor::Choice, label);
+    k.choices = std::move(choices);
+    return k;
+}
+inline Key shown(const QString& key, int label) { return make(key, Editor::ReadOnly, label); }
+} // namespace keys
+
 } // namespace paramform

@@ -9,36 +9,10 @@ namespace paramform {
 
 namespace {
 
+using namespace keys;
+
 constexpr int kRecorderGroup = 6700, kNetworkGroup = 8700;
 
-Key make(const QString& key, Editor e, int label)
-{
-    Key k;
-    k.key = key;
-    k.editor = e;
-    k.label = label;
-    return k;
-}
-Key sw(const QString& key, int label) { return make(key, Editor::Switch, label); }
-Key choice(const QString& key, int label, QList<QPair<int, int>> c)
-{
-    Key k = make(key, Editor::Choice, label);
-    k.choices = std::move(c);
-    return k;
-}
-Key num(const QString& key, int label, int min, int max)
-{
-    Key k = make(key, Editor::Number, label);
-    k.min = min;
-    k.max = max;
-    return k;
-}
-Key text(const QString& key, int label, int bytes, bool secret = false)
-{
-    Key k = make(key, secret ? Editor::Password : Editor::Text, label);
-    k.bytes = bytes;
-    return k;
-}
 Key dynamic(const QString& key, int label, Dynamic d, int index = 0)
 {
     Key k = make(key, Editor::Choice, label);

@@ -7,37 +7,10 @@ namespace paramform {
 
 namespace {
 
+using namespace keys;
+
 constexpr int kGroup = 7000;
 
-Key make(const QString& key, Editor e, int label)
-{
-    Key k;
-    k.key = key;
-    k.editor = e;
-    k.label = label;
-    return k;
-}
-Key sw(const QString& key, int label) { return make(key, Editor::Switch, label); }
-Key num(const QString& key, int label, int min = 0, int max = 255)
-{
-    Key k = make(key, Editor::Number, label);
-    k.min = min;
-    k.max = max;
-    return k;
-}
-Key text(const QString& key, int label, int bytes, bool secret = false)
-{
-    Key k = make(key, secret ? Editor::Password : Editor::Text, label);
-    k.bytes = bytes;
-    return k;
-}
-Key choice(const QString& key, int label, const QList<QPair<int, int>>& choices)
-{
-    Key k = make(key, Editor::Choice, label);
-    k.choices = choices;
-    return k;
-}
-Key shown(const QString& key, int label) { return make(key, Editor::ReadOnly, label); }
 Key when(Key k, const QString& shownIf, int value = -1)
 {
     k.shownIf = shownIf;
