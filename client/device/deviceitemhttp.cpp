@@ -139,7 +139,14 @@ void DeviceIteminfo::recHttpResp(int index, QJsonObject reply, int result)
 
 void DeviceIteminfo::recHttpRespWithParam(int index, QJsonObject reply, int result, qint64 param)
 {
-    if (index == 116)
+    if (index == 114 || index == 115) {
+        // A tag change's answer carries the number of its request.
+        reply.insert(QStringLiteral("tagRequest"), double(param));
+        if (index == 114)
+            emit sendModifyTagName(index, reply, result);
+        else
+            emit sendDelTagPlayBack(index, reply, result);
+    } else if (index == 116)
         emit sendGetPreviewTime(index, reply, result, param);
     else if (index == 140)
         emit sendGetReordDevTime(index, reply, result, param);

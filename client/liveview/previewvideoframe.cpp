@@ -67,7 +67,8 @@ PreviewVideoFrame::~PreviewVideoFrame()
     // The tile stops while its frame is still whole.
     delete m_pVideo;
     m_pVideo = nullptr;
-    if (m_simpePlayback) {
+    // Only this frame's own replay goes with it.
+    if (m_simpePlayback && m_simpePlayback->parentWidget() == this) {
         delete m_simpePlayback;
         m_simpePlayback = nullptr;
     }
@@ -170,8 +171,6 @@ void PreviewVideoFrame::startPlayback()
         Msg().error(LoadStringFromID(255));
         return;
     }
-    if (!simpPlayback::s_make)
-        return;
     stopGridTimer();
     if (m_pVideo->channel() && m_pChannel) {
         stopStream();
@@ -192,11 +191,7 @@ void PreviewVideoFrame::startPlayback()
         delete m_simpePlayback;
         m_simpePlayback = nullptr;
     }
-    m_simpePlayback = simpPlayback::s_make(this);
-    if (!m_simpePlayback) {
-        m_pVideo->show();
-        return;
-    }
+    m_simpePlayback = new simpPlayback(this);
     connect(m_simpePlayback, &simpPlayback::restorePreviewSig, this, &PreviewVideoFrame::restorePreviewSlot);
     m_simpePlayback->startSearch(this, m_pChannel, begin, end);
     m_simpePlayback->setGeometry(tileArea());

@@ -8,7 +8,6 @@
 #include "previewvideoframe.h"
 #include "previewvideotools.h"
 #include "resfun.h"
-#include "simpplayback.h"
 #include "sstoolbutton.h"
 #include "widget_video_controlbar.h"
 #include "ztappsettings.h"
@@ -217,8 +216,7 @@ void VideoControlBarManager::updateButtonStatus()
     playback->hide();
     playback->setEnabled(false);
     if (Model_ServiceLocator::zt_nLoginType == 0 && !m_pCurVideo->isPlayback(false) && rights
-        && rights->isPermissionChannelPlayback(channel) && device->m_FactoryType != VendorType_ONVIF
-        && simpPlayback::s_make) {
+        && rights->isPermissionChannelPlayback(channel) && device->m_FactoryType != VendorType_ONVIF) {
         playback->show();
         playback->setEnabled(true);
     }

@@ -40,6 +40,12 @@ void tagInfoModel::setTagInfo(QList<tagDevInfo_> tags)
     endResetModel();
 }
 
+qint64 tagInfoModel::nextRequest()
+{
+    static qint64 last = 0;
+    return ++last;
+}
+
 void tagInfoModel::delTag(int index)
 {
     beginResetModel();

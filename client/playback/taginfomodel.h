@@ -31,6 +31,9 @@ public:
     // "tag_info"); entries that are not objects are skipped.
     static QList<tagDevInfo_> fromReply(const QJsonObject& reply, quint64 deviceId);
 
+    // A fresh number for a tag rename or delete request (never 0).
+    static qint64 nextRequest();
+
     void setTagInfo(QList<tagDevInfo_> tags);
     void delTag(int index);
     void ModifyTag(int index, QString name);

@@ -137,11 +137,13 @@ QJsonObject ZTTagPlayBackWidget::tagRequest(const tagDevInfo_& tag, const QStrin
     return QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}};
 }
 
-void ZTTagPlayBackWidget::postTag(const QJsonObject& body, int index)
+void ZTTagPlayBackWidget::postTag(const QJsonObject& body, int index, qint64 request)
 {
+    m_nPendingRequest = 0;
     if (!m_pDevice || !m_pDevice->m_pHttp)
         return;
-    m_pDevice->m_pHttp->postAPI(QLatin1String(kTagPath), body, index, 20, -1);
+    // The request number comes back with the answer: it names the tag.
+    m_pDevice->m_pHttp->postAPIwithParam(QLatin1String(kTagPath), body, index, request, 20, -1);
     StartWaitForDialg();
 }
 
@@ -174,8 +176,10 @@ void ZTTagPlayBackWidget::OperateResult(int row, int column)
             return;
         m_strPendingName = content->getTagName();
         m_nPendingIndex = tag.index;
+        m_nPendingRequest = m_pDevice && m_pDevice->m_pHttp ? tagInfoModel::nextRequest() : 0;
+        m_bPendingRename = true;
         emit sendModify(m_strPendingName, tag.index);
-        postTag(tagRequest(tag, &m_strPendingName), 114);
+        postTag(tagRequest(tag, &m_strPendingName), 114, m_nPendingRequest);
     } else if (column == 7) {
         // The Part's numbers swapped: 312 is "Tip" on every other question.
         auto* box = new Widget_ConfirmBox(LoadStringFromID(1830), nullptr, false, QString());
@@ -185,8 +189,10 @@ void ZTTagPlayBackWidget::OperateResult(int row, int column)
         if (!self || result != ResultType_Confirm)
             return;
         m_nPendingIndex = tag.index;
+        m_nPendingRequest = m_pDevice && m_pDevice->m_pHttp ? tagInfoModel::nextRequest() : 0;
+        m_bPendingRename = false;
         emit sendModify(tag.Tag_name, tag.index);
-        postTag(tagRequest(tag, nullptr), 115);
+        postTag(tagRequest(tag, nullptr), 115, m_nPendingRequest);
     }
 }
 

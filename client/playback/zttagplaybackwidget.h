@@ -35,6 +35,10 @@ public:
 
     // The body of a rename (a name given) or delete request of a tag.
     static QJsonObject tagRequest(const tagDevInfo_& tag, const QString* newName);
+    // The rename or delete being sent (its request number, 0 when none),
+    // readable while sendModify is emitted.
+    qint64 pendingRequest() const { return m_nPendingRequest; }
+    bool pendingIsRename() const { return m_bPendingRename; }
 
     Widget_Playback_Fisheye* player() const { return m_pPlayer; }
     QTableView* tableView() const { return m_pTable; }
@@ -57,12 +61,14 @@ signals:
     void sendModify(QString name, int index);
 
 private:
-    void postTag(const QJsonObject& body, int index);
+    void postTag(const QJsonObject& body, int index, qint64 request);
 
     ZTTagdelegate* m_pDelegate = nullptr;
     tagInfoModel* m_pModel = nullptr;
     QString m_strPendingName;
     int m_nPendingIndex = -1;
+    qint64 m_nPendingRequest = 0;
+    bool m_bPendingRename = false;
     QPointer<DeviceIteminfo> m_pDevice;
     WaitingDialog* m_pWaitDlg = nullptr;
     QTimer* m_pWaitTimer = nullptr;

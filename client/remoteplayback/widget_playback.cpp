@@ -269,6 +269,7 @@ void Widget_Playback::CreateWidget()
     rg->addLayout(m_pLayoutRight, 0, 1);
     m_pshowstackedwidget->addWidget(m_pVideoWidget);
     h->addWidget(m_pshowstackedwidget, 4);
+    createModePages();
 
     // Own widgets.
     m_pVideos = new Widget_Playback_Videos(nullptr);
@@ -414,9 +415,9 @@ void Widget_Playback::InitWindows()
     m_pBtnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true)));
     m_pBtnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true)));
     m_pSearchBox->hide();
-    // Picture and tag playback, and the play control beyond play, stop, stop
-    // all and the one-window player, come with their own pages' parts: their
-    // buttons stay hidden.
+    // Picture playback, and the play control beyond play, stop, stop all and
+    // the one-window player, come with their own pages' parts: their buttons
+    // stay hidden. The tag radio shows in account login (InitTagWindows).
     m_pRadioImage->hide();
     m_pRadioTag->hide();
     // The compact panel sits in the side pane: no pop-up button for it.
@@ -451,6 +452,7 @@ void Widget_Playback::InitWindows()
     m_pVideosStackedWidget->addWidget(m_pVideos);
     m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
     setControlBtnEnable(false);
+    InitTagWindows();
 }
 
 void Widget_Playback::CreateConnection()
@@ -613,31 +615,32 @@ ZTTagPlayBackWidget* Widget_Playback::tagPanel() const
 
 void Widget_Playback::hostTagChanges(ZTTagPlayBackWidget* panel, DeviceIteminfo* device)
 {
-    connect(panel, &ZTTagPlayBackWidget::sendModify, this, [this](QString name, int index) {
+    // The panel posts its own renames and deletes; the page keeps each
+    // request's tag, so that its answer changes the page's row as well.
+    connect(panel, &ZTTagPlayBackWidget::sendModify, this, [this, panel](QString name, int index) {
         m_strTagName = name;
         m_nTagIndex = index;
+        const qint64 id = panel->pendingRequest();
+        if (id == 0)
+            return;
+        for (int row = 0; row < m_pTagModel->rowCount(); ++row) {
+            const tagDevInfo_ t = m_pTagModel->getCurRowInfo(row);
+            if (t.index != index)
+                continue;
+            PendingTagChange c;
+            c.rename = panel->pendingIsRename();
+            c.devId = t.devId;
+            c.channel = t.channel;
+            c.label = t.label_id;
+            c.record = t.record_id;
+            c.position = t.index;
+            c.name = name;
+            m_tagRequests.insert(id, c);
+            break;
+        }
     });
-    if (device) {
-        connect(device, &DeviceIteminfo::sendModifyTagName, this, &Widget_Playback::tagRenamed, Qt::UniqueConnection);
-        connect(device, &DeviceIteminfo::sendDelTagPlayBack, this, &Widget_Playback::tagDeleted, Qt::UniqueConnection);
-    }
-}
-
-void Widget_Playback::tagAnswered(bool rename, const QJsonObject& reply, int status)
-{
-    if (m_nTagIndex < 0)
-        return;
-    const int index = m_nTagIndex;
-    m_nTagIndex = -1;
-    // The list changes only when the device has changed the tag.
-    if (status != 0 || reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
-        Msg().warning(LoadStringFromID(rename ? 8101 : 8102));
-        return;
-    }
-    if (rename)
-        m_pTagModel->ModifyTag(index, m_strTagName);
-    else
-        m_pTagModel->delTag(index);
+    if (device)
+        connectTagDevice(device);
 }
 
 void Widget_Playback::restoreFromFisheye()
@@ -771,6 +774,8 @@ void Widget_Playback::setControlBtnEnable(bool enable)
 void Widget_Playback::modeSwitch(int mode)
 {
     m_nPageMode = mode;
+    m_pSearchConfigLab->setVisible(mode != 2 && !m_bEmbeddedOption);
+    m_pBtnSearchConfig->setVisible(mode != 2 && !m_bEmbeddedOption);
     m_ptreestackedwidget->setCurrentIndex(qMin(mode, m_ptreestackedwidget->count() - 1));
     m_pshowstackedwidget->setCurrentIndex(qMin(mode, m_pshowstackedwidget->count() - 1));
 }

@@ -8,6 +8,7 @@
 #include "widget_playback_downloadrecord_cut.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QJsonObject>
 #include <QModelIndex>
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
+class QTableView;
 class QTimer;
 class QVBoxLayout;
 class devBase;
@@ -43,6 +45,8 @@ class Widget_SearchBox;
 class ZTVideoScreenLayoutManager;
 class ZTVideoScreenLayoutMenu;
 class ZtCalendar;
+class ZtDateTimeEdit;
+class ZTTagdelegate;
 class ZtTreeView;
 class ZtVolumeWidget;
 class ztChannelData;
@@ -50,6 +54,7 @@ class ztGroupData;
 class ztItemData;
 class ztTreeModelProxy;
 struct _recfile_info_t;
+struct tagDevInfo_;
 struct ZTDownload_Cut;
 
 // The user pointer of one record search: it comes back with every answer.
@@ -143,6 +148,17 @@ public:
     // Keeps a panel's rename or delete, applied to the list when the device
     // reports its success.
     void hostTagChanges(ZTTagPlayBackWidget* panel, DeviceIteminfo* device);
+    // The tag page: its tree, span, keyword and table; the device of the
+    // last tag search; the renames and deletes still waiting for an answer.
+    ZtTreeView* tagTree() const { return m_pTagTreeView; }
+    ZtDateTimeEdit* tagStart() const { return m_pDateStart; }
+    ZtDateTimeEdit* tagEnd() const { return m_pDateEnd; }
+    QLineEdit* tagKeyword() const { return m_pLinekeyword; }
+    QTableView* tagTable() const { return m_pTagTable; }
+    ZTTagdelegate* tagDelegate() const { return m_pTagDelegate; }
+    QRadioButton* tagRadio() const { return m_pRadioTag; }
+    int pageMode() const { return m_nPageMode; }
+    int pendingTagChanges() const { return m_tagRequests.size(); }
     Widget_Playback_Controlbar* pageControlBar() const { return m_pPageCtrlBar; }
     QTimer* searchTimer() const { return m_pSearchTimer; }
     WaitingDialog* waitDialog() const { return m_pWaitDlg; }
@@ -209,9 +225,11 @@ public slots:
     void onTreeViewDoubleClicked(const QModelIndex& index);
     void syncCurrentPlaybackVideo(const QModelIndex& index);
 
-private slots:
-    void tagRenamed(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(true, reply, status); }
-    void tagDeleted(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(false, reply, status); }
+    // tags
+    void AnalyseTagBackInfo(int index, QJsonObject reply, int status);
+    void OperateRes(int row, int operation);
+    void AnalyModify(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(true, reply, status); }
+    void AnalyDelTag(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(false, reply, status); }
 
 signals:
     void smartPlayBackSig(bool on);
@@ -248,6 +266,13 @@ private:
     void onSyncStatus(const char* data);
     void modeSwitch(int mode);
     void tagAnswered(bool rename, const QJsonObject& reply, int status);
+    void createModePages();
+    void InitTagWindows();
+    void searchTags();
+    void connectTagDevice(DeviceIteminfo* device);
+    // Posts a rename (name given) or delete of the tag and keeps the tag
+    // with its request.
+    void postTagChange(const tagDevInfo_& tag, const QString* newName);
 
     // members (Part of the page frame)
     int m_nWndLimit = 16;
@@ -349,4 +374,25 @@ private:
     QPointer<ZTTagPlayBackWidget> m_pTagPanel;
     QString m_strTagName;
     int m_nTagIndex = -1;
+    // A rename or delete on its way: the tag it names and the new name.
+    struct PendingTagChange {
+        bool rename = false;
+        quint64 devId = 0;
+        QString channel;
+        int label = 0, record = 0, position = -1;
+        QString name;
+        bool own = false; // posted by the page (else by a tag panel)
+    };
+    QHash<qint64, PendingTagChange> m_tagRequests;
+    QPointer<DeviceIteminfo> m_pTagDev;
+    QWidget* m_pTagBack = nullptr;
+    QWidget* m_pTagWidget = nullptr;
+    QLineEdit* m_TagFilter = nullptr;
+    ZtTreeView* m_pTagTreeView = nullptr;
+    ztTreeModelProxy* m_pTagProxy = nullptr;
+    ZtDateTimeEdit* m_pDateStart = nullptr;
+    ZtDateTimeEdit* m_pDateEnd = nullptr;
+    QLineEdit* m_pLinekeyword = nullptr;
+    QTableView* m_pTagTable = nullptr;
+    ZTTagdelegate* m_pTagDelegate = nullptr;
 };

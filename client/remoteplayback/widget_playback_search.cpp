@@ -154,8 +154,12 @@ bool Widget_Playback::knownRecord(PlaybackSearchRecord* record) const
 
 void Widget_Playback::searchRecFilesByDay()
 {
+    if (m_pRadioTag->isChecked()) {
+        searchTags();
+        return;
+    }
     if (!m_pRadioVideo->isChecked())
-        return; // picture and tag searches come with their pages' parts
+        return; // picture searches come with their page's part
     m_nPageMode = 0;
     freeSearchRecords();
     m_nSearchMode = 1;

@@ -1407,8 +1407,12 @@ void Widget_Playback_Video::AddTagPlayRecord(bool quick)
     DeviceIteminfo* device = m_pChannel->getDevice();
     if (!device)
         return;
-    const QDateTime time = getCurRemoteTime();
-    if (!time.isValid())
+    // The searched day with the time line's play pointer: the tag marks the
+    // picture shown, never the wall clock.
+    const QDate day = QDateTime::fromString(m_strBegin, QLatin1String(kTimeFormat)).date();
+    const QTime at = m_pTimeCtrl ? m_pTimeCtrl->getCurPlayTime(m_nWndIndex) : QTime();
+    const QDateTime time(day, at);
+    if (!day.isValid() || !at.isValid())
         return;
     const QString board = device->getBoardChName(int(m_pChannel->m_chNo));
     QString name = QStringLiteral("Tag");
@@ -1433,6 +1437,8 @@ void Widget_Playback_Video::AddTagPlayRecord(bool quick)
                            {QStringLiteral("Tag_name"), name},
                            {QStringLiteral("Tag_date"), time.toString(QStringLiteral("MM/dd/yyyy"))},
                            {QStringLiteral("Tag_time"), time.toString(QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("label_id"), 0},
+                           {QStringLiteral("record_id"), 0},
                            {QStringLiteral("operate"), 0}};
     device->m_pHttp->postAPI(QStringLiteral("/API/Playback/Tag/Set"),
                              QJsonObject{{QStringLiteral("version"), QStringLiteral("1.0")}, {QStringLiteral("data"), data}},

@@ -8,7 +8,7 @@
 
 #include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
-#include "fake_simp_playback.h"
+#include "simpplayback.h"
 #include "inprocess_test.h"
 #include "model_servicelocator.h"
 #include "previewmap.h"
@@ -652,7 +652,6 @@ TEST(LiveTile, SecondInstantReplayReturnsTheFirstWindowToLiveVideo)
 {
     Backend backend;
     Rig rig;
-    zt_fake::FakeSimpPlaybackMaker maker;
     DeviceIteminfo* d = loggedIn(rig, 1, 2);
     ASSERT_NE(d, nullptr);
     PreviewVideoFrame* a = rig.frame();
@@ -663,10 +662,11 @@ TEST(LiveTile, SecondInstantReplayReturnsTheFirstWindowToLiveVideo)
     b->setChannel(rig.channel(d, 1), true);
     a->video()->m_strLastPreviewTime = QStringLiteral("2024-05-01 10:00:00");
     a->startPlayback();
-    ASSERT_EQ(zt_fake::FakeSimpPlayback::searches().size(), 1);
-    const auto first = zt_fake::FakeSimpPlayback::searches().at(0);
-    EXPECT_EQ(first.begin.toString("yyyy-MM-dd hh:mm:ss"), "2024-05-01 09:50:00");
-    EXPECT_EQ(first.end.toString("yyyy-MM-dd hh:mm:ss"), "2024-05-01 10:00:00");
+    EXPECT_EQ(rb::count("zt_search_record_by_day"), 1u);
+    simpPlayback* first = PreviewVideoFrame::m_simpePlayback;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->spanBegin().toString("yyyy-MM-dd hh:mm:ss"), "2024-05-01 09:50:00");
+    EXPECT_EQ(first->spanEnd().toString("yyyy-MM-dd hh:mm:ss"), "2024-05-01 10:00:00");
     EXPECT_TRUE(a->isPlayback(true));
     EXPECT_FALSE(a->video()->isPlaying());
     EXPECT_EQ(a->m_pChannel, rig.channel(d, 0));
@@ -674,6 +674,9 @@ TEST(LiveTile, SecondInstantReplayReturnsTheFirstWindowToLiveVideo)
     b->startPlayback();
     EXPECT_TRUE(b->isPlayback(true));
     EXPECT_FALSE(a->isPlayback(true));
+    EXPECT_EQ(rb::count("zt_search_record_by_day"), 2u);
+    // One player in the process: the first one's search was stopped with it.
+    EXPECT_EQ(rb::count("zt_stop_search_record"), 1u);
     // The first window is live again, as when its own replay ends.
     EXPECT_TRUE(a->video()->isPlaying());
     EXPECT_FALSE(a->video()->isHidden());

@@ -6,7 +6,7 @@
 
 #include "deviceiteminfo.h"
 #include "fake_devlogin_device.h"
-#include "fake_simp_playback.h"
+#include "simpplayback.h"
 #include "fake_tile_tools.h"
 #include "fake_video_tools.h"
 #include "model_servicelocator.h"
@@ -221,12 +221,13 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
         controlstest::setLoginBit(t->device, "UserSetRight", 9);
     };
     const Row rows[] = {
-        {"the tile's own tools, no instant playback", false, {}, "snap record zoom"},
+        {"the tile's own tools and instant playback", false, {}, "snap record zoom playback"},
         {"nothing usable: no bar over the video", false,
          [](ControlBarTest* t, PreviewVideoFrame*) {
              zt_fake::CurrentUser::ChannelRights rights;
              rights.capture = false;
              rights.record = false;
+             rights.playback = false;
              t->rowUser->setRights(t->channel, rights);
              t->device->m_FactoryType = VendorType_HIK;
          },
@@ -290,11 +291,9 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
         SCOPED_TRACE(r.what);
         std::unique_ptr<zt_fake::FakeVideoTools> tools;
         std::unique_ptr<zt_fake::FakeTileTools> tileTools;
-        std::unique_ptr<zt_fake::FakeSimpPlaybackMaker> replay;
         if (r.tools) {
             tools = std::make_unique<zt_fake::FakeVideoTools>();
             tileTools = std::make_unique<zt_fake::FakeTileTools>();
-            replay = std::make_unique<zt_fake::FakeSimpPlaybackMaker>();
         }
         controlstest::clearCaps(device);
         device->m_pParamWrap->m_LoginRsp.remove(QStringLiteral("UserSetRight"));
@@ -322,7 +321,6 @@ TEST_F(ControlBarTest, ButtonsByRightsCapabilitiesWindowStateAndLoginMode)
 TEST_F(ControlBarTest, DeviceLoginModeOffersNeitherInstantPlaybackNorTags)
 {
     zt_fake::FakeVideoTools tools;
-    zt_fake::FakeSimpPlaybackMaker replay;
     DeviceIteminfo* dev = zt_fake::installDevLoginDevice({});
     dev->m_IsHttps = 0;
     dev->m_SupportRecordTag = true;
@@ -338,7 +336,6 @@ TEST_F(ControlBarTest, DeviceLoginModeOffersNeitherInstantPlaybackNorTags)
 TEST_F(ControlBarTest, AReplayInAnyWindowHidesInstantPlaybackEverywhere)
 {
     zt_fake::FakeVideoTools tools;
-    zt_fake::FakeSimpPlaybackMaker replay;
     PreviewVideoFrame* a = bind(0, channel);
     PreviewVideoFrame* b = bind(1, channels->all.at(1));
     b->startPlayback();
@@ -366,7 +363,6 @@ TEST_F(ControlBarTest, ClicksReachTheWindow)
 {
     zt_fake::FakeVideoTools tools;
     zt_fake::FakeTileTools tileTools;
-    zt_fake::FakeSimpPlaybackMaker replay;
     controlstest::setAbility(device, 0, 28);
     controlstest::setAbility(device, 0, 19);
     controlstest::setLoginBit(device, "UserSetRight", 9);
@@ -402,10 +398,11 @@ TEST_F(ControlBarTest, ClicksReachTheWindow)
     ASSERT_TRUE(bar()->button(VideoControlBarManager::Playback)->isEnabled()) << state().toStdString();
     bar()->button(VideoControlBarManager::Playback)->click();
     EXPECT_TRUE(popups.showedText(1297));
-    EXPECT_TRUE(zt_fake::FakeSimpPlayback::searches().isEmpty());
+    EXPECT_EQ(PreviewVideoFrame::m_simpePlayback, nullptr);
     bar()->SetCuriseStatus(false);
     bar()->button(VideoControlBarManager::Playback)->click();
-    EXPECT_EQ(zt_fake::FakeSimpPlayback::searches().size(), 1);
+    ASSERT_NE(PreviewVideoFrame::m_simpePlayback, nullptr);
+    EXPECT_TRUE(PreviewVideoFrame::m_simpePlayback->isPlaying(f));
     EXPECT_FALSE(bar()->controlBar()->isVisible()) << "the replay hides the bar";
     PreviewVideoFrame::m_simpePlayback->stopPlayback();
 }

@@ -19,6 +19,12 @@
 #include "zttagplaybackwidget.h"
 #include "zttagwidget.h"
 #include "ztxpcombobox.h"
+#include "ztdatetimeedit.h"
+#include "ztcalendar.h"
+#include <QLabel>
+#include "zttagdelegate.h"
+#include "zttreemodel.h"
+#include "model_servicelocator.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -36,6 +42,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QAbstractButton>
 
 #include <memory>
 
@@ -143,6 +151,9 @@ protected:
         cfg.record_frames = 100000;
         sim = std::make_unique<zt_devsim::Device>(cfg);
         sim->recordings().make_segments(0, {{usOf("2026-03-05 12:30:00"), 1500, 2}});
+        // The device's own copies of the listed tags.
+        sim->set_record_tags({{"CH1", 0, "Gate", "03/05/2026", "12:30:10", 3, 12},
+                              {"CH2", 1, "Door", "03/05/2026", "08:00:00", 4, 13}});
         r = rig.recorder(1, 2, sim->port());
         ASSERT_TRUE(rig.online(r.device));
         DeviceIteminfo* d = r.device;
@@ -269,4 +280,275 @@ TEST_F(TagPanel, PlaysTheChosenSpanAndChangesTheListOnlyOnTheDevicesSuccess)
         ASSERT_TRUE(clienttest::waitFor([&] { return page->tagModel()->rowCount() == c.rowsAfter; }, 5000));
         EXPECT_EQ(page->tagModel()->getCurRowInfo(0).Tag_name, c.nameAfter);
     }
+}
+
+namespace {
+
+// The remote playback page in tag mode against a recorder whose HTTP API
+// keeps tags: three on the 5th (two on CH1), one on the 4th.
+class TagPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 2;
+        cfg.media = zt_devsim::MediaKind::H264;
+        cfg.record_frames = 100000;
+        cfg.playback_real_time = true;
+        sim = std::make_unique<zt_devsim::Device>(cfg);
+        sim->recordings().make_segments(0, {{usOf("2026-03-05 12:30:00"), 3000, 1}});
+        sim->set_record_tags({{"CH1", 0, "Gate", "03/05/2026", "12:30:10", 3, 12},
+                              {"CH1", 0, "Gate 2", "03/05/2026", "12:40:00", 5, 14},
+                              {"CH2", 1, "Door", "03/05/2026", "08:00:00", 4, 13},
+                              {"CH1", 0, "Old", "03/04/2026", "09:00:00", 6, 15}});
+        r = rig.recorder(1, 2, sim->port());
+        ASSERT_TRUE(rig.online(r.device));
+        DeviceIteminfo* d = r.device;
+        d->m_IsHttps = 0;
+        d->m_SupportRecordTag = true;
+        d->m_HttpIp = QStringLiteral("127.0.0.1");
+        d->m_HttpPort = sim->port();
+        d->httpClient();
+        ASSERT_TRUE(httpSession(d));
+        page = rig.page();
+    }
+    void TearDown() override
+    {
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->resetTagPlaybackCheckLs();
+    }
+    bool checkTag(ztChannelData* channel, bool on)
+    {
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        const QModelIndex i = tree->indexFromObject(channel);
+        return i.isValid() && tree->setData(i, on ? 2 : 0, 378);
+    }
+    void span(const char* from, const char* to)
+    {
+        page->tagStart()->setDateTime(QDateTime::fromString(QLatin1String(from), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        page->tagEnd()->setDateTime(QDateTime::fromString(QLatin1String(to), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int i = 0; i < page->tagModel()->rowCount(); ++i) {
+            const tagDevInfo_ t = page->tagModel()->getCurRowInfo(i);
+            out << t.channel + QLatin1Char(' ') + t.Tag_name + QLatin1Char(' ') + t.Tag_time;
+        }
+        return out;
+    }
+    QStringList storeNames() const
+    {
+        QStringList out;
+        for (const zt_devsim::RecordTag& t : sim->record_tags())
+            out << QString::fromStdString(t.name);
+        return out;
+    }
+    QString lastLog() const
+    {
+        const auto log = sim->tag_log();
+        return log.empty() ? QString() : QString::fromStdString(log.back());
+    }
+    // What the search button does.
+    void search() { page->searchRecFilesByDay(); }
+
+    std::unique_ptr<zt_devsim::Device> sim;
+    pbtest::Rig rig;
+    pbtest::Recorder r;
+    Widget_Playback* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(TagPage, TheTagModeSearchesRenamesAndDeletesOnlyOnTheDevicesSuccess)
+{
+    QAbstractButton* radio = page->tagRadio();
+    ASSERT_TRUE(radio->isVisible()) << "tag mode is offered in account login";
+    radio->click();
+    EXPECT_EQ(page->pageMode(), 2);
+    EXPECT_TRUE(page->tagTable()->isVisible());
+    EXPECT_FALSE(page->optionButton()->isVisible());
+
+    // Refusals before anything is sent.
+    const size_t before = sim->tag_log().size();
+    struct Refusal {
+        const char* what;
+        std::function<void()> setup;
+        int text;
+    } refusals[] = {
+        {"no channel checked", [] {}, 1225},
+        {"a span that ends before it starts",
+         [&] {
+             ASSERT_TRUE(checkTag(r.channels[0], true));
+             span("2026-03-05 12:00:00", "2026-03-05 11:00:00");
+         },
+         1349},
+        {"a device without tag support",
+         [&] {
+             span("2026-03-05 00:00:00", "2026-03-05 23:59:59");
+             r.device->m_SupportRecordTag = false;
+         },
+         1837},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.what);
+        rig.popups.clear();
+        c.setup();
+        search();
+        EXPECT_TRUE(rig.popups.showedText(c.text)) << rig.popups.lastText().toStdString();
+        EXPECT_FALSE(page->waitDialog());
+    }
+    EXPECT_EQ(sim->tag_log().size(), before) << "nothing sent";
+    r.device->m_SupportRecordTag = true;
+
+    // The day on CH1: its two tags, the device saw the span and channel.
+    rig.popups.clear();
+    search();
+    EXPECT_EQ(lastLog(), QStringLiteral("get 03/05/2026 00:00:00 - 03/05/2026 23:59:59 ch=CH1 keyword="));
+    EXPECT_EQ(rows(), QStringList({"CH1 Gate 12:30:10", "CH1 Gate 2 12:40:00"}));
+    EXPECT_FALSE(page->waitDialog());
+    // Both channels and a keyword.
+    ASSERT_TRUE(checkTag(r.channels[1], true));
+    page->tagKeyword()->setText(QStringLiteral("o"));
+    search();
+    EXPECT_EQ(lastLog(), QStringLiteral("get 03/05/2026 00:00:00 - 03/05/2026 23:59:59 ch=CH1,CH2 keyword=o"));
+    EXPECT_EQ(rows(), QStringList({"CH2 Door 08:00:00"}));
+    page->tagKeyword()->clear();
+    search();
+    ASSERT_EQ(page->tagModel()->rowCount(), 3);
+
+    // Rename and delete by the table's buttons: cancelled, refused, done.
+    struct Change {
+        int operation;
+        bool refuse, cancel;
+        QStringList rowsAfter;
+        QStringList storeAfter;
+        int message;
+    } changes[] = {
+        {6, false, true, {"CH1 Gate 12:30:10", "CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"},
+         {"Gate", "Gate 2", "Door", "Old"}, 0},
+        {6, true, false, {"CH1 Gate 12:30:10", "CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"},
+         {"Gate", "Gate 2", "Door", "Old"}, 8101},
+        {6, false, false, {"CH1 Front 12:30:10", "CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"},
+         {"Front", "Gate 2", "Door", "Old"}, 0},
+        {7, false, true, {"CH1 Front 12:30:10", "CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"},
+         {"Front", "Gate 2", "Door", "Old"}, 0},
+        {7, true, false, {"CH1 Front 12:30:10", "CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"},
+         {"Front", "Gate 2", "Door", "Old"}, 8102},
+        {7, false, false, {"CH1 Gate 2 12:40:00", "CH2 Door 08:00:00"}, {"Gate 2", "Door", "Old"}, 0},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::to_string(c.operation) + (c.refuse ? " refused" : "") + (c.cancel ? " cancelled" : ""));
+        sim->features().refuse_http_tags(c.refuse);
+        rig.popups.clear();
+        const size_t sent = sim->tag_log().size();
+        clienttest::ModalAnswerer dialogs([&](Dialog_Base* frame, QWidget* content) {
+            if (auto* tag = qobject_cast<ZTTagWidget*>(content)) {
+                if (c.cancel)
+                    return frame->closeDialog(-1);
+                tag->lineEdit()->setText(QStringLiteral("Front"));
+                tag->okButton()->click();
+            } else if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
+                if (c.cancel)
+                    return frame->closeDialog(-1);
+                box->yesButton()->click();
+            }
+        });
+        emit page->tagDelegate()->SendOperatesig(0, c.operation);
+        if (!c.cancel)
+            ASSERT_TRUE(clienttest::waitFor([&] { return page->pendingTagChanges() == 0; }, 10000));
+        else
+            QTest::qWait(200);
+        EXPECT_EQ(sim->tag_log().size(), sent + (c.cancel ? 0 : 1));
+        EXPECT_EQ(rows(), c.rowsAfter);
+        EXPECT_EQ(storeNames(), c.storeAfter);
+        if (c.message)
+            EXPECT_TRUE(rig.popups.showedText(c.message));
+        EXPECT_FALSE(page->waitDialog());
+    }
+    sim->features().refuse_http_tags(false);
+}
+
+// Two renames on their way at once, the first answered late: each answer
+// changes its own tag, never the tag of the later request; an answer whose
+// tag left the list changes no row.
+TEST_F(TagPage, EachAnswerChangesTheTagOfItsOwnRequest)
+{
+    page->tagRadio()->click();
+    ASSERT_TRUE(checkTag(r.channels[0], true));
+    span("2026-03-05 00:00:00", "2026-03-05 23:59:59");
+    search();
+    ASSERT_EQ(rows(), QStringList({"CH1 Gate 12:30:10", "CH1 Gate 2 12:40:00"}));
+
+    sim->set_tag_answer_delay_ms(1200);
+    int asked = 0;
+    clienttest::ModalAnswerer dialogs([&](Dialog_Base*, QWidget* content) {
+        if (auto* tag = qobject_cast<ZTTagWidget*>(content)) {
+            tag->lineEdit()->setText(asked++ == 0 ? QStringLiteral("First") : QStringLiteral("Second"));
+            tag->okButton()->click();
+        } else if (auto* box = qobject_cast<Widget_ConfirmBox*>(content)) {
+            box->yesButton()->click();
+        }
+    });
+    // The second rename while the first one's answer is still coming.
+    QTimer::singleShot(300, page, [&] { page->OperateRes(1, 6); });
+    page->OperateRes(0, 6);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page->pendingTagChanges() == 0; }, 15000));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(rows(), QStringList({"CH1 First 12:30:10", "CH1 Second 12:40:00"}));
+    EXPECT_EQ(storeNames(), QStringList({"First", "Second", "Door", "Old"}));
+
+    // A delete whose answer comes after a search that no longer lists it.
+    QTimer::singleShot(300, page, [&] {
+        sim->set_tag_answer_delay_ms(0);
+        page->tagKeyword()->setText(QStringLiteral("Second"));
+        search();
+    });
+    sim->set_tag_answer_delay_ms(1200);
+    page->OperateRes(0, 7);
+    ASSERT_TRUE(clienttest::waitFor([&] { return page->pendingTagChanges() == 0; }, 15000));
+    EXPECT_EQ(storeNames(), QStringList({"Second", "Door", "Old"})) << "the device deleted it";
+    EXPECT_EQ(rows(), QStringList({"CH1 Second 12:40:00"})) << "the listed tag stays";
+}
+
+// A tag added in a playing window names the window's day and its play
+// position on the time line, whatever the wall clock says; the quick tag
+// needs no dialog and a cancelled named tag sends nothing.
+TEST_F(TagPage, ATagFromAWindowCarriesThePlayPosition)
+{
+    page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->monthDays().isEmpty(); }, 20000));
+    page->calendar()->setSelectDate(QDate(2026, 3, 5));
+    ASSERT_EQ(page->timeLine()->getAllRecFilesCount(0), 1);
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    ASSERT_TRUE(w->play());
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-05 12:30:0")); },
+                                    20000));
+    QTest::qWait(1500);
+    const QTime pointer = page->timeLine()->getCurPlayTime(0);
+    ASSERT_TRUE(pointer.isValid());
+    ASSERT_EQ(pointer.hour(), 12);
+
+    const size_t before = sim->tag_log().size();
+    {
+        clienttest::ModalAnswerer cancel([&](Dialog_Base* frame, QWidget* content) {
+            if (qobject_cast<ZTTagWidget*>(content))
+                frame->closeDialog(-1);
+        });
+        w->AddTagPlayRecord(false);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(sim->tag_log().size(), before) << "a cancelled named tag sends nothing";
+
+    w->AddTagPlayRecord(true);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->tag_log().size() == before + 1; }, 10000));
+    const QString line = lastLog();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("add CH1 03/05/2026 12:3"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" name=Tag"))) << line.toStdString();
+    const QTime tagged = QTime::fromString(line.mid(19, 8), QStringLiteral("hh:mm:ss"));
+    EXPECT_LE(qAbs(tagged.secsTo(pointer)), 3) << line.toStdString();
+    w->stop();
 }

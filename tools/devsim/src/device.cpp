@@ -3,6 +3,7 @@
 #include "json_text.h"
 
 #include "device_impl.h"
+#include "http_tags.h"
 #include "ai_alarm_impl.h"
 #include "features_io.h"
 #include "private_handlers.h"
@@ -770,6 +771,12 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->http->set_password_source({[d] { return d->password_now(); }, [d](const std::string& p) { d->set_password(p); }});
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
+    d_->http->tags().set_on_set([d](const std::string& body) {
+        Features::Impl& f = d->features->impl();
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.http_tags.push_back(body);
+        return f.refuse_http_tags;
+    });
     d_->http->set_feature_paths([d](const std::string& path, const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
@@ -849,6 +856,10 @@ void Device::set_http_faults(const HttpFaults& f) { d_->http->set_faults(f); }
 std::vector<HttpRequestRecord> Device::http_requests() const { return d_->http->records(); }
 std::optional<std::string> Device::first_login_password() const { return d_->http->first_login_password(); }
 std::map<std::string, std::string> Device::http_osd_names() const { return d_->http->http_osd_names(); }
+void Device::set_record_tags(const std::vector<RecordTag>& tags) { d_->http->tags().set(tags); }
+std::vector<RecordTag> Device::record_tags() const { return d_->http->tags().tags(); }
+std::vector<std::string> Device::tag_log() const { return d_->http->tags().log(); }
+void Device::set_tag_answer_delay_ms(int ms) { d_->http->tags().set_delay_ms(ms); }
 std::map<std::string, std::string> Device::http_channel_settings() const { return d_->http->http_channel_settings(); }
 void Device::set_http_answer(const std::string& path, const HttpScriptedAnswer& a) { d_->http->set_scripted(path, a); }
 void Device::push_http_event(const std::string& json) { d_->http->push_event(json); }

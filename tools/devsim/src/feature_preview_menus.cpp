@@ -287,17 +287,9 @@ std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::
 {
     const bool control = path == "/API/PreviewChannel/PTZ/Control";
     const bool progress = path == "/API/PreviewChannel/PTZ/Control/Progress";
-    if (!control && !progress && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get" &&
-        path != "/API/Playback/Tag/Set")
+    if (!control && !progress && path != "/API/PreviewChannel/PTZ/Get" && path != "/API/SystemConfig/DateTime/Get")
         return std::nullopt;
     const std::string ok = "{\"version\":\"1.0\",\"result\":\"success\",\"data\":";
-    if (path == "/API/Playback/Tag/Set") {
-        std::lock_guard<std::mutex> lk(f.mu);
-        f.http_tags.push_back(body);
-        if (f.refuse_http_tags)
-            return HttpFeatureAnswer{200, "{\"version\":\"1.0\",\"result\":\"failed\",\"data\":{}}"};
-        return HttpFeatureAnswer{200, ok + "{}}"};
-    }
     if (path == "/API/SystemConfig/DateTime/Get") {
         // The device's clock, in the date format it is set to.
         const std::time_t now = std::time(nullptr);

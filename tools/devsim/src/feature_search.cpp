@@ -196,9 +196,28 @@ bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
         } else {
             const int channel = int(get_u32(q));
             const uint64_t from = us_of(b), to = us_of(e);
+            // A smart search: only files with motion in a cell of the region.
+            const bool smart = q[57] != 0;
+            uint32_t region[18];
+            for (int i = 0; i < 18; ++i)
+                region[i] = get_u32(q + 64 + 4 * i);
+            if (smart) {
+                std::string cells;
+                for (int i = 0; i < 18; ++i)
+                    cells += (i ? "," : "") + std::to_string(region[i]);
+                std::lock_guard<std::mutex> lk(f.mu);
+                f.search_log.push_back("smart region ch=" + std::to_string(channel) + " " + cells);
+            }
             for (const RecordedFile& rf : f.recordings->files(channel)) {
                 if (!overlaps(rf, from, to) || (type_bits && !(rf.record_type & type_bits)))
                     continue;
+                if (smart) {
+                    bool moved = false;
+                    for (int i = 0; i < 18; ++i)
+                        moved = moved || (rf.motion[size_t(i)] & region[i]) != 0;
+                    if (!moved)
+                        continue;
+                }
                 Bytes entry(m.type == 112 ? 48 : 28, 0);
                 put_datetime(entry.data() + 4, stamp_of(rf.begin_us));
                 put_datetime(entry.data() + 12, stamp_of(rf.end_us));

@@ -6,6 +6,7 @@
 #include "http_scripted.h"
 #include "http_upgrade.h"
 #include "http_osd.h"
+#include "http_tags.h"
 #include "http_channel_settings.h"
 #include "media.h"
 #include "net.h"
@@ -458,6 +459,7 @@ struct HttpApi::State {
     HttpScripted scripted;
     FirstLoginFlow first_login_flow;
     std::unique_ptr<HttpOsdNames> osd;
+    HttpTags tags;
     std::unique_ptr<HttpChannelSettings> channel_settings;
     // The device's one login password, shared with the private protocol
     // (an account-list set changes it for both); without that source the
@@ -499,6 +501,7 @@ HttpApi::~HttpApi() = default;
 
 std::optional<std::string> HttpApi::first_login_password() const { return s_->first_login_flow.password(); }
 std::map<std::string, std::string> HttpApi::http_osd_names() const { return s_->osd->names(); }
+HttpTags& HttpApi::tags() { return s_->tags; }
 std::map<std::string, std::string> HttpApi::http_channel_settings() const { return s_->channel_settings->state(); }
 std::string HttpApi::set_light(int channel, int mode, int value, bool siren, bool red_blue)
 {
@@ -906,6 +909,18 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         if (auto refused = refuse_without_session(req, rec))
             return *refused;
         return Answer{a->first, a->second, {}, false};
+    }
+    if (HttpTags::serves(path)) {
+        if (auto refused = refuse_without_session(req, rec))
+            return *refused;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(tags.delay_ms());
+        while (std::chrono::steady_clock::now() < until) {
+            if (is_down() || peer_gone(ch.fd()))
+                return Answer{0, {}, {}, true};
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto a = tags.handle(path, req.body);
+        return Answer{a.first, a.second, {}, false};
     }
     if (auto a = feature_paths ? feature_paths(path, req.body) : std::nullopt) {
         if (auto refused = refuse_without_session(req, rec))

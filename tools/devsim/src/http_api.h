@@ -14,6 +14,8 @@
 
 namespace zt_devsim {
 
+class HttpTags;
+
 // True when the first bytes of a connection start a TLS handshake record.
 bool is_tls_start(const uint8_t* first, size_t n);
 // True when they start an HTTP request line.
@@ -45,6 +47,7 @@ public:
     std::optional<std::string> first_login_password() const;
     // The on-screen channel names the HTTP API holds now, by channel key.
     std::map<std::string, std::string> http_osd_names() const;
+    HttpTags& tags();
     std::map<std::string, std::string> http_channel_settings() const;
     // The flood light state of the HTTP API (http_channel_settings.h).
     // Returns the channel's key, empty for an unknown channel.

@@ -17,7 +17,10 @@ Json::Value http_device_info(const DeviceConfig& cfg)
     d["channel_num"] = cfg.channels;
     d["analog_channel_num"] = 0;
     d["dev_play_backcap"] = 1;
-    d["support_backward_play"] = true;
+    d["support_backward_play"] = cfg.http_backward_play;
+    d["support_record_tag"] = cfg.http_record_tags;
+    d["support_smart_record"] = cfg.http_smart_record;
+    d["support_pic_playback"] = cfg.http_picture_playback;
     d["mac_addr"] = cfg.mac;
     d["serial_number"] = cfg.serial;
     d["device_name"] = cfg.name;

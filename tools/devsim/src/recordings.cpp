@@ -170,8 +170,10 @@ void Recordings::make_segments(int channel, const std::vector<RecordedSegment>& 
     d_->frames[channel] = std::make_shared<const std::vector<Bytes>>(std::move(out));
     d_->cut(channel, starts);
     std::vector<RecordedFile>& files = d_->files[channel];
-    for (size_t i = 0; i < files.size() && i < segments.size(); ++i)
+    for (size_t i = 0; i < files.size() && i < segments.size(); ++i) {
         files[i].record_type = segments[i].record_type;
+        files[i].motion = segments[i].motion;
+    }
 }
 
 void Recordings::set(int channel, std::vector<Bytes> frames, const std::vector<size_t>& file_starts)

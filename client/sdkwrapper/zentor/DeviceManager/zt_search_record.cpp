@@ -186,7 +186,8 @@ int search_record::start_day(const char* json, qt_status_callback callback, void
     p.channel = channel;
     p.stream_type = uint8_t(stream_code_);
     const Json::Value& smart = member_of(req, "enable_smart_search");
-    if (smart.isBool() && smart.asBool()) {
+    // The pages send 1; older callers true.
+    if ((smart.isBool() && smart.asBool()) || (smart.isIntegral() && smart.asInt64() != 0)) {
         const Json::Value& region = member_of(req, "smart_region");
         if (region.isArray()) {
             p.smart = 1;

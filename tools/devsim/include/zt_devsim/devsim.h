@@ -157,6 +157,18 @@ struct AccountRights {
     bool audio = true; // the live streams' sound
 };
 
+/* One playback tag the device keeps ("/API/Playback/Tag/Get" and "/Set"):
+ * a named mark at a moment of a channel's recording. */
+struct RecordTag {
+    std::string channel; // the device's channel name ("CH1")
+    int ch_num = 0;      // its number, from 0
+    std::string name;
+    std::string date;    // "MM/dd/yyyy"
+    std::string time;    // "hh:mm:ss"
+    int label_id = 0;
+    int record_id = 0;
+};
+
 struct DeviceConfig {
     std::string name = "devsim";
     std::string bind_address = "127.0.0.1";
@@ -247,6 +259,13 @@ struct DeviceConfig {
     // list), and the "custom" number of the media-port page (-1: the page
     // has none).
     bool http_first_modify_pwd = false;
+    // Keys of the device information that announce playback features:
+    // "support_backward_play", "support_record_tag", "support_smart_record"
+    // and "support_pic_playback".
+    bool http_backward_play = true;
+    bool http_record_tags = true;
+    bool http_smart_record = true;
+    bool http_picture_playback = true;
     bool http_dev_type_text = false;
     std::vector<std::string> http_connect_states;
     std::vector<std::vector<std::string>> http_abilities;
@@ -493,6 +512,13 @@ public:
     std::optional<std::string> first_login_password() const;
     // The on-screen channel names the HTTP API holds now, by channel key.
     std::map<std::string, std::string> http_osd_names() const;
+    // The playback tags of the HTTP API: the store, every tag request as
+    // "get ..." / "add|rename|delete ..." lines, and a delay of every tag
+    // answer (given up when the client leaves).
+    void set_record_tags(const std::vector<RecordTag>& tags);
+    std::vector<RecordTag> record_tags() const;
+    std::vector<std::string> tag_log() const;
+    void set_tag_answer_delay_ms(int ms);
     // The colour, flood light and deterrence state of each channel over the
     // HTTP API, by channel key: JSON {"color", "floodlight", "deterrence"}.
     std::map<std::string, std::string> http_channel_settings() const;

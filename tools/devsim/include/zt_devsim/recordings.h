@@ -20,6 +20,7 @@
  */
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,10 @@ struct RecordedFile {
     uint64_t begin_us = 0, end_us = 0; // device times of its first and last frame
     uint64_t size = 0;                 // bytes the device sends for it (heads and payloads)
     size_t first = 0, count = 0;       // its frames in the recording
+    // Cells of the picture with motion: bit c of word r for column c of row
+    // r of a 22 x 15 grid. A smart search finds the file when its region
+    // shares a cell with these.
+    std::array<uint32_t, 18> motion{};
 };
 
 // One recorded file of make_segments: frames from begin_us on.
@@ -45,6 +50,7 @@ struct RecordedSegment {
     uint64_t begin_us = 0;
     int frames = 25;
     uint32_t record_type = 1; // 1 continuous, 2 motion (the search's type bits)
+    std::array<uint32_t, 18> motion{}; // cells with motion (RecordedFile::motion)
 };
 
 struct RecordingFaults {

@@ -1,3 +1,0 @@
-#include "simpplayback.h"
-
-simpPlayback* (*simpPlayback::s_make)(QWidget* parent) = nullptr;
