@@ -148,7 +148,8 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
     }
     d->m_OsdForSettings = false;
 
-    // With a parameter only the two time requests reach anyone.
+    // With a parameter only the two time requests and the tag changes reach
+    // anyone; a tag change's answer keeps its own result.
     for (int i : indexes) {
         seen = Seen();
         d->recHttpRespWithParam(i, QJsonObject(), 2, 7);
@@ -156,10 +157,14 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
             EXPECT_EQ(seen.names, QStringList{"PreviewTime"});
         else if (i == 140)
             EXPECT_EQ(seen.names, QStringList{"ReordDevTime"});
+        else if (i == 114)
+            EXPECT_EQ(seen.names, QStringList{"ModifyTag"});
+        else if (i == 115)
+            EXPECT_EQ(seen.names, QStringList{"DelTag"});
         else
             EXPECT_TRUE(seen.names.isEmpty()) << i;
         if (!seen.results.isEmpty())
-            EXPECT_EQ(seen.results.first(), 2 + 70);
+            EXPECT_EQ(seen.results.first(), i == 114 || i == 115 ? 2 : 2 + 70) << i;
     }
 }
 
