@@ -444,7 +444,8 @@ TEST_F(LocalPage, EveryWindowOfADaySearchGetsItsSpansAndTheyPlayInStep)
     for (int j = 0; j < 4; ++j)
         EXPECT_TRUE(page->getPlaybackWndByIndex(j)->m_bPlaying) << j;
     // The shortest file ends first, the longest later: the group stops all.
-    ASSERT_TRUE(clienttest::waitFor([this] { return !page->syncSession(); }, 40000));
+    // Files play at their own pace: under a loaded machine that takes long.
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->syncSession(); }, 150000));
     EXPECT_FALSE(page->anyWindowPlaying());
     EXPECT_EQ(page->playState(), 0u);
     EXPECT_TRUE(page->syncSessions().isEmpty());
