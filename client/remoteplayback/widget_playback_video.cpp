@@ -264,7 +264,9 @@ Widget_Playback_Video::DrawState Widget_Playback_Video::drawState() const
 void Widget_Playback_Video::drawCallback(void* context, void* user)
 {
     Q_UNUSED(context)
-    auto* self = static_cast<Widget_Playback_Video*>(user);
+    // The facade hands the player its session's context: its user is the window.
+    auto* ctx = static_cast<_Session_Context_*>(user);
+    auto* self = ctx ? static_cast<Widget_Playback_Video*>(ctx->user) : nullptr;
     if (!self)
         return;
     const DrawState s = self->drawState();

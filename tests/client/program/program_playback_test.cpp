@@ -23,7 +23,7 @@ namespace {
 // row, the play and stop buttons and the first window (its picture and title
 // clock), as the screenshots the test saves show them.
 const QPoint kHomeTab(217, 28), kPlaybackTile(309, 225), kPlaybackTab(277, 28), kLiveTab(336, 28);
-const QPoint kPlayButton(296, 597), kStopButton(342, 597);
+const QPoint kPlayButton(440, 597), kStopButton(487, 597);
 const QPoint kPicture(400, 150);
 const QRect kClock(560, 66, 140, 14);
 const QRect kPattern(460, 170, 125, 57);
@@ -193,7 +193,7 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
     x.click(kPlayButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opens() > 0; }, kWaitMs)) << sim.log().right(2000).toStdString();
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kPicture); }, kWaitMs))
-        << describe(x, QStringLiteral("playback-picture"));
+        << describe(x, QStringLiteral("playback-picture")) << run.output().right(4000).toStdString();
     // The clock shows a time, then the next one.
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return area(x, kClock) != idleClock; }, 10000))
         << describe(x, QStringLiteral("playback-clock"));
