@@ -5,9 +5,11 @@
 
 #include "cxmllanguage.h"
 #include "databasework.h"
+#include "deviceiteminfo.h"
 #include "globalarg.h"
 #include "model_servicelocator.h"
 #include "ztdbsettings.h"
+#include "ztsdkguard.h"
 #include "ztuser.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 // ZT_APP_DIR, or the build's application folder beside bin/.
 inline QString appDir()
@@ -119,4 +122,27 @@ inline double probeSeconds(const QString& path)
     bool ok = false;
     const double d = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
     return ok ? d : -1;
+}
+
+DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
+
+// The device of device-login mode on a simulated recorder on loopback, as the
+// login dialog makes it, its login started (after startServices).
+inline DeviceIteminfo* loginSimulatedRecorder(const std::string& user, const std::string& password, int port)
+{
+    ZtSdkGuard::initAll();
+    DeviceIteminfo::s_host = registryDeviceHost();
+    Model_ServiceLocator::zt_nLoginType = 1;
+    Model_ServiceLocator::reSetDevLogin();
+    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
+    device->CreateConnection();
+    device->m_ID = 1;
+    device->m_FactoryType = VendorType_ZT;
+    device->m_User = QString::fromStdString(user);
+    device->m_Password = QString::fromStdString(password);
+    device->m_EnableHttpCheck = false;
+    device->m_Port = device->m_MediaPort = port;
+    device->m_Address = QStringLiteral("127.0.0.1");
+    device->login(false, true, QString());
+    return device;
 }

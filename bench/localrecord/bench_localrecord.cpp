@@ -42,8 +42,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
-
 namespace {
 
 constexpr int kChannels = 16;
@@ -150,21 +148,8 @@ int main(int argc, char** argv)
     startServices(false);
 
     // Device-login mode on the simulated recorder, as the login dialog does.
-    ZtSdkGuard::initAll();
-    DeviceIteminfo::s_host = registryDeviceHost();
     const zt_devsim::Profile p = profile();
-    Model_ServiceLocator::zt_nLoginType = 1;
-    Model_ServiceLocator::reSetDevLogin();
-    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
-    device->CreateConnection();
-    device->m_ID = 1;
-    device->m_FactoryType = VendorType_ZT;
-    device->m_User = QString::fromStdString(p.config.user);
-    device->m_Password = QString::fromStdString(p.config.password);
-    device->m_EnableHttpCheck = false;
-    device->m_Port = device->m_MediaPort = port;
-    device->m_Address = QStringLiteral("127.0.0.1");
-    device->login(false, true, QString());
+    DeviceIteminfo* device = loginSimulatedRecorder(p.config.user, p.config.password, port);
     if (!waitFor([&] { return device->isOnlineDev() && device->m_Channels.size() == kChannels; }, 30000)) {
         std::fprintf(stderr, "the recorder did not come online with %d channels\n", kChannels);
         return 1;

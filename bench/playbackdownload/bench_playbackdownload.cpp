@@ -63,8 +63,6 @@
 #include <unistd.h>
 #include <vector>
 
-DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
-
 namespace {
 
 constexpr int kW = 1920, kH = 1080, kFps = 25, kGop = 25, kKbps = 4000;
@@ -367,21 +365,8 @@ int main(int argc, char** argv)
     startServices(false);
 
     // Device-login mode on the simulated recorder, as the login dialog does.
-    ZtSdkGuard::initAll();
-    DeviceIteminfo::s_host = registryDeviceHost();
     const zt_devsim::Profile p = profile();
-    Model_ServiceLocator::zt_nLoginType = 1;
-    Model_ServiceLocator::reSetDevLogin();
-    DeviceIteminfo* device = Model_ServiceLocator::getDevForDevLogin();
-    device->CreateConnection();
-    device->m_ID = 1;
-    device->m_FactoryType = VendorType_ZT;
-    device->m_User = QString::fromStdString(p.config.user);
-    device->m_Password = QString::fromStdString(p.config.password);
-    device->m_EnableHttpCheck = false;
-    device->m_Port = device->m_MediaPort = s.device_port;
-    device->m_Address = QStringLiteral("127.0.0.1");
-    device->login(false, true, QString());
+    DeviceIteminfo* device = loginSimulatedRecorder(p.config.user, p.config.password, s.device_port);
     if (!waitFor([&] { return device->isOnlineDev() && device->m_Channels.size() == 2; }, 30000, 5)) {
         std::fprintf(stderr, "the recorder did not come online with its channels\n");
         return 1;
