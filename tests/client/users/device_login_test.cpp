@@ -17,6 +17,7 @@
 #include "ztdevforcmslogins.h"
 #include "ztlineedit.h"
 #include "ztsdkguard.h"
+#include "zttimescale.h"
 #include "ztuser.h"
 
 #include "exchange_server.h"
@@ -244,8 +245,7 @@ TEST_F(DeviceLoginTest, ASilentStandInFailsTheCheckAfterThreeRepeatsAtTheScaledT
     ASSERT_TRUE(clienttest::waitFor([&] { return tips()->text() == LoadStringFromID(129); }, 60000))
         << tips()->text().toStdString();
     // Four check periods of 20 s, scaled by the suite's time scale.
-    const int scale = qMax(1, qEnvironmentVariableIntValue("ZT_TIME_SCALE"));
-    EXPECT_GE(clock.elapsed(), 4 * 20000 / scale - 500);
+    EXPECT_GE(clock.elapsed(), 4 * ZtTimeScale::ms(20000) - 500);
     EXPECT_EQ(button()->text(), LoadStringFromID(973));
     EXPECT_TRUE(find<QLineEdit>("m_EdtDevicePort")->isEnabled());
     ASSERT_GE(count("/Check"), 1);
