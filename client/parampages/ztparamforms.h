@@ -52,6 +52,8 @@ struct Key {
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
     QList<QPair<QString, int>> needBits; // shown only when each member has all these bits
     int index = 0;                  // of a dynamic choice: the output its masks belong to
+    int position = -1;              // of a zero channel position: shown within the mosaic pages that
+                                    // hold the device's channels in the record's layout
 };
 
 struct Form {
@@ -120,6 +122,12 @@ QList<Form> recorderForms();
 QList<Form> pushForms();
 // The windows of each layout code of the video outputs.
 const QList<int>& outputLayoutWindows();
+// The windows of each layout code ("SplitMode") of the zero channel.
+const QList<int>& zeroLayoutWindows();
+// The zero channel positions a device of `channels` channels uses in the
+// layout: the whole pages that show every channel once (all positions of the
+// record when the channel count is not known).
+int zeroChannelPositions(int channels, int splitMode);
 // The forms of the system settings.
 QList<Form> systemForms();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTimeEdit>
@@ -1060,8 +1061,12 @@ void ZtParamView::showRecord(int channel)
         m_pFormLayout->addRow(l);
         return;
     }
+    const int deviceChannels = m_pDevice ? m_pDevice->m_ChannelNum : 0;
     for (const Key& k : form.keys) {
         if (!shownFor(k, rec))
+            continue;
+        if (k.position >= 0 &&
+            k.position >= zeroChannelPositions(deviceChannels, rec.value(QStringLiteral("SplitMode")).toInt()))
             continue;
         QWidget* w = nullptr;
         const QJsonValue v = valueOf(rec, k.key);
@@ -1282,7 +1287,14 @@ void ZtParamView::showRecord(int channel)
             const QJsonObject scope = k.key.contains(QLatin1Char('.')) && !entry
                                           ? rec.value(k.key.section(QLatin1Char('.'), 0, 0)).toObject()
                                           : rec;
-            if (k.dynamic != Dynamic::None)
+            if (k.dynamic == Dynamic::MosaicChannel && deviceChannels > 0) {
+                // The device's own channels by their names; 255 is the "none" code.
+                for (int ch = 0; ch < qMin(deviceChannels, 255); ++ch) {
+                    const QString name = m_pDevice->channelDisplayName(ch);
+                    c->addItem(name.isEmpty() ? LoadStringFromID(6841).arg(ch + 1) : name, ch);
+                }
+                c->addItem(LoadStringFromID(6842), 255);
+            } else if (k.dynamic != Dynamic::None)
                 for (const auto& o : dynamicChoices(k.dynamic, scope, k.index))
                     c->addItem(o.second, o.first);
             else
@@ -1436,6 +1448,28 @@ void ZtParamView::showRecord(int channel)
             for (const auto& o : dynamicChoices(Dynamic::SnapshotResolution, now))
                 res->addItem(o.second, o.first);
             res->setCurrentIndex(qMax(0, res->findData(keep)));
+        });
+    }
+    // A layout chosen here shows its own windows (or mosaic positions) at once.
+    QSet<QString> layouts;
+    for (const Key& k : form.keys) {
+        if (k.dynamic == Dynamic::MosaicChannel && !k.shownIf.isEmpty())
+            layouts.insert(k.shownIf);
+        if (k.position >= 0)
+            layouts.insert(QStringLiteral("SplitMode"));
+    }
+    for (const QString& key : layouts) {
+        auto* layout = qobject_cast<QComboBox*>(m_editors.value(key));
+        if (!layout)
+            continue;
+        connect(layout, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, page = m_page] {
+            // Not from inside the signal of an editor the new form replaces.
+            QMetaObject::invokeMethod(this, [this, page] {
+                if (m_page != page)
+                    return;
+                takeEdits();
+                showRecord(m_shownChannel);
+            }, Qt::QueuedConnection);
         });
     }
 }

@@ -33,8 +33,8 @@ Key arg(Key k, int a)
 
 // The outputs a video output record can name; the fourth is not used.
 constexpr int kOutputs = 3;
-// Window rows shown per output: the layouts of up to 16 windows.
-constexpr int kShownWindows = 16;
+// The entries of the zero channel's position list.
+constexpr int kPositions = 256;
 
 } // namespace
 
@@ -42,6 +42,20 @@ const QList<int>& outputLayoutWindows()
 {
     static const QList<int> windows = {1, 4, 6, 8, 9, 10, 10, 12, 13, 13, 14, 16, 17, 19, 20, 22, 25, 32, 36, 42, 49};
     return windows;
+}
+
+const QList<int>& zeroLayoutWindows()
+{
+    static const QList<int> windows = {1, 4, 6, 8, 9, 16};
+    return windows;
+}
+
+int zeroChannelPositions(int channels, int splitMode)
+{
+    if (channels <= 0)
+        return kPositions;
+    const int perPage = zeroLayoutWindows().value(splitMode, zeroLayoutWindows().last());
+    return qMin(kPositions, (channels + perPage - 1) / perPage * perPage);
 }
 
 QList<Form> recorderForms()
@@ -97,7 +111,8 @@ QList<Form> recorderForms()
                  << on(num(QStringLiteral("transparency.%1").arg(o), 6857, 0, 128), 1 << 4);
         if (o == 0)
             out.keys << on(sw(QStringLiteral("HDMIOverscan"), 6858), 1 << 5);
-        for (int w = 0; w < kShownWindows; ++w) {
+        // Every window of the largest layout; a layout shows its own.
+        for (int w = 0; w < outputLayoutWindows().last(); ++w) {
             Key k = on(arg(dynamic(QStringLiteral("VideoIndex.%1.%2").arg(o).arg(w), 6859, Dynamic::MosaicChannel), w + 1), 1 << 2);
             if (w > 0) {
                 // Shown while the layout has more windows than w: the first code that has.
@@ -122,9 +137,12 @@ QList<Form> recorderForms()
               << choice(QStringLiteral("SplitMode"), 6864, {{0, 6870}, {1, 6871}, {2, 6872}, {3, 6873}, {4, 6874}, {5, 6875}})
               << choice(QStringLiteral("DwellTime"), 6865,
                         {{0, 6876}, {1, 6877}, {2, 6878}, {3, 6879}, {4, 6880}, {5, 6881}, {6, 6882}});
-    // One position per channel of a 16-window mosaic page.
-    for (int p = 0; p < 16; ++p)
-        zero.keys << arg(dynamic(QStringLiteral("ChnList.%1").arg(p), 6866, Dynamic::MosaicChannel), p + 1);
+    // The positions of all mosaic pages, as many as the device's channels fill.
+    for (int p = 0; p < kPositions; ++p) {
+        Key k = arg(dynamic(QStringLiteral("ChnList.%1").arg(p), 6866, Dynamic::MosaicChannel), p + 1);
+        k.position = p;
+        zero.keys << k;
+    }
     all << zero;
     return all;
 }

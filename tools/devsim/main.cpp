@@ -102,6 +102,8 @@ options:
   --face-device N   device N (from 1) reports face alarms
   --hybrid-device N device N (from 1) is a hybrid recorder: its first half
                    of channels are analog inputs ("AnalogChNum")
+  --poe-device N   device N (from 1) is a recorder with two PoE ports
+                   ("MaxPOENum"): its first two IP channels are theirs
   --camera-device N device N (from 1) is an IP camera of one channel on the
                    private protocol (its record schedule is the camera's)
   --http-camera N  device N (from 1) is a camera of one channel reached over
@@ -197,6 +199,7 @@ int main(int argc, char** argv)
     bool spare_first_login = false;
     int face_device = 0;
     int hybrid_device = 0;
+    int poe_device = 0;
     int http_camera = 0;
     int camera_device = 0;
     std::string param_records;
@@ -270,6 +273,9 @@ int main(int argc, char** argv)
         } else if (a == "--hybrid-device" && (ok = take(i, argc, argv, v))) {
             hybrid_device = std::atoi(v.c_str());
             ok = hybrid_device > 0;
+        } else if (a == "--poe-device" && (ok = take(i, argc, argv, v))) {
+            poe_device = std::atoi(v.c_str());
+            ok = poe_device > 0;
         } else if (a == "--camera-device" && (ok = take(i, argc, argv, v))) {
             camera_device = std::atoi(v.c_str());
             ok = camera_device > 0;
@@ -356,6 +362,17 @@ int main(int argc, char** argv)
                         block[245] = analog;
                 };
             }
+            // The channels each recorder's IP channel records give its PoE ports.
+            constexpr uint8_t kPoePorts = 2;
+            if (i + 1 == poe_device) {
+                const auto other = c.info_overlay;
+                c.info_overlay = [other](Bytes& block) {
+                    if (other)
+                        other(block);
+                    if (block.size() > 233)
+                        block[233] = kPoePorts; // "MaxPOENum"
+                };
+            }
             if (i + 1 == camera_device) {
                 c.channels = 1;
                 c.device_kind = 4; // an IP camera on the private protocol
@@ -374,7 +391,7 @@ int main(int argc, char** argv)
                 zt_devsim::add_network_records(r, devices.size() % 2 == 1, false);
                 // Recorders bind IP cameras; the cameras have no IP channels.
                 if (c.device_kind != 4)
-                    zt_devsim::add_recorder_records(r);
+                    zt_devsim::add_recorder_records(r, kPoePorts);
                 zt_devsim::add_system_records(r, devices.size() % 2 == 1, c.name);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);

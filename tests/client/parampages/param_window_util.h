@@ -36,12 +36,12 @@ struct Online {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
     // `reply` changes the login reply further (offset, byte).
-    explicit Online(int analog = 0, std::vector<std::pair<size_t, uint8_t>> reply = {})
+    explicit Online(int analog = 0, std::vector<std::pair<size_t, uint8_t>> reply = {}, int channels = 4)
     {
         startSdks();
         zt_devsim::DeviceConfig cfg;
         cfg.name = "params";
-        cfg.channels = 4;
+        cfg.channels = channels;
         // Four alarm outputs in the login reply ("AlarmOutNum").
         cfg.info_overlay = [analog, reply](zt_devsim::Bytes& block) {
             if (block.size() > 169)

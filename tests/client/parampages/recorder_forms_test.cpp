@@ -340,3 +340,102 @@ TEST(RecorderForms, RecorderAndPushFormsShowTheDevice)
         EXPECT_EQ(win.o.store().record(uint32_t(f.first), 0), stored) << f.first;
     }
 }
+
+TEST(RecorderForms, ZeroChannelPositionsFillWholePages)
+{
+    struct Case {
+        int channels, splitMode, positions;
+    } cases[] = {
+        {4, 1, 4},     // four windows a page
+        {4, 2, 6},     // six: one whole page
+        {4, 5, 16},    // sixteen
+        {20, 1, 20},   // five pages of four
+        {20, 5, 32},   // two pages of sixteen
+        {20, 4, 27},   // three pages of nine
+        {300, 0, 256}, // more channels than the record holds
+        {0, 1, 256},   // not known: every position of the record
+        {8, 99, 16},   // a layout code the table lacks: sixteen a page
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paramform::zeroChannelPositions(c.channels, c.splitMode), c.positions) << c.channels << " " << c.splitMode;
+}
+
+// A recorder of twenty channels: the zero channel form shows every position
+// its mosaic pages use, the video output every window of a 49-window layout,
+// both offering the device's own channels; a save changes only the edited byte.
+TEST(RecorderForms, OutputWindowsAndZeroChannelPositionsBeyondSixteen)
+{
+    Online o{0, {}, 20};
+    zt_devsim::add_recorder_records(o.store());
+    auto out = o.store().record(807, 0);
+    ASSERT_TRUE(out[38] & 0x10); // output 0 offers 49 windows (layout code 20)
+    out[72] = 20;
+    o.store().set_record(807, 0, out);
+    auto zero = o.store().record(601, 0);
+    zero[73] = 1; // four windows a page
+    zero[80 + 19] = 7;
+    o.store().set_record(601, 0, zero);
+    ztWebPage w{nullptr};
+    w.resize(1000, 900);
+    w.setDev(o.d.get());
+    w.startPage(0, QString(), QString(), -1);
+    w.show();
+    ZtParamView* v = w.paramView();
+    ASSERT_TRUE(settled(v));
+    auto* nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
+
+    nav->setCurrentRow(v->rowOfForm(formIndex(807)));
+    ASSERT_TRUE(settled(v));
+    auto* last = editor<QComboBox>(&w, "VideoIndex.0.48");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(editor<QComboBox>(&w, "VideoIndex.0.49"), nullptr);
+    EXPECT_EQ(last->count(), 21); // twenty channels and "None"
+    EXPECT_EQ(last->currentData().toInt(), 48 % 20);
+    // The device's name of the channel, or its number where it has none.
+    const QString name = o.d->channelDisplayName(8);
+    EXPECT_EQ(last->currentText(), name.isEmpty() ? LoadStringFromID(6841).arg(9) : name);
+    EXPECT_NE(editor<QComboBox>(&w, "VideoIndex.1.0"), nullptr); // the VGA output's one window
+    EXPECT_EQ(editor<QComboBox>(&w, "VideoIndex.1.1"), nullptr);
+    last->setCurrentIndex(last->findData(255));
+    // Another layout shows its own windows at once and keeps the edit.
+    auto* layout = editor<QComboBox>(&w, "SeqSplitMode.0");
+    ASSERT_NE(layout, nullptr);
+    layout->setCurrentIndex(layout->findData(16)); // 25 windows
+    ASSERT_TRUE(clienttest::waitFor([&] { return editor<QComboBox>(&w, "VideoIndex.0.48") == nullptr; }, 5000));
+    EXPECT_NE(editor<QComboBox>(&w, "VideoIndex.0.24"), nullptr);
+    EXPECT_EQ(editor<QComboBox>(&w, "VideoIndex.0.25"), nullptr);
+    w.findChild<QPushButton*>(QStringLiteral("paramSave"))->click();
+    ASSERT_TRUE(settled(v));
+    auto outSaved = o.store().record(807, 0);
+    EXPECT_EQ(outSaved[72], 16);
+    EXPECT_EQ(outSaved[128 + 48], 255);
+    outSaved[72] = out[72];
+    outSaved[128 + 48] = out[128 + 48];
+    EXPECT_EQ(outSaved, out);
+
+    nav->setCurrentRow(v->rowOfForm(formIndex(601)));
+    ASSERT_TRUE(settled(v));
+    auto* p19 = editor<QComboBox>(&w, "ChnList.19");
+    ASSERT_NE(p19, nullptr);
+    EXPECT_EQ(editor<QComboBox>(&w, "ChnList.20"), nullptr);
+    EXPECT_EQ(p19->count(), 21);
+    EXPECT_EQ(p19->currentData().toInt(), 7);
+    EXPECT_EQ(editor<QComboBox>(&w, "ChnList.4")->currentData().toInt(), 4);
+    p19->setCurrentIndex(p19->findData(12));
+    // Nine windows a page: three pages of positions.
+    auto* split = editor<QComboBox>(&w, "SplitMode");
+    ASSERT_NE(split, nullptr);
+    split->setCurrentIndex(split->findData(4));
+    ASSERT_TRUE(clienttest::waitFor([&] { return editor<QComboBox>(&w, "ChnList.26") != nullptr; }, 5000));
+    EXPECT_EQ(editor<QComboBox>(&w, "ChnList.27"), nullptr);
+    EXPECT_EQ(editor<QComboBox>(&w, "ChnList.19")->currentData().toInt(), 12);
+    w.grab().save(clienttest::outputDir() + QStringLiteral("/param_zero_channel.png"));
+    w.findChild<QPushButton*>(QStringLiteral("paramSave"))->click();
+    ASSERT_TRUE(settled(v));
+    auto zeroSaved = o.store().record(601, 0);
+    EXPECT_EQ(zeroSaved[80 + 19], 12);
+    EXPECT_EQ(zeroSaved[73], 4);
+    zeroSaved[80 + 19] = 7;
+    zeroSaved[73] = 1;
+    EXPECT_EQ(zeroSaved, zero); // positions past the shown ones go back as read
+}

@@ -184,6 +184,7 @@ public:
         conn_ = ZTNetConnectionStartV1(&p);
     }
     ~Login() { ZTNetConnectionStop(&conn_); }
+    void* handle() const { return conn_; }
     // Waits until the status has come (counting from the n-th status on).
     bool waitFor(uint32_t status, std::chrono::milliseconds deadline, size_t from = 0)
     {
@@ -305,4 +306,37 @@ TEST(DevsimFleetProgram, CommandsSteerTheLoginsOfItsIdentities)
     EXPECT_EQ(program.exitStatus(30s), 0);
     std::remove(list.c_str());
     rmdir(dir);
+}
+
+// --poe-device: that recorder's login block names its two PoE ports
+// ("MaxPOENum", byte 233); the others have none.
+TEST(DevsimFleetProgram, ThePoeDeviceReportsItsPorts)
+{
+    const char* appDir = std::getenv("ZT_APP_DIR");
+    ASSERT_NE(appDir, nullptr);
+    char dir[] = "/tmp/zt_poe_program_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    Program program({std::string(appDir) + "/zt_devsim", "--count", "3", "--port", "0", "--poe-device", "3",
+                     "--param-records", dir});
+    ASSERT_TRUE(program.started());
+    std::vector<uint16_t> ports;
+    while (ports.size() < 3) {
+        const std::string l = program.line(60s);
+        ASSERT_FALSE(l.empty()) << "no listening line";
+        const size_t at = l.find("listening on 127.0.0.1:");
+        if (at != std::string::npos)
+            ports.push_back(uint16_t(std::atoi(l.c_str() + at + 23)));
+    }
+    for (size_t i = 0; i < ports.size(); ++i) {
+        Identity id;
+        id.port = ports[i];
+        id.user = "admin";
+        id.password = "123456";
+        Login l(id);
+        ASSERT_TRUE(l.waitFor(ZTNetMsgLoginSuccess, 30s)) << i;
+        std::vector<uint8_t> block(1232, 0xEE);
+        ASSERT_GT(ZTNetGetDevInfo(l.handle(), block.data(), int32_t(block.size())), 0) << i;
+        EXPECT_EQ(block[233], i == 2 ? 2 : 0) << "device " << i + 1;
+    }
+    ASSERT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }

@@ -197,7 +197,9 @@ RecordBytes video_output(int channels)
     put(r, 0, 4, 1216);
     const uint32_t use[4] = {0x3F, 0x1F, 0x07, 0};
     const uint32_t res[4] = {(1u << 4) | (1u << 5) | (1u << 10), (1u << 1) | (1u << 5), 1u << 5, 0};
-    const uint32_t split[4] = {(1u << 0) | (1u << 1) | (1u << 4) | (1u << 11), (1u << 0) | (1u << 1), 1u, 0};
+    // The main output offers up to 49 windows (codes 16 and 20: 25 and 49).
+    const uint32_t split[4] = {(1u << 0) | (1u << 1) | (1u << 4) | (1u << 11) | (1u << 16) | (1u << 20),
+                               (1u << 0) | (1u << 1), 1u, 0};
     for (size_t o = 0; o < 4; ++o) {
         put(r, 4 + 4 * o, 4, use[o]);
         put(r, 20 + 4 * o, 4, res[o]);
