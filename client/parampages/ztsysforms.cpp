@@ -1,5 +1,5 @@
-// The forms of the system pages: date and time, device information, disks
-// and automatic maintenance. Each page is one object for the device (the
+// The forms of the system pages: date and time, device information, disks,
+// automatic maintenance, the PTZ links and the serial port. Each page is one object for the device (the
 // disks one record per disk); a form shows only where the device answers it.
 #include "ztparamforms.h"
 
@@ -123,6 +123,28 @@ QList<Form> systemForms()
         maintain.keys << k;
     }
     all << maintain;
+
+    // The PTZ link of each channel; the serial port of the device.
+    const QList<QPair<int, int>> bauds{{0, 8876}, {1, 8877}, {2, 8878}, {3, 8879}};
+    const QList<QPair<int, int>> dataBits{{0, 8880}, {1, 8881}, {2, 8882}, {3, 8883}};
+    const QList<QPair<int, int>> stopBits{{0, 8884}, {1, 8885}};
+    const QList<QPair<int, int>> parity{{0, 6115}, {1, 8862}, {2, 8863}, {3, 8864}, {4, 8865}};
+    Form ptz = form(510, 8850);
+    ptz.single = false;
+    ptz.keys << choice(QStringLiteral("Protocol"), 728, {{0, 8858}, {1, 8859}, {3, 8860}, {4, 8861}})
+             << num(QStringLiteral("Number"), 726, 0, 65535) << choice(QStringLiteral("Baudrate"), 8852, bauds)
+             << choice(QStringLiteral("DataBit"), 8853, dataBits) << choice(QStringLiteral("StopBit"), 8854, stopBits)
+             << choice(QStringLiteral("Check"), 8855, parity) << sw(QStringLiteral("EnablePtzCruise"), 8856)
+             << choice(QStringLiteral("SignalType"), 8857, {{0, 8866}, {1, 8867}})
+             << sw(QStringLiteral("FocusMode"), 8084);
+    all << ptz;
+    Form serial = form(504, 8851);
+    serial.keys << choice(QStringLiteral("Protocol"), 8868, {{0, 8887}, {1, 8888}})
+                << choice(QStringLiteral("Baudrate"), 8852, bauds) << choice(QStringLiteral("DataBit"), 8853, dataBits)
+                << choice(QStringLiteral("StopBit"), 8854, stopBits) << choice(QStringLiteral("Check"), 8855, parity)
+                << choice(QStringLiteral("KbSwitch"), 8869, {{0, 8870}, {1, 8871}})
+                << choice(QStringLiteral("FlowCtrl"), 8872, {{0, 6115}, {1, 8873}, {2, 8874}});
+    all << serial;
     return all;
 }
 

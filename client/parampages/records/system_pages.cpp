@@ -6,6 +6,8 @@
 #include "ftp.h"
 #include "sysinfhdd.h"
 #include "sysparamdst.h"
+#include "sysparamptz.h"
+#include "sysparamserial.h"
 
 namespace parampage {
 
@@ -18,7 +20,7 @@ void addSystemPages(std::vector<PageMaker>& makers)
 {
     const PageMaker pages[] = {
         {524, make<SysParamDst>}, {502, make<CSysInfBase>}, {503, make<SysInfHdd>}, {525, make<CSysMaintain>},
-        {549, make<FTP>},
+        {549, make<FTP>}, {510, make<SysParamPTZ>}, {504, make<SysParamSerial>},
     };
     makers.insert(makers.end(), std::begin(pages), std::end(pages));
 }

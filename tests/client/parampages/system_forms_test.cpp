@@ -135,3 +135,46 @@ TEST(ParamWindowSystemForms, InformationDisksFtpAndHiddenForms)
         for (QLabel* l : win.w.findChildren<QLabel*>())
             EXPECT_FALSE(l->text().contains(QString::fromStdString(s))) << s;
 }
+
+TEST(ParamWindowSystemForms, PtzLinksPerChannelAndTheSerialPort)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(510));
+    ASSERT_TRUE(win.shown(504));
+    win.open(510);
+    auto* channel = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->count(), 4);
+    channel->setCurrentIndex(1);
+    auto* protocol = editor<QComboBox>(&win.w, "Protocol");
+    ASSERT_NE(protocol, nullptr) << win.message().toStdString();
+    EXPECT_EQ(protocol->currentText(), LoadStringFromID(8859));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "SignalType")->currentText(), LoadStringFromID(8867));
+    EXPECT_EQ(editor<QSpinBox>(&win.w, "Number")->value(), 2);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_ptz.png"));
+    for (QLabel* l : win.w.findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
+    std::vector<std::vector<uint8_t>> before;
+    for (int c = 0; c < 4; ++c)
+        before.push_back(o.store().record(510, c));
+    editor<QSpinBox>(&win.w, "Number")->setValue(9);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    for (int c = 0; c < 4; ++c) {
+        const std::vector<uint8_t> after = o.store().record(510, c);
+        for (size_t k = 0; k < after.size(); ++k)
+            ASSERT_EQ(after[k], c == 1 && k == 16 ? 9 : before[size_t(c)][k]) << c << " " << k;
+    }
+
+    win.open(504);
+    auto* flow = editor<QComboBox>(&win.w, "FlowCtrl");
+    ASSERT_NE(flow, nullptr) << win.message().toStdString();
+    EXPECT_EQ(editor<QComboBox>(&win.w, "KbSwitch")->currentText(), LoadStringFromID(8871));
+    const std::vector<uint8_t> serial = o.store().record(504, 0);
+    flow->setCurrentIndex(flow->findData(2));
+    win.save();
+    const std::vector<uint8_t> after = o.store().record(504, 0);
+    for (size_t k = 0; k < after.size(); ++k)
+        ASSERT_EQ(after[k], k == 10 ? 2 : serial[k]) << k;
+}

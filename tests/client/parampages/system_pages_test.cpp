@@ -60,7 +60,7 @@ struct SysSim {
     std::unique_ptr<zt_devsim::Device> dev;
     void* device = nullptr;
     zttest::Recorder rec;
-    explicit SysSim(bool modern = true)
+    explicit SysSim(bool modern = true, int analog = 0, int uiType = -1)
     {
         static const bool once = [] {
             ZTNetInit();
@@ -71,6 +71,9 @@ struct SysSim {
         zt_devsim::Profile p = zt_devsim::make_profile("nvr");
         p.config.channels = 4;
         p.numbers["ChannelNum"] = 4;
+        p.numbers["AnalogChNum"] = uint64_t(analog);
+        if (uiType >= 0)
+            p.numbers["UiType"] = uint64_t(uiType);
         dev = zt_devsim::start_profile_device(p);
         zt_devsim::add_system_records(store(), modern, "Lobby");
         store().enable(true);
@@ -105,6 +108,7 @@ struct SysSim {
     }
     int save(int page, const Json::Value& v) { return save_text(page, zttest::compact(v)); }
     int save_text(int page, const std::string& t) { return zt_set_param(device, request(page, 2000).c_str(), t.c_str()); }
+    Bytes record(uint32_t type, int channel) { return store().record(type, channel); }
     // The sets received (sub type and payload), in order.
     std::vector<zt_devsim::Message> sets()
     {
@@ -361,7 +365,13 @@ TEST_F(SystemPages, DevicesKeepTheirOwnRecords)
     const Bytes before = a.record(524);
     ASSERT_EQ(a.save(524, va), 0);
     EXPECT_EQ(a.record(524), before);
-    for (int page : {524, 525}) {
+    // The PTZ links of one device never go to another.
+    const Json::Value pa = a.get(510);
+    b.get(510);
+    b.get(510, 1);
+    ASSERT_EQ(a.save(510, pa), 0);
+    EXPECT_EQ(a.record(510, 1), b.record(510, 1)); // both as seeded
+    for (int page : {524, 525, 510}) {
         const size_t n = never.sets().size();
         EXPECT_EQ(never.save(page, va), -1) << page;
         EXPECT_EQ(never.sets().size(), n) << page;
@@ -369,6 +379,7 @@ TEST_F(SystemPages, DevicesKeepTheirOwnRecords)
     const size_t n = never.sets().size();
     EXPECT_EQ(never.save(503, ha), -1);
     EXPECT_EQ(never.save_text(502, R"({"DeviceName": "x"})"), -1);
+    EXPECT_EQ(zt_set_param(never.device, request(510, 1).c_str(), R"({"Tour": []})"), -1);
     EXPECT_EQ(never.sets().size(), n);
 }
 
@@ -443,4 +454,167 @@ TEST_F(SystemPages, SecretsStayOutOfOutput)
     }
     EXPECT_EQ(text_at(sim.record(549), 84, 64), "FtpPass-Wq52");
     EXPECT_EQ(text_at(sim.record(549), 8672, 64), "FtpKeyPw-Ub63");
+}
+
+TEST_F(SystemPages, PtzLinksOfAllChannels)
+{
+    SysSim sim(true, 4);
+    const Json::Value v = sim.get(510);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[1]["SignalType"].asInt(), 1);
+    EXPECT_EQ(v[2]["FocusMode"].asInt(), 1);
+    EXPECT_EQ(v[2]["EnablePtzCruise"].asInt(), 1);
+    EXPECT_EQ(v[3]["Number"].asUInt(), 4u);
+    EXPECT_EQ(v[3]["StructSize"].asUInt(), 1300u);
+    EXPECT_EQ(v[3]["ch"].asInt(), 3);
+    EXPECT_EQ(sim.get(510, 1200)[0]["EnablePtzCruise"].asInt(), 0);
+    // The defaults' read left the defaults held: read the current links again.
+    sim.get(510);
+    std::vector<Bytes> before;
+    for (int c = 0; c < 4; ++c)
+        before.push_back(sim.record(510, c));
+    ASSERT_EQ(sim.save(510, v), 0);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(diff(before[size_t(c)], sim.record(510, c)), std::vector<size_t>{}) << c;
+
+    // Cruise and address per channel; channels 0 and 2 cruise with addresses 1 and 3.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint32_t>> numbers; // channel, address
+        std::vector<std::pair<int, int>> cruise;        // channel, switch
+        bool sent;
+    } cases[] = {
+        {"channels 0 and 2 share an address", {{2, 1}}, {}, false},
+        {"one of them not cruising", {{2, 1}}, {{2, 0}}, true},
+        {"three share one", {{1, 1}, {2, 1}}, {{1, 1}}, false},
+        {"two pairs", {{0, 3}, {1, 7}, {3, 7}}, {{1, 1}, {3, 1}}, false},
+        {"equal but cruise off", {{1, 1}}, {}, true},
+    };
+    for (const Case& c : cases) {
+        Json::Value s = v;
+        for (const auto& n : c.numbers)
+            s[n.first]["Number"] = n.second;
+        for (const auto& k : c.cruise)
+            s[k.first]["EnablePtzCruise"] = k.second;
+        const size_t n = sim.sets().size();
+        EXPECT_EQ(sim.save(510, s), c.sent ? 0 : -1) << c.name;
+        EXPECT_EQ(sim.sets().size(), n + (c.sent ? 1 : 0)) << c.name;
+        ASSERT_EQ(sim.save(510, v), 0);
+    }
+
+    // Only the low two bits of the signal type, the low bit of the focus
+    // mode; bits 0 to 4 as the device sent them. Addresses keep their low
+    // 32 bits; surplus elements are ignored.
+    Json::Value s = v;
+    s[0]["SignalType"] = 3;
+    s[0]["FocusMode"] = 1;
+    s[1]["SignalType"] = 4;
+    s[3]["Number"] = 4294967295u;
+    s[3]["Protocol"] = 4;
+    s.append(v[0]);
+    ASSERT_EQ(sim.save(510, s), 0);
+    EXPECT_EQ(sim.record(510, 0)[15], 0xEB);
+    EXPECT_EQ(sim.record(510, 1)[15], 0x0B);
+    EXPECT_EQ(rd(sim.record(510, 3), 16, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(sim.record(510, 3)[8], 4);
+    EXPECT_EQ(sim.get(510)[3]["Number"].asUInt(), 0xFFFFFFFFu);
+    EXPECT_EQ(diff(before[3], sim.record(510, 3)), (std::vector<size_t>{8, 16, 17, 18, 19}));
+
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "{}", "[1]", R"([{"Number": "x"}])", R"([{"SignalType": [1]}])"})
+        EXPECT_EQ(sim.save_text(510, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+}
+
+TEST_F(SystemPages, PtzAddressesSharedOnADeviceWhoseInterfaceAllowsIt)
+{
+    for (int ui : {50, 52}) {
+        SysSim sim(true, 4, ui);
+        Json::Value v = sim.get(510);
+        v[2]["Number"] = 1;
+        EXPECT_EQ(sim.save(510, v), 0) << ui;
+        EXPECT_EQ(rd(sim.record(510, 2), 16, 4), 1u) << ui;
+    }
+    // Channels past the analog ones are not checked.
+    SysSim sim(true, 2);
+    Json::Value v = sim.get(510);
+    v[2]["Number"] = 1;
+    EXPECT_EQ(sim.save(510, v), 0);
+}
+
+TEST_F(SystemPages, PtzToursOneChannelAtATime)
+{
+    SysSim sim;
+    const Json::Value t = sim.get(510, 0);
+    ASSERT_EQ(t["Tour"].size(), 8u);
+    ASSERT_EQ(t["Tour"][0].size(), 32u);
+    EXPECT_EQ(t["Tour"][0][2]["preset"].asUInt(), 3u);
+    EXPECT_EQ(t["Tour"][1][1]["delay"].asUInt(), 10u);
+    EXPECT_EQ(t["Tour"][0][0]["reservel"].asUInt(), 0xA5u);
+    EXPECT_EQ(t["Tour"][2][0]["preset"].asUInt(), 0u);
+    ASSERT_EQ(t["ChnCruiseTime"].size(), 256u);
+    EXPECT_EQ(t["ChnCruiseTime"][17].asInt(), 2);
+
+    // The query selects its one channel: word 1 bit 1 for channel 33.
+    sim.get(510, 33);
+    const auto inputs = sim.store().query_inputs();
+    ASSERT_FALSE(inputs.empty());
+    const Bytes in = inputs.back().second;
+    ASSERT_GE(in.size(), 40u);
+    for (int w = 0; w < 8; ++w)
+        EXPECT_EQ(rd(in, 8 + 4 * size_t(w), 4), w == 1 ? 2u : 0u) << w;
+
+    // A channel's tours written; its link settings go back as read.
+    const Bytes before = sim.record(510, 1);
+    Json::Value one = sim.get(510, 1);
+    one["Tour"][3][5]["preset"] = 9;
+    one["Tour"][3][5]["speed"] = 8;
+    one["Tour"][3][5]["delay"] = 300; // one byte
+    one["Tour"][3][5]["reservel"] = 1;
+    ASSERT_EQ(zt_set_param(sim.device, request(510, 1).c_str(), zttest::compact(one).c_str()), 0);
+    const Bytes after = sim.record(510, 1);
+    EXPECT_EQ(diff(before, after), (std::vector<size_t>{680, 681, 682, 683}));
+    EXPECT_EQ(Bytes(after.begin() + 680, after.begin() + 684), (Bytes{9, 8, 44, 1}));
+    EXPECT_EQ(rd(after, 4, 4), 2u);
+
+    // Another channel than the one read, or texts of the wrong kind, send nothing.
+    size_t n = sim.sets().size();
+    EXPECT_EQ(zt_set_param(sim.device, request(510, 2).c_str(), zttest::compact(one).c_str()), -1);
+    for (const char* bad : {"null", "[]", R"({"Tour": 1})", R"({"Tour": [[{"preset": "x"}]]})", R"({"Tour": [3]})"})
+        EXPECT_EQ(zt_set_param(sim.device, request(510, 1).c_str(), bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+
+    // Channels from 32 on are named 0xFFFF0000 plus the channel.
+    sim.get(510, 40);
+    n = sim.sets().size();
+    zt_set_param(sim.device, request(510, 40).c_str(), zttest::compact(one).c_str());
+    ASSERT_EQ(sim.sets().size(), n + 1);
+    const Bytes payload = sim.sets().back().payload;
+    const size_t item = 4 + rd(payload, 4, 4) + 8;
+    ASSERT_GE(payload.size(), item + 1300);
+    EXPECT_EQ(rd(payload, item + 4, 4), 0xFFFF0028u);
+    EXPECT_EQ(payload[item + 276 + 128 * 3 + 20], 9);
+}
+
+TEST_F(SystemPages, SerialPort)
+{
+    SysSim sim;
+    const Json::Value v = sim.get(504);
+    EXPECT_EQ(v["Protocol"].asInt(), 1);
+    EXPECT_EQ(v["Baudrate"].asInt(), 3);
+    EXPECT_EQ(v["Check"].asInt(), 2);
+    EXPECT_EQ(v["KbSwitch"].asInt(), 1);
+    EXPECT_EQ(v["FlowCtrl"].asInt(), 0);
+    EXPECT_EQ(sim.get(504, 1200)["Protocol"].asInt(), 0);
+    sim.get(504);
+    const Bytes before = sim.record(504);
+    ASSERT_EQ(sim.save(504, v), 0);
+    EXPECT_EQ(sim.record(504), before);
+    // Every key is written: the missing ones as 0; the reserved byte kept.
+    ASSERT_EQ(sim.save_text(504, R"({"Protocol": 1})"), 0);
+    const Bytes r = sim.record(504);
+    EXPECT_EQ(Bytes(r.begin() + 4, r.begin() + 11), (Bytes{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(r[11], before[11]);
+    EXPECT_EQ(rd(r, 0, 4), 12u);
+    EXPECT_EQ(sim.save_text(504, R"({"Protocol": "x"})"), -1);
 }

@@ -204,6 +204,44 @@ RecordBytes ftp()
     return r;
 }
 
+// The PTZ link of channel c: every channel its own address, channels 0 and 2
+// cruising, channel 0 with two tours; the low bits of byte 15 are the
+// device's own.
+RecordBytes ptz_link(int c, bool defaults)
+{
+    RecordBytes r = blank(510, 1300, defaults);
+    put(r, 4, 4, c < 32 ? (1u << c) : 0xFFFF0000u + uint32_t(c));
+    r[8] = defaults ? 0 : uint8_t(c % 2);
+    r[9] = 3;
+    r[10] = 0;
+    r[11] = defaults ? 0 : uint8_t(c % 2);
+    r[12] = defaults ? 0 : 2;
+    r[13] = !defaults && (c == 0 || c == 2) ? 1 : 0;
+    r[15] = uint8_t(0x0B | (!defaults && c == 1 ? 0x40 : 0) | (!defaults && c == 2 ? 0x20 : 0));
+    put(r, 16, 4, uint32_t(c + 1));
+    for (int k = 0; k < 256; ++k)
+        r[size_t(20 + k)] = defaults ? 0 : uint8_t(k % 16 + 1);
+    std::memset(&r[276], 0, 1024);
+    for (int t = 0; t < 2 && !defaults && c == 0; ++t)
+        for (int p = 0; p < 3 - t; ++p) {
+            uint8_t* at = &r[size_t(276 + 128 * t + 4 * p)];
+            at[0] = uint8_t(10 * t + p + 1);
+            at[1] = uint8_t(4 + p);
+            at[2] = uint8_t(5 * (p + 1));
+            at[3] = 0xA5;
+        }
+    return r;
+}
+
+RecordBytes serial(bool defaults)
+{
+    RecordBytes r = blank(504, 12, defaults);
+    const uint8_t v[] = {1, 3, 0, 0, 2, 1, 0};
+    for (int k = 0; k < 7; ++k)
+        r[size_t(4 + k)] = defaults ? uint8_t(k == 1 ? 3 : 0) : v[k];
+    return r;
+}
+
 } // namespace
 
 std::vector<std::string> system_secrets() { return std::vector<std::string>(std::begin(kSecrets), std::end(kSecrets)); }
@@ -237,6 +275,12 @@ void add_system_records(ParamRecords& records, bool modern, const std::string& n
         uploads.push_back(e);
     }
     records.add_entry_page(549, ftp(), uploads);
+    records.set_record_size(510, 1300);
+    for (int c = 0; c < records.channels(); ++c) {
+        records.set_record(510, c, ptz_link(c, false));
+        records.set_default_record(510, c, ptz_link(c, true));
+    }
+    records.add_struct_page(504, serial(false), serial(true));
 }
 
 } // namespace zt_devsim

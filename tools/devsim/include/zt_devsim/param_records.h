@@ -139,7 +139,8 @@ void add_network_records(ParamRecords& records, bool modern, bool allFilters = t
 // its clock (an older firmware, not `modern`, keeps a 200-byte record), the
 // device information named `name` (the older one with a P2P id holding a
 // forbidden character, and no extended record), two disks, automatic
-// maintenance, and the FTP upload with three list entries.
+// maintenance, the FTP upload with three list entries, a PTZ link per channel
+// (channels 0 and 2 cruising, channel 0 with two tours) and the serial port.
 void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder");
 // The secrets the system records hold.
 std::vector<std::string> system_secrets();
