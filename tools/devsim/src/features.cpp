@@ -113,7 +113,7 @@ const std::vector<uint16_t>& feature_message_types()
 
 bool handle_features(Features::Impl& f, FeatureIo& io, const Message& m)
 {
-    return handle_device_log(f, io, m) || handle_users(f, io, m) || handle_preview_menus(f, io, m) || handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
+    return handle_device_log(f, io, m) || handle_users(f, io, m) || handle_ipc_params(f, io, m) || handle_preview_menus(f, io, m) || handle_params(f, io, m) || handle_commands(f, io, m) || handle_snapshot(f, io, m) ||
            handle_record_search(f, io, m) || handle_picture_search(f, io, m) || handle_ptz(f, io, m) ||
            handle_backup(f, io, m) || handle_timing(f, io, m);
 }

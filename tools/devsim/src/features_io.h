@@ -112,6 +112,13 @@ struct Features::Impl {
     std::vector<bool> lens_polls;
     std::map<int, Features::LensModes> lens_modes;
     std::vector<std::string> lens_mode_sets;
+    // Camera parameter blocks of the JSON messages "getIpcParam" and
+    // "setIpcParam", per channel (feature_ipc_params.cpp).
+    std::map<int, Bytes> ipc_blocks;
+    std::set<int> ipc_base64;
+    std::set<int> ipc_failing;
+    std::map<int, Features::IpcBlock> ipc_received;
+    std::vector<std::string> ipc_requests; // "msgType" of each, in order
     // Sends a report (main type 890) to every logged-in main connection.
     std::function<int(uint16_t kind, const Bytes& payload)> push_report;
 
@@ -167,6 +174,7 @@ bool handle_timing(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_preview_menus(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_device_log(Features::Impl& f, FeatureIo& io, const Message& m);
 bool handle_users(Features::Impl& f, FeatureIo& io, const Message& m);
+bool handle_ipc_params(Features::Impl& f, FeatureIo& io, const Message& m);
 // The device log's first entries: a few of today.
 std::vector<DeviceLogEntry> seed_device_log();
 

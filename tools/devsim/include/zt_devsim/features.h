@@ -278,6 +278,22 @@ public:
     };
     LensModes lens_modes(int channel) const;
     std::vector<std::string> lens_mode_sets() const; // the "data" of every set received
+    // The cameras' parameter blocks (JSON "getIpcParam" and the asynchronous
+    // "setIpcParam"). Each channel has a block of its own (made from the
+    // channel number until one is set); a channel may send its block as
+    // base64 text and may be scripted to fail both requests. A set stores
+    // what it received per channel: bytes, or the base64 text as sent.
+    struct IpcBlock {
+        Bytes bytes;
+        bool base64 = false;
+    };
+    static Bytes default_ipc_block(int channel);
+    void set_ipc_block(int channel, const Bytes& block);
+    Bytes ipc_block(int channel) const;
+    void set_ipc_base64(int channel, bool base64);
+    void fail_ipc_channel(int channel, bool fail);
+    std::optional<IpcBlock> ipc_received(int channel) const;
+    std::vector<std::string> ipc_requests() const;
 
     struct Impl;
     Impl& impl() { return *d_; }

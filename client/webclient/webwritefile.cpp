@@ -1,0 +1,370 @@
+#include "webwritefile.h"
+
+#include "qt_sdk_wrapper.h"
+#include "ztdevbase.h"
+#include "ztdiskworkthreadwrap.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaType>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string compactJson(const Json::Value& v)
+{
+    Json::StreamWriterBuilder b;
+    b["indentation"] = "";
+    return Json::writeString(b, v);
+}
+
+bool parseJson(const char* text, Json::Value& out)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    const size_t n = std::strlen(text);
+    return r->parse(text, text + n, &out, nullptr);
+}
+
+const Json::Value& member(const Json::Value& v, const char* key)
+{
+    return v.isObject() ? v[key] : Json::Value::nullSingleton();
+}
+
+QString canonicalOf(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QString() : c;
+}
+
+// A file name that stays inside its folder.
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+webWriteFile::webWriteFile(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<Json::Value>("CPPJSON");
+    qRegisterMetaType<Json::Value>("Json::Value");
+    connect(this, &webWriteFile::fileFishSig, this, &webWriteFile::fileFishSlot, Qt::QueuedConnection);
+    connect(this, &webWriteFile::chFileFishSig, this, &webWriteFile::chFileFishSlot, Qt::QueuedConnection);
+    m_pWorker = new ztDiskWorkThreadWrap(this);
+    m_pWorker->startWork(0, threadCallback(), false);
+}
+
+webWriteFile::~webWriteFile()
+{
+    stopWriteFile();
+    std::lock_guard<std::mutex> lk(m_handlerMutex);
+    if (m_hJson && m_pDev)
+        m_pDev->stopAsyncJson(m_hJson);
+    m_hJson = nullptr;
+}
+
+void webWriteFile::addChosenFolder(const QString& path)
+{
+    const QString c = canonicalOf(path);
+    if (c.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lk(m_pathMutex);
+    m_folders.insert(c);
+}
+
+void webWriteFile::addChosenFile(const QString& path)
+{
+    const QString c = canonicalOf(path);
+    if (c.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lk(m_pathMutex);
+    m_files.insert(c);
+}
+
+bool webWriteFile::chosenFolder(const QString& path) const
+{
+    const QString c = canonicalOf(path);
+    std::lock_guard<std::mutex> lk(m_pathMutex);
+    return !c.isEmpty() && m_folders.contains(c);
+}
+
+bool webWriteFile::chosenFile(const QString& path) const
+{
+    const QString c = canonicalOf(path);
+    std::lock_guard<std::mutex> lk(m_pathMutex);
+    return !c.isEmpty() && m_files.contains(c);
+}
+
+void webWriteFile::webWrite(Json::Value& request, int kind, int page, void* handle)
+{
+    m_request = request;
+    // Each job keeps its own copy: a later request may replace m_request
+    // while this one still runs.
+    const Json::Value copy = request;
+    m_pWorker->postWork([this, copy, kind, page, handle] { exportJob(copy, kind, page, handle); });
+}
+
+void webWriteFile::webRead(Json::Value& request, int kind, int page, devBase* device, bool base64)
+{
+    (void)page;
+    m_request = request;
+    m_pDev = device;
+    const Json::Value copy = request;
+    m_pWorker->postWork([this, copy, kind, base64] { importJob(copy, kind, base64); });
+}
+
+bool webWriteFile::queryChParam(char* reply, int replySize, int channel, bool first, int page, void* handle,
+                                std::string& requestText)
+{
+    Json::Value inner(Json::objectValue);
+    inner["msgType"] = "getIpcParam";
+    inner["Async"] = first;
+    inner["data"]["Channel"].append(channel);
+    Json::Value outer(Json::objectValue);
+    outer["message"] = page;
+    outer["type"] = 900;
+    outer["data"] = compactJson(inner);
+    requestText = compactJson(outer);
+    return qt_query_param(VendorType(0), handle, requestText.c_str(), reply, replySize) == 0;
+}
+
+bool webWriteFile::writeChFile(char* reply, QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    Json::Value v;
+    if (!reply || !parseJson(reply, v))
+        return false;
+    const Json::Value& data = member(v, "data");
+    if (!member(data, "result").isString() || member(data, "result").asString() != "success")
+        return false;
+    const Json::Value& params = member(data, "Param");
+    const Json::Value& info = params.isArray() && !params.empty() ? member(params[0], "Info") : Json::Value::nullSingleton();
+    const Json::Value& infoType = member(data, "InfoType");
+    QByteArray block;
+    if (infoType.isNull()) {
+        if (!info.isArray() || info.size() > Json::ArrayIndex(kMaxFileBytes)) {
+            qDebug() << "camera block refused, bytes:" << (info.isArray() ? int(info.size()) : -1);
+            return false;
+        }
+        block.resize(int(info.size()));
+        for (Json::ArrayIndex i = 0; i < info.size(); ++i) {
+            if (!info[i].isIntegral())
+                return false;
+            block[int(i)] = char(info[i].asLargestInt() & 0xFF);
+        }
+        qDebug() << "len:" << block.size();
+    } else if (infoType.isString() && infoType.asString() == "base64") {
+        if (!info.isString() || info.asString().size() > size_t(kMaxFileBytes)) {
+            qDebug() << "camera block refused";
+            return false;
+        }
+        const std::string& text = info.asString();
+        block = QByteArray(text.data(), int(text.size()));
+    } else {
+        return false;
+    }
+    return file.write(block) == block.size();
+}
+
+void webWriteFile::exportJob(const Json::Value& request, int kind, int page, void* handle)
+{
+    {
+        std::lock_guard<std::mutex> lk(m_resultMutex);
+        m_exportResult = Json::Value(Json::objectValue);
+    }
+    Json::Value succeeded(Json::arrayValue), failed(Json::arrayValue);
+    const Json::Value& channels = member(request, "Channel");
+    const Json::Value& names = member(request, "fileName");
+    const QString folder = QString::fromUtf8(member(request, "filePath").isString()
+                                                 ? member(request, "filePath").asCString()
+                                                 : "");
+    const bool folderChosen = !folder.isEmpty() && chosenFolder(folder);
+    for (Json::ArrayIndex i = 0; channels.isArray() && i < channels.size(); ++i) {
+        const int channel = channels[i].isIntegral() ? channels[i].asInt() : -1;
+        std::vector<char> reply(size_t(kReplyBytes), 0);
+        std::string requestText;
+        if (!queryChParam(reply.data(), kReplyBytes, channel, i == 0, page, handle, requestText)) {
+            failed.append(channel);
+            continue;
+        }
+        if (folder.isEmpty())
+            continue;
+        const Json::Value& nameValue = names.isArray() && i < names.size() ? names[i] : Json::Value::nullSingleton();
+        const QString name = QString::fromUtf8(nameValue.isString() ? nameValue.asCString() : "");
+        if (!folderChosen || !plainName(name)) {
+            qDebug() << "export refused: not a chosen folder or not a plain file name";
+            failed.append(channel);
+            continue;
+        }
+        const QString path = folder + QLatin1Char('/') + name;
+        qDebug() << "write path:" << path;
+        if (writeChFile(reply.data(), path)) {
+            succeeded.append(channel);
+            emit chFileFishSig(channel);
+        } else {
+            failed.append(channel);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lk(m_resultMutex);
+        m_exportResult["Failed"] = failed;
+        m_exportResult["Success"] = succeeded;
+    }
+    emit fileFishSig(kind);
+}
+
+void webWriteFile::importJob(const Json::Value& request, int kind, bool base64)
+{
+    const Json::Value& pathValue = member(request, "filePath");
+    const Json::Value& nameValue = member(request, "fileName");
+    const QString path = QString::fromUtf8(pathValue.isString() ? pathValue.asCString() : "");
+    const QString name = QString::fromUtf8(nameValue.isString() ? nameValue.asCString() : "");
+    if (path.isEmpty() || name.isEmpty())
+        return;
+    if (!chosenFile(path)) {
+        qDebug() << "import refused: not a chosen file";
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes) {
+        qDebug() << "camera block refused, bytes:" << size;
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes);
+    if (bytes.size() < size)
+        return;
+    Json::Value block;
+    if (base64) {
+        const int nul = bytes.indexOf('\0');
+        block = std::string(bytes.constData(), size_t(nul >= 0 ? nul : bytes.size()));
+    } else {
+        block = Json::Value(Json::arrayValue);
+        for (char c : bytes)
+            block.append(int(static_cast<signed char>(c)));
+    }
+    Json::Value req(Json::objectValue);
+    req["msgType"] = "setIpcParam";
+    req["Async"] = true;
+    Json::Value& data = req["data"];
+    data["Channel"] = Json::Value(Json::arrayValue);
+    Json::Value status(Json::arrayValue);
+    const Json::Value& chans = member(request, "ChArr");
+    for (Json::ArrayIndex i = 0; chans.isArray() && i < chans.size(); ++i) {
+        data["Channel"].append(chans[i]);
+        status.append(-1);
+    }
+    if (base64)
+        data["InfoType"] = "base64";
+    data["Info"] = block;
+    {
+        std::lock_guard<std::mutex> lk(m_resultMutex);
+        m_importResult = Json::Value(Json::objectValue);
+        m_importResult["Status"] = status;
+    }
+    if (!sendJsonData(req, kind))
+        emit fileFishSig(kind);
+}
+
+bool webWriteFile::sendJsonData(Json::Value& request, int kind)
+{
+    const std::string text = compactJson(request);
+    {
+        std::lock_guard<std::mutex> lk(m_handlerMutex);
+        m_replyHandler = [this, kind](const char* data, int length) {
+            Json::Value reply;
+            if (data && length > 0) {
+                const std::string t(data, size_t(length));
+                if (parseJson(t.c_str(), reply)) {
+                    const Json::Value& result = member(reply, "result");
+                    const Json::Value& d = member(reply, "data");
+                    const bool failed = result.isString() && result.asString() == "failed";
+                    const Json::Value& r = member(d, "result");
+                    if (!failed && !d.isNull() && r.isString() && r.asString() == "success") {
+                        std::lock_guard<std::mutex> lk2(m_resultMutex);
+                        m_importResult = d;
+                    }
+                }
+            }
+            emit fileFishSig(kind);
+        };
+    }
+    if (!m_pDev)
+        return false;
+    async_query_json_param p{};
+    p.json = text.c_str();
+    p.length = int32_t(text.size());
+    p.callback = &webWriteFile::Webansy_json_callback;
+    p.user = this;
+    void* h = m_pDev->startAsyncQueryJson(&p);
+    std::lock_guard<std::mutex> lk(m_handlerMutex);
+    m_hJson = h;
+    return h != nullptr;
+}
+
+void webWriteFile::Webansy_json_callback(const char* data, int length, void* user)
+{
+    auto* self = static_cast<webWriteFile*>(user);
+    if (!self)
+        return;
+    std::function<void(const char*, int)> handler;
+    {
+        std::lock_guard<std::mutex> lk(self->m_handlerMutex);
+        handler = self->m_replyHandler;
+    }
+    if (handler)
+        handler(data, length);
+}
+
+void webWriteFile::chFileFishSlot(int channel)
+{
+    Json::Value r(Json::objectValue);
+    r["Exporting"].append(channel);
+    emit sendResultSig(kExportKind, r);
+}
+
+void webWriteFile::fileFishSlot(int kind)
+{
+    if (kind == kExportKind) {
+        Json::Value r;
+        {
+            std::lock_guard<std::mutex> lk(m_resultMutex);
+            r = m_exportResult;
+        }
+        emit sendResultSig(kExportKind, r);
+    } else if (kind == kImportKind) {
+        Json::Value r;
+        {
+            std::lock_guard<std::mutex> lk(m_resultMutex);
+            r = m_importResult;
+        }
+        emit sendResultSig(kImportKind, r);
+        void* h = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(m_handlerMutex);
+            h = m_hJson;
+            m_hJson = nullptr;
+        }
+        if (h && m_pDev) {
+            m_pDev->stopAsyncJson(h);
+            std::lock_guard<std::mutex> lk(m_resultMutex);
+            m_importResult = Json::Value();
+        }
+    }
+}
+
+void webWriteFile::stopWriteFile()
+{
+    if (m_pWorker && m_pWorker->isThreadRun())
+        m_pWorker->exitThread();
+}

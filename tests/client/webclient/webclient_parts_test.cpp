@@ -1,0 +1,509 @@
+// The web client's parts that need no web view, in process: the edition
+// table, the local picture server read by curl and split by Python (its
+// JPEG parts checked with identify), and the camera parameter file writer
+// against the simulator through the real facade and backend.
+#include "webwritefile.h"
+#include "ztwebclientdef.h"
+#include "ztwebserver.h"
+
+#include "ztbackend_util.h"
+
+#include "ztdevbase.h"
+#include "ztdevevents.h"
+
+#include "ZTNet.h"
+#include "ZTPlay.h"
+
+#include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+bool pump(const std::function<bool()>& ready, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(2ms);
+    }
+    return ready();
+}
+
+void settle(int ms = 200)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QByteArray jpeg(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPEG");
+    return out;
+}
+
+// --- the edition table -------------------------------------------------------
+
+TEST(WebClientTypeTable, NamesGiveTheirRowAndEveryOtherTheNeutralEdition)
+{
+    ZTWebClientDef* t = ZTWebClientDef::instance();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(ZTWebClientDef::instance(), t);
+    ASSERT_EQ(t->count(), 287);
+    QFile f(qEnvironmentVariable("ZT_TEST_SOURCE_DIR") + QStringLiteral("/res/webclient/editions.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 287);
+    const struct {
+        QString name;
+        int type;
+    } cases[] = {
+        {rows.first(), 0},
+        {rows.last(), 286},
+        {QStringLiteral("NEUTRAL"), 23},
+        {rows.at(99), 99}, // the repeated name: its first row
+        {QStringLiteral("VANTIC"), rows.indexOf(QStringLiteral("VANTIC"))},
+        {QStringLiteral("ALTLOOK"), rows.indexOf(QStringLiteral("ALTLOOK"))},
+        {rows.first().toLower(), 23},
+        {QStringLiteral(" ") + rows.first(), 23},
+        {rows.first() + QStringLiteral(" "), 23},
+        {QString(), 23},
+        {QStringLiteral("NO SUCH EDITION"), 23},
+    };
+    EXPECT_EQ(rows.at(99), rows.at(134));
+    EXPECT_GE(rows.indexOf(QStringLiteral("VANTIC")), 0);
+    for (const auto& c : cases)
+        EXPECT_EQ(t->getClientType(c.name), c.type) << c.name.toStdString();
+    // Every row is an upper-case name of 2 to 18 characters.
+    for (const QString& r : rows)
+        EXPECT_TRUE(QRegExp(QStringLiteral("[A-Z0-9_ -]{2,18}")).exactMatch(r)) << r.toStdString();
+}
+
+// --- the picture server ------------------------------------------------------
+
+struct Client {
+    QTcpSocket s;
+    QByteArray got;
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&s, &QTcpSocket::readyRead, [this] { got += s.readAll(); });
+        s.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool up() { return pump([this] { return s.state() == QAbstractSocket::ConnectedState; }); }
+};
+
+const QByteArray kHead = "HTTP/1.1 200 OK\r\n"
+                         "Access-Control-Allow-Origin: *\r\n"
+                         "Connection: Keep-Alive\r\n"
+                         "Content-Type: multipart/x-mixed-replace; boundary=ThisRandomString\r\n"
+                         "\r\n";
+
+TEST(WebPictureServer, RequestLinesAsATable)
+{
+    ztWebServer server(nullptr);
+    ASSERT_NE(server.listenPort(), 0);
+    QSignalSpy streams(&server, &ztWebServer::startStream);
+    Client c(server.listenPort());
+    ASSERT_TRUE(c.up());
+    const struct {
+        const char* bytes;
+        bool emits;
+        int ch, type, w, h;
+    } cases[] = {
+        {"GET /action?ch=0,streamType=2,w=0,h=0,t=1,end HTTP/1.1\r\n\r\n", true, 0, 2, 352, 288},
+        {"GET /action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end HTTP/1.1\r\n", true, 3, 1, 300, 250},
+        {"GET /action?ch=3,streamType=1,w=300,h=250,t=1 HTTP/1.1\r\n", false, 0, 0, 300, 250},
+        {"GET /action?ch=5,streamType=1,w=64,h=48,end", false, 0, 0, 300, 250},
+        {"GET /other?ch=5,streamType=1,w=64,h=48,end\r\n", false, 0, 0, 300, 250},
+        {"GET /action?ch=x,streamType=,w=64,h=0,end\r\n", true, 0, 0, 64, 250},
+        {"GET /action?ch=7=9,end\r\n", true, 7, 0, 64, 250},
+        // Text after a zero byte is not read.
+        {"GET /action?ch=2,streamType=0,w=10,h=20,end", false, 0, 0, 64, 250},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.bytes);
+        streams.clear();
+        QByteArray b(k.bytes);
+        if (b.contains("ch=2,"))
+            b += QByteArray("\0\r\n", 3);
+        c.s.write(b);
+        c.s.flush();
+        if (k.emits) {
+            ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+            EXPECT_EQ(streams.at(0).at(0).toInt(), k.ch);
+            EXPECT_EQ(streams.at(0).at(1).toInt(), k.type);
+        } else {
+            settle(150);
+            EXPECT_EQ(streams.size(), 0);
+        }
+        EXPECT_EQ(server.maxWidth(), k.w);
+        EXPECT_EQ(server.maxHeight(), k.h);
+    }
+    settle(100);
+    EXPECT_TRUE(c.got.isEmpty()) << "an ignored or unanswered request got a reply";
+    // The same request twice on one connection asks twice.
+    streams.clear();
+    c.s.write("GET /action?ch=1,streamType=1,w=300,h=250,t=1,end HTTP/1.1\r\n");
+    ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+    c.s.write("GET /action?ch=1,streamType=1,w=300,h=250,t=2,end HTTP/1.1\r\n");
+    ASSERT_TRUE(pump([&] { return streams.size() == 2; }));
+}
+
+TEST(WebPictureServer, ASecondClientReplacesTheFirstAndADisconnectStopsTheWrites)
+{
+    ztWebServer server(nullptr);
+    QSignalSpy streams(&server, &ztWebServer::startStream);
+    QByteArray frame = jpeg(80, 60, qRgb(200, 30, 30));
+    auto feed = [&] { server.onPictur(reinterpret_cast<const uchar*>(frame.constData()), frame.size()); };
+
+    Client first(server.listenPort());
+    ASSERT_TRUE(first.up());
+    feed(); // before any head: dropped
+    first.s.write("GET /action?ch=1,streamType=0,w=300,h=250,t=1,end HTTP/1.1\r\n");
+    ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+    server.sendHttpHeader();
+    feed();
+    ASSERT_TRUE(pump([&] { return first.got.size() > kHead.size() + frame.size() / 2; }));
+    EXPECT_TRUE(first.got.startsWith(kHead));
+
+    Client second(server.listenPort());
+    ASSERT_TRUE(second.up());
+    ASSERT_TRUE(pump([&] { return first.s.state() == QAbstractSocket::UnconnectedState; }))
+        << "the first client's connection stayed open";
+    EXPECT_FALSE(server.headSent());
+    const int before = first.got.size();
+    feed();
+    settle(150);
+    EXPECT_TRUE(second.got.isEmpty()) << "pictures reached a client before its head";
+    EXPECT_EQ(first.got.size(), before);
+
+    // The second client leaves: nothing is written and the last picture stays.
+    second.s.disconnectFromHost();
+    ASSERT_TRUE(pump([&] { return !server.headSent() && second.s.state() == QAbstractSocket::UnconnectedState; }));
+    settle(100);
+    server.sendHttpHeader(); // no connection: nothing
+    EXPECT_FALSE(server.headSent());
+    QByteArray other = jpeg(40, 40, qRgb(0, 0, 255));
+    server.onPictur(reinterpret_cast<const uchar*>(other.constData()), other.size());
+
+    // A third client's resend still gets the first frame's picture (80 x 60).
+    Client third(server.listenPort());
+    ASSERT_TRUE(third.up());
+    third.s.write("GET /action?ch=1,streamType=0,w=300,h=250,t=3,end HTTP/1.1\r\n");
+    ASSERT_TRUE(pump([&] { return streams.size() == 2; }));
+    server.sendHttpHeader();
+    QPixmap given(10, 10);
+    given.fill(Qt::green);
+    server.onPictur(given);
+    ASSERT_TRUE(pump([&] { return third.got.endsWith("\r\n") && third.got.size() > kHead.size() + 100; }));
+    const int at = third.got.indexOf("\r\n\r\n", kHead.size()) + 4;
+    QImage seen;
+    ASSERT_TRUE(seen.loadFromData(third.got.mid(at, third.got.size() - at - 2), "JPEG"));
+    EXPECT_EQ(seen.size(), QSize(80, 60));
+}
+
+// curl reads the stream (the stream never ends: curl stops after 3 s),
+// Python splits it; each part is a JPEG (identify)
+// scaled down to the asked size, never up, its Content-Length its size.
+TEST(WebPictureServer, CurlReadsJpegPartsScaledDownNeverUp)
+{
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (identify.isEmpty())
+        GTEST_SKIP() << "identify (imagemagick) is not installed";
+    QTemporaryDir dir;
+    ztWebServer server(nullptr);
+    QByteArray big = jpeg(1920, 1080, qRgb(10, 120, 200));
+    QByteArray small = jpeg(200, 100, qRgb(240, 200, 20));
+    QObject::connect(&server, &ztWebServer::startStream, [&](int ch, int type) {
+        EXPECT_EQ(ch, 3);
+        EXPECT_EQ(type, 1);
+        server.sendHttpHeader();
+        server.onPictur(reinterpret_cast<const uchar*>(big.constData()), big.size());
+        server.onPictur(reinterpret_cast<const uchar*>(small.constData()), small.size());
+        QPixmap given(500, 500);
+        given.fill(Qt::red);
+        server.onPictur(given); // a resend: the small picture again
+    });
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("-N"), QStringLiteral("--max-time"), QStringLiteral("3"),
+                QStringLiteral("-D"), dir.filePath(QStringLiteral("head.txt")), QStringLiteral("-o"),
+                dir.filePath(QStringLiteral("body.bin")),
+                QStringLiteral("http://127.0.0.1:%1/action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end")
+                    .arg(server.listenPort())});
+    ASSERT_TRUE(pump([&] { return curl.state() == QProcess::NotRunning; }, 30000));
+    QFile head(dir.filePath(QStringLiteral("head.txt")));
+    ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+    EXPECT_EQ(head.readAll(), kHead);
+
+    const char* split = R"(
+import sys, os, re
+body = open(sys.argv[1], 'rb').read()
+out = sys.argv[2]
+pos, n = 0, 0
+while True:
+    at = body.find(b'--ThisRandomString\r\n', pos)
+    if at < 0:
+        break
+    hend = body.index(b'\r\n\r\n', at)
+    heads = body[at:hend].decode('latin-1').split('\r\n')[1:]
+    assert heads[0] == 'Content-Type: image/jpeg', heads
+    length = int(re.match(r'Content-Length: (\d+)$', heads[1]).group(1))
+    part = body[hend + 4: hend + 4 + length]
+    assert len(part) == length and body[hend + 4 + length: hend + 6 + length] == b'\r\n'
+    open(os.path.join(out, 'part%d.jpg' % n), 'wb').write(part)
+    n += 1
+    pos = hend + 6 + length
+assert pos == len(body), (pos, len(body))
+print(n)
+)";
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(split),
+                                                   dir.filePath(QStringLiteral("body.bin")), dir.path()});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(py.readAllStandardOutput().trimmed(), QByteArray("3"));
+    const char* sizes[] = {"JPEG 300 250", "JPEG 200 100", "JPEG 200 100"};
+    for (int i = 0; i < 3; ++i) {
+        QProcess id;
+        id.start(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"),
+                            dir.filePath(QStringLiteral("part%1.jpg").arg(i))});
+        ASSERT_TRUE(id.waitForFinished(20000));
+        EXPECT_EQ(id.readAllStandardOutput().trimmed(), QByteArray(sizes[i])) << i;
+    }
+}
+
+// --- the parameter file writer -----------------------------------------------
+
+class Facade : public QObject
+{
+public:
+    std::vector<std::string> statuses;
+    void customEvent(QEvent* e) override
+    {
+        auto* d = dynamic_cast<QDevDataEvent*>(e);
+        if (int(e->type()) == DevEvent_ConnectStatus && d && d->GetData())
+            statuses.push_back(zttest::parse(d->GetData())["status"].asString());
+    }
+};
+
+struct WriterSim : ::testing::Test {
+    std::unique_ptr<zt_devsim::Device> dev;
+    Facade receiver;
+    devBase* facade = nullptr;
+    std::string login;
+    QTemporaryDir dir;
+    std::unique_ptr<webWriteFile> writer;
+    std::vector<std::pair<int, Json::Value>> results;
+
+    void SetUp() override
+    {
+        static bool once = [] {
+            ZTNetInit();
+            ZTPlayInitPlayLib(4, 0, nullptr);
+            return true;
+        }();
+        (void)once;
+        zt_devsim::DeviceConfig cfg;
+        cfg.channels = 8;
+        dev = std::make_unique<zt_devsim::Device>(cfg);
+        facade = devBase::createDev(VendorType_ZT);
+        login = R"({"ip or id": "127.0.0.1", "media port": )" + std::to_string(dev->port()) + R"(, "user": ")" +
+                dev->config().user + R"(", "password": ")" + dev->config().password + "\"}";
+        _Connect_Params_ c;
+        c.receiver = &receiver;
+        c.json = login.c_str();
+        facade->startConnect(c);
+        ASSERT_TRUE(pump([&] {
+            return std::find(receiver.statuses.begin(), receiver.statuses.end(), "success") != receiver.statuses.end();
+        }));
+        writer = std::make_unique<webWriteFile>(nullptr);
+        QObject::connect(writer.get(), &webWriteFile::sendResultSig,
+                         [this](int kind, Json::Value r) { results.emplace_back(kind, r); });
+    }
+    void TearDown() override
+    {
+        writer.reset();
+        devBase::destroyDev(&facade);
+        dev.reset();
+    }
+    Json::Value exportRequest(const std::vector<int>& channels, const QString& folder)
+    {
+        Json::Value r(Json::objectValue);
+        r["Channel"] = Json::Value(Json::arrayValue);
+        r["fileName"] = Json::Value(Json::arrayValue);
+        for (int ch : channels) {
+            r["Channel"].append(ch);
+            r["fileName"].append("ipcParamPage_CH" + std::to_string(ch + 1));
+        }
+        r["filePath"] = folder.toStdString();
+        return r;
+    }
+    Bytes fileBytes(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray b = f.readAll();
+        return Bytes(b.begin(), b.end());
+    }
+    static std::string text(const Json::Value& v) { return zttest::compact(v); }
+};
+
+TEST_F(WriterSim, AnExportWritesTheChosenChannelsAndReportsInOrder)
+{
+    dev->features().fail_ipc_channel(2, true);
+    dev->features().set_ipc_base64(3, true);
+    Bytes odd = {0x00, 0x7F, 0x80, 0xFF, 0x01, 0xFE};
+    dev->features().set_ipc_block(3, odd);
+    writer->addChosenFolder(dir.path());
+    Json::Value req = exportRequest({0, 2, 3}, dir.path());
+    writer->webWrite(req, 140, 429, facade->deviceHandle());
+    req["Channel"][0] = 7; // the job works on its own copy
+    ASSERT_TRUE(pump([&] { return results.size() == 3; }));
+    EXPECT_EQ(results[0].first, 140);
+    EXPECT_EQ(text(results[0].second), R"({"Exporting":[0]})");
+    EXPECT_EQ(text(results[1].second), R"({"Exporting":[3]})");
+    EXPECT_EQ(text(results[2].second), R"({"Failed":[2],"Success":[0,3]})");
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH1"))), dev->features().ipc_block(0));
+    // The refused channel's file stays created and empty.
+    EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH3"))).empty());
+    // The base64 block is written as its text.
+    const Bytes b64 = fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH4")));
+    EXPECT_EQ(std::string(b64.begin(), b64.end()), "AH+A/wH+");
+    // The first query asks asynchronously, the later ones not: all reached the device.
+    EXPECT_EQ(dev->features().ipc_requests().size(), 3u);
+}
+
+TEST_F(WriterSim, ExportsOutsideAChosenFolderOrWithoutPlainNamesWriteNothing)
+{
+    QTemporaryDir other;
+    writer->addChosenFolder(dir.path());
+    const struct {
+        QString folder;
+        const char* name;
+        const char* report;
+    } cases[] = {
+        {other.path(), "ipcParamPage_CH1", R"({"Failed":[0],"Success":[]})"},
+        {dir.path(), "../escaped", R"({"Failed":[0],"Success":[]})"},
+        {dir.path(), "", R"({"Failed":[0],"Success":[]})"},
+        {dir.path() + QStringLiteral("/../") + QDir(dir.path()).dirName(), "ok_name", R"({"Exporting":[0]})"},
+        {QString(), "ipcParamPage_CH1", R"({"Failed":[],"Success":[]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        Json::Value req = exportRequest({0}, c.folder);
+        req["fileName"][0] = c.name;
+        writer->webWrite(req, 140, 429, facade->deviceHandle());
+        ASSERT_TRUE(pump([&] { return !results.empty() && results.back().second.isMember("Success"); }));
+        EXPECT_EQ(text(results.front().second), c.report);
+    }
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(QStringLiteral("../escaped"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ok_name")});
+}
+
+TEST_F(WriterSim, OversizeBlocksAreRefusedBothWays)
+{
+    writer->addChosenFolder(dir.path());
+    dev->features().set_ipc_block(1, Bytes(size_t(webWriteFile::kMaxFileBytes) + 1, 0x5A));
+    dev->features().set_ipc_block(4, Bytes(size_t(webWriteFile::kMaxFileBytes), 0x5B));
+    Json::Value req = exportRequest({1, 4}, dir.path());
+    writer->webWrite(req, 140, 429, facade->deviceHandle());
+    ASSERT_TRUE(pump([&] { return results.size() == 2; }));
+    EXPECT_EQ(text(results.back().second), R"({"Failed":[1],"Success":[4]})");
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH2"))).size(), 0u);
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH5"))).size(), size_t(webWriteFile::kMaxFileBytes));
+
+    // An import of a file over the limit sends nothing and reports nothing.
+    const QString path = dir.filePath(QStringLiteral("big"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(webWriteFile::kMaxFileBytes + 1, 'x'));
+    f.close();
+    writer->addChosenFile(path);
+    results.clear();
+    Json::Value imp(Json::objectValue);
+    imp["filePath"] = path.toStdString();
+    imp["fileName"] = "big";
+    imp["ChArr"].append(1);
+    writer->webRead(imp, 141, 429, facade, false);
+    settle(600);
+    EXPECT_TRUE(results.empty());
+    for (const std::string& t : dev->features().ipc_requests())
+        EXPECT_NE(t, "setIpcParam");
+}
+
+TEST_F(WriterSim, AnImportSendsSignedBytesToTheChosenChannels)
+{
+    const QString path = dir.filePath(QStringLiteral("ipcParamPage_CH1"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x01\xff\x80\x00\x7f", 5));
+    f.close();
+    dev->features().fail_ipc_channel(4, true);
+    auto import = [&](const QString& p, const std::vector<int>& chans) {
+        Json::Value imp(Json::objectValue);
+        imp["filePath"] = p.toStdString();
+        imp["fileName"] = "ipcParamPage_CH1";
+        for (int c : chans)
+            imp["ChArr"].append(c);
+        writer->webRead(imp, 141, 429, facade, false);
+    };
+    // Not chosen in the program's own dialog: nothing is read or sent.
+    import(path, {2});
+    settle(600);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(dev->features().ipc_requests().empty());
+
+    writer->addChosenFile(path);
+    import(path, {2, 4});
+    ASSERT_TRUE(pump([&] { return results.size() == 1; }));
+    EXPECT_EQ(results[0].first, 141);
+    EXPECT_EQ(text(results[0].second["Status"]), "[0,1]");
+    ASSERT_TRUE(dev->features().ipc_received(2).has_value());
+    EXPECT_EQ(dev->features().ipc_received(2)->bytes, (Bytes{0x01, 0xFF, 0x80, 0x00, 0x7F}));
+    EXPECT_FALSE(dev->features().ipc_received(4).has_value());
+    settle(300);
+    EXPECT_EQ(results.size(), 1u) << "an import reports once";
+
+    // A facade that cannot open the session reports the pending statuses at once.
+    results.clear();
+    facade->stopConnect();
+    import(path, {2, 4});
+    ASSERT_TRUE(pump([&] { return results.size() == 1; }));
+    EXPECT_EQ(text(results[0].second), R"({"Status":[-1,-1]})");
+}
+
+} // namespace
