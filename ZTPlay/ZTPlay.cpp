@@ -8,6 +8,7 @@
 
 #include "Base/SysMMTimerMngr.h"
 #include "Decoder/FFmpegDecoder.h"
+#include "Video/zt_gl_surface.h"
 #include "Video/zt_png.h"
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
@@ -49,6 +50,7 @@ extern "C" {
 
 int ZTPlayInitPlayLib(int app_type, int draw_type, const char* folder)
 {
+    ZtGlSurface::PrepareDriver(); // before any thread of ours opens a display
     g_AppType = app_type;
     CNetStreamPlay::s_nDrawType = draw_type;
     CFFmpegDecoderBase::LoadDll(folder);

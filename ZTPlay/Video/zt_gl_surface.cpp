@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -89,11 +90,25 @@ EGLDisplay platform_display(EGLenum platform, void* native)
     return get ? get(platform, native, nullptr) : EGL_NO_DISPLAY;
 }
 
+void prepare_driver()
+{
+    // llvmpipe keeps one rasterizer per display, shared by all its contexts
+    // under one lock; with a thread per core behind it, every tile's small
+    // draw wakes them all and joins them on a barrier. The draws of a
+    // display are one at a time anyway: one thread does them. (None, so the
+    // drawing thread itself, would save the hand-over, but then every pool
+    // thread carries the driver's dynamic TLS, which LeakSanitizer's thread
+    // scan trips over.) Hardware drivers do not read it.
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("LP_NUM_THREADS", "1", 0); });
+}
+
 // One display for every offscreen surface of the process. It is never
 // terminated: eglTerminate would pull it from under the other surfaces.
 EGLDisplay offscreen_display()
 {
     static EGLDisplay display = [] {
+        prepare_driver();
         EGLDisplay d = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
         if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr)) {
             d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -153,6 +168,7 @@ bool open_player_x(PlayerXPool& pool, int slot)
         shared.slot = slot;
     }
     if (shared.egl == EGL_NO_DISPLAY) {
+        prepare_driver();
         EGLDisplay d = platform_display(EGL_PLATFORM_X11_KHR, shared.x);
         if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr))
             shared.egl = d;
@@ -593,6 +609,8 @@ void ZtGlSurface::Impl::MoveOffscreen()
 ZtGlSurface::ZtGlSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 ZtGlSurface::~ZtGlSurface() = default;
+
+void ZtGlSurface::PrepareDriver() { prepare_driver(); }
 
 std::unique_ptr<ZtGlSurface> ZtGlSurface::Create(unsigned long parent_window)
 {

@@ -44,6 +44,13 @@ public:
         // Windowed swap interval; the player paces itself, so 0 by default.
         int swap_interval = 0;
     };
+    // Settles what the GL driver reads once per display, before the first
+    // one is opened: with Mesa's software renderer, each display rasterizes
+    // on the thread that draws instead of waking a thread per core for each
+    // small draw (LP_NUM_THREADS, unless the user set it). Called by the
+    // library's init on the client's main thread; the first surface calls
+    // it too, for callers that never run the init.
+    static void PrepareDriver();
     // Null only when no such context can be made at all.
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window);
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window, const Options& options);

@@ -8,6 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -55,6 +59,28 @@ template <class Fn> void in_parallel(int n, int threads, Fn fn)
         });
     for (std::thread& t : pool)
         t.join();
+}
+
+// Read before any test ran: a value of the user's own is kept by the player.
+const bool g_rasterizer_threads_from_user = std::getenv("LP_NUM_THREADS") != nullptr;
+
+// Mesa's software rasterizer threads of this process (named "llvmpipe-N").
+int rasterizer_threads()
+{
+    int n = 0;
+    DIR* d = opendir("/proc/self/task");
+    if (!d)
+        return 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name.compare(0, 9, "llvmpipe-") == 0 ? 1 : 0;
+    }
+    closedir(d);
+    return n;
 }
 
 MediaSpec grid_spec(int w, int h, const char* colour)
@@ -148,6 +174,12 @@ TEST(GridStart, EightyLiveInstancesStartTogetherInTheirWindowsAndShowEveryPictur
                     ADD_FAILURE() << "tile " << i << " showed " << tiles[i]->shown_count() << " of "
                                   << tiles[i]->aus->size();
         }
+
+        // One rasterizer thread per display of the player (at most eight and
+        // the offscreen one): before, each display kept one per core, all
+        // woken for every tile's small draw.
+        if (!g_rasterizer_threads_from_user)
+            EXPECT_LE(rasterizer_threads(), 9);
 
         // Every tile's picture reached its own window on the server.
         for (int i = 0; i < kTiles; i += 7) {
