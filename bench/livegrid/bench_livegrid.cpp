@@ -10,7 +10,8 @@
 // Phases, interleaved in every round, the others paused meanwhile:
 //  - grid: all 80 tiles play; CPU of the three client processes;
 //  - reference: ffmpeg -threads 1 -f null on the same streams, one process
-//    per stream, read at the live rate (-re); CPU of those processes;
+//    per stream, read at the live rate (-re); CPU of those processes over
+//    the same window as the client's, from 3 s after their start;
 //  - four windows: the 64 sub streams on a 4-window layout (60 tiles on
 //    hidden pages); CPU of the grid process.
 // Once, between rounds, the SDK-level benchmark runs (its own simulator and
@@ -22,7 +23,7 @@
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
 // Last line: one JSON object, the goals judged (client CPU per stream at
-// most 1.3 times ffmpeg's, no frame lost).
+// most 1.1 times ffmpeg's, no frame lost).
 #include "media.h"
 #include "tile_rig.h"
 #include "zt_devsim/devsim.h"
@@ -78,7 +79,7 @@ namespace {
 constexpr int kSub = 64, kMain = 16, kMainPerProcess = 8, kFps = 25, kGop = 25;
 constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
 constexpr int kSubKbps = 600, kMainKbps = 4000;
-constexpr double kGoalRatio = 1.3;
+constexpr double kGoalRatio = 1.1;
 
 QString g_appDir;
 QString g_settings;
@@ -347,48 +348,81 @@ bool writeStream(const zt_devsim::Clip& clip, const QString& path, int seconds)
     return true;
 }
 
-// ffmpeg -threads 1 -f null on every stream at once for `seconds`, each
-// read at the live rate (-re); the cores their processes used.
+// ffmpeg -threads 1 -f null on every stream at once, each read at the live
+// rate (-re), measured as the client is: from 3 s after the start (past its
+// start-up and probing, which are no decoding) over `seconds`, CPU read from
+// the running processes; the cores they used.
 struct Reference {
-    double cores = 0;   // over the wall time the processes took
+    double cores = 0;   // over the measured window
     double cpuUsPerFrame = 0;
-    double stretch = 0; // wall time over stream time: above 1, ffmpeg fell behind the live rate
+    double stretch = 0; // the live rate's frames over those decoded in the window: above 1, ffmpeg fell behind
 };
 
-Reference ffmpegRun(const QString& sub, const QString& main, int seconds, long& failed)
+constexpr int kReferenceLeadS = 3;
+
+// Frames a running ffmpeg has decoded: its -progress lines in `path`.
+long progressFrames(const std::string& path)
 {
-    QElapsedTimer wall;
-    wall.start();
+    std::ifstream in(path);
+    std::string line;
+    long frames = 0;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "frame=") == 0)
+            frames = std::atol(line.c_str() + 6);
+    return frames;
+}
+
+Reference ffmpegRun(const QString& sub, const QString& main, const QString& dir, int seconds, long& failed)
+{
     std::vector<pid_t> pids;
-    const std::string t = std::to_string(seconds);
+    std::vector<std::string> progress;
+    const std::string t = std::to_string(seconds + kReferenceLeadS + 1);
     for (int i = 0; i < kSub + kMain; ++i) {
         const std::string in = QFile::encodeName(i < kSub ? sub : main).toStdString();
+        progress.push_back(QFile::encodeName(dir).toStdString() + "/progress" + std::to_string(i));
+        std::remove(progress.back().c_str());
         const pid_t p = fork();
         if (p == 0) {
             const int null = ::open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
-            execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25",
-                   "-f", "h264", "-i", in.c_str(), "-t", t.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+            execlp("ffmpeg", "ffmpeg", "-nostdin", "-threads", "1", "-re", "-framerate", "25", "-f", "h264", "-i",
+                   in.c_str(), "-t", t.c_str(), "-stats_period", "0.2", "-progress", progress.back().c_str(), "-f",
+                   "null", "-", static_cast<char*>(nullptr));
             _exit(127);
         }
         pids.push_back(p);
     }
-    double cpu = 0;
+    auto sample = [&](double& cpu, long& frames) {
+        cpu = 0;
+        frames = 0;
+        for (size_t i = 0; i < pids.size(); ++i) {
+            cpu += processCpuSeconds(pids[i]);
+            frames += progressFrames(progress[i]);
+        }
+    };
+    usleep(useconds_t(kReferenceLeadS) * 1000000u);
+    double c0 = 0, c1 = 0;
+    long f0 = 0, f1 = 0;
+    QElapsedTimer wall;
+    wall.start();
+    sample(c0, f0);
+    usleep(useconds_t(seconds) * 1000000u);
+    sample(c1, f1);
+    const double w = wall.nsecsElapsed() / 1e9;
     for (pid_t p : pids) {
         int status = 0;
-        rusage ru{};
-        wait4(p, &status, 0, &ru);
+        waitpid(p, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             ++failed;
-        cpu += ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     }
-    // A loaded machine stretches the run past its stream time: cores over
-    // the time it took, and per frame (each decodes `seconds` of stream).
     Reference r;
-    r.cores = cpu / std::max(double(seconds), wall.nsecsElapsed() / 1e9);
-    r.cpuUsPerFrame = 1e6 * cpu / double(pids.size() * size_t(seconds) * size_t(kFps));
-    r.stretch = wall.nsecsElapsed() / 1e9 / double(seconds);
+    r.cores = (c1 - c0) / w;
+    const long frames = f1 - f0;
+    r.cpuUsPerFrame = frames > 0 ? 1e6 * (c1 - c0) / double(frames) : 0;
+    // -progress reports in steps of 0.2 s: a stream that kept up decoded
+    // the live rate's frames within that.
+    r.stretch = frames > 0 ? double(pids.size()) * w * kFps / double(frames) : 0;
     return r;
 }
 
@@ -525,7 +559,8 @@ int main(int argc, char** argv)
     g_rendered = &ownRendered;
     const QString subFile = work.path() + QStringLiteral("/sub.h264");
     const QString mainFile = work.path() + QStringLiteral("/main.h264");
-    if (!writeStream(*subClip, subFile, phaseS + 2) || !writeStream(*mainClip, mainFile, phaseS + 2))
+    if (!writeStream(*subClip, subFile, phaseS + kReferenceLeadS + 2) ||
+        !writeStream(*mainClip, mainFile, phaseS + kReferenceLeadS + 2))
         return 1;
 
     // The grid of 64 sub streams.
@@ -628,7 +663,7 @@ int main(int argc, char** argv)
         pauseAll();
 
         // ffmpeg on the same streams.
-        const Reference ff = ffmpegRun(subFile, mainFile, phaseS, ffmpegFailed);
+        const Reference ff = ffmpegRun(subFile, mainFile, work.path(), phaseS, ffmpegFailed);
         const double b = ff.cores;
         if (round == 0)
             sdk = sdkBenchmark(phaseS);
@@ -683,7 +718,7 @@ int main(int argc, char** argv)
     // stream means the machine could not keep up with it either.
     const double ffStretch = median(stretch);
     const bool ffKeptUp = ffStretch > 0 && ffStretch <= 1.15;
-    std::printf("ffmpeg took %.2f times the stream time (%s)\n", ffStretch,
+    std::printf("ffmpeg decoded the live rate's frames in %.2f times their time (%s)\n", ffStretch,
                 ffKeptUp ? "kept up with the live rate" : "fell behind the live rate: the machine is overloaded");
     std::printf("cpu per picture: client %.0f us (rendered), ffmpeg %.0f us (decoded)\n", median(oursUs),
                 median(refUs));
@@ -696,11 +731,11 @@ int main(int argc, char** argv)
                 "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
                 "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_rendered\":%ld,"
                 "\"frames_lost\":%ld,\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
-                "\"ffmpeg_failures\":%ld,\"ffmpeg_wall_over_stream_time\":%.3f,\"ffmpeg_kept_up\":%s,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
-                "\"load_average\":%.1f}\n",
+                "\"ffmpeg_failures\":%ld,\"ffmpeg_live_frames_over_decoded\":%.3f,\"ffmpeg_kept_up\":%s,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
+                "\"lp_num_threads\":\"%s\",\"load_average\":%.1f}\n",
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
                 mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
                 100.0 * median(fourPerSub), fourLost, ffmpegFailed, ffStretch, yes(ffKeptUp), yes(mRatio <= kGoalRatio && mRatio > 0),
-                yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), load_average());
+                yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), qgetenv("LP_NUM_THREADS").constData(), load_average());
     return 0;
 }
