@@ -21,6 +21,7 @@
 #include "ztgroupdata.h"
 #include "ztitemdelegate.h"
 #include "ztlog.h"
+#include "ztremoteparametersetting.h"
 #include "ztwebpage.h"
 #include "zttreemodel.h"
 
@@ -205,6 +206,11 @@ void widget_device_table::closeRemoteWin()
         ztWebPage* w = m_pWebPage;
         m_pWebPage = nullptr;
         w->forceClose(); // deletes itself on close
+    }
+    if (m_pOnvifParam) {
+        ztRemoteParameterSetting* w = m_pOnvifParam;
+        m_pOnvifParam = nullptr;
+        w->close(); // deletes itself on close
     }
 }
 
@@ -494,14 +500,25 @@ void widget_device_table::RemoteSetting(int row)
         return;
     DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
     ZTLog::instance()->SetDeviceParameter(device);
-    if (m_pWebPage) {
-        m_pWebPage->activateWindow();
-        m_pWebPage->showNormal();
-        m_pWebPage->raise();
+    // One remote settings window at a time, whichever device it shows.
+    QWidget* open = m_pWebPage ? static_cast<QWidget*>(m_pWebPage) : static_cast<QWidget*>(m_pOnvifParam);
+    if (open) {
+        open->activateWindow();
+        open->showNormal();
+        open->raise();
         return;
     }
-    // ONVIF devices get their parameter window with the ONVIF pages.
-    if (!device || device->m_FactoryType != VendorType_ZT)
+    if (!device)
+        return;
+    if (device->m_FactoryType == VendorType_ONVIF) {
+        m_pOnvifParam = new ztRemoteParameterSetting(nullptr);
+        connect(m_pOnvifParam, &ztRemoteParameterSetting::onvifParamClose, this, [this] { m_pOnvifParam = nullptr; });
+        m_pOnvifParam->setAttribute(Qt::WA_DeleteOnClose);
+        m_pOnvifParam->setCurDevice(device);
+        m_pOnvifParam->show();
+        return;
+    }
+    if (device->m_FactoryType != VendorType_ZT)
         return;
     m_pWebPage = new ztWebPage(nullptr);
     connect(m_pWebPage, &ztWebPage::webPageClose, this, [this] { m_pWebPage = nullptr; });

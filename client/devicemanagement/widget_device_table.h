@@ -32,6 +32,7 @@ public:
     QPoint getCenterPos() const;
     void closeRemoteWin();
     class ztWebPage* remoteWindow() const { return m_pWebPage; }
+    class ztRemoteParameterSetting* onvifWindow() const { return m_pOnvifParam; }
 
     QTableView* tableView() const { return m_pTableView; }
     ZTEquipmentDelegate* delegate() const { return m_pDelegate; }
@@ -96,6 +97,7 @@ private:
     ZTEquipmentHeadView* m_pHeader = nullptr;
     ZTEquipmentDelegate* m_pDelegate = nullptr;
     class ztWebPage* m_pWebPage = nullptr; // the remote settings window, one at a time
+    class ztRemoteParameterSetting* m_pOnvifParam = nullptr; // its ONVIF form
 
     QMap<quint32, ztDeviceInfos> m_pending;
     bool m_bStoring = false;

@@ -84,9 +84,10 @@ QString ZTEquipmentDelegate::statusText(int status, int limitCount, int seconds)
 
 bool ZTEquipmentDelegate::remoteUsable(const QModelIndex& index)
 {
-    // The ONVIF parameter window is not part of this version: the maker's devices only.
+    // The maker's devices open the web client window, ONVIF devices their
+    // parameter window; the other makers' devices have neither.
     const int vendor = index.data(261).toInt();
-    return index.data(257).toBool() && vendor == 0;
+    return index.data(257).toBool() && (vendor == 0 || vendor == 3);
 }
 
 QList<int> ZTEquipmentDelegate::operationButtons(const QModelIndex& index) const

@@ -53,16 +53,49 @@ void devBase::destroyDev(devBase** pp)
     if (!pp || !*pp)
         return;
     devBase* dev = *pp;
+    bool held = false;
     {
         std::lock_guard<std::mutex> lock(s_devMutex);
         s_devMaps.erase(dev);
+        held = dev->m_paramCalls > 0;
+        dev->m_destroyAfterCalls = held;
     }
     // Nothing was queued for the device if the request worker never started.
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveDevIdMap(dev->m_devHandle);
-    dev->stopConnect();
     *pp = nullptr;
+    if (held)
+        return; // endParamCall finishes it
+    dev->stopConnect();
     delete dev;
+}
+
+bool devBase::beginParamCall(devBase* dev)
+{
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    if (!dev || s_devMaps.find(dev) == s_devMaps.end())
+        return false;
+    ++dev->m_paramCalls;
+    return true;
+}
+
+void devBase::endParamCall(devBase* dev)
+{
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> lock(s_devMutex);
+        last = --dev->m_paramCalls == 0 && dev->m_destroyAfterCalls;
+    }
+    if (!last)
+        return;
+    // The backend's logout may wait for threads that post to the main thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [dev] {
+            dev->stopConnect();
+            delete dev;
+        },
+        Qt::QueuedConnection);
 }
 
 void devBase::destroyDevs()

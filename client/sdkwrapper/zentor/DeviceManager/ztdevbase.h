@@ -192,6 +192,12 @@ public:
     static void destroyDev(devBase** pp);
     // Logs every registered facade out; they stay registered.
     static void destroyDevs();
+    // A page's parameter call on a worker thread holds the facade from
+    // beginParamCall (false: the facade is gone, no call) to endParamCall;
+    // a destroyDev meanwhile unregisters it at once and logs it out and frees
+    // it on the main thread after the last held call has returned.
+    static bool beginParamCall(devBase* dev);
+    static void endParamCall(devBase* dev);
 
     // --- results, called by the callbacks after the liveness check
     void connect(const char* status);
@@ -260,4 +266,6 @@ protected:
     void* m_devHandle = nullptr;     // the vendor device
     VendorType m_vendor;
     std::atomic<bool> m_infoSeen{false}; // a status with "info" arrived since startConnect
+    int m_paramCalls = 0;            // held calls, under s_devMutex
+    bool m_destroyAfterCalls = false; // under s_devMutex
 };
