@@ -22,8 +22,6 @@
 #include <QTimer>
 
 
-void (*ztRemoteParameterSettingMaintain::s_confirmHook)(ztVerifyPassWord*) = nullptr;
-
 ztRemoteParameterSettingMaintain::ztRemoteParameterSettingMaintain(QWidget* parent) : QWidget(parent)
 {
     resize(590, 426);
@@ -152,8 +150,6 @@ bool ztRemoteParameterSettingMaintain::confirmed()
     frame.setMaxOrMinEnable(true);
     frame.activateWindow();
     frame.raise();
-    if (s_confirmHook)
-        QTimer::singleShot(0, content, [content] { s_confirmHook(content); });
     frame.exec();
     return content->isConfirmed();
 }

@@ -45,8 +45,6 @@ public:
     QTimer* countdownTimer() const { return m_pCountdownTimer; }
     QTimer* progressTimer() const { return m_pProgressTimer; }
     bool countingDown() const;
-    // The confirmation's frame runs modally; tests reach it through this hook.
-    static void (*s_confirmHook)(class ztVerifyPassWord* content);
 
 signals:
     void restoreSig();

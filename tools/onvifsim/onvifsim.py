@@ -93,6 +93,12 @@ DEFAULTS = {
 }
 
 
+# The firmware upload endpoint: "auth" none|basic|digest, "result"
+# ok|refuse|error, "delay" seconds before the answer, "redirect" an address
+# to send the client to instead.
+UPLOAD_DEFAULTS = {"auth": "digest", "result": "ok", "delay": 0, "redirect": None}
+
+
 class State:
     def __init__(self, cfg, record):
         self.cfg = dict(DEFAULTS)
@@ -451,6 +457,8 @@ class SoapHandler(BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
         if self.http_api("POST", body):
             return
+        if self.path.startswith("/upload/"):
+            return self.upload(body)
         if self.path in ("/control", "/state"):
             # The test's side door: raise events, change faults, read the state.
             cmd = json.loads(body or b"{}")
@@ -529,6 +537,67 @@ class SoapHandler(BaseHTTPRequestHandler):
         if op in trickle.get("ops", []):
             return self.send_trickled(reply, int(trickle.get("bytes", 8)), float(trickle.get("interval", 0.1)))
         self.send(200, reply)
+
+    def upload(self, body):
+        """The firmware upload at the address StartFirmwareUpgrade gave:
+        authentication as configured, the body kept and logged by length and
+        SHA-256, then the scripted answer (after a delay on request)."""
+        st = self.server.state
+        up = dict(UPLOAD_DEFAULTS)
+        up.update(st.cfg.get("upload") or {})
+        auth = self.headers.get("Authorization", "")
+        mode = up["auth"]
+        nonce = "up" + hashlib.md5(str(id(st)).encode()).hexdigest()[:16]
+        entry = {"op": "upload", "path": self.path, "length": len(body),
+                 "sha256": hashlib.sha256(body).hexdigest(),
+                 "scheme": auth.split(" ", 1)[0] if auth else ""}
+        if up["redirect"]:
+            entry["result"] = "redirect"
+            st.log(entry)
+            self.send_response(302)
+            self.send_header("Location", up["redirect"])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        ok = mode == "none" or self.check_upload(auth, mode, nonce)
+        if not ok:
+            entry["result"] = "challenge"
+            st.log(entry)
+            self.send_response(401)
+            if mode == "basic":
+                self.send_header("WWW-Authenticate", 'Basic realm="cam"')
+            else:
+                self.send_header("WWW-Authenticate", 'Digest realm="cam", qop="auth", nonce="%s", opaque="op42"' % nonce)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if up["delay"]:
+            time.sleep(float(up["delay"]))
+        if st.record:
+            with open(os.path.join(st.record, "firmware.bin"), "wb") as f:
+                f.write(body)
+        entry["result"] = up["result"]
+        st.log(entry)
+        if up["result"] == "error":
+            return self.send(500, b"<result>internal error</result>", "text/xml")
+        if up["result"] == "refuse":
+            return self.send(403, b"<result>refused</result>", "text/xml")
+        self.send(200, b"<result>ok</result>", "text/xml")
+
+    def check_upload(self, auth, mode, nonce):
+        st = self.server.state
+        user, pw = st.cfg["user"], st.cfg["password"]
+        if mode == "basic":
+            return auth == "Basic " + base64.b64encode(("%s:%s" % (user, pw)).encode()).decode()
+        if not auth.startswith("Digest "):
+            return False
+        p = dict((k, v1 or v2) for k, v1, v2 in re.findall(r'(\w+)=(?:"((?:[^"\\]|\\.)*)"|([^,\s]*))', auth[7:]))
+        if p.get("nonce") != nonce or p.get("username") != user or p.get("qop") != "auth":
+            return False
+        ha1 = hashlib.md5(("%s:cam:%s" % (user, pw)).encode()).hexdigest()
+        ha2 = hashlib.md5(("POST:%s" % p.get("uri", "")).encode()).hexdigest()
+        want = hashlib.md5(("%s:%s:%s:%s:auth:%s" % (ha1, nonce, p.get("nc"), p.get("cnonce"), ha2)).encode()).hexdigest()
+        return p.get("response") == want
 
     def send_trickled(self, body, step, interval):
         """A camera that trickles its answer: every read gets a little, none

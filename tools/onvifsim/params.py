@@ -8,6 +8,7 @@ Configuration keys (all optional):
                 "gateway": "192.168.1.1", "dns": "8.8.8.8", "mac": "00:11:22:aa:bb:cc"}
     "protocols": [["HTTP", 80], ["HTTPS", 443], ["RTSP", 554]]   in the camera's order
     "reboot_needed": false          SetNetworkInterfaces asks for a reboot
+    "reboot_down": 0                seconds a SystemReboot closes the services for
     "tz": "CST-8", "local_time": true, "ntp": ["IPv4", "10.0.0.1"], "time_mode": "Manual" | "NTP"
     "users": [["admin", "Administrator"], ["op", "Operator"]]
     "firmware_upgrade": true        false: StartFirmwareUpgrade is refused
@@ -24,6 +25,7 @@ import copy
 import datetime
 import re
 import threading
+import time
 import xml.etree.ElementTree as ET
 
 TT = "http://www.onvif.org/ver10/schema"
@@ -352,6 +354,18 @@ class Params:
             return "<tds:SetNetworkProtocolsResponse/>"
         if op == "SystemReboot":
             self.reboots += 1
+            down = float(c.get("reboot_down", 0) or 0)
+            if down > 0:
+                # A camera that restarts: its services are gone for a while
+                # after the answer went out.
+                def restart():
+                    time.sleep(0.2)
+                    self.st.accepting = False
+                    self.st.log({"op": "rebooting", "seconds": down})
+                    time.sleep(down)
+                    self.st.accepting = True
+                    self.st.log({"op": "rebooted"})
+                threading.Thread(target=restart, daemon=True).start()
             return "<tds:SystemRebootResponse><tds:Message>Rebooting in 30 seconds</tds:Message></tds:SystemRebootResponse>"
         if op == "SetSystemFactoryDefault":
             self.factory.append(f("tds:FactoryDefault"))
