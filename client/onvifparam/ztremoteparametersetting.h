@@ -56,6 +56,9 @@ public:
     ztRemoteParameterSettingGeneral* generalPage() const { return m_pWidGeneral; }
     ztRemoteParameterSettingInfo* infoPage() const { return m_pWidInfo; }
     ztRemoteParameterSettingMaintain* maintainPage() const { return m_pWidgetMaintain; }
+    // Their object names are the style sheet's class "tablebtn".
+    QPushButton* saveButton() const { return m_pBtnSave; }
+    QPushButton* refreshButton() const { return m_pBtnRefresh; }
 
 signals:
     void onvifParamClose();

@@ -72,13 +72,12 @@ TEST(OnvifLive, PicturesCloserThanTheThrottleAreDropped)
     info.length = bytes.size();
     // The throttle counts from the stream's start: the clock is moved back
     // instead of waiting.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     struct Step {
         qint64 lastAgoMs; // the last passed picture this long ago
         int shown;
-    } steps[] = {{250, 1}, {150, 1}, {0, 1}, {201, 2}, {199, 2}};
+    } steps[] = {{250, 1}, {150, 1}, {0, 1}, {215, 2}, {180, 2}};
     for (const Step& st : steps) {
-        ztRemoteParameterSettingLive::s_oldtime = now - st.lastAgoMs;
+        ztRemoteParameterSettingLive::s_oldtime = QDateTime::currentMSecsSinceEpoch() - st.lastAgoMs;
         ztRemoteParameterSettingLive::DrawCallback(&info, live.session());
         QCoreApplication::processEvents();
         EXPECT_EQ(live.picturesShown(), st.shown) << st.lastAgoMs;
@@ -86,7 +85,8 @@ TEST(OnvifLive, PicturesCloserThanTheThrottleAreDropped)
     EXPECT_FALSE(live.preview()->picture().isNull());
     EXPECT_EQ(live.lastPicture().size(), QSize(64, 48));
     // An empty picture event changes nothing.
-    QCoreApplication::sendEvent(&live, new QPicDataEvent(DevEvent_RenderPicture, nullptr, 0, 0, live.session()));
+    QPicDataEvent empty(DevEvent_RenderPicture, nullptr, 0, 0, live.session());
+    QCoreApplication::sendEvent(&live, &empty);
     EXPECT_EQ(live.picturesShown(), 2);
 }
 

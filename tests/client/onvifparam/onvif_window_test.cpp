@@ -77,8 +77,8 @@ TEST(OnvifWindow, EachPageButtonShowsItsPageAndReadsItsKind)
     ASSERT_TRUE(idle(w));
     auto* stack = w.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"));
     auto* sub = w.findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"));
-    auto* save = w.findChild<QPushButton*>(QStringLiteral("m_pBtnSave"));
-    auto* refresh = w.findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"));
+    auto* save = w.saveButton();
+    auto* refresh = w.refreshButton();
     ASSERT_TRUE(save && refresh);
     struct Case {
         const char* button;
@@ -137,7 +137,9 @@ TEST(OnvifWindow, RefreshSaveRestoreAndRebootSayTheirOutcomeOnce)
         int sets, queries;
     };
     auto press = [](const char* name) {
-        return [name](ztRemoteParameterSetting& w) { w.findChild<QPushButton*>(QLatin1String(name))->click(); };
+        return [name](ztRemoteParameterSetting& w) {
+            (QLatin1String(name) == QLatin1String("m_pBtnSave") ? w.saveButton() : w.refreshButton())->click();
+        };
     };
     const char* osd = R"({"FirmwareUpgrade": true, "SupportOSD": true})";
     const char* noOsd = R"({"FirmwareUpgrade": false, "SupportOSD": false})";
@@ -195,7 +197,7 @@ TEST(OnvifWindow, TheLiveSaveSendsTheFormAndTheNetworkPageCannotSave)
     w.show();
     ASSERT_TRUE(idle(w));
     w.findChild<QLineEdit*>(QStringLiteral("m_pLineName"))->setText(QStringLiteral("Back gate"));
-    w.findChild<QPushButton*>(QStringLiteral("m_pBtnSave"))->click();
+    w.saveButton()->click();
     ASSERT_TRUE(idle(w));
     const QJsonObject sent = QJsonDocument::fromJson(lastRequest(s.facades).toUtf8()).object();
     EXPECT_EQ(sent.value(QStringLiteral("type")).toString(), QStringLiteral("LiveParam"));
@@ -207,7 +209,7 @@ TEST(OnvifWindow, TheLiveSaveSendsTheFormAndTheNetworkPageCannotSave)
 
     click(tab(w, "m_pBtnNetWork"));
     ASSERT_TRUE(idle(w));
-    auto* save = w.findChild<QPushButton*>(QStringLiteral("m_pBtnSave"));
+    auto* save = w.saveButton();
     EXPECT_FALSE(save->isEnabled());
     const int sets = s.facades.sets();
     w.onSaveClicked(); // the page's save path, were it reachable
@@ -264,15 +266,15 @@ TEST(OnvifWindow, ASlowDeviceKeepsTheEventLoopRunning)
     w.show();
     ASSERT_TRUE(idle(w));
     s.facades.hold();
-    w.findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->click();
+    w.refreshButton()->click();
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
     ASSERT_TRUE(clienttest::waitFor([&] { return ticks >= 20 && s.facades.running() == 1; }, 10000));
     EXPECT_TRUE(w.isBusy());
-    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->isEnabled());
-    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("m_pBtnSave"))->isEnabled());
+    EXPECT_FALSE(w.refreshButton()->isEnabled());
+    EXPECT_FALSE(w.saveButton()->isEnabled());
     EXPECT_FALSE(tab(w, "m_pBtnReboot")->isEnabled());
     EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("paramBusy")), nullptr) << "the busy indicator";
     zt_fake::PopupSpy spy;
@@ -280,7 +282,7 @@ TEST(OnvifWindow, ASlowDeviceKeepsTheEventLoopRunning)
     ASSERT_TRUE(idle(w));
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.showedText(212));
-    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->isEnabled());
+    EXPECT_TRUE(w.refreshButton()->isEnabled());
     EXPECT_TRUE(tab(w, "m_pBtnReboot")->isEnabled());
     EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("paramBusy")), nullptr);
 }
@@ -299,7 +301,7 @@ TEST(OnvifWindow, ACloseOrLogoutDuringACallDropsTheAnswer)
         w->show();
         ASSERT_TRUE(idle(*w));
         s.facades.hold();
-        w->findChild<QPushButton*>(QStringLiteral("m_pBtnRefresh"))->click();
+        w->refreshButton()->click();
         ASSERT_TRUE(clienttest::waitFor([&] { return s.facades.running() == 1; }));
         zt_fake::PopupSpy spy;
         if (logout) {
