@@ -578,6 +578,8 @@ class SoapHandler(BaseHTTPRequestHandler):
                 f.write(body)
         entry["result"] = up["result"]
         st.log(entry)
+        sys.stderr.write("onvifsim: firmware upload of %d bytes, SHA-256 %s (%s)\n"
+                         % (len(body), entry["sha256"], up["result"]))
         if up["result"] == "error":
             return self.send(500, b"<result>internal error</result>", "text/xml")
         if up["result"] == "refuse":
