@@ -25,6 +25,7 @@
 #include "ztequipmentmodel.h"
 #include "zttreemodel.h"
 #include "ztgroupdata.h"
+#include "ztremoteparametersetting.h"
 #include "ztwebpage.h"
 
 #include <QPointer>
@@ -454,6 +455,53 @@ TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
     ASSERT_NE(p.table()->remoteWindow(), nullptr);
     EXPECT_EQ(p.table()->remoteWindow()->m_pDevice, p.model->getDevItemByID(2));
     p.table()->remoteWindow()->close();
+    EXPECT_EQ(p.table()->remoteWindow(), nullptr);
+}
+
+// An online ONVIF row's settings button opens the ONVIF settings window,
+// which shares the one-window rule with the web client window; another
+// maker's device gets neither.
+TEST(DeviceTable, AnOnvifRowOpensItsSettingsWindowOneAtATime)
+{
+    Page p(3);
+    DeviceIteminfo* onvif = p.model->getDevItemByID(1);
+    onvif->m_FactoryType = VendorType_ONVIF;
+    p.model->getDevItemByID(3)->m_FactoryType = VendorType_HIK;
+    for (qint64 id : {1, 2, 3}) {
+        p.model->getDevItemByID(id)->m_LoginStatus = DevLogin_Online;
+        p.model->getDevItemByID(id)->m_OnlineReported = true;
+    }
+    const struct {
+        qint64 id;
+        bool usable;
+    } rows[] = {{1, true}, {2, true}, {3, false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(ZTEquipmentDelegate::remoteUsable(p.model->index(p.row(r.id), 10)), r.usable) << r.id;
+    p.table()->RemoteSetting(p.row(3));
+    EXPECT_EQ(p.table()->onvifWindow(), nullptr);
+    EXPECT_EQ(p.table()->remoteWindow(), nullptr);
+
+    p.table()->RemoteSetting(p.row(1));
+    ztRemoteParameterSetting* w = p.table()->onvifWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->device(), onvif);
+    EXPECT_TRUE(w->windowTitle().contains(onvif->m_Name));
+    p.table()->RemoteSetting(p.row(2));
+    EXPECT_EQ(p.table()->remoteWindow(), nullptr) << "one window at a time";
+    EXPECT_EQ(p.table()->onvifWindow(), w);
+    QPointer<ztRemoteParameterSetting> guard(w);
+    w->close();
+    EXPECT_EQ(p.table()->onvifWindow(), nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard.isNull();
+    }, 5000)) << "deleted on close";
+    p.table()->RemoteSetting(p.row(2));
+    ASSERT_NE(p.table()->remoteWindow(), nullptr);
+    p.table()->RemoteSetting(p.row(1));
+    EXPECT_EQ(p.table()->onvifWindow(), nullptr);
+    p.page->closeRemoteWindow();
     EXPECT_EQ(p.table()->remoteWindow(), nullptr);
 }
 
