@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace paramform {
 
@@ -54,6 +55,7 @@ struct Key {
     int index = 0;                  // of a dynamic choice: the output its masks belong to
     int position = -1;              // of a zero channel position: shown within the mosaic pages that
                                     // hold the device's channels in the record's layout
+    QString changedFlag;            // of Text: set to 1 in the record when the text is changed
 };
 
 struct Form {
@@ -85,6 +87,8 @@ struct Form {
     bool saveDayArrays = false; // saved with each week kind as its two keys' arrays of seven day numbers
     int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status
     QString channelKey;   // written into every saved record: the channel shown
+    QString queryData;    // read with type 900 and this request text (defaults still by 1200)
+    QStringList itemKeys; // the selector names each record by the first of these members it has
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

@@ -149,7 +149,10 @@ QString requestOf(const Form& f, int type, int page = 0)
 {
     QJsonObject req{{QStringLiteral("message"), page ? page : f.page}, {QStringLiteral("type"), type},
                     {QStringLiteral("data"), QString()}};
-    if (f.askedWithData) {
+    if (!f.queryData.isEmpty() && type != kQueryDefaults) {
+        req[QStringLiteral("type")] = 900;
+        req[QStringLiteral("data")] = f.queryData;
+    } else if (f.askedWithData) {
         req[QStringLiteral("type")] = 900;
         req[QStringLiteral("data")] = QString::fromUtf8(
             QJsonDocument(QJsonObject{{QStringLiteral("isDefault"), type == kQueryDefaults}}).toJson(QJsonDocument::Compact));
@@ -811,6 +814,7 @@ bool ZtParamView::event(QEvent* e)
             m_pChannel->addItem(perInput ? inputName(i, perInput)
                                 : single               ? LoadStringFromID(forms().at(m_page).title)
                                 : i < items.size()   ? LoadStringFromID(items.at(i))
+                                : !forms().at(m_page).itemKeys.isEmpty() ? recordName(i)
                                 : m_pDevice      ? m_pDevice->channelDisplayName(i)
                                                  : QString::number(i + 1));
         m_pChannel->setCurrentIndex(qBound(0, keep, qMax(0, m_records.size() - 1)));
@@ -830,6 +834,15 @@ bool ZtParamView::event(QEvent* e)
 }
 
 int ZtParamView::currentChannel() const { return m_pChannel->currentIndex(); }
+
+QString ZtParamView::recordName(int i) const
+{
+    const QJsonObject rec = m_records.at(i).toObject();
+    for (const QString& k : forms().at(m_page).itemKeys)
+        if (!rec.value(k).toString().isEmpty())
+            return rec.value(k).toString();
+    return QString::number(i + 1);
+}
 
 QString ZtParamView::inputName(int i, int channels) const
 {
@@ -877,8 +890,11 @@ void ZtParamView::takeEdits()
             continue;
         if (auto* c = qobject_cast<QCheckBox*>(w)) {
             const int mask = c->property("paramMask").toInt();
+            // Through 64 bits: a mask of 2^31 or more is no int.
+            const quint32 was = quint32(qint64(valueOf(rec, it.key()).toDouble()));
             setValue(rec, it.key(),
-                     mask ? (valueOf(rec, it.key()).toInt() & ~mask) | (c->isChecked() ? mask : 0) : (c->isChecked() ? 1 : 0));
+                     mask ? QJsonValue(double((was & ~quint32(mask)) | (c->isChecked() ? quint32(mask) : 0u)))
+                          : QJsonValue(c->isChecked() ? 1 : 0));
         }
         else if (auto* c = qobject_cast<QComboBox*>(w)) {
             const int mask = c->property("paramMask").toInt();
@@ -894,6 +910,9 @@ void ZtParamView::takeEdits()
             const QString t = capUtf8(e->text(), w->property("paramBytes").toInt());
             if (t != valueOf(rec, it.key()).toString()) {
                 setValue(rec, it.key(), t);
+                const QString flag = w->property("paramChangedFlag").toString();
+                if (!flag.isEmpty())
+                    setValue(rec, flag, 1);
                 // One text group goes per save ("curPage"); the lowest edited wins, the mobile one holds the Wi-Fi texts too.
                 const int group = w->property("paramSavePage").toInt();
                 const int was = rec.value(QStringLiteral("curPage")).toInt();
@@ -973,6 +992,14 @@ void ZtParamView::takeEdits()
                         on[c] = b->isChecked() ? 1 : 0;
             if (rec.contains(QStringLiteral("AlarmLinkPtzEnable")))
                 rec[QStringLiteral("AlarmLinkPtzEnable")] = on;
+        } else if (w->objectName().startsWith(QLatin1String("paramBits_")) && w->property("paramWord").toBool()) {
+            // One 32-bit mask: only the boxes shown change their bits.
+            quint32 m = quint32(qint64(valueOf(rec, it.key()).toDouble()));
+            for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
+                const quint32 bit = 1u << b->property("paramBit").toInt();
+                m = b->isChecked() ? (m | bit) : (m & ~bit);
+            }
+            setValue(rec, it.key(), double(m));
         } else if (w->objectName().startsWith(QLatin1String("paramBits_"))) {
             QJsonArray bytes = valueOf(rec, it.key()).toArray();
             for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
@@ -1075,6 +1102,8 @@ void ZtParamView::showRecord(int channel)
         case Editor::Password: {
             auto* e = new QLineEdit(v.toString(), m_pForm);
             e->setProperty("paramBytes", k.bytes);
+            if (!k.changedFlag.isEmpty())
+                e->setProperty("paramChangedFlag", k.changedFlag);
             // The field's UTF-8 bytes cap the text as it is typed, too.
             connect(e, &QLineEdit::textEdited, e, [e] {
                 const QString capped = capUtf8(e->text(), e->property("paramBytes").toInt());
@@ -1124,21 +1153,26 @@ void ZtParamView::showRecord(int channel)
         case Editor::ChannelBits: {
             // One box per channel (or local alarm output): bit c % 8 of byte c / 8; the other bits stay.
             const bool outputs = k.editor == Editor::OutputBits;
+            // A number is one 32-bit mask of the device's first 32 channels.
+            const bool word = v.isDouble();
             const int channels = outputs ? qBound(0, loginValue("AlarmOutNum"), 16)
+                                 : word ? qBound(0, loginValue("ChannelNum"), 32)
                                  : form.channelInputs ? m_records.size() / 3 : m_records.size();
             if (channels <= 0)
                 continue; // a device without alarm outputs
             w = new QWidget(m_pForm);
             w->setObjectName(QStringLiteral("paramBits_") + k.key);
+            w->setProperty("paramWord", word);
             auto* g = new QGridLayout(w);
             g->setContentsMargins(0, 0, 0, 0);
-            const QJsonArray bytes = v.toArray();
-            for (int c = 0; c < channels && c / 8 < bytes.size(); ++c) {
+            const QJsonArray bytes = word ? QJsonArray() : v.toArray();
+            const quint32 mask = quint32(qint64(v.toDouble()));
+            for (int c = 0; c < channels && (word || c / 8 < bytes.size()); ++c) {
                 auto* b = new QCheckBox(outputs ? QString::number(c + 1)
                                         : m_pDevice ? m_pDevice->channelDisplayName(c) : QString::number(c + 1),
                                         w);
                 b->setProperty("paramBit", c);
-                b->setChecked((bytes.at(c / 8).toInt() >> (c % 8)) & 1);
+                b->setChecked(word ? ((mask >> c) & 1) : ((bytes.at(c / 8).toInt() >> (c % 8)) & 1));
                 g->addWidget(b, c / 4, c % 4);
             }
             break;
@@ -1222,7 +1256,7 @@ void ZtParamView::showRecord(int channel)
                 c->setProperty("paramMask", k.valueMask);
                 c->setObjectName(QStringLiteral("param_%1_%2").arg(k.key).arg(k.valueMask));
             }
-            c->setChecked(k.valueMask ? (v.toInt() & k.valueMask) != 0 : v.toInt() != 0);
+            c->setChecked(k.valueMask ? (quint32(qint64(v.toDouble())) & quint32(k.valueMask)) != 0 : v.toInt() != 0);
             w = c;
             break;
         }

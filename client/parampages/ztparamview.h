@@ -38,6 +38,8 @@ public:
     // The records with the edits of the shown channel.
     QJsonArray editedRecords();
     int currentChannel() const;
+    // The selector's name of record i by the form's item keys.
+    QString recordName(int i) const;
     // Asked before unsaved edits are dropped; true leaves. Tests replace it.
     static std::function<bool(QWidget*)> s_askLeave;
     // True when there is nothing unsaved or the operator agrees to drop it.

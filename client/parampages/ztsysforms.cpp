@@ -145,6 +145,36 @@ QList<Form> systemForms()
                 << choice(QStringLiteral("KbSwitch"), 8869, {{0, 8870}, {1, 8871}})
                 << choice(QStringLiteral("FlowCtrl"), 8872, {{0, 6115}, {1, 8873}, {2, 8874}});
     all << serial;
+
+    // The accounts, passwords masked; the administrator's rights are the device's.
+    Form users = form(505, 8889);
+    users.single = false;
+    users.queryData = QStringLiteral("{\"nClient\":165}");
+    users.itemKeys << QStringLiteral("UserName2") << QStringLiteral("UserName");
+    Key longPassword = text(QStringLiteral("c32Password"), 8891, 32, true);
+    longPassword.changedFlag = QStringLiteral("bChangedPsw");
+    users.keys << text(QStringLiteral("UserName"), 303, 10) << text(QStringLiteral("UserName2"), 8890, 32)
+               << text(QStringLiteral("Password"), 177, 8, true) << text(QStringLiteral("Password2"), 912, 8, true)
+               << longPassword << sw(QStringLiteral("HaveUser"), 8875) << sw(QStringLiteral("HaveSwitch"), 8886);
+    const int rights[13] = {8892, 8893, 8894, 8895, 744, 8856, 8896, 207, 505, 6040, 8897, 6705, 8898};
+    for (int bit = 0; bit < 13; ++bit) {
+        Key k = sw(QStringLiteral("UserSetRight"), rights[bit]);
+        k.valueMask = 1 << bit;
+        users.keys << k;
+    }
+    const struct {
+        const char *right, *channels;
+        int label;
+    } kinds[] = {{"UserPreview", "PreviewChannel", 132},
+                 {"UserPlayBack", "PlayBackChannel", 927},
+                 {"UserBackup", "BackupChannel", 8899},
+                 {"UserPtzControl", "PtzControlChannel", 689}};
+    for (const auto& c : kinds)
+        users.keys << sw(QLatin1String(c.right), c.label)
+                   << make(QLatin1String(c.channels), Editor::ChannelBits, 748);
+    users.keys << sw(QStringLiteral("UserRtsp"), 8703)
+               << choice(QStringLiteral("OnivfRight"), 587, {{0, 672}, {1, 718}, {2, 132}});
+    all << users;
     return all;
 }
 

@@ -688,6 +688,8 @@ void Widget_UserLogin::recieveChangepwd(QString password)
         QJsonObject first = m_userList.first().toJsonObject();
         if (device->m_DevRsp.value(QStringLiteral("c32PasswordFlag")).toInt() == 1) {
             first.insert(QStringLiteral("c32Password"), password);
+            // A masked reading says "unchanged"; this one is.
+            first.insert(QStringLiteral("bChangedPsw"), 1);
         } else {
             first.insert(QStringLiteral("Password"), password);
             first.insert(QStringLiteral("Password2"), password);

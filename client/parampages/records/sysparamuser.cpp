@@ -18,6 +18,7 @@ using parampage::Record;
 constexpr uint32_t kType = 505;
 constexpr size_t kHeadSize = 48, kUserSize = 272;
 constexpr int kPassword = 8, kPassword2 = 16, kUserName = 24, kLongPassword = 80, kUserName2 = 112;
+const char* const kShortPlaceholder = "********";
 
 const Field kAccount[] = {
     {"Password", kPassword, Kind::Text, parampage::Save::Write, 8},
@@ -85,8 +86,8 @@ void SysParamUSer::StructToJson(int index)
     o["UserRtsp"] = (r[64] >> 4) & 1;
     if (masked()) {
         const bool hasLong = !parampage::readText(r, kLongPassword, 32).empty();
-        o["Password"] = "********";
-        o["Password2"] = "********";
+        o["Password"] = kShortPlaceholder;
+        o["Password2"] = kShortPlaceholder;
         o["c32Password"] = hasLong ? "*************" : "";
         o["IsHavePsw"] = hasLong ? 1 : 0;
         o["bChangedPsw"] = 0;
@@ -116,6 +117,7 @@ std::string SysParamUSer::QueryAll(bool defaults)
         if (r != 1)
             return "err";
     }
+    m_devices[m_dev.key] = Accounts{m_head, m_users};
     Json::Value list(Json::arrayValue);
     for (size_t i = 0; i < m_users.size(); ++i) {
         StructToJson(int(i));
@@ -138,6 +140,7 @@ int SysParamUSer::send()
 {
     if (!m_dev.handle || m_users.empty())
         return 0;
+    m_devices[m_dev.key] = Accounts{m_head, m_users};
     std::vector<uint8_t> list;
     list.reserve(m_users.size() * kUserSize);
     for (const Record& r : m_users)
@@ -154,8 +157,14 @@ int SysParamUSer::send()
 int SysParamUSer::SaveAll(std::string data)
 {
     Json::Value list;
-    if (data == "null" || !parampage::parse(data, list) || !list.isArray() || list.empty() || m_users.empty())
+    if (data == "null" || !parampage::parse(data, list) || !list.isArray() || list.empty())
         return 0;
+    // Only this device's own accounts, as its last query read them.
+    auto held = m_devices.find(m_dev.key);
+    if (held == m_devices.end() || held->second.users.empty())
+        return 0;
+    m_head = held->second.head;
+    m_users = held->second.users;
     for (const Json::Value& e : list)
         if (!e.isObject())
             return 0;
@@ -189,9 +198,11 @@ int SysParamUSer::SaveAll(std::string data)
         const Json::Value& e = list[i];
         Record& r = users[i];
         parampage::storeText(r, kUserName, 10, textOf(e["UserName"]));
-        if (!masked()) {
-            parampage::storeText(r, kPassword, 8, textOf(e["Password"]));
-            parampage::storeText(r, kPassword2, 8, textOf(e["Password2"]));
+        // Masked, the placeholder keeps the stored password; a new one is written.
+        for (const auto& f : {std::make_pair("Password", kPassword), std::make_pair("Password2", kPassword2)}) {
+            const std::string t = textOf(e[f.first]);
+            if (!masked() || t != kShortPlaceholder)
+                parampage::storeText(r, f.second, 8, t);
         }
         if (changedPassword(e))
             parampage::storeText(r, kLongPassword, 32, textOf(e["c32Password"]));

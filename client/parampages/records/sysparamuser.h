@@ -9,6 +9,7 @@
 #include "cparambase.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     int ModifyPassword(std::string data) override;
 
     void StructToJson(int index);
+    void forgetDevice(const void* key) override { m_devices.erase(key); }
 
 private:
     static void onHead(void* record, void* user, uint32_t size);
@@ -34,4 +36,9 @@ private:
     uint32_t m_client = 0xFFFFFFFFu;
     std::vector<uint8_t> m_head = std::vector<uint8_t>(48, 0);
     std::vector<std::vector<uint8_t>> m_users;
+    struct Accounts {
+        std::vector<uint8_t> head;
+        std::vector<std::vector<uint8_t>> users;
+    };
+    std::map<const void*, Accounts> m_devices; // of each device's last query
 };

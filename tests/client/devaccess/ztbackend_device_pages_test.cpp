@@ -178,6 +178,64 @@ TEST(ZtBackendDevicePages, TheAccountListReadsAndWritesBackByPosition)
     EXPECT_EQ(zt_set_param(s.device, request(505, 2000).c_str(), R"({"not":"a list"})"), -1);
 }
 
+// After a masked reading (the built-in client's), the device-login password
+// change reads with type 1000 and saves with 2000: a new short password is
+// written, the placeholder keeps the stored one.
+TEST(ZtBackendDevicePages, AMaskedReadingStillTakesANewShortPassword)
+{
+    ztbackend::add_landed_param_pages();
+    Sim s;
+    std::vector<char> b(1 << 20);
+    const std::string masked = R"({"message":505,"type":900,"data":"{\"nClient\":165}"})";
+    ASSERT_EQ(zt_query_param(s.device, masked.c_str(), b.data(), int(b.size())), 0);
+    Json::Value l = s.all(505);
+    ASSERT_EQ(l[0]["Password"].asString(), "********");
+    l[0]["Password"] = "New12345";
+    l[0]["Password2"] = "New12345";
+    ASSERT_EQ(setUsers(s, l), 0);
+    std::vector<Bytes> sent = lastSet(s);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(text(sent[0], 8, 8), "New12345");
+    EXPECT_EQ(text(sent[0], 16, 8), "New12345");
+    EXPECT_EQ(text(sent[1], 8, 8), "guest123") << "the placeholder keeps the stored one";
+    EXPECT_EQ(text(sent[0], 80, 32), s.dev->config().password) << "bChangedPsw 0 keeps the long form";
+    // The long form goes when the change says so.
+    l = s.all(505);
+    l[0]["c32Password"] = "LongNew-77";
+    l[0]["bChangedPsw"] = 1;
+    ASSERT_EQ(setUsers(s, l), 0);
+    sent = lastSet(s);
+    EXPECT_EQ(text(sent[0], 80, 32), "LongNew-77");
+    EXPECT_EQ(text(sent[0], 8, 8), "New12345");
+    const std::string plain = R"({"message":505,"type":900,"data":"{\"nClient\":0}"})";
+    ASSERT_EQ(zt_query_param(s.device, plain.c_str(), b.data(), int(b.size())), 0);
+}
+
+// A save goes only to the device whose accounts it read; one never read
+// gets nothing.
+TEST(ZtBackendDevicePages, AccountsAreKeptPerDevice)
+{
+    ztbackend::add_landed_param_pages();
+    Sim a, other, never;
+    const Json::Value la = a.all(505);
+    Json::Value lo = other.all(505);
+    ASSERT_EQ(lo.size(), 2u);
+    lo[1]["UserName"] = "viewer";
+    // The page last read `other`; a's save still sends a's own accounts.
+    Json::Value edited = la;
+    edited[1]["PlayBackChannel"] = 3;
+    ASSERT_EQ(setUsers(a, edited), 0);
+    const std::vector<Bytes> sent = lastSet(a);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(text(sent[1], 24, 10), "guest");
+    EXPECT_EQ(rd(sent[1], 48, 4), 3u);
+    EXPECT_EQ(other.dev->features().user_list_sets().size(), 0u);
+    ASSERT_EQ(setUsers(other, lo), 0);
+    EXPECT_EQ(text(lastSet(other)[1], 24, 10), "viewer");
+    EXPECT_EQ(setUsers(never, la), -1);
+    EXPECT_EQ(never.dev->features().user_list_sets().size(), 0u);
+}
+
 TEST(ZtBackendDevicePages, TheDeviceLogAnswersItsEntriesWithinTheReply)
 {
     ztbackend::add_landed_param_pages();

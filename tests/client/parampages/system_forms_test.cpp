@@ -152,6 +152,7 @@ TEST(ParamWindowSystemForms, PtzLinksPerChannelAndTheSerialPort)
     EXPECT_EQ(protocol->currentText(), LoadStringFromID(8859));
     EXPECT_EQ(editor<QComboBox>(&win.w, "SignalType")->currentText(), LoadStringFromID(8867));
     EXPECT_EQ(editor<QSpinBox>(&win.w, "Number")->value(), 2);
+    settleLayout(&win.w);
     win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_ptz.png"));
     for (QLabel* l : win.w.findChildren<QLabel*>())
         EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
@@ -177,4 +178,60 @@ TEST(ParamWindowSystemForms, PtzLinksPerChannelAndTheSerialPort)
     const std::vector<uint8_t> after = o.store().record(504, 0);
     for (size_t k = 0; k < after.size(); ++k)
         ASSERT_EQ(after[k], k == 10 ? 2 : serial[k]) << k;
+}
+
+TEST(ParamWindowSystemForms, UsersAreMaskedAndARightChangesOnlyItsAccount)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(505));
+    win.open(505);
+    auto* accounts = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->count(), 2) << win.message().toStdString();
+    EXPECT_EQ(accounts->itemText(0), QStringLiteral("admin"));
+    EXPECT_EQ(accounts->itemText(1), QStringLiteral("guest"));
+    accounts->setCurrentIndex(1);
+    auto* pw = editor<QLineEdit>(&win.w, "Password");
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(pw->text(), QStringLiteral("********"));
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "c32Password")->text(), QStringLiteral("*************"));
+    QWidget* playback = win.w.findChild<QWidget*>(QStringLiteral("paramBits_PlayBackChannel"));
+    ASSERT_NE(playback, nullptr);
+    const QList<QCheckBox*> boxes = playback->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes.at(0)->isChecked());
+    EXPECT_FALSE(boxes.at(1)->isChecked());
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_users.png"));
+    for (QLabel* l : win.w.findChildren<QLabel*>()) {
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
+        EXPECT_FALSE(l->text().contains(QStringLiteral("guest123")));
+    }
+    for (QLineEdit* e : win.w.findChildren<QLineEdit*>())
+        EXPECT_FALSE(e->text().contains(QStringLiteral("guest123")));
+
+    // Saved once unchanged for the device's bytes, then with one more playback channel.
+    win.save();
+    ASSERT_EQ(o.dev->features().user_list_sets().size(), 1u);
+    const std::vector<uint8_t> was = o.dev->features().user_list_sets().back();
+    accounts->setCurrentIndex(1);
+    playback = win.w.findChild<QWidget*>(QStringLiteral("paramBits_PlayBackChannel"));
+    ASSERT_NE(playback, nullptr);
+    playback->findChildren<QCheckBox*>().at(1)->setChecked(true);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    ASSERT_EQ(o.dev->features().user_list_sets().size(), 2u);
+    const std::vector<uint8_t> p = o.dev->features().user_list_sets().back();
+    // u32, the 48-byte head, u32 list bytes, then per account u32 and 272 bytes.
+    const size_t guest = 4 + 48 + 4 + 2 * 4 + 272;
+    ASSERT_EQ(p.size(), was.size());
+    ASSERT_GE(p.size(), guest + 272);
+    EXPECT_EQ(p[guest + 48], 0x03);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&p[guest + 8]), 8), std::string("guest123", 8))
+        << "the placeholder keeps the stored password";
+    for (size_t k = 0; k < p.size(); ++k)
+        if (k != guest + 48)
+            ASSERT_EQ(p[k], was[k]) << k;
 }
