@@ -85,7 +85,7 @@ struct Form {
     int onlyKind = 0;     // offered only on devices of this kind (bits 8 to 11 of "HighType"), 0 all
     int exceptKind = 0;   // not offered on devices of this kind
     bool saveDayArrays = false; // saved with each week kind as its two keys' arrays of seven day numbers
-    int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status
+    int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status, 3 the device log
     QString channelKey;   // written into every saved record: the channel shown
     QString queryData;    // read with type 900 and this request text (defaults still by 1200)
     QStringList itemKeys; // the selector names each record by the first of these members it has

@@ -5,6 +5,7 @@
 #include "ztdevbase.h"
 #include "ztipcchannelform.h"
 #include "ztparamrects.h"
+#include "ztdevlogform.h"
 #include "ztrecstatusform.h"
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
@@ -568,6 +569,10 @@ void ZtParamView::showOwn(const Form& f)
         connect(ipc, &ZtIpcChannelForm::requestFinished, this, &ZtParamView::requestFinished);
         m_pFormLayout->addRow(ipc);
         ipc->reload();
+    } else if (f.own == 3) {
+        auto* log = new ZtDevLogForm(m_pDevice, m_pForm);
+        connect(log, &ZtDevLogForm::requestFinished, this, &ZtParamView::requestFinished);
+        m_pFormLayout->addRow(log);
     } else if (f.own == 2) {
         auto* status = new ZtRecStatusForm(m_pDevice, m_pForm);
         connect(status, &ZtRecStatusForm::requestFinished, this, &ZtParamView::requestFinished);

@@ -1,5 +1,6 @@
 // The forms of the system pages: date and time, device information, disks,
-// automatic maintenance, the PTZ links and the serial port. Each page is one object for the device (the
+// automatic maintenance, the PTZ links, the serial port, the accounts and
+// the device's own log. Each page is one object for the device (the
 // disks one record per disk); a form shows only where the device answers it.
 #include "ztparamforms.h"
 
@@ -175,6 +176,16 @@ QList<Form> systemForms()
     users.keys << sw(QStringLiteral("UserRtsp"), 8703)
                << choice(QStringLiteral("OnivfRight"), 587, {{0, 672}, {1, 718}, {2, 132}});
     all << users;
+
+    // The device's own log, searched by range and type; the check asks for one second of 2000.
+    Form log = form(160608, 915);
+    log.perChannel = false;
+    log.readOnly = true;
+    log.own = 3;
+    log.queryData = QStringLiteral("{\"year1\":2000,\"month1\":1,\"day1\":1,\"hour1\":0,\"minute1\":0,\"second1\":0,"
+                                   "\"year2\":2000,\"month2\":1,\"day2\":1,\"hour2\":0,\"minute2\":0,\"second2\":1,"
+                                   "\"MainType\":255,\"SubType\":0}");
+    all << log;
     return all;
 }
 

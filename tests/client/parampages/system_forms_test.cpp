@@ -4,16 +4,19 @@
 // and a form hidden for a page the device does not answer.
 #include "cxmllanguage.h"
 #include "param_window_util.h"
+#include "ztdevlogform.h"
 #include "ztparamforms.h"
 #include "ztwebpage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <string>
@@ -234,4 +237,65 @@ TEST(ParamWindowSystemForms, UsersAreMaskedAndARightChangesOnlyItsAccount)
     for (size_t k = 0; k < p.size(); ++k)
         if (k != guest + 48)
             ASSERT_EQ(p[k], was[k]) << k;
+}
+
+TEST(ParamWindowSystemForms, DeviceLogByRangeAndType)
+{
+    Online o;
+    std::vector<zt_devsim::DeviceLogEntry> entries;
+    for (int type = 0; type <= 6; ++type) {
+        zt_devsim::DeviceLogEntry e;
+        e.year = 2026;
+        e.month = 3;
+        e.day = 5;
+        e.hour = 8 + type;
+        e.minute = 5;
+        e.second = 9;
+        e.main_type = type;
+        e.operation = 10 + type;
+        e.channel = 1;
+        e.user = "operator1";
+        e.ip = "192.168.1.77";
+        entries.push_back(e);
+    }
+    o.dev->features().set_device_log(entries);
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(160608));
+    win.open(160608);
+    auto* form = win.w.findChild<ZtDevLogForm*>(QStringLiteral("devLogForm"));
+    ASSERT_NE(form, nullptr);
+    auto* from = win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogFrom"));
+    auto* to = win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogTo"));
+    auto* type = win.w.findChild<QComboBox*>(QStringLiteral("devLogType"));
+    auto* table = win.w.findChild<QTableWidget*>(QStringLiteral("devLogTable"));
+    ASSERT_TRUE(from && to && type && table);
+    auto search = [&] {
+        QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("devLogSearch")), Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !form->isBusy(); }, 40000));
+    };
+    from->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    to->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59)));
+    search();
+    ASSERT_EQ(table->rowCount(), 7) << win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text().toStdString();
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("2026-03-05 08:05:09"));
+    EXPECT_EQ(table->item(6, 4)->text(), QStringLiteral("192.168.1.77"));
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_devlog.png"));
+    // The condition the device read: the span and the type chosen.
+    type->setCurrentIndex(type->findData(2));
+    search();
+    const auto searches = o.dev->features().device_log_searches();
+    ASSERT_FALSE(searches.empty());
+    EXPECT_EQ(searches.back().start, "2026-03-05 00:00:00");
+    EXPECT_EQ(searches.back().end, "2026-03-05 23:59:59");
+    EXPECT_EQ(searches.back().main_type, 2);
+    for (int r = 0; r < table->rowCount(); ++r)
+        EXPECT_EQ(table->item(r, 1)->text(), LoadStringFromID(1)) << r;
+    // Nothing found: no rows, and the page says so.
+    from->setDateTime(QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    to->setDateTime(QDateTime(QDate(2025, 1, 2), QTime(0, 0)));
+    type->setCurrentIndex(0);
+    search();
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text(), LoadStringFromID(816));
 }
