@@ -265,25 +265,30 @@ void httpObj::send(int scheme, const QString& host, int port, const QString& pat
         m_timer->start();
 }
 
-void httpObj::checkCertificate(QNetworkReply* reply)
+bool httpObj::acceptPinnedCertificate(const QString& host, int port, const QSslCertificate& cert)
 {
-    const QUrl url = reply->url();
-    const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
-    const QString key = pinKey(url.host(), url.port(443));
+    const QString key = pinKey(host, port);
     const QByteArray digest = cert.isNull() ? QByteArray() : cert.digest(QCryptographicHash::Sha256).toHex();
     QHash<QString, QByteArray> pins = readPins();
     const auto known = pins.constFind(key);
     if (digest.isEmpty() || (known != pins.constEnd() && known.value() != digest)) {
-        // Called before the request is sent: aborting here sends nothing.
-        qWarning() << __FUNCTION__ << __LINE__ << "device certificate refused:" << url.host() << url.port(443);
-        reply->abort();
-        return;
+        qWarning() << __FUNCTION__ << __LINE__ << "device certificate refused:" << host << port;
+        return false;
     }
     if (known == pins.constEnd()) {
         pins.insert(key, digest);
         if (!writePins(pins))
             qWarning() << __FUNCTION__ << __LINE__ << "device certificate not stored:" << pinFilePath();
     }
+    return true;
+}
+
+void httpObj::checkCertificate(QNetworkReply* reply)
+{
+    const QUrl url = reply->url();
+    // Called before the request is sent: aborting here sends nothing.
+    if (!acceptPinnedCertificate(url.host(), url.port(443), reply->sslConfiguration().peerCertificate()))
+        reply->abort();
 }
 
 void httpObj::authenticationReq(QNetworkReply* reply, QAuthenticator* authenticator)

@@ -24,6 +24,7 @@ class DeviceIteminfo;
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslCertificate;
 class QTimer;
 
 // One request in flight.
@@ -58,6 +59,10 @@ public:
     int pendingCount() const { return m_pending.size(); }
     // Where the pinned device certificates are kept.
     static QString pinFilePath();
+    // The device's certificate at that address and port against its pin;
+    // the first one seen is pinned. The web client's own-page view uses the
+    // same store.
+    static bool acceptPinnedCertificate(const QString& host, int port, const QSslCertificate& cert);
     // The network manager of every device object's HTTP (main thread).
     static QNetworkAccessManager* sharedManager();
 
