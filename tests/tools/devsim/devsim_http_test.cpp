@@ -145,6 +145,42 @@ TEST(DevsimHttp, DigestLoginSessionAndKeysOverHttpAndHttps)
     }
 }
 
+// The device's own page for a management program: logged in only with the
+// three cookies of a current login, over HTTP and HTTPS.
+TEST(DevsimHttp, OwnWebPageTakesTheSessionTokenAndLanguageCookies)
+{
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        DeviceConfig cfg;
+        Device dev(cfg);
+        Curl curl;
+        const std::string url = base(dev, tls);
+        Reply login = curl.run("--digest -u admin:123456 -X POST '" + url + "/API/Web/Login'");
+        ASSERT_EQ(login.code, 200);
+        std::string cookie = login.header("Set-Cookie");
+        cookie = cookie.substr(0, cookie.find(';'));
+        const std::string session = cookie.substr(cookie.find('=') + 1);
+        const std::string token = login.header("X-csrftoken");
+        const struct {
+            std::string cookies;
+            bool in;
+        } cases[] = {
+            {"session=" + session + "; token=" + token + "; lg=ENU", true},
+            {"session=" + session + "; token=" + token, false},
+            {"session=" + session + "; token=wrong; lg=ENU", false},
+            {"session=other; token=" + token + "; lg=ENU", false},
+            {"", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.cookies);
+            Reply page = curl.run("-H 'Cookie: " + c.cookies + "' '" + url + "/?vms=1'");
+            EXPECT_EQ(page.code, 200);
+            EXPECT_NE(page.header("Content-Type").find("text/html"), std::string::npos);
+            EXPECT_EQ(page.body.find("Logged in") != std::string::npos, c.in) << page.body;
+        }
+    }
+}
+
 TEST(DevsimHttp, EventCheckIsHeldUntilAnEventComes)
 {
     DeviceConfig cfg;

@@ -611,7 +611,11 @@ void HttpApi::serve(int fd, int id, const uint8_t* first, size_t n)
         rec.status = a.status;
         rec.reply = a.body;
         std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + reason(a.status) + "\r\n";
-        out += "Content-Type: application/json\r\n";
+        bool typed = false;
+        for (const auto& h : a.headers)
+            typed = typed || h.first == "Content-Type";
+        if (!typed)
+            out += "Content-Type: application/json\r\n";
         out += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
         for (const auto& h : a.headers)
             out += h.first + ": " + h.second + "\r\n";
@@ -883,6 +887,41 @@ Answer HttpApi::State::handle(const Request& req, Channel& ch, HttpRequestRecord
         return a;
     }
 
+    // The device's own web page for a management program: logged in only
+    // with the session, token and language cookies of a current login.
+    if (path == "/" && req.method == "GET" && req.target.find("vms=1") != std::string::npos) {
+        std::map<std::string, std::string> jar;
+        std::string names;
+        const std::string cookies = req.header("Cookie");
+        size_t pos = 0;
+        while (pos < cookies.size()) {
+            size_t end = cookies.find(';', pos);
+            if (end == std::string::npos)
+                end = cookies.size();
+            const std::string pair = trim(cookies.substr(pos, end - pos));
+            const size_t eq = pair.find('=');
+            if (eq != std::string::npos && eq > 0) {
+                jar[pair.substr(0, eq)] = pair.substr(eq + 1);
+                names += (names.empty() ? "" : " ") + pair.substr(0, eq);
+            }
+            pos = end + 1;
+        }
+        bool in = false;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            auto it = sessions.find("session=" + jar["session"]);
+            in = !jar["session"].empty() && it != sessions.end() && !jar["token"].empty() && it->second == jar["token"] &&
+                 !jar["lg"].empty();
+        }
+        if (cfg.print_live_log)
+            std::fprintf(stderr, "devsim %s: own web page, cookies: %s, %s\n", cfg.name.c_str(), names.c_str(),
+                         in ? "logged in" : "not logged in");
+        const std::string body = std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
+                                 cfg.name + "</title></head><body><h1 id=\"state\">" +
+                                 (in ? "Logged in" : "Please log in") + "</h1><p id=\"user\">" +
+                                 (in ? cfg.user : std::string()) + "</p></body></html>";
+        return Answer{200, body, {{"Content-Type", "text/html; charset=utf-8"}}, false};
+    }
     // The web server's media-port page needs no login.
     if (path == "/new-cgi-bin/mediaport.cgi" && req.method == "GET")
         return Answer{200, mediaport_page(cfg), {}, false};
