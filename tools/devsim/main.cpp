@@ -7,6 +7,8 @@
 #include "fleet_cli.h"
 
 #include <csignal>
+#include <map>
+#include <poll.h>
 #include <fstream>
 #include <unistd.h>
 #include <ctime>
@@ -40,6 +42,48 @@ void write_configuration(const std::string& path, const std::string& name)
 
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
+
+// The lines that standard input holds now (it never blocks), each a change
+// made on a device itself.
+void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices, std::string& pending)
+{
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            break;
+        char b[512];
+        const ssize_t n = ::read(STDIN_FILENO, b, sizeof b);
+        if (n <= 0)
+            break;
+        pending.append(b, size_t(n));
+    }
+    for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+        const std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        char what[16] = {0};
+        int dev = 0, ch = -1, value = -1;
+        if (std::sscanf(line.c_str(), "%15s %d %d %d", what, &dev, &ch, &value) != 4 || dev < 1 ||
+            size_t(dev) > devices.size() || ch < 0 || value < 0 || value > 255) {
+            std::printf("zt_devsim: error bad command: %s\n", line.c_str());
+            continue;
+        }
+        zt_devsim::Device& d = *devices[size_t(dev - 1)];
+        int got = -1;
+        if (std::strcmp(what, "light") == 0) {
+            zt_devsim::Device::LightState s;
+            s.channel = ch;
+            s.flood_light_mode = uint8_t(value);
+            got = d.set_light(s);
+        } else if (std::strcmp(what, "record") == 0) {
+            got = d.set_record_state(ch, uint8_t(value));
+        }
+        if (got < 0)
+            std::printf("zt_devsim: error bad command: %s\n", line.c_str());
+        else
+            std::printf("zt_devsim: ok %s (%d connection(s))\n", line.c_str(), got);
+    }
+    std::fflush(stdout);
+}
 
 const char* kUsage = R"(usage: zt_devsim [options]
 
@@ -135,7 +179,15 @@ options:
                    ahead at most (by default as fast as the socket takes
                    them); the stream protocol's batches keep the client's pace
   --verbose        print logins, stream opens, closes and switches as they happen
-                   (with the stream keys)
+                   (with the stream keys), and each change of a camera's
+                   flood light or siren, whoever made it
+  --stdin-commands read changes made on the devices themselves from standard
+                   input, one a line (device N from 1):
+                     light N CH MODE   flood light of channel CH: 0 off, 1 on
+                     record N CH TYPE  channel CH records (type 1 and up) or
+                                       stops (0)
+                   each answered by one line "zt_devsim: ok ..." or
+                   "zt_devsim: error ..."
   --fleet N        N identities with profiles and accounts of their own
                    (see the fleet options below)
   --help           this text
@@ -185,6 +237,7 @@ int main(int argc, char** argv)
     int id_port = -1, dir_port = -1, ddns_port = -1;
     std::string mode = "mixed", bind = "127.0.0.1", user = "admin", password = "123456";
     bool verbose = false;
+    bool stdin_commands = false;
     DigestAlgorithm digest = DigestAlgorithm::Md5;
     MediaKind media = MediaKind::Synthetic;
     int fisheye_channel = -1;
@@ -214,6 +267,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--verbose" || a == "-v") {
             verbose = true;
+        } else if (a == "--stdin-commands") {
+            stdin_commands = true;
         } else if (a == "--port" && (ok = take(i, argc, argv, v))) {
             first_port = std::atoi(v.c_str());
         } else if (a == "--count" && (ok = take(i, argc, argv, v))) {
@@ -470,9 +525,13 @@ int main(int argc, char** argv)
     std::vector<PendingEnd> ends;
     auto next_alarm = std::chrono::steady_clock::now() + std::chrono::seconds(alarm_demo);
     unsigned demo_round = 0;
+    std::string pending_input;
+    std::vector<std::map<std::string, std::string>> seen_lights(devices.size());
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto now = std::chrono::steady_clock::now();
+        if (stdin_commands)
+            run_stdin_commands(devices, pending_input);
         for (size_t k = 0; k < ends.size();) {
             if (ends[k].at <= now) {
                 devices[ends[k].device]->raise_alarm(ends[k].kind, ends[k].channel, false);
@@ -518,6 +577,16 @@ int main(int argc, char** argv)
             }
         }
         for (size_t i = 0; i < devices.size(); ++i) {
+            // Flood light and siren as the HTTP API holds them, by channel.
+            for (const auto& [key, state] : devices[i]->http_channel_settings()) {
+                const size_t at = state.find("\"floodlight\"");
+                const std::string light = at == std::string::npos ? std::string() : state.substr(at);
+                std::string& seen = seen_lights[i][key];
+                if (light != seen && !seen.empty())
+                    std::printf("zt_devsim: %s light %s %s\n", devices[i]->config().name.c_str(), key.c_str(),
+                                light.c_str());
+                seen = light;
+            }
             auto l = devices[i]->logins();
             for (; seen_logins[i] < l.size(); ++seen_logins[i]) {
                 const LoginAttempt& a = l[seen_logins[i]];

@@ -15,10 +15,14 @@
 #include "model_servicelocator.h"
 #include "popup_spy.h"
 #include "previewvideoframe.h"
+#include "ptzcontrolwidget.h"
 #include "sim_devlogin_device.h"
 #include "ztchanneldata.h"
 #include "ztpreview.h"
+#include "ztsdkguard.h"
 #include "ztvideoscreen.h"
+
+#include "onvif_sim.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -28,6 +32,8 @@
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +181,69 @@ TEST_F(PageDevices, DeviceTalkOpensTheCamerasTalkAndTheCameraEndingItClosesIt)
     ASSERT_TRUE(clienttest::waitFor([&] { return !d->m_pDevTalk || popups.showedText(169); }, 20000));
     ASSERT_TRUE(clienttest::waitFor([&] { return !d->m_pDevTalk; }, 20000)) << "a refused talk is closed";
     EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);
+}
+
+// An ONVIF camera (tools/onvifsim) through the real ONVIF backend: the PTZ
+// panel's moves, stops and presets leave the live page as the camera's PTZ
+// requests.
+TEST_F(PageDevices, PtzOfAnOnvifCameraReachesTheCamera)
+{
+    static const bool sdk = [] {
+        ZtSdkGuard::initAll();
+        return true;
+    }();
+    (void)sdk;
+    OnvifSim cam(R"({"profiles": 1})");
+    ASSERT_GT(cam.port(), 0);
+    auto ops = [&cam](const char* op) {
+        int n = 0;
+        for (const Json::Value& r : cam.requests())
+            n += r["op"].asString() == op;
+        return n;
+    };
+    zt_fake::DeviceSpec spec;
+    spec.id = 40;
+    spec.name = QStringLiteral("ONVIF camera");
+    spec.groupId = 140;
+    spec.vendor = VendorType_ONVIF;
+    spec.wired = true;
+    DeviceIteminfo* d = services.addDevice(spec);
+    services.addGroup(spec.groupId, spec.name);
+    d->m_Address = QStringLiteral("127.0.0.1");
+    d->m_Port = quint16(cam.port());
+    d->m_User = QStringLiteral("admin");
+    d->m_Password = QStringLiteral("123456");
+    d->m_ChannelNum = 1;
+    ztChannelData* ch = services.addChannel(4000, d, 0);
+    d->login(false, false, QString());
+    ASSERT_TRUE(clienttest::waitFor([d] { return d->isOnlineDev() && d->facade(); }, 30000)) << d->m_LoginStatus;
+
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    ASSERT_TRUE(full);
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    tile->setChannel(ch, false);
+    p.grid()->setSelectedVideo(tile);
+    p.page->doCurVideoStatusChanged(tile);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* op;
+    } cases[] = {
+        {"up, held", [&] { emit full->ptzNormalCtrl(1, true, 50, QString()); }, "ContinuousMove"},
+        {"up, let go", [&] { emit full->ptzNormalCtrl(1, false, 50, QString()); }, "Stop"},
+        {"zoom in", [&] { emit full->ptzNormalCtrl(10, true, 30, QString()); }, "ContinuousMove"},
+        {"zoom in, let go", [&] { emit full->ptzNormalCtrl(10, false, 30, QString()); }, "Stop"},
+        {"preset 4 set", [&] { emit full->ptzPresetCtrlReq(3, 16, 5, 50); }, "SetPreset"},
+        {"preset 4 called", [&] { emit full->ptzPresetCtrlReq(3, 18, 5, 50); }, "GotoPreset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = ops(c.op);
+        c.act();
+        EXPECT_TRUE(clienttest::waitFor([&] { return ops(c.op) > before; }, 20000));
+    }
+    EXPECT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }, 20000));
+    EXPECT_FALSE(popups.showedText(183)) << "no refusal";
+    d->logout();
 }

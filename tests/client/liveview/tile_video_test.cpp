@@ -34,6 +34,7 @@
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
 #include "ztwindbase.h"
+#include "deviceobjecthost.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -60,6 +61,8 @@
 
 
 #include "x_window.h"
+
+DeviceObjectHost* registryDeviceHost(); // the program's host of the device objects
 
 namespace {
 
@@ -916,14 +919,23 @@ TEST_F(TileVideo, ARecordChangeTurnsTheIconAndADiskAlarmReachesTheTile)
     const QRect record = PreviewVideo::recordIconRect(tile->width(), tile->height(), QRect());
     const QPoint recordFill(record.left() + 3, record.center().y());
     EXPECT_FALSE(reddish(picture(tile).pixel(recordFill)));
-    // The device starts recording the channel: only the channel's report,
-    // no call of the tile's drawing by the test.
-    ch->m_nRecordState = 1;
-    emit ch->switchAlarmStatus();
+    // The recorder starts recording the channel and tells its clients in
+    // its all-status report; the test calls none of the tile's drawing.
+    // The registry's host carries the report from the device to its channels.
+    struct Host {
+        DeviceObjectHost* before = DeviceIteminfo::s_host;
+        Host() { DeviceIteminfo::s_host = registryDeviceHost(); }
+        ~Host() { DeviceIteminfo::s_host = before; }
+    } host;
+    ASSERT_GE(sim->set_record_state(0, 1), 1);
     EXPECT_TRUE(shows(tile, [&](const QImage& i) { return reddish(i.pixel(recordFill)); }, "tile_record_change"));
-    // A disk alarm of the device reaches the first channel's tile.
-    emit device->m_pParamWrap->hddAlaramSig(2);
-    EXPECT_EQ(tile->m_nHddStatus, 2);
+    EXPECT_EQ(ch->m_nRecordState, 1);
+    // Stopped again: the icon goes.
+    ASSERT_GE(sim->set_record_state(0, 0), 1);
+    EXPECT_TRUE(shows(tile, [&](const QImage& i) { return !reddish(i.pixel(recordFill)); }, "tile_record_stop"));
+    // A disk fault of the recorder reaches the first channel's tile.
+    ASSERT_GE(sim->set_disk_state(2), 1);
+    EXPECT_TRUE(clienttest::waitFor([&] { return tile->m_nHddStatus == 2; }, 20000));
     f->stopPreview(true);
 }
 

@@ -2,7 +2,9 @@
 // program's recorder, whose first camera steers: the PTZ disc held and let
 // go inside and outside its ring (a stop each time), and the tile menu's
 // snapshot and manual recording, read back by ffprobe with the recording's
-// index row.
+// index row. Then, logged in to the simulator's light camera from the login
+// dialog's device page: the flood light button reaches the camera, and the
+// camera's own change moves the button back.
 #include "program_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
 #include <QTest>
 
 using namespace programtest;
@@ -25,6 +29,17 @@ const QPoint kAboveTheDisc(128, 40);
 // The tile menu's entries, from the point it was opened at.
 const QPoint kMenuSnapshot(86, 62);
 const QPoint kMenuRecord(102, 102);
+// The device page of the 720 x 480 login frame: the middle of the address
+// field, and the distance to each next field, from the frame's corner.
+constexpr int kDeviceAddressY = 105;
+constexpr int kDeviceFieldStep = 56;
+// The bar under the grid: its play-all button, and the flood light button
+// of a selected channel that has one (after the red-blue light, before the
+// siren).
+const QPoint kPlayAll(349, 711);
+const QRect kLightButton(493, 693, 36, 36);
+// The switch of the light's panel (brightness beside it) under the bar.
+const QPoint kLightSwitch(289, 754);
 
 // The simulator's PTZ lines for channel 0's "up": starts (arg 0) or stops (arg 1).
 int ptzUp(SimRun& sim, bool stop)
@@ -67,6 +82,71 @@ QString probe(const QString& file, const QString& entries)
         .trimmed();
 }
 
+// Logs in to the light camera (the simulator's second device) from the
+// login dialog's device page, selects its tile and switches its flood light
+// on; the camera switches it off itself.
+void lightsOfTheCamera(AppFolder& f, XServer& x, SimRun& sim)
+{
+    {
+        QSettings ini(f.appDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Login/LastLoginType"), true);
+    }
+    const quint16 camera = quint16(sim.port() + 1);
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    run.setEnv(QStringLiteral("ZT_P2P_MAP"), QStringLiteral("127.0.0.1=127.0.0.1:%1").arg(camera));
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(waitWindow(x, kLoginFrame)) << run.output().toStdString();
+    const XServer::Window frame = x.windowOfSize(kLoginFrame);
+    ASSERT_TRUE(x.waitForFocus(frame.id, kWaitMs));
+    QThread::msleep(400);
+    const QPoint o = frame.geometry.topLeft();
+    const QStringList fields{QStringLiteral("127.0.0.1"), QString::number(camera), QStringLiteral("admin"),
+                             QStringLiteral("123456")};
+    for (int i = 0; i < fields.size(); ++i) {
+        x.click(o + QPoint(480, kDeviceAddressY + i * kDeviceFieldStep));
+        QThread::msleep(250);
+        x.type(fields.at(i));
+    }
+    x.key("Return");
+    ASSERT_TRUE(waitMainWindow(x, 60000)) << run.output().toStdString();
+    // The bar's play-all button opens the camera's channel, where the page
+    // does not open it by itself.
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, 8000))
+        x.click(kPlayAll);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, kWaitMs))
+        << describe(x, QStringLiteral("tools-light-camera")) << sim.log().right(2000).toStdString();
+    x.click(kInFirstTile);
+    QTest::qWait(1500);
+    x.grab().save(outputDir() + QStringLiteral("/tools-light-before.png"));
+    const QImage off = x.grab().copy(kLightButton);
+    // Its icon on the bar's background.
+    EXPECT_LT(pixelsNear(off, off.rect(), off.pixelColor(0, 0)), off.width() * off.height() - 50)
+        << "the flood light button is shown";
+    auto lightLines = [&](const char* on) {
+        return sim.log().count(QRegularExpression(QStringLiteral("light CH1 .*\"floodlight_switch\":%1").arg(QLatin1String(on))));
+    };
+    // The button opens the light's panel, whose switch turns it on.
+    x.click(kLightButton.center());
+    QTest::qWait(1000);
+    x.click(kLightSwitch);
+    x.move(kInFirstTile); // no hover look on the button
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lightLines("true") > 0; }, kWaitMs)) << sim.log().right(2000).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.grab().copy(kLightButton) != off; }, kWaitMs)) << "the button is on";
+    x.grab().save(outputDir() + QStringLiteral("/tools-light-on.png"));
+    // Switched off on the camera: its report turns the button off.
+    sim.command(QStringLiteral("light 2 0 0"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().contains(QStringLiteral("ok light 2 0 0")); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return x.grab().copy(kLightButton) == off; }, kWaitMs))
+        << "the button is off again";
+    x.grab().save(outputDir() + QStringLiteral("/tools-light-off.png"));
+    // A device login closes without the question.
+    x.close(mainWindow(x).id);
+    if (waitWindow(x, kConfirmFrame, 5000))
+        pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+}
+
 } // namespace
 
 TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
@@ -75,7 +155,10 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
         GTEST_SKIP() << "the simulator programs are not built";
     AppFolder f(QStringLiteral("live tools"));
     ASSERT_TRUE(f.ok());
-    SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--ptz-channel"), QStringLiteral("0")});
+    // The recorder, and a camera with a flood light over the HTTP API.
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--ptz-channel"), QStringLiteral("0"), QStringLiteral("--http-camera"), QStringLiteral("2"),
+                QStringLiteral("--stdin-commands")});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
     const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
@@ -153,6 +236,8 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
+
+    lightsOfTheCamera(f, x, sim);
 
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(row.startsWith(records.at(0) + QLatin1Char('|'))) << row.toStdString();

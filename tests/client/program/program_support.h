@@ -280,6 +280,8 @@ public:
         m_log += QString::fromUtf8(m_sim.readAll());
         return m_log;
     }
+    // One line of --stdin-commands: a change made on a device itself.
+    void command(const QString& line) { m_sim.write((line + QLatin1Char('\n')).toUtf8()); }
 
 private:
     QProcess m_sim;

@@ -1,12 +1,15 @@
 // Channels of a recorder going offline and online (a camera unplugged and
 // back): the device stops the channel's pictures and tells its clients in a
 // device status report. A camera's light and siren changing: a preview
-// change report.
+// change report. Recording and disk changes: the all-status record.
 #include "device_impl.h"
 #include "proto.h"
 #include "features_io.h"
 #include "http_api.h"
 #include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
+
+#include <algorithm>
 
 namespace zt_devsim {
 
@@ -20,6 +23,8 @@ constexpr size_t kPreviewChangeLength = 72;
 constexpr uint32_t kLightPage = 715;
 constexpr uint16_t kLensReport = 253;
 constexpr size_t kLensReportLength = 56;
+constexpr uint16_t kAllStatus = 610;
+constexpr size_t kAllStatusLength = 2220;
 } // namespace
 
 int Device::set_channel_online(int channel, bool online)
@@ -50,6 +55,32 @@ int Device::set_light(const LightState& s)
     }
     return report_light(s, key);
 }
+
+namespace {
+
+// One byte of the device's all-status record changed; the record as it is now.
+Bytes change_all_status(Device::Impl& d, size_t at, uint8_t value)
+{
+    std::lock_guard<std::mutex> lk(d.mu);
+    if (d.all_status_now.empty())
+        d.all_status_now = d.cfg.status_answers ? d.cfg.status_answers->all_status
+                                                : all_status_record(std::vector<uint8_t>(size_t(d.cfg.channels), 0));
+    d.all_status_now.resize(std::max<size_t>(d.all_status_now.size(), kAllStatusLength), 0);
+    d.all_status_now[at] = value;
+    return d.all_status_now;
+}
+
+} // namespace
+
+int Device::set_record_state(int channel, uint8_t type)
+{
+    if (channel < 0 || channel >= 256)
+        return 0;
+    const size_t at = channel < 32 ? 300 + size_t(channel) : 448 + size_t(channel - 32);
+    return push_report(kAllStatus, change_all_status(*d_, at, type));
+}
+
+int Device::set_disk_state(uint8_t state) { return push_report(kAllStatus, change_all_status(*d_, 36, state)); }
 
 int Device::report_lens(const LensReport& l)
 {

@@ -56,6 +56,9 @@ struct Device::Impl {
     std::set<uint32_t> session_words;
     uint32_t next_word = 0x5100;
     int next_stream_session = 0;
+    // The all-status record (610) once the device changed a channel's
+    // recording or its disk's state; empty until then.
+    Bytes all_status_now;
     std::map<std::string, std::string> stream_sessions; // session id -> key id
     std::unique_ptr<live::LiveHub> live;
     std::unique_ptr<Recordings> recordings;

@@ -38,6 +38,16 @@ After status_request(PrivateRequest& r)
     // The version report needs no scripted answers: the device knows its firmware.
     if (r.head.sub == 615)
         return r.reply(0, version_report(r.dev.cfg)) ? After::next : After::close;
+    if (r.head.sub == 610) {
+        // Recording or the disk changed since the device started.
+        Bytes now;
+        {
+            std::lock_guard<std::mutex> lk(r.dev.mu);
+            now = r.dev.all_status_now;
+        }
+        if (!now.empty())
+            return r.reply(0, now) ? After::next : After::close;
+    }
     const auto& answers = r.dev.cfg.status_answers;
     if (!answers && r.head.sub == kRemoteChannelStatus)
         return r.reply(0, own_channel_status(r.dev)) ? After::next : After::close;

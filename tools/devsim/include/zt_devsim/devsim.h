@@ -491,6 +491,14 @@ public:
         bool red_blue = false;         // the red-blue warning light (not in the report)
     };
     int set_light(const LightState& state);
+    // The device starts (record type: 1 schedule, 2 manual, 3 and up alarm
+    // kinds) or stops (0) recording a channel, or its disk's state changes
+    // (0 none, 1 sound, 2 and up faults): its all-status record (answer and
+    // report 610) takes the change and goes to every logged-in connection.
+    // It starts from the scripted status answer, or all channels idle with a
+    // sound disk. Returns how many connections got the report.
+    int set_record_state(int channel, uint8_t type);
+    int set_disk_state(uint8_t state);
     // The lens of a camera as it reports it after each movement and while
     // it runs its auto focus (report 253, 56 bytes; the channel as a mask
     // bit). Returns how many connections got the report.
