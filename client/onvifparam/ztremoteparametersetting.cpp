@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QtDebug>
 
 namespace {
 enum Page { PageLive, PageNetWork, PageMotion, PageGeneral, PageUsers, PageSystem };
@@ -425,6 +426,7 @@ void ztRemoteParameterSetting::RebootClickedSlot()
 
 void ztRemoteParameterSetting::UpgradeClickedSlot()
 {
+    qInfo() << "onvif firmware upgrade offered:" << m_bFirmwareUpgrade;
     if (!m_bFirmwareUpgrade) {
         m_pWidgetMaintain->prompt();
         return;

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
+#include <QtDebug>
 
 
 ztRemoteParameterSettingMaintain::ztRemoteParameterSettingMaintain(QWidget* parent) : QWidget(parent)
@@ -232,12 +234,15 @@ void ztRemoteParameterSettingMaintain::onUpgradeClicked()
         Msg().error(LoadStringFromID(m_path.isEmpty() ? 1816 : m_fileError));
         return;
     }
-    if (confirmed())
+    const bool ok = confirmed();
+    qInfo() << "firmware upgrade confirmed:" << ok;
+    if (ok)
         emit upgradeSig();
 }
 
 void ztRemoteParameterSettingMaintain::sendHttp(const QString& url)
 {
+    qInfo() << "firmware upload:" << m_contents.size() << "bytes to" << QUrl(url).host();
     if (!m_pHttp || !m_pDevice || m_contents.isEmpty())
         return;
     m_pProgressTimer->start();

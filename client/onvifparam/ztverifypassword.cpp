@@ -28,6 +28,9 @@ ztVerifyPassWord::ztVerifyPassWord(QWidget* parent) : Widget_DialogBase(parent)
     grid->addWidget(m_pBtnOK, 1, 2);
     m_pBtnOK->setObjectName(QStringLiteral("tablebtn"));
     connect(m_pBtnOK, &QPushButton::clicked, this, &ztVerifyPassWord::onOKClicked);
+    // Typed and confirmed without reaching for the mouse.
+    connect(m_pLinePassword, &QLineEdit::returnPressed, this, &ztVerifyPassWord::onOKClicked);
+    setFocusProxy(m_pLinePassword);
 }
 
 void ztVerifyPassWord::setPassword(const QString& password)

@@ -498,7 +498,27 @@ int onvif_connection::query_param(const char* request, char* buffer, int length)
         return copy_out(onvif_util::text(out), buffer, length);
     }
 
-    const uint32_t page = type == "BaseParam" ? 502 : type == "LiveParam" ? 573 : type == "Upgrade" ? 331 : 0;
+    if (type == "Upgrade") {
+        // The SDK's query of the firmware page only reads it; the upgrade is
+        // started (and its upload address learnt) by a set of the page.
+        uint8_t rec[kUpgradeSize];
+        std::memset(rec, 0, sizeof rec);
+        put_u32(rec, 0, uint32_t(kUpgradeSize));
+        ZTNetSetParamParam s;
+        std::memset(&s, 0, sizeof s);
+        s.type = 331;
+        s.record = rec;
+        if (!h || ZTOnvifSetParam(h, &s) != 1)
+            return -1;
+        Json::Value d(Json::objectValue);
+        d["UploadDelay"] = Json::UInt64(u64_at(rec, 8));
+        d["ExpectedDownTime"] = Json::UInt64(u64_at(rec, 16));
+        d["url"] = text_at(rec, 24, kUpgradeSize - 24);
+        Json::Value out(Json::objectValue);
+        out["data"] = d;
+        return copy_out(onvif_util::text(out), buffer, length);
+    }
+    const uint32_t page = type == "BaseParam" ? 502 : type == "LiveParam" ? 573 : 0;
     auto* pending = new pending_param{this, page};
     s_onvifParam[this] = pending;
     ZTNetQueryParamParam q;
