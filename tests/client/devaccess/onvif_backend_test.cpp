@@ -735,6 +735,27 @@ TEST_F(OnvifCamera, ParameterPagesQueriedAndSet)
     char pages[256] = {};
     ASSERT_EQ(onvif_get_service_pages(dev, pages, sizeof pages), 0);
     EXPECT_TRUE(parse(pages)["SupportOSD"].asBool()) << pages;
+    // The Upgrade read starts the camera's firmware upgrade and answers where
+    // to upload.
+    std::memset(buf, 0, sizeof buf);
+    ASSERT_EQ(onvif_query_param(dev, R"({"type": "Upgrade"})", buf, sizeof buf), 0);
+    EXPECT_EQ(ops(sim, "StartFirmwareUpgrade").size(), 1u);
+    EXPECT_EQ(parse(buf)["data"]["url"].asString(),
+              "http://127.0.0.1:" + std::to_string(sim.port()) + "/upload/firmware") << buf;
+    EXPECT_EQ(parse(buf)["data"]["UploadDelay"].asUInt64(), 5000u) << buf;
+}
+
+// A camera that refuses the firmware upgrade: the Upgrade read fails.
+TEST_F(OnvifCamera, AnUpgradeReadOfACameraWithoutItFails)
+{
+    OnvifSim sim(R"({"profiles": 1, "firmware_upgrade": false})");
+    Client c;
+    dev = onvif_create_device();
+    ASSERT_EQ(login(dev, login_json(sim.port()), c), 0);
+    ASSERT_TRUE(c.wait([&] { return c.has_status("success"); }));
+    char buf[1024] = {};
+    EXPECT_NE(onvif_query_param(dev, R"({"type": "Upgrade"})", buf, sizeof buf), 0);
+    EXPECT_EQ(buf[0], 0);
 }
 
 // Discovery in the network namespace the program's main entered (lo with
