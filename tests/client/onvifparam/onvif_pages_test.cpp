@@ -354,3 +354,40 @@ TEST(OnvifPassword, OnlyTheExactStoredPasswordConfirms)
             EXPECT_FALSE(shown.text.contains(QStringLiteral("Secret1")));
     }
 }
+
+// The tab button: a left click (released anywhere) emits one click, other
+// buttons nothing; a state set twice restyles once unless forced; the count
+// shows behind the name only while the tab is shown.
+TEST(DeviceTabButton, ClicksSelectionAndCount)
+{
+    QWidget host;
+    auto* b = new ZTFaceDevBtn(&host);
+    b->setName(QStringLiteral("Lobby"));
+    host.resize(300, 100);
+    host.show();
+    QSignalSpy clicks(b, &ZTFaceDevBtn::btnClicked);
+    QTest::mouseClick(b, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, QPoint(500, 500));
+    EXPECT_EQ(clicks.count(), 1) << "released off the tab";
+    EXPECT_FALSE(b->property("pressed").toBool());
+
+    EXPECT_TRUE(b->nameLabel()->styleSheet().isEmpty()) << "no colour of its own yet";
+    b->setSelectedEx(true, false);
+    const QString selected = b->nameLabel()->styleSheet();
+    EXPECT_FALSE(selected.isEmpty());
+    b->nameLabel()->setStyleSheet(QString());
+    b->setSelectedEx(true, false);
+    EXPECT_TRUE(b->nameLabel()->styleSheet().isEmpty()) << "the same state changes nothing";
+    b->setSelectedEx(true, true);
+    EXPECT_EQ(b->nameLabel()->styleSheet(), selected);
+    EXPECT_TRUE(b->property("selected").toBool());
+
+    b->updateBtnName(12);
+    EXPECT_EQ(b->nameLabel()->text(), QStringLiteral("Lobby[12]"));
+    b->hide();
+    b->updateBtnName(3);
+    b->show();
+    EXPECT_EQ(b->nameLabel()->text(), QStringLiteral("Lobby[12]"));
+}
