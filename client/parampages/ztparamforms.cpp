@@ -633,6 +633,15 @@ QList<QPair<int, QString>> dynamicChoices(Dynamic d, const QJsonObject& rec, int
                 out << qMakePair(k, QStringLiteral("%1x%2").arg(w.at(k).toInt()).arg(h.at(k).toInt()));
         break;
     }
+    case Dynamic::FtpPicture: {
+        // The device's picture codes; the smallest is 176x120 under NTSC.
+        const bool ntsc = rec.value(QStringLiteral("VideoFormat")).toInt() != 0;
+        const QPair<int, const char*> sizes[] = {{22, "1920x1080"}, {3, "1280x720"}, {13, "1024x768"},
+                                                 {12, "640x480"},   {11, "320x240"}, {4, ntsc ? "176x120" : "176x144"}};
+        for (const auto& s : sizes)
+            out << qMakePair(s.first, QString::fromLatin1(s.second));
+        break;
+    }
     case Dynamic::OutputResolution: {
         static const char* const names[] = {"800x600",  "1024x768",  "1280x1024", "1440x900",  "1280x720", "1920x1080",
                                             "1680x1050", "1600x1200", "1920x1200", "2560x1440", "3840x2160"};

@@ -17,7 +17,7 @@ enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outp
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8,
-                     SnapshotResolution, OutputResolution, OutputLayout, ZeroBitrate, MosaicChannel };
+                     SnapshotResolution, OutputResolution, FtpPicture, OutputLayout, ZeroBitrate, MosaicChannel };
 
 // A kind of a week schedule: its member, the two keys of its day objects,
 // its name, and where a record says which kinds it offers, the bit of its

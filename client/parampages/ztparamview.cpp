@@ -1162,6 +1162,7 @@ void ZtParamView::showRecord(int channel)
             const bool word = v.isDouble();
             const int channels = outputs ? qBound(0, loginValue("AlarmOutNum"), 16)
                                  : word ? qBound(0, loginValue("ChannelNum"), 32)
+                                 : form.single ? qBound(0, loginValue("ChannelNum"), 256)
                                  : form.channelInputs ? m_records.size() / 3 : m_records.size();
             if (channels <= 0)
                 continue; // a device without alarm outputs

@@ -45,6 +45,19 @@ QList<Form> systemForms()
              << num(QStringLiteral("EncMode"), 7097, 0, 2)
              << when(text(QStringLiteral("CertPwd"), 7098, 64, true), QStringLiteral("EncMode"), 2)
              << when(text(QStringLiteral("PrivateKeyPwd"), 7099, 64, true), QStringLiteral("EncMode"), 2);
+    // Uploads on request (pictures, stream), continuous video per channel, and the pictures.
+    Key onRequest[2] = {sw(QStringLiteral("ReqTypeMask"), 638), sw(QStringLiteral("ReqTypeMask"), 843)};
+    onRequest[0].valueMask = 0x02;
+    onRequest[1].valueMask = 0x04;
+    Key picture = choice(QStringLiteral("PicResolution"), 6030, {});
+    picture.dynamic = Dynamic::FtpPicture;
+    ftp.keys << onRequest[0] << onRequest[1] << sw(QStringLiteral("EnNormalVideo"), 1066)
+             << when(make(QStringLiteral("NormalVideoSwitch"), Editor::ChannelBits, 748), QStringLiteral("EnNormalVideo"))
+             << choice(QStringLiteral("VideoStreamType"), 1065, {{0, 238}, {1, 243}})
+             << choice(QStringLiteral("MaxPackInterval"), 6792, {{0, 7038}, {1, 8886}, {2, 6794}, {3, 6795}, {4, 6796}})
+             << picture << choice(QStringLiteral("FileMode"), 6247, {{0, 6248}, {1, 6249}})
+             << when(text(QStringLiteral("FileName"), 6250, 16), QStringLiteral("FileMode"), 1)
+             << choice(QStringLiteral("PhotoSize"), 6251, {{0, 6252}, {1, 6253}, {2, 6254}});
     all << ftp;
     Form dst = form(524, 7001);
     const QString d = QStringLiteral("DSTSet.");
@@ -156,7 +169,7 @@ QList<Form> systemForms()
     longPassword.changedFlag = QStringLiteral("bChangedPsw");
     users.keys << text(QStringLiteral("UserName"), 303, 10) << text(QStringLiteral("UserName2"), 8890, 32)
                << text(QStringLiteral("Password"), 177, 8, true) << text(QStringLiteral("Password2"), 912, 8, true)
-               << longPassword << sw(QStringLiteral("HaveUser"), 8875) << sw(QStringLiteral("HaveSwitch"), 8886);
+               << longPassword << sw(QStringLiteral("HaveUser"), 8875) << sw(QStringLiteral("HaveSwitch"), 177);
     const int rights[13] = {8892, 8893, 8894, 8895, 744, 8856, 8896, 207, 505, 6040, 8897, 6705, 8898};
     for (int bit = 0; bit < 13; ++bit) {
         Key k = sw(QStringLiteral("UserSetRight"), rights[bit]);

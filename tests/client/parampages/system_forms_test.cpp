@@ -299,3 +299,42 @@ TEST(ParamWindowSystemForms, DeviceLogByRangeAndType)
     EXPECT_EQ(table->rowCount(), 0);
     EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text(), LoadStringFromID(816));
 }
+
+TEST(ParamWindowSystemForms, FtpUploadKindsContinuousVideoAndPictures)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    win.open(549);
+    auto* stream = win.w.findChild<QCheckBox*>(QStringLiteral("param_ReqTypeMask_4"));
+    auto* pictures = win.w.findChild<QCheckBox*>(QStringLiteral("param_ReqTypeMask_2"));
+    ASSERT_TRUE(stream && pictures) << win.message().toStdString();
+    EXPECT_TRUE(stream->isChecked()); // the last entry's 0x06
+    EXPECT_TRUE(pictures->isChecked());
+    auto* size = editor<QComboBox>(&win.w, "PicResolution");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->currentText(), QStringLiteral("1920x1080"));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "MaxPackInterval")->currentData().toInt(), 2);
+    QWidget* channels = win.w.findChild<QWidget*>(QStringLiteral("paramBits_NormalVideoSwitch"));
+    ASSERT_NE(channels, nullptr);
+    const QList<QCheckBox*> boxes = channels->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes.at(3)->isChecked());
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_ftp_uploads.png"));
+    const std::vector<uint8_t> before = o.store().record(549, 0);
+    pictures->setChecked(false);
+    boxes.at(3)->setChecked(false);
+    size->setCurrentIndex(size->findData(3));
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(549, 0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k)
+        if (k != 8742 && k != 8737)
+            ASSERT_EQ(after[k], before[k]) << k;
+    EXPECT_EQ(after[8742], 0x07);
+    EXPECT_EQ(after[8737], 3);
+    const auto entries = o.store().entries(549);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front()[9], 0x04) << "one entry sent: the last one read, its picture bit off";
+}
