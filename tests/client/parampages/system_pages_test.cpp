@@ -618,3 +618,49 @@ TEST_F(SystemPages, SerialPort)
     EXPECT_EQ(rd(r, 0, 4), 12u);
     EXPECT_EQ(sim.save_text(504, R"({"Protocol": "x"})"), -1);
 }
+
+TEST_F(SystemPages, UpgradeRestoreAndSystemId)
+{
+    SysSim sim;
+    Json::Value u = sim.get(556);
+    EXPECT_EQ(u["AutoUpgradeEnable"].asInt(), 1);
+    EXPECT_EQ(u["DeviceType"].asString(), "NVR-3216");
+    EXPECT_EQ(sim.get(556, 1200)["AutoUpgradePrompt"].asInt(), 1);
+    sim.get(556);
+    const Bytes before = sim.record(556);
+    u["AutoUpgradePrompt"] = 1;
+    u["DeviceType"] = "other";
+    ASSERT_EQ(sim.save(556, u), 0);
+    EXPECT_EQ(diff(before, sim.record(556)), std::vector<size_t>{5});
+
+    // A restore carries nothing of earlier exchanges: only its own flags.
+    std::string a;
+    EXPECT_NE(sim.query(521, 1000, a), 0);
+    struct Case {
+        const char* text;
+        Bytes flags; // bytes 4 to 12
+    } restores[] = {
+        {"{}", Bytes(9, 0)},
+        {R"({"NetworkSet_flag": 2})", {0, 0, 2, 0, 0, 0, 0, 0, 0}},
+        {R"({"DisplaySet_flag": 1, "Pairing_flag": 1, "AdvanceSet_flag": 257})", {1, 0, 0, 0, 0, 0, 1, 0, 1}},
+    };
+    for (const Case& c : restores) {
+        ASSERT_EQ(sim.save_text(521, c.text), 0) << c.text;
+        const Bytes r = sim.record(521);
+        EXPECT_EQ(Bytes(r.begin() + 4, r.begin() + 13), c.flags) << c.text;
+        EXPECT_EQ(Bytes(r.begin() + 13, r.end()), Bytes(11, 0)) << c.text;
+    }
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "[]", R"({"AlarmSet_flag": "x"})"})
+        EXPECT_EQ(sim.save_text(521, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+
+    // The system id: current values even when the defaults are asked for.
+    EXPECT_EQ(sim.get(558)["systemID"].asUInt(), 117u);
+    EXPECT_EQ(sim.get(558, 1200)["systemID"].asUInt(), 117u);
+    ASSERT_EQ(sim.save_text(558, R"({"systemID": 42})"), 0);
+    EXPECT_EQ(rd(sim.record(558), 4, 4), 42u);
+    EXPECT_EQ(sim.save_text(558, R"({"systemID": "x"})"), -1);
+    EXPECT_EQ(sim.save_text(558, R"({"systemID": -1})"), 0) << "a negative id keeps its low 32 bits";
+    EXPECT_EQ(rd(sim.record(558), 4, 4), 0xFFFFFFFFu);
+}

@@ -281,6 +281,24 @@ void add_system_records(ParamRecords& records, bool modern, const std::string& n
         records.set_default_record(510, c, ptz_link(c, true));
     }
     records.add_struct_page(504, serial(false), serial(true));
+    // Automatic upgrade, restore defaults (set only; its record shows the last flags) and the system id.
+    RecordBytes upgrade = blank(556, 88, false), upgradeDefaults = blank(556, 88, true);
+    upgrade[4] = 1;
+    upgrade[5] = 0;
+    upgradeDefaults[4] = 0;
+    upgradeDefaults[5] = 1;
+    for (RecordBytes* r : {&upgrade, &upgradeDefaults}) {
+        text(*r, 16, 36, "NVR-3216");
+        text(*r, 52, 36, "V8.2.4.1-20260914");
+    }
+    records.add_struct_page(556, upgrade, upgradeDefaults);
+    RecordBytes restore(24, 0);
+    put(restore, 0, 4, 24);
+    records.add_struct_page(521, restore, restore);
+    RecordBytes id = blank(558, 24, false), idDefaults = blank(558, 24, true);
+    put(id, 4, 4, 117);
+    put(idDefaults, 4, 4, 1);
+    records.add_struct_page(558, id, idDefaults);
 }
 
 } // namespace zt_devsim
