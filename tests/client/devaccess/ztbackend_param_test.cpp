@@ -114,7 +114,7 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
         {"empty answer", request(725, 1000), "", 64, -6, "QueryAll(false)"},
         {"exactly the buffer", request(725, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
         {"one byte shorter", request(725, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
-        {"unknown page", request(521, 1000), "{}", 64, -11, ""},
+        {"unknown page", request(9, 1000), "{}", 64, -11, ""},
         {"not JSON", "{message", "{}", 64, -3, ""},
     };
     for (const Case& c : cases) {
