@@ -415,9 +415,8 @@ void Widget_Playback::InitWindows()
     m_pBtnSearchConfig->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/FilterBtn"), true)));
     m_pBtnSearch->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchBtn"), true)));
     m_pSearchBox->hide();
-    // Picture playback, and the play control beyond play, stop, stop all and
-    // the one-window player, come with their own pages' parts: their buttons
-    // stay hidden. The tag radio shows in account login (InitTagWindows).
+    // The picture and tag radios show in account login (InitImageWindows,
+    // InitTagWindows).
     m_pRadioImage->hide();
     m_pRadioTag->hide();
     // The compact panel sits in the side pane: no pop-up button for it.
@@ -452,6 +451,7 @@ void Widget_Playback::InitWindows()
     m_pVideosStackedWidget->addWidget(m_pVideos);
     m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
     setControlBtnEnable(false);
+    InitImageWindows();
     InitTagWindows();
 }
 

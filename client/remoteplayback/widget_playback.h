@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QJsonObject>
 #include <QModelIndex>
 #include <QPair>
@@ -34,6 +35,7 @@ class WaitingDialog;
 class Widget_Playback_Controlbar;
 class Widget_Playback_Fisheye;
 class ZTTagPlayBackWidget;
+class ZTPicPlayBackWidget;
 class DeviceIteminfo;
 class tagInfoModel;
 class Widget_Playback_PlayControl;
@@ -159,6 +161,17 @@ public:
     QRadioButton* tagRadio() const { return m_pRadioTag; }
     int pageMode() const { return m_nPageMode; }
     int pendingTagChanges() const { return m_tagRequests.size(); }
+    // --- pictures: the picture tree and calendar, the tile page, the pager
+    ZtTreeView* pictureTree() const { return m_pPicTreeView; }
+    ZtCalendar* pictureCalendar() const { return m_pPicCalendar; }
+    QRadioButton* pictureRadio() const { return m_pRadioImage; }
+    ZTPicPlayBackWidget* picturePage() const { return m_pSearchPlayBackPic; }
+    QWidget* picturePager() const { return m_pPicPager; }
+    QCheckBox* pictureSelectAll() const { return m_SelCheckAll; }
+    QLineEdit* picturePageField() const { return m_pEditPage; }
+    QLabel* picturePageCount() const { return m_pLabPage; }
+    int pictureCurrentPage() const { return m_nPicCurPage; }
+    int picturePages() const { return m_nPicPageCount; }
     Widget_Playback_Controlbar* pageControlBar() const { return m_pPageCtrlBar; }
     QTimer* searchTimer() const { return m_pSearchTimer; }
     WaitingDialog* waitDialog() const { return m_pWaitDlg; }
@@ -231,6 +244,16 @@ public slots:
     void AnalyModify(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(true, reply, status); }
     void AnalyDelTag(int index, QJsonObject reply, int status) { Q_UNUSED(index) tagAnswered(false, reply, status); }
 
+    // pictures
+    void searchImagePlayBackbyMonth();
+    void AnalysePicMonth(int index, QJsonObject reply, int status);
+    void AnalysePlayBackInfo(int index, QJsonObject reply, int status);
+    void AnalyseImageInfo(int index, QJsonObject reply, int status);
+    void updatePicPageCountRsp(int total);
+    void updatePlayBackPicForPageRsp();
+    void OnPicPageBtnClick();
+    void exportCheckedPictures();
+
 signals:
     void smartPlayBackSig(bool on);
     void updateSyncSpeed(const QString& text);
@@ -239,6 +262,7 @@ protected:
     void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateWidget();
@@ -267,6 +291,14 @@ private:
     void modeSwitch(int mode);
     void tagAnswered(bool rename, const QJsonObject& reply, int status);
     void createModePages();
+    void createPicturePages();
+    void InitImageWindows();
+    void searchPictures();
+    void getPicSearchByAPI(const QString& date, const QString& startTime, const QString& endTime,
+                           const QList<int>& channels, long long typeBits, DeviceIteminfo* device);
+    void getPlaybackPicImage(int page);
+    void fetchPicPage();
+    void picPageEntered();
     void InitTagWindows();
     void searchTags();
     void connectTagDevice(DeviceIteminfo* device);
@@ -395,4 +427,29 @@ private:
     QLineEdit* m_pLinekeyword = nullptr;
     QTableView* m_pTagTable = nullptr;
     ZTTagdelegate* m_pTagDelegate = nullptr;
+
+    // picture mode
+    QLineEdit* m_PicFilter = nullptr;
+    ZtTreeView* m_pPicTreeView = nullptr;
+    ztTreeModelProxy* m_pPicProxy = nullptr;
+    ZtCalendar* m_pPicCalendar = nullptr;
+    QWidget* m_pPicWidget = nullptr;
+    ZTPicPlayBackWidget* m_pSearchPlayBackPic = nullptr;
+    QWidget* m_pPicPager = nullptr;
+    QCheckBox* m_SelCheckAll = nullptr;
+    SSToolButton* m_pBtnBackup = nullptr;
+    SSToolButton* m_pBtnFirst = nullptr;
+    SSToolButton* m_pBtnPrev = nullptr;
+    SSToolButton* m_pBtnNext = nullptr;
+    SSToolButton* m_pBtnLast = nullptr;
+    QLineEdit* m_pEditPage = nullptr;
+    QLabel* m_pLabPage = nullptr;
+    QPointer<DeviceIteminfo> m_pPicMonthDev;
+    QPointer<DeviceIteminfo> m_pPicDev;
+    QStringList m_picIds;
+    QList<QJsonObject> m_picPageResults;
+    int m_nPicExpected = 0;
+    int m_nPicPageCount = 0;
+    int m_nPicCurPage = 0;
+    bool m_bPicCountPending = false;
 };

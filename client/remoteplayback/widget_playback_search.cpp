@@ -158,8 +158,10 @@ void Widget_Playback::searchRecFilesByDay()
         searchTags();
         return;
     }
-    if (!m_pRadioVideo->isChecked())
-        return; // picture searches come with their page's part
+    if (m_pRadioImage->isChecked()) {
+        searchPictures();
+        return;
+    }
     m_nPageMode = 0;
     freeSearchRecords();
     m_nSearchMode = 1;

@@ -48,14 +48,7 @@ bool succeeded(const QJsonObject& reply, int status)
 
 void Widget_Playback::createModePages()
 {
-    // Page 1 of both stacks belongs to picture playback, which this page
-    // does not offer (its radio stays hidden).
-    auto* picBack = new QWidget(m_ptreestackedwidget);
-    picBack->setObjectName(QStringLiteral("m_pPicBack"));
-    m_ptreestackedwidget->addWidget(picBack);
-    auto* picWidget = new QWidget(m_pshowstackedwidget);
-    picWidget->setObjectName(QStringLiteral("m_pPicWidget"));
-    m_pshowstackedwidget->addWidget(picWidget);
+    createPicturePages();
 
     m_pTagBack = new QWidget(m_ptreestackedwidget);
     m_pTagBack->setObjectName(QStringLiteral("m_pTagBack"));

@@ -104,7 +104,8 @@ TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
         {R"({"msgType":"x","data":{"MsgId":"FDGroup_VMS"}})", "own", false, false},
         // The tests are case-sensitive.
         {R"({"msgType":"x","data":{"MsgId":"FDGroup_vms"}})", "web", false, false},
-        {R"({"msgType":"x","data":{"MsgId":"PicPlayBack_1"}})", "pictures", false, false},
+        {R"({"msgType":"PIC_getPicture","data":{"MsgId":"PicPlayBack_1","Result":0,"Count":2,"Picture":[]}})",
+         "pictures", false, false},
         {R"({"msgType":"x","data":{"MsgId":"other"}})", "web", false, false},
         {R"({"data":{"MsgId":"other"}})", "none", false, false},
         {R"({"status":"success"})", "link", false, false},
@@ -117,7 +118,7 @@ TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
         SCOPED_TRACE(c.text);
         shared->m_sessionEvents.clear();
         own->m_sessionEvents.clear();
-        pictures->m_sessionEvents.clear();
+        QSignalSpy pictureCounts(pictures, &ZTPicOperateObj::updatePicPageCountReq);
         QSignalSpy web(d, &DeviceIteminfo::faceWebParam), link(d, &DeviceIteminfo::faceLinkStatus),
             fail(d, &DeviceIteminfo::AttendanceSearchFail), upgrade(d, &DeviceIteminfo::FtpUpgradeData);
         QByteArray webText;
@@ -129,7 +130,10 @@ TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
         const QList<QByteArray> one{QByteArray(c.text)};
         EXPECT_EQ(shared->m_sessionEvents, to == "shared" ? one : QList<QByteArray>{});
         EXPECT_EQ(own->m_sessionEvents, to == "own" ? one : QList<QByteArray>{});
-        EXPECT_EQ(pictures->m_sessionEvents, to == "pictures" ? one : QList<QByteArray>{});
+        ASSERT_EQ(pictureCounts.count(), to == "pictures" ? 1 : 0);
+        if (to == "pictures") {
+            EXPECT_EQ(pictureCounts.at(0).at(0).toInt(), 2);
+        }
         EXPECT_EQ(web.count(), to == "web" ? 1 : 0);
         if (to == "web") {
             EXPECT_EQ(webText, QByteArray(c.text));

@@ -67,6 +67,14 @@ After param_json(PrivateRequest& r)
         ai.param_texts.push_back(r.payload);
     }
     ai.cv.notify_all();
+    // Picture playback pages are answered on the socket that asked.
+    if (r.dev.features)
+        if (auto page = face_picture_page(r.dev.features->impl(), std::string(r.payload.begin(), r.payload.end()))) {
+            MsgHead h;
+            h.type = kParamJson;
+            if (!r.conn.send_msg(h, Bytes(page->begin(), page->end())))
+                return After::close;
+        }
     return After::next;
 }
 

@@ -781,6 +781,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
         Features::Impl& f = d->features->impl();
         std::optional<HttpFeatureAnswer> a = http_snapshot(f, path, body);
         if (!a)
+            a = http_playback_pictures(f, path, body);
+        if (!a)
             a = http_record_search(f, path, body);
         if (!a)
             a = http_device_log(f, path, body);

@@ -364,6 +364,18 @@ void Features::refuse_http_tags(bool refuse)
     d_->refuse_http_tags = refuse;
 }
 
+std::vector<std::string> Features::picture_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->picture_log;
+}
+
+void Features::set_picture_time_text(const std::string& text)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->picture_time_text = text;
+}
+
 void Features::set_http_date_format(const std::string& format)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

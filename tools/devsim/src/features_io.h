@@ -102,6 +102,8 @@ struct Features::Impl {
     std::string http_date_format = "MM/DD/YYYY";
     std::vector<std::string> http_tags;
     bool refuse_http_tags = false;
+    std::vector<std::string> picture_log;
+    std::string picture_time_text;
     struct Lens {
         int zoom = 50, focus = 50;
         std::chrono::steady_clock::time_point idle_at{};
@@ -180,6 +182,12 @@ std::vector<DeviceLogEntry> seed_device_log();
 
 // HTTP API paths of the features; nothing for paths they do not serve.
 std::optional<HttpFeatureAnswer> http_snapshot(Features::Impl& f, const std::string& path, const std::string& body);
+// Picture playback's HTTP paths (feature_playback_pictures.cpp).
+std::optional<HttpFeatureAnswer> http_playback_pictures(Features::Impl& f, const std::string& path,
+                                                        const std::string& body);
+// The answer of a face-parameter text asking "PIC_getPicture"; nothing for
+// any other text.
+std::optional<std::string> face_picture_page(Features::Impl& f, const std::string& text);
 std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std::string& path,
                                                     const std::string& body);
 std::optional<HttpFeatureAnswer> http_ptz_control(Features::Impl& f, const std::string& path, const std::string& body);

@@ -251,6 +251,20 @@ public:
     // While set, tag changes are refused ("result":"failed"; still recorded).
     void refuse_http_tags(bool refuse);
 
+    // Picture playback over the stored pictures (MediaSessions::pictures):
+    // "/API/Playback/Picture/Get" searches a day's span of channels (the
+    // count and one id per picture, in time order) or answers one picture by
+    // its id; "/API/Playback/SearchMonth/Get" with "search_type" "Picture"
+    // marks the days holding pictures; "PIC_getPicture" on a face-parameter
+    // socket answers one page of pictures by index. Each request is logged
+    // as the device read it: "search <date> <from>-<to> ch=<ids> type=<n>
+    // found=<n>", "picture <id>", "month <MM/yyyy> ch=<ids>", "face <from>
+    // - <to> ch=<numbers> pictures=<first>-<end> found=<n>".
+    std::vector<std::string> picture_log() const;
+    // The time text every picture answer of the HTTP API carries instead of
+    // the picture's own ("yyyy/MM/dd hh:mm:ss"); empty: its own.
+    void set_picture_time_text(const std::string& text);
+
     // The motorised lens of each channel over the HTTP API. Restore, auto
     // focus, a position and the stop of a zoom or focus step move it; it is
     // busy for lens_move_ms after each such command. While busy a progress
