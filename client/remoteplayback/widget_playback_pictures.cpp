@@ -57,7 +57,7 @@ SSToolButton* pagerButton(QWidget* parent, const char* name, const char* icon)
     auto* b = new SSToolButton(parent, false);
     b->setObjectName(QLatin1String(name));
     b->setFixedSize(24, 24);
-    b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(icon), true)));
+    b->setBorderImage(ResFun::GetSvgResUrlByName(QLatin1String(icon), true), 3, 16, 6, 0);
     return b;
 }
 
@@ -109,6 +109,7 @@ void Widget_Playback::createPicturePages()
     m_SelCheckAll = new QCheckBox(QStringLiteral("Select All"), m_pPicPager);
     m_SelCheckAll->setObjectName(QStringLiteral("m_SelCheckAll"));
     m_pBtnBackup = pagerButton(m_pPicPager, "m_pBtnBackup", "preview/SaveView");
+    m_pBtnBackup->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("preview/SaveView"), true), 3, 24, 6, 0);
     m_pBtnBackup->setToolTip(LoadStringFromID(224));
     m_pBtnFirst = pagerButton(m_pPicPager, "m_pBtnFirst", "faceID/first");
     m_pBtnPrev = pagerButton(m_pPicPager, "m_pBtnPrev", "faceID/prev");

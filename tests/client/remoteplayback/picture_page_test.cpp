@@ -252,6 +252,16 @@ TEST_F(PicturePage, ADayOfSeveralPagesOverTheHttpApiWithDownloadsAndExport)
     EXPECT_EQ(times.last(), QStringLiteral("2026/03/05 10:00:29"));
     EXPECT_EQ(times.removeDuplicates(), 0);
     EXPECT_EQ(ZTPlayBackImageWidget::currentTile(), tiles().first());
+    // What the operator sees: the first tile's picture painted, its border
+    // highlighted, its channel and time shown.
+    QTest::qWait(100);
+    const QImage shot = page->grab().toImage();
+    shot.save(QDir(clienttest::outputDir()).filePath(QStringLiteral("remote_playback_pictures.png")));
+    ZTPlayBackImageWidget* first = tiles().first();
+    const QPoint inPicture = first->mapTo(page, QPoint(20, 60));
+    const QColor painted = shot.pixelColor(inPicture);
+    EXPECT_GT(painted.green(), 150) << "the picture's own colour";
+    EXPECT_EQ(shot.pixelColor(first->mapTo(page, QPoint(0, 100))), QColor(0x33, 0x6e, 0xd3)) << "the highlight";
 
     // The pager: moves that fetch, and those that do nothing.
     struct Move {
