@@ -5,8 +5,8 @@
 // them, against ffmpeg's
 //   v360=input=fisheye:output=e:ih_fov=180:iv_fov=180:w=1280:h=720
 // (-threads 1 -filter_threads 1) on the same 1080 x 1080 frames, in the
-// same run. ffmpeg's time per frame is the difference of a run of 2N and a
-// run of N frames over N, so its start-up and the filter's map building
+// same run. ffmpeg's time per frame is the difference of a run of 10N and a
+// run of N frames over 9N, so its start-up and the filter's map building
 // count for nothing; ours leaves the first frames (programs, meshes) out.
 // Usage: bench_fisheye [frames, default 30]. Best of three interleaved
 // runs each. Last line: one JSON object; goal: layout 3 at most 1.5 times
@@ -105,11 +105,12 @@ double ours(Frames& frames, int layout, int n, bool& drew)
     return ms;
 }
 
-// ffmpeg's rtime for the first `frames` frames of the file.
+// ffmpeg's rtime for `frames` frames, the file read over and over.
 double v360_seconds(const std::string& path, int frames)
 {
     std::string out = command_output(
-        "ffmpeg -nostdin -hide_banner -threads 1 -filter_threads 1 -benchmark -f rawvideo -pix_fmt yuv420p -s " +
+        "ffmpeg -nostdin -hide_banner -threads 1 -filter_threads 1 -benchmark -stream_loop -1 -f rawvideo "
+        "-pix_fmt yuv420p -s " +
         std::to_string(kSize) + "x" + std::to_string(kSize) + " -i " + shell_quote(path) + " -frames:v " +
         std::to_string(frames) + " -vf 'v360=input=fisheye:output=e:ih_fov=180:iv_fov=180:w=" +
         std::to_string(kViewW) + ":h=" + std::to_string(kViewH) + "' -f null - 2>&1");
@@ -117,10 +118,12 @@ double v360_seconds(const std::string& path, int frames)
     return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 6);
 }
 
+// Two short runs differ by too little to time (their difference came out
+// near zero now and then): N against 10 N frames.
 double v360(const std::string& path, int n)
 {
-    const double a = v360_seconds(path, n), b = v360_seconds(path, 2 * n);
-    return a > 0 && b > a ? (b - a) * 1000.0 / n : 0;
+    const double a = v360_seconds(path, n), b = v360_seconds(path, 10 * n);
+    return a > 0 && b > a ? (b - a) * 1000.0 / (9 * n) : 0;
 }
 
 } // namespace
