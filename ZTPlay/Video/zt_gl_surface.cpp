@@ -373,6 +373,7 @@ struct ZtGlSurface::Impl {
     int child_height = 0;
     bool windowed = false;
     bool watched = false;
+    bool parent_hidden = false;
 
     EGLDisplay display = EGL_NO_DISPLAY; // shared, never terminated here
     EGLConfig config = nullptr;
@@ -672,10 +673,11 @@ void ZtGlSurface::FollowParent(int& width, int& height)
 {
     Impl& d = *impl_;
     if (d.windowed) {
-        Window root = 0;
-        int px = 0, py = 0;
-        unsigned pw = 0, ph = 0, border = 0, depth = 0;
-        if (XGetGeometry(d.x, d.parent, &root, &px, &py, &pw, &ph, &border, &depth)) {
+        // One round trip for the size and whether anything drawn is seen.
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(d.x, d.parent, &wa)) {
+            const unsigned pw = unsigned(std::max(wa.width, 1)), ph = unsigned(std::max(wa.height, 1));
+            d.parent_hidden = wa.map_state != IsViewable;
             if (int(pw) != d.child_width || int(ph) != d.child_height) {
                 XResizeWindow(d.x, d.child, pw, ph);
                 // Mesa reads the window's size when the context is made
@@ -731,6 +733,8 @@ bool ZtGlSurface::ReadPixels(std::vector<uint8_t>& rgba, int width, int height)
 }
 
 bool ZtGlSurface::IsWindowed() const { return impl_->windowed; }
+
+bool ZtGlSurface::IsHidden() const { return impl_->windowed && impl_->parent_hidden; }
 
 void* ZtGlSurface::NativeContext() const { return impl_->context; }
 

@@ -78,6 +78,10 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int width, int height);
 
     bool IsWindowed() const;
+    // After FollowParent: the parent window is not viewable (unmapped, or
+    // inside one that is), so nothing drawn now would be seen. Mapping it
+    // again exposes the child window (the expose hook hears of it).
+    bool IsHidden() const;
     // The EGL context (what a draw callback gets as its context object).
     void* NativeContext() const;
     // The child window id, 0 when offscreen.

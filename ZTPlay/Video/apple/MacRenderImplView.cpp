@@ -230,6 +230,10 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         return -1;
     int vw = 0, vh = 0;
     d.surface->FollowParent(vw, vh);
+    // A tile on a hidden page: its pixels would be thrown away, and the
+    // window's expose when it is shown again brings a redraw.
+    if (d.surface->IsHidden() && !d.read_back.on)
+        return 0;
     if (!d.surface->MakeCurrent())
         return -1;
     prepareOpenGL();

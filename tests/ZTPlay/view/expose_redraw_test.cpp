@@ -21,12 +21,13 @@ namespace {
 // What takes the picture away, done with the client's own connection.
 struct Loss {
     const char* what;
-    enum { kCoverUncover, kClear, kResize } how;
+    enum { kCoverUncover, kClear, kResize, kHideShow } how;
 };
 const Loss kLosses[] = {
     {"a window over the video is taken away", Loss::kCoverUncover},
     {"the video's area is cleared", Loss::kClear},
     {"the parent is resized", Loss::kResize},
+    {"the parent is hidden and shown again", Loss::kHideShow},
 };
 
 class ExposeRedraw : public ::testing::Test {
@@ -62,6 +63,11 @@ protected:
             h = h == 240 ? 300 : 240;
             XResizeWindow(d, parent, unsigned(w), unsigned(h));
             break;
+        case Loss::kHideShow:
+            XUnmapWindow(d, parent);
+            XSync(d, False);
+            XMapWindow(d, parent);
+            break;
         }
         XSync(d, False);
     }
@@ -82,6 +88,7 @@ protected:
 };
 
 void count_call(void* user) { ++*static_cast<std::atomic<int>*>(user); }
+void count_draw(void*, void* user) { ++*static_cast<std::atomic<int>*>(user); }
 
 } // namespace
 
@@ -120,6 +127,48 @@ TEST_F(ExposeRedraw, ViewHookRunsWhenTheWindowLosesItsPixels)
     }
     XDestroyWindow(x_.get(), parent);
     XSync(x_.get(), False);
+}
+
+// A tile on a hidden page: pictures that reach a view whose window is not
+// viewable draw nothing (not even the draw callback's overlays); shown
+// again, the next picture draws.
+TEST_F(ExposeRedraw, ViewInAHiddenWindowDrawsNothing)
+{
+    std::vector<Picture> pictures = red_pictures(320, 240, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    Window page = window(320, 240);
+    Display* d = x_.get();
+    Window tile = XCreateSimpleWindow(d, page, 0, 0, 320, 240, 0, 0, WhitePixel(d, DefaultScreen(d)));
+    XMapWindow(d, tile);
+    XSync(d, False);
+    std::atomic<int> draws{0};
+    {
+        CAppleRender render(reinterpret_cast<void*>(tile), false, nullptr, nullptr);
+        ASSERT_TRUE(render.GetImplView()->IsWindowed());
+        render.RegisterSdkwrapperDrawCallback(&count_draw, &draws);
+        bool rendered = false;
+        ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        EXPECT_EQ(draws.load(), 1);
+        // The page hidden (the tile's own window stays mapped), then the
+        // tile itself.
+        XUnmapWindow(d, page);
+        XSync(d, False);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        XMapWindow(d, page);
+        XUnmapWindow(d, tile);
+        XSync(d, False);
+        ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        EXPECT_EQ(draws.load(), 1) << "drawn while hidden";
+        XMapWindow(d, tile);
+        XSync(d, False);
+        ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+        EXPECT_EQ(draws.load(), 2);
+        if (redirected_)
+            EXPECT_TRUE(eventually([&] { return shows_red(tile, 320, 240); }, 15000));
+    }
+    XDestroyWindow(d, page);
+    XSync(d, False);
 }
 
 // A live instance whose stream has stopped sending: after each loss the
