@@ -13,7 +13,8 @@
 //    per stream, read at the live rate (-re); CPU of those processes over
 //    the same window as the client's, from 3 s after their start;
 //  - four windows: the 64 sub streams on a 4-window layout (60 tiles on
-//    hidden pages); CPU of the grid process.
+//    hidden pages, which decode but draw nothing); CPU of the grid process,
+//    frames lost counted over the four shown tiles.
 // Once, between rounds, the SDK-level benchmark runs (its own simulator and
 // players without windows); its CPU per stream for the mix is reported.
 // Frames lost: frames the simulator sent in a phase against the render
@@ -79,6 +80,7 @@ namespace {
 constexpr int kSub = 64, kMain = 16, kMainPerProcess = 8, kFps = 25, kGop = 25;
 constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
 constexpr int kSubKbps = 600, kMainKbps = 4000;
+constexpr int kFourShown = 4; // tiles shown on the four-window layout
 constexpr double kGoalRatio = 1.1;
 
 QString g_appDir;
@@ -690,7 +692,9 @@ int main(int argc, char** argv)
         lost += std::max(0L, a.sent - a.rendered);
         sentAll += a.sent;
         renderedAll += a.rendered;
-        fourLost += std::max(0L, c.sent - c.rendered);
+        // Tiles on hidden pages draw nothing: the four shown streams' share
+        // of the frames sent (every sub stream sends at the same rate).
+        fourLost += std::max(0L, c.sent * kFourShown / kSub - c.rendered);
         std::printf("round %d: client %.2f %% of a core per stream (grid process %.2f %% per sub stream), ffmpeg "
                     "%.2f %%; sent %ld, rendered %ld; four windows: %.2f %% per sub stream, sent %ld, rendered %ld\n",
                     round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(), a.sent, a.rendered,
