@@ -95,10 +95,9 @@ void prepare_driver()
     // llvmpipe keeps one rasterizer per display, shared by all its contexts
     // under one lock; with a thread per core behind it, every tile's small
     // draw wakes them all and joins them on a barrier. The draws of a
-    // display are one at a time anyway: one thread does them. (None, so the
-    // drawing thread itself, would save the hand-over, but then every pool
-    // thread carries the driver's dynamic TLS, which LeakSanitizer's thread
-    // scan trips over.) Hardware drivers do not read it.
+    // display are one at a time anyway: one thread does them. (None, the
+    // drawing thread rasterizing itself, would save the hand-over too; not
+    // measured apart.) Hardware drivers do not read it.
     static std::once_flag once;
     std::call_once(once, [] { setenv("LP_NUM_THREADS", "1", 0); });
 }
