@@ -520,7 +520,8 @@ void widget_device_table::RemoteSetting(int row)
     }
     if (device->m_FactoryType != VendorType_ZT)
         return;
-    m_pWebPage = new ztWebPage(nullptr);
+    // An online device gets the web client where the program has it.
+    m_pWebPage = new ztWebPage(nullptr, device->isOnlineDev());
     connect(m_pWebPage, &ztWebPage::webPageClose, this, [this] { m_pWebPage = nullptr; });
     m_pWebPage->setDev(device);
     ZTAppSettings* s = ZTAppSettings::instance();

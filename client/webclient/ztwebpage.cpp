@@ -7,12 +7,32 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-ztWebPage::ztWebPage(QWidget* parent) : QWidget(parent)
+namespace {
+ztWebBodyMaker g_webBodyMaker = nullptr;
+}
+
+void ztSetWebBodyMaker(ztWebBodyMaker maker)
+{
+    g_webBodyMaker = maker;
+}
+
+ztWebBodyMaker ztWebBodyMakerFn()
+{
+    return g_webBodyMaker;
+}
+
+ztWebPage::ztWebPage(QWidget* parent, bool web) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ztWebPage"));
-    m_pView = new ZtParamView(this);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
+    if (web && g_webBodyMaker)
+        m_pBody = g_webBodyMaker(this, parent);
+    if (m_pBody) {
+        l->addWidget(m_pBody);
+        return; // the body sizes and titles the window
+    }
+    m_pView = new ZtParamView(this);
     l->addWidget(m_pView);
     setWindowTitle(LoadStringFromID(219));
     if (!parent)
@@ -21,6 +41,12 @@ ztWebPage::ztWebPage(QWidget* parent) : QWidget(parent)
 
 void ztWebPage::setDev(DeviceIteminfo* device)
 {
+    if (m_pBody) {
+        if (device)
+            m_pDevice = device;
+        m_pBody->setDev(device);
+        return;
+    }
     m_pDevice = device;
     m_pView->setDevice(device);
     if (device && !parentWidget())
@@ -34,13 +60,17 @@ void ztWebPage::startPage(int mode, const QString& company, const QString& langu
     m_company = company;
     m_language = language;
     m_clientType = clientType;
+    if (m_pBody) {
+        m_pBody->startPage(mode, company, language, clientType);
+        return;
+    }
     if (m_pDevice && m_pDevice->m_FactoryType == VendorType_ZT && m_pDevice->isOnlineDev())
         m_pView->openPage(0);
 }
 
 void ztWebPage::closeEvent(QCloseEvent* event)
 {
-    if (!m_bForce && !m_pView->askLeave()) {
+    if (!m_bForce && m_pView && !m_pView->askLeave()) {
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
-// The device's remote settings window: the parameter pages of the device
-// (client/parampages) until the web client's view joins it. The calls other
-// windows make are counted.
+// The device's remote settings window. Where the program has the web
+// client (the view library registered its body maker at start) a maker's
+// device gets the web client; elsewhere the native parameter pages
+// (client/parampages) fill it. The calls other windows make are counted.
 #pragma once
 
 #include <QList>
@@ -10,18 +11,45 @@
 class DeviceIteminfo;
 class ZtParamView;
 
+// The web client's body: the web view with its start, cookies and size
+// reports. It lives in the view library so that ztclient does not load the
+// web engine.
+class ztWebBody : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void setDev(DeviceIteminfo* device) = 0;
+    virtual void startPage(int vendor, const QString& company, const QString& language, int clientType) = 0;
+    virtual void SendChangeSize(int width, int height) = 0;
+    virtual int closeJsonHandle() { return 0; }
+};
+
+// window: the ztWebPage the body fills; host: its parent (null when free-standing).
+using ztWebBodyMaker = ztWebBody* (*)(QWidget* window, QWidget* host);
+void ztSetWebBodyMaker(ztWebBodyMaker maker);
+ztWebBodyMaker ztWebBodyMakerFn();
+// Defined by the view library: registers its body maker.
+void ztRegisterWebWindow();
+
 class ztWebPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ztWebPage(QWidget* parent);
+    // web: take the web client's body when a maker is registered.
+    explicit ztWebPage(QWidget* parent, bool web = false);
 
     void setDev(DeviceIteminfo* device);
     // Shows the device's pages and opens the first (motion detection).
     void startPage(int mode, const QString& company, const QString& language, int clientType);
-    int closeJsonHandle() { ++m_nCloseJson; return 0; }
+    int closeJsonHandle()
+    {
+        ++m_nCloseJson;
+        return m_pBody ? m_pBody->closeJsonHandle() : 0;
+    }
     void startOrstopStream(bool stop) { m_streamCalls.append(stop); }
-    ZtParamView* paramView() const { return m_pView; }
+    ZtParamView* paramView() const { return m_pView; } // null with the web body
+    ztWebBody* webBody() const { return m_pBody; }
     // Closes without asking about unsaved edits (the owner's tab closes).
     void forceClose();
 
@@ -39,12 +67,18 @@ signals:
     void webPageClose();
 
 public slots:
-    void SendChangeSize(int width, int height) { m_size = QSize(width, height); }
+    void SendChangeSize(int width, int height)
+    {
+        m_size = QSize(width, height);
+        if (m_pBody)
+            m_pBody->SendChangeSize(width, height);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     ZtParamView* m_pView = nullptr;
+    ztWebBody* m_pBody = nullptr;
     bool m_bForce = false;
 };

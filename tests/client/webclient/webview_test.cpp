@@ -6,6 +6,12 @@
 #include "webengineviewnosslerror.h"
 #include "ztwebconext.h"
 #include "ztwebview.h"
+#include "ztwebwindow.h"
+#include "ztwebpage.h"
+#include "deviceiteminfo.h"
+#include "cxmllanguage.h"
+#include "model_msghelper.h"
+#include "ztwebserver.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +29,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QWebEngineView>
+#include <QTimer>
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -334,6 +342,201 @@ TEST(DevicePage, OnlyThePinnedCertificateLoads)
         server.kill();
         server.waitForFinished();
     }
+}
+
+// --- the window --------------------------------------------------------------
+
+TEST(WebWindow, UiTypeFlagsAndCookieTexts)
+{
+    const struct { int ui; const char* url; } urls[] = {
+        {0, "qrc:/www/res/login.html?UiType=40"}, {3, "qrc:/www/res/login.html?UiType=40"},
+        {4, "qrc:/www/res/login.html?UiType=4"}, {50, "qrc:/www/res/login.html?UiType=50"},
+        {52, "qrc:/www/res/login.html?UiType=52"}};
+    for (const auto& c : urls)
+        EXPECT_EQ(ztWebWindow::clientUrl(c.ui), QLatin1String(c.url)) << c.ui;
+
+    const QByteArray saved = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const struct { const char* before; const char* after; } flags[] = {
+        {"", " --disable-gpu"}, {"--foo", "--foo --disable-gpu"}, {"--disable-gpu --foo", "--disable-gpu --foo"}};
+    for (const auto& c : flags) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", c.before);
+        ztWebWindow::fixChromiumFlags();
+        EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray(c.after)) << c.before;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", saved);
+
+    // The session cookie is the text between the first and the second "=".
+    const struct { const char* text; int parts; const char* session; } cookies[] = {
+        {"session=abc", 2, "abc"}, {"a=b=c", 3, "b"}, {"a=", 2, ""}, {"=x", 2, "x"}, {"abc", 1, ""}, {"", 1, ""}};
+    for (const auto& c : cookies) {
+        const QStringList parts = ztWebWindow::splitCookie(QString::fromLatin1(c.text));
+        EXPECT_EQ(parts.size(), c.parts) << c.text;
+        if (parts.size() >= 2)
+            EXPECT_EQ(parts.at(1), QLatin1String(c.session)) << c.text;
+    }
+}
+
+class WebWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("DISPLAY").isEmpty())
+            GTEST_SKIP() << "needs an X server (xvfb-run -a)";
+        ztRegisterWebWindow();
+        a = std::make_unique<DeviceIteminfo>(false, nullptr);
+        a->m_Name = QStringLiteral("NVR-A");
+        a->m_Address = QStringLiteral("10.0.0.5");
+        a->m_User = QStringLiteral("admin");
+        a->m_Password = QStringLiteral("pw-a");
+        b = std::make_unique<DeviceIteminfo>(false, nullptr);
+        b->m_Name = QStringLiteral("NVR-B");
+        b->m_Address = QStringLiteral("10.0.0.6");
+    }
+    std::unique_ptr<DeviceIteminfo> a, b;
+};
+
+TEST_F(WebWindowTest, TheStartTimesOutWithItsPopupAndStartsAfreshWithItsStartData)
+{
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    ztWebWindow* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(w->paramView(), nullptr);
+    w->setDev(a.get());
+    EXPECT_EQ(w->windowTitle(), LoadStringFromID(581) + QStringLiteral(" NVR-A  ") + LoadStringFromID(582) + QStringLiteral(" 10.0.0.5"));
+    w->show();
+    std::unique_ptr<QSignalSpy> out;
+    // Inside the waiting box's own loop the page exists: watch what it sends.
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(body->page(), nullptr);
+        EXPECT_TRUE(body->waiting());
+        out = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendJsonToWeb);
+    });
+    Msg().Popup(QString(), 0, false, false, 1, false);
+    QElapsedTimer t;
+    t.start();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23); // returns when the box is gone
+    EXPECT_GE(t.elapsed(), 100);                       // 120 s scaled by 1000
+    EXPECT_FALSE(body->waiting());
+    EXPECT_FALSE(body->started());
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(987));
+    ztWebView* first = body->page();
+    ASSERT_TRUE(out);
+    // The client reports ready; its start data carry the session.
+    ASSERT_TRUE(pump([&] { return out->size() >= 1; }));
+    const QJsonObject msg = QJsonDocument::fromJson(out->at(0).at(0).toString().toUtf8()).object();
+    EXPECT_EQ(msg.value(QStringLiteral("msgID")).toInt(-1), 0);
+    const QJsonObject data = QJsonDocument::fromJson(msg.value(QStringLiteral("data")).toString().toUtf8()).object();
+    EXPECT_EQ(data.value(QStringLiteral("defaultLg")).toString(), QStringLiteral("ENU"));
+    EXPECT_EQ(data.value(QStringLiteral("ip")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(data.value(QStringLiteral("port")).toInt(), int(body->pictureServer()->listenPort()));
+    EXPECT_GT(data.value(QStringLiteral("port")).toInt(), 0);
+    EXPECT_EQ(data.value(QStringLiteral("version")).toInt(), 23);
+    EXPECT_EQ(data.value(QStringLiteral("logo")).toInt(), 23);
+    EXPECT_EQ(data.value(QStringLiteral("width")).toInt(-1), 0); // free-standing
+    EXPECT_EQ(data.value(QStringLiteral("height")).toInt(-1), 0);
+    EXPECT_EQ(data.value(QStringLiteral("user")).toString(), QStringLiteral("admin"));
+    EXPECT_EQ(data.value(QStringLiteral("password")).toString(), QStringLiteral("pw-a"));
+    EXPECT_EQ(data.value(QStringLiteral("logintype")).toInt(-1), 0);
+    EXPECT_FALSE(data.contains(QStringLiteral("UiType"))); // no capability wrapper yet
+
+    // Size reports: the window's new size as MainType 57.
+    QSignalSpy sizes(body->page()->bridge(), &ztWebConext::sendToWebData);
+    w->resize(900, 700);
+    ASSERT_TRUE(pump([&] {
+        for (const auto& s : sizes) {
+            const QJsonObject o = QJsonDocument::fromJson(s.at(0).toString().toUtf8()).object();
+            const QJsonObject d = o.value(QStringLiteral("Data")).toObject();
+            if (o.value(QStringLiteral("MainType")).toInt() == 57 && d.value(QStringLiteral("width")).toInt() == 900
+                && d.value(QStringLiteral("height")).toInt() == 700 && d.value(QStringLiteral("Code")).toInt(-1) == 0)
+                return true;
+        }
+        return false;
+    }, 5000));
+
+    // After the time-out a new start builds a new page and waits again.
+    bool waitedAgain = false;
+    QTimer::singleShot(0, [&] { waitedAgain = body->waiting() && body->page() != first; });
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    EXPECT_TRUE(waitedAgain);
+    EXPECT_NE(body->page(), first);
+}
+
+TEST_F(WebWindowTest, RebindingLeavesTheEarlierDeviceWithoutARoadIntoTheWindow)
+{
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(a.get());
+    emit a->webConnectstatus(5);
+    EXPECT_EQ(body->lastConnectStatus(), 5);
+    const QString titleA = w->windowTitle();
+    w->setDev(nullptr); // changes nothing
+    w->setDev(a.get());
+    EXPECT_EQ(w->windowTitle(), titleA);
+    emit a->webConnectstatus(6);
+    EXPECT_EQ(body->lastConnectStatus(), 6); // still one connection: one report
+    w->setDev(b.get());
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("NVR-B")));
+    emit a->webConnectstatus(9); // the earlier device no longer reaches the window
+    EXPECT_EQ(body->lastConnectStatus(), 6);
+    emit b->webConnectstatus(7);
+    EXPECT_EQ(body->lastConnectStatus(), 7);
+}
+
+TEST_F(WebWindowTest, TheDevicesOwnPageLoadsWithItsSessionCookiesOrNotAtAll)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QByteArray request;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, [&request, s] {
+                request += s->readAll();
+                if (request.contains("\r\n\r\n")) {
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 13\r\nConnection: close\r\n\r\n<p>device</p>");
+                    s->disconnectFromHost();
+                }
+            });
+        }
+    });
+    a->m_IsHttps = 0;
+    a->m_HttpIp = QStringLiteral("127.0.0.1");
+    a->m_HttpPort = server.serverPort();
+    a->m_Httptoken = QStringLiteral("tok123");
+    {
+        a->m_Cookie = QStringLiteral("nocookie"); // no "=": nothing loads
+        auto w = std::make_unique<ztWebPage>(nullptr, true);
+        auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+        w->setDev(a.get());
+        w->startPage(0, QString(), QStringLiteral("ENU"), -1);
+        EXPECT_EQ(body->devicePage(), nullptr);
+        settle(500);
+        EXPECT_TRUE(request.isEmpty());
+    }
+    a->m_Cookie = QStringLiteral("session=s3ss");
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    w->setDev(a.get());
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), -1);
+    EXPECT_FALSE(body->started()); // no bridge, no box
+    ASSERT_NE(body->devicePage(), nullptr);
+    ASSERT_TRUE(pump([&] { return request.contains("\r\n\r\n"); }));
+    EXPECT_TRUE(request.startsWith("GET /?vms=1 HTTP/1.1\r\n")) << request.constData();
+    const int at = request.indexOf("Cookie: ");
+    ASSERT_GE(at, 0) << request.constData();
+    const QByteArray line = request.mid(at + 8, request.indexOf("\r\n", at) - at - 8);
+    QList<QByteArray> names;
+    for (const QByteArray& part : line.split(';'))
+        names << part.trimmed();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (QList<QByteArray>{"lg=ENU", "session=s3ss", "token=tok123"}));
+    // The same cookies again on a new start: each start opens the page afresh.
+    request.clear();
+    w->startPage(0, QString(), QStringLiteral("ENU"), -1);
+    ASSERT_TRUE(pump([&] { return request.contains("\r\n\r\n"); }));
+    EXPECT_TRUE(request.contains("session=s3ss"));
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+// The web client's body of the remote settings window: the built-in client
+// (device without the HTTP API) or the device's own page, the start data,
+// the waiting box with its time-out, the cookies and the size reports.
+#pragma once
+
+#include "ztwebpage.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QVector>
+
+#include <json/json.h>
+
+class QGridLayout;
+class QTimer;
+class QWebChannel;
+class QWebEngineCookieStore;
+class QWebEnginePage;
+class QWebEngineView;
+class WaitingDialog;
+class webWriteFile;
+class ztWebServer;
+class ztWebView;
+
+class ztWebWindow : public ztWebBody
+{
+    Q_OBJECT
+public:
+    ztWebWindow(QWidget* window, QWidget* host);
+    ~ztWebWindow() override;
+
+    void setDev(DeviceIteminfo* device) override;
+    void startPage(int vendor, const QString& clientName, const QString& language, int clientType) override;
+    static int getClientType(const QString& clientName);
+
+    void startWaitting();
+    void stopWaitting();
+    void setCookKeyValue(const QString& host, const QByteArray& name, const QString& value, int kind);
+    bool containsCookie(const QNetworkCookie& cookie) const;
+    // The cookie text "name=value" split at every "=", empty parts kept.
+    static QStringList splitCookie(const QString& text) { return text.split(QLatin1Char('=')); }
+    // The view's URL for a UI type: below 4 means 40.
+    static QString clientUrl(int uiType);
+    // Appends " --disable-gpu" to QTWEBENGINE_CHROMIUM_FLAGS unless it holds the flag.
+    static void fixChromiumFlags();
+
+    QWebEngineView* webView() const { return m_pWebView; }
+    ztWebView* page() const { return m_pPage; }
+    QWebEnginePage* devicePage() const { return m_pDevicePage; }
+    ztWebServer* pictureServer() const { return m_pServer; }
+    bool started() const { return m_bStarted; }
+    int clientType() const { return m_clientType; }
+    int lastConnectStatus() const { return m_connectStatus; }
+    bool waiting() const { return m_pWaiting != nullptr; }
+    const QVector<QNetworkCookie>& cookiesSeen() const { return m_cookies; }
+    // Messages sent to the client (compact JSON), newest last.
+    void sendMsgToWeb(Json::Value& value);
+
+public slots:
+    void SendChangeSize(int width, int height) override;
+    void pageLoadStart();
+    void pageLoadFinished(bool ok);
+    void recvFromWeb(const QString& text);
+    void connectStatus(int status);
+    void startStream(int channel, int stream);
+    void stopStream();
+    void remoteTest(QJsonObject message);
+    void faceWebReq(QJsonObject message);
+    void LoginRspToWeb(bool byClient);
+    void AlarmRpt(quint16 kind, void* data, uint length);
+    void reqOpenNewUrl(QString url);
+    void faceLinkStatusRsp(QJsonObject status);
+    void upgradeWebRsp();
+    void writeFileSlot(int result, Json::Value value);
+    void handleCookieAdded(const QNetworkCookie& cookie);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void startBuiltIn();
+    void startDevicePage();
+    void startTimeout();
+
+    QWidget* m_pWindow = nullptr;
+    QWidget* m_pHost = nullptr;
+    QGridLayout* m_pGrid = nullptr;
+    QWebEngineView* m_pWebView = nullptr;
+    ztWebView* m_pPage = nullptr;
+    QWebEnginePage* m_pDevicePage = nullptr;
+    QWebChannel* m_pChannel = nullptr;
+    ztWebServer* m_pServer = nullptr;
+    webWriteFile* m_pWriter = nullptr;
+    QTimer* m_pStartTimer = nullptr;
+    WaitingDialog* m_pWaiting = nullptr;
+    QPointer<DeviceIteminfo> m_pDevice;
+    QList<QMetaObject::Connection> m_devConns;
+    QWebEngineCookieStore* m_pCookieStore = nullptr;
+    QVector<QNetworkCookie> m_cookies;
+    bool m_bStarted = false;
+    int m_connectStatus = -1; // the bound device's last web connection state
+    int m_vendor = 0;
+    int m_clientType = 0;
+    QString m_language;
+};
