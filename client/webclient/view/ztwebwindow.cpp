@@ -7,7 +7,10 @@
 #include "waitingdialog.h"
 #include "webengineviewnosslerror.h"
 #include "webwritefile.h"
+#include "ztdevbase.h"
+#include "ztdevevents.h"
 #include "ztdevparamwrap.h"
+#include "ztdevwrap.h"
 #include "zttimescale.h"
 #include "ztwebclientdef.h"
 #include "ztwebconext.h"
@@ -29,6 +32,9 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include <memory>
+#include <vector>
 
 namespace {
 ztWebBody* makeBody(QWidget* window, QWidget* host)
@@ -94,6 +100,9 @@ ztWebWindow::~ztWebWindow()
     stopWaitting();
     if (m_pWriter)
         m_pWriter->stopWriteFile();
+    // Replies still queued for this window are dropped.
+    if (ztDevWrap* w = ztDevWrap::existing())
+        w->RemoveWebRemoteMap(this);
     for (const auto& c : m_devConns)
         disconnect(c);
 }
@@ -274,12 +283,223 @@ void ztWebWindow::pageLoadFinished(bool)
                          QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
     if (m_pPage)
         m_pPage->sendQtJsonToWeb(message);
+    if (m_pDevice && !m_pDevice->m_FaceLinkStatus.isEmpty())
+        faceLinkStatusRsp(m_pDevice->m_FaceLinkStatus);
 }
 
 void ztWebWindow::sendMsgToWeb(Json::Value& value)
 {
     if (m_pPage)
         m_pPage->sendMsg(value);
+}
+
+void ztWebWindow::sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Value& data, unsigned page)
+{
+    Json::Value v(Json::objectValue);
+    v["MainType"] = mainType;
+    v["SubType"] = subType;
+    qInfo() << "sendmsgtoweb m:" << mainType << "s:" << subType << "page:" << page;
+    switch (mainType) {
+    case 0:
+        if (subType == 101) {
+            v["Data"]["LoginRsp"] = data;
+            v["Data"]["EncodePWD"] = "ZTEncodePWD";
+        }
+        break;
+    case 5:
+        v["Data"]["ParamData"] = data;
+        v["Data"]["Page"] = page;
+        break;
+    case 3: case 6: case 7: case 54: case 55: case 56: case 57:
+        v["Data"] = data;
+        break;
+    default:
+        return;
+    }
+    sendMsgToWeb(v);
+}
+
+void ztWebWindow::sendErrno(int subType, int page)
+{
+    sendMsgToWeb(unsigned(subType), 5, Json::Value("err"), unsigned(page));
+}
+
+namespace {
+bool parseJson(const QByteArray& text, Json::Value& out)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errors;
+    out = Json::Value();
+    return r->parse(text.constData(), text.constData() + text.size(), &out, &errors);
+}
+} // namespace
+
+void ztWebWindow::recvFromWeb(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    Json::Value req;
+    if (!parseJson(bytes, req) || !req.isObject())
+        return;
+    if (!m_pDevice || !m_pDevice->isOnlineDev())
+        return;
+    devBase* facade = m_pDevice->facade();
+    if (!facade)
+        return;
+    const Json::Value& msg = req["message"];
+    const Json::Value& opt = req["optType"];
+    if (!msg.isUInt() || !opt.isUInt())
+        return;
+    const int page = int(msg.asUInt());
+    const unsigned optType = opt.asUInt();
+    ztDevWrap* wrap = ztDevWrap::getDevWrap();
+    if (!wrap)
+        return;
+    if (optType == 1) {
+        // A certificate save names local files: only paths the operator
+        // chose in the program's own dialogs may go, and none are chosen here.
+        if (page == 823 || page == 827) {
+            Json::Value r(Json::objectValue);
+            r["result"] = 0;
+            sendMsgToWeb(1, 5, r, unsigned(page));
+            return;
+        }
+        const Json::Value& d = req["data"];
+        QString data;
+        if (d.isString())
+            data = QString::fromStdString(d.asString());
+        else if (!d.isNull())
+            data = QString::fromStdString(Json::FastWriter().write(d)).trimmed();
+        wrap->postSetMsgToDev(0, facade->deviceHandle(), page, text, data, this);
+        qInfo() << "web set page:" << page;
+    } else if (optType == 0) {
+        wrap->postQueryMsgToDev(0, facade->deviceHandle(), page, text, this);
+        qInfo() << "web query page:" << page;
+    }
+}
+
+void ztWebWindow::customEvent(QEvent* event)
+{
+    auto* d = static_cast<QDevDataEvent*>(event);
+    const int type = int(event->type());
+    const QByteArray payload(d->GetData() ? d->GetData() : "");
+    switch (type) {
+    case 1027: {
+        if (d->GetSecond() != 0) {
+            sendErrno(0, d->GetFirst());
+            return;
+        }
+        Json::Value v;
+        if (!parseJson(payload, v))
+            v = Json::Value(payload.toStdString());
+        sendMsgToWeb(0, 5, v, unsigned(d->GetFirst()));
+        return;
+    }
+    case 1028: {
+        Json::Value r(Json::objectValue);
+        r["result"] = d->GetSecond() == 0 ? 1 : 0;
+        sendMsgToWeb(1, 5, r, unsigned(d->GetFirst()));
+        return;
+    }
+    case 1029: {
+        if (d->GetFirst() != 824)
+            return;
+        Json::Value r(Json::objectValue);
+        r["Code"] = d->GetSecond() == 0 ? 0 : 3;
+        sendMsgToWeb(122, 7, r, 0);
+        return;
+    }
+    case 1008: {
+        Json::Value v;
+        if (!parseJson(payload, v) || !v.isObject())
+            return;
+        v["Code"] = 0;
+        sendMsgToWeb(38, 6, v, 0);
+        return;
+    }
+    case 1038: {
+        Json::Value v;
+        if (!parseJson(payload, v))
+            return;
+        sendMsgToWeb(unsigned(d->GetFirst()), 7, v, 0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ztWebWindow::connectStatus(int status)
+{
+    m_connectStatus = status;
+    int sub = -1;
+    switch (status) {
+    case 1:
+        LoginRspToWeb(true);
+        return;
+    case 2: sub = 2; break;
+    case 3: sub = 3; break;
+    case 5: sub = 104; break;
+    case 6: sub = 106; break;
+    case 7: sub = 107; break;
+    case 8: sub = 108; break;
+    case 9: sub = 110; break;
+    case 10: sub = 111; break;
+    case 11: sub = 112; break;
+    case 12: sub = 113; break;
+    default:
+        qInfo() << "web unprocess link state:" << status;
+        return;
+    }
+    // Before the first login reply the client hears nothing of the connection.
+    if (m_bLoginRspSent)
+        sendMsgToWeb(unsigned(sub), 0, Json::Value(), 0);
+}
+
+bool ztWebWindow::getLoginRsp()
+{
+    if (!m_pDevice || !m_pDevice->isOnlineDev())
+        return false;
+    devBase* facade = m_pDevice->facade();
+    if (!facade)
+        return false;
+    facade->getchNums(m_nChannels, m_nAnalog);
+    m_devType = facade->getDevType();
+    std::vector<char> buffer(2097152, 0);
+    if (!facade->getDevRspchar(buffer.data(), int(buffer.size())))
+        return false;
+    buffer.back() = 0;
+    m_loginRsp = Json::Value();
+    if (!parseJson(QByteArray(buffer.data()), m_loginRsp))
+        return false;
+    m_bAlarmChns = m_loginRsp.isObject() && m_loginRsp["GetAlarmChns"].asBool();
+    return true;
+}
+
+void ztWebWindow::LoginRspToWeb(bool byClient)
+{
+    qInfo() << "start LoginRspToWeb  time:" << "curtime:" << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (!getLoginRsp())
+        return;
+    sendMsgToWeb(101, 0, m_loginRsp, 0);
+    if (!byClient)
+        return;
+    m_bLoginRspSent = true;
+    if (ztDevWrap* wrap = ztDevWrap::getDevWrap()) {
+        void* handle = m_pDevice->facade()->deviceHandle();
+        wrap->postSimpleMsgToDev(m_vendor, handle, 0, 611, this);
+        wrap->postSimpleMsgToDev(m_vendor, handle, 0, 610, this);
+    }
+    stopWaitting();
+}
+
+void ztWebWindow::faceLinkStatusRsp(QJsonObject status)
+{
+    Json::Value v(Json::objectValue);
+    v["MainType"] = 17;
+    v["SubType"] = 0;
+    v["Data"]["ConStatus"] = status.value(QStringLiteral("status")).toString() == QLatin1String("success");
+    sendMsgToWeb(v);
 }
 
 void ztWebWindow::SendChangeSize(int width, int height)
@@ -301,18 +521,11 @@ void ztWebWindow::resizeEvent(QResizeEvent* event)
 
 // The client's requests and the feature handlers are not carried yet: what
 // reaches these slots is dropped.
-void ztWebWindow::recvFromWeb(const QString&) {}
-void ztWebWindow::connectStatus(int status)
-{
-    m_connectStatus = status;
-}
 void ztWebWindow::startStream(int, int) {}
 void ztWebWindow::stopStream() {}
 void ztWebWindow::remoteTest(QJsonObject) {}
 void ztWebWindow::faceWebReq(QJsonObject) {}
-void ztWebWindow::LoginRspToWeb(bool) {}
 void ztWebWindow::AlarmRpt(quint16, void*, uint) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
-void ztWebWindow::faceLinkStatusRsp(QJsonObject) {}
 void ztWebWindow::upgradeWebRsp() {}
 void ztWebWindow::writeFileSlot(int, Json::Value) {}

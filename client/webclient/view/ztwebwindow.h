@@ -55,8 +55,12 @@ public:
     int lastConnectStatus() const { return m_connectStatus; }
     bool waiting() const { return m_pWaiting != nullptr; }
     const QVector<QNetworkCookie>& cookiesSeen() const { return m_cookies; }
-    // Messages sent to the client (compact JSON), newest last.
     void sendMsgToWeb(Json::Value& value);
+    // One answer: the envelope by the main type; unknown main types send nothing.
+    void sendMsgToWeb(unsigned subType, unsigned mainType, const Json::Value& data, unsigned page);
+    void sendErrno(int subType, int page);
+    bool getLoginRsp();
+    bool loginRspSent() const { return m_bLoginRspSent; }
 
 public slots:
     void SendChangeSize(int width, int height) override;
@@ -77,6 +81,7 @@ public slots:
     void handleCookieAdded(const QNetworkCookie& cookie);
 
 protected:
+    void customEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -100,6 +105,12 @@ private:
     QWebEngineCookieStore* m_pCookieStore = nullptr;
     QVector<QNetworkCookie> m_cookies;
     bool m_bStarted = false;
+    bool m_bLoginRspSent = false;
+    int m_nChannels = 0;
+    int m_nAnalog = 0;
+    int m_devType = 0;
+    bool m_bAlarmChns = false;
+    Json::Value m_loginRsp;
     int m_connectStatus = -1; // the bound device's last web connection state
     int m_vendor = 0;
     int m_clientType = 0;

@@ -12,6 +12,7 @@
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "ztwebserver.h"
+#include "ztdevevents.h"
 
 #include <gtest/gtest.h>
 
@@ -537,6 +538,78 @@ TEST_F(WebWindowTest, TheDevicesOwnPageLoadsWithItsSessionCookiesOrNotAtAll)
     w->startPage(0, QString(), QStringLiteral("ENU"), -1);
     ASSERT_TRUE(pump([&] { return request.contains("\r\n\r\n"); }));
     EXPECT_TRUE(request.contains("session=s3ss"));
+}
+
+TEST_F(WebWindowTest, DeviceRepliesBecomeAnswersOrNothing)
+{
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(a.get()); // offline: the client gets no login reply and the start times out
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_NE(body->page(), nullptr);
+    QSignalSpy out(body->page()->bridge(), &ztWebConext::sendToWebData);
+    const auto sent = [&](const std::function<void()>& act) {
+        out.clear();
+        act();
+        QStringList texts;
+        for (const auto& s : out) {
+            const QString t = s.at(0).toString().trimmed();
+            if (!t.contains(QLatin1String("\"MainType\":57"))) // size reports of the shown window
+                texts << t;
+        }
+        return texts;
+    };
+    const struct {
+        int type, first, second;
+        const char* payload;
+        const char* answer; // null: nothing
+    } events[] = {
+        {1027, 516, 0, R"({"a":1})", R"({"Data":{"Page":516,"ParamData":{"a":1}},"MainType":5,"SubType":0})"},
+        {1027, 516, 0, "not json", R"({"Data":{"Page":516,"ParamData":"not json"},"MainType":5,"SubType":0})"},
+        {1027, 517, -3, R"({"a":1})", R"({"Data":{"Page":517,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        {1028, 516, 0, "", R"({"Data":{"Page":516,"ParamData":{"result":1}},"MainType":5,"SubType":1})"},
+        {1028, 516, -1, "", R"({"Data":{"Page":516,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
+        {1029, 824, 0, "", R"({"Data":{"Code":0},"MainType":7,"SubType":122})"},
+        {1029, 824, 4, "", R"({"Data":{"Code":3},"MainType":7,"SubType":122})"},
+        {1029, 610, 0, "", nullptr},
+        {1029, 611, 0, "", nullptr},
+        {1008, 0, 0, R"({"UpgradeProcess":40,"Code":9})", R"({"Data":{"Code":0,"UpgradeProcess":40},"MainType":6,"SubType":38})"},
+        {1008, 0, 0, "broken", nullptr},
+        {1038, 5, 0, R"({"r":2})", R"({"Data":{"r":2},"MainType":7,"SubType":5})"},
+        {1038, 5, 0, "{", nullptr},
+        {1099, 1, 0, R"({"a":1})", nullptr},
+    };
+    for (const auto& e : events) {
+        const QStringList texts = sent([&] {
+            QDevDataEvent ev(e.type, e.first, e.second, e.payload, nullptr);
+            QCoreApplication::sendEvent(body, &ev);
+        });
+        if (!e.answer) {
+            EXPECT_TRUE(texts.isEmpty()) << e.type << " " << e.first << ": " << texts.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1) << e.type << " " << e.first;
+        EXPECT_EQ(QJsonDocument::fromJson(texts.at(0).toUtf8()), QJsonDocument::fromJson(QByteArray(e.answer)))
+            << e.type << " " << e.first << ": " << texts.at(0).toStdString();
+    }
+    // Before the first login reply the client hears nothing of the connection;
+    // an offline device drops every request unanswered, a certificate save too.
+    EXPECT_FALSE(body->loginRspSent());
+    for (int status : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 0, 4, 13, 14, 18})
+        EXPECT_TRUE(sent([&] { body->connectStatus(status); }).isEmpty()) << status;
+    for (const char* req : {R"({"message":516,"optType":0,"type":1,"data":"{}"})",
+                            R"({"message":827,"optType":1,"type":1,"data":"{}"})", "not json"}) {
+        EXPECT_TRUE(sent([&] {
+            body->recvFromWeb(QString::fromLatin1(req));
+            settle(100);
+        }).isEmpty()) << req;
+    }
+    // The face link status, as its own message.
+    const QStringList face = sent([&] { body->faceLinkStatusRsp(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}); });
+    ASSERT_EQ(face.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(face.at(0).toUtf8()),
+              QJsonDocument::fromJson(R"({"Data":{"ConStatus":true},"MainType":17,"SubType":0})"));
 }
 
 } // namespace
