@@ -118,7 +118,8 @@ void ztWebWindow::setDev(DeviceIteminfo* device)
     m_pDevice = device;
     m_devConns << connect(device, &DeviceIteminfo::webConnectstatus, this, &ztWebWindow::connectStatus)
                << connect(device, &DeviceIteminfo::AlarmRptSgl, this, &ztWebWindow::AlarmRpt)
-               << connect(device, &DeviceIteminfo::faceLinkStatus, this, &ztWebWindow::faceLinkStatusRsp);
+               << connect(device, &DeviceIteminfo::faceLinkStatus, this, &ztWebWindow::faceLinkStatusRsp)
+               << connect(device, &DeviceIteminfo::faceWebParam, this, &ztWebWindow::faceWebParamRsp);
     if (!m_pHost)
         m_pWindow->setWindowTitle(LoadStringFromID(581) + QLatin1Char(' ') + device->m_Name + QStringLiteral("  ")
                                   + LoadStringFromID(582) + QLatin1Char(' ') + device->m_Address);
@@ -163,6 +164,7 @@ void ztWebWindow::startBuiltIn()
     connect(m_pPage, &ztWebView::openNewUrl, this, &ztWebWindow::reqOpenNewUrl);
     connect(m_pPage, &ztWebView::faceWebSig, this, &ztWebWindow::faceWebReq);
     connect(m_pPage, &ztWebView::upgradeWebReq, this, &ztWebWindow::upgradeWebRsp);
+    connect(this, &ztWebWindow::sendSyncJson, this, &ztWebWindow::sendSyncJsonRsp, Qt::UniqueConnection);
     m_bStarted = true;
     const int ui = m_pDevice->m_pParamWrap ? m_pDevice->m_pParamWrap->getDevUIType() : 0;
     m_pWebView->setUrl(QUrl(clientUrl(ui)));
@@ -529,3 +531,20 @@ void ztWebWindow::AlarmRpt(quint16, void*, uint) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
 void ztWebWindow::upgradeWebRsp() {}
 void ztWebWindow::writeFileSlot(int, Json::Value) {}
+void ztWebWindow::faceWebParamRsp(QDevDataEvent*) {} // the device object keeps the event
+
+void ztWebWindow::sendSyncJsonRsp(QDevDataEvent* event)
+{
+    delete event; // ours from the signal on
+}
+
+QSize ztWebWindow::getWebViewSize() const
+{
+    const int avail = availableWidth(m_pWindow);
+    return QSize(avail > 1324 ? avail - 300 : 1024, 768);
+}
+
+devBase* ztWebWindow::getConn() const
+{
+    return m_pDevice && m_pDevice->isOnlineDev() ? m_pDevice->facade() : nullptr;
+}

@@ -13,7 +13,9 @@
 
 #include <json/json.h>
 
+class QDevDataEvent;
 class QGridLayout;
+class devBase;
 class QTimer;
 class QWebChannel;
 class QWebEngineCookieStore;
@@ -62,6 +64,14 @@ public:
     bool getLoginRsp();
     bool loginRspSent() const { return m_bLoginRspSent; }
 
+    // 768 high; the available width less 300 when it exceeds 1324, else 1024 wide.
+    QSize getWebViewSize() const;
+    // The bound device's facade while it is online.
+    devBase* getConn() const;
+
+signals:
+    void sendSyncJson(QDevDataEvent* event);
+
 public slots:
     void SendChangeSize(int width, int height) override;
     void pageLoadStart();
@@ -78,6 +88,8 @@ public slots:
     void faceLinkStatusRsp(QJsonObject status);
     void upgradeWebRsp();
     void writeFileSlot(int result, Json::Value value);
+    void faceWebParamRsp(QDevDataEvent* event);
+    void sendSyncJsonRsp(QDevDataEvent* event);
     void handleCookieAdded(const QNetworkCookie& cookie);
 
 protected:
