@@ -447,6 +447,11 @@ int main(int argc, char** argv)
                 // Recorders bind IP cameras; the cameras have no IP channels.
                 if (c.device_kind != 4)
                     zt_devsim::add_recorder_records(r, kPoePorts);
+                // Cameras analyse their picture (the engine on their one channel); recorders hear and see tampering.
+                if (c.device_kind == 4)
+                    zt_devsim::add_smart_records(r, 0);
+                else
+                    zt_devsim::add_sound_occlusion_records(r);
                 zt_devsim::add_system_records(r, devices.size() % 2 == 1, c.name);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);

@@ -92,6 +92,7 @@ const std::vector<PageMaker>& pageMakers()
         addNetworkPages(m);
         addRecorderPages(m);
         addSystemPages(m);
+        addSmartPages(m);
         return m;
     }();
     return makers;

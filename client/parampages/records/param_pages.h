@@ -20,5 +20,7 @@ void addNetworkPages(std::vector<PageMaker>& makers);
 void addRecorderPages(std::vector<PageMaker>& makers);
 // The system pages: date and time, device and disk information, maintenance.
 void addSystemPages(std::vector<PageMaker>& makers);
+// The smart analysis pages and the sound and lens occlusion alarms.
+void addSmartPages(std::vector<PageMaker>& makers);
 
 } // namespace parampage

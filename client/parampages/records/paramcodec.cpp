@@ -77,6 +77,26 @@ bool toMask(const Json::Value& v, uint32_t& out)
     return true;
 }
 
+bool toDouble(const Json::Value& v, double& out)
+{
+    if (v.isNull() || v.isBool()) {
+        out = v.isBool() && v.asBool() ? 1.0 : 0.0;
+        return true;
+    }
+    if (!v.isNumeric())
+        return false;
+    out = v.asDouble();
+    return true;
+}
+
+double roundTo(double value, int digits)
+{
+    const double scale = std::pow(10.0, digits);
+    double v = (value + 5.0 / (scale * 10.0)) * scale;
+    v += value >= 0 ? 1e-7 : -1e-7;
+    return std::floor(v) / scale;
+}
+
 uint32_t rd(const Record& r, int offset, int bytes)
 {
     uint32_t v = 0;
@@ -131,7 +151,11 @@ int width_of(Kind k)
     case Kind::I16: return 2;
     case Kind::U32:
     case Kind::I32:
+    case Kind::F32:
     case Kind::Mask32: return 4;
+    case Kind::Seg:
+    case Kind::SegEach:
+    case Kind::Point: return 8;
     default: return 1;
     }
 }
@@ -151,6 +175,29 @@ Json::Value value_at(const Field& f, const Record& r, int at)
     case Kind::Text: return Json::Value(readText(r, at, f.count));
     case Kind::I32: return Json::Value(Json::Int(int32_t(rd(r, at, 4))));
     case Kind::I8: return Json::Value(Json::Int(int8_t(rd(r, at, 1))));
+    case Kind::Seg:
+    case Kind::SegEach: {
+        static const char* const names[4] = {"x1", "y1", "x2", "y2"};
+        const bool unset = f.kind == Kind::Seg && int16_t(rd(r, at, 2)) < 0;
+        Json::Value o(Json::objectValue);
+        for (int c = 0; c < 4; ++c) {
+            const int v = int16_t(rd(r, at + 2 * c, 2));
+            o[names[c]] = unset || (f.kind == Kind::SegEach && v < 0) ? 0 : v;
+        }
+        return o;
+    }
+    case Kind::F32: {
+        const uint32_t bits = rd(r, at, 4);
+        float fl;
+        std::memcpy(&fl, &bits, 4);
+        return Json::Value(roundTo(double(fl), 4));
+    }
+    case Kind::Point: {
+        Json::Value o(Json::objectValue);
+        o["x"] = Json::Int(int32_t(rd(r, at, 4)));
+        o["y"] = Json::Int(int32_t(rd(r, at + 4, 4)));
+        return o;
+    }
     }
     return Json::Value();
 }
@@ -169,6 +216,42 @@ bool store_at(const Field& f, const Json::Value& v, Record& r, int at)
         if (!v.isString() && !v.isNull())
             return false;
         storeText(r, at, f.count, v.isString() ? v.asString() : std::string());
+        return true;
+    }
+    case Kind::Seg:
+    case Kind::SegEach:
+    case Kind::Point: {
+        // A missing coordinate (or a null element) writes 0.
+        if (!v.isNull() && !v.isObject())
+            return false;
+        static const char* const segNames[4] = {"x1", "y1", "x2", "y2"};
+        static const char* const pointNames[2] = {"x", "y"};
+        const bool point = f.kind == Kind::Point;
+        for (int c = 0; c < (point ? 2 : 4); ++c) {
+            const char* name = point ? pointNames[c] : segNames[c];
+            const Json::Value& e = v.isObject() && v.isMember(name) ? v[name] : Json::Value::nullSingleton();
+            if (point) {
+                uint64_t u = 0;
+                if (!toUInt(e, u))
+                    return false;
+                wr(r, at + 4 * c, 4, u);
+            } else {
+                int64_t i = 0;
+                if (!toInt(e, i))
+                    return false;
+                wr(r, at + 2 * c, 2, uint64_t(i));
+            }
+        }
+        return true;
+    }
+    case Kind::F32: {
+        double d = 0;
+        if (!toDouble(v, d))
+            return false;
+        const float fl = float(d);
+        uint32_t bits;
+        std::memcpy(&bits, &fl, 4);
+        wr(r, at, 4, bits);
         return true;
     }
     case Kind::Bits: {
@@ -196,11 +279,21 @@ bool store_at(const Field& f, const Json::Value& v, Record& r, int at)
     }
 }
 
+// Elements of an array in use: all, or the record's count bounded by the field.
+int used_of(const Field& f, const Record& r)
+{
+    if (f.countAt < 0)
+        return f.count;
+    const int32_t n = int32_t(rd(r, f.countAt, 4));
+    return n < 0 ? 0 : n > f.count ? f.count : int(n);
+}
+
 Json::Value array_at(const Field& f, const Record& r, int base)
 {
     Json::Value a(Json::arrayValue);
     const int stride = f.stride ? f.stride : width_of(f.kind);
-    for (int k = 0; k < f.count; ++k) {
+    const int used = used_of(f, r);
+    for (int k = 0; k < used; ++k) {
         Json::Value v = value_at(f, r, base + k * stride);
         if (f.item) {
             Json::Value o(Json::objectValue);
@@ -220,7 +313,7 @@ bool store_array(const Field& f, const Json::Value& a, Record& r, int base)
         return false;
     const int stride = f.stride ? f.stride : width_of(f.kind);
     const int got = a.isArray() ? int(a.size()) : 0;
-    const int n = zeroed ? f.count : got < f.count ? got : f.count;
+    const int n = zeroed ? used_of(f, r) : got < f.count ? got : f.count;
     for (int k = 0; k < n; ++k) {
         const Json::Value& e = k < got ? a[Json::ArrayIndex(k)] : Json::Value::nullSingleton();
         const Json::Value* v = &e;
@@ -273,6 +366,10 @@ void toJson(const Table& t, const Record& rec, Json::Value& obj)
             for (int g = 0; g < f.groups; ++g)
                 out.append(array_at(f, rec, f.offset + g * f.groupStride));
         } else if (is_array_field(f)) {
+            if (f.countAt >= 0 && used_of(f, rec) == 0) {
+                obj.removeMember(f.key);
+                continue;
+            }
             out = array_at(f, rec, f.offset);
         } else {
             out = value_at(f, rec, f.offset);
@@ -290,14 +387,18 @@ bool fromJson(const Table& t, const Json::Value& obj, Record& rec)
             continue;
         const Json::Value& v = member(obj, f.key);
         if (f.groups > 1) {
-            if (v.isNull())
+            const bool zeroed = f.save == Save::Zeroed;
+            if (v.isNull() && !zeroed)
                 continue;
-            if (!v.isArray())
+            if (!v.isNull() && !v.isArray())
                 return false;
-            const int n = int(v.size()) < f.groups ? int(v.size()) : f.groups;
-            for (int g = 0; g < n; ++g)
-                if (!store_array(f, v[Json::ArrayIndex(g)], rec, f.offset + g * f.groupStride))
+            const int got = v.isArray() ? int(v.size()) : 0;
+            const int n = zeroed ? f.groups : got < f.groups ? got : f.groups;
+            for (int g = 0; g < n; ++g) {
+                const Json::Value& a = g < got ? v[Json::ArrayIndex(g)] : Json::Value::nullSingleton();
+                if (!store_array(f, a, rec, f.offset + g * f.groupStride))
                     return false;
+            }
             continue;
         }
         if (is_array_field(f)) {

@@ -29,7 +29,11 @@ enum class Kind : uint8_t {
     Bits,   // bits [bit, bit + width) of a byte
     Text,   // fixed-width text of `count` bytes
     I32,    // signed 32 bits
-    I8,     // signed byte
+    I8,     // signed byte (the analysis-engine channel: 255 reads -1)
+    Seg,    // rule segment {"x1", "y1", "x2", "y2"} of signed 16 bits; a negative x1 reads all zeros
+    SegEach,// the same, each negative coordinate read as 0 on its own
+    F32,    // float, read rounded to 4 decimals (roundTo), saved narrowed as it comes
+    Point,  // point {"x", "y"} of signed 32 bits, saved unsigned; bounded by `countAt`
 };
 
 enum class Save : uint8_t {
@@ -57,6 +61,9 @@ struct Field {
     int groupStride = 0;
     int bit = 0;
     int width = 1; // of Bits
+    // Of a Point array: the record's int32 count of points in use. Only that
+    // many (at most `count`) are read and written; none used: no member.
+    int countAt = -1;
 };
 
 struct Table {
@@ -71,6 +78,12 @@ constexpr Table table(const Field (&f)[N]) { return Table{f, N}; }
 bool toInt(const Json::Value& v, int64_t& out);
 bool toUInt(const Json::Value& v, uint64_t& out);
 bool toMask(const Json::Value& v, uint32_t& out);
+bool toDouble(const Json::Value& v, double& out);
+
+// The tuning pages' rounding: half away from zero at `digits` decimals,
+// nudged by 1e-7 of the last digit so that a float's representation error
+// (0.1f is 0.100000001...) does not show.
+double roundTo(double value, int digits);
 
 // Little-endian access, bounded by the record.
 uint32_t rd(const Record& r, int offset, int bytes);

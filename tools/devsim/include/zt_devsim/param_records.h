@@ -161,4 +161,14 @@ void add_recorder_records(ParamRecords& records, int poe = 2);
 // The passwords and keys those records hold.
 std::vector<std::string> recorder_secrets();
 
+// The smart analysis records of a simulated camera or recorder: face, human
+// and cross counting, line crossing and zones, the tuning records, object
+// left and lost, the snapshot area, a meter and a flood light, with rules on
+// several channels in the 704 x 576 frame, and the face page's defaults of
+// its two modes (873, 874). `aiChannel`: the channel holding the analysis
+// engine, -1 none.
+void add_smart_records(ParamRecords& records, int aiChannel = 1);
+// The sound alarm and lens occlusion records.
+void add_sound_occlusion_records(ParamRecords& records);
+
 } // namespace zt_devsim
