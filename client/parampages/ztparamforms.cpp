@@ -606,6 +606,7 @@ const QList<Form>& forms()
         f << networkForms();
         f << pushForms();
         f << systemForms();
+        f << smartForms();
         return f;
     }();
     return all;

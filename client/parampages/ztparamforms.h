@@ -13,7 +13,11 @@ namespace paramform {
 
 enum class Editor { Switch, Choice, Number, Text, Password, ReadOnly, Grid, Outputs, PtzRows, Time, MaskGrid, Restore, Status,
                     Colour, Rects, Heading, AreaRects, ChannelBits, PtzActions, OutputBits, Polygon, AreaRect, Week,
-                    Address, File };
+                    Address, File, Rules, Decimal };
+
+// What a Rules key draws (the rule geometry editor): lines of up to four
+// segments per rule, quadrilateral zones, a polygon or one rectangle.
+enum class RuleShape { None, Lines, CountLines, PerimeterLines, Zones, GoodsZones, Polygon, Rect, MeterRect };
 
 // Choices computed from the record.
 enum class Dynamic { None, Resolution, Encoding, BitrateStep, AudioEncoding, SampleRate, MosaicSize, LevelDown8,
@@ -56,6 +60,7 @@ struct Key {
     int position = -1;              // of a zero channel position: shown within the mosaic pages that
                                     // hold the device's channels in the record's layout
     QString changedFlag;            // of Text: set to 1 in the record when the text is changed
+    RuleShape shape = RuleShape::None; // of Rules
 };
 
 struct Form {
@@ -134,6 +139,8 @@ const QList<int>& zeroLayoutWindows();
 int zeroChannelPositions(int channels, int splitMode);
 // The forms of the system settings.
 QList<Form> systemForms();
+// The sound and lens occlusion alarms and the smart analysis pages.
+QList<Form> smartForms();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an
 // array of numbers or of {"item": number}, or an object of "IPAddr_0" to "IPAddr_3".
 QString addressText(const QJsonValue& v, int bytes);

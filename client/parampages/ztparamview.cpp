@@ -13,6 +13,7 @@
 #include "ztpolygoneditor.h"
 #include "ztrectareaeditor.h"
 #include "ztweekschedule.h"
+#include "ztruleeditor.h"
 #include "weekschedule.h"
 
 #include <QCheckBox>
@@ -36,6 +37,12 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTabBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -47,7 +54,9 @@ namespace {
 constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
 // Kinds of the request in flight (the tag's last digit).
 enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5, kKindExport = 6,
-       kKindImport = 7 };
+       kKindImport = 7, kKindIntellCheck = 8, kKindFaceDefaults = 9 };
+// The group of the smart analysis forms.
+constexpr int kSmartGroup = 6301;
 
 // The PTZ tables of the newer alarm inputs, per channel.
 const char* const kPtzTables[3] = {"LinkagePtzPresetIndex", "LinkagePtzPatrolIndex", "LinkagePtzPatternIndex"};
@@ -107,6 +116,8 @@ QVariant shownState(QWidget* w)
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentData();
     if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    if (auto* s = qobject_cast<QDoubleSpinBox*>(w))
         return s->value();
     if (auto* t = qobject_cast<QTimeEdit*>(w))
         return t->time();
@@ -670,6 +681,23 @@ void ZtParamView::save()
     // A question the operator declines sends nothing.
     if (f.confirmSave && !ask(f.confirmSave))
         return;
+    if (f.group == kSmartGroup) {
+        // What the device has switched on is read first: the save may go over its limits.
+        m_toSave = all;
+        const QJsonObject req{{QStringLiteral("message"), 708}, {QStringLiteral("type"), kQueryAll},
+                              {QStringLiteral("data"), QString()}};
+        m_pending = m_nextTag++ * 10 + kKindIntellCheck;
+        m_pMessage->clear();
+        busy(true);
+        m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
+        return;
+    }
+    send(all);
+}
+
+void ZtParamView::send(const QJsonArray& all)
+{
+    const Form& f = forms().at(m_page);
     const QJsonObject req{{QStringLiteral("message"), pageIdOf(m_page)},
                           {QStringLiteral("type"), kSaveAll},
                           {QStringLiteral("data"), QString()}};
@@ -735,6 +763,37 @@ bool ZtParamView::event(QEvent* e)
     m_pending = 0;
     busy(false);
     const int result = d->GetSecond();
+    if (kind == kKindIntellCheck) {
+        const QJsonArray all = m_toSave;
+        m_toSave = QJsonArray();
+        // Without the overview the save goes as before; a warning declined sends nothing.
+        const int warning = result == 0 ? intellWarning(QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : "")).array(), all) : 0;
+        if (warning && !ask(warning)) {
+            emit requestFinished();
+            return true;
+        }
+        send(all);
+        return true;
+    }
+    if (kind == kKindFaceDefaults) {
+        const QJsonArray got = result == 0 ? QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : "")).array() : QJsonArray();
+        const int c = currentChannel();
+        if (got.isEmpty() || c < 0 || c >= m_records.size()) {
+            showMessage(6083);
+        } else {
+            takeEdits();
+            QJsonObject rec = m_records.at(c).toObject();
+            const QJsonObject def = got.at(qMin(c, got.size() - 1)).toObject();
+            for (const char* k : {"RollRange", "PitchRange", "YawRange", "BlurStage"})
+                rec[QLatin1String(k)] = def.value(QLatin1String(k));
+            m_records[c] = rec;
+            m_dirty = true;
+            m_shownChannel = -1;
+            showRecord(c);
+        }
+        emit requestFinished();
+        return true;
+    }
     if (kind == kKindRestoreRead && result == 0 && m_pDevice && m_pDevice->facade()) {
         const QJsonObject rec = m_records.at(currentChannel()).toObject();
         const QJsonObject change{{QStringLiteral("key"), 6},
@@ -910,6 +969,11 @@ void ZtParamView::takeEdits()
                               : c->currentData().toInt());
         } else if (auto* s = qobject_cast<QSpinBox*>(w))
             setValue(rec, it.key(), s->value());
+        else if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) {
+            const double d = s->value();
+            setValue(rec, it.key(), d == qRound64(d) && qAbs(d) < 4294967296.0 ? QJsonValue(qint64(qRound64(d))) : QJsonValue(d));
+        } else if (auto* r = qobject_cast<ZtRuleEditor*>(w))
+            r->writeInto(rec);
         else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             // Never more than the device's field holds, cut on a whole character.
             const QString t = capUtf8(e->text(), w->property("paramBytes").toInt());
@@ -1297,6 +1361,24 @@ void ZtParamView::showRecord(int channel)
             w = e;
             break;
         }
+        case Editor::Rules: {
+            auto* r = new ZtRuleEditor(k.shape, k.key, rec, m_pForm);
+            if (!m_snapshot.isNull() && m_snapshotChannel == channel)
+                r->setBackground(m_snapshot);
+            else
+                fetchSnapshot(channel);
+            w = r;
+            break;
+        }
+        case Editor::Decimal: {
+            // Tuning values: fractions and the full 32-bit range, as the device keeps them.
+            auto* s = new QDoubleSpinBox(m_pForm);
+            s->setDecimals(4);
+            s->setRange(-2147483648.0, 4294967295.0);
+            s->setValue(v.toDouble());
+            w = s;
+            break;
+        }
         case Editor::Polygon: {
             // The polygon area of devices that announce one, on their analog channels.
             if (loginValue("PirAreaMode") == 0 || channel >= loginValue("AnalogChNum"))
@@ -1472,6 +1554,38 @@ void ZtParamView::showRecord(int channel)
             m_pFormLayout->addRow(label, w);
         }
     }
+    if (form.page == 706 && !form.readOnly) {
+        // The factory limits of the two face modes: only the angle and blur limits are taken.
+        auto* row = new QWidget(m_pForm);
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(0, 0, 0, 0);
+        const int modes[2][2] = {{873, 6491}, {874, 6492}};
+        for (const auto& m : modes) {
+            auto* b = new QPushButton(LoadStringFromID(m[1]), row);
+            b->setObjectName(QStringLiteral("paramFaceDefaults_%1").arg(m[0]));
+            const int kind = m[0];
+            connect(b, &QPushButton::clicked, this, [this, kind] { faceDefaults(kind); });
+            l->addWidget(b);
+        }
+        l->addStretch(1);
+        m_pFormLayout->addRow(LoadStringFromID(6493), row);
+    }
+    // One channel holding the device's analysis engine locks the others' analysis forms.
+    const int holder = form.group == kSmartGroup ? analysisHolder() : -1;
+    if (holder >= 0 && holder != channel) {
+        for (QWidget* w : m_editors) {
+            w->setEnabled(false);
+            w->setProperty("paramReadOnly", true);
+        }
+        for (auto* b : m_pForm->findChildren<QPushButton*>())
+            b->setEnabled(false);
+        auto* l = new QLabel(LoadStringFromID(6494).arg(m_pDevice ? m_pDevice->channelDisplayName(holder) : QString::number(holder + 1)),
+                             m_pForm);
+        l->setObjectName(QStringLiteral("paramEngineLock"));
+        l->setWordWrap(true);
+        m_pFormLayout->insertRow(0, l);
+    }
+    m_pSave->setEnabled(!(holder >= 0 && holder != channel) && !m_pending);
     // Resolutions offered by the stream chosen now, not the one the record had.
     for (const Key& k : form.keys) {
         if (k.dynamic != Dynamic::SnapshotResolution)
@@ -1612,4 +1726,91 @@ QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)
     rows->addWidget(clear, set.count, 0);
     rows->setColumnStretch(5, 1);
     return box;
+}
+
+int ZtParamView::analysisHolder() const
+{
+    for (const QJsonValue& r : m_records) {
+        const QJsonValue v = r.toObject().value(QStringLiteral("AIChannel"));
+        if (v.isDouble() && v.toInt() >= 0 && v.toInt() < 255)
+            return v.toInt();
+    }
+    return -1;
+}
+
+int ZtParamView::intellWarning(const QJsonArray& overview, const QJsonArray& all) const
+{
+    const int channel = currentChannel();
+    if (channel < 0 || channel >= all.size())
+        return 0;
+    const QJsonObject now = all.at(channel).toObject();
+    const QJsonObject before = m_records.at(channel).toObject();
+    // Cloud uploads: the channels that upload, this one as the save leaves it, against the login's limits.
+    const struct { const char* used; const char* mine; const char* limit; } clouds[] = {
+        {"CloudVideoIsUsed", "CloudVideoUpload", "MaxCloudVideoUploadNum"},
+        {"CloudPictureIsUsed", "CloudPicUpload", "MaxCloudPictureUploadNum"}};
+    for (const auto& c : clouds) {
+        if (!now.contains(QLatin1String(c.mine)) || now.value(QLatin1String(c.mine)).toInt() == 0 ||
+            before.value(QLatin1String(c.mine)).toInt() != 0)
+            continue;
+        int users = 1;
+        for (int i = 0; i < overview.size(); ++i)
+            if (i != channel && overview.at(i).toObject().value(QLatin1String(c.used)).toInt() != 0)
+                ++users;
+        const int limit = loginValue(c.limit);
+        if (users > limit)
+            return 6495;
+    }
+    // A function switched on here while another one already runs on this channel.
+    static const QMap<int, int> functionBit{{703, 0}, {566, 1}, {568, 2}, {705, 3}, {706, 4}, {707, 5}};
+    const int page = forms().at(m_page).page;
+    if (functionBit.contains(page) && channel < overview.size() && now.value(QStringLiteral("ChnSwitch")).toInt() != 0 &&
+        before.value(QStringLiteral("ChnSwitch")).toInt() == 0) {
+        const quint32 on = quint32(overview.at(channel).toObject().value(QStringLiteral("FunSwitchDisplay")).toDouble());
+        if (on & ~(1u << functionBit.value(page)) & 0x3F)
+            return 6499;
+    }
+    return 0;
+}
+
+void ZtParamView::faceDefaults(int kind)
+{
+    if (m_page < 0 || m_pending || !m_pDevice || !m_pDevice->facade())
+        return;
+    const QJsonObject req{{QStringLiteral("message"), 706}, {QStringLiteral("type"), 900},
+                          {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("defaultKind"), kind}})
+                                                                         .toJson(QJsonDocument::Compact))}};
+    m_pending = m_nextTag++ * 10 + kKindFaceDefaults;
+    m_pMessage->clear();
+    busy(true);
+    m_pDevice->facade()->queryParam(QString::fromUtf8(QJsonDocument(req).toJson(QJsonDocument::Compact)), m_pending, this);
+}
+
+void ZtParamView::fetchSnapshot(int channel)
+{
+    if (!m_pDevice || !m_pDevice->facade() || m_snapshotAsked.contains(channel))
+        return;
+    m_snapshotAsked.insert(channel);
+    // The device's picture of the channel, taken off the main thread (the request waits for the device).
+    devBase* dev = m_pDevice->facade();
+    const QString file = QDir::temp().filePath(QStringLiteral("zt_rules_%1_%2.jpg").arg(quintptr(this)).arg(channel));
+    QPointer<ZtParamView> self(this);
+    QPointer<DeviceIteminfo> device(m_pDevice);
+    QThreadPool::globalInstance()->start([self, device, dev, file, channel] {
+        const QJsonObject req{{QStringLiteral("picture name"), file}, {QStringLiteral("channel"), channel}};
+        const bool ok = device && dev->capturePictureByRemote(QJsonDocument(req).toJson(QJsonDocument::Compact).constData()) >= 0;
+        QMetaObject::invokeMethod(qApp, [self, file, channel, ok] {
+            QImage picture;
+            if (ok)
+                picture.load(file);
+            QFile::remove(file);
+            if (!self || picture.isNull())
+                return;
+            self->m_snapshot = picture;
+            self->m_snapshotChannel = channel;
+            if (self->m_shownChannel == channel)
+                for (auto* r : self->m_pForm->findChildren<ZtRuleEditor*>())
+                    r->setBackground(picture);
+        }, Qt::QueuedConnection);
+    });
 }

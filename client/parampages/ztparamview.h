@@ -6,6 +6,7 @@
 
 #include "ztparamforms.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QMap>
 #include <QPointer>
@@ -137,4 +138,17 @@ private:
     // The page id a form asks: its own, or its fallback once the device refused it.
     int pageIdOf(int form) const;
     QSet<int> m_fallback;
+
+    // The smart pages: the save sent once the analysis overview is read.
+    void send(const QJsonArray& all);
+    // The channel whose record says it holds the analysis engine, -1 none.
+    int analysisHolder() const;
+    // The text of the warning a save of `all` needs, 0 none.
+    int intellWarning(const QJsonArray& overview, const QJsonArray& all) const;
+    void faceDefaults(int kind);
+    void fetchSnapshot(int channel);
+    QJsonArray m_toSave;
+    QImage m_snapshot;
+    int m_snapshotChannel = -1;
+    QSet<int> m_snapshotAsked;
 };

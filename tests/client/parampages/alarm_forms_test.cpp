@@ -29,43 +29,7 @@
 
 namespace {
 
-int rowOf(ZtParamView* v, int page)
-{
-    for (int i = 0; i < paramform::forms().size(); ++i)
-        if (paramform::forms().at(i).page == page)
-            return v->rowOfForm(i);
-    return -1;
-}
-
-// The window on the page, read.
-struct Window {
-    ztWebPage w{nullptr};
-    ZtParamView* v = nullptr;
-    QListWidget* nav = nullptr;
-    QComboBox* channel = nullptr;
-    Window(DeviceIteminfo* d, int page)
-    {
-        w.resize(960, 700);
-        w.setDev(d);
-        w.startPage(0, QString(), QString(), -1);
-        w.show();
-        v = w.paramView();
-        EXPECT_TRUE(settled(v));
-        nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
-        channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
-        const int row = rowOf(v, page);
-        EXPECT_GE(row, 0) << page;
-        nav->setCurrentRow(row);
-        EXPECT_TRUE(settled(v));
-    }
-    QString message() { return w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(); }
-    void save()
-    {
-        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
-        EXPECT_TRUE(settled(v));
-        EXPECT_TRUE(settled(v)); // the read after it
-    }
-};
+using Window = PageWindow;
 
 std::set<size_t> changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {

@@ -86,7 +86,7 @@ TEST(ParamWindow, MotionShowsEditsAndSavesTheDevice)
         if (f.group)
             groups.insert(f.group);
     }
-    ASSERT_EQ(groups.size(), 7) << "Image, Channel, Schedules, Snapshot, Recorder, Network and System";
+    ASSERT_EQ(groups.size(), 9) << "Image, Channel, Schedules, Snapshot, Recorder, Network, System, Alarm and Smart Analysis";
     ASSERT_EQ(nav->count(), entries + groups.size()) << "landed pages only, with their group headings";
     EXPECT_EQ(nav->item(0)->text(), LoadStringFromID(6001));
     auto* channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));

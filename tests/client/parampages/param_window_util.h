@@ -5,6 +5,7 @@
 #include "deviceiteminfo.h"
 #include "inprocess_test.h"
 #include "ztparamview.h"
+#include "ztwebpage.h"
 
 #include "ZTNet.h"
 #include "ZTPlay.h"
@@ -14,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -99,5 +104,44 @@ bool settled(ZtParamView* v)
 {
     return clienttest::waitFor([v] { return !v->isBusy() && !v->isProbing(); }, 30000);
 }
+
+// The navigation row of a page's form.
+inline int rowOf(ZtParamView* v, int page)
+{
+    for (int i = 0; i < paramform::forms().size(); ++i)
+        if (paramform::forms().at(i).page == page)
+            return v->rowOfForm(i);
+    return -1;
+}
+
+// The window on the page, read.
+struct PageWindow {
+    ztWebPage w{nullptr};
+    ZtParamView* v = nullptr;
+    QListWidget* nav = nullptr;
+    QComboBox* channel = nullptr;
+    PageWindow(DeviceIteminfo* d, int page)
+    {
+        w.resize(960, 700);
+        w.setDev(d);
+        w.startPage(0, QString(), QString(), -1);
+        w.show();
+        v = w.paramView();
+        EXPECT_TRUE(settled(v));
+        nav = w.findChild<QListWidget*>(QStringLiteral("paramNav"));
+        channel = w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+        const int row = rowOf(v, page);
+        EXPECT_GE(row, 0) << page;
+        nav->setCurrentRow(row);
+        EXPECT_TRUE(settled(v));
+    }
+    QString message() { return w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(); }
+    void save()
+    {
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+        EXPECT_TRUE(settled(v));
+        EXPECT_TRUE(settled(v)); // the read after it
+    }
+};
 
 } // namespace
