@@ -739,7 +739,8 @@ QJsonObject formsAsJson()
                                           "ptzrows", "time", "maskgrid", "restore", "status",
                                           "colour", "rects", "heading", "arearects", "channelbits", "ptzactions",
                                           "outputbits", "polygon", "arearect", "week",
-                                          "address", "file"};
+                                          "address", "file", "rules", "decimal"};
+    static_assert(sizeof editors / sizeof editors[0] == size_t(Editor::Decimal) + 1, "a name per editor");
     QJsonArray pages;
     for (const Form& f : forms()) {
         QJsonArray keys;

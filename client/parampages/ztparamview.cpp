@@ -869,6 +869,10 @@ bool ZtParamView::event(QEvent* e)
     m_answer = listKey.isEmpty() ? QJsonObject() : doc.object();
     m_records = single ? QJsonArray{doc.object()} : listKey.isEmpty() ? doc.array() : m_answer.value(listKey).toArray();
     m_dirty = kind == 2; // defaults are shown, not saved
+    m_asRead = kind == 2 ? QJsonArray() : m_records;
+    for (const QJsonValue& r : m_records)
+        if (r.toObject().contains(QStringLiteral("AIChannel")))
+            m_engineHolder = r.toObject().value(QStringLiteral("AIChannel")).toInt();
     {
         const QSignalBlocker b(m_pChannel);
         m_pChannel->clear();
@@ -1730,12 +1734,15 @@ QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)
 
 int ZtParamView::analysisHolder() const
 {
+    // The records that say it, else what the last smart page that said it read.
+    bool said = false;
     for (const QJsonValue& r : m_records) {
         const QJsonValue v = r.toObject().value(QStringLiteral("AIChannel"));
+        said = said || v.isDouble();
         if (v.isDouble() && v.toInt() >= 0 && v.toInt() < 255)
             return v.toInt();
     }
-    return -1;
+    return said ? -1 : m_engineHolder;
 }
 
 int ZtParamView::intellWarning(const QJsonArray& overview, const QJsonArray& all) const
@@ -1744,7 +1751,8 @@ int ZtParamView::intellWarning(const QJsonArray& overview, const QJsonArray& all
     if (channel < 0 || channel >= all.size())
         return 0;
     const QJsonObject now = all.at(channel).toObject();
-    const QJsonObject before = m_records.at(channel).toObject();
+    // What the device has now: the records as last read (defaults shown are not the device's).
+    const QJsonObject before = m_asRead.at(channel).toObject();
     // Cloud uploads: the channels that upload, this one as the save leaves it, against the login's limits.
     const struct { const char* used; const char* mine; const char* limit; } clouds[] = {
         {"CloudVideoIsUsed", "CloudVideoUpload", "MaxCloudVideoUploadNum"},

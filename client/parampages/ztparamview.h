@@ -148,7 +148,9 @@ private:
     void faceDefaults(int kind);
     void fetchSnapshot(int channel);
     QJsonArray m_toSave;
+    QJsonArray m_asRead; // the records as the device sent them
     QImage m_snapshot;
     int m_snapshotChannel = -1;
+    int m_engineHolder = -1; // the analysis engine's channel as the last record with it said, -1 none
     QSet<int> m_snapshotAsked;
 };

@@ -41,10 +41,15 @@ Key week(const char* key, const char* lo, const char* hi, int label)
     return k;
 }
 
-Key rules(const char* key, RuleShape shape, int label)
+Key rules(const char* key, RuleShape shape, int label, int ruleKind = -1)
 {
     Key k = make(QString::fromLatin1(key), Editor::Rules, label);
     k.shape = shape;
+    // The face and human pages draw areas or lines, as "RuleKind" says.
+    if (ruleKind >= 0) {
+        k.shownIf = QStringLiteral("RuleKind");
+        k.shownValue = ruleKind;
+    }
     return k;
 }
 
@@ -112,7 +117,7 @@ QList<Form> smartForms()
     Form face = smart(706, 6304);
     face.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
               << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}}) << choice("Sensitive", 6011, sizes)
-              << rules("RuleRect", RuleShape::Zones, 6351) << rules("RuleLine", RuleShape::Lines, 6352)
+              << rules("RuleRect", RuleShape::Zones, 6351, 0) << rules("RuleLine", RuleShape::Lines, 6352, 1)
               << choice("SnapModel", 6356, {{0, 6357}, {2, 6358}, {4, 6359}})
               << num("SnapInterval", 6360, 1, 255) << choice("SnapNum", 6361, {{1, 6362}, {2, 6363}, {3, 6364}, {255, 6365}})
               << num("MinPixel", 6366, 32, 1080) << choice("MotionDet", 6367, {{0, 6368}, {1, 6369}})
@@ -124,7 +129,7 @@ QList<Form> smartForms()
     human.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
                << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}}) << num("Sensitive", 6011, 0, 100)
                << masked(sw("DetectType", 6379), 1) << masked(sw("DetectType", 6380), 2)
-               << rules("RuleRect", RuleShape::Zones, 6351) << rules("RuleLine", RuleShape::Lines, 6352)
+               << rules("RuleRect", RuleShape::Zones, 6351, 0) << rules("RuleLine", RuleShape::Lines, 6352, 1)
                << choice("SnapModel", 6356, {{0, 6381}, {1, 6357}, {2, 6359}}) << num("SnapInterval", 6360, 1, 255)
                << choice("SnapNum", 6361, {{1, 6362}, {2, 6363}, {3, 6364}, {255, 6365}})
                << num("MinPixel", 6366, 64, 1080) << choice("MotionDet", 6367, {{0, 6368}, {1, 6369}})
@@ -145,7 +150,7 @@ QList<Form> smartForms()
         f << per;
     }
     Form intrusion = smart(725, 6309);
-    intrusion.keys << sw("Enable", 6010) << rules("points", RuleShape::Polygon, 6182);
+    intrusion.keys << sw("Enable", 6010) << rules("totalPoints", RuleShape::Polygon, 6182);
     const char* intrusionNums[] = {"imgResizeFactor", "minPersonConf", "skipFrameNum", "bgsUpdataFactor", "BBSInRoiThr",
                                    "fgInRoiThr", "fgPesBBThr", "minOverlapRatio", "pesRectRatio", "pesRectMaxRatio",
                                    "footRectRatioFrom", "footRectRatioTo"};

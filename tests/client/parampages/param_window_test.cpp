@@ -882,8 +882,10 @@ TEST(ParamWindowChannelForms, GroupsOnlyWithThePagesTheDeviceAnswers)
         if (v->formOfRow(row) >= 0)
             continue;
         const int group = paramform::forms().at(v->formOfRow(row + 1)).group;
-        // A device without IP channels or its own recording has no Recorder group.
-        EXPECT_EQ(nav->isRowHidden(row), group == 8001 || group == 6700) << "heading " << group;
+        // A device without IP channels or its own recording has no Recorder group, nor
+        // this one the sound, occlusion and smart analysis pages.
+        EXPECT_EQ(nav->isRowHidden(row), group == 8001 || group == 6700 || group == 6300 || group == 6301)
+            << "heading " << group;
     }
     openForm(w, 587);
     EXPECT_FALSE(w.findChild<QTabBar*>(QStringLiteral("paramTabs"))->isVisible()) << "no camera modes";

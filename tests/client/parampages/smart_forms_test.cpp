@@ -222,8 +222,9 @@ TEST(SmartForms, TheAnalysisEngineLocksTheOtherChannels)
             EXPECT_EQ(lock != nullptr, c.locked[ch]);
             EXPECT_EQ(sw->isEnabled(), !c.locked[ch]);
             EXPECT_EQ(win.w.findChild<QPushButton*>("paramSave")->isEnabled(), !c.locked[ch]);
-            if (lock)
+            if (lock) {
                 EXPECT_TRUE(lock->text().contains(cam.d->channelDisplayName(c.holder))) << lock->text().toStdString();
+            }
         }
     }
 }
@@ -262,8 +263,9 @@ TEST(SmartForms, CloudUploadsOverTheLimitAreAskedAndACancelSendsNothing)
         ZtParamView::s_askQuestion = nullptr;
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         EXPECT_EQ(cam.store().record(703, 0)[327] == 1, c.sent);
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(cam.store().record(703, 0), before);
+        }
     }
 }
 
