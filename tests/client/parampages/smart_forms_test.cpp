@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -324,9 +326,6 @@ TEST(SmartForms, LineRuleMovedAndSavedReadsBackOverTheDevicesSnapshot)
     EXPECT_GT(colours.size(), 6u);
     // Rule 0 is drawn again as one segment.
     e->setCurrentRule(0);
-    const QSize size = e->canvas()->size();
-    const double s = qMin(size.width() / 704.0, size.height() / 576.0);
-    (void)s;
     drag(e, QPoint(100, 500), QPoint(600, 100));
     const QLine drawn = e->segments().at(0);
     ZtParamView::s_askQuestion = [](QWidget*, int) { return true; };
@@ -340,6 +339,11 @@ TEST(SmartForms, LineRuleMovedAndSavedReadsBackOverTheDevicesSnapshot)
     EXPECT_EQ(s16(38), drawn.y2());
     EXPECT_LE(qAbs(drawn.x1() - 100) + qAbs(drawn.y2() - 100), 4);
     EXPECT_EQ(s16(40), 0) << "the rule's second segment went with the redraw";
+    // The device's dump of the record holds the same line.
+    std::ifstream dump(cam.store().dump_file(566, 0), std::ios::binary);
+    const std::vector<uint8_t> dumped((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(dumped.size(), r.size());
+    EXPECT_EQ(std::vector<uint8_t>(dumped.begin() + 32, dumped.begin() + 40), std::vector<uint8_t>(r.begin() + 32, r.begin() + 40));
     // The zone entries after the rule came back as the device had them.
     EXPECT_EQ(s16(64), 200);
     // Read again: the editor shows the saved line.
