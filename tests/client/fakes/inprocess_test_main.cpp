@@ -8,6 +8,8 @@
 #include "globalarg.h"
 #include "ztdbsettings.h"
 
+#include "ZTPlay.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -162,6 +164,9 @@ int main(int argc, char** argv)
     GlobalArg::settingConfigPath() = clienttest::settingsFile();
     ZTDbSettings::setFileName(clienttest::settingsFile());
     InitXmlLanguage(clienttest::appDir() + QStringLiteral("/Language/ENU.xml"));
+    // The program starts the player library before any window plays; its
+    // decoders refuse every frame until then.
+    ZTPlayInitPlayLib(4, 0, nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Objects a test left to deleteLater() go now, not with the process:

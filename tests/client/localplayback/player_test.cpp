@@ -8,6 +8,7 @@
 #include "cxmllanguage.h"
 #include "widget_menu_openpicture.h"
 #include "widget_menu_openvideo.h"
+#include "local_files.h"
 #include "zt_av_fixture.h"
 #include "ztdevevents.h"
 
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QSlider>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -372,4 +375,62 @@ TEST(RecordPlayer, ZoomRectanglesNestAndReset)
     p.w.zoom();
     EXPECT_FALSE(p.w.zoomOn());
     EXPECT_EQ(p.w.dragRect(), QRect(0, 0, 0, 0));
+}
+
+// The real session, nothing faked: the one-second progress follows the
+// file's own times, a slider release seeks, sound goes on and off while it
+// plays, a snapshot is named by the played record and its play second, and
+// the file's own end stops the player on the same row.
+TEST(RecordPlayer, ARealFileProgressesSeeksSnapsAndEndsOnItsRow)
+{
+    lptest::Roots roots;
+    const QString good = roots.record() + "/Manual Record/20240305/12_1_Gate 1_20240305100000.mp4";
+    QDir().mkpath(QFileInfo(good).absolutePath());
+    ASSERT_TRUE(writeRecording(good));
+    Player p;
+    p.w.setFileName(good);
+    ASSERT_NE(p.w.playID(), nullptr);
+    EXPECT_EQ(p.w.endTime(), QStringLiteral("2024-03-05 10:00:06"));
+    auto* slider = p.w.findChild<QSlider*>("videoSlider");
+    auto* time = p.w.findChild<QLabel*>("label");
+    ASSERT_TRUE(slider && time);
+
+    // Pictures are decoded and shown: the clock moves on within the file.
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() >= QStringLiteral("2024-03-05 10:00:01"); }, 15000))
+        << p.w.curTime().toStdString();
+    EXPECT_GT(slider->value(), 1);
+    EXPECT_TRUE(time->text().startsWith(QStringLiteral("00:00:0"))) << time->text().toStdString();
+    EXPECT_TRUE(time->text().endsWith(QStringLiteral("/00:00:06"))) << time->text().toStdString();
+
+    p.w.setSoundResp(true);
+    p.w.setVolumeResp(60);
+    p.w.setSoundResp(false);
+
+    // A snapshot of the shown picture, in the capture folder of its day.
+    const QString shotTime = p.w.curTime();
+    zt_fake::PopupSpy popups;
+    p.w.capture();
+    const QString shot = roots.capture() + "/Manual Capture/20240305/12_0_Gate 1_20240305100000_" +
+                         QDateTime::fromString(shotTime, "yyyy-MM-dd hh:mm:ss").toString("yyyyMMddhhmmss") + ".png";
+    ASSERT_TRUE(QFileInfo::exists(shot)) << popups.lastText().toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(320, 240));
+    EXPECT_EQ(popups.lastText(), shot);
+
+    // Back to the start by the slider: the clock goes back.
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() >= QStringLiteral("2024-03-05 10:00:03"); }, 15000));
+    emit slider->sliderMoved(0);
+    p.w.videoSliderReleased();
+    EXPECT_TRUE(clienttest::waitFor([&] { return p.w.curTime() <= QStringLiteral("2024-03-05 10:00:01"); }, 10000))
+        << p.w.curTime().toStdString();
+    EXPECT_NE(p.w.playID(), nullptr);
+
+    // The file's own end: stopped, the row kept and current, ready to play again.
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.playID() == nullptr; }, 30000));
+    EXPECT_EQ(p.w.playStatus(), 1);
+    EXPECT_EQ(p.list()->currentRow(), 0);
+    EXPECT_EQ(p.w.playList(), QStringList{good});
+    EXPECT_EQ(time->text(), LoadStringFromID(675));
+    p.w.play();
+    EXPECT_NE(p.w.playID(), nullptr);
+    EXPECT_EQ(p.w.playStatus(), 0);
 }
