@@ -19,6 +19,7 @@
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
+#include "zt_devsim/media_sessions.h"
 #include "zt_devsim/recordings.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,9 @@ TEST_F(RemotePlaybackRoad, MonthMarksDayBarsAndPlayingInAWindow)
         [&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-05 12:30:")); }, 20000))
         << w->dateLabel()->text().toStdString() << statuses.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(page->timeLine()->getCurPlayTime(0).hour(), 12) << "the pointer follows the play time";
-    // The simulator sends the whole file at once: its end stops the window.
+    // The device ends the file (its minute plays at its own pace): the end
+    // stops the window.
+    sim.sim->media_sessions().end_playbacks();
     ASSERT_TRUE(clienttest::waitFor([&] { return !w->m_bPlaying; }, 20000));
     EXPECT_TRUE(statuses.join(QLatin1Char(' ')).contains(QLatin1String("file play end")));
     EXPECT_EQ(page->playState(), 0u) << "the page's stop all followed";
