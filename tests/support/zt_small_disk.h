@@ -4,7 +4,10 @@
 // its space back while a writer goes on.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -14,6 +17,18 @@
 #include "zt_test_env.h"
 
 namespace zt_test {
+
+// A mount namespace of the process's own whose mounts reach no other
+// process (entered before any thread exists: each thread has its own);
+// empty on success, else why not.
+inline std::string enter_private_mounts()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("making / private: ") + std::strerror(errno);
+    return "";
+}
 
 class SmallDisk {
 public:

@@ -133,14 +133,20 @@ void closeUpgradeDialog(Dialog_Base*, QWidget* content)
 // (ZT_TEST_LAN_NETNS set on their ctest entries), entered before any thread
 // exists.
 #include "zt_lan_netns.h"
+// Tests that mount small disks do it in a mount namespace of their own
+// (ZT_TEST_MOUNT_NS), so a mount never outlives the process.
+#include "zt_small_disk.h"
 namespace clienttest {
 std::string g_netnsError;
+std::string g_mountNsError = "no mount namespace asked for";
 }
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("ZT_TEST_LAN_NETNS"))
         clienttest::g_netnsError = zt_test::enter_lan_netns();
+    if (qEnvironmentVariableIsSet("ZT_TEST_MOUNT_NS"))
+        clienttest::g_mountNsError = zt_test::enter_private_mounts();
     // Offscreen unless a test program asks for the X server it runs on
     // (video embedding needs real native windows).
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("ZT_TEST_QPA", QStringLiteral("offscreen")).toLatin1());

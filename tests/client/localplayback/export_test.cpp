@@ -141,3 +141,42 @@ TEST_F(LocalExport, AnExportedPathRevealsTheFileThroughTheOpener)
     l.open(QIODevice::ReadOnly);
     EXPECT_EQ(QString::fromUtf8(l.readAll()).trimmed(), out + "/12_5_Gate_20240305081000.mp4");
 }
+
+// Rows are copied in the order they were selected (an unselected row drops
+// out), and each copy keeps its container's suffix: MP4 and AVI their own,
+// the private format ".rf" whatever its suffix was; ffprobe reads each copy
+// as the container its name says.
+TEST_F(LocalExport, TheSelectionOrderIsTheCopyOrderAndCopiesKeepTheirContainersSuffix)
+{
+    dialog->setFreeSpaceForTest(100000);
+    for (int row : {3, 0, 1, 2})
+        select(row);
+    select(1, false);
+    EXPECT_EQ(dialog->model()->getChkFileLs(), (QList<int>{3, 0, 2}));
+    QList<int> copied;
+    QObject::connect(dialog->model(), &QAbstractItemModel::modelReset, [&] {
+        for (int row = 0; row < dialog->model()->rowCount(); ++row)
+            if (dialog->model()->stateOf(row) == 3 && !copied.contains(row))
+                copied << row;
+    });
+    ASSERT_TRUE(exportAndWait());
+    EXPECT_EQ(copied, (QList<int>{3, 0, 2}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+              (QStringList{"12_5_Gate.b_20240305083000.rf", "12_5_Gate_20240305080000.rf",
+                           "12_5_Gate_20240305082000.avi"}));
+    EXPECT_EQ(lptest::probeCodec(out + "/12_5_Gate_20240305082000.avi"), QStringLiteral("h264"));
+    for (const char* name : {"12_5_Gate.b_20240305083000.rf", "12_5_Gate_20240305082000.avi"}) {
+        SCOPED_TRACE(name);
+        QFile a(out + "/" + name);
+        QFile b(files.at(QString(name).endsWith(".avi") ? 2 : 3)->filePath);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll()) << "an unchanged copy";
+    }
+    // With the exported rows still selected only the new one is copied
+    // (such a run ends by its job's end, the exporting mark left as it is).
+    select(1);
+    QMetaObject::invokeMethod(dialog.get(), "downloadFile");
+    ASSERT_TRUE(clienttest::waitFor([this] { return dialog->model()->stateOf(1) == 3; }, 20000));
+    EXPECT_EQ(copied, (QList<int>{3, 0, 2, 1}));
+    EXPECT_EQ(lptest::probeCodec(out + "/12_5_Gate_20240305081000.mp4"), QStringLiteral("h264"));
+}

@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,7 +51,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
+
+#include "zt_small_disk.h"
+
+namespace clienttest {
+extern std::string g_mountNsError;
+}
 
 namespace {
 
@@ -338,6 +346,49 @@ TEST_F(DownloadRoad, RefusalsBeforeTheRunAndADeviceNameThatLeavesTheFolder)
     ASSERT_FALSE(p.isEmpty());
     EXPECT_EQ(QFileInfo(p).absolutePath(), QFileInfo(dir.path()).absoluteFilePath()) << p.toStdString();
     EXPECT_TRUE(QFileInfo::exists(p));
+}
+
+// The disk rule on a real small disk (a tmpfs in the test's own mount
+// namespace): the free space is read on the chosen folder's own volume,
+// exactly the selection plus 10 MiB is refused, one MiB more fetches the
+// file onto that disk, and the space is read again after it.
+TEST_F(DownloadRoad, TheDiskRuleOnASmallDisk)
+{
+    if (!clienttest::g_mountNsError.empty())
+        GTEST_SKIP() << clienttest::g_mountNsError;
+    zt_test::SmallDisk disk(64ull << 20);
+    if (!disk.ok())
+        GTEST_SKIP() << "no tmpfs could be mounted";
+    const QString folder = QString::fromStdString(disk.path("records"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    check(1);
+    const double size = dlg->selectedSize();
+    ASSERT_GT(size, 0);
+    const quint64 edge = quint64(std::floor(size + 10)); // not above size + 10
+
+    disk.fill((long long)(edge << 20));
+    dlg->setTargetFolder(folder);
+    ASSERT_EQ(dlg->freeSpace(), edge) << "the folder's own volume";
+    EXPECT_EQ(dlg->findChild<QLabel*>(QStringLiteral("m_pLabFreeSize"))->text(), QStringLiteral("%1M").arg(edge));
+    rig.popups.clear();
+    dlg->downloadFile();
+    EXPECT_TRUE(rig.popups.showedText(1169)) << rig.popups.lastText().toStdString();
+    EXPECT_FALSE(dlg->runActive());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    disk.release();
+    disk.fill((long long)((edge + 1) << 20));
+    dlg->setTargetFolder(folder);
+    ASSERT_EQ(dlg->freeSpace(), edge + 1);
+    rig.popups.clear();
+    dlg->downloadFile();
+    ASSERT_TRUE(dlg->runActive()) << rig.popups.lastText().toStdString();
+    ASSERT_TRUE(runEnds());
+    const QString p = dlg->model()->pathOf(1);
+    EXPECT_EQ(QFileInfo(p).absolutePath(), folder);
+    EXPECT_NEAR(probeSeconds(p), 6.0, 0.5);
+    const quint64 left = quint64(disk.free_bytes() >> 20);
+    EXPECT_EQ(dlg->freeSpace(), left) << "read again after the file";
 }
 
 TEST(DownloadRules, SizeTextsAndTheFolderRule)

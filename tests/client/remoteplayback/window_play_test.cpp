@@ -10,6 +10,7 @@
 #include "widget_playback.h"
 #include "widget_playback_timectrl.h"
 #include "widget_playback_video.h"
+#include "widget_video.h"
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
 #include "ztdevevents.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -185,6 +187,76 @@ TEST_F(PlaybackWindowRoad, StatusEventsOfTheDevicesRefusalsAndTheFilesEnd)
 // Every play mode as the device gets it: the newest playback session's
 // speed request (124 with its code; none for the plain stream), the order
 // of the frames it sends, and a seek as a session from the new time.
+// A device of the maker's P2P ids reached through the relay: its playback
+// ends at the relay limit (five minutes, scaled) with its message and its
+// session closed; the same device reached directly plays
+// on without a limit. The relay state is the one the device object takes
+// from a relayed login (the same marks the live tiles' limit is tested on).
+TEST_F(PlaybackWindowRoad, ARelayedPlaybackEndsAtTheRelayLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto* limit = w->findChild<QTimer*>(QStringLiteral("relayLimitTimer"));
+    ASSERT_NE(limit, nullptr);
+    r.device->m_P2PID = QStringLiteral("ZTV5700000001");
+    ASSERT_TRUE(playing());
+    EXPECT_FALSE(limit->isActive()) << "a direct link has no limit";
+    w->stop();
+
+    r.device->m_RelayMode = 1;
+    rig.popups.clear();
+    const size_t before = playbacks().size();
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(playing());
+    EXPECT_TRUE(limit->isActive());
+    ASSERT_TRUE(clienttest::waitFor([&] { return !w->m_bPlaying; }, 90000));
+    EXPECT_GE(t.elapsed(), 25000) << "300 s at the time scale of 10";
+    EXPECT_TRUE(rig.popups.showedText(996)) << rig.popups.lastText().toStdString();
+    EXPECT_EQ(w->playHandle(), nullptr);
+    EXPECT_EQ(w->getChannel(), r.channels[0]) << "the window keeps its channel";
+    EXPECT_EQ(playbacks().size(), before + 1) << "one session, not opened again";
+    r.device->m_RelayMode = 0;
+}
+
+// A recording no decoder takes (the device sends frames whose pictures hold
+// no start code): the player reports nothing (its "create decoder failed"
+// is a shortage of decoders, which no stream causes), so the window plays
+// on dark, with no message and its clock on its idle text, and Stop ends it;
+// the same channel's good stream then plays.
+TEST_F(PlaybackWindowRoad, AStreamNoDecoderTakesStaysDarkWithoutAMessageAndStops)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    zt_devsim::MediaFaults faults;
+    faults.undecodable_playback_channels = {0};
+    sim->media_sessions().set_faults(faults);
+    rig.popups.clear();
+    StatusTap tap(w);
+    const QString idleClock = w->dateLabel()->text();
+    const size_t before = playbacks().size();
+    ASSERT_TRUE(w->play());
+    ASSERT_TRUE(clienttest::waitFor([&] { return playbacks().size() > before && playbacks().back().sent.size() >= 50; },
+                                    20000));
+    QTest::qWait(500);
+    EXPECT_TRUE(w->m_bPlaying);
+    EXPECT_NE(w->playHandle(), nullptr);
+    EXPECT_TRUE(rig.popups.lastText().isEmpty()) << rig.popups.lastText().toStdString();
+    EXPECT_FALSE(tap.saw(QStringLiteral("create decoder failed"))) << tap.texts.join(' ').toStdString();
+    EXPECT_EQ(w->dateLabel()->text(), idleClock) << "no picture, no play time";
+    const QImage shot = pbtest::screenShot(w->renderWidget());
+    int bright = 0;
+    for (int y = shot.height() / 4; y < shot.height() * 3 / 4; y += 8)
+        for (int x = shot.width() / 4; x < shot.width() * 3 / 4; x += 8)
+            bright += qGray(shot.pixel(x, y)) > 40;
+    EXPECT_LE(bright, 2) << "a dark window";
+    w->stop();
+    EXPECT_FALSE(w->m_bPlaying);
+    EXPECT_EQ(w->playHandle(), nullptr);
+
+    sim->media_sessions().set_faults(zt_devsim::MediaFaults());
+    EXPECT_TRUE(playing());
+    w->stop();
+}
+
 TEST_F(PlaybackWindowRoad, PlayModesReachTheDeviceAsItsSessionsShow)
 {
     // Playback capability 2: key-frame speeds and backward play on the device.

@@ -529,9 +529,11 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
     bool done = false;
     const bool real_time = link.l().real_time;
     int end_generation;
+    bool undecodable;
     {
         std::lock_guard<std::mutex> lk(s.d_.mu);
         end_generation = s.d_.end_generation;
+        undecodable = s.d_.faults.undecodable_playback_channels.count(channel) > 0;
     }
     // Asked to end at once (end_playbacks): the rest of the file is skipped.
     auto ended_on_demand = [&] {
@@ -614,9 +616,23 @@ void serve_playback(Link& link, Session& s, const MsgHead& open, const Bytes& p,
                                               std::chrono::seconds(2));
                 paced_from = t;
             }
-            const bool ok = link.send_unit(0, &f);
+            Bytes junk;
+            constexpr size_t kHeadLen = 40; // the frame head stays as it is
+            if (undecodable && f.size() > kHeadLen) {
+                // Bytes of 0x80 and above hold no start code: nothing for a decoder.
+                junk = f;
+                uint32_t x = uint32_t(sent_frames) * 2654435761u + 1u;
+                for (size_t i = kHeadLen; i < junk.size(); ++i) {
+                    x ^= x << 13;
+                    x ^= x >> 17;
+                    x ^= x << 5;
+                    junk[i] = uint8_t(0x80 | (x & 0x7F));
+                }
+            }
+            const Bytes& out = junk.empty() ? f : junk;
+            const bool ok = link.send_unit(0, &out);
             if (ok)
-                s.sent(&f, 0);
+                s.sent(&out, 0);
             ++sent_frames;
             // A recorder reads its disk: about a frame per millisecond.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct MediaFaults {
     // Playback opens of these channels refused with their code (50 no
     // authority, 322 busy with a playback of its own, 68 no bandwidth left).
     std::map<int, uint16_t> playback_channel_results;
+    // Playback of these channels carries frames no decoder takes (valid
+    // heads, bytes without a start code for pictures).
+    std::set<int> undecodable_playback_channels;
     uint16_t download_result = 0;
     // Download: once a transfer was dropped (drop_after_frames), the
     // device refuses its reopening with this code: a failure mid-file.
