@@ -163,6 +163,8 @@ void DeviceIteminfo::recvUpgradeInfo(QJsonObject report)
 
 void DeviceIteminfo::recvFtpUpgradeInfo(QJsonObject report)
 {
+    // The answer of a manual check: its busy dialog goes before any dialog.
+    stopWaitForDialg();
     m_UpgradeState = 2;
     const int files = ztUpgrade::analysisData(report);
     if (files != 0 && files != -1) {

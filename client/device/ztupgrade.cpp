@@ -95,6 +95,5 @@ int ztUpgrade::analysisData(const QJsonObject& notice)
 {
     if (notice.value(QStringLiteral("msgType")).toString() != QLatin1String("getFtpUpgradeInfo"))
         return -1;
-    const QJsonValue v = notice.value(QStringLiteral("data")).toObject().value(QStringLiteral("NewFtpUpgradeFile"));
-    return v.isUndefined() ? -1 : v.toInt();
+    return notice.value(QStringLiteral("data")).toObject().value(QStringLiteral("NewFtpUpgradeFile")).toInt(0);
 }

@@ -28,7 +28,8 @@ public:
     // The notice {"msgType":"getFtpUpgradeInfo","data":{"NewFtpUpgradeFile":status}}
     // of a remote-test reply (status 0 when missing or unreadable).
     static QJsonObject createData(const QString& reportText);
-    // "data"."NewFtpUpgradeFile" of a "getFtpUpgradeInfo" notice, else -1.
+    // "data"."NewFtpUpgradeFile" of a "getFtpUpgradeInfo" notice (0 when
+    // absent), else -1.
     static int analysisData(const QJsonObject& notice);
 
     bool m_bBackground = false;

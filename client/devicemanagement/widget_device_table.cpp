@@ -531,9 +531,14 @@ void widget_device_table::RemoteSetting(int row)
     device->queryChName(true);
 }
 
-void widget_device_table::upgradeDevSlot(int)
+void widget_device_table::upgradeDevSlot(int row)
 {
-    // Firmware upgrade comes with a later version; the button is hidden.
+    if (!m_pModel || row < 0 || row >= m_pModel->rowCount())
+        return;
+    DeviceIteminfo* device = m_pModel->getDeviceByRow(row);
+    // A firmware the background check found is offered at once; otherwise ask.
+    if (device && !device->ishasUpgrade())
+        device->upgradeDev(false);
 }
 
 void widget_device_table::SetPasswordRes(int)

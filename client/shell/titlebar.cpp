@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
+#include "deviceiteminfo.h"
 #include "dialog_titlebar.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
@@ -13,6 +14,8 @@
 #include "widget_cpu.h"
 #include "widget_userlogin.h"
 #include "ztappsettings.h"
+#include "ztdeviceupdatewidget.h"
+#include "ztdevparamwrap.h"
 #include "ztlog.h"
 #include "ztpopmenuwidget.h"
 #include "ztpushbutton.h"
@@ -30,6 +33,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -142,6 +146,12 @@ void TitleBar::CreateConnection()
     connect(m_pBtnClose, &QToolButton::clicked, this, &TitleBar::closeRequest);
     connect(m_pBtnUserSwitch, &QToolButton::clicked, this, &TitleBar::switchUserMenu);
     connect(m_pBtnUpgrade, &QToolButton::clicked, this, &TitleBar::updateDevice);
+    if (Model_ServiceLocator::zt_nLoginType != 0) {
+        if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin()) {
+            connect(d, &DeviceIteminfo::upgradeByDevLogin, this, &TitleBar::recvUpdateInfo);
+            connect(d, &DeviceIteminfo::FtpUpgradeData, this, &TitleBar::recvFtpUpdateInfo);
+        }
+    }
     connect(m_pBtnView, &QToolButton::clicked, this, &TitleBar::viewMenu);
     connect(m_pBtnPlayer, &QToolButton::clicked, this, &TitleBar::OpenPlayer);
     connect(m_pBtnDropdown, &QPushButton::clicked, this, &TitleBar::popupMenu);
@@ -233,6 +243,12 @@ void TitleBar::SetStyle()
     m_pActHelp->setVisible(false);
     m_pBtnUserSwitch->show();
     m_pBtnUpgrade->hide();
+    if (Model_ServiceLocator::zt_nLoginType != 0) {
+        // Decided once: the device-login device offers upgrades or not.
+        DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+        if (d && d->m_pParamWrap && (d->m_pParamWrap->isSupportHttpUpgrade() || d->m_pParamWrap->isSupportFtpUpgrade()))
+            m_pBtnUpgrade->show();
+    }
     m_pBtnDropdown->hide();
     if (ZTAppSettings::instance()->isVanticEdition())
         m_pBtnView->hide();
@@ -837,14 +853,101 @@ void TitleBar::OpenPlayer()
     MainWindow::OpenLocalPlayer();
 }
 
+// --- the upgrade notice of the device-login device -------------------------
+
 void TitleBar::updateDevice()
 {
-    // The device upgrade notice comes with its own page.
+    DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+    if (!d)
+        return;
+    ztUpgrade& u = d->m_Upgrade;
+    if (u.m_bBackground) {
+        u.m_bBackground = false;
+        if (!u.m_PendingReport.isEmpty()) {
+            // The notice that lit the button: shown without asking again.
+            const QJsonObject notice = u.m_PendingReport;
+            if (u.m_bFtp)
+                recvFtpUpdateInfo(notice);
+            else
+                recvUpdateInfo(notice);
+            return;
+        }
+    }
+    d->upgradeDev(true);
 }
 
-void TitleBar::recvUpdateInfo(const QJsonObject&) {}
+void TitleBar::setUpgradePicture(bool waiting)
+{
+    m_pBtnUpgrade->setBorderImage(headerPicture(waiting ? "home/Header/Upgrade_on" : "home/Header/Upgrade"), 3, 16,
+                                  6, 0);
+}
 
-void TitleBar::recvFtpUpdateInfo(const QJsonObject&) {}
+void TitleBar::showUpgradeDialog(DeviceIteminfo* d, bool ftp, const QStringList& labels, const QString& info)
+{
+    auto* w = new ZTDeviceUpdateWidget(ftp, nullptr);
+    if (info.isEmpty())
+        w->SetLabel(labels.value(0), labels.value(1), labels.value(2), labels.value(3));
+    else
+        w->SetInfo(info);
+    connect(d, &DeviceIteminfo::upgradeOnline, w, &ZTDeviceUpdateWidget::OnBtnOKClicked);
+    QPointer<Dialog_Base> frame = new Dialog_Base(w, LoadStringFromID(568), nullptr, true, 0);
+    frame->exec();
+    delete frame.data();
+}
+
+void TitleBar::recvFtpUpdateInfo(const QJsonObject& info)
+{
+    DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+    if (!d || d->isIPCDevice())
+        return;
+    // A manual check's busy dialog goes before the answer's dialog.
+    d->stopWaitForDialg();
+    const int r = ztUpgrade::analysisData(info);
+    const bool automatic = d->m_Upgrade.m_bBackground;
+    if (r != 0 && r != -1) {
+        if (automatic) {
+            d->m_Upgrade.m_PendingReport = info;
+            setUpgradePicture(true);
+            if (!ZTAppSettings::instance()->isVanticEdition())
+                return;
+        } else {
+            setUpgradePicture(false);
+        }
+        showUpgradeDialog(d, true, {LoadStringFromID(574), QString(), QString(), QString()}, QString());
+        return;
+    }
+    if (!automatic)
+        showUpgradeDialog(d, false, QStringList(), LoadStringFromID(549));
+}
+
+void TitleBar::recvUpdateInfo(const QJsonObject& info)
+{
+    DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
+    if (!d || d->isIPCDevice())
+        return;
+    const QString oldVersion = info.value(QStringLiteral("OldVersion")).toString();
+    const QString newVersion = info.value(QStringLiteral("NewVersion")).toString();
+    const QString model = info.value(QStringLiteral("model")).toString();
+    if (d->m_Upgrade.m_bBackground) {
+        if (oldVersion == newVersion) {
+            setUpgradePicture(false);
+            return;
+        }
+        d->m_Upgrade.m_PendingReport = info;
+        setUpgradePicture(true);
+        if (!ZTAppSettings::instance()->isVanticEdition())
+            return;
+    } else {
+        setUpgradePicture(false);
+    }
+    if (oldVersion == newVersion)
+        showUpgradeDialog(d, false, QStringList(), LoadStringFromID(569));
+    else
+        showUpgradeDialog(d, false,
+                          {QStringLiteral("The current device type is %1").arg(model),
+                           LoadStringFromID(571).arg(oldVersion), LoadStringFromID(572).arg(newVersion), QString()},
+                          QString());
+}
 
 void TitleBar::startWaitForDialg(QWidget* parent)
 {

@@ -3,7 +3,9 @@
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
 #include "dialog_base.h"
+#include "model_servicelocator.h"
 #include "ztdevparamwrap.h"
+#include "zttimescale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,153 +13,200 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 constexpr int kTextTitle = 568;
-constexpr int kTextOk = 762;
-constexpr int kTextCancel = 151;
-constexpr int kTextUpgrade = 5770;
-constexpr int kTextProgress = 5771;
-constexpr int kTextDone = 5772;
-constexpr int kTextFailed = 5773;
+constexpr int kTextYes = 762;
+constexpr int kTextNo = 763;
+constexpr int kTextOk = 754;
+constexpr int kTextUpgrading = 517;
+constexpr int kTextSeconds = 7200; // "%1 seconds" after the upgrading text
+constexpr int kCountdownSeconds = 120;
+
+enum Page { OfferPage = 0, InfoPage = 1, ProgressPage = 2 };
+
+bool deviceLoginMode()
+{
+    return Model_ServiceLocator::zt_nLoginType == 1;
+}
+
+QPushButton* tableButton(QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QStringLiteral("tablebtn"));
+    b->setMinimumWidth(80);
+    return b;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    return row;
+}
 
 } // namespace
 
-ZTDeviceUpdateWidget::ZTDeviceUpdateWidget(bool ftpMode, QWidget* parent) : Widget_DialogBase(parent), m_bFtp(ftpMode)
+ZTDeviceUpdateWidget::ZTDeviceUpdateWidget(bool ftp, QWidget* parent) : Widget_DialogBase(parent), m_bFtp(ftp)
 {
     setObjectName(QStringLiteral("ZTDeviceUpdateWidget"));
-    CreateWidget();
+    setFixedSize(284, 178);
+    m_pPages = new QStackedWidget(this);
+
+    auto* offer = new QWidget(m_pPages);
+    m_LabDevType = new QLabel(offer);
+    m_LabOldVer = new QLabel(offer);
+    m_LabNewVer = new QLabel(offer);
+    m_LabNote = new QLabel(offer);
+    m_LabNote->setWordWrap(true);
+    m_BtnYes = tableButton(offer);
+    m_BtnNo = tableButton(offer);
+    auto* offerBox = new QVBoxLayout(offer);
+    for (QLabel* l : {m_LabDevType, m_LabOldVer, m_LabNewVer, m_LabNote})
+        offerBox->addWidget(l);
+    offerBox->addLayout(buttonRow({m_BtnYes, m_BtnNo}));
+
+    auto* info = new QWidget(m_pPages);
+    m_LabLatest = new QLabel(info);
+    m_LabLatest->setWordWrap(true);
+    m_BtnLatestOK = tableButton(info);
+    auto* infoBox = new QVBoxLayout(info);
+    infoBox->addWidget(m_LabLatest);
+    infoBox->addLayout(buttonRow({m_BtnLatestOK}));
+
+    auto* progress = new QWidget(m_pPages);
+    m_progressBar = new QProgressBar(progress);
+    m_LabTip = new QLabel(progress);
+    m_LabTip->setWordWrap(true);
+    m_BtnOK = tableButton(progress);
+    auto* progressBox = new QVBoxLayout(progress);
+    progressBox->addStretch();
+    progressBox->addWidget(m_progressBar);
+    progressBox->addWidget(m_LabTip);
+    progressBox->addStretch();
+    progressBox->addLayout(buttonRow({m_BtnOK}));
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_LabDevType, "m_LabDevType"}, {m_LabOldVer, "m_LabOldVer"}, {m_LabNewVer, "m_LabNewVer"},
+        {m_LabNote, "m_LabNote"},       {m_LabLatest, "m_LabLatest"}, {m_LabTip, "m_LabTip"},
+        {m_progressBar, "m_progressBar"}};
+    for (const auto& n : names)
+        n.first->setObjectName(QLatin1String(n.second));
+    m_pPages->addWidget(offer);
+    m_pPages->addWidget(info);
+    m_pPages->addWidget(progress);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(m_pPages);
+
+    Init();
     CreateConnection();
-    CreateLayout();
-    SetStyle();
-    translateLanguage();
 }
 
-void ZTDeviceUpdateWidget::CreateWidget()
+ZTDeviceUpdateWidget::~ZTDeviceUpdateWidget()
 {
-    m_pPages = new QStackedWidget(this);
-    m_pOfferPage = new QWidget(m_pPages);
-    m_pOfferPage->setObjectName(QStringLiteral("m_pOfferPage"));
-    for (int i = 0; i < 4; ++i) {
-        m_pLabels[i] = new QLabel(m_pOfferPage);
-        m_pLabels[i]->setObjectName(QStringLiteral("m_pLabLine%1").arg(i + 1));
-        m_pLabels[i]->setWordWrap(true);
-    }
-    m_pProgress = new QProgressBar(m_pOfferPage);
-    m_pProgress->setObjectName(QStringLiteral("m_pProgress"));
-    m_pProgress->setRange(0, 100);
-    m_pProgress->setValue(0);
-    m_pProgress->hide();
-    m_pStatus = new QLabel(m_pOfferPage);
-    m_pStatus->setObjectName(QStringLiteral("m_pLabStatus"));
-    m_pBtnUpgrade = new QPushButton(m_pOfferPage);
-    m_pBtnUpgrade->setObjectName(QStringLiteral("m_pBtnUpgrade"));
-    m_pBtnUpgrade->setDefault(true);
-    m_pBtnCancel = new QPushButton(m_pOfferPage);
-    m_pBtnCancel->setObjectName(QStringLiteral("m_pBtnCancel"));
-    m_pInfoPage = new QWidget(m_pPages);
-    m_pInfoPage->setObjectName(QStringLiteral("m_pInfoPage"));
-    m_pInfo = new QLabel(m_pInfoPage);
-    m_pInfo->setObjectName(QStringLiteral("m_pLabInfo"));
-    m_pInfo->setWordWrap(true);
-    m_pBtnOK = new QPushButton(m_pInfoPage);
-    m_pBtnOK->setObjectName(QStringLiteral("m_pBtnOK"));
-    m_pPages->addWidget(m_pOfferPage);
-    m_pPages->addWidget(m_pInfoPage);
+    m_pCountdown->stop();
+}
+
+void ZTDeviceUpdateWidget::Init()
+{
+    m_BtnYes->setText(LoadStringFromID(kTextYes));
+    m_BtnNo->setText(LoadStringFromID(kTextNo));
+    m_BtnOK->setText(LoadStringFromID(kTextOk));
+    m_BtnLatestOK->setText(LoadStringFromID(kTextOk));
+    m_pPages->setCurrentIndex(OfferPage);
+    // The device reports a state, not a share: the bar stays hidden.
+    m_progressBar->hide();
+    m_BtnOK->hide();
+    m_pCountdown = new QTimer(this);
+    m_pCountdown->setInterval(int(ZtTimeScale::ms(1000)));
+    connect(m_pCountdown, &QTimer::timeout, this, &ZTDeviceUpdateWidget::countdownStep);
 }
 
 void ZTDeviceUpdateWidget::CreateConnection()
 {
-    connect(m_pBtnUpgrade, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::onUpgradeClicked);
-    connect(m_pBtnCancel, &QPushButton::clicked, this, [this] { emit doneRequest(ResultType_Cancel, nullptr); });
-    connect(m_pBtnOK, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::OnBtnOKClicked);
+    connect(m_BtnYes, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::OnBtnYesClicked);
+    connect(m_BtnNo, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::OnBtnNoClicked);
+    connect(m_BtnOK, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::OnBtnOKClicked);
+    connect(m_BtnLatestOK, &QPushButton::clicked, this, &ZTDeviceUpdateWidget::OnBtnOKClicked);
+    if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin())
+        connect(d, &DeviceIteminfo::updateProcessBar, this, &ZTDeviceUpdateWidget::upgradeStatusResp);
 }
 
-void ZTDeviceUpdateWidget::CreateLayout()
+void ZTDeviceUpdateWidget::SetLabel(const QString& deviceType, const QString& oldVersion,
+                                    const QString& newVersion, const QString& note)
 {
-    auto* offer = new QVBoxLayout(m_pOfferPage);
-    for (QLabel* l : m_pLabels)
-        offer->addWidget(l);
-    offer->addWidget(m_pProgress);
-    offer->addWidget(m_pStatus);
-    auto* offerButtons = new QHBoxLayout;
-    offerButtons->addStretch();
-    offerButtons->addWidget(m_pBtnUpgrade);
-    offerButtons->addWidget(m_pBtnCancel);
-    offer->addLayout(offerButtons);
-    auto* info = new QVBoxLayout(m_pInfoPage);
-    info->addWidget(m_pInfo);
-    info->addStretch();
-    auto* infoButtons = new QHBoxLayout;
-    infoButtons->addStretch();
-    infoButtons->addWidget(m_pBtnOK);
-    info->addLayout(infoButtons);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(20, 16, 20, 16);
-    box->addWidget(m_pPages);
-}
-
-void ZTDeviceUpdateWidget::SetStyle()
-{
-    setMinimumWidth(380);
-}
-
-void ZTDeviceUpdateWidget::translateLanguage()
-{
-    m_pBtnUpgrade->setText(LoadStringFromID(kTextUpgrade));
-    m_pBtnCancel->setText(LoadStringFromID(kTextCancel));
-    m_pBtnOK->setText(LoadStringFromID(kTextOk));
-}
-
-void ZTDeviceUpdateWidget::SetLabel(const QString& line1, const QString& line2, const QString& line3,
-                                    const QString& line4)
-{
-    const QString lines[4] = {line1, line2, line3, line4};
-    for (int i = 0; i < 4; ++i) {
-        m_pLabels[i]->setText(lines[i]);
-        m_pLabels[i]->setVisible(!lines[i].isEmpty());
-    }
-    m_pPages->setCurrentWidget(m_pOfferPage);
+    m_LabDevType->setText(deviceType);
+    m_LabOldVer->setText(oldVersion);
+    m_LabNewVer->setText(newVersion);
+    m_LabNote->setText(note);
 }
 
 void ZTDeviceUpdateWidget::SetInfo(const QString& text)
 {
-    m_pInfo->setText(text);
-    m_pPages->setCurrentWidget(m_pInfoPage);
+    m_LabLatest->setText(text);
+    m_pPages->setCurrentIndex(InfoPage);
 }
 
-void ZTDeviceUpdateWidget::onUpgradeClicked()
+QString ZTDeviceUpdateWidget::countdownText(int seconds) const
 {
-    // One request per dialog: the device is busy with it from now on.
-    m_pBtnUpgrade->setEnabled(false);
-    m_pProgress->setValue(0);
-    m_pProgress->show();
-    emit postUpgradeToDev(m_bFtp);
+    return LoadStringFromID(kTextUpgrading) + QLatin1Char(' ') + LoadStringFromID(kTextSeconds).arg(seconds);
 }
 
-void ZTDeviceUpdateWidget::upgradeStatusResp(QJsonObject progress)
+void ZTDeviceUpdateWidget::OnBtnYesClicked()
 {
-    const int percent = qBound(0, progress.value(QStringLiteral("UpgradeProcess")).toInt(), 100);
-    const int status = progress.value(QStringLiteral("UpgradeStatus")).toInt();
-    m_pPages->setCurrentWidget(m_pOfferPage);
-    m_pBtnUpgrade->setEnabled(false);
-    m_pProgress->show();
-    if (status == 0) {
-        m_pProgress->setValue(percent);
-        m_pStatus->setText(LoadStringFromID(kTextProgress).arg(percent));
-    } else if (status == 1) {
-        m_pProgress->setValue(100);
-        m_pStatus->setText(LoadStringFromID(kTextDone));
+    QString text = LoadStringFromID(kTextUpgrading);
+    if (deviceLoginMode()) {
+        m_pCountdown->start();
+        text = countdownText(m_nCountdown);
+        if (DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin())
+            d->upgradeDevice(m_bFtp);
     } else {
-        m_pStatus->setText(LoadStringFromID(kTextFailed).arg(status));
+        emit postUpgradeToDev(m_bFtp);
     }
+    m_LabTip->setText(text);
+    m_pPages->setCurrentIndex(ProgressPage);
+}
+
+void ZTDeviceUpdateWidget::countdownStep()
+{
+    if (m_nCountdown-- <= 1) {
+        m_pCountdown->stop();
+        m_nCountdown = kCountdownSeconds;
+        emit doneRequest(ResultType_Cancel, nullptr);
+        return;
+    }
+    m_LabTip->setText(deviceLoginMode() ? countdownText(m_nCountdown) : LoadStringFromID(kTextUpgrading));
+}
+
+void ZTDeviceUpdateWidget::OnBtnNoClicked()
+{
+    emit doneRequest(ResultType_Cancel, nullptr);
 }
 
 void ZTDeviceUpdateWidget::OnBtnOKClicked()
 {
     emit doneRequest(ResultType_Confirm, nullptr);
+}
+
+void ZTDeviceUpdateWidget::upgradeStatusResp(QJsonObject status)
+{
+    switch (status.value(QStringLiteral("UpgradeStatus")).toInt(0)) {
+    case 0:
+        m_LabTip->setText(LoadStringFromID(520));
+        m_BtnOK->show();
+        break;
+    case 1: m_LabTip->setText(LoadStringFromID(1025)); break;
+    case 2: m_LabTip->setText(LoadStringFromID(519)); break;
+    case 3: m_LabTip->setText(LoadStringFromID(518)); break;
+    default: break;
+    }
 }
 
 void showDeviceUpgradeDialog(DeviceIteminfo* device, bool ftpMode, const QStringList& labels, const QString& info,

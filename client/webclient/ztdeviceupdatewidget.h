@@ -1,7 +1,8 @@
-// The firmware upgrade dialog content: an offer page (four text lines, the
-// upgrade button and the progress of a started upgrade) or an information
-// page with one text. Confirming emits postUpgradeToDev with the form it
-// was made for; the device coming back online closes it (OnBtnOKClicked).
+// The firmware upgrade dialog content: an offer (device type, the two
+// versions and a note, with Yes and No), an information text, or, after
+// Yes, the state of the running upgrade. The dialog never talks to the
+// device itself, except in the device-login mode: there Yes starts the
+// upgrade of that mode's device and a countdown gives up after 120 s.
 #pragma once
 
 #include "widget_dialogbase.h"
@@ -14,51 +15,61 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 class ZTDeviceUpdateWidget : public Widget_DialogBase
 {
     Q_OBJECT
 public:
-    ZTDeviceUpdateWidget(bool ftpMode, QWidget* parent);
+    // ftp: the upgrade offered is an FTP firmware file (else the device's own).
+    ZTDeviceUpdateWidget(bool ftp, QWidget* parent);
+    ~ZTDeviceUpdateWidget() override;
 
-    void SetLabel(const QString& line1, const QString& line2, const QString& line3, const QString& line4);
+    // The offer page's four lines; the page shown does not change.
+    void SetLabel(const QString& deviceType, const QString& oldVersion, const QString& newVersion,
+                  const QString& note);
+    // Shows the information page with text.
     void SetInfo(const QString& text);
 
     bool ftpMode() const { return m_bFtp; }
+    int countdown() const { return m_nCountdown; }
 
 public slots:
-    // A progress report: "UpgradeProcess" in percent, "UpgradeStatus" 0 while
-    // it runs, 1 when the device took the firmware, anything else a failure.
-    void upgradeStatusResp(QJsonObject progress);
+    void OnBtnYesClicked();
+    void OnBtnNoClicked();
     void OnBtnOKClicked();
+    // {"UpgradeProcess": percent, "UpgradeStatus": status}: the status only.
+    void upgradeStatusResp(QJsonObject status);
 
 signals:
-    void postUpgradeToDev(bool ftpMode);
+    void postUpgradeToDev(bool ftp);
 
 private:
-    void CreateWidget();
+    void Init();
     void CreateConnection();
-    void CreateLayout();
-    void SetStyle();
-    void translateLanguage();
-    void onUpgradeClicked();
+    void countdownStep();
+    QString countdownText(int seconds) const;
 
     bool m_bFtp = false;
+    int m_nCountdown = 120;
+    QTimer* m_pCountdown = nullptr;
     QStackedWidget* m_pPages = nullptr;
-    QWidget* m_pOfferPage = nullptr;
-    QWidget* m_pInfoPage = nullptr;
-    QLabel* m_pLabels[4] = {};
-    QLabel* m_pInfo = nullptr;
-    QLabel* m_pStatus = nullptr;
-    QProgressBar* m_pProgress = nullptr;
-    QPushButton* m_pBtnUpgrade = nullptr;
-    QPushButton* m_pBtnCancel = nullptr;
-    QPushButton* m_pBtnOK = nullptr;
+    QLabel* m_LabDevType = nullptr;
+    QLabel* m_LabOldVer = nullptr;
+    QLabel* m_LabNewVer = nullptr;
+    QLabel* m_LabNote = nullptr;
+    QLabel* m_LabLatest = nullptr;
+    QLabel* m_LabTip = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_BtnYes = nullptr;
+    QPushButton* m_BtnNo = nullptr;
+    QPushButton* m_BtnLatestOK = nullptr;
+    QPushButton* m_BtnOK = nullptr;
 };
 
 // Shows the upgrade dialog a device object asks for, modally, wired to the
 // device for as long as it runs: its confirmation starts the upgrade
-// (offersUpgrade), its progress comes from the device, and the device's
-// next login closes it.
+// (offersUpgrade), the device's reports show the upgrade's state, and the
+// device's next login closes it.
 void showDeviceUpgradeDialog(DeviceIteminfo* device, bool ftpMode, const QStringList& labels, const QString& info,
                              bool offersUpgrade);

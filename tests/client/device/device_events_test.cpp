@@ -199,7 +199,9 @@ TEST(DeviceNeighbours, RemoteTestResultOfTheFtpUpgradeQuery)
         }
     }
     EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "other"}}), -1);
-    EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "getFtpUpgradeInfo"}}), -1);
+    // Without "data" the notice says no new file; another kind is no notice.
+    EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "getFtpUpgradeInfo"}}), 0);
+    EXPECT_EQ(ztUpgrade::analysisData(QJsonObject{{"msgType", "GetFtpUpgradeInfo"}, {"reason", "new"}}), -1);
 }
 
 TEST(DeviceNeighbours, LogoutStopsDownloadsAndAnOpenPlaybackPageSearchesAgain)

@@ -12,8 +12,12 @@
 #include "dialog_base.h"
 #include "inprocess_test.h"
 #include "popup_spy.h"
+#include "sim_devlogin_device.h"
+#include "sstoolbutton.h"
+#include "titlebar.h"
 #include "waitingdialog.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/profiles.h"
 #include "ztdevparamwrap.h"
 #include "ztdeviceupdatewidget.h"
@@ -24,11 +28,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -282,26 +286,24 @@ TEST(DeviceUpgrade, ConfirmedUpgradeOverThePrivateProtocolShowsProgressUntilTheD
         const size_t loginsBefore = dev->logins().size();
 
         // The operator confirms; what the dialog shows meanwhile is noted.
-        QList<int> bars;
         QStringList statuses;
-        QString page;
+        bool okShown = false;
         clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
             auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->ftpMode(), c.ftp);
-            auto* bar = w->findChild<QProgressBar*>(QStringLiteral("m_pProgress"));
-            auto* status = w->findChild<QLabel*>(QStringLiteral("m_pLabStatus"));
+            auto* status = w->findChild<QLabel*>(QStringLiteral("m_LabTip"));
             auto* watch = new QTimer(w);
-            QObject::connect(watch, &QTimer::timeout, w, [&bars, &statuses, bar, status] {
-                if (bars.isEmpty() || bars.last() != bar->value())
-                    bars << bar->value();
+            QObject::connect(watch, &QTimer::timeout, w, [&statuses, &okShown, w, status] {
                 if (!status->text().isEmpty() && (statuses.isEmpty() || statuses.last() != status->text()))
                     statuses << status->text();
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    okShown |= b->isVisible() && b->text() == LoadStringFromID(754);
             });
             watch->start(5);
             // Never longer than a minute, whatever the device does.
             QTimer::singleShot(60000, w, [w] { emit w->doneRequest(ResultType_Cancel, nullptr); });
-            w->findChild<QPushButton*>(QStringLiteral("m_pBtnUpgrade"))->click();
+            w->OnBtnYesClicked();
         });
         // Back from here once the dialog has closed.
         if (c.ftp) {
@@ -320,10 +322,169 @@ TEST(DeviceUpgrade, ConfirmedUpgradeOverThePrivateProtocolShowsProgressUntilTheD
         // It closed because the device came back after its restart.
         EXPECT_GT(dev->logins().size(), loginsBefore);
         EXPECT_EQ(h.d->m_LoginStatus, 1);
-        ASSERT_FALSE(bars.isEmpty());
-        EXPECT_EQ(bars.last(), 100);
-        EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int v) { return v > 0 && v < 100; }))
-            << QStringList([&] { QStringList t; for (int v : bars) t << QString::number(v); return t; }()).join(' ').toStdString();
-        EXPECT_TRUE(statuses.contains(LoadStringFromID(5772))) << statuses.join('|').toStdString();
+        // Writing, then done with the OK button, before the restart closed it.
+        const int writing = statuses.indexOf(LoadStringFromID(1025));
+        const int done = statuses.indexOf(LoadStringFromID(520));
+        EXPECT_GE(writing, 0) << statuses.join('|').toStdString();
+        EXPECT_GT(done, writing) << statuses.join('|').toStdString();
+        EXPECT_TRUE(okShown);
+    }
+}
+
+namespace {
+
+// The answer of the FTP upgrade query (remote test 626): status at byte 4.
+zt_devsim::Bytes ftpFiles(uint32_t status)
+{
+    zt_devsim::Bytes b(264, 0);
+    for (int i = 0; i < 4; ++i)
+        b[size_t(4 + i)] = uint8_t(status >> (8 * i));
+    return b;
+}
+
+int visibleBusyDialogs()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<WaitingDialog*>(w) && w->isVisible();
+    return n;
+}
+
+size_t messagesOf(const zt_devsim::Device& dev, uint16_t type)
+{
+    size_t n = 0;
+    for (const auto& m : dev.messages())
+        n += m.type == type;
+    return n;
+}
+
+// What the title bar's upgrade dialogs showed, closed as they come.
+struct ShownDialogs {
+    QList<QPair<int, QString>> shown; // page, first line or information
+    clienttest::ModalAnswerer answer{[this](Dialog_Base*, QWidget* content) {
+        auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
+        ASSERT_NE(w, nullptr);
+        const int page = w->findChild<QStackedWidget*>()->currentIndex();
+        const char* label = page == 0 ? "m_LabDevType" : "m_LabLatest";
+        shown << qMakePair(page, w->findChild<QLabel*>(QLatin1String(label))->text());
+        busyWhenShown << visibleBusyDialogs();
+        lines.clear();
+        for (const char* l : {"m_LabDevType", "m_LabOldVer", "m_LabNewVer"})
+            lines << w->findChild<QLabel*>(QLatin1String(l))->text();
+        clienttest::closeUpgradeDialog(nullptr, content);
+    }};
+    QStringList lines; // the offer lines of the last one
+    QList<int> busyWhenShown;
+};
+
+} // namespace
+
+// The title bar of the device-login mode: the background check lights the
+// button (or stays silent), a click replays what it found without asking
+// again, else asks; the FTP route's answers; a camera is never offered.
+TEST(DeviceUpgrade, TitleBarNoticeOfTheDeviceLoginDevice)
+{
+    const auto lit = [](TitleBar& bar) { return bar.upgradeButton()->imagePath().contains("Upgrade_on"); };
+    {
+        SCOPED_TRACE("online route, a newer firmware");
+        zt_fake::SimDevLoginDevice dl("login-nvr8", [](zt_devsim::Profile& p) {
+            p.config.firmware_version = "V1.0.5";
+            p.config.firmware_offered = "V2.1.0";
+            p.numbers["ControlBit"] |= 1u << 25;
+        });
+        DeviceIteminfo* d = dl.device();
+        QSignalSpy reports(d, &DeviceIteminfo::upgradeByDevLogin);
+        ASSERT_TRUE(dl.online());
+        ASSERT_TRUE(clienttest::waitFor([&] { return reports.count() == 1; }, 30000));
+        // The title bar is made once the device is online, as the main window is.
+        TitleBar bar(nullptr);
+        EXPECT_FALSE(bar.upgradeButton()->isHidden());
+        ShownDialogs dialogs;
+        bar.recvUpdateInfo(reports.at(0).at(0).toJsonObject());
+        EXPECT_TRUE(lit(bar));
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        const auto asked = [&] {
+            const std::vector<uint16_t> all = zt_devsim::status_requests(dl.sim());
+            return std::count(all.begin(), all.end(), uint16_t(615));
+        };
+        EXPECT_EQ(asked(), 1);
+        bar.upgradeButton()->click();
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.at(0).first, 0);
+        EXPECT_TRUE(dialogs.lines.at(0).startsWith("The current device type is ")) << dialogs.lines.at(0).toStdString();
+        EXPECT_TRUE(dialogs.lines.at(1).contains("V1.0.5"));
+        EXPECT_TRUE(dialogs.lines.at(2).contains("V2.1.0"));
+        EXPECT_EQ(asked(), 1); // replayed, not asked again
+        EXPECT_FALSE(lit(bar));
+        // The next click asks the device (the busy dialog closes on its answer).
+        bar.upgradeButton()->click();
+        EXPECT_EQ(asked(), 2);
+        EXPECT_EQ(dialogs.shown.size(), 2);
+        EXPECT_EQ(busyDialogs(), 0);
+    }
+    {
+        SCOPED_TRACE("online route, the latest already");
+        zt_fake::SimDevLoginDevice dl("login-nvr8", [](zt_devsim::Profile& p) {
+            p.config.firmware_version = "V1.0.5";
+            p.numbers["ControlBit"] |= 1u << 25;
+        });
+        QSignalSpy reports(dl.device(), &DeviceIteminfo::upgradeByDevLogin);
+        ASSERT_TRUE(dl.online());
+        ASSERT_TRUE(clienttest::waitFor([&] { return reports.count() == 1; }, 30000));
+        TitleBar bar(nullptr);
+        ShownDialogs dialogs;
+        bar.recvUpdateInfo(reports.at(0).at(0).toJsonObject());
+        EXPECT_FALSE(lit(bar));
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_TRUE(dl.device()->m_Upgrade.m_PendingReport.isEmpty());
+    }
+    {
+        SCOPED_TRACE("FTP route");
+        zt_fake::SimDevLoginDevice dl("login-nvr8", [](zt_devsim::Profile& p) {
+            p.numbers["RemoteFtpUpgradeSupport"] = 1;
+            p.numbers["ControlBit"] &= ~(1u << 25); // no online upgrade: the FTP route
+        });
+        dl.sim().features().set_test_answer(626, ftpFiles(0));
+        QSignalSpy notices(dl.device(), &DeviceIteminfo::FtpUpgradeData);
+        ASSERT_TRUE(dl.online());
+        ASSERT_TRUE(clienttest::waitFor([&] { return notices.count() == 1; }, 30000))
+            << "626 asked " << messagesOf(dl.sim(), 626) << " times, FTP "
+            << dl.device()->m_pParamWrap->isSupportFtpUpgrade() << ", HTTP "
+            << dl.device()->m_pParamWrap->isSupportHttpUpgrade();
+        TitleBar bar(nullptr);
+        EXPECT_FALSE(bar.upgradeButton()->isHidden());
+        ShownDialogs dialogs;
+        // No file in the background: silent; a click asks and says so.
+        bar.recvFtpUpdateInfo(notices.at(0).at(0).toJsonObject());
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        bar.upgradeButton()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialogs.shown.size() == 1; }, 30000));
+        EXPECT_EQ(dialogs.shown.at(0), qMakePair(1, LoadStringFromID(549)));
+        EXPECT_EQ(messagesOf(dl.sim(), 626), 2u);
+        // A file is ready: the offer in the FTP form, the busy dialog gone first.
+        dl.sim().features().set_test_answer(626, ftpFiles(1));
+        bar.upgradeButton()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialogs.shown.size() == 2; }, 30000));
+        EXPECT_EQ(dialogs.shown.at(1), qMakePair(0, LoadStringFromID(574)));
+        EXPECT_FALSE(lit(bar));
+        // Each answer's dialog came after the busy dialog had gone.
+        EXPECT_EQ(dialogs.busyWhenShown, (QList<int>{0, 0}));
+    }
+    {
+        SCOPED_TRACE("a camera");
+        zt_fake::SimDevLoginDevice dl("login-ipc", [](zt_devsim::Profile& p) {
+            p.config.firmware_version = "V1.0.5";
+            p.config.firmware_offered = "V2.1.0";
+            p.numbers["ControlBit"] |= 1u << 25;
+        });
+        QSignalSpy reports(dl.device(), &DeviceIteminfo::upgradeByDevLogin);
+        ASSERT_TRUE(dl.online());
+        ASSERT_TRUE(clienttest::waitFor([&] { return reports.count() == 1; }, 30000));
+        TitleBar bar(nullptr);
+        ShownDialogs dialogs;
+        bar.recvUpdateInfo(reports.at(0).at(0).toJsonObject());
+        bar.upgradeButton()->click();
+        EXPECT_FALSE(lit(bar));
+        EXPECT_TRUE(dialogs.shown.isEmpty());
     }
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStackedWidget>
 #include <QEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,9 +123,17 @@ void closeUpgradeDialog(Dialog_Base*, QWidget* content)
 {
     auto* w = qobject_cast<ZTDeviceUpdateWidget*>(content);
     ASSERT_TRUE(w) << "not an upgrade dialog";
-    QPushButton* cancel = w->findChild<QPushButton*>(QStringLiteral("m_pBtnCancel"));
-    QPushButton* ok = w->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
-    (cancel->isVisible() ? cancel : ok)->click();
+    // The offer's No, the information's OK, a running upgrade's OK once it
+    // shows (else it is cancelled).
+    const int page = w->findChild<QStackedWidget*>()->currentIndex();
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : w->findChild<QStackedWidget*>()->currentWidget()->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == LoadStringFromID(754))
+            ok = b;
+    if (page != 0 && ok)
+        ok->click();
+    else
+        w->OnBtnNoClicked();
 }
 
 } // namespace clienttest

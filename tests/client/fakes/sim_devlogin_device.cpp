@@ -71,6 +71,8 @@ SimDevLoginDevice::~SimDevLoginDevice()
         m_device->m_MainStreamLimit = 0;
         m_device->m_LoginType = 0;
         m_device->m_P2PID.clear();
+        m_device->m_Upgrade.m_bBackground = m_device->m_Upgrade.m_bFtp = false;
+        m_device->m_Upgrade.m_PendingReport = QJsonObject();
     }
     m_relay.reset();
     m_sim.reset();

@@ -1,7 +1,7 @@
 // The device starting a firmware upgrade on the client's word (main types
 // 320: the prepared FTP file, 361: the maker's online firmware): it takes
 // the request when it has newer firmware, reports its progress on the
-// connection (status report 203: percent, then 0 while it runs or 1 when
+// connection (status report 203: percent, then 1 while it writes, 0 when
 // done) and restarts, which ends the connection; the client then logs in
 // again.
 #include "private_handlers.h"
@@ -31,12 +31,12 @@ After upgrade_start(PrivateRequest& r)
     if (!r.reply(0, Bytes(4, 0)))
         return After::close;
     for (int percent : kSteps) {
-        if (!progress(r, percent, 0))
+        if (!progress(r, percent, 1))
             return After::close;
         // A device writes its flash for a while; the client shows each step.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    progress(r, 100, 1);
+    progress(r, 100, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return After::close; // the restart
 }
