@@ -148,6 +148,12 @@ options:
                    of channels are analog inputs ("AnalogChNum")
   --poe-device N   device N (from 1) is a recorder with two PoE ports
                    ("MaxPOENum"): its first two IP channels are theirs
+  --online-upgrade-device N
+                   device N (from 1) knows of a newer firmware of its maker
+                   (V2.1.0) and takes online upgrades
+  --ftp-upgrade-device N
+                   device N (from 1) has a firmware file prepared for it on
+                   its FTP upgrade server (and no online upgrade)
   --camera-device N device N (from 1) is an IP camera of one channel on the
                    private protocol (its record schedule is the camera's)
   --http-camera N  device N (from 1) is a camera of one channel reached over
@@ -253,6 +259,8 @@ int main(int argc, char** argv)
     int face_device = 0;
     int hybrid_device = 0;
     int poe_device = 0;
+    int online_upgrade_device = 0;
+    int ftp_upgrade_device = 0;
     int http_camera = 0;
     int camera_device = 0;
     std::string param_records;
@@ -331,6 +339,12 @@ int main(int argc, char** argv)
         } else if (a == "--poe-device" && (ok = take(i, argc, argv, v))) {
             poe_device = std::atoi(v.c_str());
             ok = poe_device > 0;
+        } else if (a == "--online-upgrade-device" && (ok = take(i, argc, argv, v))) {
+            online_upgrade_device = std::atoi(v.c_str());
+            ok = online_upgrade_device > 0;
+        } else if (a == "--ftp-upgrade-device" && (ok = take(i, argc, argv, v))) {
+            ftp_upgrade_device = std::atoi(v.c_str());
+            ok = ftp_upgrade_device > 0;
         } else if (a == "--camera-device" && (ok = take(i, argc, argv, v))) {
             camera_device = std::atoi(v.c_str());
             ok = camera_device > 0;
@@ -428,6 +442,25 @@ int main(int argc, char** argv)
                         block[233] = kPoePorts; // "MaxPOENum"
                 };
             }
+            // Firmware offers: bit 25 of "ControlBit" (byte 467) is the online
+            // upgrade, bit 30 of the word at 228 (byte 231) the FTP upgrade.
+            if (i + 1 == online_upgrade_device || i + 1 == ftp_upgrade_device) {
+                const bool ftp = i + 1 == ftp_upgrade_device;
+                c.firmware_offered = "V2.1.0";
+                const auto other = c.info_overlay;
+                c.info_overlay = [other, ftp](Bytes& block) {
+                    if (other)
+                        other(block);
+                    if (block.size() <= 467)
+                        return;
+                    if (ftp) {
+                        block[467] &= uint8_t(~0x02);
+                        block[231] |= 0x40;
+                    } else {
+                        block[467] |= 0x02;
+                    }
+                };
+            }
             if (i + 1 == camera_device) {
                 c.channels = 1;
                 c.device_kind = 4; // an IP camera on the private protocol
@@ -438,6 +471,12 @@ int main(int argc, char** argv)
                 c.http_abilities = {{"Mainstream", "Substream", "Ptz", "Floodlight", "AudioAlarm", "RedBlueLight", "TalkHalf"}};
             }
             devices.push_back(std::make_unique<Device>(c));
+            if (i + 1 == ftp_upgrade_device) {
+                // The FTP upgrade query's answer: a file is ready (status 1 at byte 4).
+                Bytes files(264, 0);
+                files[4] = 1;
+                devices.back()->features().set_test_answer(626, files);
+            }
             if (recorded_days > 0)
                 add_recorded_days(*devices.back(), c.channels, recorded_days);
             if (!param_records.empty()) {
