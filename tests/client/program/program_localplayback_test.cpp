@@ -109,13 +109,7 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
-    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    const QString demo = runTool(
-        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
-        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
-         f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"), QStringLiteral("admin"),
-         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder});
-    ASSERT_TRUE(demo.contains(QStringLiteral("local recording of 2 channel(s)"))) << demo.toStdString();
+    ASSERT_TRUE(demoLocalRecording(f, sim.port(), db, folder));
 
     XServer x;
     ClientRun run(f, &x);

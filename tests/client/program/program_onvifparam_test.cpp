@@ -18,9 +18,8 @@ using namespace programtest;
 
 namespace {
 
-const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kAddButton(1172, 120), kStatusDot(599, 173),
-    kSettingsButton(1137, 174);
-const QSize kAddDialog(470, 470), kOnvifWindow(870, 630);
+const QPoint kSettingsButton(1137, 174);
+const QSize kOnvifWindow(870, 630);
 // Inside the settings window (from its top left), as its screenshots show:
 // the preview's corner, a point on the picture, the camera's name label
 // (where it is grabbed, and its top left), where it is dropped, the name
@@ -127,44 +126,7 @@ TEST(ProgramOnvifSettings, LiveTextSavedAndFirmwareUploadedThroughTheSettingsWin
     } keep{run};
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
-    // Home, Device, the add dialog: name, address, protocol ONVIF, port, account.
-    auto homeShown = [&] {
-        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
-        return c.blue() > 120 && c.red() < 90;
-    };
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        return homeShown();
-    }, kWaitMs)) << describe(x, QStringLiteral("onvifset-home"));
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        if (hasWindow(x, kAddDialog))
-            return true;
-        x.click(homeShown() ? kDeviceTile : kAddButton);
-        QThread::msleep(500);
-        return hasWindow(x, kAddDialog);
-    }, kWaitMs)) << describe(x, QStringLiteral("onvifset-add"));
-    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(kAddDialog).id, kWaitMs));
-    x.type(QStringLiteral("Gate"));
-    x.key("Tab");
-    x.key("Tab");
-    x.type(QStringLiteral("127.0.0.1"));
-    x.key("Tab");
-    x.key("Down");
-    x.key("Tab");
-    x.key("ctrl+a");
-    x.type(QString::number(sim.port()));
-    x.key("Tab");
-    x.type(QStringLiteral("admin"));
-    x.key("Tab");
-    x.type(QStringLiteral("123456"));
-    QThread::msleep(300);
-    x.click(x.windowOfSize(kAddDialog).geometry.topLeft() + QPoint(137, 430));
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kAddDialog); }, kWaitMs));
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(kStatusDot);
-        return c.green() > 150 && c.red() < 120;
-    }, 60000)) << describe(x, QStringLiteral("onvifset-row-online"));
+    ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, sim.port(), QStringLiteral("onvifset")));
 
     // The row's settings button opens the ONVIF window on Live.
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {

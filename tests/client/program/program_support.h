@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <string>
 
@@ -346,6 +347,73 @@ inline bool showsPicture(const XServer& x, const QPoint& at)
 {
     const QColor c = x.grab().pixelColor(at);
     return c != QColor(18, 27, 35) && qGray(c.rgb()) > 20 && qGray(c.rgb()) < 250;
+}
+
+// Adds an ONVIF camera named "Gate" on 127.0.0.1:port (account admin /
+// 123456) through the home page's Device tile and the add dialog, and waits
+// until its row shows it online. shot names the screenshots.
+inline void addOnvifCamera(XServer& x, quint16 port, const QString& shot)
+{
+    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120), statusDot(599, 173);
+    const QSize dialog(470, 470);
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(homeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, shot + QStringLiteral("-home-page"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        if (hasWindow(x, dialog))
+            return true;
+        x.click(homeShown() ? deviceTile : addButton);
+        QThread::msleep(500);
+        return hasWindow(x, dialog);
+    }, kWaitMs)) << describe(x, shot + QStringLiteral("-add-dialog"));
+    // Name, (login mode), address, protocol: ONVIF, port, user, password.
+    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(dialog).id, kWaitMs));
+    x.type(QStringLiteral("Gate"));
+    x.key("Tab");
+    x.key("Tab");
+    x.type(QStringLiteral("127.0.0.1"));
+    x.key("Tab");
+    x.key("Down");
+    x.key("Tab");
+    x.key("ctrl+a");
+    x.type(QString::number(port));
+    x.key("Tab");
+    x.type(QStringLiteral("admin"));
+    x.key("Tab");
+    x.type(QStringLiteral("123456"));
+    QThread::msleep(300);
+    x.grab().save(outputDir() + QStringLiteral("/%1-add-dialog.png").arg(shot));
+    x.click(x.windowOfSize(dialog).geometry.topLeft() + QPoint(137, 430));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, dialog); }, kWaitMs))
+        << describe(x, shot + QStringLiteral("-add-dialog-stays"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(statusDot);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, shot + QStringLiteral("-row-online"));
+    x.grab().save(outputDir() + QStringLiteral("/%1-table-online.png").arg(shot));
+}
+
+// Sets the folder's program up as the demo does, to record the simulator's
+// first recorder on port locally (its first two channels): a device row, the
+// strategy, the index database db and the record folder folder.
+inline ::testing::AssertionResult demoLocalRecording(const AppFolder& f, quint16 port, const QString& db,
+                                                     const QString& folder)
+{
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString out = runTool(
+        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+         f.appDir() + QStringLiteral("/base.db"), QString::number(port), QStringLiteral("1"), QStringLiteral("admin"),
+         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder});
+    if (out.contains(QStringLiteral("local recording of 2 channel(s)")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << out.toStdString();
 }
 
 } // namespace programtest

@@ -1302,52 +1302,7 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
-    const QPoint homeTab(217, 28), deviceTile(111, 505), addButton(1172, 120);
-    auto homeShown = [&] {
-        const QColor c = x.grab().pixelColor(deviceTile + QPoint(0, 30));
-        return c.blue() > 120 && c.red() < 90;
-    };
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(homeTab);
-        QThread::msleep(500);
-        return homeShown();
-    }, kWaitMs)) << describe(x, QStringLiteral("onvif-home-page"));
-    const QSize dialog(470, 470);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        if (hasWindow(x, dialog))
-            return true;
-        x.click(homeShown() ? deviceTile : addButton);
-        QThread::msleep(500);
-        return hasWindow(x, dialog);
-    }, kWaitMs)) << describe(x, QStringLiteral("onvif-add-dialog"));
-    // Name, (login mode), address, protocol: ONVIF, port, user, password.
-    ASSERT_TRUE(x.waitForFocus(x.windowOfSize(dialog).id, kWaitMs));
-    x.type(QStringLiteral("Gate"));
-    x.key("Tab");
-    x.key("Tab");
-    x.type(QStringLiteral("127.0.0.1"));
-    x.key("Tab");
-    x.key("Down");
-    x.key("Tab");
-    x.key("ctrl+a");
-    x.type(QString::number(sim.port()));
-    x.key("Tab");
-    x.type(QStringLiteral("admin"));
-    x.key("Tab");
-    x.type(QStringLiteral("123456"));
-    QThread::msleep(300);
-    x.grab().save(outputDir() + QStringLiteral("/onvif-add-dialog.png"));
-    const QRect d = x.windowOfSize(dialog).geometry;
-    x.click(d.topLeft() + QPoint(137, 430));
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, dialog); }, kWaitMs))
-        << describe(x, QStringLiteral("onvif-add-dialog-stays"));
-
-    const QPoint statusDot(599, 173);
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(statusDot);
-        return c.green() > 150 && c.red() < 120;
-    }, 60000)) << describe(x, QStringLiteral("onvif-row-online"));
-    x.grab().save(outputDir() + QStringLiteral("/onvif-table-online.png"));
+    ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, sim.port(), QStringLiteral("onvif")));
 
     // The live tree: the camera's group and its one channel; a double click
     // on the channel opens the stream (the camera is asked for its address).
