@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QtDebug>
 
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 std::map<void*, bool> ztDev::m_remotTest;
@@ -168,21 +170,43 @@ bool ztDev::isSessionExist(void* handle)
     return false;
 }
 
+namespace {
+
+// A player may draw a moment after its session ended (a synchronous group
+// lets its members go on its own time line), and its draw callback gets the
+// session's context: ended contexts stay readable a while before they go.
+// Guarded by ztDev's session lock.
+std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>>& retired()
+{
+    static std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>> list;
+    return list;
+}
+
+void retire(_Session_Context_* ctx)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto& list = retired();
+    while (!list.empty() && now - list.front().first > std::chrono::seconds(10))
+        list.pop_front();
+    if (ctx)
+        list.emplace_back(now, std::unique_ptr<_Session_Context_>(ctx));
+}
+
+} // namespace
+
 void ztDev::sessionDestroy(void* handle)
 {
-    _Session_Context_* ctx = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_previews.begin(); it != m_previews.end(); ++it) {
             if (it->second == handle) {
-                ctx = it->first;
+                retire(it->first);
                 m_previews.erase(it);
                 break;
             }
         }
     }
     qDebug() << "session destroy:" << handle;
-    delete ctx;
 }
 
 void* ztDev::playSessionCreate(int kind, const _Stream_Params_& params)
