@@ -57,12 +57,12 @@ TEST_F(ZtBackendParamPages, DispatchOfLandedPages)
         {"sub stream", 571, 1000, false, 0},
         {"third stream", 572, 1000, false, 0},
         {"alarm stream", 815, 1000, false, 0},
-        {"page not landed", 725, 1000, false, -11},
+        {"page not landed", 9, 1000, false, -11},
         {"record schedule", 520, 1000, false, 0},
         {"set 801 does nothing", 516, 801, true, 0},
         {"set of a channel without SaveOne", 516, 3, true, 0},
         {"set type 255", 516, 255, true, -1},
-        {"set of a page not landed", 725, 2000, true, -11},
+        {"set of a page not landed", 9, 2000, true, -11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
