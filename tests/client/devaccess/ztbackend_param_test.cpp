@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ZtBackendParam, QueriesByPageAndType)
 {
-    StandInPage* page = add(725);
+    StandInPage* page = add(9991);
     struct Case {
         const char* name;
         std::string req;
@@ -98,22 +98,22 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
         int result;
         const char* call;   // the page operation called, "" for none
     } cases[] = {
-        {"all", request(725, 1000), R"([{"ch":0}])", 64, 0, "QueryAll(false)"},
-        {"defaults", request(725, 1200), R"([{"ch":1}])", 64, 0, "QueryAll(true)"},
-        {"text", request(725, 900, R"({"k":1})"), R"({"k":2})", 64, 0, R"(QueryAll({"k":1}))"},
-        {"second form", request(725, 1100), "{}", 64, 0, "QueryAll2"},
-        {"get all", request(725, 1300), "{}", 64, 0, "GetAll"},
-        {"channel 0", request(725, 0), "{}", 64, 0, "QueryOne(0)"},
-        {"channel 254", request(725, 254), "{}", 64, 0, "QueryOne(254)"},
-        {"by type", request(725, 300), "{}", 64, 0, "QueryByType(300)"},
-        {"type 255", request(725, 255), "{}", 64, -1, ""},
-        {"negative type", request(725, -1), "{}", 64, -1, ""},
-        {"set type", request(725, 2000), "{}", 64, -1, ""},
-        {"page failure", request(725, 1000), "err", 64, -1, "QueryAll(false)"},
-        {"no right", request(725, 1000), "no_right", 64, -18, "QueryAll(false)"},
-        {"empty answer", request(725, 1000), "", 64, -6, "QueryAll(false)"},
-        {"exactly the buffer", request(725, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
-        {"one byte shorter", request(725, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
+        {"all", request(9991, 1000), R"([{"ch":0}])", 64, 0, "QueryAll(false)"},
+        {"defaults", request(9991, 1200), R"([{"ch":1}])", 64, 0, "QueryAll(true)"},
+        {"text", request(9991, 900, R"({"k":1})"), R"({"k":2})", 64, 0, R"(QueryAll({"k":1}))"},
+        {"second form", request(9991, 1100), "{}", 64, 0, "QueryAll2"},
+        {"get all", request(9991, 1300), "{}", 64, 0, "GetAll"},
+        {"channel 0", request(9991, 0), "{}", 64, 0, "QueryOne(0)"},
+        {"channel 254", request(9991, 254), "{}", 64, 0, "QueryOne(254)"},
+        {"by type", request(9991, 300), "{}", 64, 0, "QueryByType(300)"},
+        {"type 255", request(9991, 255), "{}", 64, -1, ""},
+        {"negative type", request(9991, -1), "{}", 64, -1, ""},
+        {"set type", request(9991, 2000), "{}", 64, -1, ""},
+        {"page failure", request(9991, 1000), "err", 64, -1, "QueryAll(false)"},
+        {"no right", request(9991, 1000), "no_right", 64, -18, "QueryAll(false)"},
+        {"empty answer", request(9991, 1000), "", 64, -6, "QueryAll(false)"},
+        {"exactly the buffer", request(9991, 1000), std::string(64, 'x'), 64, -6, "QueryAll(false)"},
+        {"one byte shorter", request(9991, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
         {"unknown page", request(9, 1000), "{}", 64, -11, ""},
         {"not JSON", "{message", "{}", 64, -3, ""},
     };
@@ -132,11 +132,11 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
             EXPECT_EQ(page->m_pDevice, device);
     }
     char b[8];
-    EXPECT_EQ(zt_query_param(nullptr, request(725, 1000).c_str(), b, sizeof b), -4);
+    EXPECT_EQ(zt_query_param(nullptr, request(9991, 1000).c_str(), b, sizeof b), -4);
     // Through the dispatch as the request worker calls it.
     page->answer = R"({"via":"dispatch"})";
     std::vector<char> big(4 * 1024 * 1024);
-    EXPECT_EQ(qt_query_param(VendorType_ZT, device, request(725, 3).c_str(), big.data(), int(big.size())), 0);
+    EXPECT_EQ(qt_query_param(VendorType_ZT, device, request(9991, 3).c_str(), big.data(), int(big.size())), 0);
     EXPECT_EQ(zttest::parse(big.data()), zttest::parse(page->answer));
 }
 
@@ -178,17 +178,17 @@ TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
 TEST_F(ZtBackendParam, EmptyRegistryAndUninit)
 {
     char b[16];
-    EXPECT_EQ(zt_query_param(device, request(725, 1000).c_str(), b, sizeof b), -11);
-    EXPECT_EQ(zt_set_param(device, request(725, 2000).c_str(), "x"), -11);
+    EXPECT_EQ(zt_query_param(device, request(9991, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_EQ(zt_set_param(device, request(9991, 2000).c_str(), "x"), -11);
     std::atomic<bool> gone{false};
-    StandInPage* page = add(725);
+    StandInPage* page = add(9991);
     page->gone = &gone;
     // An id keeps its first page.
-    EXPECT_FALSE(ztbackend::add_param_page(725, new StandInPage));
-    EXPECT_EQ(ztbackend::find_param_page(725), page);
+    EXPECT_FALSE(ztbackend::add_param_page(9991, new StandInPage));
+    EXPECT_EQ(ztbackend::find_param_page(9991), page);
     EXPECT_EQ(zt_sdk_wrapper_uninit("ignored"), 0);
     EXPECT_TRUE(gone);
-    EXPECT_EQ(zt_query_param(device, request(725, 1000).c_str(), b, sizeof b), -11);
+    EXPECT_EQ(zt_query_param(device, request(9991, 1000).c_str(), b, sizeof b), -11);
 }
 
 // The pages are shared by all devices: a request must never see the device

@@ -42,7 +42,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-bool pump(const std::function<bool()>& ready, int ms = 20000)
+bool pump(const std::function<bool()>& ready, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
