@@ -24,7 +24,7 @@ namespace {
 // test saves show them.
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 const QSize kRemoteWindow(960, 640);
-const QPoint kMotionEntry(150, 17), kBasicEntry(55, 347);
+const QPoint kMotionEntry(150, 17), kBasicEntry(55, 227);
 const QRect kSensitivity(330, 72, 200, 18);
 const QPoint kCell(338, 105);
 const QRect kCellArea(326, 100, 30, 12);
