@@ -33,7 +33,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -882,19 +881,6 @@ void TitleBar::setUpgradePicture(bool waiting)
                                   6, 0);
 }
 
-void TitleBar::showUpgradeDialog(DeviceIteminfo* d, bool ftp, const QStringList& labels, const QString& info)
-{
-    auto* w = new ZTDeviceUpdateWidget(ftp, nullptr);
-    if (info.isEmpty())
-        w->SetLabel(labels.value(0), labels.value(1), labels.value(2), labels.value(3));
-    else
-        w->SetInfo(info);
-    connect(d, &DeviceIteminfo::upgradeOnline, w, &ZTDeviceUpdateWidget::OnBtnOKClicked);
-    QPointer<Dialog_Base> frame = new Dialog_Base(w, LoadStringFromID(568), nullptr, true, 0);
-    frame->exec();
-    delete frame.data();
-}
-
 void TitleBar::recvFtpUpdateInfo(const QJsonObject& info)
 {
     DeviceIteminfo* d = Model_ServiceLocator::getDevForDevLogin();
@@ -913,11 +899,11 @@ void TitleBar::recvFtpUpdateInfo(const QJsonObject& info)
         } else {
             setUpgradePicture(false);
         }
-        showUpgradeDialog(d, true, {LoadStringFromID(574), QString(), QString(), QString()}, QString());
+        showDeviceUpgradeDialog(d, true, {LoadStringFromID(574), QString(), QString(), QString()}, QString(), false);
         return;
     }
     if (!automatic)
-        showUpgradeDialog(d, false, QStringList(), LoadStringFromID(549));
+        showDeviceUpgradeDialog(d, false, QStringList(), LoadStringFromID(549), false);
 }
 
 void TitleBar::recvUpdateInfo(const QJsonObject& info)
@@ -941,12 +927,12 @@ void TitleBar::recvUpdateInfo(const QJsonObject& info)
         setUpgradePicture(false);
     }
     if (oldVersion == newVersion)
-        showUpgradeDialog(d, false, QStringList(), LoadStringFromID(569));
+        showDeviceUpgradeDialog(d, false, QStringList(), LoadStringFromID(569), false);
     else
-        showUpgradeDialog(d, false,
-                          {QStringLiteral("The current device type is %1").arg(model),
-                           LoadStringFromID(571).arg(oldVersion), LoadStringFromID(572).arg(newVersion), QString()},
-                          QString());
+        showDeviceUpgradeDialog(d, false,
+                                {QStringLiteral("The current device type is %1").arg(model),
+                                 LoadStringFromID(571).arg(oldVersion), LoadStringFromID(572).arg(newVersion), QString()},
+                                QString(), false);
 }
 
 void TitleBar::startWaitForDialg(QWidget* parent)

@@ -12,7 +12,6 @@
 #include <QPoint>
 #include <QVariant>
 
-class DeviceIteminfo;
 class QAction;
 class QHBoxLayout;
 class QJsonObject;
@@ -166,7 +165,6 @@ private:
     SSToolButton* makeButton(const char* picture);
     // The upgrade button's picture: lit while a found firmware waits.
     void setUpgradePicture(bool waiting);
-    void showUpgradeDialog(DeviceIteminfo* d, bool ftp, const QStringList& labels, const QString& info);
     // A drop this bar may take: our format, started in this process from a
     // drag record that still exists.
     bool acceptsDrop(const QMimeData* mime, QObject* source) const;
