@@ -6,6 +6,8 @@
 
 #include "ZTPlay.h"
 #include "cxmllanguage.h"
+#include "sstoolbutton.h"
+#include "ztfisheyemodewidget.h"
 #include "widget_menu_openpicture.h"
 #include "widget_menu_openvideo.h"
 #include "local_files.h"
@@ -21,11 +23,13 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -83,6 +87,84 @@ QByteArray bmpBomb()
     b += le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
     b += QByteArray(16, '\x7f');
     return b;
+}
+
+// A fisheye camera's recording: still colour bars with a grid in ffmpeg's
+// fisheye projection (v360), its frames marked as a fisheye camera marks
+// them, written by the player SDK in its own format.
+bool writeFisheyeRecording(const QString& path, int seconds)
+{
+    zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 1024, 512, seconds * 25, 25, "",
+                                               "drawgrid=w=32:h=32:t=3:c=white,v360=input=e:output=fisheye:w=480:h=480",
+                                               480, 480);
+    v.source = "smptehdbars";
+    const std::vector<zt_test::AccessUnit> units = zt_test::access_units(v);
+    if (units.size() != size_t(seconds * 25))
+        return false;
+    void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
+    if (!f)
+        return false;
+    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(11, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
+    for (size_t n = 0; n < units.size(); ++n) {
+        std::vector<uint8_t> fr = zt_test::make_frame(units[n].data, ZT_VCODEC_H264, units[n].key ? 'I' : 'P',
+                                                      int32_t(n + 1), 480, 480, start + n * 40000ull, 25,
+                                                      ZT_VFLAG_FISHEYE);
+        ZTPlayInputRecordFile(f, zt_test::as_frame(fr), int(fr.size()));
+    }
+    return ZTPlayDestroyRecordFile(f) == 0;
+}
+
+QImage screenOf(QWidget* w)
+{
+    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return s->grabWindow(0, p.x(), p.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of sampled pixels that differ clearly between two pictures.
+double changedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    int changed = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            ++all;
+            changed += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 48;
+        }
+    return double(changed) / all;
+}
+
+// What the view shows once it has stood still: after a change from
+// `before` (layouts morph into each other), or at once when nothing is to
+// change. Null when it never settles.
+QImage settledView(QWidget* video, const QImage& before, bool change)
+{
+    QElapsedTimer t;
+    t.start();
+    QImage last = screenOf(video);
+    while (change && changedShare(last, before) < 0.01 && t.elapsed() < 8000) {
+        QTest::qWait(50);
+        last = screenOf(video);
+    }
+    for (int still = 0; t.elapsed() < 20000;) {
+        QTest::qWait(120);
+        const QImage now = screenOf(video);
+        still = changedShare(now, last) < 0.002 ? still + 1 : 0;
+        last = now;
+        if (still >= 2)
+            return last;
+    }
+    return QImage();
+}
+
+template <class T> T* byName(QWidget* parent, const char* name)
+{
+    for (T* w : parent->findChildren<T*>())
+        if (w->property("zt_name").toString() == QLatin1String(name) || w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
 }
 
 // Reaches the drop handlers without a drag in progress.
@@ -375,6 +457,114 @@ TEST(RecordPlayer, ZoomRectanglesNestAndReset)
     p.w.zoom();
     EXPECT_FALSE(p.w.zoomOn());
     EXPECT_EQ(p.w.dragRect(), QRect(0, 0, 0, 0));
+}
+
+// A real fisheye recording through the mode panel: every combination of
+// the four mountings dewarps the picture into a layout of its own, a drag
+// in the panorama turns it, closing the panel shows the plain picture
+// again, and a mode chosen while nothing plays is not sent when play
+// starts. Zoom and single frame are off while the panel is shown.
+TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/fisheye.rf";
+    ASSERT_TRUE(writeFisheyeRecording(path, 150));
+    Player p;
+    p.w.setFileName(path);
+    ASSERT_NE(p.w.playID(), nullptr);
+    QWidget* video = reinterpret_cast<QWidget*>(p.w.videoArea());
+    auto* panel = p.w.findChild<ZTFisheyeModeWidget*>("fisheyeCtrlPanel");
+    auto* fish = byName<SSToolButton>(&p.w, "fishBtn");
+    auto* zoom = byName<SSToolButton>(&p.w, "zoomBtn");
+    auto* single = byName<SSToolButton>(&p.w, "single_stepBtn");
+    ASSERT_TRUE(panel && fish && zoom && single);
+    ASSERT_TRUE(fish->isVisible() && fish->isEnabled());
+
+    // The plain picture, as the camera saw it.
+    const QImage plain = settledView(video, QImage(), false);
+    ASSERT_FALSE(plain.isNull());
+    QImage corner(plain.size(), QImage::Format_RGB32);
+    corner.fill(plain.pixel(2, 2));
+    ASSERT_GT(changedShare(plain, corner), 0.3) << "nothing shown";
+
+    fish->click();
+    ASSERT_TRUE(p.w.fisheyeOn());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(zoom->isEnabled());
+    EXPECT_FALSE(single->isEnabled());
+    // Showing the panel narrows the view and sends no mode yet.
+    ASSERT_TRUE(clienttest::waitFor([&] { return video->width() < plain.width(); }, 5000));
+    const QImage narrowPlain = settledView(video, QImage(), false);
+    ASSERT_FALSE(narrowPlain.isNull());
+
+    qRegisterMetaType<FISHEYE_COMB_TYPE_E>("FISHEYE_COMB_TYPE_E");
+    QSignalSpy chosen(panel, &ZTFisheyeModeWidget::setFisheyeModeReq);
+    const QList<QAbstractButton*>* pages[] = {&panel->m_ceilBtnList, &panel->m_wallBtnList, &panel->m_desktopBtnList,
+                                              &panel->m_tiltBtnList};
+    QMap<int, QImage> views;
+    QImage shown = narrowPlain;
+    for (int m = 0; m < 4; ++m) {
+        panel->m_mountBtnList.at(m)->click();
+        QList<QImage> page;
+        for (QAbstractButton* b : *pages[m]) {
+            chosen.clear();
+            b->click();
+            ASSERT_EQ(chosen.size(), 1);
+            const int mode = chosen.at(0).at(0).value<ztFISHEYE_COMB_TYPE_E>();
+            SCOPED_TRACE(mode);
+            const QImage view = settledView(video, shown, true);
+            ASSERT_FALSE(view.isNull());
+            // Every layout dewarps: not the plain picture, and not the
+            // layout of another button of the same mounting.
+            EXPECT_GT(changedShare(view, narrowPlain), 0.05);
+            for (int other = 0; other < page.size(); ++other)
+                EXPECT_GT(changedShare(view, page.at(other)), 0.02) << "same as button " << other + 1;
+            page << view;
+            views.insert(mode, view);
+            shown = view;
+            if (mode == 6) // the ceiling's four views, the panel beside them
+                screenOf(&p.w).save(clienttest::outputDir() + "/record_player_fisheye.png");
+        }
+    }
+    EXPECT_EQ(views.size(), 41);
+
+    // The ceiling's 360 degree panorama turns when dragged.
+    panel->m_mountBtnList.at(0)->click();
+    panel->m_ceilBtnList.at(6)->click();
+    const QImage panorama = settledView(video, shown, changedShare(shown, views.value(3)) > 0.01);
+    ASSERT_FALSE(panorama.isNull());
+    EXPECT_LT(changedShare(panorama, views.value(3)), 0.01);
+    const QPoint from(video->width() / 3, video->height() / 2);
+    QTest::mousePress(video, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(4 * i, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(video, &move);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(video, Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
+    const QImage turned = settledView(video, panorama, true);
+    ASSERT_FALSE(turned.isNull());
+    EXPECT_GT(changedShare(turned, panorama), 0.05);
+
+    // Closing the panel: the plain picture, zoom and single frame again.
+    fish->click();
+    EXPECT_FALSE(p.w.fisheyeOn());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(zoom->isEnabled());
+    EXPECT_TRUE(single->isEnabled());
+    const QImage back = settledView(video, turned, true);
+    EXPECT_LT(changedShare(back, plain), 0.01);
+
+    // Chosen while nothing plays: not sent, also not once play starts.
+    p.w.stop();
+    EXPECT_FALSE(fish->isEnabled());
+    p.w.hideOrShowFishDlg();
+    ASSERT_TRUE(panel->isVisible());
+    panel->m_ceilBtnList.at(4)->click();
+    p.w.play();
+    ASSERT_NE(p.w.playID(), nullptr);
+    const QImage restarted = settledView(video, QImage(), false);
+    EXPECT_LT(changedShare(restarted, narrowPlain), 0.01);
 }
 
 // The real session, nothing faked: the one-second progress follows the
