@@ -606,6 +606,7 @@ const QList<Form>& forms()
         f << networkForms();
         f << pushForms();
         f << systemForms();
+        f << platformForms();
         f << smartForms();
         return f;
     }();

@@ -61,6 +61,7 @@ struct Key {
                                     // hold the device's channels in the record's layout
     QString changedFlag;            // of Text: set to 1 in the record when the text is changed
     RuleShape shape = RuleShape::None; // of Rules
+    int channel = -1;               // shown only where the device has this channel
 };
 
 struct Form {
@@ -139,6 +140,8 @@ const QList<int>& zeroLayoutWindows();
 int zeroChannelPositions(int channels, int splitMode);
 // The forms of the system settings.
 QList<Form> systemForms();
+// The platform access and centre report forms, in the System group.
+QList<Form> platformForms();
 // The sound and lens occlusion alarms and the smart analysis pages.
 QList<Form> smartForms();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an

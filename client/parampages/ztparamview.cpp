@@ -1168,6 +1168,8 @@ void ZtParamView::showRecord(int channel)
         if (k.position >= 0 &&
             k.position >= zeroChannelPositions(deviceChannels, rec.value(QStringLiteral("SplitMode")).toInt()))
             continue;
+        if (k.channel >= 0 && deviceChannels > 0 && k.channel >= deviceChannels)
+            continue;
         QWidget* w = nullptr;
         const QJsonValue v = valueOf(rec, k.key);
         switch (k.editor) {

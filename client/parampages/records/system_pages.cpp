@@ -5,8 +5,12 @@
 #include "csysinfbase.h"
 #include "csystemid.h"
 #include "defaultparam.h"
+#include "eplatform.h"
 #include "csysmaintain.h"
 #include "ftp.h"
+#include "gb28181.h"
+#include "kesroreport.h"
+#include "platformset.h"
 #include "sysinfhdd.h"
 #include "sysparamdst.h"
 #include "sysparamptz.h"
@@ -25,6 +29,7 @@ void addSystemPages(std::vector<PageMaker>& makers)
         {524, make<SysParamDst>}, {502, make<CSysInfBase>}, {503, make<SysInfHdd>}, {525, make<CSysMaintain>},
         {549, make<FTP>}, {510, make<SysParamPTZ>}, {504, make<SysParamSerial>},
         {556, make<AutoUpgrade>}, {521, make<Defaultparam>}, {558, make<CSystemID>},
+        {529, make<PlatformSet>}, {709, make<EPlatform>}, {722, make<GB28181>}, {810, make<KESROReport>},
     };
     makers.insert(makers.end(), std::begin(pages), std::end(pages));
 }

@@ -338,3 +338,127 @@ TEST(ParamWindowSystemForms, FtpUploadKindsContinuousVideoAndPictures)
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front()[9], 0x04) << "one entry sent: the last one read, its picture bit off";
 }
+
+TEST(ParamWindowSystemForms, PlatformFormsWithMaskedPasswordsAndOneIdPerChannel)
+{
+    Online o;
+    o.store().remove_type(810);
+    SysWindow win(o.d.get());
+    EXPECT_FALSE(win.shown(810)) << "the device does not answer the centre report";
+    for (int page : {529, 709, 722})
+        EXPECT_TRUE(win.shown(page)) << page;
+    auto visibleTexts = [&] {
+        QStringList all;
+        for (QLabel* l : win.w.findChildren<QLabel*>())
+            all << l->text();
+        for (QLineEdit* e : win.w.findChildren<QLineEdit*>())
+            if (e->echoMode() == QLineEdit::Normal)
+                all << e->text();
+        return all;
+    };
+    auto checkTexts = [&] {
+        for (const QString& t : visibleTexts()) {
+            EXPECT_FALSE(t.startsWith(QStringLiteral("[T"))) << t.toStdString();
+            for (const std::string& s : zt_devsim::platform_secrets())
+                EXPECT_FALSE(t.contains(QString::fromStdString(s))) << s;
+        }
+    };
+
+    win.open(529);
+    auto* address = editor<QLineEdit>(&win.w, "PlatAddr");
+    ASSERT_NE(address, nullptr) << win.message().toStdString();
+    EXPECT_EQ(address->text(), QStringLiteral("platform.example.net"));
+    auto* transport = editor<QComboBox>(&win.w, "PlatProtocol");
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->currentText(), LoadStringFromID(6834));
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_platform.png"));
+    checkTexts();
+    const std::vector<uint8_t> plat = o.store().record(529, 0);
+    editor<QSpinBox>(&win.w, "PlatPort")->setValue(7700);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> platAfter = o.store().record(529, 0);
+    for (size_t k = 0; k < plat.size(); ++k)
+        if (k < 76 || k > 77)
+            ASSERT_EQ(platAfter[k], plat[k]) << k;
+    EXPECT_EQ(platAfter[76] | platAfter[77] << 8, 7700);
+
+    win.open(709);
+    auto* password = editor<QLineEdit>(&win.w, "passwd");
+    ASSERT_NE(password, nullptr) << win.message().toStdString();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "platform_ip")->text(), QStringLiteral("10.20.30.240"));
+    EXPECT_EQ(editor<QSpinBox>(&win.w, "remotePort")->value(), -25536);
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_power_grid.png"));
+    checkTexts();
+    const std::vector<uint8_t> grid = o.store().record(709, 0);
+    editor<QLineEdit>(&win.w, "platform_ip")->setText(QStringLiteral("10.20.30.9"));
+    win.save();
+    const std::vector<uint8_t> gridAfter = o.store().record(709, 0);
+    for (size_t k = 0; k < grid.size(); ++k)
+        ASSERT_EQ(gridAfter[k], k == 2311 ? 9 : grid[k]) << k;
+
+    win.open(722);
+    ASSERT_NE(editor<QLineEdit>(&win.w, "channel_nvr_id.3"), nullptr) << win.message().toStdString();
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "channel_nvr_id.4"), nullptr) << "the device has four channels";
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "pwd")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "channel_nvr_id.1")->text(), QStringLiteral("34020000001310000011"));
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_gb28181.png"));
+    checkTexts();
+    const std::vector<uint8_t> sip = o.store().record(722, 0);
+    auto* third = editor<QLineEdit>(&win.w, "channel_nvr_id.3");
+    third->setText(QStringLiteral("34020000001310000013"));
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> sipAfter = o.store().record(722, 0);
+    const std::string id = "34020000001310000013";
+    for (size_t k = 0; k < sip.size(); ++k)
+        if (k < 168 + 64 * 3 || k >= 168 + 64 * 4)
+            ASSERT_EQ(sipAfter[k], sip[k]) << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sipAfter[168 + 64 * 3])), id);
+}
+
+TEST(ParamWindowSystemForms, CentreReportOffersOnlyTheDevicesReportTypes)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(810));
+    win.open(810);
+    auto* period = editor<QComboBox>(&win.w, "ReportPeriod");
+    ASSERT_NE(period, nullptr) << win.message().toStdString();
+    EXPECT_EQ(period->currentText(), LoadStringFromID(7037));
+    EXPECT_TRUE(editor<QCheckBox>(&win.w, "EnableReport")->isChecked()) << "the device's 255";
+    for (int bit = 0; bit < 10; ++bit) {
+        auto* c = win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_%1").arg(1 << bit));
+        ASSERT_NE(c, nullptr) << bit;
+        EXPECT_EQ(c->isChecked(), bit == 0 || bit == 2 || bit == 4) << bit;
+    }
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_centre_report.png"));
+    for (QLabel* l : win.w.findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
+    const std::vector<uint8_t> before = o.store().record(810, 0);
+    win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_4"))->setChecked(false);
+    win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_512"))->setChecked(true);
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(810, 0);
+    for (size_t k = 0; k < before.size(); ++k)
+        if (k < 144 || k > 145)
+            ASSERT_EQ(after[k], before[k]) << k;
+    EXPECT_EQ(after[144] | after[145] << 8, 0x0211) << "bit 2 off, bit 9 on, the top bit kept";
+    EXPECT_EQ(after[147], 0x80);
+
+    // A device offering two types shows two.
+    std::vector<uint8_t> fewer = after;
+    fewer[140] = 0x03;
+    fewer[141] = fewer[142] = fewer[143] = 0;
+    o.store().set_record(810, 0, fewer);
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramRefresh")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_NE(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_2")), nullptr);
+    EXPECT_EQ(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_4")), nullptr);
+}

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -663,4 +665,235 @@ TEST_F(SystemPages, UpgradeRestoreAndSystemId)
     EXPECT_EQ(sim.save_text(558, R"({"systemID": "x"})"), -1);
     EXPECT_EQ(sim.save_text(558, R"({"systemID": -1})"), 0) << "a negative id keeps its low 32 bits";
     EXPECT_EQ(rd(sim.record(558), 4, 4), 0xFFFFFFFFu);
+}
+
+// The maker's platform and the centre report have no defaults apart: asked
+// for them, both answer the current values.
+TEST_F(SystemPages, PlatformAccessAndCentreReportAnswerCurrentValues)
+{
+    SysSim sim;
+    const Json::Value p = sim.get(529);
+    EXPECT_EQ(p["PlatPuid"].asString(), "ZT-PU-0042-7781");
+    EXPECT_EQ(p["PlatAddr"].asString(), "platform.example.net");
+    EXPECT_EQ(p["PlatPort"].asUInt(), 7660u);
+    EXPECT_EQ(p["PlatProtocol"].asInt(), 1);
+    const Json::Value r = sim.get(810);
+    EXPECT_EQ(r["ReportIpAddr2"].asString(), "10.0.0.9");
+    EXPECT_EQ(r["ReportTypeMask"].asUInt(), 0x800003FFu);
+    EXPECT_EQ(r["ReportType"].asUInt(), 0x80000015u);
+    EXPECT_EQ(r["ReportPeriod"].asUInt(), 3u);
+    EXPECT_EQ(r["EnableReport"].asInt(), -1) << "the byte 255 read signed";
+    for (int page : {529, 810}) {
+        EXPECT_EQ(sim.get(page, 1200), sim.get(page)) << page;
+        const Bytes before = sim.record(uint32_t(page));
+        ASSERT_EQ(sim.save(page, sim.get(page)), 0) << page;
+        EXPECT_EQ(diff(before, sim.record(uint32_t(page))), std::vector<size_t>{}) << page;
+    }
+
+    // The platform: texts cut at their widths (no terminating zero), the reserved bytes kept.
+    Json::Value s = p;
+    s["PlatAddr"] = std::string(40, 'a');
+    s["PlatPuid"] = "short";
+    s["PlatPort"] = -1;
+    s["PlatEnable"] = 300;
+    const Bytes plat = sim.record(529);
+    ASSERT_EQ(sim.save(529, s), 0);
+    Bytes b = sim.record(529);
+    EXPECT_EQ(Bytes(b.begin() + 40, b.begin() + 76), Bytes(36, 'a'));
+    EXPECT_EQ(text_at(b, 4, 36), "short");
+    EXPECT_EQ(rd(b, 76, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(b[81], 44);
+    EXPECT_EQ(Bytes(b.begin() + 83, b.end()), Bytes(plat.begin() + 83, plat.end()));
+    EXPECT_EQ(rd(b, 0, 4), 88u);
+
+    // The report: the offered types stay the device's whatever is sent.
+    struct Case {
+        const char* text;
+        uint32_t type, port1;
+        uint8_t period, enable;
+    } saves[] = {
+        {R"({"ReportTypeMask": 0, "ReportType": 4294967295, "Port1": 7001, "ReportPeriod": 12, "EnableReport": 1})",
+         0xFFFFFFFFu, 7001, 12, 1},
+        {R"({"ReportType": 2147483648, "Port1": -1, "ReportPeriod": 256, "EnableReport": -1})", 0x80000000u,
+         0xFFFFFFFFu, 0, 255},
+        {"{}", 0, 0, 0, 0},
+    };
+    for (const Case& c : saves) {
+        ASSERT_EQ(sim.save_text(810, c.text), 0) << c.text;
+        b = sim.record(810);
+        EXPECT_EQ(rd(b, 140, 4), 0x800003FFu) << c.text;
+        EXPECT_EQ(rd(b, 144, 4), c.type) << c.text;
+        EXPECT_EQ(rd(b, 132, 4), c.port1) << c.text;
+        EXPECT_EQ(b[148], c.period) << c.text;
+        EXPECT_EQ(b[149], c.enable) << c.text;
+        EXPECT_EQ(sim.get(810)["ReportTypeMask"].asUInt(), 0x800003FFu) << c.text;
+    }
+    // Wrong kinds fail in order: nothing sent.
+    const size_t n = sim.sets().size();
+    for (int page : {529, 810})
+        for (const char* bad : {"null", "[]", "{x", R"({"PlatAddr": 5, "ReportIpAddr1": 5})",
+                                R"({"PlatPort": "7660", "Port1": "7001"})", R"({"PlatEnable": {}, "ReportType": [1]})"})
+            EXPECT_EQ(sim.save_text(page, bad), -1) << page << " " << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+    // No right: the buffer-form answer is the zeroed record.
+    sim.store().refuse(810, false, 50);
+    const Json::Value none = sim.get(810);
+    EXPECT_EQ(none["ReportIpAddr1"].asString(), "");
+    EXPECT_EQ(none["ReportTypeMask"].asUInt(), 0u);
+}
+
+TEST_F(SystemPages, PowerGridPlatform)
+{
+    SysSim sim;
+    Json::Value v = sim.get(709);
+    EXPECT_EQ(v["device_name"].asString(), "Lobby grid camera");
+    ASSERT_EQ(v["platform_ip"].size(), 4u);
+    EXPECT_EQ(v["platform_ip"][3]["item"].asUInt(), 240u);
+    EXPECT_EQ(v["rtsp_port"].asInt(), -1);
+    EXPECT_EQ(v["remotePort"].asInt(), -25536);
+    EXPECT_EQ(v["expire"].asUInt(), 200u);
+    EXPECT_EQ(v["channel_id"].asString(), "34020000001310000001");
+    const Json::Value d = sim.get(709, 1200);
+    EXPECT_EQ(d["device_name"].asString(), "");
+    EXPECT_EQ(d["rtsp_port"].asInt(), 554);
+    // The query carried the all-channels mask.
+    const auto inputs = sim.store().query_inputs();
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs.back().first, 709u);
+    const Bytes& in = inputs.back().second;
+    ASSERT_EQ(in.size(), 40u); // as received: its length first
+    EXPECT_EQ(rd(in, 4, 4), 36u);
+    EXPECT_EQ(Bytes(in.begin() + 8, in.end()), Bytes(32, 0xFF));
+
+    v = sim.get(709);
+    const Bytes before = sim.record(709);
+    ASSERT_EQ(sim.save(709, v), 0);
+    EXPECT_EQ(diff(before, sim.record(709)), std::vector<size_t>{});
+    // Two address elements write 0 into bytes 2 and 3; the reserved bytes behind the name stay.
+    Json::Value s = v;
+    Json::Value ip(Json::arrayValue);
+    for (int x : {172, 16}) {
+        Json::Value o(Json::objectValue);
+        o["item"] = x;
+        ip.append(o);
+    }
+    s["platform_ip"] = ip;
+    s["device_name"] = std::string(130, 'n');
+    s["remotePort"] = 65535;
+    s["sip_port"] = Json::UInt(4294967295u); // 2^31 or more keeps its low 32 bits
+    ASSERT_EQ(sim.save(709, s), 0);
+    Bytes r = sim.record(709);
+    EXPECT_EQ(Bytes(r.begin() + 2308, r.begin() + 2312), (Bytes{172, 16, 0, 0}));
+    EXPECT_EQ(Bytes(r.begin() + 4, r.begin() + 132), Bytes(128, 'n'));
+    EXPECT_EQ(Bytes(r.begin() + 132, r.begin() + 164), Bytes(before.begin() + 132, before.begin() + 164));
+    EXPECT_EQ(Bytes(r.begin() + 2312, r.begin() + 2324), Bytes(before.begin() + 2312, before.begin() + 2324));
+    EXPECT_EQ(rd(r, 2398, 2), 0xFFFFu);
+    EXPECT_EQ(rd(r, 2388, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(rd(r, 0, 4), 2400u);
+    const size_t n = sim.sets().size();
+    for (const char* bad : {R"({"platform_ip": 3})", R"({"platform_ip": [7]})", R"({"passwd": 1})",
+                            R"({"platform_ip": [{"item": "x"}]})"})
+        EXPECT_EQ(sim.save_text(709, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+
+    // No right on the current values; a save after it sends the last record read.
+    const Bytes kept = sim.record(709);
+    sim.store().refuse(709, false, 50);
+    std::string a;
+    EXPECT_EQ(sim.query(709, 1000, a), -18);
+    sim.store().refuse(709, false, 0);
+    ASSERT_EQ(sim.save_text(709, R"({"device_name": "after"})"), 0);
+    r = sim.record(709);
+    EXPECT_EQ(text_at(r, 4, 128), "after");
+    EXPECT_EQ(Bytes(r.begin() + 132, r.begin() + 164), Bytes(kept.begin() + 132, kept.begin() + 164));
+    EXPECT_EQ(Bytes(r.begin() + 2396, r.end()), (Bytes{0, kept[2397], 0, 0})) << "missing numbers write 0";
+}
+
+TEST_F(SystemPages, Gb28181ChannelIds)
+{
+    SysSim sim;
+    Json::Value v = sim.get(722);
+    ASSERT_EQ(v["channel_nvr_id"].size(), 64u) << "every channel, with an id or not";
+    EXPECT_EQ(v["channel_nvr_id"][0].asString(), "34020000001310000010");
+    EXPECT_EQ(v["channel_nvr_id"][2].asString(), "34020000001310000012");
+    EXPECT_EQ(v["channel_nvr_id"][3].asString(), "");
+    EXPECT_EQ(v["server_port"].asUInt(), 15060u);
+    EXPECT_EQ(v["enableflag"].asInt(), 1);
+    EXPECT_EQ(sim.get(722, 1200)["server_port"].asUInt(), 5060u);
+    // A device with every id: a save of 16 elements empties channels 16 to 63.
+    Bytes all = sim.record(722);
+    for (int n = 0; n < 64; ++n) {
+        const std::string id = "ID-" + std::to_string(n);
+        std::memset(&all[size_t(168 + 64 * n)], 0, 64);
+        std::memcpy(&all[size_t(168 + 64 * n)], id.c_str(), id.size() + 1);
+    }
+    sim.store().set_record(722, 0, all);
+    v = sim.get(722);
+    ASSERT_EQ(v["channel_nvr_id"][63].asString(), "ID-63");
+    const Bytes before = sim.record(722);
+    ASSERT_EQ(sim.save(722, v), 0);
+    EXPECT_EQ(diff(before, sim.record(722)), std::vector<size_t>{});
+    Json::Value s = v;
+    s["channel_nvr_id"].resize(16);
+    s["channel_nvr_id"][1] = std::string(70, 'c');
+    ASSERT_EQ(sim.save(722, s), 0);
+    Bytes r = sim.record(722);
+    EXPECT_EQ(text_at(r, 168, 64), "ID-0");
+    EXPECT_EQ(Bytes(r.begin() + 232, r.begin() + 296), Bytes(64, 'c'));
+    EXPECT_EQ(text_at(r, 168 + 64 * 15, 64), "ID-15");
+    for (int n = 16; n < 64; ++n)
+        ASSERT_EQ(Bytes(r.begin() + 168 + 64 * n, r.begin() + 232 + 64 * n), Bytes(64, 0)) << n;
+    EXPECT_EQ(Bytes(r.begin() + 4330, r.begin() + 4332), Bytes(before.begin() + 4330, before.begin() + 4332));
+    EXPECT_EQ(Bytes(r.begin() + 4336, r.end()), Bytes(before.begin() + 4336, before.end()));
+    EXPECT_EQ(rd(r, 0, 4), 4348u);
+    // Ids of the wrong kind fail unsent, the array or an element.
+    const size_t n = sim.sets().size();
+    for (const char* bad : {R"({"channel_nvr_id": "x"})", R"({"channel_nvr_id": ["a", 2]})", R"({"pwd": []})",
+                            R"({"server_port": "5060"})"})
+        EXPECT_EQ(sim.save_text(722, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+}
+
+// Interleaved devices: each page saves to a device only what that device sent.
+TEST_F(SystemPages, PlatformPagesKeepEachDevicesRecords)
+{
+    SysSim a, b, never;
+    Bytes other = b.record(709);
+    std::memcpy(&other[164], "OtherGrid-Zx11\0", 15);
+    b.store().set_record(709, 0, other);
+    std::map<int, Json::Value> answers;
+    for (int page : {529, 709, 722, 810}) {
+        answers[page] = a.get(page);
+        b.get(page);
+    }
+    for (int page : {529, 709, 722, 810}) {
+        const Bytes before = a.record(uint32_t(page));
+        ASSERT_EQ(a.save(page, answers[page]), 0) << page;
+        EXPECT_EQ(a.record(uint32_t(page)), before) << page;
+        const size_t n = never.sets().size();
+        EXPECT_EQ(never.save(page, answers[page]), -1) << page;
+        EXPECT_EQ(never.sets().size(), n) << page;
+    }
+    EXPECT_EQ(text_at(a.record(709), 164, 64), "GridPass-Tq83");
+    EXPECT_EQ(text_at(b.record(709), 164, 64), "OtherGrid-Zx11");
+}
+
+TEST_F(SystemPages, PlatformSecretsStayOutOfOutput)
+{
+    SysSim sim;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    for (int page : {529, 709, 722, 810}) {
+        std::string a;
+        EXPECT_EQ(sim.query(page, 1000, a), 0) << page;
+        EXPECT_EQ(sim.save_text(page, a), 0) << page;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& secret : zt_devsim::platform_secrets()) {
+        EXPECT_EQ(err.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(text_at(sim.record(709), 164, 64), "GridPass-Tq83");
+    EXPECT_EQ(text_at(sim.record(722), 4264, 32), "SipPass-Lm26");
 }

@@ -299,6 +299,7 @@ void add_system_records(ParamRecords& records, bool modern, const std::string& n
     put(id, 4, 4, 117);
     put(idDefaults, 4, 4, 1);
     records.add_struct_page(558, id, idDefaults);
+    add_platform_records(records);
 }
 
 } // namespace zt_devsim

@@ -144,6 +144,13 @@ void add_network_records(ParamRecords& records, bool modern, bool allFilters = t
 void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder");
 // The secrets the system records hold.
 std::vector<std::string> system_secrets();
+// The platform pages of a simulated recorder: the maker's platform, a
+// power-grid platform, GB/T 28181 access (ids for all channels but the last)
+// and the centre report (offered types with the top bit set), each with
+// defaults of its own.
+void add_platform_records(ParamRecords& records);
+// The passwords those records hold.
+std::vector<std::string> platform_secrets();
 // The secrets those records hold, one per page and kind.
 std::vector<std::string> network_secrets();
 

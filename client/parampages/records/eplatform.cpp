@@ -1,0 +1,24 @@
+#include "eplatform.h"
+
+using namespace parampage;
+
+namespace {
+
+// The 32 bytes behind the name are the device's own and go back as read.
+const Field kGrid[] = {
+    {"device_name", 4, Kind::Text, Save::Write, 128},
+    {"passwd", 164, Kind::Text, Save::Write, 64},
+    {"device_id", 228, Kind::Text, Save::Write, 32},
+    {"channel_id", 260, Kind::Text, Save::Write, 2048},
+    {"platform_ip", 2308, Kind::U8, Save::Zeroed, 4, 0, true},
+    {"platform_id", 2324, Kind::Text, Save::Write, 32},
+    {"scenes_id", 2356, Kind::Text, Save::Write, 32},
+    {"sip_port", 2388, Kind::I32},
+    {"rtsp_port", 2392, Kind::I32},
+    {"expire", 2396, Kind::U8},
+    {"remotePort", 2398, Kind::I16},
+};
+
+} // namespace
+
+EPlatform::EPlatform() : CStructPage(709, 2400, table(kGrid), Read::CallbackMask, true) {}
