@@ -28,12 +28,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMultiHash>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -157,6 +161,85 @@ QImage settledView(QWidget* video, const QImage& before, bool change)
             return last;
     }
     return QImage();
+}
+
+// Eight seconds of H.264 with a rising tone of G.711 A-law (8 kHz, one
+// 20 ms frame after another), written by the player SDK; false when
+// ffmpeg or the player refused.
+bool writeChirpRecording(const QString& path, const QString& alaw)
+{
+    if (!ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.6*sin(2*PI*(300+150*t)*t):s=8000:d=8", "-ac", "1", "-c:a",
+                 "pcm_alaw", "-f", "alaw", alaw}))
+        return false;
+    QFile in(alaw);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray tone = in.readAll();
+    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
+    const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 200, 25);
+    std::vector<std::pair<quint64, std::vector<uint8_t>>> frames;
+    for (auto& f : zt_test::av_frames(v, zt_test::AudioSpec{}, start))
+        frames.emplace_back(reinterpret_cast<const __ZT_FRAME_S__*>(f.data())->Time, std::move(f));
+    for (int k = 0; (k + 1) * 160 <= tone.size(); ++k) {
+        const std::vector<uint8_t> payload(tone.begin() + k * 160, tone.begin() + (k + 1) * 160);
+        const quint64 t = start + quint64(k) * 20000ull;
+        frames.emplace_back(t, zt_test::make_audio_frame(payload, ZT_ACODEC_PCMA, 8000, k, t));
+    }
+    std::stable_sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
+    if (!f)
+        return false;
+    for (auto& fr : frames)
+        ZTPlayInputRecordFile(f, zt_test::as_frame(fr.second), int(fr.second.size()));
+    return ZTPlayDestroyRecordFile(f) == 0;
+}
+
+std::vector<qint16> readPcm(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray b = f.readAll();
+    std::vector<qint16> out(size_t(b.size() / 2));
+    std::memcpy(out.data(), b.constData(), out.size() * 2);
+    return out;
+}
+
+// Samples of `played` that equal the reference sample for sample in runs of
+// at least a 20 ms frame, each run later in the reference than the one
+// before; `spoken` counts the played samples that are not silence from the
+// first such run on.
+size_t samplesOfTheReference(const std::vector<qint16>& played, const std::vector<qint16>& ref, size_t& spoken)
+{
+    const size_t key = 16, run = 160;
+    QMultiHash<QByteArray, size_t> where;
+    for (size_t r = 0; r + key <= ref.size(); ++r)
+        where.insert(QByteArray(reinterpret_cast<const char*>(&ref[r]), int(key * 2)), r);
+    size_t matched = 0, last = 0;
+    spoken = 0;
+    bool started = false;
+    for (size_t i = 0; i + key <= played.size();) {
+        size_t best = 0, at = 0;
+        const auto hits = where.values(QByteArray(reinterpret_cast<const char*>(&played[i]), int(key * 2)));
+        for (size_t r : hits) {
+            size_t n = 0;
+            while (i + n < played.size() && r + n < ref.size() && played[i + n] == ref[r + n])
+                ++n;
+            if (n > best && r >= last)
+                best = n, at = r;
+        }
+        if (best >= run && played[i] != 0) {
+            started = true;
+            matched += best;
+            spoken += best;
+            last = at + best;
+            i += best;
+            continue;
+        }
+        spoken += started && played[i] != 0;
+        ++i;
+    }
+    return matched;
 }
 
 template <class T> T* byName(QWidget* parent, const char* name)
@@ -565,6 +648,68 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     ASSERT_NE(p.w.playID(), nullptr);
     const QImage restarted = settledView(video, QImage(), false);
     EXPECT_LT(changedShare(restarted, narrowPlain), 0.01);
+}
+
+// Sound read back from the null sound device: nothing is played before the
+// sound button turns it on; at full volume the player plays the record's
+// own tone, sample for sample as ffmpeg decodes the file's audio track;
+// turned off, nothing more is played while the picture goes on.
+TEST(RecordPlayer, SoundOnPlaysTheFilesAudioAndSoundOffNone)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.path() + "/tone.mp4", played = dir.path() + "/played.s16", ref = dir.path() + "/ref.s16";
+    ASSERT_TRUE(writeChirpRecording(clip, dir.path() + "/tone.alaw"));
+    ASSERT_TRUE(ffmpeg({"-i", clip, "-map", "0:a:0", "-f", "s16le", "-c:a", "pcm_s16le", "-ac", "1", "-ar", "8000", ref}));
+    const std::vector<qint16> reference = readPcm(ref);
+    ASSERT_GE(reference.size(), 60000u);
+    qputenv("ZT_AUDIO_DEVICE", "null");
+    qputenv("ZT_AUDIO_OUTPUT_FILE", played.toLocal8Bit());
+    struct Unset {
+        ~Unset()
+        {
+            qunsetenv("ZT_AUDIO_OUTPUT_FILE");
+            qunsetenv("ZT_AUDIO_DEVICE");
+        }
+    } unset;
+
+    Player p;
+    p.w.setFileName(clip);
+    ASSERT_NE(p.w.playID(), nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() >= QStringLiteral("2024-03-05 12:00:01"); }, 15000));
+    QTest::qWait(500);
+    EXPECT_EQ(QFileInfo(played).size(), 0) << "played while the sound was off";
+
+    // The bar's sound button shows the volume; its own button turns the
+    // sound on, the slider sets full volume.
+    auto* sound = byName<SSToolButton>(&p.w, "soundBtn");
+    ASSERT_TRUE(sound);
+    sound->click();
+    auto* volume = p.w.findChild<QWidget*>("m_volWid");
+    ASSERT_TRUE(volume && volume->isVisible());
+    auto* on = volume->findChild<QAbstractButton*>("m_btnSound");
+    auto* slider = volume->findChild<QSlider*>("m_sldVolume");
+    ASSERT_TRUE(on && slider);
+    on->click();
+    slider->setValue(100);
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(played).size() >= 2 * 8000 * 3; }, 20000))
+        << QFileInfo(played).size() << " bytes played";
+    ASSERT_NE(p.w.playID(), nullptr) << "the file ended first";
+
+    // Turned off: the sound device gets nothing more.
+    on->click();
+    const qint64 atOff = QFileInfo(played).size();
+    const QString pictureAtOff = p.w.curTime();
+    QTest::qWait(300); // a block on its way when the sound went off
+    const qint64 settled = QFileInfo(played).size();
+    EXPECT_LE(settled - atOff, 2 * 960);
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() > pictureAtOff; }, 5000)) << "the picture stopped";
+    QTest::qWait(1000);
+    EXPECT_EQ(QFileInfo(played).size(), settled);
+
+    size_t spoken = 0;
+    const size_t same = samplesOfTheReference(readPcm(played), reference, spoken);
+    EXPECT_GE(same, 2u * 8000u) << "of " << spoken;
+    EXPECT_GE(double(same), 0.95 * double(spoken));
 }
 
 // The real session, nothing faked: the one-second progress follows the
