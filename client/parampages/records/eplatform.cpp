@@ -22,3 +22,24 @@ const Field kGrid[] = {
 } // namespace
 
 EPlatform::EPlatform() : CStructPage(709, 2400, table(kGrid), Read::CallbackMask, true) {}
+
+// Without the right to the defaults no record comes: the answer shows the
+// record last read from this device, which stays for the next save.
+std::string EPlatform::QueryAll(bool defaults)
+{
+    Record rec(size_t(m_size), 0);
+    const int r = readRecord(m_dev.handle, m_type, rec, m_how, defaults);
+    if (r == 0)
+        return "err";
+    if (r == 2 && !defaults)
+        return "no_right";
+    if (r == 2) {
+        if (const Record* kept = recordOf())
+            rec = *kept;
+    } else {
+        m_records[m_dev.key] = rec;
+    }
+    m_json = Json::Value(Json::objectValue);
+    toJson(m_table, rec, m_json);
+    return write(m_json);
+}

@@ -7,4 +7,5 @@
 class EPlatform : public parampage::CStructPage {
 public:
     EPlatform();
+    std::string QueryAll(bool defaults) override;
 };

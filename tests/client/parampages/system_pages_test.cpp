@@ -801,12 +801,24 @@ TEST_F(SystemPages, PowerGridPlatform)
     sim.store().refuse(709, false, 50);
     std::string a;
     EXPECT_EQ(sim.query(709, 1000, a), -18);
+    // Without the right to the defaults no record comes: the last one read answers and stays.
+    EXPECT_EQ(sim.get(709, 1200)["device_name"].asString(), std::string(128, 'n'));
     sim.store().refuse(709, false, 0);
     ASSERT_EQ(sim.save_text(709, R"({"device_name": "after"})"), 0);
     r = sim.record(709);
     EXPECT_EQ(text_at(r, 4, 128), "after");
     EXPECT_EQ(Bytes(r.begin() + 132, r.begin() + 164), Bytes(kept.begin() + 132, kept.begin() + 164));
     EXPECT_EQ(Bytes(r.begin() + 2396, r.end()), (Bytes{0, kept[2397], 0, 0})) << "missing numbers write 0";
+
+    // A device never read: the refused defaults answer zeros, and a save goes nowhere.
+    SysSim fresh;
+    fresh.store().refuse(709, false, 50);
+    const Json::Value zeros = fresh.get(709, 1200);
+    EXPECT_EQ(zeros["device_name"].asString(), "");
+    EXPECT_EQ(zeros["platform_ip"][0]["item"].asUInt(), 0u);
+    const size_t sent = fresh.sets().size();
+    EXPECT_EQ(fresh.save(709, zeros), -1);
+    EXPECT_EQ(fresh.sets().size(), sent);
 }
 
 TEST_F(SystemPages, Gb28181ChannelIds)
