@@ -1,0 +1,371 @@
+// Four local MP4 recordings played in step through the client's local
+// playback page, under Xvfb, against ffmpeg decoding the same four files.
+//
+// The files are manual recordings of four channels of one recorder, as the
+// local recorder writes them: 1280x720 H.264 at 25 frames a second with
+// G.711 sound, written by the player SDK and indexed in a real "Local"
+// database. Each run makes the page (Widget_LocalPlayback) afresh, checks
+// the four channels in the channel tree, searches the day, switches to
+// synchronous play and plays until the group ends at the files' end: the
+// page, its windows, the device facade, the backend and the player into the
+// windows' native views, nothing stood in for but the device list and the
+// operator. Counted over that play: this process's CPU and the pictures
+// shown (distinct picture times drawn by the four windows' players).
+//
+// Reference, interleaved in every run: `ffmpeg -threads 1 -i <file> -f null -`
+// on each of the four files one after the other, their CPU over the video
+// frames ffprobe counts in them; and a one-frame ffmpeg run per file, its
+// start-up, which the ratio without ffmpeg's start takes off.
+//
+// Best of three runs each. Goal: CPU per shown picture at most 1.5 times
+// ffmpeg's CPU per decoded frame.
+//
+// Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
+//   bench_localplay_page [seconds per file (default 20)] [runs (default 3)]
+// Last line: one JSON object.
+#include "local_files.h"
+#include "../bench_process.h"
+
+#include "current_user.h"
+#include "deviceiteminfo.h"
+#include "fake_devices.h"
+#include "globalarg.h"
+#include "local_database.h"
+#include "model_servicelocator.h"
+#include "widget_localplayback.h"
+#include "widget_localplayback_timectrl.h"
+#include "ztchanneldata.h"
+#include "ztdbsettings.h"
+#include "ztgroupdata.h"
+#include "ztlocalalarmrecordfileinfotable.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfotable.h"
+#include "zttreemodel.h"
+#include "cxmllanguage.h"
+
+#include "ZTPlay.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 4, kWidth = 1280, kHeight = 720;
+
+QString g_appDir;
+QString g_settings;
+
+// --- pictures shown: every render pass of a window's player on its way to
+// the window's draw callback, counted once per picture time.
+
+std::atomic<long> g_shown{0};
+std::atomic<long> g_draws{0};
+
+struct DrawHook {
+    ZTPLAY_HANDLE player;
+    ZTPlaySdkwrapperDrawCallback callback;
+    void* user;
+    std::atomic<uint64_t> last{0};
+};
+
+void countedDraw(void* context, void* user)
+{
+    auto* hook = static_cast<DrawHook*>(user);
+    g_draws.fetch_add(1, std::memory_order_relaxed);
+    const uint64_t t = ZTPlayGetCurPlayedTime(hook->player);
+    if (t != 0 && hook->last.exchange(t) != t)
+        g_shown.fetch_add(1, std::memory_order_relaxed);
+    hook->callback(context, hook->user);
+}
+
+double process_cpu()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// A program's CPU seconds (user and system); false when it failed.
+bool run_measured(const std::vector<std::string>& args, double& cpu)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid)
+        return false;
+    cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+long counted_frames(const QString& path)
+{
+    const std::string out = zt_test::command_output(
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 " +
+        zt_test::shell_quote(path.toStdString()));
+    return std::atol(out.c_str());
+}
+
+// The page's world: databases, the operator, one recorder of four channels
+// in the tree, the record roots, and the four indexed recordings.
+struct World {
+    zt_fake::ClientDatabases db{g_appDir};
+    zt_fake::LocalDatabase local{g_appDir};
+    zt_fake::CurrentUser user;
+    zt_fake::FakeDevices fakes;
+    lptest::Roots roots;
+    DeviceIteminfo* device = nullptr;
+    QList<ztChannelData*> channels;
+    QStringList files;
+
+    bool make(int seconds)
+    {
+        if (!db.ok() || !local.ok())
+            return false;
+        ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+        if (!tree)
+            return false;
+        ztGroupData* top = fakes.addGroup(1, QStringLiteral("All"));
+        top->setTreeItemType(1);
+        fakes.attach(tree->getRoot(), top);
+        zt_fake::DeviceSpec spec;
+        spec.id = 5;
+        spec.groupId = 105;
+        spec.name = QStringLiteral("Recorder");
+        device = fakes.addDevice(spec);
+        ztGroupData* group = fakes.addGroup(105, spec.name);
+        group->setTreeItemType(2);
+        fakes.attach(top, group);
+        const QDateTime start(QDate::currentDate(), QTime(10, 0, 0));
+        for (int c = 0; c < kFiles; ++c) {
+            ztChannelData* ch = fakes.addChannel(quint64(50 + c), device, c, 105, QStringLiteral("Door %1").arg(c + 1));
+            ch->setTreeItemType(3);
+            fakes.attach(group, ch);
+            channels << ch;
+            const QString path = roots.record() + QStringLiteral("/Manual Record/") + start.toString("yyyyMMdd") +
+                                 QStringLiteral("/%1_5_%2_%3.mp4").arg(ch->m_id).arg(ch->itemName()).arg(
+                                     start.toString("yyyyMMddhhmmss"));
+            if (!lptest::writeRecord(path, zt_test::Codec::H264, QDateTime(start.date(), start.time(), Qt::UTC), seconds,
+                                     kWidth, kHeight))
+                return false;
+            ZTLocalRecordFileInfo row;
+            row.GroupDevId = quint64(device->m_ID);
+            row.ChannelId = ch->m_id;
+            row.filePath = path;
+            row.StartTime = start;
+            row.EndTime = start.addSecs(seconds);
+            row.SaveStartTime = start;
+            row.SaveTime = start.addSecs(seconds);
+            Model_ServiceLocator::getManualRecordFile()->AddManualRecord(&row);
+            files << path;
+        }
+        return true;
+    }
+};
+
+struct PagePlay {
+    double cpu = -1;
+    long shown = 0, draws = 0;
+    double seconds = 0;
+};
+
+// One run of the page: the four channels checked, the day searched, played
+// in step to the end.
+PagePlay play_page(World& world, int seconds)
+{
+    PagePlay r;
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    auto page = std::make_unique<Widget_LocalPlayback>(nullptr);
+    page->resize(1400, 860);
+    page->show();
+    QTest::qWaitForWindowExposed(page.get());
+    for (ztChannelData* ch : world.channels)
+        tree->setData(tree->indexFromObject(ch), 2, 366);
+    if (clienttest::waitFor([&] { return !page->waitDialog(); }, 20000)) {
+        QMetaObject::invokeMethod(page.get(), "onBtnSearchClicked");
+        if (clienttest::waitFor([&] { return !page->waitDialog(); }, 30000) &&
+            page->timeLine()->GetWndRecFileNum(kFiles - 1) == 1) {
+            QMetaObject::invokeMethod(page.get(), "switchSyncMode");
+            const long shown0 = g_shown.load(), draws0 = g_draws.load();
+            const double cpu0 = process_cpu();
+            QElapsedTimer t;
+            t.start();
+            QMetaObject::invokeMethod(page.get(), "playVideo");
+            if (page->syncSession() && page->syncSessions().size() == kFiles &&
+                clienttest::waitFor([&] { return !page->syncSession(); }, seconds * 20000)) {
+                r.cpu = process_cpu() - cpu0;
+                r.seconds = t.elapsed() / 1000.0;
+                r.shown = g_shown.load() - shown0;
+                r.draws = g_draws.load() - draws0;
+            }
+        }
+    }
+    if (r.cpu < 0)
+        std::fprintf(stderr, "the page did not play its four windows to the end\n");
+    page.reset();
+    tree->resetLocalPlaybackCheckLs();
+    QCoreApplication::processEvents();
+    return r;
+}
+
+} // namespace
+
+namespace clienttest {
+QString appDir()
+{
+    return g_appDir;
+}
+QString settingsFile()
+{
+    return g_settings;
+}
+bool waitFor(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+} // namespace clienttest
+
+extern "C" int __real_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
+                                                           void* user);
+
+extern "C" int __wrap_ZTPlayRegisterSdkwrapperDrawCallback(ZTPLAY_HANDLE h, ZTPlaySdkwrapperDrawCallback callback,
+                                                           void* user)
+{
+    if (!callback)
+        return __real_ZTPlayRegisterSdkwrapperDrawCallback(h, callback, user);
+    // Kept for the process: a player may call it until it is destroyed.
+    auto* hook = new DrawHook{h, callback, user};
+    return __real_ZTPlayRegisterSdkwrapperDrawCallback(h, &countedDraw, hook);
+}
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X server: run under xvfb-run -a -s \"-screen 0 1920x1080x24\"\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    QDir().mkpath(work.path() + QStringLiteral("/home"));
+    qputenv("HOME", QFile::encodeName(work.path() + QStringLiteral("/home")));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    g_settings = work.path() + QStringLiteral("/zentor.ini");
+    {
+        QSettings s(g_settings, QSettings::IniFormat);
+        s.setValue(ZTDbSettings::kIterationsName, 1000);
+        s.setValue(QStringLiteral("function-customize/complete_version"), true);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    g_appDir = qEnvironmentVariable("ZT_APP_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
+    QCoreApplication::addLibraryPath(g_appDir + QStringLiteral("/plugins"));
+    GlobalArg::programName() = QStringLiteral("zentor");
+    GlobalArg::settingConfigPath() = g_settings;
+    GlobalArg::supportPlayBackWnd() = 16;
+    ZTDbSettings::setFileName(g_settings);
+    InitXmlLanguage(g_appDir + QStringLiteral("/Language/ENU.xml"));
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    // Messages of the client go nowhere: the figures are on standard output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    ZTLocalRecordFileInfoTable::s_tableName.clear();
+    ZTLocalAlarmRecordFileInfoTable::s_AlarmtableName.clear();
+
+    int result = 1;
+    {
+        World world;
+        if (!world.make(seconds)) {
+            std::fprintf(stderr, "the recordings or their databases could not be made\n");
+            return 1;
+        }
+        long frames = 0;
+        for (const QString& f : world.files)
+            frames += counted_frames(f);
+        if (frames <= 0) {
+            std::fprintf(stderr, "ffprobe counted no frames\n");
+            return 1;
+        }
+
+        double best = 1e9, ffBest = 1e9, startBest = 1e9;
+        long shownBest = 0;
+        PagePlay kept;
+        for (int run = 0; run < runs; ++run) {
+            const PagePlay p = play_page(world, seconds);
+            if (p.cpu > 0 && p.shown > 0 && p.cpu / double(p.shown) < best) {
+                best = p.cpu / double(p.shown);
+                shownBest = p.shown;
+                kept = p;
+            }
+            double ff = 0, start = 0;
+            bool ok = true;
+            for (const QString& f : world.files) {
+                double cpu = 0, one = 0;
+                ok = ok &&
+                     run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i",
+                                   f.toStdString(), "-f", "null", "-"},
+                                  cpu) &&
+                     run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i",
+                                   f.toStdString(), "-frames:v", "1", "-f", "null", "-"},
+                                  one);
+                ff += cpu;
+                start += one;
+            }
+            if (ok && ff / double(frames) < ffBest) {
+                ffBest = ff / double(frames);
+                startBest = start;
+            }
+            std::fprintf(stderr,
+                         "run %d: page %.2f s cpu over %.1f s, %ld pictures shown (%ld draws) of %ld; ffmpeg %.2f s cpu "
+                         "(four one-frame runs %.2f s)\n",
+                         run, p.cpu, p.seconds, p.shown, p.draws, frames, ff, start);
+        }
+        if (best < 1e9 && ffBest < 1e9) {
+            const double pageMs = best * 1e3, ffMs = ffBest * 1e3;
+            const double ffNetMs = std::max(1e-9, ffBest * double(frames) - startBest) * 1e3 / double(frames);
+            const double ratio = pageMs / ffMs;
+            std::printf("{\"files\":%d,\"width\":%d,\"height\":%d,\"seconds_per_file\":%d,\"frames\":%ld,"
+                        "\"shown\":%ld,\"draws\":%ld,\"page_cpu_s\":%.3f,\"page_cpu_ms_per_shown\":%.3f,"
+                        "\"ffmpeg_cpu_ms_per_frame\":%.3f,\"ffmpeg_start_cpu_s\":%.3f,\"ratio\":%.3f,"
+                        "\"ratio_without_ffmpeg_start\":%.3f,\"goal\":1.5,\"met\":%s,\"load\":%.1f}\n",
+                        kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, ffMs,
+                        startBest, ratio, pageMs / ffNetMs, ratio <= 1.5 ? "true" : "false", load_average());
+            result = 0;
+        } else {
+            std::fprintf(stderr, "no complete run\n");
+        }
+    }
+    QCoreApplication::processEvents();
+    return result;
+}
