@@ -92,11 +92,8 @@ bool ZTEquipmentDelegate::remoteUsable(const QModelIndex& index)
 
 QList<int> ZTEquipmentDelegate::operationButtons(const QModelIndex& index) const
 {
-    QList<int> ids{0};
-    if (m_bRemoteAndUpgrade || m_bRemoteShown)
-        ids << 1;
-    ids << 2;
-    if (m_bRemoteAndUpgrade && index.data(260).toInt() != 0)
+    QList<int> ids{0, 1, 2};
+    if (index.data(260).toInt() != 0)
         ids << 3;
     return ids;
 }

@@ -25,10 +25,8 @@ public:
     // Whether buttons 1 and 3 of a row can be used.
     static bool remoteUsable(const QModelIndex& index);
     // The operation buttons of a row, in order (0 modify, 1 remote
-    // settings, 2 delete, 3 upgrade).
+    // settings, 2 delete, 3 upgrade once the device was checked).
     QList<int> operationButtons(const QModelIndex& index) const;
-    // Remote settings and upgrade are shown only once they are built.
-    void setRemoteAndUpgradeShown(bool shown) { m_bRemoteAndUpgrade = shown; }
 
 signals:
     void ModifyInfo(int row);
@@ -60,6 +58,4 @@ private:
     QIcon m_offline, m_online, m_firstLogin;
     int m_nPressState = -1;
     bool m_bHandled = true;
-    bool m_bRemoteAndUpgrade = false;
-    bool m_bRemoteShown = true; // remote settings of the maker's devices
 };

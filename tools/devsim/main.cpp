@@ -456,6 +456,7 @@ int main(int argc, char** argv)
                     if (ftp) {
                         block[467] &= uint8_t(~0x02);
                         block[231] |= 0x40;
+                        block[173] = 1; // "ISAdmin": the FTP upgrade is the administrator's
                     } else {
                         block[467] |= 0x02;
                     }

@@ -15,7 +15,9 @@
 #include "widget_device_group.h"
 #include "widget_device_online.h"
 #include "widget_device_table.h"
+#include "ztcellbuttons.h"
 #include "ztchanneldata.h"
+#include "ztequipmentdelegate.h"
 #include "ztcipher.h"
 #include "ztdevtreeview.h"
 #include "ztgroupdata.h"
@@ -31,14 +33,20 @@
 #include "zt_devsim/features.h"
 #include "zt_devsim/lan.h"
 #include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using modeltest::Registry;
 
@@ -71,12 +79,40 @@ struct Client {
             return false;
         }, 60000);
     }
+    int row(const QString& name) const
+    {
+        for (int r = 0; r < devices->rowCount(); ++r)
+            if (devices->data(devices->index(r, 2)).toString() == name)
+                return r;
+        return -1;
+    }
     QString sql(const QString& statements)
     {
         zt_fake::ClientDatabases::flush();
         return registry.dbs().sqlcipher(statements).trimmed();
     }
 };
+
+// A device list file naming the recorders "Imported 1", "Imported 2"...
+// with the account admin / 123456.
+QString deviceListXml(const std::vector<const zt_devsim::Device*>& recorders)
+{
+    QString body;
+    int n = 0;
+    for (const zt_devsim::Device* d : recorders) {
+        ++n;
+        body += QStringLiteral("<Devices DeviceName=\"Imported %1\" IP=\"127.0.0.1\" MediaPort=\"%2\" ChannelNum=\"2\""
+                               " Protocol=\"0\" m_nLoginType=\"0\" nID=\"%1\" GroupID=\"%3\" encode=\"1\" UserName=\"%4\""
+                               " Password=\"%5\"/>\n<Groups GroupName=\"Imported %1\" ID=\"%3\" ParentID=\"1\"/>\n"
+                               "<Channels ID=\"%6\" GroupID=\"%3\" DeviceID=\"%1\" ChannelName=\"Door %1\" number=\"0\" StreamType=\"1\"/>\n")
+                    .arg(n)
+                    .arg(d->port())
+                    .arg(100 + n)
+                    .arg(ZTCipher::MEncrypt(QStringLiteral("admin")), ZTCipher::MEncrypt(QStringLiteral("123456")))
+                    .arg(1000 + n);
+    }
+    return QStringLiteral("<tree>\n%1</tree>\n").arg(body);
+}
 
 } // namespace
 
@@ -158,24 +194,10 @@ TEST(AddDevice, ImportedRecordersLogInWithTheAccountsTheFileCarries)
     Client client;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xml"));
-    QString body;
-    int n = 0;
-    for (const zt_devsim::Device* d : {&first, &second}) {
-        ++n;
-        body += QStringLiteral("<Devices DeviceName=\"Imported %1\" IP=\"127.0.0.1\" MediaPort=\"%2\" ChannelNum=\"2\""
-                               " Protocol=\"0\" m_nLoginType=\"0\" nID=\"%1\" GroupID=\"%3\" encode=\"1\" UserName=\"%4\""
-                               " Password=\"%5\"/>\n<Groups GroupName=\"Imported %1\" ID=\"%3\" ParentID=\"1\"/>\n"
-                               "<Channels ID=\"%6\" GroupID=\"%3\" DeviceID=\"%1\" ChannelName=\"Door %1\" number=\"0\" StreamType=\"1\"/>\n")
-                    .arg(n)
-                    .arg(d->port())
-                    .arg(100 + n)
-                    .arg(ZTCipher::MEncrypt(QStringLiteral("admin")), ZTCipher::MEncrypt(QStringLiteral("123456")))
-                    .arg(1000 + n);
-    }
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("<tree>\n%1</tree>\n").arg(body).toUtf8());
+        f.write(deviceListXml({&first, &second}).toUtf8());
     }
     ASSERT_TRUE(client.page->deviceTable()->importFile(path));
     EXPECT_TRUE(client.online(QStringLiteral("Imported 1")));
@@ -265,4 +287,99 @@ TEST(AddDevice, AChannelRenamedInTheTableReachesTheDevice)
             << nameOnDevice(0);
         EXPECT_EQ(nameOnDevice(1).find(renamed.toStdString()), std::string::npos);
     }
+}
+
+// The table's fourth button: a recorder whose background check found a
+// firmware (online, or a file on its FTP upgrade server) shows it lit and
+// centred with the other three; a press offers that firmware at once,
+// without asking the device again. A recorder that offers no upgrade keeps
+// three buttons.
+TEST(AddDevice, TheUpgradeButtonOffersTheFirmwareTheBackgroundCheckFound)
+{
+    zt_devsim::DeviceConfig plain;
+    plain.channels = 2;
+    zt_devsim::DeviceConfig online = plain;
+    online.firmware_offered = "V2.1.0";
+    online.info_overlay = [](zt_devsim::Bytes& block) {
+        if (block.size() > 467)
+            block[467] |= 0x02; // "ControlBit" bit 25: online upgrade
+    };
+    zt_devsim::DeviceConfig ftp = plain;
+    ftp.info_overlay = [](zt_devsim::Bytes& block) {
+        if (block.size() > 467) {
+            block[467] &= uint8_t(~0x02);
+            block[231] |= 0x40; // "RemoteFtpUpgradeSupport"
+            block[173] = 1;     // "ISAdmin": the FTP upgrade is the administrator's
+        }
+    };
+    zt_devsim::Device first(plain), second(online), third(ftp);
+    zt_devsim::Bytes files(264, 0);
+    files[4] = 1; // a file is ready
+    third.features().set_test_answer(626, files);
+    // Recorders without the HTTP API: the check goes over the private protocol.
+    zt_devsim::HttpFaults noApi;
+    noApi.range_not_found = true;
+    for (zt_devsim::Device* d : {&first, &second, &third})
+        d->set_http_faults(noApi);
+    Client client;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deviceListXml({&first, &second, &third}).toUtf8());
+    }
+    ASSERT_TRUE(client.page->deviceTable()->importFile(path));
+    for (const char* name : {"Imported 1", "Imported 2", "Imported 3"})
+        ASSERT_TRUE(client.online(QString::fromLatin1(name))) << name;
+    const auto state = [&](const char* name) {
+        return client.devices->data(client.devices->index(client.row(QString::fromLatin1(name)), 10), 260).toInt();
+    };
+    ASSERT_TRUE(clienttest::waitFor([&] { return state("Imported 2") == 1 && state("Imported 3") == 1; }, 30000))
+        << state("Imported 2") << " " << state("Imported 3");
+    EXPECT_EQ(state("Imported 1"), 0);
+
+    auto* view = client.page->deviceTable()->findChild<QTableView*>(QStringLiteral("tableView"));
+    ASSERT_NE(view, nullptr);
+    ZTEquipmentDelegate* delegate = client.page->deviceTable()->delegate();
+    const auto cell = [&](const char* name) { return client.devices->index(client.row(QString::fromLatin1(name)), 10); };
+    EXPECT_EQ(delegate->operationButtons(cell("Imported 1")), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(delegate->operationButtons(cell("Imported 2")), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(delegate->operationButtons(cell("Imported 3")), (QList<int>{0, 1, 2, 3}));
+    client.page->resize(1280, 515);
+    view->viewport()->update();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(client.page->grab().save(QDir(clienttest::outputDir()).filePath(QStringLiteral("table_upgrade_buttons.png"))));
+    // The group stays centred: four buttons start 15 pixels left of three.
+    const QRect three = ztcell::buttonRect(view->visualRect(cell("Imported 1")), 3, 0);
+    const QRect four = ztcell::buttonRect(view->visualRect(cell("Imported 2")), 4, 0);
+    EXPECT_EQ(three.x() - four.x(), 15);
+
+    const auto asked = [](const zt_devsim::Device& d, uint16_t kind) {
+        const std::vector<uint16_t> all = zt_devsim::status_requests(d);
+        return std::count(all.begin(), all.end(), kind);
+    };
+    const auto versionChecks = asked(second, 615);
+    const auto ftpChecks = asked(third, 626);
+    QStringList offered;
+    clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+        QStringList texts;
+        for (QLabel* l : content->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                texts << l->text();
+        offered << texts.join(QLatin1Char('|'));
+        clienttest::closeUpgradeDialog(frame, content);
+    });
+    int pressed = 0;
+    for (const char* name : {"Imported 2", "Imported 3"}) {
+        const QPoint at = ztcell::buttonRect(view->visualRect(cell(name)), 4, 3).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ++pressed;
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == pressed; }, 10000)) << name;
+    }
+    EXPECT_TRUE(offered.value(0).contains(QStringLiteral("V2.1.0"))) << offered.value(0).toStdString();
+    EXPECT_TRUE(offered.value(1).contains(LoadStringFromID(574))) << offered.value(1).toStdString();
+    EXPECT_EQ(asked(second, 615), versionChecks) << "offered without asking again";
+    EXPECT_EQ(asked(third, 626), ftpChecks);
 }
