@@ -15,6 +15,7 @@
 #include "ztwebclientdef.h"
 #include "ztwebconext.h"
 #include "ztwebserver.h"
+#include "ztwebstatus.h"
 #include "ztwebview.h"
 
 #include <QApplication>
@@ -527,11 +528,20 @@ void ztWebWindow::startStream(int, int) {}
 void ztWebWindow::stopStream() {}
 void ztWebWindow::remoteTest(QJsonObject) {}
 void ztWebWindow::faceWebReq(QJsonObject) {}
-void ztWebWindow::AlarmRpt(quint16, void*, uint) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
 void ztWebWindow::upgradeWebRsp() {}
 void ztWebWindow::writeFileSlot(int, Json::Value) {}
 void ztWebWindow::faceWebParamRsp(QDevDataEvent*) {} // the device object keeps the event
+
+void ztWebWindow::AlarmRpt(quint16 kind, void* data, uint length)
+{
+    Json::Value out;
+    if (!ztwebstatus::reportToJson(kind, data, length, {m_devType, m_bAlarmChns, m_nChannels}, out))
+        return;
+    // Reports before the login reply reached the client are not kept.
+    if (m_bLoginRspSent)
+        sendMsgToWeb(kind, 3, out, 0);
+}
 
 void ztWebWindow::sendSyncJsonRsp(QDevDataEvent* event)
 {

@@ -13,6 +13,8 @@
 #include "model_msghelper.h"
 #include "ztwebserver.h"
 #include "ztdevevents.h"
+#include "ZTNet.h"
+#include "zt_devsim/devsim.h"
 
 #include <gtest/gtest.h>
 
@@ -610,6 +612,90 @@ TEST_F(WebWindowTest, DeviceRepliesBecomeAnswersOrNothing)
     ASSERT_EQ(face.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(face.at(0).toUtf8()),
               QJsonDocument::fromJson(R"({"Data":{"ConStatus":true},"MainType":17,"SubType":0})"));
+}
+
+// The device's status reports reach the client once its login reply went:
+// a recorder over the private protocol answers the window's 610 and 611
+// requests, and its channel going offline (190) and recording (610) are
+// passed on as they come, as parsed JSON of the status event (MainType 3).
+TEST_F(WebWindowTest, StatusReportsOfTheSimulatorReachTheClientAfterTheLoginReply)
+{
+    static const bool sdk = [] { return ZTNetInit(), true; }();
+    (void)sdk;
+    zt_devsim::DeviceConfig c;
+    c.channels = 4;
+    c.device_kind = 3; // an NVR: the short channel state reaches the client
+    zt_devsim::HttpFaults noApi;
+    noApi.range_not_found = true;
+    zt_devsim::Device sim(c);
+    sim.set_http_faults(noApi);
+    a->m_Address = QStringLiteral("127.0.0.1");
+    a->m_Port = sim.port();
+    a->m_WebPort = sim.port();
+    a->m_User = QStringLiteral("admin");
+    a->m_Password = QStringLiteral("123456");
+    a->m_ChannelNum = 4;
+    a->m_EnableHttpCheck = false;
+    a->login(false, true, QString());
+    ASSERT_TRUE(pump([&] { return a->m_LoginStatus == 1 && a->m_IsHttps == 2; }, 60000)) << a->m_LoginStatus;
+
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(a.get());
+    // A report before the client asked for the login reply is not kept.
+    QList<QJsonObject> events;
+    std::unique_ptr<QSignalSpy> out;
+    QTimer::singleShot(0, [&] {
+        out = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendToWebData);
+        QByteArray early(616, 0);
+        emit a->AlarmRptSgl(610, early.data(), uint(early.size()));
+    });
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23); // returns once the login reply went (or on the scaled time-out)
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
+    const auto status = [&](int sub) {
+        QList<QJsonObject> found;
+        for (const auto& s : *out) {
+            const QJsonObject o = QJsonDocument::fromJson(s.at(0).toString().toUtf8()).object();
+            if (o.value(QStringLiteral("MainType")).toInt() == 3 && o.value(QStringLiteral("SubType")).toInt() == sub)
+                found << o;
+        }
+        return found;
+    };
+    ASSERT_TRUE(pump([&] { return !status(611).isEmpty() && !status(610).isEmpty(); }, 30000));
+    EXPECT_EQ(status(610).size(), 1) << "the early report was dropped";
+    const QJsonArray channels = status(611).at(0).value(QStringLiteral("Data")).toArray();
+    ASSERT_EQ(channels.size(), 4);
+    for (const QJsonValue& ch : channels) {
+        const QJsonObject o = ch.toObject();
+        for (const char* key : {"DevTypeH", "DevTypeL", "CurChnName", "CurChnState", "ChannelNum", "Abilities", "AbilitiesArr"})
+            EXPECT_TRUE(o.contains(QLatin1String(key))) << key;
+        EXPECT_EQ(o.value(QStringLiteral("AbilitiesArr")).toArray().size(), 8);
+    }
+    const QJsonObject all = status(610).at(0).value(QStringLiteral("Data")).toObject();
+    EXPECT_EQ(all.value(QStringLiteral("InputNum")).toArray().size(), 256);
+    EXPECT_EQ(all.value(QStringLiteral("RecordAllStatusExt")).toArray().size(), 8);
+    EXPECT_FALSE(all.contains(QStringLiteral("VersFlag"))); // not a hybrid recorder
+    EXPECT_EQ(all.value(QStringLiteral("RecordAllStatus")).toArray().at(2).toInt(-1), 0);
+
+    // The device records channel 2 (manually): a new 610 with its record type.
+    out->clear();
+    ASSERT_GT(sim.set_record_state(2, 2), 0);
+    ASSERT_TRUE(pump([&] { return !status(610).isEmpty(); }, 30000));
+    const QJsonObject rec = status(610).last().value(QStringLiteral("Data")).toObject();
+    EXPECT_EQ(rec.value(QStringLiteral("RecordAllStatus")).toArray().at(2).toInt(), 2)
+        << QJsonDocument(rec).toJson().constData();
+    // Channel 1 goes offline: its state as the NVR's short form (Data.Data).
+    ASSERT_GT(sim.set_channel_online(1, false), 0);
+    ASSERT_TRUE(pump([&] { return !status(190).isEmpty(); }, 30000));
+    const QJsonObject state = status(190).last().value(QStringLiteral("Data")).toObject().value(QStringLiteral("Data")).toObject();
+    EXPECT_EQ(state.value(QStringLiteral("Channel")).toInt(-1), 1) << QJsonDocument(state).toJson().constData();
+    EXPECT_EQ(state.value(QStringLiteral("Status")).toInt(-1), 0);
+    EXPECT_TRUE(state.contains(QStringLiteral("AlarmTime")));
+    w.reset();
+    a->logout();
 }
 
 } // namespace

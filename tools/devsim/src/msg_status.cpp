@@ -49,6 +49,10 @@ After status_request(PrivateRequest& r)
             return r.reply(0, now) ? After::next : After::close;
     }
     const auto& answers = r.dev.cfg.status_answers;
+    // Unscripted, every channel is idle and the disk sound.
+    if (!answers && r.head.sub == 610)
+        return r.reply(0, all_status_record(std::vector<uint8_t>(size_t(r.dev.cfg.channels), 0))) ? After::next
+                                                                                                  : After::close;
     if (!answers && r.head.sub == kRemoteChannelStatus)
         return r.reply(0, own_channel_status(r.dev)) ? After::next : After::close;
     if (!answers)
