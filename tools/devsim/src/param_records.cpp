@@ -945,7 +945,8 @@ void ParamRecords::add_head_page(uint32_t type, uint32_t size, const RecordBytes
     p.stores_head = true;
 }
 
-void ParamRecords::add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries)
+void ParamRecords::add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries,
+                                  const RecordBytes& headDefaults, const std::vector<RecordBytes>& entryDefaults)
 {
     std::lock_guard<std::mutex> lk(mu_);
     Page& p = pages_[type];
@@ -954,6 +955,8 @@ void ParamRecords::add_entry_page(uint32_t type, const RecordBytes& head, const 
     p.entry_list = true;
     p.head = head;
     p.entries = entries;
+    p.head_defaults = headDefaults;
+    p.entry_defaults = entryDefaults;
 }
 
 std::vector<RecordBytes> ParamRecords::entries(uint32_t type) const
@@ -1022,12 +1025,14 @@ void ParamRecords::keep_in(const std::string& dir)
             if (p.second.entry_list) {
                 std::ifstream in(dump_file(p.first, 0), std::ios::binary);
                 RecordBytes r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                const size_t want = p.second.head.size() + 16 * p.second.entries.size();
-                if (r.size() == want && !p.second.entries.empty() && p.second.entries[0].size() == 16) {
+                // Entries of one length, as the device keeps them.
+                const size_t e = p.second.entries.empty() ? 0 : p.second.entries[0].size();
+                const size_t want = p.second.head.size() + e * p.second.entries.size();
+                if (r.size() == want && e > 0) {
                     p.second.head.assign(r.begin(), r.begin() + long(p.second.head.size()));
                     for (size_t k = 0; k < p.second.entries.size(); ++k)
-                        p.second.entries[k].assign(r.begin() + long(p.second.head.size() + 16 * k),
-                                                   r.begin() + long(p.second.head.size() + 16 * (k + 1)));
+                        p.second.entries[k].assign(r.begin() + long(p.second.head.size() + e * k),
+                                                   r.begin() + long(p.second.head.size() + e * (k + 1)));
                 }
                 continue;
             }
@@ -1072,14 +1077,19 @@ bool ParamRecords::answer(uint32_t type, bool defaults, const std::vector<uint8_
                 words += (k ? " " : "") + std::to_string(rd32(input.data() + 8 + 4 * k));
             std::fprintf(stderr, "param query %u mask %s\n", unsigned(type), words.c_str());
         }
+        const bool own = defaults && !p.entry_defaults.empty();
+        const RecordBytes& head = defaults && !p.head_defaults.empty() ? p.head_defaults : p.head;
         std::vector<uint8_t> items;
-        for (const RecordBytes& e : p.entries) {
+        for (const RecordBytes& e : own ? p.entry_defaults : p.entries) {
             append32(items, uint32_t(e.size()));
             items.insert(items.end(), e.begin(), e.end());
         }
         body.clear();
-        append32(body, uint32_t(p.head.size() + 4 + items.size()));
-        body.insert(body.end(), p.head.begin(), p.head.end());
+        append32(body, uint32_t((head.empty() ? 4 : head.size()) + 4 + items.size()));
+        if (head.empty())
+            append32(body, 4); // a list with no struct
+        else
+            body.insert(body.end(), head.begin(), head.end());
         append32(body, uint32_t(items.size()));
         body.insert(body.end(), items.begin(), items.end());
         return true;
@@ -1135,7 +1145,8 @@ bool ParamRecords::store(uint32_t type, const std::vector<uint8_t>& payload)
         if (s < 4 || 4 + size_t(s) > n)
             return false;
         RecordBytes head = p.head;
-        std::memcpy(head.data(), b + 4, s < head.size() ? s : head.size());
+        if (!head.empty())
+            std::memcpy(head.data(), b + 4, s < head.size() ? s : head.size());
         put(head, 0, 4, uint32_t(p.head.size()));
         std::vector<RecordBytes> list = p.entries;
         size_t pos = 4 + size_t(s);

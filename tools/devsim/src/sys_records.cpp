@@ -244,7 +244,13 @@ RecordBytes serial(bool defaults)
 
 } // namespace
 
-std::vector<std::string> system_secrets() { return std::vector<std::string>(std::begin(kSecrets), std::end(kSecrets)); }
+std::vector<std::string> system_secrets()
+{
+    std::vector<std::string> all(std::begin(kSecrets), std::end(kSecrets));
+    for (const std::string& s : cloud_secrets())
+        all.push_back(s);
+    return all;
+}
 
 void add_system_records(ParamRecords& records, bool modern, const std::string& name)
 {
@@ -300,6 +306,8 @@ void add_system_records(ParamRecords& records, bool modern, const std::string& n
     put(idDefaults, 4, 4, 1);
     records.add_struct_page(558, id, idDefaults);
     add_platform_records(records);
+    // An older firmware has the edition's cloud page instead of the drive upload.
+    add_cloud_records(records, !modern, name);
 }
 
 } // namespace zt_devsim

@@ -73,7 +73,9 @@ public:
     // fills them.
     void add_head_page(uint32_t type, uint32_t size, const RecordBytes& head, const RecordBytes& headDefaults);
     // A device-wide record with a list of entries of its own length.
-    void add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries);
+    // Empty defaults answer the current ones; an empty head: the list alone.
+    void add_entry_page(uint32_t type, const RecordBytes& head, const std::vector<RecordBytes>& entries,
+                        const RecordBytes& headDefaults = {}, const std::vector<RecordBytes>& entryDefaults = {});
     std::vector<RecordBytes> entries(uint32_t type) const;
     // Answers of this type's queries (set false) or sets with this result
     // code (50: no right) instead; 0 answers again.
@@ -109,6 +111,7 @@ private:
         RecordBytes head_defaults;    // of a struct alone, when it has defaults of its own
         bool entry_list = false;      // the struct and `entries` (the IP filter)
         std::vector<RecordBytes> entries;
+        std::vector<RecordBytes> entry_defaults; // of an entry list, when it has defaults of its own
         std::vector<RecordBytes> current, defaults;
     };
     void seed(uint32_t type, Page& p) const;
@@ -142,7 +145,7 @@ void add_network_records(ParamRecords& records, bool modern, bool allFilters = t
 // maintenance, the FTP upload with three list entries, a PTZ link per channel
 // (channels 0 and 2 cruising, channel 0 with two tours) and the serial port.
 void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder");
-// The secrets the system records hold.
+// The secrets the system records hold (the cloud records' among them).
 std::vector<std::string> system_secrets();
 // The platform pages of a simulated recorder: the maker's platform, a
 // power-grid platform, GB/T 28181 access (ids for all channels but the last)
@@ -151,6 +154,11 @@ std::vector<std::string> system_secrets();
 void add_platform_records(ParamRecords& records);
 // The passwords those records hold.
 std::vector<std::string> platform_secrets();
+// The custom stream protocols (four entries), and either the cloud drive
+// upload with its mail account or, with `edition_cloud`, one edition's cloud
+// record with an entry per channel; defaults apart.
+void add_cloud_records(ParamRecords& records, bool edition_cloud, const std::string& name = "Recorder");
+std::vector<std::string> cloud_secrets();
 // The secrets those records hold, one per page and kind.
 std::vector<std::string> network_secrets();
 
