@@ -11,6 +11,10 @@
 #include "gb28181.h"
 #include "kesroreport.h"
 #include "platformset.h"
+#include "normalclosto.h"
+#include "normalclostoem.h"
+#include "promanage.h"
+#include "quilmclosto.h"
 #include "sysinfhdd.h"
 #include "sysparamdst.h"
 #include "sysparamptz.h"
@@ -30,6 +34,7 @@ void addSystemPages(std::vector<PageMaker>& makers)
         {549, make<FTP>}, {510, make<SysParamPTZ>}, {504, make<SysParamSerial>},
         {556, make<AutoUpgrade>}, {521, make<Defaultparam>}, {558, make<CSystemID>},
         {529, make<PlatformSet>}, {709, make<EPlatform>}, {722, make<GB28181>}, {810, make<KESROReport>},
+        {589, make<ProManage>}, {563, make<NormalCloSto>}, {564, make<NormalCloStoEm>}, {805, make<QuilmCloSto>},
     };
     makers.insert(makers.end(), std::begin(pages), std::end(pages));
 }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -908,4 +910,274 @@ TEST_F(SystemPages, PlatformSecretsStayOutOfOutput)
     }
     EXPECT_EQ(text_at(sim.record(709), 164, 64), "GridPass-Tq83");
     EXPECT_EQ(text_at(sim.record(722), 4264, 32), "SipPass-Lm26");
+TEST_F(SystemPages, CustomStreamProtocols)
+{
+    SysSim sim;
+    const auto seeded = sim.store().entries(589);
+    ASSERT_EQ(seeded.size(), 4u);
+    Json::Value v = sim.get(589);
+    ASSERT_EQ(v.size(), 4u);
+    for (Json::ArrayIndex i = 0; i < 4; ++i)
+        EXPECT_EQ(v[i]["ch"].asInt(), int(i));
+    EXPECT_EQ(v[2]["ProtocolName"].asString(), "Custom 3");
+    EXPECT_EQ(v[2]["ProtocolMask"].asUInt(), 0x80000002u); // the top bit read unsigned
+    EXPECT_EQ(v[1]["MainSourcePath"].asString(), "/live/main/1");
+    EXPECT_EQ(v[1]["SubPort"].asUInt(), 8554u);
+    EXPECT_EQ(sim.get(589, 1200)[0]["ProtocolName"].asString(), ""); // the defaults apart
+
+    // Saved unchanged: every entry as the device keeps it, reserved bytes included.
+    sim.get(589);
+    ASSERT_EQ(sim.save(589, v), 0);
+    EXPECT_EQ(sim.store().entries(589), seeded);
+    const Bytes sent = sim.sets().back().payload;
+    EXPECT_EQ(sent.size(), 4u + 4u + 4u + 4u * (4u + 284u)) << "the list behind the empty struct";
+
+    // Elements by position (their "ch" unread), surplus ignored, texts cut at their widths.
+    struct Case {
+        const char* name;
+        Json::Value save;
+        std::vector<std::pair<int, std::vector<size_t>>> changed; // entry, offsets
+    };
+    Json::Value two(Json::arrayValue);
+    two.append(v[0]);
+    two.append(v[1]);
+    two[0]["ch"] = 3;
+    two[0]["MainPort"] = 1554;
+    two[1]["SubTransmisson"] = 2;
+    Json::Value six = v;
+    six.append(v[0]);
+    six.append(v[0]);
+    six[3]["EnableSubStream"] = 0;
+    six[4]["ProtocolName"] = "never";
+    Json::Value cut = v;
+    cut[0]["ProtocolName"] = std::string(20, 'n');
+    cut[0]["MainSourcePath"] = std::string(130, 'm');
+    const Case cases[] = {
+        {"two elements", two, {{0, {28, 29}}, {1, {161}}}},
+        {"surplus elements", six, {{3, {8}}}},
+        {"texts cut", cut, {{0, {}}}},
+    };
+    for (const Case& c : cases) {
+        sim.store().add_entry_page(589, {}, seeded);
+        sim.get(589);
+        const size_t n = sim.sets().size();
+        ASSERT_EQ(sim.save(589, c.save), 0) << c.name;
+        ASSERT_EQ(sim.sets().size(), n + 1) << c.name;
+        const auto after = sim.store().entries(589);
+        ASSERT_EQ(after.size(), 4u);
+        for (const auto& e : c.changed)
+            if (!e.second.empty())
+                EXPECT_EQ(diff(seeded[size_t(e.first)], after[size_t(e.first)]), e.second) << c.name;
+        for (int k = 0; k < 4; ++k)
+            if (std::none_of(c.changed.begin(), c.changed.end(), [k](const auto& e) { return e.first == k; }))
+                EXPECT_EQ(after[size_t(k)], seeded[size_t(k)]) << c.name << " " << k;
+    }
+    const Bytes e0 = sim.store().entries(589)[0];
+    EXPECT_EQ(Bytes(e0.begin() + 12, e0.begin() + 28), Bytes(16, 'n'));
+    EXPECT_EQ(Bytes(e0.begin() + 36, e0.begin() + 156), Bytes(120, 'm'));
+
+    // Texts of the wrong kind send nothing; nor does a save after a failed query.
+    size_t n = sim.sets().size();
+    for (const char* bad : {"null", "{}", R"([{"MainPort": "x"}])", R"([1])"})
+        EXPECT_EQ(sim.save_text(589, bad), -1) << bad;
+    sim.store().refuse(589, false, 7);
+    std::string a;
+    EXPECT_NE(sim.query(589, 1000, a), 0);
+    EXPECT_EQ(sim.save(589, v), -1);
+    EXPECT_EQ(sim.sets().size(), n);
+}
+
+TEST_F(SystemPages, CloudDriveAndItsMail)
+{
+    SysSim sim;
+    const Bytes seeded = sim.record(563);
+    Json::Value v = sim.get(563);
+    EXPECT_EQ(v["CloudType"].asInt(), 1);
+    EXPECT_EQ(v["Channel"].asUInt(), 0x80000005u);
+    ASSERT_EQ(v["Channel_EX"].size(), 8u);
+    EXPECT_EQ(v["Channel_EX"][1].asUInt(), 0x02020202u);
+    EXPECT_EQ(v["FTPPATH"].asString(), "/zentor/uploads");
+    // Current values only: the defaults query answers them too.
+    EXPECT_EQ(sim.get(563, 1200), v);
+    ASSERT_EQ(sim.save(563, v), 0);
+    EXPECT_EQ(sim.record(563), seeded);
+
+    struct Case {
+        const char* name;
+        const char* change; // members over the answer
+        std::vector<std::pair<size_t, uint32_t>> words; // offset, value read back
+    };
+    const Case cases[] = {
+        {"all bits", R"({"Channel": 4294967295})", {{424, 0xFFFFFFFFu}}},
+        {"minus one", R"({"Channel": -1})", {{424, 0xFFFFFFFFu}}},
+        {"a double", R"({"Channel": 2147483648.7})", {{424, 0x80000000u}}},
+        {"three words", R"({"Channel_EX": [7, 8, 9]})", {{464, 7}, {472, 9}, {476, 0}, {492, 0}}},
+        {"a negative word", R"({"Channel_EX": [-1]})", {{464, 0xFFFFFFFFu}, {468, 0}}},
+        {"one service", R"({"key1": null, "secret1": null})", {{68, 0}, {260, 0}, {4, 0x756F6C43u}}},
+        {"a long name", R"({"DriveName": "0123456789abcdef0123456789abcdefXYZ"})", {{392, 0x33323130u}, {420, 0x66656463u}}},
+    };
+    for (const Case& c : cases) {
+        Json::Value s = v;
+        const Json::Value change = zttest::parse(c.change);
+        for (const auto& k : change.getMemberNames()) {
+            if (change[k].isNull())
+                s.removeMember(k); // a key left out
+            else
+                s[k] = change[k];
+        }
+        ASSERT_EQ(sim.save(563, s), 0) << c.name;
+        const Bytes r = sim.record(563);
+        for (const auto& w : c.words)
+            EXPECT_EQ(rd(r, w.first, 4), w.second) << c.name << " " << w.first;
+        EXPECT_EQ(Bytes(r.begin() + 132, r.begin() + 196), Bytes(seeded.begin() + 132, seeded.begin() + 196)) << c.name;
+    }
+    EXPECT_EQ(sim.record(563)[424], 0x05) << "the last case left the channels as read";
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "[]", R"({"Channel": "x"})", R"({"Channel_EX": 3})", R"({"key0": 5})"})
+        EXPECT_EQ(sim.save_text(563, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+
+    // The mail account: current values for the defaults too, saved back as read.
+    const Bytes mail = sim.record(564);
+    Json::Value m = sim.get(564);
+    EXPECT_EQ(m["Port"].asUInt(), 465u);
+    EXPECT_EQ(m["SMTP"].asString(), "smtp.example.net");
+    EXPECT_EQ(sim.get(564, 1200), m);
+    ASSERT_EQ(sim.save(564, m), 0);
+    EXPECT_EQ(sim.record(564), mail);
+    m["SSLSwitch"] = 0;
+    m["Port"] = 587;
+    ASSERT_EQ(sim.save(564, m), 0);
+    EXPECT_EQ(diff(mail, sim.record(564)), (std::vector<size_t>{220, 221, 224}));
+
+    // No right: the zeroed record answers.
+    sim.store().refuse(563, false, 50);
+    const Json::Value none = sim.get(563);
+    EXPECT_EQ(none["key0"].asString(), "");
+    EXPECT_EQ(none["Channel"].asUInt(), 0u);
+}
+
+TEST_F(SystemPages, EditionCloudByPositionAndCurrentChannel)
+{
+    SysSim sim(false);
+    std::string a;
+    EXPECT_NE(sim.query(563, 1000, a), 0) << "the edition has no drive upload page";
+    const Bytes head = sim.store().record(805, 0);
+    const auto entries = sim.store().entries(805);
+    ASSERT_EQ(entries.size(), 4u);
+    Json::Value v = sim.get(805);
+    ASSERT_EQ(v.size(), 4u);
+    for (Json::ArrayIndex i = 0; i < 4; ++i) {
+        EXPECT_EQ(v[i]["ch"].asInt(), int(i));
+        EXPECT_EQ(v[i]["cloudEnable"].asInt(), 1);
+        EXPECT_EQ(v[i]["ChnRecordEnable"][0].asUInt(), 0x80000003u);
+        EXPECT_EQ(v[i]["DriveName"].asString(), "Camera " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(v[2]["ChannelMask"][0].asUInt(), 4u);
+    EXPECT_EQ(v[0]["SupportVideo"].asInt(), 2);
+    EXPECT_EQ(sim.get(805, 1200)[0]["CloudOverwrite"].asInt(), 1); // the defaults apart
+    sim.get(805);
+    ASSERT_EQ(sim.save(805, v), 0);
+    EXPECT_EQ(sim.store().record(805, 0), head);
+    EXPECT_EQ(sim.store().entries(805), entries);
+
+    struct Case {
+        const char* name;
+        std::function<void(Json::Value&)> edit;
+        std::function<void(const Bytes&, const std::vector<Bytes>&)> check;
+    };
+    const Case cases[] = {
+        {"curCh names the element",
+         [](Json::Value& s) {
+             for (auto& e : s)
+                 e["curCh"] = 2;
+             s[2]["cloudEnable"] = 0;
+             s[0]["CloudOverwrite"] = 7;
+         },
+         [&](const Bytes& h, const std::vector<Bytes>&) {
+             EXPECT_EQ(diff(head, h), std::vector<size_t>{133});
+         }},
+        {"curCh outside the array",
+         [](Json::Value& s) {
+             s.resize(2);
+             s[0]["curCh"] = 3;
+             s[1]["HttpsEnable"] = 0;
+         },
+         [&](const Bytes& h, const std::vector<Bytes>& l) {
+             EXPECT_EQ(h[4], 0);
+             EXPECT_EQ(Bytes(h.begin() + 5, h.begin() + 133), Bytes(128, 0));
+             EXPECT_EQ(Bytes(h.begin() + 133, h.begin() + 134), Bytes{0});
+             EXPECT_EQ(Bytes(h.begin() + 134, h.begin() + 137), Bytes(head.begin() + 134, head.begin() + 137));
+             EXPECT_EQ(Bytes(h.begin() + 137, h.begin() + 141), Bytes(4, 0));
+             EXPECT_EQ(Bytes(h.begin() + 141, h.begin() + 164), Bytes(head.begin() + 141, head.begin() + 164));
+             EXPECT_EQ(Bytes(h.begin() + 164, h.end()), Bytes(32, 0));
+             EXPECT_EQ(l, entries) << "two elements as read, the others kept";
+         }},
+        {"surplus elements and a full mask",
+         [](Json::Value& s) {
+             s.append(s[0]);
+             s[4]["DriveName"] = "never";
+             s[3]["StreamType"] = 0;
+             s[0]["ChnRecordEnable"][1] = 4294967295.0;
+             s[1]["ChannelMask"] = Json::Value(Json::arrayValue);
+         },
+         [&](const Bytes& h, const std::vector<Bytes>& l) {
+             EXPECT_EQ(diff(head, h), (std::vector<size_t>{168, 169, 170, 171}));
+             EXPECT_EQ(diff(entries[3], l[3]), std::vector<size_t>{102});
+             EXPECT_EQ(diff(entries[1], l[1]), std::vector<size_t>{4}) << "a short mask clears the rest";
+         }},
+    };
+    for (const Case& c : cases) {
+        sim.store().add_entry_page(805, head, entries);
+        Json::Value s = sim.get(805);
+        c.edit(s);
+        ASSERT_EQ(sim.save(805, s), 0) << c.name;
+        c.check(sim.store().record(805, 0), sim.store().entries(805));
+    }
+    const size_t n = sim.sets().size();
+    for (const char* bad : {"null", "{}", R"([{"curCh": -1}])", R"([{"curCh": "x"}])", R"([{"ChannelMask": [-1.5]}])",
+                            R"([{"Dropboxtoken": 1}])"})
+        EXPECT_EQ(sim.save_text(805, bad), -1) << bad;
+    EXPECT_EQ(sim.sets().size(), n);
+}
+
+// Each device saves its own entries, whichever was read last; a device never read saves nothing.
+TEST_F(SystemPages, CloudAndProtocolListsStayWithTheirDevice)
+{
+    SysSim a(false), b(false), never(false);
+    for (int page : {589, 805}) {
+        auto other = b.store().entries(page);
+        other[0][40] = 'Z';
+        b.store().add_entry_page(page, b.store().record(page, 0), other);
+        const Json::Value va = a.get(page);
+        b.get(page);
+        const auto before = a.store().entries(page);
+        ASSERT_EQ(a.save(page, va), 0) << page;
+        EXPECT_EQ(a.store().entries(page), before) << page;
+        const size_t n = never.sets().size();
+        EXPECT_EQ(never.save(page, va), -1) << page;
+        EXPECT_EQ(never.sets().size(), n) << page;
+    }
+}
+
+// The cloud pages queried and saved unchanged: no key, secret, token or password in any output.
+TEST_F(SystemPages, CloudSecretsStayOutOfOutput)
+{
+    SysSim drive, edition(false);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    for (SysSim* s : {&drive, &edition})
+        for (int page : s == &drive ? std::vector<int>{563, 564, 589} : std::vector<int>{805}) {
+            std::string a;
+            EXPECT_EQ(s->query(page, 1000, a), 0) << page;
+            EXPECT_EQ(s->save_text(page, a), 0) << page;
+        }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& secret : zt_devsim::cloud_secrets()) {
+        EXPECT_EQ(err.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(text_at(drive.record(563), 196, 64), "CloudSecret0-Xo44");
+    EXPECT_EQ(text_at(edition.store().record(805, 0), 5, 128), "DropboxToken-Rt66");
 }
