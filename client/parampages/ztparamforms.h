@@ -52,7 +52,7 @@ struct Key {
     int labelArg = 0;               // the label's %1, 0 none
     QList<WeekKind> kinds;          // of Week: the kinds on one grid
     bool exclusive = false;         // of Week: one kind per half hour
-    bool deviceWide = false;        // of Week: one schedule in every record, saved from the first
+    bool deviceWide = false;        // one value in every record (of Week: one schedule, saved from the first)
     bool readOnly = false;          // shown, never changed
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
     QList<QPair<QString, int>> needBits; // shown only when each member has all these bits
@@ -91,7 +91,8 @@ struct Form {
     int onlyKind = 0;     // offered only on devices of this kind (bits 8 to 11 of "HighType"), 0 all
     int exceptKind = 0;   // not offered on devices of this kind
     bool saveDayArrays = false; // saved with each week kind as its two keys' arrays of seven day numbers
-    int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status, 3 the device log
+    int own = 0;          // a widget of its own instead of keys: 1 the IP channels, 2 the record status, 3 the device log,
+                          // 4 the PTZ tours
     QString channelKey;   // written into every saved record: the channel shown
     QString queryData;    // read with type 900 and this request text (defaults still by 1200)
     QStringList itemKeys; // the selector names each record by the first of these members it has
@@ -142,6 +143,8 @@ int zeroChannelPositions(int channels, int splitMode);
 QList<Form> systemForms();
 // The platform access and centre report forms, in the System group.
 QList<Form> platformForms();
+// The custom stream protocols and the cloud storage forms.
+QList<Form> cloudForms();
 // The sound and lens occlusion alarms and the smart analysis pages.
 QList<Form> smartForms();
 // An address of `bytes` bytes (4 IPv4, 6 MAC, 16 IPv6) as text, from an

@@ -6,6 +6,7 @@
 #include "ztipcchannelform.h"
 #include "ztparamrects.h"
 #include "ztdevlogform.h"
+#include "ztptztourform.h"
 #include "ztrecstatusform.h"
 #include "ztdevevents.h"
 #include "ztdevwrap.h"
@@ -584,6 +585,11 @@ void ZtParamView::showOwn(const Form& f)
         auto* log = new ZtDevLogForm(m_pDevice, m_pForm);
         connect(log, &ZtDevLogForm::requestFinished, this, &ZtParamView::requestFinished);
         m_pFormLayout->addRow(log);
+    } else if (f.own == 4) {
+        auto* tours = new ZtPtzTourForm(m_pDevice, m_pForm);
+        connect(tours, &ZtPtzTourForm::requestFinished, this, &ZtParamView::requestFinished);
+        m_pFormLayout->addRow(tours);
+        tours->reload();
     } else if (f.own == 2) {
         auto* status = new ZtRecStatusForm(m_pDevice, m_pForm);
         connect(status, &ZtRecStatusForm::requestFinished, this, &ZtParamView::requestFinished);
@@ -1125,6 +1131,21 @@ void ZtParamView::takeEdits()
         m_dirty = true;
         m_records[m_shownChannel] = rec;
     }
+    // A device-wide setting edited on one record is the setting of all.
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
+        if (!it.value()->property("paramDeviceWide").toBool() || qobject_cast<ZtWeekSchedule*>(it.value()))
+            continue;
+        const QJsonValue now = valueOf(rec, it.key());
+        if (now == valueOf(before, it.key()))
+            continue;
+        for (int i = 0; i < m_records.size(); ++i) {
+            QJsonObject r = m_records.at(i).toObject();
+            if (!valueOf(r, it.key()).isUndefined()) {
+                setValue(r, it.key(), now);
+                m_records[i] = r;
+            }
+        }
+    }
     // A device-wide schedule edited on one channel is the schedule of all.
     for (auto e = everyRecord.cbegin(); e != everyRecord.cend(); ++e)
         for (int i = 0; i < m_records.size(); ++i) {
@@ -1544,6 +1565,8 @@ void ZtParamView::showRecord(int channel)
         }
         w->setProperty("paramKey", k.key);
         w->setProperty("paramShown", shownState(w));
+        if (k.deviceWide)
+            w->setProperty("paramDeviceWide", true);
         if (k.readOnly) {
             w->setEnabled(false);
             w->setProperty("paramReadOnly", true);

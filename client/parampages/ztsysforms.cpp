@@ -58,7 +58,7 @@ QList<Form> systemForms()
              << picture << choice(QStringLiteral("FileMode"), 6247, {{0, 6248}, {1, 6249}})
              << when(text(QStringLiteral("FileName"), 6250, 16), QStringLiteral("FileMode"), 1)
              << choice(QStringLiteral("PhotoSize"), 6251, {{0, 6252}, {1, 6253}, {2, 6254}});
-    all << ftp;
+    all << ftp << cloudForms();
     Form dst = form(524, 7001);
     const QString d = QStringLiteral("DSTSet.");
     dst.keys << num(d + QStringLiteral("Year"), 7005, 0, 255) << num(d + QStringLiteral("Month"), 7006, 1, 12)
@@ -137,6 +137,23 @@ QList<Form> systemForms()
         maintain.keys << k;
     }
     all << maintain;
+    Form upgrade = form(556, 7182);
+    upgrade.keys << sw(QStringLiteral("AutoUpgradeEnable"), 6010) << sw(QStringLiteral("AutoUpgradePrompt"), 7183)
+                 << shown(QStringLiteral("DeviceType"), 69) << shown(QStringLiteral("SoftwareVer"), 1803);
+    all << upgrade;
+    // No query: the groups chosen start unchecked each time and are confirmed before they go.
+    Form restore = form(521, 361);
+    restore.saveOnly = 525;
+    restore.confirmSave = 7193;
+    restore.keys << sw(QStringLiteral("DisplaySet_flag"), 7184) << sw(QStringLiteral("RecordSet_flag"), 7185)
+                 << choice(QStringLiteral("NetworkSet_flag"), 609, {{0, 7191}, {1, 14}, {2, 7192}})
+                 << sw(QStringLiteral("AlarmSet_flag"), 7186) << sw(QStringLiteral("DeviceSet_flag"), 7187)
+                 << sw(QStringLiteral("SystemSet_flag"), 655) << sw(QStringLiteral("AdvanceSet_flag"), 7188)
+                 << sw(QStringLiteral("IntelligentSet_flag"), 7189) << sw(QStringLiteral("Pairing_flag"), 7190);
+    all << restore;
+    Form id = form(558, 7194);
+    id.keys << num(QStringLiteral("systemID"), 7194, 0, 999);
+    all << id;
 
     // The PTZ link of each channel; the serial port of the device.
     const QList<QPair<int, int>> bauds{{0, 8876}, {1, 8877}, {2, 8878}, {3, 8879}};
@@ -152,6 +169,11 @@ QList<Form> systemForms()
              << choice(QStringLiteral("SignalType"), 8857, {{0, 8866}, {1, 8867}})
              << sw(QStringLiteral("FocusMode"), 8084);
     all << ptz;
+    // One channel's cruise tours at a time, in a form of its own.
+    Form tours = form(510, 7195);
+    tours.perChannel = false;
+    tours.own = 4;
+    all << tours;
     Form serial = form(504, 8851);
     serial.keys << choice(QStringLiteral("Protocol"), 8868, {{0, 8887}, {1, 8888}})
                 << choice(QStringLiteral("Baudrate"), 8852, bauds) << choice(QStringLiteral("DataBit"), 8853, dataBits)

@@ -6,6 +6,7 @@
 #include "param_window_util.h"
 #include "ztdevlogform.h"
 #include "ztparamforms.h"
+#include "ztptztourform.h"
 #include "ztwebpage.h"
 
 #include <QCheckBox>
@@ -14,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -461,4 +464,269 @@ TEST(ParamWindowSystemForms, CentreReportOffersOnlyTheDevicesReportTypes)
     EXPECT_TRUE(settled(win.v));
     EXPECT_NE(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_2")), nullptr);
     EXPECT_EQ(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_4")), nullptr);
+namespace {
+
+size_t setCount(Online& o, uint16_t type)
+{
+    size_t n = 0;
+    for (const auto& m : o.dev->messages())
+        n += m.type == 216 && m.sub == type;
+    return n;
+}
+
+void noPlaceholders(QWidget* w)
+{
+    for (QLabel* l : w->findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().startsWith(QStringLiteral("[T"))) << l->text().toStdString();
+    for (QComboBox* c : w->findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            EXPECT_FALSE(c->itemText(i).startsWith(QStringLiteral("[T"))) << c->itemText(i).toStdString();
+}
+
+} // namespace
+
+TEST(ParamWindowCloudForms, StreamProtocolsAndTheCloudDriveWithItsMail)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(589));
+    ASSERT_TRUE(win.shown(563));
+    EXPECT_FALSE(win.shown(805)) << "a device without the edition's page";
+
+    win.open(589);
+    auto* entries = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_EQ(entries->count(), 4) << win.message().toStdString();
+    EXPECT_EQ(entries->itemText(2), QStringLiteral("Custom 3"));
+    entries->setCurrentIndex(1);
+    auto* path = editor<QLineEdit>(&win.w, "MainSourcePath");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), QStringLiteral("/live/main/1"));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "MainTransmisson")->currentText(), LoadStringFromID(6835));
+    EXPECT_NE(editor<QSpinBox>(&win.w, "SubPort"), nullptr) << "entry 1 has its sub stream on";
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_stream_protocols.png"));
+    noPlaceholders(&win.w);
+    const auto before = o.store().entries(589);
+    path->setText(QStringLiteral("/live/main/one"));
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const auto after = o.store().entries(589);
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t e = 0; e < 4; ++e)
+        for (size_t k = 0; k < 284; ++k)
+            if (e != 1 || k < 47 || k > 50)
+                ASSERT_EQ(after[e][k], before[e][k]) << e << " " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[1][36])), "/live/main/one");
+
+    // The drive upload: the keys of the service in use, masked; the mail account as its tab.
+    win.open(563);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "key0"), nullptr);
+    auto* key = editor<QLineEdit>(&win.w, "key1");
+    ASSERT_NE(key, nullptr) << win.message().toStdString();
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor<QLineEdit>(&win.w, "secret1")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(editor<QComboBox>(&win.w, "CloudType")->currentText(), LoadStringFromID(7156));
+    auto* tabs = win.w.findChild<QTabBar*>(QStringLiteral("paramTabs"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), LoadStringFromID(7162));
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_cloud_drive.png"));
+    noPlaceholders(&win.w);
+    const std::vector<uint8_t> drive = o.store().record(563, 0);
+    QWidget* channels = win.w.findChild<QWidget*>(QStringLiteral("paramBits_Channel"));
+    ASSERT_NE(channels, nullptr);
+    const QList<QCheckBox*> boxes = channels->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 4);
+    EXPECT_TRUE(boxes.at(2)->isChecked());
+    boxes.at(1)->setChecked(true);
+    win.save();
+    const std::vector<uint8_t> saved = o.store().record(563, 0);
+    for (size_t k = 0; k < saved.size(); ++k)
+        ASSERT_EQ(saved[k], k == 424 ? 0x07 : drive[k]) << k << " (the mask's top bit and the other keys kept)";
+
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(settled(win.v));
+    auto* pw = editor<QLineEdit>(&win.w, "SendEmailPW");
+    ASSERT_NE(pw, nullptr) << win.message().toStdString();
+    EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+    const std::vector<uint8_t> mail = o.store().record(564, 0);
+    editor<QSpinBox>(&win.w, "Port")->setValue(587);
+    win.save();
+    const std::vector<uint8_t> m = o.store().record(564, 0);
+    for (size_t k = 0; k < m.size(); ++k)
+        if (k != 220 && k != 221)
+            ASSERT_EQ(m[k], mail[k]) << k;
+    EXPECT_EQ(m[220] | m[221] << 8, 587);
+    for (const std::string& s : zt_devsim::cloud_secrets())
+        for (QLabel* l : win.w.findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(QString::fromStdString(s))) << s;
+}
+
+TEST(ParamWindowCloudForms, TheEditionCloudTakesTheDrivesPlaceAndSavesTheShownChannel)
+{
+    Online o;
+    zt_devsim::add_cloud_records(o.store(), true);
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(805));
+    EXPECT_FALSE(win.shown(563));
+    win.open(805);
+    auto* channel = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_EQ(channel->count(), 4) << win.message().toStdString();
+    auto* token = editor<QLineEdit>(&win.w, "Dropboxtoken");
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+    auto* status = editor<QComboBox>(&win.w, "CloudStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isEnabled());
+    EXPECT_EQ(status->currentText(), LoadStringFromID(7165));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "VideoType")->currentText(), LoadStringFromID(7173));
+    EXPECT_EQ(editor<QComboBox>(&win.w, "CloudOverwrite")->currentText(), LoadStringFromID(1102));
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_cloud_edition.png"));
+    noPlaceholders(&win.w);
+    for (const std::string& s : zt_devsim::cloud_secrets())
+        for (QLabel* l : win.w.findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(QString::fromStdString(s))) << s;
+
+    // The switch turned on channel 0 holds on channel 2, whose record the save names.
+    const std::vector<uint8_t> head = o.store().record(805, 0);
+    const auto entries = o.store().entries(805);
+    editor<QCheckBox>(&win.w, "cloudEnable")->setChecked(false);
+    channel->setCurrentIndex(2);
+    EXPECT_FALSE(editor<QCheckBox>(&win.w, "cloudEnable")->isChecked());
+    editor<QLineEdit>(&win.w, "DriveName")->setText(QStringLiteral("Yard"));
+    win.save();
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> h = o.store().record(805, 0);
+    for (size_t k = 0; k < h.size(); ++k)
+        ASSERT_EQ(h[k], k == 133 ? 0 : head[k]) << k;
+    const auto after = o.store().entries(805);
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t e = 0; e < 4; ++e)
+        for (size_t k = 0; k < 164; ++k)
+            if (e != 2 || k < 36 || k >= 100)
+                ASSERT_EQ(after[e][k], entries[e][k]) << e << " " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[2][36])), "Yard");
+}
+
+TEST(ParamWindowSystemForms, UpgradeRestoreWithItsConfirmationAndSystemId)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    ASSERT_TRUE(win.shown(556));
+    ASSERT_TRUE(win.shown(521));
+    ASSERT_TRUE(win.shown(558));
+
+    win.open(556);
+    auto* prompt = editor<QCheckBox>(&win.w, "AutoUpgradePrompt");
+    ASSERT_NE(prompt, nullptr) << win.message().toStdString();
+    EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("param_SoftwareVer"))->text(), QStringLiteral("V8.2.4.1-20260914"));
+    const std::vector<uint8_t> upgrade = o.store().record(556, 0);
+    prompt->setChecked(true);
+    win.save();
+    const std::vector<uint8_t> u = o.store().record(556, 0);
+    for (size_t k = 0; k < u.size(); ++k)
+        ASSERT_EQ(u[k], k == 5 ? 1 : upgrade[k]) << k;
+
+    // The restore: every group unchecked at first; a declined question sends nothing.
+    win.open(521);
+    auto* network = editor<QComboBox>(&win.w, "NetworkSet_flag");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->currentText(), LoadStringFromID(7191));
+    for (const char* k : {"DisplaySet_flag", "RecordSet_flag", "Pairing_flag"})
+        EXPECT_FALSE(editor<QCheckBox>(&win.w, k)->isChecked()) << k;
+    EXPECT_FALSE(win.w.findChild<QPushButton*>(QStringLiteral("paramDefaults"))->isVisible());
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_restore.png"));
+    noPlaceholders(&win.w);
+    int asked = 0;
+    bool answer = false;
+    ZtParamView::s_askQuestion = [&](QWidget* parent, int text) {
+        ++asked;
+        EXPECT_EQ(text, 7193);
+        // The question as the operator sees it.
+        QMessageBox box(QMessageBox::Question, LoadStringFromID(6000), LoadStringFromID(text),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.show();
+        box.grab().save(clienttest::outputDir() + QStringLiteral("/param_restore_confirm.png"));
+        return answer;
+    };
+    network->setCurrentIndex(network->findData(2));
+    editor<QCheckBox>(&win.w, "Pairing_flag")->setChecked(true);
+    const size_t n = setCount(o, 521);
+    win.save();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(setCount(o, 521), n);
+    answer = true;
+    win.save();
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(setCount(o, 521), n + 1);
+    const std::vector<uint8_t> r = o.store().record(521, 0);
+    EXPECT_EQ(std::vector<uint8_t>(r.begin() + 4, r.begin() + 13), (std::vector<uint8_t>{0, 0, 2, 0, 0, 0, 0, 0, 1}));
+    // Started afresh: the next restore carries nothing of this one.
+    EXPECT_FALSE(editor<QCheckBox>(&win.w, "Pairing_flag")->isChecked());
+    editor<QCheckBox>(&win.w, "DisplaySet_flag")->setChecked(true);
+    win.save();
+    const std::vector<uint8_t> r2 = o.store().record(521, 0);
+    EXPECT_EQ(std::vector<uint8_t>(r2.begin() + 4, r2.begin() + 13), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ZtParamView::s_askQuestion = nullptr;
+
+    win.open(558);
+    auto* id = editor<QSpinBox>(&win.w, "systemID");
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->value(), 117);
+    id->setValue(42);
+    win.save();
+    const std::vector<uint8_t> s = o.store().record(558, 0);
+    EXPECT_EQ(s[4] | s[5] << 8 | s[6] << 16 | s[7] << 24, 42);
+}
+
+TEST(ParamWindowSystemForms, PtzToursOfOneChannelAtATime)
+{
+    Online o;
+    SysWindow win(o.d.get());
+    const int row = win.v->rowOfForm(formIndex(510) + 1);
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(win.nav->isRowHidden(row));
+    win.nav->setCurrentRow(row);
+    auto* form = win.w.findChild<ZtPtzTourForm*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(clienttest::waitFor([form] { return !form->isBusy(); }, 30000));
+    auto cell = [&](int p, int c) { return win.w.findChild<QSpinBox*>(QStringLiteral("ptzTour_%1_%2").arg(p).arg(c)); };
+    // Channel 0's first tour: presets 1 to 3.
+    EXPECT_EQ(cell(2, 0)->value(), 3);
+    EXPECT_EQ(cell(2, 2)->value(), 15);
+    auto* tour = win.w.findChild<QComboBox*>(QStringLiteral("ptzTourNumber"));
+    EXPECT_EQ(tour->itemText(1), LoadStringFromID(7196).arg(2));
+    tour->setCurrentIndex(1);
+    EXPECT_EQ(cell(0, 0)->value(), 11);
+    cell(4, 0)->setValue(7);
+    cell(4, 1)->setValue(5);
+    cell(4, 2)->setValue(30);
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_ptz_tours.png"));
+    noPlaceholders(&win.w);
+    const std::vector<uint8_t> before = o.store().record(510, 0);
+    const std::vector<uint8_t> other = o.store().record(510, 1);
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("ptzTourSave")), Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([form] { return !form->isBusy(); }, 30000));
+    EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("ptzTourMessage"))->text(), LoadStringFromID(6090));
+    const std::vector<uint8_t> after = o.store().record(510, 0);
+    const size_t at = 276 + 128 + 4 * 4;
+    for (size_t k = 0; k < after.size(); ++k)
+        ASSERT_EQ(after[k], k == at ? 7 : k == at + 1 ? 5 : k == at + 2 ? 30 : before[k]) << k;
+    EXPECT_EQ(o.store().record(510, 1), other);
+
+    // Another channel is read before anything of it is shown or saved.
+    auto* channel = win.w.findChild<QComboBox*>(QStringLiteral("ptzTourChannel"));
+    ASSERT_EQ(channel->count(), 4);
+    channel->setCurrentIndex(1);
+    ASSERT_TRUE(clienttest::waitFor([form] { return !form->isBusy(); }, 30000));
+    EXPECT_EQ(cell(4, 0)->value(), 0);
+    cell(0, 0)->setValue(9);
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("ptzTourSave")), Qt::LeftButton);
+    ASSERT_TRUE(clienttest::waitFor([form] { return !form->isBusy(); }, 30000));
+    EXPECT_EQ(o.store().record(510, 1)[276 + 128], 9);
+    EXPECT_EQ(o.store().record(510, 0), after);
 }
