@@ -1138,6 +1138,11 @@ TEST_F(SystemPages, EditionCloudByPositionAndCurrentChannel)
     for (const char* bad : {"null", "{}", R"([{"curCh": -1}])", R"([{"curCh": "x"}])", R"([{"ChannelMask": [-1.5]}])",
                             R"([{"Dropboxtoken": 1}])"})
         EXPECT_EQ(sim.save_text(805, bad), -1) << bad;
+    // After a failed query nothing goes: no zeroed record over the device's token.
+    sim.store().refuse(805, false, 7);
+    std::string failed;
+    EXPECT_NE(sim.query(805, 1000, failed), 0);
+    EXPECT_EQ(sim.save(805, v), -1);
     EXPECT_EQ(sim.sets().size(), n);
 }
 
