@@ -464,6 +464,8 @@ TEST(ParamWindowSystemForms, CentreReportOffersOnlyTheDevicesReportTypes)
     EXPECT_TRUE(settled(win.v));
     EXPECT_NE(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_2")), nullptr);
     EXPECT_EQ(win.w.findChild<QCheckBox*>(QStringLiteral("param_ReportType_4")), nullptr);
+}
+
 namespace {
 
 size_t setCount(Online& o, uint16_t type)

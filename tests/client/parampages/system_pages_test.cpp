@@ -910,6 +910,8 @@ TEST_F(SystemPages, PlatformSecretsStayOutOfOutput)
     }
     EXPECT_EQ(text_at(sim.record(709), 164, 64), "GridPass-Tq83");
     EXPECT_EQ(text_at(sim.record(722), 4264, 32), "SipPass-Lm26");
+}
+
 TEST_F(SystemPages, CustomStreamProtocols)
 {
     SysSim sim;
