@@ -95,12 +95,13 @@ bool handle_records(Features::Impl& f, FeatureIo& io, const Message& m)
                 before.push_back(f.records->record(kLightPage, c));
         if (!refused && !f.records->store(m.sub, m.payload))
             ack = 1;
+        // Bound channels are connected before the reply: a client reading them back sees them so.
+        if (!refused && ack == 0 && m.sub == kIpChannels)
+            f.records->settle_ip_channels();
         if (f.scripted(io, m.type, ack, body))
             io.reply(ack, {});
         if (!refused && ack == 0)
             report_light_changes(f, before);
-        if (!refused && ack == 0 && m.sub == kIpChannels)
-            f.records->settle_ip_channels();
         return true;
     }
     f.records->answer(m.sub, m.type == kDefault, m.payload, body);
