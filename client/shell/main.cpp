@@ -13,6 +13,7 @@
 #include "widget_superuser_register.h"
 #include "widget_userlogin.h"
 #include "ztaccounttablemodel.h"
+#include "ztchannelalarm.h"
 #include "ztappsettings.h"
 #include "ztdbsettings.h"
 #include "ztdevbase.h"
@@ -358,5 +359,7 @@ int main(int argc, char** argv)
         std::_Exit(result);
     }
     delete mainWindow;
+    // The linkage entries of every channel live for the run; nothing uses them now.
+    ztChannelAlarm::clearAlarmConfig();
     return result;
 }
