@@ -28,6 +28,9 @@
 #include "ztstartup.h"
 #include "ztterminationsignals.h"
 #include "ztuser.h"
+#ifdef ZT_HAVE_WEBVIEW
+#include "ztwebpage.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +99,9 @@ int main(int argc, char** argv)
         qInfo() << "vms is run";
         return 0;
     }
+#ifdef ZT_HAVE_WEBVIEW
+    ztRegisterWebWindow();
+#endif
 
     // SIGTERM and SIGINT take the normal way out: frames cancelled, or the
     // main window's shutdown, which flushes the database workers.

@@ -458,6 +458,50 @@ TEST(DeviceTable, RemoteSettingsOpenOneWindowAtATime)
     EXPECT_EQ(p.table()->remoteWindow(), nullptr);
 }
 
+namespace {
+// The web client's body as the view library would make it, counting its binds.
+class StubWebBody : public ztWebBody
+{
+public:
+    using ztWebBody::ztWebBody;
+    void setDev(DeviceIteminfo* device) override { bound = device; }
+    void startPage(int, const QString&, const QString&, int) override { ++starts; }
+    void SendChangeSize(int, int) override {}
+    DeviceIteminfo* bound = nullptr;
+    int starts = 0;
+};
+ztWebBody* makeStubBody(QWidget* window, QWidget*) { return new StubWebBody(window); }
+} // namespace
+
+// With the web client in the program, a device with its own web page (its
+// HTTP API over HTTP or HTTPS) gets the web window; a device without one, or
+// one offline, keeps the native parameter pages.
+TEST(DeviceTable, TheWebWindowIsForDevicesWithTheirOwnPage)
+{
+    ztSetWebBodyMaker(&makeStubBody);
+    const struct { int kind; bool online; bool web; } cases[] = {
+        {0, true, true}, {1, true, true}, {2, true, false}, {1, false, false}};
+    for (const auto& c : cases) {
+        Page p(1);
+        DeviceIteminfo* d = p.model->getDevItemByID(1);
+        d->m_IsHttps = c.kind;
+        if (c.online)
+            d->m_LoginStatus = DevLogin_Online;
+        p.table()->RemoteSetting(p.row(1));
+        ztWebPage* w = p.table()->remoteWindow();
+        ASSERT_NE(w, nullptr) << c.kind;
+        auto* body = dynamic_cast<StubWebBody*>(w->webBody());
+        EXPECT_EQ(body != nullptr, c.web) << c.kind << " online " << c.online;
+        EXPECT_EQ(w->paramView() != nullptr, !c.web) << c.kind;
+        if (body) {
+            EXPECT_EQ(body->bound, d);
+            EXPECT_EQ(body->starts, 1);
+        }
+        w->forceClose();
+    }
+    ztSetWebBodyMaker(nullptr);
+}
+
 // An online ONVIF row's settings button opens the ONVIF settings window,
 // which shares the one-window rule with the web client window; another
 // maker's device gets neither.
