@@ -190,12 +190,16 @@ int main(int argc, char** argv)
         const int httpCamera = qEnvironmentVariableIntValue("ZT_DEMO_HTTP_CAMERA");
         // And an IP camera on the private protocol.
         const int ipCamera = qEnvironmentVariableIntValue("ZT_DEMO_CAMERA");
+        // And a recorder over its HTTP API (HTTPS), whose settings are its own web page.
+        const int httpsRecorder = qEnvironmentVariableIntValue("ZT_DEMO_HTTPS_RECORDER");
         for (int i = 0; i < count; ++i) {
             const bool camera = i + 1 == httpCamera;
+            const bool httpApi = camera || i + 1 == httpsRecorder;
             ztGroupData group;
-            group.m_name = camera ? QStringLiteral("PTZ camera")
-                           : i + 1 == ipCamera ? QStringLiteral("Camera")
-                                               : QStringLiteral("Recorder %1").arg(i + 1);
+            group.m_name = camera                    ? QStringLiteral("PTZ camera")
+                           : i + 1 == ipCamera       ? QStringLiteral("Camera")
+                           : i + 1 == httpsRecorder  ? QStringLiteral("HTTPS recorder")
+                                                     : QStringLiteral("Recorder %1").arg(i + 1);
             group.m_parentId = 1;
             if (!ztgroupTable::addGroup(group, db))
                 continue;
@@ -207,8 +211,8 @@ int main(int argc, char** argv)
             d.m_Password = a.at(7);
             d.m_GroupID = group.m_id;
             d.m_EquipmentType = camera || i + 1 == ipCamera ? QStringLiteral("IPC") : QStringLiteral("NVR");
-            d.m_EnableHttpCheck = camera;
-            if (camera)
+            d.m_EnableHttpCheck = httpApi;
+            if (httpApi)
                 d.m_WebPort = quint16(port + i); // its HTTP API shares the device port
             if (!ZTEquipmentTable::addDevice(&d, db))
                 continue;

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 namespace zt_fake {
 
 ClientRun::ClientRun(const AppFolder& folder, const XServer* x, const QStringList& arguments)
@@ -20,6 +22,9 @@ ClientRun::ClientRun(const AppFolder& folder, const XServer* x, const QStringLis
     // through Qt) and unload it at exit, which leaves its allocations without
     // names in the leak report.
     m_env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // The web view's sandbox cannot start as root; the program never turns it off.
+    if (::geteuid() == 0)
+        m_env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     // Qt's and the system libraries' own allocations at exit are not ours.
     const QString supp = qEnvironmentVariable("ZT_TEST_SOURCE_DIR") + QStringLiteral("/tests/client/lsan.supp");
     m_env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + supp + QStringLiteral(":print_suppressions=0"));

@@ -1001,24 +1001,21 @@ TEST(ProgramDeviceManagement, TheAddDialogAddsARecorderThatGoesOnlineIsStoredAnd
     EXPECT_FALSE(secrets.isEmpty());
     EXPECT_FALSE(secrets.contains(devicePassword)) << "the password is stored encrypted";
 
-    // The row's remote settings button opens the device's settings on
-    // motion detection (its navigation entry selected, blue); a second press
-    // keeps the one window. (The recorder logged in over its HTTP API, which
-    // carries no parameter records: the values themselves are checked in
-    // process, over the private protocol.)
+    // The row's remote settings button opens the web window on the
+    // recorder's own page (it logged in over its HTTP API), logged in by the
+    // cookies of the program's login; a second press keeps the one window.
     const QPoint settingsButton(1137, 174);
-    const QSize remoteWindow(960, 640);
+    const QSize remoteWindow(964, 768);
+    const int logBefore = sim.log().size();
     x.click(settingsButton);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return hasWindow(x, remoteWindow); }, kWaitMs))
         << describe(x, QStringLiteral("remote-settings-window"));
-    auto motionSelected = [&] {
-        const QRect r = x.windowOfSize(remoteWindow).geometry;
-        const QColor c = x.grab().pixelColor(r.topLeft() + QPoint(150, 17));
-        return c.blue() > 150 && c.red() < 120;
-    };
-    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return motionSelected(); }, kWaitMs))
-        << describe(x, QStringLiteral("remote-settings-motion"));
-    x.grab().save(outputDir() + QStringLiteral("/remote-settings-motion.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return sim.log().mid(logBefore).contains(QStringLiteral("own web page, cookies: "));
+    }, kWaitMs)) << sim.log().right(2000).toStdString();
+    const QString pageLine = sim.log().mid(logBefore).section(QStringLiteral("own web page, cookies: "), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(pageLine.endsWith(QStringLiteral(", logged in"))) << pageLine.toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/remote-settings-own-page.png"));
     x.click(settingsButton);
     QThread::msleep(500);
     int windows = 0;
