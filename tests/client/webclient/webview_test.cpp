@@ -13,8 +13,13 @@
 #include "model_msghelper.h"
 #include "ztwebserver.h"
 #include "ztdevevents.h"
+
 #include "ZTNet.h"
+#include "ZTPlay.h"
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
 
 #include <gtest/gtest.h>
 
@@ -698,6 +703,224 @@ TEST_F(WebWindowTest, StatusReportsOfTheSimulatorReachTheClientAfterTheLoginRepl
     a->logout();
 }
 
+
+// A recorder of the simulator with its record store, logged in through the
+// device object over the private protocol (which carries the records).
+struct SimRecorder {
+    std::unique_ptr<zt_devsim::Device> dev;
+    std::unique_ptr<DeviceIteminfo> d;
+    SimRecorder()
+    {
+        static const bool started = [] {
+            ZTNetInit();
+            ZTPlayInitPlayLib(4, 0, nullptr);
+            return true;
+        }();
+        (void)started;
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "relay";
+        cfg.channels = 4;
+        dev = std::make_unique<zt_devsim::Device>(cfg);
+        dev->features().records().enable(true);
+        d = std::make_unique<DeviceIteminfo>(true, nullptr);
+        d->m_ID = 1;
+        d->m_Name = QStringLiteral("relay");
+        d->m_Address = QStringLiteral("127.0.0.1");
+        d->m_Port = dev->port();
+        d->m_WebPort = dev->port();
+        d->m_User = QString::fromStdString(cfg.user);
+        d->m_Password = QString::fromStdString(cfg.password);
+        d->m_EnableHttpCheck = false;
+        d->login(false, false, QString());
+    }
+    ~SimRecorder()
+    {
+        if (d)
+            d->logout();
+        d.reset();
+    }
+    bool online() { return pump([&] { return d->m_LoginStatus == DevLogin_Online; }, 60000); }
+    zt_devsim::ParamRecords& store() { return dev->features().records(); }
+    // Messages of one page (queries 211, sets 216) the device received.
+    int pageMessages(int type, int page) const
+    {
+        int n = 0;
+        for (const zt_devsim::Message& m : dev->messages())
+            if (m.type == type && m.sub == page)
+                ++n;
+        return n;
+    }
+    int statusRequests(uint16_t sub) const
+    {
+        const std::vector<uint16_t> all = zt_devsim::status_requests(*dev);
+        return int(std::count(all.begin(), all.end(), sub));
+    }
+};
+
+// The built-in client against the simulator's recorder: each request of the
+// client, in each device state and with each device result, gets its answer
+// or none, and reaches the device or not.
+TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersBack)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->show();
+    QStringList replies;
+    QTimer::singleShot(0, [&] {
+        QObject::connect(body->page()->bridge(), &ztWebConext::sendToWebData,
+                         [&](const QString& t) { replies << t.trimmed(); });
+    });
+    // Returns when the box is gone (here the time-out, scaled to 120 ms,
+    // may come first); the client asks for the login reply once it is ready.
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
+    EXPECT_FALSE(body->waiting());
+    const auto loginReplies = [&] {
+        int n = 0;
+        for (const QString& r : replies) {
+            const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
+            if (o.value(QStringLiteral("MainType")).toInt(-1) == 0 && o.value(QStringLiteral("SubType")).toInt() == 101
+                && o.value(QStringLiteral("Data")).toObject().contains(QStringLiteral("LoginRsp")))
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(loginReplies(), 1);
+    // The channel information, then the status of all channels.
+    ASSERT_TRUE(pump([&] { return sim.statusRequests(611) == 1 && sim.statusRequests(610) == 1; }));
+    const std::vector<uint16_t> order = zt_devsim::status_requests(*sim.dev);
+    const auto at611 = std::find(order.begin(), order.end(), uint16_t(611));
+    EXPECT_NE(std::find(at611, order.end(), uint16_t(610)), order.end()) << "611 first";
+
+    // A request as the client sends it, through the bridge: the answers of
+    // the next few seconds.
+    const auto ask = [&](const QString& text, int expect) {
+        replies.clear();
+        body->page()->bridge()->recvMsgFromWeb(text);
+        if (expect > 0)
+            pump([&] { return replies.size() >= expect; }, 30000);
+        else
+            settle(1500);
+        QList<QJsonObject> out;
+        for (const QString& r : replies) {
+            const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
+            if (o.value(QStringLiteral("MainType")).toInt() != 57) // size reports of the shown window
+                out << o;
+        }
+        return out;
+    };
+    const auto request = [](int page, int opt, int type, const QString& data) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("message"), page},
+                                                            {QStringLiteral("optType"), opt},
+                                                            {QStringLiteral("type"), type},
+                                                            {QStringLiteral("data"), data}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    const QString query516 = request(516, 0, 1000, QString());
+
+    // Online, the device answers: the page's values.
+    QList<QJsonObject> got = ask(query516, 1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got.at(0).value(QStringLiteral("MainType")).toInt(), 5);
+    EXPECT_EQ(got.at(0).value(QStringLiteral("SubType")).toInt(-1), 0);
+    const QJsonObject data = got.at(0).value(QStringLiteral("Data")).toObject();
+    EXPECT_EQ(data.value(QStringLiteral("Page")).toInt(), 516);
+    // One object per channel, with the device's values.
+    const QJsonArray values = data.value(QStringLiteral("ParamData")).toArray();
+    ASSERT_EQ(values.size(), 4) << QJsonDocument(got.at(0)).toJson().left(400).toStdString();
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(values.at(ch).toObject().value(QStringLiteral("Sensitivity")).toInt(-1),
+                  int(sim.store().record(516, ch).at(8)))
+            << ch;
+    EXPECT_EQ(sim.pageMessages(211, 516), 1);
+
+    // The first channel's sensitivity one up, saved: the set reaches the
+    // device, which takes it; only that byte of its record changes.
+    QJsonArray edited = values;
+    QJsonObject first = edited.at(0).toObject();
+    const int sensitivity = (first.value(QStringLiteral("Sensitivity")).toInt() + 1) % 6;
+    first[QStringLiteral("Sensitivity")] = sensitivity;
+    edited[0] = first;
+    const zt_devsim::RecordBytes before = sim.store().record(516, 0);
+    const QString values516 = QString::fromUtf8(QJsonDocument(edited).toJson(QJsonDocument::Compact));
+    got = ask(request(516, 1, 2000, values516), 1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(QJsonDocument(got.at(0)),
+              QJsonDocument::fromJson(R"({"Data":{"Page":516,"ParamData":{"result":1}},"MainType":5,"SubType":1})"));
+    EXPECT_EQ(sim.pageMessages(216, 516), 1);
+    const zt_devsim::RecordBytes after = sim.store().record(516, 0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(int(after[i]), i == 8 ? sensitivity : int(before[i])) << "byte " << i;
+
+    // The device refuses (no right): "err" for a query, result 0 for a set.
+    sim.store().refuse(516, false, 50);
+    sim.store().refuse(516, true, 50);
+    const struct {
+        QString text;
+        const char* answer;
+    } refused[] = {
+        {request(516, 1, 2000, values516), R"({"Data":{"Page":516,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
+        {query516, R"({"Data":{"Page":516,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        // A page no page holds: the parameter layer's own refusal.
+        {request(9999, 0, 1000, QString()), R"({"Data":{"Page":9999,"ParamData":"err"},"MainType":5,"SubType":0})"},
+        // A certificate save without paths the operator chose: refused unsent.
+        {request(827, 1, 2000, QStringLiteral("{}")), R"({"Data":{"Page":827,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
+    };
+    for (const auto& r : refused) {
+        got = ask(r.text, 1);
+        ASSERT_EQ(got.size(), 1) << r.text.toStdString();
+        EXPECT_EQ(QJsonDocument(got.at(0)), QJsonDocument::fromJson(r.answer)) << r.text.toStdString();
+    }
+    EXPECT_EQ(sim.pageMessages(211, 516), 2);
+    EXPECT_EQ(sim.pageMessages(216, 516), 2);
+    EXPECT_EQ(sim.pageMessages(216, 827), 0);
+    sim.store().refuse(516, false, 0);
+    sim.store().refuse(516, true, 0);
+
+    // Neither an unknown operation nor a text that is not JSON is answered or sent.
+    for (const QString& text : {request(516, 2, 1000, QString()), QStringLiteral("{not json")})
+        EXPECT_TRUE(ask(text, 0).isEmpty()) << text.toStdString();
+    EXPECT_EQ(sim.pageMessages(211, 516), 2);
+
+    // msgID 1 again: the login reply again, the two status requests again.
+    body->page()->bridge()->recvJsonData(QStringLiteral(R"({"msgID":1})"));
+    ASSERT_TRUE(pump([&] { return loginReplies() == 1; }, 30000));
+    ASSERT_TRUE(pump([&] { return sim.statusRequests(611) == 2 && sim.statusRequests(610) == 2; }));
+
+    // Logged out (offline, as the device list marks it): dropped unanswered,
+    // nothing reaches the device.
+    sim.d->logout();
+    sim.d->m_LoginStatus = DevLogin_Offline;
+    EXPECT_TRUE(ask(query516, 0).isEmpty());
+    EXPECT_EQ(sim.pageMessages(211, 516), 2);
+}
+
+// A window closed with a reply still on its way gets none (the worker drops
+// it; ASan would see a reply reaching the freed window).
+TEST_F(WebWindowTest, AWindowClosedWithARequestOnItsWayGetsNoReply)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    zt_devsim::Script late;
+    late.delay_ms = 1500;
+    sim.dev->features().script(211, late);
+    for (int i = 0; i < 3; ++i) {
+        auto w = std::make_unique<ztWebPage>(nullptr, true);
+        auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+        w->setDev(sim.d.get());
+        w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+        const int before = sim.pageMessages(211, 516);
+        body->page()->bridge()->recvMsgFromWeb(QStringLiteral(R"({"message":516,"optType":0,"type":1000,"data":""})"));
+        ASSERT_TRUE(pump([&] { return sim.pageMessages(211, 516) > before; }, 30000));
+        w.reset(); // the query's answer is still to come
+        settle(2500);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
