@@ -799,6 +799,43 @@ TEST(DeviceRoad, OnScreenChannelNamesOverTheHttpApi)
     }
 }
 
+// The web connection data each kind of device leaves on the device object,
+// which the web window opens by: a recorder on its own protocol has no web
+// API (kind 2, the built-in client); a device over its HTTP API gives its
+// address, port, session cookie and token, over HTTPS (kind 1) or plain
+// HTTP (kind 0, a device without HTTPS).
+TEST(DeviceRoad, EachDeviceKindLeavesItsWebConnectionData)
+{
+    const struct {
+        const char* profile;
+        bool tls;
+        int httpCheck;
+        int kind;
+    } cases[] = {{"nvr", true, 0, 2}, {"http", true, 1, 1}, {"http", false, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + (c.tls ? " tls" : " plain"));
+        FleetOptions o;
+        o.count = 1;
+        o.profiles = {c.profile};
+        const bool tls = c.tls;
+        o.tweak = [tls](size_t, zt_devsim::Profile& p) { p.http_tls = tls; };
+        Road r(o, c.kind == 2 ? 8 : 2, c.httpCheck);
+        ASSERT_TRUE(r.ok);
+        ASSERT_TRUE(r.waitStatus(0, 1));
+        const DeviceIteminfo* d = r.device(0);
+        EXPECT_EQ(d->m_IsHttps, c.kind);
+        if (c.kind == 2) {
+            EXPECT_TRUE(d->m_Cookie.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(d->m_HttpIp, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(d->m_HttpPort, int(r.fleet->port(0)));
+        EXPECT_TRUE(d->m_Cookie.startsWith(QStringLiteral("session="))) << d->m_Cookie.size();
+        EXPECT_GT(d->m_Cookie.size(), 8);
+        EXPECT_FALSE(d->m_Httptoken.isEmpty());
+    }
+}
+
 TEST(DeviceRoad, P2PRelayAndLanModesChangeNoTreeState)
 {
     struct Case {
