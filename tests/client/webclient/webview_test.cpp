@@ -796,22 +796,26 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
     const auto at611 = std::find(order.begin(), order.end(), uint16_t(611));
     EXPECT_NE(std::find(at611, order.end(), uint16_t(610)), order.end()) << "611 first";
 
-    // A request as the client sends it, through the bridge: the answers of
-    // the next few seconds.
+    // A request as the client sends it, through the bridge: the parameter
+    // answers (MainType 5) of the next few seconds; status reports and size
+    // reports go on beside them.
     const auto ask = [&](const QString& text, int expect) {
         replies.clear();
+        const auto answers = [&] {
+            QList<QJsonObject> out;
+            for (const QString& r : replies) {
+                const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
+                if (o.value(QStringLiteral("MainType")).toInt() == 5)
+                    out << o;
+            }
+            return out;
+        };
         body->page()->bridge()->recvMsgFromWeb(text);
         if (expect > 0)
-            pump([&] { return replies.size() >= expect; }, 30000);
+            pump([&] { return answers().size() >= expect; }, 30000);
         else
             settle(1500);
-        QList<QJsonObject> out;
-        for (const QString& r : replies) {
-            const QJsonObject o = QJsonDocument::fromJson(r.toUtf8()).object();
-            if (o.value(QStringLiteral("MainType")).toInt() != 57) // size reports of the shown window
-                out << o;
-        }
-        return out;
+        return answers();
     };
     const auto request = [](int page, int opt, int type, const QString& data) {
         return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("message"), page},
