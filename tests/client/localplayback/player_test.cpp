@@ -242,6 +242,21 @@ size_t samplesOfTheReference(const std::vector<qint16>& played, const std::vecto
     return matched;
 }
 
+// The view's picture once there is one (not the empty area) and it stands
+// still; null when none comes.
+QImage shownPicture(QWidget* video)
+{
+    const bool shown = clienttest::waitFor(
+        [&] {
+            const QImage now = screenOf(video);
+            QImage flat(now.size(), QImage::Format_RGB32);
+            flat.fill(now.pixel(2, 2));
+            return changedShare(now, flat) > 0.3;
+        },
+        20000);
+    return shown ? settledView(video, QImage(), false) : QImage();
+}
+
 template <class T> T* byName(QWidget* parent, const char* name)
 {
     for (T* w : parent->findChildren<T*>())
@@ -564,11 +579,8 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     ASSERT_TRUE(fish->isVisible() && fish->isEnabled());
 
     // The plain picture, as the camera saw it.
-    const QImage plain = settledView(video, QImage(), false);
-    ASSERT_FALSE(plain.isNull());
-    QImage corner(plain.size(), QImage::Format_RGB32);
-    corner.fill(plain.pixel(2, 2));
-    ASSERT_GT(changedShare(plain, corner), 0.3) << "nothing shown";
+    const QImage plain = shownPicture(video);
+    ASSERT_FALSE(plain.isNull()) << "nothing shown";
 
     fish->click();
     ASSERT_TRUE(p.w.fisheyeOn());
@@ -577,7 +589,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     EXPECT_FALSE(single->isEnabled());
     // Showing the panel narrows the view and sends no mode yet.
     ASSERT_TRUE(clienttest::waitFor([&] { return video->width() < plain.width(); }, 5000));
-    const QImage narrowPlain = settledView(video, QImage(), false);
+    const QImage narrowPlain = shownPicture(video);
     ASSERT_FALSE(narrowPlain.isNull());
 
     qRegisterMetaType<FISHEYE_COMB_TYPE_E>("FISHEYE_COMB_TYPE_E");
@@ -639,6 +651,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     EXPECT_LT(changedShare(back, plain), 0.01);
 
     // Chosen while nothing plays: not sent, also not once play starts.
+    const QString stoppedAt = p.w.curTime();
     p.w.stop();
     EXPECT_FALSE(fish->isEnabled());
     p.w.hideOrShowFishDlg();
@@ -646,7 +659,8 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     panel->m_ceilBtnList.at(4)->click();
     p.w.play();
     ASSERT_NE(p.w.playID(), nullptr);
-    const QImage restarted = settledView(video, QImage(), false);
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() < stoppedAt; }, 15000)) << "the new play shows no time";
+    const QImage restarted = shownPicture(video);
     EXPECT_LT(changedShare(restarted, narrowPlain), 0.01);
 }
 
