@@ -5,6 +5,7 @@
 
 #include "alarm_widget.h"
 #include "cxmllanguage.h"
+#include "deviceiteminfo.h"
 #include "devmsgdistributor.h"
 #include "dialog_alarm.h"
 #include "dialog_base.h"
@@ -129,6 +130,49 @@ TEST(MainWindowStart, DeviceLoginTabsByRecordings)
     zt_fake::installDevLoginDeviceWithoutReply();
     Window m(1);
     EXPECT_EQ(m.w->playbackPage(), nullptr);
+}
+
+namespace {
+class StubWebBody : public ztWebBody
+{
+public:
+    using ztWebBody::ztWebBody;
+    void setDev(DeviceIteminfo* device) override { bound = device; }
+    void startPage(int, const QString&, const QString&, int) override { ++starts; }
+    void SendChangeSize(int, int) override {}
+    DeviceIteminfo* bound = nullptr;
+    int starts = 0;
+};
+ztWebBody* makeStubBody(QWidget* window, QWidget*) { return new StubWebBody(window); }
+} // namespace
+
+// In device login the settings tab is the web window when the device has its
+// own web page (its HTTP API over HTTP or HTTPS), else the native pages.
+TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForADeviceWithItsOwnPage)
+{
+    ztSetWebBodyMaker(&makeStubBody);
+    for (int kind : {0, 1, 2}) {
+        zt_fake::installDevLoginDevice({false, false, false});
+        DeviceIteminfo* dev = Model_ServiceLocator::getDevForDevLogin();
+        ASSERT_NE(dev, nullptr);
+        dev->m_IsHttps = kind;
+        Window m(1);
+        ztWebPage* web = m.w->webPage();
+        ASSERT_NE(web, nullptr);
+        auto* body = dynamic_cast<StubWebBody*>(web->webBody());
+        EXPECT_EQ(body != nullptr, kind != 2) << kind;
+        EXPECT_EQ(web->paramView() != nullptr, kind == 2) << kind;
+        for (int i = 0; i < m.w->titleBar()->count(); ++i)
+            if (m.w->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(web)))
+                m.w->titleBar()->setCurrentIndex(i);
+        if (body) {
+            EXPECT_EQ(body->bound, dev);
+            EXPECT_EQ(body->starts, 1);
+        }
+        for (ZTWindBase* s : m.w->subWindows())
+            delete s;
+    }
+    ztSetWebBodyMaker(nullptr);
 }
 
 TEST(MainWindowLayout, ResizeAndDockRules)
