@@ -48,6 +48,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -265,6 +266,22 @@ void Widget_Playback::CreateWidget()
     cb->addWidget(m_pBtnLayoutMenu);
     cb->addWidget(m_pBtnFullScreen);
     cb->addStretch(1);
+    smarttoolbtn = new QToolButton(c);
+    smarttoolbtn->setObjectName(QStringLiteral("smarttoolbtn"));
+    smarttoolbtn->setMinimumSize(20, 20);
+    smarttoolbtn->setToolTip(LoadStringFromID(1382));
+    smarttoolbtn->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("playback/SearchInput"), true)));
+    smarttoolbtn->setStyleSheet(QStringLiteral("background: transparent;"));
+    smarttoolbtn->setAutoRaise(true);
+    smarttoolbtn->hide();
+    ClearToolbtn = new SSToolButton(c, false);
+    ClearToolbtn->setObjectName(QStringLiteral("ClearToolbtn"));
+    ClearToolbtn->setMinimumSize(20, 20);
+    ClearToolbtn->setToolTip(LoadStringFromID(1383));
+    ClearToolbtn->setBorderImage(ResFun::GetPngResUrlByName(QStringLiteral("Equipmentmanagement/delete"), true), 3, 20, 6, 0);
+    ClearToolbtn->hide();
+    cb->addWidget(smarttoolbtn);
+    cb->addWidget(ClearToolbtn);
     m_pLayoutRight->addWidget(m_pControlBar);
     rg->addLayout(m_pLayoutRight, 0, 1);
     m_pshowstackedwidget->addWidget(m_pVideoWidget);
@@ -422,8 +439,10 @@ void Widget_Playback::InitWindows()
     // The compact panel sits in the side pane: no pop-up button for it.
     m_pSearchConfigLab->setVisible(!m_bEmbeddedOption);
     m_pBtnSearchConfig->setVisible(!m_bEmbeddedOption);
-    // Smart search comes with its own mode; the device login has no clip.
-    m_pBtnSmartSearch->hide();
+    if (ZTAppSettings* settings = Model_ServiceLocator::getSettings())
+        if (settings->isVanticEdition())
+            m_pBtnSmartSearch->hide();
+    // The device login has no clip.
     if (devLogin)
         m_pBtnClipVideo->hide();
     if (devLogin) {
@@ -469,6 +488,7 @@ void Widget_Playback::CreateConnection()
             if (!anyWindowPlaying())
                 stopAll();
         });
+        connect(w, &Widget_Playback_Video::SmartPlaySig, this, &Widget_Playback::emitSmartPlaySig);
         connect(w, &Widget_Playback_Video::AddTagSig, this, [this] { window()->activateWindow(); });
         connect(w, &Widget_Playback_Video::pauseOrStartPreview, this, [this](bool play) {
             if (play) {
@@ -511,6 +531,8 @@ void Widget_Playback::CreateConnection()
     connect(m_pVideos, &Widget_Playback_Videos::openFullscreenRequest, this, [this](bool on) { m_bFullScreen = on; });
     connect(m_pVideos, &Widget_Playback_Videos::exitFullscreen, this, [this] {
         m_bFullScreen = false;
+        if (Widget_Playback_Video* cur = currentWindow())
+            cur->moveSmartWidget();
         m_pVideosStackedWidget->setCurrentWidget(m_pVideos);
     });
     connect(m_pVideos, &Widget_Playback_Videos::onVideoPlayStateChange, this, &Widget_Playback::calendarLock);
@@ -535,6 +557,9 @@ void Widget_Playback::CreateConnection()
     connect(m_pBtnDownload, &QAbstractButton::clicked, this, &Widget_Playback::openDownloadByFile);
     connect(m_pBtnClipVideo, &QAbstractButton::clicked, this, &Widget_Playback::clipVideo);
     connect(m_pBtnFisheye, &QAbstractButton::clicked, this, &Widget_Playback::openFisheyePlayer);
+    connect(m_pBtnSmartSearch, &QAbstractButton::clicked, this, &Widget_Playback::OnSmartSearch);
+    connect(smarttoolbtn, &QAbstractButton::clicked, this, &Widget_Playback::SmartSearchOperation);
+    connect(ClearToolbtn, &QAbstractButton::clicked, this, &Widget_Playback::SmartSearchOperation);
 }
 
 void Widget_Playback::openFisheyePlayer()
@@ -687,7 +712,13 @@ void Widget_Playback::openOrCloseSoundForPageChange(bool stop)
         setSoundButtonOff();
 }
 
-void Widget_Playback::windowBaseMoveRes() {}
+void Widget_Playback::windowBaseMoveRes()
+{
+    // The overlays are windows of their own: they follow the main window.
+    if (m_bSmartSearch)
+        for (Widget_Playback_Video* w : m_windows)
+            w->moveSmartWidget();
+}
 
 void Widget_Playback::stopAllPlayBack(bool clearRows)
 {

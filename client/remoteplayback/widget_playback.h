@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QModelIndex>
 #include <QPair>
@@ -28,6 +29,7 @@ class QRadioButton;
 class QStackedWidget;
 class QTableView;
 class QTimer;
+class QToolButton;
 class QVBoxLayout;
 class devBase;
 class SSToolButton;
@@ -78,7 +80,8 @@ public:
     void closeVideos();
     void openOrCloseSoundForPageChange(bool stop);
     void stopAllPlayBack(bool clearRows);
-    void updateSmartWidgetSate() {}
+    // Stops a smart-search playback (the shell shows another page).
+    void updateSmartWidgetSate();
     // Opens a group's channels into free windows (the live tree's playback
     // entry, a group dropped on a window); every group handed is kept in
     // m_openedGroups, in order.
@@ -177,6 +180,10 @@ public:
     WaitingDialog* waitDialog() const { return m_pWaitDlg; }
     const QList<QCheckBox*>& channelBoxes() const { return m_chBoxes; }
     ZTVideoScreenLayoutMenu* layoutMenu() const { return m_pLayoutMenu; }
+    // --- smart search
+    QToolButton* smartSearchTool() const { return smarttoolbtn; }
+    SSToolButton* smartClearTool() const { return ClearToolbtn; }
+    int savedLayout() const { return m_nSavedLayout; }
     // The month days (channel key, day) of the last month searches.
     const QVector<QPair<quint64, quint32>>& monthDays() const { return m_monthDays; }
 
@@ -207,6 +214,10 @@ public slots:
     void onBtnPlaySingleClicked();
     void reverseVideo();
     void onPlaySmartClicked(bool on);
+    // smart search
+    void OnSmartSearch();
+    void SmartSearchOperation();
+    void emitSmartPlaySig(bool running) { emit smartPlayBackSig(running); }
     void syncClockTick();
     void openDownloadByFile();
     void clipVideo();
@@ -305,6 +316,9 @@ private:
     // Posts a rename (name given) or delete of the tag and keeps the tag
     // with its request.
     void postTagChange(const tagDevInfo_& tag, const QString* newName);
+    // The 18 row words a smart day search sends: the selected window's
+    // drawing, or the whole picture (also when nothing is drawn).
+    QJsonArray smartRegionOfSearch(bool wholePicture) const;
 
     // members (Part of the page frame)
     int m_nWndLimit = 16;
@@ -386,6 +400,10 @@ private:
     SSToolButton* m_pBtnFisheye = nullptr;
     SSToolButton* m_pBtnLayoutMenu = nullptr;
     SSToolButton* m_pBtnFullScreen = nullptr;
+    QToolButton* smarttoolbtn = nullptr;
+    SSToolButton* ClearToolbtn = nullptr;
+    // The buttons smart-search mode hid, shown again when it ends.
+    QList<QWidget*> m_smartHidden;
 
     ZtTreeView* m_pTreeView = nullptr;
     ztTreeModelProxy* m_pProxy = nullptr;

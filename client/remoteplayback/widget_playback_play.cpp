@@ -543,6 +543,12 @@ void Widget_Playback::calendarLock(bool playing)
 
 void Widget_Playback::onPlaySmartClicked(bool on)
 {
+    // Smart search plays one window: the option panel's switch stays off too.
+    if (m_bSmartSearch && on) {
+        m_pBtnPlaySmart->setChecked(false);
+        m_pOption->setRemotePlayWay(false);
+        return;
+    }
     if (anyWindowPlaying()) {
         Msg().warning(LoadStringFromID(823));
         m_pBtnPlaySmart->setChecked(m_bSyncPlay);

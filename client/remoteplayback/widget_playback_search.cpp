@@ -225,7 +225,6 @@ void Widget_Playback::searchRecFilesByDay()
 
 bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool wholePicture)
 {
-    Q_UNUSED(wholePicture)
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
     devBase* facade = d ? d->facade() : nullptr;
     if (!facade)
@@ -265,6 +264,10 @@ bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool whole
     o.insert(QStringLiteral("stream type"), streamType);
     if (d->m_pParamWrap && d->m_pParamWrap->isNewRecordSearch())
         o.insert(QStringLiteral("detail info"), true);
+    if (m_bSmartSearch) {
+        o.insert(QStringLiteral("enable_smart_search"), 1);
+        o.insert(QStringLiteral("smart_region"), smartRegionOfSearch(wholePicture));
+    }
     const QByteArray json = compact(o).toUtf8();
     _Record_Params_ p;
     p.receiver = this;

@@ -162,6 +162,13 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
     m_pCtrlBar = new Widget_Playback_Controlbar(nullptr);
     m_pCtrlBar->hideControlbar(true);
     m_pCtrlBar->setCurVideoWidget(this);
+
+    m_pSmartRect = new widget_playback_SmartRect(this);
+    m_pSmartRect->move(0, 0);
+    m_pSmartRect->hide();
+    connect(m_pSmartRect, &widget_playback_SmartRect::systree, this, [this] { setSelected(true); });
+    connect(m_pSmartRect, &widget_playback_SmartRect::SendSearchVideoSig, this,
+            [this](ztChannelData* channel) { emit searhRequest(channel, this, true); });
 }
 
 // The holder guards its pointer itself (the page may be going first).
@@ -593,8 +600,11 @@ bool Widget_Playback_Video::play()
     m_pVideo->setRender(true);
     m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
     m_nPlayState = 2;
-    if (m_bSmartMode)
+    if (m_bSmartMode) {
+        moveSmartWidget();
+        m_pSmartRect->show();
         emit SmartPlaySig(true);
+    }
     if (!m_bHosted && isSelectWnd())
         emit updateVideoSpeed(unsigned(m_nSpeedStep));
     startRelayLimit();
@@ -672,6 +682,7 @@ void Widget_Playback_Video::stop()
         m_resumeTime = m_pTimeCtrl->getCurPlayTime(m_nWndIndex);
         m_pTimeCtrl->SetPointerPos(m_nWndIndex, 0, 0, 0, m_bSyncPlay);
     }
+    m_pSmartRect->hide();
     emit SmartPlaySig(false);
     if (m_bHosted)
         emit updateFisheyeWidgetSpeed(5);
@@ -1094,8 +1105,21 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+bool Widget_Playback_Video::smartDrawing() const
+{
+    return m_bSmartMode && m_pSmartRect->isVisible();
+}
+
 void Widget_Playback_Video::mousePressEvent(QMouseEvent* event)
 {
+    if (smartDrawing()) {
+        if (event->button() == Qt::LeftButton) {
+            QPoint p = event->pos();
+            setPaintPos(p);
+            m_pSmartRect->mousePress(p);
+        }
+        return;
+    }
     setSelected(true);
     if (event->button() == Qt::LeftButton) {
         m_pressPoint = event->pos();
@@ -1109,6 +1133,12 @@ void Widget_Playback_Video::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton)) {
         event->ignore();
+        return;
+    }
+    if (smartDrawing()) {
+        QPoint p = event->pos();
+        setPaintPos(p);
+        m_pSmartRect->mouseMove(p);
         return;
     }
     if (!m_bMousePressed || m_bZoomMode || m_bScreenShotMode || m_bFisheyeMode)
@@ -1132,6 +1162,8 @@ void Widget_Playback_Video::mouseMoveEvent(QMouseEvent* event)
 
 void Widget_Playback_Video::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (smartDrawing())
+        m_pSmartRect->mouseRelease();
     m_bMousePressed = false;
     // The grid opens its menu on a right-button release.
     event->ignore();
@@ -1235,6 +1267,80 @@ void Widget_Playback_Video::dropEvent(QDropEvent* event)
         setPlaybackMark(m_pChannel.data(), 0);
     setPlaybackMark(channel, 2);
     emit searhRequest(channel, this, true);
+}
+
+// --- smart search
+
+void Widget_Playback_Video::setSmartSearchEnable(bool on)
+{
+    m_bSmartMode = on;
+    m_pSmartRect->setDrawMode(on);
+    if (!on)
+        m_pSmartRect->hide();
+}
+
+void Widget_Playback_Video::moveSmartWidget()
+{
+    if (!m_bSmartMode || !m_pSmartRect)
+        return;
+    placeSmartOverlay();
+}
+
+void Widget_Playback_Video::placeSmartOverlay()
+{
+    const QSize size = m_pVideo->size();
+    // The overlay is a window of its own: screen coordinates.
+    static_cast<QWidget*>(m_pSmartRect)->resize(size);
+    m_pSmartRect->move(m_pVideo->mapToGlobal(QPoint(0, 0)));
+    m_pSmartRect->resize(size);
+}
+
+void Widget_Playback_Video::updateSmartWndState()
+{
+    if (m_bSmartMode && m_pHandle)
+        stop();
+}
+
+bool Widget_Playback_Video::isCanOperateSmartSearch()
+{
+    if (!m_pTimeCtrl || m_pTimeCtrl->getAllRecFilesCount(m_nWndIndex) <= 0) {
+        Msg().warning(LoadStringFromID(1389));
+        return false;
+    }
+    if (!m_pHandle) {
+        Msg().warning(LoadStringFromID(1390));
+        return false;
+    }
+    return true;
+}
+
+const std::array<quint32, 18>* Widget_Playback_Video::getSmartRegion() const
+{
+    return &m_pSmartRect->region();
+}
+
+void Widget_Playback_Video::updateSmartWndRect(int kind)
+{
+    if (kind == 1)
+        m_pSmartRect->clearRect();
+}
+
+void Widget_Playback_Video::setPaintPos(QPoint& p) const
+{
+    p.setY(qMax(0, p.y() - (m_bTitleShown ? m_pTitleBar->height() : 0)));
+}
+
+void Widget_Playback_Video::moveEvent(QMoveEvent* event)
+{
+    if (m_pSmartRect)
+        placeSmartOverlay();
+    QFrame::moveEvent(event);
+}
+
+void Widget_Playback_Video::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    moveSmartWidget();
 }
 
 // --- the control bar and its tools

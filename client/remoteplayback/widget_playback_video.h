@@ -15,6 +15,9 @@
 #include <mutex>
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
+#include "widget_playback_smartrect.h"
+
+#include <array>
 
 class QLabel;
 class QRubberBand;
@@ -28,7 +31,7 @@ class devBase;
 class ztChannelData;
 class ztGroupData;
 
-class Widget_Playback_Video : public QFrame
+class Widget_Playback_Video : public QFrame, public SmartRectHost
 {
     Q_OBJECT
 public:
@@ -135,6 +138,22 @@ public:
     static QString speedText(int step);
     static QString operationOf(int step);
 
+    // --- smart search: the grid overlay over the picture
+    void setSmartSearchEnable(bool on);
+    // Lays the overlay over the picture (it is a window of its own).
+    void moveSmartWidget();
+    // A smart-mode window that plays stops (the page is left).
+    void updateSmartWndState();
+    // Records on the row and a session: otherwise says why (1389, 1390).
+    bool isCanOperateSmartSearch();
+    const std::array<quint32, 18>* getSmartRegion() const;
+    // 1: the drawn region is cleared.
+    void updateSmartWndRect(int kind);
+    // A point of the window in the overlay's coordinates.
+    void setPaintPos(QPoint& p) const;
+    widget_playback_SmartRect* smartOverlay() const { return m_pSmartRect; }
+    ztChannelData* channelOfWindow() const override { return m_pChannel.data(); }
+
     Widget_Video* renderWidget() const { return m_pVideo; }
     QLabel* dateLabel() const { return m_pDate; }
     QLabel* speedLabel() const { return m_pSpeed; }
@@ -171,7 +190,7 @@ public:
     QString m_lastFrameKind = QStringLiteral("normal frame");
 
 public slots:
-    void setSelected(bool select = true);
+    void setSelected(bool select = true) override;
     void setSyncPlaySpeed(const QString& text);
     void stopPlayBackStream(qint64 deviceId, qint64 channel);
 
@@ -206,6 +225,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     void SetTitelTime();
@@ -240,6 +261,7 @@ private:
     QLabel* m_pDate = nullptr;
     QLabel* m_pSpeed = nullptr;
     Widget_Playback_Controlbar* m_pCtrlBar = nullptr;
+    widget_playback_SmartRect* m_pSmartRect = nullptr;
     QString m_strClipFile;
 
     bool steerFisheye(QEvent* event);
@@ -267,4 +289,7 @@ private:
 
     void pointerEntered();
     void pointerLeft();
+    // In smart mode with the overlay shown the mouse draws the region.
+    bool smartDrawing() const;
+    void placeSmartOverlay();
 };

@@ -6,6 +6,7 @@
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
+#include <array>
 #include <csignal>
 #include <map>
 #include <poll.h>
@@ -178,7 +179,11 @@ options:
                    every channel holds recordings of the last N days and of
                    today so far: each day a continuous file at 08:00 and
                    19:15 and a motion file at 12:30 (record types 1 and 4,
-                   the search's normal and motion bits)
+                   the search's normal and motion bits); the noon file has
+                   motion in the picture's top left corner, the evening
+                   file in its bottom right
+  --smart-search   recorders announce the smart record search (a day
+                   search for a region finds the files with motion in it)
   --playback-real-time
                    remote playback over the private protocol sends its
                    frames at the pace of their recorded times, two seconds
@@ -218,13 +223,21 @@ void add_recorded_days(zt_devsim::Device& dev, int channels, int days)
 {
     const std::time_t now = std::time(nullptr);
     const std::time_t midnight = now - now % 86400;
-    static const struct { int hour, minute; uint32_t type; } slots[] = {{8, 0, 1}, {12, 30, 4}, {19, 15, 1}};
+    // Motion cells (rows of a 22 x 15 grid): the noon file moves in the top
+    // left corner, the evening one in the bottom right, the morning one not.
+    std::array<uint32_t, 18> top_left{}, bottom_right{};
+    for (int r = 0; r < 5; ++r)
+        top_left[size_t(r)] = 0x7Fu;
+    for (int r = 10; r < 15; ++r)
+        bottom_right[size_t(r)] = 0x7Fu << 15;
+    const struct { int hour, minute; uint32_t type; std::array<uint32_t, 18> motion; } slots[] = {
+        {8, 0, 1, {}}, {12, 30, 4, top_left}, {19, 15, 1, bottom_right}};
     std::vector<zt_devsim::RecordedSegment> segments;
     for (int k = days; k >= 0; --k)
         for (const auto& s : slots) {
             const std::time_t t = midnight - std::time_t(k) * 86400 + s.hour * 3600 + s.minute * 60;
             if (t + 60 < now)
-                segments.push_back(zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, 125, s.type});
+                segments.push_back(zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, 125, s.type, s.motion});
         }
     for (int ch = 0; ch < channels; ++ch)
         dev.recordings().make_segments(ch, segments);
@@ -251,6 +264,7 @@ int main(int argc, char** argv)
     bool audio = false;
     bool labelled = false;
     bool playback_real_time = false;
+    bool smart_search = false;
     int recorded_days = 0;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
@@ -315,6 +329,8 @@ int main(int argc, char** argv)
             labelled = true;
         } else if (a == "--playback-real-time") {
             playback_real_time = true;
+        } else if (a == "--smart-search") {
+            smart_search = true;
         } else if (a == "--ptz-channel" && (ok = take(i, argc, argv, v))) {
             ptz_channel = std::atoi(v.c_str());
             ok = ptz_channel >= 0;
@@ -471,6 +487,7 @@ int main(int argc, char** argv)
                 c.device_kind = 4; // a camera
                 c.http_abilities = {{"Mainstream", "Substream", "Ptz", "Floodlight", "AudioAlarm", "RedBlueLight", "TalkHalf"}};
             }
+            c.smart_search = smart_search && c.device_kind != 4;
             devices.push_back(std::make_unique<Device>(c));
             if (i + 1 == ftp_upgrade_device) {
                 // The FTP upgrade query's answer: a file is ready (status 1 at byte 4).

@@ -161,6 +161,8 @@ Bytes Device::Impl::info_block(uint32_t word) const
     b[245] = uint8_t(cfg.channels);
     b[282] = 1;
     b[500] = 0x02;
+    if (cfg.smart_search)
+        b[467] |= 0x10;
     // The account's settings rights ("UserSetRight"): audio is bit 9.
     put_u32(b.data() + 120, cfg.rights.audio ? 1u << 9 : 0);
     // The account's rights: masks at 124, flags at 140, extension words

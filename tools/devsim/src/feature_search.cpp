@@ -328,12 +328,34 @@ std::optional<HttpFeatureAnswer> http_record_search(Features::Impl& f, const std
     Stamp b, e;
     if (!read_http_stamp(d["start_date"], d["start_time"], b) || !read_http_stamp(d["end_date"], d["end_time"], e))
         return refusal("illegal_param");
+    // A smart search: only files with motion in a cell of the region.
+    const Json::Value& asked_region = d["smart_region"];
+    const bool smart = asked_region.isArray();
+    uint32_t region[18] = {};
+    if (smart) {
+        std::string cells;
+        for (Json::ArrayIndex i = 0; i < 18; ++i) {
+            const Json::Value& w = i < asked_region.size() ? asked_region[i] : Json::Value();
+            region[i] = w.isUInt() ? w.asUInt() : 0;
+            cells += (i ? "," : "") + std::to_string(region[i]);
+        }
+        std::lock_guard<std::mutex> lk(f.mu);
+        for (int c : channels)
+            f.search_log.push_back("smart region ch=" + std::to_string(c) + " " + cells);
+    }
     Json::Value lists(Json::arrayValue);
     for (int c : channels) {
         Json::Value list(Json::arrayValue);
         for (const RecordedFile& rf : f.recordings->files(c)) {
             if (!overlaps(rf, us_of(b), us_of(e)))
                 continue;
+            if (smart) {
+                bool moved = false;
+                for (int i = 0; i < 18; ++i)
+                    moved = moved || (rf.motion[size_t(i)] & region[i]) != 0;
+                if (!moved)
+                    continue;
+            }
             Json::Value it(Json::objectValue);
             const Stamp fb = stamp_of(rf.begin_us), fe = stamp_of(rf.end_us);
             it["start_date"] = http_date(fb);

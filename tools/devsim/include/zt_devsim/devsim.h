@@ -266,6 +266,8 @@ struct DeviceConfig {
     bool http_record_tags = true;
     bool http_smart_record = true;
     bool http_picture_playback = true;
+    // The private protocol's smart record search: bit 28 of "ControlBit".
+    bool smart_search = false;
     bool http_dev_type_text = false;
     std::vector<std::string> http_connect_states;
     std::vector<std::vector<std::string>> http_abilities;
