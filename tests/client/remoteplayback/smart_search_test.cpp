@@ -272,13 +272,20 @@ TEST_F(SmartSearch, ARegionDrawnWithTheMouseFindsAndPlaysOnlyTheMotionThere)
                                         20000))
             << w->dateLabel()->text().toStdString();
         if (c.road == Case::Window) {
-            // The marked cells over the picture on the screen.
-            QTest::qWait(300);
+            // The marked cells over the picture on the screen (the overlay
+            // was shown again as the window played: its drawing may lag).
             const QPoint origin = overlay->mapToGlobal(QPoint()) - page->mapToGlobal(QPoint());
-            const QImage screen = pbtest::screenShot(page);
-            EXPECT_EQ(QColor(screen.pixel(origin + QPoint(20 * cell.width(), 13 * cell.height() + cell.height() / 2))),
-                      QColor(255, 0, 0))
-                << "a marked cell's red edge";
+            const QPoint edge = origin + QPoint(20 * cell.width(), 13 * cell.height() + cell.height() / 2);
+            QColor seen;
+            EXPECT_TRUE(clienttest::waitFor(
+                [&] {
+                    seen = QColor(pbtest::screenShot(page).pixel(edge));
+                    return seen == QColor(255, 0, 0);
+                },
+                10000))
+                << "a marked cell's red edge: " << seen.name().toStdString() << " at " << edge.x() << "," << edge.y()
+                << " overlay " << overlay->geometry().x() << "," << overlay->geometry().y() << " "
+                << overlay->width() << "x" << overlay->height() << " shown " << overlay->isVisible();
             // As a desktop that blends windows shows it (this X server has
             // no compositor, so the overlay's clear parts are black here).
             overlay->hide();
