@@ -175,6 +175,13 @@ options:
   --lan-spare-first-login
                    the spare waits for its first password (the HTTP API's
                    range says so; "/API/FirstLogin/Password/Set" sets it)
+  --operators      every device keeps two operator accounts besides the
+                   login account ("operator1" on channels 1 and 2,
+                   "operator2" on channel 1)
+  --device-log-days N
+                   every device's own log holds N days up to now, entries of
+                   every log type each day (system, configuration, alarm,
+                   account, record, storage, network, smart analysis)
   --recorded-days N
                    every channel holds recordings of the last N days and of
                    today so far: each day a continuous file at 08:00 and
@@ -266,6 +273,8 @@ int main(int argc, char** argv)
     bool playback_real_time = false;
     bool smart_search = false;
     int recorded_days = 0;
+    bool operators = false;
+    int device_log_days = 0;
     std::map<std::string, std::string> keys;
     std::string lan_spare;
     int lan_port = 9333;
@@ -325,6 +334,11 @@ int main(int argc, char** argv)
         } else if (a == "--recorded-days" && (ok = take(i, argc, argv, v))) {
             recorded_days = std::atoi(v.c_str());
             ok = recorded_days >= 0 && recorded_days <= 31;
+        } else if (a == "--operators") {
+            operators = true;
+        } else if (a == "--device-log-days" && (ok = take(i, argc, argv, v))) {
+            device_log_days = std::atoi(v.c_str());
+            ok = device_log_days > 0 && device_log_days <= 31;
         } else if (a == "--labelled") {
             labelled = true;
         } else if (a == "--playback-real-time") {
@@ -497,6 +511,10 @@ int main(int argc, char** argv)
             }
             if (recorded_days > 0)
                 add_recorded_days(*devices.back(), c.channels, recorded_days);
+            if (operators)
+                devices.back()->features().set_accounts(zt_devsim::two_operators());
+            if (device_log_days > 0)
+                devices.back()->features().set_device_log(zt_devsim::device_log_of_days(device_log_days, std::time(nullptr)));
             if (!param_records.empty()) {
                 zt_devsim::ParamRecords& r = devices.back()->features().records();
                 // Every other recorder has neither IPv6 nor the newer e-mail layout.
@@ -509,7 +527,8 @@ int main(int argc, char** argv)
                     zt_devsim::add_smart_records(r, 0);
                 else
                     zt_devsim::add_sound_occlusion_records(r);
-                zt_devsim::add_system_records(r, devices.size() % 2 == 1, c.name);
+                // Each device reports its own P2P id: one shared by several is a conflict to the client.
+                zt_devsim::add_system_records(r, devices.size() % 2 == 1, c.name, c.serial);
                 r.keep_in(param_records + "/" + c.name);
                 r.enable(true);
                 // The configuration the device hands out to an export.

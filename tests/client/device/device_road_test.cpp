@@ -26,6 +26,8 @@
 
 #include "zt_command.h"
 #include "zt_devsim/fleet.h"
+#include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
 #include "zt_devsim/recordings.h"
 #include "zt_devsim/media_sessions.h"
 
@@ -113,7 +115,9 @@ struct Road {
 
     // enableHttpCheck: the devices' EnableHttpCheck column (0: the private
     // protocol, whose reports most tests push; -1 the table's default).
-    explicit Road(FleetOptions options, int fixtureChannels, int enableHttpCheck = 0)
+    // prepare: runs on the devices before the client logs in.
+    explicit Road(FleetOptions options, int fixtureChannels, int enableHttpCheck = 0,
+                  const std::function<void(Fleet&)>& prepare = {})
     {
         zt_fake::alarmIntake().clear();
         // The channel status answer: every channel online. The records are
@@ -133,6 +137,8 @@ struct Road {
         (void)sdk;
         mainWindow();
         fleet = std::make_unique<Fleet>(options);
+        if (prepare)
+            prepare(*fleet);
         registry = new Model_ServiceLocator(nullptr);
         Model_ServiceLocator::m_pthis = registry;
         Model_ServiceLocator::zt_nLoginType = 0;
@@ -617,6 +623,57 @@ TEST(DeviceRoad, TreeAfterTheLoginsShowsOnlineGroups)
                 lit += shot.pixelColor(x, y) != background;
         EXPECT_GT(lit, 10) << i;
     }
+}
+
+// The device information the client asks for after a login: each recorder's
+// type, web port and its own P2P id reach the device object, the device
+// table's P2P button and the stored device row.
+TEST(DeviceRoad, DeviceInformationIsReadAtLogin)
+{
+    FleetOptions o;
+    o.count = 2;
+    o.profiles = {"nvr"};
+    const std::string ids[] = {"ZTROAD-0001-A", "ZTROAD-0002-B"};
+    Road r(o, 4, 0, [&](Fleet& fleet) {
+        for (size_t i = 0; i < fleet.size(); ++i) {
+            zt_devsim::ParamRecords& records = fleet.device(i).features().records();
+            zt_devsim::add_system_records(records, true, "Road " + std::to_string(i + 1), ids[i]);
+            records.enable(true);
+        }
+    });
+    ASSERT_TRUE(r.ok);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(r.waitStatus(i, 1));
+        DeviceIteminfo* d = r.device(i);
+        ASSERT_TRUE(clienttest::waitFor([&] { return d->m_P2PID == QString::fromStdString(ids[i]); }, 30000))
+            << d->m_P2PID.toStdString();
+        EXPECT_TRUE(d->m_HasP2PID);
+        EXPECT_EQ(d->m_EquipmentType, QStringLiteral("NVR-3216"));
+        EXPECT_EQ(d->m_WebPort, 8080);
+        // The device read one query of its information page.
+        int asked = 0;
+        for (const auto& q : r.fleet->device(i).features().records().query_inputs())
+            asked += q.first == 502;
+        EXPECT_EQ(asked, 1);
+        // The device table draws the P2P button of its row.
+        ZTEquipmentModel* table = Model_ServiceLocator::getDevicesModel();
+        int row = -1;
+        for (int k = 0; k < table->rowCount(); ++k)
+            if (table->data(table->index(k, 2), Qt::DisplayRole).toString() == d->m_Name)
+                row = k;
+        ASSERT_GE(row, 0);
+        EXPECT_TRUE(table->data(table->index(row, 9), 258).toBool());
+        // A new id is stored with the device.
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            r.dbs->flush();
+            return r.dbs->sqlcipher(QStringLiteral("SELECT P2PID || '|' || EquipmentType FROM TDevice WHERE ID = %1;")
+                                        .arg(i + 1))
+                       .trimmed() == QString::fromStdString(ids[i]) + QStringLiteral("|NVR-3216");
+        }, 30000));
+    }
+    // No device took the other's id for its own: nothing was said of a conflict.
+    EXPECT_NE(r.device(0)->m_P2PID, r.device(1)->m_P2PID);
 }
 
 namespace {

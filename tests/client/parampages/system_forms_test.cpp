@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -731,4 +732,86 @@ TEST(ParamWindowSystemForms, PtzToursOfOneChannelAtATime)
     ASSERT_TRUE(clienttest::waitFor([form] { return !form->isBusy(); }, 30000));
     EXPECT_EQ(o.store().record(510, 1)[276 + 128], 9);
     EXPECT_EQ(o.store().record(510, 0), after);
+}
+
+// A recorder as the demo runs it: the login account and two operators, and
+// days of its own log with entries of every type, read through the pages.
+TEST(ParamWindowSystemForms, TheDemosOperatorsAndDaysOfDeviceLog)
+{
+    Online o;
+    o.dev->features().set_accounts(zt_devsim::two_operators());
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::vector<zt_devsim::DeviceLogEntry> log = zt_devsim::device_log_of_days(3, now.toSecsSinceEpoch());
+    o.dev->features().set_device_log(log);
+    SysWindow win(o.d.get());
+
+    win.open(505);
+    auto* accounts = win.w.findChild<QComboBox*>(QStringLiteral("paramChannel"));
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->count(), 3) << win.message().toStdString();
+    EXPECT_EQ(accounts->itemText(0), QStringLiteral("admin"));
+    EXPECT_EQ(accounts->itemText(1), QStringLiteral("operator1"));
+    EXPECT_EQ(accounts->itemText(2), QStringLiteral("operator2"));
+    for (int k = 1; k < 3; ++k) {
+        accounts->setCurrentIndex(k);
+        auto* pw = editor<QLineEdit>(&win.w, "Password");
+        ASSERT_NE(pw, nullptr);
+        EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+        QWidget* playback = win.w.findChild<QWidget*>(QStringLiteral("paramBits_PlayBackChannel"));
+        ASSERT_NE(playback, nullptr);
+        const QList<QCheckBox*> boxes = playback->findChildren<QCheckBox*>();
+        ASSERT_EQ(boxes.size(), 4);
+        EXPECT_TRUE(boxes.at(0)->isChecked()) << k;
+        EXPECT_EQ(boxes.at(1)->isChecked(), k == 1) << "operator1 plays back channels 1 and 2, operator2 channel 1";
+        for (const auto& a : zt_devsim::two_operators())
+            for (QLineEdit* e : win.w.findChildren<QLineEdit*>())
+                EXPECT_FALSE(e->text().contains(QString::fromStdString(a.password)));
+    }
+
+    win.open(160608);
+    auto* form = win.w.findChild<ZtDevLogForm*>(QStringLiteral("devLogForm"));
+    auto* from = win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogFrom"));
+    auto* to = win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogTo"));
+    auto* type = win.w.findChild<QComboBox*>(QStringLiteral("devLogType"));
+    auto* table = win.w.findChild<QTableWidget*>(QStringLiteral("devLogTable"));
+    ASSERT_TRUE(form && from && to && type && table);
+    auto search = [&] {
+        QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("devLogSearch")), Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !form->isBusy(); }, 40000));
+    };
+    const QDate first = now.date().addDays(-2);
+    from->setDateTime(QDateTime(first, QTime(0, 0)));
+    to->setDateTime(QDateTime(now.date(), QTime(23, 59, 59)));
+    type->setCurrentIndex(type->findData(255));
+    search();
+    ASSERT_EQ(table->rowCount(), int(log.size())) << win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text().toStdString();
+    QSet<QString> names;
+    for (int r = 0; r < table->rowCount(); ++r)
+        names << table->item(r, 1)->text();
+    EXPECT_EQ(names.size(), 8) << "entries of every log type";
+    // Each type by itself over the first day alone: that day's entries of the type, with their details.
+    to->setDateTime(QDateTime(first, QTime(23, 59, 59)));
+    for (int t = 0; t <= 7; ++t) {
+        SCOPED_TRACE(t);
+        type->setCurrentIndex(type->findData(t));
+        search();
+        int expected = 0;
+        for (const auto& e : log)
+            expected += e.main_type == t && QDate(e.year, e.month, e.day) == first;
+        ASSERT_GE(expected, 1);
+        ASSERT_EQ(table->rowCount(), expected);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            EXPECT_TRUE(table->item(r, 0)->text().startsWith(first.toString(QStringLiteral("yyyy-MM-dd"))));
+            EXPECT_EQ(table->item(r, 1)->text(), type->currentText());
+            // Alarms name their channel and storage its disk; the system the clock's change, records their span.
+            if (t != 1 && t != 7)
+                EXPECT_FALSE(table->item(r, 5)->text().isEmpty()) << table->item(r, 0)->text().toStdString();
+        }
+        if (t == 0)
+            EXPECT_TRUE(table->item(0, 5)->text().contains(QStringLiteral(" 00:28:00"))) << table->item(0, 5)->text().toStdString();
+        if (t == 4)
+            EXPECT_TRUE(table->item(0, 5)->text().contains(QStringLiteral(" 12:00:00"))) << table->item(0, 5)->text().toStdString();
+    }
+    settleLayout(&win.w);
+    win.w.grab().save(clienttest::outputDir() + QStringLiteral("/param_devlog_demo.png"));
 }

@@ -50,6 +50,18 @@ void put_text(uint8_t* entry, size_t from, size_t to, const std::string& t)
     std::memcpy(entry + from, t.data(), std::min(t.size(), to - from)); // a full field has no zero
 }
 
+// A span's time in the device's packing (all zero: none).
+void put_span_time(uint8_t* p, const int t[6])
+{
+    p[0] = 0;
+    p[1] = uint8_t(t[5]);
+    p[2] = uint8_t(t[4]);
+    p[3] = uint8_t(t[3]);
+    p[4] = uint8_t(t[2]);
+    p[5] = uint8_t(t[1]);
+    put_u16(p + 6, uint16_t(t[0]));
+}
+
 Bytes entry_record(const DeviceLogEntry& e)
 {
     Bytes r(kEntry, 0);
@@ -58,14 +70,31 @@ Bytes entry_record(const DeviceLogEntry& e)
     r[9] = uint8_t(e.main_type);
     put_u16(r.data() + 12, uint16_t(e.operation));
     uint8_t* p = r.data();
+    const std::string& target = e.target_user.empty() ? e.user : e.target_user;
     switch (e.main_type) {
-    case 0: put_text(p, 16, 28, e.user); put_text(p, 44, 64, e.ip); break;
+    case 0:
+        put_text(p, 16, 28, e.user);
+        put_span_time(p + 28, e.from);
+        put_span_time(p + 36, e.to);
+        put_text(p, 44, 64, e.ip);
+        break;
     case 1: put_text(p, 16, 32, e.user); put_text(p, 32, 64, e.ip); break;
-    case 2: put_u32(p + 16, uint32_t(e.channel)); p[20] = 1; break;
-    case 3: put_text(p, 16, 28, e.user); put_text(p, 28, 40, e.user); put_text(p, 40, 64, e.ip); break;
+    case 2: put_u32(p + 16, uint32_t(e.channel)); p[20] = e.record ? 1 : 0; break;
+    case 3: put_text(p, 16, 28, e.user); put_text(p, 28, 40, target); put_text(p, 40, 64, e.ip); break;
     case 4:
-    case 6: put_text(p, 16, 32, e.user); put_text(p, 48, 64, e.ip); break;
-    case 5: put_text(p, 16, 28, e.user); put_u32(p + 28, 1); put_text(p, 48, 64, e.ip); break;
+        put_text(p, 16, 32, e.user);
+        put_span_time(p + 32, e.from);
+        put_span_time(p + 40, e.to);
+        put_text(p, 48, 64, e.ip);
+        break;
+    case 5:
+        put_text(p, 16, 28, e.user);
+        put_u32(p + 28, uint32_t(e.disk));
+        put_text(p, 32, 47, e.disk_serial);
+        p[47] = uint8_t(int8_t(e.result));
+        put_text(p, 48, 64, e.ip);
+        break;
+    case 6: put_text(p, 16, 32, e.user); p[32] = e.network_record ? 1 : 0; put_text(p, 48, 64, e.ip); break;
     default: break;
     }
     return r;
@@ -215,6 +244,68 @@ std::vector<DeviceLogEntry> seed_device_log()
         e.channel = s.channel;
         e.http_sub_type = s.sub_type;
         log.push_back(e);
+    }
+    return log;
+}
+
+std::vector<DeviceLogEntry> device_log_of_days(int days, std::time_t now)
+{
+    // One day's events: hour, minute, type, operation, level, HTTP sub type.
+    struct Event {
+        int hour, minute, main_type, operation, level;
+        const char* sub_type;
+    } const day[] = {{0, 30, 0, 1, 0, "Time Sync"},       {7, 55, 3, 2, 0, "Login"},
+                     {8, 10, 1, 12, 0, "Parameter Change"}, {9, 20, 2, 3, 1, "Motion"},
+                     {11, 0, 4, 20, 0, "Record Start"},     {13, 40, 5, 30, 0, "Disk Check"},
+                     {15, 5, 6, 40, 1, "Network Disconnect"}, {17, 45, 7, 50, 1, "Line Crossing"},
+                     {19, 15, 2, 4, 2, "Alarm Input"},      {21, 30, 3, 3, 0, "Logout"}};
+    std::tm today{};
+    localtime_r(&now, &today);
+    std::vector<DeviceLogEntry> log;
+    for (int d = days - 1; d >= 0; --d) {
+        std::tm t = today;
+        t.tm_mday -= d;
+        t.tm_hour = 12;
+        t.tm_min = t.tm_sec = 0;
+        t.tm_isdst = -1;
+        const std::time_t noon = std::mktime(&t); // normalises the date
+        std::tm date{};
+        localtime_r(&noon, &date);
+        for (const Event& ev : day) {
+            if (d == 0 && (ev.hour > today.tm_hour || (ev.hour == today.tm_hour && ev.minute > today.tm_min)))
+                continue; // nothing logged later than now
+            DeviceLogEntry e;
+            e.year = date.tm_year + 1900;
+            e.month = date.tm_mon + 1;
+            e.day = date.tm_mday;
+            e.hour = ev.hour;
+            e.minute = ev.minute;
+            e.second = 7;
+            e.main_type = ev.main_type;
+            e.operation = ev.operation;
+            e.level = ev.level;
+            e.http_sub_type = ev.sub_type;
+            e.channel = (ev.minute / 5) % 4;
+            e.user = ev.main_type == 3 && ev.operation == 3 ? "operator1" : "admin";
+            e.ip = ev.main_type == 3 || ev.main_type == 1 ? "192.168.1.77" : "127.0.0.1";
+            const int at[6] = {e.year, e.month, e.day, ev.hour, ev.minute, 0};
+            if (ev.main_type == 0) {
+                std::copy(at, at + 6, e.to);
+                std::copy(at, at + 6, e.from);
+                e.from[4] = ev.minute - 2; // the clock was two minutes behind
+            }
+            if (ev.main_type == 4) {
+                std::copy(at, at + 6, e.from);
+                std::copy(at, at + 6, e.to);
+                e.to[3] = ev.hour + 1;
+            }
+            if (ev.main_type == 3)
+                e.target_user = ev.operation == 3 ? "operator1" : "operator2";
+            e.network_record = ev.main_type == 6;
+            e.disk = 1;
+            e.disk_serial = "WD-WX41A2025";
+            log.push_back(e);
+        }
     }
     return log;
 }

@@ -4,7 +4,10 @@
 #include "features_io.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace zt_devsim {
 
@@ -28,7 +31,7 @@ void put_text(Bytes& r, size_t at, size_t width, const std::string& t)
     std::memcpy(r.data() + at, t.data(), std::min(t.size(), width));
 }
 
-Bytes account(const std::string& user, const std::string& password, bool admin)
+Bytes account(const std::string& user, const std::string& password, bool admin, uint32_t mask = 1)
 {
     Bytes r(kUser, 0);
     put_u32(r.data(), uint32_t(kUser));
@@ -40,7 +43,7 @@ Bytes account(const std::string& user, const std::string& password, bool admin)
     r[37] = 7; // capture, PTZ and database rights offered
     put_u32(r.data() + 40, admin ? 0x1FFFu : 0x0211u);
     for (size_t k = 0; k < 4; ++k)
-        put_u32(r.data() + 44 + 4 * k, admin ? 0xFFFFFFFFu : 0x1u);
+        put_u32(r.data() + 44 + 4 * k, admin ? 0xFFFFFFFFu : mask);
     for (size_t k = 0; k < 4; ++k)
         r[60 + k] = 1;
     r[64] = 0x10;
@@ -56,12 +59,14 @@ void seed(Features::Impl& f, const std::string& password)
 {
     if (!f.users.empty())
         return;
+    f.users_dumped = false;
     f.users_head.assign(kHead, 0);
     put_u32(f.users_head.data(), uint32_t(kHead));
     for (size_t i = 4; i < kHead; ++i)
         f.users_head[i] = uint8_t(0x50 + i);
     f.users.push_back(account(f.cfg.user, password, true));
-    f.users.push_back(account("guest", "guest123", false));
+    for (const DeviceAccount& a : f.accounts)
+        f.users.push_back(account(a.user, a.password, false, a.channel_mask));
 }
 
 // The login reply's "c32PasswordFlag" (bit 3 of the word at 228): the
@@ -101,7 +106,25 @@ bool unpack(const Bytes& p, Bytes& head, std::vector<Bytes>& users)
     return !users.empty();
 }
 
+// With its records kept, the device writes its list where they go: the head
+// record, then each account's record ("<dir>/505/0.bin").
+void dump_accounts(const Features::Impl& f)
+{
+    if (!f.records || !f.records->enabled())
+        return;
+    const std::string file = f.records->dump_file(kUsers, 0);
+    const std::string dir = file.substr(0, file.rfind('/'));
+    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(f.users_head.data()), std::streamsize(f.users_head.size()));
+    for (const Bytes& u : f.users)
+        out.write(reinterpret_cast<const char*>(u.data()), std::streamsize(u.size()));
+}
+
 } // namespace
+
+std::vector<DeviceAccount> two_operators() { return {{"operator1", "Op1-Rk47", 0x3}, {"operator2", "Op2-Tn82", 0x1}}; }
 
 bool handle_users(Features::Impl& f, FeatureIo& io, const Message& m)
 {
@@ -125,6 +148,8 @@ bool handle_users(Features::Impl& f, FeatureIo& io, const Message& m)
             } else {
                 f.users_head = head;
                 f.users = users;
+                f.users_dumped = false;
+                std::fprintf(stderr, "param set %u %zu bytes\n", unsigned(kUsers), m.payload.size());
                 new_password = longForm ? text_at(users[0], kLongPassword, 32) : text_at(users[0], kPassword, 8);
             }
         } else {
@@ -136,6 +161,10 @@ bool handle_users(Features::Impl& f, FeatureIo& io, const Message& m)
                 append(body, u.data(), u.size());
             }
             put_u32(body.data(), uint32_t(body.size() - 4));
+        }
+        if (!f.users_dumped) {
+            dump_accounts(f);
+            f.users_dumped = true;
         }
     }
     if (!new_password.empty() && f.set_password)

@@ -270,6 +270,13 @@ std::vector<DeviceLogSearch> Features::device_log_searches() const
     return d_->log_searches;
 }
 
+void Features::set_accounts(const std::vector<DeviceAccount>& accounts)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->accounts = accounts;
+    d_->users.clear();
+}
+
 std::vector<Bytes> Features::user_list_sets() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -70,6 +70,8 @@ struct Features::Impl {
     Bytes users_head;
     std::vector<Bytes> users;
     std::vector<Bytes> user_sets;
+    std::vector<DeviceAccount> accounts{{"guest", "guest123", 1}};
+    bool users_dumped = false;
     // What the device's login holds now (set by the device).
     std::function<Bytes()> info_now;
     std::function<std::string()> password_now;

@@ -73,7 +73,7 @@ RecordBytes general(bool defaults, size_t size)
     return r;
 }
 
-RecordBytes info(const std::string& name, bool badP2p)
+RecordBytes info(const std::string& name, bool badP2p, const std::string& p2p)
 {
     RecordBytes r = blank(502, 700, false);
     text(r, 4, 36, name);
@@ -92,7 +92,8 @@ RecordBytes info(const std::string& name, bool badP2p)
     r[291] = 0xAA;
     text(r, 292, 36, "normal");
     text(r, 328, 12, "KEY-0042");
-    text(r, 340, 40, badP2p ? "AB-12_x" : "ZT8812-45AC-7FD3");
+    const std::string id = p2p.empty() ? "ZT8812-45AC-7FD3" : p2p;
+    text(r, 340, 40, !badP2p ? id : p2p.empty() ? "AB-12_x" : id + "_x");
     text(r, 385, 16, "AG-1.0");
     text(r, 401, 32, "");
     text(r, 433, 17, "SN20260914A01");
@@ -252,11 +253,11 @@ std::vector<std::string> system_secrets()
     return all;
 }
 
-void add_system_records(ParamRecords& records, bool modern, const std::string& name)
+void add_system_records(ParamRecords& records, bool modern, const std::string& name, const std::string& p2p)
 {
     const size_t general_size = modern ? 292 : 200;
     records.add_struct_page(524, general(false, general_size), general(true, general_size));
-    records.add_struct_page(502, info(name, !modern), info(name, !modern));
+    records.add_struct_page(502, info(name, !modern, p2p), info(name, !modern, p2p));
     if (modern)
         records.add_struct_page(803, extended(), extended());
     else

@@ -47,6 +47,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,7 +75,32 @@ struct DeviceLogEntry {
     int channel = 0;     // of an alarm
     std::string user = "admin", ip = "127.0.0.1";
     std::string http_sub_type; // the HTTP API's "sub_type" text
+    // Details some types carry: the account acted on (account), the clock
+    // before and after (system) or the recording's span (record) as year,
+    // month, day, hour, minute, second (zero: none), the disk and its serial
+    // number with the result (storage), the record flags of an alarm and of
+    // a network event.
+    std::string target_user;
+    int from[6] = {0, 0, 0, 0, 0, 0}, to[6] = {0, 0, 0, 0, 0, 0};
+    int disk = 1;
+    std::string disk_serial;
+    int result = 0;
+    bool record = true, network_record = false;
 };
+
+/* An account of the device's list (parameter type 505) besides the login
+ * account: its live, playback and backup channels are channel_mask. */
+struct DeviceAccount {
+    std::string user, password;
+    uint32_t channel_mask = 1;
+};
+
+/* Two operators: "operator1" on channels 1 and 2, "operator2" on channel 1. */
+std::vector<DeviceAccount> two_operators();
+
+/* The log of a device in use: `days` days up to `now` (a day's entries from
+ * 00:30 on, every type 0 to 7 each day), oldest first. */
+std::vector<DeviceLogEntry> device_log_of_days(int days, std::time_t now);
 
 /* A search of the device log as the device read it. */
 struct DeviceLogSearch {
@@ -185,6 +211,9 @@ public:
     // Accounts (parameter type 505): the user list's sets as received
     // (packed payloads), in order.
     std::vector<Bytes> user_list_sets() const;
+    // The accounts after the login account (a "guest" until set; before the
+    // first query of the list).
+    void set_accounts(const std::vector<DeviceAccount>& accounts);
 
     // Push subscriptions: the "data" of every "setPushSubscribe" received,
     // in order, and the subscription held now (JSON texts).

@@ -140,11 +140,13 @@ private:
 void add_network_records(ParamRecords& records, bool modern, bool allFilters = true);
 // The system pages of a simulated recorder: the general system record with
 // its clock (an older firmware, not `modern`, keeps a 200-byte record), the
-// device information named `name` (the older one with a P2P id holding a
-// forbidden character, and no extended record), two disks, automatic
+// device information named `name` with the P2P id `p2p` (empty: one every
+// such device shares; the older one's id holds a forbidden character, and
+// it has no extended record), two disks, automatic
 // maintenance, the FTP upload with three list entries, a PTZ link per channel
 // (channels 0 and 2 cruising, channel 0 with two tours) and the serial port.
-void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder");
+void add_system_records(ParamRecords& records, bool modern, const std::string& name = "Recorder",
+                        const std::string& p2p = "");
 // The secrets the system records hold (the cloud records' among them).
 std::vector<std::string> system_secrets();
 // The platform pages of a simulated recorder: the maker's platform, a
