@@ -24,7 +24,7 @@ namespace {
 // test saves show them.
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 const QSize kRemoteWindow(960, 640);
-const QPoint kMotionEntry(150, 17), kBasicEntry(55, 227);
+const QPoint kMotionEntry(150, 17);
 const QRect kSensitivity(330, 72, 200, 18);
 const QPoint kCell(338, 105);
 const QRect kCellArea(326, 100, 30, 12);
@@ -110,13 +110,11 @@ bool gridShown(const XServer& x)
 // The Network section's basic page, once the motion form is gone.
 ::testing::AssertionResult openNetwork(XServer& x)
 {
-    // The navigation scrolled to its end first: the Network section stands
-    // above the last one there.
+    // The entry is chosen by typing its name into the navigation, so pages
+    // added to the list do not move it from under the test.
     x.click(inWindow(x, kMotionEntry));
     QThread::msleep(300);
-    x.key("End");
-    QThread::msleep(800);
-    x.click(inWindow(x, kBasicEntry));
+    x.type(QStringLiteral("Basic settings"));
     if (!x.waitFor([&](const QList<XServer::Window>&) { return !gridShown(x); }, kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-network"));
     QThread::msleep(1500);
