@@ -506,8 +506,9 @@ TEST_F(SyncPlayRoad, ZoomRegionSnapshotAndTheDrawCallback)
 }
 
 // Clip recording of the played stream: a file ffprobe reads with about the
-// recorded length, named by the play time, the index row at its end;
-// a start refused (the record folder cannot be made) leaves no row.
+// recorded length, named by the play time, the index row at its end, and
+// the picture of its first key frame beside it; a start refused (the record
+// folder cannot be made) leaves no row.
 TEST_F(SyncPlayRoad, AClipRecordingAndARefusedOne)
 {
     ASSERT_NO_FATAL_FAILURE(searchDay(2));
@@ -554,6 +555,13 @@ TEST_F(SyncPlayRoad, AClipRecordingAndARefusedOne)
     const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
     EXPECT_GT(seconds, 2.0) << w->clipFile().toStdString();
     EXPECT_LT(seconds, 8.0);
+    // The picture beside it: the clip's first key frame.
+    QProcess picture;
+    picture.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), w->clipPicture()});
+    ASSERT_TRUE(picture.waitForFinished(30000));
+    EXPECT_EQ(picture.readAllStandardOutput().trimmed().toStdString(), "640,360") << w->clipPicture().toStdString();
     setRecordPath(keep);
 }
 
