@@ -8,6 +8,8 @@
 // two bytes of record 511, and the next opening shows it.
 #include "program_support.h"
 
+#include "zt_devsim/features.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +27,16 @@ namespace {
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
 const QSize kRemoteWindow(960, 640);
 const QPoint kMotionEntry(150, 17);
+// A point of the navigation beside the motion entry's text.
+const QPoint kNavFocus(160, 17);
+// System pages: the account choice and its list, the form's text rows,
+// operator rights' disk management box; the log search's type, the day of
+// its start, Search and the result's time column.
+const QPoint kAccountChoice(910, 20);
+const QRect kAccountList(876, 8, 64, 74), kFormRows(200, 45, 740, 530);
+const QPoint kDiskRight(359, 243);
+const QPoint kLogType(582, 59), kLogFromDay(271, 59), kLogSearch(683, 59);
+const QRect kLogTimes(210, 100, 125, 460);
 const QRect kSensitivity(330, 72, 200, 18);
 const QPoint kCell(338, 105);
 const QRect kCellArea(326, 100, 30, 12);
@@ -77,6 +89,64 @@ bool gridShown(const XServer& x)
     const QImage shot = x.grab();
     const QRect r = kCellArea.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft());
     return pixelsNear(shot, r, QColor(60, 60, 60)) + pixelsNear(shot, r, QColor(220, 60, 60)) > 200;
+}
+
+// Home tab, its Device tile: the device table with the recorder online.
+::testing::AssertionResult openDeviceTable(XServer& x)
+{
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    if (!x.waitFor([&](const QList<XServer::Window>&) {
+            x.click(kHomeTab);
+            QThread::msleep(500);
+            return homeShown();
+        }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-home"));
+    x.click(kDeviceTile);
+    if (!x.waitFor([&](const QList<XServer::Window>&) {
+            const QColor c = x.grab().pixelColor(kStatusDot);
+            return c.green() > 150 && c.red() < 120;
+        }, 60000))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-row-online"));
+    return ::testing::AssertionSuccess();
+}
+
+// The settings window's picture, once it stays the same for a second.
+QImage settledWindow(const XServer& x)
+{
+    QImage last;
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(500);
+        const QImage now = windowPart(x, QRect(QPoint(0, 0), kRemoteWindow));
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// A page of the navigation by its name, typed into it (the list jumps to
+// the entry it begins, and one up and down again), once its form shows that many text rows. The
+// window's check of which pages the device answers goes first, a page at a
+// time: a page asked early waits for it.
+QImage openPageNamed(XServer& x, const QString& name, int rows)
+{
+    x.click(inWindow(x, kNavFocus));
+    QThread::msleep(300);
+    x.type(name);
+    // The jumps while typing ask several pages at once; the entry above and
+    // back, a step at a time, asks the page alone.
+    QThread::msleep(1500);
+    x.key("Up");
+    QThread::msleep(3000);
+    x.key("Down");
+    x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage w = windowPart(x, QRect(QPoint(0, 0), kRemoteWindow));
+        return textRows(w, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size() >= rows;
+    }, 4 * kWaitMs);
+    return settledWindow(x);
 }
 
 // Opens the settings window of the first row, on motion detection once its
@@ -143,21 +213,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
-    // Home tab, its Device tile: the device table with the recorder online.
-    auto homeShown = [&] {
-        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
-        return c.blue() > 120 && c.red() < 90;
-    };
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        return homeShown();
-    }, kWaitMs)) << describe(x, QStringLiteral("params-home"));
-    x.click(kDeviceTile);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(kStatusDot);
-        return c.green() > 150 && c.red() < 120;
-    }, 60000)) << describe(x, QStringLiteral("params-row-online"));
+    ASSERT_TRUE(openDeviceTable(x));
 
     // Motion detection with the simulator's values.
     ASSERT_TRUE(openSettings(x));
@@ -267,4 +323,111 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     // No secret of the records reached the program's output.
     for (const char* secret : {"PppoePass-Qx71"})
         EXPECT_FALSE(run.output().contains(QLatin1String(secret))) << secret;
+}
+
+// A recorder as the demo runs it: the System group's accounts list the
+// operators with their passwords masked, the date and time page shows the
+// recorder's clock, the log search finds the entries of a type in a range;
+// one more playback channel for an operator saved changes only that
+// account's right bytes at the recorder.
+TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("system settings"));
+    ASSERT_TRUE(f.ok());
+    QTemporaryDir params;
+    // The recorder's log ends at its start.
+    const QDateTime started = QDateTime::currentDateTime();
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--param-records"), params.path(), QStringLiteral("--operators"),
+                QStringLiteral("--device-log-days"), QStringLiteral("3")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    ASSERT_TRUE(openDeviceTable(x));
+    ASSERT_TRUE(openSettings(x));
+
+    // Accounts: the login account and the two operators in the account
+    // choice, the chosen one's passwords masked.
+    QImage shown = openPageNamed(x, QStringLiteral("Accounts"), 10);
+    shown.save(outPath(QStringLiteral("system-users")));
+    ASSERT_GE(textRows(shown, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size(), 10)
+        << describe(x, QStringLiteral("system-users-form"));
+    x.click(inWindow(x, kAccountChoice));
+    QThread::msleep(800);
+    x.grab().save(outPath(QStringLiteral("system-users-list")));
+    const QImage listed = windowPart(x, kAccountList);
+    EXPECT_EQ(textRows(listed, 0, listed.width() - 1, 0, listed.height() - 1).size(), 3)
+        << describe(x, QStringLiteral("system-users-names"));
+    x.key("Down");
+    x.key("Return");
+    settledWindow(x).save(outPath(QStringLiteral("system-users-operator1")));
+    // One right of operator1 ticked, Save: only that account's rights change at the recorder.
+    const QString accounts = params.path() + QStringLiteral("/sim1/505/0.bin");
+    const QString accountsBefore = params.path() + QStringLiteral("/accounts-before.bin");
+    ASSERT_TRUE(QFile::copy(accounts, accountsBefore));
+    x.click(inWindow(x, kDiskRight));
+    QThread::msleep(300);
+    settledWindow(x).save(outPath(QStringLiteral("system-users-ticked")));
+    const QString setsBefore = sim.log();
+    x.click(inWindow(x, kSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 505 ")); },
+                                kWaitMs))
+        << describe(x, QStringLiteral("system-users-saved"));
+    QList<int> changed;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        changed = changedBytes(accountsBefore, accounts);
+        return !changed.isEmpty();
+    }, kWaitMs));
+    settledWindow(x).save(outPath(QStringLiteral("system-users-saved")));
+    // The head record (48 bytes), then 272 bytes an account: operator1's
+    // rights are the word at 40 of its record.
+    ASSERT_EQ(changed.size(), 1) << describe(x, QStringLiteral("system-users-bytes"));
+    EXPECT_GE(changed.at(0), 48 + 272 + 40);
+    EXPECT_LT(changed.at(0), 48 + 272 + 44);
+    const QByteArray before = bytesOf(accountsBefore), after = bytesOf(accounts);
+    EXPECT_EQ(__builtin_popcount(quint8(before.at(changed.at(0)) ^ after.at(changed.at(0)))), 1) << "one right's bit";
+
+    // Date and time: the recorder's clock.
+    shown = openPageNamed(x, QStringLiteral("Date and time"), 4);
+    shown.save(outPath(QStringLiteral("system-date")));
+    EXPECT_GE(textRows(shown, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size(), 4);
+
+    // Log search: the alarms from yesterday on.
+    openPageNamed(x, QStringLiteral("Log search"), 1).save(outPath(QStringLiteral("system-log")));
+    x.click(inWindow(x, kLogType));
+    QThread::msleep(800);
+    x.type(QStringLiteral("Alarm"));
+    x.key("Return");
+    QThread::msleep(300);
+    QThread::msleep(800);
+    x.click(inWindow(x, kLogFromDay));
+    QThread::msleep(800);
+    x.key("Down");
+    QThread::msleep(800);
+    settledWindow(x).save(outPath(QStringLiteral("system-log-range")));
+    x.click(inWindow(x, kLogSearch));
+    QThread::msleep(2000);
+    settledWindow(x).save(outPath(QStringLiteral("system-log-alarms")));
+    int alarms = 0;
+    for (const auto& e : zt_devsim::device_log_of_days(3, started.toSecsSinceEpoch()))
+        alarms += e.main_type == 2 && QDate(e.year, e.month, e.day) >= started.date().addDays(-1);
+    ASSERT_GE(alarms, 2);
+    const QImage table = settledWindow(x);
+    EXPECT_EQ(textRows(table, kLogTimes.left(), kLogTimes.right(), kLogTimes.top(), kLogTimes.bottom()).size(), alarms)
+        << describe(x, QStringLiteral("system-log-rows"));
+
+    ASSERT_TRUE(closeSettings(x));
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
 }
