@@ -62,6 +62,7 @@ struct Key {
     QString changedFlag;            // of Text: set to 1 in the record when the text is changed
     RuleShape shape = RuleShape::None; // of Rules
     int channel = -1;               // shown only where the device has this channel
+    int pirValue = -1;              // of Choice: this value is offered only on channels with a PIR sensor
 };
 
 struct Form {

@@ -9,6 +9,7 @@
 #include "ztptztourform.h"
 #include "ztrecstatusform.h"
 #include "ztdevevents.h"
+#include "ztdevparamwrap.h"
 #include "ztdevwrap.h"
 #include "waitingdialog.h"
 #include "ztpolygoneditor.h"
@@ -55,7 +56,7 @@ namespace {
 constexpr int kQueryAll = 1000, kQueryDefaults = 1200, kSaveAll = 2000;
 // Kinds of the request in flight (the tag's last digit).
 enum { kKindQuery = 1, kKindDefaults = 2, kKindSave = 3, kKindRestoreRead = 4, kKindRestore = 5, kKindExport = 6,
-       kKindImport = 7, kKindIntellCheck = 8, kKindFaceDefaults = 9 };
+       kKindImport = 7, kKindIntellCheck = 8, kKindFaceDefaults = 9, kKindPirSensors = 0 };
 // The group of the smart analysis forms.
 constexpr int kSmartGroup = 6301;
 
@@ -781,6 +782,23 @@ bool ZtParamView::event(QEvent* e)
         send(all);
         return true;
     }
+    if (kind == kKindPirSensors) {
+        // Channels whose PIR record says they have a sensor; none when the device does not answer.
+        m_pirRead = true;
+        m_pirChannels.clear();
+        const QJsonArray pir = result == 0 ? QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : "")).array() : QJsonArray();
+        for (int i = 0; i < pir.size(); ++i)
+            if (pir.at(i).toObject().value(QStringLiteral("PIRFlag")).toInt() != 0)
+                m_pirChannels.insert(i);
+        if (m_page >= 0 && m_shownChannel >= 0) {
+            takeEdits();
+            const int c = m_shownChannel;
+            m_shownChannel = -1;
+            showRecord(c);
+        }
+        emit requestFinished();
+        return true;
+    }
     if (kind == kKindFaceDefaults) {
         const QJsonArray got = result == 0 ? QJsonDocument::fromJson(QByteArray(d->GetData() ? d->GetData() : "")).array() : QJsonArray();
         const int c = currentChannel();
@@ -902,6 +920,10 @@ bool ZtParamView::event(QEvent* e)
         m_probed = true;
         m_probeNext = 0;
         probeNext();
+    }
+    if (needsPirSensors()) {
+        readPirSensors();
+        return true;
     }
     emit requestFinished();
     return true;
@@ -1114,7 +1136,9 @@ void ZtParamView::takeEdits()
             QJsonArray a;
             int i = 0;
             for (QCheckBox* b : w->findChildren<QCheckBox*>()) {
-                const int on = b->isChecked() ? 1 : 0;
+                // A box not turned keeps the device's own non-zero code.
+                const QJsonValue was = old.at(i).isObject() ? old.at(i).toObject().value(QStringLiteral("item")) : old.at(i);
+                const int on = b->isChecked() == (was.toInt() != 0) ? was.toInt() : b->isChecked() ? 1 : 0;
                 if (old.at(i).isObject()) {
                     QJsonObject o = old.at(i).toObject();
                     o[QStringLiteral("item")] = on;
@@ -1447,8 +1471,12 @@ void ZtParamView::showRecord(int channel)
                 for (const auto& o : dynamicChoices(k.dynamic, scope, k.index))
                     c->addItem(o.second, o.first);
             else
-                for (const auto& o : k.choices)
+                for (const auto& o : k.choices) {
+                    // The device's own value keeps its name even where the channel lacks the sensor.
+                    if (o.first == k.pirValue && !hasPirSensor(channel) && v.toInt() != o.first)
+                        continue;
                     c->addItem(LoadStringFromID(o.second), o.first);
+                }
             const int value = k.valueMask ? (v.toInt() & k.valueMask) : v.toInt();
             if (k.valueMask)
                 c->setProperty("paramMask", k.valueMask);
@@ -1755,6 +1783,34 @@ QWidget* ZtParamView::rectEditor(const Key& k, const QJsonObject& rec)
     rows->addWidget(clear, set.count, 0);
     rows->setColumnStretch(5, 1);
     return box;
+}
+
+bool ZtParamView::needsPirSensors() const
+{
+    if (m_pirRead || m_page < 0 || !m_pDevice || !m_pDevice->m_pParamWrap || !m_pDevice->m_pParamWrap->isSupportPir())
+        return false;
+    for (const Key& k : forms().at(m_page).keys)
+        if (k.pirValue >= 0)
+            return true;
+    return false;
+}
+
+void ZtParamView::readPirSensors()
+{
+    const Form* pir = formOf(723);
+    if (!pir || m_pending || !m_pDevice->facade()) {
+        m_pirRead = true;
+        emit requestFinished();
+        return;
+    }
+    m_pending = m_nextTag++ * 10 + kKindPirSensors;
+    busy(true);
+    m_pDevice->facade()->queryParam(requestOf(*pir, kQueryAll), m_pending, this);
+}
+
+bool ZtParamView::hasPirSensor(int channel) const
+{
+    return m_pDevice && m_pDevice->m_pParamWrap && m_pDevice->m_pParamWrap->isSupportPir() && m_pirChannels.contains(channel);
 }
 
 int ZtParamView::analysisHolder() const

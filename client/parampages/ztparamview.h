@@ -153,4 +153,12 @@ private:
     int m_snapshotChannel = -1;
     int m_engineHolder = -1; // the analysis engine's channel as the last record with it said, -1 none
     QSet<int> m_snapshotAsked;
+
+    // PIR sensors: the device's ability, and per channel the sensor flag of
+    // its PIR records, read once for the forms that need it.
+    bool needsPirSensors() const;
+    void readPirSensors();
+    bool hasPirSensor(int channel) const;
+    bool m_pirRead = false;
+    QSet<int> m_pirChannels;
 };

@@ -71,6 +71,14 @@ QList<Key> smartLinkage()
     return k;
 }
 
+// The function's switch: "on together with the PIR sensor" only where the channel has one.
+Key functionSwitch()
+{
+    Key k = choice("ChnSwitch", 6010, {{0, 6056}, {1, 6010}, {2, 6348}});
+    k.pirValue = 2;
+    return k;
+}
+
 Form smart(int page, int nav)
 {
     Form f;
@@ -112,10 +120,9 @@ QList<Form> smartForms()
               << sw("CloudVideoUpload", 6345);
     f << lens;
 
-    const QList<QPair<int, int>> onOff = {{0, 6056}, {1, 6010}, {2, 6348}};
     const QList<QPair<int, int>> sizes = {{0, 6254}, {1, 6349}, {2, 6253}};
     Form face = smart(706, 6304);
-    face.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
+    face.keys << functionSwitch() << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
               << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}}) << choice("Sensitive", 6011, sizes)
               << rules("RuleRect", RuleShape::Zones, 6351, 0) << rules("RuleLine", RuleShape::Lines, 6352, 1)
               << choice("SnapModel", 6356, {{0, 6357}, {2, 6358}, {4, 6359}})
@@ -126,7 +133,7 @@ QList<Form> smartForms()
               << sw("FaceEnhance", 6378) << smartLinkage();
     f << face;
     Form human = smart(705, 6305);
-    human.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
+    human.keys << functionSwitch() << choice("RuleKind", 6350, {{0, 6351}, {1, 6352}})
                << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}}) << num("Sensitive", 6011, 0, 100)
                << masked(sw("DetectType", 6379), 1) << masked(sw("DetectType", 6380), 2)
                << rules("RuleRect", RuleShape::Zones, 6351, 0) << rules("RuleLine", RuleShape::Lines, 6352, 1)
@@ -136,13 +143,13 @@ QList<Form> smartForms()
                << smartLinkage();
     f << human;
     Form cross = smart(707, 6306);
-    cross.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
+    cross.keys << functionSwitch() << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
                << choice("Sensitive", 6011, {{0, 6382}, {1, 6383}, {2, 6384}, {3, 6385}})
                << rules("RuleLine", RuleShape::CountLines, 6352) << smartLinkage();
     f << cross;
     for (const auto& p : {qMakePair(566, 6307), qMakePair(703, 6308)}) {
         Form per = smart(p.first, p.second);
-        per.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
+        per.keys << functionSwitch() << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
                  << choice("Sensitive", 6011, {{0, 6382}, {1, 6383}, {2, 6384}, {3, 6385}})
                  << rules("RuleLine", p.first == 566 ? RuleShape::PerimeterLines : RuleShape::Zones,
                           p.first == 566 ? 6352 : 6351)
@@ -178,7 +185,7 @@ QList<Form> smartForms()
         dorvane.keys << make(QString::fromLatin1(dorvaneNums[i]), Editor::Decimal, 6420 + i);
     f << dorvane;
     Form goods = smart(568, 6312);
-    goods.keys << choice("ChnSwitch", 6010, onOff) << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
+    goods.keys << functionSwitch() << choice("RuleScene", 6353, {{0, 6354}, {1, 6355}})
                << choice("Sensitive", 6011, {{0, 6382}, {1, 6383}, {2, 6384}, {3, 6385}})
                << choice("RuleType", 6436, {{0, 6437}, {1, 6438}, {2, 6439}})
                << rules("RuleRect", RuleShape::GoodsZones, 6351)

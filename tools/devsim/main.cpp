@@ -157,6 +157,7 @@ options:
                    its FTP upgrade server (and no online upgrade)
   --camera-device N device N (from 1) is an IP camera of one channel on the
                    private protocol (its record schedule is the camera's)
+                   with a PIR sensor
   --http-camera N  device N (from 1) is a camera of one channel reached over
                    the HTTP API: PTZ with a motorised lens, a flood light,
                    a siren and a red-blue light, half-duplex talk
@@ -495,6 +496,13 @@ int main(int argc, char** argv)
             if (i + 1 == camera_device) {
                 c.channels = 1;
                 c.device_kind = 4; // an IP camera on the private protocol
+                // With a PIR sensor (its PIR record says so once records are kept).
+                const auto other = c.info_overlay;
+                c.info_overlay = [other](Bytes& block) {
+                    if (other)
+                        other(block);
+                    zt_devsim::announce_pir(block);
+                };
             }
             if (i + 1 == http_camera) {
                 c.channels = 1;
@@ -525,6 +533,8 @@ int main(int argc, char** argv)
                 // Cameras analyse their picture (the engine on their one channel); recorders hear and see tampering.
                 if (c.device_kind == 4)
                     zt_devsim::add_smart_records(r, 0);
+                if (i + 1 == camera_device)
+                    zt_devsim::set_pir_channels(r, {0});
                 else
                     zt_devsim::add_sound_occlusion_records(r);
                 // Each device reports its own P2P id: one shared by several is a conflict to the client.

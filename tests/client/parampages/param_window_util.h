@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,15 +41,16 @@ void startSdks()
 struct Online {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
-    // `reply` changes the login reply further (offset, byte).
-    explicit Online(int analog = 0, std::vector<std::pair<size_t, uint8_t>> reply = {}, int channels = 4)
+    // `reply` changes the login reply further (offset, byte), then `overlay`.
+    explicit Online(int analog = 0, std::vector<std::pair<size_t, uint8_t>> reply = {}, int channels = 4,
+                    std::function<void(zt_devsim::Bytes&)> overlay = {})
     {
         startSdks();
         zt_devsim::DeviceConfig cfg;
         cfg.name = "params";
         cfg.channels = channels;
         // Four alarm outputs in the login reply ("AlarmOutNum").
-        cfg.info_overlay = [analog, reply](zt_devsim::Bytes& block) {
+        cfg.info_overlay = [analog, reply, overlay](zt_devsim::Bytes& block) {
             if (block.size() > 169)
                 block[169] = 4;
             // A hybrid recorder: its first channels analog ("AnalogChNum").
@@ -57,6 +59,8 @@ struct Online {
             for (const auto& b : reply)
                 if (b.first < block.size())
                     block[b.first] = b.second;
+            if (overlay)
+                overlay(block);
         };
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);

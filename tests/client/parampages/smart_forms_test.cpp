@@ -204,6 +204,35 @@ struct SmartCamera : Online {
     }
 };
 
+// The same camera with PIR sensors on `sensors`; `announced`: its login reply says it has PIR.
+struct PirCamera : Online {
+    PirCamera(bool announced, const std::vector<int>& sensors)
+        : Online(0, {{512, 2}, {720, 4}}, 4, [announced](zt_devsim::Bytes& b) {
+              if (announced)
+                  zt_devsim::announce_pir(b);
+          })
+    {
+        zt_devsim::add_smart_records(store(), -1);
+        zt_devsim::set_pir_channels(store(), sensors);
+    }
+};
+
+QList<int> offered(QComboBox* c)
+{
+    QList<int> v;
+    for (int i = 0; c && i < c->count(); ++i)
+        v << c->itemData(i).toInt();
+    return v;
+}
+
+int pirQueries(const zt_devsim::Device& dev)
+{
+    int n = 0;
+    for (const auto& m : dev.messages())
+        n += m.type == 211 && m.sub == 723;
+    return n;
+}
+
 } // namespace
 
 TEST(SmartForms, TheAnalysisEngineLocksTheOtherChannels)
@@ -352,4 +381,91 @@ TEST(SmartForms, LineRuleMovedAndSavedReadsBackOverTheDevicesSnapshot)
     e = win.w.findChild<ZtRuleEditor*>();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->segments().at(0), drawn);
+}
+
+TEST(SmartForms, OnWithPirIsOfferedOnlyOnChannelsWithASensor)
+{
+    const QList<int> plain{0, 1}, withPir{0, 1, 2};
+    const struct {
+        const char* what;
+        bool announced;
+        std::vector<int> sensors;
+        bool answersPir;
+        bool offered[4];
+    } cases[] = {
+        {"sensors on 0 and 2", true, {0, 2}, true, {true, false, true, false}},
+        {"a sensor on every channel", true, {0, 1, 2, 3}, true, {true, true, true, true}},
+        {"sensors, but no PIR in the login reply", false, {0, 1, 2, 3}, true, {false, false, false, false}},
+        {"PIR announced, no PIR records", true, {0, 1, 2, 3}, false, {false, false, false, false}},
+    };
+    ZtParamView::s_askLeave = [](QWidget*) {
+        ADD_FAILURE() << "asked before leaving a page only looked at";
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PirCamera cam(c.announced, c.sensors);
+        if (!c.answersPir)
+            cam.store().remove_type(723);
+        PageWindow win(cam.d.get(), 706);
+        // Line crossing too: the sensors are read once for the window.
+        for (int page : {706, 566}) {
+            SCOPED_TRACE(page);
+            EXPECT_FALSE(win.v->hasUnsavedEdits()) << "looked at only";
+            win.nav->setCurrentRow(rowOf(win.v, page));
+            ASSERT_TRUE(settled(win.v));
+            ASSERT_EQ(win.channel->count(), 4) << win.message().toStdString();
+            for (int ch = 0; ch < 4; ++ch) {
+                SCOPED_TRACE(ch);
+                win.channel->setCurrentIndex(ch);
+                auto* sw = win.w.findChild<QComboBox*>("param_ChnSwitch");
+                ASSERT_NE(sw, nullptr);
+                EXPECT_EQ(offered(sw), c.offered[ch] ? withPir : plain);
+                EXPECT_FALSE(win.v->hasUnsavedEdits()) << "looked at only";
+            }
+        }
+        EXPECT_EQ(pirQueries(*cam.dev), c.announced ? 1 : 0);
+    }
+    ZtParamView::s_askLeave = nullptr;
+}
+
+TEST(SmartForms, OnWithPirSavedOnASensorsChannelAndKeptNamedWhereThereIsNone)
+{
+    PirCamera cam(true, {0, 2});
+    // Object left and lost: the device has it on with PIR on channel 1, which has no sensor.
+    {
+        PageWindow win(cam.d.get(), 568);
+        win.channel->setCurrentIndex(1);
+        auto* sw = win.w.findChild<QComboBox*>("param_ChnSwitch");
+        ASSERT_NE(sw, nullptr);
+        EXPECT_EQ(sw->currentData().toInt(), 2);
+        EXPECT_EQ(sw->currentText(), LoadStringFromID(6348));
+        // Off stays choosable, and on with PIR is not offered again once left.
+        sw->setCurrentIndex(sw->findData(0));
+        win.channel->setCurrentIndex(2);
+        win.channel->setCurrentIndex(1);
+        sw = win.w.findChild<QComboBox*>("param_ChnSwitch");
+        EXPECT_EQ(offered(sw), (QList<int>{0, 1}));
+    }
+    // Face detection on channel 2 (a sensor) switched on with PIR reaches the device.
+    PageWindow win(cam.d.get(), 706);
+    win.channel->setCurrentIndex(2);
+    auto* sw = win.w.findChild<QComboBox*>("param_ChnSwitch");
+    ASSERT_NE(sw, nullptr);
+    ASSERT_EQ(sw->currentData().toInt(), 0);
+    sw->setCurrentIndex(sw->findData(2));
+    ZtParamView::s_askQuestion = [](QWidget*, int) { return true; };
+    const std::vector<uint8_t> before = cam.store().record(706, 2);
+    win.save();
+    ZtParamView::s_askQuestion = nullptr;
+    const std::vector<uint8_t> after = cam.store().record(706, 2);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[8], 2);
+    // Nothing else, not the alarm outputs' codes (4 and 3) of boxes left alone;
+    // the segment with a negative start at 48 reads, so saves, as zeros.
+    for (size_t k = 0; k < after.size(); ++k)
+        if (k != 8 && (k < 48 || k >= 56))
+            EXPECT_EQ(after[k], before[k]) << k;
+    win.channel->setCurrentIndex(2);
+    EXPECT_EQ(win.w.findChild<QComboBox*>("param_ChnSwitch")->currentText(), LoadStringFromID(6348));
 }

@@ -2,6 +2,7 @@
 // alarms, seeded with rules in the 704 x 576 frame of the rule editor.
 #include "zt_devsim/param_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zt_devsim {
@@ -317,6 +318,25 @@ void add_sound_occlusion_records(ParamRecords& records)
 {
     for (const SmartPage& p : kAlarms)
         add(records, p, 0);
+}
+
+void set_pir_channels(ParamRecords& records, const std::vector<int>& channels)
+{
+    for (int c = 0; c < records.channels(); ++c) {
+        const bool sensor = std::find(channels.begin(), channels.end(), c) != channels.end();
+        RecordBytes r = records.record(723, c), d = records.default_record(723, c);
+        put(r, 280, 1, sensor ? 1 : 0);
+        put(d, 280, 1, sensor ? 1 : 0);
+        records.set_record(723, c, r);
+        records.set_default_record(723, c, d);
+    }
+}
+
+void announce_pir(std::vector<uint8_t>& loginBlock)
+{
+    // "PageControl2" is the 32-bit word at 432.
+    if (loginBlock.size() > 433)
+        loginBlock[433] |= 0x10;
 }
 
 } // namespace zt_devsim

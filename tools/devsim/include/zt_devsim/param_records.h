@@ -188,4 +188,11 @@ void add_smart_records(ParamRecords& records, int aiChannel = 1);
 // The sound alarm and lens occlusion records.
 void add_sound_occlusion_records(ParamRecords& records);
 
+// A device with PIR sensors on `channels` only: its login reply announces
+// them (bit 12 of "PageControl2", `announce_pir` over the information
+// block) and the sensor flag of its PIR records (723, byte 280) says which
+// channels have one.
+void set_pir_channels(ParamRecords& records, const std::vector<int>& channels);
+void announce_pir(std::vector<uint8_t>& loginBlock);
+
 } // namespace zt_devsim
