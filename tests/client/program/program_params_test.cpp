@@ -5,7 +5,8 @@
 // changed sensitivity and a detection cell saved change only their bytes in
 // the simulator's dump (cmp -l) and show again at the next opening; the
 // Network page's web port saved goes after the RTSP set and changes only its
-// two bytes of record 511, and the next opening shows it.
+// two bytes of record 511, and the next opening shows it. The demo's camera
+// takes its line crossing switched on together with its PIR sensor.
 #include "program_support.h"
 
 #include "zt_devsim/features.h"
@@ -427,6 +428,109 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
         << describe(x, QStringLiteral("system-log-rows"));
 
     ASSERT_TRUE(closeSettings(x));
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    EXPECT_TRUE(run.waitFinished(60000));
+}
+
+// The demo's IP camera (one channel with its smart analysis records and a
+// PIR sensor): the settings window's "Smart Analysis" group, reached by
+// typing the entry's name into the navigation, shows line crossing over the
+// camera's picture; its switch turned from on to on together with the PIR
+// sensor and saved reaches only the switch's byte of the camera's record
+// (and the segment with a negative start, which reads as zeros), and the
+// form read again after the save shows it.
+TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("smart settings"));
+    ASSERT_TRUE(f.ok());
+    QTemporaryDir params;
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--param-records"), params.path(), QStringLiteral("--camera-device"), QStringLiteral("1")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    auto homeShown = [&] {
+        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
+        return c.blue() > 120 && c.red() < 90;
+    };
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        return homeShown();
+    }, kWaitMs)) << describe(x, QStringLiteral("smart-home"));
+    x.click(kDeviceTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QColor c = x.grab().pixelColor(kStatusDot);
+        return c.green() > 150 && c.red() < 120;
+    }, 60000)) << describe(x, QStringLiteral("smart-row-online"));
+    ASSERT_TRUE(openSettings(x));
+
+    // The navigation's keyboard search: "Line" selects Line Crossing, whose
+    // rule editor shows the camera's picture (the test card's yellow bar).
+    const QRect kRulePicture(337, 164, 590, 288);
+    const QRect kSwitchField(337, 50, 590, 20);
+    const QPoint kSwitch(630, 59);
+    x.click(inWindow(x, kMotionEntry));
+    QThread::msleep(300);
+    x.type(QStringLiteral("Line"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        return pixelsNear(windowPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(255, 255, 0)) > 2000;
+    }, kWaitMs)) << describe(x, QStringLiteral("smart-line-crossing"));
+    QThread::msleep(1000);
+    x.grab().save(outPath(QStringLiteral("smart-line-crossing")));
+    const QString rule = params.path() + QStringLiteral("/sim1/566/0.bin");
+    const QString ruleBefore = params.path() + QStringLiteral("/line-before.bin");
+    ASSERT_TRUE(QFile::copy(rule, ruleBefore));
+    ASSERT_EQ(int(quint8(bytesOf(ruleBefore).at(8))), 1) << "on as the camera has it";
+    x.move(inWindow(x, QPoint(560, 610)));
+    QThread::msleep(300);
+    const QImage switchBefore = windowPart(x, kSwitchField);
+
+    // The switch's list: on, then on with PIR (the camera has a sensor).
+    x.click(inWindow(x, kSwitch));
+    QThread::msleep(600);
+    x.grab().save(outPath(QStringLiteral("smart-switch-list")));
+    x.key("Down");
+    x.key("Return");
+    // The focus and the mouse moved off, so that the choice looks as it will after the read.
+    x.key("Tab");
+    x.move(inWindow(x, QPoint(560, 610)));
+    QThread::msleep(300);
+    const QImage switchEdited = windowPart(x, kSwitchField);
+    EXPECT_NE(switchEdited, switchBefore);
+    const QString setsBefore = sim.log();
+    x.click(inWindow(x, kSave));
+    x.move(inWindow(x, QPoint(560, 610)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 566 ")); },
+                                kWaitMs))
+        << describe(x, QStringLiteral("smart-no-set")) << sim.log().right(2000).toStdString();
+    QList<int> changed;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        changed = changedBytes(ruleBefore, rule);
+        return changed.contains(8);
+    }, kWaitMs)) << describe(x, QStringLiteral("smart-saved"));
+    EXPECT_EQ(int(quint8(bytesOf(rule).at(8))), 2) << "on together with the PIR sensor";
+    for (int at : changed)
+        EXPECT_TRUE(at == 8 || (at >= 96 && at < 104)) << at;
+    // Read again after the save: the form shows the camera's new switch.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pixelsNear(windowPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(255, 255, 0)) > 2000 &&
+               windowPart(x, kSwitchField) == switchEdited;
+    }, kWaitMs)) << describe(x, QStringLiteral("smart-read-again"));
+    x.grab().save(outPath(QStringLiteral("smart-line-crossing-saved")));
+    ASSERT_TRUE(closeSettings(x));
+
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
