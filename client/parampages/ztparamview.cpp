@@ -347,6 +347,8 @@ void ZtParamView::openPage(int index)
         m_pNav->setCurrentRow(rowOfForm(index)); // navChanged reads it
         return;
     }
+    if (!giveUpRead())
+        return;
     m_page = index;
     m_pTitle->setText(LoadStringFromID(forms().at(index).title));
     if (forms().at(index).own) {
@@ -356,12 +358,35 @@ void ZtParamView::openPage(int index)
     query(kQueryAll);
 }
 
+// A read still under way is given up when the operator moves on, so its late
+// answer is never taken for the next page's records (and saved under that
+// page); a write under way keeps the page until the device has answered it.
+bool ZtParamView::giveUpRead()
+{
+    if (!m_pending)
+        return true;
+    switch (m_pending % 10) {
+    case kKindQuery:
+    case kKindDefaults:
+    case kKindRestoreRead:
+    case kKindIntellCheck:
+    case kKindFaceDefaults:
+    case kKindPirSensors:
+        m_pending = 0;
+        m_toSave = QJsonArray();
+        busy(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ZtParamView::navChanged(int row)
 {
     const int form = formOfRow(row);
     if (form == m_page)
         return;
-    if (form < 0 || (m_page >= 0 && !askLeave())) {
+    if (form < 0 || (m_page >= 0 && !askLeave()) || !giveUpRead()) {
         const QSignalBlocker b(m_pNav);
         m_pNav->setCurrentRow(rowOfForm(m_page));
         return;

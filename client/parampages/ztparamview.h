@@ -66,6 +66,7 @@ protected:
     bool event(QEvent* e) override;
 
 private slots:
+    bool giveUpRead();
     void navChanged(int row);
     void channelChanged(int index);
     void refresh();

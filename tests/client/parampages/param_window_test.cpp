@@ -282,6 +282,35 @@ TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)
     EXPECT_EQ(after, sets);
 }
 
+// Moving on while a page is still being read: the late answer of the page
+// left is not taken for the next one, which is read itself; its save sends
+// the device's own bytes back.
+TEST(ParamWindow, ALateAnswerOfAPageLeftIsNotTakenForTheNext)
+{
+    Online o;
+    PageWindow p(o.d.get(), 516);
+    const int network = rowOf(p.v, 511), mainStream = rowOf(p.v, 570);
+    ASSERT_GE(network, 0);
+    ASSERT_GE(mainStream, 0);
+    const std::vector<uint8_t> net = o.store().record(511, 0), stream = o.store().record(570, 0);
+    zt_devsim::Script late;
+    late.delay_ms = 600;
+    o.dev->features().script(211, late);
+    p.nav->setCurrentRow(network);
+    p.nav->setCurrentRow(mainStream);
+    ASSERT_TRUE(settled(p.v));
+    o.dev->features().clear_scripts();
+    auto* res = editor<QComboBox>(&p.w, "ResolutionsetIndex");
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->count(), 3) << "the main stream's own record";
+    const auto sets = [&] { size_t n = 0; for (const auto& m : o.dev->messages()) n += m.type == 216; return n; };
+    const size_t before = sets();
+    p.save();
+    EXPECT_EQ(sets(), before + 1);
+    EXPECT_EQ(o.store().record(570, 0), stream);
+    EXPECT_EQ(o.store().record(511, 0), net);
+}
+
 TEST(ParamWindow, FormsExportAndTextCap)
 {
     const QJsonObject j = paramform::formsAsJson();
