@@ -2,8 +2,10 @@
 // recording: the device's refusals and the end of its file as the window's
 // status events, the play modes as the device gets them (its per-session
 // log), reverse play on a recorder without it, and day searches that one
-// channel refuses and another answers late or never ends.
+// channel refuses and another answers late or never ends; a recorder behind
+// the P2P server whose playback ends at the relay limit once relayed.
 #include "playback_rig.h"
+#include "relay_server.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -14,6 +16,7 @@
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
 #include "ztdevevents.h"
+#include "ztsdkguard.h"
 
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -63,13 +67,17 @@ struct StatusTap : QObject {
 // A 5 minute recording on channels 1 and 2, sent at its own pace; the
 // information block rewritten before the login (playback capability,
 // reverse bit).
-std::unique_ptr<zt_devsim::Device> pacedRecorder(const std::function<void(zt_devsim::Bytes&)>& info = nullptr)
+// relayedOnly: a recorder behind a P2P relay, which takes only connections
+// that begin with the relay's prefix.
+std::unique_ptr<zt_devsim::Device> pacedRecorder(const std::function<void(zt_devsim::Bytes&)>& info = nullptr,
+                                                 bool relayedOnly = false)
 {
     zt_devsim::DeviceConfig cfg;
     cfg.channels = 3;
     cfg.media = zt_devsim::MediaKind::H264;
     cfg.record_frames = 100000;
     cfg.playback_real_time = true;
+    cfg.relayed_only = relayedOnly;
     auto sim = std::make_unique<zt_devsim::Device>(cfg);
     for (int ch = 0; ch < 2; ++ch)
         sim->recordings().make_segments(ch, {{usOf("2026-03-05 12:00:00"), 7500, 1}});
@@ -89,6 +97,38 @@ protected:
         sim = pacedRecorder(info);
         r = rig.recorder(1, 3, sim->port());
         ASSERT_TRUE(rig.online(r.device));
+        ASSERT_NO_FATAL_FAILURE(openPage());
+    }
+    // The recorder reached only through the P2P server stand-in under its
+    // P2P id, the stand-in reporting the link in `mode`.
+    void startRelayed(const QString& id, const char* mode)
+    {
+        sim = pacedRecorder(nullptr, true);
+        r = rig.recorder(1, 3);
+        ASSERT_NO_FATAL_FAILURE(loginThrough(id, mode));
+        ASSERT_NO_FATAL_FAILURE(openPage());
+    }
+    void loginThrough(const QString& id, const char* mode)
+    {
+        // The P2P server's requests run on the network SDK's HTTP runtime,
+        // which the program starts with the SDKs.
+        static const bool sdk = [] {
+            ZtSdkGuard::initAll();
+            return true;
+        }();
+        (void)sdk;
+        relay.reset();
+        relay = std::make_unique<zt_fake::RelayServer>(id, sim->port(), QString::fromLatin1(mode));
+        ASSERT_TRUE(relay->listening());
+        DeviceIteminfo* d = r.device;
+        d->m_Address = id;
+        d->m_P2PID = id;
+        d->m_LoginType = int(DeviceIteminfo::s_devtype.indexOf(QStringLiteral("zt")));
+        d->login(false, false, QString());
+        ASSERT_TRUE(rig.online(d)) << d->m_LoginStatus;
+    }
+    void openPage()
+    {
         page = rig.page();
         page->calendar()->setSelectDate(QDate(2026, 3, 10));
         ASSERT_TRUE(rig.check(r.channels[0], true));
@@ -118,6 +158,7 @@ protected:
     }
 
     std::unique_ptr<zt_devsim::Device> sim;
+    std::unique_ptr<zt_fake::RelayServer> relay;
     pbtest::Rig rig;
     pbtest::Recorder r;
     Widget_Playback* page = nullptr;
@@ -184,25 +225,34 @@ TEST_F(PlaybackWindowRoad, StatusEventsOfTheDevicesRefusalsAndTheFilesEnd)
     }
 }
 
-// Every play mode as the device gets it: the newest playback session's
-// speed request (124 with its code; none for the plain stream), the order
-// of the frames it sends, and a seek as a session from the new time.
-// A device of the maker's P2P ids reached through the relay: its playback
-// ends at the relay limit (five minutes, scaled) with its message and its
-// session closed; the same device reached directly plays
-// on without a limit. The relay state is the one the device object takes
-// from a relayed login (the same marks the live tiles' limit is tested on).
+// A recorder of the maker's P2P ids behind the P2P server: its day search
+// and playback go over the stand-in's tunnel with the relay prefix on every
+// socket. Reported in P2P mode the link has no limit; logged in again and
+// reported relayed, the device object marks itself relayed and a playback
+// ends at the relay limit (five minutes, scaled) with its message, its
+// handle gone and its channel kept.
 TEST_F(PlaybackWindowRoad, ARelayedPlaybackEndsAtTheRelayLimit)
 {
-    ASSERT_NO_FATAL_FAILURE(start());
+    const QString id = QStringLiteral("ZTV5700000001");
+    ASSERT_NO_FATAL_FAILURE(startRelayed(id, "p2p"));
+    DeviceIteminfo* d = r.device;
     auto* limit = w->findChild<QTimer*>(QStringLiteral("relayLimitTimer"));
     ASSERT_NE(limit, nullptr);
-    r.device->m_P2PID = QStringLiteral("ZTV5700000001");
+    EXPECT_EQ(d->m_LoginStatus, int(DevLogin_P2PMode));
+    EXPECT_EQ(d->m_RelayMode, 0);
     ASSERT_TRUE(playing());
-    EXPECT_FALSE(limit->isActive()) << "a direct link has no limit";
+    EXPECT_FALSE(limit->isActive()) << "a P2P link has no limit";
     w->stop();
 
-    r.device->m_RelayMode = 1;
+    // The logout takes the channel out of the window; it is checked and
+    // searched again once the device is back.
+    d->logout();
+    EXPECT_EQ(w->getChannel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(loginThrough(id, "relay"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return d->m_LoginStatus == int(DevLogin_RelayMode); }, 20000))
+        << d->m_LoginStatus;
+    EXPECT_EQ(d->m_RelayMode, 1) << "the login came through the relay";
+    ASSERT_NO_FATAL_FAILURE(openPage());
     rig.popups.clear();
     const size_t before = playbacks().size();
     QElapsedTimer t;
@@ -214,8 +264,11 @@ TEST_F(PlaybackWindowRoad, ARelayedPlaybackEndsAtTheRelayLimit)
     EXPECT_TRUE(rig.popups.showedText(996)) << rig.popups.lastText().toStdString();
     EXPECT_EQ(w->playHandle(), nullptr);
     EXPECT_EQ(w->getChannel(), r.channels[0]) << "the window keeps its channel";
-    EXPECT_EQ(playbacks().size(), before + 1) << "one session, not opened again";
-    r.device->m_RelayMode = 0;
+    ASSERT_EQ(playbacks().size(), before + 1) << "one session, not opened again";
+    const std::vector<std::string> tags = sim->relay_tags();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), "[normal]playback_ch_0"), tags.end())
+        << ::testing::PrintToString(tags);
+    EXPECT_EQ(sim->unprefixed_connections(), 0) << "every socket came through the relay";
 }
 
 // A recording no decoder takes (the device sends frames whose pictures hold
@@ -257,6 +310,9 @@ TEST_F(PlaybackWindowRoad, AStreamNoDecoderTakesStaysDarkWithoutAMessageAndStops
     w->stop();
 }
 
+// Every play mode as the device gets it: the newest playback session's
+// speed request (124 with its code; none for the plain stream), the order
+// of the frames it sends, and a seek as a session from the new time.
 TEST_F(PlaybackWindowRoad, PlayModesReachTheDeviceAsItsSessionsShow)
 {
     // Playback capability 2: key-frame speeds and backward play on the device.
