@@ -16,12 +16,27 @@ namespace zt_devsim {
 
 uint64_t payload_digest(const uint8_t* p, size_t n)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
+    // Four lanes of eight bytes a step: a byte at a time cost the device
+    // more than the client's whole receive path on large downloads.
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t h[4] = {1469598103934665603ull ^ n, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * size_t(k), 8);
+            h[k] = (h[k] ^ w) * kPrime;
+            h[k] ^= h[k] >> 29;
+        }
     }
-    return h;
+    uint64_t r = h[0];
+    for (int k = 1; k < 4; ++k)
+        r = (r ^ h[k]) * kPrime;
+    for (; i < n; ++i) {
+        r ^= p[i];
+        r *= kPrime;
+    }
+    return r;
 }
 
 namespace live {

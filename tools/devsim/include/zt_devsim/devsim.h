@@ -405,7 +405,8 @@ struct SentFrame {
     uint64_t time_us = 0; // frame head time: wall clock when sent
 };
 
-/* FNV-1a, 64 bits: cheap enough to digest every frame sent. */
+/* An FNV-style 64-bit digest taken eight bytes at a time (and the length):
+ * cheap enough to digest every frame sent. */
 uint64_t payload_digest(const uint8_t* p, size_t n);
 
 struct Reply {
