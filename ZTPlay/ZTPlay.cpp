@@ -150,6 +150,14 @@ void* ZTPlayCreateRecordFileEx(const char* path, const void* backup_info)
     return f;
 }
 
+int ZTPlaySetRecordFileWriteBehind(void* file, int on)
+{
+    if (!file)
+        return -1;
+    static_cast<CBaseRecordFile*>(file)->SetWriteBehind(on != 0);
+    return 0;
+}
+
 int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length)
 {
     if (!file || !frame || length <= 0)

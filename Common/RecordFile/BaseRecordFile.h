@@ -59,6 +59,9 @@ public:
     virtual int GetTimeRange(uint64_t& begin, uint64_t& end) { return -1; }
     virtual int GetKeyFrameCount() { return -1; }
     virtual int SeekByKeyFrameIndex(int index) { return -1; }
+    // Writing behind (MP4 only, before the first frame): frames reach the
+    // disk in large blocks; a failing write fails the whole file.
+    virtual void SetWriteBehind(bool) {}
 
     // Work buffer of write_standard_record_frame: allocated on first need,
     // grown when a frame needs more, freed by Close.

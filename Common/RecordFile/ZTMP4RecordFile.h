@@ -22,6 +22,7 @@ public:
     int GetTimeRange(uint64_t& begin, uint64_t& end) override;
     int GetKeyFrameCount() override;
     int SeekByKeyFrameIndex(int index) override;
+    void SetWriteBehind(bool on) override { m_muxer.set_write_behind(on); }
 
     mp4_demuxer& Demuxer() { return m_demuxer; }
 

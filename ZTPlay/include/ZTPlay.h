@@ -312,6 +312,12 @@ ZTPLAY_API void* ZTPlayCreateRecordFile(const char* path);
 /* The same with a 512-byte information block stored with the file (NULL:
  * none). */
 ZTPLAY_API void* ZTPlayCreateRecordFileEx(const char* path, const void* backup_info);
+/* Before the first frame: an MP4 file takes frames into a large buffer and
+ * writes them in blocks (at each key frame or second of media at the
+ * latest) instead of each at once; other formats ignore it. A failing
+ * write then fails the file as a whole rather than the frame alone: for
+ * copies that are deleted on any failure (downloads). 0, -1 for NULL. */
+ZTPLAY_API int ZTPlaySetRecordFileWriteBehind(void* file, int on);
 /* length is head plus payload. 0 written, -1 failure. */
 ZTPLAY_API int ZTPlayInputRecordFile(void* file, const __ZT_FRAME_S__* frame, int length);
 /* Finishes (index, tables) and frees the file; NULL does nothing. 0, or -1

@@ -23,8 +23,10 @@ constexpr int kKillAfterMs = 2600;
 constexpr int kKillAfterPictures = kKillAfterMs / 40;
 
 // A child that writes `frames` through the record-file exports, one video
-// frame each 40 ms, and is killed while writing, after `pictures`.
-void record_and_kill(const std::string& path, const Frames& frames, int pictures = kKillAfterPictures)
+// frame each 40 ms, and is killed while writing, after `pictures`; `behind`:
+// the file writes behind.
+void record_and_kill(const std::string& path, const Frames& frames, int pictures = kKillAfterPictures,
+                     bool behind = false)
 {
     int progress[2];
     ASSERT_EQ(::pipe(progress), 0);
@@ -35,6 +37,8 @@ void record_and_kill(const std::string& path, const Frames& frames, int pictures
         void* f = ZTPlayCreateRecordFile(path.c_str());
         if (!f)
             ::_exit(3);
+        if (behind)
+            ZTPlaySetRecordFileWriteBehind(f, 1);
         for (const auto& fr : frames) {
             ZTPlayInputRecordFile(f, head(fr), int(fr.size()));
             if (head(fr)->FrameType != ZT_FRAME_KIND_A) {
@@ -145,18 +149,22 @@ TEST(RecordFileCrash, KilledMp4IsFinishedFromItsJournalUpToItsLastSecond)
     struct Case {
         zt_test::Codec codec;
         int pictures; // written when the writer is killed
+        bool behind;  // writing behind: the journal names only what reached the file
     } cases[] = {
-        {zt_test::Codec::H264, 10}, // within the first second
-        {zt_test::Codec::H264, kKillAfterPictures},
-        {zt_test::Codec::H265, 140},
+        {zt_test::Codec::H264, 10, false}, // within the first second
+        {zt_test::Codec::H264, kKillAfterPictures, false},
+        {zt_test::Codec::H265, 140, false},
+        {zt_test::Codec::H264, 10, true},
+        {zt_test::Codec::H264, kKillAfterPictures, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(zt_test::codec_name(c.codec)) + " killed after " + std::to_string(c.pictures));
+        SCOPED_TRACE(std::string(zt_test::codec_name(c.codec)) + " killed after " + std::to_string(c.pictures) +
+                     (c.behind ? ", writing behind" : ""));
         ScratchDir dir;
         std::string path = dir.path("killed.mp4");
         zt_test::MediaSpec v = zt_test::media_spec(c.codec, 640, 360, 150, 25);
         Frames in = standard_form(zt_test::av_frames(v, zt_test::audio_spec(AudioCodec::ALAW, 6.0), kBase));
-        record_and_kill(path, in, c.pictures);
+        record_and_kill(path, in, c.pictures, c.behind);
         ASSERT_TRUE(zt_test::file_exists(path + ".journal")) << "the journal is left";
         // Opening repairs it; then it is an ordinary finished file.
         Reader r(path);

@@ -2,6 +2,7 @@
 // failures, nothing crashes, and no file that is not complete is reported
 // as finished.
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -110,4 +111,56 @@ TEST(RecordFileFullDisk, FileSizeLimit)
             }
         }
     }
+}
+
+// Writing behind: the same bytes as a file written frame by frame; a write
+// that fails (a full device, the file size limit) fails the file, whose
+// close then reports it unfinished.
+TEST(RecordFileFullDisk, WritingBehindGivesTheSameFileAndFailsAsAWhole)
+{
+    ScratchDir dir;
+    const Frames frames = big_recording();
+    auto write = [&](const std::string& path, bool behind, int* failures) {
+        void* f = ZTPlayCreateRecordFile(path.c_str());
+        if (!f)
+            return -2;
+        if (behind)
+            EXPECT_EQ(ZTPlaySetRecordFileWriteBehind(f, 1), 0);
+        *failures = 0;
+        for (const auto& fr : frames)
+            if (ZTPlayInputRecordFile(f, head(fr), int(fr.size())) != 0)
+                ++*failures;
+        return ZTPlayDestroyRecordFile(f);
+    };
+    EXPECT_EQ(ZTPlaySetRecordFileWriteBehind(nullptr, 1), -1);
+    int failures = -1;
+    const std::string plain = dir.path("plain.mp4"), behind = dir.path("behind.mp4");
+    ASSERT_EQ(write(plain, false, &failures), 0);
+    ASSERT_EQ(write(behind, true, &failures), 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(std::system(("cmp -s " + plain + " " + behind).c_str()), 0) << "the same bytes";
+    EXPECT_FALSE(zt_test::file_exists(behind + ".journal"));
+    EXPECT_TRUE(same_frames(mp4_form(frames), read_record(behind)));
+
+    const std::string full = dir.path("full.mp4");
+    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+    EXPECT_EQ(write(full, true, &failures), -1) << "closing fails";
+    EXPECT_GT(failures, 0) << "writing fails";
+
+    const std::string limited = dir.path("limit.mp4");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {300000, 300000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int n = 0;
+        const int closed = write(limited, true, &n);
+        ::_exit((n > 0 ? 1 : 0) | (closed == -1 ? 2 : 0));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "no crash";
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "writes failed and the close too";
+    EXPECT_LE(file_size(limited), 300000);
 }

@@ -264,6 +264,53 @@ TEST(Mp4SampleTables, ReadRecordsFromTheTables)
     }
 }
 
+// The start-code search against a plain walk over every position: edge
+// layouts as a table, then buffers dense with zero bytes.
+TEST(Mp4CodecConfig, StartCodeSearchFindsWhatAPlainWalkFinds)
+{
+    auto plain = [](const uint8_t* from, const uint8_t* end) {
+        for (const uint8_t* p = from; end - p >= 3; ++p)
+            if (p[0] == 0 && p[1] == 0 && p[2] == 1)
+                return (p > from && p[-1] == 0) ? p - 1 : p;
+        return end;
+    };
+    const std::vector<std::vector<uint8_t>> cases = {
+        {},
+        {0, 0},
+        {0, 0, 1},
+        {0, 0, 0, 1},
+        {0, 0, 0, 0, 1, 7},
+        {5, 0, 0, 1, 9},
+        {5, 0, 0},
+        {5, 0, 0, 2, 0, 0, 1},
+        {0, 1, 0, 0, 1},
+        {1, 1, 0, 0, 0},
+        {0, 0, 3, 0, 0, 0, 3, 1},
+    };
+    for (const auto& c : cases) {
+        for (size_t from = 0; from <= c.size(); ++from) {
+            const uint8_t* b = c.data();
+            EXPECT_EQ(zt_find_start_code(b + from, b + c.size()) - b, plain(b + from, b + c.size()) - b)
+                << ::testing::PrintToString(c) << " from " << from;
+        }
+    }
+    uint32_t seed = 7;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> buf(size_t(1 + round * 3));
+        for (auto& x : buf) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t r = seed >> 16;
+            x = r % 3 == 0 ? 0 : r % 3 == 1 ? 1 : uint8_t(r);
+        }
+        const uint8_t* end = buf.data() + buf.size();
+        for (size_t i = 0; i < buf.size();) {
+            const uint8_t* want = plain(buf.data() + i, end);
+            ASSERT_EQ(zt_find_start_code(buf.data() + i, end), want) << "round " << round;
+            i = want == end ? buf.size() : size_t(want - buf.data()) + 1;
+        }
+    }
+}
+
 TEST(Mp4CodecConfig, AvcRecordFromAKeyFrameWithThreeByteStartCodes)
 {
     auto units = zt_test::access_units(zt_test::media_spec(zt_test::Codec::H264, 320, 240, 5, 5));

@@ -9,14 +9,27 @@ constexpr uint32_t kSample = 1;
 constexpr uint32_t kFirstFrame = 2;
 constexpr uint32_t kMaxPayload = 1u << 20;
 
+// CRC-32 (the zlib polynomial) by a byte table: bit by bit it cost more
+// than the rest of a sample's bookkeeping.
+struct Crc32Table {
+    uint32_t t[256];
+    Crc32Table()
+    {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+    }
+};
+
 uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0)
 {
+    static const Crc32Table table;
     crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+    for (size_t i = 0; i < n; ++i)
+        crc = table.t[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

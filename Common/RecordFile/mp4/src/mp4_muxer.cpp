@@ -218,6 +218,12 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     // full disk) is the failure of this frame; what did get written of it
     // is cut off again, and the tables never name it.
     auto on_disk = [&](bool ok) {
+        if (write_behind_) {
+            // Earlier samples may still be in the buffer: no cutting back.
+            if (!ok)
+                file_.mark_failed();
+            return ok;
+        }
         if (ok && file_.flush() == 0)
             return true;
         file_.truncate_to(p);
@@ -268,6 +274,9 @@ int mp4_muxer::write_sample(const char* data, int len, const char* head, int hea
     // and names every key frame at once.
     if (!journaled_ || kind == ZT_FRAME_KIND_I || time < last_journal_time_ ||
         time - last_journal_time_ >= 1000000) {
+        // The journal names only samples whose bytes are in the file.
+        if (write_behind_ && file_.flush() != 0)
+            return -1;
         journal_.flush();
         last_journal_time_ = time;
         journaled_ = true;

@@ -30,6 +30,11 @@ public:
     int WriteFrame(void* frame, int& len);
     // Finishes the file. 0, or -1 when it could not be completed.
     int close();
+    // Writing behind: samples go to the disk in large blocks, at the latest
+    // with the journal (each key frame, each second of media), instead of
+    // one write each. A failing write then fails the whole file, not the
+    // sample alone: for copies that are thrown away on any failure.
+    void set_write_behind(bool on) { write_behind_ = on; }
     // Finishes a file whose writer died, from its journal: the tables of
     // every journaled sample, the bytes after the last one cut off. 0, or
     // -1 without a usable journal or while a writer holds the file.
@@ -75,6 +80,7 @@ private:
     mp4_journal journal_;
     uint64_t last_journal_time_ = 0;
     bool journaled_ = false;
+    bool write_behind_ = false;
 };
 
 // Start-code payload to length-prefixed units in the file; the bytes

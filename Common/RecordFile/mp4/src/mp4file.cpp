@@ -35,6 +35,8 @@ int mp4file::open(const char* path, bool read)
             return -3;
         return -1;
     }
+    pos_ = 0;
+    pos_known_ = !read;
     // Writes are buffered here already.
     if (!read) {
         std::setvbuf(fp_, nullptr, _IONBF, 0);
@@ -61,6 +63,8 @@ int mp4file::open_existing(const char* path)
         return -1;
     }
     std::setvbuf(fp_, nullptr, _IONBF, 0);
+    pos_ = 0;
+    pos_known_ = true;
     return 0;
 }
 
@@ -70,8 +74,12 @@ int mp4file::flush()
         return -2;
     int rc = 0;
     if (wbuf_.size()) {
-        if (std::fwrite(wbuf_.data(), 1, wbuf_.size(), fp_) != wbuf_.size())
+        if (std::fwrite(wbuf_.data(), 1, wbuf_.size(), fp_) != wbuf_.size()) {
             rc = -1;
+            pos_known_ = false;
+        } else {
+            pos_ += (long long)wbuf_.size();
+        }
         wbuf_.clear();
     }
     if (std::fflush(fp_) != 0)
@@ -94,8 +102,10 @@ int mp4file::write(const char* data, int len)
         if (n >= wbuf_.capacity()) {
             if (std::fwrite(data, 1, n, fp_) != n) {
                 failed_ = true;
+                pos_known_ = false;
                 return -1;
             }
+            pos_ += (long long)n;
             return len;
         }
     }
@@ -109,6 +119,7 @@ int mp4file::read(char* buf, int len)
         return -2;
     if (len <= 0)
         return len == 0 ? 1 : 0;
+    pos_known_ = false;
     return std::fread(buf, size_t(len), 1, fp_) == 1 ? 1 : 0;
 }
 
@@ -116,7 +127,14 @@ long long mp4file::ftell()
 {
     if (!fp_)
         return -2;
-    return (long long)ftello(fp_) + (long long)wbuf_.size();
+    if (!pos_known_) {
+        const long long at = (long long)ftello(fp_);
+        if (at < 0)
+            return at;
+        pos_ = at;
+        pos_known_ = !read_;
+    }
+    return pos_ + (long long)wbuf_.size();
 }
 
 int mp4file::fseek(long long offset, int whence)
@@ -125,10 +143,15 @@ int mp4file::fseek(long long offset, int whence)
         return -2;
     if (wbuf_.size() && flush() != 0)
         return -1;
+    pos_known_ = false;
     if (fseeko(fp_, off_t(offset), whence) != 0) {
         if (!read_)
             failed_ = true;
         return -1;
+    }
+    if (whence == SEEK_SET && !read_) {
+        pos_ = offset;
+        pos_known_ = true;
     }
     return 0;
 }
@@ -166,7 +189,10 @@ int mp4file::truncate_to(long long offset)
         return -1;
     wbuf_.clear();
     std::fflush(fp_);
+    pos_known_ = false;
     if (::ftruncate(fileno(fp_), off_t(offset)) != 0 || fseeko(fp_, off_t(offset), SEEK_SET) != 0)
         return -1;
+    pos_ = offset;
+    pos_known_ = true;
     return 0;
 }

@@ -1,7 +1,9 @@
 // The file under the MP4 boxes: unbuffered reading, writing through a
 // 512 KiB buffer that the muxer flushes after every sample, so a failing
-// write shows with the sample it belongs to. A failed write is remembered,
-// so the muxer can refuse to call a file finished that is not all on disk.
+// write shows with the sample it belongs to (or, writing behind, when the
+// buffer is full). A failed write is remembered, so the muxer can refuse
+// to call a file finished that is not all on disk. The write position is
+// kept here: asking the stream for it cost a system call per sample.
 #pragma once
 #include <cstdio>
 
@@ -41,6 +43,7 @@ public:
     bool is_read() const { return read_; }
     // A write, flush or seek failed since open.
     bool failed() const { return failed_; }
+    void mark_failed() { failed_ = true; }
     // What size() found last; -1 before.
     long long known_size() const { return known_size_; }
 
@@ -50,4 +53,6 @@ private:
     small_buffer<8> wbuf_;
     bool failed_ = false;
     long long known_size_ = -1;
+    long long pos_ = 0;     // the stream's position, when pos_known_
+    bool pos_known_ = false;
 };

@@ -9,15 +9,16 @@
 
 const uint8_t* zt_find_start_code(const uint8_t* from, const uint8_t* end)
 {
+    // Zero bytes are rare inside coded pictures: memchr skips to each one
+    // many bytes at a time, where a byte-wise walk read every third byte.
     const uint8_t* p = from;
     while (end - p >= 3) {
-        if (p[2] > 1) {
-            p += 3;
-        } else if (p[2] == 1 && p[1] == 0 && p[0] == 0) {
-            return (p > from && p[-1] == 0) ? p - 1 : p;
-        } else {
-            ++p;
-        }
+        const auto* q = static_cast<const uint8_t*>(std::memchr(p, 0, size_t(end - p - 2)));
+        if (!q)
+            break;
+        if (q[1] == 0 && q[2] == 1)
+            return (q > from && q[-1] == 0) ? q - 1 : q;
+        p = q + 1;
     }
     return end;
 }
