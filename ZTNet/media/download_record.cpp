@@ -20,7 +20,7 @@ using namespace ztnet;
 
 namespace {
 
-constexpr size_t kRecvAhead = 65536;
+constexpr size_t kRecvAhead = 262144;
 
 int64_t mono_ms()
 {
@@ -238,7 +238,7 @@ void DownloadRecord::PrivateAttempt()
         return;
     }
     sock_.set_timeouts(5000, 5000);
-    // Packs are cut from 64 KiB reads instead of two reads each.
+    // Packs are cut from 256 KiB reads instead of two reads each.
     sock_.SetRecvBuffer(kRecvAhead);
     ReceiveLoop();
 }
@@ -352,8 +352,11 @@ void DownloadRecord::Progress(uint64_t frame_us)
     }
     if (pct > 99)
         pct = 100;
+    // The clock only when the figure moved: most frames leave it as it was.
+    if (int(pct) == last_percent_)
+        return;
     const int64_t now = mono_ms();
-    if (int(pct) != last_percent_ && now - last_report_ms_ > 300) {
+    if (now - last_report_ms_ > 300) {
         last_percent_ = int(pct);
         last_report_ms_ = now;
         Report(ZTNetMsgDownloadRecordPercent, uint32_t(pct));
@@ -386,6 +389,10 @@ bool DownloadRecord::OpenPart(uint64_t frame_us, bool first)
         complete_ = true;
         return false;
     }
+    // A part that fails to store is deleted whole, so its frames may go to
+    // the disk in large blocks: one write per frame cost as much as
+    // receiving them.
+    ZTPlaySetRecordFileWriteBehind(file_, 1);
     if (first) {
         last_percent_ = 1;
         last_report_ms_ = mono_ms();
