@@ -99,6 +99,7 @@ ztWebWindow::ztWebWindow(QWidget* window, QWidget* host) : ztWebBody(window), m_
 ztWebWindow::~ztWebWindow()
 {
     stopWaitting();
+    stopRemoteTest();
     if (m_pWriter)
         m_pWriter->stopWriteFile();
     // Replies still queued for this window are dropped.
@@ -526,7 +527,6 @@ void ztWebWindow::resizeEvent(QResizeEvent* event)
 // reaches these slots is dropped.
 void ztWebWindow::startStream(int, int) {}
 void ztWebWindow::stopStream() {}
-void ztWebWindow::remoteTest(QJsonObject) {}
 void ztWebWindow::faceWebReq(QJsonObject) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
 void ztWebWindow::upgradeWebRsp() {}

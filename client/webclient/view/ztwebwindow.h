@@ -100,6 +100,9 @@ private:
     void startBuiltIn();
     void startDevicePage();
     void startTimeout();
+    // The client's commands (ztwebwindow_commands.cpp).
+    void startRemoteTest(int subType, const QJsonObject& message);
+    void stopRemoteTest();
 
     QWidget* m_pWindow = nullptr;
     QWidget* m_pHost = nullptr;
@@ -127,4 +130,6 @@ private:
     int m_vendor = 0;
     int m_clientType = 0;
     QString m_language;
+    devBase* m_pConn = nullptr;       // the facade of the last command
+    void* m_pRemoteTest = nullptr;    // the pending remote test (on m_pConn)
 };

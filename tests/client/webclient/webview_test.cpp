@@ -16,6 +16,8 @@
 
 #include "ZTNet.h"
 #include "ZTPlay.h"
+#include "globalarg.h"
+#include "ztappsettings.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/param_records.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +43,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -384,6 +388,38 @@ TEST(WebWindow, UiTypeFlagsAndCookieTexts)
     }
 }
 
+// Logs the device in to the simulator over the private protocol (the
+// built-in client's road); true once it is online.
+bool loginOverThePrivateProtocol(DeviceIteminfo& d, zt_devsim::Device& sim)
+{
+    static const bool sdk = [] { return ZTNetInit(), true; }();
+    (void)sdk;
+    zt_devsim::HttpFaults noApi;
+    noApi.range_not_found = true;
+    sim.set_http_faults(noApi);
+    d.m_Address = QStringLiteral("127.0.0.1");
+    d.m_Port = sim.port();
+    d.m_WebPort = sim.port();
+    d.m_User = QStringLiteral("admin");
+    d.m_Password = QStringLiteral("123456");
+    d.m_ChannelNum = sim.config().channels;
+    d.m_EnableHttpCheck = false;
+    d.login(false, true, QString());
+    return pump([&] { return d.m_LoginStatus == 1 && d.m_IsHttps == 2; }, 60000);
+}
+
+// The messages of one main and sub type that went to the client.
+QList<QJsonObject> messages(const QSignalSpy& out, int mainType, int subType)
+{
+    QList<QJsonObject> found;
+    for (const auto& s : out) {
+        const QJsonObject o = QJsonDocument::fromJson(s.at(0).toString().toUtf8()).object();
+        if (o.value(QStringLiteral("MainType")).toInt() == mainType && o.value(QStringLiteral("SubType")).toInt() == subType)
+            found << o;
+    }
+    return found;
+}
+
 class WebWindowTest : public ::testing::Test
 {
 protected:
@@ -625,24 +661,11 @@ TEST_F(WebWindowTest, DeviceRepliesBecomeAnswersOrNothing)
 // passed on as they come, as parsed JSON of the status event (MainType 3).
 TEST_F(WebWindowTest, StatusReportsOfTheSimulatorReachTheClientAfterTheLoginReply)
 {
-    static const bool sdk = [] { return ZTNetInit(), true; }();
-    (void)sdk;
     zt_devsim::DeviceConfig c;
     c.channels = 4;
     c.device_kind = 3; // an NVR: the short channel state reaches the client
-    zt_devsim::HttpFaults noApi;
-    noApi.range_not_found = true;
     zt_devsim::Device sim(c);
-    sim.set_http_faults(noApi);
-    a->m_Address = QStringLiteral("127.0.0.1");
-    a->m_Port = sim.port();
-    a->m_WebPort = sim.port();
-    a->m_User = QStringLiteral("admin");
-    a->m_Password = QStringLiteral("123456");
-    a->m_ChannelNum = 4;
-    a->m_EnableHttpCheck = false;
-    a->login(false, true, QString());
-    ASSERT_TRUE(pump([&] { return a->m_LoginStatus == 1 && a->m_IsHttps == 2; }, 60000)) << a->m_LoginStatus;
+    ASSERT_TRUE(loginOverThePrivateProtocol(*a, sim)) << a->m_LoginStatus;
 
     auto w = std::make_unique<ztWebPage>(nullptr, true);
     auto* body = qobject_cast<ztWebWindow*>(w->webBody());
@@ -660,15 +683,7 @@ TEST_F(WebWindowTest, StatusReportsOfTheSimulatorReachTheClientAfterTheLoginRepl
     w->startPage(0, QString(), QStringLiteral("ENU"), 23); // returns once the login reply went (or on the scaled time-out)
     ASSERT_TRUE(out);
     ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
-    const auto status = [&](int sub) {
-        QList<QJsonObject> found;
-        for (const auto& s : *out) {
-            const QJsonObject o = QJsonDocument::fromJson(s.at(0).toString().toUtf8()).object();
-            if (o.value(QStringLiteral("MainType")).toInt() == 3 && o.value(QStringLiteral("SubType")).toInt() == sub)
-                found << o;
-        }
-        return found;
-    };
+    const auto status = [&](int sub) { return messages(*out, 3, sub); };
     ASSERT_TRUE(pump([&] { return !status(611).isEmpty() && !status(610).isEmpty(); }, 30000));
     EXPECT_EQ(status(610).size(), 1) << "the early report was dropped";
     const QJsonArray channels = status(611).at(0).value(QStringLiteral("Data")).toArray();
@@ -925,6 +940,94 @@ TEST_F(WebWindowTest, AWindowClosedWithARequestOnItsWayGetsNoReply)
         settle(2500);
     }
 }
+
+// Remote tests through the bridge as the simulator got them: the relay
+// account for "Auto" (the password only as its SHA-256 in the device's
+// log), the client's own account kept; two tests in a row; an offline
+// device starts none.
+TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATime)
+{
+    const QString relayPassword = QStringLiteral("p4ssw0rdOfTheRelayAccountFortyFourCharsLong1");
+    ZtSettingsStore* ini = ZTAppSettingItemBase::settings();
+    ini->setValue(QStringLiteral("MailRelay/MailRelayHost"), QStringLiteral("smtp.relay.example"));
+    ini->setValue(QStringLiteral("MailRelay/MailRelayUser"), QStringLiteral("RELAYUSER0123456789A"));
+    ini->setValue(QStringLiteral("MailRelay/MailRelayPassword"), relayPassword);
+    ini->setValue(QStringLiteral("MailRelay/MailRelaySender"), QStringLiteral("relay@relay.example"));
+    zt_devsim::DeviceConfig c;
+    c.channels = 2;
+    zt_devsim::Device sim(c);
+    ASSERT_TRUE(loginOverThePrivateProtocol(*a, sim));
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    w->setDev(a.get());
+    std::unique_ptr<QSignalSpy> out;
+    QTimer::singleShot(0, [&] { out = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendToWebData); });
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
+    const auto message = [](int sub, const QJsonObject& data) {
+        return QJsonObject{{"msgID", 41}, {"MainType", 41}, {"SubType", sub},
+                           {"Data", QJsonObject{{"ID", 1}, {"RemoteTestData", data}}}};
+    };
+    // A message of the client through the bridge.
+    const auto send = [&](int sub, const QJsonObject& data) {
+        const QString text = QString::fromUtf8(QJsonDocument(message(sub, data)).toJson(QJsonDocument::Compact));
+        bool done = false;
+        body->page()->runJavaScript(
+            QStringLiteral("ztBridge.recvJsonData(%1)")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)),
+            [&](const QVariant&) { done = true; });
+        pump([&] { return done; }, 10000);
+    };
+    const auto logged = [&](size_t n) { return pump([&] { return sim.features().test_log().size() >= n; }, 15000); };
+    const auto sha = [](const QString& t) {
+        return QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha256).toHex());
+    };
+    const QJsonObject autoAccount{{"SMTP", "Auto"}, {"username", "Auto"}, {"SendEmailPW", "Auto"},
+                                  {"SendEmail", "Front door"}, {"RecvEmail", "ops@site.example"}, {"Port", 465}};
+    send(427, autoAccount);
+    ASSERT_TRUE(logged(1));
+    EXPECT_EQ(sim.features().test_log().at(0),
+              ("test type=427 length=1044 SMTP=smtp.relay.example SendEmail=Front door<relay@relay.example>"
+               " username=RELAYUSER0123456789A SendEmailPW.sha256=" + sha(relayPassword)).toStdString());
+    QJsonObject own = autoAccount;
+    own.insert("SMTP", "auto"); // not the relay's word
+    own.insert("SendEmailPW", "mine");
+    send(413, own);
+    ASSERT_TRUE(logged(2));
+    EXPECT_EQ(sim.features().test_log().at(1),
+              ("test type=413 length=308 SMTP=auto SendEmail=Front door username=Auto SendEmailPW.sha256="
+               + sha(QStringLiteral("mine"))).toStdString());
+
+    // Two tests in a row: both reach the device and the second's answer
+    // the client. (The simulator answers a test before its start returns,
+    // so a stopped test's late answer cannot be staged here.)
+    zt_devsim::Bytes first(504, 0), second(504, 0);
+    std::memcpy(first.data() + 4, "first", 5);
+    std::memcpy(second.data() + 4, "second", 6);
+    sim.features().set_test_answer(302, first);
+    sim.features().set_test_answer(323, second);
+    out->clear();
+    body->remoteTest(message(302, QJsonObject{{"HostName", "cam.ddns.example"}}));
+    body->remoteTest(message(323, QJsonObject{{"FtpIpAddr", "10.0.0.9"}}));
+    ASSERT_TRUE(pump([&] { return !messages(*out, 7, 323).isEmpty(); }, 15000));
+    EXPECT_EQ(messages(*out, 7, 323).at(0).value("Data").toObject().value("RetMsg").toString(), QStringLiteral("second"));
+    ASSERT_TRUE(logged(4));
+    EXPECT_EQ(sim.features().test_log().at(2).rfind("test type=302 ", 0), 0u);
+    EXPECT_EQ(sim.features().test_log().at(3).rfind("test type=323 ", 0), 0u);
+
+    // Offline: nothing starts, nothing is answered.
+    a->logout();
+    a->m_LoginStatus = 0; // as the registry marks it
+    out->clear();
+    send(323, QJsonObject{{"FtpIpAddr", "10.0.0.9"}});
+    settle(500);
+    EXPECT_EQ(sim.features().test_log().size(), 4u);
+    EXPECT_TRUE(messages(*out, 7, 323).isEmpty());
+    w.reset();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -935,6 +1038,7 @@ int main(int argc, char** argv)
     // Pinned certificates and the engine's profile go to a home of its own.
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
+    GlobalArg::settingConfigPath() = home.filePath(QStringLiteral("zentor.ini"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,9 @@
 // Remote tests of the simulated device.
 #include "features_io.h"
+#include "proto.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zt_devsim {
 
@@ -37,6 +39,35 @@ Bytes list_answer(const std::vector<Bytes>& items)
     return b;
 }
 
+// A text field up to its terminator, never past its width.
+std::string field(const Bytes& b, size_t at, size_t width)
+{
+    if (at >= b.size())
+        return std::string();
+    const char* s = reinterpret_cast<const char*>(b.data() + at);
+    return std::string(s, strnlen(s, std::min(width, b.size() - at)));
+}
+
+// What the device read of a remote test: its kind and size, and a mail
+// test's account as it would use it (the password only as its SHA-256).
+std::string test_line(const Message& m)
+{
+    std::string line = "test type=" + std::to_string(m.type) + " length=" + std::to_string(m.payload.size());
+    size_t w = 0;
+    if (m.type == 301 || m.type == 412 || m.type == 413)
+        w = 36;
+    else if (m.type == 427)
+        w = 128;
+    if (w == 0)
+        return line;
+    const Bytes& p = m.payload;
+    const std::string password = field(p, 4 + 3 * w, w);
+    const Bytes digest = sha256(password.data(), password.size());
+    line += " SMTP=" + field(p, 4, w) + " SendEmail=" + field(p, 4 + w, w) + " username=" + field(p, 4 + 4 * w + 16 + 3 * w, w)
+            + " SendEmailPW.sha256=" + hex_lower(digest.data(), digest.size());
+    return line;
+}
+
 } // namespace
 
 const std::vector<uint16_t>& remote_test_types()
@@ -64,6 +95,10 @@ bool handle_commands(Features::Impl& f, FeatureIo& io, const Message& m)
     }
     if (!is_test_type(m.type))
         return false;
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.test_log.push_back(test_line(m));
+    }
     if (m.type == kThumbnailDelete) {
         Bytes body;
         {

@@ -228,6 +228,12 @@ void Features::set_repeat_ms(int ms)
     d_->repeat_ms = ms;
 }
 
+std::vector<std::string> Features::test_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->test_log;
+}
+
 std::vector<RemoteTestStop> Features::test_stops() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -55,6 +55,7 @@ struct Features::Impl {
     std::vector<Bytes> items723;
     uint32_t code367 = 0;
     std::map<uint16_t, Bytes> test_answers;
+    std::vector<std::string> test_log;
     int repeat_ms = 50;
     ThumbnailDeleteReply delete_reply = ThumbnailDeleteReply::Echo;
     std::vector<uint32_t> delete_results;

@@ -197,6 +197,10 @@ public:
     void set_thumbnail_delete(ThumbnailDeleteReply reply, std::vector<uint32_t> results = {});
     std::vector<Bytes> thumbnail_deletes() const;
     std::vector<RemoteTestStop> test_stops() const;
+    // One line per remote test received, in order: "test type=T length=L",
+    // and for the mail tests (301, 412, 413, 427) its fields as the device
+    // read them: " SMTP=.. SendEmail=.. username=.. SendEmailPW.sha256=<hex>".
+    std::vector<std::string> test_log() const;
 
     // Device log. set_log_records: the log query answers these bytes
     // instead of the entries of the device's log.
