@@ -529,7 +529,6 @@ void ztWebWindow::startStream(int, int) {}
 void ztWebWindow::stopStream() {}
 void ztWebWindow::faceWebReq(QJsonObject) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
-void ztWebWindow::upgradeWebRsp() {}
 void ztWebWindow::writeFileSlot(int, Json::Value) {}
 void ztWebWindow::faceWebParamRsp(QDevDataEvent*) {} // the device object keeps the event
 

@@ -81,3 +81,11 @@ void ztWebWindow::startRemoteTest(int subType, const QJsonObject& message)
     qInfo() << "web remote test" << subType << "bytes" << t.json.size() << (relayed ? "through the mail relay" : "")
             << (m_pRemoteTest ? "started" : "refused");
 }
+
+void ztWebWindow::upgradeWebRsp()
+{
+    // The device installs the newer firmware it found online; the device
+    // object asks it and shows its busy dialog. The client hears nothing.
+    if (m_pDevice)
+        m_pDevice->upgradeDev(false);
+}

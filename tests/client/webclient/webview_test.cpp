@@ -943,8 +943,8 @@ TEST_F(WebWindowTest, AWindowClosedWithARequestOnItsWayGetsNoReply)
 
 // Remote tests through the bridge as the simulator got them: the relay
 // account for "Auto" (the password only as its SHA-256 in the device's
-// log), the client's own account kept; two tests in a row; an offline
-// device starts none.
+// log), the client's own account kept; two tests in a row; the online
+// upgrade's request; an offline device starts none.
 TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATime)
 {
     const QString relayPassword = QStringLiteral("p4ssw0rdOfTheRelayAccountFortyFourCharsLong1");
@@ -1016,6 +1016,24 @@ TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATi
     ASSERT_TRUE(logged(4));
     EXPECT_EQ(sim.features().test_log().at(2).rfind("test type=302 ", 0), 0u);
     EXPECT_EQ(sim.features().test_log().at(3).rfind("test type=323 ", 0), 0u);
+
+    // The online upgrade (msgID 105): the device object asks the device
+    // for its firmware; the client is answered nothing.
+    const auto versionChecks = [&] {
+        const std::vector<uint16_t> all = zt_devsim::status_requests(sim);
+        return std::count(all.begin(), all.end(), uint16_t(615));
+    };
+    const auto checksBefore = versionChecks();
+    const int sentBefore = out->size();
+    bool done = false;
+    body->page()->runJavaScript(QStringLiteral("ztBridge.recvJsonData('{\"msgID\":105,\"MainType\":105,\"SubType\":0}')"),
+                                [&](const QVariant&) { done = true; });
+    ASSERT_TRUE(pump([&] { return done && versionChecks() == checksBefore + 1; }, 15000)) << versionChecks();
+    settle(300);
+    for (int i = sentBefore; i < out->size(); ++i) {
+        const int main = QJsonDocument::fromJson(out->at(i).at(0).toString().toUtf8()).object().value("MainType").toInt();
+        EXPECT_TRUE(main == 3 || main == 57) << out->at(i).at(0).toString().toStdString(); // status and size reports only
+    }
 
     // Offline: nothing starts, nothing is answered.
     a->logout();

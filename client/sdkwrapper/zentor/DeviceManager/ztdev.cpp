@@ -14,7 +14,7 @@
 #include <deque>
 #include <memory>
 
-std::map<void*, bool> ztDev::m_remotTest;
+std::map<void*, ztDev::PendingTest> ztDev::m_remotTest;
 
 namespace {
 
@@ -51,6 +51,20 @@ ztDev::ztDev(VendorType vendor, QObject* parent)
 ztDev::~ztDev()
 {
     qt_destroy_device(m_vendor, m_devHandle);
+    // Tests and upgrades still pending went with the device: their
+    // contexts are freed here (no callback can come any more).
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    for (auto it = m_remotTest.begin(); it != m_remotTest.end();) {
+        if (it->second.owner != this) {
+            ++it;
+            continue;
+        }
+        if (it->second.upgrade)
+            delete static_cast<_Upgrade_Context_*>(it->first);
+        else
+            delete static_cast<_Remote_Test_Context_*>(it->first);
+        it = m_remotTest.erase(it);
+    }
 }
 
 // --- connection ----------------------------------------------------------------
@@ -761,7 +775,7 @@ void* ztDev::remoteTestStart(_ZTRemote_Test_& test)
     // before qt_remote_test returns.
     {
         std::lock_guard<std::mutex> lock(s_devMutex);
-        m_remotTest[ctx] = true;
+        m_remotTest[ctx] = PendingTest{this, false};
     }
     if (qt_remote_test(m_vendor, m_devHandle, test.type, json.constData(), remotTestCallback, ctx) != 0) {
         std::lock_guard<std::mutex> lock(s_devMutex);
@@ -805,7 +819,7 @@ void* ztDev::upgradeStart(const _ZTUpgrade_Test_& test)
     }
     std::lock_guard<std::mutex> lock(s_devMutex);
     ctx->upgrade = upgrade;
-    m_remotTest[ctx] = true;
+    m_remotTest[ctx] = PendingTest{this, true};
     return ctx;
 }
 

@@ -105,8 +105,13 @@ public:
     static void upgradeCallBack(const char* text, void* ignored, void* context);
     static void remotTestCallback(int result, const char* text, void* context);
 
-    // Running remote tests and upgrades, guarded by devBase::s_devMutex.
-    static std::map<void*, bool> m_remotTest;
+    // Running remote tests and upgrades, guarded by devBase::s_devMutex:
+    // the facade that started each, and whether it is an upgrade.
+    struct PendingTest {
+        ztDev* owner = nullptr;
+        bool upgrade = false;
+    };
+    static std::map<void*, PendingTest> m_remotTest;
 
 private:
     _Session_Context_* newContext(int kind, QObject* receiver, void* user);
