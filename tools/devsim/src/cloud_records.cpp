@@ -2,7 +2,7 @@
 // device's own layouts: the custom stream protocol list, the cloud drive
 // upload with its mail account, and one edition's cloud record with an
 // entry per channel.
-#include "zt_devsim/param_records.h"
+#include "record_fill.h"
 
 #include <cstring>
 #include <iterator>
@@ -11,26 +11,11 @@ namespace zt_devsim {
 
 namespace {
 
-void put(RecordBytes& r, size_t at, int bytes, uint64_t v)
-{
-    for (int k = 0; k < bytes && at + size_t(k) < r.size(); ++k)
-        r[at + size_t(k)] = uint8_t(v >> (8 * k));
-}
-void text(RecordBytes& r, size_t at, size_t width, const std::string& t)
-{
-    std::memset(&r[at], 0, width);
-    std::memcpy(&r[at], t.data(), t.size() < width ? t.size() : width);
-}
+using fill::put;
+using fill::text;
 
 // Reserved bytes carry a pattern a client must send back unchanged.
-RecordBytes blank(uint32_t type, size_t size, bool defaults)
-{
-    RecordBytes r(size);
-    for (size_t k = 0; k < size; ++k)
-        r[k] = uint8_t(k * 11 + type + (defaults ? 3 : 0));
-    put(r, 0, 4, size);
-    return r;
-}
+RecordBytes blank(uint32_t type, size_t size, bool defaults) { return fill::blank(type, size, defaults, 11, 3); }
 
 const char* const kSecrets[] = {"CloudKey0-Pd81", "CloudKey1-Lm27", "CloudSecret0-Xo44", "CloudSecret1-Vb09",
                                 "CloudMailPw-Ke35", "DropboxToken-Rt66"};

@@ -1,7 +1,7 @@
 // The system pages of the simulated recorder, from the device's own record
 // layouts: the general system record with its clock, the device information
 // and its extended record, the disks, and automatic maintenance.
-#include "zt_devsim/param_records.h"
+#include "record_fill.h"
 
 #include <cstring>
 #include <iterator>
@@ -10,26 +10,11 @@ namespace zt_devsim {
 
 namespace {
 
-void put(RecordBytes& r, size_t at, int bytes, uint64_t v)
-{
-    for (int k = 0; k < bytes && at + size_t(k) < r.size(); ++k)
-        r[at + size_t(k)] = uint8_t(v >> (8 * k));
-}
-void text(RecordBytes& r, size_t at, size_t width, const std::string& t)
-{
-    std::memset(&r[at], 0, width);
-    std::memcpy(&r[at], t.data(), t.size() < width ? t.size() : width);
-}
+using fill::put;
+using fill::text;
 
 // Reserved bytes carry a pattern a client must send back unchanged.
-RecordBytes blank(uint32_t type, size_t size, bool defaults)
-{
-    RecordBytes r(size);
-    for (size_t k = 0; k < size; ++k)
-        r[k] = uint8_t(k * 7 + type + (defaults ? 5 : 0));
-    put(r, 0, 4, size);
-    return r;
-}
+RecordBytes blank(uint32_t type, size_t size, bool defaults) { return fill::blank(type, size, defaults, 7, 5); }
 
 RecordBytes general(bool defaults, size_t size)
 {
