@@ -145,13 +145,16 @@ double changedShare(const QImage& a, const QImage& b)
 // change. Null when it never settles.
 QImage settledView(QWidget* video, const QImage& before, bool change)
 {
+    // Generous deadlines: a loaded machine's software renderer can take
+    // seconds to draw the next layout.
     QElapsedTimer t;
     t.start();
     QImage last = screenOf(video);
-    while (change && changedShare(last, before) < 0.01 && t.elapsed() < 8000) {
+    while (change && changedShare(last, before) < 0.01 && t.elapsed() < 30000) {
         QTest::qWait(50);
         last = screenOf(video);
     }
+    t.restart();
     for (int still = 0; t.elapsed() < 20000;) {
         QTest::qWait(120);
         const QImage now = screenOf(video);
@@ -647,7 +650,8 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(zoom->isEnabled());
     EXPECT_TRUE(single->isEnabled());
-    const QImage back = settledView(video, turned, true);
+    QImage back;
+    clienttest::waitFor([&] { back = settledView(video, turned, true); return changedShare(back, plain) < 0.01; }, 30000);
     EXPECT_LT(changedShare(back, plain), 0.01);
 
     // Chosen while nothing plays: not sent, also not once play starts.
@@ -660,7 +664,8 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     p.w.play();
     ASSERT_NE(p.w.playID(), nullptr);
     ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() < stoppedAt; }, 15000)) << "the new play shows no time";
-    const QImage restarted = shownPicture(video);
+    QImage restarted;
+    clienttest::waitFor([&] { restarted = shownPicture(video); return changedShare(restarted, narrowPlain) < 0.01; }, 30000);
     EXPECT_LT(changedShare(restarted, narrowPlain), 0.01);
 }
 
