@@ -776,18 +776,6 @@ bool PreviewVideoSetting::eventFilter(QObject* watched, QEvent* event)
 
 // --- helpers -------------------------------------------------------------------
 
-QByteArray PreviewVideoSetting::utf8Prefix(const QString& text, int maxBytes)
-{
-    const QByteArray all = text.toUtf8();
-    if (all.size() <= maxBytes)
-        return all;
-    int cut = qMax(0, maxBytes);
-    // Back off continuation bytes (10xxxxxx) to the start of a character.
-    while (cut > 0 && (uchar(all.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    return all.left(cut);
-}
-
 QPoint PreviewVideoSetting::toPicture(QPoint device, QSize picture)
 {
     return QPoint(device.x() * picture.width() / 704, device.y() * picture.height() / 576);

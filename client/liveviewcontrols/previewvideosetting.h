@@ -77,7 +77,6 @@ public:
 
     // The longest prefix of text whose UTF-8 form fits maxBytes, cut at a
     // whole character.
-    static QByteArray utf8Prefix(const QString& text, int maxBytes);
     // Device frame (704 x 576) to picture and back, rounded toward zero.
     static QPoint toPicture(QPoint device, QSize picture);
     static QPoint toDevice(QPoint picture, QSize pictureSize);

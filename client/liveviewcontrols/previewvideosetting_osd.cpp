@@ -2,6 +2,7 @@
 // its picture, over parameter page 573 or the HTTP API's on-screen text, and
 // the local rename of the channel in the client's tree.
 #include "previewvideosetting.h"
+#include "ztutf8.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -86,7 +87,7 @@ void PreviewVideoSetting::osdQueryReply(const QString& text)
     const QString shortName = o.value(QStringLiteral("ChnName")).toString();
     const QString longName = o.value(QStringLiteral("NewChName")).toString();
     const bool isLong = OsdValues.newNameFlag == kLongName;
-    const QByteArray bytes = utf8Prefix(isLong ? longName : shortName, isLong ? 127 : 39);
+    const QByteArray bytes = ztUtf8Prefix(isLong ? longName : shortName, isLong ? 127 : 39);
     std::memcpy(isLong ? OsdValues.newChName : OsdValues.chnName, bytes.constData(), size_t(bytes.size()));
     lineEdit_name->setText(isLong ? longName : shortName);
     PictureStream->InitPos(lineEdit_name->text(), name, time);
@@ -190,7 +191,7 @@ void PreviewVideoSetting::ValuetoStruct()
     std::memset(field, 0, size);
     // Cut at a whole character: half a character would reach the device as
     // invalid UTF-8.
-    const QByteArray bytes = utf8Prefix(lineEdit_name->text(), int(size) - 1);
+    const QByteArray bytes = ztUtf8Prefix(lineEdit_name->text(), int(size) - 1);
     std::memcpy(field, bytes.constData(), size_t(bytes.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ztappsettings.h"
 #include "ztcipher.h"
+#include "ztutf8.h"
 
 #include <QDebug>
 
@@ -9,23 +10,6 @@ namespace {
 
 const char kSealMark[] = "sealed:";
 const QString kSection = QStringLiteral("MailRelay/");
-
-// The longest prefix of text of at most max UTF-8 bytes, in whole characters.
-QString cutUtf8(const QString& text, int max)
-{
-    QString out;
-    int bytes = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const int size = text.mid(i, n).toUtf8().size();
-        if (bytes + size > max)
-            break;
-        out += text.mid(i, n);
-        bytes += size;
-        i += n - 1;
-    }
-    return out;
-}
 
 bool isAuto(const Json::Value& data, const char* key)
 {
@@ -43,7 +27,7 @@ QString ZtMailRelay::seal(const QString& clear)
     QString out = QLatin1String(kSealMark);
     QString rest = clear;
     while (!rest.isEmpty()) {
-        const QString part = cutUtf8(rest, ZTCipher::kMaxSecretBytes);
+        const QString part = QString::fromUtf8(ztUtf8Prefix(rest, ZTCipher::kMaxSecretBytes));
         if (part.isEmpty())
             return QString();
         out += ZTCipher::MEncrypt(part);
@@ -115,7 +99,7 @@ bool ztApplyMailRelay(int subType, Json::Value& data, const ZtMailRelay& relay)
     if (data.isMember("SendEmail") && data["SendEmail"].isString()) {
         const QString name = QString::fromStdString(data["SendEmail"].asString());
         if (!name.contains(QLatin1Char('@')))
-            data["SendEmail"] = cutUtf8(name + QLatin1Char('<') + relay.sender + QLatin1Char('>'), 255).toStdString();
+            data["SendEmail"] = ztUtf8Prefix(name + QLatin1Char('<') + relay.sender + QLatin1Char('>'), 255).toStdString();
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "inprocess_test.h"
 #include "previewpicstream.h"
 #include "previewvideosetting.h"
+#include "ztutf8.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -178,7 +179,7 @@ TEST(PicStream, NamesAreCutAtWholeCharacters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const QByteArray cut = PreviewVideoSetting::utf8Prefix(c.text, c.limit);
+        const QByteArray cut = ztUtf8Prefix(c.text, c.limit);
         EXPECT_EQ(cut.size(), c.bytes);
         EXPECT_EQ(QString::fromUtf8(cut).toUtf8(), cut) << "valid UTF-8";
         EXPECT_TRUE(c.text.startsWith(QString::fromUtf8(cut)));
