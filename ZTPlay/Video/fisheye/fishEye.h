@@ -12,10 +12,18 @@ void* fishEyeCreate();
 // the context current first when it still exists); *handle is left as it was.
 void fishEyeRealese(void** handle);
 bool fishEyeInit(void* handle, ztFISH_INTRIC_PARA_S* para, int comb);
+// As fishEyeInit for the CPU dewarping alone: no GL context needed, and
+// fishEyeCorrect draws nothing.
+bool fishEyeInitPlanes(void* handle, ztFISH_INTRIC_PARA_S* para, int comb);
 bool fishEyeSetMode(void* handle, int comb);
 bool fishEyeGetParam(void* handle, ztFISHEYE_ATTR_S* attr);
 bool fishEyeSetParam(void* handle, ztFISHEYE_ATTR_S* attr);
 bool fishEyeCorrect(void* handle, ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, ztFISH_RENDER_RANGE_S* range);
+// The same frame on the CPU, from any thread: the picture's planes in, the
+// view's planes out (Y, U and V all of the render rectangle's size, full
+// range: J444ToARGB gives the shader's colours; see fish_raster.h). The remap table is rebuilt only when the layout, a
+// view or a size changed. False when no layout is set or a size is wrong.
+bool fishEyeCorrectPlanes(void* handle, const ztFISH_PLANES_S* in, const ztFISH_PLANES_S* out);
 bool fishSetInitAngle(void* handle, ztFISHEYE_INITANGLE_S* frame);
 bool fishGetInitAngle(void* handle, ztFISHEYE_INITANGLE_S* frame);
 bool fishEyeUIControl(void* handle, _FISH_CONTROL_REQ_S_& request);

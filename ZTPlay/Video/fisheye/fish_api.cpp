@@ -25,6 +25,11 @@ bool fishEyeInit(void* h, ztFISH_INTRIC_PARA_S* para, int comb)
     return h && engine(h)->fishCorrectInit(para, uint32_t(comb < 0 ? FISH_COMB_NONE + 1 : comb));
 }
 
+bool fishEyeInitPlanes(void* h, ztFISH_INTRIC_PARA_S* para, int comb)
+{
+    return h && engine(h)->fishCorrectInit(para, uint32_t(comb < 0 ? FISH_COMB_NONE + 1 : comb), false);
+}
+
 bool fishEyeSetMode(void* h, int comb)
 {
     if (!h)
@@ -52,6 +57,11 @@ bool fishEyeSetParam(void* h, ztFISHEYE_ATTR_S* attr)
 bool fishEyeCorrect(void* h, ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, ztFISH_RENDER_RANGE_S* range)
 {
     return h && engine(h)->fishCorrect(image, out, range);
+}
+
+bool fishEyeCorrectPlanes(void* h, const ztFISH_PLANES_S* in, const ztFISH_PLANES_S* out)
+{
+    return h && in && out && engine(h)->fishCorrectPlanes(*in, *out);
 }
 
 bool fishSetInitAngle(void* h, ztFISHEYE_INITANGLE_S* frame)

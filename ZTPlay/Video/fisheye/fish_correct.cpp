@@ -11,6 +11,7 @@
 #include "Video/fisheye/fish_clock.h"
 #include "Video/fisheye/fish_ctrl.h"
 #include "Video/fisheye/fish_mesh.h"
+#include "Video/fisheye/fish_raster.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void CFishCorrect::fishParamDefault(uint32_t comb)
     }
 }
 
-bool CFishCorrect::fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t comb)
+bool CFishCorrect::fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t comb, bool gl)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (para)
@@ -241,7 +242,8 @@ bool CFishCorrect::fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t co
     m_flat = fishIsFlat(comb);
     m_mount = fishCombType2MountMode(comb);
     m_initAngle.angle = m_para.initAngle;
-    if (!m_glBuilt) {
+    m_ready = true;
+    if (gl && !m_glBuilt) {
         ZT_GL_Build(&m_shader);
         for (int k = 0; k < FISH_MODEL_KINDS; ++k)
             ZT_FISHMODE_SET(k, m_shader.vbo[k], m_shader.ibo[k], &m_para);
@@ -438,18 +440,24 @@ void CFishCorrect::SetWindowHeight(int height)
     m_hostHeightSet = true;
 }
 
-bool CFishCorrect::fishCorrect(ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, const ztFISH_RENDER_RANGE_S* range)
+void CFishCorrect::BeginFrameLocked(int x, int y, int width, int height)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (range) {
-        m_egl.width = int32_t(range->w);
-        m_egl.height = int32_t(range->h);
-        m_egl.x = int32_t(range->x);
-        m_egl.y = int32_t(range->y);
-    }
+    m_egl.width = width;
+    m_egl.height = height;
+    m_egl.x = x;
+    m_egl.y = y;
     if (!m_hostHeightSet)
         m_host.windowHeight = m_egl.y + m_egl.height;
     fish_now(&m_now);
+}
+
+bool CFishCorrect::fishCorrect(ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, const ztFISH_RENDER_RANGE_S* range)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (range)
+        BeginFrameLocked(int32_t(range->x), int32_t(range->y), int32_t(range->w), int32_t(range->h));
+    else
+        fish_now(&m_now);
     const double dt = fish_seconds(m_lastAction, m_now);
     if (m_comb >= FISH_COMB_NONE || !m_glBuilt)
         return true; // no layout: nothing to correct
@@ -459,6 +467,33 @@ bool CFishCorrect::fishCorrect(ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, const z
     else
         ZT_FISH_Render(&m_shader, &m_egl, &m_attrs[m_comb], &m_initAngle, image, out, m_host, m_now);
     return true;
+}
+
+bool CFishCorrect::fishCorrectPlanes(const ztFISH_PLANES_S& in, const ztFISH_PLANES_S& out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    BeginFrameLocked(0, 0, out.width, out.height);
+    const double dt = fish_seconds(m_lastAction, m_now);
+    if (m_comb >= FISH_COMB_NONE || !m_ready || out.width <= 0 || out.height <= 0 || in.width <= 0 || in.height <= 0)
+        return false;
+    fishControlMove(&m_attrs[m_comb], dt);
+    if (m_flat)
+        ZT_FISH_PlanFlat(&m_egl, &m_attrs[m_comb], m_draws);
+    else
+        ZT_FISH_Plan(&m_egl, &m_attrs[m_comb], &m_initAngle, m_host, m_now, m_draws);
+    if (!m_remap)
+        m_remap.reset(new FishRemapTable);
+    if (!m_remap->Matches(m_draws, out.width, out.height, in)) {
+        m_remap->Build(m_draws, out.width, out.height, in);
+        ++m_tableBuilds;
+    }
+    return fishRemapPlanes(in, out, *m_remap, m_uvScratch);
+}
+
+int CFishCorrect::TableBuilds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tableBuilds;
 }
 
 void CFishCorrect::ScanStep(ztFISHEYE_ATTR_S& a, int view, float vrDivisor)

@@ -4,12 +4,15 @@
 // the host's OpenGL context current.
 #pragma once
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Video/fisheye/fish_render.h"
 #include "Video/fisheye/fish_types.h"
 
 class CFishEyeCtrl;
+class FishRemapTable;
 
 // Mount mode of a layout (4 and a message for anything but 0..40).
 uint32_t fishCombType2MountMode(uint32_t comb);
@@ -26,8 +29,9 @@ public:
     CFishCorrect(const CFishCorrect&) = delete;
     CFishCorrect& operator=(const CFishCorrect&) = delete;
 
-    // Context current: builds the programs and meshes.
-    bool fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t comb);
+    // Context current: builds the programs and meshes. Without gl, only the
+    // CPU dewarping (fishCorrectPlanes) is ready and no context is needed.
+    bool fishCorrectInit(const ztFISH_INTRIC_PARA_S* para, uint32_t comb, bool gl = true);
     bool fishSetMode(uint32_t comb);
     void fishGetParam(ztFISHEYE_ATTR_S* attr) const;
     // 1 stored (clamped), 0 refused.
@@ -37,6 +41,12 @@ public:
     void fishGetEglInfo(ztEGL_INFO_S* info) const;
     // Per frame, context current.
     bool fishCorrect(ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, const ztFISH_RENDER_RANGE_S* range);
+    // Per frame without GL: the layout dewarped from in's planes into out's
+    // (three planes of the render rectangle's size, see fish_raster.h).
+    // False when no layout is set.
+    bool fishCorrectPlanes(const ztFISH_PLANES_S& in, const ztFISH_PLANES_S& out);
+    // How often the CPU dewarping built its table (tests).
+    int TableBuilds() const;
     // The PTZ step of a frame on the current set (engine mutex held).
     void fishControlMove(ztFISHEYE_ATTR_S* attr, double dt);
 
@@ -53,6 +63,8 @@ private:
     void fishParamDefault(uint32_t comb);
     void StoreLocked(ztFISHEYE_ATTR_S& p); // clamps p in place, then stores it
     void ScanStep(ztFISHEYE_ATTR_S& a, int view, float vrRadiusDivisor);
+    // The frame's time step and PTZ moves, before it is drawn (mutex held).
+    void BeginFrameLocked(int x, int y, int width, int height);
 
     timeval m_lastAction{};
     timeval m_now{};
@@ -70,6 +82,11 @@ private:
     mutable std::mutex m_mutex;
     bool m_flat = false;
     bool m_glBuilt = false;
+    bool m_ready = false; // initialised, with or without GL
+    std::vector<FishDraw> m_draws;
+    std::unique_ptr<FishRemapTable> m_remap;
+    int m_tableBuilds = 0;
+    std::vector<uint16_t> m_uvScratch;
     FishHostInfo m_host;
     bool m_hostHeightSet = false;
 };

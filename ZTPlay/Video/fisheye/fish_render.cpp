@@ -1,6 +1,7 @@
 #include "Video/fisheye/fish_render.h"
 
 #include <algorithm>
+#include <cstring>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -77,15 +78,6 @@ void cull_back()
     glCullFace(GL_BACK);
 }
 
-void view_port(const FISHEYE_VIEW_S& v, const ztEGL_INFO_S& t)
-{
-    if (v.full)
-        glViewport(t.x, t.y, t.width, t.height);
-    else
-        glViewport(int(v.x * float(t.width) + float(t.x)), int(v.y * float(t.height) + float(t.y)),
-                   int(v.w * float(t.width)), int(v.h * float(t.height)));
-}
-
 // Leaves what the host set up as it was: its vertex array, texture unit 0,
 // no culling and the whole render rectangle.
 struct HostState {
@@ -103,7 +95,7 @@ struct HostState {
 } // namespace
 
 void ZT_FISH_ROTMATRIX(Pipeline* p, Matrix4f* tex, ztFISH_ROAM_PARA_S* roam, ztFISHEYE_DYNAMIC_S* dyn, uint32_t mount,
-                       float initAngle)
+                       float initAngle, bool* cull)
 {
     reset_view(p);
     const FISHEYE_VIEW_S& from = dyn->from;
@@ -164,8 +156,8 @@ void ZT_FISH_ROTMATRIX(Pipeline* p, Matrix4f* tex, ztFISH_ROAM_PARA_S* roam, ztF
             p->Rotate(rot - tilt, pan, 0);
             tex->InitRotateTransform(0, 0, initAngle);
         } else {
-            if (!dyn->noCull)
-                cull_back();
+            if (!dyn->noCull && cull)
+                *cull = true;
             p->Rotate(rot - tilt, 0, 0);
             if (mount == FISH_MOUNT_DESKTOP)
                 tex->InitRotateTransform(0, 0, pan);
@@ -210,11 +202,36 @@ void ZT_FISH_ROTMATRIX_RANGE(Pipeline* p, const ztFISH_ROAM_PARA_S* roam, uint32
 
 namespace {
 
-void draw_grid(GLsizei count) { glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr); }
+FishDraw blank_draw(int kind)
+{
+    FishDraw d;
+    std::memset(static_cast<void*>(&d), 0, sizeof d);
+    d.kind = kind;
+    d.pos.InitIdentity();
+    d.tex.InitIdentity();
+    return d;
+}
+
+void set_viewport(FishDraw& d, int x, int y, int w, int h)
+{
+    d.vx = x;
+    d.vy = y;
+    d.vw = w;
+    d.vh = h;
+}
+
+void view_port(FishDraw& d, const FISHEYE_VIEW_S& v, const ztEGL_INFO_S& t)
+{
+    if (v.full)
+        set_viewport(d, t.x, t.y, t.width, t.height);
+    else
+        set_viewport(d, int(v.x * float(t.width) + float(t.x)), int(v.y * float(t.height) + float(t.y)),
+                     int(v.w * float(t.width)), int(v.h * float(t.height)));
+}
 
 // The initial-angle frame replaces the layout with one circle view in the
 // frame's rectangle (pixels from the top-left of the host window).
-void draw_init_angle(ztFISH_SAHDER_S* s, const ztFISHEYE_INITANGLE_S& f, const FishHostInfo& host)
+void plan_init_angle(const ztFISHEYE_INITANGLE_S& f, const FishHostInfo& host, std::vector<FishDraw>& draws)
 {
     FISHEYE_VIEW_S v{};
     v.kind = FISH_KIND_CIRCLE;
@@ -227,40 +244,35 @@ void draw_init_angle(ztFISH_SAHDER_S* s, const ztFISHEYE_INITANGLE_S& f, const F
     Pipeline p;
     Matrix4f tex;
     ZT_FISH_ROTMATRIX(&p, &tex, &roam, &dyn, uint32_t(f.mount), f.angle);
-    glUseProgram(s->program[FISH_PROG_DEWARP]);
-    bind_planes(host, s->p0SamplerY, s->p0SamplerU, s->p0SamplerV);
-    glUniform4f(s->p0Vec4Para, 5, 5, 0, 1);
-    glUniform1f(s->p0CylindPara, 1);
-    glUniform1f(s->p0MountMode, 1);
-    bind_mesh(s->vbo[FISH_KIND_CIRCLE], s->ibo[FISH_KIND_CIRCLE], s->p0Map, s->p0Postion);
-    set_matrix(s->p0RotPos, p.GetWVOrthoPTrans());
-    set_matrix(s->p0RotText, tex);
-    glViewport(int(f.x), int(float(host.windowHeight) - f.y - f.h), int(f.w), int(f.h));
-    draw_grid(FISH_GRID_DRAWN);
+    FishDraw d = blank_draw(FISH_DRAW_VIEW);
+    d.program = FISH_PROG_DEWARP;
+    d.para[0] = d.para[1] = 5;
+    d.para[2] = 0;
+    d.para[3] = 1;
+    d.cylind = 1;
+    d.mountMode = 1;
+    d.pos = p.GetWVOrthoPTrans();
+    d.tex = tex;
+    set_viewport(d, int(f.x), int(float(host.windowHeight) - f.y - f.h), int(f.w), int(f.h));
+    d.count = FISH_GRID_DRAWN;
+    draws.push_back(d);
 }
 
 } // namespace
 
-void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_ATTR_S* attr,
-                    const ztFISHEYE_INITANGLE_S* initAngle, ztIMAGE_S*, ztFISH_OUT_INFO_S*, const FishHostInfo& host,
-                    const timeval& now)
+void ZT_FISH_Plan(const ztEGL_INFO_S* target, ztFISHEYE_ATTR_S* attr, const ztFISHEYE_INITANGLE_S* initAngle,
+                  const FishHostInfo& host, const timeval& now, std::vector<FishDraw>& draws)
 {
     const ztEGL_INFO_S& t = *target;
-    HostState saved;
-    glBindVertexArray(s->vao);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    draws.clear();
     if (now.tv_sec - attr->lastActivity.tv_sec >= 11)
         attr->overlay = 0;
     if (initAngle->enable) {
-        draw_init_angle(s, *initAngle, host);
-        glFinish();
-        saved.restore(t);
+        plan_init_angle(*initAngle, host, draws);
         return;
     }
-
-    glUseProgram(s->program[FISH_PROG_DEWARP]);
+    // Culling, once on, stays on for the rest of the frame, as in GL.
+    bool cull = false;
     const int count = std::min<int>(attr->count, FISH_MAX_VIEWS);
     int sel = -1;
     for (int i = 0; i < count; ++i) {
@@ -298,39 +310,43 @@ void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_AT
         ztFISHEYE_DYNAMIC_S second = dyn; // the lower half's set-up must not step the transition twice
         Pipeline p;
         Matrix4f m1, m2;
-        ZT_FISH_ROTMATRIX(&p, &m1, &roam, &dyn, attr->mount, initAngle->angle);
+        ZT_FISH_ROTMATRIX(&p, &m1, &roam, &dyn, attr->mount, initAngle->angle, &cull);
         view.pan = roam.pan;
         view.tilt = roam.tilt;
         view.zoom = roam.zoom;
-        glUniform4f(s->p0Vec4Para, float(dyn.from.kind), float(dyn.to.kind), dyn.t, view.zoom);
+        FishDraw d = blank_draw(FISH_DRAW_VIEW);
+        d.program = FISH_PROG_DEWARP;
+        d.para[0] = float(dyn.from.kind);
+        d.para[1] = float(dyn.to.kind);
+        d.para[2] = dyn.t;
+        d.para[3] = view.zoom;
+        d.cylind = twin ? 2.0f : 1.0f;
         if (twin) {
             ztFISH_ROAM_PARA_S other = roam;
             other.pan += 180.0f;
             Pipeline p2;
             ZT_FISH_ROTMATRIX(&p2, &m2, &other, &second, attr->mount, initAngle->angle);
-            glUniform1f(s->p0CylindPara, 2);
-        } else {
-            glUniform1f(s->p0CylindPara, 1);
         }
-        glUniform1f(s->p0MountMode, attr->mount != FISH_MOUNT_CEILING || dyn.from.kind == FISH_KIND_CIRCLE ? 1.0f : 0.0f);
-        bind_planes(host, s->p0SamplerY, s->p0SamplerU, s->p0SamplerV);
-        bind_mesh(s->vbo[FISH_KIND_CIRCLE], s->ibo[FISH_KIND_CIRCLE], s->p0Map, s->p0Postion);
-        set_matrix(s->p0RotPos, p.GetWVOrthoPTrans());
+        d.mountMode = attr->mount != FISH_MOUNT_CEILING || dyn.from.kind == FISH_KIND_CIRCLE ? 1.0f : 0.0f;
+        d.pos = p.GetWVOrthoPTrans();
+        d.cull = cull;
         if (twin) {
             const int half = int(float(t.height) * 0.5f);
-            set_matrix(s->p0RotText, m1);
-            glViewport(t.x, t.y, t.width, half);
-            draw_grid(FISH_GRID_INDICES);
-            set_matrix(s->p0RotText, m2);
-            glViewport(t.x, int(float(t.y) + float(t.height) * 0.5f), t.width, half);
-            draw_grid(FISH_GRID_INDICES);
+            d.tex = m1;
+            set_viewport(d, t.x, t.y, t.width, half);
+            d.count = FISH_GRID_INDICES;
+            draws.push_back(d);
+            d.tex = m2;
+            set_viewport(d, t.x, int(float(t.y) + float(t.height) * 0.5f), t.width, half);
+            draws.push_back(d);
         } else {
-            set_matrix(s->p0RotText, m1);
+            d.tex = m1;
             if (sel < 0)
-                view_port(view, t);
+                view_port(d, view, t);
             else
-                glViewport(t.x, t.y, t.width, t.height);
-            draw_grid(FISH_GRID_DRAWN);
+                set_viewport(d, t.x, t.y, t.width, t.height);
+            d.count = FISH_GRID_DRAWN;
+            draws.push_back(d);
         }
         if (sel >= 0)
             break;
@@ -340,17 +356,16 @@ void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_AT
     if (attr->highlight != attr->panoIndex && attr->highlight < count && attr->overlay && sel < 0 &&
         (attr->hasPano || count == 4)) {
         const FISHEYE_VIEW_S& hv = attr->views[attr->highlight];
-        const GLuint prog = s->program[FISH_PROG_FRAME];
-        glUseProgram(prog);
-        bind_mesh(s->vbo[FISH_KIND_FRAME], s->ibo[FISH_KIND_FRAME], s->rMap[FISH_PROG_FRAME],
-                  s->rPostion[FISH_PROG_FRAME]);
-        set_matrix(s->rRotPos[FISH_PROG_FRAME], Matrix4f());
-        glUniform4fv(s->rColor[FISH_PROG_FRAME], 1, g_vColor[attr->highlight]);
-        glUniform1f(s->rMount[FISH_PROG_FRAME], 1);
-        glUniform1f(s->rK[FISH_PROG_FRAME], hv.zoom);
-        glUniform1f(s->rRangeType[FISH_PROG_FRAME], 1);
-        view_port(hv, t);
-        glDrawElements(GL_LINE_LOOP, 4, GL_UNSIGNED_SHORT, nullptr);
+        FishDraw d = blank_draw(FISH_DRAW_FRAME);
+        d.program = FISH_PROG_FRAME;
+        std::memcpy(d.color, g_vColor[attr->highlight], sizeof d.color);
+        d.mountSign = 1;
+        d.k = hv.zoom;
+        d.rangeType = 1;
+        d.cull = cull;
+        d.count = 4;
+        view_port(d, hv, t);
+        draws.push_back(d);
     }
 
     // The outlines of the PTZ views over the overview view.
@@ -360,18 +375,15 @@ void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_AT
         float mount_sign = 1;
         if (prog == FISH_PROG_OVER_PANO) {
             if (attr->mount == FISH_MOUNT_CEILING) {
-                cull_back();
+                cull = true;
                 mount_sign = -1;
             } else if (count != 9) {
-                cull_back();
+                cull = true;
             }
         }
-        glUseProgram(s->program[prog]);
-        bind_mesh(s->vbo[FISH_KIND_OUTLINE], s->ibo[FISH_KIND_OUTLINE], s->rMap[prog], s->rPostion[prog]);
-        view_port(attr->views[attr->panoIndex], t);
         const bool markers = count == 9;
-        const intptr_t ring = markers ? 2 * FISH_RING_BYTES : 0;
-        const intptr_t ring_hi = markers ? 3 * FISH_RING_BYTES : FISH_RING_BYTES;
+        const int ring = markers ? 2 * FISH_RING_INDICES : 0;
+        const int ring_hi = markers ? 3 * FISH_RING_INDICES : FISH_RING_INDICES;
         for (int i = 0; i < count; ++i) {
             const FISHEYE_VIEW_S& v = attr->views[i];
             if (v.kind != FISH_KIND_PTZ)
@@ -379,39 +391,116 @@ void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_AT
             ztFISH_ROAM_PARA_S roam{v.pan, v.tilt, v.zoom};
             Pipeline p;
             ZT_FISH_ROTMATRIX_RANGE(&p, &roam, attr->mount, prog);
-            set_matrix(s->rRotPos[prog], p.GetWorldTrans());
-            glUniform4fv(s->rColor[prog], 1, g_vColor[i]);
-            glUniform1f(s->rMount[prog], mount_sign);
-            glUniform1f(s->rK[prog], v.zoom);
-            glUniform1f(s->rRangeType[prog], markers ? 1.0f : 0.0f);
-            glDrawElements(GL_TRIANGLES, FISH_RING_INDICES, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(i == attr->highlight ? ring_hi : ring));
+            FishDraw d = blank_draw(FISH_DRAW_OUTLINE);
+            d.program = prog;
+            d.pos = p.GetWorldTrans();
+            std::memcpy(d.color, g_vColor[i], sizeof d.color);
+            d.mountSign = mount_sign;
+            d.k = v.zoom;
+            d.rangeType = markers ? 1.0f : 0.0f;
+            d.cull = cull;
+            d.first = i == attr->highlight ? ring_hi : ring;
+            d.count = FISH_RING_INDICES;
+            view_port(d, attr->views[attr->panoIndex], t);
+            draws.push_back(d);
+        }
+    }
+}
+
+void ZT_FISH_PlanFlat(const ztEGL_INFO_S* target, const ztFISHEYE_ATTR_S* attr, std::vector<FishDraw>& draws)
+{
+    const ztEGL_INFO_S& t = *target;
+    draws.clear();
+    const FISHEYE_VIEW_S& v = attr->views[0];
+    Matrix4f tr, sc;
+    tr.InitTranslationTransform(t.width > 0 ? v.pan / float(t.width) : 0.0f,
+                                t.height > 0 ? -v.tilt / float(t.height) : 0.0f, 0);
+    sc.InitScaleTransform(v.zoom, v.zoom, v.zoom);
+    FishDraw d = blank_draw(FISH_DRAW_FLAT);
+    d.program = FISH_PROG_FLAT;
+    d.pos = tr * sc;
+    d.count = 6;
+    set_viewport(d, t.x, t.y, t.width, t.height);
+    draws.push_back(d);
+}
+
+namespace {
+
+// Issues a frame's draws with the host's context current.
+void execute(ztFISH_SAHDER_S* s, const ztEGL_INFO_S& t, const std::vector<FishDraw>& draws, const FishHostInfo& host)
+{
+    HostState saved;
+    glBindVertexArray(s->vao);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    for (const FishDraw& d : draws) {
+        if (d.cull)
+            cull_back();
+        else
+            glDisable(GL_CULL_FACE);
+        glViewport(d.vx, d.vy, d.vw, d.vh);
+        switch (d.kind) {
+        case FISH_DRAW_VIEW:
+            glUseProgram(s->program[FISH_PROG_DEWARP]);
+            glUniform4f(s->p0Vec4Para, d.para[0], d.para[1], d.para[2], d.para[3]);
+            glUniform1f(s->p0CylindPara, d.cylind);
+            glUniform1f(s->p0MountMode, d.mountMode);
+            bind_planes(host, s->p0SamplerY, s->p0SamplerU, s->p0SamplerV);
+            bind_mesh(s->vbo[FISH_KIND_CIRCLE], s->ibo[FISH_KIND_CIRCLE], s->p0Map, s->p0Postion);
+            set_matrix(s->p0RotPos, d.pos);
+            set_matrix(s->p0RotText, d.tex);
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_SHORT, nullptr);
+            break;
+        case FISH_DRAW_FLAT:
+            glUseProgram(s->program[FISH_PROG_FLAT]);
+            bind_planes(host, s->p5SamplerY, s->p5SamplerU, s->p5SamplerV);
+            bind_mesh(s->vbo[FISH_KIND_QUAD], s->ibo[FISH_KIND_QUAD], s->p5Map, s->p5Postion);
+            set_matrix(s->p5RotPos, d.pos);
+            glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_SHORT, nullptr);
+            break;
+        case FISH_DRAW_FRAME:
+        case FISH_DRAW_OUTLINE: {
+            const int prog = d.program;
+            const bool frame = d.kind == FISH_DRAW_FRAME;
+            glUseProgram(s->program[prog]);
+            bind_mesh(s->vbo[frame ? FISH_KIND_FRAME : FISH_KIND_OUTLINE],
+                      s->ibo[frame ? FISH_KIND_FRAME : FISH_KIND_OUTLINE], s->rMap[prog], s->rPostion[prog]);
+            set_matrix(s->rRotPos[prog], d.pos);
+            glUniform4fv(s->rColor[prog], 1, d.color);
+            glUniform1f(s->rMount[prog], d.mountSign);
+            glUniform1f(s->rK[prog], d.k);
+            glUniform1f(s->rRangeType[prog], d.rangeType);
+            if (frame)
+                glDrawElements(GL_LINE_LOOP, d.count, GL_UNSIGNED_SHORT, nullptr);
+            else
+                glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_SHORT,
+                               reinterpret_cast<const void*>(intptr_t(d.first) * 2));
+            break;
+        }
+        default:
+            break;
         }
     }
     glFinish();
     saved.restore(t);
 }
 
+} // namespace
+
+void ZT_FISH_Render(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_ATTR_S* attr,
+                    const ztFISHEYE_INITANGLE_S* initAngle, ztIMAGE_S*, ztFISH_OUT_INFO_S*, const FishHostInfo& host,
+                    const timeval& now)
+{
+    std::vector<FishDraw> draws;
+    ZT_FISH_Plan(target, attr, initAngle, host, now, draws);
+    execute(s, *target, draws, host);
+}
+
 void ZT_FISH_Flip(ztFISH_SAHDER_S* s, const ztEGL_INFO_S* target, ztFISHEYE_ATTR_S* attr, ztIMAGE_S*,
                   ztFISH_OUT_INFO_S*, const FishHostInfo& host)
 {
-    const ztEGL_INFO_S& t = *target;
-    HostState saved;
-    glBindVertexArray(s->vao);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(s->program[FISH_PROG_FLAT]);
-    bind_planes(host, s->p5SamplerY, s->p5SamplerU, s->p5SamplerV);
-    bind_mesh(s->vbo[FISH_KIND_QUAD], s->ibo[FISH_KIND_QUAD], s->p5Map, s->p5Postion);
-    const FISHEYE_VIEW_S& v = attr->views[0];
-    Matrix4f tr, sc;
-    tr.InitTranslationTransform(t.width > 0 ? v.pan / float(t.width) : 0.0f,
-                                t.height > 0 ? -v.tilt / float(t.height) : 0.0f, 0);
-    sc.InitScaleTransform(v.zoom, v.zoom, v.zoom);
-    set_matrix(s->p5RotPos, tr * sc);
-    glViewport(t.x, t.y, t.width, t.height);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    glFinish();
-    saved.restore(t);
+    std::vector<FishDraw> draws;
+    ZT_FISH_PlanFlat(target, attr, draws);
+    execute(s, *target, draws, host);
 }

@@ -128,6 +128,14 @@ struct ztIMAGE_S {
     char resvd[4];
 };
 
+// A picture's three planes for the CPU dewarping: Y of width x height, U and
+// V of (width + 1) / 2 x (height + 1) / 2, each with its own pitch in bytes.
+struct ztFISH_PLANES_S {
+    uint8_t* data[3];
+    int32_t pitch[3];
+    int32_t width, height;
+};
+
 struct ztFISH_OUT_INFO_S {
     int32_t imgNum;
     ztIMAGE_S stFishImgOut[9];
