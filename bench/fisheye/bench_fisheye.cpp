@@ -8,9 +8,13 @@
 // same run. ffmpeg's time per frame is the difference of a run of 10N and a
 // run of N frames over 9N, so its start-up and the filter's map building
 // count for nothing; ours leaves the first frames (programs, meshes) out.
+// On a software GL the view dewarps on the CPU (its remap table built when
+// the view changes) and GL only copies the pixels; the GL dewarping
+// (ZT_PLAY_RENDER=gl) and the remap alone are timed beside it. Everything
+// runs on one thread, as v360 with -threads 1 does.
 // Usage: bench_fisheye [frames, default 30]. Best of three interleaved
-// runs each. Last line: one JSON object; goal: layout 3 at most 1.5 times
-// v360's time.
+// runs each. Last line: one JSON object; goal: layouts 3 and 10 each at
+// most 1.5 times v360's time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "Video/apple/AppleRender.h"
+#include "Video/fisheye/fishEye.h"
 #include "zt_media_fixture.h"
 
 using namespace zt_test;
@@ -105,6 +110,37 @@ double ours(Frames& frames, int layout, int n, bool& drew)
     return ms;
 }
 
+// Milliseconds per frame of the CPU dewarping alone (the engine's remap into
+// 4:4:4 planes of the view's size, no GL), the table built before timing.
+double remap_only(Frames& frames, int layout, int n)
+{
+    void* h = fishEyeCreate();
+    ztFISH_INTRIC_PARA_S para{1.0f, 1.0f, 1.0f, 0.0f, 0};
+    fishEyeInitPlanes(h, &para, 41);
+    fishEyeSetMode(h, layout);
+    const size_t px = size_t(kViewW) * kViewH;
+    std::vector<uint8_t> y(px), u(px), v(px);
+    ztFISH_PLANES_S out{{y.data(), u.data(), v.data()}, {kViewW, kViewW, kViewW}, kViewW, kViewH};
+    auto in_of = [&](size_t i) {
+        __ZT_PICTURE_S__* p = frames.at(i);
+        return ztFISH_PLANES_S{{p->Dec.pY, p->Dec.pU, p->Dec.pV},
+                               {int32_t(p->Dec.PitchY), int32_t(p->Dec.PitchUV), int32_t(p->Dec.PitchUV)},
+                               int32_t(p->Dec.Width), int32_t(p->Dec.Height)};
+    };
+    for (int i = 0; i < kWarmUp; ++i) {
+        const ztFISH_PLANES_S in = in_of(size_t(i));
+        fishEyeCorrectPlanes(h, &in, &out);
+    }
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        const ztFISH_PLANES_S in = in_of(size_t(kWarmUp + i));
+        fishEyeCorrectPlanes(h, &in, &out);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+    fishEyeRealese(&h);
+    return ms;
+}
+
 // ffmpeg's rtime for `frames` frames, the file read over and over.
 double v360_seconds(const std::string& path, int frames)
 {
@@ -128,6 +164,17 @@ double v360(const std::string& path, int n)
 
 } // namespace
 
+double load_average()
+{
+    double l = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &l) != 1)
+            l = 0;
+        std::fclose(f);
+    }
+    return l;
+}
+
 int main(int argc, char** argv)
 {
     // llvmpipe on one thread, like ffmpeg's filter; set before Mesa loads.
@@ -140,29 +187,54 @@ int main(int argc, char** argv)
         return 1;
     }
     const int kNine = 10;
-    double best3 = 1e9, best9 = 1e9, best_plain = 1e9, best_v360 = 1e9;
+    // The view's own choice (the CPU dewarping on a software GL), then the
+    // GL dewarping forced, for the figure it replaced.
+    auto with_render = [&](const char* mode, int layout, bool& drew) {
+        setenv("ZT_PLAY_RENDER", mode, 1);
+        const double ms = ours(frames, layout, n, drew);
+        unsetenv("ZT_PLAY_RENDER");
+        return ms;
+    };
+    double best3 = 1e9, best9 = 1e9, gl3 = 1e9, gl9 = 1e9, best_plain = 1e9, best_v360 = 1e9, remap3 = 1e9,
+           remap9 = 1e9;
     bool drew = true;
+    const double load_before = load_average();
     for (int run = 0; run < kRuns; ++run) {
-        bool d3 = false, d9 = false, dp = false;
+        bool d3 = false, d9 = false, dp = false, g3 = false, g9 = false;
         const double a = ours(frames, 3, n, d3);
         const double b = ours(frames, kNine, n, d9);
-        const double c = ours(frames, ZT_FISHEYE_COMB_NONE, n, dp);
         const double r = v360(path, n);
-        drew = drew && d3 && d9 && dp;
-        std::fprintf(stderr, "run %d: layout 3 %.2f ms, layout %d %.2f ms, plain %.2f ms, v360 %.2f ms\n", run + 1, a,
-                     kNine, b, c, r);
+        const double c = ours(frames, ZT_FISHEYE_COMB_NONE, n, dp);
+        const double ga = with_render("gl", 3, g3);
+        const double gb = with_render("gl", kNine, g9);
+        const double ra = remap_only(frames, 3, n), rb = remap_only(frames, kNine, n);
+        drew = drew && d3 && d9 && dp && g3 && g9;
+        std::fprintf(stderr,
+                     "run %d: layout 3 %.2f ms, layout %d %.2f ms, v360 %.2f ms; remap alone %.2f / %.2f ms; "
+                     "GL dewarping %.2f / %.2f ms; plain %.2f ms\n",
+                     run + 1, a, kNine, b, r, ra, rb, ga, gb, c);
         best3 = std::min(best3, a);
         best9 = std::min(best9, b);
+        gl3 = std::min(gl3, ga);
+        gl9 = std::min(gl9, gb);
+        remap3 = std::min(remap3, ra);
+        remap9 = std::min(remap9, rb);
         best_plain = std::min(best_plain, c);
         if (r > 0)
             best_v360 = std::min(best_v360, r);
     }
-    const double ratio = best_v360 < 1e9 ? best3 / best_v360 : 0;
+    const bool have = best_v360 < 1e9;
+    const double ref = have ? best_v360 : 0.0;
+    auto ratio = [&](double x) { return have ? x / best_v360 : 0.0; };
+    const bool met = have && ratio(best3) <= 1.5 && ratio(best9) <= 1.5;
     std::printf("{\"bench\":\"fisheye\",\"frames\":%d,\"runs\":%d,\"picture\":\"%dx%d\",\"view\":\"%dx%d\","
-                "\"lp_num_threads\":1,\"layout3_ms\":%.3f,\"layout%d_ms\":%.3f,\"plain_ms\":%.3f,\"v360_ms\":%.3f,"
-                "\"ratio_layout3\":%.3f,\"ratio_layout%d\":%.3f,\"goal_ratio\":1.5,\"goal_met\":%s,\"drew\":%s}\n",
-                n, kRuns, kSize, kSize, kViewW, kViewH, best3, kNine, best9, best_plain, best_v360 < 1e9 ? best_v360 : 0.0,
-                ratio, kNine, best_v360 < 1e9 ? best9 / best_v360 : 0.0, ratio > 0 && ratio <= 1.5 ? "true" : "false",
-                drew ? "true" : "false");
+                "\"lp_num_threads\":1,\"threads\":1,\"load_average\":[%.1f,%.1f],\"layout3_ms\":%.3f,"
+                "\"layout%d_ms\":%.3f,\"remap3_ms\":%.3f,\"remap%d_ms\":%.3f,\"gl_layout3_ms\":%.3f,"
+                "\"gl_layout%d_ms\":%.3f,\"plain_ms\":%.3f,\"v360_ms\":%.3f,\"ratio_layout3\":%.3f,"
+                "\"ratio_layout%d\":%.3f,\"ratio_gl_layout3\":%.3f,\"ratio_gl_layout%d\":%.3f,\"goal_ratio\":1.5,"
+                "\"goal_met\":%s,\"drew\":%s}\n",
+                n, kRuns, kSize, kSize, kViewW, kViewH, load_before, load_average(), best3, kNine, best9, remap3,
+                kNine, remap9, gl3, kNine, gl9, best_plain, ref, ratio(best3), kNine, ratio(best9), ratio(gl3), kNine,
+                ratio(gl9), met ? "true" : "false", drew ? "true" : "false");
     return 0;
 }

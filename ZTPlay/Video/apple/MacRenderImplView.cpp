@@ -10,6 +10,7 @@
 #include <GL/glext.h>
 
 #include "Video/fisheye/fishEye.h"
+#include "Video/fisheye/fish_cpu_view.h"
 #include "Video/opengl_common.h"
 #include "Video/zt_gl_surface.h"
 
@@ -37,6 +38,7 @@ struct MacRenderImplView::Impl {
     void* m_fish_handle = nullptr;
     ztIMAGE_S m_stFishImgIn{};
     ztFISH_OUT_INFO_S m_stFishOutInfo{};
+    FishCpuView fish_cpu; // the dewarping on a software GL
     int m_last_fisheye_mode = kNoDewarping;
     int m_current_fisheye_mode = kNoDewarping;
     bool m_fish_eye_init = false;
@@ -248,13 +250,19 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
 
     if (!d.texture_yuv_.init_)
         zt_texture_prepare(&d.texture_yuv_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    bool allocate = w != d.yuv_width || h != d.yuv_height;
-    d.UploadPlane(0, d.texture_yuv_.textures_[0], picture->pY, int(picture->PitchY), w, h, allocate);
-    d.UploadPlane(1, d.texture_yuv_.textures_[1], picture->pU, int(picture->PitchUV), cw, ch, allocate);
-    d.UploadPlane(2, d.texture_yuv_.textures_[2], picture->pV, int(picture->PitchUV), cw, ch, allocate);
-    d.yuv_width = w;
-    d.yuv_height = h;
+    auto upload = [&] {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        bool allocate = w != d.yuv_width || h != d.yuv_height;
+        d.UploadPlane(0, d.texture_yuv_.textures_[0], picture->pY, int(picture->PitchY), w, h, allocate);
+        d.UploadPlane(1, d.texture_yuv_.textures_[1], picture->pU, int(picture->PitchUV), cw, ch, allocate);
+        d.UploadPlane(2, d.texture_yuv_.textures_[2], picture->pV, int(picture->PitchUV), cw, ch, allocate);
+        d.yuv_width = w;
+        d.yuv_height = h;
+    };
+    // A layout dewarped on the CPU needs no plane textures.
+    const bool cpu_fish = d.m_current_fisheye_mode != kNoDewarping && d.m_fish_handle && d.fish_cpu.Wanted();
+    if (!cpu_fish)
+        upload();
 
     if (d.m_current_fisheye_mode != kNoDewarping && d.m_fish_handle) {
         // The engine draws the layout from our plane textures into the
@@ -271,7 +279,11 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         }
         fishEyeSetWindowHeight(d.m_fish_handle, d.m_frame_height);
         ztFISH_RENDER_RANGE_S range{0.0f, 0.0f, float(d.m_frame_width), float(d.m_frame_height)};
-        fishEyeCorrect(d.m_fish_handle, &d.m_stFishImgIn, &d.m_stFishOutInfo, &range);
+        if (!cpu_fish || !d.fish_cpu.Draw(d.m_fish_handle, picture, d.m_frame_width, d.m_frame_height)) {
+            if (cpu_fish)
+                upload();
+            fishEyeCorrect(d.m_fish_handle, &d.m_stFishImgIn, &d.m_stFishOutInfo, &range);
+        }
         if (d.read_back.on && d.surface->ReadPixels(d.read_back.frame, d.m_frame_width, d.m_frame_height)) {
             d.read_back.width = d.m_frame_width;
             d.read_back.height = d.m_frame_height;

@@ -20,8 +20,8 @@ bool fishEyeGetParam(void* handle, ztFISHEYE_ATTR_S* attr);
 bool fishEyeSetParam(void* handle, ztFISHEYE_ATTR_S* attr);
 bool fishEyeCorrect(void* handle, ztIMAGE_S* image, ztFISH_OUT_INFO_S* out, ztFISH_RENDER_RANGE_S* range);
 // The same frame on the CPU, from any thread: the picture's planes in, the
-// view's planes out (Y, U and V all of the render rectangle's size, full
-// range: J444ToARGB gives the shader's colours; see fish_raster.h). The remap table is rebuilt only when the layout, a
+// view's planes out (Y, U and V all of the render rectangle's size, BT.601
+// video range: I444ToARGB gives the shader's colours; see fish_raster.h). The remap table is rebuilt only when the layout, a
 // view or a size changed. False when no layout is set or a size is wrong.
 bool fishEyeCorrectPlanes(void* handle, const ztFISH_PLANES_S* in, const ztFISH_PLANES_S* out);
 bool fishSetInitAngle(void* handle, ztFISHEYE_INITANGLE_S* frame);

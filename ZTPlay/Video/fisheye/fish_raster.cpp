@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "Video/fisheye/fish_mesh.h"
 
 namespace {
@@ -141,14 +145,14 @@ Vert shade_outline(const FishDraw& d, const float* v)
     return o;
 }
 
-// Full-range BT.601 of an RGB colour, as J420ToARGB reads it back.
-void rgb_to_j420(const float* c, uint8_t& y, uint8_t& u, uint8_t& v)
+// BT.601 video range of an RGB colour, as I444ToARGB reads it back.
+void rgb_to_yuv(const float* c, uint8_t& y, uint8_t& u, uint8_t& v)
 {
     const float r = c[0] * 255.0f, g = c[1] * 255.0f, b = c[2] * 255.0f;
     auto clamp8 = [](float f) { return uint8_t(std::lround(std::min(std::max(f, 0.0f), 255.0f))); };
-    y = clamp8(0.299f * r + 0.587f * g + 0.114f * b);
-    u = clamp8(128.0f - 0.168736f * r - 0.331264f * g + 0.5f * b);
-    v = clamp8(128.0f + 0.5f * r - 0.418688f * g - 0.081312f * b);
+    y = clamp8(16.0f + (0.299f * r + 0.587f * g + 0.114f * b) * 219.0f / 255.0f);
+    u = clamp8(128.0f + (-0.168736f * r - 0.331264f * g + 0.5f * b) * 224.0f / 255.0f);
+    v = clamp8(128.0f + (0.5f * r - 0.418688f * g - 0.081312f * b) * 224.0f / 255.0f);
 }
 
 enum : uint8_t { kEmpty = 0, kTextured = 1, kColour = 2 };
@@ -304,8 +308,8 @@ void draw(Target& tg, const FishDraw& d)
     std::vector<WinVert> w(vertex_count);
     for (size_t i = 0; i < vertex_count; ++i)
         w[i] = to_window(shade(d, vertices + 6 * i), c);
-    uint8_t y = 0, u = 128, v = 128;
-    rgb_to_j420(d.color, y, u, v);
+    uint8_t y = 16, u = 128, v = 128;
+    rgb_to_yuv(d.color, y, u, v);
     const uint32_t colour = uint32_t(y) | uint32_t(u) << 8 | uint32_t(v) << 16;
     if (d.kind == FISH_DRAW_FRAME) {
         for (int i = 0; i < 4; ++i)
@@ -360,17 +364,22 @@ void resize_plane(FishRemapTable::Plane& p, int w, int h, int sw, int sh, int pi
     p.frac.assign(size_t(w) * size_t(h), 0);
 }
 
-// The chroma weights of the dewarping shader against J420's.
+// The dewarping shader reads its planes as full-range luma and its own
+// chroma weights; the output is BT.601 video range: luma is scaled into
+// 16..235 after the remap, chroma by these tables before it (the weights
+// differ by a factor per channel, well inside the range).
 struct ChromaLut {
     uint8_t u[256], v[256];
     ChromaLut()
     {
         for (int i = 0; i < 256; ++i) {
-            u[i] = uint8_t(std::lround(std::min(std::max(128.0 + (i - 128) * (2.03211 / 1.772), 0.0), 255.0)));
-            v[i] = uint8_t(std::lround(std::min(std::max(128.0 + (i - 128) * (1.13983 / 1.402), 0.0), 255.0)));
+            u[i] = uint8_t(std::lround(std::min(std::max(128.0 + (i - 128) * (2.03211 / 2.018), 0.0), 255.0)));
+            v[i] = uint8_t(std::lround(std::min(std::max(128.0 + (i - 128) * (1.13983 / 1.596), 0.0), 255.0)));
         }
     }
 };
+
+inline uint8_t video_luma(unsigned y) { return uint8_t(16 + ((y * 220 + 128) >> 8)); }
 
 const ChromaLut& chroma_lut()
 {
@@ -381,9 +390,9 @@ const ChromaLut& chroma_lut()
 inline uint8_t bilinear(const uint8_t* p, int pitch, unsigned f)
 {
     const int fx = int(f & 0xFF), fy = int(f >> 8);
-    const int top = p[0] * 256 + (p[1] - p[0]) * fx;
-    const int bottom = p[pitch] * 256 + (p[pitch + 1] - p[pitch]) * fx;
-    return uint8_t((top * 256 + (bottom - top) * fy + 32768) >> 16);
+    const int top = (p[0] * (256 - fx) + p[1] * fx + 128) >> 8;
+    const int bottom = (p[pitch] * (256 - fx) + p[pitch + 1] * fx + 128) >> 8;
+    return uint8_t((top * (256 - fy) + bottom * fy + 128) >> 8);
 }
 
 // Two 8-bit channels at once (U in bits 0-7, V in bits 16-23 of the
@@ -397,6 +406,108 @@ inline uint32_t bilinear_pair(const uint16_t* p, int pitch, unsigned f)
     const uint32_t t8 = ((top + 0x00800080u) >> 8) & 0x00FF00FFu, b8 = ((bottom + 0x00800080u) >> 8) & 0x00FF00FFu;
     return ((t8 * (256 - fy) + b8 * fy + 0x00800080u) >> 8) & 0x00FF00FFu;
 }
+
+bool have_avx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ZT_AVX2 __attribute__((target("avx2")))
+
+ZT_AVX2 inline void weights8(__m256i f, __m256i& wx, __m256i& wy)
+{
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i fx = _mm256_and_si256(f, _mm256_set1_epi32(0xFF)), fy = _mm256_srli_epi32(f, 8);
+    wx = _mm256_or_si256(_mm256_sub_epi32(c256, fx), _mm256_slli_epi32(fx, 16));
+    wy = _mm256_or_si256(_mm256_sub_epi32(c256, fy), _mm256_slli_epi32(fy, 16));
+}
+
+// (top pair, bottom pair) of 16-bit texels in each lane to one 8-bit value.
+ZT_AVX2 inline __m256i blend8(__m256i top, __m256i bottom, __m256i wx, __m256i wy)
+{
+    const __m256i c128 = _mm256_set1_epi32(128);
+    const __m256i t = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(top, wx), c128), 8);
+    const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(bottom, wx), c128), 8);
+    const __m256i tb = _mm256_or_si256(t, _mm256_slli_epi32(b, 16));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, wy), c128), 8);
+}
+
+ZT_AVX2 inline void store8(uint8_t* dst, __m256i v)
+{
+    const __m256i w16 = _mm256_packus_epi32(v, v);
+    const __m256i w8 = _mm256_packus_epi16(w16, w16);
+    const __m256i ordered = _mm256_permutevar8x32_epi32(w8, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(ordered));
+}
+
+// Eight pixels a step, as the scalar loop computes them: the texel pairs
+// fetched by gathers (masked off for solid entries, which have no source),
+// blended with 16-bit multiply-adds. Every gather stays inside its plane: a
+// top pair reads two bytes past its texel, which the next row holds; a
+// bottom pair is read from two bytes before it. Returns the pixels done.
+ZT_AVX2 int remap_row_avx2(const uint8_t* src, int ps, const uint16_t* uv, int cw,
+                                                   const uint32_t* lo, const uint16_t* lf, const uint32_t* co,
+                                                   const uint16_t* cf, uint8_t* oy, uint8_t* ou, uint8_t* ov, int width)
+{
+    const __m256i ones = _mm256_set1_epi32(-1);
+    const __m256i lowbyte = _mm256_set1_epi32(0xFF);
+    const __m256i pair_lo = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1, 0, -1, 1, -1,
+                                             4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+    const __m256i pair_hi = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1, 2, -1, 3, -1,
+                                             6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+    const __m256i pair_u = _mm256_setr_epi8(0, -1, 2, -1, 4, -1, 6, -1, 8, -1, 10, -1, 12, -1, 14, -1, 0, -1, 2, -1,
+                                            4, -1, 6, -1, 8, -1, 10, -1, 12, -1, 14, -1);
+    const __m256i pair_v = _mm256_setr_epi8(1, -1, 3, -1, 5, -1, 7, -1, 9, -1, 11, -1, 13, -1, 15, -1, 1, -1, 3, -1,
+                                            5, -1, 7, -1, 9, -1, 11, -1, 13, -1, 15, -1);
+    const int* ysrc = reinterpret_cast<const int*>(src);
+    const int* ybelow = reinterpret_cast<const int*>(src + ps - 2);
+    const int* csrc = reinterpret_cast<const int*>(uv);
+    const int* cbelow = reinterpret_cast<const int*>(uv + cw);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i loff = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + x));
+        const __m256i coff = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(co + x));
+        const __m256i lfr = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lf + x)));
+        const __m256i cfr = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cf + x)));
+        const __m256i solid = _mm256_cmpeq_epi32(loff, ones);
+        const __m256i take = _mm256_xor_si256(solid, ones);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i yt = _mm256_mask_i32gather_epi32(zero, ysrc, loff, take, 1);
+        const __m256i yb = _mm256_mask_i32gather_epi32(zero, ybelow, loff, take, 1);
+        const __m256i ct = _mm256_mask_i32gather_epi32(zero, csrc, coff, take, 2);
+        const __m256i cb = _mm256_mask_i32gather_epi32(zero, cbelow, coff, take, 2);
+        __m256i wx, wy, cwx, cwy;
+        weights8(lfr, wx, wy);
+        weights8(cfr, cwx, cwy);
+        __m256i yv = blend8(_mm256_shuffle_epi8(yt, pair_lo), _mm256_shuffle_epi8(yb, pair_hi), wx, wy);
+        __m256i uvv = blend8(_mm256_shuffle_epi8(ct, pair_u), _mm256_shuffle_epi8(cb, pair_u), cwx, cwy);
+        __m256i vv = blend8(_mm256_shuffle_epi8(ct, pair_v), _mm256_shuffle_epi8(cb, pair_v), cwx, cwy);
+        yv = _mm256_add_epi32(_mm256_set1_epi32(16),
+                              _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(yv, _mm256_set1_epi32(220)),
+                                                                 _mm256_set1_epi32(128)),
+                                                8));
+        yv = _mm256_blendv_epi8(yv, _mm256_and_si256(lfr, lowbyte), solid);
+        uvv = _mm256_blendv_epi8(uvv, _mm256_and_si256(cfr, lowbyte), solid);
+        vv = _mm256_blendv_epi8(vv, _mm256_srli_epi32(cfr, 8), solid);
+        store8(oy + x, yv);
+        store8(ou + x, uvv);
+        store8(ov + x, vv);
+    }
+    return x;
+}
+#else
+int remap_row_avx2(const uint8_t*, int, const uint16_t*, int, const uint32_t*, const uint16_t*, const uint32_t*,
+                   const uint16_t*, uint8_t*, uint8_t*, uint8_t*, int)
+{
+    return 0;
+}
+#endif
 
 bool narrow(const FishRemapTable::Plane& p) { return p.srcWidth < 2 || p.srcHeight < 2; }
 
@@ -429,7 +540,7 @@ void FishRemapTable::Build(const std::vector<FishDraw>& draws, int w, int h, con
             luma_.frac[i] = uint16_t(tg.colour[i] & 0xFF);
             break;
         default:
-            luma_.frac[i] = 0;
+            luma_.frac[i] = 16;
             break;
         }
     }
@@ -471,7 +582,8 @@ bool fishRemapPlanes(const ztFISH_PLANES_S& in, const ztFISH_PLANES_S& out, cons
     // U and V side by side, in the shader's chroma weights: one load a tap
     // for both.
     const ChromaLut& lut = chroma_lut();
-    scratch.resize(size_t(cw) * size_t(ch));
+    // Padded: a pair read at the last texel of a row stays inside.
+    scratch.resize(size_t(cw) * size_t(ch) + 2);
     for (int y = 0; y < ch; ++y) {
         const uint8_t* u = in.data[1] + size_t(y) * size_t(in.pitch[1]);
         const uint8_t* v = in.data[2] + size_t(y) * size_t(in.pitch[2]);
@@ -483,6 +595,7 @@ bool fishRemapPlanes(const ztFISH_PLANES_S& in, const ztFISH_PLANES_S& out, cons
     const uint8_t* src = in.data[0];
     const uint16_t* uv = scratch.data();
     const bool thin = narrow(L), thin_c = narrow(C);
+    const bool wide = !thin && !thin_c && have_avx2();
     for (int y = 0; y < L.height; ++y) {
         const size_t row = size_t(y) * size_t(L.width);
         uint8_t* oy = out.data[0] + size_t(y) * size_t(out.pitch[0]);
@@ -492,17 +605,17 @@ bool fishRemapPlanes(const ztFISH_PLANES_S& in, const ztFISH_PLANES_S& out, cons
         const uint16_t* lf = &L.frac[row];
         const uint32_t* co = &C.off[row];
         const uint16_t* cf = &C.frac[row];
-        for (int x = 0; x < L.width; ++x) {
-            const unsigned f = lf[x];
+        int x = wide ? remap_row_avx2(src, ps, uv, cw, lo, lf, co, cf, oy, ou, ov, L.width) : 0;
+        for (; x < L.width; ++x) {
             if (lo[x] == FishRemapTable::kSolid) {
-                oy[x] = uint8_t(f);
+                oy[x] = uint8_t(lf[x]);
                 ou[x] = uint8_t(cf[x]);
                 ov[x] = uint8_t(cf[x] >> 8);
                 continue;
             }
-            oy[x] = thin ? src[lo[x]] : bilinear(src + lo[x], ps, f);
+            oy[x] = video_luma(thin ? src[lo[x]] : bilinear(src + lo[x], ps, lf[x]));
             const uint32_t both = thin_c ? (uv[co[x]] & 0xFFu) | uint32_t(uv[co[x]] >> 8) << 16
-                                        : bilinear_pair(uv + co[x], cw, cf[x]);
+                                         : bilinear_pair(uv + co[x], cw, cf[x]);
             ou[x] = uint8_t(both);
             ov[x] = uint8_t(both >> 16);
         }

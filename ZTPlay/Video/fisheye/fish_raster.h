@@ -4,10 +4,9 @@
 // only on the draws and the sizes, so it is rebuilt when the layout, a view,
 // the view size or the picture size changes, not per picture.
 //
-// The output planes are full-range YUV 4:4:4 (J444), chroma sampled per
-// pixel as the shader does: libyuv's J444ToARGB (J444ToABGR for RGBA bytes)
-// turns them into the colours of the dewarping shader (its chroma weights
-// differ from J444's by a factor per channel, which the remap applies).
+// The output planes are YUV 4:4:4 in BT.601 video range, chroma sampled
+// per pixel as the shader does: libyuv's I444ToARGB (I444ToABGR for RGBA
+// bytes) turns them into the colours of the dewarping shader.
 #pragma once
 
 #include <cstdint>

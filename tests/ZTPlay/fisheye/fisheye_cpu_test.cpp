@@ -63,7 +63,7 @@ struct OutPlanes {
     std::vector<uint8_t> rgba() const
     {
         std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-        libyuv::J444ToABGR(y.data(), w, u.data(), cw, v.data(), cw, out.data(), w * 4, w, h);
+        libyuv::I444ToABGR(y.data(), w, u.data(), cw, v.data(), cw, out.data(), w * 4, w, h);
         return out;
     }
 };
@@ -390,4 +390,35 @@ TEST(FisheyeCpu, OddAndTinySizesStayInsideThePlanes)
     ztFISH_PLANES_S missing = in.planes;
     missing.data[1] = nullptr;
     EXPECT_FALSE(fishEyeCorrectPlanes(cpu.handle(), &missing, &out.planes));
+}
+
+// Saturated chroma (a lossy decode overshoots past the pattern's levels)
+// keeps its range: the CPU colours are the GL colours at the extremes.
+TEST(FisheyeCpu, SaturatedColoursKeepTheirRange)
+{
+    Clock clock;
+    const int S = 64, W = 96, H = 64;
+    GlTarget t(W, H);
+    ASSERT_TRUE(t.ok());
+    const int levels[][3] = {{41, 255, 110}, {81, 90, 255}, {210, 16, 146}, {0, 0, 0}, {255, 255, 255}, {128, 0, 255}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(testing::Message() << l[0] << "," << l[1] << "," << l[2]);
+        Planes p;
+        p.width = p.height = S;
+        p.yuv.assign(size_t(S) * S, uint8_t(l[0]));
+        p.yuv.insert(p.yuv.end(), size_t(S / 2) * (S / 2), uint8_t(l[1]));
+        p.yuv.insert(p.yuv.end(), size_t(S / 2) * (S / 2), uint8_t(l[2]));
+        t.upload(p);
+        TightPlanes in(p);
+        Engine gl(t, 3);
+        CpuEngine cpu(3);
+        OutPlanes out(W, H);
+        const std::vector<uint8_t> want = gl.draw();
+        ASSERT_TRUE(cpu.draw(in, out));
+        const std::vector<uint8_t> got = out.rgba();
+        const Rgb a = at(want, W, W / 2, H / 2), b = at(got, W, W / 2, H / 2);
+        EXPECT_NEAR(a.r, b.r, 4);
+        EXPECT_NEAR(a.g, b.g, 4);
+        EXPECT_NEAR(a.b, b.b, 4);
+    }
 }
