@@ -381,6 +381,9 @@ void Widget_Playback_TimeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->localPos().toPoint();
+    // The release of this click goes to the editor's modal frame, never
+    // here: without this the handle would follow the bare mouse afterwards.
+    m_endGrabbed = m_startGrabbed = m_highlight = m_clipArmed = false;
     if (m_startHandle.contains(pos))
         editClipTime(true);
     else if (m_endHandle.contains(pos))

@@ -190,6 +190,8 @@ options:
                    the search's normal and motion bits); the noon file has
                    motion in the picture's top left corner, the evening
                    file in its bottom right
+  --recorded-seconds N
+                   the length of each of those files (1 to 120, default 5)
   --smart-search   recorders announce the smart record search (a day
                    search for a region finds the files with motion in it)
   --playback-real-time
@@ -227,7 +229,7 @@ bool take(int& i, int argc, char** argv, std::string& out)
 
 // Recordings of the last days on every channel, so the playback pages find
 // something on a first run.
-void add_recorded_days(zt_devsim::Device& dev, int channels, int days)
+void add_recorded_days(zt_devsim::Device& dev, int channels, int days, int seconds)
 {
     const std::time_t now = std::time(nullptr);
     const std::time_t midnight = now - now % 86400;
@@ -244,8 +246,9 @@ void add_recorded_days(zt_devsim::Device& dev, int channels, int days)
     for (int k = days; k >= 0; --k)
         for (const auto& s : slots) {
             const std::time_t t = midnight - std::time_t(k) * 86400 + s.hour * 3600 + s.minute * 60;
-            if (t + 60 < now)
-                segments.push_back(zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, 125, s.type, s.motion});
+            if (t + seconds + 55 < now)
+                segments.push_back(
+                    zt_devsim::RecordedSegment{uint64_t(t) * 1000000ull, dev.config().fps * seconds, s.type, s.motion});
         }
     for (int ch = 0; ch < channels; ++ch)
         dev.recordings().make_segments(ch, segments);
@@ -274,6 +277,7 @@ int main(int argc, char** argv)
     bool playback_real_time = false;
     bool smart_search = false;
     int recorded_days = 0;
+    int recorded_seconds = 5;
     bool operators = false;
     int device_log_days = 0;
     std::map<std::string, std::string> keys;
@@ -335,6 +339,9 @@ int main(int argc, char** argv)
         } else if (a == "--recorded-days" && (ok = take(i, argc, argv, v))) {
             recorded_days = std::atoi(v.c_str());
             ok = recorded_days >= 0 && recorded_days <= 31;
+        } else if (a == "--recorded-seconds" && (ok = take(i, argc, argv, v))) {
+            recorded_seconds = std::atoi(v.c_str());
+            ok = recorded_seconds >= 1 && recorded_seconds <= 120;
         } else if (a == "--operators") {
             operators = true;
         } else if (a == "--device-log-days" && (ok = take(i, argc, argv, v))) {
@@ -518,7 +525,7 @@ int main(int argc, char** argv)
                 devices.back()->features().set_test_answer(626, files);
             }
             if (recorded_days > 0)
-                add_recorded_days(*devices.back(), c.channels, recorded_days);
+                add_recorded_days(*devices.back(), c.channels, recorded_days, recorded_seconds);
             if (operators)
                 devices.back()->features().set_accounts(zt_devsim::two_operators());
             if (device_log_days > 0)

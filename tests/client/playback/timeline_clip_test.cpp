@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimeEdit>
@@ -168,6 +170,54 @@ TEST(TimeLineClip, HandleDragsRowsAndTheEditor)
     EXPECT_TRUE(line->cutEndText().isEmpty());
     EXPECT_EQ(line->GetCutCheckCount(), 0);
     EXPECT_TRUE(line->findChild<QToolButton*>("timeLineZoomPlus")->isEnabled());
+}
+
+// On a screen the double click's last release goes to the editor's modal
+// frame, never to the time line: after the editor the handle stays where
+// the editor put it while the bare mouse moves on.
+TEST(TimeLineClip, AnEditedHandleStaysPutWhenTheBareMouseMovesOn)
+{
+    TimeLineHost host;
+    Widget_Playback_TimeCtrl* line = host.line();
+    host.addRecord(0, "00:00:00", "23:00:00", 1);
+    startClip(host, QTime(6, 0, 0));
+    {
+        clienttest::ModalAnswerer answer([](Dialog_Base*, QWidget* content) {
+            content->findChild<QTimeEdit*>("m_ptimeEdit")->setTime(QTime(4, 0, 0));
+            buttonWithText(content, 45)->click();
+        });
+        const QPoint handle = line->clipStartHandle().center();
+        host.move(handle, Qt::NoButton);
+        host.press(handle);
+        host.release(handle);
+        host.press(handle);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, handle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &dbl);
+        EXPECT_EQ(answer.seen(), 1);
+    }
+    EXPECT_EQ(line->cutStartText(), "04:00:00");
+    host.move(QPoint(host.xOf("05:00:00"), 40), Qt::NoButton);
+    EXPECT_EQ(line->cutStartText(), "04:00:00");
+    EXPECT_EQ(line->clipStartPoint().x(), host.xOf("04:00:00"));
+    host.shot("clip_after_editor");
+    // The end handle's double click opens the end's editor.
+    {
+        clienttest::ModalAnswerer answer([](Dialog_Base*, QWidget* content) {
+            content->findChild<QTimeEdit*>("m_ptimeEdit")->setTime(QTime(6, 10, 0));
+            buttonWithText(content, 45)->click();
+        });
+        const QPoint handle = line->clipEndHandle().center();
+        host.move(handle, Qt::NoButton);
+        host.press(handle);
+        host.release(handle);
+        host.press(handle);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, handle, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(line, &dbl);
+        EXPECT_EQ(answer.seen(), 1);
+        EXPECT_EQ(answer.titles().value(0), LoadStringFromID(1246));
+    }
+    EXPECT_EQ(line->cutStartText(), "04:00:00");
+    EXPECT_EQ(line->cutEndText(), "06:10:00");
 }
 
 TEST(TimeLineClip, OneRowModeTakesTheFirstRowOnly)

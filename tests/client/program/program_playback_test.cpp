@@ -5,13 +5,18 @@
 // bars, play shows moving pictures with a title clock that goes on, stop
 // ends it, the operation log holds the start and stop (sqlite3 on the log
 // database), and a switch to the live page stops a playing window (the
-// simulator's log).
+// simulator's log). Two recorders' channels played in step, sped up and
+// clipped into downloads by time.
 #include "program_support.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QVector>
 #include <QSet>
 #include <QThread>
+
 
 using namespace programtest;
 
@@ -23,11 +28,12 @@ namespace {
 // row, the play and stop buttons and the first window (its picture and title
 // clock), as the screenshots the test saves show them.
 const QPoint kHomeTab(217, 28), kPlaybackTile(309, 225), kPlaybackTab(277, 28), kLiveTab(336, 28);
-const QPoint kPlayButton(440, 597), kStopButton(487, 597);
+const QPoint kPlayButton(440, 597), kStopButton(487, 597), kSyncButton(343, 597), kClipButton(390, 597),
+    kFasterButton(630, 597);
 const QPoint kPicture(400, 150);
 const QRect kClock(560, 66, 140, 14);
 const QRect kPattern(460, 170, 125, 57);
-const QColor kIdle(18, 27, 35), kRowFill(199, 214, 222);
+const QColor kIdle(18, 27, 35), kRowFill(199, 214, 222), kBarFull(56, 162, 229);
 const int kTimeLineLeft = 390, kTimeLineDay = 804, kFirstRowY = 678;
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
@@ -232,5 +238,263 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
     x.grab().save(outPath(QStringLiteral("playback-live-page")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return playbackLogRows(db).size() >= 4; }, kWaitMs))
         << playbackLogRows(db).join(QLatin1Char(' ')).toStdString();
+    run.kill();
+}
+
+namespace {
+
+// The four windows' title clocks and pictures (2 x 2 layout).
+QPoint windowOffset(int window) { return QPoint((window % 2) * 504, (window / 2) * 254); }
+QRect clockOf(int window) { return kClock.translated(windowOffset(window)); }
+
+// The clip range's fill in a time-line row: its first and last column.
+bool clipFill(const QImage& shot, int y, int& from, int& to)
+{
+    from = to = -1;
+    for (int px = kTimeLineLeft; px < 1275; ++px) {
+        const QColor c = shot.pixelColor(px, y);
+        if (c.blue() > c.red() + 30 && c != kRowFill) {
+            if (from < 0)
+                from = px;
+            to = px;
+        }
+    }
+    return from >= 0;
+}
+
+double probeSeconds(const QString& file)
+{
+    return runTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                               QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                               QStringLiteral("csv=p=0"), file})
+        .trimmed()
+        .toDouble();
+}
+
+} // namespace
+
+// The demo's two recorders (recordings of 30 s), the first two channels of
+// each checked on the remote playback page and yesterday searched into the
+// four windows: sync play plays them together (title clocks within a second
+// of each other), a speed step reaches every device session (the
+// simulator's log), a clip marked on the time line (its start handle drawn
+// down over the four rows, its times typed in the handles' editors) is
+// downloaded by time for each window, and the files last about the span.
+TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipIsDownloadedByTime)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("sync playback"));
+    ASSERT_TRUE(f.ok());
+    const QDateTime simStart = QDateTime::currentDateTimeUtc();
+    SimRun sim(QStringLiteral("123456"), 2,
+               {QStringLiteral("--recorded-days"), QStringLiteral("1"), QStringLiteral("--recorded-seconds"),
+                QStringLiteral("30"), QStringLiteral("--playback-real-time")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+                                 {f.appDir() + QStringLiteral("/zentor.ini"),
+                                  f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                  f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
+                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
+    XServer x;
+    ClientRun run(f, &x);
+    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        x.click(kHomeTab);
+        QThread::msleep(500);
+        const QColor c = x.grab().pixelColor(kPlaybackTile + QPoint(0, 40));
+        return c.blue() > 120 && c.red() < 90;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-home"));
+    x.click(kPlaybackTile);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        return shot.pixelColor(kPicture) == kIdle && qGray(shot.pixelColor(kPicture.x(), 73).rgb()) > 230;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-page"));
+
+    // Root, each recorder's group and its four channels: the first two
+    // channels of each recorder checked, one month search at a time (its
+    // wait dialog holds the page until it ends).
+    QList<int> rows;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        rows = textRows(x.grab(), 60, 240, 125, 455);
+        return rows.size() >= 11;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-tree"));
+    const QDate today = simStart.date(), day = today.addDays(-1);
+    for (int row : {2, 3, 7, 8}) {
+        x.click(QPoint(88, rows.at(row)));
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>& ws) {
+            return ws.size() == 1 && (marked(x.grab(), day) || day.month() != today.month());
+        }, kWaitMs)) << describe(x, QStringLiteral("sync-month-%1").arg(row));
+    }
+    // Yesterday: its three recordings in every window's row.
+    if (day.month() != today.month())
+        x.click(QPoint(33, 493));
+    x.click(dayCell(day));
+    const int rowY[] = {678, 703, 728, 753};
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        for (int y : rowY)
+            for (const QTime& t : kSlots) {
+                bool bar = false;
+                for (int px = barX(t) - 1; px <= barX(t) + 1; ++px)
+                    bar = bar || shot.pixelColor(px, y) != kRowFill;
+                if (!bar)
+                    return false;
+            }
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-day-bars"));
+    x.grab().save(outPath(QStringLiteral("sync-day-bars")));
+
+    // Sync play, then play: four sessions, two on each recorder, and four
+    // moving pictures.
+    QImage idle[4];
+    for (int w = 0; w < 4; ++w)
+        idle[w] = area(x, clockOf(w));
+    x.click(kSyncButton);
+    x.click(kPlayButton);
+    const QStringList sessions = {QStringLiteral("sim1: playback %1 ch=0"), QStringLiteral("sim1: playback %1 ch=1"),
+                                  QStringLiteral("sim2: playback %1 ch=0"), QStringLiteral("sim2: playback %1 ch=1")};
+    auto every = [&](const QString& what, int from) {
+        const QString log = sim.log().mid(from);
+        for (const QString& s : sessions)
+            if (!log.contains(s.arg(what)))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return every(QStringLiteral("open"), 0); }, kWaitMs))
+        << sim.log().right(3000).toStdString();
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        for (int w = 0; w < 4; ++w)
+            if (shot.copy(clockOf(w)) == idle[w] || !showsPicture(x, kPicture + windowOffset(w)))
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-pictures"));
+    // In step: every window's title clock shows what window 1's showed
+    // within a second, and the clocks go on.
+    struct Shot {
+        qint64 ms;
+        QImage clock[4];
+    };
+    QVector<Shot> shots;
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 4000) {
+        const QImage shot = x.grab();
+        Shot s{watch.elapsed(), {}};
+        for (int w = 0; w < 4; ++w)
+            s.clock[w] = shot.copy(clockOf(w));
+        shots << s;
+        QThread::msleep(100);
+    }
+    x.grab().save(outPath(QStringLiteral("sync-in-step")));
+    int changes = 0;
+    for (int k = 1; k < shots.size(); ++k)
+        changes += shots[k].clock[0] != shots[k - 1].clock[0];
+    EXPECT_GE(changes, 2) << "the clocks stood still";
+    int apart = 0;
+    for (const Shot& s : shots)
+        for (int w = 1; w < 4; ++w) {
+            bool near = false;
+            for (const Shot& t : shots)
+                near = near || (qAbs(t.ms - s.ms) <= 1000 && t.clock[0] == s.clock[w]);
+            apart += !near;
+        }
+    EXPECT_EQ(apart, 0) << "title clocks more than a second apart, of " << shots.size() << " screens";
+
+    // Faster twice (the client paces 2x itself, 4x asks the device for key
+    // frames): every session of both recorders gets the speed request.
+    const int beforeSpeed = sim.log().size();
+    x.click(kFasterButton);
+    QThread::msleep(300);
+    x.click(kFasterButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return every(QStringLiteral("speed"), beforeSpeed); }, kWaitMs))
+        << sim.log().mid(beforeSpeed).right(3000).toStdString();
+    x.grab().save(outPath(QStringLiteral("sync-faster")));
+
+    // Clip mode proposes half an hour from the play position in window 1's
+    // row; its start handle drawn down to the fourth row takes all four.
+    x.click(kClipButton);
+    int xs = -1, xe = -1;
+    // Half an hour is some 17 columns of the day's scale.
+    auto rangeShown = [&](int y) {
+        return x.waitFor([&](const QList<XServer::Window>&) { return clipFill(x.grab(), y, xs, xe) && xe - xs >= 10; },
+                         kWaitMs);
+    };
+    ASSERT_TRUE(rangeShown(684)) << describe(x, QStringLiteral("sync-clip-range"));
+    x.press(QPoint(xs + 2, 680));
+    for (int y = 684; y <= 756; y += 6) {
+        x.move(QPoint(xs + 2, y));
+        QThread::msleep(30);
+    }
+    x.release(QPoint(xs + 2, 756));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        int a = 0, b = 0;
+        const QImage shot = x.grab();
+        for (int y : rowY)
+            if (!clipFill(shot, y + 4, a, b))
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-clip-rows"));
+    // A double click on each handle opens its time editor: 08:00:05 to 08:00:20.
+    const QSize editor(329, 238);
+    for (const bool start : {true, false}) {
+        ASSERT_TRUE(rangeShown(684)) << describe(x, QStringLiteral("sync-clip-handles"));
+        doubleClick(x, start ? xs + 2 : xe + 3, 680);
+        ASSERT_TRUE(waitWindow(x, editor));
+        ASSERT_TRUE(x.waitForFocus(x.windowOfSize(editor).id, kWaitMs));
+        const QString typed = start ? QStringLiteral("080005") : QStringLiteral("080020");
+        x.type(typed);
+        x.grab().save(outPath(QStringLiteral("sync-clip-editor-") + typed));
+        x.key("Return");
+        ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, editor); }, kWaitMs))
+            << describe(x, QStringLiteral("sync-editor-stays"));
+    }
+    x.grab().save(outPath(QStringLiteral("sync-clip-marked")));
+
+    // The clip button again: the download by time of the span for each
+    // window into the download folder, each file about the span's 15 s
+    // (the device sends the end second whole).
+    x.click(kClipButton);
+    const QSize download(450, 471);
+    ASSERT_TRUE(waitWindow(x, download));
+    const QPoint dialog = x.windowOfSize(download).geometry.topLeft();
+    x.grab().save(outPath(QStringLiteral("sync-download")));
+    x.click(dialog + QPoint(333, 451));
+    const QString folder = f.home() + QStringLiteral("/zentor/video");
+    QStringList files;
+    const bool done = x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        for (int b = 0; b < 4; ++b)
+            if (pixelsNear(shot, QRect(dialog + QPoint(30, 125 + 74 * b), QSize(90, 6)), kBarFull) < 300)
+                return false;
+        return true;
+    }, 120000);
+    x.grab().save(outPath(QStringLiteral("sync-downloaded")));
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    ASSERT_TRUE(done) << files.join(QLatin1Char(' ')).toStdString() << "; " << describe(x, QStringLiteral("sync-download-run"));
+    ASSERT_EQ(files.size(), 4) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString& file : files)
+        EXPECT_NEAR(probeSeconds(file), 15.5, 1.5) << file.toStdString();
+
+
+    // The dialog closed, Stop ends every session at both recorders.
+    x.key("Escape");
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, download); }, kWaitMs))
+        << describe(x, QStringLiteral("sync-download-stays"));
+    x.click(kStopButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString log = sim.log();
+        for (const QString& s : sessions)
+            if (log.count(s.arg(QStringLiteral("open"))) != log.count(s.arg(QStringLiteral("close"))))
+                return false;
+        return true;
+    }, kWaitMs)) << sim.log().right(3000).toStdString();
     run.kill();
 }
