@@ -245,8 +245,13 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         d.surface->Release();
         return 0;
     }
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A layout dewarped on the CPU needs no plane textures, and its pixels
+    // cover the whole view.
+    const bool cpu_fish = d.m_current_fisheye_mode != kNoDewarping && d.m_fish_handle && d.fish_cpu.Wanted();
+    if (!cpu_fish) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     if (!d.texture_yuv_.init_)
         zt_texture_prepare(&d.texture_yuv_);
@@ -259,8 +264,6 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
         d.yuv_width = w;
         d.yuv_height = h;
     };
-    // A layout dewarped on the CPU needs no plane textures.
-    const bool cpu_fish = d.m_current_fisheye_mode != kNoDewarping && d.m_fish_handle && d.fish_cpu.Wanted();
     if (!cpu_fish)
         upload();
 
