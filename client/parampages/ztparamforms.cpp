@@ -749,7 +749,9 @@ QJsonObject formsAsJson()
             QJsonObject o{{QStringLiteral("key"), k.key},
                           {QStringLiteral("editor"), QLatin1String(editors[int(k.editor)])},
                           {QStringLiteral("label"), LoadStringFromID(k.label)}};
-            if (k.editor == Editor::Number) {
+            if (k.labelArg)
+                o[QStringLiteral("label")] = LoadStringFromID(k.label).arg(k.labelArg);
+            if (k.editor == Editor::Number || k.editor == Editor::Status) {
                 o[QStringLiteral("min")] = k.min;
                 o[QStringLiteral("max")] = k.max;
             }
@@ -764,13 +766,88 @@ QJsonObject formsAsJson()
                 ch.append(QJsonObject{{QStringLiteral("value"), c.first}, {QStringLiteral("text"), LoadStringFromID(c.second)}});
             if (!ch.isEmpty())
                 o[QStringLiteral("choices")] = ch;
+            // When the record shows the key, and how its value is read.
+            if (k.dynamic != Dynamic::None) {
+                o[QStringLiteral("dynamic")] = int(k.dynamic);
+                o[QStringLiteral("index")] = k.index;
+            }
+            if (!k.shownIf.isEmpty()) {
+                o[QStringLiteral("shownIf")] = k.shownIf;
+                if (k.shownValue >= 0)
+                    o[QStringLiteral("shownValue")] = k.shownValue;
+                if (k.shownMin > 0)
+                    o[QStringLiteral("shownMin")] = k.shownMin;
+            }
+            if (!k.hideIf.isEmpty()) {
+                o[QStringLiteral("hideIf")] = k.hideIf;
+                o[QStringLiteral("hideMask")] = k.hideMask;
+            }
+            if (k.hiddenValue >= 0)
+                o[QStringLiteral("hiddenValue")] = k.hiddenValue;
+            if (!k.rangeBy.isEmpty())
+                o[QStringLiteral("rangeBy")] = k.rangeBy;
+            if (k.valueMask)
+                o[QStringLiteral("valueMask")] = k.valueMask;
+            if (k.deviceWide)
+                o[QStringLiteral("deviceWide")] = true;
+            if (!k.changedFlag.isEmpty())
+                o[QStringLiteral("changedFlag")] = k.changedFlag;
+            if (k.channel >= 0)
+                o[QStringLiteral("channel")] = k.channel;
+            if (k.position >= 0)
+                o[QStringLiteral("position")] = k.position;
+            if (k.pirValue >= 0)
+                o[QStringLiteral("pirValue")] = k.pirValue;
+            QJsonArray kinds;
+            for (const WeekKind& wk : k.kinds)
+                kinds.append(QJsonObject{{QStringLiteral("key"), wk.key}, {QStringLiteral("lo"), wk.lo}, {QStringLiteral("hi"), wk.hi}});
+            if (!kinds.isEmpty())
+                o[QStringLiteral("kinds")] = kinds;
+            QJsonArray need;
+            for (const auto& n : k.needBits)
+                need.append(QJsonArray{n.first, n.second});
+            if (!need.isEmpty())
+                o[QStringLiteral("needBits")] = need;
             keys.append(o);
         }
+        QJsonArray items, itemKeys;
+        for (int t : f.items)
+            items.append(LoadStringFromID(t));
+        for (const QString& k : f.itemKeys)
+            itemKeys.append(k);
         QJsonObject page{{QStringLiteral("page"), f.page},
                          {QStringLiteral("title"), LoadStringFromID(f.title)},
+                         {QStringLiteral("nav"), LoadStringFromID(f.nav)},
                          {QStringLiteral("keys"), keys}};
-        if (f.saveOnly)
-            page[QStringLiteral("saveOnly")] = true;
+        const auto put = [&page](const char* name, const QJsonValue& v, bool when) {
+            if (when)
+                page[QLatin1String(name)] = v;
+        };
+        put("group", LoadStringFromID(f.group), f.group != 0);
+        put("groupId", f.group, f.group != 0);
+        put("items", items, !items.isEmpty());
+        put("itemKeys", itemKeys, !itemKeys.isEmpty());
+        put("listKey", f.listKey, !f.listKey.isEmpty());
+        put("single", true, f.single);
+        put("readOnly", true, f.readOnly);
+        put("confirmSave", LoadStringFromID(f.confirmSave), f.confirmSave != 0);
+        put("tabOf", f.tabOf, f.tabOf != 0);
+        put("tab", LoadStringFromID(f.tab), f.tab != 0);
+        put("askedWithData", true, f.askedWithData);
+        put("saveAsObject", true, f.saveAsObject);
+        put("presentIf", f.presentIf, !f.presentIf.isEmpty());
+        put("absentText", LoadStringFromID(f.absentText), !f.presentIf.isEmpty());
+        put("backup", true, f.backup);
+        put("channelInputs", true, f.channelInputs);
+        put("replaces", f.replaces, f.replaces != 0);
+        put("fallback", f.fallback, f.fallback != 0);
+        put("saveOnly", f.saveOnly, f.saveOnly != 0);
+        put("onlyKind", f.onlyKind, f.onlyKind != 0);
+        put("exceptKind", f.exceptKind, f.exceptKind != 0);
+        put("saveDayArrays", true, f.saveDayArrays);
+        put("own", f.own, f.own != 0);
+        put("channelKey", f.channelKey, !f.channelKey.isEmpty());
+        put("queryData", f.queryData, !f.queryData.isEmpty());
         pages.append(page);
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};

@@ -14,6 +14,7 @@
 #include "zttimescale.h"
 #include "ztwebclientdef.h"
 #include "ztwebconext.h"
+#include "ztwebforms.h"
 #include "ztwebserver.h"
 #include "ztwebstatus.h"
 #include "ztwebview.h"
@@ -148,6 +149,11 @@ void ztWebWindow::startBuiltIn()
     m_pWebView->setPage(m_pPage);
     m_pChannel = new QWebChannel(this);
     m_pChannel->registerObject(QStringLiteral("ztWebConext"), m_pPage->bridge());
+    // What the client draws the device's settings from.
+    QStringList channels;
+    for (int i = 0; i < m_pDevice->m_ChannelNum && i < 256; ++i)
+        channels << m_pDevice->channelDisplayName(i);
+    m_pChannel->registerObject(QStringLiteral("ztParamForms"), new ztWebForms(channels, m_pChannel));
     m_pPage->setWebChannel(m_pChannel);
     m_pWriter = new webWriteFile(this);
     connect(m_pWriter, &webWriteFile::sendResultSig, this, &ztWebWindow::writeFileSlot);

@@ -1,9 +1,11 @@
 // The built-in web client: it reaches the program only through the bridge
-// object "ztWebConext" of the web channel. Every text sent and received is
-// kept in ztMessages; console lines name message kinds only (the start data
-// and the login reply carry the device's account).
+// object "ztWebConext" of the web channel (and reads the parameter forms
+// and its texts from "ztParamForms" beside it). Every text sent and received
+// is kept in ztMessages; console lines name message kinds only (the start
+// data and the login reply carry the device's account).
 var ztMessages = [];
 var ztBridge = null;
+var ztForms = null;
 var ztStart = null;
 var ztLogin = null;
 
@@ -13,6 +15,8 @@ var ztStates = {
   110: "ZTNetMsgLoginUserDisable", 111: "ZTNetMsgLoginForceChangePWD",
   112: "ZTNetMsgLoginForceCloseBrowser", 113: "ZTNetMsgLoginForbidIP"
 };
+// The program's texts of the same login states.
+var ztStateTexts = { 2: 67, 3: 63, 104: 305, 106: 316, 107: 64, 108: 290, 110: 304, 111: 95, 112: 126, 113: 64 };
 
 function ztKeep(dir, kind, text) {
   ztMessages.push({ dir: dir, kind: kind, text: text });
@@ -31,9 +35,63 @@ function ztSendRequest(req) {
   ztBridge.recvMsgFromWeb(text);
 }
 
+// A text of the program's language table by its number ("" when unknown).
+function ztT(n) {
+  var t = ztForms && ztForms.texts ? ztForms.texts[String(n)] : undefined;
+  return t === undefined ? "" : t;
+}
+
 function ztText(id, text) {
   // Device texts are put in as text, never as markup.
   document.getElementById(id).textContent = text;
+}
+
+// A value of the device's login reply, 0 when it has none.
+function ztLoginValue(key) {
+  var v = ztLogin ? ztLogin[key] : undefined;
+  return typeof v === "number" ? v : 0;
+}
+
+function ztShowBanner(text, state) {
+  var banner = document.getElementById("banner");
+  banner.textContent = text;
+  if (state) banner.setAttribute("data-state", state); else banner.removeAttribute("data-state");
+  banner.hidden = !text;
+}
+
+// Parameter requests, one at a time: the relay answers each with its page
+// id only, in the order the requests went. done(data) gets "ParamData", or
+// null when no answer came.
+var ztRequests = { queue: [], current: null, timer: null };
+
+function ztRequest(page, optType, type, data, done) {
+  ztRequests.queue.push({ page: page, optType: optType, type: type, data: data, done: done });
+  ztNextRequest();
+}
+
+function ztNextRequest() {
+  if (ztRequests.current || !ztRequests.queue.length || !ztBridge)
+    return;
+  var r = ztRequests.current = ztRequests.queue.shift();
+  ztSendRequest({ message: r.page, optType: r.optType, type: r.type, data: r.data });
+  // A request the relay drops (the device went offline) gets no answer.
+  ztRequests.timer = setTimeout(function () { ztFinishRequest(null); }, 60000);
+}
+
+function ztFinishRequest(data) {
+  var r = ztRequests.current;
+  if (!r) return;
+  clearTimeout(ztRequests.timer);
+  ztRequests.current = null;
+  try { if (r.done) r.done(data); } finally { ztNextRequest(); }
+}
+
+// Every request still waiting ends unanswered (the device is gone).
+function ztDropRequests() {
+  var waiting = ztRequests.queue;
+  ztRequests.queue = [];
+  ztFinishRequest(null);
+  waiting.forEach(function (r) { if (r.done) r.done(null); });
 }
 
 function ztOnMessage(text) {
@@ -42,25 +100,50 @@ function ztOnMessage(text) {
   ztKeep("in", "msgID " + m.msgID, text);
   if (m.msgID === 0) {
     try { ztStart = JSON.parse(m.data); } catch (e) { ztStart = {}; }
+    ztWaitForLogin();
     ztSendMessage({ msgID: 1 });
   }
+  ztNav.message(m);
+}
+
+// Until the device's login reply comes the client says it waits, and after
+// the program's start time-out that the device did not answer.
+var ztLoginTimer = null;
+function ztWaitForLogin() {
+  if (ztLogin || ztLoginTimer || !ztForms)
+    return;
+  ztShowBanner(ztT(7253), "waiting");
+  ztLoginTimer = setTimeout(function () {
+    ztLoginTimer = null;
+    if (!ztLogin) ztShowBanner(ztT(987), "timeout");
+  }, ztForms.startTimeout || 120000);
 }
 
 function ztOnReply(text) {
   var r;
   try { r = JSON.parse(text); } catch (e) { ztKeep("in", "unreadable reply", text); return; }
   ztKeep("in", "reply " + r.MainType + "/" + r.SubType, text);
-  if (r.MainType !== 0)
+  if (r.MainType === 5 && r.Data && ztRequests.current && r.Data.Page === ztRequests.current.page &&
+      r.SubType === ztRequests.current.optType) {
+    ztFinishRequest(r.Data.ParamData);
     return;
-  var banner = document.getElementById("banner");
+  }
+  if (r.MainType !== 0) {
+    ztNav.reply(r);
+    return;
+  }
   if (r.SubType === 101 && r.Data && r.Data.LoginRsp) {
+    var first = !ztLogin;
     ztLogin = r.Data.LoginRsp;
-    banner.hidden = true;
+    clearTimeout(ztLoginTimer);
+    ztLoginTimer = null;
+    ztShowBanner("", "");
     ztText("devName", String(ztLogin.DeviceName || ztLogin.devName || ""));
     ztText("devInfo", ztLogin.ChannelNum !== undefined ? "(" + ztLogin.ChannelNum + ")" : "");
+    ztNav.login(first);
   } else if (ztStates[r.SubType]) {
-    banner.hidden = false;
-    banner.textContent = ztStates[r.SubType];
+    ztShowBanner(ztT(ztStateTexts[r.SubType]) || ztStates[r.SubType], ztStates[r.SubType]);
+    ztDropRequests();
   }
 }
 
@@ -69,9 +152,28 @@ window.addEventListener("load", function () {
     return;
   new QWebChannel(qt.webChannelTransport, function (channel) {
     ztBridge = channel.objects.ztWebConext;
+    ztForms = channel.objects.ztParamForms || null;
     ztBridge.sendToWebData.connect(ztOnReply);
     ztBridge.sendJsonToWeb.connect(ztOnMessage);
     ztBridge.sendToWebDataEncode.connect(function (t) { ztKeep("in", "encoded", t); });
+    ztNav.start();
     ztSendMessage({ msgID: 0 });
   });
 });
+
+// The busy indicator over the client while a request it waits for runs.
+function ztBusy(on) {
+  document.getElementById("busy").hidden = !on;
+}
+
+// A question inside the client: yes() runs only when the operator agrees.
+function ztAsk(text, yes) {
+  var box = document.getElementById("question");
+  ztText("questionText", text);
+  var ok = document.getElementById("questionYes"), no = document.getElementById("questionNo");
+  ok.textContent = ztT(315);
+  no.textContent = ztT(7254);
+  box.hidden = false;
+  ok.onclick = function () { box.hidden = true; yes(); };
+  no.onclick = function () { box.hidden = true; };
+}

@@ -44,6 +44,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -719,6 +720,79 @@ TEST_F(WebWindowTest, StatusReportsOfTheSimulatorReachTheClientAfterTheLoginRepl
 }
 
 
+// Script in the window's client page; its result (the page's own loop runs meanwhile).
+QVariant runJs(ztWebWindow* body, const QString& script)
+{
+    QVariant out;
+    bool done = false;
+    body->page()->runJavaScript(script, [&](const QVariant& v) {
+        out = v;
+        done = true;
+    });
+    pump([&] { return done; }, 10000);
+    return out;
+}
+
+// The settings page shows its page's records and waits for nothing.
+bool settingsShow(ztWebWindow* body, int page, int records)
+{
+    return pump([&] {
+        return runJs(body, QStringLiteral("(function(){var s=ztSettings.state();return s.page===%1&&s.records.length===%2"
+                                          "&&!s.busy&&document.getElementById('busy').hidden;})()")
+                               .arg(page)
+                               .arg(records))
+            .toBool();
+    }, 60000);
+}
+
+// The client's request queue is empty (its first page read, its check of the pages done).
+bool clientIdle(ztWebWindow* body)
+{
+    return pump([&] {
+        return runJs(body, QStringLiteral("typeof ztSettings!=='undefined'&&ztSettings.state().page>0&&!ztSettings.state().busy"
+                                          "&&ztRequests.current===null&&ztRequests.queue.length===0"))
+            .toBool();
+    }, 60000);
+}
+
+QString settingsMessage(ztWebWindow* body)
+{
+    return runJs(body, QStringLiteral("document.getElementById('paramMessage').textContent")).toString();
+}
+
+bool settingsSays(ztWebWindow* body, int text)
+{
+    return pump([&] { return settingsMessage(body) == LoadStringFromID(text); }, 30000);
+}
+
+// A picture of the window as the operator sees it.
+void screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/webview");
+    QDir().mkpath(dir);
+    settle(300);
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QString::number(w->winId()), dir + QLatin1Char('/') + name});
+}
+
+// Chooses another choice of a list in the client; its value.
+int chooseAnother(ztWebWindow* body, const QString& id)
+{
+    return runJs(body, QStringLiteral("(function(){var s=document.getElementById('%1');"
+                                      "var o=Array.prototype.find.call(s.options,function(o){return o.value!==s.value;});"
+                                      "s.value=o.value;s.dispatchEvent(new Event('change'));return parseInt(o.value,10);})()")
+                           .arg(id))
+        .toInt();
+}
+
+int setsOf(const zt_devsim::Device& dev, int page)
+{
+    int n = 0;
+    for (const zt_devsim::Message& m : dev.messages())
+        n += m.type == 216 && m.sub == page;
+    return n;
+}
+
 // A recorder of the simulator with its record store, logged in through the
 // device object over the private protocol (which carries the records).
 struct SimRecorder {
@@ -805,6 +879,10 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         return n;
     };
     EXPECT_EQ(loginReplies(), 1);
+    // The client's own settings page reads its first page and checks the
+    // others; the requests below go once it is done.
+    ASSERT_TRUE(clientIdle(body));
+    const int queried = sim.pageMessages(211, 516), set = sim.pageMessages(216, 516);
     // The channel information, then the status of all channels.
     ASSERT_TRUE(pump([&] { return sim.statusRequests(611) == 1 && sim.statusRequests(610) == 1; }));
     const std::vector<uint16_t> order = zt_devsim::status_requests(*sim.dev);
@@ -855,7 +933,7 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         EXPECT_EQ(values.at(ch).toObject().value(QStringLiteral("Sensitivity")).toInt(-1),
                   int(sim.store().record(516, ch).at(8)))
             << ch;
-    EXPECT_EQ(sim.pageMessages(211, 516), 1);
+    EXPECT_EQ(sim.pageMessages(211, 516), queried + 1);
 
     // The first channel's sensitivity one up, saved: the set reaches the
     // device, which takes it; only that byte of its record changes.
@@ -870,7 +948,7 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(QJsonDocument(got.at(0)),
               QJsonDocument::fromJson(R"({"Data":{"Page":516,"ParamData":{"result":1}},"MainType":5,"SubType":1})"));
-    EXPECT_EQ(sim.pageMessages(216, 516), 1);
+    EXPECT_EQ(sim.pageMessages(216, 516), set + 1);
     const zt_devsim::RecordBytes after = sim.store().record(516, 0);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i)
@@ -895,8 +973,8 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         ASSERT_EQ(got.size(), 1) << r.text.toStdString();
         EXPECT_EQ(QJsonDocument(got.at(0)), QJsonDocument::fromJson(r.answer)) << r.text.toStdString();
     }
-    EXPECT_EQ(sim.pageMessages(211, 516), 2);
-    EXPECT_EQ(sim.pageMessages(216, 516), 2);
+    EXPECT_EQ(sim.pageMessages(211, 516), queried + 2);
+    EXPECT_EQ(sim.pageMessages(216, 516), set + 2);
     EXPECT_EQ(sim.pageMessages(216, 827), 0);
     sim.store().refuse(516, false, 0);
     sim.store().refuse(516, true, 0);
@@ -904,7 +982,7 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
     // Neither an unknown operation nor a text that is not JSON is answered or sent.
     for (const QString& text : {request(516, 2, 1000, QString()), QStringLiteral("{not json")})
         EXPECT_TRUE(ask(text, 0).isEmpty()) << text.toStdString();
-    EXPECT_EQ(sim.pageMessages(211, 516), 2);
+    EXPECT_EQ(sim.pageMessages(211, 516), queried + 2);
 
     // msgID 1 again: the login reply again, the two status requests again.
     body->page()->bridge()->recvJsonData(QStringLiteral(R"({"msgID":1})"));
@@ -916,7 +994,151 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
     sim.d->logout();
     sim.d->m_LoginStatus = DevLogin_Offline;
     EXPECT_TRUE(ask(query516, 0).isEmpty());
-    EXPECT_EQ(sim.pageMessages(211, 516), 2);
+    EXPECT_EQ(sim.pageMessages(211, 516), queried + 2);
+}
+
+// The built-in client against the simulator's recorder on its own protocol:
+// the settings pages drawn from the parameter forms, an edit saved changes
+// only its byte at the device, the device's refusals shown with the
+// program's texts, the question before unsaved edits go, passwords masked.
+TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEdit)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    ASSERT_EQ(sim.d->m_IsHttps, 2);
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
+    // The first page: motion detection of the four channels with the device's values.
+    ASSERT_TRUE(settingsShow(body, 516, 4)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramTitle').textContent")).toString(), LoadStringFromID(6001));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramChannel').options.length")).toInt(), 4);
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramSave').textContent")).toString(), LoadStringFromID(6007));
+    const zt_devsim::RecordBytes before = sim.store().record(516, 0);
+    const std::vector<zt_devsim::RecordBytes> others{sim.store().record(516, 1), sim.store().record(516, 2),
+                                                     sim.store().record(516, 3)};
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity').value")).toString(),
+              QString::number(before.at(8)));
+    // The navigation: the pages without a group at once, the grouped ones
+    // once the device answered them (the background check).
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("document.getElementById('page_511') !== null")).toBool(); }, 60000));
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('page_516') !== null")).toBool());
+    // Every text from the language table (the test program loads it).
+    const QString motionText = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_TRUE(motionText.contains(LoadStringFromID(6011))) << motionText.left(300).toStdString();
+    EXPECT_FALSE(motionText.contains(QStringLiteral("[T")));
+    screenshot(w.get(), QStringLiteral("webclient_motion.png"));
+
+    // One choice edited and saved: only its byte changes at the device, and the client says so.
+    const int sensitivity = chooseAnother(body, QStringLiteral("param_Sensitivity"));
+    ASSERT_NE(sensitivity, int(before.at(8)));
+    EXPECT_TRUE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 516, 4));
+    EXPECT_EQ(setsOf(*sim.dev, 516), 1);
+    const zt_devsim::RecordBytes after = sim.store().record(516, 0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(int(after[i]), i == 8 ? sensitivity : int(before[i])) << "byte " << i;
+    for (int ch = 1; ch < 4; ++ch)
+        EXPECT_EQ(sim.store().record(516, ch), others.at(size_t(ch - 1))) << "channel " << ch;
+    // Read again after the save: the device's new value.
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity').value")).toString(),
+              QString::number(sensitivity));
+
+    // The device refuses the save: the program's text, nothing changed there.
+    sim.store().refuse(516, true, 50);
+    chooseAnother(body, QStringLiteral("param_Sensitivity"));
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6082)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(sim.store().record(516, 0), after);
+    sim.store().refuse(516, true, 0);
+    // Unsaved edits: Refresh asks first; "No" keeps them, "Yes" reads again,
+    // and a refused read keeps the form with the program's text.
+    runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('question').hidden")).toBool());
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6091));
+    runJs(body, QStringLiteral("document.getElementById('questionNo').click()"));
+    EXPECT_TRUE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
+    sim.store().refuse(516, false, 50);
+    const int queries = sim.pageMessages(211, 516);
+    runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
+    runJs(body, QStringLiteral("document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsSays(body, 6083)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(sim.pageMessages(211, 516), queries + 1);
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('param_Sensitivity') !== null")).toBool());
+    sim.store().refuse(516, false, 0);
+    runJs(body, QStringLiteral("document.getElementById('paramRefresh').click()"));
+    ASSERT_TRUE(settingsShow(body, 516, 4));
+
+    // The network page: its secrets in password fields, never as text.
+    runJs(body, QStringLiteral("document.getElementById('page_511').click()"));
+    ASSERT_TRUE(settingsShow(body, 511, 1)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_Password').type")).toString(), QStringLiteral("password"));
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('param_Password').value")).toString().isEmpty());
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_IPAddr').value")).toString(), QStringLiteral("192.168.1.64"));
+    const QString shown = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    for (const std::string& secret : zt_devsim::network_secrets())
+        EXPECT_FALSE(shown.contains(QString::fromStdString(secret))) << secret;
+    screenshot(w.get(), QStringLiteral("webclient_network.png"));
+    // No log line of the client carries a value: its console names kinds only.
+    const QStringList kinds = runJs(body, QStringLiteral("ztMessages.map(function(m){return m.kind;})")).toStringList();
+    for (const QString& k : kinds)
+        for (const std::string& secret : zt_devsim::network_secrets())
+            EXPECT_FALSE(k.contains(QString::fromStdString(secret))) << k.toStdString();
+}
+
+// A recorder that takes the connection and never answers the login: the
+// client gets its start data but no login reply; after the (scaled) start
+// time-out the program's pop-up and the client's banner say so.
+TEST_F(WebWindowTest, ADeviceThatNeverLogsInEndsTheStartWithTheTimeOutText)
+{
+    static const bool sdk = [] { return ZTNetInit(), true; }();
+    (void)sdk;
+    const zt_devsim::Profile p = zt_devsim::make_profile("nvr-silent");
+    auto dev = zt_devsim::start_profile_device(p);
+    auto d = std::make_unique<DeviceIteminfo>(true, nullptr);
+    d->m_ID = 7;
+    d->m_Name = QStringLiteral("silent");
+    d->m_Address = QStringLiteral("127.0.0.1");
+    d->m_Port = dev->port();
+    d->m_WebPort = dev->port();
+    d->m_User = QStringLiteral("admin");
+    d->m_Password = QStringLiteral("123456");
+    d->m_EnableHttpCheck = false;
+    d->login(false, false, QString());
+    ASSERT_TRUE(dev->wait_for_logins(1, std::chrono::seconds(30)));
+    EXPECT_EQ(dev->logins().back().result, 0xFFFF);
+    EXPECT_NE(d->m_LoginStatus, int(DevLogin_Online));
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    w->setDev(d.get());
+    w->resize(900, 600);
+    w->show();
+    Msg().Popup(QString(), 0, false, false, 1, false);
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23); // returns at the time-out
+    EXPECT_FALSE(body->started());
+    EXPECT_EQ(Msg().lastText(), LoadStringFromID(987));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('banner').getAttribute('data-state')")).toString()
+               == QLatin1String("timeout");
+    }, 30000));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('banner').textContent")).toString(), LoadStringFromID(987));
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('banner').hidden")).toBool());
+    EXPECT_FALSE(body->loginRspSent());
+    // The client asked for the login reply once and sent no parameter request.
+    const QStringList kinds = runJs(body, QStringLiteral("ztMessages.map(function(m){return m.dir+' '+m.kind;})")).toStringList();
+    EXPECT_EQ(kinds.filter(QStringLiteral("out request")).size(), 0);
+    EXPECT_EQ(kinds.filter(QStringLiteral("out msgID 1")).size(), 1);
+    screenshot(w.get(), QStringLiteral("webclient_timeout.png"));
+    w.reset();
+    d->logout();
 }
 
 // A window closed with a reply still on its way gets none (the worker drops
@@ -1059,6 +1281,9 @@ int main(int argc, char** argv)
     GlobalArg::settingConfigPath() = home.filePath(QStringLiteral("zentor.ini"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The program's texts, as the client's pages show them.
+    if (!qEnvironmentVariable("ZT_APP_DIR").isEmpty())
+        InitXmlLanguage(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/Language/ENU.xml"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,11 @@ After login(PrivateRequest& r)
     a.probe = r.message.trailer;
     a.via_srp = r.conn.srp_done;
     a.wire_mode = r.message.wire_mode;
+    if (r.dev.cfg.login_silent) {
+        a.result = 0xFFFF;
+        r.dev.record([&] { r.dev.logins.push_back(a); });
+        return After::next;
+    }
     bool digest_form = r.head.sub == msg::kLoginDigestSub;
     size_t rec = digest_form ? 520 : 80;
     uint16_t code = 0;

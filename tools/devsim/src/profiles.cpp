@@ -129,7 +129,7 @@ Profile make_profile(const std::string& name)
     // The alarm profiles: a twelve-channel recorder (two "ChnFlags"
     // elements) whose cameras differ in their alarm abilities.
     const bool alarms = name == "nvr-alarms" || name == "nvr-alarms-nopir";
-    if (name == "nvr")
+    if (name == "nvr" || name == "nvr-silent")
         s = {3, 8, 0, false, true, 1u << 18 | 0x11, 7};
     else if (alarms)
         s = {3, 12, 0, false, true, 1u << 18 | 0x11, 7};
@@ -149,6 +149,7 @@ Profile make_profile(const std::string& name)
         throw std::runtime_error("no device profile " + name);
     p.config.channels = s.channels;
     p.config.device_kind = s.kind;
+    p.config.login_silent = name == "nvr-silent";
     if (name == "fisheye")
         p.config.fisheye_channel = 0;
     if (name == "nvr16") {

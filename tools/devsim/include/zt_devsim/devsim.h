@@ -174,6 +174,9 @@ struct DeviceConfig {
     std::string bind_address = "127.0.0.1";
     uint16_t port = 0; // 0: a free port
     LoginMode login = LoginMode::Plain;
+    // Accepts the connection and reads every login, but never answers one
+    // (a recorder hung in its start-up).
+    bool login_silent = false;
     std::string user = "admin";
     std::string password = "123456";
     AccountRights rights; // of that account
@@ -355,7 +358,7 @@ struct LoginAttempt {
     bool probe = false;   // carried the first-message trailer
     bool via_srp = false; // arrived after a completed SRP-6 handshake
     int wire_mode = 0;
-    uint16_t result = 0;  // what the device answered
+    uint16_t result = 0;  // what the device answered (65535: nothing, see login_silent)
     uint32_t granted_session_word = 0;
     Bytes reply_payload;  // the device information block (or refusal payload) sent back
 };

@@ -56,6 +56,9 @@ struct Profile {
 // "nvr", "dvr6", "dvr6-ui50" (its "UiType" 50), "ipc", "fisheye", "http", "nvr-alarms", "nvr-alarms-nopir",
 // and "nvr16": a recorder of sixteen channels whose live streams and
 // recordings are camera-like H.264 (1280 x 720, about 1000 kbit/s).
+// make_profile also knows "nvr-silent": the "nvr" that accepts the
+// connection and never answers a login (no client ever logs in to it, so
+// it is not among the names).
 std::vector<std::string> profile_names();
 Profile make_profile(const std::string& name);
 

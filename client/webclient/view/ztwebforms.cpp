@@ -1,0 +1,50 @@
+#include "ztwebforms.h"
+
+#include "cxmllanguage.h"
+#include "zttimescale.h"
+#include "ztparamforms.h"
+
+ztWebForms::ztWebForms(const QStringList& channels, QObject* parent)
+    : QObject(parent), m_forms(paramform::formsAsJson())
+{
+    for (int n : clientTexts())
+        m_texts.insert(QString::number(n), LoadStringFromID(n));
+    for (const QString& c : channels)
+        m_channels.append(c);
+}
+
+int ztWebForms::startTimeout() const
+{
+    return int(ZtTimeScale::ms(120000));
+}
+
+const QList<int>& ztWebForms::clientTexts()
+{
+    // The login states of the banner, the settings page's buttons, notices
+    // and questions, the client's own (7253 on).
+    static const QList<int> numbers{63,   64,   67,   95,   126,  219,  290,  304,  305,  315,  316,  987,  6000,
+                                    6005, 6006, 6007, 6010, 6080, 6081, 6082, 6083, 6090, 6091, 6092, 6115, 7253,
+                                    7254, 7255};
+    return numbers;
+}
+
+QJsonArray ztWebForms::choices(int dynamic, const QJsonObject& record, int index) const
+{
+    QJsonArray out;
+    if (dynamic <= int(paramform::Dynamic::None) || dynamic > int(paramform::Dynamic::MosaicChannel))
+        return out;
+    for (const auto& c : paramform::dynamicChoices(paramform::Dynamic(dynamic), record, index))
+        out.append(QJsonObject{{QStringLiteral("value"), c.first}, {QStringLiteral("text"), c.second}});
+    return out;
+}
+
+QString ztWebForms::addressText(const QJsonValue& value, int bytes) const
+{
+    return paramform::addressText(value, bytes);
+}
+
+QJsonValue ztWebForms::addressValue(const QString& text, int bytes, const QJsonValue& value) const
+{
+    QJsonValue v = value;
+    return paramform::addressValue(text, bytes, v) ? v : QJsonValue(QJsonValue::Null);
+}

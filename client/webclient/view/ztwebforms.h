@@ -1,0 +1,42 @@
+// What the built-in client draws its settings pages from, published on the
+// web channel beside the bridge: the parameter forms as JSON, the texts the
+// client shows, the bound device's channel names and the choices that
+// depend on a record. Plain data: it never reaches the device.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+
+class ztWebForms : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QJsonObject forms READ forms CONSTANT)
+    Q_PROPERTY(QJsonObject texts READ texts CONSTANT)
+    Q_PROPERTY(QJsonArray channels READ channels CONSTANT)
+    Q_PROPERTY(int startTimeout READ startTimeout CONSTANT)
+public:
+    // channels: the device's channel names as the program shows them.
+    ztWebForms(const QStringList& channels, QObject* parent);
+
+    QJsonObject forms() const { return m_forms; }
+    QJsonObject texts() const { return m_texts; }
+    QJsonArray channels() const { return m_channels; }
+    // How long the client waits for the device's login reply (the window's start time-out).
+    int startTimeout() const;
+    // The numbers of the language table the built-in client's pages show.
+    static const QList<int>& clientTexts();
+
+public slots:
+    // The choices of a record-dependent key: [{"value": n, "text": t}, ...].
+    QJsonArray choices(int dynamic, const QJsonObject& record, int index) const;
+    // An address member (4, 6 or 16 bytes) as text, and the member with a
+    // typed address written into it in the same shape (null: no such address).
+    QString addressText(const QJsonValue& value, int bytes) const;
+    QJsonValue addressValue(const QString& text, int bytes, const QJsonValue& value) const;
+
+private:
+    QJsonObject m_forms;
+    QJsonObject m_texts;
+    QJsonArray m_channels;
+};

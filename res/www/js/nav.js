@@ -1,0 +1,82 @@
+// The client's pages and the navigation between them. Each page is a file
+// of its own in js/ that calls ztNav.add; the list below loads them in
+// navigation order (one line a page).
+var ztPageFiles = [
+  "settings.js", // the device's settings, drawn from the parameter forms
+];
+
+// A page: { id, title() -> text, show(container), hide(), leave(go) (calls
+// go() when the page may be left, e.g. after asking about unsaved edits),
+// login(first), reply(r) (WebClientReply other than the login states),
+// message(m) (WebClientMessage) } ; all but id, title and show optional.
+var ztNav = {
+  pages: [],
+  current: null,
+  started: false,
+
+  add: function (page) {
+    this.pages.push(page);
+    if (this.started) this.draw();
+  },
+
+  start: function () {
+    this.started = true;
+    this.draw();
+  },
+
+  draw: function () {
+    var bar = document.getElementById("nav");
+    if (!bar) return;
+    while (bar.firstChild) bar.removeChild(bar.firstChild);
+    var self = this;
+    this.pages.forEach(function (p) {
+      var b = document.createElement("button");
+      b.id = "nav_" + p.id;
+      b.className = "navEntry" + (self.current === p ? " current" : "");
+      b.textContent = p.title();
+      b.addEventListener("click", function () { self.show(p.id); });
+      bar.appendChild(b);
+    });
+    bar.hidden = this.pages.length < 2;
+  },
+
+  find: function (id) {
+    for (var i = 0; i < this.pages.length; ++i)
+      if (this.pages[i].id === id) return this.pages[i];
+    return null;
+  },
+
+  show: function (id) {
+    var next = this.find(id), self = this;
+    if (!next || next === this.current) return;
+    var go = function () {
+      var content = document.getElementById("content");
+      if (self.current && self.current.hide) self.current.hide();
+      while (content.firstChild) content.removeChild(content.firstChild);
+      self.current = next;
+      self.draw();
+      next.show(content);
+    };
+    if (this.current && this.current.leave) this.current.leave(go); else go();
+  },
+
+  each: function (fn) { this.pages.forEach(function (p) { try { fn(p); } catch (e) { console.log("web client page error: " + e.name); } }); },
+
+  login: function (first) {
+    this.each(function (p) { if (p.login) p.login(first); });
+    if (!this.current && this.pages.length) this.show(this.pages[0].id);
+  },
+  reply: function (r) { this.each(function (p) { if (p.reply) p.reply(r); }); },
+  message: function (m) { this.each(function (p) { if (p.message) p.message(m); }); }
+};
+
+(function () {
+  // Beside this file, in order.
+  var here = document.currentScript ? document.currentScript.src.replace(/[^\/]*$/, "") : "../js/";
+  ztPageFiles.forEach(function (f) {
+    var s = document.createElement("script");
+    s.src = here + f;
+    s.async = false;
+    document.head.appendChild(s);
+  });
+})();

@@ -1,0 +1,693 @@
+// The device's settings: a navigation of the parameter pages the device
+// answers, the channel selector, a form per page drawn from the program's
+// parameter forms (ztForms.forms), Refresh, Default and Save. A save sends
+// the records as the device sent them with only the edited members changed.
+var ztSettings = (function () {
+  var kQueryAll = 1000, kQueryDefaults = 1200, kQueryWith = 900, kSaveAll = 2000;
+  var forms = [];       // the forms shown here (no own widgets, no configuration file)
+  var el = {};          // the page's elements
+  var form = null;      // the form shown
+  var records = [];     // its records with the edits so far
+  var answer = null;    // an object answer (its records under listKey)
+  var channel = 0;      // the record shown
+  var dirty = false;
+  var reading = null;   // the read under way ({form}), given up when the operator moves on
+  var writing = false;
+  var answered = {}, unanswered = {}, fallbackUsed = {};
+  var probed = false;
+
+  function text(n) { return ztT(n); }
+
+  // --- records --------------------------------------------------------------
+
+  function path(key) { return key.split("."); }
+  function valueOf(rec, key) {
+    var at = rec;
+    var p = path(key);
+    for (var i = 0; i < p.length; ++i) {
+      if (at === null || typeof at !== "object" || !(p[i] in at)) return undefined;
+      at = at[p[i]];
+    }
+    return at;
+  }
+  // Writes only where the path exists in an array: elements are never added.
+  function setValue(rec, key, v) {
+    var p = path(key), at = rec;
+    for (var i = 0; i < p.length - 1; ++i) {
+      if (Array.isArray(at)) {
+        var n = parseInt(p[i], 10);
+        if (!(n >= 0 && n < at.length)) return;
+        at = at[n];
+      } else {
+        if (typeof at[p[i]] !== "object" || at[p[i]] === null) at[p[i]] = {};
+        at = at[p[i]];
+      }
+    }
+    var last = p[p.length - 1];
+    if (Array.isArray(at)) {
+      var k = parseInt(last, 10);
+      if (k >= 0 && k < at.length) at[k] = v;
+    } else if (at && typeof at === "object") {
+      at[last] = v;
+    }
+  }
+  function num(v) { return typeof v === "number" ? v : 0; }
+  function copy(v) { return v === undefined ? undefined : JSON.parse(JSON.stringify(v)); }
+
+  function deviceKind() {
+    var high = ztLoginValue("HighType");
+    return high > 0 ? Math.floor(high / 256) % 16 : 0;
+  }
+  function offeredHere(f) {
+    var kind = deviceKind();
+    return (!f.onlyKind || f.onlyKind === kind) && (!f.exceptKind || f.exceptKind !== kind);
+  }
+  function pageIdOf(f) { return f.fallback && fallbackUsed[f.page] ? f.fallback : f.page; }
+
+  function shownFor(k, rec) {
+    var v = valueOf(rec, k.key);
+    if (v === undefined && k.editor !== "file") return false;
+    if (k.shownIf) {
+      var c = num(valueOf(rec, k.shownIf));
+      if (k.shownValue !== undefined ? c !== k.shownValue : k.shownMin ? c < k.shownMin : c === 0) return false;
+    }
+    var need = k.needBits || [];
+    for (var i = 0; i < need.length; ++i)
+      if (((num(valueOf(rec, need[i][0])) >>> 0) & need[i][1]) >>> 0 !== need[i][1] >>> 0) return false;
+    if (k.hideIf) {
+      var h = num(valueOf(rec, k.hideIf));
+      if ((k.hideMask ? (h & k.hideMask) : h) !== 0) return false;
+    }
+    if (k.channel !== undefined && ztLoginValue("ChannelNum") > 0 && k.channel >= ztLoginValue("ChannelNum")) return false;
+    return !(k.hiddenValue !== undefined && num(v) === k.hiddenValue);
+  }
+  function maxFor(k, rec) {
+    if (!k.rangeBy) return k.max;
+    var r = num(rec[k.rangeBy]);
+    return r === 0 ? 63 : r === 2 ? 100 : 255;
+  }
+  // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
+  function capUtf8(t, bytes) {
+    if (!bytes) return t;
+    var out = "", used = 0;
+    for (var ch of t) {
+      var n = unescape(encodeURIComponent(ch)).length;
+      if (used + n > bytes) break;
+      out += ch;
+      used += n;
+    }
+    return out;
+  }
+
+  // --- requests ---------------------------------------------------------------
+
+  function requestData(f, type) {
+    if (f.queryData && type !== kQueryDefaults) return { type: kQueryWith, data: f.queryData };
+    if (f.askedWithData) return { type: kQueryWith, data: JSON.stringify({ isDefault: type === kQueryDefaults }) };
+    return { type: type, data: "" };
+  }
+  function recordsOf(f, data) {
+    if (f.single) return data && typeof data === "object" && !Array.isArray(data) ? [data] : null;
+    if (f.listKey) return data && typeof data === "object" && Array.isArray(data[f.listKey]) ? data[f.listKey] : null;
+    return Array.isArray(data) ? data : null;
+  }
+
+  function message(n) {
+    if (el.message) el.message.textContent = n ? text(n) : "";
+  }
+  function busy(on) { ztBusy(on); updateButtons(); }
+
+  function read(type) {
+    if (!form || writing) return;
+    var f = form, want = { form: f };
+    reading = want;
+    message(0);
+    busy(true);
+    var r = requestData(f, type);
+    ztRequest(pageIdOf(f), 0, r.type, r.data, function (data) {
+      if (reading !== want) return; // given up: the operator moved on
+      reading = null;
+      busy(false);
+      if (data === "err" && f.fallback && !fallbackUsed[f.page]) {
+        // A device without the page may have its older one.
+        fallbackUsed[f.page] = true;
+        read(type);
+        return;
+      }
+      var got = data === null || data === "err" ? null : recordsOf(f, data);
+      if (!got) {
+        // Never zeros as settings: the form stays as it was.
+        message(6083);
+        return;
+      }
+      answer = f.listKey ? data : null;
+      records = copy(got);
+      dirty = type === kQueryDefaults;
+      drawChannels();
+      drawRecord();
+      if (type === kQueryDefaults) message(6092);
+      if (!probed) probe();
+    });
+  }
+
+  function save() {
+    if (!form || reading || writing || !records.length || form.readOnly) return;
+    var f = form, all = copy(records);
+    if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
+    var send = function () {
+      var data;
+      if (f.saveDayArrays) data = dayArrays(f, all);
+      else if (f.single) data = all[0];
+      else if (f.saveAsObject) { data = copy(answer) || {}; data[f.listKey] = all; }
+      else data = all;
+      writing = true;
+      message(0);
+      busy(true);
+      ztRequest(pageIdOf(f), 1, kSaveAll, JSON.stringify(data), function (res) {
+        writing = false;
+        busy(false);
+        if (form !== f) return;
+        if (res && res.result === 1) {
+          dirty = false;
+          if (f.saveOnly) showSaveOnly(); else read(kQueryAll);
+          message(6090);
+        } else {
+          message(6082);
+        }
+      });
+    };
+    if (f.confirmSave) ztAsk(f.confirmSave, send); else send();
+  }
+
+  // Each week kind as its two keys' arrays of seven day numbers (day 0
+  // first), the form some devices take their schedules in.
+  function dayArrays(f, all) {
+    return all.map(function (rec) {
+      var out = copy(rec);
+      f.keys.forEach(function (k) {
+        (k.kinds || []).forEach(function (wk) {
+          var days = Array.isArray(out[wk.key]) ? out[wk.key] : [];
+          delete out[wk.key];
+          out[wk.lo] = days.map(function (d) { return d ? d[wk.lo] : 0; });
+          out[wk.hi] = days.map(function (d) { return d ? d[wk.hi] : 0; });
+        });
+      });
+      return out;
+    });
+  }
+
+  // --- the background check of the pages the device has --------------------
+
+  function probe() {
+    probed = true;
+    forms.forEach(function (f) {
+      if (!offeredHere(f)) { unanswered[f.page] = true; return; }
+      if (!f.groupId && !f.replaces) return;
+      if (f.saveOnly) return; // decided by the page it goes with
+      var ask = function () {
+        var r = requestData(f, kQueryAll);
+        ztRequest(pageIdOf(f), 0, r.type, r.data, function (data) {
+          if (data === "err" && f.fallback && !fallbackUsed[f.page]) { fallbackUsed[f.page] = true; ask(); return; }
+          var got = data === null || data === "err" ? null : recordsOf(f, data);
+          if (got && (f.single || got.length)) answered[f.page] = true; else unanswered[f.page] = true;
+          forms.forEach(function (s) {
+            if (s.saveOnly === f.page) { if (answered[f.page]) answered[s.page] = true; else unanswered[s.page] = true; }
+          });
+          drawNav();
+        });
+      };
+      ask();
+    });
+    drawNav();
+  }
+
+  function visible(f) {
+    if (unanswered[f.page]) return false;
+    if (f.replaces && !answered[f.page]) return false;
+    // A newer page the device answers takes the older one's place.
+    for (var i = 0; i < forms.length; ++i)
+      if (forms[i].replaces === f.page && answered[forms[i].page]) return false;
+    if (f.saveOnly && !answered[f.page]) return false;
+    return true;
+  }
+
+  // --- drawing ------------------------------------------------------------------
+
+  function make(tag, cls, parent, content) {
+    var e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (content !== undefined) e.textContent = content;
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+
+  function drawNav() {
+    if (!el.nav) return;
+    while (el.nav.firstChild) el.nav.removeChild(el.nav.firstChild);
+    var group = null;
+    forms.forEach(function (f) {
+      if (f.tabOf || !visible(f)) return;
+      if (f.group && f.group !== group) make("div", "navGroup", el.nav, f.group);
+      group = f.group || null;
+      var e = make("div", "navPage" + (form && (form === f || form.tabOf === f.page) ? " current" : ""), el.nav, f.nav);
+      e.id = "page_" + f.page;
+      e.addEventListener("click", function () { open(f.page); });
+    });
+    drawTabs();
+  }
+
+  function drawTabs() {
+    if (!el.tabs) return;
+    while (el.tabs.firstChild) el.tabs.removeChild(el.tabs.firstChild);
+    if (!form) return;
+    var main = form.tabOf ? formOf(form.tabOf) : form;
+    if (!main) return;
+    var tabs = [main];
+    forms.forEach(function (f) { if (f.tabOf === main.page && (answered[f.page] || f === form)) tabs.push(f); });
+    el.tabs.hidden = tabs.length < 2;
+    tabs.forEach(function (f) {
+      var t = make("button", "tab" + (f === form ? " current" : ""), el.tabs, f.tab || f.nav);
+      t.id = "tab_" + f.page;
+      t.addEventListener("click", function () { open(f.page, true); });
+    });
+  }
+
+  function formOf(page) {
+    for (var i = 0; i < forms.length; ++i) if (forms[i].page === page && !forms[i].tabOf) return forms[i];
+    for (var j = 0; j < forms.length; ++j) if (forms[j].page === page) return forms[j];
+    return null;
+  }
+
+  function channelName(i) {
+    var names = ztForms && ztForms.channels ? ztForms.channels : [];
+    return names[i] || String(i + 1);
+  }
+
+  function drawChannels() {
+    var s = el.channel;
+    while (s.firstChild) s.removeChild(s.firstChild);
+    var f = form, perInput = f.channelInputs ? Math.max(1, Math.floor(records.length / 3)) : 0;
+    for (var i = 0; i < records.length; ++i) {
+      var name;
+      if (perInput) name = i < perInput ? String(i + 1) : channelName(i % perInput);
+      else if (f.single) name = f.title;
+      else if (f.items && i < f.items.length) name = f.items[i];
+      else if (f.itemKeys) {
+        name = String(i + 1);
+        for (var k = 0; k < f.itemKeys.length; ++k)
+          if (records[i][f.itemKeys[k]]) { name = String(records[i][f.itemKeys[k]]); break; }
+      } else name = channelName(i);
+      var o = make("option", "", s, name);
+      o.value = String(i);
+    }
+    channel = Math.max(0, Math.min(channel, records.length - 1));
+    s.value = String(channel);
+    s.hidden = records.length < 2 && !!f.single;
+  }
+
+  function updateButtons() {
+    if (!el.save) return;
+    var f = form, busyNow = !!reading || writing;
+    el.save.hidden = !f || !!f.readOnly;
+    el.defaults.hidden = !f || !!f.readOnly || !!f.saveOnly;
+    el.refresh.hidden = !f || !!f.saveOnly;
+    el.save.disabled = el.defaults.disabled = el.refresh.disabled = busyNow;
+  }
+
+  // An edit of the shown record; a device-wide member changes in every record that has it.
+  function edited(k, v) {
+    var rec = records[channel];
+    setValue(rec, k.key, v);
+    if (k.deviceWide)
+      records.forEach(function (r) { if (valueOf(r, k.key) !== undefined) setValue(r, k.key, copy(v)); });
+    dirty = true;
+  }
+
+  function choicesInto(sel, k, rec, value) {
+    var add = function (v, t) { var o = make("option", "", sel, t); o.value = String(v); };
+    var finish = function () {
+      if (!Array.prototype.some.call(sel.options, function (o) { return o.value === String(value); }))
+        add(value, String(value)); // a value the list does not offer stays as the device has it
+      sel.value = String(value);
+    };
+    if (k.dynamic === 13 && ztLoginValue("ChannelNum") > 0) { // the device's channels by name; 255 none
+      for (var c = 0; c < Math.min(ztLoginValue("ChannelNum"), 255); ++c) add(c, channelName(c));
+      add(255, text(6115));
+      finish();
+      return;
+    }
+    if (k.dynamic && ztForms) {
+      // A key inside a member takes its choices from that member, an array entry from the record.
+      var p = path(k.key), scope = rec;
+      if (p.length > 1 && isNaN(parseInt(p[1], 10)) && rec[p[0]] && typeof rec[p[0]] === "object") scope = rec[p[0]];
+      ztForms.choices(k.dynamic, scope, k.index || 0, function (list) {
+        (list || []).forEach(function (c) { add(c.value, c.text); });
+        finish();
+      });
+      return;
+    }
+    (k.choices || []).forEach(function (c) {
+      // Offered only where the channel has the sensor: the device's own value keeps its name.
+      if (k.pirValue !== undefined && c.value === k.pirValue && value !== c.value) return;
+      add(c.value, c.text);
+    });
+    finish();
+  }
+
+  function bitsEditor(k, rec, v, row) {
+    var outputs = k.editor === "outputbits", word = typeof v === "number";
+    var n = outputs ? Math.min(16, ztLoginValue("AlarmOutNum"))
+          : word ? Math.min(32, ztLoginValue("ChannelNum"))
+          : form.single ? Math.min(256, ztLoginValue("ChannelNum"))
+          : form.channelInputs ? Math.floor(records.length / 3) : records.length;
+    if (n <= 0) return false;
+    var box = make("div", "bits", row);
+    box.id = "param_" + k.key;
+    for (var c = 0; c < n && (word || Math.floor(c / 8) < v.length); ++c) {
+      (function (c) {
+        var l = make("label", "", box);
+        var b = make("input", "", l);
+        b.type = "checkbox";
+        b.checked = word ? ((v >>> c) & 1) === 1 : ((num(v[Math.floor(c / 8)]) >> (c % 8)) & 1) === 1;
+        make("span", "", l, outputs ? String(c + 1) : channelName(c));
+        b.addEventListener("change", function () {
+          var now = valueOf(records[channel], k.key);
+          if (word) {
+            var bit = Math.pow(2, c);
+            var m = now >>> 0;
+            m = b.checked ? (m | bit) >>> 0 : (m & ~bit) >>> 0;
+            edited(k, m);
+          } else {
+            var bytes = copy(now), at = Math.floor(c / 8);
+            bytes[at] = b.checked ? (num(bytes[at]) | (1 << (c % 8))) : (num(bytes[at]) & ~(1 << (c % 8)));
+            edited(k, bytes);
+          }
+        });
+      })(c);
+    }
+    return true;
+  }
+
+  function gridEditor(k, v, rows, cols, row) {
+    var t = make("table", "grid", row);
+    t.id = "param_" + k.key;
+    for (var r = 0; r < rows; ++r) {
+      var tr = make("tr", "", t);
+      for (var c = 0; c < cols; ++c) {
+        (function (bit) {
+          var td = make("td", "", tr);
+          var on = function () { return ((num(valueOf(records[channel], k.key)[Math.floor(bit / 8)]) >> (bit % 8)) & 1) === 1; };
+          if (Math.floor(bit / 8) < v.length && on()) td.className = "on";
+          td.addEventListener("click", function () {
+            var bytes = copy(valueOf(records[channel], k.key)), at = Math.floor(bit / 8);
+            if (at >= bytes.length) return;
+            bytes[at] = num(bytes[at]) ^ (1 << (bit % 8));
+            edited(k, bytes);
+            td.className = on() ? "on" : "";
+          });
+        })(r * cols + c);
+      }
+    }
+  }
+
+  function editorFor(k, rec, row) {
+    var v = valueOf(rec, k.key), e;
+    switch (k.editor) {
+    case "switch":
+      e = make("input", "", row);
+      e.type = "checkbox";
+      e.checked = k.valueMask ? ((num(v) >>> 0) & k.valueMask) !== 0 : num(v) !== 0;
+      e.addEventListener("change", function () {
+        var was = num(valueOf(records[channel], k.key)) >>> 0;
+        edited(k, k.valueMask ? (e.checked ? (was | k.valueMask) >>> 0 : (was & ~k.valueMask) >>> 0) : (e.checked ? 1 : 0));
+      });
+      break;
+    case "choice":
+      e = make("select", "", row);
+      choicesInto(e, k, rec, k.valueMask ? (num(v) & k.valueMask) : num(v));
+      e.addEventListener("change", function () {
+        var n = parseInt(e.value, 10);
+        edited(k, k.valueMask ? ((num(valueOf(records[channel], k.key)) & ~k.valueMask) | (n & k.valueMask)) : n);
+      });
+      break;
+    case "number":
+      e = make("input", "", row);
+      e.type = "number";
+      e.min = k.min;
+      e.max = maxFor(k, rec);
+      e.value = String(num(v));
+      e.addEventListener("change", function () {
+        var n = Math.round(Number(e.value));
+        if (!isFinite(n)) n = num(v);
+        n = Math.max(k.min, Math.min(maxFor(k, records[channel]), n));
+        e.value = String(n);
+        edited(k, n);
+      });
+      break;
+    case "decimal":
+      e = make("input", "", row);
+      e.type = "number";
+      e.step = "any";
+      e.value = String(num(v));
+      e.addEventListener("change", function () {
+        var d = Number(e.value);
+        if (isFinite(d)) edited(k, d);
+      });
+      break;
+    case "text":
+    case "password":
+      e = make("input", "", row);
+      e.type = k.editor === "password" ? "password" : "text";
+      e.autocomplete = "off";
+      e.value = typeof v === "string" ? v : "";
+      e.addEventListener("input", function () {
+        // Never more than the device's field holds.
+        var capped = capUtf8(e.value, k.bytes);
+        if (capped !== e.value) e.value = capped;
+      });
+      e.addEventListener("change", function () {
+        var rec = records[channel];
+        if (e.value === valueOf(rec, k.key)) return;
+        edited(k, e.value);
+        if (k.changedFlag) setValue(rec, k.changedFlag, 1);
+        // One text group goes per save ("curPage"): the lowest edited.
+        if (k.curPage && (!rec.curPage || k.curPage < rec.curPage)) rec.curPage = k.curPage;
+      });
+      break;
+    case "time":
+      e = make("input", "", row);
+      e.type = "time";
+      var h = Math.max(0, Math.min(23, num(v && v.Hour))), m = Math.max(0, Math.min(59, num(v && v.Minute)));
+      e.value = (h < 10 ? "0" : "") + h + ":" + (m < 10 ? "0" : "") + m;
+      e.addEventListener("change", function () {
+        var parts = e.value.split(":");
+        if (parts.length < 2) return;
+        var o = copy(valueOf(records[channel], k.key)) || {};
+        o.Hour = parseInt(parts[0], 10);
+        o.Minute = parseInt(parts[1], 10);
+        edited(k, o);
+      });
+      break;
+    case "status":
+      e = make("input", "", row);
+      e.type = "checkbox";
+      e.disabled = true;
+      e.checked = num(v) === (k.min || 1);
+      break;
+    case "colour":
+      e = make("input", "", row);
+      e.type = "color";
+      var hex = function (n) { n = num(n) & 255; return (n < 16 ? "0" : "") + n.toString(16); };
+      e.value = "#" + hex(v && v[0]) + hex(v && v[1]) + hex(v && v[2]);
+      e.addEventListener("change", function () {
+        // The three components; the fourth byte stays as the device sent it.
+        var a = copy(valueOf(records[channel], k.key)) || [];
+        while (a.length < 4) a.push(255);
+        a[0] = parseInt(e.value.substr(1, 2), 16);
+        a[1] = parseInt(e.value.substr(3, 2), 16);
+        a[2] = parseInt(e.value.substr(5, 2), 16);
+        edited(k, a);
+      });
+      break;
+    case "channelbits":
+    case "outputbits":
+      if (!bitsEditor(k, rec, v, row)) return false;
+      return true;
+    case "outputs":
+      e = make("div", "bits", row);
+      (Array.isArray(v) ? v : []).forEach(function (x, i) {
+        var l = make("label", "", e), b = make("input", "", l);
+        b.type = "checkbox";
+        var code = function (a) { return a && typeof a === "object" ? num(a.item) : num(a); };
+        b.checked = code(x) !== 0;
+        make("span", "", l, String(i + 1));
+        b.addEventListener("change", function () {
+          // A box turned back keeps the device's own non-zero code.
+          var now = copy(valueOf(records[channel], k.key)), was = code(valueOf(rec, k.key)[i]);
+          var on = b.checked === (was !== 0) ? was : b.checked ? 1 : 0;
+          if (now[i] && typeof now[i] === "object") now[i].item = on; else now[i] = on;
+          edited(k, now);
+        });
+      });
+      break;
+    case "grid":
+      var rows = num(rec.MbRow), cols = num(rec.MbCol);
+      if (rows <= 0 || cols <= 0 || rows >= 200 || rows * cols > 1600 || !Array.isArray(v)) return false;
+      gridEditor(k, v, rows, cols, row);
+      return true;
+    case "maskgrid":
+      if (!Array.isArray(v)) return false;
+      var n = num(rec.VideoCoverNum);
+      var shape = n === 6 ? [6, 8] : n === 24 ? [12, 16] : [15, 15];
+      gridEditor(k, v, shape[0], shape[1], row);
+      return true;
+    case "address":
+      e = make("input", "", row);
+      e.type = "text";
+      e.disabled = !ztForms;
+      if (ztForms) {
+        ztForms.addressText(v, k.bytes, function (t) { e.value = t; e.setAttribute("data-shown", t); });
+        e.addEventListener("change", function () {
+          if (e.value === e.getAttribute("data-shown")) return;
+          // An address that does not parse leaves the device's bytes.
+          ztForms.addressValue(e.value, k.bytes, valueOf(records[channel], k.key), function (out) {
+            if (out !== null && out !== undefined) edited(k, out);
+          });
+        });
+      }
+      break;
+    case "heading":
+      return true;
+    case "arearects":
+      // Only the rectangle form of the detection area (rows 200 to 202) has them.
+      if (num(rec.MbRow) < 200 || num(rec.MbRow) > 202) return false;
+      e = make("span", "unsupported", row, text(7255));
+      break;
+    case "polygon":
+      // The polygon area of devices that announce one, on their analog channels.
+      if (ztLoginValue("PirAreaMode") === 0 || channel >= ztLoginValue("AnalogChNum")) return false;
+      e = make("span", "unsupported", row, text(7255));
+      break;
+    case "readonly":
+      e = make("span", "value", row, v === null || typeof v === "object" ? "" : String(v));
+      break;
+    default:
+      // Drawn over the picture or edited in tables of their own: shown, not changed here.
+      e = make("span", "unsupported", row, text(7255));
+      break;
+    }
+    e.id = "param_" + k.key + (k.valueMask ? "_" + k.valueMask : "");
+    e.setAttribute("data-key", k.key);
+    if (k.readOnly) e.disabled = true;
+    return true;
+  }
+
+  function drawRecord() {
+    var box = el.form;
+    while (box.firstChild) box.removeChild(box.firstChild);
+    if (!form || channel < 0 || channel >= records.length) return;
+    var rec = records[channel];
+    if (form.presentIf && num(valueOf(rec, form.presentIf)) === 0) {
+      // The channel lacks what the page sets up.
+      make("p", "absent", box, form.absentText).id = "paramAbsent";
+      return;
+    }
+    form.keys.forEach(function (k) {
+      if (!shownFor(k, rec)) return;
+      var row = make("div", k.editor === "heading" ? "row heading" : "row", box);
+      make("label", "", row, k.label);
+      if (!editorFor(k, rec, row)) box.removeChild(row);
+    });
+  }
+
+  function showSaveOnly() {
+    // The record starts zeroed: every key of the form at 0, nothing chosen.
+    var rec = {};
+    form.keys.forEach(function (k) { setValue(rec, k.key, k.editor === "file" ? "" : 0); });
+    answer = null;
+    records = [rec];
+    dirty = false;
+    drawChannels();
+    drawRecord();
+  }
+
+  // Asks before unsaved edits are dropped; go() runs when they may be.
+  function leave(go) {
+    if (!dirty) { go(); return; }
+    ztAsk(text(6091), function () { dirty = false; go(); });
+  }
+
+  function open(page, asTab) {
+    var f = formOf(page);
+    if (asTab) forms.forEach(function (x) { if (x.page === page && x.tabOf) f = x; });
+    if (!f || f === form || writing) return;
+    leave(function () {
+      reading = null; // a read under way is given up; its late answer is dropped
+      busy(false);
+      form = f;
+      records = [];
+      answer = null;
+      dirty = false;
+      el.title.textContent = f.title;
+      message(0);
+      drawNav();
+      drawChannels();
+      drawRecord();
+      updateButtons();
+      if (f.saveOnly) showSaveOnly(); else read(kQueryAll);
+    });
+  }
+
+  function build(container) {
+    var shell = make("div", "settings", container);
+    el.nav = make("div", "formNav", shell);
+    el.nav.id = "paramNav";
+    var right = make("div", "formSide", shell);
+    var top = make("div", "formTop", right);
+    el.title = make("span", "formTitle", top);
+    el.title.id = "paramTitle";
+    el.channel = make("select", "", top);
+    el.channel.id = "paramChannel";
+    el.channel.addEventListener("change", function () { channel = parseInt(el.channel.value, 10) || 0; drawRecord(); });
+    el.tabs = make("div", "tabs", right);
+    el.tabs.id = "paramTabs";
+    el.form = make("div", "form", right);
+    el.form.id = "paramForm";
+    el.message = make("div", "message", right);
+    el.message.id = "paramMessage";
+    var buttons = make("div", "buttons", right);
+    el.refresh = make("button", "", buttons, text(6005));
+    el.refresh.id = "paramRefresh";
+    el.defaults = make("button", "", buttons, text(6006));
+    el.defaults.id = "paramDefaults";
+    el.save = make("button", "", buttons, text(6007));
+    el.save.id = "paramSave";
+    el.refresh.addEventListener("click", function () { leave(function () { dirty = false; read(kQueryAll); }); });
+    el.defaults.addEventListener("click", function () { read(kQueryDefaults); });
+    el.save.addEventListener("click", save);
+    drawNav();
+    updateButtons();
+  }
+
+  var page = {
+    id: "settings",
+    title: function () { return text(219); },
+    show: function (container) {
+      build(container);
+      if (!form && forms.length) open(forms[0].page);
+      else if (form) { var f = form; form = null; open(f.page, !!f.tabOf); }
+    },
+    hide: function () { el = {}; },
+    leave: leave,
+    login: function (first) {
+      if (!ztForms || !ztForms.forms) return;
+      if (first)
+        forms = (ztForms.forms.pages || []).filter(function (f) { return !f.own && !f.backup; });
+    },
+    // For tests and other pages: the form shown, its records, and opening a page by id.
+    state: function () { return { page: form ? form.page : 0, channel: channel, dirty: dirty, busy: !!reading || writing, records: records }; },
+    open: open
+  };
+  if (typeof ztNav !== "undefined") ztNav.add(page);
+  return page;
+})();
