@@ -800,9 +800,16 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("pirValue")] = k.pirValue;
             QJsonArray kinds;
             for (const WeekKind& wk : k.kinds)
-                kinds.append(QJsonObject{{QStringLiteral("key"), wk.key}, {QStringLiteral("lo"), wk.lo}, {QStringLiteral("hi"), wk.hi}});
-            if (!kinds.isEmpty())
+                kinds.append(QJsonObject{{QStringLiteral("key"), wk.key},
+                                         {QStringLiteral("lo"), wk.lo},
+                                         {QStringLiteral("hi"), wk.hi},
+                                         {QStringLiteral("label"), LoadStringFromID(wk.label)},
+                                         {QStringLiteral("pageBit"), wk.pageBit},
+                                         {QStringLiteral("exceptKind"), wk.exceptKind}});
+            if (!kinds.isEmpty()) {
                 o[QStringLiteral("kinds")] = kinds;
+                o[QStringLiteral("exclusive")] = k.exclusive;
+            }
             QJsonArray need;
             for (const auto& n : k.needBits)
                 need.append(QJsonArray{n.first, n.second});

@@ -410,6 +410,74 @@ var ztSettings = (function () {
     }
   }
 
+  // A week of 7 days (day 0 Sunday) by 48 half hours: one row of cells a
+  // day, the kinds the record carries and offers ("PageBit") in colours; a
+  // click sets or clears the chosen kind's half hour. Only the kinds edited
+  // are written (each day's two numbers).
+  var kWeekColours = ["#2f9e5b", "#d8a22f", "#d04a3c", "#4f7fd8", "#9b5fc9", "#3fb7c2"];
+  function weekEditor(k, rec, row) {
+    var offered = num(rec.PageBit), hinted = "PageBit" in rec;
+    var kinds = (k.kinds || []).filter(function (wk) {
+      var days = rec[wk.key];
+      return Array.isArray(days) && days.length && !(wk.pageBit >= 0 && hinted && !((offered >> wk.pageBit) & 1)) &&
+             !(wk.exceptKind && wk.exceptKind === deviceKind());
+    });
+    if (!kinds.length) return false;
+    var box = make("div", "week", row);
+    box.id = "param_" + k.key;
+    var chosen = 0;
+    var picks = make("div", "weekKinds", box);
+    kinds.forEach(function (wk, i) {
+      var l = make("label", "", picks);
+      var r = make("input", "", l);
+      r.type = "radio";
+      r.name = "weekKind_" + k.key;
+      r.id = "weekKind_" + wk.key;
+      r.checked = i === 0;
+      r.addEventListener("change", function () { if (r.checked) chosen = i; });
+      make("span", "swatch", l).style.background = kWeekColours[i % kWeekColours.length];
+      make("span", "", l, wk.label);
+    });
+    var bit = function (wk, d, c) {
+      var day = (records[channel][wk.key] || [])[d] || {};
+      return c < 32 ? ((num(day[wk.lo]) >>> c) & 1) === 1 : ((num(day[wk.hi]) >>> (c - 32)) & 1) === 1;
+    };
+    var put = function (wk, d, c, on) {
+      var days = copy(records[channel][wk.key]);
+      if (!days || d >= days.length) return;
+      var day = days[d] || {}, name = c < 32 ? wk.lo : wk.hi, b = c < 32 ? c : c - 32;
+      var m = num(day[name]) >>> 0, mask = Math.pow(2, b);
+      day[name] = on ? (m | mask) >>> 0 : (m & ~mask) >>> 0;
+      days[d] = day;
+      edited({ key: wk.key, deviceWide: k.deviceWide }, days);
+    };
+    var t = make("table", "weekGrid", box);
+    var paint = function (td, d, c) {
+      var colours = [];
+      kinds.forEach(function (wk, i) { if (bit(wk, d, c)) colours.push(kWeekColours[i % kWeekColours.length]); });
+      td.style.background = colours.length ? colours[0] : "";
+      td.className = colours.length ? "on" : "";
+    };
+    for (var d = 0; d < 7; ++d) {
+      var tr = make("tr", "", t);
+      for (var c = 0; c < 48; ++c) {
+        (function (d, c) {
+          var td = make("td", "", tr);
+          td.id = "week_" + k.key + "_" + d + "_" + c;
+          paint(td, d, c);
+          td.addEventListener("click", function () {
+            var wk = kinds[chosen], on = !bit(wk, d, c);
+            put(wk, d, c, on);
+            // One kind per half hour where the schedule says so.
+            if (on && k.exclusive) kinds.forEach(function (o) { if (o !== wk && bit(o, d, c)) put(o, d, c, false); });
+            paint(td, d, c);
+          });
+        })(d, c);
+      }
+    }
+    return true;
+  }
+
   function editorFor(k, rec, row) {
     var v = valueOf(rec, k.key), e;
     switch (k.editor) {
@@ -558,6 +626,8 @@ var ztSettings = (function () {
       break;
     case "heading":
       return true;
+    case "week":
+      return weekEditor(k, rec, row);
     case "arearects":
       // Only the rectangle form of the detection area (rows 200 to 202) has them.
       if (num(rec.MbRow) < 200 || num(rec.MbRow) > 202) return false;

@@ -1087,6 +1087,27 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     for (const std::string& secret : zt_devsim::network_secrets())
         EXPECT_FALSE(shown.contains(QString::fromStdString(secret))) << secret;
     screenshot(w.get(), QStringLiteral("webclient_network.png"));
+
+    // The record schedule: one half hour of the first kind set on Monday
+    // changes one cell of the device's week, and reads back set.
+    runJs(body, QStringLiteral("document.getElementById('page_520').click()"));
+    ASSERT_TRUE(settingsShow(body, 520, 4)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes week = sim.store().record(520, 0);
+    const QString cell = QStringLiteral("document.getElementById('week_Normal_1_17')");
+    const bool wasOn = runJs(body, cell + QStringLiteral(".className === 'on'")).toBool();
+    runJs(body, QStringLiteral("document.getElementById('weekKind_Normal').click();") + cell + QStringLiteral(".click()"));
+    EXPECT_NE(runJs(body, cell + QStringLiteral(".className === 'on'")).toBool(), wasOn);
+    screenshot(w.get(), QStringLiteral("webclient_schedule.png"));
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 520, 4));
+    const zt_devsim::RecordBytes weekAfter = sim.store().record(520, 0);
+    ASSERT_EQ(weekAfter.size(), week.size());
+    int changed = 0;
+    for (size_t i = 0; i < week.size(); ++i)
+        changed += week[i] != weekAfter[i];
+    EXPECT_EQ(changed, 1);
+    EXPECT_NE(runJs(body, cell + QStringLiteral(".className === 'on'")).toBool(), wasOn);
     // No log line of the client carries a value: its console names kinds only.
     const QStringList kinds = runJs(body, QStringLiteral("ztMessages.map(function(m){return m.kind;})")).toStringList();
     for (const QString& k : kinds)
