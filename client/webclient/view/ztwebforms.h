@@ -15,13 +15,15 @@ class ztWebForms : public QObject
     Q_PROPERTY(QJsonObject texts READ texts CONSTANT)
     Q_PROPERTY(QJsonArray channels READ channels CONSTANT)
     Q_PROPERTY(int startTimeout READ startTimeout CONSTANT)
+    Q_PROPERTY(QString deviceName READ deviceName CONSTANT)
 public:
-    // channels: the device's channel names as the program shows them.
-    ztWebForms(const QStringList& channels, QObject* parent);
+    // The device's name and its channel names as the program shows them.
+    ztWebForms(const QString& deviceName, const QStringList& channels, QObject* parent);
 
     QJsonObject forms() const { return m_forms; }
     QJsonObject texts() const { return m_texts; }
     QJsonArray channels() const { return m_channels; }
+    QString deviceName() const { return m_deviceName; }
     // How long the client waits for the device's login reply (the window's start time-out).
     int startTimeout() const;
     // The numbers of the language table the built-in client's pages show.
@@ -39,4 +41,5 @@ private:
     QJsonObject m_forms;
     QJsonObject m_texts;
     QJsonArray m_channels;
+    QString m_deviceName;
 };

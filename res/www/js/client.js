@@ -138,7 +138,7 @@ function ztOnReply(text) {
     clearTimeout(ztLoginTimer);
     ztLoginTimer = null;
     ztShowBanner("", "");
-    ztText("devName", String(ztLogin.DeviceName || ztLogin.devName || ""));
+    ztText("devName", String(ztLogin.DeviceName || ztLogin.devName || (ztForms && ztForms.deviceName) || ""));
     ztText("devInfo", ztLogin.ChannelNum !== undefined ? "(" + ztLogin.ChannelNum + ")" : "");
     ztNav.login(first);
   } else if (ztStates[r.SubType]) {

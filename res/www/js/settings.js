@@ -478,6 +478,100 @@ var ztSettings = (function () {
     return true;
   }
 
+  // Four PTZ rows: in use, the channel to move and one of its presets (the
+  // answer's "NoChData" says which presets each channel has).
+  function ptzRowsEditor(k, rec, row) {
+    var box = make("table", "ptzRows", row);
+    box.id = "param_" + k.key;
+    var table = answer && Array.isArray(answer.NoChData) ? answer.NoChData : [];
+    var keys = ["AlarmLinkPtzEnable", "AlarmLinkagePtzChn", "LinkagePtzPointIndex"];
+    var change = function (r, i, v) {
+      var a = copy(records[channel][keys[i]]);
+      if (!Array.isArray(a) || r >= a.length) return;
+      a[r] = v;
+      edited({ key: keys[i] }, a);
+    };
+    for (var r = 0; r < 4; ++r) {
+      (function (r) {
+        var tr = make("tr", "", box);
+        var on = make("input", "", make("td", "", tr));
+        on.type = "checkbox";
+        on.id = "ptzEnable" + r;
+        on.checked = num((rec.AlarmLinkPtzEnable || [])[r]) !== 0;
+        on.addEventListener("change", function () { change(r, 0, on.checked ? 1 : 0); });
+        var ch = make("select", "", make("td", "", tr));
+        ch.id = "ptzChannel" + r;
+        for (var c = 0; c < records.length; ++c) make("option", "", ch, channelName(c)).value = String(c);
+        ch.value = String(num((rec.AlarmLinkagePtzChn || [])[r]));
+        var pre = make("select", "", make("td", "", tr));
+        pre.id = "ptzPreset" + r;
+        var fill = function (c, keep) {
+          while (pre.firstChild) pre.removeChild(pre.firstChild);
+          make("option", "", pre, text(6115)).value = "0";
+          var presets = Array.isArray(table[c]) ? table[c] : [];
+          for (var p = 0; p < 255 && p < presets.length; ++p)
+            if (num(presets[p]) !== 0) make("option", "", pre, String(p + 1)).value = String(p + 1);
+          pre.value = String(keep);
+          if (pre.value !== String(keep)) pre.value = "0";
+        };
+        fill(num(ch.value), num((rec.LinkagePtzPointIndex || [])[r]));
+        ch.addEventListener("change", function () {
+          change(r, 1, parseInt(ch.value, 10));
+          fill(parseInt(ch.value, 10), 0);
+          change(r, 2, 0);
+        });
+        pre.addEventListener("change", function () { change(r, 2, parseInt(pre.value, 10)); });
+      })(r);
+    }
+    return true;
+  }
+
+  // Per channel the preset, patrol and pattern an alarm calls (0 none), and its enable box.
+  function ptzActionsEditor(k, rec, row) {
+    var tables = ["LinkagePtzPresetIndex", "LinkagePtzPatrolIndex", "LinkagePtzPatternIndex"];
+    var n = Math.min(256, form.channelInputs ? Math.floor(records.length / 3) : records.length);
+    var box = make("table", "ptzActions", row);
+    box.id = "param_" + k.key;
+    var head = make("tr", "", box);
+    make("th", "", head);
+    [6179, 6180, 6181, 6010].forEach(function (t) { make("th", "", head, text(t)); });
+    for (var c = 0; c < n; ++c) {
+      (function (c) {
+        var tr = make("tr", "", box);
+        make("td", "", tr, channelName(c));
+        tables.forEach(function (t, i) {
+          var sp = make("input", "", make("td", "", tr));
+          sp.type = "number";
+          sp.min = 0;
+          sp.max = 255;
+          sp.id = "ptz" + i + "_" + c;
+          sp.value = String(num((rec[t] || [])[c]));
+          sp.addEventListener("change", function () {
+            var a = copy(records[channel][t]);
+            if (!Array.isArray(a) || c >= a.length) return;
+            a[c] = Math.max(0, Math.min(255, Math.round(Number(sp.value)) || 0));
+            sp.value = String(a[c]);
+            edited({ key: t }, a);
+          });
+        });
+        var td = make("td", "", tr), on = rec.AlarmLinkPtzEnable;
+        if (Array.isArray(on) && c < on.length) {
+          var b = make("input", "", td);
+          b.type = "checkbox";
+          b.id = "ptzOn_" + c;
+          b.checked = num(on[c]) !== 0;
+          b.addEventListener("change", function () {
+            // An enable byte changes only where its box was turned.
+            var a = copy(records[channel].AlarmLinkPtzEnable);
+            a[c] = b.checked === (num(rec.AlarmLinkPtzEnable[c]) !== 0) ? rec.AlarmLinkPtzEnable[c] : (b.checked ? 1 : 0);
+            edited({ key: "AlarmLinkPtzEnable" }, a);
+          });
+        }
+      })(c);
+    }
+    return true;
+  }
+
   function editorFor(k, rec, row) {
     var v = valueOf(rec, k.key), e;
     switch (k.editor) {
@@ -628,6 +722,10 @@ var ztSettings = (function () {
       return true;
     case "week":
       return weekEditor(k, rec, row);
+    case "ptzrows":
+      return ptzRowsEditor(k, rec, row);
+    case "ptzactions":
+      return ptzActionsEditor(k, rec, row);
     case "arearects":
       // Only the rectangle form of the detection area (rows 200 to 202) has them.
       if (num(rec.MbRow) < 200 || num(rec.MbRow) > 202) return false;

@@ -1016,6 +1016,7 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
     // The first page: motion detection of the four channels with the device's values.
     ASSERT_TRUE(settingsShow(body, 516, 4)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('devName').textContent")).toString(), QStringLiteral("relay"));
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramTitle').textContent")).toString(), LoadStringFromID(6001));
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramChannel').options.length")).toInt(), 4);
     EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramSave').textContent")).toString(), LoadStringFromID(6007));
@@ -1108,6 +1109,20 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
         changed += week[i] != weekAfter[i];
     EXPECT_EQ(changed, 1);
     EXPECT_NE(runJs(body, cell + QStringLiteral(".className === 'on'")).toBool(), wasOn);
+
+    // PTZ linkage: the first row turned saves that one byte of the channel's record.
+    runJs(body, QStringLiteral("document.getElementById('page_814').click()"));
+    ASSERT_TRUE(settingsShow(body, 814, 4)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes ptz = sim.store().record(814, 0);
+    runJs(body, QStringLiteral("document.getElementById('ptzEnable0').click()"));
+    runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes ptzAfter = sim.store().record(814, 0);
+    ASSERT_EQ(ptzAfter.size(), ptz.size());
+    changed = 0;
+    for (size_t k = 0; k < ptz.size(); ++k)
+        changed += ptz[k] != ptzAfter[k];
+    EXPECT_EQ(changed, 1);
     // No log line of the client carries a value: its console names kinds only.
     const QStringList kinds = runJs(body, QStringLiteral("ztMessages.map(function(m){return m.kind;})")).toStringList();
     for (const QString& k : kinds)
