@@ -10,7 +10,8 @@
 // count for nothing; ours leaves the first frames (programs, meshes) out.
 // On a software GL the view dewarps on the CPU (its remap table built when
 // the view changes) and GL only copies the pixels; the GL dewarping
-// (ZT_PLAY_RENDER=gl) and the remap alone are timed beside it. Everything
+// (ZT_PLAY_RENDER=gl) and the remap alone are timed beside it, with the
+// first frame of a view (its table built). Everything
 // runs on one thread, as v360 with -threads 1 does.
 // Usage: bench_fisheye [frames, default 30]. Best of three interleaved
 // runs each. Last line: one JSON object; goal: layouts 3 and 10 each at
@@ -112,7 +113,7 @@ double ours(Frames& frames, int layout, int n, bool& drew)
 
 // Milliseconds per frame of the CPU dewarping alone (the engine's remap into
 // 4:4:4 planes of the view's size, no GL), the table built before timing.
-double remap_only(Frames& frames, int layout, int n)
+double remap_only(Frames& frames, int layout, int n, double* build_ms = nullptr)
 {
     void* h = fishEyeCreate();
     ztFISH_INTRIC_PARA_S para{1.0f, 1.0f, 1.0f, 0.0f, 0};
@@ -129,7 +130,10 @@ double remap_only(Frames& frames, int layout, int n)
     };
     for (int i = 0; i < kWarmUp; ++i) {
         const ztFISH_PLANES_S in = in_of(size_t(i));
-        fishEyeCorrectPlanes(h, &in, &out);
+        const auto b0 = Clock::now();
+        fishEyeCorrectPlanes(h, &in, &out); // the first builds the table
+        if (i == 0 && build_ms)
+            *build_ms = std::chrono::duration<double, std::milli>(Clock::now() - b0).count();
     }
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
@@ -195,6 +199,7 @@ int main(int argc, char** argv)
         unsetenv("ZT_PLAY_RENDER");
         return ms;
     };
+    double build3 = 1e9, build9 = 1e9;
     double best3 = 1e9, best9 = 1e9, gl3 = 1e9, gl9 = 1e9, best_plain = 1e9, best_v360 = 1e9, remap3 = 1e9,
            remap9 = 1e9;
     bool drew = true;
@@ -207,7 +212,10 @@ int main(int argc, char** argv)
         const double c = ours(frames, ZT_FISHEYE_COMB_NONE, n, dp);
         const double ga = with_render("gl", 3, g3);
         const double gb = with_render("gl", kNine, g9);
-        const double ra = remap_only(frames, 3, n), rb = remap_only(frames, kNine, n);
+        double ba = 0, bb = 0;
+        const double ra = remap_only(frames, 3, n, &ba), rb = remap_only(frames, kNine, n, &bb);
+        build3 = std::min(build3, ba);
+        build9 = std::min(build9, bb);
         drew = drew && d3 && d9 && dp && g3 && g9;
         std::fprintf(stderr,
                      "run %d: layout 3 %.2f ms, layout %d %.2f ms, v360 %.2f ms; remap alone %.2f / %.2f ms; "
@@ -229,12 +237,12 @@ int main(int argc, char** argv)
     const bool met = have && ratio(best3) <= 1.5 && ratio(best9) <= 1.5;
     std::printf("{\"bench\":\"fisheye\",\"frames\":%d,\"runs\":%d,\"picture\":\"%dx%d\",\"view\":\"%dx%d\","
                 "\"lp_num_threads\":1,\"threads\":1,\"load_average\":[%.1f,%.1f],\"layout3_ms\":%.3f,"
-                "\"layout%d_ms\":%.3f,\"remap3_ms\":%.3f,\"remap%d_ms\":%.3f,\"gl_layout3_ms\":%.3f,"
+                "\"layout%d_ms\":%.3f,\"remap3_ms\":%.3f,\"remap%d_ms\":%.3f,\"first_frame3_ms\":%.3f,\"first_frame%d_ms\":%.3f,\"gl_layout3_ms\":%.3f,"
                 "\"gl_layout%d_ms\":%.3f,\"plain_ms\":%.3f,\"v360_ms\":%.3f,\"ratio_layout3\":%.3f,"
                 "\"ratio_layout%d\":%.3f,\"ratio_gl_layout3\":%.3f,\"ratio_gl_layout%d\":%.3f,\"goal_ratio\":1.5,"
                 "\"goal_met\":%s,\"drew\":%s}\n",
                 n, kRuns, kSize, kSize, kViewW, kViewH, load_before, load_average(), best3, kNine, best9, remap3,
-                kNine, remap9, gl3, kNine, gl9, best_plain, ref, ratio(best3), kNine, ratio(best9), ratio(gl3), kNine,
+                kNine, remap9, build3, kNine, build9, gl3, kNine, gl9, best_plain, ref, ratio(best3), kNine, ratio(best9), ratio(gl3), kNine,
                 ratio(gl9), met ? "true" : "false", drew ? "true" : "false");
     return 0;
 }
