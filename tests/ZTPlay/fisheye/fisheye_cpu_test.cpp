@@ -5,6 +5,8 @@
 #include "fisheye_fixture.h"
 
 #include <libyuv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -420,5 +422,69 @@ TEST(FisheyeCpu, SaturatedColoursKeepTheirRange)
         EXPECT_NEAR(a.r, b.r, 4);
         EXPECT_NEAR(a.g, b.g, 4);
         EXPECT_NEAR(a.b, b.b, 4);
+    }
+}
+
+namespace {
+
+// A plane whose first byte follows an inaccessible page and whose last byte
+// is followed by one: the vector remap's gathers are not seen by ASan, a
+// read outside the plane faults here.
+struct GuardedPlane {
+    uint8_t* base = nullptr;
+    size_t span = 0;
+    uint8_t* data = nullptr;
+    GuardedPlane(size_t bytes, bool at_end)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t inner = (bytes + page - 1) / page * page;
+        span = inner + 2 * page;
+        void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            return;
+        base = static_cast<uint8_t*>(m);
+        mprotect(base, page, PROT_NONE);
+        mprotect(base + page + inner, page, PROT_NONE);
+        data = at_end ? base + page + inner - bytes : base + page;
+    }
+    ~GuardedPlane()
+    {
+        if (base)
+            munmap(base, span);
+    }
+};
+
+} // namespace
+
+// The picture's planes against inaccessible pages on both sides, every
+// layout kind with views turned to the picture's edges: nothing is read
+// outside the planes.
+TEST(FisheyeCpu, NoReadOutsideThePlanesAtThePicturesEdges)
+{
+    Clock clock;
+    Planes p = fisheye_planes(480);
+    const int cw = 240;
+    for (bool at_end : {true, false}) {
+        GuardedPlane y(size_t(480) * 480, at_end), u(size_t(cw) * cw, at_end), v(size_t(cw) * cw, at_end);
+        ASSERT_TRUE(y.data && u.data && v.data);
+        std::memcpy(y.data, p.y(), size_t(480) * 480);
+        std::memcpy(u.data, p.u(), size_t(cw) * cw);
+        std::memcpy(v.data, p.v(), size_t(cw) * cw);
+        ztFISH_PLANES_S in{{y.data, u.data, v.data}, {480, cw, cw}, 480, 480};
+        for (int comb = 0; comb <= 40; ++comb) {
+            CpuEngine cpu(comb);
+            OutPlanes out(203, 117);
+            ASSERT_TRUE(fishEyeCorrectPlanes(cpu.handle(), &in, &out.planes)) << comb;
+            // The first frame samples each view's defaults (the flat
+            // layouts every edge texel); then views pushed to their limits.
+            ztFISHEYE_ATTR_S a = cpu.param();
+            for (int i = 0; i < a.count; ++i) {
+                a.views[i].pan = comb == 0 || comb == 13 || comb == 25 || comb == 33 ? 300.0f : 170.0f;
+                a.views[i].tilt = 60.0f;
+                a.views[i].zoom = 4.0f;
+            }
+            cpu.set(a);
+            ASSERT_TRUE(fishEyeCorrectPlanes(cpu.handle(), &in, &out.planes)) << comb;
+        }
     }
 }
