@@ -217,12 +217,32 @@ void triangle(Target& tg, const Clip& c, const WinVert& A, const WinVert& B, con
     const double inv = 1.0 / area;
     // Barycentric weights of A and B at a pixel centre, and their steps.
     const double d0x = (B.y - C.y) * inv, d1x = (C.y - A.y) * inv;
+    const double d2x = -(d0x + d1x);
     for (int py = y0; py <= y1; ++py) {
         const double cy = py + 0.5, cx = x0 + 0.5;
-        double w0 = ((B.x - cx) * (C.y - cy) - (C.x - cx) * (B.y - cy)) * inv;
-        double w1 = ((C.x - cx) * (A.y - cy) - (A.x - cx) * (C.y - cy)) * inv;
+        const double r0 = ((B.x - cx) * (C.y - cy) - (C.x - cx) * (B.y - cy)) * inv;
+        const double r1 = ((C.x - cx) * (A.y - cy) - (A.x - cx) * (C.y - cy)) * inv;
+        const double r2 = 1.0 - r0 - r1;
+        // The span of the row inside all three edges, found per edge from its
+        // linear weight, one pixel wider for rounding; the test below decides.
+        double lo = 0, hi = x1 - x0;
+        auto bound = [&](double w, double d) {
+            if (d > 0)
+                lo = std::max(lo, std::floor((-kEdgeEps - w) / d) - 1);
+            else if (d < 0)
+                hi = std::min(hi, std::ceil((-kEdgeEps - w) / d) + 1);
+            else if (w < -kEdgeEps)
+                hi = -1;
+        };
+        bound(r0, d0x);
+        bound(r1, d1x);
+        bound(r2, d2x);
+        if (hi < lo)
+            continue;
+        const int first = x0 + int(lo), last = x0 + int(hi);
+        double w0 = r0 + d0x * (first - x0), w1 = r1 + d1x * (first - x0);
         const size_t row = size_t(tg.h - 1 - py) * size_t(tg.w);
-        for (int px = x0; px <= x1; ++px, w0 += d0x, w1 += d1x) {
+        for (int px = first; px <= last; ++px, w0 += d0x, w1 += d1x) {
             const double w2 = 1.0 - w0 - w1;
             if (w0 < -kEdgeEps || w1 < -kEdgeEps || w2 < -kEdgeEps)
                 continue;
@@ -327,15 +347,16 @@ void draw(Target& tg, const FishDraw& d)
 
 // Source position of a texture coordinate in a plane of sw x sh texels
 // (linear sampling, clamped to the edge) as an offset and weights.
-void sample_entry(float s, float t, const FishRemapTable::Plane& p, uint32_t& off, uint16_t& frac)
+inline void sample_entry(float s, float t, const FishRemapTable::Plane& p, uint32_t& off, uint16_t& frac)
 {
     auto axis = [](float st, int size, int& i0, int& f) {
-        if (!std::isfinite(st))
-            st = 0;
-        double x = double(st) * size - 0.5;
-        x = std::min(std::max(x, 0.0), double(size - 1));
+        float x = st * float(size) - 0.5f;
+        if (!(x > 0.0f)) // NaN too
+            x = 0.0f;
+        else if (x > float(size - 1))
+            x = float(size - 1);
         i0 = int(x);
-        f = int(std::lround((x - i0) * 256.0));
+        f = int((x - float(i0)) * 256.0f + 0.5f);
         if (f >= 256)
             ++i0, f = 0;
         if (size < 2) {
