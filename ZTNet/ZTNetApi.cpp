@@ -1,4 +1,5 @@
 // The flat C interface of the SDK: frame, connection and login information.
+#include "Base/sl_task.h"
 #include "ZTNet.h"
 
 #include "HttpAPI/zt_http_client/zt_http_client.h"
@@ -60,6 +61,10 @@ void ZTNetRelease(void)
     ztnet::close_log_file();
     zt_net_uninit(nullptr);
     ztnet::p2p_release();
+    // The last of the two SDKs to go: the shared pool's workers end now, not
+    // idling on into the exit-time clean-up, where one that had drawn would
+    // free the graphics library's thread data a second time.
+    sl_task_drain(3000);
 }
 
 void ZTNetInitLog(const ZTNetLogParam* param)

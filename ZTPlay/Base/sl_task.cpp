@@ -30,6 +30,7 @@ unsigned long g_idle_count = 0;
 std::atomic<unsigned> g_idle_timeout_ms{30000};
 std::atomic<unsigned long> g_started{0};
 std::atomic<unsigned long> g_alive{0};
+bool g_draining = false; // guarded by g_pool_mutex: workers end instead of idling
 
 void push_idle(sl_worker* w)
 {
@@ -63,6 +64,10 @@ void* thread_main(void* arg)
 
         pthread_mutex_lock(&g_pool_mutex);
         w->next = nullptr;
+        if (g_draining) {
+            pthread_mutex_unlock(&g_pool_mutex);
+            break;
+        }
         push_idle(w);
         struct timeval now;
         gettimeofday(&now, nullptr);
@@ -71,7 +76,7 @@ void* thread_main(void* arg)
         struct timespec deadline;
         deadline.tv_sec = now.tv_sec + ms / 1000 + ns / 1000000000;
         deadline.tv_nsec = ns % 1000000000;
-        while (!w->next) {
+        while (!w->next && !g_draining) {
             int rc = pthread_cond_timedwait(&w->cond, &g_pool_mutex, &deadline);
             if (rc == ETIMEDOUT)
                 break;
@@ -156,6 +161,22 @@ extern "C" int sl_task_add(sl_task_fn fn, void* user)
     }
     g_started.fetch_add(1);
     return 0;
+}
+
+extern "C" int sl_task_drain(unsigned timeout_ms)
+{
+    pthread_mutex_lock(&g_pool_mutex);
+    g_draining = true;
+    for (sl_worker* w = g_idle_head; w; w = w->next_idle)
+        pthread_cond_signal(&w->cond);
+    pthread_mutex_unlock(&g_pool_mutex);
+    struct timespec step = {0, 2000000};
+    for (unsigned waited = 0; g_alive.load() != 0 && waited < timeout_ms; waited += 2)
+        nanosleep(&step, nullptr);
+    pthread_mutex_lock(&g_pool_mutex);
+    g_draining = false;
+    pthread_mutex_unlock(&g_pool_mutex);
+    return g_alive.load() == 0 ? 0 : -1;
 }
 
 namespace sl_task_debug {

@@ -12,6 +12,12 @@ typedef void* (*sl_task_fn)(void* user);
 // thread could be had. Callable from any thread, tasks included.
 int sl_task_add(sl_task_fn fn, void* user);
 
+// Ends every worker once its task returns and waits up to timeout_ms for all
+// of them to be gone, so none is still ending when the process's exit-time
+// clean-up runs. 0 when none is left. Tasks added meanwhile still run; the
+// pool starts workers again afterwards.
+int sl_task_drain(unsigned timeout_ms);
+
 #ifdef __cplusplus
 }
 

@@ -82,6 +82,49 @@ TEST(TaskPool, IdleWorkerEndsAfterIdleTime)
     sl_task_debug::set_idle_timeout_ms(30000);
 }
 
+TEST(TaskPool, DrainEndsIdleAndBusyWorkersAndThePoolWorksAfter)
+{
+    // One worker idle, one still in its task when the drain starts: the
+    // drain waits for the busy one to return, and both are gone after it.
+    Probe idle;
+    ASSERT_EQ(sl_task_add(probe_task, &idle), 0);
+    ASSERT_TRUE(wait_until([&] { return idle.done.load() && sl_task_debug::threads_idle() >= 1; }));
+    sl_event gate;
+    sl_event_init(&gate, true, false);
+    Probe busy;
+    busy.gate = &gate;
+    Probe second_busy;
+    second_busy.gate = &gate;
+    ASSERT_EQ(sl_task_add(probe_task, &busy), 0);
+    ASSERT_EQ(sl_task_add(probe_task, &second_busy), 0);
+    std::thread opener([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        sl_event_set(&gate);
+    });
+    EXPECT_EQ(sl_task_drain(5000), 0);
+    EXPECT_TRUE(busy.done.load() && second_busy.done.load());
+    EXPECT_EQ(sl_task_debug::threads_alive(), 0u);
+    opener.join();
+    sl_event_destroy(&gate);
+
+    // Still a pool: a task after the drain runs, on a new worker that idles.
+    Probe after;
+    ASSERT_EQ(sl_task_add(probe_task, &after), 0);
+    ASSERT_TRUE(wait_until([&] { return after.done.load() && sl_task_debug::threads_idle() == 1; }));
+    // A drain that cannot finish in time says so.
+    Probe stuck;
+    sl_event never;
+    sl_event_init(&never, true, false);
+    stuck.gate = &never;
+    ASSERT_EQ(sl_task_add(probe_task, &stuck), 0);
+    ASSERT_TRUE(wait_until([&] { return sl_task_debug::threads_idle() == 0; }));
+    EXPECT_EQ(sl_task_drain(50), -1);
+    sl_event_set(&never);
+    ASSERT_TRUE(wait_until([&] { return stuck.done.load(); }));
+    EXPECT_EQ(sl_task_drain(5000), 0);
+    sl_event_destroy(&never);
+}
+
 TEST(TaskPool, DefaultIdleTimeKeepsWorkerForThirtySeconds)
 {
     // One long test of the real figure: alive after 28 s, gone by 33 s.

@@ -7,7 +7,9 @@
 #include "ztdeviceupdatewidget.h"
 #include "globalarg.h"
 #include "ztdbsettings.h"
+#include "ztsdkguard.h"
 
+#include "ZTNet.h"
 #include "ZTPlay.h"
 
 #include <gtest/gtest.h>
@@ -187,5 +189,15 @@ int main(int argc, char** argv)
     // Objects a test left to deleteLater() go now, not with the process:
     // the leak check at exit would count them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The SDKs a test started stop here, as the program's main window stops
+    // them: left to the exit-time clean-up, a network thread could still be
+    // ending while the graphics libraries' thread data are torn down.
+    const bool started = s_global_init_lib == 0;
+    ZtSdkGuard::releasePlayerAndNet();
+    if (!started) {
+        ZTPlayDeinitPlayLib();
+        ZTNetRelease();
+    }
+    ZtSdkGuard::releaseOnvif();
     return result;
 }
