@@ -61,10 +61,10 @@ void ZTNetRelease(void)
     ztnet::close_log_file();
     zt_net_uninit(nullptr);
     ztnet::p2p_release();
-    // The last of the two SDKs to go: the shared pool's workers end now, not
-    // idling on into the exit-time clean-up, where one that had drawn would
-    // free the graphics library's thread data a second time.
-    sl_task_drain(3000);
+    // The last of the two SDKs to go: the shared pool's idle workers end now,
+    // not idling on into the exit-time clean-up, where one that had drawn
+    // would free the graphics library's thread data a second time.
+    sl_task_end_idle();
 }
 
 void ZTNetInitLog(const ZTNetLogParam* param)

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/time.h>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,8 @@ struct sl_worker {
     sl_worker* prev_idle = nullptr;
     sl_worker* next_idle = nullptr;
     std::atomic<int> signals_in_flight{0}; // hand-overs that still have to signal cond
+    pthread_t self;     // set under g_pool_mutex before the worker first idles
+    bool ended = false; // guarded by g_pool_mutex: taken off the idle list to be joined
 };
 
 pthread_mutex_t g_pool_mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -30,7 +33,6 @@ unsigned long g_idle_count = 0;
 std::atomic<unsigned> g_idle_timeout_ms{30000};
 std::atomic<unsigned long> g_started{0};
 std::atomic<unsigned long> g_alive{0};
-bool g_draining = false; // guarded by g_pool_mutex: workers end instead of idling
 
 void push_idle(sl_worker* w)
 {
@@ -57,6 +59,7 @@ void unlink_idle(sl_worker* w)
 void* thread_main(void* arg)
 {
     sl_worker* w = static_cast<sl_worker*>(arg);
+    bool ended = false;
     for (;;) {
         sl_task_rec* t = w->next; // stored before the thread was started or handed over under the mutex
         t->fn(t->user);
@@ -64,10 +67,7 @@ void* thread_main(void* arg)
 
         pthread_mutex_lock(&g_pool_mutex);
         w->next = nullptr;
-        if (g_draining) {
-            pthread_mutex_unlock(&g_pool_mutex);
-            break;
-        }
+        w->self = pthread_self();
         push_idle(w);
         struct timeval now;
         gettimeofday(&now, nullptr);
@@ -76,14 +76,17 @@ void* thread_main(void* arg)
         struct timespec deadline;
         deadline.tv_sec = now.tv_sec + ms / 1000 + ns / 1000000000;
         deadline.tv_nsec = ns % 1000000000;
-        while (!w->next && !g_draining) {
+        while (!w->next && !w->ended) {
             int rc = pthread_cond_timedwait(&w->cond, &g_pool_mutex, &deadline);
             if (rc == ETIMEDOUT)
                 break;
         }
         bool have_task = w->next != nullptr;
-        if (!have_task)
+        if (w->ended) {
+            ended = true; // unlinked by sl_task_end_idle, which joins this thread
+        } else if (!have_task) {
             unlink_idle(w); // a hand-over unlinks the worker itself
+        }
         pthread_mutex_unlock(&g_pool_mutex);
         if (!have_task)
             break;
@@ -94,6 +97,8 @@ void* thread_main(void* arg)
     pthread_cond_destroy(&w->cond);
     delete w;
     g_alive.fetch_sub(1);
+    if (!ended)
+        pthread_detach(pthread_self());
     return nullptr;
 }
 
@@ -138,19 +143,15 @@ extern "C" int sl_task_add(sl_task_fn fn, void* user)
     int rc;
     g_alive.fetch_add(1);
     if (pthread_attr_init(&attr) == 0) {
-        bool ok = pthread_attr_setstacksize(&attr, 0x200000) == 0 &&
-                  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
+        // Joinable: a worker detaches itself when it ends on its own, and is
+        // joined when sl_task_end_idle ends it.
+        bool ok = pthread_attr_setstacksize(&attr, 0x200000) == 0;
         rc = ok ? pthread_create(&th, &attr, thread_main, w) : -1;
         pthread_attr_destroy(&attr);
-        if (!ok) {
+        if (!ok)
             rc = pthread_create(&th, nullptr, thread_main, w);
-            if (rc == 0)
-                pthread_detach(th);
-        }
     } else {
         rc = pthread_create(&th, nullptr, thread_main, w);
-        if (rc == 0)
-            pthread_detach(th);
     }
     if (rc != 0) {
         g_alive.fetch_sub(1);
@@ -163,20 +164,20 @@ extern "C" int sl_task_add(sl_task_fn fn, void* user)
     return 0;
 }
 
-extern "C" int sl_task_drain(unsigned timeout_ms)
+extern "C" int sl_task_end_idle(void)
 {
+    std::vector<pthread_t> ending;
     pthread_mutex_lock(&g_pool_mutex);
-    g_draining = true;
-    for (sl_worker* w = g_idle_head; w; w = w->next_idle)
+    while (sl_worker* w = g_idle_head) {
+        unlink_idle(w);
+        w->ended = true;
+        ending.push_back(w->self);
         pthread_cond_signal(&w->cond);
+    }
     pthread_mutex_unlock(&g_pool_mutex);
-    struct timespec step = {0, 2000000};
-    for (unsigned waited = 0; g_alive.load() != 0 && waited < timeout_ms; waited += 2)
-        nanosleep(&step, nullptr);
-    pthread_mutex_lock(&g_pool_mutex);
-    g_draining = false;
-    pthread_mutex_unlock(&g_pool_mutex);
-    return g_alive.load() == 0 ? 0 : -1;
+    for (pthread_t t : ending)
+        pthread_join(t, nullptr);
+    return int(ending.size());
 }
 
 namespace sl_task_debug {

@@ -12,11 +12,11 @@ typedef void* (*sl_task_fn)(void* user);
 // thread could be had. Callable from any thread, tasks included.
 int sl_task_add(sl_task_fn fn, void* user);
 
-// Ends every worker once its task returns and waits up to timeout_ms for all
-// of them to be gone, so none is still ending when the process's exit-time
-// clean-up runs. 0 when none is left. Tasks added meanwhile still run; the
-// pool starts workers again afterwards.
-int sl_task_drain(unsigned timeout_ms);
+// Ends the workers idle now and returns once their threads are gone, thread
+// data and all, so none is still ending when the process's exit-time clean-up
+// runs. Workers busy with a task are left to it. Returns how many ended; the
+// pool starts workers again for later tasks.
+int sl_task_end_idle(void);
 
 #ifdef __cplusplus
 }

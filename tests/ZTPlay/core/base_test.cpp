@@ -82,47 +82,42 @@ TEST(TaskPool, IdleWorkerEndsAfterIdleTime)
     sl_task_debug::set_idle_timeout_ms(30000);
 }
 
-TEST(TaskPool, DrainEndsIdleAndBusyWorkersAndThePoolWorksAfter)
+TEST(TaskPool, EndIdleJoinsTheIdleWorkersAndLeavesBusyOnesToTheirTasks)
 {
-    // One worker idle, one still in its task when the drain starts: the
-    // drain waits for the busy one to return, and both are gone after it.
-    Probe idle;
-    ASSERT_EQ(sl_task_add(probe_task, &idle), 0);
-    ASSERT_TRUE(wait_until([&] { return idle.done.load() && sl_task_debug::threads_idle() >= 1; }));
+    // Two workers idle, one in its task: the two end and are joined, the busy
+    // one finishes its task and idles as before.
     sl_event gate;
     sl_event_init(&gate, true, false);
+    Probe a, b;
+    a.gate = b.gate = &gate;
+    ASSERT_EQ(sl_task_add(probe_task, &a), 0);
+    ASSERT_EQ(sl_task_add(probe_task, &b), 0);
+    sl_event_set(&gate);
+    ASSERT_TRUE(wait_until([&] { return a.done.load() && b.done.load() && sl_task_debug::threads_idle() >= 2; }));
+    sl_event never;
+    sl_event_init(&never, true, false);
     Probe busy;
-    busy.gate = &gate;
-    Probe second_busy;
-    second_busy.gate = &gate;
+    busy.gate = &never;
     ASSERT_EQ(sl_task_add(probe_task, &busy), 0);
-    ASSERT_EQ(sl_task_add(probe_task, &second_busy), 0);
-    std::thread opener([&] {
-        std::this_thread::sleep_for(milliseconds(100));
-        sl_event_set(&gate);
-    });
-    EXPECT_EQ(sl_task_drain(5000), 0);
-    EXPECT_TRUE(busy.done.load() && second_busy.done.load());
-    EXPECT_EQ(sl_task_debug::threads_alive(), 0u);
-    opener.join();
-    sl_event_destroy(&gate);
+    ASSERT_TRUE(wait_until([&] { return sl_task_debug::threads_idle() + 1 == sl_task_debug::threads_alive(); }));
+    const unsigned long alive = sl_task_debug::threads_alive();
+    EXPECT_EQ(sl_task_end_idle(), int(alive - 1));
+    EXPECT_EQ(sl_task_debug::threads_alive(), 1u) << "joined: gone when the call returns";
+    EXPECT_EQ(sl_task_debug::threads_idle(), 0u);
+    EXPECT_EQ(sl_task_end_idle(), 0) << "nothing idle";
+    sl_event_set(&never);
+    ASSERT_TRUE(wait_until([&] { return busy.done.load() && sl_task_debug::threads_idle() == 1; }));
 
-    // Still a pool: a task after the drain runs, on a new worker that idles.
+    // Still a pool: the next task goes to the worker that idled, and ending
+    // it leaves no thread.
     Probe after;
     ASSERT_EQ(sl_task_add(probe_task, &after), 0);
     ASSERT_TRUE(wait_until([&] { return after.done.load() && sl_task_debug::threads_idle() == 1; }));
-    // A drain that cannot finish in time says so.
-    Probe stuck;
-    sl_event never;
-    sl_event_init(&never, true, false);
-    stuck.gate = &never;
-    ASSERT_EQ(sl_task_add(probe_task, &stuck), 0);
-    ASSERT_TRUE(wait_until([&] { return sl_task_debug::threads_idle() == 0; }));
-    EXPECT_EQ(sl_task_drain(50), -1);
-    sl_event_set(&never);
-    ASSERT_TRUE(wait_until([&] { return stuck.done.load(); }));
-    EXPECT_EQ(sl_task_drain(5000), 0);
+    EXPECT_EQ(after.id, busy.id);
+    EXPECT_EQ(sl_task_end_idle(), 1);
+    EXPECT_EQ(sl_task_debug::threads_alive(), 0u);
     sl_event_destroy(&never);
+    sl_event_destroy(&gate);
 }
 
 TEST(TaskPool, DefaultIdleTimeKeepsWorkerForThirtySeconds)
