@@ -4,8 +4,8 @@
 #include "zttimescale.h"
 #include "ztparamforms.h"
 
-ztWebForms::ztWebForms(const QString& deviceName, const QStringList& channels, QObject* parent)
-    : QObject(parent), m_forms(paramform::formsAsJson()), m_deviceName(deviceName)
+ztWebForms::ztWebForms(const QString& deviceName, const QStringList& channels, bool pirSupported, QObject* parent)
+    : QObject(parent), m_forms(paramform::formsAsJson()), m_deviceName(deviceName), m_pirSupported(pirSupported)
 {
     for (int n : clientTexts())
         m_texts.insert(QString::number(n), LoadStringFromID(n));
@@ -24,7 +24,7 @@ const QList<int>& ztWebForms::clientTexts()
     // and questions, the client's own (7253 on).
     static const QList<int> numbers{63,   64,   67,   95,   126,  219,  290,  304,  305,  315,  316,  987,
                                     6000, 6005, 6006, 6007, 6010, 6080, 6081, 6082, 6083, 6090, 6091, 6092,
-                                    6115, 6179, 6180, 6181, 7253, 7254, 7255};
+                                    6115, 6179, 6180, 6181, 6494, 6495, 6499, 7253, 7254, 7255};
     return numbers;
 }
 

@@ -16,14 +16,17 @@ class ztWebForms : public QObject
     Q_PROPERTY(QJsonArray channels READ channels CONSTANT)
     Q_PROPERTY(int startTimeout READ startTimeout CONSTANT)
     Q_PROPERTY(QString deviceName READ deviceName CONSTANT)
+    Q_PROPERTY(bool pirSupported READ pirSupported CONSTANT)
 public:
-    // The device's name and its channel names as the program shows them.
-    ztWebForms(const QString& deviceName, const QStringList& channels, QObject* parent);
+    // The device's name and its channel names as the program shows them;
+    // pirSupported: its login announces PIR sensors.
+    ztWebForms(const QString& deviceName, const QStringList& channels, bool pirSupported, QObject* parent);
 
     QJsonObject forms() const { return m_forms; }
     QJsonObject texts() const { return m_texts; }
     QJsonArray channels() const { return m_channels; }
     QString deviceName() const { return m_deviceName; }
+    bool pirSupported() const { return m_pirSupported; }
     // How long the client waits for the device's login reply (the window's start time-out).
     int startTimeout() const;
     // The numbers of the language table the built-in client's pages show.
@@ -42,4 +45,5 @@ private:
     QJsonObject m_texts;
     QJsonArray m_channels;
     QString m_deviceName;
+    bool m_pirSupported = false;
 };

@@ -153,7 +153,8 @@ void ztWebWindow::startBuiltIn()
     QStringList channels;
     for (int i = 0; i < m_pDevice->m_ChannelNum && i < 256; ++i)
         channels << m_pDevice->channelDisplayName(i);
-    m_pChannel->registerObject(QStringLiteral("ztParamForms"), new ztWebForms(m_pDevice->m_Name, channels, m_pChannel));
+    m_pChannel->registerObject(QStringLiteral("ztParamForms"), new ztWebForms(m_pDevice->m_Name, channels,
+                                                 m_pDevice->m_pParamWrap && m_pDevice->m_pParamWrap->isSupportPir(), m_pChannel));
     m_pPage->setWebChannel(m_pChannel);
     m_pWriter = new webWriteFile(this);
     connect(m_pWriter, &webWriteFile::sendResultSig, this, &ztWebWindow::writeFileSlot);

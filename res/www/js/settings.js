@@ -15,6 +15,10 @@ var ztSettings = (function () {
   var writing = false;
   var answered = {}, unanswered = {}, fallbackUsed = {};
   var probed = false;
+  var asRead = [];      // the records as the device last sent them (not defaults)
+  var engineHolder = -1; // the analysis engine's channel as the last record with it said
+  var pirRead = false, pirChannels = {}; // channels whose PIR records say they have a sensor
+  var kSmartGroup = 6301;
 
   function text(n) { return ztT(n); }
 
@@ -142,16 +146,20 @@ var ztSettings = (function () {
       }
       answer = f.listKey ? data : null;
       records = copy(got);
+      asRead = type === kQueryDefaults ? [] : copy(got);
+      records.forEach(function (r) { if (r && typeof r.AIChannel === "number") engineHolder = r.AIChannel; });
       dirty = type === kQueryDefaults;
       drawChannels();
       drawRecord();
       if (type === kQueryDefaults) message(6092);
       if (!probed) probe();
+      if (needsPirSensors()) readPirSensors();
     });
   }
 
   function save() {
     if (!form || reading || writing || !records.length || form.readOnly) return;
+    if (form.groupId === kSmartGroup && analysisHolder() >= 0 && analysisHolder() !== channel) return;
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
     var send = function () {
@@ -176,7 +184,75 @@ var ztSettings = (function () {
         }
       });
     };
-    if (f.confirmSave) ztAsk(f.confirmSave, send); else send();
+    var checked = function () {
+      if (f.groupId !== kSmartGroup) { send(); return; }
+      // What the device has switched on is read first: the save may go over its limits.
+      busy(true);
+      writing = true;
+      ztRequest(708, 0, kQueryAll, "", function (overview) {
+        writing = false;
+        busy(false);
+        if (form !== f) return;
+        var warning = Array.isArray(overview) ? intellWarning(overview, all) : 0;
+        if (warning) ztAsk(text(warning), send); else send();
+      });
+    };
+    if (f.confirmSave) ztAsk(f.confirmSave, checked); else checked();
+  }
+
+  // The text of the warning a save of the smart page needs, 0 none.
+  function intellWarning(overview, all) {
+    var c = channel;
+    if (c < 0 || c >= all.length) return 0;
+    var now = all[c], before = asRead[c] || {};
+    // Cloud uploads: the channels that upload, this one as the save leaves it, against the login's limits.
+    var clouds = [["CloudVideoIsUsed", "CloudVideoUpload", "MaxCloudVideoUploadNum"],
+                  ["CloudPictureIsUsed", "CloudPicUpload", "MaxCloudPictureUploadNum"]];
+    for (var i = 0; i < clouds.length; ++i) {
+      var cl = clouds[i];
+      if (!(cl[1] in now) || num(now[cl[1]]) === 0 || num(before[cl[1]]) !== 0) continue;
+      var users = 1;
+      overview.forEach(function (o, j) { if (j !== c && o && num(o[cl[0]]) !== 0) ++users; });
+      if (users > ztLoginValue(cl[2])) return 6495;
+    }
+    // A function switched on here while another one already runs on this channel.
+    var functionBit = { 703: 0, 566: 1, 568: 2, 705: 3, 706: 4, 707: 5 };
+    if (form.page in functionBit && c < overview.length && num(now.ChnSwitch) !== 0 && num(before.ChnSwitch) === 0) {
+      var on = num(overview[c] && overview[c].FunSwitchDisplay) >>> 0;
+      if ((on & ~(1 << functionBit[form.page]) & 0x3F) !== 0) return 6499;
+    }
+    return 0;
+  }
+
+  // The channel whose record says it holds the analysis engine, -1 none.
+  function analysisHolder() {
+    var said = false;
+    for (var i = 0; i < records.length; ++i) {
+      var v = records[i] ? records[i].AIChannel : undefined;
+      if (typeof v === "number") {
+        said = true;
+        if (v >= 0 && v < 255) return v;
+      }
+    }
+    return said ? -1 : engineHolder;
+  }
+
+  function needsPirSensors() {
+    if (pirRead || !form || !ztForms || !ztForms.pirSupported) return false;
+    return form.keys.some(function (k) { return k.pirValue !== undefined; });
+  }
+
+  // Which channels have a PIR sensor, from the PIR records; none when the device does not answer.
+  function readPirSensors() {
+    var pir = formOf(723);
+    pirRead = true;
+    if (!pir) return;
+    var r = requestData(pir, kQueryAll);
+    ztRequest(723, 0, r.type, r.data, function (data) {
+      pirChannels = {};
+      (Array.isArray(data) ? data : []).forEach(function (p, i) { if (p && num(p.PIRFlag) !== 0) pirChannels[i] = true; });
+      if (form && !reading && !writing && records.length) drawRecord();
+    });
   }
 
   // Each week kind as its two keys' arrays of seven day numbers (day 0
@@ -348,7 +424,7 @@ var ztSettings = (function () {
     }
     (k.choices || []).forEach(function (c) {
       // Offered only where the channel has the sensor: the device's own value keeps its name.
-      if (k.pirValue !== undefined && c.value === k.pirValue && value !== c.value) return;
+      if (k.pirValue !== undefined && c.value === k.pirValue && value !== c.value && !pirChannels[channel]) return;
       add(c.value, c.text);
     });
     finish();
@@ -766,6 +842,21 @@ var ztSettings = (function () {
       make("label", "", row, k.label);
       if (!editorFor(k, rec, row)) box.removeChild(row);
     });
+    // One channel holding the device's analysis engine locks the others' analysis forms.
+    var holder = form.groupId === kSmartGroup ? analysisHolder() : -1;
+    var locked = holder >= 0 && holder !== channel;
+    if (locked) {
+      Array.prototype.forEach.call(box.querySelectorAll("input, select, button, td"), function (e) {
+        e.disabled = true;
+        e.style.pointerEvents = "none";
+      });
+      var note = document.createElement("p");
+      note.id = "paramEngineLock";
+      note.className = "absent";
+      note.textContent = text(6494).replace("%1", channelName(holder));
+      box.insertBefore(note, box.firstChild);
+    }
+    if (el.save) el.save.disabled = locked || !!reading || writing;
   }
 
   function showSaveOnly() {

@@ -798,7 +798,8 @@ int setsOf(const zt_devsim::Device& dev, int page)
 struct SimRecorder {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
-    SimRecorder()
+    // overlay: changes the device information block of its logins.
+    explicit SimRecorder(std::function<void(zt_devsim::Bytes&)> overlay = {})
     {
         static const bool started = [] {
             ZTNetInit();
@@ -809,6 +810,7 @@ struct SimRecorder {
         zt_devsim::DeviceConfig cfg;
         cfg.name = "relay";
         cfg.channels = 4;
+        cfg.info_overlay = overlay;
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);
         d = std::make_unique<DeviceIteminfo>(true, nullptr);
@@ -1128,6 +1130,75 @@ TEST_F(WebWindowTest, TheBuiltInClientDrawsTheRecordersSettingsAndSavesOnlyTheEd
     for (const QString& k : kinds)
         for (const std::string& secret : zt_devsim::network_secrets())
             EXPECT_FALSE(k.contains(QString::fromStdString(secret))) << k.toStdString();
+}
+
+// The smart analysis pages in the built-in client: the channel holding
+// the analysis engine locks the others' forms; a save that switches on more
+// cloud uploads than the login allows is asked first, and "No" sends nothing.
+TEST_F(WebWindowTest, TheBuiltInClientsSmartPagesKeepTheDevicesLimits)
+{
+    // Two cloud video uploads allowed ("MaxCloudVideoUploadNum"), four alarm outputs.
+    SimRecorder sim([](zt_devsim::Bytes& b) {
+        if (b.size() > 720) {
+            b[169] = 4;
+            b[512] = 2;
+            b[720] = 4;
+        }
+    });
+    zt_devsim::add_smart_records(sim.store(), -1);
+    // Channels 1 and 2 upload video already, nothing else is on; channel 0 uploads none.
+    for (int ch = 0; ch < 4; ++ch) {
+        zt_devsim::RecordBytes r = sim.store().record(708, ch);
+        r[37] = ch == 1 || ch == 2;
+        r[8] = 0;
+        sim.store().set_record(708, ch, r);
+    }
+    zt_devsim::RecordBytes zone = sim.store().record(703, 0);
+    zone[327] = 0;
+    sim.store().set_record(703, 0, zone);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    // Cloud upload switched on for channel 0: three uploads where two are allowed.
+    runJs(body, QStringLiteral("ztSettings.open(703)"));
+    ASSERT_TRUE(settingsShow(body, 703, 4)) << settingsMessage(body).toStdString();
+    runJs(body, QStringLiteral("var c=document.getElementById('paramChannel');c.value='0';c.dispatchEvent(new Event('change'))"));
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('param_CloudVideoUpload').checked")).toBool());
+    const zt_devsim::RecordBytes before = sim.store().record(703, 0);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        runJs(body, QStringLiteral("var b=document.getElementById('param_CloudVideoUpload');if(!b.checked)b.click();"
+                                   "document.getElementById('paramSave').click()"));
+        ASSERT_TRUE(pump([&] { return !runJs(body, QStringLiteral("document.getElementById('question').hidden")).toBool(); }, 30000));
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6495));
+        runJs(body, yes ? QStringLiteral("document.getElementById('questionYes').click()")
+                        : QStringLiteral("document.getElementById('questionNo').click()"));
+        if (yes) {
+            ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+            EXPECT_EQ(sim.store().record(703, 0)[327], 1);
+        } else {
+            settle(1000);
+            EXPECT_EQ(sim.store().record(703, 0), before);
+            EXPECT_EQ(setsOf(*sim.dev, 703), 0);
+        }
+    }
+    // The engine on channel 1 (the device counts from 0): the others read only.
+    zt_devsim::add_smart_records(sim.store(), 1);
+    runJs(body, QStringLiteral("ztSettings.open(566)"));
+    ASSERT_TRUE(settingsShow(body, 566, 4)) << settingsMessage(body).toStdString();
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        runJs(body, QStringLiteral("var c=document.getElementById('paramChannel');c.value='%1';c.dispatchEvent(new Event('change'))").arg(ch));
+        const bool locked = ch != 1;
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramEngineLock') !== null")).toBool(), locked);
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('paramSave').disabled")).toBool(), locked);
+        EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('param_ChnSwitch').disabled")).toBool(), locked);
+    }
 }
 
 // A recorder that takes the connection and never answers the login: the
