@@ -10,6 +10,26 @@
 
 #include "Video/fisheye/fish_mesh.h"
 
+// What the draws left in each pixel of the view, rows from the top: a tag,
+// and the texture coordinate or the colour it names.
+struct FishRasterTarget {
+    int w = 0, h = 0;
+    std::vector<uint8_t> tag;
+    std::vector<float> s, t;
+    std::vector<uint32_t> colour; // Y | U << 8 | V << 16
+
+    void reset(int width, int height)
+    {
+        w = width;
+        h = height;
+        const size_t n = size_t(w) * size_t(h);
+        tag.assign(n, 0);
+        s.resize(n);
+        t.resize(n);
+        colour.resize(n);
+    }
+};
+
 namespace {
 
 // Shared edges belong to both triangles (the later wins), so no seam opens.
@@ -48,33 +68,39 @@ struct Vert {
     float x, y, z, s, t;
 };
 
-// The dewarping program's vertex stage.
+// The dewarping program's vertex stage; each kind's terms are computed only
+// when a kind of the draw needs them.
 Vert shade_view(const FishDraw& d, const float* v)
 {
     const float alpha = v[3] * 1.2f, beta = v[4];
-    const float X = std::sin(alpha) * std::sin(beta), Y = std::sin(alpha) * std::cos(beta), Z = std::cos(alpha);
-    const V4 vm = mul(d.pos, v[0], v[1], v[2] - 0.259f);
-    const float aS = std::asin(std::sqrt(vm.x * vm.x / 1.1f + vm.y * vm.y) / 1.1f);
-    const float aT = std::atan(std::sqrt(vm.x * vm.x + vm.y * vm.y));
-    const float bSp = std::atan2(vm.y, vm.x);
     const float K = (d.para[3] - 1.0f) / 3.0f;
-    const float aSp = aS * K + aT * (1.0f - K);
     auto project = [&](float type) -> V4 {
-        if (type < 0.5f)
-            return mul(d.pos, 2.0f * std::tan(alpha) * std::cos(beta), 2.0f * std::tan(alpha) * std::sin(beta), 0.0f);
-        if (type < 1.5f)
-            return mul(d.pos, X / std::sqrt(1.0f - Y * Y), Y, Z);
+        if (type < 0.5f) {
+            const float r = 2.0f * std::tan(alpha);
+            return mul(d.pos, r * std::cos(beta), r * std::sin(beta), 0.0f);
+        }
+        if (type < 1.5f) {
+            const float X = std::sin(alpha) * std::sin(beta), Y = std::sin(alpha) * std::cos(beta);
+            return mul(d.pos, X / std::sqrt(1.0f - Y * Y), Y, std::cos(alpha));
+        }
         if (type < 2.5f)
             return mul(d.pos, d.cylind * beta / 3.14f, -(2.0f * std::sin(alpha) - 1.0f), 0.0f);
         if (type < 3.5f)
             return mul(d.pos, (1.0f - K) * std::sin(-beta - 3.14f) + K * beta / 3.14f, -(2.0f * std::sin(alpha) - 1.0f),
                        (1.0f - K) * std::cos(-beta - 3.14f));
-        if (type < 4.5f)
+        if (type < 4.5f) {
+            const V4 vm = mul(d.pos, v[0], v[1], v[2] - 0.259f);
+            const float aS = std::asin(std::sqrt(vm.x * vm.x / 1.1f + vm.y * vm.y) / 1.1f);
+            const float aT = std::atan(std::sqrt(vm.x * vm.x + vm.y * vm.y));
+            const float bSp = std::atan2(vm.y, vm.x);
+            const float aSp = aS * K + aT * (1.0f - K);
             return {(K + 1.0f) * std::tan(aSp) * std::cos(bSp), (K + 1.0f) * std::tan(aSp) * std::sin(bSp),
                     std::cos(aSp), 1.0f};
-        return mul(d.pos, X, Y, Z);
+        }
+        return mul(d.pos, std::sin(alpha) * std::sin(beta), std::sin(alpha) * std::cos(beta), std::cos(alpha));
     };
-    const V4 a = project(d.para[0]), b = project(d.para[1]);
+    const V4 a = project(d.para[0]);
+    const V4 b = d.para[1] == d.para[0] ? a : project(d.para[1]);
     const float q = d.para[2];
     Vert o;
     o.x = a.x * (1.0f - q) + b.x * q;
@@ -157,31 +183,12 @@ void rgb_to_yuv(const float* c, uint8_t& y, uint8_t& u, uint8_t& v)
 
 enum : uint8_t { kEmpty = 0, kTextured = 1, kColour = 2 };
 
-// What the draws left in each pixel of the view, rows from the top.
-struct Target {
-    int w = 0, h = 0;
-    std::vector<uint8_t> tag;
-    std::vector<float> s, t;
-    std::vector<uint32_t> colour; // Y | U << 8 | V << 16
-
-    void reset(int width, int height)
-    {
-        w = width;
-        h = height;
-        const size_t n = size_t(w) * size_t(h);
-        tag.assign(n, kEmpty);
-        s.assign(n, 0.0f);
-        t.assign(n, 0.0f);
-        colour.assign(n, 0);
-    }
-};
-
 struct Clip {
     int x0, y0, x1, y1; // GL window pixels, x1 and y1 exclusive
     int vx, vy, vw, vh;
 };
 
-bool clip_of(const FishDraw& d, const Target& tg, Clip& c)
+bool clip_of(const FishDraw& d, const FishRasterTarget& tg, Clip& c)
 {
     c = {std::max(d.vx, 0), std::max(d.vy, 0), std::min(d.vx + d.vw, tg.w), std::min(d.vy + d.vh, tg.h),
          d.vx, d.vy, d.vw, d.vh};
@@ -200,7 +207,7 @@ WinVert to_window(const Vert& v, const Clip& c)
 
 bool finite(const WinVert& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void triangle(Target& tg, const Clip& c, const WinVert& A, const WinVert& B, const WinVert& C, bool cull,
+void triangle(FishRasterTarget& tg, const Clip& c, const WinVert& A, const WinVert& B, const WinVert& C, bool cull,
               bool textured, uint32_t colour)
 {
     if (!finite(A) || !finite(B) || !finite(C))
@@ -264,7 +271,7 @@ void triangle(Target& tg, const Clip& c, const WinVert& A, const WinVert& B, con
 
 // A one-pixel line between two window points, as GL's diamond rule draws it
 // for axis-parallel and shallow lines.
-void line(Target& tg, const Clip& c, const WinVert& a, const WinVert& b, uint32_t colour)
+void line(FishRasterTarget& tg, const Clip& c, const WinVert& a, const WinVert& b, uint32_t colour)
 {
     if (!finite(a) || !finite(b))
         return;
@@ -289,7 +296,7 @@ void line(Target& tg, const Clip& c, const WinVert& a, const WinVert& b, uint32_
     }
 }
 
-void draw(Target& tg, const FishDraw& d)
+void draw(FishRasterTarget& tg, const FishDraw& d)
 {
     Clip c;
     if (!clip_of(d, tg, c))
@@ -381,8 +388,8 @@ void resize_plane(FishRemapTable::Plane& p, int w, int h, int sw, int sh, int pi
     p.srcWidth = sw;
     p.srcHeight = sh;
     p.srcPitch = pitch;
-    p.off.assign(size_t(w) * size_t(h), FishRemapTable::kSolid);
-    p.frac.assign(size_t(w) * size_t(h), 0);
+    p.off.resize(size_t(w) * size_t(h));
+    p.frac.resize(size_t(w) * size_t(h));
 }
 
 // The dewarping shader reads its planes as full-range luma and its own
@@ -534,6 +541,9 @@ bool narrow(const FishRemapTable::Plane& p) { return p.srcWidth < 2 || p.srcHeig
 
 } // namespace
 
+FishRemapTable::FishRemapTable() = default;
+FishRemapTable::~FishRemapTable() = default;
+
 void FishRemapTable::Build(const std::vector<FishDraw>& draws, int w, int h, const ztFISH_PLANES_S& in)
 {
     width_ = height_ = 0;
@@ -546,7 +556,9 @@ void FishRemapTable::Build(const std::vector<FishDraw>& draws, int w, int h, con
     }
     width_ = w;
     height_ = h;
-    Target tg;
+    if (!target_)
+        target_.reset(new FishRasterTarget);
+    FishRasterTarget& tg = *target_;
     tg.reset(w, h);
     for (const FishDraw& d : draws)
         draw(tg, d);
@@ -558,9 +570,11 @@ void FishRemapTable::Build(const std::vector<FishDraw>& draws, int w, int h, con
             sample_entry(tg.s[i], tg.t[i], luma_, luma_.off[i], luma_.frac[i]);
             break;
         case kColour:
+            luma_.off[i] = kSolid;
             luma_.frac[i] = uint16_t(tg.colour[i] & 0xFF);
             break;
         default:
+            luma_.off[i] = kSolid;
             luma_.frac[i] = 16;
             break;
         }
@@ -572,9 +586,11 @@ void FishRemapTable::Build(const std::vector<FishDraw>& draws, int w, int h, con
             sample_entry(tg.s[i], tg.t[i], chroma_, chroma_.off[i], chroma_.frac[i]);
             break;
         case kColour:
+            chroma_.off[i] = kSolid;
             chroma_.frac[i] = uint16_t((tg.colour[i] >> 8) & 0xFFFF);
             break;
         default:
+            chroma_.off[i] = kSolid;
             chroma_.frac[i] = 128u | 128u << 8;
             break;
         }

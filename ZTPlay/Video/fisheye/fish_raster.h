@@ -10,12 +10,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Video/fisheye/fish_render.h"
 
+struct FishRasterTarget;
+
 class FishRemapTable {
 public:
+    FishRemapTable();
+    ~FishRemapTable();
+    FishRemapTable(const FishRemapTable&) = delete;
+    FishRemapTable& operator=(const FishRemapTable&) = delete;
+
     // Rasterises the draws into a view of w x h for a picture of in's size
     // and pitches.
     void Build(const std::vector<FishDraw>& draws, int w, int h, const ztFISH_PLANES_S& in);
@@ -44,6 +52,7 @@ private:
     ztFISH_PLANES_S in_{};
     std::vector<FishDraw> draws_;
     Plane luma_, chroma_;
+    std::unique_ptr<FishRasterTarget> target_; // kept: a drag rebuilds every frame
 };
 
 // Applies the table: in's Y, U, V planes to out's (out's three planes are
