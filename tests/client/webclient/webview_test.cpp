@@ -1201,6 +1201,60 @@ TEST_F(WebWindowTest, TheBuiltInClientsSmartPagesKeepTheDevicesLimits)
     }
 }
 
+// "On with PIR" in the built-in client: offered only on channels whose PIR
+// records say they have a sensor, and only where the login announces PIR;
+// the sensors are read once; looking marks nothing edited.
+TEST_F(WebWindowTest, TheBuiltInClientOffersOnWithPirOnlyOnChannelsWithASensor)
+{
+    const struct {
+        const char* what;
+        bool announced;
+        bool offered[4];
+    } cases[] = {
+        {"sensors on 0 and 2", true, {true, false, true, false}},
+        {"sensors, but no PIR in the login reply", false, {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool announced = c.announced;
+        SimRecorder sim([announced](zt_devsim::Bytes& b) {
+            if (b.size() > 720) {
+                b[169] = 4;
+                b[512] = 2;
+                b[720] = 4;
+            }
+            if (announced)
+                zt_devsim::announce_pir(b);
+        });
+        zt_devsim::add_smart_records(sim.store(), -1);
+        zt_devsim::set_pir_channels(sim.store(), {0, 2});
+        ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+        auto w = std::make_unique<ztWebPage>(nullptr, true);
+        auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+        w->setDev(sim.d.get());
+        w->show();
+        w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+        ASSERT_TRUE(clientIdle(body));
+        const int pirAsked = sim.pageMessages(211, 723);
+        for (int page : {706, 566}) {
+            SCOPED_TRACE(page);
+            runJs(body, QStringLiteral("ztSettings.open(%1)").arg(page));
+            ASSERT_TRUE(settingsShow(body, page, 4)) << settingsMessage(body).toStdString();
+            ASSERT_TRUE(clientIdle(body));
+            for (int ch = 0; ch < 4; ++ch) {
+                SCOPED_TRACE(ch);
+                runJs(body, QStringLiteral("var c=document.getElementById('paramChannel');c.value='%1';c.dispatchEvent(new Event('change'))").arg(ch));
+                const QStringList values = runJs(body, QStringLiteral("Array.prototype.map.call(document.getElementById('param_ChnSwitch').options,"
+                                                                      "function(o){return o.value;})")).toStringList();
+                EXPECT_EQ(values, c.offered[ch] ? (QStringList{"0", "1", "2"}) : (QStringList{"0", "1"}));
+                EXPECT_FALSE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool()) << "looked at only";
+            }
+        }
+        // Read once for the window where the login announces PIR, never elsewhere.
+        EXPECT_EQ(sim.pageMessages(211, 723) - pirAsked, c.announced ? 1 : 0);
+    }
+}
+
 // A recorder that takes the connection and never answers the login: the
 // client gets its start data but no login reply; after the (scaled) start
 // time-out the program's pop-up and the client's banner say so.
