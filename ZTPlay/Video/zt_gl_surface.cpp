@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,48 +19,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "Video/zt_x_player.h"
 
 namespace {
-
-// --- X connection ------------------------------------------------------------
-// The player's own X connections serve every windowed surface, never the
-// toolkit's. Mesa locks an EGL display for the whole of each make-current and
-// swap, so with one connection (and so one EGL display) for all, a wall of
-// video windows would draw one window at a time while every other render
-// pass waits. A few connections, each with its EGL display, let that many
-// windows draw at once; a connection per view would soon meet the server's
-// client limit. The parent windows belong to the client and can be destroyed
-// before us, so errors on these connections (BadWindow and friends) are
-// expected and never fatal; the surfaces find out through the replies of
-// their round trips. Errors of any other connection go to the handler that
-// was installed before ours.
-
-constexpr int kMaxPlayerConnections = 8;
-
-std::mutex& x_mutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Display* g_player_x[kMaxPlayerConnections] = {};
-Display* g_watch_x = nullptr;
-XErrorHandler g_previous_handler = nullptr;
-
-int zt_x_error_handler(Display* display, XErrorEvent* event)
-{
-    XErrorHandler previous;
-    {
-        std::lock_guard<std::mutex> lock(x_mutex());
-        if (display == g_watch_x)
-            return 0;
-        for (Display* x : g_player_x)
-            if (x && display == x)
-                return 0;
-        previous = g_previous_handler;
-    }
-    return previous ? previous(display, event) : 0;
-}
 
 // --- EGL --------------------------------------------------------------------
 
@@ -122,220 +81,34 @@ EGLDisplay offscreen_display()
 // A connection of the player and its EGL display, opened when a windowed
 // surface first needs it and kept for the process; null while no X server
 // can be reached (tried again at the next windowed surface).
-struct PlayerX {
-    Display* x = nullptr;
-    EGLDisplay egl = EGL_NO_DISPLAY;
-    int slot = -1;
-};
-
-struct PlayerXPool {
+// The EGL display of each player X connection, opened when a windowed
+// surface first uses the connection and kept for the process.
+struct PlayerEgl {
     std::mutex m;
-    PlayerX slots[kMaxPlayerConnections];
-    int users[kMaxPlayerConnections] = {};
-    int size = 0; // connections this process uses at most
+    EGLDisplay egl[zt_x::kMaxPlayerConnections] = {};
 };
 
-PlayerXPool& player_x_pool()
+PlayerEgl& player_egl()
 {
-    static PlayerXPool pool;
-    return pool;
+    static PlayerEgl p;
+    return p;
 }
 
-// Pool lock held.
-bool open_player_x(PlayerXPool& pool, int slot)
+EGLDisplay egl_of(const zt_x::Connection& c)
 {
-    PlayerX& shared = pool.slots[slot];
-    if (!shared.x) {
-        // Surfaces of several views use a connection from pool threads at
-        // once (a no-op from libX11 1.8 on, which does it by itself).
-        XInitThreads();
-        Display* x = XOpenDisplay(nullptr);
-        if (!x)
-            return false;
-        {
-            std::lock_guard<std::mutex> xl(x_mutex());
-            g_player_x[slot] = x;
-        }
-        // The toolkit may have put its own handler in already: keep it for
-        // the errors of its connection.
-        XErrorHandler old = XSetErrorHandler(zt_x_error_handler);
-        if (old != zt_x_error_handler) {
-            std::lock_guard<std::mutex> xl(x_mutex());
-            g_previous_handler = old;
-        }
-        shared.x = x;
-        shared.slot = slot;
-    }
-    if (shared.egl == EGL_NO_DISPLAY) {
+    if (!c.x || c.slot < 0 || c.slot >= zt_x::kMaxPlayerConnections)
+        return EGL_NO_DISPLAY;
+    PlayerEgl& p = player_egl();
+    std::lock_guard<std::mutex> lock(p.m);
+    EGLDisplay& d = p.egl[c.slot];
+    if (d == EGL_NO_DISPLAY) {
         prepare_driver();
-        EGLDisplay d = platform_display(EGL_PLATFORM_X11_KHR, shared.x);
-        if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr))
-            shared.egl = d;
+        EGLDisplay opened = platform_display(EGL_PLATFORM_X11_KHR, c.x);
+        if (opened != EGL_NO_DISPLAY && eglInitialize(opened, nullptr, nullptr))
+            d = opened;
     }
-    return shared.egl != EGL_NO_DISPLAY;
+    return d;
 }
-
-// The first connection, for what needs the server but draws nothing.
-PlayerX player_x()
-{
-    PlayerXPool& pool = player_x_pool();
-    std::lock_guard<std::mutex> lock(pool.m);
-    open_player_x(pool, 0);
-    return pool.slots[0];
-}
-
-// The connection with the fewest surfaces for a new one; given back with
-// release_player_x.
-PlayerX acquire_player_x()
-{
-    PlayerXPool& pool = player_x_pool();
-    std::lock_guard<std::mutex> lock(pool.m);
-    if (pool.size == 0) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        pool.size = int(std::min<unsigned>(std::max(cores, 2u), unsigned(kMaxPlayerConnections)));
-    }
-    int best = -1;
-    for (int i = 0; i < pool.size; ++i) {
-        // An unopened slot counts as free. A server that refuses one
-        // connection is not asked for more.
-        if (best >= 0 && pool.users[i] >= pool.users[best])
-            continue;
-        if (!open_player_x(pool, i))
-            break;
-        best = i;
-    }
-    if (best < 0)
-        return PlayerX();
-    ++pool.users[best];
-    return pool.slots[best];
-}
-
-void release_player_x(int slot)
-{
-    if (slot < 0 || slot >= kMaxPlayerConnections)
-        return;
-    PlayerXPool& pool = player_x_pool();
-    std::lock_guard<std::mutex> lock(pool.m);
-    if (pool.users[slot] > 0)
-        --pool.users[slot];
-}
-
-// --- expose watch -------------------------------------------------------------
-// Exposes and parent resizes come in on an X connection of their own, read
-// by one thread for the process: the drawing connection is used from many
-// pool threads and is never read for events. The thread blocks in poll() and
-// costs nothing while no window changes.
-
-class ExposeWatch {
-public:
-    struct Entry {
-        const void* owner;
-        Window parent, child;
-        int parent_width, parent_height;
-        void (*hook)(void*);
-        void* user;
-    };
-
-    static ExposeWatch& get()
-    {
-        // Kept for the process, like the drawing connection: its thread
-        // never ends, so nothing may destroy it at exit.
-        static ExposeWatch* w = new ExposeWatch;
-        return *w;
-    }
-
-    void Watch(const Entry& e)
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        RemoveWithoutLock(e.owner);
-        if (!Open())
-            return;
-        XSelectInput(x_, e.child, ExposureMask);
-        XSelectInput(x_, e.parent, StructureNotifyMask);
-        XFlush(x_);
-        entries_.push_back(e);
-    }
-
-    // Waits for a hook of the owner that is running.
-    void Unwatch(const void* owner)
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        RemoveWithoutLock(owner);
-    }
-
-private:
-    bool Open()
-    {
-        if (x_)
-            return true;
-        PlayerX shared = player_x(); // XInitThreads and the error handler first
-        if (!shared.x)
-            return false;
-        x_ = XOpenDisplay(DisplayString(shared.x));
-        if (!x_)
-            return false;
-        {
-            std::lock_guard<std::mutex> xl(x_mutex());
-            g_watch_x = x_;
-        }
-        std::thread(&ExposeWatch::Run, this).detach();
-        return true;
-    }
-
-    void RemoveWithoutLock(const void* owner)
-    {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == owner; });
-        if (it == entries_.end())
-            return;
-        const Window parent = it->parent;
-        XSelectInput(x_, it->child, NoEventMask); // the child may be gone already: error ignored
-        entries_.erase(it);
-        if (std::none_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.parent == parent; }))
-            XSelectInput(x_, parent, NoEventMask);
-        XFlush(x_);
-    }
-
-    void Run()
-    {
-        const int fd = ConnectionNumber(x_);
-        for (;;) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, -1) < 0)
-                continue;
-            std::lock_guard<std::mutex> lock(m_);
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-                entries_.clear(); // the server went away: nothing to watch any more
-                return;
-            }
-            while (XPending(x_) > 0) {
-                XEvent ev;
-                XNextEvent(x_, &ev);
-                Dispatch(ev);
-            }
-        }
-    }
-
-    void Dispatch(const XEvent& ev)
-    {
-        for (Entry& e : entries_) {
-            bool redraw = false;
-            if (ev.type == Expose && ev.xexpose.window == e.child)
-                redraw = ev.xexpose.count == 0; // the last of a series
-            else if (ev.type == ConfigureNotify && ev.xconfigure.window == e.parent &&
-                     (ev.xconfigure.width != e.parent_width || ev.xconfigure.height != e.parent_height)) {
-                e.parent_width = ev.xconfigure.width;
-                e.parent_height = ev.xconfigure.height;
-                redraw = true;
-            }
-            if (redraw)
-                e.hook(e.user);
-        }
-    }
-
-    std::mutex m_; // held while a hook runs
-    Display* x_ = nullptr;
-    std::vector<Entry> entries_;
-};
 
 EGLContext create_context(EGLDisplay display, EGLConfig config, bool compatibility)
 {
@@ -411,7 +184,7 @@ struct ZtGlSurface::Impl {
 ZtGlSurface::Impl::~Impl()
 {
     if (watched)
-        ExposeWatch::get().Unwatch(this);
+        zt_x::Unwatch(this);
     if (display != EGL_NO_DISPLAY) {
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context); // frees its framebuffer objects too
@@ -421,7 +194,7 @@ ZtGlSurface::Impl::~Impl()
             eglDestroySurface(display, pbuffer);
     }
     CloseX();
-    release_player_x(x_slot);
+    zt_x::Release(x_slot);
 }
 
 void ZtGlSurface::Impl::CloseX()
@@ -454,12 +227,15 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
     // pointer handed in by mistake, for instance) and is not sent to the server.
     if (parent_window == 0 || parent_window > 0x1FFFFFFFUL)
         return false;
-    PlayerX shared = acquire_player_x();
-    if (!shared.x || shared.egl == EGL_NO_DISPLAY)
+    zt_x::Connection shared = zt_x::Acquire();
+    if (!shared.x)
         return false;
     x_slot = shared.slot;
+    EGLDisplay egl = egl_of(shared);
+    if (egl == EGL_NO_DISPLAY)
+        return false;
     x = shared.x;
-    display = shared.egl;
+    display = egl;
     parent = parent_window;
 
     XWindowAttributes wa;
@@ -595,7 +371,7 @@ void ZtGlSurface::Impl::MoveOffscreen()
     off_width = child_width;
     off_height = child_height;
     if (watched) {
-        ExposeWatch::get().Unwatch(this);
+        zt_x::Unwatch(this);
         watched = false;
     }
     windowed = false;
@@ -611,6 +387,28 @@ ZtGlSurface::ZtGlSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ZtGlSurface::~ZtGlSurface() = default;
 
 void ZtGlSurface::PrepareDriver() { prepare_driver(); }
+
+bool ZtGlSurface::IsSoftwareRenderer()
+{
+    static const bool software = [] {
+        // On a thread of its own: the caller's thread may have a context of
+        // the toolkit's current, which this must not disturb.
+        bool yes = true;
+        std::thread([&yes] {
+            std::unique_ptr<ZtGlSurface> probe = Create(0);
+            if (!probe || !probe->MakeCurrent())
+                return; // no context at all: no GL to prefer
+            const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string renderer = name ? name : "";
+            yes = renderer.empty() || renderer.find("llvmpipe") != std::string::npos ||
+                  renderer.find("softpipe") != std::string::npos ||
+                  renderer.find("Software Rasterizer") != std::string::npos;
+            probe->Release();
+        }).join();
+        return yes;
+    }();
+    return software;
+}
 
 std::unique_ptr<ZtGlSurface> ZtGlSurface::Create(unsigned long parent_window)
 {
@@ -743,11 +541,11 @@ void ZtGlSurface::SetExposeHook(void (*hook)(void*), void* user)
 {
     Impl& d = *impl_;
     if (d.watched) {
-        ExposeWatch::get().Unwatch(&d);
+        zt_x::Unwatch(&d);
         d.watched = false;
     }
     if (!hook || !d.windowed)
         return;
-    ExposeWatch::get().Watch({&d, d.parent, d.child, d.child_width, d.child_height, hook, user});
+    zt_x::Watch({&d, d.parent, d.child, d.child_width, d.child_height, hook, user});
     d.watched = true;
 }

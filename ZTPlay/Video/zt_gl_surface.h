@@ -3,8 +3,8 @@
  * draws into, standing for what an NSOpenGLView gets from AppKit.
  *
  * Windowed: the parent is an X11 window id of the client (QWidget::winId()
- * of a native widget). On one of the player's own X connections (a few
- * shared by all surfaces, never the toolkit's) the surface adds a child window with a
+ * of a native widget). On one of the player's own X connections (zt_x,
+ * shared by all surfaces) the surface adds a child window with a
  * visual and colormap that EGL can render to, and keeps it at the parent's
  * size (FollowParent). X errors on that connection never end the process:
  * the parent belongs to someone else and may be destroyed at any time. Once
@@ -51,6 +51,10 @@ public:
     // library's init on the client's main thread; the first surface calls
     // it too, for callers that never run the init.
     static void PrepareDriver();
+    // Whether the GL the player would draw with is a software renderer
+    // (Mesa's llvmpipe, softpipe or swrast), or none can be made at all.
+    // Asked once per process, on a thread of its own.
+    static bool IsSoftwareRenderer();
     // Null only when no such context can be made at all.
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window);
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window, const Options& options);

@@ -2,10 +2,11 @@
 
 #include "Video/zt_snapshot.h"
 
-CAppleRender::CAppleRender(void* view, bool fisheye, ZTPlayCaptureHook capture_callback, void* user)
+CAppleRender::CAppleRender(void* view, bool fisheye, ZTPlayCaptureHook capture_callback, void* user,
+                           MacRenderImplView::Draw draw)
     : CBaseRender(view, fisheye, capture_callback, user)
 {
-    m_pImplView = MacRenderImplView::initParent(view, this);
+    m_pImplView = MacRenderImplView::initParent(view, this, draw);
 }
 
 CAppleRender::~CAppleRender()
@@ -20,7 +21,10 @@ int CAppleRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<
     rendered = false;
     if (!m_pImplView || !picture)
         return -1;
-    int rc = m_pImplView->Update(&picture->Dec);
+    // Distinct for each queued picture: a repeat of the shown one is free.
+    const __ZT_FRAME_S__& head = picture->Head;
+    const uint64_t id = ((uint64_t(uint32_t(head.FrameNo)) << 32) ^ head.Pts ^ (head.Time * 0x9e3779b97f4a7c15ull)) | 1;
+    int rc = m_pImplView->Update(&picture->Dec, id);
     rendered = rc == 0;
     return rc;
 }

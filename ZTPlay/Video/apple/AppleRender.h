@@ -7,7 +7,8 @@
 
 class CAppleRender : public CBaseRender, public MacRenderViewHost {
 public:
-    CAppleRender(void* view, bool fisheye, ZTPlayCaptureHook capture_callback, void* user);
+    CAppleRender(void* view, bool fisheye, ZTPlayCaptureHook capture_callback, void* user,
+                 MacRenderImplView::Draw draw = MacRenderImplView::Draw::Preferred);
     ~CAppleRender() override;
 
     int Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<_CAPTURE_PICTURE_INFO_*>* requests) override;

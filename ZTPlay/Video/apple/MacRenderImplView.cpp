@@ -1,7 +1,10 @@
 #include "Video/apple/MacRenderImplView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -13,11 +16,73 @@
 #include "Video/fisheye/fish_cpu_view.h"
 #include "Video/opengl_common.h"
 #include "Video/zt_gl_surface.h"
+#include "Video/zt_raster_draw.h"
+#include "Video/zt_raster_surface.h"
 
 namespace {
 
 const int kNoDewarping = 41;
 const int kPictureSlots = 24; // handles 1..23
+
+// Raster views (libyuv and the window system's own blit) where GL is a
+// software renderer or none can be made, unless ZT_PLAY_RENDER says
+// "gl" or "raster". Read once per process.
+bool raster_preferred()
+{
+    static const bool raster = [] {
+        const char* env = std::getenv("ZT_PLAY_RENDER");
+        if (env && std::strcmp(env, "gl") == 0)
+            return false;
+        if (env && std::strcmp(env, "raster") == 0)
+            return true;
+        return ZtGlSurface::IsSoftwareRenderer();
+    }();
+    return raster;
+}
+
+uint8_t colour_byte(float c) { return uint8_t(std::lround(std::min(std::max(c, 0.0f), 1.0f) * 255.0f)); }
+
+// What a raster frame was made from: a picture drawn again into the same
+// frame, place and part leaves the frame as it is. The planes are sampled
+// sparsely besides their addresses, so a picture freed and another decoded
+// into the same memory is still told apart.
+struct RasterKey {
+    uint64_t picture = 0;
+    uint64_t content = 0;
+    int frame_generation = -1;
+    zt_raster::Box place{0, 0, 0, 0};
+    zt_raster::Box part{0, 0, 0, 0};
+    bool operator==(const RasterKey& o) const
+    {
+        return picture == o.picture && content == o.content && frame_generation == o.frame_generation &&
+               place == o.place && part == o.part;
+    }
+};
+
+uint64_t sample_planes(const __ZT_DEC_FRAME_S__& p)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(reinterpret_cast<uintptr_t>(p.pY));
+    mix(reinterpret_cast<uintptr_t>(p.pU));
+    mix(reinterpret_cast<uintptr_t>(p.pV));
+    mix(uint64_t(p.Width) << 32 | p.Height);
+    mix(uint64_t(p.PitchY) << 32 | p.PitchUV);
+    const int w = int(p.Width), h2 = int(p.Height), cw = (w + 1) / 2, ch = (h2 + 1) / 2;
+    for (int i = 0; i < 16; ++i) {
+        const int y = (h2 - 1) * i / 15, cy = (ch - 1) * i / 15;
+        for (int j = 0; j < 16; ++j)
+            mix(p.pY[size_t(y) * p.PitchY + size_t((w - 1) * j / 15)]);
+        for (int j = 0; j < 4; ++j) {
+            const size_t at = size_t(cy) * p.PitchUV + size_t((cw - 1) * j / 3);
+            mix(uint64_t(p.pU[at]) << 8 | p.pV[at]);
+        }
+    }
+    return h;
+}
 
 } // namespace
 
@@ -26,7 +91,31 @@ struct MacRenderImplView::Impl {
     // Stands for the CGL context lock: held for a whole render pass, the
     // overlay calls of the draw callback included.
     std::mutex lock;
+    // One of the two draws: GL, or raster where that is preferred (a
+    // fisheye layout moves a raster view to GL).
     std::unique_ptr<ZtGlSurface> surface;
+    std::unique_ptr<ZtRasterSurface> raster;
+    unsigned long parent_window = 0;
+    void (*redraw_hook)(void*) = nullptr;
+    void* redraw_user = nullptr;
+    int offscreen_width = 0;
+    int offscreen_height = 0;
+
+    // Raster state: the overlay calls of the draw callback are kept and
+    // drawn after it; the frame is drawn again only when its picture, place,
+    // overlays or the window's pixels changed.
+    zt_raster::Scratch scratch;
+    std::vector<zt_raster::Command> commands;
+    std::vector<zt_raster::Command> last_commands;
+    RasterKey last_key;
+    int frame_generation = 0;
+    uint8_t* last_frame = nullptr;
+    int last_frame_width = 0;
+    int last_frame_height = 0;
+    bool frame_overlaid = false;
+    std::vector<uint8_t> base; // the frame without its overlays
+    bool base_saved = false;
+    int frames_put = 0;
 
     zt_texture texture_yuv_;
     zt_shader shader_yuv_;
@@ -145,7 +234,116 @@ struct MacRenderImplView::Impl {
         }
         texture_yuv_.transform_changed_ = true;
     }
+
+    // Lock held. The raster view gives way to GL (fisheye layouts are drawn
+    // by the GL engine only); false when no GL context can be made.
+    bool MoveToGl()
+    {
+        if (!raster)
+            return surface != nullptr;
+        std::unique_ptr<ZtGlSurface> gl = ZtGlSurface::Create(raster->IsWindowed() ? parent_window : 0);
+        if (!gl)
+            return false;
+        const bool windowed = raster->IsWindowed();
+        raster.reset(); // its child window goes before the GL one comes
+        if (windowed && !gl->IsWindowed()) {
+            // The parent went meanwhile; keep the last size offscreen.
+            gl->SetOffscreenSize(last_frame_width, last_frame_height);
+        } else if (!windowed) {
+            gl->SetOffscreenSize(offscreen_width, offscreen_height);
+        }
+        surface = std::move(gl);
+        if (redraw_hook)
+            surface->SetExposeHook(redraw_hook, redraw_user);
+        m_frame_width = m_frame_height = 0; // the next pass reshapes
+        return true;
+    }
+
+    int UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uint64_t picture_id);
 };
+
+int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uint64_t picture_id)
+{
+    int vw = 0, vh = 0;
+    raster->FollowParent(vw, vh);
+    if (raster->IsHidden() && !read_back.on)
+        return 0;
+    uint8_t* pixels = raster->Frame();
+    if (vw <= 0 || vh <= 0 || !pixels)
+        return 0;
+    if (pixels != last_frame || vw != last_frame_width || vh != last_frame_height) {
+        ++frame_generation;
+        last_frame = pixels;
+        last_frame_width = vw;
+        last_frame_height = vh;
+        frame_overlaid = false;
+        base_saved = false;
+    }
+    m_frame_width = vw;
+    m_frame_height = vh;
+    const int w = int(picture.Width), h = int(picture.Height);
+    base_render_->SetPictureSize(w, h);
+    RasterKey key;
+    key.picture = picture_id;
+    key.content = picture_id ? sample_planes(picture) : 0;
+    key.frame_generation = frame_generation;
+    base_render_->TargetRect(vw, vh, key.place.left, key.place.top, key.place.right, key.place.bottom);
+    key.part = zt_raster::Box{0, 0, w, h};
+    int l = 0, t = 0, r = 0, b = 0;
+    if (base_render_->ViewArea(l, t, r, b) && r > l && b > t)
+        key.part = zt_raster::Box{l, t, r, b};
+
+    commands.clear();
+    base_render_->CallSdkwrapperDraw();
+    bool pictures_changed = false;
+    for (const zt_raster::Command& c : commands)
+        if (c.kind == zt_raster::Command::Picture && picture_changed[c.handle].exchange(false))
+            pictures_changed = true;
+
+    const zt_raster::Frame frame{pixels, raster->Stride(), vw, vh};
+    const bool exposed = raster->TakeExposed();
+    const bool same_picture = picture_id != 0 && key == last_key;
+    if (same_picture && commands == last_commands && !exposed && !pictures_changed)
+        return 0; // nothing changed: the window shows it already
+    if (!same_picture) {
+        zt_raster::ClearOutside(frame, key.place);
+        if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch))
+            zt_raster::ClearOutside(frame, zt_raster::Box{0, 0, 0, 0});
+        last_key = key;
+        frame_overlaid = false;
+        base_saved = false;
+    } else if (frame_overlaid) {
+        if (base_saved) {
+            for (int y = 0; y < vh; ++y)
+                std::memcpy(pixels + size_t(y) * frame.stride, &base[size_t(y) * size_t(vw) * 4], size_t(vw) * 4);
+        } else {
+            zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch);
+        }
+        frame_overlaid = false;
+    }
+    if (!commands.empty()) {
+        if (!base_saved) {
+            base.resize(size_t(vw) * size_t(vh) * 4);
+            for (int y = 0; y < vh; ++y)
+                std::memcpy(&base[size_t(y) * size_t(vw) * 4], pixels + size_t(y) * frame.stride, size_t(vw) * 4);
+            base_saved = true;
+        }
+        for (const zt_raster::Command& c : commands)
+            zt_raster::Draw(frame, key.place, c,
+                            c.kind == zt_raster::Command::Picture ? base_render_->OverlayPicture(c.handle) : nullptr,
+                            scratch);
+        frame_overlaid = true;
+    }
+    last_commands.swap(commands);
+    if (read_back.on) {
+        zt_raster::ReadBack(frame, read_back.frame);
+        read_back.width = vw;
+        read_back.height = vh;
+    }
+    raster->Present();
+    ++frames_put;
+    return 0;
+}
 
 MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}
 
@@ -154,6 +352,7 @@ MacRenderImplView::~MacRenderImplView()
     std::lock_guard<std::mutex> lock(impl_->lock);
     if (impl_->surface)
         impl_->surface->SetExposeHook(nullptr, nullptr);
+    impl_->raster.reset();
     impl_->ReleaseFisheye();
     // Destroying the context deletes the programs, buffers, vertex arrays
     // and textures with it; making it current again first would have Mesa
@@ -161,13 +360,24 @@ MacRenderImplView::~MacRenderImplView()
     impl_->surface.reset(); // also removes the child window from the client's window
 }
 
-MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderViewHost* render)
+MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderViewHost* render, Draw draw)
 {
+    // Whatever this view draws with, GL may still come (a fisheye layout,
+    // the toolkit): the driver's settings go first.
+    ZtGlSurface::PrepareDriver();
     auto* v = new MacRenderImplView;
-    v->impl_->base_render_ = render;
-    v->impl_->surface = ZtGlSurface::Create(reinterpret_cast<unsigned long>(parent_view));
-    if (!v->impl_->surface)
-        std::fprintf(stderr, "MacRenderImplView: no OpenGL 3.2 core context\n");
+    Impl& d = *v->impl_;
+    d.base_render_ = render;
+    d.parent_window = reinterpret_cast<unsigned long>(parent_view);
+    if (draw == Draw::Raster || (draw == Draw::Preferred && raster_preferred()))
+        d.raster = ZtRasterSurface::Create(d.parent_window);
+    if (!d.raster) {
+        d.surface = ZtGlSurface::Create(d.parent_window);
+        if (!d.surface)
+            d.raster = ZtRasterSurface::Create(d.parent_window);
+        if (!d.surface && !d.raster)
+            std::fprintf(stderr, "MacRenderImplView: no OpenGL 3.2 core context and no raster window\n");
+    }
     // A child window starts at the parent's size, as a view AppKit just
     // added is reshaped. The viewport follows at the first picture, on the
     // render thread: the caller's thread (the client's main thread) may have
@@ -180,6 +390,14 @@ MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderVie
 void MacRenderImplView::reshape()
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    if (impl_->raster) {
+        int w = 0, h = 0;
+        impl_->raster->FollowParent(w, h);
+        impl_->m_frame_width = w;
+        impl_->m_frame_height = h;
+        impl_->init_over_ = true;
+        return;
+    }
     if (!impl_->surface)
         return;
     int w = 0, h = 0;
@@ -215,7 +433,7 @@ void MacRenderImplView::ensureGLContext()
 
 void MacRenderImplView::drawRect() {}
 
-int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
+int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id)
 {
     Impl& d = *impl_;
     if (!picture || !picture->pY || !picture->pU || !picture->pV || picture->Width == 0 || picture->Height == 0)
@@ -228,6 +446,8 @@ int MacRenderImplView::Update(const __ZT_DEC_FRAME_S__* picture)
     std::lock_guard<std::mutex> lock(d.lock);
     if (!d.init_over_)
         return 0;
+    if (d.raster)
+        return d.UpdateRaster(*picture, picture_id);
     if (!d.surface)
         return -1;
     int vw = 0, vh = 0;
@@ -335,6 +555,8 @@ int MacRenderImplView::FishSetMode(int mode)
     if (mode < 0 || mode > kNoDewarping)
         return -1;
     std::lock_guard<std::mutex> lock(impl_->lock);
+    if (mode != kNoDewarping && !impl_->MoveToGl())
+        return -1;
     if (mode != kNoDewarping && !impl_->m_fish_handle) {
         // No GL work yet: the next picture initialises the engine with the
         // context current.
@@ -368,10 +590,35 @@ int MacRenderImplView::SetColor(const zt_color* color)
     return 0;
 }
 
+namespace {
+
+// Keeps the overlay calls of a raster view's draw callback.
+void keep(MacRenderImplView::Impl& d, zt_raster::Command::Kind kind, const zt_rect* rects, int count, float alpha,
+          int handle)
+{
+    for (int i = 0; i < count; ++i) {
+        zt_raster::Command c{};
+        c.kind = kind;
+        c.r = colour_byte(d.texture_normal_.r_);
+        c.g = colour_byte(d.texture_normal_.g_);
+        c.b = colour_byte(d.texture_normal_.b_);
+        c.alpha = alpha;
+        c.handle = handle;
+        c.rect = rects[i];
+        d.commands.push_back(c);
+    }
+}
+
+} // namespace
+
 int MacRenderImplView::DrawLine(const zt_rect* lines, int count)
 {
     if (count < 0 || count > ZT_TEXTURE_MAX_FLOATS / 4 || (count > 0 && !lines))
         return -1;
+    if (impl_->raster) {
+        keep(*impl_, zt_raster::Command::Line, lines, count, 1.0f, 0);
+        return 0;
+    }
     zt_texture& t = impl_->texture_normal_;
     t.enable_blend_ = false;
     t.mode_ = GL_LINES;
@@ -412,6 +659,10 @@ int MacRenderImplView::DrawRect(const zt_rect* rects, int count)
 {
     if (count < 0 || count > ZT_TEXTURE_MAX_FLOATS / 8 || (count > 0 && !rects))
         return -1;
+    if (impl_->raster) {
+        keep(*impl_, zt_raster::Command::Outline, rects, count, 1.0f, 0);
+        return 0;
+    }
     zt_texture& t = impl_->texture_normal_;
     t.enable_blend_ = false;
     t.mode_ = GL_LINE_LOOP;
@@ -426,6 +677,11 @@ int MacRenderImplView::DrawSolidRect(const zt_rect* rects, int count, float alph
 {
     if (count < 0 || count > ZT_TEXTURE_MAX_FLOATS / 8 || (count > 0 && !rects))
         return -1;
+    if (impl_->raster) {
+        impl_->texture_normal_.a_ = alpha;
+        keep(*impl_, zt_raster::Command::Solid, rects, count, alpha, 0);
+        return 0;
+    }
     zt_texture& t = impl_->texture_normal_;
     t.a_ = alpha;
     t.enable_blend_ = alpha != 1.0f;
@@ -444,6 +700,10 @@ int MacRenderImplView::DrawPicture(int handle, const zt_rect* rect, float alpha)
     const __ZT_DEC_FRAME_S__* pic = impl_->base_render_->OverlayPicture(handle);
     if (!pic || !pic->pY || pic->Width == 0 || pic->Height == 0 || pic->PitchY < pic->Width * 4)
         return -1;
+    if (impl_->raster) {
+        keep(*impl_, zt_raster::Command::Picture, rect, 1, alpha, handle);
+        return 0;
+    }
     zt_texture& t = impl_->texture_rgba_[handle];
     if (!t.init_)
         zt_texture_prepare(&t);
@@ -506,27 +766,51 @@ int MacRenderImplView::DeletePicture(int handle)
 void MacRenderImplView::SetFrameSize(int width, int height)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    impl_->offscreen_width = width;
+    impl_->offscreen_height = height;
     if (impl_->surface)
         impl_->surface->SetOffscreenSize(width, height);
+    if (impl_->raster)
+        impl_->raster->SetOffscreenSize(width, height);
 }
 
 bool MacRenderImplView::IsWindowed() const
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    if (impl_->raster)
+        return impl_->raster->IsWindowed();
     return impl_->surface && impl_->surface->IsWindowed();
+}
+
+bool MacRenderImplView::DrawsRaster() const
+{
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    return impl_->raster != nullptr;
+}
+
+int MacRenderImplView::FramesPut() const
+{
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    return impl_->frames_put;
 }
 
 unsigned long MacRenderImplView::NativeWindow() const
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    if (impl_->raster)
+        return impl_->raster->ChildWindow();
     return impl_->surface ? impl_->surface->ChildWindow() : 0;
 }
 
 void MacRenderImplView::SetRedrawHook(void (*hook)(void*), void* user)
 {
     std::lock_guard<std::mutex> lock(impl_->lock);
+    impl_->redraw_hook = hook;
+    impl_->redraw_user = user;
     if (impl_->surface)
         impl_->surface->SetExposeHook(hook, user);
+    if (impl_->raster)
+        impl_->raster->SetExposeHook(hook, user);
 }
 
 void MacRenderImplView::EnableReadBack(bool on)

@@ -2,6 +2,19 @@
  * MacRenderImplView: the OpenGL 3.2 core drawing surface of the desktop
  * client's renderer (CAppleRender).
  *
+ * Two ways to draw, chosen per view when it is made: OpenGL, or raster
+ * (the picture scaled and converted on the CPU with libyuv, overlays drawn
+ * into the frame, the frame put on the window with MIT-SHM or XPutImage;
+ * ZtRasterSurface). Raster is taken where the GL is a software renderer
+ * (Mesa's llvmpipe, softpipe, swrast) or none can be made, and where the
+ * environment variable ZT_PLAY_RENDER is "raster"; "gl" keeps GL whatever
+ * the renderer. A window whose visual takes no 32-bit RGB pixels stays GL.
+ * Both draw the same pixels within rounding; a raster view that is asked
+ * for a fisheye layout moves to GL for good, since only the GL engine
+ * dewarps. A raster view puts a picture once: drawn again with the same
+ * picture, place and overlays, into a window that lost nothing, it does
+ * nothing.
+ *
  * The native view handed in is an X11 window id (QWidget::winId() of a native
  * widget). The view adds a child window of its own to it, with a visual and
  * colormap that EGL can render to, on an X connection of its own, and follows
@@ -56,9 +69,12 @@ public:
 
 class MacRenderImplView {
 public:
+    // How a view draws: as the process prefers (above), or one way.
+    enum class Draw { Preferred, Gl, Raster };
     // Creates the view over the parent (an X11 window id as a pointer, or
     // null for an offscreen view) and adds it to the parent. Never null.
-    static MacRenderImplView* initParent(void* parent_view, MacRenderViewHost* render);
+    static MacRenderImplView* initParent(void* parent_view, MacRenderViewHost* render,
+                                         Draw draw = Draw::Preferred);
     ~MacRenderImplView();
 
     MacRenderImplView(const MacRenderImplView&) = delete;
@@ -75,8 +91,10 @@ public:
     void ensureGLContext();
     void drawRect();
 
-    // Draws one picture and the client's overlays; 0.
-    int Update(const __ZT_DEC_FRAME_S__* picture);
+    // Draws one picture and the client's overlays; 0. `picture_id` tells
+    // the queued picture apart (its head's numbers; 0 when unknown, which
+    // always draws).
+    int Update(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id = 0);
     int FishSetMode(int mode);
     int FishControl(_FISH_CONTROL_REQ_S_* request);
     int WindowInZoomStatus();
@@ -97,6 +115,10 @@ public:
     bool IsWindowed() const;
     // The child window id (0 when offscreen).
     unsigned long NativeWindow() const;
+    // Whether it draws raster now (false once moved to GL).
+    bool DrawsRaster() const;
+    // Frames a raster view has put on its window or kept offscreen.
+    int FramesPut() const;
     // Exposes of the child window and resizes of the parent; takes the
     // view's lock. The hook rules are ZtGlSurface's.
     void SetRedrawHook(void (*hook)(void* user), void* user);

@@ -1,0 +1,360 @@
+#include "Video/zt_raster_surface.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include "Video/zt_x_player.h"
+
+namespace {
+
+// Whether a player connection takes MIT-SHM images: asked once per
+// connection, and given up on for it after one refused attach (a server
+// on another host has the extension but not our memory).
+std::mutex g_shm_mutex;
+std::map<Display*, bool> g_shm;
+
+bool shm_usable(Display* x)
+{
+    std::lock_guard<std::mutex> lock(g_shm_mutex);
+    auto it = g_shm.find(x);
+    if (it != g_shm.end())
+        return it->second;
+    // Shared pixels are never byte-swapped on their way: our B, G, R, X
+    // words must be the server's own order.
+    const bool yes = XShmQueryExtension(x) && ImageByteOrder(x) == LSBFirst;
+    g_shm[x] = yes;
+    return yes;
+}
+
+void shm_refused(Display* x)
+{
+    std::lock_guard<std::mutex> lock(g_shm_mutex);
+    g_shm[x] = false;
+}
+
+// The parent's visual takes 32-bit pixels with red, green, blue in the
+// bytes libyuv's ARGB writes them to.
+bool visual_fits(Display* x, const XWindowAttributes& wa)
+{
+    const Visual* v = wa.visual;
+    if (!v || v->c_class != TrueColor || v->red_mask != 0xff0000 || v->green_mask != 0xff00 ||
+        v->blue_mask != 0xff || (wa.depth != 24 && wa.depth != 32))
+        return false;
+    int n = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(x, &n);
+    bool fits = false;
+    for (int i = 0; i < n; ++i)
+        if (formats[i].depth == wa.depth)
+            fits = formats[i].bits_per_pixel == 32;
+    if (formats)
+        XFree(formats);
+    return fits;
+}
+
+} // namespace
+
+struct ZtRasterSurface::Impl {
+    // Windowed state.
+    Display* x = nullptr;
+    int x_slot = -1;
+    Window parent = 0;
+    Window child = 0;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    int child_width = 0;
+    int child_height = 0;
+    bool windowed = false;
+    bool parent_hidden = false;
+    bool watched = false;
+
+    XImage* image = nullptr;
+    bool image_shm = false;
+    XShmSegmentInfo shm{};
+
+    // Offscreen frame.
+    int off_width = 0;
+    int off_height = 0;
+    std::vector<uint8_t> memory;
+    int mem_width = 0;
+    int mem_height = 0;
+
+    std::atomic<bool> exposed{true};
+    std::mutex hook_mutex; // held while the owner's hook runs
+    void (*hook)(void*) = nullptr;
+    void* hook_user = nullptr;
+
+    ~Impl();
+    bool OpenWindow(unsigned long parent_window);
+    bool MakeImage(int width, int height);
+    void DropImage();
+    void MoveOffscreen();
+
+    static void OnExpose(void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        d->exposed = true;
+        std::lock_guard<std::mutex> lock(d->hook_mutex);
+        if (d->hook)
+            d->hook(d->hook_user);
+    }
+};
+
+ZtRasterSurface::Impl::~Impl()
+{
+    if (watched)
+        zt_x::Unwatch(this);
+    if (x) {
+        DropImage();
+        if (gc)
+            XFreeGC(x, gc);
+        if (child)
+            XDestroyWindow(x, child); // already gone with a destroyed parent: error ignored
+        XFlush(x);
+    }
+    zt_x::Release(x_slot);
+}
+
+bool ZtRasterSurface::Impl::OpenWindow(unsigned long parent_window)
+{
+    // XIDs have the top three bits clear: anything else is no window.
+    if (parent_window == 0 || parent_window > 0x1FFFFFFFUL)
+        return false;
+    zt_x::Connection shared = zt_x::Acquire();
+    if (!shared.x)
+        return false;
+    x_slot = shared.slot;
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(shared.x, parent_window, &wa))
+        return false;
+    if (!visual_fits(shared.x, wa)) {
+        depth = -1; // the window exists but takes no such pixels
+        return false;
+    }
+    x = shared.x;
+    parent = parent_window;
+    visual = wa.visual;
+    depth = wa.depth;
+    XSetWindowAttributes swa;
+    std::memset(&swa, 0, sizeof swa);
+    swa.border_pixel = 0;
+    swa.background_pixel = 0; // black in a TrueColor visual of these masks
+    // No input selected: mouse and keys go on to the client's widget.
+    child_width = std::max(wa.width, 1);
+    child_height = std::max(wa.height, 1);
+    child = XCreateWindow(x, parent, 0, 0, unsigned(child_width), unsigned(child_height), 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBorderPixel | CWBackPixel, &swa);
+    XMapWindow(x, child);
+    // A parent destroyed meanwhile leaves no child: ask the server.
+    Window root = 0;
+    int cx = 0, cy = 0;
+    unsigned cw = 0, ch = 0, border = 0, cdepth = 0;
+    if (!child || !XGetGeometry(x, child, &root, &cx, &cy, &cw, &ch, &border, &cdepth)) {
+        child = 0;
+        x = nullptr;
+        return false;
+    }
+    gc = XCreateGC(x, child, 0, nullptr);
+    windowed = true;
+    // Watched always, hook or not: a surface that lost its pixels must put
+    // them again even for a picture it already has.
+    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this});
+    watched = true;
+    return true;
+}
+
+bool ZtRasterSurface::Impl::MakeImage(int width, int height)
+{
+    if (image && image->width == width && image->height == height)
+        return true;
+    DropImage();
+    if (shm_usable(x)) {
+        image = XShmCreateImage(x, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(width),
+                                unsigned(height));
+        if (image) {
+            const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
+            shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            void* at = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+            bool attached = false;
+            if (at != reinterpret_cast<void*>(-1)) {
+                shm.shmaddr = image->data = static_cast<char*>(at);
+                shm.readOnly = True;
+                const unsigned long before = zt_x::ErrorCount(x);
+                attached = XShmAttach(x, &shm);
+                // Once attached by the server the segment goes with the last
+                // user, so a crash leaves none behind.
+                XSync(x, False);
+                attached = attached && zt_x::ErrorCount(x) == before;
+            }
+            if (shm.shmid >= 0)
+                shmctl(shm.shmid, IPC_RMID, nullptr);
+            if (attached) {
+                image_shm = true;
+                return true;
+            }
+            if (at != reinterpret_cast<void*>(-1))
+                shmdt(at);
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+            shm = XShmSegmentInfo{};
+            shm_refused(x);
+        }
+    }
+    image = XCreateImage(x, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    if (!image)
+        return false;
+    image->byte_order = LSBFirst; // our words; Xlib swaps them for a server of the other order
+    image->data = static_cast<char*>(std::calloc(size_t(image->bytes_per_line), size_t(height)));
+    if (!image->data) {
+        XDestroyImage(image);
+        image = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ZtRasterSurface::Impl::DropImage()
+{
+    if (!image)
+        return;
+    if (image_shm) {
+        // The server took the last frame before our latest round trip; it
+        // lets the segment go when it reads the detach.
+        XShmDetach(x, &shm);
+        shmdt(shm.shmaddr);
+        image->data = nullptr;
+        shm = XShmSegmentInfo{};
+        image_shm = false;
+    }
+    XDestroyImage(image); // frees a plain image's pixels
+    image = nullptr;
+}
+
+void ZtRasterSurface::Impl::MoveOffscreen()
+{
+    // The parent went away and took our child with it; carry on at the last
+    // size so the owner's pictures still have somewhere to go.
+    off_width = child_width;
+    off_height = child_height;
+    if (watched) {
+        zt_x::Unwatch(this);
+        watched = false;
+    }
+    DropImage();
+    windowed = false;
+    child = 0;
+}
+
+ZtRasterSurface::ZtRasterSurface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ZtRasterSurface::~ZtRasterSurface() = default;
+
+std::unique_ptr<ZtRasterSurface> ZtRasterSurface::Create(unsigned long parent_window)
+{
+    std::unique_ptr<Impl> impl(new Impl);
+    if (!impl->OpenWindow(parent_window)) {
+        if (impl->depth < 0)
+            return nullptr;
+        impl.reset(new Impl);
+    }
+    return std::unique_ptr<ZtRasterSurface>(new ZtRasterSurface(std::move(impl)));
+}
+
+void ZtRasterSurface::FollowParent(int& width, int& height)
+{
+    Impl& d = *impl_;
+    if (d.windowed) {
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(d.x, d.parent, &wa)) {
+            const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
+            d.parent_hidden = wa.map_state != IsViewable;
+            if (pw != d.child_width || ph != d.child_height) {
+                // Requests of one connection are taken in order: the resize
+                // comes before the next frame put.
+                XResizeWindow(d.x, d.child, unsigned(pw), unsigned(ph));
+                d.child_width = pw;
+                d.child_height = ph;
+            }
+            if (!d.MakeImage(d.child_width, d.child_height)) {
+                width = height = 0;
+                return;
+            }
+            width = d.child_width;
+            height = d.child_height;
+            return;
+        }
+        d.MoveOffscreen();
+    }
+    if (d.mem_width != d.off_width || d.mem_height != d.off_height) {
+        d.memory.assign(size_t(d.off_width) * size_t(d.off_height) * 4, 0);
+        d.mem_width = d.off_width;
+        d.mem_height = d.off_height;
+    }
+    width = d.mem_width;
+    height = d.mem_height;
+}
+
+void ZtRasterSurface::SetOffscreenSize(int width, int height)
+{
+    impl_->off_width = width > 0 ? width : 0;
+    impl_->off_height = height > 0 ? height : 0;
+}
+
+uint8_t* ZtRasterSurface::Frame()
+{
+    Impl& d = *impl_;
+    if (d.windowed)
+        return d.image ? reinterpret_cast<uint8_t*>(d.image->data) : nullptr;
+    return d.memory.empty() ? nullptr : d.memory.data();
+}
+
+int ZtRasterSurface::Stride() const
+{
+    const Impl& d = *impl_;
+    if (d.windowed)
+        return d.image ? d.image->bytes_per_line : 0;
+    return d.mem_width * 4;
+}
+
+void ZtRasterSurface::Present()
+{
+    Impl& d = *impl_;
+    if (!d.windowed || !d.image)
+        return;
+    const unsigned w = unsigned(d.image->width), h = unsigned(d.image->height);
+    if (d.image_shm)
+        XShmPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h, False);
+    else
+        XPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h);
+    XFlush(d.x);
+}
+
+bool ZtRasterSurface::IsWindowed() const { return impl_->windowed; }
+
+bool ZtRasterSurface::IsHidden() const { return impl_->windowed && impl_->parent_hidden; }
+
+unsigned long ZtRasterSurface::ChildWindow() const { return impl_->windowed ? impl_->child : 0; }
+
+bool ZtRasterSurface::TakeExposed() { return impl_->exposed.exchange(false); }
+
+void ZtRasterSurface::SetExposeHook(void (*hook)(void*), void* user)
+{
+    std::lock_guard<std::mutex> lock(impl_->hook_mutex);
+    impl_->hook = hook;
+    impl_->hook_user = user;
+}
+
+bool ZtRasterSurface::UsesSharedMemory() const { return impl_->image_shm; }

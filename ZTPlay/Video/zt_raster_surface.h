@@ -1,0 +1,65 @@
+/*
+ * ZtRasterSurface: where a view draws when it converts and scales pictures
+ * on the CPU instead of through GL (on a software GL renderer the GL path
+ * costs about as much again as the decoding).
+ *
+ * Windowed: like ZtGlSurface, a child window of the client's window on one
+ * of the player's X connections (zt_x), kept at the parent's size; frames
+ * go to it with MIT-SHM where the server offers it, XPutImage otherwise.
+ * Once the parent is gone the surface carries on offscreen.
+ *
+ * Offscreen: with no parent, no X display or a parent id that is no window,
+ * frames stay in memory at the size set with SetOffscreenSize().
+ *
+ * Frames are 32-bit pixels, B, G, R, X in memory (libyuv's ARGB), rows top
+ * first, `Stride()` bytes apart.
+ *
+ * Not thread-safe: the owner serialises every call with its own lock. The
+ * expose hook rules are ZtGlSurface's.
+ */
+#ifndef ZT_RASTER_SURFACE_H
+#define ZT_RASTER_SURFACE_H
+
+#include <cstdint>
+#include <memory>
+
+class ZtRasterSurface {
+public:
+    // A windowed surface over the parent, else an offscreen one. Null when
+    // the parent's window takes no 32-bit B, G, R pixels (the caller draws
+    // with GL then).
+    static std::unique_ptr<ZtRasterSurface> Create(unsigned long parent_window);
+    ~ZtRasterSurface();
+    ZtRasterSurface(const ZtRasterSurface&) = delete;
+    ZtRasterSurface& operator=(const ZtRasterSurface&) = delete;
+
+    // Reads the parent's size and viewability (one round trip, which also
+    // tells that the server has taken the frame put before) and resizes the
+    // child and the frame to it; notices a parent that is gone and moves
+    // offscreen. Gives the size to draw at (0 x 0: nothing to draw into).
+    void FollowParent(int& width, int& height);
+    void SetOffscreenSize(int width, int height);
+    // After FollowParent: the frame of that size, or null without one. The
+    // frame keeps what was drawn into it until the size changes.
+    uint8_t* Frame();
+    int Stride() const;
+    // Puts the frame on the window (nothing offscreen).
+    void Present();
+
+    bool IsWindowed() const;
+    bool IsHidden() const;
+    unsigned long ChildWindow() const;
+    // True once after the window lost its pixels or the parent was resized.
+    bool TakeExposed();
+    void SetExposeHook(void (*hook)(void* user), void* user);
+    // Whether frames go through shared memory (tests).
+    bool UsesSharedMemory() const;
+
+    struct Impl;
+
+private:
+    explicit ZtRasterSurface(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+#endif

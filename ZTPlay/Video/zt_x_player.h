@@ -1,0 +1,57 @@
+/*
+ * The player's own X connections, shared by every windowed view surface
+ * (GL or raster), and the process's expose watch.
+ *
+ * A few connections serve all views, never the toolkit's: with one for all,
+ * a wall of video windows would put its pictures one at a time (Mesa also
+ * locks its EGL display, one per connection, for each make-current and
+ * swap); a connection per view would soon meet the server's client limit.
+ * The parent windows belong to the client and can be destroyed before us,
+ * so errors on these connections (BadWindow and friends) are expected and
+ * never fatal; the surfaces find out through the replies of their round
+ * trips. Errors of any other connection go to the handler that was
+ * installed before ours.
+ */
+#ifndef ZT_X_PLAYER_H
+#define ZT_X_PLAYER_H
+
+#include <X11/Xlib.h>
+
+namespace zt_x {
+
+constexpr int kMaxPlayerConnections = 8;
+
+struct Connection {
+    Display* x = nullptr;
+    int slot = -1;
+};
+
+// The connection with the fewest surfaces for a new one (opened on first
+// use; null x while no X server can be reached); given back with Release.
+Connection Acquire();
+void Release(int slot);
+// The first connection, for what needs the server but draws nothing.
+Connection First();
+// Errors the server reported on a player connection so far (for checks
+// that must tell whether a request of theirs was refused).
+unsigned long ErrorCount(Display* x);
+
+// Exposes of a child window and resizes of its parent, read on a
+// connection of their own by one thread for the process (the drawing
+// connections are used from many pool threads and never read for events).
+// The thread blocks in poll() and costs nothing while no window changes.
+// The hook runs on that thread and may only note that a redraw is wanted.
+struct WatchEntry {
+    const void* owner;
+    Window parent, child;
+    int parent_width, parent_height;
+    void (*hook)(void*);
+    void* user;
+};
+void Watch(const WatchEntry& entry);
+// Waits for a hook of the owner that is running; it is not called again.
+void Unwatch(const void* owner);
+
+} // namespace zt_x
+
+#endif

@@ -1,0 +1,299 @@
+// The raster view (libyuv, MIT-SHM) against the GL view in real X windows:
+// colour bars and overlays land on the server with the GL view's pixels,
+// at the picture's size and scaled; the view follows resizes to odd sizes
+// and a 1x1 window; a picture drawn again puts nothing; a window destroyed
+// while pictures are being drawn leaves the view offscreen, drawing on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "zt_test_env.h"
+#include "Video/apple/AppleRender.h"
+#include "Video/zt_png.h"
+#include "view_fixture.h"
+
+using namespace zt_view_test;
+using Draw = MacRenderImplView::Draw;
+
+namespace {
+
+class RasterView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!x_.get())
+            GTEST_SKIP() << "no X display (run under xvfb-run)";
+    }
+
+    Window window(int w, int h) { return kept_window(x_, w, h, redirected_); }
+
+    // What the server shows in a window, as RGB rows.
+    Frame screen(Window win, int w, int h)
+    {
+        Frame f;
+        XImage* img = XGetImage(x_.get(), win, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!img)
+            return f;
+        f.width = w;
+        f.height = h;
+        f.rgba.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned long v = XGetPixel(img, x, y);
+                uint8_t* p = &f.rgba[(size_t(y) * w + x) * 4];
+                p[0] = uint8_t(v >> 16);
+                p[1] = uint8_t(v >> 8);
+                p[2] = uint8_t(v);
+                p[3] = 255;
+            }
+        XDestroyImage(img);
+        return f;
+    }
+
+    XConnection x_;
+    bool redirected_ = false;
+};
+
+struct Overlays {
+    CAppleRender* render = nullptr;
+    int picture = 0;
+    bool on = true;
+
+    static void draw(void*, void* user)
+    {
+        auto* o = static_cast<Overlays*>(user);
+        if (!o->on)
+            return;
+        const zt_color green{0.0f, 1.0f, 0.0f}, blue{0.0f, 0.0f, 1.0f}, white{1.0f, 1.0f, 1.0f};
+        const zt_rect solid{0.25f, 0.5f, 0.5f, 1.0f}, half{0.55f, 0.55f, 0.95f, 0.95f};
+        const zt_rect outline{0.6f, 0.1f, 0.9f, 0.4f}, line{0.05f, 0.9f, 0.45f, 0.3f};
+        const zt_rect picture{0.0f, 0.0f, 0.1f, 0.2f};
+        CAppleRender& r = *o->render;
+        r.SetColor(&green);
+        r.DrawSolidRect(&solid, 1, 1.0f);
+        r.SetColor(&white);
+        r.DrawSolidRect(&half, 1, 0.5f);
+        r.SetColor(&blue);
+        r.DrawRect(&outline, 1);
+        r.DrawLine(&line, 1);
+        if (o->picture)
+            r.DrawPicture(o->picture, &picture, 1.0f);
+    }
+};
+
+// Share of pixels further apart than `tolerance` in a channel, and the
+// largest mean channel difference.
+struct Difference {
+    double far_share = 0;
+    double mean = 0;
+};
+
+Difference compare(const Frame& a, const Frame& b, int tolerance)
+{
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.width == 0)
+        return {1.0, 255.0};
+    size_t far = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            const int dr = std::abs(p.r - q.r), dg = std::abs(p.g - q.g), db = std::abs(p.b - q.b);
+            far += std::max(dr, std::max(dg, db)) > tolerance;
+            sum += dr + dg + db;
+        }
+    const double n = double(a.width) * a.height;
+    d.far_share = double(far) / n;
+    d.mean = sum / (3 * n);
+    return d;
+}
+
+int upload(CAppleRender& render, const std::vector<uint8_t>& png)
+{
+    zt_png::load_dll(nullptr);
+    return render.UploadPictureFromMemory(reinterpret_cast<const char*>(png.data()), int(png.size()));
+}
+
+} // namespace
+
+// SMPTE bars drawn by both views, with every overlay kind on top, at the
+// picture's own size, scaled down, scaled up and into an odd size: what the
+// server shows differs only along edges (filtering), never in a bar.
+TEST_F(RasterView, ColourBarsAndOverlaysShowAsTheGlViewDrawsThem)
+{
+    MediaSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 1;
+    spec.gop = 1;
+    spec.source = "smptebars";
+    std::vector<Picture> pictures = decode_pictures(spec);
+    ASSERT_EQ(pictures.size(), 1u);
+    std::vector<uint8_t> png = yellow_png();
+    ASSERT_FALSE(png.empty());
+    XDestroyWindow(x_.get(), window(8, 8));
+    if (!redirected_)
+        GTEST_SKIP() << "no composite extension: other windows may cover the test's";
+
+    struct Size {
+        int w, h;
+        bool overlays;
+    } sizes[] = {{320, 240, false}, {320, 240, true}, {160, 120, true}, {640, 480, true}, {241, 163, true}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (s.overlays ? " with overlays" : ""));
+        Frame shown[2];
+        for (int k = 0; k < 2; ++k) {
+            const Draw draw = k == 0 ? Draw::Gl : Draw::Raster;
+            Window parent = window(s.w, s.h);
+            CAppleRender render(reinterpret_cast<void*>(parent), false, nullptr, nullptr, draw);
+            ASSERT_EQ(render.GetImplView()->DrawsRaster(), draw == Draw::Raster);
+            ASSERT_TRUE(render.GetImplView()->IsWindowed());
+            Overlays o;
+            o.render = &render;
+            o.on = s.overlays;
+            o.picture = upload(render, png);
+            ASSERT_GT(o.picture, 0);
+            render.RegisterSdkwrapperDrawCallback(&Overlays::draw, &o);
+            bool rendered = false;
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            ASSERT_TRUE(rendered);
+            // The first bar is grey: neither the parent's white nor the
+            // child window's black.
+            ASSERT_TRUE(eventually([&] {
+                const Rgb p = x_.pixel(parent, s.w / 14, s.h / 4);
+                return p.r > 100 && p.r < 230;
+            }));
+            XSync(x_.get(), False);
+            shown[k] = screen(parent, s.w, s.h);
+            XDestroyWindow(x_.get(), parent);
+            XSync(x_.get(), False);
+        }
+        const Difference d = compare(shown[0], shown[1], 24);
+        EXPECT_LT(d.far_share, 0.03) << "mean difference " << d.mean;
+        EXPECT_LT(d.mean, 3.0);
+        // The seven top bars are seven colours on both.
+        std::set<int> colours;
+        for (int i = 0; i < 7; ++i) {
+            const Rgb p = shown[1].at(s.w * (2 * i + 1) / 14, s.h / 4);
+            colours.insert((p.r / 64) << 4 | (p.g / 64) << 2 | p.b / 64);
+        }
+        EXPECT_EQ(colours.size(), 7u);
+    }
+}
+
+// A raster view follows its window's size (odd sizes and a single pixel
+// too) and puts each picture once: the same picture again with the same
+// overlays puts nothing; an overlay change, a lost window content and a new
+// picture each put one frame.
+TEST_F(RasterView, FollowsResizesAndPutsOnlyWhatChanged)
+{
+    std::vector<Picture> pictures = red_pictures(320, 240, 2);
+    ASSERT_EQ(pictures.size(), 2u);
+    Window parent = window(320, 240);
+    CAppleRender render(reinterpret_cast<void*>(parent), false, nullptr, nullptr, Draw::Raster);
+    MacRenderImplView* view = render.GetImplView();
+    ASSERT_TRUE(view->IsWindowed());
+    view->EnableReadBack(true);
+    Overlays o;
+    o.render = &render;
+    o.on = false;
+    render.RegisterSdkwrapperDrawCallback(&Overlays::draw, &o);
+    bool rendered = false;
+    auto draw = [&](int i) {
+        EXPECT_EQ(render.Update(pictures[size_t(i)].pic(), rendered, nullptr), 0);
+        return view->FramesPut();
+    };
+
+    const int first = draw(0);
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(draw(0), first) << "the same picture again";
+    EXPECT_EQ(draw(0), first);
+    o.on = true;
+    EXPECT_EQ(draw(0), first + 1) << "overlays came";
+    EXPECT_EQ(draw(0), first + 1);
+    o.on = false;
+    EXPECT_EQ(draw(0), first + 2) << "overlays went";
+    EXPECT_EQ(draw(1), first + 3) << "a new picture";
+    // The window's content lost (as under another window): put again.
+    XClearArea(x_.get(), view->NativeWindow(), 0, 0, 0, 0, True);
+    XSync(x_.get(), False);
+    EXPECT_TRUE(eventually([&] { return draw(1) == first + 4; })) << "after an expose";
+    EXPECT_EQ(draw(1), first + 4);
+
+    struct Case {
+        int w, h;
+    } cases[] = {{161, 97}, {1, 1}, {2, 3}, {333, 241}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        XResizeWindow(x_.get(), parent, unsigned(c.w), unsigned(c.h));
+        XSync(x_.get(), False);
+        const int before = view->FramesPut();
+        EXPECT_EQ(draw(1), before + 1);
+        int cw = 0, ch = 0;
+        ASSERT_TRUE(x_.geometry(view->NativeWindow(), cw, ch));
+        EXPECT_EQ(cw, c.w);
+        EXPECT_EQ(ch, c.h);
+        Frame f;
+        ASSERT_TRUE(view->ReadLastFrame(f.rgba, f.width, f.height));
+        EXPECT_EQ(f.width, c.w);
+        EXPECT_EQ(f.height, c.h);
+        for (int y : {0, c.h / 2, c.h - 1})
+            for (int x : {0, c.w / 2, c.w - 1})
+                EXPECT_TRUE(is_red(f.at(x, y))) << x << "," << y;
+        if (redirected_) {
+            EXPECT_TRUE(eventually([&] {
+                return is_red(x_.pixel(parent, 0, 0)) && is_red(x_.pixel(parent, c.w - 1, c.h - 1));
+            })) << "on the server";
+        }
+    }
+    // A fisheye layout is drawn by the GL engine only.
+    EXPECT_EQ(render.FishSetMode(ZT_FISHEYE_COMB_NONE), 0);
+    EXPECT_TRUE(view->DrawsRaster());
+    XDestroyWindow(x_.get(), parent);
+    XSync(x_.get(), False);
+}
+
+// The client destroys the video window while the player's threads draw
+// into it: the view moves offscreen and goes on; nothing touches freed
+// memory (the suite runs under AddressSanitizer).
+TEST_F(RasterView, AWindowDestroyedWhileDrawingLeavesTheViewOffscreen)
+{
+    std::vector<Picture> pictures = red_pictures(320, 240, 3);
+    ASSERT_EQ(pictures.size(), 3u);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Window parent = x_.make_window(200 + round, 150);
+        auto render = std::make_unique<CAppleRender>(reinterpret_cast<void*>(parent), false, nullptr, nullptr,
+                                                     Draw::Raster);
+        MacRenderImplView* view = render->GetImplView();
+        ASSERT_TRUE(view->IsWindowed());
+        Overlays o;
+        o.render = render.get();
+        render->RegisterSdkwrapperDrawCallback(&Overlays::draw, &o);
+        std::atomic<bool> stop{false};
+        std::atomic<int> failures{0}, passes{0};
+        std::thread drawer([&] {
+            for (int i = 0; !stop; ++i) {
+                bool rendered = false;
+                failures += render->Update(pictures[size_t(i % 3)].pic(), rendered, nullptr) != 0;
+                ++passes;
+            }
+        });
+        EXPECT_TRUE(eventually([&] { return passes.load() > 5; }));
+        XDestroyWindow(x_.get(), parent);
+        XSync(x_.get(), False);
+        EXPECT_TRUE(eventually([&] { return !view->IsWindowed(); })) << "moved offscreen";
+        const int after = passes.load();
+        EXPECT_TRUE(eventually([&] { return passes.load() > after + 5; })) << "and draws on";
+        stop = true;
+        drawer.join();
+        EXPECT_EQ(failures.load(), 0);
+        render.reset();
+    }
+}
