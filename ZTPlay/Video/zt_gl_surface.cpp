@@ -388,6 +388,8 @@ ZtGlSurface::~ZtGlSurface() = default;
 
 void ZtGlSurface::PrepareDriver() { prepare_driver(); }
 
+void ZtGlSurface::KeepDriverLoaded() { offscreen_display(); }
+
 bool ZtGlSurface::IsSoftwareRenderer()
 {
     static const bool software = [] {

@@ -55,6 +55,11 @@ public:
     // (Mesa's llvmpipe, softpipe or swrast), or none can be made at all.
     // Asked once per process, on a thread of its own.
     static bool IsSoftwareRenderer();
+    // Loads the GL driver for the process without making a context, as a
+    // GL view does: a process whose views draw raster while its toolkit
+    // loads and unloads the same driver would otherwise end with code of
+    // it gone from under the leak checker's exit scan.
+    static void KeepDriverLoaded();
     // Null only when no such context can be made at all.
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window);
     static std::unique_ptr<ZtGlSurface> Create(unsigned long parent_window, const Options& options);

@@ -116,6 +116,7 @@ struct MacRenderImplView::Impl {
     std::vector<uint8_t> base; // the frame without its overlays
     bool base_saved = false;
     int frames_put = 0;
+    bool left_raster = false; // raster until a fisheye layout came
 
     zt_texture texture_yuv_;
     zt_shader shader_yuv_;
@@ -256,7 +257,43 @@ struct MacRenderImplView::Impl {
         if (redraw_hook)
             surface->SetExposeHook(redraw_hook, redraw_user);
         m_frame_width = m_frame_height = 0; // the next pass reshapes
+        left_raster = true;
         return true;
+    }
+
+    // Lock held. Back from a fisheye layout, a view that was raster is
+    // again (its plain picture is the one it showed before).
+    void MoveBackToRaster()
+    {
+        if (!left_raster || !surface)
+            return;
+        const bool windowed = surface->IsWindowed();
+        std::unique_ptr<ZtRasterSurface> r = ZtRasterSurface::Create(windowed ? parent_window : 0);
+        if (!r)
+            return;
+        if (!windowed) // offscreen from the start, or a window that went
+            r->SetOffscreenSize(m_frame_width > 0 ? m_frame_width : offscreen_width,
+                                m_frame_height > 0 ? m_frame_height : offscreen_height);
+        surface->SetExposeHook(nullptr, nullptr);
+        ReleaseFisheye();
+        surface.reset(); // its GL names go with the context
+        zt_texture_init(&texture_yuv_, ZT_TEXTURE_YUV);
+        zt_shader_init(&shader_yuv_, ZT_TEXTURE_YUV);
+        zt_texture_init(&texture_normal_, ZT_TEXTURE_SOLID);
+        zt_shader_init(&shader_normal_, ZT_TEXTURE_SOLID);
+        for (int i = 0; i < kPictureSlots; ++i)
+            zt_texture_init(&texture_rgba_[i], ZT_TEXTURE_RGBA);
+        zt_shader_init(&shader_rgba_, ZT_TEXTURE_RGBA);
+        gl_prepared = false;
+        yuv_width = yuv_height = 0;
+        viewport_pic_width = viewport_pic_height = 0;
+        r->SetExposeHook(redraw_hook, redraw_user);
+        raster = std::move(r);
+        last_key = RasterKey();
+        last_frame = nullptr;
+        last_commands.clear();
+        frame_overlaid = base_saved = false;
+        left_raster = false;
     }
 
     int UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uint64_t picture_id);
@@ -371,6 +408,8 @@ MacRenderImplView* MacRenderImplView::initParent(void* parent_view, MacRenderVie
     d.parent_window = reinterpret_cast<unsigned long>(parent_view);
     if (draw == Draw::Raster || (draw == Draw::Preferred && raster_preferred()))
         d.raster = ZtRasterSurface::Create(d.parent_window);
+    if (d.raster)
+        ZtGlSurface::KeepDriverLoaded();
     if (!d.raster) {
         d.surface = ZtGlSurface::Create(d.parent_window);
         if (!d.surface)
@@ -557,6 +596,8 @@ int MacRenderImplView::FishSetMode(int mode)
     std::lock_guard<std::mutex> lock(impl_->lock);
     if (mode != kNoDewarping && !impl_->MoveToGl())
         return -1;
+    if (mode == kNoDewarping)
+        impl_->MoveBackToRaster();
     if (mode != kNoDewarping && !impl_->m_fish_handle) {
         // No GL work yet: the next picture initialises the engine with the
         // context current.
