@@ -234,6 +234,7 @@ struct PlaybackRoad {
     std::condition_variable cv;
     std::vector<int> shown;
     int refused = 0, drained = 0, ended = 0;
+    bool held = false;
 
     static bool on_data(const char* data, int length, void* user)
     {
@@ -248,6 +249,7 @@ struct PlaybackRoad {
         if (rc != 0) {
             std::lock_guard<std::mutex> l(r->m);
             ++r->refused;
+            r->cv.notify_all();
         }
         return rc == 0;
     }
@@ -270,7 +272,14 @@ struct PlaybackRoad {
     static int on_render(__ZT_PICTURE_S__* pic, void* user, void*)
     {
         auto* r = static_cast<PlaybackRoad*>(user);
-        std::lock_guard<std::mutex> l(r->m);
+        std::unique_lock<std::mutex> l(r->m);
+        if (!r->held) {
+            // The first picture holds the player's drawing, so decoding
+            // stops and the batch piles up until the player refuses: a fast
+            // player on a loaded machine would otherwise drain as it came.
+            r->held = true;
+            r->cv.wait_for(l, 60s, [&] { return r->refused > 0; });
+        }
         if (r->shown.empty() || r->shown.back() != pic->Head.FrameNo)
             r->shown.push_back(pic->Head.FrameNo);
         r->cv.notify_all();
