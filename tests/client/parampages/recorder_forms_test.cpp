@@ -2,14 +2,15 @@
 // camera takes, and the IP channel form against the simulator through the
 // real device object (list, search behind the busy indicator, add, change
 // with a masked password, removal and network change with their questions),
-// with a screenshot of the channel table. The SDK's search wait is
-// time-scaled (ZT_TIME_SCALE) for this program's runs.
+// with a screenshot of the channel table. The SDK's waits are time-scaled
+// (ZT_TIME_SCALE) for this program's runs.
 #include "cxmllanguage.h"
 #include "param_window_util.h"
 #include "waitingdialog.h"
 #include "ztipcchannelform.h"
 #include "ztparamforms.h"
 #include "ztwebpage.h"
+#include "zttimescale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,9 +179,11 @@ TEST(RecorderForms, IpChannelFormAgainstTheRecorder)
         for (int c = 0; c < t->columnCount(); ++c)
             EXPECT_FALSE(t->item(r, c)->text().startsWith(QLatin1String("[T"))) << r << " " << c;
 
-    // The search shows the busy indicator for as long as the recorder takes.
+    // The search shows the busy indicator for as long as the recorder takes:
+    // a tenth of the SDK's scaled 30 s wait, so a loaded machine's latency
+    // cannot carry the answer past it.
     zt_devsim::Script slow;
-    slow.delay_ms = 700;
+    slow.delay_ms = int(ZtTimeScale::ms(30000) / 10);
     win.o.dev->features().script(310, slow);
     win.click("ipcSearch");
     auto* busy = win.w.findChild<WaitingDialog*>(QStringLiteral("ipcBusy"));
