@@ -11,6 +11,7 @@
 #include "widget_menu_openpicture.h"
 #include "widget_menu_openvideo.h"
 #include "local_files.h"
+#include "qt_sdk_wrapper.h"
 #include "zt_av_fixture.h"
 #include "ztdevevents.h"
 
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <unistd.h>
 
@@ -140,13 +142,18 @@ double changedShare(const QImage& a, const QImage& b)
     return double(changed) / all;
 }
 
+// The time of the picture the player shows now (ms since 1970), read
+// anew each call: a restarted play has a new session. Each newly shown
+// picture is drawn once, so its progress counts the draws.
+using PlayedMs = std::function<qint64()>;
+
 // What the view shows once it has stood still: after a change from
-// `before` (layouts morph into each other), or at once when nothing is to
-// change. Null when it never settles.
-QImage settledView(QWidget* video, const QImage& before, bool change)
+// `before`, or at once when nothing is to change. Still means unchanged
+// across six newly drawn pictures, not for a while: a layout switch morphs
+// over fifty draws, and on a loaded machine's software renderer draws can
+// be further apart than any fixed pause. Null when it never settles.
+QImage settledView(QWidget* video, const QImage& before, bool change, const PlayedMs& played)
 {
-    // Generous deadlines: a loaded machine's software renderer can take
-    // seconds to draw the next layout.
     QElapsedTimer t;
     t.start();
     QImage last = screenOf(video);
@@ -155,13 +162,15 @@ QImage settledView(QWidget* video, const QImage& before, bool change)
         last = screenOf(video);
     }
     t.restart();
-    for (int still = 0; t.elapsed() < 20000;) {
-        QTest::qWait(120);
+    while (t.elapsed() < 60000) {
+        const qint64 from = played();
+        // Six pictures of 40 ms, and one for the draw in progress.
+        if (from <= 0 || !clienttest::waitFor([&] { return played() >= from + 7 * 40; }, 60000))
+            return QImage();
         const QImage now = screenOf(video);
-        still = changedShare(now, last) < 0.002 ? still + 1 : 0;
+        if (changedShare(now, last) < 0.002)
+            return now;
         last = now;
-        if (still >= 2)
-            return last;
     }
     return QImage();
 }
@@ -247,7 +256,7 @@ size_t samplesOfTheReference(const std::vector<qint16>& played, const std::vecto
 
 // The view's picture once there is one (not the empty area) and it stands
 // still; null when none comes.
-QImage shownPicture(QWidget* video)
+QImage shownPicture(QWidget* video, const PlayedMs& played)
 {
     const bool shown = clienttest::waitFor(
         [&] {
@@ -257,7 +266,7 @@ QImage shownPicture(QWidget* video)
             return changedShare(now, flat) > 0.3;
         },
         20000);
-    return shown ? settledView(video, QImage(), false) : QImage();
+    return shown ? settledView(video, QImage(), false, played) : QImage();
 }
 
 template <class T> T* byName(QWidget* parent, const char* name)
@@ -580,9 +589,10 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     auto* single = byName<SSToolButton>(&p.w, "single_stepBtn");
     ASSERT_TRUE(panel && fish && zoom && single);
     ASSERT_TRUE(fish->isVisible() && fish->isEnabled());
+    const PlayedMs played = [&] { return qint64(qt_get_current_time_millisecond(VendorType_ZT, p.w.playID())); };
 
     // The plain picture, as the camera saw it.
-    const QImage plain = shownPicture(video);
+    const QImage plain = shownPicture(video, played);
     ASSERT_FALSE(plain.isNull()) << "nothing shown";
 
     fish->click();
@@ -592,7 +602,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     EXPECT_FALSE(single->isEnabled());
     // Showing the panel narrows the view and sends no mode yet.
     ASSERT_TRUE(clienttest::waitFor([&] { return video->width() < plain.width(); }, 5000));
-    const QImage narrowPlain = shownPicture(video);
+    const QImage narrowPlain = shownPicture(video, played);
     ASSERT_FALSE(narrowPlain.isNull());
 
     qRegisterMetaType<FISHEYE_COMB_TYPE_E>("FISHEYE_COMB_TYPE_E");
@@ -610,7 +620,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
             ASSERT_EQ(chosen.size(), 1);
             const int mode = chosen.at(0).at(0).value<ztFISHEYE_COMB_TYPE_E>();
             SCOPED_TRACE(mode);
-            const QImage view = settledView(video, shown, true);
+            const QImage view = settledView(video, shown, true, played);
             ASSERT_FALSE(view.isNull());
             // Every layout dewarps: not the plain picture, and not the
             // layout of another button of the same mounting.
@@ -629,7 +639,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     // The ceiling's 360 degree panorama turns when dragged.
     panel->m_mountBtnList.at(0)->click();
     panel->m_ceilBtnList.at(6)->click();
-    const QImage panorama = settledView(video, shown, changedShare(shown, views.value(3)) > 0.01);
+    const QImage panorama = settledView(video, shown, changedShare(shown, views.value(3)) > 0.01, played);
     ASSERT_FALSE(panorama.isNull());
     EXPECT_LT(changedShare(panorama, views.value(3)), 0.01);
     const QPoint from(video->width() / 3, video->height() / 2);
@@ -640,7 +650,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
         QTest::qWait(10);
     }
     QTest::mouseRelease(video, Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
-    const QImage turned = settledView(video, panorama, true);
+    const QImage turned = settledView(video, panorama, true, played);
     ASSERT_FALSE(turned.isNull());
     EXPECT_GT(changedShare(turned, panorama), 0.05);
 
@@ -651,7 +661,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     EXPECT_TRUE(zoom->isEnabled());
     EXPECT_TRUE(single->isEnabled());
     QImage back;
-    clienttest::waitFor([&] { back = settledView(video, turned, true); return changedShare(back, plain) < 0.01; }, 30000);
+    clienttest::waitFor([&] { back = settledView(video, turned, true, played); return changedShare(back, plain) < 0.01; }, 30000);
     EXPECT_LT(changedShare(back, plain), 0.01);
 
     // Chosen while nothing plays: not sent, also not once play starts.
@@ -665,7 +675,7 @@ TEST(RecordPlayer, FisheyePanelModesDewarpARealFisheyeRecording)
     ASSERT_NE(p.w.playID(), nullptr);
     ASSERT_TRUE(clienttest::waitFor([&] { return p.w.curTime() < stoppedAt; }, 15000)) << "the new play shows no time";
     QImage restarted;
-    clienttest::waitFor([&] { restarted = shownPicture(video); return changedShare(restarted, narrowPlain) < 0.01; }, 30000);
+    clienttest::waitFor([&] { restarted = shownPicture(video, played); return changedShare(restarted, narrowPlain) < 0.01; }, 30000);
     EXPECT_LT(changedShare(restarted, narrowPlain), 0.01);
 }
 
