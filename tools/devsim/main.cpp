@@ -77,6 +77,9 @@ void run_stdin_commands(std::vector<std::unique_ptr<zt_devsim::Device>>& devices
             got = d.set_light(s);
         } else if (std::strcmp(what, "record") == 0) {
             got = d.set_record_state(ch, uint8_t(value));
+        } else if (std::strcmp(what, "withhold") == 0 && value <= 1) {
+            d.withhold_live_frames(ch, value == 1);
+            got = 0;
         }
         if (got < 0)
             std::printf("zt_devsim: error bad command: %s\n", line.c_str());
@@ -207,6 +210,8 @@ options:
                      light N CH MODE   flood light of channel CH: 0 off, 1 on
                      record N CH TYPE  channel CH records (type 1 and up) or
                                        stops (0)
+                     withhold N CH 1|0 channel CH's pictures held back (1)
+                                       or sent again (0); streams stay open
                    each answered by one line "zt_devsim: ok ..." or
                    "zt_devsim: error ..."
   --fleet N        N identities with profiles and accounts of their own

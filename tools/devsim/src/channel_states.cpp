@@ -36,6 +36,11 @@ int Device::set_channel_online(int channel, bool online)
     return push_report(kDeviceStatusReport, record);
 }
 
+void Device::withhold_live_frames(int channel, bool withhold)
+{
+    d_->live->set_withheld(channel, withhold);
+}
+
 int Device::set_light(const LightState& s)
 {
     const std::string key = d_->http->set_light(s.channel, s.flood_light_mode, s.flood_light_value, s.siren, s.red_blue);

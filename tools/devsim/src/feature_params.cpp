@@ -14,6 +14,8 @@ namespace zt_devsim {
 namespace {
 
 constexpr uint16_t kQuery = 211, kDefault = 217, kSet = 216, kJson = 429;
+constexpr uint16_t kCloudCertificate = 824;
+constexpr size_t kCertificateBytes = 8304;
 constexpr uint16_t kSystemTime = 524;
 constexpr uint32_t kLightPage = 715;
 constexpr uint16_t kPreviewChangeReport = 258;
@@ -137,6 +139,36 @@ bool handle_camera_search(Features::Impl& f, FeatureIo& io, const Message& m)
     return true;
 }
 
+// The cloud certificate (216/824), behind the set's u32 length: u32 size,
+// 12 zero bytes, then the end point (64), certificate (4096), private key
+// (4096) and thing name (32) as texts. Only their lengths are kept.
+static bool handle_certificate(Features::Impl& f, FeatureIo& io, const Message& m)
+{
+    const Bytes& in = m.payload;
+    const uint32_t length = in.size() >= 4 ? get_u32(in.data()) : 0;
+    const Bytes p = in.size() >= 4 && length == in.size() - 4 ? Bytes(in.begin() + 4, in.end()) : Bytes();
+    const auto text = [&](size_t at, size_t width) {
+        size_t n = 0;
+        while (at + n < p.size() && n < width && p[at + n])
+            ++n;
+        return std::to_string(n);
+    };
+    const std::string line = "certificate size=" + std::to_string(p.size()) +
+                             " first=" + std::to_string(p.size() >= 4 ? get_u32(p.data()) : 0) +
+                             " EndPoint=" + text(16, 64) + " CertPem=" + text(80, 4096) +
+                             " PrivateKey=" + text(4176, 4096) + " ThingName=" + text(8272, 32);
+    {
+        std::lock_guard<std::mutex> lk(f.mu);
+        f.certificate_log.push_back(line);
+    }
+    std::fprintf(stderr, "devsim %s: %s\n", f.cfg.name.c_str(), line.c_str());
+    uint16_t ack = p.size() == kCertificateBytes && get_u32(p.data()) == kCertificateBytes ? 0 : 1;
+    Bytes body;
+    if (f.scripted(io, m.type, ack, body))
+        io.reply(ack, {});
+    return true;
+}
+
 bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
 {
     if ((m.type == kCameraSearch || (m.type == kSet && m.sub == kCameraNetwork)) && f.records->has_type(kIpChannels))
@@ -163,6 +195,8 @@ bool handle_params(Features::Impl& f, FeatureIo& io, const Message& m)
         return false;
     if (f.records->has_type(m.sub))
         return handle_records(f, io, m);
+    if (m.type == kSet && m.sub == kCloudCertificate)
+        return handle_certificate(f, io, m);
     const std::string path = f.param_dir + "/" + std::to_string(m.sub) + ".bin";
     uint16_t ack = 0;
     Bytes body;

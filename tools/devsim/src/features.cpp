@@ -234,6 +234,12 @@ std::vector<std::string> Features::test_log() const
     return d_->test_log;
 }
 
+std::vector<std::string> Features::certificate_log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->certificate_log;
+}
+
 std::vector<RemoteTestStop> Features::test_stops() const
 {
     std::lock_guard<std::mutex> lk(d_->mu);

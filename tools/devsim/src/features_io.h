@@ -56,6 +56,7 @@ struct Features::Impl {
     uint32_t code367 = 0;
     std::map<uint16_t, Bytes> test_answers;
     std::vector<std::string> test_log;
+    std::vector<std::string> certificate_log;
     int repeat_ms = 50;
     ThumbnailDeleteReply delete_reply = ThumbnailDeleteReply::Echo;
     std::vector<uint32_t> delete_results;

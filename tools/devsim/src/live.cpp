@@ -373,7 +373,7 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
             // A key-frame request: go on at the next key frame at once.
             std::lock_guard<std::mutex> lk(mu_);
             int k = key_wanted_[channel];
-            const bool offline = offline_.count(channel) > 0;
+            const bool offline = offline_.count(channel) > 0 || withheld_.count(channel) > 0;
             // Back online: a key frame first, as after a request.
             if (k != key_seen || (was_offline && !offline)) {
                 key_seen = k;
@@ -525,6 +525,16 @@ void LiveHub::set_channel_online(int channel, bool online)
     else
         offline_.insert(channel);
     add_log(std::string("channel ") + (online ? "online" : "offline") + " ch=" + std::to_string(channel));
+}
+
+void LiveHub::set_withheld(int channel, bool withheld)
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    if (withheld)
+        withheld_.insert(channel);
+    else
+        withheld_.erase(channel);
+    add_log(std::string("pictures ") + (withheld ? "withheld" : "sent") + " ch=" + std::to_string(channel));
 }
 
 bool LiveHub::channel_online(int channel) const

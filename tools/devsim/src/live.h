@@ -49,6 +49,8 @@ public:
     // Offline channels send nothing on their streams until back online.
     void set_channel_online(int channel, bool online);
     bool channel_online(int channel) const;
+    // A channel whose pictures the device holds back (its streams stay open).
+    void set_withheld(int channel, bool withheld);
 
     std::vector<LiveOpen> opens() const;
     std::vector<std::string> log() const;
@@ -86,6 +88,7 @@ private:
     std::map<int, std::vector<SentFrame>> sent_;
     std::map<int, int> key_wanted_; // per channel, counts requests
     std::set<int> offline_;
+    std::set<int> withheld_;
     int key_total_ = 0;
     std::atomic<int> running_{0};
 

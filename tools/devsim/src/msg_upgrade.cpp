@@ -2,10 +2,14 @@
 // upgrade per connection, from its request to the answer of its checksum.
 #include "features_io.h"
 #include "private_handlers.h"
+#include "proto.h"
+
+#include <openssl/sha.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace zt_devsim {
@@ -36,6 +40,16 @@ std::string field_text(const Bytes& p, size_t off, size_t max)
     return s;
 }
 
+const char* kind_name(uint16_t type)
+{
+    switch (type) {
+    case kDevice: return "device";
+    case kDeviceGen2: return "device-gen2";
+    case kCamera: return "camera";
+    default: return "srp6-device";
+    }
+}
+
 } // namespace
 
 struct Upgrades::Impl {
@@ -45,6 +59,15 @@ struct Upgrades::Impl {
     std::map<int, size_t> current; // connection -> its record
     std::map<int, uint32_t> next_seq;
     std::string dir, file;
+    std::vector<std::string> log;
+    std::string name; // the device's, for standard error
+
+    // With mu held.
+    void add_log(const std::string& line)
+    {
+        log.push_back(line);
+        std::fprintf(stderr, "devsim %s: %s\n", name.c_str(), line.c_str());
+    }
 
     UpgradeRecord* record_of(int connection)
     {
@@ -96,9 +119,36 @@ std::vector<UpgradeRecord> Upgrades::records() const
 
 std::string Upgrades::received_file() const { return d_->file; }
 
+std::vector<std::string> Upgrades::log() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->log;
+}
+
 Upgrades& upgrades_of(Device& d) { return *d.features().impl().upgrades; }
 
 namespace {
+
+// What the device took of an upgrade: its kind, size and SHA-256, and for
+// device firmware the SHA-256 of the image it rebuilt from the request's
+// head and section table and the sections taken after them. With mu held.
+void log_taken(Upgrades::Impl& u, const UpgradeRecord& rec)
+{
+    std::ifstream in(u.file, std::ios::binary);
+    Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string line = std::string("upgrade taken kind=") + kind_name(rec.type) + " type=" + std::to_string(rec.type) +
+                       " file=" + rec.file_name + " size=" + std::to_string(data.size());
+    const Bytes digest = sha256(data.data(), data.size());
+    line += " sha256=" + hex_lower(digest.data(), digest.size());
+    if ((rec.type == kDevice || rec.type == kDeviceGen2) && rec.request.size() >= 536) {
+        Bytes image(rec.request.begin() + 4, rec.request.end() - 256);
+        image.insert(image.end(), data.begin(), data.end());
+        const Bytes whole = sha256(image.data(), image.size());
+        line += " image.size=" + std::to_string(image.size()) + " image.sha256=" + hex_lower(whole.data(), whole.size());
+    }
+    line += std::string(" crc=") + (rec.device_crc == rec.client_crc ? "match" : "mismatch");
+    u.add_log(line);
+}
 
 // The camera progress the device makes up: every channel of the mask at
 // 50, then every one at 100 and done. A record: its length, the channel at
@@ -188,6 +238,20 @@ After on_request(PrivateRequest& r, Upgrades::Impl& u, const UpgradeConfig& cfg)
         u.current[r.conn.id] = u.records.size() - 1;
         u.next_seq[r.conn.id] = 1;
         std::ofstream trunc(u.file, std::ios::binary | std::ios::trunc);
+        if (u.name.empty())
+            u.name = r.dev.cfg.name;
+        std::string line = std::string("upgrade request kind=") + kind_name(type) + " type=" + std::to_string(type) +
+                           " file=" + rec.file_name + " result=" + std::to_string(ack);
+        if (type == kCamera) {
+            line += " channels=";
+            bool first = true;
+            for (uint32_t ch = 0; ch < 288; ++ch)
+                if (rec.mask[ch / 32] & (1u << (ch % 32))) {
+                    line += (first ? "" : ",") + std::to_string(ch);
+                    first = false;
+                }
+        }
+        u.add_log(line);
     }
     if (!r.reply(ack, ack ? Bytes() : answer))
         return After::close;
@@ -206,6 +270,11 @@ After on_request(PrivateRequest& r, Upgrades::Impl& u, const UpgradeConfig& cfg)
         UpgradeRecord* cur = u.record_of(r.conn.id);
         cur->received += n;
         ++cur->chunks;
+    }
+    {
+        std::lock_guard<std::mutex> lk(u.mu);
+        if (UpgradeRecord* cur = u.record_of(r.conn.id))
+            log_taken(u, *cur);
     }
     MsgHead h;
     h.type = kSrpDevice;
@@ -226,6 +295,7 @@ After on_check(PrivateRequest& r, Upgrades::Impl& u, const UpgradeConfig& cfg)
         rec->client_crc = r.payload.size() >= 4 ? get_u32(r.payload.data()) : 0;
         match = r.payload.size() == 4 && rec->client_crc == rec->device_crc;
         std::copy(rec->mask, rec->mask + 9, mask);
+        log_taken(u, *rec);
     }
     if (!match)
         return r.reply(0, Bytes{0}) ? After::next : After::close;
@@ -254,15 +324,28 @@ After on_check(PrivateRequest& r, Upgrades::Impl& u, const UpgradeConfig& cfg)
         std::vector<Bytes> msgs = cfg.camera_messages.empty() ? camera_progress(mask, cfg.camera_record_len)
                                                               : cfg.camera_messages;
         h.sub = kProgress;
-        for (const Bytes& m : msgs)
+        for (const Bytes& m : msgs) {
+            {
+                std::lock_guard<std::mutex> lk(u.mu);
+                const uint32_t len = m.size() >= 4 ? get_u32(m.data()) : 0;
+                for (size_t at = 0; len >= 36 && at + len <= m.size(); at += len)
+                    u.add_log("upgrade camera ch=" + std::to_string(get_u32(m.data() + at + 4)) +
+                              " result=" + std::to_string(m[at + 8]) + " percent=" + std::to_string(m[at + 9]) +
+                              " done=" + std::to_string(get_u32(m.data() + at + 32)));
+            }
             if (!r.conn.send_msg(h, m))
                 return After::close;
+        }
         return After::next;
     }
     h.sub = kProgress;
     for (uint8_t step : cfg.flash_steps)
         if (!r.conn.send_msg(h, Bytes{step}))
             return After::close;
+    {
+        std::lock_guard<std::mutex> lk(u.mu);
+        u.add_log("upgrade flash done");
+    }
     h.sub = kFlashDone;
     return r.conn.send_msg(h, {}) ? After::next : After::close;
 }

@@ -478,6 +478,11 @@ public:
     // "channel online ch=N" in live_log. Returns how many connections got
     // the report.
     int set_channel_online(int channel, bool online);
+    // The device holds a channel's pictures back (a stalled encoder): its
+    // live streams stay open and send nothing until released, then go on
+    // at a key frame. No report is sent. Logs "pictures withheld ch=N" or
+    // "pictures sent ch=N" in live_log.
+    void withhold_live_frames(int channel, bool withhold);
     // A camera's white light and siren changed (on the device's own menu or
     // by another client): the device tells its clients in a preview change
     // report (258, 72 bytes) with the channel's light state. The light page

@@ -201,6 +201,10 @@ public:
     // and for the mail tests (301, 412, 413, 427) its fields as the device
     // read them: " SMTP=.. SendEmail=.. username=.. SendEmailPW.sha256=<hex>".
     std::vector<std::string> test_log() const;
+    // One line per cloud certificate set (216/824) received, lengths only
+    // (the record holds the device's private key, which is not kept):
+    // "certificate size=S first=W EndPoint=L CertPem=L PrivateKey=L ThingName=L".
+    std::vector<std::string> certificate_log() const;
 
     // Device log. set_log_records: the log query answers these bytes
     // instead of the entries of the device's log.

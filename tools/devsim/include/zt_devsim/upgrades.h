@@ -85,6 +85,14 @@ public:
     std::vector<UpgradeRecord> records() const;
     // The data of the last upgrade as received, in the order received.
     std::string received_file() const;
+    // What the device said of each upgrade, also written to standard error:
+    // "upgrade request kind=K type=T file=F result=R [channels=A,B]",
+    // "upgrade taken kind=K type=T file=F size=N sha256=H [image.size=M
+    // image.sha256=I] crc=match|mismatch" (device firmware: the image rebuilt
+    // from the request's head and section table and the sections taken),
+    // "upgrade camera ch=C result=R percent=P done=D" per progress record
+    // and "upgrade flash done".
+    std::vector<std::string> log() const;
 
     struct Impl;
     Impl& impl() { return *d_; }
