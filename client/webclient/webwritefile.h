@@ -37,6 +37,7 @@ public:
     // writes only into a chosen folder, an import reads only a chosen file.
     void addChosenFolder(const QString& path);
     void addChosenFile(const QString& path);
+    bool isChosenFile(const QString& path) const { return chosenFile(path); }
 
     void webWrite(Json::Value& request, int kind, int page, void* handle);
     void webRead(Json::Value& request, int kind, int page, devBase* device, bool base64);

@@ -23,6 +23,7 @@ public:
     virtual void startPage(int vendor, const QString& company, const QString& language, int clientType) = 0;
     virtual void SendChangeSize(int width, int height) = 0;
     virtual int closeJsonHandle() { return 0; }
+    virtual void startOrstopStream(bool) {}
 };
 
 // window: the ztWebPage the body fills; host: its parent (null when free-standing).
@@ -47,7 +48,12 @@ public:
         ++m_nCloseJson;
         return m_pBody ? m_pBody->closeJsonHandle() : 0;
     }
-    void startOrstopStream(bool stop) { m_streamCalls.append(stop); }
+    void startOrstopStream(bool stop)
+    {
+        m_streamCalls.append(stop);
+        if (m_pBody)
+            m_pBody->startOrstopStream(stop);
+    }
     ZtParamView* paramView() const { return m_pView; } // null with the web body
     ztWebBody* webBody() const { return m_pBody; }
     // Closes without asking about unsaved edits (the owner's tab closes).

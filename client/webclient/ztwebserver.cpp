@@ -1,5 +1,7 @@
 #include "ztwebserver.h"
 
+#include "previewpicstream.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QImage>
@@ -132,8 +134,9 @@ void ztWebServer::onPictur(const unsigned char* data, int length)
 {
     if (!m_headSent || !data || length <= 0)
         return;
-    QImage picture;
-    if (!picture.loadFromData(data, length))
+    // The player's pictures are BMP images with packed rows.
+    const QImage picture = PreviewPicStream::decode(data, length);
+    if (picture.isNull())
         return;
     QImage sent;
     if (sendPicture(picture, &sent))

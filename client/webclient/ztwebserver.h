@@ -24,6 +24,10 @@ public:
     bool headSent() const { return m_headSent; }
 
     void sendHttpHeader();
+    // A new stream starts without the last one's picture.
+    void clearLastPicture() { m_lastbmp.reset(); }
+    bool hasLastPicture() const { return m_lastbmp != nullptr; }
+    bool connected() const { return m_socketp != nullptr; }
     // A new picture of the stream (encoded bytes); it becomes the last one.
     void onPictur(const unsigned char* data, int length);
     // A resend: the last picture, or this one when none was sent yet.

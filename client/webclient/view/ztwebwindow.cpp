@@ -95,12 +95,16 @@ ztWebWindow::ztWebWindow(QWidget* window, QWidget* host) : ztWebBody(window), m_
             width = avail - 360;
         m_pWindow->resize(width, 768);
     }
+    readImage();
 }
 
 ztWebWindow::~ztWebWindow()
 {
     stopWaitting();
     stopRemoteTest();
+    stopUpgrade();
+    stopStream();
+    leaveCertificates();
     if (m_pWriter)
         m_pWriter->stopWriteFile();
     // Replies still queued for this window are dropped.
@@ -391,8 +395,21 @@ void ztWebWindow::recvFromWeb(const QString& text)
 
 void ztWebWindow::customEvent(QEvent* event)
 {
-    auto* d = static_cast<QDevDataEvent*>(event);
     const int type = int(event->type());
+    if (type == DevEvent_RenderPicture) {
+        auto* e = static_cast<QPicDataEvent*>(event);
+        bool current = false;
+        {
+            // Pictures of a stream stopped since they were posted are dropped.
+            std::lock_guard<std::mutex> lock(devBase::m_mutex);
+            const auto it = devBase::m_previews.find(static_cast<_Session_Context_*>(e->GetUser()));
+            current = m_pPreview && it != devBase::m_previews.end() && it->second == m_pPreview;
+        }
+        if (current)
+            onPicture(e->GetData(), e->GetLen(), e->GetValue());
+        return;
+    }
+    auto* d = static_cast<QDevDataEvent*>(event);
     const QByteArray payload(d->GetData() ? d->GetData() : "");
     switch (type) {
     case 1027: {
@@ -415,6 +432,7 @@ void ztWebWindow::customEvent(QEvent* event)
     case 1029: {
         if (d->GetFirst() != 824)
             return;
+        certificateSent();
         Json::Value r(Json::objectValue);
         r["Code"] = d->GetSecond() == 0 ? 0 : 3;
         sendMsgToWeb(122, 7, r, 0);
@@ -532,8 +550,6 @@ void ztWebWindow::resizeEvent(QResizeEvent* event)
 
 // The client's requests and the feature handlers are not carried yet: what
 // reaches these slots is dropped.
-void ztWebWindow::startStream(int, int) {}
-void ztWebWindow::stopStream() {}
 void ztWebWindow::faceWebReq(QJsonObject) {}
 void ztWebWindow::reqOpenNewUrl(QString) {}
 void ztWebWindow::writeFileSlot(int, Json::Value) {}

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QVector>
@@ -14,6 +15,7 @@
 #include <json/json.h>
 
 class QDevDataEvent;
+struct PICTURE_RENDER_INFO;
 class QGridLayout;
 class devBase;
 class QTimer;
@@ -47,6 +49,44 @@ public:
     static QString clientUrl(int uiType);
     // Appends " --disable-gpu" to QTWEBENGINE_CHROMIUM_FLAGS unless it holds the flag.
     static void fixChromiumFlags();
+
+    // Live pictures (ztwebwindow_live.cpp). The main window pauses the
+    // stream while another page tab shows; the own-page window has none.
+    void startOrstopStream(bool stop) override;
+    bool isApiDev() const;
+    void readImage();
+    bool streaming() const { return m_pPreview != nullptr; }
+    int streamChannel() const { return m_streamCh; }
+    int streamKind() const { return m_streamKind; }
+    bool streamPaused() const { return m_bStreamPaused; }
+    const QPixmap& blackPicture() const { return m_black; }
+    QTimer* pictureTimer() const { return m_pPicTimer; }
+    // The picture timer's tick: a silent stream's last picture again.
+    void resendPicture();
+    int resends() const { return m_nResends; }
+    // The stream request sent for a channel and kind (compact JSON).
+    static QByteArray streamRequest(int channel, int kind);
+    // The monotonic clock of the picture rate and the silence (ms); tests
+    // may drive it. Null: the steady clock.
+    using Clock = qint64 (*)();
+    static void setClock(Clock clock);
+    static qint64 nowMs();
+    // Pictures the callbacks of all windows posted (the rate is shared).
+    static int postedPictures();
+
+    // Maintenance steps (ztwebwindow_upgrade.cpp): the answer, sent as
+    // MainType 6 with the request's sub type.
+    Json::Value OnMsgRemoteUpgrade(const Json::Value& request, int subType);
+    // The file chooser: 0 and the chosen path, or -1 and "-1".
+    int GetUpgradeFile(QString& path, const QString& filter);
+    static QString getUpgradeFileType(long number);
+    // The selected channels of the two masks ("0 2 32"); "0" when none.
+    static QString upgradeChannels(const Json::Value& mask, const Json::Value& extra);
+    // Firmware is read whole by the network library: a stated bound.
+    static constexpr qint64 kMaxFirmwareBytes = 256LL * 1024 * 1024;
+    bool upgradePending() const { return m_pUpgrade != nullptr; }
+    // Certificate records still waiting for their command (all windows).
+    static int pendingCertificates();
 
     QWebEngineView* webView() const { return m_pWebView; }
     ztWebView* page() const { return m_pPage; }
@@ -100,9 +140,16 @@ private:
     void startBuiltIn();
     void startDevicePage();
     void startTimeout();
+    void onPicture(const char* data, int length, quint64 timestamp);
+    void sendTimestamp(quint64 timestamp);
+    static void pictureCb(const PICTURE_RENDER_INFO* info, void* user);
     // The client's commands (ztwebwindow_commands.cpp).
     void startRemoteTest(int subType, const QJsonObject& message);
     void stopRemoteTest();
+    void stopUpgrade();
+    bool checkFirmware(const QString& path, QString& canonical) const;
+    void certificateSent();
+    void leaveCertificates();
 
     QWidget* m_pWindow = nullptr;
     QWidget* m_pHost = nullptr;
@@ -132,4 +179,15 @@ private:
     QString m_language;
     devBase* m_pConn = nullptr;       // the facade of the last command
     void* m_pRemoteTest = nullptr;    // the pending remote test (on m_pConn)
+    void* m_pUpgrade = nullptr;       // the pending upgrade (on m_pUpgradeConn)
+    devBase* m_pUpgradeConn = nullptr;
+    void* m_pPreview = nullptr;       // the live preview (on m_pPreviewConn)
+    devBase* m_pPreviewConn = nullptr;
+    int m_streamCh = 0;
+    int m_streamKind = 0;
+    bool m_bStreamPaused = false;
+    QPixmap m_black;
+    qint64 m_lastPicMs = 0; // the last live picture passed on (nowMs)
+    QTimer* m_pPicTimer = nullptr;
+    int m_nResends = 0;
 };

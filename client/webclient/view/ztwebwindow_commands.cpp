@@ -44,6 +44,15 @@ void ztWebWindow::remoteTest(QJsonObject message)
     const int msgId = message.value(QStringLiteral("msgID")).toInt();
     const int subType = message.value(QStringLiteral("SubType")).toInt();
     switch (msgId) {
+    case 36: {
+        bool ok = false;
+        const Json::Value v = toJsonValue(message, &ok);
+        if (!ok)
+            return;
+        Json::Value answer = OnMsgRemoteUpgrade(v, subType);
+        sendMsgToWeb(unsigned(subType), 6, answer, 0);
+        return;
+    }
     case 41:
         startRemoteTest(subType, message);
         return;

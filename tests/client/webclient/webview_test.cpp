@@ -18,10 +18,12 @@
 #include "ZTPlay.h"
 #include "globalarg.h"
 #include "ztappsettings.h"
+#include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
+#include "zt_devsim/upgrades.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -43,6 +47,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <atomic>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -461,7 +466,7 @@ TEST_F(WebWindowTest, TheStartTimesOutWithItsPopupAndStartsAfreshWithItsStartDat
     QElapsedTimer t;
     t.start();
     w->startPage(0, QString(), QStringLiteral("ENU"), 23); // returns when the box is gone
-    EXPECT_GE(t.elapsed(), 100);                       // 120 s scaled by 1000
+    EXPECT_GE(t.elapsed(), 2000);                      // 120 s scaled by 50
     EXPECT_FALSE(body->waiting());
     EXPECT_FALSE(body->started());
     EXPECT_EQ(Msg().lastText(), LoadStringFromID(987));
@@ -865,7 +870,7 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         QObject::connect(body->page()->bridge(), &ztWebConext::sendToWebData,
                          [&](const QString& t) { replies << t.trimmed(); });
     });
-    // Returns when the box is gone (here the time-out, scaled to 120 ms,
+    // Returns when the box is gone (here the time-out, scaled to 2.4 s,
     // may come first); the client asks for the login reply once it is ready.
     w->startPage(0, QString(), QStringLiteral("ENU"), 23);
     ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
@@ -1427,6 +1432,747 @@ TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATi
     EXPECT_EQ(sim.features().test_log().size(), 4u);
     EXPECT_TRUE(messages(*out, 7, 323).isEmpty());
     w.reset();
+}
+
+// --- live pictures -------------------------------------------------------------
+
+// The picture server's peer as the client's image element is: one request
+// line, then the response heads and the JPEG parts as they come.
+struct PictureClient {
+    QTcpSocket socket;
+    QByteArray bytes;
+    explicit PictureClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { bytes += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+    }
+    void ask(int channel, int kind)
+    {
+        socket.write(QStringLiteral("GET /action?ch=%1,streamType=%2,w=300,h=250,t=%3,end HTTP/1.1\r\n\r\n")
+                         .arg(channel)
+                         .arg(kind)
+                         .arg(QDateTime::currentMSecsSinceEpoch())
+                         .toLatin1());
+        socket.flush();
+    }
+    int heads() const { return bytes.count("HTTP/1.1 200 OK\r\n"); }
+    QList<QImage> pictures() const
+    {
+        QList<QImage> out;
+        for (int at = 0; (at = bytes.indexOf("Content-Length: ", at)) >= 0;) {
+            const int end = bytes.indexOf("\r\n\r\n", at);
+            if (end < 0)
+                break;
+            const int n = bytes.mid(at + 16, end - at - 16).toInt();
+            if (end + 4 + n > bytes.size())
+                break;
+            out << QImage::fromData(bytes.mid(end + 4, n), "JPEG");
+            at = end + 4 + n;
+        }
+        return out;
+    }
+};
+
+// Mean brightness of a picture, 0 to 255.
+double brightness(const QImage& image)
+{
+    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x)
+            sum += g.constScanLine(y)[x];
+    return g.isNull() ? 0 : sum / (double(g.width()) * g.height());
+}
+
+// The clock of the picture rate and the silence, driven by the test.
+std::atomic<qint64> g_now{1000000};
+qint64 drivenNow() { return g_now.load(); }
+struct DrivenClock {
+    DrivenClock() { ztWebWindow::setClock(&drivenNow); }
+    ~DrivenClock() { ztWebWindow::setClock(nullptr); }
+};
+
+// A recorder of two channels whose first has a mobile stream, with
+// camera-like H.264 pictures, logged in over the private protocol.
+struct LiveRecorder {
+    std::unique_ptr<zt_devsim::Device> dev;
+    std::unique_ptr<DeviceIteminfo> d;
+    LiveRecorder()
+    {
+        static const bool started = [] {
+            ZTNetInit();
+            ZTPlayInitPlayLib(4, 0, nullptr);
+            return true;
+        }();
+        (void)started;
+        zt_devsim::Profile p = zt_devsim::make_devlogin_profile("login-mobile");
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 300;
+        dev = zt_devsim::start_profile_device(p);
+        d = std::make_unique<DeviceIteminfo>(true, nullptr);
+        d->m_ID = 7;
+        d->m_Name = QStringLiteral("live");
+    }
+    ~LiveRecorder()
+    {
+        if (d)
+            d->logout();
+        d.reset();
+    }
+    bool online() { return loginOverThePrivateProtocol(*d, *dev); }
+    size_t opens() const { return dev->live_opens().size(); }
+    // Waits for the n-th open (from 1) and gives it.
+    bool opened(size_t n, zt_devsim::LiveOpen& out)
+    {
+        if (!pump([&] { return opens() >= n; }, 20000))
+            return false;
+        out = dev->live_opens().at(n - 1);
+        return true;
+    }
+};
+
+// A window of the built-in client on the device, its client started and
+// the login reply sent; what the bridge sends is watched.
+struct LiveWindow {
+    std::unique_ptr<ztWebPage> w;
+    ztWebWindow* body = nullptr;
+    std::unique_ptr<QSignalSpy> replies, messages;
+    explicit LiveWindow(DeviceIteminfo* d)
+    {
+        w = std::make_unique<ztWebPage>(nullptr, true);
+        body = qobject_cast<ztWebWindow*>(w->webBody());
+        w->setDev(d);
+        QTimer::singleShot(0, [this] {
+            replies = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendToWebData);
+            messages = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendJsonToWeb);
+        });
+        w->show();
+        w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    }
+    bool ready() { return body && pump([&] { return body->loginRspSent(); }, 30000); }
+    // The time stamps of msgID 2 sent so far.
+    QList<quint64> timestamps() const
+    {
+        QList<quint64> out;
+        for (const auto& m : *messages) {
+            const QJsonObject o = QJsonDocument::fromJson(m.at(0).toString().toUtf8()).object();
+            if (o.value(QStringLiteral("msgID")).toInt(-1) != 2)
+                continue;
+            const QJsonObject d = QJsonDocument::fromJson(o.value(QStringLiteral("data")).toString().toUtf8()).object();
+            out << d.value(QStringLiteral("timestamp")).toString().toULongLong();
+        }
+        return out;
+    }
+};
+
+// Which stream a request opens: the channel's mobile stream only where it
+// has one, else the sub stream; the streaming channel again changes
+// nothing; another channel closes the one before and starts a new response
+// on the picture connection; out of range and before the login reply
+// nothing at all.
+TEST_F(WebWindowTest, ALiveRequestOpensTheChannelsStreamOfTheKindItHas)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    {
+        // Before the login reply the window knows no channels.
+        auto early = std::make_unique<ztWebPage>(nullptr, true);
+        auto* body = qobject_cast<ztWebWindow*>(early->webBody());
+        early->setDev(sim.d.get());
+        body->startStream(0, 1);
+        EXPECT_FALSE(body->streaming());
+    }
+    LiveWindow lw(sim.d.get());
+    ASSERT_TRUE(lw.ready());
+    EXPECT_FALSE(lw.body->blackPicture().isNull());
+    PictureClient client(lw.body->pictureServer()->listenPort());
+    const int mobile = zt_devsim::kDevLoginMobileChannel, plain = 1 - mobile;
+    const struct {
+        int channel, kind;
+        int deviceType; // -1: nothing opens
+        int streaming;  // the channel streaming after it
+    } cases[] = {
+        {mobile, 2, 2, mobile}, {mobile, 0, -1, mobile}, // the same channel
+        {plain, 2, 1, plain},   {plain, 0, -1, plain},
+        {2, 1, -1, plain},      {-1, 0, -1, plain},      // out of range
+        {mobile, 0, 0, mobile}, {plain, 0, 1, plain},    {mobile, 1, 1, mobile}, {plain, 1, 1, plain},
+    };
+    size_t opens = sim.opens();
+    int heads = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("channel %1 kind %2").arg(c.channel).arg(c.kind).toStdString());
+        client.ask(c.channel, c.kind);
+        if (c.deviceType < 0) {
+            settle(700);
+            EXPECT_EQ(sim.opens(), opens);
+        } else {
+            zt_devsim::LiveOpen o;
+            ASSERT_TRUE(sim.opened(++opens, o));
+            EXPECT_EQ(o.channel, c.channel);
+            EXPECT_EQ(o.stream_type, c.deviceType);
+            EXPECT_EQ(lw.body->streamKind(), c.deviceType);
+            ASSERT_TRUE(pump([&] { return client.heads() == heads + 1; }, 10000));
+            ++heads;
+            // The stream before is closed at the device.
+            EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 1; }, 10000));
+        }
+        EXPECT_EQ(client.heads(), heads);
+        EXPECT_TRUE(lw.body->streaming());
+        EXPECT_EQ(lw.body->streamChannel(), c.streaming);
+    }
+    // The pictures reach the connection: a live picture, not the black one.
+    ASSERT_TRUE(pump([&] { return !client.pictures().isEmpty() && !client.pictures().last().isNull(); }, 30000));
+    const QImage picture = client.pictures().last();
+    EXPECT_LE(picture.width(), 300);
+    EXPECT_LE(picture.height(), 250);
+    EXPECT_GT(brightness(picture), 20.0);
+    ASSERT_FALSE(lw.timestamps().isEmpty());
+    EXPECT_GT(lw.timestamps().last(), 0u);
+    // The client closes its picture (msgID 2): the device's stream ends.
+    lw.body->page()->bridge()->recvJsonData(QStringLiteral(R"({"msgID":2})"));
+    EXPECT_FALSE(lw.body->streaming());
+    EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000));
+}
+
+// The picture rate is the process's: two windows streaming at once
+// together get at most one picture every 200 ms.
+TEST_F(WebWindowTest, TwoLiveWindowsTogetherStayWithinThePictureRate)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    LiveWindow one(sim.d.get()), two(sim.d.get());
+    ASSERT_TRUE(one.ready());
+    ASSERT_TRUE(two.ready());
+    PictureClient c1(one.body->pictureServer()->listenPort()), c2(two.body->pictureServer()->listenPort());
+    c1.ask(0, 1);
+    c2.ask(1, 1);
+    ASSERT_TRUE(pump([&] { return c1.pictures().size() >= 2 || c2.pictures().size() >= 2; }, 30000));
+    const int before = ztWebWindow::postedPictures();
+    const int parts = c1.pictures().size() + c2.pictures().size();
+    QElapsedTimer t;
+    t.start();
+    settle(4000);
+    const int posted = ztWebWindow::postedPictures() - before;
+    const qint64 elapsed = t.elapsed();
+    // Both streams run at 25 pictures a second: 200 in that time.
+    EXPECT_GE(posted, 5);
+    EXPECT_LE(posted, elapsed / 200 + 1) << elapsed << " ms";
+    (void)parts;
+}
+
+// A stream that falls silent gets its last picture again with the time of
+// now once more than 400 ms passed; while pictures come every 250 ms none
+// is resent. The clock is the test's.
+TEST_F(WebWindowTest, ASilentStreamGetsItsLastPictureAgainAndAFlowingOneNone)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    LiveWindow lw(sim.d.get());
+    ASSERT_TRUE(lw.ready());
+    DrivenClock clock;
+    PictureClient client(lw.body->pictureServer()->listenPort());
+    client.ask(0, 1);
+    ASSERT_TRUE(pump([&] { return lw.body->streaming() && client.heads() == 1; }, 20000));
+    // Its ticks are the test's own here.
+    ASSERT_NE(lw.body->pictureTimer(), nullptr);
+    EXPECT_TRUE(lw.body->pictureTimer()->isActive());
+    EXPECT_EQ(lw.body->pictureTimer()->interval(), 500);
+    lw.body->pictureTimer()->stop();
+    // Pictures come only as the clock moves past 200 ms.
+    settle(500);
+    int parts = client.pictures().size();
+    int stamps = lw.timestamps().size();
+    EXPECT_EQ(parts, 0);
+    const auto nextPicture = [&] {
+        g_now += 250;
+        lw.body->resendPicture(); // 250 ms after the last: nothing
+        EXPECT_TRUE(pump([&] { return client.pictures().size() == parts + 1 && lw.timestamps().size() == stamps + 1; }, 20000));
+        parts = client.pictures().size();
+        stamps = lw.timestamps().size();
+        lw.body->resendPicture(); // just now: nothing
+    };
+    for (int i = 0; i < 4; ++i)
+        nextPicture();
+    EXPECT_EQ(lw.body->resends(), 0);
+    settle(300);
+    EXPECT_EQ(client.pictures().size(), parts);
+    const QImage last = client.pictures().last();
+    EXPECT_GT(brightness(last), 20.0);
+
+    // The device holds its pictures back: 400 ms after the last picture no
+    // resend, 401 ms the last picture again with the wall time.
+    sim.dev->withhold_live_frames(0, true);
+    settle(500);
+    g_now += 400;
+    lw.body->resendPicture();
+    EXPECT_EQ(lw.body->resends(), 0);
+    g_now += 1;
+    lw.body->resendPicture();
+    EXPECT_EQ(lw.body->resends(), 1);
+    ASSERT_TRUE(pump([&] { return client.pictures().size() >= parts + 1; }, 10000));
+    const QImage again = client.pictures().at(parts);
+    EXPECT_EQ(again.size(), last.size());
+    EXPECT_GT(brightness(again), 20.0) << "the last picture, not the black one";
+    ASSERT_GE(lw.timestamps().size(), stamps + 1);
+    const QDateTime local = QDateTime::currentDateTime();
+    const qint64 wall = (local.toMSecsSinceEpoch() + qint64(local.offsetFromUtc()) * 1000) * 1000;
+    EXPECT_LT(std::llabs(qint64(lw.timestamps().at(stamps)) - wall), 10000000LL);
+    parts = client.pictures().size();
+    stamps = lw.timestamps().size();
+    // The next tick of a still silent stream: again.
+    g_now += 500;
+    lw.body->resendPicture();
+    EXPECT_EQ(lw.body->resends(), 2);
+    ASSERT_TRUE(pump([&] { return client.pictures().size() >= parts + 1; }, 10000));
+    EXPECT_EQ(client.pictures().at(parts).size(), last.size());
+
+    // A new stream starts without the last one's picture: silent from its
+    // start, it gets the black picture. The clock stands, so no picture of
+    // the new stream is passed on before the tick.
+    client.ask(1, 1);
+    ASSERT_TRUE(pump([&] { return lw.body->streamChannel() == 1 && client.heads() == 2; }, 20000));
+    lw.body->pictureTimer()->stop();
+    parts = client.pictures().size();
+    g_now += 401;
+    lw.body->resendPicture();
+    EXPECT_EQ(lw.body->resends(), 3);
+    ASSERT_TRUE(pump([&] { return client.pictures().size() >= parts + 1; }, 10000));
+    EXPECT_LT(brightness(client.pictures().at(parts)), 5.0) << "the black picture";
+    sim.dev->withhold_live_frames(0, false);
+}
+
+// The main window pauses the stream while another tab shows and resumes
+// the last channel and kind; requests meanwhile are ignored. A window on
+// the device's own page has no stream to pause.
+TEST_F(WebWindowTest, PauseClosesTheStreamAndResumeOpensTheLastOne)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    LiveWindow lw(sim.d.get());
+    ASSERT_TRUE(lw.ready());
+    PictureClient client(lw.body->pictureServer()->listenPort());
+    client.ask(zt_devsim::kDevLoginMobileChannel, 2);
+    zt_devsim::LiveOpen o;
+    ASSERT_TRUE(sim.opened(1, o));
+    lw.w->startOrstopStream(true);
+    EXPECT_TRUE(lw.body->streamPaused());
+    EXPECT_FALSE(lw.body->streaming());
+    EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000));
+    client.ask(1, 1);
+    settle(700);
+    EXPECT_EQ(sim.opens(), 1u);
+    EXPECT_FALSE(lw.body->streaming());
+    lw.w->startOrstopStream(false);
+    ASSERT_TRUE(sim.opened(2, o));
+    EXPECT_EQ(o.channel, zt_devsim::kDevLoginMobileChannel);
+    EXPECT_EQ(o.stream_type, 2);
+    EXPECT_FALSE(lw.body->streamPaused());
+    EXPECT_TRUE(lw.body->streaming());
+
+    a->m_IsHttps = 0;
+    a->m_Cookie = QStringLiteral("session=s");
+    auto own = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(own->webBody());
+    own->setDev(a.get());
+    EXPECT_TRUE(body->isApiDev());
+    own->startOrstopStream(true);
+    EXPECT_FALSE(body->streamPaused());
+}
+
+// --- maintenance steps ------------------------------------------------------------
+
+TEST(WebWindow, UpgradeChannelListsAndFileTypes)
+{
+    const auto arr = [](std::initializer_list<Json::Int64> v) {
+        Json::Value a(Json::arrayValue);
+        for (Json::Int64 x : v)
+            a.append(x);
+        return a;
+    };
+    QStringList all;
+    for (int i = 0; i < 32; ++i)
+        all << QString::number(i);
+    const struct {
+        Json::Value mask, extra;
+        QString list;
+    } cases[] = {
+        {Json::Value(5), arr({1, 0, 0, 0, 0, 0, 0, 0}), QStringLiteral("0 2 32")},
+        {Json::Value(0), arr({0, 0, 0, 0, 0, 0, 0, 0}), QStringLiteral("0")},
+        {Json::Value(0), arr({0, 0, 0, 0, 0, 0, 0, 1}), QStringLiteral("0")}, // channels from 256: never
+        {Json::Value(0), arr({0, 0, 0, 0, 0, 0, Json::Int64(0x80000000u)}), QStringLiteral("255")},
+        {Json::Value(-1), Json::Value(), all.join(QLatin1Char(' '))},
+        {Json::Value(2), arr({0, 6}), QStringLiteral("1 65 66")},
+        {Json::Value("7"), Json::Value(), QStringLiteral("0")}, // not a number
+        {Json::Value(), Json::Value(), QStringLiteral("0")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ztWebWindow::upgradeChannels(c.mask, c.extra), c.list) << c.mask.toStyledString();
+    const struct {
+        long number;
+        const char* text;
+    } types[] = {{4, "caldor ipc"}, {5, "zentor ipc"}, {6, "98c"}, {7, "srp6"}, {8, "normal"}, {0, "normal"}, {-1, "normal"}};
+    for (const auto& t : types)
+        EXPECT_EQ(ztWebWindow::getUpgradeFileType(t.number), QLatin1String(t.text)) << t.number;
+}
+
+// A device firmware file: the head with its CRC, a section table and the
+// sections right after it.
+QByteArray firmwareFile(const std::vector<int>& sections, bool brokenCrc = false)
+{
+    const int n = int(sections.size());
+    QByteArray f(276 + n * 92, 0);
+    const auto put = [&](int at, quint32 v) { std::memcpy(f.data() + at, &v, 4); };
+    put(12, quint32(n));
+    std::memcpy(f.data() + 16, "ZT-FIRMWARE-TEST", 16);
+    int offset = f.size();
+    for (int i = 0; i < n; ++i) {
+        put(276 + i * 92 + 8, quint32(offset));
+        put(276 + i * 92 + 12, quint32(sections[size_t(i)]));
+        put(276 + i * 92 + 16, quint32(i));
+        offset += sections[size_t(i)];
+    }
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < sections[size_t(i)]; ++k)
+            f.append(char((k * 7 + i * 13) & 0xFF));
+    quint32 table[256];
+    for (quint32 i = 0; i < 256; ++i) {
+        quint32 c = i;
+        for (int b = 0; b < 8; ++b)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    quint32 crc = 0;
+    for (int i = 0; i < f.size(); ++i)
+        if (i < 4 || i >= 8)
+            crc = table[(crc ^ quint8(f[i])) & 0xFF] ^ (crc >> 8);
+    put(4, brokenCrc ? crc ^ 1u : crc);
+    return f;
+}
+
+// Answers the next file chooser: the filters it offered, then the path
+// (empty: cancelled).
+struct ChooserAnswer {
+    QStringList filters;
+    QString directory;
+    bool seen = false;
+    void arm(const QString& path)
+    {
+        seen = false;
+        auto* t = new QTimer;
+        t->setInterval(30);
+        QObject::connect(t, &QTimer::timeout, [this, t, path] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                if (!d || !d->isVisible())
+                    continue;
+                filters = d->nameFilters();
+                directory = d->directory().absolutePath();
+                seen = true;
+                t->stop();
+                t->deleteLater();
+                if (path.isEmpty()) {
+                    d->reject();
+                } else {
+                    d->selectFile(path);
+                    static_cast<QDialog*>(d)->accept();
+                }
+                return;
+            }
+        });
+        t->start();
+    }
+};
+
+class WebUpgrade : public WebWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WebWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        zt_devsim::DeviceConfig c;
+        c.channels = 4;
+        c.device_kind = 3;
+        sim = std::make_unique<zt_devsim::Device>(c);
+        ASSERT_TRUE(loginOverThePrivateProtocol(*a, *sim)) << a->m_LoginStatus;
+        lw = std::make_unique<LiveWindow>(a.get());
+        ASSERT_TRUE(lw->ready());
+        home = std::make_unique<QTemporaryDir>();
+    }
+    void TearDown() override
+    {
+        lw.reset();
+        if (a)
+            a->logout();
+    }
+    // One maintenance step as the client sends it; its immediate answer.
+    QJsonObject step(int sub, const QJsonObject& data)
+    {
+        const int before = messages(*lw->replies, 6, sub).size();
+        lw->body->remoteTest(QJsonObject{{"msgID", 36}, {"MainType", 36}, {"SubType", sub}, {"Data", data}});
+        const QList<QJsonObject> got = messages(*lw->replies, 6, sub);
+        EXPECT_EQ(got.size(), before + 1) << sub;
+        return got.isEmpty() ? QJsonObject() : got.last();
+    }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(home->filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    // Chooses the file in the window's own chooser (sub type 37 or 120).
+    QString choose(const QString& path, int sub = 37, const QJsonObject& data = {})
+    {
+        answer.arm(path);
+        const QJsonObject o = step(sub, data);
+        EXPECT_TRUE(answer.seen);
+        return o.value("Data").toObject().value("Data").toString();
+    }
+    // Progress of the upgrade as the client got it (MainType 6, sub type 38).
+    QStringList progress() const
+    {
+        QStringList out;
+        for (const QJsonObject& o : messages(*lw->replies, 6, 38)) {
+            const QJsonObject d = o.value("Data").toObject();
+            if (d.value("Code").toInt(-1) == 0 && d.contains("status"))
+                out << d.value("status").toString();
+        }
+        return out;
+    }
+    static QString sha(const QByteArray& b)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    }
+    bool logged(const QString& part)
+    {
+        return pump([&] {
+            for (const std::string& l : zt_devsim::upgrades_of(*sim).log())
+                if (QString::fromStdString(l).contains(part))
+                    return true;
+            return false;
+        }, 20000);
+    }
+    std::unique_ptr<zt_devsim::Device> sim;
+    std::unique_ptr<LiveWindow> lw;
+    std::unique_ptr<QTemporaryDir> home;
+    ChooserAnswer answer;
+};
+
+// Files come only from the window's own chooser: its filter as the client
+// asks, the path back, nothing when cancelled; a firmware start without a
+// file the operator chose there, with an empty one, or with camera firmware
+// and no camera chosen answers "Code" 3 and sends nothing.
+TEST_F(WebUpgrade, FilesComeFromTheChooserAndRefusedStartsSendNothing)
+{
+    const QString good = file(QStringLiteral("fw.sw"), firmwareFile({600, 300}));
+    const struct {
+        int sub;
+        QJsonObject data;
+        QStringList filters;
+    } choosers[] = {
+        {37, {{"FilePath", "*.crt|*.pem"}}, {QStringLiteral("*.crt|*.pem")}},
+        {37, {{"FilePath", ""}}, {QStringLiteral("*.sw")}}, // client type 23: no "*.bin"
+        {37, {{"FilePath", QJsonValue()}}, {QStringLiteral("*.sw")}},
+        {120, {{"Filetype", "csv"}}, {QStringLiteral("*.csv")}},
+    };
+    for (const auto& c : choosers) {
+        answer.arm(QString());
+        const QJsonObject cancelled = step(c.sub, c.data);
+        EXPECT_TRUE(answer.seen);
+        EXPECT_EQ(answer.filters, c.filters) << c.sub;
+        EXPECT_EQ(answer.directory, QDir::homePath());
+        EXPECT_EQ(cancelled.value("Data").toObject(), (QJsonObject{{"Code", 0}})) << c.sub;
+    }
+    EXPECT_EQ(choose(good), good);
+
+    const QString unchosen = file(QStringLiteral("other.sw"), firmwareFile({600}));
+    const QString empty = file(QStringLiteral("empty.sw"), QByteArray());
+    EXPECT_EQ(choose(empty), empty);
+    const auto start = [&](const QString& path, int type, int mask) {
+        return step(38, {{"FilePath", path}, {"Filetype", type}, {"Channelmask", mask},
+                         {"Channelmask_EX", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0}}, {"time_sleep", 0}})
+            .value("Data")
+            .toObject();
+    };
+    const struct {
+        QString path;
+        int type, mask;
+    } refused[] = {
+        {QString(), 0, 0}, {unchosen, 0, 0}, {empty, 0, 0},
+        {good, 4, 0},      {good, 5, 0},     // camera firmware, no camera chosen
+        {home->filePath(QStringLiteral("gone.sw")), 0, 0},
+    };
+    for (const auto& r : refused) {
+        const QJsonObject d = start(r.path, r.type, r.mask);
+        EXPECT_EQ(d.value("Code").toInt(), 3) << r.path.toStdString() << " " << r.type;
+        EXPECT_FALSE(d.contains("status")) << r.path.toStdString() << " " << r.type;
+        EXPECT_FALSE(lw->body->upgradePending());
+    }
+    settle(500);
+    EXPECT_TRUE(zt_devsim::upgrades_of(*sim).records().empty());
+    EXPECT_TRUE(progress().isEmpty());
+    // A stop with nothing pending.
+    EXPECT_EQ(step(39, {}).value("Data").toObject().value("Code").toInt(), 3);
+}
+
+// A chosen firmware goes to the device with progress to its end: the
+// device's image of it has the file's SHA-256. Broken firmware ends as an
+// invalid file before a byte is sent. Camera firmware reaches the cameras
+// of its channel masks, each with its progress.
+TEST_F(WebUpgrade, ChosenFirmwareIsUpgradedWithProgressAndBrokenFirmwareNotSent)
+{
+    const QByteArray bytes = firmwareFile({70000, 12000, 333});
+    const QString fw = file(QStringLiteral("device.sw"), bytes);
+    const QString broken = file(QStringLiteral("broken.sw"), firmwareFile({5000}, true));
+    ASSERT_EQ(choose(fw), fw);
+    ASSERT_EQ(choose(broken), broken);
+    const auto start = [&](const QString& path, int type, int mask, const QJsonArray& extra) {
+        return step(38, {{"FilePath", path}, {"Filetype", type}, {"Channelmask", mask}, {"Channelmask_EX", extra},
+                         {"time_sleep", 0}, {"ID", 1}})
+            .value("Data")
+            .toObject();
+    };
+    const QJsonArray none{0, 0, 0, 0, 0, 0, 0, 0};
+
+    // Broken: "invalid file", the device sees nothing.
+    EXPECT_EQ(start(broken, 6, 0, none), (QJsonObject{{"Code", 3}, {"status", "do in callback"}}));
+    ASSERT_TRUE(pump([&] { return progress().contains(QStringLiteral("invalid file")); }, 20000)) << progress().join(',').toStdString();
+    settle(300);
+    EXPECT_TRUE(zt_devsim::upgrades_of(*sim).records().empty());
+
+    // The device's firmware ("normal"): progress up to its end.
+    EXPECT_EQ(start(fw, 0, 0, none).value("status").toString(), QStringLiteral("do in callback"));
+    ASSERT_TRUE(pump([&] { return progress().contains(QStringLiteral("upgrade ok")); }, 30000)) << progress().join(',').toStdString();
+    EXPECT_TRUE(progress().contains(QStringLiteral("percent")));
+    QList<int> percents;
+    for (const QJsonObject& o : messages(*lw->replies, 6, 38))
+        if (o.value("Data").toObject().value("status").toString() == QLatin1String("percent"))
+            percents << o.value("Data").toObject().value("percent").toInt();
+    ASSERT_FALSE(percents.isEmpty());
+    EXPECT_EQ(percents.last(), 100);
+    ASSERT_EQ(zt_devsim::upgrades_of(*sim).records().size(), 1u);
+    EXPECT_EQ(zt_devsim::upgrades_of(*sim).records().at(0).type, 5139);
+    EXPECT_EQ(zt_devsim::upgrades_of(*sim).records().at(0).file_name, "device.sw");
+    EXPECT_TRUE(logged(QStringLiteral("image.sha256=") + sha(bytes)));
+    EXPECT_TRUE(logged(QStringLiteral("crc=match")));
+
+    // Camera firmware for the cameras of channels 0, 2 and 33.
+    const QByteArray camera(50000, 'c');
+    const QString cam = file(QStringLiteral("camera.sw"), camera);
+    ASSERT_EQ(choose(cam), cam);
+    EXPECT_EQ(start(cam, 5, 5, QJsonArray{2, 0, 0, 0, 0, 0, 0, 0}).value("status").toString(),
+              QStringLiteral("do in callback"));
+    ASSERT_TRUE(pump([&] { return progress().count(QStringLiteral("ipc upgrade success")) == 3; }, 30000))
+        << progress().join(',').toStdString();
+    ASSERT_EQ(zt_devsim::upgrades_of(*sim).records().size(), 2u);
+    const zt_devsim::UpgradeRecord rec = zt_devsim::upgrades_of(*sim).records().at(1);
+    EXPECT_EQ(rec.type, 5140);
+    EXPECT_EQ(rec.mask[0], 5u);
+    EXPECT_EQ(rec.mask[1], 2u);
+    EXPECT_TRUE(logged(QStringLiteral("kind=camera type=5140 file=camera.sw size=50000 sha256=") + sha(camera)));
+    for (int ch : {0, 2, 33})
+        EXPECT_TRUE(logged(QStringLiteral("upgrade camera ch=%1 result=1 percent=100 done=1").arg(ch))) << ch;
+    QSet<int> channels;
+    for (const QJsonObject& o : messages(*lw->replies, 6, 38))
+        if (o.value("Data").toObject().value("status").toString() == QLatin1String("ipc upgrade success"))
+            channels << o.value("Data").toObject().value("channel").toInt();
+    EXPECT_EQ(channels, (QSet<int>{0, 2, 33}));
+}
+
+// One upgrade at a time: a second start stops the first; a stop stops the
+// second; a further stop has nothing to stop.
+TEST_F(WebUpgrade, StartTwiceStopAndStopAgain)
+{
+    zt_devsim::UpgradeConfig silent;
+    silent.end = zt_devsim::UpgradeEnd::Silent;
+    zt_devsim::upgrades_of(*sim).configure(silent);
+    const QString fw = file(QStringLiteral("device.sw"), firmwareFile({4000}));
+    ASSERT_EQ(choose(fw), fw);
+    const QJsonObject start{{"FilePath", fw}, {"Filetype", 0}, {"Channelmask", 0}};
+    step(38, start);
+    ASSERT_TRUE(pump([&] { return zt_devsim::upgrades_of(*sim).records().size() == 1; }, 20000));
+    EXPECT_TRUE(lw->body->upgradePending());
+    step(38, start);
+    ASSERT_TRUE(pump([&] { return zt_devsim::upgrades_of(*sim).records().size() == 2; }, 20000));
+    EXPECT_TRUE(lw->body->upgradePending());
+    EXPECT_EQ(step(39, {}).value("Data").toObject(), (QJsonObject{{"Code", 0}}));
+    EXPECT_FALSE(lw->body->upgradePending());
+    EXPECT_EQ(step(39, {}).value("Data").toObject(), (QJsonObject{{"Code", 3}}));
+}
+
+// The cloud access key file: only a chosen file, its two values without
+// line ends; the certificate record goes to the device at its size with
+// each text cut to its field; neither keys nor the certificate's key reach
+// the log.
+TEST_F(WebUpgrade, KeyFileLinesAndTheCertificateRecord)
+{
+    QStringList log;
+    static QStringList* sink = nullptr;
+    sink = &log;
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (sink)
+            sink->append(m);
+    });
+    const struct {
+        const char* text;
+        const char* id;
+        const char* secret;
+    } keys[] = {
+        {"AWSAccessKeyId=AKIAKEY0001\nAWSSecretKey=s3cr3tValue0001\n", "AKIAKEY0001", "s3cr3tValue0001"},
+        {"AWSAccessKeyId=AKIAKEY0002\r\nAWSSecretKey=s3cr3tValue0002\r\n", "AKIAKEY0002", "s3cr3tValue0002"},
+        {"AWSAccessKeyId=AKIAKEY0003\nAWSSecretKey=s3cr3t=tail\n", "AKIAKEY0003", "s3cr3t"}, // up to the next "="
+        {"AWSAccessKeyId=\nAWSSecretKey\n", "", ""},
+    };
+    int n = 0;
+    for (const auto& k : keys) {
+        const QString path = file(QStringLiteral("keys%1.csv").arg(++n), QByteArray(k.text));
+        ASSERT_EQ(choose(path, 120, {{"Filetype", "csv"}}), path);
+        const QJsonObject d = step(121, {{"FilePath", path}, {"Data", QJsonObject{{"account", "a"}}}}).value("Data").toObject();
+        EXPECT_EQ(d.value("Code").toInt(-1), 0) << k.text;
+        EXPECT_EQ(d.value("Data").toObject(),
+                  (QJsonObject{{"AWSAccessKeyId", QLatin1String(k.id)}, {"AWSSecretKey", QLatin1String(k.secret)}}))
+            << k.text;
+    }
+    const QString unchosen = file(QStringLiteral("unchosen.csv"), "AWSAccessKeyId=X\nAWSSecretKey=Y\n");
+    const struct {
+        QJsonObject data;
+        QJsonObject answer;
+    } refused[] = {
+        {{{"FilePath", unchosen}, {"Data", QJsonObject{}}}, {{"Code", 3}}},
+        {{{"Data", QJsonObject{}}}, {{"Code", 3}}},
+        {{{"FilePath", unchosen}}, {{"Code", 3}}},
+        {{{"FilePath", ""}, {"Data", QJsonObject{}}}, {{"Code", 0}}},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(step(121, r.data).value("Data").toObject(), r.answer);
+
+    // The certificate: the record at its size, texts cut to their fields.
+    const QString pem = QString(5000, QLatin1Char('P'));
+    const QString privateKey = QStringLiteral("-----BEGIN PRIVATE KEY-----") + QString(900, QLatin1Char('k'));
+    const QJsonObject cert{{"EndPoint", "a1b2c3.iot.example"}, {"CertPem", pem}, {"PrivateKey", privateKey},
+                           {"ThingName", QString(40, QLatin1Char('T'))}};
+    const QJsonObject sent = step(122, {{"ID", 1}, {"Data", cert}});
+    EXPECT_TRUE(sent.value("Data").isString());
+    EXPECT_EQ(sent.value("Data").toString(), QString());
+    ASSERT_TRUE(pump([&] { return !messages(*lw->replies, 7, 122).isEmpty(); }, 20000));
+    EXPECT_EQ(messages(*lw->replies, 7, 122).last().value("Data").toObject(), (QJsonObject{{"Code", 0}}));
+    ASSERT_EQ(sim->features().certificate_log().size(), 1u);
+    EXPECT_EQ(sim->features().certificate_log().at(0),
+              "certificate size=8304 first=8304 EndPoint=18 CertPem=4096 PrivateKey=927 ThingName=32");
+    EXPECT_EQ(ztWebWindow::pendingCertificates(), 0);
+    for (const QJsonObject& d : {QJsonObject{{"Data", cert}}, QJsonObject{{"ID", 1}}, QJsonObject{{"ID", 1}, {"Data", QJsonValue()}}})
+        EXPECT_EQ(step(122, d).value("Data").toObject(), (QJsonObject{{"Code", 3}}));
+    settle(300);
+    EXPECT_EQ(sim->features().certificate_log().size(), 1u);
+
+    qInstallMessageHandler(before);
+    sink = nullptr;
+    for (const QString& line : log)
+        for (const char* secret : {"AKIAKEY", "s3cr3t", "BEGIN PRIVATE KEY"})
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
 }
 
 } // namespace
