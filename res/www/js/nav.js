@@ -3,6 +3,9 @@
 // navigation order (one line a page).
 var ztPageFiles = [
   "settings.js", // the device's settings, drawn from the parameter forms
+  "live.js", // the live picture of a channel and the channels' states
+  "status.js", // the channels' recording, motion and video loss
+  "maintenance.js", // reboot, format, factory settings, firmware upgrade, cloud certificate
 ];
 
 // A page: { id, title() -> text, show(container), hide(), leave(go) (calls

@@ -2175,6 +2175,89 @@ TEST_F(WebUpgrade, KeyFileLinesAndTheCertificateRecord)
             EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
 }
 
+// --- the client's live, status and maintenance pages ---------------------------------
+
+// The live page shows the channel's picture with its advancing time stamp
+// and the channels' states; leaving it closes the picture at the device.
+// The status page shows each channel's state. The maintenance page asks
+// before it reboots, and upgrades with a file from the program's chooser,
+// its progress to the end.
+TEST_F(WebWindowTest, TheClientsLiveStatusAndMaintenancePages)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    LiveWindow lw(sim.d.get());
+    ASSERT_TRUE(lw.ready());
+    lw.w->resize(1000, 760);
+    ztWebWindow* body = lw.body;
+    const auto js = [&](const QString& script) { return runJs(body, script); };
+    const auto text = [&](const QString& id) {
+        return js(QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:null;})()").arg(id))
+            .toString();
+    };
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('nav_live') !== null")).toBool(); }));
+    for (const char* id : {"nav_live", "nav_status", "nav_maintenance"})
+        EXPECT_FALSE(text(QLatin1String(id)).isEmpty()) << id;
+    js(QStringLiteral("document.getElementById('nav_live').click()"));
+    ASSERT_TRUE(pump([&] {
+        return js(QStringLiteral("(function(){var i=document.getElementById('livePicture');return i&&i.naturalWidth>0;})()")).toBool();
+    }, 30000));
+    ASSERT_TRUE(pump([&] { return !text(QStringLiteral("liveTime")).isEmpty(); }, 20000));
+    const QString first = text(QStringLiteral("liveTime"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("liveTime")) != first; }, 20000)) << first.toStdString();
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("liveState0")).endsWith(LoadStringFromID(68)); }, 20000))
+        << text(QStringLiteral("liveState0")).toStdString();
+    EXPECT_EQ(sim.dev->live_streams_running(), 1);
+    screenshot(lw.w.get(), QStringLiteral("webclient_live.png"));
+
+    js(QStringLiteral("document.getElementById('nav_status').click()"));
+    EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000)) << "leaving the live page closes it";
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.querySelectorAll('#statusTable tr[id]').length")).toInt() == 2; }));
+    EXPECT_TRUE(text(QStringLiteral("statusRow0")).contains(LoadStringFromID(68))) << text(QStringLiteral("statusRow0")).toStdString();
+    screenshot(lw.w.get(), QStringLiteral("webclient_status.png"));
+
+    js(QStringLiteral("document.getElementById('nav_maintenance').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('maintReboot') !== null")).toBool(); }));
+    // Reboot: asked first; "No" sends nothing, "Yes" the device's reboot.
+    const size_t tests = sim.dev->features().test_log().size();
+    js(QStringLiteral("document.getElementById('maintReboot').click()"));
+    EXPECT_FALSE(js(QStringLiteral("document.getElementById('question').hidden")).toBool());
+    EXPECT_EQ(text(QStringLiteral("questionText")), LoadStringFromID(7227));
+    js(QStringLiteral("document.getElementById('questionNo').click()"));
+    settle(500);
+    EXPECT_EQ(sim.dev->features().test_log().size(), tests);
+    js(QStringLiteral("document.getElementById('maintReboot').click()"));
+    js(QStringLiteral("document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(pump([&] { return sim.dev->features().test_log().size() == tests + 1; }, 15000));
+    EXPECT_EQ(sim.dev->features().test_log().back().rfind("test type=303 ", 0), 0u);
+
+    // Firmware: chosen in the program's chooser, started, progress to its end.
+    QTemporaryDir dir;
+    const QByteArray bytes = firmwareFile({30000, 2000});
+    const QString fw = dir.filePath(QStringLiteral("nvr.sw"));
+    {
+        QFile f(fw);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ChooserAnswer answer;
+    answer.arm(fw);
+    js(QStringLiteral("document.getElementById('upgradeChoose').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("upgradeFile")) == fw; }, 20000));
+    js(QStringLiteral("document.getElementById('upgradeStart').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("upgradeNote")) == LoadStringFromID(520); }, 30000))
+        << text(QStringLiteral("upgradeNote")).toStdString();
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('upgradeProgress').value")).toInt(), 100);
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    bool same = false;
+    for (const std::string& l : zt_devsim::upgrades_of(*sim.dev).log())
+        same = same || QString::fromStdString(l).contains(QStringLiteral("image.sha256=") + sha);
+    EXPECT_TRUE(same);
+    screenshot(lw.w.get(), QStringLiteral("webclient_maintenance.png"));
+    // No placeholder text on the pages.
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QLatin1String("[T")));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
