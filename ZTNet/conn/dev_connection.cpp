@@ -1,9 +1,11 @@
 #include "conn/dev_connection.h"
+#include "conn/main_link.h"
 #include "private_proto/msg_types.h"
 
 #include "conn/status_names.h"
 #include "crypto/zt_crypto.h"
 #include "util/net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -213,9 +215,12 @@ bool DevConnection::StartEx(const ZTNetConnectionParam& p, bool restart)
         devinfo_len_ = kDevInfoInitial;
     }
     srp_login_ = (oneshot_mode_ == 1 || oneshot_mode_ == 2) ? 0 : 1;
+    round_ = srp_login_ ? 1 : 2;
+    resolve_needed_ = true;
+    login_failures_ = 0;
     logged_in_event_.reset();
     conn_down_event_.reset();
-    if (task_add(&DevConnection::ConnectionFun, this) != 0) {
+    if (!post_conn_job([this] { ConnectionFun(this); })) {
         conn_down_event_.set();
         return false;
     }
@@ -254,12 +259,14 @@ void DevConnection::Stop(bool notify)
     // Again: the task may have cleared the event just before it saw the stop.
     p2p_event_.set();
     StopHttpClient();
-    // Wakes a task blocked in a receive; repeated because the task may be
-    // just about to open a new socket. The first shutdown comes before any
-    // wait, or every stop would cost a full wait.
-    do
+    // Wakes a task blocked in a receive (or the reactor reading the socket);
+    // repeated because the task may be just about to open a new socket. The
+    // first shutdown comes before any wait, or every stop would cost a full
+    // wait. A round waiting between attempts goes on at once.
+    do {
         main_socket_.KillSocket(401);
-    while (!conn_down_event_.wait(20));
+        WakeWait();
+    } while (!conn_down_event_.wait(20));
     secure_wipe(oneshot_blob_.data(), oneshot_blob_.size());
     oneshot_blob_.clear();
     if (notify) {
@@ -308,7 +315,7 @@ void DevConnection::ReportAlarm(uint16_t kind, const void* data, uint32_t len)
 
 void DevConnection::ConnectionFun(void* self)
 {
-    static_cast<DevConnection*>(self)->RunRounds();
+    static_cast<DevConnection*>(self)->RoundJob(false);
 }
 
 void DevConnection::ReportPeerKind()
@@ -336,94 +343,184 @@ void DevConnection::ReportPeerKind()
     }
 }
 
-void DevConnection::RunRounds()
+void DevConnection::RoundJob(bool own_task)
 {
-    int round = srp_login_ ? 1 : 2;
-    bool resolve_needed = true;
-    int login_failures = 0;
-    for (;;) {
-        wait_before_retry_ = true;
-        bool round_done = false;
-        if (resolve_needed) {
-            if (!ResolvePeer()) {
-                ReportStatus(ZTNetMsgConnectFail);
-                if ((oneshot_mode_ == 1 || oneshot_mode_ == 2) && resolve_failures_ >= 3) {
-                    auto_reconnect = 0;
-                    ReportStatus(oneshot_mode_ == 1 ? ZTNetMsgSendPushParamFail : ZTNetMsgSavePasswordFail, nullptr, "msg");
-                }
-                ++resolve_failures_;
-                if (auto_reconnect)
-                    stop_event_.wait(5000);
-                else if (stop_flag_)
-                    break;
-                round_done = true;
-            } else {
-                BuildLogTag();
-                ReportPeerKind();
-                resolve_needed = false;
-                login_failures = 0;
-            }
-        }
-        if (!round_done) {
-            bool empty_user;
-            {
-                std::lock_guard<std::mutex> lk(account_mutex_);
-                empty_user = user_.empty();
-            }
-            if (empty_user && oneshot_mode_ == 0) {
-                ZTNetP2PConnInfo info{};
-                info.size = sizeof info;
-                {
-                    std::lock_guard<std::mutex> lk(addr_mutex_);
-                    info.port = port_;
-                }
-                ReportAlarm(ZTNetRptResolvedPort, &info, sizeof info);
-                break;
-            }
-            int r = -1;
-            int state;
-            {
-                std::lock_guard<std::mutex> lk(state_mutex_);
-                state = http_state_;
-            }
-            bool stop_task = false;
-            if ((protocol_mask_ & 6) && state != 3) {
-                r = HttpAPIConnectDevice(login_failures, resolve_needed, state);
-                if (r == 1) {
-                    std::lock_guard<std::mutex> lk(addr_mutex_);
-                    lan_address_.clear();
-                } else if (r == 14) {
-                    std::lock_guard<std::mutex> lk(addr_mutex_);
-                    if (!lan_address_.empty())
-                        std::swap(address_, lan_address_);
-                } else if (r == 13) {
-                    std::lock_guard<std::mutex> lk(addr_mutex_);
-                    lan_address_.clear();
-                    stop_task = true;
-                }
-                if (r == 1) {
-                    std::lock_guard<std::mutex> lk(state_mutex_);
-                    http_state_ = 3;
-                    protocol_mask_ = 1;
-                    state = 3;
-                }
-            }
-            if (stop_task)
-                break;
-            if ((protocol_mask_ & 1) && (r == -1 || r == 0 || r == 1) && state != 1 && state != 2) {
-                if (NormalConnectDevice(login_failures, resolve_needed) == 13)
-                    break;
-            }
-        }
-        if (!running_ || (round > 1 && !auto_reconnect))
-            break;
-        ++round;
+    switch (RunRound(own_task)) {
+    case Step::End:
+        FinishTask();
+        return;
+    case Step::OnReactor:
+        return; // AfterSession goes on when the session ends
+    case Step::Wait:
+        ScheduleWait(retry_wait_ms_);
+        return;
+    case Step::OwnTask:
+        // A round of the HTTP API holds its thread for the whole session
+        // (its requests block): it gets a pool task of its own, outside the
+        // bounded queue.
+        if (task_add([](void* self) { static_cast<DevConnection*>(self)->RoundJob(true); }, this) != 0)
+            RoundJob(true);
+        return;
+    case Step::Next:
+        break;
     }
+    if (!EndOfRound()) {
+        FinishTask();
+        return;
+    }
+    // The next round waits its turn behind the other connections' jobs.
+    if (!post_conn_job([this] { RoundJob(false); }))
+        FinishTask();
+}
+
+bool DevConnection::EndOfRound()
+{
+    if (!running_ || (round_ > 1 && !auto_reconnect))
+        return false;
+    ++round_;
+    return true;
+}
+
+void DevConnection::FinishTask()
+{
     if (gEnableLoginStatus)
         net_log_printf("%s mConnectionDownEvent.Set()\n", log_tag_);
     // The task is done with the account: nothing of it stays in its socket.
     main_socket_.srp.clear();
+    // Last touch of this object: a stop may free it right after.
     conn_down_event_.set();
+}
+
+void DevConnection::ScheduleWait(uint32_t ms)
+{
+    {
+        std::lock_guard<std::mutex> lk(wait_mutex_);
+        waiting_ = true;
+        wait_reactor_ = &Reactor::pick();
+        wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this] {
+            if (waiting_.exchange(false) && !post_conn_job([this] {
+                    if (EndOfRound())
+                        RoundJob(false);
+                    else
+                        FinishTask();
+                }))
+                FinishTask();
+        });
+    }
+    // A stop that came before the timer was there finds nothing to wake.
+    if (stop_event_.is_set())
+        WakeWait();
+}
+
+void DevConnection::WakeWait()
+{
+    Reactor* r;
+    uint64_t id;
+    {
+        std::lock_guard<std::mutex> lk(wait_mutex_);
+        r = wait_reactor_;
+        id = wait_timer_;
+    }
+    // After the cancel the timer's callback is over or never runs.
+    if (r)
+        r->cancel_timer(id);
+    if (waiting_.exchange(false) && !post_conn_job([this] {
+            if (EndOfRound())
+                RoundJob(false);
+            else
+                FinishTask();
+        }))
+        FinishTask();
+}
+
+DevConnection::Step DevConnection::RunRound(bool own_task)
+{
+    wait_before_retry_ = true;
+    retry_wait_ms_ = 0;
+    {
+        int state;
+        {
+            std::lock_guard<std::mutex> lk(state_mutex_);
+            state = http_state_;
+        }
+        if (!own_task && (protocol_mask_ & 6) && state != 3 && !stop_flag_)
+            return Step::OwnTask;
+    }
+    if (resolve_needed_) {
+        if (!ResolvePeer()) {
+            ReportStatus(ZTNetMsgConnectFail);
+            if ((oneshot_mode_ == 1 || oneshot_mode_ == 2) && resolve_failures_ >= 3) {
+                auto_reconnect = 0;
+                ReportStatus(oneshot_mode_ == 1 ? ZTNetMsgSendPushParamFail : ZTNetMsgSavePasswordFail, nullptr, "msg");
+            }
+            ++resolve_failures_;
+            if (auto_reconnect) {
+                retry_wait_ms_ = 5000;
+                return Step::Wait;
+            }
+            return stop_flag_ ? Step::End : Step::Next;
+        }
+        BuildLogTag();
+        ReportPeerKind();
+        resolve_needed_ = false;
+        login_failures_ = 0;
+    }
+    bool empty_user;
+    {
+        std::lock_guard<std::mutex> lk(account_mutex_);
+        empty_user = user_.empty();
+    }
+    if (empty_user && oneshot_mode_ == 0) {
+        ZTNetP2PConnInfo info{};
+        info.size = sizeof info;
+        {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            info.port = port_;
+        }
+        ReportAlarm(ZTNetRptResolvedPort, &info, sizeof info);
+        return Step::End;
+    }
+    int r = -1;
+    int state;
+    {
+        std::lock_guard<std::mutex> lk(state_mutex_);
+        state = http_state_;
+    }
+    if ((protocol_mask_ & 6) && state != 3) {
+        r = HttpAPIConnectDevice(login_failures_, resolve_needed_, state);
+        if (r == 1) {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            lan_address_.clear();
+        } else if (r == 14) {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            if (!lan_address_.empty())
+                std::swap(address_, lan_address_);
+        } else if (r == 13) {
+            std::lock_guard<std::mutex> lk(addr_mutex_);
+            lan_address_.clear();
+            return Step::End;
+        }
+        if (r == 1) {
+            std::lock_guard<std::mutex> lk(state_mutex_);
+            http_state_ = 3;
+            protocol_mask_ = 1;
+            state = 3;
+        }
+    }
+    if ((protocol_mask_ & 1) && (r == -1 || r == 0 || r == 1) && state != 1 && state != 2) {
+        const int n = NormalConnectDevice(login_failures_, resolve_needed_);
+        if (n == 13)
+            return Step::End;
+        if (n == 16)
+            return Step::OnReactor;
+        if (retry_wait_ms_ && !stop_event_.is_set()) {
+            if (!own_task)
+                return Step::Wait;
+            // Already on a thread of its own: waiting here costs nothing more.
+            stop_event_.wait(uint32_t(zt::scaled_ms(retry_wait_ms_)));
+        }
+    }
+    return Step::Next;
 }
 
 int DevConnection::GetDevInfo(void* buf, int len)

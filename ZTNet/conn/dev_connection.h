@@ -27,6 +27,7 @@
 #include "private_proto/msg_head.h"
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "HttpAPI/p2p_server/p2p_types.h"
+#include "util/net_reactor.h"
 #include "util/net_task.h"
 
 #include <atomic>
@@ -125,8 +126,19 @@ public:
     void Dispatch(MsgBuf& msg);
 
 private:
+    // What one round (or what is left of it) ends in.
+    enum class Step { End, Next, Wait, OnReactor, OwnTask };
+    struct MainLink;
     static void ConnectionFun(void* self);
-    void RunRounds();
+    void RoundJob(bool own_task);
+    Step RunRound(bool own_task);
+    bool EndOfRound();
+    void FinishTask();
+    void ScheduleWait(uint32_t ms);
+    void WakeWait();
+    bool StartSession();
+    void SessionDown();
+    void AfterSession();
     bool ResolvePeer();
     bool ResolveIdServer();
     bool ResolveDirServer();
@@ -146,7 +158,6 @@ private:
     bool HttpRequest(const char* path, const std::string& body, bool https, HttpResult& out);
     bool ConnectDevice();
     bool LoginDevice();
-    void SessionLoop();
     void OnConnectionDown();
     bool DispatchToWaiters(MsgBuf& msg);
     void DispatchToAsync(MsgBuf& msg);
@@ -201,7 +212,22 @@ private:
 
     ZTSyncSocketWrapper main_socket_;
     std::mutex send_mutex_;
-    int unanswered_heartbeats_ = 0;
+
+    // The rounds of the connection task (only the job running the round
+    // touches them).
+    int round_ = 1;
+    bool resolve_needed_ = true;
+    int login_failures_ = 0;
+    uint32_t retry_wait_ms_ = 0; // set by a failed attempt: the wait before the round ends
+    // The wait between attempts as a reactor timer; whoever clears waiting_
+    // (the timer or a stop) starts the rest of the round.
+    std::mutex wait_mutex_;
+    ztnet::Reactor* wait_reactor_ = nullptr;
+    uint64_t wait_timer_ = 0;
+    std::atomic<bool> waiting_{false};
+    // The logged-in private-protocol session: its reads and heartbeats run
+    // on a reactor; made and freed by the round's jobs.
+    std::unique_ptr<MainLink> link_;
 
     ztnet::Event logged_in_event_{true, false};
     ztnet::Event conn_down_event_{true, false};

@@ -1,12 +1,20 @@
 // The private-protocol session of a connection: connect, login, heartbeat,
 // and the hand-over of every received message.
 #include "conn/dev_connection.h"
+#include "conn/main_link.h"
 #include "private_proto/msg_types.h"
 #include "record/record_search.h"
 
 #include "HttpAPI/Net/src/zt_time_scale.h"
 #include "conn/status_names.h"
 #include "util/net_log.h"
+#include "crypto/zt_crypto.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <chrono>
 #include <cstring>
@@ -99,8 +107,9 @@ int DevConnection::NormalConnectDevice(int& login_failures, bool& resolve_needed
             auto_reconnect = 0;
             return 13;
         }
+        // The round waits on a timer, not on a thread.
         if (auto_reconnect && wait_before_retry_)
-            stop_event_.wait(uint32_t(zt::scaled_ms(5000)));
+            retry_wait_ms_ = 5000;
         if (++login_failures >= 5) {
             resolve_needed = true;
             login_failures = 0;
@@ -109,75 +118,243 @@ int DevConnection::NormalConnectDevice(int& login_failures, bool& resolve_needed
     }
     logged_in_event_.set();
     ReportStatus(ZTNetMsgLoginSuccess);
-    SessionLoop();
+    if (StartSession())
+        return 16;
+    SessionDown();
+    return 15;
+}
+
+namespace {
+// One message buffer and one read buffer per reactor thread, kept
+// reachable for the leak check.
+struct ReactorBuffers {
+    MsgBuf msg;
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(64 * 1024);
+};
+ReactorBuffers& reactor_buffers()
+{
+    static thread_local ReactorBuffers* b = nullptr;
+    if (!b) {
+        static std::mutex m;
+        static auto* all = new std::vector<ReactorBuffers*>;
+        b = new ReactorBuffers;
+        std::lock_guard<std::mutex> lk(m);
+        all->push_back(b);
+    }
+    return *b;
+}
+} // namespace
+
+void DevConnection::MainLink::Begin()
+{
+    last_hb = now_ms();
+    watch = reactor->add(fd, this);
+    if (!watch) {
+        End();
+        return;
+    }
+    if (!pending.empty()) {
+        partial_since = last_hb;
+        if (!Parse())
+            return;
+    }
+    Arm();
+}
+
+void DevConnection::MainLink::Arm()
+{
+    uint64_t due = last_hb + period;
+    if (partial_since)
+        due = std::min(due, partial_since + recv_limit);
+    if (timer && due == timer_due)
+        return;
+    if (timer)
+        reactor->cancel_timer(timer);
+    const uint64_t now = now_ms();
+    timer_due = due;
+    timer = reactor->add_timer(due > now ? due - now : 0, [this] {
+        timer = 0;
+        OnTimer();
+    });
+}
+
+void DevConnection::MainLink::on_readable()
+{
+    ReactorBuffers& b = reactor_buffers();
+    // A busy device yields to the others after a megabyte.
+    size_t budget = 1024 * 1024;
+    for (;;) {
+        ssize_t r = ::recv(fd, b.scratch.data(), b.scratch.size(), MSG_DONTWAIT);
+        if (r > 0) {
+            pending.insert(pending.end(), b.scratch.data(), b.scratch.data() + r);
+            if (!Parse())
+                return;
+            if (size_t(r) < b.scratch.size() || budget <= size_t(r))
+                break;
+            budget -= size_t(r);
+            continue;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (gEnableP2PStatus)
+            net_log_printf("ip:%s, devconnection recv error\n", c->p2p_id_.c_str());
+        End();
+        return;
+    }
+    Arm();
+}
+
+bool DevConnection::MainLink::Parse()
+{
+    MsgBuf& msg = reactor_buffers().msg;
+    size_t pos = 0;
+    bool whole = false;
+    while (pending.size() - pos >= sizeof(MsgHeadWrap)) {
+        MsgHeadWrap h;
+        memcpy(&h, pending.data() + pos, sizeof h);
+        MsgHeadWrap plain = h;
+        if (h.mode_bits() == 2) // the groups that hold the size do not depend on what follows
+            zt_unscramble(reinterpret_cast<uint8_t*>(&plain) + 2, 14);
+        if (plain.MsgSize > kMsgMax) {
+            if (gEnableP2PStatus)
+                net_log_printf("ip:%s, devconnection recv error\n", c->p2p_id_.c_str());
+            End();
+            return false;
+        }
+        const size_t total = sizeof h + h.ext_len() + size_t(plain.MsgSize);
+        if (pending.size() - pos < total)
+            break;
+        const bool ok = c->main_socket_.ParseMsg(pending.data() + pos, total, msg, nullptr);
+        pos += total;
+        if (!ok) {
+            msg.clear();
+            if (gEnableP2PStatus)
+                net_log_printf("ip:%s, devconnection recv error\n", c->p2p_id_.c_str());
+            End();
+            return false;
+        }
+        whole = true;
+        if (gEnableLoginStatus)
+            net_log_printf("%s autoreconnect=%d recv MsgType=%u, MsgSubType=%u, MsgSize=%u, AckFlag=%u, Seq=%u\n",
+                           c->log_tag_, int(c->auto_reconnect.load()), msg.head.MsgType, msg.head.MsgSubType,
+                           msg.head.MsgSize, msg.head.AckFlag, msg.head.Seq);
+        unanswered = 0;
+        c->Dispatch(msg);
+        msg.clear();
+    }
+    if (pos)
+        pending.erase(pending.begin(), pending.begin() + long(pos));
+    if (pending.empty()) {
+        partial_since = 0;
+        if (pending.capacity() > 256 * 1024)
+            std::vector<uint8_t>().swap(pending);
+    } else if (whole || !partial_since) {
+        partial_since = now_ms();
+    }
+    return true;
+}
+
+void DevConnection::MainLink::OnTimer()
+{
+    const uint64_t now = now_ms();
+    if (partial_since && now - partial_since >= recv_limit) {
+        if (gEnableP2PStatus)
+            net_log_printf("ip:%s, devconnection recv error\n", c->p2p_id_.c_str());
+        End();
+        return;
+    }
+    if (now - last_hb >= period) {
+        std::unique_lock<std::mutex> lk(c->send_mutex_, std::try_to_lock);
+        if (!lk.owns_lock()) {
+            // A request is on its way out; the heartbeat follows it shortly
+            // (the reactor never waits for a sender).
+            timer_due = now + 20;
+            timer = reactor->add_timer(20, [this] {
+                timer = 0;
+                OnTimer();
+            });
+            return;
+        }
+        if (++unanswered > 4) {
+            if (gEnableP2PStatus)
+                net_log_printf("%s devconnection recv heartbeat %d times failed\n", c->log_tag_, unanswered - 1);
+            lk.unlock();
+            End();
+            return;
+        }
+        // Room in the send buffer means the small heartbeat goes out at
+        // once; a device that reads nothing gets none and is counted out.
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
+            MsgHeadWrap h = make_head(msg::kHeartbeat, 0, 0, c->msg_mode_.load());
+            if (!c->main_socket_.SendMsg(h, nullptr)) {
+                lk.unlock();
+                End();
+                return;
+            }
+            if (gEnableLoginStatus)
+                net_log_printf("%s Send heatbeat, Time=%u\n", c->log_tag_, unsigned(now - last_hb));
+        }
+        last_hb = now;
+    }
+    Arm();
+}
+
+void DevConnection::MainLink::End()
+{
+    if (ended)
+        return;
+    ended = true;
+    reactor->remove(watch);
+    watch = 0;
+    if (timer)
+        reactor->cancel_timer(timer);
+    timer = 0;
+    // The clean-up blocks (sessions close, callbacks run): it goes to a job,
+    // handed over once this callback is over, so nothing here touches the
+    // link after the job may have freed it.
+    DevConnection* conn = c;
+    reactor->add_timer(0, [conn] {
+        if (!post_conn_job([conn] { conn->AfterSession(); }))
+            conn->AfterSession();
+    });
+}
+
+bool DevConnection::StartSession()
+{
+    if (stop_event_.is_set() || main_socket_.fd() < 0)
+        return false;
+    auto link = std::make_unique<MainLink>(this);
+    main_socket_.TakeReadAhead(link->pending);
+    link->fd = main_socket_.fd();
+    link->reactor = &Reactor::pick();
+    MainLink* l = link.get();
+    link_ = std::move(link);
+    // Registered from the reactor's own thread: from then on only it
+    // touches the link until the session ends.
+    l->reactor->add_timer(0, [l] { l->Begin(); });
+    return true;
+}
+
+void DevConnection::SessionDown()
+{
+    link_.reset();
     logged_in_event_.reset();
     OnConnectionDown();
     if (gEnableLoginStatus)
         net_log_printf("%s %s\n", log_tag_, status_name(3));
     ReportStatus(ZTNetMsgConnectClosed);
-    return 15;
 }
 
-void DevConnection::SessionLoop()
+void DevConnection::AfterSession()
 {
-    uint64_t last_hb = now_ms();
-    {
-        std::lock_guard<std::mutex> lk(send_mutex_);
-        unanswered_heartbeats_ = 0;
-    }
-    MsgBuf* msg = new MsgBuf;
-    const uint64_t period = uint64_t(zt::scaled_ms(5000));
-    while (!stop_event_.is_set()) {
-        uint64_t now = now_ms();
-        if (now - last_hb >= period) {
-            bool leave = false;
-            {
-                std::lock_guard<std::mutex> lk(send_mutex_);
-                if (++unanswered_heartbeats_ > 4) {
-                    if (gEnableP2PStatus)
-                        net_log_printf("%s devconnection recv heartbeat %d times failed\n", log_tag_,
-                                       unanswered_heartbeats_ - 1);
-                    leave = true;
-                } else {
-                    MsgHeadWrap h = make_head(msg::kHeartbeat, 0, 0, msg_mode_.load());
-                    if (!main_socket_.SendMsg(h, nullptr))
-                        leave = true;
-                    else if (gEnableLoginStatus)
-                        net_log_printf("%s Send heatbeat, Time=%u\n", log_tag_, unsigned(now - last_hb));
-                }
-            }
-            last_hb = now;
-            if (leave)
-                break;
-        }
-        bool timed_out = false;
-        if (!main_socket_.Select(false, int(period), &timed_out)) {
-            if (timed_out)
-                continue;
-            if (gEnableP2PStatus)
-                net_log_printf("ip:%s, devconnection select error\n", p2p_id_.c_str());
-            break;
-        }
-        // One whole message within the receive time-out: a device that
-        // trickles its bytes fails here instead of holding the loop (and its
-        // heartbeats) for good.
-        if (!main_socket_.RecvMsg(*msg, nullptr)) {
-            if (gEnableP2PStatus)
-                net_log_printf("ip:%s, devconnection recv error\n", p2p_id_.c_str());
-            break;
-        }
-        if (gEnableLoginStatus)
-            net_log_printf("%s autoreconnect=%d recv MsgType=%u, MsgSubType=%u, MsgSize=%u, AckFlag=%u, Seq=%u\n",
-                           log_tag_, int(auto_reconnect.load()), msg->head.MsgType, msg->head.MsgSubType,
-                           msg->head.MsgSize, msg->head.AckFlag, msg->head.Seq);
-        {
-            std::lock_guard<std::mutex> lk(send_mutex_);
-            unanswered_heartbeats_ = 0;
-        }
-        Dispatch(*msg);
-        msg->clear();
-    }
-    delete msg;
+    SessionDown();
+    if (EndOfRound())
+        RoundJob(false);
+    else
+        FinishTask();
 }
 
 void DevConnection::Dispatch(MsgBuf& msg)

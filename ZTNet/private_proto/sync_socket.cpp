@@ -283,6 +283,12 @@ void SyncSocket::SetRecvBuffer(size_t size)
     rend_ = keep.size();
 }
 
+void SyncSocket::TakeReadAhead(std::vector<uint8_t>& out)
+{
+    out.assign(rbuf_.begin() + long(rpos_), rbuf_.begin() + long(rend_));
+    rpos_ = rend_ = 0;
+}
+
 bool SyncSocket::Recv(void* buf, size_t n)
 {
     if (n > ztnet::kMsgMax)

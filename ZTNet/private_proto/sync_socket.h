@@ -32,6 +32,9 @@ public:
     // buffer of its own and Recv cuts from it (0: read only what is asked).
     // Owner thread only; a new Socket() ends it.
     void SetRecvBuffer(size_t size);
+    // Hands over the bytes read ahead and not yet taken (owner thread only),
+    // for a reader that takes the socket over.
+    void TakeReadAhead(std::vector<uint8_t>& out);
     // Shuts the socket down both ways to wake a blocked owner; -1 without one.
     int KillSocket(int site);
     void Close(int site);
