@@ -34,8 +34,10 @@ uint64_t now_ms()
 
 struct JobQueue {
     std::mutex m;
+    std::condition_variable cv;
     std::deque<std::function<void()>> q;
-    size_t running = 0;
+    size_t running = 0; // workers started and not yet given back to the pool
+    size_t idle = 0;    // of those, waiting for a job
 };
 
 JobQueue& jobs()
@@ -44,21 +46,31 @@ JobQueue& jobs()
     return *q;
 }
 
+// A worker stays a while after its last job: a burst of short jobs reuses
+// it instead of taking more threads from the pool while it goes idle there.
+constexpr auto kWorkerLinger = std::chrono::seconds(2);
+
 void job_worker(void*)
 {
     JobQueue& jq = jobs();
+    std::unique_lock<std::mutex> lk(jq.m);
     for (;;) {
-        std::function<void()> fn;
-        {
-            std::lock_guard<std::mutex> lk(jq.m);
-            if (jq.q.empty()) {
-                --jq.running;
-                return;
-            }
-            fn = std::move(jq.q.front());
+        if (!jq.q.empty()) {
+            std::function<void()> fn = std::move(jq.q.front());
             jq.q.pop_front();
+            lk.unlock();
+            fn();
+            fn = nullptr;
+            lk.lock();
+            continue;
         }
-        fn();
+        ++jq.idle;
+        const bool got = jq.cv.wait_for(lk, kWorkerLinger, [&] { return !jq.q.empty(); });
+        --jq.idle;
+        if (!got) {
+            --jq.running;
+            return;
+        }
     }
 }
 
@@ -79,7 +91,9 @@ bool post_conn_job(std::function<void()> fn)
     {
         std::lock_guard<std::mutex> lk(jq.m);
         jq.q.push_back(std::move(fn));
-        if (jq.running < conn_job_workers()) {
+        if (jq.idle >= jq.q.size() || jq.running >= conn_job_workers())
+            jq.cv.notify_one();
+        else {
             ++jq.running;
             start = true;
         }

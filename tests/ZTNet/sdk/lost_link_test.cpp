@@ -3,10 +3,15 @@
 // time-outs of the SDK (15 s replies, 5 s heartbeats) pass in a tenth.
 #include "http_login_support.h"
 #include "../live/live_fixture.h"
+#include "util/net_reactor.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 using namespace http_login_test;
@@ -14,6 +19,9 @@ using namespace std::chrono_literals;
 using zt_devsim::Device;
 using zt_devsim::DeviceConfig;
 using zt_devsim::HttpFaults;
+using zt_devsim::HeartbeatFault;
+using zt_devsim::Hostile;
+using zt_devsim::LoginMode;
 using zt_devsim::HttpReplyFault;
 
 namespace {
@@ -234,6 +242,243 @@ TEST(PreviewRetry, FailingKeyRequestIsNotATightLoop)
     for (size_t i = 1; i < closes.size(); ++i)
         EXPECT_GE(closes[i] - closes[i - 1], std::chrono::milliseconds(90)) << "pass " << i;
     EXPECT_GE(requests_to(dev, "/API/Web/Get_Private_Key").size(), 3u);
+}
+
+// ---------------------------------------------------------------- shared threads
+// Logged-in sessions are read and kept alive by a few shared reactors; the
+// blocking steps of a round run on a bounded set of pool tasks.
+
+// Inside Recorder::wait (its mutex held).
+size_t count_of_locked(Recorder& rec, uint32_t id)
+{
+    return size_t(std::count(rec.statuses.begin(), rec.statuses.end(), id));
+}
+
+size_t count_of(Recorder& rec, uint32_t id)
+{
+    std::lock_guard<std::mutex> lk(rec.mu);
+    return count_of_locked(rec, id);
+}
+
+// Threads of this process that are not the simulated device's own.
+size_t client_threads()
+{
+    size_t n = 0;
+    DIR* d = ::opendir("/proc/self/task");
+    if (!d)
+        return 0;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/comm");
+        std::string name;
+        // A thread that ended since the listing has no name left to read.
+        if (!std::getline(f, name) || name.empty())
+            continue;
+        n += name.rfind("devsim", 0) != 0;
+    }
+    ::closedir(d);
+    return n;
+}
+
+// 200 connections to one device: logging in, heartbeats and a loss of all
+// of them at once never take more threads than the bounded job tasks and
+// the reactors, where each connection used to hold one of its own.
+TEST(SharedThreads, TwoHundredConnectionsStayWithinTheBound)
+{
+    sdk_init();
+    Device dev(DeviceConfig{});
+    const size_t before = client_threads();
+    const size_t bound = ztnet::conn_job_workers() + ztnet::Reactor::max_reactors() + 8;
+    constexpr size_t kCount = 200;
+    std::vector<std::unique_ptr<Recorder>> recs;
+    std::vector<void*> handles;
+    struct StopAll {
+        std::vector<void*>& hs;
+        ~StopAll()
+        {
+            for (void*& h : hs)
+                ZTNetConnectionStop(&h);
+        }
+    } stop_all{handles};
+    for (size_t i = 0; i < kCount; ++i) {
+        recs.push_back(std::make_unique<Recorder>());
+        handles.push_back(start_connection(dev, 1, *recs.back(), 1));
+        ASSERT_NE(handles.back(), nullptr);
+    }
+    size_t peak = before;
+    auto all_have = [&](uint32_t id, size_t n) {
+        for (auto& r : recs)
+            if (count_of(*r, id) < n)
+                return false;
+        return true;
+    };
+    auto wait_all = [&](uint32_t id, size_t n, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!all_have(id, n) && std::chrono::steady_clock::now() < end) {
+            peak = std::max(peak, client_threads());
+            std::this_thread::sleep_for(20ms);
+        }
+        return all_have(id, n);
+    };
+    EXPECT_TRUE(wait_all(ZTNetMsgLoginSuccess, 1, 120s));
+    // Four heartbeat periods (scaled) with every session running.
+    const auto steady_end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < steady_end) {
+        peak = std::max(peak, client_threads());
+        std::this_thread::sleep_for(20ms);
+    }
+    for (size_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(count_of(*recs[i], ZTNetMsgConnectClosed), 0u) << "connection " << i;
+    // All lost at once, all back.
+    dev.drop_connections();
+    EXPECT_TRUE(wait_all(ZTNetMsgConnectClosed, 1, 60s));
+    EXPECT_TRUE(wait_all(ZTNetMsgLoginSuccess, 2, 120s));
+    EXPECT_LE(peak - before, bound) << "threads before " << before << ", peak " << peak;
+}
+
+// A device that stops answering is lost after five heartbeat periods: not
+// earlier (four heartbeats go unanswered first), and not much later.
+TEST(SharedThreads, AMutedDeviceIsLostOnTime)
+{
+    Device dev(DeviceConfig{});
+    Recorder rec;
+    void* h = start_connection(dev, 1, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) > 0; }));
+    // One answered heartbeat first, so the session is in its steady beat.
+    const auto beats = [&] {
+        size_t n = 0;
+        for (const auto& m : dev.messages())
+            n += m.type == 32;
+        return n;
+    };
+    const auto t_wait = std::chrono::steady_clock::now() + 10s;
+    while (beats() < 1 && std::chrono::steady_clock::now() < t_wait)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(beats(), 1u);
+    zt_devsim::Faults f;
+    f.heartbeat = HeartbeatFault::Mute;
+    dev.set_faults(f);
+    const size_t beats_at_mute = beats();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgConnectClosed) > 0; }, 20s))
+        << ::testing::PrintToString(rec.status_list());
+    const auto took = std::chrono::steady_clock::now() - t0;
+    // The last answer came at most one period (500 ms scaled) before the
+    // mute; the loss follows five periods after it.
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LE(took, 8s);
+    const size_t unanswered = beats() - beats_at_mute;
+    EXPECT_GE(unanswered, 3u);
+    EXPECT_LE(unanswered, 4u); // the fifth is not sent
+}
+
+// Messages that arrive in many small pieces are read whole, in every wire
+// mode; a device that closes in the middle of a message is lost (status 3)
+// and the connection logs in again once it behaves.
+TEST(SharedThreads, PiecesAreReadWholeAndAClosedHalfMessageIsALoss)
+{
+    for (LoginMode mode : {LoginMode::Plain, LoginMode::Scrambled, LoginMode::SrpOfb, LoginMode::SrpGcm}) {
+        SCOPED_TRACE(zt_devsim::login_mode_name(mode));
+        DeviceConfig cfg;
+        cfg.login = mode;
+        Device dev(cfg);
+        Recorder rec;
+        void* h = start_connection(dev, 1, rec, 1);
+        ConnGuard guard(h);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) > 0; }));
+        // A byte every few ms: a report takes a good part of the receive
+        // time-out (1.5 s scaled) in hundreds of reads. The envelopes of the
+        // SRP modes add 272 or 400 bytes to every message.
+        const bool srp = mode == LoginMode::SrpOfb || mode == LoginMode::SrpGcm;
+        zt_devsim::Faults slow;
+        slow.trickle_ms = srp ? 1 : 4;
+        dev.set_faults(slow);
+        zt_devsim::Bytes payload(srp ? 120 : 200);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = uint8_t(i * 7 + 1);
+        // The device counts the login done just after its reply went.
+        int pushed = 0;
+        for (int i = 0; i < 500 && pushed == 0; ++i) {
+            pushed = dev.push_report(611, payload);
+            if (!pushed)
+                std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(pushed, 1);
+        ASSERT_TRUE(rec.wait([&] { return !rec.event_kinds.empty(); }, 10s));
+        {
+            std::lock_guard<std::mutex> lk(rec.mu);
+            ASSERT_EQ(rec.event_kinds.size(), 1u);
+            EXPECT_EQ(rec.event_kinds[0], 611);
+            EXPECT_EQ(rec.events[0], std::string(payload.begin(), payload.end()));
+        }
+        EXPECT_EQ(count_of(rec, ZTNetMsgConnectClosed), 0u);
+        // Cut in the middle: the next heartbeat's answer announces more
+        // than the device sends before it closes.
+        zt_devsim::Faults cut;
+        cut.hostile = Hostile::TruncatedMessage;
+        dev.set_faults(cut);
+        EXPECT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgConnectClosed) > 0; }, 10s))
+            << ::testing::PrintToString(rec.status_list());
+        dev.set_faults(zt_devsim::Faults());
+        EXPECT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) >= 2; }, 20s))
+            << ::testing::PrintToString(rec.status_list());
+        ZTNetConnectionStop(&h);
+    }
+}
+
+// A logout or a reset while half a message is in: the stop does not wait
+// for the rest, reports nothing more than its own status, and a reset
+// logs in afresh.
+TEST(SharedThreads, LogoutDuringAReceive)
+{
+    Device dev(DeviceConfig{});
+    Recorder rec;
+    void* h = start_connection(dev, 1, rec);
+    ConnGuard guard(h);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) > 0; }));
+    // The device's sender ends when its write into the closed socket fails.
+    std::thread sender;
+    auto half_in = [&] {
+        zt_devsim::Faults f;
+        f.trickle_ms = 50; // 20 bytes a second: a 116-byte report needs 5.8 s
+        dev.set_faults(f);
+        sender = std::thread([&dev] { dev.push_report(611, zt_devsim::Bytes(100, 0x11)); });
+        std::this_thread::sleep_for(400ms);
+        dev.set_faults(zt_devsim::Faults());
+    };
+    half_in();
+    const int reset = ZTNetResetConnection(h);
+    sender.join();
+    ASSERT_EQ(reset, 1);
+    EXPECT_TRUE(rec.wait([&] { return count_of_locked(rec, ZTNetMsgLoginSuccess) >= 2; }, 20s))
+        << ::testing::PrintToString(rec.status_list());
+    {
+        // The reset's own status between the two logins, never a loss.
+        auto s = rec.status_list();
+        auto first = std::find(s.begin(), s.end(), uint32_t(ZTNetMsgLoginSuccess));
+        auto second = std::find(first + 1, s.end(), uint32_t(ZTNetMsgLoginSuccess));
+        EXPECT_EQ(std::count(first, second, uint32_t(ZTNetMsgConnectReset)), 1) << ::testing::PrintToString(s);
+        EXPECT_EQ(std::count(s.begin(), s.end(), uint32_t(ZTNetMsgConnectClosed)), 0) << ::testing::PrintToString(s);
+    }
+
+    std::this_thread::sleep_for(300ms);
+    half_in();
+    const size_t seen = rec.status_list().size();
+    const auto t0 = std::chrono::steady_clock::now();
+    ZTNetConnectionStop(&h);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    sender.join();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(rec.status_list().size(), seen) << ::testing::PrintToString(rec.status_list());
+    {
+        std::lock_guard<std::mutex> lk(rec.mu);
+        EXPECT_TRUE(rec.event_kinds.empty());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,6 +124,8 @@ bool Acceptor::accepting() const
 
 void Acceptor::run()
 {
+    // Named, so a test can tell the device's threads from its client's.
+    pthread_setname_np(pthread_self(), "devsim");
     int id = 0;
     const int listen_fd = listen_fd_; // set before the thread starts
     while (!stopping_) {
@@ -149,6 +152,7 @@ void Acceptor::run()
         }
         int cid = ++id;
         raw->thread = std::thread([this, raw, cid] {
+            pthread_setname_np(pthread_self(), "devsim");
             serve_(raw->fd, cid);
             raw->done = true;
         });
