@@ -16,6 +16,23 @@
 // may stop its own preview (Session::in_callback marks that case; the stop
 // then does not wait).
 //
+// Threads: a connection holds none of its own while it is logged in over
+// the private protocol. The blocking steps of a round (resolution, connect,
+// login, the clean-up after a loss) run as jobs on a bounded set of SDK pool
+// tasks (post_conn_job); the waits between attempts are reactor timers; a
+// logged-in session's reads, reply dispatch and heartbeats run on one of a
+// few shared reactors (MainLink). Connection status callbacks come from the
+// jobs; report, waiter and asynchronous-reply callbacks from the reactor's
+// thread; one connection's callbacks never run at the same time. So a
+// callback that blocks holds up every connection of its reactor, and one
+// that waits for a reply or stops a connection (any, not only its own) may
+// wait forever.
+// A round of the HTTP API still runs on a pool task of its own for the whole
+// session: its keep-alive and event check are blocking requests of the HTTP
+// client (the event check a long poll the device holds open), so the
+// session has a thread waiting in it. Measured with bench/netsdk
+// --profiles http: HTTP_COST.
+//
 // Teardown: ZTNetConnectionStop stops the connection task, then every
 // session the application left running is stopped, waited for and deleted
 // while the connection still stands; the handle leaves the live table, so

@@ -595,11 +595,13 @@ int main(int argc, char** argv)
     const double stack_per_conn = double(stack_online - stack_before) / count;
     const double rss_idle_per_conn = paced ? double(rss_idle - rss_before) / count : -1;
     const double threads_idle_per_conn = paced ? double(threads_idle - threads_before) / count : -1;
-    // Threads are the cost that grows with the fleet: a session loop per
-    // connection at most, each with no more than the task pool's 2 MiB
-    // stack (a tenth more for what the count above takes along: guard
-    // pages, thread-local blocks, the odd stack of a shared thread).
-    const bool threads_ok = threads_per_conn <= 1.05 && stack_per_conn <= 1.1 * 2048;
+    // Threads must not grow with the fleet: logged-in sessions share a few
+    // reactors and the logins a bounded set of job tasks, so at most one
+    // thread per 20 connections (each with the task pool's 2 MiB stack, a
+    // tenth more for guard pages and thread-local blocks). Memory per
+    // connection stays at or below the 39 KiB a thread per connection cost.
+    const bool threads_ok = threads_per_conn <= 0.05 && stack_per_conn <= 0.05 * 1.1 * 2048;
+    const bool memory_ok = rss_per_conn <= 39.0;
     std::string profile_list;
     for (const std::string& p : profiles)
         profile_list += (profile_list.empty() ? "" : ",") + p;
@@ -638,14 +640,14 @@ int main(int argc, char** argv)
                 "\"all_online_ms\": %.1f, \"plain_tcp_round_trip_ms\": %.1f, \"ratio_to_plain\": %.2f, "
                 "\"stop_all_ms\": %.1f, \"peak_threads\": %ld, \"threads_before\": %ld, "
                 "\"threads_per_connection\": %.3f, \"stack_kib_per_connection\": %.1f, "
-                "\"threads_judged_ok\": %s, \"rss_kib_per_connection\": %.1f, \"reference\": \"%s\", "
+                "\"threads_judged_ok\": %s, \"rss_kib_per_connection\": %.1f, \"memory_judged_ok\": %s, \"reference\": \"%s\", "
                 "\"reference_runs\": %zu, \"load_average\": %.1f, \"pace_per_step\": %d, \"pace_step_ms\": %d, "
                 "\"schedule_floor_ms\": %.1f, \"moment_ms\": %d, \"idle_moment_ms\": %d, "
                 "\"rss_kib_per_connection_idle\": %.1f, \"threads_per_connection_idle\": %.3f, "
                 "\"login_latency\": %s, \"private_login_latency\": %s, \"http_login_latency\": %s}\n",
                 count, mode_name.c_str(), profile_list.c_str(), online, failures, online_ms, plain_ms, online_ms / plain_ms, stop_ms,
                 peak_threads.load(), threads_before, threads_per_conn, stack_per_conn, threads_ok ? "true" : "false",
-                rss_per_conn, srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0],
+                rss_per_conn, memory_ok ? "true" : "false", srp_reference ? "srp_login" : login_reference ? "login" : "heartbeat", plain_runs.size(), load[0],
                 pace_per_step, pace_step_ms, floor_ms, moment_ms, idle_moment_ms, rss_idle_per_conn,
                 threads_idle_per_conn, latency_json(all_latency).c_str(), latency_json(private_latency).c_str(),
                 latency_json(http_latency).c_str());
