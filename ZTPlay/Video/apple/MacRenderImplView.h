@@ -9,9 +9,9 @@
  * (Mesa's llvmpipe, softpipe, swrast) or none can be made, and where the
  * environment variable ZT_PLAY_RENDER is "raster"; "gl" keeps GL whatever
  * the renderer. A window whose visual takes no 32-bit RGB pixels stays GL.
- * Both draw the same pixels within rounding; a raster view that is asked
- * for a fisheye layout moves to GL for good, since only the GL engine
- * dewarps. A raster view puts a picture once: drawn again with the same
+ * Both draw the same pixels within rounding. A raster view asked for a
+ * fisheye layout draws it through GL (the engine and its CPU dewarping live
+ * in the GL view) and goes back to raster without one. A raster view puts a picture once: drawn again with the same
  * picture, place and overlays, into a window that lost nothing, it does
  * nothing.
  *
