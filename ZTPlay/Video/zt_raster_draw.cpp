@@ -111,33 +111,50 @@ void line(const Frame& f, const Box& place, double x0, double y0, double x1, dou
     }
 }
 
-void picture(const Frame& f, const Box& place, const Command& c, const __ZT_DEC_FRAME_S__* pic, Scratch& s)
+// The overlay picture sampled as the GL view's texture is (linear,
+// clamped to its edges) over the continuous rectangle the fractions give,
+// and blended over the frame with its straight alpha.
+void picture(const Frame& f, const Box& place, const Command& c, const __ZT_DEC_FRAME_S__* pic)
 {
     if (!pic || !pic->pY || pic->Width == 0 || pic->Height == 0 || pic->PitchY < pic->Width * 4)
         return;
-    const Box whole = covered(c.rect, place);
-    const Box shown = clip(whole, place);
+    const Box shown = clip(covered(c.rect, place), place);
     if (shown.width() <= 0 || shown.height() <= 0)
         return;
-    const int w = whole.width(), h = whole.height();
-    const size_t need = size_t(w) * size_t(h) * 4;
-    if (s.argb.size() < need)
-        s.argb.resize(need);
-    // Channel order does not matter to the scaler: four bytes a pixel.
-    if (libyuv::ARGBScale(pic->pY, int(pic->PitchY), int(pic->Width), int(pic->Height), s.argb.data(), w * 4, w, h,
-                          libyuv::kFilterBilinear) != 0)
+    const double x0 = place.left + double(std::min(c.rect.left, c.rect.right)) * place.width();
+    const double x1 = place.left + double(std::max(c.rect.left, c.rect.right)) * place.width();
+    const double y0 = place.top + double(std::min(c.rect.top, c.rect.bottom)) * place.height();
+    const double y1 = place.top + double(std::max(c.rect.top, c.rect.bottom)) * place.height();
+    if (x1 <= x0 || y1 <= y0)
         return;
+    const int w = int(pic->Width), h = int(pic->Height);
     const bool fade = c.alpha != 1.0f && pic->HasAlpha;
+    auto texel = [&](int x, int y, int k) {
+        x = std::min(std::max(x, 0), w - 1);
+        y = std::min(std::max(y, 0), h - 1);
+        const uint8_t* t = pic->pY + size_t(y) * pic->PitchY + size_t(x) * 4;
+        return k == 3 && fade ? float(uint8_t(float(t[3]) * c.alpha)) : float(t[k]);
+    };
     for (int y = shown.top; y < shown.bottom; ++y) {
-        const uint8_t* src = &s.argb[(size_t(y - whole.top) * size_t(w) + size_t(shown.left - whole.left)) * 4];
+        const double ty = (y + 0.5 - y0) / (y1 - y0) * h - 0.5;
+        const int ty0 = int(std::floor(ty));
+        const float wy = float(ty - ty0);
         uint8_t* p = at(f, shown.left, y);
-        for (int x = shown.left; x < shown.right; ++x, src += 4, p += 4) {
-            int a = src[3];
-            if (fade)
-                a = int(uint8_t(float(a) * c.alpha));
-            p[0] = mix(src[2], p[0], a);
-            p[1] = mix(src[1], p[1], a);
-            p[2] = mix(src[0], p[2], a);
+        for (int x = shown.left; x < shown.right; ++x, p += 4) {
+            const double tx = (x + 0.5 - x0) / (x1 - x0) * w - 0.5;
+            const int tx0 = int(std::floor(tx));
+            const float wx = float(tx - tx0);
+            float v[4];
+            for (int k = 0; k < 4; ++k) {
+                const float top = texel(tx0, ty0, k) * (1 - wx) + texel(tx0 + 1, ty0, k) * wx;
+                const float bottom = texel(tx0, ty0 + 1, k) * (1 - wx) + texel(tx0 + 1, ty0 + 1, k) * wx;
+                v[k] = top * (1 - wy) + bottom * wy;
+            }
+            const float a = v[3] / 255.0f;
+            // R, G, B bytes of the picture over B, G, R bytes of the frame.
+            p[0] = uint8_t(std::lround(v[2] * a + p[0] * (1 - a)));
+            p[1] = uint8_t(std::lround(v[1] * a + p[1] * (1 - a)));
+            p[2] = uint8_t(std::lround(v[0] * a + p[2] * (1 - a)));
         }
     }
 }
@@ -224,7 +241,7 @@ void Draw(const Frame& f, const Box& place, const Command& c, const __ZT_DEC_FRA
         fill(f, clip(covered(r, place), frame_box), c);
         break;
     case Command::Picture:
-        picture(f, frame_box, c, overlay, s);
+        picture(f, frame_box, c, overlay);
         break;
     }
 }

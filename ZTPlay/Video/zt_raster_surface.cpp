@@ -280,7 +280,12 @@ void ZtRasterSurface::FollowParent(int& width, int& height)
         XWindowAttributes wa;
         if (XGetWindowAttributes(d.x, d.parent, &wa)) {
             const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
-            d.parent_hidden = wa.map_state != IsViewable;
+            const bool hidden = wa.map_state != IsViewable;
+            // Shown again: what it showed is gone, whether or not the
+            // watch thread has read the expose yet.
+            if (d.parent_hidden && !hidden)
+                d.exposed = true;
+            d.parent_hidden = hidden;
             if (pw != d.child_width || ph != d.child_height) {
                 // Requests of one connection are taken in order: the resize
                 // comes before the next frame put.
