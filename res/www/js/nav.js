@@ -6,12 +6,16 @@ var ztPageFiles = [
   "live.js", // the live picture of a channel and the channels' states
   "status.js", // the channels' recording, motion and video loss
   "maintenance.js", // reboot, format, factory settings, firmware upgrade, cloud certificate
+  "devlog.js", // the device's own log, searched by range and type
+  "recstatus.js", // the record status of each channel
 ];
 
 // A page: { id, title() -> text, show(container), hide(), leave(go) (calls
 // go() when the page may be left, e.g. after asking about unsaved edits),
 // login(first), reply(r) (WebClientReply other than the login states),
-// message(m) (WebClientMessage) } ; all but id, title and show optional.
+// message(m) (WebClientMessage), offered() (false: not in the navigation
+// yet, e.g. until the device answers the page) } ; all but id, title and
+// show optional.
 var ztNav = {
   pages: [],
   current: null,
@@ -32,7 +36,10 @@ var ztNav = {
     if (!bar) return;
     while (bar.firstChild) bar.removeChild(bar.firstChild);
     var self = this;
+    var shown = 0;
     this.pages.forEach(function (p) {
+      if (p.offered && !p.offered()) return;
+      ++shown;
       var b = document.createElement("button");
       b.id = "nav_" + p.id;
       b.className = "navEntry" + (self.current === p ? " current" : "");
@@ -40,7 +47,7 @@ var ztNav = {
       b.addEventListener("click", function () { self.show(p.id); });
       bar.appendChild(b);
     });
-    bar.hidden = this.pages.length < 2;
+    bar.hidden = shown < 2;
   },
 
   find: function (id) {

@@ -1260,6 +1260,139 @@ TEST_F(WebWindowTest, TheBuiltInClientOffersOnWithPirOnlyOnChannelsWithASensor)
     }
 }
 
+// The built-in client's device log and record status against the
+// simulator's recorder: offered once the device answers them, the rows as
+// the program's own pages show them, the search condition the device read,
+// a refusal said with the table kept; looking sends no set.
+TEST_F(WebWindowTest, TheBuiltInClientSearchesTheDeviceLogAndShowsTheRecordStatus)
+{
+    SimRecorder sim;
+    zt_devsim::add_recorder_records(sim.store());
+    std::vector<zt_devsim::DeviceLogEntry> entries;
+    for (int type = 0; type <= 6; ++type) {
+        zt_devsim::DeviceLogEntry e;
+        e.year = 2026;
+        e.month = 3;
+        e.day = 5;
+        e.hour = 8 + type;
+        e.minute = 5;
+        e.second = 9;
+        e.main_type = type;
+        e.operation = 10 + type;
+        e.channel = 1;
+        e.user = "operator1";
+        e.ip = "192.168.1." + std::to_string(70 + type);
+        entries.push_back(e);
+    }
+    sim.dev->features().set_device_log(entries);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("ztDevLog.state().offered&&ztRecStatus.state().offered")).toBool();
+    }, 60000));
+    ASSERT_TRUE(clientIdle(body));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('nav_devlog').textContent")).toString(), LoadStringFromID(915));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('nav_recstatus').textContent")).toString(), LoadStringFromID(6703));
+    const int setsBefore = [&] {
+        int n = 0;
+        for (const zt_devsim::Message& m : sim.dev->messages())
+            n += m.type == 216;
+        return n;
+    }();
+
+    // The device log: a day of entries, every row as the device holds it.
+    runJs(body, QStringLiteral("document.getElementById('nav_devlog').click()"));
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("document.getElementById('devLogSearch')!==null")).toBool(); }));
+    const auto search = [&](const QString& from, const QString& to, int type) {
+        runJs(body, QStringLiteral("document.getElementById('devLogFrom').value='%1';document.getElementById('devLogTo').value='%2';"
+                                   "document.getElementById('devLogType').value='%3';document.getElementById('devLogSearch').click()")
+                        .arg(from, to)
+                        .arg(type));
+        EXPECT_TRUE(pump([&] { return !runJs(body, QStringLiteral("ztDevLog.state().searching")).toBool(); }, 40000));
+        return runJs(body, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#devLogTable tbody tr'),"
+                                          "function(r){return Array.prototype.map.call(r.cells,function(c){return c.textContent;});})"))
+            .toList();
+    };
+    const int typeNames[] = {7000, 818, 1, 718, 207, 478, 8700};
+    QVariantList rows = search(QStringLiteral("2026-03-05T00:00:00"), QStringLiteral("2026-03-05T23:59:59"), 255);
+    ASSERT_EQ(rows.size(), 7) << runJs(body, QStringLiteral("document.getElementById('devLogMessage').textContent")).toString().toStdString();
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE(r);
+        const QStringList cells = rows.at(r).toStringList();
+        ASSERT_EQ(cells.size(), 6);
+        EXPECT_EQ(cells.at(0), QStringLiteral("2026-03-05 %1:05:09").arg(8 + r, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(cells.at(1), LoadStringFromID(typeNames[r]));
+        EXPECT_EQ(cells.at(2), QString::number(10 + r));
+        // An alarm names its channel, not an operator.
+        EXPECT_EQ(cells.at(3), r == 2 ? QString() : QStringLiteral("operator1"));
+        EXPECT_EQ(cells.at(4), r == 2 ? QString() : QStringLiteral("192.168.1.%1").arg(70 + r));
+        if (r == 2)
+            EXPECT_TRUE(cells.at(5).contains(LoadStringFromID(490) + QStringLiteral(" 1"))) << cells.at(5).toStdString();
+    }
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('devLogMessage').textContent")).toString(),
+              LoadStringFromID(483).arg(7));
+    const QString shown = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_TRUE(shown.contains(LoadStringFromID(494))) << shown.left(300).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("[T")));
+    screenshot(w.get(), QStringLiteral("webclient_devlog.png"));
+    // The condition the device read: the span and the type chosen.
+    rows = search(QStringLiteral("2026-03-05T09:00:00"), QStringLiteral("2026-03-05T20:00:00"), 2);
+    auto searches = sim.dev->features().device_log_searches();
+    ASSERT_FALSE(searches.empty());
+    EXPECT_EQ(searches.back().start, "2026-03-05 09:00:00");
+    EXPECT_EQ(searches.back().end, "2026-03-05 20:00:00");
+    EXPECT_EQ(searches.back().main_type, 2);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).toStringList().at(1), LoadStringFromID(1));
+    // Nothing found: no rows, and the page says so.
+    rows = search(QStringLiteral("2025-01-01T00:00:00"), QStringLiteral("2025-01-02T00:00:00"), 255);
+    EXPECT_EQ(rows.size(), 0);
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('devLogMessage').textContent")).toString(), LoadStringFromID(816));
+
+    // The record status: a row per channel from the device's records, the channel without status said.
+    runJs(body, QStringLiteral("document.getElementById('nav_recstatus').click()"));
+    const QString tableRows = QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#recStatusTable tbody tr'),"
+                                             "function(r){return Array.prototype.map.call(r.cells,function(c){return c.textContent;});})");
+    ASSERT_TRUE(pump([&] { return runJs(body, tableRows).toList().size() == 4 && !runJs(body, QStringLiteral("ztRecStatus.state().reading")).toBool(); }, 40000));
+    const QVariantList status = runJs(body, tableRows).toList();
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        const zt_devsim::RecordBytes rec = sim.store().record(702, ch);
+        const QStringList cells = status.at(ch).toStringList();
+        ASSERT_EQ(cells.size(), 7);
+        EXPECT_FALSE(cells.at(0).isEmpty());
+        if (ch == 2) {
+            EXPECT_EQ(cells.at(1), LoadStringFromID(6806));
+            continue;
+        }
+        EXPECT_EQ(cells.at(1), LoadStringFromID(rec.at(8) == 1 ? 6807 : 6808));
+        EXPECT_EQ(cells.at(2), LoadStringFromID(rec.at(9) == 1 ? 6809 : 6810));
+        EXPECT_EQ(cells.at(3), QString::number(rec.at(10)));
+        EXPECT_EQ(cells.at(4), LoadStringFromID(6811).arg(rec.at(12) | rec.at(13) << 8));
+        EXPECT_EQ(cells.at(5), QStringLiteral("%1 x %2").arg(rec.at(16) | rec.at(17) << 8).arg(rec.at(18) | rec.at(19) << 8));
+        EXPECT_EQ(cells.at(6), LoadStringFromID(rec.at(20) == 1 ? 6783 : rec.at(20) == 2 ? 6784 : 6782));
+    }
+    screenshot(w.get(), QStringLiteral("webclient_recstatus.png"));
+    // Refused: the program's text, the table as it was.
+    sim.store().refuse(702, false, 50);
+    runJs(body, QStringLiteral("document.getElementById('recStatusRefresh').click()"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('recStatusMessage').textContent")).toString() == LoadStringFromID(6805);
+    }, 40000));
+    EXPECT_EQ(runJs(body, tableRows).toList(), status);
+    // Looking sends nothing to the device.
+    int sets = 0;
+    for (const zt_devsim::Message& m : sim.dev->messages())
+        sets += m.type == 216;
+    EXPECT_EQ(sets, setsBefore);
+}
+
 // A recorder that takes the connection and never answers the login: the
 // client gets its start data but no login reply; after the (scaled) start
 // time-out the program's pop-up and the client's banner say so.
