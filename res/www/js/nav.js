@@ -8,6 +8,7 @@ var ztPageFiles = [
   "maintenance.js", // reboot, format, factory settings, firmware upgrade, cloud certificate
   "devlog.js", // the device's own log, searched by range and type
   "recstatus.js", // the record status of each channel
+  "ipcchannel.js", // the recorder's IP channels and its camera search
 ];
 
 // A page: { id, title() -> text, show(container), hide(), leave(go) (calls

@@ -1393,6 +1393,116 @@ TEST_F(WebWindowTest, TheBuiltInClientSearchesTheDeviceLogAndShowsTheRecordStatu
     EXPECT_EQ(sets, setsBefore);
 }
 
+// The built-in client's IP channels against the simulator's recorder (two
+// PoE ports): the channels as the device holds them, the camera search, a
+// checked camera added to the first channel past the PoE ports, a removal
+// asked first, a refused removal said with the channel kept.
+TEST_F(WebWindowTest, TheBuiltInClientAddsAndRemovesTheRecordersIpCameras)
+{
+    SimRecorder sim([](zt_devsim::Bytes& b) {
+        if (b.size() > 233)
+            b[233] = 2; // "MaxPOENum"
+    });
+    zt_devsim::add_recorder_records(sim.store());
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("ztIpcChannels.state().offered")).toBool(); }, 60000));
+    ASSERT_TRUE(clientIdle(body));
+    runJs(body, QStringLiteral("document.getElementById('nav_ipcchannels').click()"));
+    const auto table = [&](const char* id) {
+        return runJs(body, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('#%1 tbody tr'),"
+                                          "function(r){return Array.prototype.map.call(r.cells,function(c){return c.textContent.trim();});})")
+                               .arg(QLatin1String(id)))
+            .toList();
+    };
+    const auto idle = [&] {
+        return pump([&] { return !runJs(body, QStringLiteral("ztIpcChannels.state().pending")).toBool(); }, 40000);
+    };
+    const auto message = [&] { return runJs(body, QStringLiteral("document.getElementById('ipcMessage').textContent")).toString(); };
+    const auto sets = [&] { return sim.pageMessages(216, 530); };
+    ASSERT_TRUE(pump([&] { return table("ipcChannelTable").size() == 4; }, 40000));
+    ASSERT_TRUE(idle());
+    QVariantList rows = table("ipcChannelTable");
+    EXPECT_EQ(rows.at(2).toStringList().at(1), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(rows.at(2).toStringList().at(2), QStringLiteral("9000"));
+    EXPECT_EQ(rows.at(2).toStringList().at(4), LoadStringFromID(6730));
+    EXPECT_EQ(rows.at(2).toStringList().at(6), QStringLiteral("ZT-IPC-D4"));
+    EXPECT_EQ(rows.at(1).toStringList().at(4), LoadStringFromID(6732));
+
+    // The search: the cameras the recorder finds, none of the bound ones.
+    runJs(body, QStringLiteral("document.getElementById('ipcSearch').click()"));
+    ASSERT_TRUE(pump([&] { return table("ipcFoundTable").size() == 3; }, 40000));
+    ASSERT_TRUE(idle());
+    const auto foundRow = [&](const QString& ip) {
+        const QVariantList f = table("ipcFoundTable");
+        for (int r = 0; r < f.size(); ++r)
+            if (f.at(r).toStringList().value(0) == ip)
+                return r;
+        return -1;
+    };
+    // Nothing checked: said, nothing sent.
+    const int setsAtStart = sets();
+    runJs(body, QStringLiteral("document.getElementById('ipcAdd').click()"));
+    EXPECT_EQ(message(), LoadStringFromID(6748));
+    EXPECT_EQ(sets(), setsAtStart);
+    // The ONVIF camera checked and added: channel 3, the first past the PoE channels; the others as they were.
+    const int onvif = foundRow(QStringLiteral("192.168.1.31"));
+    ASSERT_GE(onvif, 0);
+    std::vector<zt_devsim::RecordBytes> others;
+    for (int ch = 0; ch < 3; ++ch)
+        others.push_back(sim.store().record(530, ch));
+    runJs(body, QStringLiteral("document.querySelectorAll('#ipcFoundTable input.pick')[%1].checked=true;"
+                               "document.getElementById('ipcAdd').click()").arg(onvif));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6742); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sets(), setsAtStart + 1);
+    const zt_devsim::RecordBytes ch3 = sim.store().record(530, 3);
+    EXPECT_EQ(ch3.at(90), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ch3.data()) + 328), "192.168.1.31");
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(sim.store().record(530, ch), others.at(size_t(ch))) << "channel " << ch;
+    rows = table("ipcChannelTable");
+    EXPECT_EQ(rows.at(3).toStringList().at(1), QStringLiteral("192.168.1.31"));
+    EXPECT_EQ(foundRow(QStringLiteral("192.168.1.31")), -1) << "bound: out of the search answer";
+    const QString shown = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("[T")));
+    screenshot(w.get(), QStringLiteral("webclient_ipc_channels.png"));
+
+    // Removal asks first; No sends nothing, Yes frees the channel.
+    runJs(body, QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[3].click();"
+                               "document.getElementById('ipcRemove').click()"));
+    EXPECT_FALSE(runJs(body, QStringLiteral("document.getElementById('question').hidden")).toBool());
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6740));
+    runJs(body, QStringLiteral("document.getElementById('questionNo').click()"));
+    settle(300);
+    EXPECT_EQ(sets(), setsAtStart + 1);
+    runJs(body, QStringLiteral("document.getElementById('ipcRemove').click();document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(pump([&] { return sets() == setsAtStart + 2; }, 40000));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6742); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim.store().record(530, 3).at(90), 0);
+    EXPECT_EQ(table("ipcChannelTable").at(3).toStringList().at(4), LoadStringFromID(6732));
+    EXPECT_GE(foundRow(QStringLiteral("192.168.1.31")), 0) << "back in the search answer";
+
+    // A free channel cannot be removed; a refused removal is said and the channel kept.
+    runJs(body, QStringLiteral("document.getElementById('ipcRemove').click()"));
+    EXPECT_EQ(message(), LoadStringFromID(6749));
+    sim.store().refuse(530, true, 50);
+    const zt_devsim::RecordBytes ch2 = sim.store().record(530, 2);
+    runJs(body, QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();"
+                               "document.getElementById('ipcRemove').click();document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6744); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim.store().record(530, 2), ch2);
+    EXPECT_EQ(table("ipcChannelTable").at(2).toStringList().at(1), QStringLiteral("192.168.1.20"));
+}
+
 // A recorder that takes the connection and never answers the login: the
 // client gets its start data but no login reply; after the (scaled) start
 // time-out the program's pop-up and the client's banner say so.
@@ -1544,6 +1654,10 @@ TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATi
         const std::vector<uint16_t> all = zt_devsim::status_requests(sim);
         return std::count(all.begin(), all.end(), uint16_t(615));
     };
+    // The client's own page reads are answered first (they are not what is looked at here).
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("ztRequests.current===null&&ztRequests.queue.length===0")).toBool();
+    }, 60000));
     const auto checksBefore = versionChecks();
     const int sentBefore = out->size();
     bool done = false;
