@@ -9,6 +9,7 @@ var ztPageFiles = [
   "devlog.js", // the device's own log, searched by range and type
   "recstatus.js", // the record status of each channel
   "ipcchannel.js", // the recorder's IP channels and its camera search
+  "ptztour.js", // a channel's PTZ cruise tours
 ];
 
 // A page: { id, title() -> text, show(container), hide(), leave(go) (calls

@@ -1503,6 +1503,63 @@ TEST_F(WebWindowTest, TheBuiltInClientAddsAndRemovesTheRecordersIpCameras)
     EXPECT_EQ(table("ipcChannelTable").at(2).toStringList().at(1), QStringLiteral("192.168.1.20"));
 }
 
+// The built-in client's PTZ tours against the simulator's recorder: a
+// channel's tours as the device holds them, a point edited in tour 2 and
+// saved changes only its three bytes of that channel's record.
+TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
+{
+    SimRecorder sim;
+    zt_devsim::add_system_records(sim.store(), true);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("ztPtzTours.state().offered")).toBool(); }, 60000));
+    ASSERT_TRUE(clientIdle(body));
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('nav_ptztours').textContent")).toString(), LoadStringFromID(7195));
+    runJs(body, QStringLiteral("document.getElementById('nav_ptztours').click()"));
+    const auto cell = [&](int p, int c) {
+        return runJs(body, QStringLiteral("parseInt(document.getElementById('ptzTour_%1_%2').value,10)").arg(p).arg(c)).toInt();
+    };
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("ztPtzTours.state().channel===0&&!ztPtzTours.state().pending")).toBool();
+    }, 40000));
+    // Channel 0's first tour: presets 1 to 3.
+    EXPECT_EQ(cell(2, 0), 3);
+    EXPECT_EQ(cell(2, 2), 15);
+    EXPECT_EQ(runJs(body, QStringLiteral("document.getElementById('ptzTourNumber').options[1].textContent")).toString(),
+              LoadStringFromID(7196).arg(2));
+    runJs(body, QStringLiteral("var t=document.getElementById('ptzTourNumber');t.value='1';t.dispatchEvent(new Event('change'))"));
+    EXPECT_EQ(cell(0, 0), 11);
+    runJs(body, QStringLiteral("document.getElementById('ptzTour_4_0').value='7';document.getElementById('ptzTour_4_1').value='5';"
+                               "document.getElementById('ptzTour_4_2').value='30'"));
+    const QString shown = runJs(body, QStringLiteral("document.body.innerText")).toString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("[T")));
+    screenshot(w.get(), QStringLiteral("webclient_ptz_tours.png"));
+    const zt_devsim::RecordBytes before = sim.store().record(510, 0), other = sim.store().record(510, 1);
+    runJs(body, QStringLiteral("document.getElementById('ptzTourSave').click()"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6090);
+    }, 40000));
+    const zt_devsim::RecordBytes after = sim.store().record(510, 0);
+    ASSERT_EQ(after.size(), before.size());
+    const size_t at = 276 + 128 + 4 * 4;
+    for (size_t k = 0; k < after.size(); ++k)
+        ASSERT_EQ(after[k], k == at ? 7 : k == at + 1 ? 5 : k == at + 2 ? 30 : before[k]) << k;
+    EXPECT_EQ(sim.store().record(510, 1), other);
+    // Refused: said, the record as it was.
+    sim.store().refuse(510, true, 50);
+    runJs(body, QStringLiteral("document.getElementById('ptzTour_0_0').value='9';document.getElementById('ptzTourSave').click()"));
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6082);
+    }, 40000));
+    EXPECT_EQ(sim.store().record(510, 0), after);
+}
+
 // A recorder that takes the connection and never answers the login: the
 // client gets its start data but no login reply; after the (scaled) start
 // time-out the program's pop-up and the client's banner say so.
