@@ -411,6 +411,7 @@ void Widget_Menu_OpenVideo::play()
             m_playTimer.start();
             m_pVideo->setRender(true);
             changeBtnStatus(0);
+            publishZoom();
             return;
         }
         devBase::stopLocalPlay(unsigned(m_fileFactory), m_playID);
@@ -440,6 +441,8 @@ void Widget_Menu_OpenVideo::stop()
     }
     m_playTimer.stop();
     m_pVideo->setRender(false);
+    // The player's drawing stops using the session before it closes.
+    m_drawState.clearHandle();
     devBase::stopLocalPlay(unsigned(m_fileFactory), m_playID);
     m_playID = nullptr;
     m_zoomOn = false;
@@ -835,16 +838,17 @@ void Widget_Menu_OpenVideo::SearchItem()
 
 void Widget_Menu_OpenVideo::publishZoom()
 {
-    QMutexLocker lock(&m_zoomLock);
-    m_zoomShot.on = m_zoomOn && m_playID;
-    m_zoomShot.left = m_dragRect.left();
-    m_zoomShot.top = m_dragRect.top();
-    m_zoomShot.right = m_dragRect.right();
-    m_zoomShot.bottom = m_dragRect.bottom();
-    m_zoomShot.width = qMax(1, m_pVideo ? m_pVideo->width() : 1);
-    m_zoomShot.height = qMax(1, m_pVideo ? m_pVideo->height() : 1);
+    ZtVideoDrawState::Snapshot s;
+    s.zoom = m_zoomOn;
+    s.fisheye = m_fisheyeOn;
+    s.handle = m_playID;
+    s.factory = m_fileFactory;
+    s.zoomRect = m_dragRect;
+    s.area = m_pVideo ? m_pVideo->size() : QSize();
+    m_drawState.publish(s);
 }
 
+// The player's thread, on every drawn picture: the zoom mode's rubber band.
 void Widget_Menu_OpenVideo::drawCallback(void* context, void*)
 {
     if (!context)
@@ -857,16 +861,11 @@ void Widget_Menu_OpenVideo::drawCallback(void* context, void*)
     auto* self = static_cast<Widget_Menu_OpenVideo*>(ctx->user);
     if (!self)
         return;
-    ZoomSnapshot s;
-    {
-        QMutexLocker shot(&self->m_zoomLock);
-        s = self->m_zoomShot;
-    }
-    if (!s.on)
+    const ZtVideoDrawState::Snapshot s = self->m_drawState.snapshot();
+    zt_rect r{};
+    if (!s.fractions(r.left, r.top, r.right, r.bottom))
         return;
-    const float w = float(s.width), h = float(s.height);
-    const zt_rect r{float(s.left) / w, float(s.top) / h, float(s.right) / w, float(s.bottom) / h};
-    devBase::drawLoaclPlayZoomRect(unsigned(self->m_fileFactory), it->second, zt_color{1, 0, 0}, &r, 1);
+    devBase::drawLoaclPlayZoomRect(unsigned(s.factory), it->second, zt_color{1, 0, 0}, &r, 1);
 }
 
 void Widget_Menu_OpenVideo::zoom()
@@ -993,7 +992,6 @@ void Widget_Menu_OpenVideo::hideOrShowFishDlg()
     m_fisheyeOn = m_pFisheye->isHidden();
     if (m_fisheyeOn) {
         m_zoomOn = false;
-        publishZoom();
     } else {
         m_pFisheye->resetFishBtn();
         devBase::setLocalFisheyeMode(unsigned(m_fileFactory), m_playID, ztFISHEYE_COMB_TYPE_E(41));
@@ -1002,6 +1000,7 @@ void Widget_Menu_OpenVideo::hideOrShowFishDlg()
     m_pZoom->setEnabled(!m_fisheyeOn && m_playID);
     m_pSingle->setEnabled(!m_fisheyeOn && m_playID);
     m_pFisheye->setVisible(m_fisheyeOn);
+    publishZoom();
 }
 
 void Widget_Menu_OpenVideo::setFisheyeModeRsp(ztFISHEYE_COMB_TYPE_E mode)

@@ -7,9 +7,9 @@
 #include "widget_dialogbase.h"
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
+#include "ztvideodrawstate.h"
 
 #include <QMap>
-#include <QMutex>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -60,6 +60,7 @@ public:
     QString beginTime() const { return m_beginTime; }
     QString endTime() const { return m_endTime; }
     Widget_Video* videoArea() const { return m_pVideo; }
+    ZtVideoDrawState::Snapshot drawState() const { return m_drawState.snapshot(); }
 
 public slots:
     void play();
@@ -109,7 +110,8 @@ private:
     void zoomEvent(QEvent* event);
     void fisheyeEvent(QEvent* event);
     void sendZoomRect();
-    // The zoom state the draw callback reads, as one snapshot.
+    // The modes, session and zoom rectangle the draw callback reads, as one
+    // snapshot.
     void publishZoom();
     static void drawCallback(void* context, void* user);
     static void messageCallback(const char* text, void* context);
@@ -164,11 +166,5 @@ private:
     QString m_addDir;
     QString m_openDir;
 
-    struct ZoomSnapshot {
-        bool on = false;
-        int left = 0, top = 0, right = -1, bottom = -1;
-        int width = 1, height = 1;
-    };
-    QMutex m_zoomLock;
-    ZoomSnapshot m_zoomShot;
+    ZtVideoDrawState m_drawState;
 };

@@ -250,21 +250,15 @@ QPoint rounded(const QPointF& p)
 
 void Widget_Playback_Video::publishDrawState()
 {
-    std::lock_guard<std::mutex> lock(m_drawLock);
-    m_draw.zoom = m_bZoomMode;
-    m_draw.shot = m_bScreenShotMode;
-    m_draw.handle = m_pHandle;
-    m_draw.dev = m_pDevBase;
-    m_draw.drawn = m_drawnRect;
-    m_draw.shotRect = m_shotRect;
-    m_draw.width = m_pVideo->width();
-    m_draw.height = m_pVideo->height();
-}
-
-Widget_Playback_Video::DrawState Widget_Playback_Video::drawState() const
-{
-    std::lock_guard<std::mutex> lock(m_drawLock);
-    return m_draw;
+    DrawState s;
+    s.zoom = m_bZoomMode;
+    s.shot = m_bScreenShotMode;
+    s.handle = m_pHandle;
+    s.facade = m_pDevBase;
+    s.zoomRect = m_drawnRect;
+    s.shotRect = m_shotRect;
+    s.area = m_pVideo->size();
+    m_drawState.publish(s);
 }
 
 // The player's thread, on every drawn picture: the rubber band of the mode.
@@ -276,19 +270,11 @@ void Widget_Playback_Video::drawCallback(void* context, void* user)
     auto* self = ctx ? static_cast<Widget_Playback_Video*>(ctx->user) : nullptr;
     if (!self)
         return;
-    const DrawState s = self->drawState();
-    if (!s.handle || !s.dev || s.width <= 0 || s.height <= 0)
+    const DrawState s = self->m_drawState.snapshot();
+    zt_rect rect{};
+    if (!s.facade || !s.fractions(rect.left, rect.top, rect.right, rect.bottom))
         return;
-    QRect r;
-    if (s.zoom)
-        r = s.drawn;
-    else if (s.shot)
-        r = s.shotRect;
-    if (r.isNull() || !r.isValid())
-        return;
-    const float W = float(s.width), H = float(s.height);
-    const zt_rect rect{float(r.left()) / W, float(r.top()) / H, float(r.right()) / W, float(r.bottom()) / H};
-    s.dev->drawRect(s.handle, zt_color{1.0f, 0.0f, 0.0f}, &rect, 1);
+    static_cast<devBase*>(s.facade)->drawRect(s.handle, zt_color{1.0f, 0.0f, 0.0f}, &rect, 1);
 }
 
 void Widget_Playback_Video::leaveZoom()
@@ -662,8 +648,7 @@ void Widget_Playback_Video::stop()
     m_pVideo->setRender(false);
     {
         // The player's drawing stops using the session before it closes.
-        std::lock_guard<std::mutex> lock(m_drawLock);
-        m_draw.handle = nullptr;
+        m_drawState.clearHandle();
     }
     if (m_pDevBase) {
         if (!m_bSyncPlay && m_pHandle)
@@ -1091,6 +1076,9 @@ bool Widget_Playback_Video::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pVideo && event->type() == QEvent::MouseButtonDblClick)
         m_bMousePressed = false;
+    // The drawing scales its rectangles by the picture's size.
+    if (watched == m_pVideo && event->type() == QEvent::Resize)
+        publishDrawState();
     // The video is a native child: the pointer may reach it without the frame.
     if (watched == m_pVideo && event->type() == QEvent::Enter)
         pointerEntered();

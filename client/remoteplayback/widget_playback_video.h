@@ -16,6 +16,7 @@
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
 #include "widget_playback_smartrect.h"
+#include "ztvideodrawstate.h"
 
 #include <array>
 
@@ -113,17 +114,8 @@ public:
     QTimer* screenShotTimer() const { return m_pShotTimer; }
     // What the player's drawing reads: one snapshot, written on the GUI
     // thread under the lock.
-    struct DrawState {
-        bool zoom = false;
-        bool shot = false;
-        void* handle = nullptr;
-        devBase* dev = nullptr;
-        QRect drawn;
-        QRect shotRect;
-        int width = 0;
-        int height = 0;
-    };
-    DrawState drawState() const;
+    using DrawState = ZtVideoDrawState::Snapshot;
+    DrawState drawState() const { return m_drawState.snapshot(); }
     static void drawCallback(void* context, void* user);
     // Whether the strip may show over the window (records, play, mode).
     bool controlBarWanted() const;
@@ -284,8 +276,7 @@ private:
     QString m_strClipPicture;
     ZTLocalRecordFileInfo* m_pClipRow = nullptr;
     QPoint m_fisheyePos;
-    mutable std::mutex m_drawLock;
-    DrawState m_draw;
+    ZtVideoDrawState m_drawState;
 
     void pointerEntered();
     void pointerLeft();

@@ -569,6 +569,57 @@ TEST(RecordPlayer, ZoomRectanglesNestAndReset)
     EXPECT_EQ(p.w.dragRect(), QRect(0, 0, 0, 0));
 }
 
+// The player draws each picture on its own thread and its draw callback
+// reads the window's modes, session and zoom rectangle, while the GUI side
+// turns zoom and the fisheye panel on and off, drags, resizes the picture
+// and stops and restarts the file; after the stop the drawing has no
+// session to use.
+TEST(RecordPlayer, TheDrawingRacesModeChangesResizesAndStops)
+{
+    QTemporaryDir dir;
+    const QString good = dir.path() + "/race.rf";
+    ASSERT_TRUE(writeRecording(good));
+    Player p;
+    p.w.setFileName(good);
+    ASSERT_NE(p.w.playID(), nullptr);
+    QWidget* video = reinterpret_cast<QWidget*>(p.w.videoArea());
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(video, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(video, &move);
+    };
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        video->setFixedSize(400 + 8 * i, 300 + 4 * i);
+        p.w.zoom();
+        ASSERT_TRUE(p.w.zoomOn());
+        drag({20, 20}, {120 + 3 * i, 90 + 2 * i});
+        ZtVideoDrawState::Snapshot s = p.w.drawState();
+        EXPECT_TRUE(s.zoom && s.handle == p.w.playID());
+        EXPECT_EQ(s.zoomRect, p.w.dragRect());
+        EXPECT_EQ(s.area, video->size());
+        QTest::qWait(10);
+        QTest::mouseRelease(video, Qt::LeftButton, Qt::NoModifier, {120 + 3 * i, 90 + 2 * i});
+        p.w.zoom();
+        p.w.hideOrShowFishDlg();
+        EXPECT_TRUE(p.w.drawState().fisheye);
+        QTest::qWait(10);
+        p.w.hideOrShowFishDlg();
+        EXPECT_FALSE(p.w.drawState().fisheye);
+        if (i % 10 == 9) {
+            p.w.stop();
+            s = p.w.drawState();
+            EXPECT_EQ(s.handle, nullptr);
+            EXPECT_FALSE(s.zoom || s.fisheye);
+            p.w.play();
+            ASSERT_NE(p.w.playID(), nullptr);
+            EXPECT_EQ(p.w.drawState().handle, p.w.playID());
+        }
+    }
+    p.w.stop();
+    EXPECT_EQ(p.w.drawState().handle, nullptr);
+}
+
 // A real fisheye recording through the mode panel: every combination of
 // the four mountings dewarps the picture into a layout of its own, a drag
 // in the panorama turns it, closing the panel shows the plain picture

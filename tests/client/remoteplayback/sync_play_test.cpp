@@ -491,13 +491,28 @@ TEST_F(SyncPlayRoad, ZoomRegionSnapshotAndTheDrawCallback)
 
     tick.stop();
     // The player's drawing reads the window's state on its own thread while
-    // the GUI changes the modes and drags.
+    // the GUI changes the modes, drags, resizes the picture and closes and
+    // reopens the session.
     for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        page->resize(900 + 4 * (i % 10), 700 + 2 * (i % 7));
+        QCoreApplication::processEvents();
         w->videoZoom();
         drag({5, 5}, {5 + i * 3 + 20, 60});
+        Widget_Playback_Video::DrawState s = w->drawState();
+        EXPECT_EQ(s.area, v->size());
+        EXPECT_EQ(s.handle, w->playHandle());
         w->videoScreenShot();
         QTest::qWait(5);
         w->videoScreenShot();
+        if (i % 10 == 9) {
+            w->stop();
+            s = w->drawState();
+            EXPECT_EQ(s.handle, nullptr);
+            EXPECT_FALSE(s.zoom || s.shot);
+            ASSERT_TRUE(w->play());
+            EXPECT_EQ(w->drawState().handle, w->playHandle());
+        }
     }
     w->stop();
     const Widget_Playback_Video::DrawState s = w->drawState();
