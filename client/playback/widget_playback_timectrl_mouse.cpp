@@ -204,8 +204,10 @@ void Widget_Playback_TimeCtrl::mouseReleaseEvent(QMouseEvent*)
     m_scaleDrag = m_pointerDrag = m_dragShown = false;
     update();
     if (m_clipMode) {
+        // Only a dragged end takes the time of its column: a time typed in
+        // the editor is finer than a column and stays.
         QTime t(0, 0, 0);
-        if (GetCurTimeByPos(m_clipEnd.x(), t))
+        if (m_endGrabbed && GetCurTimeByPos(m_clipEnd.x(), t))
             m_clipEndText = QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
         m_highlight = false;
         m_clipArmed = false;

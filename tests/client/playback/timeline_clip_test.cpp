@@ -174,8 +174,9 @@ TEST(TimeLineClip, HandleDragsRowsAndTheEditor)
 
 // On a screen the double click's last release goes to the editor's modal
 // frame, never to the time line: after the editor the handle stays where
-// the editor put it while the bare mouse moves on.
-TEST(TimeLineClip, AnEditedHandleStaysPutWhenTheBareMouseMovesOn)
+// the editor put it while the bare mouse moves on, and the typed times
+// stay through later clicks.
+TEST(TimeLineClip, TypedClipTimesStayThroughTheMouseWorkThatFollows)
 {
     TimeLineHost host;
     Widget_Playback_TimeCtrl* line = host.line();
@@ -218,6 +219,18 @@ TEST(TimeLineClip, AnEditedHandleStaysPutWhenTheBareMouseMovesOn)
     }
     EXPECT_EQ(line->cutStartText(), "04:00:00");
     EXPECT_EQ(line->cutEndText(), "06:10:00");
+    // A typed time is finer than a column: later clicks on the rows, or a
+    // drag of the other handle, leave it.
+    const int column = host.xOf("06:10:00");
+    host.press(QPoint(column + 40, 40));
+    host.release(QPoint(column + 40, 40));
+    EXPECT_EQ(line->cutEndText(), "06:10:00");
+    const QPoint start = line->clipStartHandle().center();
+    host.press(start);
+    host.move(QPoint(start.x(), 90));
+    host.release(QPoint(start.x(), 90));
+    EXPECT_EQ(line->cutEndText(), "06:10:00");
+    EXPECT_EQ(line->GetCutCheckCount(), 0x1) << "rows without records are not counted";
 }
 
 TEST(TimeLineClip, OneRowModeTakesTheFirstRowOnly)
