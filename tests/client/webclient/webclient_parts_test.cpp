@@ -1,8 +1,11 @@
 // The web client's parts that need no web view, in process: the edition
-// table, the local picture server read by curl and split by Python (its
+// table, its spreadsheets read back by openpyxl, the configuration export's
+// request, the local picture server read by curl and split by Python (its
 // JPEG parts checked with identify), and the camera parameter file writer
 // against the simulator through the real facade and backend.
 #include "webwritefile.h"
+#include "ztwebexport.h"
+#include "ztxlsxdocument.h"
 #include "ztwebclientdef.h"
 #include "ztwebserver.h"
 
@@ -25,6 +28,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QPixmap>
 #include <QProcess>
 #include <QSignalSpy>
@@ -107,6 +114,204 @@ TEST(WebClientTypeTable, NamesGiveTheirRowAndEveryOtherTheNeutralEdition)
     // Every row is an upper-case name of 2 to 18 characters.
     for (const QString& r : rows)
         EXPECT_TRUE(QRegExp(QStringLiteral("[A-Z0-9_ -]{2,18}")).exactMatch(r)) << r.toStdString();
+}
+
+// --- the spreadsheet exports -------------------------------------------------
+
+Json::Value json(const char* text)
+{
+    Json::Value v;
+    Json::Reader().parse(text, v);
+    return v;
+}
+
+// Every cell of the first sheet as openpyxl reads it: "A1" -> text, and
+// whether every cell is a string.
+QMap<QString, QString> readBack(const QString& path, bool* allText)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+cells = {}
+types = set()
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None:
+            cells[c.coordinate] = c.value
+            types.add(c.data_type)
+print(json.dumps({"cells": cells, "types": sorted(types)}))
+)");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    QMap<QString, QString> out;
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        ADD_FAILURE() << py.readAllStandardError().toStdString();
+        return out;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const QJsonObject cells = o.value(QStringLiteral("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        out.insert(it.key(), it.value().isString() ? it.value().toString() : QStringLiteral("<not text>"));
+    const QVariantList types = o.value(QStringLiteral("types")).toArray().toVariantList();
+    *allText = types.isEmpty() || types == QVariantList{QStringLiteral("s")};
+    return out;
+}
+
+TEST(WebExcel, LayoutsWriteTheirColumnsAsTextReadBackByOpenpyxl)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const QString longText(40000, QLatin1Char('x'));
+    const struct {
+        const char* name;
+        std::string request; // without Path
+        const char* file;
+        std::vector<std::pair<const char*, QString>> cells;
+    } cases[] = {
+        {"device log", R"({"FileName":"log.2024.txt","ExcelType":1,"FileRow":2,"FileData":[
+            {"time":"2026-01-02 03:04:05","oper":"=1+2","info":12},
+            {"time":true,"oper":null,"info":1.5,"extra":"x"}]})",
+         "log.xlsx",
+         {{"A1", "2026-01-02 03:04:05"}, {"B1", "=1+2"}, {"C1", "12"}, {"A2", "true"}, {"C2", "1.5"}}},
+        {"device log with channels", R"({"FileName":"report","ExcelType":2,"FileRow":1,"FileData":[
+            {"ch":"CH1","type":"Alarm","time":"t","oper":"o","rec":1,"ip":"10.0.0.5"}]})",
+         "report.xlsx",
+         {{"A1", "CH1"}, {"B1", "Alarm"}, {"C1", "t"}, {"D1", "o"}, {"E1", "1"}, {"F1", "10.0.0.5"}}},
+        {"face statistics", R"({"FileName":"faces","ExcelType":3,"FileRow":4,"FileCol":5,"FileData":[
+            {"starttime":"Start","endtime":"End","0":"Hour 0","summary":"Sum"},
+            {"starttime":"08:00","endtime":"09:00","0":7,"1":"unused","summary":7},
+            {"starttime":"09:00","endtime":"10:00","0":[1,2],"summary":{"n":3}},
+            {"starttime":"never written"}]})",
+         "faces.xlsx",
+         {{"A1", "Start"}, {"B1", "End"}, {"C1", "Hour 0"}, {"D1", "Sum"},
+          {"A2", "08:00"}, {"B2", "09:00"}, {"C2", "7"}, {"D2", "7"},
+          {"A3", "09:00"}, {"B3", "10:00"}, {"C3", "[1,2]"}, {"D3", "{\"n\":3}"}}},
+        {"a layout not in the table", R"({"FileName":"counts","ExcelType":5,"FileRow":9,"FileData":[
+            {"time":"10:00","num":-4,"info":"not a column"}]})",
+         "counts.xlsx", {{"A1", "10:00"}, {"B1", "-4"}}},
+        {"no layout", R"({"FileName":"smart","FileRow":1,"FileData":[{"time":"t0","num":"n0"},{"time":"late"}]})",
+         "smart.xlsx", {{"A1", "t0"}, {"B1", "n0"}}},
+        {"no rows", R"({"FileName":"empty1","ExcelType":1,"FileRow":0,"FileData":[{"time":"t"}]})", "empty1.xlsx", {}},
+        {"face statistics of one row", R"({"FileName":"empty3","ExcelType":3,"FileRow":1,"FileCol":5,"FileData":[{"starttime":"t"}]})",
+         "empty3.xlsx", {}},
+        {"face statistics of one column", R"({"FileName":"empty4","ExcelType":3,"FileRow":3,"FileCol":1,"FileData":[{"starttime":"t"}]})",
+         "empty4.xlsx", {}},
+        {"rows that are not objects", R"({"FileName":"odd","ExcelType":1,"FileRow":2,"FileData":["t",5]})",
+         "odd.xlsx", {}},
+        {"a row count that is text", R"({"FileName":"text","ExcelType":1,"FileRow":"2","FileData":[{"time":"t"}]})",
+         "text.xlsx", {}},
+    };
+    const auto chosen = [&](const QString& f) { return f == folder; };
+    for (const auto& c : cases) {
+        Json::Value request = json(c.request.c_str());
+        request["Path"] = folder.toStdString();
+        ASSERT_EQ(ztwebexport::exportExcel(request, chosen), 0) << c.name;
+        bool allText = false;
+        const QMap<QString, QString> got = readBack(folder + QLatin1Char('/') + QLatin1String(c.file), &allText);
+        QMap<QString, QString> want;
+        for (const auto& cell : c.cells)
+            want.insert(QLatin1String(cell.first), cell.second);
+        EXPECT_EQ(got, want) << c.name;
+        EXPECT_TRUE(allText) << c.name << ": every cell a string, never a number or formula";
+    }
+
+    // A text longer than a cell holds is cut to the limit, control
+    // characters that XML cannot carry are left out.
+    ZtXlsxDocument doc;
+    doc.write(1, 1, longText);
+    doc.write(1, 2, QStringLiteral("a\001b\tc"));
+    doc.write(0, 1, QStringLiteral("outside"));
+    ASSERT_TRUE(doc.saveAs(folder + QStringLiteral("/long.xlsx")));
+    bool allText = false;
+    const QMap<QString, QString> got = readBack(folder + QStringLiteral("/long.xlsx"), &allText);
+    EXPECT_EQ(got.value(QStringLiteral("A1")).size(), ZtXlsxDocument::kMaxCellChars);
+    EXPECT_EQ(got.value(QStringLiteral("B1")), QStringLiteral("ab\tc"));
+    EXPECT_EQ(got.size(), 2);
+}
+
+TEST(WebExcel, RequestsOutsideAChosenFolderOrWithABadNameAreRefusedUnwritten)
+{
+    QTemporaryDir dir, other;
+    const QString folder = dir.path();
+    const auto chosen = [&](const QString& f) { return f == folder; };
+    const std::string rows = R"("ExcelType":1,"FileRow":1,"FileData":[{"time":"t"}])";
+    const struct {
+        const char* name;
+        std::string request;
+    } refused[] = {
+        {"no path", "{\"FileName\":\"a\"," + rows + "}"},
+        {"no file name", "{\"Path\":\"" + folder.toStdString() + "\"," + rows + "}"},
+        {"null rows", "{\"Path\":\"" + folder.toStdString() + "\",\"FileName\":\"a\",\"FileData\":null}"},
+        {"a folder not chosen", "{\"Path\":\"" + other.path().toStdString() + "\",\"FileName\":\"a\"," + rows + "}"},
+        {"a name with a slash", "{\"Path\":\"" + folder.toStdString() + "\",\"FileName\":\"../a\"," + rows + "}"},
+        {"a name with a line feed", "{\"Path\":\"" + folder.toStdString() + "\",\"FileName\":\"a\\nb\"," + rows + "}"},
+        {"an empty name", "{\"Path\":\"" + folder.toStdString() + "\",\"FileName\":\"\"," + rows + "}"},
+        {"a number for a name", "{\"Path\":\"" + folder.toStdString() + "\",\"FileName\":7," + rows + "}"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(ztwebexport::exportExcel(json(r.request.c_str()), chosen), 1) << r.name;
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+
+    // A chosen folder gone before the save: "Code" 1, nothing left behind.
+    QTemporaryDir gone;
+    const QString goneFolder = gone.path();
+    gone.remove();
+    Json::Value request = json(("{\"FileName\":\"a\"," + rows + "}").c_str());
+    request["Path"] = goneFolder.toStdString();
+    EXPECT_EQ(ztwebexport::exportExcel(request, [&](const QString&) { return true; }), 1);
+    EXPECT_FALSE(QFileInfo::exists(goneFolder));
+
+    EXPECT_EQ(ztwebexport::excelPath(QStringLiteral("/tmp"), QStringLiteral("log.2024.txt")), QStringLiteral("/tmp/log.xlsx"));
+    EXPECT_EQ(ztwebexport::excelPath(QStringLiteral("/tmp"), QStringLiteral("report")), QStringLiteral("/tmp/report.xlsx"));
+}
+
+TEST(WebConfigExport, TheQueryNamesTheFolderAndNameTheOperatorChose)
+{
+    const auto request = [](const std::string& data) {
+        Json::Value r(Json::objectValue);
+        r["message"] = 161121;
+        r["optType"] = 0;
+        r["type"] = 1000;
+        r["data"] = data;
+        return r;
+    };
+    const struct {
+        const char* name;
+        std::string data;
+        QString chosen;
+        bool ok;
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {"another folder than proposed", R"({"filePath":"/home/op/proposed","fileName":"dev.bin","x":1})",
+         QStringLiteral("/srv/backups/recorder 1.cfg"), true, "/srv/backups", "recorder 1.cfg"},
+        {"comments allowed", "{ /* the client's */ \"filePath\":\"/a\" }", QStringLiteral("/b/c"), true, "/b", "c"},
+        {"data that is not JSON", "{filePath", QStringLiteral("/b/c"), false, "", ""},
+        {"data that is not an object", "[1]", QStringLiteral("/b/c"), false, "", ""},
+        {"a name with a control character", R"({"filePath":"/a"})", QStringLiteral("/b/c\u0007"), false, "", ""},
+        {"nothing chosen", R"({"filePath":"/a"})", QString(), false, "", ""},
+    };
+    for (const auto& c : cases) {
+        Json::Value r = request(c.data);
+        QString replacement;
+        ASSERT_EQ(ztwebexport::configExportRequest(r, c.chosen, replacement), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_TRUE(replacement.isEmpty()) << c.name;
+            continue;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(replacement.toUtf8()).object();
+        EXPECT_EQ(o.value(QStringLiteral("message")).toInt(), 161121) << c.name;
+        EXPECT_EQ(o.value(QStringLiteral("type")).toInt(), 1000) << c.name;
+        const QJsonObject d = QJsonDocument::fromJson(o.value(QStringLiteral("data")).toString().toUtf8()).object();
+        EXPECT_EQ(d.value(QStringLiteral("filePath")).toString(), QLatin1String(c.folder)) << c.name;
+        EXPECT_EQ(d.value(QStringLiteral("fileName")).toString(), QString::fromUtf8(c.file)) << c.name;
+    }
+    QString folder;
+    EXPECT_TRUE(ztwebexport::configExportFolder(request(R"({"filePath":"/home/op"})"), folder));
+    EXPECT_EQ(folder, QStringLiteral("/home/op"));
+    EXPECT_FALSE(ztwebexport::configExportFolder(request("nope"), folder));
 }
 
 // --- the picture server ------------------------------------------------------

@@ -1,0 +1,75 @@
+#include "ztxlsxdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMaxRows = 1048576, kMaxColumns = 16384;
+
+// Characters XML 1.0 cannot carry are left out (device texts may hold
+// them), and a text is cut to a cell's limit without splitting a pair.
+QByteArray cellText(const QString& text)
+{
+    QString out;
+    out.reserve(qMin(text.size(), ZtXlsxDocument::kMaxCellChars));
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD)
+            out.append(c);
+    }
+    if (out.size() > ZtXlsxDocument::kMaxCellChars) {
+        int n = ZtXlsxDocument::kMaxCellChars;
+        if (out.at(n - 1).isHighSurrogate())
+            --n;
+        out.truncate(n);
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+void ZtXlsxDocument::write(int row, int column, const QString& text)
+{
+    if (row >= 1 && column >= 1 && row <= kMaxRows && column <= kMaxColumns)
+        m_rows[row][column] = text;
+}
+
+bool ZtXlsxDocument::saveAs(const QString& path) const
+{
+    // Written beside the target and renamed over it: a failed save leaves
+    // an earlier file whole.
+    const QFileInfo target(path);
+    if (target.fileName().isEmpty() || !target.dir().exists())
+        return false;
+    QString partName;
+    {
+        QTemporaryFile part(target.absoluteFilePath() + QStringLiteral(".partXXXXXX"));
+        part.setAutoRemove(false);
+        if (!part.open())
+            return false;
+        partName = part.fileName();
+    }
+    const QByteArray partPath = QFile::encodeName(partName);
+    lxw_workbook* book = workbook_new(partPath.constData());
+    lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
+    bool ok = sheet != nullptr;
+    for (auto r = m_rows.cbegin(); ok && r != m_rows.cend(); ++r)
+        for (auto c = r.value().cbegin(); ok && c != r.value().cend(); ++c)
+            ok = worksheet_write_string(sheet, lxw_row_t(r.key() - 1), lxw_col_t(c.key() - 1),
+                                        cellText(c.value()).constData(), nullptr) == LXW_NO_ERROR;
+    // Closing writes the file and frees the workbook in every case.
+    if (book && workbook_close(book) != LXW_NO_ERROR)
+        ok = false;
+    if (!ok || std::rename(partPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(partName);
+        return false;
+    }
+    return true;
+}
