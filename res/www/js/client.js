@@ -41,6 +41,23 @@ function ztT(n) {
   return t === undefined ? "" : t;
 }
 
+// An element, its class and text (as text, never markup), put under parent.
+function ztMake(tag, cls, parent, text) {
+  var e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  if (parent) parent.appendChild(e);
+  return e;
+}
+
+// The parameter form of a page id (of the given own-page kind when asked).
+function ztFormOfPage(page, own) {
+  var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];
+  for (var i = 0; i < pages.length; ++i)
+    if (pages[i].page === page && (own === undefined || pages[i].own === own)) return pages[i];
+  return null;
+}
+
 function ztText(id, text) {
   // Device texts are put in as text, never as markup.
   document.getElementById(id).textContent = text;

@@ -13,13 +13,7 @@ var ztDevLog = (function () {
     for (var i = 0; i < kTypes.length; ++i) if (kTypes[i][0] === type) return kTypes[i][1];
     return 0;
   }
-  function make(tag, cls, parent, text) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    if (parent) parent.appendChild(e);
-    return e;
-  }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function pad(n) { return (n < 10 ? "0" : "") + n; }
   function stamp(d, h, m, s) {
     return d.getFullYear() + "-" + pad(d.getMonth() + 1) + "-" + pad(d.getDate()) + "T" + pad(h) + ":" + pad(m) + ":" + pad(s);
@@ -109,11 +103,7 @@ var ztDevLog = (function () {
     });
   }
 
-  function formOf() {
-    var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];
-    for (var i = 0; i < pages.length; ++i) if (pages[i].page === kPage) return pages[i];
-    return null;
-  }
+  function formOf() { return ztFormOfPage(kPage); }
 
   var page = {
     id: "devlog",

@@ -9,13 +9,7 @@ var ztIpcChannels = (function () {
   var offered = false, probed = false, pending = false, searched = false;
   var channels = [], found = [], selected = -1, saved = 0;
 
-  function make(tag, cls, parent, text) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    if (parent) parent.appendChild(e);
-    return e;
-  }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function num(v) { return typeof v === "number" ? v : 0; }
   function str(v) { return typeof v === "string" ? v : ""; }
   function obj(v) { return v && typeof v === "object" && !Array.isArray(v) ? v : {}; }
@@ -164,11 +158,7 @@ var ztIpcChannels = (function () {
     ztAsk(ztT(6740), function () { send({ type: 2, data: [{ deleteindex: c }] }); });
   }
 
-  function formOf() {
-    var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];
-    for (var i = 0; i < pages.length; ++i) if (pages[i].page === kPage) return pages[i];
-    return null;
-  }
+  function formOf() { return ztFormOfPage(kPage); }
   function head(table, texts) {
     var tr = make("tr", "", make("thead", "", table));
     texts.forEach(function (n) { make("th", "", tr, ztT(n)); });

@@ -10,13 +10,7 @@ var ztPtzTours = (function () {
   var offered = false, probed = false, pending = false;
   var record = null, readChannel = -1, shownTour = 0;
 
-  function make(tag, cls, parent, text) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    if (parent) parent.appendChild(e);
-    return e;
-  }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function say(n) { if (el.message) el.message.textContent = n ? ztT(n) : ""; }
   function channels() { var n = ztLoginValue("ChannelNum"); return n > 0 ? Math.min(n, 256) : 0; }
   function channelName(c) {
@@ -91,11 +85,7 @@ var ztPtzTours = (function () {
       buttons();
     });
   }
-  function formOf() {
-    var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];
-    for (var i = 0; i < pages.length; ++i) if (pages[i].page === kPage && pages[i].own === 4) return pages[i];
-    return null;
-  }
+  function formOf() { return ztFormOfPage(kPage, 4); }
 
   var page = {
     id: "ptztours",

@@ -6,13 +6,7 @@ var ztRecStatus = (function () {
   var offered = false, probed = false, reading = false;
   var rows = [];
 
-  function make(tag, cls, parent, text) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (text !== undefined) e.textContent = text;
-    if (parent) parent.appendChild(e);
-    return e;
-  }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function channelName(i) {
     var c = ztForms && ztForms.channels ? ztForms.channels[i] : undefined;
     return typeof c === "string" && c ? c : String(i + 1);
@@ -58,11 +52,7 @@ var ztRecStatus = (function () {
     });
   }
 
-  function formOf() {
-    var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];
-    for (var i = 0; i < pages.length; ++i) if (pages[i].page === kPage) return pages[i];
-    return null;
-  }
+  function formOf() { return ztFormOfPage(kPage); }
 
   var page = {
     id: "recstatus",

@@ -309,13 +309,7 @@ var ztSettings = (function () {
 
   // --- drawing ------------------------------------------------------------------
 
-  function make(tag, cls, parent, content) {
-    var e = document.createElement(tag);
-    if (cls) e.className = cls;
-    if (content !== undefined) e.textContent = content;
-    if (parent) parent.appendChild(e);
-    return e;
-  }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
 
   function drawNav() {
     if (!el.nav) return;
