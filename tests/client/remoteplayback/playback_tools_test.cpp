@@ -205,8 +205,15 @@ TEST_F(ControlBarOnStandIn, TheStripLiesOnTheBottomEdgeAndTellsTheWindow)
     EXPECT_EQ(strip->height(), 30);
     ASSERT_FALSE(w->enters.isEmpty());
     EXPECT_EQ(w->enters.last(), qMakePair(true, 30));
-    QTest::qWait(300);
-    const QImage shot = pbtest::screenShot(w.get());
+    // Painted by the next pass of the event loop, which a loaded machine can
+    // hold back well past a fixed pause.
+    QImage shot;
+    clienttest::waitFor(
+        [&] {
+            shot = pbtest::screenShot(w.get());
+            return QColor(shot.pixel(320, 360 - 15)) == QColor(43, 44, 46);
+        },
+        10000);
     shot.save(clienttest::outputDir() + QStringLiteral("/playback_controlbar.png"));
     // The strip's own dark paint lies over the bottom of the video.
     EXPECT_EQ(QColor(shot.pixel(320, 360 - 15)), QColor(43, 44, 46));
