@@ -2203,6 +2203,9 @@ protected:
         ASSERT_TRUE(loginOverThePrivateProtocol(*a, *sim)) << a->m_LoginStatus;
         lw = std::make_unique<LiveWindow>(a.get());
         ASSERT_TRUE(lw->ready());
+        // The client's own first reads and page checks are over before a
+        // step waits for its one answer.
+        ASSERT_TRUE(clientIdle(lw->body));
         home = std::make_unique<QTemporaryDir>();
     }
     void TearDown() override
