@@ -397,15 +397,7 @@ void DevConnection::ScheduleWait(uint32_t ms)
         std::lock_guard<std::mutex> lk(wait_mutex_);
         waiting_ = true;
         wait_reactor_ = &Reactor::pick();
-        wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this] {
-            if (waiting_.exchange(false) && !post_conn_job([this] {
-                    if (EndOfRound())
-                        RoundJob(false);
-                    else
-                        FinishTask();
-                }))
-                FinishTask();
-        });
+        wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this] { EndWait(); });
     }
     // A stop that came before the timer was there finds nothing to wake.
     if (stop_event_.is_set())
@@ -424,6 +416,12 @@ void DevConnection::WakeWait()
     // After the cancel the timer's callback is over or never runs.
     if (r)
         r->cancel_timer(id);
+    EndWait();
+}
+
+void DevConnection::EndWait()
+{
+    // Whichever comes first, the timer or a wake, goes on with the round.
     if (waiting_.exchange(false) && !post_conn_job([this] {
             if (EndOfRound())
                 RoundJob(false);

@@ -155,6 +155,7 @@ private:
     void FinishTask();
     void ScheduleWait(uint32_t ms);
     void WakeWait();
+    void EndWait();
     bool StartSession();
     void SessionDown();
     void AfterSession();
