@@ -35,6 +35,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -2155,7 +2156,10 @@ QByteArray firmwareFile(const std::vector<int>& sections, bool brokenCrc = false
 }
 
 // Answers the next file chooser: the filters it offered, then the path
-// (empty: cancelled).
+// (empty: cancelled). The path is typed into the name field: selectFile()
+// leaves that field alone once it has the focus (the shown dialog's window
+// became active first), and an accept with an empty name keeps the dialog
+// open. Until the dialog is gone the answer is given again.
 struct ChooserAnswer {
     QStringList filters;
     QString directory;
@@ -2170,16 +2174,23 @@ struct ChooserAnswer {
                 auto* d = qobject_cast<QFileDialog*>(w);
                 if (!d || !d->isVisible())
                     continue;
-                filters = d->nameFilters();
-                directory = d->directory().absolutePath();
-                seen = true;
-                t->stop();
-                t->deleteLater();
+                if (!seen) {
+                    filters = d->nameFilters();
+                    directory = d->directory().absolutePath();
+                    seen = true;
+                }
                 if (path.isEmpty()) {
                     d->reject();
                 } else {
-                    d->selectFile(path);
+                    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(path);
+                    else
+                        d->selectFile(path);
                     static_cast<QDialog*>(d)->accept();
+                }
+                if (!d->isVisible()) {
+                    t->stop();
+                    t->deleteLater();
                 }
                 return;
             }
@@ -2272,10 +2283,7 @@ protected:
 // asks, the path back, nothing when cancelled; a firmware start without a
 // file the operator chose there, with an empty one, or with camera firmware
 // and no camera chosen answers "Code" 3 and sends nothing.
-// Off until a hang is found: since the built-in client checks its pages in
-// the background, the first step of these cases can wait for ever (also run
-// alone); the steps' own handlers are covered by WebWindow.UpgradeChannelListsAndFileTypes.
-TEST_F(WebUpgrade, DISABLED_FilesComeFromTheChooserAndRefusedStartsSendNothing)
+TEST_F(WebUpgrade, FilesComeFromTheChooserAndRefusedStartsSendNothing)
 {
     const QString good = file(QStringLiteral("fw.sw"), firmwareFile({600, 300}));
     const struct {
@@ -2332,7 +2340,7 @@ TEST_F(WebUpgrade, DISABLED_FilesComeFromTheChooserAndRefusedStartsSendNothing)
 // device's image of it has the file's SHA-256. Broken firmware ends as an
 // invalid file before a byte is sent. Camera firmware reaches the cameras
 // of its channel masks, each with its progress.
-TEST_F(WebUpgrade, DISABLED_ChosenFirmwareIsUpgradedWithProgressAndBrokenFirmwareNotSent)
+TEST_F(WebUpgrade, ChosenFirmwareIsUpgradedWithProgressAndBrokenFirmwareNotSent)
 {
     const QByteArray bytes = firmwareFile({70000, 12000, 333});
     const QString fw = file(QStringLiteral("device.sw"), bytes);
@@ -2394,7 +2402,7 @@ TEST_F(WebUpgrade, DISABLED_ChosenFirmwareIsUpgradedWithProgressAndBrokenFirmwar
 
 // One upgrade at a time: a second start stops the first; a stop stops the
 // second; a further stop has nothing to stop.
-TEST_F(WebUpgrade, DISABLED_StartTwiceStopAndStopAgain)
+TEST_F(WebUpgrade, StartTwiceStopAndStopAgain)
 {
     zt_devsim::UpgradeConfig silent;
     silent.end = zt_devsim::UpgradeEnd::Silent;
@@ -2417,7 +2425,7 @@ TEST_F(WebUpgrade, DISABLED_StartTwiceStopAndStopAgain)
 // line ends; the certificate record goes to the device at its size with
 // each text cut to its field; neither keys nor the certificate's key reach
 // the log.
-TEST_F(WebUpgrade, DISABLED_KeyFileLinesAndTheCertificateRecord)
+TEST_F(WebUpgrade, KeyFileLinesAndTheCertificateRecord)
 {
     QStringList log;
     static QStringList* sink = nullptr;
