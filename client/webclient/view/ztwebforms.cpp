@@ -40,7 +40,12 @@ const QList<int>& ztWebForms::clientTexts()
                                     6730, 6731, 6732, 6733, 6734, 6735, 6736, 6740, 6742, 6744, 6745, 6746,
                                     6747, 6748, 6749, 6752,
                                     // the PTZ tours
-                                    766,  877,  6841, 7196, 7197};
+                                    766,  877,  6841, 7196, 7197,
+                                    // restore colours, face mode limits, file choices
+                                    8060, 6491, 6492, 6493, 8780,
+                                    // an IP channel's change, a found camera's network
+                                    6723, 6725, 6741, 6743, 6750, 6751, 6760, 6761, 6762, 6763,
+                                    6765, 6766, 6767, 6768, 6769, 6770};
     return numbers;
 }
 

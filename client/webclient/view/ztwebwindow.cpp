@@ -371,26 +371,46 @@ void ztWebWindow::recvFromWeb(const QString& text)
     if (!wrap)
         return;
     if (optType == 1) {
-        // A certificate save names local files: only paths the operator
-        // chose in the program's own dialogs may go, and none are chosen here.
-        if (page == 823 || page == 827) {
-            Json::Value r(Json::objectValue);
-            r["result"] = 0;
-            sendMsgToWeb(1, 5, r, unsigned(page));
-            return;
-        }
         const Json::Value& d = req["data"];
         QString data;
         if (d.isString())
             data = QString::fromStdString(d.asString());
         else if (!d.isNull())
             data = QString::fromStdString(Json::FastWriter().write(d)).trimmed();
+        // A certificate save names local files the device page reads: only
+        // files the operator chose in this window's own chooser may go.
+        if ((page == 823 || page == 827) && !certificateFilesChosen(data)) {
+            qInfo() << "web set page:" << page << "refused: a file not chosen in this window";
+            Json::Value r(Json::objectValue);
+            r["result"] = 0;
+            sendMsgToWeb(1, 5, r, unsigned(page));
+            return;
+        }
         wrap->postSetMsgToDev(0, facade->deviceHandle(), page, text, data, this);
         qInfo() << "web set page:" << page;
     } else if (optType == 0) {
         wrap->postQueryMsgToDev(0, facade->deviceHandle(), page, text, this);
         qInfo() << "web query page:" << page;
     }
+}
+
+bool ztWebWindow::certificateFilesChosen(const QString& saveText) const
+{
+    Json::Value save;
+    if (!parseJson(saveText.toUtf8(), save) || !save.isObject())
+        return false;
+    for (const char* key : {"CerFile", "KeyFile", "filePath"}) {
+        if (!save.isMember(key))
+            continue;
+        const Json::Value& v = save[key];
+        if (!v.isString())
+            return false;
+        // An empty path reads nothing; any other must be a chosen file.
+        const QString path = QString::fromStdString(v.asString());
+        if (!path.isEmpty() && (!m_pWriter || !m_pWriter->isChosenFile(path)))
+            return false;
+    }
+    return true;
 }
 
 void ztWebWindow::customEvent(QEvent* event)

@@ -149,6 +149,8 @@ private:
     void stopUpgrade();
     bool checkFirmware(const QString& path, QString& canonical) const;
     void certificateSent();
+    // A certificate save (823, 827) whose file paths are empty or chosen here.
+    bool certificateFilesChosen(const QString& saveText) const;
     void leaveCertificates();
 
     QWidget* m_pWindow = nullptr;

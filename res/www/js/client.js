@@ -23,10 +23,21 @@ function ztKeep(dir, kind, text) {
   console.log("web client " + dir + ": " + kind);
 }
 
-function ztSendMessage(obj) {
+// The owners of the file choices on their way (null: a page that takes the
+// answer from ztNav.reply), in order: the program answers one at a time.
+var ztChoosers = [];
+
+function ztSendMessage(obj, chosen) {
   var text = JSON.stringify(obj);
   ztKeep("out", "msgID " + obj.msgID, text);
+  if (obj.MainType === 36 && obj.SubType === 37) ztChoosers.push(chosen || null);
   ztBridge.recvJsonData(text);
+}
+
+// The program's own file chooser with a name filter; chosen(path) gets the
+// path it gave, "" when the operator cancelled. Paths are never typed here.
+function ztChooseFile(filter, chosen) {
+  ztSendMessage({ msgID: 36, MainType: 36, SubType: 37, Data: { ID: 1, FilePath: filter } }, chosen);
 }
 
 function ztSendRequest(req) {
@@ -107,6 +118,7 @@ function ztFinishRequest(data) {
 function ztDropRequests() {
   var waiting = ztRequests.queue;
   ztRequests.queue = [];
+  ztChoosers = []; // a lost connection answers no choice
   ztFinishRequest(null);
   waiting.forEach(function (r) { if (r.done) r.done(null); });
 }
@@ -144,6 +156,10 @@ function ztOnReply(text) {
       r.SubType === ztRequests.current.optType) {
     ztFinishRequest(r.Data.ParamData);
     return;
+  }
+  if (r.MainType === 6 && r.SubType === 37 && ztChoosers.length) {
+    var chosen = ztChoosers.shift();
+    if (chosen) { chosen(r.Data && typeof r.Data.Data === "string" ? r.Data.Data : ""); return; }
   }
   if (r.MainType !== 0) {
     ztNav.reply(r);

@@ -1,13 +1,14 @@
 // The recorder's IP channels: a row per channel with the camera bound to it,
 // the cameras a search finds on the recorder's network, checked ones added
-// to free channels, a bound channel's camera removed after a question. The
-// device's list is read again after every change. Offered where the device
-// answers the list.
+// to free channels, a bound channel's camera changed (or removed after a
+// question), a found camera's network settings changed after a question.
+// The device's list is read again after every change. Offered where the
+// device answers the list.
 var ztIpcChannels = (function () {
   var kPage = 530, kQueryAll = 1000, kSearch = 1100, kSave = 2000;
   var el = {};
   var offered = false, probed = false, pending = false, searched = false;
-  var channels = [], found = [], selected = -1, saved = 0;
+  var channels = [], found = [], selected = -1, foundSelected = -1, saved = 0;
 
   function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
   function num(v) { return typeof v === "number" ? v : 0; }
@@ -64,9 +65,151 @@ var ztIpcChannels = (function () {
     return e;
   }
 
+  // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary (the device's field).
+  function capUtf8(t, bytes) {
+    var out = "", used = 0;
+    for (var ch of t) {
+      var n = unescape(encodeURIComponent(ch)).length;
+      if (used + n > bytes) break;
+      out += ch;
+      used += n;
+    }
+    return out;
+  }
+  // An IPv4 address in dotted form as its four numbers, null when it is none.
+  function ipv4(t) {
+    var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(String(t).trim());
+    if (!m) return null;
+    var out = [];
+    for (var i = 1; i <= 4; ++i) {
+      var n = parseInt(m[i], 10);
+      if (n > 255) return null;
+      out.push(n);
+    }
+    return out;
+  }
+  function dotted(v) {
+    var a = Array.isArray(v) ? v : [];
+    return [num(a[0]), num(a[1]), num(a[2]), num(a[3])].join(".");
+  }
+  function maskBytes(t) { return ipv4(t) || [0, 0, 0, 0]; }
+
+  // A dialog of fields over the page; ok(values) runs on OK, nothing on Cancel.
+  // Fields: { id, label, value, type ("text", "password", "number", "select"),
+  // bytes, min, max, options [[value, text]], placeholder }.
+  function dialog(id, title, fields, ok) {
+    say(0);
+    var shade = make("div", "dialog", document.body);
+    shade.id = id;
+    var box = make("div", "box", shade);
+    make("div", "formTitle", box, title);
+    var inputs = {};
+    fields.forEach(function (f) {
+      var row = make("div", "row", box);
+      make("label", "", row, f.label);
+      var e;
+      if (f.type === "select") {
+        e = make("select", "", row);
+        f.options.forEach(function (o) { make("option", "", e, o[1]).value = String(o[0]); });
+        e.value = String(f.value);
+      } else {
+        e = make("input", "", row);
+        e.type = f.type || "text";
+        e.autocomplete = "off";
+        if (f.type === "number") { e.min = f.min; e.max = f.max; }
+        if (f.placeholder) e.placeholder = f.placeholder;
+        e.value = f.value === undefined ? "" : String(f.value);
+        if (f.bytes) e.addEventListener("input", function () {
+          var capped = capUtf8(e.value, f.bytes);
+          if (capped !== e.value) e.value = capped;
+        });
+      }
+      e.id = f.id;
+      inputs[f.id] = e;
+    });
+    var b = make("div", "buttons", box);
+    var yes = make("button", "", b, ztT(6769)), no = make("button", "", b, ztT(6770));
+    yes.id = id + "Ok";
+    no.id = id + "Cancel";
+    var close = function () { if (shade.parentNode) shade.parentNode.removeChild(shade); };
+    no.addEventListener("click", close);
+    yes.addEventListener("click", function () {
+      var values = {};
+      Object.keys(inputs).forEach(function (k) { values[k] = inputs[k].value; });
+      close();
+      ok(values);
+    });
+    return shade;
+  }
+
+  // The camera of a bound channel edited: address, port, protocol, user and
+  // password (never shown: an empty field keeps the stored one).
+  function changeSelected() {
+    var c = selected;
+    if (!bound(c)) { say(6749); return; }
+    var ch = obj(channels[c]), code = num(ch.Protocol);
+    var protocols = [[0, protocolName(0)], [4, protocolName(4)]];
+    if (code !== 0 && code !== 4) protocols.push([code, protocolName(code)]);
+    dialog("ipcChangeDialog", ztT(6760), [
+      { id: "ipcAlias", label: ztT(6715), value: str(ch.DevAlias), bytes: 36 },
+      { id: "ipcAddress", label: ztT(6711), value: str(ch.sIPAddr), bytes: 64 },
+      { id: "ipcPort", label: ztT(6712), value: num(ch.Port), type: "number", min: 0, max: 65535 },
+      { id: "ipcProtocol", label: ztT(6713), value: code, type: "select", options: protocols },
+      { id: "ipcUser", label: ztT(6761), value: str(ch.UserName), bytes: 36 },
+      { id: "ipcPassword", label: ztT(6762), type: "password", placeholder: ztT(6763), bytes: 36 }
+    ], function (v) {
+      if (!bound(c)) return;
+      var port = Math.round(Number(v.ipcPort));
+      if (!isFinite(port)) port = num(ch.Port);
+      var mask = maskBytes(str(ch.mask)), gate = Array.isArray(ch.GateWay) ? ch.GateWay : [];
+      var d = { boundchannel: c, devalias: v.ipcAlias, aliaspos: ch.AliasPos, poeflag: ch.poeflag, netMode: ch.netMode,
+                ip: v.ipcAddress, Ipv6Addr: ch.Ipv6Addr };
+      for (var k = 0; k < 4; ++k) {
+        d["netmask_" + k] = mask[k];
+        d["GateWay_" + k] = gate[k];
+      }
+      d.port = Math.max(0, Math.min(65535, port));
+      d.protocol = parseInt(v.ipcProtocol, 10);
+      d.poePhyMode = ch.poePhyMode;
+      d.username = v.ipcUser;
+      d.password = v.ipcPassword ? v.ipcPassword : ch.UserPW;
+      d.mac = ch.macAddr;
+      d.ChnNo = ch.ChnNo;
+      d.chnmax = ch.ChnMax;
+      send({ type: 1, data: d });
+    });
+  }
+
+  // The network settings of a camera the search found, asked before they go.
+  function changeNetwork() {
+    var r = foundSelected;
+    if (r < 0 || r >= found.length) { say(6750); return; }
+    var cam = obj(found[r]);
+    dialog("ipcNetworkDialog", ztT(6765), [
+      { id: "ipcNewAddress", label: ztT(6766), value: str(cam.IPAddr) },
+      { id: "ipcNewMask", label: ztT(6767), value: dotted(cam.Netmask) },
+      { id: "ipcNewGateway", label: ztT(6768), value: dotted(cam.GateWay) },
+      { id: "ipcNetUser", label: ztT(6761), value: str(cam.UserName), bytes: 32 },
+      { id: "ipcNetPassword", label: ztT(6762), type: "password", placeholder: ztT(6763), bytes: 32 }
+    ], function (v) {
+      var ip = ipv4(v.ipcNewAddress), mask = ipv4(v.ipcNewMask), gate = ipv4(v.ipcNewGateway);
+      if (!ip || !mask || !gate) { say(6751); return; }
+      ztAsk(ztT(6741), function () {
+        var d = { ChannelMask: 999, // a found camera has no channel
+                  DevTypeULL_High: cam.DevTypeULLhi, DevTypeULL_Low: cam.DevTypeULLlo, httpPort: cam.WebPort,
+                  mediaPort: cam.port, Protocol: cam.Protocol, Version: cam.Version, netMode: 2, DevType: cam.devtype,
+                  Manufacturer: cam.manufacturer, DevVersion: cam.softversion, macaddr: cam.MacAddr,
+                  UserName: v.ipcNetUser, Password: v.ipcNetPassword ? v.ipcNetPassword : cam.UserPW,
+                  oldIPAddr: maskBytes(str(cam.IPAddr)), ipaddr: ip, submask: mask, gateway: gate,
+                  dns1: cam.Dns1, dns2: cam.Dns2 };
+        send({ type: 3, data: d });
+      });
+    });
+  }
+
   function say(n) { if (el.message) el.message.textContent = n ? ztT(n) : ""; }
   function buttons() {
-    ["refresh", "remove", "search", "add"].forEach(function (b) { if (el[b]) el[b].disabled = pending; });
+    ["refresh", "change", "remove", "search", "add", "network"].forEach(function (b) { if (el[b]) el[b].disabled = pending; });
   }
   function rowsOf(body, list) {
     while (body.firstChild) body.removeChild(body.firstChild);
@@ -94,6 +237,12 @@ var ztIpcChannels = (function () {
       make("span", "", first, " " + str(cam.IPAddr));
       [String(num(cam.port)), protocolName(num(cam.Protocol)), str(cam.devtype), str(cam.MacAddr),
        num(cam.switchflag) === 1 ? String(num(cam.portnum) + 1) : ""].forEach(function (t) { make("td", "", tr, t); });
+      if (r === foundSelected) tr.className = "selected";
+      tr.addEventListener("click", function (ev) {
+        if (ev.target === box) return; // the box checks, the row selects
+        foundSelected = r;
+        drawFound();
+      });
     });
   }
 
@@ -119,6 +268,7 @@ var ztIpcChannels = (function () {
         if (searched) { query("search"); return; }
       } else {
         found = data;
+        foundSelected = -1;
         searched = true;
         drawFound();
         if (!found.length && !saved) say(6752);
@@ -178,6 +328,8 @@ var ztIpcChannels = (function () {
       var b1 = make("div", "buttons start", shell);
       el.refresh = make("button", "", b1, ztT(6720));
       el.refresh.id = "ipcRefresh";
+      el.change = make("button", "", b1, ztT(6723));
+      el.change.id = "ipcChange";
       el.remove = make("button", "", b1, ztT(6724));
       el.remove.id = "ipcRemove";
       make("div", "formTitle", shell, ztT(6719));
@@ -189,12 +341,16 @@ var ztIpcChannels = (function () {
       el.search.id = "ipcSearch";
       el.add = make("button", "", b2, ztT(6722));
       el.add.id = "ipcAdd";
+      el.network = make("button", "", b2, ztT(6725));
+      el.network.id = "ipcNetwork";
       el.message = make("div", "message", shell);
       el.message.id = "ipcMessage";
       el.refresh.addEventListener("click", function () { saved = 0; say(0); query("list"); });
       el.search.addEventListener("click", function () { say(0); query("search"); });
       el.add.addEventListener("click", addChecked);
       el.remove.addEventListener("click", removeSelected);
+      el.change.addEventListener("click", changeSelected);
+      el.network.addEventListener("click", changeNetwork);
       drawChannels();
       drawFound();
       buttons();
@@ -209,7 +365,9 @@ var ztIpcChannels = (function () {
         ztNav.draw();
       });
     },
-    state: function () { return { offered: offered, pending: pending, channels: channels, found: found, selected: selected }; }
+    state: function () {
+      return { offered: offered, pending: pending, channels: channels, found: found, selected: selected, foundSelected: foundSelected };
+    }
   };
   if (typeof ztNav !== "undefined") ztNav.add(page);
   return page;

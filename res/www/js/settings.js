@@ -809,6 +809,18 @@ var ztSettings = (function () {
     case "readonly":
       e = make("span", "value", row, v === null || typeof v === "object" ? "" : String(v));
       break;
+    case "restore":
+      e = make("button", "", row, k.label);
+      e.addEventListener("click", restoreColours);
+      break;
+    case "file":
+      // Only a file chosen in the program's own chooser goes into the save.
+      e = make("span", "file", row);
+      make("span", "fileName", e, typeof v === "string" ? v.split(/[\\/]/).pop() : "");
+      var pick = make("button", "", e, text(8780));
+      pick.id = "paramFilePick_" + k.key;
+      pick.addEventListener("click", function () { chooseFile(k); });
+      break;
     default:
       // Drawn over the picture or edited in tables of their own: shown, not changed here.
       e = make("span", "unsupported", row, text(7255));
@@ -836,6 +848,16 @@ var ztSettings = (function () {
       make("label", "", row, k.label);
       if (!editorFor(k, rec, row)) box.removeChild(row);
     });
+    if (form.page === 706 && !form.readOnly) {
+      // The factory limits of the two face modes: only the angle and blur limits are taken.
+      var modes = make("div", "row", box);
+      make("label", "", modes, text(6493));
+      [[873, 6491], [874, 6492]].forEach(function (m) {
+        var b = make("button", "", modes, text(m[1]));
+        b.id = "paramFaceDefaults_" + m[0];
+        b.addEventListener("click", function () { faceDefaults(m[0]); });
+      });
+    }
     // One channel holding the device's analysis engine locks the others' analysis forms.
     var holder = form.groupId === kSmartGroup ? analysisHolder() : -1;
     var locked = holder >= 0 && holder !== channel;
@@ -851,6 +873,67 @@ var ztSettings = (function () {
       box.insertBefore(note, box.firstChild);
     }
     if (el.save) el.save.disabled = locked || !!reading || writing;
+  }
+
+  // The channel's factory colours: asked first; the device's one-channel
+  // save works on the record its own query read, so that is read first.
+  function restoreColours() {
+    if (!form || reading || writing || channel < 0 || channel >= records.length) return;
+    var f = form, c = channel;
+    ztAsk(text(8060), function () {
+      if (form !== f || reading || writing) return;
+      writing = true;
+      message(0);
+      busy(true);
+      var done = function (ok) {
+        writing = false;
+        busy(false);
+        if (form !== f) return;
+        if (!ok) { message(6082); return; }
+        dirty = false;
+        read(kQueryAll);
+        message(6090);
+      };
+      ztRequest(f.page, 0, c, "", function (data) {
+        if (data === null || data === "err") { done(false); return; }
+        var rec = records[c] || {};
+        var change = { key: 6, SunRiseTime: rec.SunRiseTime, SunSetTime: rec.SunSetTime };
+        ztRequest(f.page, 1, c, JSON.stringify(change), function (res) { done(!!res && res.result === 1); });
+      });
+    });
+  }
+
+  // A face mode's factory limits into the shown record; saved with Save.
+  function faceDefaults(kind) {
+    if (!form || reading || writing || channel < 0 || channel >= records.length) return;
+    var f = form, c = channel;
+    writing = true;
+    message(0);
+    busy(true);
+    ztRequest(f.page, 0, kQueryWith, JSON.stringify({ defaultKind: kind }), function (data) {
+      writing = false;
+      busy(false);
+      if (form !== f) return;
+      if (!Array.isArray(data) || !data.length || c >= records.length) { message(6083); return; }
+      var def = data[Math.min(c, data.length - 1)] || {};
+      ["RollRange", "PitchRange", "YawRange", "BlurStage"].forEach(function (key) {
+        if (key in def) records[c][key] = copy(def[key]);
+      });
+      dirty = true;
+      if (channel === c) drawRecord();
+    });
+  }
+
+  // A file for a key, from the program's own chooser.
+  function chooseFile(k) {
+    if (!form || reading || writing || channel < 0 || channel >= records.length) return;
+    var f = form, c = channel;
+    ztChooseFile("*", function (file) {
+      if (!file || form !== f || c >= records.length) return;
+      setValue(records[c], k.key, file);
+      dirty = true;
+      if (channel === c) drawRecord();
+    });
   }
 
   function showSaveOnly() {

@@ -42,6 +42,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebChannel>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QWebEngineView>
@@ -973,8 +974,9 @@ TEST_F(WebWindowTest, TheRelayCarriesTheClientsRequestsToTheDeviceAndItsAnswersB
         {query516, R"({"Data":{"Page":516,"ParamData":"err"},"MainType":5,"SubType":0})"},
         // A page no page holds: the parameter layer's own refusal.
         {request(9999, 0, 1000, QString()), R"({"Data":{"Page":9999,"ParamData":"err"},"MainType":5,"SubType":0})"},
-        // A certificate save without paths the operator chose: refused unsent.
-        {request(827, 1, 2000, QStringLiteral("{}")), R"({"Data":{"Page":827,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
+        // A certificate save naming files the operator did not choose here: refused unsent.
+        {request(827, 1, 2000, QStringLiteral(R"({"CerFile":"/etc/hostname","KeyFile":"/etc/hostname"})")),
+         R"({"Data":{"Page":827,"ParamData":{"result":0}},"MainType":5,"SubType":1})"},
     };
     for (const auto& r : refused) {
         got = ask(r.text, 1);
@@ -1559,6 +1561,428 @@ TEST_F(WebWindowTest, TheBuiltInClientEditsAChannelsPtzTour)
         return runJs(body, QStringLiteral("document.getElementById('ptzTourMessage').textContent")).toString() == LoadStringFromID(6082);
     }, 40000));
     EXPECT_EQ(sim.store().record(510, 0), after);
+}
+
+// Answers the next file chooser: the filters it offered, then the path
+// (empty: cancelled). The path is typed into the name field: selectFile()
+// leaves that field alone once it has the focus (the shown dialog's window
+// became active first), and an accept with an empty name keeps the dialog
+// open. Until the dialog is gone the answer is given again.
+struct ChooserAnswer {
+    QStringList filters;
+    QString directory;
+    bool seen = false;
+    QPointer<QTimer> timer; // gone with the answer
+    ~ChooserAnswer() { delete timer.data(); }
+    void arm(const QString& path)
+    {
+        seen = false;
+        delete timer.data();
+        auto* t = new QTimer;
+        timer = t;
+        t->setInterval(30);
+        QObject::connect(t, &QTimer::timeout, [this, t, path] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                if (!d || !d->isVisible())
+                    continue;
+                if (!seen) {
+                    filters = d->nameFilters();
+                    directory = d->directory().absolutePath();
+                    seen = true;
+                }
+                if (path.isEmpty()) {
+                    d->reject();
+                } else {
+                    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(path);
+                    else
+                        d->selectFile(path);
+                    static_cast<QDialog*>(d)->accept();
+                }
+                if (!d->isVisible()) {
+                    t->stop();
+                    t->deleteLater();
+                }
+                return;
+            }
+        });
+        t->start();
+    }
+};
+
+// Bytes of two records that differ.
+std::vector<size_t> changedBytes(const zt_devsim::RecordBytes& before, const zt_devsim::RecordBytes& after)
+{
+    std::vector<size_t> out;
+    for (size_t k = 0; k < std::max(before.size(), after.size()); ++k)
+        if (k >= before.size() || k >= after.size() || before[k] != after[k])
+            out.push_back(k);
+    return out;
+}
+
+// The built-in client's colour restore and face mode limits against the
+// simulator: the restore asked first and sent for the shown channel only, a
+// refusal said; a face mode's factory limits fill the form and reach the
+// device only with Save, in their four bytes.
+TEST_F(WebWindowTest, TheBuiltInClientRestoresAChannelsColoursAndTakesAFaceModesLimits)
+{
+    SimRecorder sim([](zt_devsim::Bytes& b) {
+        if (b.size() > 720) {
+            b[169] = 4;
+            b[512] = 2;
+            b[720] = 4;
+        }
+    });
+    zt_devsim::add_smart_records(sim.store(), -1);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    const auto showChannel = [&](int c) {
+        js(QStringLiteral("var c=document.getElementById('paramChannel');c.value='%1';c.dispatchEvent(new Event('change'))").arg(c));
+    };
+    const auto questionShown = [&] { return !js(QStringLiteral("document.getElementById('question').hidden")).toBool(); };
+
+    // The restore button only where the channel's record offers it (channel 1).
+    js(QStringLiteral("ztSettings.open(508)"));
+    ASSERT_TRUE(settingsShow(body, 508, 4)) << settingsMessage(body).toStdString();
+    for (int c = 0; c < 3; ++c) {
+        showChannel(c);
+        EXPECT_EQ(js(QStringLiteral("document.getElementById('param_ShowDefault') !== null")).toBool(), c == 1) << c;
+    }
+    showChannel(1);
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('param_ShowDefault').textContent")).toString(), LoadStringFromID(8059));
+    std::vector<zt_devsim::RecordBytes> colours;
+    for (int c = 0; c < 4; ++c)
+        colours.push_back(sim.store().record(508, c));
+    const int colourSets = setsOf(*sim.dev, 508);
+    // No: nothing sent.
+    js(QStringLiteral("document.getElementById('param_ShowDefault').click()"));
+    ASSERT_TRUE(questionShown());
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(8060));
+    js(QStringLiteral("document.getElementById('questionNo').click()"));
+    settle(500);
+    EXPECT_EQ(setsOf(*sim.dev, 508), colourSets);
+    // Yes: the channel's record read, then the restore sent for channel 1 alone.
+    js(QStringLiteral("document.getElementById('param_ShowDefault').click();document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(settingsShow(body, 508, 4));
+    EXPECT_EQ(setsOf(*sim.dev, 508), colourSets + 1);
+    const zt_devsim::RecordBytes restored = sim.store().record(508, 1);
+    EXPECT_EQ(changedBytes(colours.at(1), restored), std::vector<size_t>{12});
+    EXPECT_EQ(restored.at(12), 1) << "the restore flag";
+    for (int c : {0, 2, 3})
+        EXPECT_EQ(sim.store().record(508, c), colours.at(size_t(c))) << "channel " << c;
+    // Refused: said, the record as it was.
+    sim.store().refuse(508, true, 50);
+    showChannel(1);
+    js(QStringLiteral("document.getElementById('param_ShowDefault').click();document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsSays(body, 6082)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(sim.store().record(508, 1), restored);
+    sim.store().refuse(508, true, 0);
+
+    // The face page: the multi-angle mode's limits fill the form, nothing is sent yet.
+    js(QStringLiteral("ztSettings.open(706)"));
+    ASSERT_TRUE(settingsShow(body, 706, 4)) << settingsMessage(body).toStdString();
+    showChannel(0);
+    const zt_devsim::RecordBytes face = sim.store().record(706, 0);
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('paramFaceDefaults_873').textContent")).toString(), LoadStringFromID(6491));
+    js(QStringLiteral("document.getElementById('paramFaceDefaults_874').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("ztSettings.state().dirty && !ztSettings.state().busy")).toBool(); }));
+    const struct {
+        const char* id;
+        int value;
+    } limits[] = {{"param_RollRange", 60}, {"param_PitchRange", 50}, {"param_YawRange", 90}, {"param_BlurStage", 60}};
+    for (const auto& l : limits)
+        EXPECT_EQ(js(QStringLiteral("parseInt(document.getElementById('%1').value,10)").arg(QLatin1String(l.id))).toInt(), l.value)
+            << l.id;
+    bool asked874 = false;
+    for (const zt_devsim::Message& m : sim.dev->messages())
+        asked874 = asked874 || (m.type == 217 && m.sub == 874);
+    EXPECT_TRUE(asked874) << "the mode's defaults asked of the device";
+    EXPECT_EQ(setsOf(*sim.dev, 706), 0);
+    EXPECT_EQ(sim.store().record(706, 0), face);
+    screenshot(w.get(), QStringLiteral("webclient_face_defaults.png"));
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    if (pump([&] { return questionShown(); }, 3000))
+        js(QStringLiteral("document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes saved = sim.store().record(706, 0);
+    // Besides the limits only the rule segments the device marks unused
+    // (a negative first coordinate) change: the page reads and writes them as zeros.
+    const auto unusedSegmentZeroed = [&](size_t k) {
+        if (k < 32 || k >= 160)
+            return false;
+        const size_t at = 32 + (k - 32) / 8 * 8;
+        return int16_t(face.at(at) | (face.at(at + 1) << 8)) < 0 && saved.at(k) == 0;
+    };
+    for (size_t k : changedBytes(face, saved))
+        EXPECT_TRUE((k >= 424 && k <= 427) || unusedSegmentZeroed(k)) << "byte " << k;
+    EXPECT_EQ(std::vector<int>(saved.begin() + 424, saved.begin() + 428), std::vector<int>({60, 50, 90, 60}));
+    EXPECT_EQ(saved.at(423), face.at(423)) << "the face type stays the record's own";
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("[T")));
+}
+
+// Certificate files in the built-in client: chosen only in the program's own
+// chooser (no field to type a path), sent by the device page as the files'
+// bytes; a save naming a file nobody chose here is refused unsent.
+TEST_F(WebWindowTest, TheBuiltInClientSendsOnlyCertificateFilesChosenInTheProgramsChooser)
+{
+    SimRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    QTemporaryDir dir;
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QString cert = file("device.pem", "CERTIFICATE-BYTES"), key = file("device.key", "KEY-BYTES");
+    const QString other = file("other.pem", "NEVER-CHOSEN");
+
+    js(QStringLiteral("ztSettings.open(827)"));
+    ASSERT_TRUE(settingsShow(body, 827, 1)) << settingsMessage(body).toStdString();
+    // A path is never typed: the file keys have a chooser button and no field.
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#param_CerFile input, #param_KeyFile input').length")).toInt(), 0);
+    const auto pick = [&](const char* key, const QString& path) {
+        ChooserAnswer answer;
+        answer.arm(path);
+        js(QStringLiteral("document.getElementById('paramFilePick_%1').click()").arg(QLatin1String(key)));
+        EXPECT_TRUE(pump([&] { return answer.seen; }, 20000));
+        settle(300);
+        return js(QStringLiteral("ztSettings.state().records[0].%1 || ''").arg(QLatin1String(key))).toString();
+    };
+    // Cancelled: nothing taken.
+    EXPECT_EQ(pick("CerFile", QString()), QString());
+    EXPECT_FALSE(js(QStringLiteral("ztSettings.state().dirty")).toBool());
+    EXPECT_EQ(pick("CerFile", cert), cert);
+    EXPECT_EQ(pick("KeyFile", key), key);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('#param_CerFile .fileName').textContent")).toString(),
+              QStringLiteral("device.pem"));
+    screenshot(w.get(), QStringLiteral("webclient_certificate_files.png"));
+    const zt_devsim::RecordBytes before = sim.store().record(827, 0);
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes after = sim.store().record(827, 0);
+    EXPECT_EQ(after.at(16), 17);
+    EXPECT_EQ(after.at(20), 9);
+    EXPECT_EQ(std::string(after.begin() + 56, after.begin() + 56 + 26), "CERTIFICATE-BYTESKEY-BYTES");
+    for (size_t k : changedBytes(before, after))
+        EXPECT_TRUE((k >= 16 && k < 24) || (k >= 56 && k < 56 + 26)) << "byte " << k; // the two length words, the files
+
+    // Files nobody chose here, straight through the bridge: refused unsent, said.
+    const int sets827 = setsOf(*sim.dev, 827), sets823 = setsOf(*sim.dev, 823);
+    const struct {
+        int page;
+        QJsonObject save;
+    } unchosen[] = {
+        {827, {{"HttpsEnable", 1}, {"FileType", 0}, {"CerFile", other}, {"KeyFile", key}}},
+        {827, {{"HttpsEnable", 1}, {"FileType", 0}, {"CerFile", cert}, {"KeyFile", QStringLiteral("/etc/hostname")}}},
+        {827, {{"HttpsEnable", 1}, {"CerFile", 5}, {"KeyFile", key}}},
+        {823, {{"CerType", 1}, {"bInstall", true}, {"filePath", other}}},
+    };
+    for (const auto& u : unchosen) {
+        const QString save = QString::fromUtf8(QJsonDocument(u.save).toJson(QJsonDocument::Compact));
+        js(QStringLiteral("window.refusedAnswer=undefined;ztRequest(%1,1,2000,%2,function(r){window.refusedAnswer=JSON.stringify(r);})")
+               .arg(u.page)
+               .arg(QString::fromUtf8(QJsonDocument(QJsonArray{save}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        ASSERT_TRUE(pump([&] { return js(QStringLiteral("window.refusedAnswer !== undefined")).toBool(); }, 20000)) << save.toStdString();
+        EXPECT_EQ(js(QStringLiteral("window.refusedAnswer")).toString(), QStringLiteral("{\"result\":0}")) << save.toStdString();
+    }
+    EXPECT_EQ(setsOf(*sim.dev, 827), sets827);
+    EXPECT_EQ(setsOf(*sim.dev, 823), sets823);
+
+    // The upload page: the chosen file sent whole, the kind as typed.
+    js(QStringLiteral("ztSettings.open(823)"));
+    ASSERT_TRUE(settingsShow(body, 823, 1)) << settingsMessage(body).toStdString();
+    js(QStringLiteral("var n=document.getElementById('param_CerType');n.value='3';n.dispatchEvent(new Event('change'));"
+                      "document.getElementById('param_bInstall').click()"));
+    EXPECT_EQ(pick("filePath", cert), cert);
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+    const zt_devsim::RecordBytes up = sim.store().record(823, 0);
+    EXPECT_EQ(up.at(4), 3);
+    EXPECT_EQ(std::string(up.begin() + 8, up.begin() + 8 + 17), "CERTIFICATE-BYTES");
+    EXPECT_EQ(up.at(5128), 17);
+    EXPECT_EQ(setsOf(*sim.dev, 823), sets823 + 1);
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("[T")));
+}
+
+// An IP channel's camera changed and a found camera's network changed in
+// the built-in client against the simulator's recorder: the password field
+// masked and empty (an empty one sends the stored password back), only the
+// edited bytes of the channel change, Cancel and No send nothing, bad
+// addresses and refusals are said.
+TEST_F(WebWindowTest, TheBuiltInClientChangesAnIpChannelsCameraAndAFoundCamerasNetwork)
+{
+    SimRecorder sim([](zt_devsim::Bytes& b) {
+        if (b.size() > 233)
+            b[233] = 2; // "MaxPOENum"
+    });
+    zt_devsim::add_recorder_records(sim.store());
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->resize(1100, 760);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("ztIpcChannels.state().offered")).toBool(); }, 60000));
+    ASSERT_TRUE(clientIdle(body));
+    const auto js = [&](const QString& s) { return runJs(body, s); };
+    js(QStringLiteral("document.getElementById('nav_ipcchannels').click()"));
+    const auto idle = [&] { return pump([&] { return !js(QStringLiteral("ztIpcChannels.state().pending")).toBool(); }, 40000); };
+    const auto message = [&] { return js(QStringLiteral("document.getElementById('ipcMessage').textContent")).toString(); };
+    const auto sets = [&] { return sim.pageMessages(216, 530); };
+    const auto cellText = [&](const char* table, int row, int col) {
+        return js(QStringLiteral("document.querySelectorAll('#%1 tbody tr')[%2].cells[%3].textContent.trim()")
+                      .arg(QLatin1String(table)).arg(row).arg(col)).toString();
+    };
+    const auto text = [](const zt_devsim::RecordBytes& r, size_t at, size_t n) {
+        const std::string s(r.begin() + long(at), r.begin() + long(at + n));
+        return s.substr(0, s.find('\0'));
+    };
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("ztIpcChannels.state().channels.length")).toInt() == 4; }, 40000));
+    ASSERT_TRUE(idle());
+    const QStringList secrets = [] {
+        QStringList s;
+        for (const std::string& t : zt_devsim::recorder_secrets())
+            s << QString::fromStdString(t);
+        return s;
+    }();
+    const auto noSecretShown = [&](const char* where) {
+        const QString shown = js(QStringLiteral("document.body.innerText")).toString();
+        for (const QString& s : secrets)
+            EXPECT_FALSE(shown.contains(s)) << where << ": " << s.toStdString();
+        for (const QString& k : js(QStringLiteral("ztMessages.map(function(m){return m.kind;})")).toStringList())
+            for (const QString& s : secrets)
+                EXPECT_FALSE(k.contains(s)) << where << ": " << k.toStdString();
+    };
+
+    // No channel selected: said, no dialog.
+    js(QStringLiteral("document.getElementById('ipcChange').click()"));
+    EXPECT_EQ(message(), LoadStringFromID(6749));
+    EXPECT_FALSE(js(QStringLiteral("document.getElementById('ipcChangeDialog') !== null")).toBool());
+    // Channel 2's camera: the dialog shows it, the password masked and empty.
+    js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click()"));
+    ASSERT_TRUE(js(QStringLiteral("document.getElementById('ipcChangeDialog') !== null")).toBool());
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcAddress').value")).toString(), QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcPort').value")).toString(), QStringLiteral("9000"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcPassword').type")).toString(), QStringLiteral("password"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcPassword').value")).toString(), QString());
+    noSecretShown("change dialog");
+    screenshot(w.get(), QStringLiteral("webclient_ipc_change.png"));
+    // Cancel: nothing sent.
+    const int atStart = sets();
+    js(QStringLiteral("document.getElementById('ipcChangeDialogCancel').click()"));
+    EXPECT_FALSE(js(QStringLiteral("document.getElementById('ipcChangeDialog') !== null")).toBool());
+    settle(300);
+    EXPECT_EQ(sets(), atStart);
+    // The alias edited, the password left empty: only the alias bytes change,
+    // the stored password goes back as it was.
+    std::vector<zt_devsim::RecordBytes> before;
+    for (int ch = 0; ch < 4; ++ch)
+        before.push_back(sim.store().record(530, ch));
+    js(QStringLiteral("document.getElementById('ipcChange').click();document.getElementById('ipcAlias').value='Hall';"
+                      "document.getElementById('ipcChangeDialogOk').click()"));
+    ASSERT_TRUE(pump([&] { return sets() == atStart + 1; }, 40000));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6742); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    zt_devsim::RecordBytes ch2 = sim.store().record(530, 2);
+    EXPECT_EQ(text(ch2, 288, 36), "Hall");
+    EXPECT_EQ(text(ch2, 52, 36), "HallCam-Wq83");
+    for (size_t k : changedBytes(before.at(2), ch2))
+        EXPECT_TRUE(k >= 288 && k < 288 + 36) << "byte " << k;
+    for (int ch : {0, 1, 3})
+        EXPECT_EQ(sim.store().record(530, ch), before.at(size_t(ch))) << "channel " << ch;
+    EXPECT_EQ(cellText("ipcChannelTable", 2, 5), QStringLiteral("Hall"));
+    // A new port and password typed: they reach their bytes.
+    const zt_devsim::RecordBytes hall = ch2;
+    js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click();"
+                      "document.getElementById('ipcPort').value='9100';document.getElementById('ipcPassword').value='NewPass-7';"
+                      "document.getElementById('ipcChangeDialogOk').click()"));
+    ASSERT_TRUE(pump([&] { return sets() == atStart + 2; }, 40000));
+    ASSERT_TRUE(idle());
+    ch2 = sim.store().record(530, 2);
+    EXPECT_EQ(text(ch2, 52, 36), "NewPass-7");
+    EXPECT_EQ(ch2.at(12) | (ch2.at(13) << 8), 9100);
+    for (size_t k : changedBytes(hall, ch2))
+        EXPECT_TRUE((k >= 12 && k < 16) || (k >= 52 && k < 52 + 36)) << "byte " << k;
+    EXPECT_EQ(cellText("ipcChannelTable", 2, 2), QStringLiteral("9100"));
+    // Refused: said, the channel as it was.
+    sim.store().refuse(530, true, 50);
+    js(QStringLiteral("document.querySelectorAll('#ipcChannelTable tbody tr')[2].click();document.getElementById('ipcChange').click();"
+                      "document.getElementById('ipcAlias').value='Gate';document.getElementById('ipcChangeDialogOk').click()"));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6744); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(sim.store().record(530, 2), ch2);
+    sim.store().refuse(530, true, 0);
+
+    // A found camera's network: none selected is said; the dialog, then the question.
+    js(QStringLiteral("document.getElementById('ipcSearch').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("ztIpcChannels.state().found.length")).toInt() > 0; }, 40000));
+    ASSERT_TRUE(idle());
+    js(QStringLiteral("document.getElementById('ipcNetwork').click()"));
+    EXPECT_EQ(message(), LoadStringFromID(6750));
+    const int side =
+        js(QStringLiteral("ztIpcChannels.state().found.findIndex(function(c){return c.IPAddr==='192.168.1.20'&&c.port===9001;})")).toInt();
+    ASSERT_GE(side, 0);
+    const auto openNetwork = [&](const QString& address) {
+        js(QStringLiteral("document.querySelectorAll('#ipcFoundTable tbody tr')[%1].cells[1].click();"
+                          "document.getElementById('ipcNetwork').click();document.getElementById('ipcNewAddress').value='%2';")
+               .arg(side).arg(address));
+    };
+    openNetwork(QStringLiteral("192.168.1.40"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcNetPassword').type")).toString(), QStringLiteral("password"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('ipcNetPassword').value")).toString(), QString());
+    noSecretShown("network dialog");
+    screenshot(w.get(), QStringLiteral("webclient_ipc_network.png"));
+    // No: nothing goes.
+    js(QStringLiteral("document.getElementById('ipcNetworkDialogOk').click()"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('questionText').textContent")).toString(), LoadStringFromID(6741));
+    js(QStringLiteral("document.getElementById('questionNo').click()"));
+    settle(500);
+    EXPECT_TRUE(sim.store().network_changes().empty());
+    // Not an address: said, nothing asked or sent.
+    for (const char* bad : {"300.1.1.1", "192.168.1", "camera"}) {
+        openNetwork(QLatin1String(bad));
+        js(QStringLiteral("document.getElementById('ipcNetworkDialogOk').click()"));
+        EXPECT_EQ(message(), LoadStringFromID(6751)) << bad;
+        EXPECT_TRUE(js(QStringLiteral("document.getElementById('question').hidden")).toBool()) << bad;
+    }
+    EXPECT_TRUE(sim.store().network_changes().empty());
+    // Yes: the new address goes with the camera's stored password.
+    openNetwork(QStringLiteral("192.168.1.40"));
+    js(QStringLiteral("document.getElementById('ipcNetworkDialogOk').click();document.getElementById('questionYes').click()"));
+    ASSERT_TRUE(pump([&] { return !sim.store().network_changes().empty(); }, 40000));
+    ASSERT_TRUE(pump([&] { return message() == LoadStringFromID(6742); }, 40000)) << message().toStdString();
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(sim.store().network_changes().size(), 1u);
+    const zt_devsim::RecordBytes net = sim.store().network_changes().front();
+    EXPECT_EQ(std::vector<int>(net.begin() + 316, net.begin() + 320), std::vector<int>({192, 168, 1, 40}));
+    EXPECT_EQ(net.at(4), 0xE7) << "999: a found camera has no channel";
+    EXPECT_EQ(text(net, 732, 32), "SideCam-Ub26");
+    EXPECT_GE(js(QStringLiteral("ztIpcChannels.state().found.findIndex(function(c){return c.IPAddr==='192.168.1.40';})")).toInt(), 0);
+    noSecretShown("after the changes");
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("[T")));
 }
 
 // A recorder that takes the connection and never answers the login: the
@@ -2154,50 +2578,6 @@ QByteArray firmwareFile(const std::vector<int>& sections, bool brokenCrc = false
     put(4, brokenCrc ? crc ^ 1u : crc);
     return f;
 }
-
-// Answers the next file chooser: the filters it offered, then the path
-// (empty: cancelled). The path is typed into the name field: selectFile()
-// leaves that field alone once it has the focus (the shown dialog's window
-// became active first), and an accept with an empty name keeps the dialog
-// open. Until the dialog is gone the answer is given again.
-struct ChooserAnswer {
-    QStringList filters;
-    QString directory;
-    bool seen = false;
-    void arm(const QString& path)
-    {
-        seen = false;
-        auto* t = new QTimer;
-        t->setInterval(30);
-        QObject::connect(t, &QTimer::timeout, [this, t, path] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<QFileDialog*>(w);
-                if (!d || !d->isVisible())
-                    continue;
-                if (!seen) {
-                    filters = d->nameFilters();
-                    directory = d->directory().absolutePath();
-                    seen = true;
-                }
-                if (path.isEmpty()) {
-                    d->reject();
-                } else {
-                    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        name->setText(path);
-                    else
-                        d->selectFile(path);
-                    static_cast<QDialog*>(d)->accept();
-                }
-                if (!d->isVisible()) {
-                    t->stop();
-                    t->deleteLater();
-                }
-                return;
-            }
-        });
-        t->start();
-    }
-};
 
 class WebUpgrade : public WebWindowTest
 {
