@@ -38,6 +38,7 @@ public:
     void addChosenFolder(const QString& path);
     void addChosenFile(const QString& path);
     bool isChosenFile(const QString& path) const { return chosenFile(path); }
+    bool isChosenFolder(const QString& path) const { return chosenFolder(path); }
 
     void webWrite(Json::Value& request, int kind, int page, void* handle);
     void webRead(Json::Value& request, int kind, int page, devBase* device, bool base64);

@@ -104,6 +104,7 @@ ztWebWindow::~ztWebWindow()
     stopRemoteTest();
     stopUpgrade();
     stopStream();
+    closeJsonHandle();
     leaveCertificates();
     if (m_pWriter)
         m_pWriter->stopWriteFile();
@@ -377,9 +378,11 @@ void ztWebWindow::recvFromWeb(const QString& text)
             data = QString::fromStdString(d.asString());
         else if (!d.isNull())
             data = QString::fromStdString(Json::FastWriter().write(d)).trimmed();
-        // A certificate save names local files the device page reads: only
-        // files the operator chose in this window's own chooser may go.
-        if ((page == 823 || page == 827) && !certificateFilesChosen(data)) {
+        // A certificate save names local files the device page reads, a
+        // configuration import its file: only files the operator chose in
+        // this window's own dialogs may go.
+        if (((page == 823 || page == 827) && !certificateFilesChosen(data)) ||
+            (page == 161121 && !configImportAllowed(data))) {
             qInfo() << "web set page:" << page << "refused: a file not chosen in this window";
             Json::Value r(Json::objectValue);
             r["result"] = 0;
@@ -389,7 +392,16 @@ void ztWebWindow::recvFromWeb(const QString& text)
         wrap->postSetMsgToDev(0, facade->deviceHandle(), page, text, data, this);
         qInfo() << "web set page:" << page;
     } else if (optType == 0) {
-        wrap->postQueryMsgToDev(0, facade->deviceHandle(), page, text, this);
+        QString replacement;
+        if (!exportDVRparam(page, req, replacement)) {
+            sendErrno(0, page);
+            return;
+        }
+        // The dialog ran its own loop: the device may have gone meanwhile.
+        facade = getConn();
+        if (!facade)
+            return;
+        wrap->postQueryMsgToDev(0, facade->deviceHandle(), page, replacement.isEmpty() ? text : replacement, this);
         qInfo() << "web query page:" << page;
     }
 }
@@ -568,13 +580,6 @@ void ztWebWindow::resizeEvent(QResizeEvent* event)
     ztWebBody::resizeEvent(event);
 }
 
-// The client's requests and the feature handlers are not carried yet: what
-// reaches these slots is dropped.
-void ztWebWindow::faceWebReq(QJsonObject) {}
-void ztWebWindow::reqOpenNewUrl(QString) {}
-void ztWebWindow::writeFileSlot(int, Json::Value) {}
-void ztWebWindow::faceWebParamRsp(QDevDataEvent*) {} // the device object keeps the event
-
 void ztWebWindow::AlarmRpt(quint16 kind, void* data, uint length)
 {
     Json::Value out;
@@ -583,11 +588,6 @@ void ztWebWindow::AlarmRpt(quint16 kind, void* data, uint length)
     // Reports before the login reply reached the client are not kept.
     if (m_bLoginRspSent)
         sendMsgToWeb(kind, 3, out, 0);
-}
-
-void ztWebWindow::sendSyncJsonRsp(QDevDataEvent* event)
-{
-    delete event; // ours from the signal on
 }
 
 QSize ztWebWindow::getWebViewSize() const

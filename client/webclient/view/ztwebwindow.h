@@ -14,6 +14,9 @@
 
 #include <json/json.h>
 
+#include <functional>
+#include <mutex>
+
 class QDevDataEvent;
 struct PICTURE_RENDER_INFO;
 class QGridLayout;
@@ -88,6 +91,21 @@ public:
     // Certificate records still waiting for their command (all windows).
     static int pendingCertificates();
 
+    // Exports and the other small services (ztwebwindow_export.cpp).
+    // Folder (55) or file (56) chosen in this window's own dialog.
+    Json::Value OnMsgParamBackup(int subType);
+    void OnMsgExportExcel(const Json::Value& data, int subType);
+    // A configuration export query asks the operator for its file: false
+    // when it may not go (cancelled, unreadable); the replacement request.
+    bool exportDVRparam(int page, Json::Value& request, QString& replacement);
+    void OnMsgImExportParam(Json::Value& data, int subType);
+    void OnMsgJsonAsync(const Json::Value& data);
+    void OnMsgSimpleCmd(const Json::Value& data);
+    int closeJsonHandle() override;
+    bool jsonPending() const { return m_pJson != nullptr; }
+    static void ansy_json_callback(const char* data, int length, void* user);
+    webWriteFile* fileWriter() const { return m_pWriter; }
+
     QWebEngineView* webView() const { return m_pWebView; }
     ztWebView* page() const { return m_pPage; }
     QWebEnginePage* devicePage() const { return m_pDevicePage; }
@@ -152,6 +170,7 @@ private:
     // A certificate save (823, 827) whose file paths are empty or chosen here.
     bool certificateFilesChosen(const QString& saveText) const;
     void leaveCertificates();
+    bool configImportAllowed(const QString& data) const;
 
     QWidget* m_pWindow = nullptr;
     QWidget* m_pHost = nullptr;
@@ -192,4 +211,12 @@ private:
     qint64 m_lastPicMs = 0; // the last live picture passed on (nowMs)
     QTimer* m_pPicTimer = nullptr;
     int m_nResends = 0;
+    // The asynchronous JSON query (on m_pJsonConn); its replies carry the
+    // number of their query so that a replaced query's late ones drop.
+    void* m_pJson = nullptr;
+    devBase* m_pJsonConn = nullptr;
+    std::function<void(const char*, int)> m_jsonHandler;
+    std::mutex m_jsonMutex;
+    quintptr m_jsonQuery = 0;
+    qint64 m_jsonStartMs = 0;
 };

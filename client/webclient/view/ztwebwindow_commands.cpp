@@ -56,6 +56,33 @@ void ztWebWindow::remoteTest(QJsonObject message)
     case 41:
         startRemoteTest(subType, message);
         return;
+    case 54:
+        sendMsgToWeb(unsigned(subType), 54, OnMsgParamBackup(subType), 0);
+        return;
+    case 109:
+    case 125:
+    case 139: {
+        bool ok = false;
+        const QJsonValue data = message.value(QStringLiteral("Data"));
+        Json::Value v = toJsonValue(data.isObject() ? data.toObject() : QJsonObject(), &ok);
+        if (!ok)
+            return;
+        if (msgId == 109)
+            OnMsgExportExcel(v, subType);
+        else if (msgId == 125)
+            OnMsgSimpleCmd(v);
+        else
+            OnMsgImExportParam(v, subType);
+        return;
+    }
+    case 138: {
+        bool ok = false;
+        const Json::Value v = toJsonValue(message, &ok);
+        if (!ok)
+            return;
+        OnMsgJsonAsync(v["Data"]);
+        return;
+    }
     default:
         qInfo() << "web command not carried:" << msgId << subType;
         return;

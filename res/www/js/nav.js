@@ -10,6 +10,7 @@ var ztPageFiles = [
   "recstatus.js", // the record status of each channel
   "ipcchannel.js", // the recorder's IP channels and its camera search
   "ptztour.js", // a channel's PTZ cruise tours
+  "export.js", // the log read as it comes, spreadsheet, configuration and camera parameter files
 ];
 
 // A page: { id, title() -> text, show(container), hide(), leave(go) (calls
