@@ -161,7 +161,7 @@
         send(125, 0, { CmdMainType: 890, CmdSubType: 610 });
       });
       var face = section(container, ztT(7224));
-      make("button", "faceCount", face, ztT(7224)).addEventListener("click", function () {
+      make("button", "faceCount", face, ztT(6005)).addEventListener("click", function () {
         ztSendMessage({ msgID: 136, MainType: 136, SubType: 0,
                         Data: { msgType: "AI_getAddedFacesId", data: { MsgId: "WebClient_FaceCount", GrpId: [] } } });
       });

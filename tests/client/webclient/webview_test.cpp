@@ -18,6 +18,7 @@
 #include "ZTPlay.h"
 #include "globalarg.h"
 #include "ztappsettings.h"
+#include "zt_devsim/ai_alarm.h"
 #include "zt_devsim/devlogin_profiles.h"
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
@@ -34,8 +35,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -2953,6 +2956,448 @@ TEST_F(WebWindowTest, TheClientsLiveStatusAndMaintenancePages)
     EXPECT_TRUE(same);
     screenshot(lw.w.get(), QStringLiteral("webclient_maintenance.png"));
     // No placeholder text on the pages.
+    EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QLatin1String("[T")));
+}
+
+// --- the exports and the other small services -----------------------------------------
+
+// Every cell of the first sheet as openpyxl reads it ("A1" -> text) and
+// whether all of them are strings.
+QMap<QString, QString> sheetCells(const QString& path, bool* allText)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+cells, types = {}, set()
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None:
+            cells[c.coordinate] = c.value
+            types.add(c.data_type)
+print(json.dumps({"cells": cells, "types": sorted(types)}))
+)");
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    QMap<QString, QString> out;
+    *allText = false;
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        ADD_FAILURE() << path.toStdString() << ": " << py.readAllStandardError().toStdString();
+        return out;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+    const QJsonObject cells = o.value(QStringLiteral("cells")).toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        out.insert(it.key(), it.value().isString() ? it.value().toString() : QStringLiteral("<not text>"));
+    const QVariantList types = o.value(QStringLiteral("types")).toArray().toVariantList();
+    *allText = types.isEmpty() || types == QVariantList{QStringLiteral("s")};
+    return out;
+}
+
+// A recorder with a face library, its own log and a configuration to
+// export, and the built-in client's window on it.
+struct ExportRecorder {
+    std::unique_ptr<SimRecorder> sim;
+    std::unique_ptr<ztWebPage> w;
+    ztWebWindow* body = nullptr;
+    std::unique_ptr<QSignalSpy> replies;
+    QTemporaryDir dir;
+    QByteArray config;
+    std::vector<zt_devsim::DeviceLogEntry> log;
+    ExportRecorder()
+    {
+        // Bit 7 of the first word of ControlBitArray: face parameters.
+        sim = std::make_unique<SimRecorder>([](zt_devsim::Bytes& b) {
+            if (b.size() > 552)
+                b[552] |= 0x80;
+        });
+        // The device's configuration blob: {total, data length, name} and its data.
+        config = QByteArray(40 + 3000, 0);
+        const quint32 total = quint32(config.size()), length = 3000;
+        std::memcpy(config.data(), &total, 4);
+        std::memcpy(config.data() + 4, &length, 4);
+        std::memcpy(config.data() + 8, "relay", 5);
+        for (int i = 40; i < config.size(); ++i)
+            config[i] = char(i * 11);
+        QFile f(dir.filePath(QStringLiteral("device-config.bin")));
+        f.open(QIODevice::WriteOnly);
+        f.write(config);
+        f.close();
+        sim->dev->features().set_export_file(f.fileName().toStdString());
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int type = 0; type <= 6; ++type) {
+            const QDateTime at = now.addSecs(-3600 + type * 60);
+            zt_devsim::DeviceLogEntry e;
+            e.year = at.date().year();
+            e.month = at.date().month();
+            e.day = at.date().day();
+            e.hour = at.time().hour();
+            e.minute = at.time().minute();
+            e.second = at.time().second();
+            e.main_type = type;
+            e.operation = 20 + type;
+            e.channel = 1;
+            e.user = type == 2 ? "<b>guard</b>" : "operator";
+            e.ip = "10.1.1." + std::to_string(type);
+            log.push_back(e);
+        }
+        sim->dev->features().set_device_log(log);
+    }
+    bool open()
+    {
+        if (!sim->online())
+            return false;
+        // The device opens its face session at a login that finds the
+        // channels it knows: the second one.
+        sim->d->logout();
+        sim->d->m_ChannelNum = sim->dev->config().channels;
+        sim->d->login(false, false, QString());
+        if (!sim->online())
+            return false;
+        w = std::make_unique<ztWebPage>(nullptr, true);
+        body = qobject_cast<ztWebWindow*>(w->webBody());
+        w->setDev(sim->d.get());
+        QTimer::singleShot(0, [this] {
+            replies = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendToWebData);
+        });
+        w->resize(1100, 800);
+        w->show();
+        w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+        return pump([&] { return replies && body->loginRspSent(); }, 30000) && clientIdle(body);
+    }
+    ~ExportRecorder()
+    {
+        w.reset();
+        sim.reset();
+    }
+    // A command as the client sends it; the n-th answer of its main and sub
+    // type that came since (n from 1), empty when none came in time.
+    QJsonObject command(int msgId, int sub, const QJsonObject& data, int mainType, int answerSub = -1)
+    {
+        const int before = messages(*replies, mainType, answerSub < 0 ? sub : answerSub).size();
+        body->remoteTest(QJsonObject{{"msgID", msgId}, {"MainType", msgId}, {"SubType", sub}, {"Data", data}});
+        pump([&] { return messages(*replies, mainType, answerSub < 0 ? sub : answerSub).size() > before; }, 20000);
+        const QList<QJsonObject> got = messages(*replies, mainType, answerSub < 0 ? sub : answerSub);
+        return got.size() > before ? got.last().value("Data").toObject() : QJsonObject();
+    }
+    QJsonObject choose(int sub, const QString& path, ChooserAnswer& answer)
+    {
+        answer.arm(path);
+        const QJsonObject d = command(54, sub, {}, 54);
+        EXPECT_TRUE(answer.seen) << sub;
+        return d;
+    }
+    int received(uint16_t type) const
+    {
+        int n = 0;
+        for (const zt_devsim::Message& m : sim->dev->messages())
+            n += m.type == type;
+        return n;
+    }
+};
+
+// The folder and file choices answer as the operator chose; the client's
+// tables become spreadsheets of text cells only in a folder chosen here;
+// the configuration export lands in the file chosen in the save dialog,
+// wherever the client proposed; camera parameter files and a configuration
+// import with a path not chosen here are refused before the device hears
+// of them; a status command is answered by the device's report.
+TEST_F(WebWindowTest, TheExportsAnswerTheirDialogsAndWriteOnlyWhatTheOperatorChose)
+{
+    ExportRecorder r;
+    ASSERT_TRUE(r.open()) << r.sim->d->m_LoginStatus;
+    ChooserAnswer answer;
+    QTemporaryDir chosen, other;
+    const QString folder = QFileInfo(chosen.path()).canonicalFilePath();
+
+    // Dialog answers: cancelled, a folder, a file; another sub type has no dialog.
+    EXPECT_EQ(r.choose(55, QString(), answer), (QJsonObject{{"Code", 1}}));
+    EXPECT_EQ(answer.directory, QDir::homePath());
+    EXPECT_EQ(r.choose(55, folder, answer), (QJsonObject{{"Code", 0}, {"Path", folder}}));
+    const QString blockFile = chosen.filePath(QStringLiteral("CH9.bin"));
+    {
+        QFile f(blockFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, '\x07'));
+    }
+    EXPECT_EQ(r.choose(56, blockFile, answer), (QJsonObject{{"Code", 0}, {"Path", blockFile}}));
+    const auto shown = std::make_shared<bool>(false);
+    QTimer::singleShot(1000, [shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                *shown = true;
+                d->reject();
+            }
+    });
+    EXPECT_EQ(r.command(54, 57, {}, 54), (QJsonObject{{"Code", 1}}));
+    settle(1200);
+    EXPECT_FALSE(*shown) << "no dialog for another sub type";
+
+    // Spreadsheets: layouts 1 to 3 and one not in the table, read back.
+    const struct {
+        const char* name;
+        QJsonObject request;
+        const char* file;
+        QMap<QString, QString> cells;
+    } sheets[] = {
+        {"device log", {{"FileName", "log.2024.txt"}, {"ExcelType", 1}, {"FileRow", 2},
+                        {"FileData", QJsonArray{QJsonObject{{"time", "08:00"}, {"oper", "=SUM(A1:A9)"}, {"info", 12}},
+                                                QJsonObject{{"time", true}, {"info", "<b>x</b>"}}}}},
+         "log.xlsx", {{"A1", "08:00"}, {"B1", "=SUM(A1:A9)"}, {"C1", "12"}, {"A2", "true"}, {"C2", "<b>x</b>"}}},
+        {"device log with channels", {{"FileName", "channels"}, {"ExcelType", 2}, {"FileRow", 1},
+                                      {"FileData", QJsonArray{QJsonObject{{"ch", 3}, {"type", "Motion"}, {"time", "t"},
+                                                                          {"oper", "o"}, {"rec", "-1"}, {"ip", "10.0.0.9"}}}}},
+         "channels.xlsx", {{"A1", "3"}, {"B1", "Motion"}, {"C1", "t"}, {"D1", "o"}, {"E1", "-1"}, {"F1", "10.0.0.9"}}},
+        {"face statistics", {{"FileName", "faces"}, {"ExcelType", 3}, {"FileRow", 3}, {"FileCol", 5},
+                             {"FileData", QJsonArray{QJsonObject{{"starttime", "From"}, {"endtime", "To"}, {"0", "H0"}, {"summary", "Sum"}},
+                                                     QJsonObject{{"starttime", "8"}, {"endtime", "9"}, {"0", 4}, {"summary", 4}},
+                                                     QJsonObject{{"starttime", "not written"}}}}},
+         "faces.xlsx", {{"A1", "From"}, {"B1", "To"}, {"C1", "H0"}, {"D1", "Sum"}, {"A2", "8"}, {"B2", "9"}, {"C2", "4"}, {"D2", "4"}}},
+        {"a layout not in the table", {{"FileName", "counts"}, {"ExcelType", 7}, {"FileRow", 1},
+                                       {"FileData", QJsonArray{QJsonObject{{"time", "10:00"}, {"num", 5}, {"oper", "no column"}}}}},
+         "counts.xlsx", {{"A1", "10:00"}, {"B1", "5"}}},
+    };
+    for (const auto& s : sheets) {
+        QJsonObject request = s.request;
+        request.insert("Path", folder);
+        EXPECT_EQ(r.command(109, 3, request, 56), (QJsonObject{{"Code", 0}})) << s.name;
+        bool allText = false;
+        EXPECT_EQ(sheetCells(chosen.filePath(QLatin1String(s.file)), &allText), s.cells) << s.name;
+        EXPECT_TRUE(allText) << s.name << ": every cell a string, never a number or formula";
+    }
+    const QJsonArray rows{QJsonObject{{"time", "t"}}};
+    const struct {
+        const char* name;
+        QJsonObject request;
+    } refusedSheets[] = {
+        {"a folder not chosen", {{"Path", other.path()}, {"FileName", "a"}, {"ExcelType", 1}, {"FileRow", 1}, {"FileData", rows}}},
+        {"a name with a slash", {{"Path", folder}, {"FileName", "../a"}, {"ExcelType", 1}, {"FileRow", 1}, {"FileData", rows}}},
+        {"a name with a control character", {{"Path", folder}, {"FileName", "a\tb"}, {"ExcelType", 1}, {"FileRow", 1}, {"FileData", rows}}},
+        {"no rows", {{"Path", folder}, {"FileName", "a"}}},
+    };
+    for (const auto& s : refusedSheets)
+        EXPECT_EQ(r.command(109, 3, s.request, 56), (QJsonObject{{"Code", 1}})) << s.name;
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(chosen.filePath(QStringLiteral("a.xlsx"))));
+
+    // The configuration export: the save dialog opens where the client
+    // proposed; the file lands where the operator chose it.
+    ChooserAnswer save;
+    const auto exportQuery = [&](const QString& proposed) {
+        const QJsonObject data{{"filePath", proposed}, {"fileName", "proposed.bin"}};
+        const QJsonObject q{{"message", 161121}, {"optType", 0}, {"type", 900},
+                            {"data", QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
+        const int before = messages(*r.replies, 5, 0).size();
+        r.body->recvFromWeb(QString::fromUtf8(QJsonDocument(q).toJson(QJsonDocument::Compact)));
+        pump([&] { return messages(*r.replies, 5, 0).size() > before; }, 30000);
+        const QList<QJsonObject> got = messages(*r.replies, 5, 0);
+        return got.size() > before ? got.last().value("Data").toObject() : QJsonObject();
+    };
+    const QString target = chosen.filePath(QStringLiteral("nvr-settings.cfg"));
+    save.arm(target);
+    const QJsonObject exportAnswer = exportQuery(other.path());
+    EXPECT_EQ(exportAnswer, (QJsonObject{{"ParamData", "suc"}, {"Page", 161121}}))
+        << QJsonDocument(exportAnswer).toJson().toStdString();
+    EXPECT_TRUE(save.seen);
+    EXPECT_EQ(save.directory, QFileInfo(other.path()).absoluteFilePath());
+    QFile exported(target);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << "the export is in the chosen folder under the chosen name";
+    EXPECT_EQ(exported.readAll(), r.config.mid(40)) << "the device's data after its head";
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty()) << "nothing in the folder the client proposed";
+    const int exports = r.received(415);
+    save.arm(QString());
+    EXPECT_EQ(exportQuery(other.path()), (QJsonObject{{"ParamData", "err"}, {"Page", 161121}}));
+    settle(300);
+    EXPECT_EQ(r.received(415), exports) << "a cancelled export asks the device nothing";
+
+    // Paths not chosen here: nothing read, written or sent.
+    const QString unchosenFile = other.filePath(QStringLiteral("CH1.bin"));
+    {
+        QFile f(unchosenFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64, '\x05'));
+    }
+    EXPECT_EQ(r.command(139, 140, {{"Channel", QJsonArray{0, 1}}, {"filePath", other.path()}, {"fileName", QJsonArray{"CH1.bin", "CH2.bin"}}}, 55),
+              (QJsonObject{{"Failed", QJsonArray{0, 1}}, {"Success", QJsonArray{}}}));
+    EXPECT_EQ(r.command(139, 140, {{"Channel", QJsonArray{0}}, {"filePath", folder}, {"fileName", QJsonArray{"a\nb"}}}, 55),
+              (QJsonObject{{"Failed", QJsonArray{0}}, {"Success", QJsonArray{}}}));
+    EXPECT_EQ(r.command(139, 141, {{"filePath", unchosenFile}, {"fileName", "CH1.bin"}, {"ChArr", QJsonArray{0, 1}}}, 55),
+              (QJsonObject{{"Status", QJsonArray{-1, -1}}}));
+    const QJsonObject importSet{{"message", 161121}, {"optType", 1}, {"type", 900},
+                                {"data", QStringLiteral("{\"filePath\":\"%1\",\"fileName\":\"x\"}").arg(unchosenFile)}};
+    const int setsBefore = messages(*r.replies, 5, 1).size();
+    r.body->recvFromWeb(QString::fromUtf8(QJsonDocument(importSet).toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(pump([&] { return messages(*r.replies, 5, 1).size() > setsBefore; }, 10000));
+    EXPECT_EQ(messages(*r.replies, 5, 1).last().value("Data").toObject(),
+              (QJsonObject{{"ParamData", QJsonObject{{"result", 0}}}, {"Page", 161121}}));
+    settle(500);
+    EXPECT_TRUE(r.sim->dev->features().ipc_requests().empty());
+    EXPECT_EQ(r.received(414), 0);
+
+    // Chosen: the channels' blocks into the chosen folder, the chosen file to a channel.
+    const QJsonObject done = r.command(139, 140, {{"Channel", QJsonArray{0, 2}}, {"filePath", folder},
+                                                  {"fileName", QJsonArray{"CH1.bin", "CH3.bin"}}}, 55);
+    ASSERT_TRUE(pump([&] {
+        for (const QJsonObject& o : messages(*r.replies, 55, 140))
+            if (o.value("Data").toObject().value("Success").toArray() == QJsonArray{0, 2})
+                return true;
+        return false;
+    }, 20000)) << QJsonDocument(done).toJson().toStdString();
+    for (int ch : {0, 2}) {
+        QFile f(chosen.filePath(QStringLiteral("CH%1.bin").arg(ch + 1)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ch;
+        const zt_devsim::Bytes block = zt_devsim::Features::default_ipc_block(ch);
+        EXPECT_EQ(f.readAll(), QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size()))) << ch;
+    }
+    EXPECT_EQ(r.command(139, 141, {{"filePath", blockFile}, {"fileName", "CH9.bin"}, {"ChArr", QJsonArray{1}}}, 55)
+                  .value("Status").toArray(), (QJsonArray{0}));
+    ASSERT_TRUE(r.sim->dev->features().ipc_received(1).has_value());
+    EXPECT_EQ(r.sim->dev->features().ipc_received(1)->bytes, zt_devsim::Bytes(64, 7));
+
+    // Simple commands: 890/610 and 0/611 ask as the window's own requests
+    // after the login; the device answers with its reports.
+    const struct {
+        int main, sub;
+        uint16_t asked;
+    } cmds[] = {{890, 610, 610}, {0, 611, 611}};
+    for (const auto& c : cmds) {
+        const int before = r.sim->statusRequests(c.asked);
+        const int reports = messages(*r.replies, 3, c.asked).size();
+        r.body->remoteTest(QJsonObject{{"msgID", 125}, {"MainType", 125}, {"SubType", 0},
+                                       {"Data", QJsonObject{{"CmdMainType", c.main}, {"CmdSubType", c.sub}}}});
+        EXPECT_TRUE(pump([&] { return r.sim->statusRequests(c.asked) == before + 1; }, 20000)) << c.main << "/" << c.sub;
+        EXPECT_TRUE(pump([&] { return messages(*r.replies, 3, c.asked).size() > reports; }, 20000)) << c.main << "/" << c.sub;
+    }
+}
+
+// A second asynchronous query replaces the first: of the first, whose
+// answer comes in slow pieces, nothing reaches the client. Face
+// parameters go to the device over its face session as the client wrote
+// them and the device's answers come back; a request whose "data" is no
+// object goes nowhere. Reply bodies never reach the log.
+TEST_F(WebWindowTest, AJsonQueryReplacesTheOneBeforeAndFaceParametersPassThrough)
+{
+    // Every log line of the case, kept until the case ends however it ends.
+    static QStringList lines;
+    lines.clear();
+    struct LogSink {
+        QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+            lines.append(m);
+        });
+        ~LogSink() { qInstallMessageHandler(before); }
+    };
+    {
+        LogSink sink;
+        ExportRecorder r;
+        zt_devsim::DeviceLogChunks slow;
+        slow.per_chunk = 1;
+        slow.delay_ms = 250;
+        r.sim->dev->features().set_device_log_chunks(slow);
+        ASSERT_TRUE(r.open()) << r.sim->d->m_LoginStatus;
+        const auto query = [&](int type) {
+            const QDateTime now = QDateTime::currentDateTime(), from = now.addDays(-1);
+            const auto t = [](const QDateTime& d) {
+                return QJsonObject{{"time", QJsonObject{{"year", d.date().year()}, {"month", d.date().month()},
+                                                        {"day", d.date().day()}, {"hour", d.time().hour()},
+                                                        {"minute", d.time().minute()}, {"second", d.time().second()}}}};
+            };
+            r.body->remoteTest(QJsonObject{
+                {"msgID", 138}, {"MainType", 138}, {"SubType", 0},
+                {"Data", QJsonObject{{"param", QJsonObject{{"msgType", "LOG_getlogInfo"},
+                                                           {"data", QJsonObject{{"StartTime", t(from)}, {"EndTime", t(now)},
+                                                                                {"MainType", type}, {"SubType", 255}}}}}}}});
+        };
+        query(255); // all seven entries, one every 250 ms
+        query(2);   // the one alarm entry
+        ASSERT_TRUE(pump([&] { return !messages(*r.replies, 19, 0).isEmpty(); }, 20000));
+        settle(2500); // the first query's pieces would have come by now
+        int searches = 0;
+        for (const zt_devsim::DeviceLogSearch& q : r.sim->dev->features().device_log_searches())
+            searches += q.form == zt_devsim::DeviceLogSearch::Form::Json;
+        ASSERT_EQ(searches, 2);
+        const QList<QJsonObject> got = messages(*r.replies, 19, 0);
+        ASSERT_EQ(got.size(), 1);
+        const QJsonObject data = got.at(0).value("Data").toObject().value("data").toObject();
+        ASSERT_EQ(data.value("logInfo").toArray().size(), 1);
+        EXPECT_EQ(data.value("logInfo").toArray().at(0).toObject().value("MainType").toInt(), 2);
+        EXPECT_EQ(data.value("SendOver").toInt(), 1);
+        EXPECT_TRUE(r.body->jsonPending());
+        EXPECT_NE(r.body->closeJsonHandle(), -1);
+        EXPECT_FALSE(r.body->jsonPending());
+
+        // Face parameters: sent as written, answered back.
+        zt_devsim::AiAlarm& ai = r.sim->dev->ai_alarm();
+        ASSERT_TRUE(ai.wait([&] { return ai.param_opens() >= 1; }, std::chrono::seconds(20)));
+        r.body->faceWebReq(QJsonObject{{"msgID", 136}, {"Data", QJsonObject{{"msgType", "AI_getAddedFacesId"},
+                                                                              {"data", QJsonArray{1, 2}}}}});
+        r.body->faceWebReq(QJsonObject{{"msgID", 136}, {"Data", "not an object"}});
+        r.body->faceWebReq(QJsonObject{{"msgID", 136}, {"Data", QJsonObject{{"msgType", 7},
+                                                                              {"data", QJsonObject{{"GrpId", QJsonArray{1}}}}}}});
+        ASSERT_TRUE(ai.wait([&] { return !ai.param_texts().empty(); }, std::chrono::seconds(20)));
+        settle(300);
+        ASSERT_EQ(ai.param_texts().size(), 1u);
+        const zt_devsim::Bytes sent = ai.param_texts().at(0);
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(sent.data()), int(sent.size()))).object(),
+                  (QJsonObject{{"msgType", ""}, {"data", QJsonObject{{"GrpId", QJsonArray{1}}}}}));
+        const QByteArray answerText = R"({"msgType":"AI_getAddedFacesId","data":{"MsgId":"Web","FaceIds":[4,5,6]}})";
+        ASSERT_EQ(ai.push_param_text(zt_devsim::Bytes(answerText.begin(), answerText.end())), 1);
+        ASSERT_TRUE(pump([&] { return !messages(*r.replies, 18, 0).isEmpty(); }, 20000));
+        EXPECT_EQ(messages(*r.replies, 18, 0).last().value("Data").toObject(), QJsonDocument::fromJson(answerText).object());
+    }
+    for (const QString& l : lines)
+        for (const char* body : {"logInfo", "FaceIds", "GrpId", "10.1.1."})
+            EXPECT_FALSE(l.contains(QLatin1String(body))) << l.toStdString();
+}
+
+// The client's export page: the device log read as it comes, with the
+// device's texts as text; saved as a spreadsheet into the folder chosen in
+// the program's dialog; the configuration exported; the status command.
+TEST_F(WebWindowTest, TheBuiltInClientsExportPage)
+{
+    ExportRecorder r;
+    ASSERT_TRUE(r.open()) << r.sim->d->m_LoginStatus;
+    ztWebWindow* body = r.body;
+    const auto js = [&](const QString& script) { return runJs(body, script); };
+    const auto text = [&](const QString& id) {
+        return js(QStringLiteral("(function(){var e=document.getElementById('%1');return e?e.textContent:null;})()").arg(id))
+            .toString();
+    };
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('nav_export') !== null")).toBool(); }));
+    EXPECT_EQ(text(QStringLiteral("nav_export")), LoadStringFromID(7201));
+    js(QStringLiteral("document.getElementById('nav_export').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.getElementById('logRead') !== null")).toBool(); }));
+    js(QStringLiteral("document.getElementById('logRead').click()"));
+    ASSERT_TRUE(pump([&] { return js(QStringLiteral("document.querySelectorAll('#logBody tr').length")).toInt() == 7; }, 20000));
+    EXPECT_TRUE(text(QStringLiteral("logRow2")).contains(QLatin1String("<b>guard</b>"))) << text(QStringLiteral("logRow2")).toStdString();
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('#logBody b').length")).toInt(), 0);
+
+    ChooserAnswer answer;
+    QTemporaryDir chosen;
+    const QString folder = QFileInfo(chosen.path()).canonicalFilePath();
+    answer.arm(folder);
+    js(QStringLiteral("document.getElementById('exportFolder').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportFolderPath")) == folder; }, 20000));
+    js(QStringLiteral("document.getElementById('exportExcel').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportExcelNote")) == LoadStringFromID(7210); }, 20000))
+        << text(QStringLiteral("exportExcelNote")).toStdString();
+    bool allText = false;
+    const QMap<QString, QString> cells = sheetCells(chosen.filePath(QStringLiteral("devicelog.xlsx")), &allText);
+    EXPECT_TRUE(allText);
+    EXPECT_EQ(cells.size(), 21);
+    EXPECT_TRUE(cells.value(QStringLiteral("C3")).contains(QLatin1String("<b>guard</b>"))) << cells.value("C3").toStdString();
+    EXPECT_EQ(cells.value(QStringLiteral("A1")), text(QStringLiteral("logRow0")).left(19));
+
+    ChooserAnswer save;
+    save.arm(chosen.filePath(QStringLiteral("settings.cfg")));
+    js(QStringLiteral("document.getElementById('exportConfig').click()"));
+    ASSERT_TRUE(pump([&] { return text(QStringLiteral("exportConfigNote")) == LoadStringFromID(7214); }, 30000))
+        << text(QStringLiteral("exportConfigNote")).toStdString();
+    EXPECT_EQ(save.directory, folder) << "the dialog opens in the folder chosen before";
+    EXPECT_EQ(QFileInfo(chosen.filePath(QStringLiteral("settings.cfg"))).size(), r.config.size() - 40);
+
+    const int asked = r.sim->statusRequests(610);
+    js(QStringLiteral("document.getElementById('cmdStatus').click()"));
+    EXPECT_TRUE(pump([&] { return r.sim->statusRequests(610) == asked + 1; }, 20000));
+    screenshot(r.w.get(), QStringLiteral("webclient_export.png"));
     EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QLatin1String("[T")));
 }
 
