@@ -3401,6 +3401,54 @@ TEST_F(WebWindowTest, TheBuiltInClientsExportPage)
     EXPECT_FALSE(js(QStringLiteral("document.body.innerText")).toString().contains(QLatin1String("[T")));
 }
 
+// A link the client asks to open (msgID 3): its text as Latin-1 ("?" for
+// what Latin-1 lacks) up to the first zero, handed to the system's opener
+// only when it is a web address.
+TEST_F(WebWindowTest, ALinkOfTheClientGoesToTheOpenerAsLatin1UpToItsFirstZero)
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened.txt"));
+    QFile stub(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+    stub.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8());
+    stub.close();
+    stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    ztWebPage w(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w.webBody());
+    ASSERT_NE(body, nullptr);
+    const struct {
+        QString url;
+        const char* opened; // null: refused
+    } links[] = {
+        {QStringLiteral("https://vendor.test/caf\u00e9"), "https://vendor.test/caf%C3%A9"},
+        {QStringLiteral("https://vendor.test/a\u4e2db"), "https://vendor.test/a?b"},
+        {QStringLiteral("https://vendor.test/cut") + QChar(0) + QStringLiteral("https://other.test/"), "https://vendor.test/cut"},
+        {QStringLiteral("file:///etc/passwd"), nullptr},
+        {QStringLiteral("javascript:alert(1)"), nullptr},
+    };
+    QStringList want;
+    for (const auto& l : links) {
+        body->reqOpenNewUrl(l.url);
+        if (l.opened)
+            want << QLatin1String(l.opened);
+    }
+    const auto opened = [&] {
+        QFile f(log);
+        QStringList lines;
+        if (f.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    };
+    want.sort();
+    EXPECT_TRUE(pump([&] { return opened().size() >= want.size(); }, 15000));
+    settle(500);
+    qputenv("PATH", path);
+    EXPECT_EQ(opened(), want);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
