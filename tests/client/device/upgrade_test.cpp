@@ -4,7 +4,9 @@
 // operator's check over the device HTTP API closes the busy dialog with its
 // answer and offers the dialog; the confirmed upgrade is posted and its
 // answer shown; over the private protocol the background check's version
-// report makes the next request show the offer at once.
+// report makes the next request show the offer at once; the check after a
+// login takes the device's own route (or none); failed checks and starts
+// over the HTTP API say the device's reason or nothing.
 #include "deviceiteminfo.h"
 #include "deviceobjecthost.h"
 #include "httpobj.h"
@@ -487,4 +489,156 @@ TEST(DeviceUpgrade, TitleBarNoticeOfTheDeviceLoginDevice)
         EXPECT_FALSE(lit(bar));
         EXPECT_TRUE(dialogs.shown.isEmpty());
     }
+}
+
+// The check after each login goes the way the device offers: over the
+// private protocol the HTTP way (the version query 615) before the FTP way
+// (the remote test 626), nothing without either; a device on its HTTP API is
+// not asked in the background at all.
+TEST(DeviceUpgrade, TheCheckAfterLoginTakesTheDevicesOwnRoute)
+{
+    struct Case {
+        const char* name;
+        bool online, ftp; // the device's upgrade abilities
+        size_t versionQueries, ftpQueries;
+    } cases[] = {
+        {"both ways", true, true, 1, 0},
+        {"online only", true, false, 1, 0},
+        {"FTP only", false, true, 0, 1},
+        {"neither", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt_devsim::Profile p = upgradeRecorder("V2.1.0");
+        if (!c.online)
+            p.numbers["ControlBit"] &= ~(1u << 25);
+        p.numbers["RemoteFtpUpgradeSupport"] = c.ftp ? 1 : 0;
+        auto dev = zt_devsim::start_profile_device(p);
+        dev->features().set_test_answer(626, ftpFiles(1));
+        HostedDevice h(dev->port());
+        QSignalSpy ftpNotices(h.d.get(), &DeviceIteminfo::FtpUpgradeData);
+        h.loginOverThePrivateProtocol(p);
+        ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
+        ASSERT_EQ(h.d->m_pParamWrap->isSupportHttpUpgrade(), c.online);
+        ASSERT_EQ(h.d->m_pParamWrap->isSupportFtpUpgrade(), c.ftp);
+        const auto versionQueries = [&] {
+            const std::vector<uint16_t> all = zt_devsim::status_requests(*dev);
+            return size_t(std::count(all.begin(), all.end(), uint16_t(615)));
+        };
+        if (c.versionQueries || c.ftpQueries)
+            ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_UpgradeState != 0; }, 30000));
+        clienttest::waitFor([] { return false; }, 500); // nothing else comes
+        EXPECT_EQ(versionQueries(), c.versionQueries);
+        EXPECT_EQ(messagesOf(*dev, 626), c.ftpQueries);
+        EXPECT_EQ(ftpNotices.count(), int(c.ftpQueries));
+        // Whatever came was found in the background: kept, not shown.
+        EXPECT_EQ(h.d->m_UpgradeState, c.versionQueries || c.ftpQueries ? 1 : 0);
+        EXPECT_EQ(h.d->m_Upgrade.m_bFtp, !c.online && c.ftp);
+    }
+    {
+        SCOPED_TRACE("both ways over the HTTP API");
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "devupgrade";
+        cfg.password = kPassword;
+        cfg.channels = 2;
+        cfg.device_kind = 3;
+        cfg.http_connect_states = {"Online", "Online"};
+        cfg.firmware_version = "V1.0.5";
+        cfg.firmware_offered = "V2.1.0";
+        zt_devsim::Device dev(cfg);
+        zt_devsim::HttpFaults faults;
+        faults.tls_not_found = true;
+        dev.set_http_faults(faults);
+        HostedDevice h(dev.port());
+        h.d->login(true, true, QString());
+        ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
+        ASSERT_EQ(h.d->m_IsHttps, 0);
+        clienttest::waitFor([] { return false; }, 1000);
+        EXPECT_EQ(posts(dev, "/API/Maintenance/AutoUpgrade/Check"), 0u);
+        EXPECT_EQ(posts(dev, "/API/Maintenance/AutoUpgrade/Set"), 0u);
+        EXPECT_EQ(messagesOf(dev, 626), 0u);
+        const std::vector<uint16_t> queries = zt_devsim::status_requests(dev);
+        EXPECT_EQ(std::count(queries.begin(), queries.end(), uint16_t(615)), 0);
+        EXPECT_EQ(h.d->m_UpgradeState, 0);
+        EXPECT_TRUE(h.d->m_Upgrade.m_PendingReport.isEmpty());
+    }
+    QFile::remove(httpObj::pinFilePath());
+}
+
+// The operator's check over the HTTP API when the device's answer is no
+// offer: a failure without a reason only closes the busy dialog, one with a
+// reason shows it, a dropped connection closes the busy dialog too; a
+// refused or dropped start says its reason or nothing. No dialog opens.
+TEST(DeviceUpgrade, FailedChecksAndStartsOverTheHttpApi)
+{
+    const std::string check = "/API/Maintenance/AutoUpgrade/Check", set = "/API/Maintenance/AutoUpgrade/Set";
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* body;               // the device's answer (200); null: the fault below
+        zt_devsim::HttpReplyFault fault;
+        const char* popup;              // null: none
+    } cases[] = {
+        {"check failed, no reason", check, R"({"result":"failed"})", zt_devsim::HttpReplyFault::None, nullptr},
+        {"check failed, empty reason", check, R"({"result":"failed","reason":""})", zt_devsim::HttpReplyFault::None, nullptr},
+        {"check failed with a reason", check, R"({"result":"failed","reason":"Upgrade server unreachable"})",
+         zt_devsim::HttpReplyFault::None, "Upgrade server unreachable"},
+        {"check answer not JSON", check, "<html>busy</html>", zt_devsim::HttpReplyFault::None, nullptr},
+        {"check connection dropped", check, nullptr, zt_devsim::HttpReplyFault::Close, nullptr},
+        {"start dropped", set, nullptr, zt_devsim::HttpReplyFault::Close, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(httpObj::pinFilePath());
+        zt_devsim::DeviceConfig cfg;
+        cfg.name = "devupgrade";
+        cfg.password = kPassword;
+        cfg.channels = 2;
+        cfg.device_kind = 3;
+        cfg.http_connect_states = {"Online", "Online"};
+        cfg.firmware_version = "V1.0.5";
+        cfg.firmware_offered = "V2.1.0";
+        zt_devsim::Device dev(cfg);
+        zt_devsim::HttpFaults faults;
+        faults.tls_not_found = true;
+        if (c.body)
+            faults.bodies[c.path] = c.body;
+        else
+            faults.reply_faults[c.path] = c.fault;
+        dev.set_http_faults(faults);
+        HostedDevice h(dev.port());
+        h.d->login(true, true, QString());
+        ASSERT_TRUE(clienttest::waitFor([&] { return h.d->m_LoginStatus == 1; }, 60000));
+        ASSERT_EQ(h.d->m_IsHttps, 0);
+        QSignalSpy dialogs(h.d.get(), &DeviceIteminfo::upgradeDialogRequested);
+        clienttest::ModalAnswerer answer(clienttest::closeUpgradeDialog);
+        zt_fake::PopupSpy popups;
+        // Requests the device got, answered or not.
+        const auto received = [&](const std::string& path) {
+            int n = 0;
+            for (const auto& r : dev.http_requests())
+                n += r.target.compare(0, path.size(), path) == 0;
+            return n;
+        };
+        if (c.path == check) {
+            bool busyShown = false;
+            h.upgradeDev(busyShown); // returns once the busy dialog closed
+            EXPECT_TRUE(busyShown);
+            EXPECT_EQ(busyDialogs(), 0);
+            EXPECT_GE(received(check), 1); // a dropped request goes once more
+        } else {
+            h.d->upgradeDevice(false);
+            ASSERT_TRUE(clienttest::waitFor([&] { return received(set) >= 1; }, 30000));
+        }
+        clienttest::waitFor([&] { return popups.count() > 0; }, c.popup ? 30000 : 1000);
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_EQ(answer.seen(), 0);
+        if (c.popup) {
+            ASSERT_EQ(popups.count(), 1);
+            EXPECT_EQ(popups.lastText(), QString::fromLatin1(c.popup));
+        } else {
+            EXPECT_EQ(popups.count(), 0) << popups.lastText().toStdString();
+        }
+    }
+    QFile::remove(httpObj::pinFilePath());
 }
