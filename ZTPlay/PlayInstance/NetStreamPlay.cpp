@@ -13,6 +13,7 @@
 #include "Base/zt_play_log.h"
 #include "Frame/zt_frame_util.h"
 #include "Frame/zt_picture_cache.h"
+#include "PlayInstance/PlayCounters.h"
 #include "RecordFile/BaseRecordFile.h"
 #include "Video/VideoRenderWrapper.h"
 
@@ -48,6 +49,16 @@ struct PassMark {
 };
 
 bool is_key(uint8_t kind) { return kind == ZT_FRAME_KIND_I || kind == ZT_FRAME_KIND_V; }
+
+bool is_video(const __ZT_FRAME_S__* f) { return f && f->FrameType != ZT_FRAME_KIND_A; }
+
+uint64_t video_frames_in(const std::deque<__ZT_FRAME_S__*>& frames)
+{
+    uint64_t n = 0;
+    for (const __ZT_FRAME_S__* f : frames)
+        n += is_video(f) ? 1 : 0;
+    return n;
+}
 
 void time_text(uint64_t us, char out[16])
 {
@@ -507,9 +518,15 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         if (length < ZT_FRAME_HEAD_LEN || frame->FrameSize > (uint32_t)(length - ZT_FRAME_HEAD_LEN)) {
             ZTPLAY_LOG(m_nChannel, this, "input net frame malformed, length:%d, frame_size:%u\n", length,
                        frame->FrameSize);
+            if (is_video(frame)) {
+                zt_play_counters::add(zt_play_counters::kTaken);
+                zt_play_counters::add(zt_play_counters::kRefused);
+            }
             return -1;
         }
         length = (int)frame->FrameSize + ZT_FRAME_HEAD_LEN;
+        if (is_video(frame))
+            zt_play_counters::add(zt_play_counters::kTaken);
     }
 
     if (frame && m_bNetStatistics && frame->FrameType != ZT_FRAME_KIND_A) {
@@ -531,8 +548,11 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         }
         if (skipping) {
             uint64_t p = ShownPosition();
-            if (reverse ? frame->Time > p : frame->Time < p)
+            if (reverse ? frame->Time > p : frame->Time < p) {
+                if (is_video(frame))
+                    zt_play_counters::add(zt_play_counters::kGapDropped);
                 return 0;
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_bSkipUntilPosition = false;
         }
@@ -544,6 +564,7 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             if (m_bDropPUntilKey || frame->FrameNo != m_nLastVideoNo + 1) {
                 // A gap: nothing decodes until the next key frame.
                 m_bDropPUntilKey = true;
+                zt_play_counters::add(zt_play_counters::kGapDropped);
                 return 0;
             }
         } else if (is_key(frame->FrameType)) {
@@ -567,6 +588,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             }
         }
         if (recorded_only) {
+            if (is_video(frame))
+                zt_play_counters::add(zt_play_counters::kRefused);
             SendMessages(record_msgs);
             if (s_lack_resource.load() != 0)
                 ReportShortage(nullptr);
@@ -575,6 +598,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
     }
 
     if (s_lack_resource.load() != 0) {
+        if (is_video(frame))
+            zt_play_counters::add(zt_play_counters::kRefused);
         ReportShortage(nullptr);
         return 0;
     }
@@ -583,6 +608,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
         if (!frame) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(nullptr);
+        } else if (is_video(frame)) {
+            zt_play_counters::add(zt_play_counters::kRefused);
         }
         return -2;
     }
@@ -600,6 +627,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             s_lack_resource.fetch_add(1);
             ZTPLAY_LOG(m_nChannel, this, "[resources shortage] input net frame malloc fail, size:%d, ch:%d\n",
                        (int)size, zt_frame_channel(frame));
+            if (is_video(frame))
+                zt_play_counters::add(zt_play_counters::kRefused);
             return -1;
         }
         if (convert) {
@@ -641,6 +670,7 @@ void CNetStreamPlay::DropWhenFullWithoutLock()
 {
     size_t before = m_frames.size();
     int64_t bytes_before = m_nQueuedBytes;
+    const uint64_t video_before = video_frames_in(m_frames);
     size_t keep = before / 2;
     __ZT_FRAME_S__* kept_i = nullptr;
     uint64_t first_time = 0, last_time = 0;
@@ -688,6 +718,7 @@ void CNetStreamPlay::DropWhenFullWithoutLock()
     }
     if (m_nQueuedBytes < 0)
         m_nQueuedBytes = 0;
+    zt_play_counters::add(zt_play_counters::kOverflowDropped, video_before - video_frames_in(m_frames));
     char t1[16], t2[16];
     time_text(first_time, t1);
     time_text(last_time, t2);
@@ -822,6 +853,8 @@ bool CNetStreamPlay::Decode()
     __ZT_PICTURE_S__* pic = nullptr;
     bool copy_failed = false;
     bool decode_only = head.Flags & ZT_FRAME_FLAG_DECODE_ONLY;
+    if (!decode_only && rc != 0)
+        zt_play_counters::add(zt_play_counters::kDecodeFailed);
     if (rc == -2) {
         s_lack_resource.fetch_add(1);
         ZTPLAY_LOG(m_nChannel, this, "[resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
@@ -894,8 +927,10 @@ bool CNetStreamPlay::Decode()
     if (pic) {
         if (m_bClearing || !m_bStarted.load()) {
             ZTFreePicture(pic);
+            zt_play_counters::add(zt_play_counters::kDiscarded);
         } else {
             m_pictures.push_back(pic);
+            zt_play_counters::add(zt_play_counters::kDecoded);
             if (!m_pSyncPlayInstance && m_bRepeatForEmptyQueue) {
                 // The render waits only to repeat the old picture because
                 // the queue ran dry: run it now, or every picture that the
@@ -1411,8 +1446,14 @@ void CNetStreamPlay::Render()
                 }
             }
         }
-        if (shown)
-            RenderPicture(shown);
+        if (shown) {
+            const int rc = RenderPicture(shown);
+            if (taken) {
+                zt_play_counters::add(zt_play_counters::kShown);
+                if (rc < 0)
+                    zt_play_counters::add(zt_play_counters::kRenderFailed);
+            }
+        }
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -1564,6 +1605,8 @@ int CNetStreamPlay::StopPlay()
 
 void CNetStreamPlay::TidyWithoutLock()
 {
+    zt_play_counters::add(zt_play_counters::kCleared, video_frames_in(m_frames));
+    zt_play_counters::add(zt_play_counters::kDiscarded, m_pictures.size());
     for (__ZT_FRAME_S__* f : m_frames)
         std::free(f);
     m_frames.clear();
@@ -1611,6 +1654,8 @@ void CNetStreamPlay::TidyWithoutLock()
 int CNetStreamPlay::ClearFrameBuffer()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    zt_play_counters::add(zt_play_counters::kCleared, video_frames_in(m_frames));
+    zt_play_counters::add(zt_play_counters::kDiscarded, m_pictures.size());
     for (__ZT_FRAME_S__* f : m_frames)
         std::free(f);
     m_frames.clear();

@@ -17,14 +17,22 @@
 //    frames lost counted over the four shown tiles.
 // Once, between rounds, the SDK-level benchmark runs (its own simulator and
 // players without windows); its CPU per stream for the mix is reported.
-// Frames lost: frames the simulator sent in a phase against the render
-// passes of the tiles' players in the same window, taken 0.3 s later. The
-// X server's CPU over the grid phase is shown beside the client's.
+// Frames lost: frames the simulator sent in a phase against the new
+// pictures the tiles' players drew in the same window (taken 0.3 s later,
+// a picture drawn again not counted), and by place from the player SDK's
+// own counts of each process: not received (network), dropped at the input
+// after a missing frame or refused, dropped by a full input queue (whole
+// groups), not decoded, not drawn; what is left was still on its way at
+// the window's ends. The reference kept up in a round when every one of
+// its streams decoded the live rate's frames over the window (within 0.4 s);
+// frames lost count against the goal only in those rounds. The X server's
+// CPU over the grid phase is shown beside the client's.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
 // Last line: one JSON object, the goals judged (client CPU per stream at
-// most 1.1 times ffmpeg's, no frame lost).
+// most 1.1 times ffmpeg's; no frame lost in the rounds where ffmpeg kept
+// up, null when it kept up in none), with the figures of each round.
 #include "media.h"
 #include "tile_rig.h"
 #include "zt_devsim/devsim.h"
@@ -43,6 +51,7 @@
 #include "ztvideoscreenlayout.h"
 
 #include "ZTPlay.h"
+#include "PlayInstance/PlayCounters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,6 +79,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -86,10 +96,47 @@ constexpr double kGoalRatio = 1.1;
 QString g_appDir;
 QString g_settings;
 
-// --- render passes ---------------------------------------------------------
+// --- render passes and the player's counts --------------------------------
 // Counted in memory shared with the parent (a file mapping), so the parent
-// reads the children's counts as they grow.
+// reads the children's counts as they grow; a child copies its player
+// counts there every 50 ms.
+struct SharedCounts {
+    std::atomic<uint64_t> drawCalls;
+    zt_play_counters::Counts sdk;
+};
+SharedCounts* g_shared = nullptr;
 std::atomic<uint64_t>* g_rendered = nullptr;
+
+zt_play_counters::Counts operator-(const zt_play_counters::Counts& a, const zt_play_counters::Counts& b)
+{
+    zt_play_counters::Counts d;
+    d.taken = a.taken - b.taken;
+    d.gap_dropped = a.gap_dropped - b.gap_dropped;
+    d.refused = a.refused - b.refused;
+    d.overflow_dropped = a.overflow_dropped - b.overflow_dropped;
+    d.cleared = a.cleared - b.cleared;
+    d.decode_failed = a.decode_failed - b.decode_failed;
+    d.decoded = a.decoded - b.decoded;
+    d.discarded = a.discarded - b.discarded;
+    d.shown = a.shown - b.shown;
+    d.render_failed = a.render_failed - b.render_failed;
+    return d;
+}
+
+zt_play_counters::Counts& operator+=(zt_play_counters::Counts& a, const zt_play_counters::Counts& b)
+{
+    a.taken += b.taken;
+    a.gap_dropped += b.gap_dropped;
+    a.refused += b.refused;
+    a.overflow_dropped += b.overflow_dropped;
+    a.cleared += b.cleared;
+    a.decode_failed += b.decode_failed;
+    a.decoded += b.decoded;
+    a.discarded += b.discarded;
+    a.shown += b.shown;
+    a.render_failed += b.render_failed;
+    return a;
+}
 
 struct DrawHook {
     ZTPlaySdkwrapperDrawCallback callback;
@@ -104,17 +151,33 @@ void countedDraw(void* context, void* user)
     hook->callback(context, hook->user);
 }
 
-std::atomic<uint64_t>* mapCounter(const QString& path)
+SharedCounts* mapCounts(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0 || ftruncate(fd, sizeof(uint64_t)) != 0)
+    if (fd < 0 || ftruncate(fd, sizeof(SharedCounts)) != 0)
         return nullptr;
-    void* p = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p = mmap(nullptr, sizeof(SharedCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
-    return p == MAP_FAILED ? nullptr : static_cast<std::atomic<uint64_t>*>(p);
+    return p == MAP_FAILED ? nullptr : static_cast<SharedCounts*>(p);
+}
+
+zt_play_counters::Counts sharedSdk(const SharedCounts* c)
+{
+    zt_play_counters::Counts n;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(&n, const_cast<const zt_play_counters::Counts*>(&c->sdk), sizeof n);
+    return n;
 }
 
 // --- CPU of processes ------------------------------------------------------
+
+// The cores this process may run on (taskset), which the machine's others share.
+long coresAllowed()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? long(CPU_COUNT(&set)) : sysconf(_SC_NPROCESSORS_ONLN);
+}
 
 double processCpuSeconds(qint64 pid)
 {
@@ -294,7 +357,17 @@ int runTiles(const QStringList& a)
     const quint16 port = quint16(a.value(0).toUInt());
     const int first = a.value(1).toInt(), count = a.value(2).toInt();
     const QRect where(a.value(3).toInt(), a.value(4).toInt(), a.value(5).toInt(), a.value(6).toInt());
-    g_rendered = mapCounter(a.value(7));
+    g_shared = mapCounts(a.value(7));
+    g_rendered = g_shared ? &g_shared->drawCalls : nullptr;
+    QTimer publish;
+    QObject::connect(&publish, &QTimer::timeout, [] {
+        if (!g_shared)
+            return;
+        const zt_play_counters::Counts n = zt_play_counters::read();
+        std::memcpy(&g_shared->sdk, &n, sizeof n);
+        std::atomic_thread_fence(std::memory_order_release);
+    });
+    publish.start(50);
     ClientGrid client;
     if (!client.open(port, kMain, first, count, 0, where)) {
         std::printf("login failed\n");
@@ -358,7 +431,14 @@ struct Reference {
     double cores = 0;   // over the measured window
     double cpuUsPerFrame = 0;
     double stretch = 0; // the live rate's frames over those decoded in the window: above 1, ffmpeg fell behind
+    double slowestStretch = 0; // the same for the stream furthest behind
+    int behind = 0;     // streams more than the tolerance behind the live rate
+    bool keptUp() const { return stretch > 0 && behind == 0; }
 };
+
+// -progress reports every 0.2 s: a stream within two reports and a frame
+// of the live rate over the window kept up.
+constexpr double kKeptUpToleranceS = 0.4;
 
 constexpr int kReferenceLeadS = 3;
 
@@ -395,22 +475,25 @@ Reference ffmpegRun(const QString& sub, const QString& main, const QString& dir,
         }
         pids.push_back(p);
     }
-    auto sample = [&](double& cpu, long& frames) {
+    auto sample = [&](double& cpu, long& frames, std::vector<long>& each) {
         cpu = 0;
         frames = 0;
+        each.assign(pids.size(), 0);
         for (size_t i = 0; i < pids.size(); ++i) {
             cpu += processCpuSeconds(pids[i]);
-            frames += progressFrames(progress[i]);
+            each[i] = progressFrames(progress[i]);
+            frames += each[i];
         }
     };
     usleep(useconds_t(kReferenceLeadS) * 1000000u);
     double c0 = 0, c1 = 0;
     long f0 = 0, f1 = 0;
+    std::vector<long> e0, e1;
     QElapsedTimer wall;
     wall.start();
-    sample(c0, f0);
+    sample(c0, f0, e0);
     usleep(useconds_t(seconds) * 1000000u);
-    sample(c1, f1);
+    sample(c1, f1, e1);
     const double w = wall.nsecsElapsed() / 1e9;
     for (pid_t p : pids) {
         int status = 0;
@@ -425,6 +508,13 @@ Reference ffmpegRun(const QString& sub, const QString& main, const QString& dir,
     // -progress reports in steps of 0.2 s: a stream that kept up decoded
     // the live rate's frames within that.
     r.stretch = frames > 0 ? double(pids.size()) * w * kFps / double(frames) : 0;
+    for (size_t i = 0; i < pids.size(); ++i) {
+        const long n = e1[i] - e0[i];
+        const double s = n > 0 ? w * kFps / double(n) : 99;
+        r.slowestStretch = std::max(r.slowestStretch, s);
+        if (double(n) < (w - kKeptUpToleranceS) * kFps)
+            ++r.behind;
+    }
     return r;
 }
 
@@ -444,8 +534,51 @@ struct Phase {
     double gridCores = 0;  // the grid process alone
     double seconds = 0;
     double xCores = 0;     // the X server
-    long sent = 0, rendered = 0;
+    long sent = 0, rendered = 0; // rendered: draw calls, a picture drawn again included
+    long received = 0;     // video frames handed to the players over the same window as sent
+    zt_play_counters::Counts sdk; // over the window 0.3 s later
 };
+
+// Frames lost by where they were lost.
+struct Losses {
+    long network = 0, gap = 0, refused = 0, inputQueue = 0, decoder = 0, render = 0, inFlight = 0, total = 0;
+    Losses& operator+=(const Losses& o)
+    {
+        network += o.network;
+        gap += o.gap;
+        refused += o.refused;
+        inputQueue += o.inputQueue;
+        decoder += o.decoder;
+        render += o.render;
+        inFlight += o.inFlight;
+        total += o.total;
+        return *this;
+    }
+};
+
+Losses lossesOf(const Phase& ph)
+{
+    Losses l;
+    l.total = std::max(0L, ph.sent - long(ph.sdk.shown));
+    l.network = std::max(0L, ph.sent - ph.received);
+    l.gap = long(ph.sdk.gap_dropped);
+    l.refused = long(ph.sdk.refused);
+    l.inputQueue = long(ph.sdk.overflow_dropped);
+    l.decoder = long(ph.sdk.decode_failed);
+    l.render = long(ph.sdk.render_failed + ph.sdk.discarded);
+    l.inFlight = l.total - (l.network + l.gap + l.refused + l.inputQueue + l.decoder + l.render);
+    return l;
+}
+
+std::string lossesJson(const Losses& l)
+{
+    char b[320];
+    std::snprintf(b, sizeof b,
+                  "{\"network\":%ld,\"input_gap\":%ld,\"input_refused\":%ld,\"input_queue\":%ld,\"decoder\":%ld,"
+                  "\"render\":%ld,\"in_flight\":%ld}",
+                  l.network, l.gap, l.refused, l.inputQueue, l.decoder, l.render, l.inFlight);
+    return b;
+}
 
 } // namespace
 
@@ -574,12 +707,12 @@ int main(int argc, char** argv)
     // The main tiles, two processes of eight.
     struct MainProcess {
         QProcess p;
-        std::atomic<uint64_t>* rendered = nullptr;
+        SharedCounts* counts = nullptr;
     };
     MainProcess mains[kMain / kMainPerProcess];
     for (int i = 0; i < kMain / kMainPerProcess; ++i) {
         const QString counter = work.path() + QStringLiteral("/rendered%1").arg(i);
-        mains[i].rendered = mapCounter(counter);
+        mains[i].counts = mapCounts(counter);
         mains[i].p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mains[i].p.start(QCoreApplication::applicationFilePath(),
                          {QStringLiteral("--tiles"), QString::number(sim.ports[1]),
@@ -612,7 +745,15 @@ int main(int argc, char** argv)
         uint64_t n = ownRendered.load();
         if (withMains)
             for (MainProcess& m : mains)
-                n += m.rendered ? m.rendered->load() : 0;
+                n += m.counts ? m.counts->drawCalls.load() : 0;
+        return n;
+    };
+    auto playerCounts = [&](bool withMains) {
+        zt_play_counters::Counts n = zt_play_counters::read();
+        if (withMains)
+            for (MainProcess& m : mains)
+                if (m.counts)
+                    n += sharedSdk(m.counts);
         return n;
     };
     auto cpu = [&](bool withMains) {
@@ -627,13 +768,16 @@ int main(int argc, char** argv)
         Phase ph;
         wait(3000); // past the first key frames and the players' start
         const SimCounts s0 = sim.counts();
+        const zt_play_counters::Counts in0 = playerCounts(withMains);
         const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = processCpuSeconds(xPid);
         QElapsedTimer t;
         t.start();
         wait(300);
         const uint64_t r0 = rendered(withMains);
+        const zt_play_counters::Counts p0 = playerCounts(withMains);
         wait(phaseS * 1000 - 300);
         const SimCounts s1 = sim.counts();
+        const zt_play_counters::Counts in1 = playerCounts(withMains);
         const double seconds = t.nsecsElapsed() / 1e9;
         ph.seconds = seconds;
         ph.cores = (cpu(withMains) - c0) / seconds;
@@ -641,6 +785,8 @@ int main(int argc, char** argv)
         ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / seconds : 0;
         wait(300);
         ph.rendered = long(rendered(withMains) - r0);
+        ph.sdk = playerCounts(withMains) - p0;
+        ph.received = long(in1.taken - in0.taken);
         ph.sent = long(s1.sentSub - s0.sentSub) + (withMains ? long(s1.sentMain - s0.sentMain) : 0);
         return ph;
     };
@@ -657,7 +803,11 @@ int main(int argc, char** argv)
     };
 
     std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer, stretch;
-    long lost = 0, sentAll = 0, renderedAll = 0, fourLost = 0, ffmpegFailed = 0;
+    long lost = 0, sentAll = 0, renderedAll = 0, shownAll = 0, fourLost = 0, ffmpegFailed = 0;
+    long lostKeptUp = 0, roundsKeptUp = 0;
+    Losses places, fourPlaces;
+    std::string roundsJson;
+    const double loadAtStart = load_average();
     QJsonObject sdk;
     for (int round = 0; round < rounds; ++round) {
         // All 80 tiles.
@@ -680,7 +830,7 @@ int main(int argc, char** argv)
         resumeAll(true);
 
         // Per picture as well: players that fall behind render fewer.
-        oursUs.push_back(a.rendered > 0 ? 1e6 * a.cores * a.seconds / double(a.rendered) : 0);
+        oursUs.push_back(a.sdk.shown > 0 ? 1e6 * a.cores * a.seconds / double(a.sdk.shown) : 0);
         refUs.push_back(ff.cpuUsPerFrame);
         stretch.push_back(ff.stretch);
         xPer.push_back(a.xCores / (kSub + kMain));
@@ -689,16 +839,40 @@ int main(int argc, char** argv)
         ratio.push_back(b > 0 ? a.cores / b : 0);
         gridPerSub.push_back(a.gridCores / kSub);
         fourPerSub.push_back(c.gridCores / kSub);
-        lost += std::max(0L, a.sent - a.rendered);
+        const Losses l = lossesOf(a);
+        places += l;
+        lost += l.total;
+        if (ff.keptUp()) {
+            lostKeptUp += l.total;
+            ++roundsKeptUp;
+        }
         sentAll += a.sent;
         renderedAll += a.rendered;
+        shownAll += long(a.sdk.shown);
         // Tiles on hidden pages draw nothing: the four shown streams' share
         // of the frames sent (every sub stream sends at the same rate).
         fourLost += std::max(0L, c.sent * kFourShown / kSub - c.rendered);
+        Losses fl = lossesOf(c);
+        fl.total = fl.inFlight = 0; // hidden tiles draw nothing: only the places count here
+        fourPlaces += fl;
+        const double load = load_average();
+        char rj[640];
+        std::snprintf(rj, sizeof rj,
+                      "%s{\"ratio\":%.3f,\"sent\":%ld,\"shown\":%lu,\"lost\":%ld,\"lost_by_place\":%s,"
+                      "\"ffmpeg_live_frames_over_decoded\":%.3f,\"ffmpeg_slowest_stream\":%.3f,\"ffmpeg_streams_behind\":%d,"
+                      "\"ffmpeg_kept_up\":%s,\"load_average\":%.1f}",
+                      roundsJson.empty() ? "" : ",", ratio.back(), a.sent, (unsigned long)a.sdk.shown, l.total,
+                      lossesJson(l).c_str(), ff.stretch, ff.slowestStretch, ff.behind, ff.keptUp() ? "true" : "false",
+                      load);
+        roundsJson += rj;
         std::printf("round %d: client %.2f %% of a core per stream (grid process %.2f %% per sub stream), ffmpeg "
-                    "%.2f %%; sent %ld, rendered %ld; four windows: %.2f %% per sub stream, sent %ld, rendered %ld\n",
-                    round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(), a.sent, a.rendered,
-                    100.0 * fourPerSub.back(), c.sent, c.rendered);
+                    "%.2f %% (%s, slowest stream %.2f, %d behind); sent %ld, new pictures drawn %lu (draw calls %ld), "
+                    "lost %ld %s; four windows: %.2f %% per sub stream, sent %ld, rendered %ld, lost by place %s; "
+                    "load %.1f\n",
+                    round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(),
+                    ff.keptUp() ? "kept up" : "fell behind", ff.slowestStretch, ff.behind, a.sent,
+                    (unsigned long)a.sdk.shown, a.rendered, l.total, lossesJson(l).c_str(), 100.0 * fourPerSub.back(),
+                    c.sent, c.rendered, lossesJson(fl).c_str(), load);
         std::fflush(stdout);
     }
     tell("quit");
@@ -718,28 +892,38 @@ int main(int argc, char** argv)
                 "benchmark %.2f %%\n",
                 100.0 * mOurs, 100.0 * mRef, mRatio, kGoalRatio, sdkPerStream);
     std::printf("cpu per stream of the X server meanwhile: %.2f %%\n", 100.0 * median(xPer));
-    // ffmpeg reads at the live rate: a run that took much longer than the
-    // stream means the machine could not keep up with it either.
+    // ffmpeg reads at the live rate: a round in which one of its streams
+    // fell behind means the machine could not keep up with it either, and
+    // the client's losses of that round are not judged.
     const double ffStretch = median(stretch);
-    const bool ffKeptUp = ffStretch > 0 && ffStretch <= 1.15;
-    std::printf("ffmpeg decoded the live rate's frames in %.2f times their time (%s)\n", ffStretch,
-                ffKeptUp ? "kept up with the live rate" : "fell behind the live rate: the machine is overloaded");
-    std::printf("cpu per picture: client %.0f us (rendered), ffmpeg %.0f us (decoded)\n", median(oursUs),
+    std::printf("ffmpeg decoded the live rate's frames in %.2f times their time; every stream kept up in %ld of %d "
+                "rounds\n",
+                ffStretch, roundsKeptUp, rounds);
+    std::printf("cpu per picture: client %.0f us (new pictures drawn), ffmpeg %.0f us (decoded)\n", median(oursUs),
                 median(refUs));
-    std::printf("frames sent %ld, rendered %ld, lost %ld; 64 sub streams on 4 windows: %.2f %% per stream "
-                "(on 64 windows %.2f %%), lost %ld\n",
-                sentAll, renderedAll, lost, 100.0 * median(fourPerSub), 100.0 * median(gridPerSub), fourLost);
+    std::printf("frames sent %ld, new pictures drawn %ld (draw calls %ld), lost %ld %s, lost in rounds where ffmpeg "
+                "kept up %ld; 64 sub streams on 4 windows: %.2f %% per stream (on 64 windows %.2f %%), lost %ld, "
+                "by place %s\n",
+                sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(), lostKeptUp, 100.0 * median(fourPerSub),
+                100.0 * median(gridPerSub), fourLost, lossesJson(fourPlaces).c_str());
+    const char* judged = roundsKeptUp == 0 ? "null" : yes(lostKeptUp == 0);
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"client_processes\":%d,\"rounds\":%d,"
                 "\"phase_seconds\":%d,\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,"
                 "\"ratio_to_ffmpeg\":%.3f,\"ratio_goal\":%.1f,\"sdk_benchmark_cpu_percent_per_stream\":%.3f,"
                 "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
-                "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_rendered\":%ld,"
-                "\"frames_lost\":%ld,\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
-                "\"ffmpeg_failures\":%ld,\"ffmpeg_live_frames_over_decoded\":%.3f,\"ffmpeg_kept_up\":%s,\"ratio_goal_met\":%s,\"no_frame_lost\":%s,\"cores\":%ld,"
-                "\"lp_num_threads\":\"%s\",\"load_average\":%.1f}\n",
+                "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_shown\":%ld,"
+                "\"draw_calls\":%ld,\"frames_lost\":%ld,\"frames_lost_by_place\":%s,"
+                "\"frames_lost_where_ffmpeg_kept_up\":%ld,\"rounds_ffmpeg_kept_up\":%ld,"
+                "\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
+                "\"four_window_lost_by_place\":%s,\"ffmpeg_failures\":%ld,\"ffmpeg_live_frames_over_decoded\":%.3f,"
+                "\"ratio_goal_met\":%s,\"no_frame_lost_where_ffmpeg_kept_up\":%s,\"cores\":%ld,"
+                "\"lp_num_threads\":\"%s\",\"load_average_start\":%.1f,\"load_average\":%.1f,\"per_round\":[%s]}\n",
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
-                mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs), 100.0 * median(gridPerSub), sentAll, renderedAll, lost,
-                100.0 * median(fourPerSub), fourLost, ffmpegFailed, ffStretch, yes(ffKeptUp), yes(mRatio <= kGoalRatio && mRatio > 0),
-                yes(lost == 0), sysconf(_SC_NPROCESSORS_ONLN), qgetenv("LP_NUM_THREADS").constData(), load_average());
+                mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs),
+                100.0 * median(gridPerSub), sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(),
+                lostKeptUp, roundsKeptUp, 100.0 * median(fourPerSub), fourLost, lossesJson(fourPlaces).c_str(),
+                ffmpegFailed, ffStretch, yes(mRatio <= kGoalRatio && mRatio > 0), judged,
+                coresAllowed(), qgetenv("LP_NUM_THREADS").constData(),
+                loadAtStart, load_average(), roundsJson.c_str());
     return 0;
 }
