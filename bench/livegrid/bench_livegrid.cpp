@@ -226,6 +226,9 @@ zt_devsim::DeviceConfig deviceConfig(uint16_t w, uint16_t h, int kbps, int chann
     c.gop = kGop;
     c.channels = channels;
     c.udp = false;
+    // Counted, not kept: a digest of every frame would cost the simulator a
+    // pass over each payload, and a copy of the list each time it is asked.
+    c.record_sent = false;
     return c;
 }
 
@@ -238,7 +241,7 @@ uint64_t sentOf(zt_devsim::Device& d)
 {
     uint64_t n = 0;
     for (const zt_devsim::LiveOpen& o : d.live_opens())
-        n += d.sent_frames(o.stream).size();
+        n += d.sent_frame_count(o.stream);
     return n;
 }
 

@@ -814,6 +814,7 @@ Device::~Device()
 std::vector<LiveOpen> Device::live_opens() const { return d_->live->opens(); }
 std::vector<std::string> Device::live_log() const { return d_->live->log(); }
 std::vector<SentFrame> Device::sent_frames(int stream) const { return d_->live->sent(stream); }
+uint64_t Device::sent_frame_count(int stream) const { return d_->live->sent_count(stream); }
 int Device::live_streams_running() const { return d_->live->running(); }
 int Device::key_frame_requests() const { return d_->live->key_requests(); }
 

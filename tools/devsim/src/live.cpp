@@ -357,16 +357,20 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
     int32_t audio_no = 0;
     auto next = std::chrono::steady_clock::now();
     auto record = [&](const Bytes& fr) {
-        if (!cfg_.record_sent || fr.size() < 40)
+        if (fr.size() < 40)
             return;
         SentFrame s;
-        s.number = int32_t(get_u32(fr.data() + 8));
-        s.kind = char(fr[4]);
-        s.length = uint32_t(fr.size() - 40);
-        s.digest = payload_digest(fr.data() + 40, fr.size() - 40);
-        s.time_us = get_u64(fr.data() + 16);
+        if (cfg_.record_sent) {
+            s.number = int32_t(get_u32(fr.data() + 8));
+            s.kind = char(fr[4]);
+            s.length = uint32_t(fr.size() - 40);
+            s.digest = payload_digest(fr.data() + 40, fr.size() - 40);
+            s.time_us = get_u64(fr.data() + 16);
+        }
         std::lock_guard<std::mutex> lk(mu_);
-        sent_[stream].push_back(s);
+        ++sent_count_[stream];
+        if (cfg_.record_sent)
+            sent_[stream].push_back(s);
     };
     for (int number = 0; !stop; ++number) {
         {
@@ -554,6 +558,13 @@ std::vector<LiveOpen> LiveHub::opens() const
 {
     std::lock_guard<std::mutex> lk(mu_);
     return opens_;
+}
+
+uint64_t LiveHub::sent_count(int stream) const
+{
+    std::lock_guard<std::mutex> lk(mu_);
+    auto it = sent_count_.find(stream);
+    return it == sent_count_.end() ? 0 : it->second;
 }
 
 std::vector<SentFrame> LiveHub::sent(int stream) const

@@ -57,6 +57,7 @@ public:
     // The configured refusal of a channel's open (0: none).
     uint16_t channel_refusal(int channel) const;
     std::vector<SentFrame> sent(int stream) const;
+    uint64_t sent_count(int stream) const;
     int running() const { return running_.load(); }
     int key_requests() const;
 
@@ -86,6 +87,7 @@ private:
     std::map<int, LiveOpen> streaming_;    // running streams by number
     void add_log(const std::string& line); // with mu_ held
     std::map<int, std::vector<SentFrame>> sent_;
+    std::map<int, uint64_t> sent_count_; // frames sent, kept with or without their digests
     std::map<int, int> key_wanted_; // per channel, counts requests
     std::set<int> offline_;
     std::set<int> withheld_;

@@ -470,6 +470,9 @@ public:
     // close.
     std::vector<std::string> live_log() const;
     std::vector<SentFrame> sent_frames(int stream) const;
+    // Frames sent on a stream, counted also without record_sent: a reader
+    // that asks often copies nothing.
+    uint64_t sent_frame_count(int stream) const;
     int live_streams_running() const;
     // A channel going offline or online, as the device reports it (device
     // status report 190 with the channel's state, 0 or 2, to every logged-in
