@@ -23,7 +23,8 @@
 // own counts of each process: not received (network), dropped at the input
 // after a missing frame or refused, dropped by a full input queue (whole
 // groups), not decoded, not drawn; what is left was still on its way at
-// the window's ends. The reference kept up in a round when every one of
+// the window's ends, most of it held by players behind the live rate
+// (the frames they held at the start and end of the window are shown). The reference kept up in a round when every one of
 // its streams decoded the live rate's frames over the window (within 0.4 s);
 // frames lost count against the goal only in those rounds. The X server's
 // CPU over the grid phase is shown beside the client's.
@@ -121,6 +122,14 @@ zt_play_counters::Counts operator-(const zt_play_counters::Counts& a, const zt_p
     d.shown = a.shown - b.shown;
     d.render_failed = a.render_failed - b.render_failed;
     return d;
+}
+
+// Video frames the players hold (queued, being decoded, decoded and not yet
+// drawn): taken in and not yet gone one way or another.
+long queuedIn(const zt_play_counters::Counts& c)
+{
+    return long(c.taken - c.gap_dropped - c.refused - c.overflow_dropped - c.cleared - c.decode_failed -
+                c.discarded - c.shown);
 }
 
 zt_play_counters::Counts& operator+=(zt_play_counters::Counts& a, const zt_play_counters::Counts& b)
@@ -539,6 +548,7 @@ struct Phase {
     double xCores = 0;     // the X server
     long sent = 0, rendered = 0; // rendered: draw calls, a picture drawn again included
     long received = 0;     // video frames handed to the players over the same window as sent
+    long queuedStart = 0, queuedEnd = 0; // frames the players held at the window's start and end
     zt_play_counters::Counts sdk; // over the window 0.3 s later
 };
 
@@ -790,6 +800,8 @@ int main(int argc, char** argv)
         ph.rendered = long(rendered(withMains) - r0);
         ph.sdk = playerCounts(withMains) - p0;
         ph.received = long(in1.taken - in0.taken);
+        ph.queuedStart = queuedIn(in0);
+        ph.queuedEnd = queuedIn(in1);
         ph.sent = long(s1.sentSub - s0.sentSub) + (withMains ? long(s1.sentMain - s0.sentMain) : 0);
         return ph;
     };
@@ -862,19 +874,21 @@ int main(int argc, char** argv)
         char rj[640];
         std::snprintf(rj, sizeof rj,
                       "%s{\"ratio\":%.3f,\"sent\":%ld,\"shown\":%lu,\"lost\":%ld,\"lost_by_place\":%s,"
+                      "\"frames_held_by_players_at_start\":%ld,\"frames_held_by_players_at_end\":%ld,"
                       "\"ffmpeg_live_frames_over_decoded\":%.3f,\"ffmpeg_slowest_stream\":%.3f,\"ffmpeg_streams_behind\":%d,"
                       "\"ffmpeg_kept_up\":%s,\"load_average\":%.1f}",
                       roundsJson.empty() ? "" : ",", ratio.back(), a.sent, (unsigned long)a.sdk.shown, l.total,
-                      lossesJson(l).c_str(), ff.stretch, ff.slowestStretch, ff.behind, ff.keptUp() ? "true" : "false",
+                      lossesJson(l).c_str(), a.queuedStart, a.queuedEnd, ff.stretch, ff.slowestStretch, ff.behind, ff.keptUp() ? "true" : "false",
                       load);
         roundsJson += rj;
         std::printf("round %d: client %.2f %% of a core per stream (grid process %.2f %% per sub stream), ffmpeg "
                     "%.2f %% (%s, slowest stream %.2f, %d behind); sent %ld, new pictures drawn %lu (draw calls %ld), "
-                    "lost %ld %s; four windows: %.2f %% per sub stream, sent %ld, rendered %ld, lost by place %s; "
+                    "lost %ld %s, players holding %ld frames at the start and %ld at the end; four windows: %.2f %% per sub stream, sent %ld, rendered %ld, lost by place %s; "
                     "load %.1f\n",
                     round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(),
                     ff.keptUp() ? "kept up" : "fell behind", ff.slowestStretch, ff.behind, a.sent,
-                    (unsigned long)a.sdk.shown, a.rendered, l.total, lossesJson(l).c_str(), 100.0 * fourPerSub.back(),
+                    (unsigned long)a.sdk.shown, a.rendered, l.total, lossesJson(l).c_str(), a.queuedStart, a.queuedEnd,
+                    100.0 * fourPerSub.back(),
                     c.sent, c.rendered, lossesJson(fl).c_str(), load);
         std::fflush(stdout);
     }
