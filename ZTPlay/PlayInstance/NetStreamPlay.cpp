@@ -853,8 +853,7 @@ bool CNetStreamPlay::Decode()
     __ZT_PICTURE_S__* pic = nullptr;
     bool copy_failed = false;
     bool decode_only = head.Flags & ZT_FRAME_FLAG_DECODE_ONLY;
-    if (!decode_only && rc != 0)
-        zt_play_counters::add(zt_play_counters::kDecodeFailed);
+    bool thumbnail = false;
     if (rc == -2) {
         s_lack_resource.fetch_add(1);
         ZTPLAY_LOG(m_nChannel, this, "[resources shortage] decode return -2, w:%d, h:%d, ch:%d\n",
@@ -864,6 +863,7 @@ bool CNetStreamPlay::Decode()
         // A thumbnail instance: the picture went to its callback only.
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bFirstDecoded = true;
+        thumbnail = true;
     } else if (!decode_only && rc == 0 && s_lack_resource.load() == 0) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -919,6 +919,10 @@ bool CNetStreamPlay::Decode()
         }
     }
     zt_free_decoder_frame(dec.hDecFrame); // not taken over by a picture
+    // No picture from a frame that should give one: the decoder refused it,
+    // its copy failed, or a shortage is in force.
+    if (!decode_only && !thumbnail && !pic)
+        zt_play_counters::add(zt_play_counters::kDecodeFailed);
 
     SendMessages(msgs);
 

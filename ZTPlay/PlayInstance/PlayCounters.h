@@ -13,7 +13,7 @@ struct Counts {
     uint64_t refused = 0;          // not queued: a resource shortage in force, or malformed
     uint64_t overflow_dropped = 0; // removed by a full input queue (whole groups)
     uint64_t cleared = 0;          // freed by a clear, a stop or a tidy before decoding
-    uint64_t decode_failed = 0;    // the decoder gave no picture (decode-only frames excluded)
+    uint64_t decode_failed = 0;    // no picture: refused by the decoder, its copy failed, or a shortage (decode-only frames excluded)
     uint64_t decoded = 0;          // pictures queued for rendering
     uint64_t discarded = 0;        // decoded pictures freed unshown (clearing, stop)
     uint64_t shown = 0;            // new pictures taken by a render pass and drawn

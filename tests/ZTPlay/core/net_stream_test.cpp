@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlayInstance/PlayCounters.h"
 #include "stream_fixture.h"
 
 using namespace zt_fixture;
@@ -126,8 +127,13 @@ TEST(NetStreamPlay, OverflowDropsOlderHalfResumingAtKeyFrame)
             in.feed(video(kind, i, i * 40000ull));
         }
         ASSERT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit);
+        const zt_play_counters::Counts before = zt_play_counters::read();
         in.feed(video('P', c.limit + 1, (c.limit + 1) * 40000ull));
         EXPECT_EQ(ZTPlayGetNetPlayBufNum(in.h), c.limit - key + 1 + 1 + (put_back ? 1 : 0));
+        // Every frame before the key frame is counted lost to the queue,
+        // but the I frame put back for it.
+        EXPECT_EQ(zt_play_counters::read().overflow_dropped - before.overflow_dropped,
+                  uint64_t(key - 1 - (put_back ? 1 : 0)));
 
         in.render->output = true;
         ZTPlayStartPlay(in.h);
@@ -148,6 +154,7 @@ TEST(NetStreamPlay, GapInPFramesSkipsToNextKeyFrame)
 {
     Instance in(ZTPLAY_KIND_NET_STREAM);
     ZTPlayStartPlay(in.h);
+    const zt_play_counters::Counts before = zt_play_counters::read();
     const char kinds[] = "IPPPPPPIPP";
     for (int i = 1; i <= 10; ++i) {
         if (i == 4)
@@ -157,6 +164,14 @@ TEST(NetStreamPlay, GapInPFramesSkipsToNextKeyFrame)
     ASSERT_TRUE(wait_until([&] { return in.render->distinct().size() >= 6; }));
     std::this_thread::sleep_for(milliseconds(100));
     EXPECT_EQ(in.render->distinct(), (std::vector<int>{1, 2, 3, 8, 9, 10}));
+    // Where each frame went, as the benchmarks count it: nine taken, three
+    // dropped for the gap, six drawn once each however often drawn again.
+    const zt_play_counters::Counts after = zt_play_counters::read();
+    EXPECT_EQ(after.taken - before.taken, 9u);
+    EXPECT_EQ(after.gap_dropped - before.gap_dropped, 3u);
+    EXPECT_EQ(after.decoded - before.decoded, 6u);
+    EXPECT_EQ(after.shown - before.shown, 6u);
+    EXPECT_EQ(after.decode_failed - before.decode_failed, 0u);
 }
 
 TEST(NetStreamPlay, MessageCallbackMayStopItsInstance)
@@ -220,10 +235,12 @@ TEST(NetStreamPlay, PictureThatCannotBeCopiedIsNotShown)
     Messages m;
     ZTPlaySetCallbackMessageEx(in.h, &Messages::cb, &m);
     in.dec->bad_planes = 3;
+    const zt_play_counters::Counts before = zt_play_counters::read();
     for (int i = 1; i <= 6; ++i)
         in.feed(video(i == 1 ? 'I' : 'P', i, i * 40000ull));
     ASSERT_TRUE(wait_until([&] { return in.dec->snapshot().size() == 6u && !in.render->distinct().empty() &&
                                         in.render->distinct().back() == 6; }));
+    EXPECT_EQ(zt_play_counters::read().decode_failed - before.decode_failed, 1u) << "counted lost at decoding";
     const std::vector<int> shown = in.render->distinct();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 3), 0) << "the picture without planes";
     EXPECT_EQ(m.count(21), 0) << "no resource shortage";
