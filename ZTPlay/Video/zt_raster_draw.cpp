@@ -10,6 +10,10 @@
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace zt_raster {
 
 namespace {
@@ -159,6 +163,167 @@ void picture(const Frame& f, const Box& place, const Command& c, const __ZT_DEC_
     }
 }
 
+// Where the GL view's linear sampling puts target pixel i of `to` in a
+// source of `from` pixels: the pixel left of (or above) its centre and the
+// weight (0..256) of the one after it, clamped at the edges.
+void sample_at(int i, int from, int to, int32_t& at, int32_t& weight)
+{
+    const double s = (i + 0.5) * from / to - 0.5;
+    if (s <= 0) {
+        at = 0;
+        weight = 0;
+        return;
+    }
+    if (s >= from - 1) {
+        at = from - 1;
+        weight = 0;
+        return;
+    }
+    at = int32_t(s);
+    weight = int32_t((s - at) * 256.0 + 0.5);
+    if (weight == 256) {
+        ++at;
+        weight = 0;
+    }
+}
+
+bool have_avx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+#else
+    return false;
+#endif
+}
+
+// One row of target pixels from a row of source pixels padded by at least
+// one byte: each a blend of the two source pixels its column names.
+void filter_columns(const uint8_t* row, const int32_t* at, const int32_t* weight, uint8_t* out, int begin, int end)
+{
+    for (int x = begin; x < end; ++x) {
+        const int32_t w = weight[x] >> 16;
+        const uint8_t* p = row + at[x];
+        out[x] = uint8_t((p[0] * (256 - w) + p[1] * w + 128) >> 8);
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen target pixels a step. Four neighbouring columns read at most 16
+// source bytes (the table is only used when they do): one unaligned load
+// per four columns and a byte shuffle put each column's two source pixels
+// side by side as 16-bit values, multiplied by the column's two weights.
+__attribute__((target("avx2"))) inline __m256i eight_columns(const uint8_t* row, const Scratch::Columns& c, int x)
+{
+    const int g = x / 4;
+    const int32_t* base = c.group_base.data();
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[g]))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[g + 1])), 1);
+    const __m256i pairs = _mm256_shuffle_epi8(
+        v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.group_masks.data() + size_t(g) * 16)));
+    const __m256i sum =
+        _mm256_madd_epi16(pairs, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weights.data() + x)));
+    return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128)), 8);
+}
+
+__attribute__((target("avx2"))) int filter_columns_avx2(const uint8_t* row, const Scratch::Columns& c, uint8_t* out,
+                                                        int width)
+{
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i a = eight_columns(row, c, x), b = eight_columns(row, c, x + 8);
+        // 16 values of 0..255 in 32-bit lanes to bytes, in order.
+        const __m256i words = _mm256_packus_epi32(a, b); // a0-3 b0-3 | a4-7 b4-7
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(ordered));
+    }
+    return x;
+}
+#endif
+
+// One plane scaled bilinearly, each target pixel sampled at its centre as
+// the GL view's linear texture sampling does. Made smaller by other ratios
+// than libyuv's whole ones, libyuv's scaler filters the columns a pixel or
+// two at a time, which was most of a raster view's cost; here the rows are
+// blended by libyuv and the columns sixteen at a time from tables kept
+// for the widths.
+void scale_plane(const uint8_t* src, int src_stride, int sw, int sh, uint8_t* dst, int dst_stride, int dw, int dh,
+                 Scratch& s, Scratch::Columns& c)
+{
+    // libyuv has row functions of its own for whole ratios (halves,
+    // quarters, three quarters, three eighths) and filters an enlarged
+    // plane's columns once per source row: faster than the table there.
+    const bool libyuv_row = dw >= sw || dh > sh || (2 * dw == sw && 2 * dh == sh) || (4 * dw == sw && 4 * dh == sh) ||
+                            (4 * dw == 3 * sw && 4 * dh == 3 * sh) || (8 * dw == 3 * sw && 8 * dh == 3 * sh);
+    if (libyuv_row) {
+        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
+        return;
+    }
+    if (c.from != sw || c.to != dw || int(c.at.size()) != dw) {
+        c.at.resize(size_t(dw));
+        c.weights.resize(size_t(dw));
+        for (int x = 0; x < dw; ++x) {
+            int32_t at = 0, w = 0;
+            sample_at(x, sw, dw, at, w);
+            c.at[size_t(x)] = at;
+            // The multipliers of the pixel and of the one after it, as the
+            // two 16-bit halves the vector loop multiplies with.
+            c.weights[size_t(x)] = (256 - w) | w << 16;
+        }
+        // Per four columns: where their source bytes start and the shuffle
+        // that picks each column's two pixels out of the 16 read there.
+        const int groups = dw / 4;
+        c.group_base.assign(size_t(groups), 0);
+        c.group_masks.assign(size_t(groups) * 16, 0x80);
+        c.shuffled = true;
+        for (int g = 0; g < groups && c.shuffled; ++g) {
+            const int32_t first = c.at[size_t(g) * 4];
+            c.group_base[size_t(g)] = first;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t off = c.at[size_t(g) * 4 + size_t(k)] - first;
+                if (off + 1 > 15) {
+                    c.shuffled = false;
+                    break;
+                }
+                c.group_masks[size_t(g) * 16 + size_t(k) * 4] = uint8_t(off);
+                c.group_masks[size_t(g) * 16 + size_t(k) * 4 + 2] = uint8_t(off + 1);
+            }
+        }
+        c.from = sw;
+        c.to = dw;
+    }
+    if (!c.shuffled || !have_avx2()) {
+        // Shrunk more than four times over, or no vector unit for the table.
+        libyuv::ScalePlane(src, src_stride, sw, sh, dst, dst_stride, dw, dh, libyuv::kFilterBilinear);
+        return;
+    }
+    // The last source pixel read with weight 0 and the 16-byte reads of the
+    // last columns stay inside the row buffer.
+    if (s.row.size() < size_t(sw) + 16)
+        s.row.resize(size_t(sw) + 16);
+    uint8_t* row = s.row.data();
+    for (int y = 0; y < dh; ++y) {
+        int32_t at = 0, w = 0;
+        sample_at(y, sh, dh, at, w);
+        const uint8_t* r0 = src + size_t(at) * size_t(src_stride);
+        const int w8 = std::min(255, w);
+        if (w8 == 0 || at + 1 >= sh)
+            std::memcpy(row, r0, size_t(sw));
+        else
+            libyuv::InterpolatePlane(r0, src_stride, r0 + src_stride, src_stride, row, sw, sw, 1, w8);
+        std::memset(row + sw, row[sw - 1], 16);
+        uint8_t* out = dst + size_t(y) * size_t(dst_stride);
+        int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        done = filter_columns_avx2(row, c, out, dw);
+#endif
+        filter_columns(row, c.at.data(), c.weights.data(), out, done, dw);
+    }
+}
+
 } // namespace
 
 bool Command::operator==(const Command& o) const
@@ -209,13 +374,13 @@ bool DrawPicture(const Frame& f, const Box& dst_box, const __ZT_DEC_FRAME_S__& p
     int py = int(p.PitchY);
     if (sw != dw || sh != dh) {
         uint8_t* sy = sv + plane;
-        libyuv::ScalePlane(y, py, sw, sh, sy, dw, dw, dh, libyuv::kFilterBilinear);
+        scale_plane(y, py, sw, sh, sy, dw, dw, dh, s, s.columns[0]);
         y = sy;
         py = dw;
     }
     const int cw = (sw + 1) / 2, ch = (sh + 1) / 2;
-    libyuv::ScalePlane(u, int(p.PitchUV), cw, ch, su, dw, dw, dh, libyuv::kFilterBilinear);
-    libyuv::ScalePlane(v, int(p.PitchUV), cw, ch, sv, dw, dw, dh, libyuv::kFilterBilinear);
+    scale_plane(u, int(p.PitchUV), cw, ch, su, dw, dw, dh, s, s.columns[1]);
+    scale_plane(v, int(p.PitchUV), cw, ch, sv, dw, dw, dh, s, s.columns[1]);
     return libyuv::J444ToARGB(y, py, su, dw, sv, dw, at(f, dst.left, dst.top), f.stride, dw, dh) == 0;
 }
 

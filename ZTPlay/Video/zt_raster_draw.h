@@ -38,6 +38,19 @@ struct Box {
 // Buffers kept between pictures so a steady stream allocates nothing.
 struct Scratch {
     std::vector<uint8_t> planes;
+    // The bilinear scaler's column tables (source pixel and weights of each
+    // target column for one source and target width), luma's and chroma's,
+    // and its row buffer.
+    struct Columns {
+        std::vector<int32_t> at;
+        std::vector<int32_t> weights;
+        std::vector<int32_t> group_base;  // first source pixel of each four columns
+        std::vector<uint8_t> group_masks; // their byte shuffles, 16 bytes each
+        bool shuffled = false;            // every four columns within 16 source bytes
+        int from = 0;
+        int to = 0;
+    } columns[2];
+    std::vector<uint8_t> row;
     std::vector<uint8_t> argb;
 };
 

@@ -144,7 +144,8 @@ TEST_F(RasterView, ColourBarsAndOverlaysShowAsTheGlViewDrawsThem)
     struct Size {
         int w, h;
         bool overlays;
-    } sizes[] = {{320, 240, false}, {320, 240, true}, {160, 120, true}, {640, 480, true}, {241, 163, true}};
+    } sizes[] = {{320, 240, false}, {320, 240, true}, {160, 120, true},
+                 {640, 480, true},  {241, 163, true}, {150, 110, true}};
     for (const Size& s : sizes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + (s.overlays ? " with overlays" : ""));
         Frame shown[2];
