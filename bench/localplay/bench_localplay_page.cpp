@@ -18,7 +18,10 @@
 // start-up, which the ratio without ffmpeg's start takes off.
 //
 // Best of three runs each. Goal: CPU per shown picture at most 1.5 times
-// ffmpeg's CPU per decoded frame.
+// ffmpeg's CPU per decoded frame, judged without ffmpeg's start (the page's
+// figure counts from the play on, none of its own start). The X server's
+// CPU over the play is printed beside: the raster views' puts are copied
+// there, outside this process.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_localplay_page [seconds per file (default 20)] [runs (default 3)]
@@ -62,6 +65,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -94,6 +98,43 @@ void countedDraw(void* context, void* user)
     if (t != 0 && hook->last.exchange(t) != t)
         g_shown.fetch_add(1, std::memory_order_relaxed);
     hook->callback(context, hook->user);
+}
+
+// The X server's CPU seconds, for the figure printed beside: the raster
+// views hand their pixels to it (MIT-SHM puts), so part of a shown
+// picture's cost is the server's copy, outside this process. xvfb-run's
+// server writes its pid into its display's lock file; -1 when not found.
+double xserver_cpu()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const int colon = display.indexOf(':');
+    if (colon < 0)
+        return -1;
+    const int number = std::atoi(display.constData() + colon + 1);
+    long pid = 0;
+    if (FILE* f = std::fopen(QStringLiteral("/tmp/.X%1-lock").arg(number).toLocal8Bit().constData(), "r")) {
+        if (std::fscanf(f, "%ld", &pid) != 1)
+            pid = 0;
+        std::fclose(f);
+    }
+    if (pid <= 0)
+        return -1;
+    FILE* f = std::fopen(QStringLiteral("/proc/%1/stat").arg(pid).toLocal8Bit().constData(), "r");
+    if (!f)
+        return -1;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // Fields after the command's closing parenthesis: state is field 3,
+    // utime and stime are fields 14 and 15.
+    const char* p = std::strrchr(buf, ')');
+    if (!p)
+        return -1;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 double process_cpu()
@@ -188,6 +229,7 @@ struct World {
 
 struct PagePlay {
     double cpu = -1;
+    double xserver = -1; // the X server's CPU over the same play
     long shown = 0, draws = 0;
     double seconds = 0;
 };
@@ -210,13 +252,15 @@ PagePlay play_page(World& world, int seconds)
             page->timeLine()->GetWndRecFileNum(kFiles - 1) == 1) {
             QMetaObject::invokeMethod(page.get(), "switchSyncMode");
             const long shown0 = g_shown.load(), draws0 = g_draws.load();
-            const double cpu0 = process_cpu();
+            const double cpu0 = process_cpu(), x0 = xserver_cpu();
             QElapsedTimer t;
             t.start();
             QMetaObject::invokeMethod(page.get(), "playVideo");
             if (page->syncSession() && page->syncSessions().size() == kFiles &&
                 clienttest::waitFor([&] { return !page->syncSession(); }, seconds * 20000)) {
                 r.cpu = process_cpu() - cpu0;
+                const double x1 = xserver_cpu();
+                r.xserver = x0 >= 0 && x1 >= 0 ? x1 - x0 : -1;
                 r.seconds = t.elapsed() / 1000.0;
                 r.shown = g_shown.load() - shown0;
                 r.draws = g_draws.load() - draws0;
@@ -347,20 +391,26 @@ int main(int argc, char** argv)
                 startBest = start;
             }
             std::fprintf(stderr,
-                         "run %d: page %.2f s cpu over %.1f s, %ld pictures shown (%ld draws) of %ld; ffmpeg %.2f s cpu "
-                         "(four one-frame runs %.2f s)\n",
-                         run, p.cpu, p.seconds, p.shown, p.draws, frames, ff, start);
+                         "run %d: page %.2f s cpu over %.1f s, %ld pictures shown (%ld draws) of %ld, X server %.2f s cpu; "
+                         "ffmpeg %.2f s cpu (four one-frame runs %.2f s)\n",
+                         run, p.cpu, p.seconds, p.shown, p.draws, frames, p.xserver, ff, start);
         }
         if (best < 1e9 && ffBest < 1e9) {
             const double pageMs = best * 1e3, ffMs = ffBest * 1e3;
             const double ffNetMs = std::max(1e-9, ffBest * double(frames) - startBest) * 1e3 / double(frames);
             const double ratio = pageMs / ffMs;
+            // Judged without ffmpeg's start: the page's figure has none of
+            // its own start (it counts from the play on).
+            const double fair = pageMs / ffNetMs;
+            const double xMs = kept.xserver >= 0 ? kept.xserver * 1e3 / double(shownBest) : -1;
             std::printf("{\"files\":%d,\"width\":%d,\"height\":%d,\"seconds_per_file\":%d,\"frames\":%ld,"
                         "\"shown\":%ld,\"draws\":%ld,\"page_cpu_s\":%.3f,\"page_cpu_ms_per_shown\":%.3f,"
-                        "\"ffmpeg_cpu_ms_per_frame\":%.3f,\"ffmpeg_start_cpu_s\":%.3f,\"ratio\":%.3f,"
-                        "\"ratio_without_ffmpeg_start\":%.3f,\"goal\":1.5,\"met\":%s,\"load\":%.1f}\n",
-                        kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, ffMs,
-                        startBest, ratio, pageMs / ffNetMs, ratio <= 1.5 ? "true" : "false", load_average());
+                        "\"xserver_cpu_ms_per_shown\":%.3f,\"ffmpeg_cpu_ms_per_frame\":%.3f,"
+                        "\"ffmpeg_net_cpu_ms_per_frame\":%.3f,\"ffmpeg_start_cpu_s\":%.3f,\"ratio\":%.3f,"
+                        "\"ratio_without_ffmpeg_start\":%.3f,\"judged\":\"ratio_without_ffmpeg_start\",\"goal\":1.5,"
+                        "\"met\":%s,\"load\":%.1f}\n",
+                        kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, xMs, ffMs,
+                        ffNetMs, startBest, ratio, fair, fair <= 1.5 ? "true" : "false", load_average());
             result = 0;
         } else {
             std::fprintf(stderr, "no complete run\n");
