@@ -520,10 +520,9 @@ void widget_device_table::RemoteSetting(int row)
     }
     if (device->m_FactoryType != VendorType_ZT)
         return;
-    // An online device with its own web page (HTTP API over HTTP or HTTPS)
-    // gets the web window where the program has it; the others keep the
-    // native parameter pages, which stand in for the built-in client.
-    m_pWebPage = new ztWebPage(nullptr, device->isOnlineDev() && device->m_IsHttps != 2);
+    // The web window decides by the device's web connection kind: its own
+    // page over the HTTP API, else the built-in client.
+    m_pWebPage = new ztWebPage(nullptr, true);
     connect(m_pWebPage, &ztWebPage::webPageClose, this, [this] { m_pWebPage = nullptr; });
     m_pWebPage->setDev(device);
     ZTAppSettings* s = ZTAppSettings::instance();

@@ -247,8 +247,8 @@ void MainWindow::CreateWidget()
                      QStringLiteral("home/Header/SystemTab_on"), LoadStringFromID(279));
         }
         if (!m_pWebPage) {
-            // The logged-in device's own web page where it has one; else the native pages.
-            m_pWebPage = new ztWebPage(this, dev && dev->m_IsHttps != 2);
+            // The logged-in device's own web page where it has one; else the built-in client.
+            m_pWebPage = new ztWebPage(this, true);
             openPage(m_pWebPage, QStringLiteral("Remote_Setting"), QStringLiteral("home/Header/DeviceTab"),
                      QStringLiteral("home/Header/DeviceTab_on"), LoadStringFromID(219));
             connect(this, &MainWindow::WebPageSizeChange, m_pWebPage, &ztWebPage::SendChangeSize);

@@ -3,6 +3,7 @@
 #include "zt_devsim/features.h"
 #include "zt_devsim/lan.h"
 #include "zt_devsim/param_records.h"
+#include "zt_devsim/profiles.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
@@ -617,7 +618,7 @@ int main(int argc, char** argv)
             std::printf("zt_devsim: stream key id %s key %s\n", id.c_str(), key.c_str());
     std::fflush(stdout);
 
-    std::vector<size_t> seen_logins(devices.size()), seen_streams(devices.size());
+    std::vector<size_t> seen_logins(devices.size()), seen_streams(devices.size()), seen_status(devices.size());
     // The demo alarms: (device, kind, channel) to end, and when.
     struct PendingEnd {
         size_t device;
@@ -696,6 +697,11 @@ int main(int argc, char** argv)
                 std::printf("zt_devsim: %s login user \"%s\"%s%s -> %u\n", devices[i]->config().name.c_str(),
                             a.user.c_str(), a.probe ? " (probe)" : "", a.via_srp ? " (srp)" : "", a.result);
             }
+            // The client's status requests after a login (611 channel information, 610 all status).
+            const std::vector<uint16_t> asked = status_requests(*devices[i]);
+            for (; seen_status[i] < asked.size(); ++seen_status[i])
+                std::printf("zt_devsim: %s status request %u\n", devices[i]->config().name.c_str(),
+                            unsigned(asked[seen_status[i]]));
             auto s = devices[i]->streams();
             for (; seen_streams[i] < s.size(); ++seen_streams[i])
                 std::printf("zt_devsim: %s stream connection (%s)\n", devices[i]->config().name.c_str(),

@@ -2,6 +2,7 @@
 // of its own in js/ that calls ztNav.add; the list below loads them in
 // navigation order (one line a page).
 var ztPageFiles = [
+  "picture_editors.js", // the settings' editors over the channel's picture (no page of its own)
   "settings.js", // the device's settings, drawn from the parameter forms
   "live.js", // the live picture of a channel and the channels' states
   "status.js", // the channels' recording, motion and video loss

@@ -644,6 +644,9 @@ var ztSettings = (function () {
 
   function editorFor(k, rec, row) {
     var v = valueOf(rec, k.key), e;
+    if (typeof ztPictureEditors !== "undefined" && ztPictureEditors.handles(k.editor))
+      return ztPictureEditors.draw(k, { rec: rec, channel: channel, value: function (key) { return valueOf(records[channel], key); },
+                                        edit: function (key, x) { edited({ key: key }, x); } }, row);
     switch (k.editor) {
     case "switch":
       e = make("input", "", row);
@@ -835,6 +838,12 @@ var ztSettings = (function () {
   function drawRecord() {
     var box = el.form;
     while (box.firstChild) box.removeChild(box.firstChild);
+    if (typeof ztPictureEditors !== "undefined") ztPictureEditors.begin();
+    drawForm(box);
+    if (typeof ztPictureEditors !== "undefined") ztPictureEditors.end();
+  }
+
+  function drawForm(box) {
     if (!form || channel < 0 || channel >= records.length) return;
     var rec = records[channel];
     if (form.presentIf && num(valueOf(rec, form.presentIf)) === 0) {
@@ -1013,7 +1022,7 @@ var ztSettings = (function () {
       if (!form && forms.length) open(forms[0].page);
       else if (form) { var f = form; form = null; open(f.page, !!f.tabOf); }
     },
-    hide: function () { el = {}; },
+    hide: function () { el = {}; if (typeof ztPictureEditors !== "undefined") ztPictureEditors.close(); },
     leave: leave,
     login: function (first) {
       if (!ztForms || !ztForms.forms) return;

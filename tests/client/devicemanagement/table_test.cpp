@@ -473,14 +473,13 @@ public:
 ztWebBody* makeStubBody(QWidget* window, QWidget*) { return new StubWebBody(window); }
 } // namespace
 
-// With the web client in the program, a device with its own web page (its
-// HTTP API over HTTP or HTTPS) gets the web window; a device without one, or
-// one offline, keeps the native parameter pages.
-TEST(DeviceTable, TheWebWindowIsForDevicesWithTheirOwnPage)
+// With the web client in the program, every maker device gets the web
+// window, whatever its web connection kind and state: the window chooses
+// the device's own page or the built-in client; the native pages never come.
+TEST(DeviceTable, TheWebWindowIsForEveryMakerDevice)
 {
     ztSetWebBodyMaker(&makeStubBody);
-    const struct { int kind; bool online; bool web; } cases[] = {
-        {0, true, true}, {1, true, true}, {2, true, false}, {1, false, false}};
+    const struct { int kind; bool online; } cases[] = {{0, true}, {1, true}, {2, true}, {2, false}, {1, false}};
     for (const auto& c : cases) {
         Page p(1);
         DeviceIteminfo* d = p.model->getDevItemByID(1);
@@ -491,12 +490,10 @@ TEST(DeviceTable, TheWebWindowIsForDevicesWithTheirOwnPage)
         ztWebPage* w = p.table()->remoteWindow();
         ASSERT_NE(w, nullptr) << c.kind;
         auto* body = dynamic_cast<StubWebBody*>(w->webBody());
-        EXPECT_EQ(body != nullptr, c.web) << c.kind << " online " << c.online;
-        EXPECT_EQ(w->paramView() != nullptr, !c.web) << c.kind;
-        if (body) {
-            EXPECT_EQ(body->bound, d);
-            EXPECT_EQ(body->starts, 1);
-        }
+        ASSERT_NE(body, nullptr) << c.kind << " online " << c.online;
+        EXPECT_EQ(w->paramView(), nullptr) << c.kind;
+        EXPECT_EQ(body->bound, d);
+        EXPECT_EQ(body->starts, 1);
         w->forceClose();
     }
     ztSetWebBodyMaker(nullptr);

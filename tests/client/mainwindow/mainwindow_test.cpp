@@ -146,9 +146,10 @@ public:
 ztWebBody* makeStubBody(QWidget* window, QWidget*) { return new StubWebBody(window); }
 } // namespace
 
-// In device login the settings tab is the web window when the device has its
-// own web page (its HTTP API over HTTP or HTTPS), else the native pages.
-TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForADeviceWithItsOwnPage)
+// In device login the settings tab is the web window whatever the device's
+// web connection kind: its own page or the built-in client, never the
+// native pages.
+TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForEveryKind)
 {
     ztSetWebBodyMaker(&makeStubBody);
     for (int kind : {0, 1, 2}) {
@@ -160,8 +161,8 @@ TEST(MainWindowStart, DeviceLoginSettingsTabIsTheWebWindowForADeviceWithItsOwnPa
         ztWebPage* web = m.w->webPage();
         ASSERT_NE(web, nullptr);
         auto* body = dynamic_cast<StubWebBody*>(web->webBody());
-        EXPECT_EQ(body != nullptr, kind != 2) << kind;
-        EXPECT_EQ(web->paramView() != nullptr, kind == 2) << kind;
+        EXPECT_NE(body, nullptr) << kind;
+        EXPECT_EQ(web->paramView(), nullptr) << kind;
         for (int i = 0; i < m.w->titleBar()->count(); ++i)
             if (m.w->titleBar()->getData(i) == QVariant::fromValue(static_cast<void*>(web)))
                 m.w->titleBar()->setCurrentIndex(i);

@@ -1,10 +1,18 @@
-// The real program's web client window against the simulator program's
-// recorder over its HTTP API (HTTPS), as the demo adds it: the device
-// table's settings button opens the device's own page, logged in by the
-// session, token and language cookies of the program's login; the program
-// ends with its leak check on.
+// The real program's web client window against the simulator program's two
+// demo recorders, as a new user meets them: the recorder without the HTTP
+// API (the private protocol) gets the built-in client, behind the busy box
+// until the device's login reply is in; the client asks the channel
+// information, then the status of all channels; its motion page shows the
+// simulator's values and a sensitivity saved changes only its byte of the
+// simulator's dump; the network page masks the passwords. The HTTPS
+// recorder gets its own page, logged in by the session, token and language
+// cookies of the program's login. The program ends with its leak check on.
 #include "program_support.h"
 
+#include "zt_devsim/param_records.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace programtest;
@@ -12,38 +20,66 @@ using namespace programtest;
 namespace {
 
 // The program's 1280 x 800 screen: the home tab and its Device tile, the
-// device table's first row (its status dot and remote settings button); the
-// web window is 964 x 768 on a screen this narrow.
+// device table's rows (status dot and remote settings button of the first;
+// the second a row below); the web window is 964 x 768 on a screen this
+// narrow, the busy box 130 x 89. Inside the web window (from its top left)
+// the built-in client's sensitivity choice, its Save button and the
+// network page's entry, as the screenshots the test saves show them.
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
-const QSize kWebWindow(964, 768);
+const QPoint kRowStep(0, 36);
+const QSize kWebWindow(964, 768), kBusyBox(130, 89);
+const QPoint kSensitivity(420, 107), kSave(470, 740), kNetworkEntry(70, 160);
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
 
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QPoint inWeb(const XServer& x, const QPoint& p) { return x.windowOfSize(kWebWindow).geometry.topLeft() + p; }
+
+// The web window's picture, once it stays the same for a second.
+QImage settledWeb(const XServer& x)
+{
+    QImage last;
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(500);
+        const QImage now = x.grab().copy(x.windowOfSize(kWebWindow).geometry);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 } // namespace
 
-TEST(ProgramWebClient, TheHttpsRecordersSettingsOpenItsOwnPageLoggedIn)
+TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLoggedIn)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
     AppFolder f(QStringLiteral("web client"));
     ASSERT_TRUE(f.ok());
-    SimRun sim(QStringLiteral("123456"), 1);
+    QTemporaryDir params;
+    SimRun sim(QStringLiteral("123456"), 2, {QStringLiteral("--param-records"), params.path()});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
-    // The demo's recorder over its HTTP API, as scripts/start adds it.
-    qputenv("ZT_DEMO_HTTPS_RECORDER", "1");
+    // The demo's two recorders, as scripts/start adds them: the second over its HTTP API.
+    qputenv("ZT_DEMO_HTTPS_RECORDER", "2");
     const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
                                  {f.appDir() + QStringLiteral("/zentor.ini"),
                                   f.appDir() + QStringLiteral("/sqldatabase/base.db"),
                                   f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()),
-                                  QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("123456")});
+                                  QStringLiteral("2"), QStringLiteral("admin"), QStringLiteral("123456")});
     qunsetenv("ZT_DEMO_HTTPS_RECORDER");
-    ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
+    ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
     XServer x;
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
 
-    // Home tab, its Device tile: the device table with the recorder online.
+    // Home tab, its Device tile: the device table with both recorders online.
     auto homeShown = [&] {
         const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
         return c.blue() > 120 && c.red() < 90;
@@ -55,23 +91,95 @@ TEST(ProgramWebClient, TheHttpsRecordersSettingsOpenItsOwnPageLoggedIn)
     }, kWaitMs)) << describe(x, QStringLiteral("web-home"));
     x.click(kDeviceTile);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(kStatusDot);
-        return c.green() > 150 && c.red() < 120;
-    }, 60000)) << describe(x, QStringLiteral("web-row-online"));
+        const QImage shot = x.grab();
+        for (const QPoint& dot : {kStatusDot, kStatusDot + kRowStep}) {
+            const QColor c = shot.pixelColor(dot);
+            if (c.green() <= 150 || c.red() >= 120)
+                return false;
+        }
+        return true;
+    }, 60000)) << describe(x, QStringLiteral("web-rows-online"));
+    x.grab().save(outPath(QStringLiteral("web-device-table")));
 
-    // The settings button: the web window, the device's page over HTTPS,
-    // logged in with the three cookies.
-    const int before = sim.log().size();
+    // The recorder without the HTTP API: the busy box, the built-in client
+    // in the web window; the box goes once the login reply is in.
+    const int logAtClick = sim.log().size();
     x.click(kSettingsButton);
+    ASSERT_TRUE(waitWindow(x, kBusyBox)) << describe(x, QStringLiteral("web-busy"));
+    ASSERT_TRUE(waitWindow(x, kWebWindow)) << describe(x, QStringLiteral("web-builtin-window"));
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kBusyBox); }, 60000))
+        << describe(x, QStringLiteral("web-busy-stays"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.output().contains(QStringLiteral("web client in: reply 0/101")); }, kWaitMs))
+        << run.output().right(3000).toStdString();
+    // The channel information first, then the status of all channels.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return sim.log().mid(logAtClick).contains(QStringLiteral("sim1 status request 610"));
+    }, kWaitMs)) << sim.log().right(2000).toStdString();
+    const QString asked = sim.log().mid(logAtClick);
+    const int info = asked.indexOf(QStringLiteral("sim1 status request 611"));
+    EXPECT_GE(info, 0) << asked.toStdString();
+    EXPECT_LT(info, asked.indexOf(QStringLiteral("sim1 status request 610")));
+
+    // The motion page with the simulator's values: the sensitivity one step
+    // on (the choice's own keyboard), Save: only that byte of the dump.
+    const QString motion = params.path() + QStringLiteral("/sim1/516/0.bin");
+    const QString motionBefore = params.path() + QStringLiteral("/motion-before.bin");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(logAtClick).contains(QStringLiteral("param query 516")); },
+                                kWaitMs))
+        << sim.log().right(2000).toStdString();
+    settledWeb(x).save(outPath(QStringLiteral("web-builtin-motion")));
+    ASSERT_TRUE(QFile::copy(motion, motionBefore));
+    x.click(inWeb(x, kSensitivity));
+    QThread::msleep(800);
+    x.key("Down");
+    x.key("Return");
+    QThread::msleep(500);
+    const int logAtSave = sim.log().size(), outAtSave = run.output().size();
+    x.click(inWeb(x, kSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(logAtSave).contains(QStringLiteral("param set 516 ")); }, kWaitMs))
+        << describe(x, QStringLiteral("web-builtin-save")) << sim.log().right(2000).toStdString();
+    QByteArray before = bytesOf(motionBefore), after;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        after = bytesOf(motion);
+        return after.size() == before.size() && after != before;
+    }, kWaitMs));
+    // The client says so: the set's answer, then the page read again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAtSave).contains(QStringLiteral("web client in: reply 5/1")); },
+                                kWaitMs));
+    settledWeb(x).save(outPath(QStringLiteral("web-builtin-motion-saved")));
+    ASSERT_EQ(after.size(), before.size());
+    QList<int> changed;
+    for (int i = 0; i < after.size(); ++i)
+        if (after.at(i) != before.at(i))
+            changed << i;
+    ASSERT_EQ(changed, QList<int>{8});
+    EXPECT_EQ(int(quint8(after.at(8))), int(quint8(before.at(8))) + 1) << "one step down the list";
+
+    // The network page: the simulator's values, its secrets as dots.
+    x.click(inWeb(x, kNetworkEntry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(logAtSave).contains(QStringLiteral("param query 511")); }, kWaitMs))
+        << describe(x, QStringLiteral("web-builtin-network"));
+    settledWeb(x).save(outPath(QStringLiteral("web-builtin-network")));
+    for (const std::string& secret : zt_devsim::network_secrets())
+        EXPECT_FALSE(run.output().contains(QString::fromStdString(secret))) << secret;
+
+    x.close(x.windowOfSize(kWebWindow).id);
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kWebWindow); }, kWaitMs))
+        << describe(x, QStringLiteral("web-builtin-stays"));
+
+    // The HTTPS recorder: its own page over HTTPS, logged in with the three cookies.
+    const int before2 = sim.log().size();
+    x.click(kSettingsButton + kRowStep);
     ASSERT_TRUE(waitWindow(x, kWebWindow)) << describe(x, QStringLiteral("web-window"));
     auto pageLine = [&] {
-        const QString log = sim.log().mid(before);
+        const QString log = sim.log().mid(before2);
         const int at = log.indexOf(QStringLiteral("own web page, cookies: "));
         return at < 0 ? QString() : log.mid(at).section(QLatin1Char('\n'), 0, 0);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pageLine().isEmpty(); }, 60000))
         << describe(x, QStringLiteral("web-own-page")) << sim.log().right(2000).toStdString();
     const QString line = pageLine();
+    EXPECT_TRUE(line.contains(QStringLiteral("sim2"))) << line.toStdString();
     for (const char* name : {"session", "token", "lg"})
         EXPECT_TRUE(line.contains(QLatin1String(name))) << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral(", logged in"))) << line.toStdString();

@@ -25,6 +25,7 @@
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/upgrades.h"
+#include "x_pointer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@
 #include <QMap>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -53,6 +55,7 @@
 #include <algorithm>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -809,7 +812,8 @@ struct SimRecorder {
     std::unique_ptr<zt_devsim::Device> dev;
     std::unique_ptr<DeviceIteminfo> d;
     // overlay: changes the device information block of its logins.
-    explicit SimRecorder(std::function<void(zt_devsim::Bytes&)> overlay = {})
+    explicit SimRecorder(std::function<void(zt_devsim::Bytes&)> overlay = {},
+                         zt_devsim::MediaKind media = zt_devsim::MediaKind::Synthetic)
     {
         static const bool started = [] {
             ZTNetInit();
@@ -821,6 +825,9 @@ struct SimRecorder {
         cfg.name = "relay";
         cfg.channels = 4;
         cfg.info_overlay = overlay;
+        cfg.media = media;
+        if (media != zt_devsim::MediaKind::Synthetic)
+            cfg.media_kbps = 300;
         dev = std::make_unique<zt_devsim::Device>(cfg);
         dev->features().records().enable(true);
         d = std::make_unique<DeviceIteminfo>(true, nullptr);
@@ -1507,6 +1514,224 @@ TEST_F(WebWindowTest, TheBuiltInClientAddsAndRemovesTheRecordersIpCameras)
     ASSERT_TRUE(idle());
     EXPECT_EQ(sim.store().record(530, 2), ch2);
     EXPECT_EQ(table("ipcChannelTable").at(2).toStringList().at(1), QStringLiteral("192.168.1.20"));
+}
+
+// Where a point of the device's frame is on the screen, over a drawing of
+// the client; and the frame point a pointer there gives back.
+struct Drawing {
+    QRectF box; // the drawing in the view, CSS pixels
+    QSize frame;
+    QPoint origin; // the view's top left on the screen
+    static Drawing of(ztWebWindow* body, const QString& id)
+    {
+        Drawing d;
+        const QVariantList r =
+            runJs(body, QStringLiteral("(function(){var c=document.getElementById('%1');if(!c)return [];c.scrollIntoView();"
+                                       "var r=c.getBoundingClientRect();var f=c.getAttribute('data-frame').split('x');"
+                                       "return [r.left,r.top,r.width,r.height,+f[0],+f[1]];})()")
+                            .arg(id))
+                .toList();
+        if (r.size() == 6) {
+            d.box = QRectF(r.at(0).toDouble(), r.at(1).toDouble(), r.at(2).toDouble(), r.at(3).toDouble());
+            d.frame = QSize(r.at(4).toInt(), r.at(5).toInt());
+        }
+        d.origin = body->webView()->mapToGlobal(QPoint(0, 0));
+        return d;
+    }
+    bool valid() const { return box.width() > 0 && frame.width() > 0; }
+    QPoint screen(QPointF f) const
+    {
+        return origin + QPoint(qRound(box.left() + f.x() * box.width() / frame.width()),
+                               qRound(box.top() + f.y() * box.height() / frame.height()));
+    }
+    // The frame point the client reads at that screen point (rounded, within the frame).
+    QPoint frameAt(QPoint s) const
+    {
+        const QPointF v = s - origin;
+        const auto round = [](double x) { return int(std::floor(x + 0.5)); };
+        return QPoint(qBound(0, round((v.x() - box.left()) * frame.width() / box.width()), frame.width()),
+                      qBound(0, round((v.y() - box.top()) * frame.height() / box.height()), frame.height()));
+    }
+};
+
+uint32_t le(const zt_devsim::RecordBytes& r, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | r.at(at + size_t(i));
+    return v;
+}
+
+// A record as it should be after the edits: `put` writes little-endian fields.
+struct Expected {
+    zt_devsim::RecordBytes bytes;
+    void put(size_t at, int n, uint32_t v)
+    {
+        for (int i = 0; i < n; ++i)
+            bytes.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+    }
+};
+
+// Differences of two records as "byte: got (wanted)".
+std::string recordDiff(const zt_devsim::RecordBytes& got, const zt_devsim::RecordBytes& want)
+{
+    if (got.size() != want.size())
+        return "size " + std::to_string(got.size()) + " (" + std::to_string(want.size()) + ")";
+    std::string out;
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i])
+            out += std::to_string(i) + ": " + std::to_string(got[i]) + " (" + std::to_string(want[i]) + ") ";
+    return out;
+}
+
+// Pixels of many colours inside the drawing: the live picture under the shapes.
+int coloursIn(const QImage& shot, const QRect& r)
+{
+    QSet<QRgb> seen;
+    for (int y = r.top(); y < r.bottom(); y += 3)
+        for (int x = r.left(); x < r.right(); x += 3)
+            if (shot.valid(x, y))
+                seen.insert(shot.pixel(x, y) & 0xF0F0F0);
+    return seen.size();
+}
+
+// The editors drawn over the channel's live picture, driven by the X
+// server's own pointer: the motion cells a drag spans, privacy rectangles
+// drawn, moved, pushed against the frame's edge and cleared, and the
+// rectangle form of a motion area; each save changes exactly the drawn
+// fields of the simulator's record, and the client says so.
+TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
+{
+    SimRecorder sim({}, zt_devsim::MediaKind::H264);
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    auto* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(sim.d.get());
+    w->move(0, 0);
+    w->resize(1100, 1000);
+    w->show();
+    w->startPage(0, QString(), QStringLiteral("ENU"), 23);
+    ASSERT_TRUE(pump([&] { return body->loginRspSent(); }, 30000));
+    ASSERT_TRUE(settingsShow(body, 516, 4)) << settingsMessage(body).toStdString();
+    ASSERT_TRUE(clientIdle(body));
+    const auto pictureShown = [&] {
+        return pump([&] {
+            return runJs(body, QStringLiteral("(function(){var i=document.getElementById('editorPicture');return !!i&&i.naturalWidth>0;})()"))
+                .toBool();
+        }, 30000);
+    };
+    const auto save = [&](int page, int records) {
+        runJs(body, QStringLiteral("document.getElementById('paramSave').click()"));
+        EXPECT_TRUE(settingsSays(body, 6090)) << settingsMessage(body).toStdString();
+        return settingsShow(body, page, records);
+    };
+    const QString shotDir = qEnvironmentVariable("ZT_TEST_BINARY_DIR") + QStringLiteral("/test-output/webview/");
+
+    // Motion cells: 18 rows of 22 over the first channel's picture, its
+    // lower half set. A drag over rows 1 to 3, columns 2 to 5 sets those twelve.
+    Drawing cells = Drawing::of(body, QStringLiteral("picture_BlockRegion"));
+    ASSERT_TRUE(cells.valid());
+    ASSERT_TRUE(pictureShown());
+    EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 1; }, 20000));
+    const auto cellCentre = [&](int r, int c) { return QPointF((c + 0.5) * 704 / 22, (r + 0.5) * 576 / 18); };
+    Expected motion{sim.store().record(516, 0)};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 2; c <= 5; ++c) {
+            const int bit = r * 22 + c;
+            motion.bytes.at(72 + size_t(bit / 8)) |= uint8_t(1u << (bit % 8));
+        }
+    ASSERT_TRUE(zt_fake::xdrag(cells.screen(cellCentre(1, 2)), cells.screen(cellCentre(3, 5))));
+    EXPECT_TRUE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
+    settle(400);
+    const QString motionShot = shotDir + QStringLiteral("webclient_motion_cells.png");
+    screenshot(w.get(), QStringLiteral("webclient_motion_cells.png"));
+    ASSERT_TRUE(save(516, 4));
+    EXPECT_EQ(recordDiff(sim.store().record(516, 0), motion.bytes), "");
+
+    // The rectangle form of the area (the fourth channel): the second
+    // rectangle drawn; its switch goes on with it.
+    runJs(body, QStringLiteral("var s=document.getElementById('paramChannel');s.value='3';s.dispatchEvent(new Event('change'))"));
+    Drawing area = Drawing::of(body, QStringLiteral("picture_RectRegion"));
+    ASSERT_TRUE(area.valid());
+    EXPECT_EQ(area.frame, QSize(704, 576));
+    runJs(body, QStringLiteral("document.getElementById('picturePick_RectRegion_1').click()"));
+    const QPoint a0 = area.screen(QPointF(420, 300)), a1 = area.screen(QPointF(600, 500));
+    ASSERT_TRUE(zt_fake::xdrag(a0, a1));
+    const QPoint f0 = area.frameAt(a0), f1 = area.frameAt(a1);
+    Expected rects{sim.store().record(516, 3)};
+    rects.put(73, 1, 1);
+    rects.put(84, 2, uint32_t(f0.x()));
+    rects.put(86, 2, uint32_t(f0.y()));
+    rects.put(88, 2, uint32_t(f1.x() - f0.x()));
+    rects.put(90, 2, uint32_t(f1.y() - f0.y()));
+    ASSERT_TRUE(save(516, 4));
+    EXPECT_EQ(recordDiff(sim.store().record(516, 3), rects.bytes), "");
+
+    // Privacy masks of the first channel: rectangles 1 and 2 (100,80) and
+    // (300,80), 150 x 120. The third drawn anew; the first moved by
+    // (60, 40); the second pushed past the frame's corner stops at its edge.
+    runJs(body, QStringLiteral("document.getElementById('page_509').click()"));
+    ASSERT_TRUE(settingsShow(body, 509, 4)) << settingsMessage(body).toStdString();
+    Drawing mask = Drawing::of(body, QStringLiteral("picture_VideoCoverArea"));
+    ASSERT_TRUE(mask.valid());
+    ASSERT_TRUE(pictureShown());
+    const zt_devsim::RecordBytes maskBefore = sim.store().record(509, 0);
+    std::vector<zt_devsim::RecordBytes> maskOthers;
+    for (int ch = 1; ch < 4; ++ch)
+        maskOthers.push_back(sim.store().record(509, ch));
+    const auto field = [](int rect, int member) { return size_t(12 + 24 * rect + 4 + 4 * member); }; // member 1 x ... 4 h
+    runJs(body, QStringLiteral("document.getElementById('picturePick_VideoCoverArea_2').click()"));
+    const QPoint d0 = mask.screen(QPointF(380, 300)), d1 = mask.screen(QPointF(560, 470));
+    ASSERT_TRUE(zt_fake::xdrag(d0, d1));
+    const QPoint g0 = mask.frameAt(d0), g1 = mask.frameAt(d1);
+    const QPoint m0 = mask.screen(QPointF(170, 140)), m1 = mask.screen(QPointF(230, 180));
+    ASSERT_TRUE(zt_fake::xdrag(m0, m1));
+    const QPoint moved = mask.frameAt(m1) - mask.frameAt(m0);
+    // Past the drawing's corner, still inside the view.
+    const QSize viewSize = body->webView()->size();
+    const QPoint beyond = mask.origin + QPoint(qMin(viewSize.width() - 5, int(mask.box.right()) + 100),
+                                               qMin(viewSize.height() - 5, int(mask.box.bottom()) + 60));
+    ASSERT_TRUE(zt_fake::xdrag(mask.screen(QPointF(370, 140)), beyond));
+    EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('picturePick_VideoCoverArea_1').checked")).toBool())
+        << "a rectangle taken is the chosen one";
+    settle(400);
+    const QString maskShot = shotDir + QStringLiteral("webclient_privacy_masks.png");
+    screenshot(w.get(), QStringLiteral("webclient_privacy_masks.png"));
+    Expected masks{maskBefore};
+    masks.put(field(2, 1), 4, uint32_t(g0.x()));
+    masks.put(field(2, 2), 4, uint32_t(g0.y()));
+    masks.put(field(2, 3), 4, uint32_t(g1.x() - g0.x()));
+    masks.put(field(2, 4), 4, uint32_t(g1.y() - g0.y()));
+    masks.put(field(0, 1), 4, uint32_t(100 + moved.x()));
+    masks.put(field(0, 2), 4, uint32_t(80 + moved.y()));
+    masks.put(field(1, 1), 4, 704 - 150);
+    masks.put(field(1, 2), 4, 576 - 120);
+    ASSERT_TRUE(save(509, 4));
+    EXPECT_EQ(recordDiff(sim.store().record(509, 0), masks.bytes), "");
+    EXPECT_EQ(le(sim.store().record(509, 0), field(1, 1), 4), 554u);
+
+    // The first cleared: its four members 0, nothing else.
+    runJs(body, QStringLiteral("document.getElementById('picturePick_VideoCoverArea_0').click();"
+                               "document.getElementById('pictureClear_VideoCoverArea').click()"));
+    for (int m = 1; m <= 4; ++m)
+        masks.put(field(0, m), 4, 0);
+    ASSERT_TRUE(save(509, 4));
+    EXPECT_EQ(recordDiff(sim.store().record(509, 0), masks.bytes), "");
+    for (int ch = 1; ch < 4; ++ch)
+        EXPECT_EQ(sim.store().record(509, ch), maskOthers.at(size_t(ch - 1))) << "channel " << ch;
+
+    // The drawings show the live picture under their shapes.
+    for (const auto& shot : {std::make_pair(motionShot, cells), std::make_pair(maskShot, mask)}) {
+        const QImage image(shot.first);
+        ASSERT_FALSE(image.isNull()) << shot.first.toStdString();
+        const QPoint view = body->webView()->mapTo(w.get(), QPoint(0, 0));
+        const QRect inside = shot.second.box.toRect().translated(view).adjusted(4, 4, -4, -4);
+        EXPECT_GT(coloursIn(image, inside), 40) << shot.first.toStdString();
+    }
+    // Leaving the settings closes the picture.
+    runJs(body, QStringLiteral("document.getElementById('nav_status').click()"));
+    EXPECT_TRUE(pump([&] { return sim.dev->live_streams_running() == 0; }, 10000));
 }
 
 // The built-in client's PTZ tours against the simulator's recorder: a

@@ -1,0 +1,541 @@
+// The settings' editors drawn over the channel's live picture: motion and
+// mask cell grids, mask, mosaic and region rectangles, the rectangle form of
+// the motion area, the PIR polygon and a stream's area. Coordinates are the
+// device's own frame, scaled to the drawing; nothing leaves the frame. Only
+// what was drawn is written back: a rectangle's four members, a grid's
+// bytes, the polygon's corners, so an untouched area goes back as the device
+// sent it. One picture stream serves every drawing of the form shown.
+var ztPictureEditors = (function () {
+  var kWidth = 480;
+  var drawings = [];     // { canvas, paint } of the form shown
+  var picture = null;    // the shared live picture
+  var pictureChannel = -1;
+  var timer = null;
+  var kColours = ["#e63c3c", "#3cb44b", "#ffc819", "#0082c8", "#f58230", "#911eb4", "#46f0f0", "#f032e6"];
+
+  function num(v) { return typeof v === "number" ? v : 0; }
+  function clamp(v, lo, hi) { return Math.max(lo, Math.min(hi, v)); }
+  function make(tag, cls, parent, text) { return ztMake(tag, cls, parent, text); }
+
+  // --- the picture --------------------------------------------------------------
+
+  function openPicture(channel) {
+    if (picture && pictureChannel === channel) return;
+    closePicture();
+    if (!ztStart || !ztStart.port) return;
+    picture = document.createElement("img");
+    picture.id = "editorPicture";
+    // Kept in the page (a detached picture may stop decoding), out of sight.
+    picture.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;pointer-events:none";
+    document.body.appendChild(picture);
+    pictureChannel = channel;
+    picture.src = "http://" + (ztStart.ip || "127.0.0.1") + ":" + ztStart.port + "/action?ch=" + channel +
+                  ",streamType=1,w=" + kWidth + ",h=" + kWidth + ",t=" + Date.now() + ",end";
+    if (!timer) timer = setInterval(paintAll, 200);
+  }
+
+  function closePicture() {
+    if (timer) { clearInterval(timer); timer = null; }
+    if (!picture) return;
+    var had = !!picture.getAttribute("src");
+    picture.removeAttribute("src");
+    if (picture.parentNode) picture.parentNode.removeChild(picture);
+    picture = null;
+    pictureChannel = -1;
+    if (had) ztSendMessage({ msgID: 2 });
+  }
+
+  function paintAll() {
+    drawings = drawings.filter(function (d) { return d.canvas.isConnected; });
+    drawings.forEach(function (d) { d.paint(); });
+  }
+
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) closePicture();
+    else if (drawings.length && ztPictureEditors.channel >= 0) openPicture(ztPictureEditors.channel);
+  });
+
+  // --- a drawing over the picture -------------------------------------------
+
+  // A canvas of the frame's shape; draw(g, sx, sy) paints the editor's
+  // shapes over the picture; press/move/release get frame points.
+  function canvasFor(row, id, fw, fh, handlers) {
+    var box = make("div", "pictureEditor", row);
+    var c = make("canvas", "", box);
+    c.id = id;
+    c.width = kWidth;
+    c.height = Math.max(1, Math.round(kWidth * fh / fw));
+    c.style.width = c.width + "px";
+    c.style.height = c.height + "px";
+    c.setAttribute("data-frame", fw + "x" + fh);
+    var g = c.getContext("2d");
+    var sx = c.width / fw, sy = c.height / fh;
+    var paint = function () {
+      g.fillStyle = "#282c34";
+      g.fillRect(0, 0, c.width, c.height);
+      if (picture && picture.complete && picture.naturalWidth > 0) {
+        try { g.drawImage(picture, 0, 0, c.width, c.height); } catch (e) { /* a broken picture: the plain ground */ }
+      }
+      handlers.draw(g, sx, sy);
+    };
+    var frameAt = function (ev) {
+      var r = c.getBoundingClientRect();
+      return { x: clamp(Math.round((ev.clientX - r.left) / sx), 0, fw), y: clamp(Math.round((ev.clientY - r.top) / sy), 0, fh) };
+    };
+    c.addEventListener("mousedown", function (ev) {
+      // A form locked by the analysis engine's channel is only shown.
+      if (ev.button !== 0 || document.getElementById("paramEngineLock")) return;
+      ev.preventDefault();
+      handlers.press(frameAt(ev), { x: ev.clientX, y: ev.clientY });
+      // Followed outside the drawing too: the shape stops at the frame's edge.
+      var move = function (e) { handlers.move(frameAt(e)); paint(); };
+      var up = function (e) {
+        document.removeEventListener("mousemove", move);
+        document.removeEventListener("mouseup", up);
+        handlers.release(frameAt(e));
+        paint();
+      };
+      document.addEventListener("mousemove", move);
+      document.addEventListener("mouseup", up);
+      paint();
+    });
+    drawings.push({ canvas: c, paint: paint });
+    paint();
+    return { box: box, canvas: c, paint: paint, sx: sx, sy: sy };
+  }
+
+  function button(parent, id, label, fn) {
+    var b = make("button", "", parent, label);
+    b.id = id;
+    b.type = "button";
+    b.addEventListener("click", fn);
+    return b;
+  }
+
+  // --- cell grids (motion area, mask cells) ---------------------------------------
+
+  function gridEditor(k, ctx, row, rows, cols) {
+    var bytes = function () { return ctx.value(k.key) || []; };
+    var bit = function (a, n) { return Math.floor(n / 8) < a.length && ((num(a[Math.floor(n / 8)]) >> (n % 8)) & 1) === 1; };
+    var start = null, startBytes = null, paintOn = true, now = null;
+    // A drag sets (or clears, when it starts on a set cell) the cells of the
+    // rectangle it spans; a click alone turns one cell.
+    var apply = function (to) {
+      var a = startBytes.slice();
+      var r0 = Math.min(start.r, to.r), r1 = Math.max(start.r, to.r);
+      var c0 = Math.min(start.c, to.c), c1 = Math.max(start.c, to.c);
+      for (var r = r0; r <= r1; ++r)
+        for (var c = c0; c <= c1; ++c) {
+          var n = r * cols + c, at = Math.floor(n / 8);
+          if (at >= a.length) continue;
+          a[at] = paintOn ? (num(a[at]) | (1 << (n % 8))) : (num(a[at]) & ~(1 << (n % 8)));
+        }
+      return a;
+    };
+    var cellAt = function (p, fw, fh) {
+      return { r: clamp(Math.floor(p.y * rows / fh), 0, rows - 1), c: clamp(Math.floor(p.x * cols / fw), 0, cols - 1) };
+    };
+    var fw = 704, fh = 576; // the cells cover the whole picture
+    var d = canvasFor(row, "picture_" + k.key, fw, fh, {
+      draw: function (g, sx, sy) {
+        var a = now || bytes(), w = fw * sx / cols, h = fh * sy / rows;
+        g.strokeStyle = "rgba(0,0,0,0.35)";
+        g.lineWidth = 1;
+        for (var r = 0; r < rows; ++r)
+          for (var c = 0; c < cols; ++c) {
+            if (bit(a, r * cols + c)) {
+              g.fillStyle = "rgba(220,60,60,0.45)";
+              g.fillRect(c * w, r * h, w, h);
+            }
+            g.strokeRect(c * w + 0.5, r * h + 0.5, w, h);
+          }
+      },
+      press: function (p) {
+        start = cellAt(p, fw, fh);
+        startBytes = bytes().slice();
+        paintOn = !bit(startBytes, start.r * cols + start.c);
+        now = apply(start);
+      },
+      move: function (p) { if (start) now = apply(cellAt(p, fw, fh)); },
+      release: function (p) {
+        if (!start) return;
+        var a = apply(cellAt(p, fw, fh));
+        start = null;
+        now = null;
+        if (JSON.stringify(a) !== JSON.stringify(startBytes)) ctx.edit(k.key, a);
+      }
+    });
+    d.canvas.setAttribute("data-grid", rows + "x" + cols);
+    var bar = make("div", "pictureButtons", d.box);
+    button(bar, "pictureClear_" + k.key, ztT(8383), function () {
+      var a = bytes().slice(), changed = false;
+      for (var n = 0; n < rows * cols && Math.floor(n / 8) < a.length; ++n)
+        if (bit(a, n)) { a[Math.floor(n / 8)] = num(a[Math.floor(n / 8)]) & ~(1 << (n % 8)); changed = true; }
+      if (changed) ctx.edit(k.key, a);
+      d.paint();
+    });
+    return true;
+  }
+
+  // --- rectangles -------------------------------------------------------------
+
+  // How a rectangle key's entries are read: their count, frame and members.
+  function rectSetOf(k, rec, list) {
+    var s = { count: 0, fw: 704, fh: 576, x: "x", y: "y", w: "w", h: "h", on: "CoverSwitch" };
+    if (k.key === "roi") {
+      s = { count: 8, fw: 704, fh: 576, x: "Rect_x", y: "Rect_y", w: "Rect_w", h: "Rect_h", on: "RoiSwitch" };
+    } else if (k.key === "VideoCoverArea2") {
+      // Mosaic rectangles count blocks of the chosen size on the stated picture.
+      s.count = 4;
+      var block = 8 << (num(rec.mosaicLevel) & 3);
+      var w = num(rec.resWidth), h = num(rec.resHeight);
+      s.fw = Math.max(1, Math.floor((w > 0 ? w : 1920) / block));
+      s.fh = Math.max(1, Math.floor((h > 0 ? h : 1080) / block));
+    } else {
+      var n = num(rec.VideoCoverNum);
+      s.count = n <= 0 ? 4 : Math.min(n, 8);
+    }
+    s.count = Math.min(s.count, list.length);
+    return s;
+  }
+
+  // Rectangles of one frame: a drag on an empty place draws the chosen one
+  // anew, one that starts inside a rectangle takes and moves it.
+  // opts: { count, fw, fh, get(i) -> {x,y,w,h}, put(i, r), on(i), canMove, id }
+  function rectsCanvas(row, opts) {
+    var rects = [], chosen = 0, drag = null, picks = [];
+    for (var i = 0; i < opts.count; ++i) rects.push(opts.get(i));
+    var inFrame = function (r) {
+      var w = Math.min(r.w, opts.fw), h = Math.min(r.h, opts.fh);
+      return { x: clamp(r.x, 0, opts.fw - w), y: clamp(r.y, 0, opts.fh - h), w: w, h: h };
+    };
+    var choose = function (i) {
+      chosen = i;
+      if (picks[i]) picks[i].checked = true;
+    };
+    var d = canvasFor(row, opts.id, opts.fw, opts.fh, {
+      draw: function (g, sx, sy) {
+        rects.forEach(function (r, i) {
+          if (r.w <= 0 || r.h <= 0) return;
+          var on = opts.on(i), col = kColours[i % kColours.length];
+          g.globalAlpha = on ? 0.43 : 0.14;
+          g.fillStyle = col;
+          g.fillRect(r.x * sx, r.y * sy, r.w * sx, r.h * sy);
+          g.globalAlpha = 1;
+          g.strokeStyle = col;
+          g.lineWidth = i === chosen ? 3 : 1;
+          g.setLineDash(on ? [] : [4, 3]);
+          g.strokeRect(r.x * sx, r.y * sy, r.w * sx, r.h * sy);
+          g.setLineDash([]);
+          g.fillStyle = "#ffffff";
+          g.font = "12px sans-serif";
+          g.fillText(String(i + 1), r.x * sx + 4, r.y * sy + 13);
+        });
+      },
+      press: function (p) {
+        if (!rects.length) return;
+        if (opts.canMove)
+          for (var i = rects.length - 1; i >= 0; --i) {
+            var r = rects[i];
+            if (r.w > 0 && r.h > 0 && p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h) {
+              choose(i);
+              drag = { move: true, from: p, start: { x: r.x, y: r.y, w: r.w, h: r.h } };
+              return;
+            }
+          }
+        drag = { move: false, from: p };
+      },
+      move: function (p) {
+        if (!drag || chosen >= rects.length) return;
+        var r;
+        if (drag.move) {
+          r = inFrame({ x: drag.start.x + p.x - drag.from.x, y: drag.start.y + p.y - drag.from.y, w: drag.start.w, h: drag.start.h });
+        } else {
+          r = { x: Math.min(drag.from.x, p.x), y: Math.min(drag.from.y, p.y), w: Math.abs(p.x - drag.from.x), h: Math.abs(p.y - drag.from.y) };
+          // A click without a drag leaves the rectangle as it is.
+          if (r.w <= 0 || r.h <= 0) return;
+        }
+        var was = rects[chosen];
+        if (r.x === was.x && r.y === was.y && r.w === was.w && r.h === was.h) return;
+        rects[chosen] = r;
+        opts.put(chosen, r);
+      },
+      release: function (p) { this.move(p); drag = null; }
+    });
+    return {
+      box: d.box, paint: d.paint, canvas: d.canvas,
+      addPick: function (b, i) { picks[i] = b; b.checked = i === chosen; b.addEventListener("change", function () { if (b.checked) { chosen = i; d.paint(); } }); },
+      clearChosen: function () {
+        if (chosen >= rects.length) return;
+        rects[chosen] = { x: 0, y: 0, w: 0, h: 0 };
+        opts.put(chosen, rects[chosen]);
+        d.paint();
+      },
+      chosen: function () { return chosen; }
+    };
+  }
+
+  function numberBox(parent, id, label, value, lo, hi, change) {
+    var l = make("label", "", parent, label + " ");
+    var e = make("input", "", l);
+    e.type = "number";
+    e.id = id;
+    e.min = lo;
+    e.max = hi;
+    e.value = value;
+    e.addEventListener("change", function () {
+      var v = parseInt(e.value, 10);
+      if (isNaN(v)) return;
+      v = clamp(v, lo, hi);
+      e.value = v;
+      change(v);
+    });
+    return e;
+  }
+
+  function checkBox(parent, id, label, on, change) {
+    var l = make("label", "", parent);
+    var b = make("input", "", l);
+    b.type = "checkbox";
+    b.id = id;
+    b.checked = on;
+    make("span", "", l, label);
+    b.addEventListener("change", function () { change(b.checked); });
+    return b;
+  }
+
+  // Mask, mosaic and region rectangles: each with its switch (regions also
+  // with their quality); only rectangles drawn, moved or cleared are written.
+  function rectsEditor(k, ctx, row) {
+    var list = ctx.value(k.key);
+    if (!Array.isArray(list)) return false;
+    var s = rectSetOf(k, ctx.rec, list);
+    if (!s.count) return false;
+    var entry = function (i, m) { return num((ctx.value(k.key)[i] || {})[m]); };
+    var on = [];
+    var ed = rectsCanvas(row, {
+      id: "picture_" + k.key, count: s.count, fw: s.fw, fh: s.fh, canMove: true,
+      get: function (i) { return { x: entry(i, s.x), y: entry(i, s.y), w: entry(i, s.w), h: entry(i, s.h) }; },
+      put: function (i, r) {
+        var at = k.key + "." + i + ".";
+        ctx.edit(at + s.x, r.x);
+        ctx.edit(at + s.y, r.y);
+        ctx.edit(at + s.w, r.w);
+        ctx.edit(at + s.h, r.h);
+      },
+      on: function (i) { return on[i] !== false; }
+    });
+    var roi = k.key === "roi";
+    var maxFps = num(ctx.rec.Maxfps) > 0 ? num(ctx.rec.Maxfps) : 30;
+    var rows = make("div", "pictureRows", ed.box);
+    for (var i = 0; i < s.count; ++i) (function (i) {
+      var line = make("div", "pictureRow", rows);
+      var l = make("label", "", line);
+      var pick = make("input", "", l);
+      pick.type = "radio";
+      pick.name = "pick_" + k.key;
+      pick.id = "picturePick_" + k.key + "_" + i;
+      make("span", "", l, ztT(8382).replace("%1", String(i + 1)));
+      ed.addPick(pick, i);
+      on[i] = entry(i, s.on) !== 0;
+      checkBox(line, "pictureOn_" + k.key + "_" + i, ztT(6010), on[i], function (v) {
+        on[i] = v;
+        ctx.edit(k.key + "." + i + "." + s.on, v ? 1 : 0);
+        ed.paint();
+      });
+      if (!roi) return;
+      numberBox(line, "pictureLevel_" + i, ztT(8379), entry(i, "ROILevel"), 1, 6,
+                function (v) { ctx.edit(k.key + "." + i + ".ROILevel", v); });
+      numberBox(line, "pictureFps_" + i, ztT(8380), entry(i, "ROIBgFrameRate"), 1, maxFps,
+                function (v) { ctx.edit(k.key + "." + i + ".ROIBgFrameRate", v); });
+      checkBox(line, "pictureAbs_" + i, ztT(8381), entry(i, "IsAbsQp") !== 0,
+               function (v) { ctx.edit(k.key + "." + i + ".IsAbsQp", v ? 1 : 0); });
+    })(i);
+    button(make("div", "pictureButtons", ed.box), "pictureClear_" + k.key, ztT(8383), ed.clearChosen);
+    ed.paint();
+    return true;
+  }
+
+  // The rectangle form of a detection area: four rectangles of the 704 x 576
+  // frame, each drawn anew by a drag, with its switch and, on devices of the
+  // first rectangle kind, its sensitivity.
+  function areaRectsEditor(k, ctx, row) {
+    var rowsKind = num(ctx.rec.MbRow);
+    if (rowsKind < 200 || rowsKind > 202) return false;
+    var region = ctx.value(k.key);
+    if (!region || typeof region !== "object") return false;
+    var rect = function (i) { return (ctx.value(k.key).Rect || [])[i] || {}; };
+    var count = Math.min(4, (region.Rect || []).length);
+    if (!count) return false;
+    var onBoxes = [];
+    var ed = rectsCanvas(row, {
+      id: "picture_" + k.key, count: count, fw: 704, fh: 576, canMove: false,
+      get: function (i) { var r = rect(i); return { x: num(r.x), y: num(r.y), w: num(r.w), h: num(r.h) }; },
+      put: function (i, r) {
+        var at = k.key + ".Rect." + i + ".";
+        ctx.edit(at + "x", r.x);
+        ctx.edit(at + "y", r.y);
+        ctx.edit(at + "w", r.w);
+        ctx.edit(at + "h", r.h);
+        // A drawn rectangle is switched on.
+        if (r.w > 0 && r.h > 0 && onBoxes[i] && !onBoxes[i].checked) {
+          onBoxes[i].checked = true;
+          ctx.edit(k.key + ".MotionNum." + i, 1);
+        }
+      },
+      on: function (i) { return onBoxes[i] ? onBoxes[i].checked : true; }
+    });
+    var rows = make("div", "pictureRows", ed.box);
+    var sens = ctx.value(k.key).Sensitivities || [];
+    for (var i = 0; i < count; ++i) (function (i) {
+      var line = make("div", "pictureRow", rows);
+      var pick = make("input", "", line);
+      pick.type = "radio";
+      pick.name = "pick_" + k.key;
+      pick.id = "picturePick_" + k.key + "_" + i;
+      ed.addPick(pick, i);
+      onBoxes[i] = checkBox(line, "pictureOn_" + k.key + "_" + i, String(i + 1),
+                            num((ctx.value(k.key).MotionNum || [])[i]) !== 0, function (v) {
+        ctx.edit(k.key + ".MotionNum." + i, v ? 1 : 0);
+        ed.paint();
+      });
+      if (rowsKind === 200 && i < sens.length)
+        numberBox(line, "pictureSens_" + i, ztT(6011), num(sens[i]), 0, 255,
+                  function (v) { ctx.edit(k.key + ".Sensitivities." + i, v); });
+    })(i);
+    button(make("div", "pictureButtons", ed.box), "pictureClear_" + k.key, ztT(8383), ed.clearChosen);
+    ed.paint();
+    return true;
+  }
+
+  // One rectangle in the frame of the picture the record names.
+  function areaRectEditor(k, ctx, row) {
+    var v = ctx.value(k.key);
+    if (!v || typeof v !== "object") return false;
+    var fw = num(ctx.rec.res_w) > 0 ? num(ctx.rec.res_w) : 1920, fh = num(ctx.rec.res_h) > 0 ? num(ctx.rec.res_h) : 1080;
+    var ed = rectsCanvas(row, {
+      id: "picture_" + k.key, count: 1, fw: fw, fh: fh, canMove: true,
+      get: function () { var o = ctx.value(k.key); return { x: num(o.x), y: num(o.y), w: num(o.w), h: num(o.h) }; },
+      put: function (i, r) {
+        ctx.edit(k.key + ".x", r.x);
+        ctx.edit(k.key + ".y", r.y);
+        ctx.edit(k.key + ".w", r.w);
+        ctx.edit(k.key + ".h", r.h);
+      },
+      on: function () { return true; }
+    });
+    button(make("div", "pictureButtons", ed.box), "pictureClear_" + k.key, ztT(8383), ed.clearChosen);
+    return true;
+  }
+
+  // --- the PIR polygon ----------------------------------------------------------
+
+  // Six corners of the record's points in the 704 x 576 frame; a drag moves
+  // the corner nearest to the press. Written whole once a corner moved.
+  function polygonEditor(k, ctx, row) {
+    if (ztLoginValue("PirAreaMode") === 0 || ctx.channel >= ztLoginValue("AnalogChNum")) return false;
+    var points = ctx.value(k.key);
+    if (!Array.isArray(points)) return false;
+    var kCorners = 6, fw = 704, fh = 576;
+    var corners = [], any = false;
+    for (var i = 0; i < kCorners; ++i) {
+      var p = points[i] || {};
+      var c = { x: clamp(num(p.x), 0, fw), y: clamp(num(p.y), 0, fh) };
+      any = any || c.x !== 0 || c.y !== 0;
+      corners.push(c);
+    }
+    if (!any) {
+      // No polygon yet: a hexagon over the middle to start from.
+      for (var j = 0; j < kCorners; ++j) {
+        var a = Math.PI / 3 * j;
+        corners[j] = { x: Math.round(fw / 2 + fw / 4 * Math.cos(a)), y: Math.round(fh / 2 + fh / 3 * Math.sin(a)) };
+      }
+    }
+    var dragging = -1, scale = { x: 1, y: 1 };
+    var write = function () {
+      var out = JSON.parse(JSON.stringify(ctx.value(k.key)));
+      for (var i = 0; i < kCorners && i < out.length; ++i) {
+        if (!out[i] || typeof out[i] !== "object") out[i] = {};
+        out[i].x = corners[i].x;
+        out[i].y = corners[i].y;
+      }
+      ctx.edit(k.key, out);
+    };
+    var d = canvasFor(row, "picture_" + k.key, fw, fh, {
+      draw: function (g, sx, sy) {
+        scale = { x: sx, y: sy };
+        g.beginPath();
+        corners.forEach(function (c, i) { if (i) g.lineTo(c.x * sx, c.y * sy); else g.moveTo(c.x * sx, c.y * sy); });
+        g.closePath();
+        g.fillStyle = "rgba(230,60,60,0.35)";
+        g.fill();
+        g.strokeStyle = "#e63c3c";
+        g.lineWidth = 2;
+        g.stroke();
+        g.fillStyle = "#ffffff";
+        corners.forEach(function (c, i) {
+          g.beginPath();
+          g.arc(c.x * sx, c.y * sy, i === dragging ? 6 : 4, 0, 2 * Math.PI);
+          g.fill();
+        });
+      },
+      press: function (p) {
+        // The corner nearest to the press, if near enough to mean it (15 pixels shown).
+        var best = -1, bestD = 15 * 15;
+        corners.forEach(function (c, i) {
+          var dx = (c.x - p.x) * scale.x, dy = (c.y - p.y) * scale.y, dd = dx * dx + dy * dy;
+          if (dd <= bestD) { best = i; bestD = dd; }
+        });
+        dragging = best;
+      },
+      move: function (p) {
+        if (dragging < 0 || (corners[dragging].x === p.x && corners[dragging].y === p.y)) return;
+        corners[dragging] = { x: p.x, y: p.y };
+        write();
+      },
+      release: function (p) { this.move(p); dragging = -1; }
+    });
+    return true;
+  }
+
+  var editors = { grid: true, maskgrid: true, rects: true, arearects: true, arearect: true, polygon: true };
+
+  return {
+    channel: -1,
+    handles: function (editor) { return editors[editor] === true; },
+    // ctx: { rec, channel, value(key), edit(key, value) }; false: the key is not shown.
+    draw: function (k, ctx, row) {
+      var shown;
+      switch (k.editor) {
+      case "grid":
+        var rows = num(ctx.rec.MbRow), cols = num(ctx.rec.MbCol);
+        if (rows <= 0 || cols <= 0 || rows >= 200 || rows * cols > 1600 || !Array.isArray(ctx.value(k.key))) return false;
+        shown = gridEditor(k, ctx, row, rows, cols);
+        break;
+      case "maskgrid":
+        if (!Array.isArray(ctx.value(k.key))) return false;
+        var n = num(ctx.rec.VideoCoverNum);
+        var shape = n === 6 ? [6, 8] : n === 24 ? [12, 16] : [15, 15];
+        shown = gridEditor(k, ctx, row, shape[0], shape[1]);
+        break;
+      case "rects": shown = rectsEditor(k, ctx, row); break;
+      case "arearects": shown = areaRectsEditor(k, ctx, row); break;
+      case "arearect": shown = areaRectEditor(k, ctx, row); break;
+      case "polygon": shown = polygonEditor(k, ctx, row); break;
+      default: return false;
+      }
+      if (shown) {
+        this.channel = ctx.channel;
+        openPicture(ctx.channel);
+      }
+      return shown;
+    },
+    // Around each drawing of a form: a form without a drawing closes the picture.
+    begin: function () { drawings = []; },
+    end: function () {
+      paintAll();
+      if (!drawings.length) { closePicture(); this.channel = -1; }
+    },
+    close: function () { drawings = []; closePicture(); this.channel = -1; }
+  };
+})();
