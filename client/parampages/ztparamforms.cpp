@@ -798,6 +798,8 @@ QJsonObject formsAsJson()
                 o[QStringLiteral("position")] = k.position;
             if (k.pirValue >= 0)
                 o[QStringLiteral("pirValue")] = k.pirValue;
+            if (k.shape != RuleShape::None)
+                o[QStringLiteral("shape")] = int(k.shape);
             QJsonArray kinds;
             for (const WeekKind& wk : k.kinds)
                 kinds.append(QJsonObject{{QStringLiteral("key"), wk.key},

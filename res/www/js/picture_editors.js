@@ -1,10 +1,11 @@
 // The settings' editors drawn over the channel's live picture: motion and
 // mask cell grids, mask, mosaic and region rectangles, the rectangle form of
-// the motion area, the PIR polygon and a stream's area. Coordinates are the
-// device's own frame, scaled to the drawing; nothing leaves the frame. Only
-// what was drawn is written back: a rectangle's four members, a grid's
-// bytes, the polygon's corners, so an untouched area goes back as the device
-// sent it. One picture stream serves every drawing of the form shown.
+// the motion area, the PIR polygon, a stream's area and the smart analysis
+// rules' lines, zones and areas. Coordinates are the device's own frame,
+// scaled to the drawing; nothing leaves the frame. Only what was drawn is
+// written back (a rectangle's four members, a grid's bytes, a rule's
+// segments), so an untouched area goes back as the device sent it. One
+// picture stream serves every drawing of the form shown.
 var ztPictureEditors = (function () {
   var kWidth = 480;
   var drawings = [];     // { canvas, paint } of the form shown
@@ -498,7 +499,200 @@ var ztPictureEditors = (function () {
     return true;
   }
 
-  var editors = { grid: true, maskgrid: true, rects: true, arearects: true, arearect: true, polygon: true };
+  // --- smart analysis rules ------------------------------------------------------
+
+  // Shapes as the forms number them.
+  var kLines = 1, kCountLines = 2, kPerimeterLines = 3, kZones = 4, kGoodsZones = 5, kPolygon = 6, kRect = 7, kMeterRect = 8;
+  var kRules = 4, kMaxPoints = 16;
+
+  // Lines of up to four segments per rule with their crossing direction,
+  // quadrilateral zones (two segments per rule), a polygon or one rectangle.
+  // The first line drawn on a rule replaces its segments, the next ones are
+  // added; a drag spans a zone or a rectangle; each click adds a polygon
+  // corner (the first click starts a new polygon). Only rules drawn here are
+  // written; the switches and directions where they were turned.
+  function rulesEditor(k, ctx, row) {
+    var shape = k.shape || 0, fw = 704, fh = 576;
+    var lines = shape === kLines || shape === kCountLines || shape === kPerimeterLines;
+    var zones = shape === kZones || shape === kGoodsZones;
+    var per = lines ? 4 : 2;
+    var seg = function (o) { o = o || {}; return { x1: num(o.x1), y1: num(o.y1), x2: num(o.x2), y2: num(o.y2) }; };
+    var isNull = function (l) { return l.x1 === 0 && l.y1 === 0 && l.x2 === 0 && l.y2 === 0; };
+    var segments = [], points = [], rect = null, rule = 0, started = [], pointsStarted = false;
+    var dirMember = shape === kLines ? "RuleType" : shape === kCountLines ? "RuleTypeAdd" : shape === kPerimeterLines ? "NewRuleType" : "";
+    if (lines || zones) {
+      if (!Array.isArray(ctx.value(k.key))) return false;
+      ctx.value(k.key).forEach(function (o) { segments.push(seg(o)); });
+    } else if (shape === kPolygon) {
+      (ctx.value("points") || []).forEach(function (o) { points.push({ x: num(o && o.x), y: num(o && o.y) }); });
+    } else if (shape === kRect) {
+      var o = ctx.value(k.key) || {};
+      rect = { x: num(o.x), y: num(o.y), w: num(o.w), h: num(o.h) };
+    } else if (shape === kMeterRect) {
+      rect = { x: num(ctx.rec.left), y: num(ctx.rec.top), w: num(ctx.rec.width), h: num(ctx.rec.height) };
+    } else {
+      return false;
+    }
+    var ruleSwitch = function () { return num(ctx.value("RuleSwitch")) >>> 0; };
+    var direction = function () { return dirMember ? num(ctx.value(dirMember)) >>> 0 : 0; };
+    var writeRule = function (n) {
+      for (var i = per * n; i < per * (n + 1) && i < segments.length; ++i) {
+        var was = ctx.value(k.key)[i] || {}, o = JSON.parse(JSON.stringify(was));
+        o.x1 = segments[i].x1; o.y1 = segments[i].y1; o.x2 = segments[i].x2; o.y2 = segments[i].y2;
+        ctx.edit(k.key + "." + i, o);
+      }
+    };
+    var writeShape = function () {
+      if (shape === kPolygon) {
+        ctx.edit("totalPoints", points.length);
+        ctx.edit("points", points.map(function (p) { return { x: p.x, y: p.y }; }));
+      } else if (shape === kRect) {
+        var o = JSON.parse(JSON.stringify(ctx.value(k.key) || {}));
+        o.x = rect.x; o.y = rect.y; o.w = rect.w; o.h = rect.h;
+        ctx.edit(k.key, o);
+      } else if (shape === kMeterRect) {
+        ctx.edit("left", rect.x); ctx.edit("top", rect.y); ctx.edit("width", rect.w); ctx.edit("height", rect.h);
+      }
+    };
+    var from = null, to = null;
+    var span = function (a, b) { return { x: Math.min(a.x, b.x), y: Math.min(a.y, b.y), w: Math.abs(a.x - b.x), h: Math.abs(a.y - b.y) }; };
+    var d = canvasFor(row, "picture_" + k.key, fw, fh, {
+      draw: function (g, sx, sy) {
+        var on = ruleSwitch();
+        g.lineWidth = 2;
+        if (lines || zones) {
+          for (var n = 0; n < kRules; ++n) {
+            var col = kColours[n % kColours.length];
+            g.strokeStyle = col;
+            g.lineWidth = n === rule ? 3 : 2;
+            g.setLineDash(((on >> n) & 1) ? [] : [2, 3]);
+            if (lines) {
+              for (var i = per * n; i < per * (n + 1) && i < segments.length; ++i) {
+                var l = segments[i];
+                if (isNull(l)) continue;
+                g.beginPath(); g.moveTo(l.x1 * sx, l.y1 * sy); g.lineTo(l.x2 * sx, l.y2 * sy); g.stroke();
+              }
+            } else if (2 * n + 1 < segments.length) {
+              var a = segments[2 * n], b = segments[2 * n + 1];
+              // A rule is not set while either of its segments has two equal ends.
+              if ((a.x1 === a.x2 && a.y1 === a.y2) || (b.x1 === b.x2 && b.y1 === b.y2)) continue;
+              g.beginPath();
+              g.moveTo(a.x1 * sx, a.y1 * sy); g.lineTo(a.x2 * sx, a.y2 * sy);
+              g.lineTo(b.x1 * sx, b.y1 * sy); g.lineTo(b.x2 * sx, b.y2 * sy);
+              g.closePath();
+              g.globalAlpha = ((on >> n) & 1) ? 0.25 : 0.08;
+              g.fillStyle = col;
+              g.fill();
+              g.globalAlpha = 1;
+              g.stroke();
+            }
+          }
+          g.setLineDash([]);
+        } else if (shape === kPolygon && points.length) {
+          g.beginPath();
+          points.forEach(function (p, i) { if (i) g.lineTo(p.x * sx, p.y * sy); else g.moveTo(p.x * sx, p.y * sy); });
+          g.closePath();
+          g.fillStyle = "rgba(255,80,80,0.25)";
+          g.fill();
+          g.strokeStyle = "#ff5050";
+          g.stroke();
+        } else if (rect) {
+          g.strokeStyle = "#5aa0ff";
+          g.strokeRect(rect.x * sx, rect.y * sy, rect.w * sx, rect.h * sy);
+        }
+        if (from && to) {
+          g.strokeStyle = "#ffff00";
+          g.setLineDash([4, 3]);
+          if (lines) { g.beginPath(); g.moveTo(from.x * sx, from.y * sy); g.lineTo(to.x * sx, to.y * sy); g.stroke(); }
+          else if (shape !== kPolygon) { var r = span(from, to); g.strokeRect(r.x * sx, r.y * sy, r.w * sx, r.h * sy); }
+          g.setLineDash([]);
+        }
+      },
+      press: function (p) { from = to = p; },
+      move: function (p) { if (from) to = p; },
+      release: function (p) {
+        if (!from) return;
+        var a = from, b = p;
+        from = to = null;
+        var click = Math.abs(b.x - a.x) + Math.abs(b.y - a.y) < 3;
+        if (lines) {
+          if (click || per * rule + per - 1 >= segments.length) return;
+          var first = per * rule;
+          if (!started[rule]) {
+            for (var i = first; i < first + per; ++i) segments[i] = { x1: 0, y1: 0, x2: 0, y2: 0 };
+            started[rule] = true;
+          }
+          var at = first;
+          while (at < first + per && !isNull(segments[at])) ++at;
+          if (at === first + per) return; // four segments: Clear starts the rule again
+          segments[at] = { x1: a.x, y1: a.y, x2: b.x, y2: b.y };
+          writeRule(rule);
+        } else if (zones) {
+          if (click || 2 * rule + 1 >= segments.length) return;
+          var r = span(a, b);
+          segments[2 * rule] = { x1: r.x, y1: r.y, x2: r.x + r.w, y2: r.y };
+          segments[2 * rule + 1] = { x1: r.x + r.w, y1: r.y + r.h, x2: r.x, y2: r.y + r.h };
+          writeRule(rule);
+        } else if (shape === kPolygon) {
+          if (!pointsStarted) { points = []; pointsStarted = true; }
+          if (points.length >= kMaxPoints) return;
+          points.push({ x: b.x, y: b.y });
+          writeShape();
+        } else {
+          if (click) return;
+          rect = span(a, b);
+          writeShape();
+        }
+      }
+    });
+    var bar = make("div", "pictureButtons", d.box);
+    var enable = null, dirSel = null;
+    var showRule = function () {
+      if (enable) enable.checked = ((ruleSwitch() >> rule) & 1) === 1;
+      if (dirSel) dirSel.value = String(shape === kCountLines ? (direction() >> rule) & 1 : (direction() >> (2 * rule)) & 3);
+      d.paint();
+    };
+    if (lines || zones) {
+      var pick = make("select", "", bar);
+      pick.id = "pictureRule_" + k.key;
+      for (var n = 0; n < kRules; ++n) { var o1 = make("option", "", pick, ztT(6488).replace("%1", String(n + 1))); o1.value = String(n); }
+      pick.addEventListener("change", function () { rule = parseInt(pick.value, 10) || 0; showRule(); });
+      enable = checkBox(bar, "pictureRuleOn_" + k.key, ztT(6010), false, function (v) {
+        var m = ruleSwitch();
+        ctx.edit("RuleSwitch", v ? (m | (1 << rule)) >>> 0 : (m & ~(1 << rule)) >>> 0);
+        d.paint();
+      });
+      if (lines) {
+        dirSel = make("select", "", bar);
+        dirSel.id = "pictureRuleDirection_" + k.key;
+        var dirs = [[0, 6496], [1, 6497]];
+        if (shape === kPerimeterLines) dirs.push([2, 6498]);
+        dirs.forEach(function (x) { var o2 = make("option", "", dirSel, ztT(x[1])); o2.value = String(x[0]); });
+        dirSel.addEventListener("change", function () {
+          var v = parseInt(dirSel.value, 10) || 0, m = direction();
+          m = shape === kCountLines ? (m & ~(1 << rule)) | ((v & 1) << rule) : (m & ~(3 << (2 * rule))) | ((v & 3) << (2 * rule));
+          ctx.edit(dirMember, m >>> 0);
+        });
+      }
+    }
+    if (lines || zones || shape === kPolygon)
+      button(bar, "pictureClear_" + k.key, ztT(6489), function () {
+        if (shape === kPolygon) {
+          points = [];
+          pointsStarted = true;
+          writeShape();
+        } else {
+          for (var i = per * rule; i < per * (rule + 1) && i < segments.length; ++i) segments[i] = { x1: 0, y1: 0, x2: 0, y2: 0 };
+          started[rule] = true;
+          writeRule(rule);
+        }
+        d.paint();
+      });
+    showRule();
+    return true;
+  }
+
+  var editors = { grid: true, maskgrid: true, rects: true, arearects: true, arearect: true, polygon: true, rules: true };
 
   return {
     channel: -1,
@@ -522,6 +716,7 @@ var ztPictureEditors = (function () {
       case "arearects": shown = areaRectsEditor(k, ctx, row); break;
       case "arearect": shown = areaRectEditor(k, ctx, row); break;
       case "polygon": shown = polygonEditor(k, ctx, row); break;
+      case "rules": shown = rulesEditor(k, ctx, row); break;
       default: return false;
       }
       if (shown) {

@@ -1603,6 +1603,7 @@ int coloursIn(const QImage& shot, const QRect& r)
 TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
 {
     SimRecorder sim({}, zt_devsim::MediaKind::H264);
+    zt_devsim::add_smart_records(sim.store(), -1);
     ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
     auto w = std::make_unique<ztWebPage>(nullptr, true);
     auto* body = qobject_cast<ztWebWindow*>(w->webBody());
@@ -1720,6 +1721,32 @@ TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
     EXPECT_EQ(recordDiff(sim.store().record(509, 0), masks.bytes), "");
     for (int ch = 1; ch < 4; ++ch)
         EXPECT_EQ(sim.store().record(509, ch), maskOthers.at(size_t(ch - 1))) << "channel " << ch;
+
+    // A perimeter rule: rule 2's first line replaces its segments (the
+    // seeded zone's two), nothing else of the record changes.
+    runJs(body, QStringLiteral("ztSettings.open(566)"));
+    ASSERT_TRUE(settingsShow(body, 566, 4)) << settingsMessage(body).toStdString();
+    Drawing rules = Drawing::of(body, QStringLiteral("picture_RuleLine"));
+    ASSERT_TRUE(rules.valid());
+    runJs(body, QStringLiteral("var r=document.getElementById('pictureRule_RuleLine');r.value='1';r.dispatchEvent(new Event('change'))"));
+    const QPoint l0 = rules.screen(QPointF(100, 500)), l1 = rules.screen(QPointF(600, 430));
+    ASSERT_TRUE(zt_fake::xdrag(l0, l1));
+    const QPoint r0 = rules.frameAt(l0), r1 = rules.frameAt(l1);
+    Expected rule{sim.store().record(566, 0)};
+    rule.put(64, 2, uint32_t(r0.x()));
+    rule.put(66, 2, uint32_t(r0.y()));
+    rule.put(68, 2, uint32_t(r1.x()));
+    rule.put(70, 2, uint32_t(r1.y()));
+    for (size_t b = 72; b < 80; ++b)
+        rule.bytes.at(b) = 0;
+    // Entry 8, marked unused (x1 -1), reads as zeros and any save of the
+    // page writes it so (the record codec's reading, not the drawing's).
+    for (size_t b = 96; b < 104; ++b)
+        rule.bytes.at(b) = 0;
+    settle(300);
+    screenshot(w.get(), QStringLiteral("webclient_perimeter_rule.png"));
+    ASSERT_TRUE(save(566, 4));
+    EXPECT_EQ(recordDiff(sim.store().record(566, 0), rule.bytes), "");
 
     // The drawings show the live picture under their shapes.
     for (const auto& shot : {std::make_pair(motionShot, cells), std::make_pair(maskShot, mask)}) {
