@@ -458,27 +458,6 @@ var ztSettings = (function () {
     return true;
   }
 
-  function gridEditor(k, v, rows, cols, row) {
-    var t = make("table", "grid", row);
-    t.id = "param_" + k.key;
-    for (var r = 0; r < rows; ++r) {
-      var tr = make("tr", "", t);
-      for (var c = 0; c < cols; ++c) {
-        (function (bit) {
-          var td = make("td", "", tr);
-          var on = function () { return ((num(valueOf(records[channel], k.key)[Math.floor(bit / 8)]) >> (bit % 8)) & 1) === 1; };
-          if (Math.floor(bit / 8) < v.length && on()) td.className = "on";
-          td.addEventListener("click", function () {
-            var bytes = copy(valueOf(records[channel], k.key)), at = Math.floor(bit / 8);
-            if (at >= bytes.length) return;
-            bytes[at] = num(bytes[at]) ^ (1 << (bit % 8));
-            edited(k, bytes);
-            td.className = on() ? "on" : "";
-          });
-        })(r * cols + c);
-      }
-    }
-  }
 
   // A week of 7 days (day 0 Sunday) by 48 half hours: one row of cells a
   // day, the kinds the record carries and offers ("PageBit") in colours; a
@@ -765,17 +744,6 @@ var ztSettings = (function () {
         });
       });
       break;
-    case "grid":
-      var rows = num(rec.MbRow), cols = num(rec.MbCol);
-      if (rows <= 0 || cols <= 0 || rows >= 200 || rows * cols > 1600 || !Array.isArray(v)) return false;
-      gridEditor(k, v, rows, cols, row);
-      return true;
-    case "maskgrid":
-      if (!Array.isArray(v)) return false;
-      var n = num(rec.VideoCoverNum);
-      var shape = n === 6 ? [6, 8] : n === 24 ? [12, 16] : [15, 15];
-      gridEditor(k, v, shape[0], shape[1], row);
-      return true;
     case "address":
       e = make("input", "", row);
       e.type = "text";
@@ -799,16 +767,6 @@ var ztSettings = (function () {
       return ptzRowsEditor(k, rec, row);
     case "ptzactions":
       return ptzActionsEditor(k, rec, row);
-    case "arearects":
-      // Only the rectangle form of the detection area (rows 200 to 202) has them.
-      if (num(rec.MbRow) < 200 || num(rec.MbRow) > 202) return false;
-      e = make("span", "unsupported", row, text(7255));
-      break;
-    case "polygon":
-      // The polygon area of devices that announce one, on their analog channels.
-      if (ztLoginValue("PirAreaMode") === 0 || channel >= ztLoginValue("AnalogChNum")) return false;
-      e = make("span", "unsupported", row, text(7255));
-      break;
     case "readonly":
       e = make("span", "value", row, v === null || typeof v === "object" ? "" : String(v));
       break;
@@ -825,7 +783,7 @@ var ztSettings = (function () {
       pick.addEventListener("click", function () { chooseFile(k); });
       break;
     default:
-      // Drawn over the picture or edited in tables of their own: shown, not changed here.
+      // Edited in tables of their own: shown, not changed here.
       e = make("span", "unsupported", row, text(7255));
       break;
     }
