@@ -4,6 +4,7 @@
 #include "zt_devsim/lan.h"
 #include "zt_devsim/param_records.h"
 #include "zt_devsim/profiles.h"
+#include "zt_devsim/upgrades.h"
 #include "zt_devsim/recordings.h"
 #include "fleet_cli.h"
 
@@ -205,7 +206,8 @@ options:
                    them); the stream protocol's batches keep the client's pace
   --verbose        print logins, stream opens, closes and switches as they happen
                    (with the stream keys), and each change of a camera's
-                   flood light or siren, whoever made it
+                   flood light or siren, whoever made it, and what each
+                   firmware upgrade delivered (kind, size, SHA-256, progress)
   --stdin-commands read changes made on the devices themselves from standard
                    input, one a line (device N from 1):
                      light N CH MODE   flood light of channel CH: 0 off, 1 on
@@ -631,6 +633,7 @@ int main(int argc, char** argv)
     unsigned demo_round = 0;
     std::string pending_input;
     std::vector<std::map<std::string, std::string>> seen_lights(devices.size());
+    std::vector<size_t> seen_upgrades(devices.size());
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto now = std::chrono::steady_clock::now();
@@ -702,6 +705,10 @@ int main(int argc, char** argv)
             for (; seen_status[i] < asked.size(); ++seen_status[i])
                 std::printf("zt_devsim: %s status request %u\n", devices[i]->config().name.c_str(),
                             unsigned(asked[seen_status[i]]));
+            // What the upgrade receiver took: kind, size, SHA-256, progress.
+            const std::vector<std::string> upgrades = upgrades_of(*devices[i]).log();
+            for (; seen_upgrades[i] < upgrades.size(); ++seen_upgrades[i])
+                std::printf("zt_devsim: %s %s\n", devices[i]->config().name.c_str(), upgrades[seen_upgrades[i]].c_str());
             auto s = devices[i]->streams();
             for (; seen_streams[i] < s.size(); ++seen_streams[i])
                 std::printf("zt_devsim: %s stream connection (%s)\n", devices[i]->config().name.c_str(),
