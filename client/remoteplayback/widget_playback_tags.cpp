@@ -22,6 +22,7 @@
 #include "zttreemodelproxy.h"
 #include "zttreeview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableView>
 

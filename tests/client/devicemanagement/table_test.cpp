@@ -36,6 +36,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWaitCondition>
+#include <QPushButton>
+#include <QEvent>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

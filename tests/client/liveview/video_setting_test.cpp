@@ -25,6 +25,7 @@
 #include "zt_devsim/param_records.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,12 +33,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QApplication>
 #include <functional>
 
 #include <gtest/gtest.h>

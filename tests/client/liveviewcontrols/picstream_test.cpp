@@ -6,6 +6,7 @@
 #include "ztutf8.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QtEndian>

@@ -22,6 +22,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDate>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>

@@ -19,6 +19,7 @@
 #include "ztlocalsetrecpath.h"
 #include "ztxpcombobox.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>

@@ -11,6 +11,7 @@
 #include "ztdevparamwrap.h"
 #include "ztremotelogobj.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 

@@ -1,4 +1,5 @@
 // The in-process main window tests run on Qt's offscreen platform.
+#include <QByteArray>
 #include <QtGlobal>
 
 int mwTestMain(int argc, char** argv);

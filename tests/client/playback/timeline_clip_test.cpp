@@ -14,11 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimeEdit>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 
 using playbacktest::at;

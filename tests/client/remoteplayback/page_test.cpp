@@ -29,9 +29,11 @@
 #include <QAction>
 #include <QDataStream>
 #include <QDir>
-#include <QMimeData>
-#include <QSignalSpy>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>

@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QAbstractButton>
+#include <QRadioButton>
 
 #include <memory>
 

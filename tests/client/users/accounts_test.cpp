@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 
 #include <memory>
 
