@@ -5,7 +5,14 @@
 # program's tests with their source files, once per build of the program,
 # and adds one entry per suite ("Suite.*") or, for the suites a group names
 # in PER_CASE, one per case ("Suite.Case"), with the properties of the group
-# of the folder each test's source file lies in.
+# of the folder each test's source file lies in. An entry named in
+# zt_heavy_file (tests/ctest_heavy.txt) keeps a core busy while it runs: it
+# takes ZT_TEST_HEAVY_SLOTS of ctest's -j slots (scripts/test sets it where it
+# runs more tests than cores; 1 when unset).
+set(zt_heavy_slots 1)
+if(DEFINED ENV{ZT_TEST_HEAVY_SLOTS})
+  set(zt_heavy_slots $ENV{ZT_TEST_HEAVY_SLOTS})
+endif()
 if(NOT EXISTS "${zt_exe}")
   add_test("${zt_prog}_NOT_BUILT" "${zt_exe}")
   return()
@@ -14,7 +21,8 @@ set(zt_tests "${zt_out}.tests.cmake")
 if(EXISTS "${zt_tests}" AND NOT "${zt_exe}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${zt_tests}"
    AND NOT "${zt_out}.cmake" IS_NEWER_THAN "${zt_tests}"
-   AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}")
+   AND NOT "${zt_per_case_file}" IS_NEWER_THAN "${zt_tests}"
+   AND NOT "${zt_heavy_file}" IS_NEWER_THAN "${zt_tests}")
   include("${zt_tests}")
   return()
 endif()
@@ -69,6 +77,10 @@ function(zt_entry name filter g)
   if(zt_g${g}_LOCK)
     string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==]")
   endif()
+  list(FIND zt_heavy_all "${name}" heavy)
+  if(heavy GREATER -1)
+    string(APPEND props " PROCESSORS \${zt_heavy_slots}")
+  endif()
   string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES ${props})\n")
   set(script "${script}" PARENT_SCOPE)
 endfunction()
@@ -83,6 +95,19 @@ if(EXISTS "${zt_per_case_file}")
     string(STRIP "${l}" l)
     if(NOT l STREQUAL "")
       list(APPEND zt_per_case_all "${l}")
+    endif()
+  endforeach()
+endif()
+
+# Entries that keep a core busy (one ctest name a line, "#" starts a comment).
+set(zt_heavy_all "")
+if(EXISTS "${zt_heavy_file}")
+  file(STRINGS "${zt_heavy_file}" lines)
+  foreach(l ${lines})
+    string(REGEX REPLACE "#.*" "" l "${l}")
+    string(STRIP "${l}" l)
+    if(NOT l STREQUAL "")
+      list(APPEND zt_heavy_all "${l}")
     endif()
   endforeach()
 endif()
