@@ -399,9 +399,9 @@ void DevConnection::ScheduleWait(uint32_t ms)
         wait_reactor_ = &Reactor::pick();
         wait_timer_ = wait_reactor_->add_timer(uint64_t(zt::scaled_ms(ms)), [this] { EndWait(); });
     }
-    // A stop that came before the timer was there finds nothing to wake.
-    if (stop_event_.is_set())
-        WakeWait();
+    // Nothing of this object is touched after the timer is set: it may end
+    // the round at once and a stop free the connection. A stop that came
+    // before the timer was there wakes it again within its 20 ms rounds.
 }
 
 void DevConnection::WakeWait()
@@ -421,6 +421,8 @@ void DevConnection::WakeWait()
 
 void DevConnection::EndWait()
 {
+    // A timer due at once may fire before ScheduleWait let go of the lock.
+    { std::lock_guard<std::mutex> lk(wait_mutex_); }
     // Whichever comes first, the timer or a wake, goes on with the round.
     if (waiting_.exchange(false) && !post_conn_job([this] {
             if (EndOfRound())
