@@ -64,7 +64,12 @@ function(zt_group_of file out)
 endfunction()
 
 function(zt_entry name filter g)
-  string(APPEND script "add_test([==[${name}]==] [==[${zt_exe}]==] [==[--gtest_filter=${filter}]==])\n")
+  # A group whose ENV asks for it runs each entry on an X server of its own.
+  set(launcher "")
+  if("${zt_g${g}_ENV}" MATCHES "ZT_TEST_OWN_X_SERVER=1")
+    set(launcher "[==[${zt_own_x_server}]==] ")
+  endif()
+  string(APPEND script "add_test([==[${name}]==] ${launcher}[==[${zt_exe}]==] [==[--gtest_filter=${filter}]==])\n")
   set(props "LABELS [==[${zt_g${g}_LABELS}]==] TIMEOUT ${zt_g${g}_TIMEOUT} WORKING_DIRECTORY [==[${zt_wd}]==]")
   set(env "${zt_base_env}")
   if(NOT "${zt_g${g}_ENV}" STREQUAL "")
