@@ -14,6 +14,7 @@
 #include "program_support.h"
 
 #include "zt_devsim/features.h"
+#include "zt_devsim/param_records.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,12 +43,8 @@ const QRect kAccountList(876, 8, 64, 74), kFormRows(200, 45, 740, 530);
 const QPoint kDiskRight(359, 243);
 const QPoint kLogType(582, 59), kLogFromDay(271, 59), kLogSearch(683, 59);
 const QRect kLogTimes(210, 100, 125, 460);
-const QRect kSensitivity(330, 72, 200, 18);
-const QPoint kCell(338, 105);
 const QRect kCellArea(326, 100, 30, 12);
 const QPoint kSave(910, 619);
-const QPoint kWebPort(400, 230);
-const QRect kWebPortField(330, 220, 200, 20);
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
 
@@ -86,6 +83,93 @@ void xdotool(const XServer& x, const QStringList& args)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xdotool"), args);
     p.waitForFinished(20000);
+}
+
+
+// The built-in client in the 964 x 768 web window (the device has no HTTP
+// API): from its top left the sensitivity choice, a detection cell over the
+// channel's picture, Save, a point beside the forms, the navigation and its
+// network entry once scrolled to its end, and the network page's web port,
+// as the screenshots the test saves show them.
+const QSize kWebWindow(964, 768), kBusyBox(130, 89);
+const QPoint kWebSensitivity(538, 150), kWebSave(919, 632), kWebNav(100, 400), kWebNetworkEntry(73, 112);
+const QRect kWebSensitivityField(449, 141, 180, 19);
+const QPoint kWebCell(460, 177), kWebAside(940, 740);
+const QRect kWebCellArea(450, 167, 40, 20);
+const QPoint kWebPort(538, 312);
+const QRect kWebPortField(449, 303, 188, 19);
+
+QPoint inWeb(const XServer& x, const QPoint& p) { return x.windowOfSize(kWebWindow).geometry.topLeft() + p; }
+
+QImage webPart(const XServer& x, const QRect& r)
+{
+    return x.grab().copy(r.translated(x.windowOfSize(kWebWindow).geometry.topLeft()));
+}
+
+// The web window's picture, once it stays the same for a second.
+QImage settledWeb(const XServer& x)
+{
+    QImage last;
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(500);
+        const QImage now = x.grab().copy(x.windowOfSize(kWebWindow).geometry);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// The first row's settings: the built-in client behind the busy box, once
+// the window has sent it the page's records.
+::testing::AssertionResult openBuiltIn(XServer& x, ClientRun& run, int page)
+{
+    const int outAt = run.output().size();
+    x.click(kSettingsButton);
+    if (!waitWindow(x, kWebWindow))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-window"));
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kBusyBox); }, 60000))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-busy"));
+    const QString read = QStringLiteral("sendmsgtoweb m: 5 s: 0 page: %1").arg(page);
+    if (!QTest::qWaitFor([&] { return run.output().mid(outAt).contains(read); }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-read"));
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult closeWeb(XServer& x)
+{
+    x.close(x.windowOfSize(kWebWindow).id);
+    if (!x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kWebWindow); }, kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-stays"));
+    return ::testing::AssertionSuccess();
+}
+
+// The network page: its entry down the navigation, scrolled to its end.
+::testing::AssertionResult openWebNetwork(XServer& x, ClientRun& run)
+{
+    // The navigation grows while the client checks which pages the device
+    // answers: scrolled once the answers stop coming.
+    int answers = -1;
+    for (int i = 0; i < 60; ++i) {
+        const int now = run.output().count(QStringLiteral("sendmsgtoweb m: 5 s: 0"));
+        if (now == answers)
+            break;
+        answers = now;
+        QThread::msleep(1500);
+    }
+    const QPoint at = inWeb(x, kWebNav);
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                  QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
+                  QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
+                  QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("4")});
+    settledWeb(x);
+    const int outAt = run.output().size();
+    x.click(inWeb(x, kWebNetworkEntry));
+    if (!QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 511")); },
+                         kWaitMs))
+        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-network"));
+    settledWeb(x);
+    return ::testing::AssertionSuccess();
 }
 
 // The detection grid's cells, dark or marked red.
@@ -198,7 +282,7 @@ QImage openPageNamed(XServer& x, const QString& name, int rows)
 
 } // namespace
 
-TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecordsAndShowAgain)
+TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShowAgain)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
@@ -221,38 +305,45 @@ TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecor
     ASSERT_TRUE(openDeviceTable(x));
 
     // Motion detection with the simulator's values.
-    ASSERT_TRUE(openSettings(x));
-    x.grab().save(outPath(QStringLiteral("params-motion")));
+    ASSERT_TRUE(openBuiltIn(x, run, 516));
+    settledWeb(x).save(outPath(QStringLiteral("params-motion")));
     const QString motion = params.path() + QStringLiteral("/sim1/516/0.bin");
     const QString motionBefore = params.path() + QStringLiteral("/motion-before.bin");
     ASSERT_TRUE(QFile::copy(motion, motionBefore));
-    const QImage cellBefore = windowPart(x, kCellArea);
-    const QImage sensitivityBefore = windowPart(x, kSensitivity);
+    const QImage cellBefore = webPart(x, kWebCellArea);
+    const QImage sensitivityBefore = webPart(x, kWebSensitivityField);
 
     // The sensitivity one step on (the choice's keyboard), one detection cell
     // turned, Save.
-    x.click(inWindow(x, kSensitivity.center()));
-    QThread::msleep(500);
+    x.click(inWeb(x, kWebSensitivity));
+    QThread::msleep(800);
     x.key("Down");
     x.key("Return");
-    QThread::msleep(300);
-    x.click(inWindow(x, kCell));
-    QThread::msleep(300);
-    const QImage cellEdited = windowPart(x, kCellArea);
-    const QImage sensitivityEdited = windowPart(x, kSensitivity);
+    QThread::msleep(500);
+    x.click(inWeb(x, kWebCell));
+    QThread::msleep(500);
+    x.move(inWeb(x, kWebAside));
+    QThread::msleep(500);
+    const QImage cellEdited = webPart(x, kWebCellArea);
+    const QImage sensitivityEdited = webPart(x, kWebSensitivityField);
+    settledWeb(x).save(outPath(QStringLiteral("params-motion-edited")));
     EXPECT_NE(cellEdited, cellBefore);
     EXPECT_NE(sensitivityEdited, sensitivityBefore);
-    const QString setsBefore = sim.log();
-    x.click(inWindow(x, kSave));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 516 ")); },
+    const int setsBefore = sim.log().size();
+    x.click(inWeb(x, kWebSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore).contains(QStringLiteral("param set 516 ")); },
                                 kWaitMs))
-        << sim.log().right(2000).toStdString();
+        << describe(x, QStringLiteral("params-motion-no-set")) << sim.log().right(2000).toStdString();
     QList<int> changed;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         changed = changedBytes(motionBefore, motion);
         return changed.size() >= 2;
     }, kWaitMs)) << describe(x, QStringLiteral("params-motion-saved"));
-    x.grab().save(outPath(QStringLiteral("params-motion-saved")));
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("params-motion-saved")));
+    // As the read after the save shows them (the choice no longer focused).
+    const QImage cellSaved = webPart(x, kWebCellArea), sensitivitySaved = webPart(x, kWebSensitivityField);
+    EXPECT_NE(sensitivitySaved, sensitivityBefore);
     // The sensitivity byte and one byte of the cell grid, nothing else.
     ASSERT_EQ(changed.size(), 2) << QString::number(changed.size()).toStdString();
     EXPECT_EQ(changed.at(0), 8);
@@ -264,22 +355,21 @@ TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecor
     EXPECT_EQ(__builtin_popcount(quint8(before.at(changed.at(1)) ^ after.at(changed.at(1)))), 1) << "one cell's bit";
 
     // Closed and opened again: the saved values are shown.
-    ASSERT_TRUE(closeSettings(x));
-    ASSERT_TRUE(openSettings(x));
-    x.grab().save(outPath(QStringLiteral("params-motion-reopened")));
-    EXPECT_EQ(windowPart(x, kCellArea), cellEdited);
-    EXPECT_EQ(windowPart(x, kSensitivity), sensitivityEdited);
+    ASSERT_TRUE(closeWeb(x));
+    ASSERT_TRUE(openBuiltIn(x, run, 516));
+    settledWeb(x).save(outPath(QStringLiteral("params-motion-reopened")));
+    EXPECT_EQ(webPart(x, kWebCellArea), cellSaved);
+    EXPECT_EQ(webPart(x, kWebSensitivityField), sensitivitySaved);
 
-    // Network: the simulator's addresses and PPPoE user, the password masked.
-    ASSERT_TRUE(openNetwork(x));
-    x.grab().save(outPath(QStringLiteral("params-network")));
+    // Network: the web port typed over, Save: the RTSP record first, then the basic one.
+    ASSERT_TRUE(openWebNetwork(x, run));
+    settledWeb(x).save(outPath(QStringLiteral("params-network")));
     const QString net = params.path() + QStringLiteral("/sim1/511/0.bin");
     const QString netBefore = params.path() + QStringLiteral("/network-before.bin");
     ASSERT_TRUE(QFile::copy(net, netBefore));
-    const QImage portBefore = windowPart(x, kWebPortField);
-    // The web port typed over, Save: the RTSP record first, then the basic one.
-    xdotool(x, {QStringLiteral("mousemove"), QString::number(inWindow(x, kWebPort).x()),
-                QString::number(inWindow(x, kWebPort).y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+    const QImage portBefore = webPart(x, kWebPortField);
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(inWeb(x, kWebPort).x()),
+                QString::number(inWeb(x, kWebPort).y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                 QStringLiteral("3"), QStringLiteral("1")});
     QThread::msleep(300);
     x.key("End");
@@ -287,18 +377,20 @@ TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecor
         x.key("BackSpace");
     x.type(QStringLiteral("8282"));
     x.key("Tab");
-    QThread::msleep(300);
-    const QImage portEdited = windowPart(x, kWebPortField);
+    x.move(inWeb(x, kWebAside));
+    QThread::msleep(500);
+    const QImage portEdited = webPart(x, kWebPortField);
+    settledWeb(x).save(outPath(QStringLiteral("params-network-edited")));
     EXPECT_NE(portEdited, portBefore);
-    const QString setsAt = sim.log();
-    x.click(inWindow(x, kSave));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsAt.size()).contains(QStringLiteral("param set 511 ")); },
+    const int setsAt = sim.log().size();
+    x.click(inWeb(x, kWebSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsAt).contains(QStringLiteral("param set 511 ")); },
                                 kWaitMs))
-        << sim.log().right(2000).toStdString();
-    const QString sets = sim.log().mid(setsAt.size());
+        << describe(x, QStringLiteral("params-network-no-set")) << sim.log().right(2000).toStdString();
+    const QString sets = sim.log().mid(setsAt);
+    EXPECT_GE(sets.indexOf(QStringLiteral("param set 548 ")), 0) << sets.toStdString();
     EXPECT_LT(sets.indexOf(QStringLiteral("param set 548 ")), sets.indexOf(QStringLiteral("param set 511 ")))
         << sets.toStdString();
-    EXPECT_GE(sets.indexOf(QStringLiteral("param set 548 ")), 0) << sets.toStdString();
     QList<int> netChanged;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         netChanged = changedBytes(netBefore, net);
@@ -306,7 +398,9 @@ TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecor
     }, kWaitMs));
     QThread::msleep(1000);
     netChanged = changedBytes(netBefore, net);
-    x.grab().save(outPath(QStringLiteral("params-network-saved")));
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("params-network-saved")));
+    const QImage portSaved = webPart(x, kWebPortField);
     // 8282 little-endian at 20: only the web port's bytes.
     for (int at : netChanged)
         EXPECT_TRUE(at == 20 || at == 21) << at;
@@ -315,19 +409,19 @@ TEST(ProgramRemoteSettings, DISABLED_MotionAndWebPortSavesReachTheRecordersRecor
     EXPECT_EQ(quint8(n.at(20)) | quint8(n.at(21)) << 8, 8282);
 
     // Opened again: the new port shows.
-    ASSERT_TRUE(closeSettings(x));
-    ASSERT_TRUE(openSettings(x));
-    ASSERT_TRUE(openNetwork(x));
-    x.grab().save(outPath(QStringLiteral("params-network-reopened")));
-    EXPECT_EQ(windowPart(x, kWebPortField), portEdited);
-    ASSERT_TRUE(closeSettings(x));
+    ASSERT_TRUE(closeWeb(x));
+    ASSERT_TRUE(openBuiltIn(x, run, 516));
+    ASSERT_TRUE(openWebNetwork(x, run));
+    settledWeb(x).save(outPath(QStringLiteral("params-network-reopened")));
+    EXPECT_EQ(webPart(x, kWebPortField), portSaved);
+    ASSERT_TRUE(closeWeb(x));
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
     // No secret of the records reached the program's output.
-    for (const char* secret : {"PppoePass-Qx71"})
-        EXPECT_FALSE(run.output().contains(QLatin1String(secret))) << secret;
+    for (const std::string& secret : zt_devsim::network_secrets())
+        EXPECT_FALSE(run.output().contains(QString::fromStdString(secret))) << secret;
 }
 
 // A recorder as the demo runs it: the System group's accounts list the
