@@ -6,11 +6,9 @@
 // the simulator's dump (cmp -l) and show again at the next opening; the
 // Network page's web port saved goes after the RTSP set and changes only its
 // two bytes of record 511, and the next opening shows it. The demo's camera
-// takes its line crossing switched on together with its PIR sensor.
-//
-// Off: they drive the native settings window, which the device table no
-// longer opens (a device without the HTTP API gets the built-in client);
-// they wait to be written again against the built-in client's pages.
+// takes its line crossing switched on together with its PIR sensor. A
+// device without the HTTP API gets the built-in client in the web window:
+// its pages are driven by mouse and keyboard as a user would.
 #include "program_support.h"
 
 #include "zt_devsim/features.h"
@@ -144,19 +142,25 @@ QImage settledWeb(const XServer& x)
     return ::testing::AssertionSuccess();
 }
 
+// The client's check of which pages the device answers, once the answers stop coming.
+void waitProbe(ClientRun& run)
+{
+    int answers = -1;
+    for (int i = 0; i < 60; ++i) {
+        const int now = run.output().count(QStringLiteral("sendmsgtoweb m: 5 s: 0"));
+        if (now == answers)
+            return;
+        answers = now;
+        QThread::msleep(1500);
+    }
+}
+
 // The network page: its entry down the navigation, scrolled to its end.
 ::testing::AssertionResult openWebNetwork(XServer& x, ClientRun& run)
 {
     // The navigation grows while the client checks which pages the device
     // answers: scrolled once the answers stop coming.
-    int answers = -1;
-    for (int i = 0; i < 60; ++i) {
-        const int now = run.output().count(QStringLiteral("sendmsgtoweb m: 5 s: 0"));
-        if (now == answers)
-            break;
-        answers = now;
-        QThread::msleep(1500);
-    }
+    waitProbe(run);
     const QPoint at = inWeb(x, kWebNav);
     xdotool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                   QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
@@ -263,20 +267,6 @@ QImage openPageNamed(XServer& x, const QString& name, int rows)
     x.close(x.windowOfSize(kRemoteWindow).id);
     if (!x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kRemoteWindow); }, kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-window-stays"));
-    return ::testing::AssertionSuccess();
-}
-
-// The Network section's basic page, once the motion form is gone.
-::testing::AssertionResult openNetwork(XServer& x)
-{
-    // The entry is chosen by typing its name into the navigation, so pages
-    // added to the list do not move it from under the test.
-    x.click(inWindow(x, kMotionEntry));
-    QThread::msleep(300);
-    x.type(QStringLiteral("Basic settings"));
-    if (!x.waitFor([&](const QList<XServer::Window>&) { return !gridShown(x); }, kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-network"));
-    QThread::msleep(1500);
     return ::testing::AssertionSuccess();
 }
 
@@ -429,6 +419,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
 // recorder's clock, the log search finds the entries of a type in a range;
 // one more playback channel for an operator saved changes only that
 // account's right bytes at the recorder.
+// Off: still drives the native window; waits to be written against the built-in client's pages.
 TEST(ProgramRemoteSettings, DISABLED_SystemPagesOfADemoRecorder)
 {
     if (!simulatorBuilt())
@@ -538,7 +529,7 @@ TEST(ProgramRemoteSettings, DISABLED_SystemPagesOfADemoRecorder)
 // sensor and saved reaches only the switch's byte of the camera's record
 // (and the segment with a negative start, which reads as zeros), and the
 // form read again after the save shows it.
-TEST(ProgramRemoteSettings, DISABLED_LineCrossingSwitchedOnWithPirReachesTheCamerasRecord)
+TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
@@ -558,59 +549,49 @@ TEST(ProgramRemoteSettings, DISABLED_LineCrossingSwitchedOnWithPirReachesTheCame
     XServer x;
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
-    auto homeShown = [&] {
-        const QColor c = x.grab().pixelColor(kDeviceTile + QPoint(0, 30));
-        return c.blue() > 120 && c.red() < 90;
-    };
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        x.click(kHomeTab);
-        QThread::msleep(500);
-        return homeShown();
-    }, kWaitMs)) << describe(x, QStringLiteral("smart-home"));
-    x.click(kDeviceTile);
-    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        const QColor c = x.grab().pixelColor(kStatusDot);
-        return c.green() > 150 && c.red() < 120;
-    }, 60000)) << describe(x, QStringLiteral("smart-row-online"));
-    ASSERT_TRUE(openSettings(x));
+    ASSERT_TRUE(openDeviceTable(x));
+    ASSERT_TRUE(openBuiltIn(x, run, 516));
 
-    // The navigation's keyboard search: "Line" selects Line Crossing, whose
-    // rule editor shows the camera's picture (the test card's yellow bar).
-    const QRect kRulePicture(337, 164, 590, 288);
-    const QRect kSwitchField(337, 50, 590, 20);
-    const QPoint kSwitch(630, 59);
-    x.click(inWindow(x, kMotionEntry));
-    QThread::msleep(300);
-    x.type(QStringLiteral("Line"));
+    // Line Crossing at the navigation's end (the Smart Analysis group): the
+    // camera's picture (the test card's green quarter) under the rule's lines.
+    waitProbe(run);
+    const QPoint nav = inWeb(x, kWebNav);
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(nav.x()), QString::number(nav.y()), QStringLiteral("click"),
+                QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
+                QStringLiteral("5")});
+    settledWeb(x);
+    const QPoint kLineEntry(71, 504), kSwitch(538, 125);
+    const QRect kSwitchField(449, 116, 180, 19), kRulePicture(449, 191, 480, 392);
+    const int outAt = run.output().size();
+    x.click(inWeb(x, kLineEntry));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 566")); },
+                                kWaitMs))
+        << describe(x, QStringLiteral("smart-line-crossing-read"));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
-        return pixelsNear(windowPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(255, 255, 0)) > 2000;
+        return pixelsNear(webPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(0, 255, 0)) > 2000;
     }, kWaitMs)) << describe(x, QStringLiteral("smart-line-crossing"));
-    QThread::msleep(1000);
-    x.grab().save(outPath(QStringLiteral("smart-line-crossing")));
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("smart-line-crossing")));
     const QString rule = params.path() + QStringLiteral("/sim1/566/0.bin");
     const QString ruleBefore = params.path() + QStringLiteral("/line-before.bin");
     ASSERT_TRUE(QFile::copy(rule, ruleBefore));
     ASSERT_EQ(int(quint8(bytesOf(ruleBefore).at(8))), 1) << "on as the camera has it";
-    x.move(inWindow(x, QPoint(560, 610)));
-    QThread::msleep(300);
-    const QImage switchBefore = windowPart(x, kSwitchField);
+    const QImage switchBefore = webPart(x, kSwitchField);
 
     // The switch's list: on, then on with PIR (the camera has a sensor).
-    x.click(inWindow(x, kSwitch));
-    QThread::msleep(600);
+    x.click(inWeb(x, kSwitch));
+    QThread::msleep(800);
     x.grab().save(outPath(QStringLiteral("smart-switch-list")));
     x.key("Down");
     x.key("Return");
-    // The focus and the mouse moved off, so that the choice looks as it will after the read.
-    x.key("Tab");
-    x.move(inWindow(x, QPoint(560, 610)));
-    QThread::msleep(300);
-    const QImage switchEdited = windowPart(x, kSwitchField);
-    EXPECT_NE(switchEdited, switchBefore);
-    const QString setsBefore = sim.log();
-    x.click(inWindow(x, kSave));
-    x.move(inWindow(x, QPoint(560, 610)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 566 ")); },
+    QThread::msleep(500);
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("smart-switch-edited")));
+    EXPECT_NE(webPart(x, kSwitchField), switchBefore);
+    const int setsBefore = sim.log().size();
+    const int outAtSave = run.output().size();
+    x.click(inWeb(x, kWebSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore).contains(QStringLiteral("param set 566 ")); },
                                 kWaitMs))
         << describe(x, QStringLiteral("smart-no-set")) << sim.log().right(2000).toStdString();
     QList<int> changed;
@@ -623,11 +604,14 @@ TEST(ProgramRemoteSettings, DISABLED_LineCrossingSwitchedOnWithPirReachesTheCame
         EXPECT_TRUE(at == 8 || (at >= 96 && at < 104)) << at;
     // Read again after the save: the form shows the camera's new switch.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return pixelsNear(windowPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(255, 255, 0)) > 2000 &&
-               windowPart(x, kSwitchField) == switchEdited;
+        return run.output().mid(outAtSave).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 566"));
     }, kWaitMs)) << describe(x, QStringLiteral("smart-read-again"));
-    x.grab().save(outPath(QStringLiteral("smart-line-crossing-saved")));
-    ASSERT_TRUE(closeSettings(x));
+    x.move(inWeb(x, kWebAside));
+    const QImage readAgain = settledWeb(x);
+    readAgain.save(outPath(QStringLiteral("smart-line-crossing-saved")));
+    EXPECT_GT(pixelsNear(readAgain, kRulePicture, QColor(0, 255, 0)), 2000);
+    EXPECT_NE(webPart(x, kSwitchField), switchBefore);
+    ASSERT_TRUE(closeWeb(x));
 
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
