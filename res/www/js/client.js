@@ -61,6 +61,34 @@ function ztMake(tag, cls, parent, text) {
   return e;
 }
 
+// The same with an id instead of a class.
+function ztMakeWithId(tag, id, parent, text) {
+  var e = ztMake(tag, "", parent, text);
+  if (id) e.id = id;
+  return e;
+}
+
+// A titled group of a page.
+function ztSection(container, title) {
+  var s = ztMake("fieldset", "", container);
+  ztMake("legend", "", s, title);
+  return s;
+}
+
+// Cuts a text to at most `bytes` UTF-8 bytes on a character boundary (the
+// device's field); no bound when `bytes` is 0.
+function ztCapUtf8(t, bytes) {
+  if (!bytes) return t;
+  var out = "", used = 0;
+  for (var ch of t) {
+    var n = unescape(encodeURIComponent(ch)).length;
+    if (used + n > bytes) break;
+    out += ch;
+    used += n;
+  }
+  return out;
+}
+
 // The parameter form of a page id (of the given own-page kind when asked).
 function ztFormOfPage(page, own) {
   var pages = ztForms && ztForms.forms ? ztForms.forms.pages || [] : [];

@@ -14,16 +14,7 @@
   // The device's log types and their names; 255 all (as the log page has them).
   var kTypes = [[255, 14], [0, 7000], [1, 818], [2, 1], [3, 718], [4, 207], [5, 478], [6, 8700], [7, 846]];
 
-  function make(tag, id, parent, text) {
-    var e = ztMake(tag, "", parent, text);
-    if (id) e.id = id;
-    return e;
-  }
-  function section(container, title) {
-    var s = make("fieldset", "", container);
-    make("legend", "", s, title);
-    return s;
-  }
+  var make = ztMakeWithId, section = ztSection;
   function note(id, text) {
     notes[id] = text;
     if (el && el[id]) el[id].textContent = text;

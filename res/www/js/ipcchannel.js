@@ -65,17 +65,7 @@ var ztIpcChannels = (function () {
     return e;
   }
 
-  // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary (the device's field).
-  function capUtf8(t, bytes) {
-    var out = "", used = 0;
-    for (var ch of t) {
-      var n = unescape(encodeURIComponent(ch)).length;
-      if (used + n > bytes) break;
-      out += ch;
-      used += n;
-    }
-    return out;
-  }
+  var capUtf8 = ztCapUtf8;
   // An IPv4 address in dotted form as its four numbers, null when it is none.
   function ipv4(t) {
     var m = /^(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/.exec(String(t).trim());

@@ -69,13 +69,7 @@
     if (keep !== "" && Number(keep) < channelCount()) el.channel.value = keep;
   }
 
-  function make(tag, id, parent, text) {
-    var e = document.createElement(tag);
-    if (id) e.id = id;
-    if (text !== undefined) e.textContent = text;
-    parent.appendChild(e);
-    return e;
-  }
+  var make = ztMakeWithId;
 
   // A window out of sight shows no picture.
   document.addEventListener("visibilitychange", function () {

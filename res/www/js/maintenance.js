@@ -9,19 +9,7 @@
   var upgrading = false;
   var progressText = "";
 
-  function make(tag, id, parent, text) {
-    var e = document.createElement(tag);
-    if (id) e.id = id;
-    if (text !== undefined) e.textContent = text;
-    parent.appendChild(e);
-    return e;
-  }
-
-  function section(container, title) {
-    var s = make("fieldset", "", container);
-    make("legend", "", s, title);
-    return s;
-  }
+  var make = ztMakeWithId, section = ztSection;
 
   function note(id, text) {
     if (el && el[id]) el[id].textContent = text;

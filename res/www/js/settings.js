@@ -90,18 +90,7 @@ var ztSettings = (function () {
     var r = num(rec[k.rangeBy]);
     return r === 0 ? 63 : r === 2 ? 100 : 255;
   }
-  // Cuts a text to at most `bytes` UTF-8 bytes on a character boundary.
-  function capUtf8(t, bytes) {
-    if (!bytes) return t;
-    var out = "", used = 0;
-    for (var ch of t) {
-      var n = unescape(encodeURIComponent(ch)).length;
-      if (used + n > bytes) break;
-      out += ch;
-      used += n;
-    }
-    return out;
-  }
+  var capUtf8 = ztCapUtf8;
 
   // --- requests ---------------------------------------------------------------
 
