@@ -1,6 +1,8 @@
-// The keep-alive of an HTTP-API session: these wait for real 11 s periods,
-// about 25 s each, so they live apart from the quick login tests.
+// The keep-alive of an HTTP-API session: these wait for 11 s periods (run
+// with ZT_TIME_SCALE, the device's event hold scaled alike), so they live
+// apart from the quick login tests.
 #include "http_login_support.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,9 @@ namespace {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// s seconds of the SDK's own timers, as scaled for this run.
+double scaled_s(double s) { return s / zt::time_scale(); }
+
 std::chrono::steady_clock::time_point login_time(const Device& dev)
 {
     for (auto& r : dev.http_requests())
@@ -27,7 +32,7 @@ std::chrono::steady_clock::time_point login_time(const Device& dev)
 TEST(HttpLoginHeartbeat, BeatsAboutEveryElevenSeconds)
 {
     DeviceConfig cfg;
-    cfg.http_event_hold_ms = 1000;
+    cfg.http_event_hold_ms = int(zt::scaled_ms(1000));
     Device dev(cfg);
     Recorder rec;
     void* h = start_connection(dev, 2, rec);
@@ -41,10 +46,10 @@ TEST(HttpLoginHeartbeat, BeatsAboutEveryElevenSeconds)
     // One event check of up to 1 s may be in the way of each beat.
     double first = seconds(beats[0].at - login_time(dev));
     double second = seconds(beats[1].at - beats[0].at);
-    EXPECT_GE(first, 10.5);
-    EXPECT_LE(first, 14.0);
-    EXPECT_GE(second, 10.5);
-    EXPECT_LE(second, 14.0);
+    EXPECT_GE(first, scaled_s(10.5));
+    EXPECT_LE(first, scaled_s(14.0));
+    EXPECT_GE(second, scaled_s(10.5));
+    EXPECT_LE(second, scaled_s(14.0));
     EXPECT_TRUE(requests_to(dev, "/API/SystemConfig/General/Get").empty());
     {
         std::lock_guard<std::mutex> lk(rec.mu);
@@ -56,7 +61,7 @@ TEST(HttpLoginHeartbeat, BeatsAboutEveryElevenSeconds)
 TEST(HttpLoginHeartbeat, WithoutHeartbeatTheGeneralConfigurationKeepsTheSession)
 {
     DeviceConfig cfg;
-    cfg.http_event_hold_ms = 1000;
+    cfg.http_event_hold_ms = int(zt::scaled_ms(1000));
     Device dev(cfg);
     HttpFaults f;
     f.heartbeat_not_found = true;
@@ -71,9 +76,9 @@ TEST(HttpLoginHeartbeat, WithoutHeartbeatTheGeneralConfigurationKeepsTheSession)
     ASSERT_EQ(beats.size(), 1u);
     EXPECT_EQ(beats[0].status, 404);
     // Sent at once in place of the refused beat, then on the beat's period.
-    EXPECT_LE(seconds(general[0].at - beats[0].at), 2.0);
-    EXPECT_GE(seconds(general[1].at - general[0].at), 10.5);
-    EXPECT_LE(seconds(general[1].at - general[0].at), 14.0);
+    EXPECT_LE(seconds(general[0].at - beats[0].at), scaled_s(2.0));
+    EXPECT_GE(seconds(general[1].at - general[0].at), scaled_s(10.5));
+    EXPECT_LE(seconds(general[1].at - general[0].at), scaled_s(14.0));
     EXPECT_EQ(general[0].body, "");
     {
         std::lock_guard<std::mutex> lk(rec.mu);
@@ -105,7 +110,7 @@ TEST(HttpLoginHeartbeat, ALostSessionIsReportedAndLoggedInAgain)
     EXPECT_STREQ(info.token, "");
     uint8_t block[1232];
     EXPECT_EQ(ZTNetGetDevInfo(h, block, sizeof block), 0);
-    // Auto reconnect: a fresh login after the 5 s pause.
+    // Auto reconnect: a fresh login after the 5 s pause (scaled).
     ASSERT_TRUE(rec.wait([&] { return rec.logins.size() >= 2; }, 30s));
     {
         std::lock_guard<std::mutex> lk(rec.mu);

@@ -1,9 +1,12 @@
 // The logged-in session against the simulated device: heartbeat and loss,
 // replies handed to their waiters and asynchronous requests by sequence,
 // what a lost connection does to pending requests, and a hostile device.
+// Runs with ZT_TIME_SCALE, so heartbeat periods and retry waits pass in a
+// tenth.
 #include "sdk_fixture.h"
 
 #include "conn/dev_connection.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 
 #include <atomic>
 #include <memory>
@@ -93,8 +96,8 @@ Bytes word(uint32_t v)
 } // namespace
 
 // Answered heartbeats keep the session; muted ones end it after more than
-// four unanswered periods (about 25 s); it logs in again at once and stays
-// once the device answers again.
+// four unanswered periods (about 25 s, scaled); it logs in again at once and
+// stays once the device answers again.
 TEST(NetSession, HeartbeatAnsweredMutedLostThenReconnected)
 {
     DeviceConfig cfg;
@@ -119,7 +122,7 @@ TEST(NetSession, HeartbeatAnsweredMutedLostThenReconnected)
     EXPECT_EQ(rec.count(3), 0);
 
     // Away from the moment a heartbeat arrives, so the switch is clean.
-    std::this_thread::sleep_for(1s);
+    std::this_thread::sleep_for(zt::scaled(1000ms));
     Faults f;
     f.heartbeat = HeartbeatFault::Mute;
     dev.set_faults(f);
@@ -127,8 +130,8 @@ TEST(NetSession, HeartbeatAnsweredMutedLostThenReconnected)
     auto muted_at = clk::now();
     ASSERT_TRUE(rec.wait_status(3, 40s));
     auto lost_after = clk::now() - muted_at;
-    EXPECT_GT(lost_after, 18s);
-    EXPECT_LT(lost_after, 32s);
+    EXPECT_GT(lost_after, zt::scaled(18000ms));
+    EXPECT_LT(lost_after, zt::scaled(32000ms));
     EXPECT_EQ(count_type(dev, 32), 4) << "the fifth heartbeat is not sent";
 
     f.heartbeat = HeartbeatFault::Answer;

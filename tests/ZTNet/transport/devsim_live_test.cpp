@@ -1,9 +1,11 @@
 // Live streams against the device simulator on 127.0.0.1: its own packing
-// code on the device side, so a wrong byte on either side shows.
+// code on the device side, so a wrong byte on either side shows. Runs with
+// ZT_TIME_SCALE: the read timer and the reconnect pause are shortened alike.
 #include "fake_device.h" // make_frame only
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/zt_net_log.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 #include "util/net_log.h"
 #include "zt_test_env.h"
 
@@ -49,6 +51,9 @@ zt_devsim::DeviceConfig sim_config(zt_devsim::StreamCrypt crypt = zt_devsim::Str
 }
 
 double seconds(clk::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// s seconds of the client's own timers, as scaled for this run.
+double scaled_s(double s) { return s / zt::time_scale(); }
 
 } // namespace
 
@@ -215,12 +220,12 @@ TEST(SimReconnect, SilentAfterOpenDroppedThenReconnectsWithSessionId)
     EXPECT_EQ(std::vector<std::string>(st.begin(), st.begin() + long(want.size())), want);
     // Silent from the open reply until the read timer's check.
     const double silent = seconds(at[2] - at[1]);
-    EXPECT_GE(silent, 14.0);
-    EXPECT_LE(silent, 36.0);
+    EXPECT_GE(silent, scaled_s(14.0));
+    EXPECT_LE(silent, scaled_s(36.0));
     for (size_t closed : {size_t(2), size_t(6)}) {
         const double wait = seconds(at[closed + 1] - at[closed]);
-        EXPECT_GE(wait, 4.5) << closed;
-        EXPECT_LE(wait, 8.0) << closed;
+        EXPECT_GE(wait, scaled_s(4.5)) << closed;
+        EXPECT_LE(wait, scaled_s(8.0)) << closed;
     }
 
     auto streams = dev.streams();
@@ -312,9 +317,9 @@ TEST(SimReconnect, HelloNeverAnsweredIsDroppedByReadTimer)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(s.wait_status("network closed", 1, 30s));
     const double after = seconds(clk::now() - started);
-    EXPECT_GE(after, 14.0);
-    EXPECT_LE(after, 24.0);
-    std::this_thread::sleep_for(6s);
+    EXPECT_GE(after, scaled_s(14.0));
+    EXPECT_LE(after, scaled_s(24.0));
+    std::this_thread::sleep_for(zt::scaled(6000ms));
     EXPECT_EQ(dev.connections_accepted(), 1);
     zt_net_stop_preview(w);
     EXPECT_EQ(s.snapshot(), (std::vector<std::string>{status("start open stream", 7), status("network closed", 7)}));
