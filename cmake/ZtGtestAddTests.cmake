@@ -80,7 +80,10 @@ function(zt_entry name filter g)
     string(APPEND props " RUN_SERIAL TRUE")
   endif()
   if(zt_g${g}_LOCK)
-    string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==]")
+    # Entries under a lock run one after the other: without the costs of an
+    # earlier run (a fresh build folder) ctest starts them first, so their
+    # chain runs beside the rest of the suite instead of after it.
+    string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==] COST 1000")
   endif()
   list(FIND zt_heavy_all "${name}" heavy)
   if(heavy GREATER -1)
