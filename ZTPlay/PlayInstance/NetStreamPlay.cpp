@@ -30,6 +30,11 @@ namespace {
 constexpr int64_t kMaxQueuedBytes = 0xC800000; // 200 MiB of frame data
 constexpr int kRefuseAbove = 200;
 constexpr int kDrainedAt = 99;
+constexpr int kRefillAt = 1; // pictures left ahead when a new decode pass starts
+// Pictures decoded ahead beyond two are kept within this many bytes per
+// instance: eight of 1280x720 (1.3 MiB each), four of 1920x1080 (3 MiB),
+// two of 4K as before.
+constexpr size_t kPicturesAheadBytes = 12u << 20;
 constexpr int kPadding = 64; // zero bytes behind each copy for the decoder's reads
 
 // Which pass of which instance the current thread runs: a message callback
@@ -97,6 +102,17 @@ void CNetStreamPlay::ApplyKind(int kind)
     m_bCushionCatchUp = s.cushion_catch_up;
     m_bSpeedFactors = s.speed_factors;
     m_bHomeWorker = s.home_worker;
+    m_nPicturesAhead = s.pictures_ahead < 2 ? 2 : s.pictures_ahead;
+    m_nMaxPictures = m_nPicturesAhead;
+}
+
+int CNetStreamPlay::PicturesAheadFor(uint32_t width, uint32_t height) const
+{
+    const size_t bytes = zt_picture_bytes(width, height);
+    const size_t fit = bytes ? kPicturesAheadBytes / bytes : size_t(m_nPicturesAhead);
+    if (fit <= 2)
+        return 2;
+    return fit < size_t(m_nPicturesAhead) ? int(fit) : m_nPicturesAhead;
 }
 
 CNetStreamPlay::CNetStreamPlay()
@@ -731,9 +747,11 @@ void CNetStreamPlay::DropWhenFullWithoutLock()
 
 // ---- decoding --------------------------------------------------------------
 
-void CNetStreamPlay::ScheduleDecodeWithoutLock()
+void CNetStreamPlay::ScheduleDecodeWithoutLock(bool more)
 {
-    if (!m_bStarted.load() || m_frames.empty() || (int)m_pictures.size() >= m_nMaxPictures || m_bDecodeScheduled)
+    const int ahead = (int)m_pictures.size();
+    if (!m_bStarted.load() || m_frames.empty() || ahead >= m_nMaxPictures || m_bDecodeScheduled ||
+        (!more && ahead > kRefillAt))
         return;
     m_bDecodeScheduled = true;
     bool ok = OnHomeWithoutLock() ? HomePostWithoutLock(true, false)
@@ -934,6 +952,7 @@ bool CNetStreamPlay::Decode()
             zt_play_counters::add(zt_play_counters::kDiscarded);
         } else {
             m_pictures.push_back(pic);
+            m_nMaxPictures = PicturesAheadFor(pic->Dec.Width, pic->Dec.Height);
             zt_play_counters::add(zt_play_counters::kDecoded);
             if (!m_pSyncPlayInstance && m_bRepeatForEmptyQueue) {
                 // The render waits only to repeat the old picture because
@@ -970,7 +989,7 @@ bool CNetStreamPlay::Decode()
     }
     m_bClearing = false;
     if (OnHomeWithoutLock()) {
-        ScheduleDecodeWithoutLock();
+        ScheduleDecodeWithoutLock(true);
         return false;
     }
     // A pool pass goes on with the next frame under the same conditions a
@@ -1629,7 +1648,7 @@ void CNetStreamPlay::TidyWithoutLock()
         std::lock_guard<std::mutex> nl(m_netStatMutex);
         m_netStats = NetStats();
     }
-    m_nMaxPictures = 2;
+    m_nMaxPictures = m_nPicturesAhead;
     // The scheduled flags belong to passes still in flight (a stop from a
     // callback tidies before its own pass ends); each pass clears its own.
     m_bRenderTimerArmed = m_bRepeatForEmptyQueue = false;

@@ -179,6 +179,7 @@ protected:
     bool m_bCushionCatchUp = true;
     bool m_bSpeedFactors = false;
     bool m_bHomeWorker = false;
+    int m_nPicturesAhead = 2;
 
 private:
     struct NetStats {
@@ -228,7 +229,12 @@ private:
     int64_t RepeatDelayUsWithoutLock() const;
     void TidyWithoutLock();
     void WaitForPasses();
-    void ScheduleDecodeWithoutLock();
+    // A decode pass starts once at most one picture is left ahead of the
+    // shown one, and goes on (`more`) until the pictures ahead are full.
+    void ScheduleDecodeWithoutLock(bool more = false);
+    // The pictures kept ahead for pictures of this size: the kind's number,
+    // held to a memory budget per instance, never fewer than two.
+    int PicturesAheadFor(uint32_t width, uint32_t height) const;
     void TriggerRenderWithoutLock();
     void DropWhenFullWithoutLock();
     void ArmTimerWithoutLock(uint64_t due_us, bool repeat);
@@ -269,7 +275,7 @@ private:
     std::mutex m_mutex; // the instance lock
     std::deque<__ZT_FRAME_S__*> m_frames; // null entries are end markers
     int64_t m_nQueuedBytes = 0;
-    std::deque<__ZT_PICTURE_S__*> m_pictures;
+    std::deque<__ZT_PICTURE_S__*> m_pictures; // decoded, not shown yet
     int m_nMaxPictures = 2;
     int m_nCushion = 100;
     std::atomic<int> m_nPlayMode{1};

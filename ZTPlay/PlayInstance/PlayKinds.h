@@ -12,6 +12,7 @@ struct StreamPolicy {
     bool cushion_catch_up;      // plays faster to shrink a grown queue
     bool speed_factors;         // the play modes scale the pace
     bool home_worker;           // decodes and renders on a pool worker of its own
+    int pictures_ahead;         // decoded pictures kept ahead of the shown one, at most
 };
 
 struct PlayKindPolicy {

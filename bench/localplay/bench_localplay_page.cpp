@@ -51,15 +51,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <spawn.h>
@@ -234,6 +237,26 @@ struct PagePlay {
     double seconds = 0;
 };
 
+// Waits as the program's event loop does: asleep until an event or a
+// 100 ms look at the condition. The 5 ms poll of the tests' waitFor woke
+// this process 200 times a second, counted as the page's CPU.
+bool wait_in_event_loop(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(100);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (pred() || t.elapsed() > ms)
+            loop.quit();
+    });
+    look.start();
+    if (!pred())
+        loop.exec();
+    return pred();
+}
+
 // One run of the page: the four channels checked, the day searched, played
 // in step to the end.
 PagePlay play_page(World& world, int seconds)
@@ -257,7 +280,7 @@ PagePlay play_page(World& world, int seconds)
             t.start();
             QMetaObject::invokeMethod(page.get(), "playVideo");
             if (page->syncSession() && page->syncSessions().size() == kFiles &&
-                clienttest::waitFor([&] { return !page->syncSession(); }, seconds * 20000)) {
+                wait_in_event_loop([&] { return !page->syncSession(); }, seconds * 20000)) {
                 r.cpu = process_cpu() - cpu0;
                 const double x1 = xserver_cpu();
                 r.xserver = x0 >= 0 && x1 >= 0 ? x1 - x0 : -1;

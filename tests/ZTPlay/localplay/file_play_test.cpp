@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "PlayInstance/PlayCounters.h"
 #include "zt_av_fixture.h"
 
 using namespace lp_test;
@@ -484,5 +485,111 @@ TEST(FilePlay, NormalSpeedPlaysAtTheFramesPace)
         ASSERT_TRUE(p.pics.wait([&] { return std::count(p.pics.messages.begin(), p.pics.messages.end(), 11u) > 0; }, 30s));
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_GE(took.count(), 1500) << "the end came after " << took.count() << " ms";
+    }
+}
+
+// A file's pictures are decoded a few at a time ahead of their show time.
+// Whatever waits decoded, the shown time, a snapshot and the next single
+// frame are of the picture on screen, and a seek discards what was decoded
+// ahead of the old position.
+TEST(FilePlay, PicturesDecodedAheadNeverStandForTheShownOne)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const uint64_t t0 = utc(2024, 5, 5, 7, 0, 0);
+    Recording r = recording(100, 25, t0);
+    ASSERT_EQ(r.ref.size(), 100u);
+    ScratchDir dir;
+    const std::string path = dir.path("ahead.mp4");
+    ASSERT_TRUE(write_file(path, r.frames));
+    const zt_play_counters::Counts c0 = zt_play_counters::read();
+    // Pictures decoded and neither shown nor discarded yet.
+    auto ahead = [&] {
+        const zt_play_counters::Counts c = zt_play_counters::read();
+        return int64_t(c.decoded - c0.decoded) - int64_t(c.shown - c0.shown) - int64_t(c.discarded - c0.discarded);
+    };
+    Player p;
+    auto last_shown = [&] {
+        std::lock_guard<std::mutex> lock(p.pics.m);
+        return p.pics.seen.empty() ? Picture() : p.pics.seen.back();
+    };
+    auto snapshot = [&](const char* name) {
+        const std::string shot = dir.path(name);
+        EXPECT_EQ(ZTPlayCapturePicture(p.h, shot.c_str()), 0);
+        return zt_test::read_file(shot);
+    };
+
+    ASSERT_EQ(ZTPlayOpenPlayFile(p.h, path.c_str()), 0);
+    ASSERT_EQ(ZTPlayStartPlay(p.h), 0);
+    int64_t most = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+            most = std::max(most, ahead());
+            return p.pics.count() >= 40;
+        },
+        20s));
+    EXPECT_GT(most, 2) << "decoded ahead in bursts";
+    EXPECT_LE(most, 8) << "no more than the pictures kept ahead";
+
+    ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_PAUSE);
+    // Paused with pictures decoded ahead: the time shown is the last
+    // picture drawn, every picture up to it drawn once in order.
+    ASSERT_TRUE(eventually([&] { return ahead() >= 2 && ZTPlayGetCurPlayedTime(p.h) == last_shown().time; }, 10s))
+        << ahead() << " ahead";
+    Picture shown = last_shown();
+    {
+        std::lock_guard<std::mutex> lock(p.pics.m);
+        for (size_t i = 0; i < p.pics.seen.size(); ++i)
+            ASSERT_EQ(p.pics.seen[i].time, frame_time(r, int(i))) << i;
+    }
+    const int k = int(p.pics.count()) - 1;
+    EXPECT_EQ(shown.time, frame_time(r, k));
+    EXPECT_TRUE(snapshot("paused.yuv420") == r.ref[size_t(k)]) << "the snapshot is of picture " << k;
+
+    auto index_of = [&](uint64_t time) {
+        for (int i = 0; i < int(r.frames.size()); ++i)
+            if (frame_time(r, i) == time)
+                return i;
+        return -1;
+    };
+    struct Step {
+        const char* name;
+        uint64_t seek; // 0: none
+        int want;      // the frame shown next; -1: the one after the shown one
+    } steps[] = {
+        {"one frame on", 0, -1},
+        {"another", 0, -1},
+        // MP4 seeks to the first key frame not before the time.
+        {"after a seek", frame_time(r, 70), 75},
+        {"one frame on after the seek", 0, -1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(eventually([&] { return ahead() >= 1; }, 10s));
+        const int64_t before = ahead();
+        const uint64_t discarded = zt_play_counters::read().discarded;
+        const int want = s.want >= 0 ? s.want : index_of(last_shown().time) + 1;
+        const size_t mark = p.pics.count();
+        if (s.seek) {
+            ASSERT_EQ(ZTPlaySetCurPlayedTime(p.h, s.seek), 0);
+            EXPECT_GE(int64_t(zt_play_counters::read().discarded - discarded), before)
+                << "the pictures decoded ahead of the old position are gone";
+        }
+        ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_SINGLE_FRAME);
+        ASSERT_TRUE(p.pics.wait([&] { return p.pics.seen.size() > mark; }, 10s));
+        ASSERT_TRUE(eventually([&] { return ZTPlayGetPlayMode(p.h) == ZTPLAY_MODE_PAUSE; }, 10s));
+        {
+            std::lock_guard<std::mutex> lock(p.pics.m);
+            EXPECT_EQ(p.pics.seen[mark].time, frame_time(r, want)) << "the next picture, none skipped";
+            // A seek while paused may show its first picture before the
+            // single frame shows the one after it.
+            EXPECT_LE(p.pics.seen.size(), mark + (s.seek ? 2 : 1));
+            for (size_t i = mark + 1; i < p.pics.seen.size(); ++i)
+                EXPECT_EQ(p.pics.seen[i].time, frame_time(r, want + int(i - mark)));
+        }
+        shown = last_shown();
+        const int at = index_of(shown.time);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(ZTPlayGetCurPlayedTime(p.h), shown.time);
+        EXPECT_TRUE(snapshot("step.yuv420") == r.ref[size_t(at)]) << "the snapshot is of picture " << at;
     }
 }
