@@ -621,6 +621,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::vector<size_t> seen_logins(devices.size()), seen_streams(devices.size()), seen_status(devices.size());
+    std::vector<size_t> seen_log_searches(devices.size());
     // The demo alarms: (device, kind, channel) to end, and when.
     struct PendingEnd {
         size_t device;
@@ -705,6 +706,13 @@ int main(int argc, char** argv)
             for (; seen_status[i] < asked.size(); ++seen_status[i])
                 std::printf("zt_devsim: %s status request %u\n", devices[i]->config().name.c_str(),
                             unsigned(asked[seen_status[i]]));
+            // The device log searches it answered: the range and type it read, the entries it sent.
+            const std::vector<DeviceLogSearch> searched = devices[i]->features().device_log_searches();
+            for (; seen_log_searches[i] < searched.size(); ++seen_log_searches[i]) {
+                const DeviceLogSearch& s = searched[seen_log_searches[i]];
+                std::printf("zt_devsim: %s device log search %s to %s type %d, %d sent\n", devices[i]->config().name.c_str(),
+                            s.start.c_str(), s.end.c_str(), s.main_type, s.sent);
+            }
             // What the upgrade receiver took: kind, size, SHA-256, progress.
             const std::vector<std::string> upgrades = upgrades_of(*devices[i]).log();
             for (; seen_upgrades[i] < upgrades.size(); ++seen_upgrades[i])
