@@ -7,7 +7,9 @@
 // Network page's web port saved goes after the RTSP set and changes only its
 // two bytes of record 511, and the next opening shows it. The demo's camera
 // takes its line crossing switched on together with its PIR sensor. A
-// device without the HTTP API gets the built-in client in the web window:
+// recorder with two operators shows them in its accounts, takes one right
+// of one of them, shows its date and time and finds its alarms in its log.
+// A device without the HTTP API gets the built-in client in the web window:
 // its pages are driven by mouse and keyboard as a user would.
 #include "program_support.h"
 
@@ -23,26 +25,8 @@ using namespace programtest;
 namespace {
 
 // The program's 1280 x 800 screen: the home tab and its Device tile, the
-// device table's first row (its status dot and remote settings button),
-// and inside the 960 x 640 settings window (from its top left) the
-// navigation's motion entry, the sensitivity choice, a detection cell, the
-// Save button, and on the Network page the web port, as the screenshots the
-// test saves show them.
+// device table's first row (its status dot and remote settings button).
 const QPoint kHomeTab(217, 28), kDeviceTile(111, 505), kStatusDot(599, 173), kSettingsButton(1137, 174);
-const QSize kRemoteWindow(960, 640);
-const QPoint kMotionEntry(150, 17);
-// A point of the navigation beside the motion entry's text.
-const QPoint kNavFocus(160, 17);
-// System pages: the account choice and its list, the form's text rows,
-// operator rights' disk management box; the log search's type, the day of
-// its start, Search and the result's time column.
-const QPoint kAccountChoice(910, 20);
-const QRect kAccountList(876, 8, 64, 74), kFormRows(200, 45, 740, 530);
-const QPoint kDiskRight(359, 243);
-const QPoint kLogType(582, 59), kLogFromDay(271, 59), kLogSearch(683, 59);
-const QRect kLogTimes(210, 100, 125, 460);
-const QRect kCellArea(326, 100, 30, 12);
-const QPoint kSave(910, 619);
 
 QString outPath(const QString& name) { return outputDir() + QLatin1Char('/') + name + QStringLiteral(".png"); }
 
@@ -64,13 +48,6 @@ QList<int> changedBytes(const QString& a, const QString& b)
             out << at - 1;
     }
     return out;
-}
-
-QPoint inWindow(const XServer& x, const QPoint& p) { return x.windowOfSize(kRemoteWindow).geometry.topLeft() + p; }
-
-QImage windowPart(const XServer& x, const QRect& r)
-{
-    return x.grab().copy(r.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft()));
 }
 
 void xdotool(const XServer& x, const QStringList& args)
@@ -176,14 +153,6 @@ void waitProbe(ClientRun& run)
     return ::testing::AssertionSuccess();
 }
 
-// The detection grid's cells, dark or marked red.
-bool gridShown(const XServer& x)
-{
-    const QImage shot = x.grab();
-    const QRect r = kCellArea.translated(x.windowOfSize(kRemoteWindow).geometry.topLeft());
-    return pixelsNear(shot, r, QColor(60, 60, 60)) + pixelsNear(shot, r, QColor(220, 60, 60)) > 200;
-}
-
 // Home tab, its Device tile: the device table with the recorder online.
 ::testing::AssertionResult openDeviceTable(XServer& x)
 {
@@ -206,68 +175,46 @@ bool gridShown(const XServer& x)
     return ::testing::AssertionSuccess();
 }
 
-// The settings window's picture, once it stays the same for a second.
-QImage settledWindow(const XServer& x)
+// The System group at the navigation's end (its entries for accounts and
+// for date and time), the form's label column and, on the Accounts page,
+// the account choice, the user name, the three password fields, the right
+// boxes and disk management's; the Log search tab with its start's month,
+// the type, Search and the found rows' time column (clear of the count
+// under them), all from the web window's top left as the screenshots the
+// test saves show them.
+const QPoint kAccountsEntry(57, 525), kDateEntry(74, 288);
+const QRect kFormLabels(219, 115, 220, 472);
+const QPoint kAccountChoice(905, 95), kDiskRight(459, 335);
+const QRect kUserNameField(450, 117, 186, 18), kPasswordFields(450, 171, 186, 72), kRightBoxes(452, 302, 15, 285),
+    kDiskBox(452, 328, 15, 15);
+const QPoint kLogTab(474, 55), kLogFromMonth(25, 125), kLogType(623, 125), kLogSearch(728, 125);
+const QRect kLogTimes(100, 180, 65, 500);
+
+// The list a choice of the client opens: a small window of its own.
+XServer::Window choiceList(const XServer& x)
 {
-    QImage last;
-    for (int i = 0; i < 40; ++i) {
-        QThread::msleep(500);
-        const QImage now = windowPart(x, QRect(QPoint(0, 0), kRemoteWindow));
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
+    for (const auto& w : x.windows())
+        if (w.geometry.width() > 20 && w.geometry.height() > 20 && w.geometry.height() < 300 &&
+            w.geometry.size() != kBusyBox)
+            return w;
+    return XServer::Window();
 }
 
-// A page of the navigation by its name, typed into it (the list jumps to
-// the entry it begins, and one up and down again), once its form shows that many text rows. The
-// window's check of which pages the device answers goes first, a page at a
-// time: a page asked early waits for it.
-QImage openPageNamed(XServer& x, const QString& name, int rows)
+// The recorder's answer to the last log search: "<start> to <end> type <t>, <n> sent".
+QString logSearchLine(const QString& log)
 {
-    x.click(inWindow(x, kNavFocus));
-    QThread::msleep(300);
-    x.type(name);
-    // The jumps while typing ask several pages at once; the entry above and
-    // back, a step at a time, asks the page alone.
-    QThread::msleep(1500);
-    x.key("Up");
-    QThread::msleep(3000);
-    x.key("Down");
-    x.waitFor([&](const QList<XServer::Window>&) {
-        const QImage w = windowPart(x, QRect(QPoint(0, 0), kRemoteWindow));
-        return textRows(w, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size() >= rows;
-    }, 4 * kWaitMs);
-    return settledWindow(x);
+    const QString tag = QStringLiteral("sim1 device log search ");
+    const int at = log.lastIndexOf(tag);
+    return at < 0 ? QString() : log.mid(at + tag.size()).section(QLatin1Char('\n'), 0, 0);
 }
 
-// Opens the settings window of the first row, on motion detection once its
-// read has filled the form.
-::testing::AssertionResult openSettings(XServer& x)
+// The alarms of the recorder's log (its days up to its start) from yesterday on.
+int alarmsSinceYesterday(const QDateTime& start)
 {
-    x.click(kSettingsButton);
-    if (!x.waitFor([&](const QList<XServer::Window>&) { return hasWindow(x, kRemoteWindow); }, kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-window"));
-    auto motionSelected = [&] {
-        const QColor c = x.grab().pixelColor(inWindow(x, kMotionEntry));
-        return c.blue() > 150 && c.red() < 120;
-    };
-    if (!x.waitFor([&](const QList<XServer::Window>&) { return motionSelected(); }, kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-entry"));
-    // The form is there once the detection grid is drawn.
-    if (!x.waitFor([&](const QList<XServer::Window>&) { return gridShown(x); }, kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-motion-form"));
-    QThread::msleep(500);
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult closeSettings(XServer& x)
-{
-    x.close(x.windowOfSize(kRemoteWindow).id);
-    if (!x.waitFor([&](const QList<XServer::Window>&) { return !hasWindow(x, kRemoteWindow); }, kWaitMs))
-        return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-window-stays"));
-    return ::testing::AssertionSuccess();
+    int alarms = 0;
+    for (const auto& e : zt_devsim::device_log_of_days(3, start.toSecsSinceEpoch()))
+        alarms += e.main_type == 2 && QDate(e.year, e.month, e.day) >= start.date().addDays(-1);
+    return alarms;
 }
 
 } // namespace
@@ -414,13 +361,16 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
         EXPECT_FALSE(run.output().contains(QString::fromStdString(secret))) << secret;
 }
 
-// A recorder as the demo runs it: the System group's accounts list the
-// operators with their passwords masked, the date and time page shows the
-// recorder's clock, the log search finds the entries of a type in a range;
-// one more playback channel for an operator saved changes only that
-// account's right bytes at the recorder.
-// Off: still drives the native window; waits to be written against the built-in client's pages.
-TEST(ProgramRemoteSettings, DISABLED_SystemPagesOfADemoRecorder)
+// A recorder as the demo runs it, with two operators and three days of its
+// own log, through the built-in client: the Accounts page's account choice
+// offers the login account and both operators, every account's passwords
+// show as the same dots (the page is read masked: no password reaches it or
+// the program's output); disk management ticked for operator1 and saved
+// changes only that bit of its record at the recorder. The Date and time
+// page shows the recorder's record; the log search from yesterday for the
+// alarms reaches the recorder with that range and type, and shows as many
+// rows as it found.
+TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
 {
     if (!simulatorBuilt())
         GTEST_SKIP() << "the simulator programs are not built";
@@ -428,11 +378,12 @@ TEST(ProgramRemoteSettings, DISABLED_SystemPagesOfADemoRecorder)
     ASSERT_TRUE(f.ok());
     QTemporaryDir params;
     // The recorder's log ends at its start.
-    const QDateTime started = QDateTime::currentDateTime();
+    const QDateTime beforeStart = QDateTime::currentDateTime();
     SimRun sim(QStringLiteral("123456"), 1,
                {QStringLiteral("--param-records"), params.path(), QStringLiteral("--operators"),
                 QStringLiteral("--device-log-days"), QStringLiteral("3")});
     ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const QDateTime afterStart = QDateTime::currentDateTime();
     QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
     const QString demo = runTool(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
                                  {f.appDir() + QStringLiteral("/zentor.ini"),
@@ -444,82 +395,141 @@ TEST(ProgramRemoteSettings, DISABLED_SystemPagesOfADemoRecorder)
     ClientRun run(f, &x);
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     ASSERT_TRUE(openDeviceTable(x));
-    ASSERT_TRUE(openSettings(x));
+    ASSERT_TRUE(openBuiltIn(x, run, 516));
 
-    // Accounts: the login account and the two operators in the account
-    // choice, the chosen one's passwords masked.
-    QImage shown = openPageNamed(x, QStringLiteral("Accounts"), 10);
+    // Accounts, down the navigation once the client knows which pages the recorder answers.
+    waitProbe(run);
+    const QPoint nav = inWeb(x, kWebNav);
+    xdotool(x, {QStringLiteral("mousemove"), QString::number(nav.x()), QString::number(nav.y()), QStringLiteral("click"),
+                QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
+                QStringLiteral("5")});
+    settledWeb(x).save(outPath(QStringLiteral("system-nav-end")));
+    int outAt = run.output().size();
+    x.click(inWeb(x, kAccountsEntry));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 505")); },
+                                kWaitMs))
+        << describe(x, QStringLiteral("system-users-read"));
+    x.move(inWeb(x, kWebAside));
+    QImage shown = settledWeb(x);
     shown.save(outPath(QStringLiteral("system-users")));
-    ASSERT_GE(textRows(shown, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size(), 10)
-        << describe(x, QStringLiteral("system-users-form"));
-    x.click(inWindow(x, kAccountChoice));
-    QThread::msleep(800);
-    x.grab().save(outPath(QStringLiteral("system-users-list")));
-    const QImage listed = windowPart(x, kAccountList);
-    EXPECT_EQ(textRows(listed, 0, listed.width() - 1, 0, listed.height() - 1).size(), 3)
+    EXPECT_GE(lightRows(shown, kFormLabels), 10) << describe(x, QStringLiteral("system-users-form"));
+    const QImage adminName = webPart(x, kUserNameField), adminPasswords = webPart(x, kPasswordFields),
+                 adminRights = webPart(x, kRightBoxes);
+    EXPECT_GT(pixelsNear(adminPasswords, adminPasswords.rect(), QColor(0, 0, 0)), 30) << "dots in the password fields";
+
+    // The account choice: the login account and the two operators; operator1 chosen.
+    x.click(inWeb(x, kAccountChoice));
+    XServer::Window list;
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        list = choiceList(x);
+        return list.id != 0;
+    }, kWaitMs)) << describe(x, QStringLiteral("system-users-choice"));
+    QThread::msleep(500);
+    const QImage screen = x.grab();
+    screen.save(outPath(QStringLiteral("system-users-list")));
+    const QImage listed = screen.copy(list.geometry);
+    // Inside its frame: a row for each name, the first one marked.
+    EXPECT_EQ(textRows(listed, 2, listed.width() - 3, 2, listed.height() - 3).size(), 3)
         << describe(x, QStringLiteral("system-users-names"));
     x.key("Down");
     x.key("Return");
-    settledWindow(x).save(outPath(QStringLiteral("system-users-operator1")));
-    // One right of operator1 ticked, Save: only that account's rights change at the recorder.
+    x.move(inWeb(x, kWebAside));
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return webPart(x, kUserNameField) != adminName; }, kWaitMs))
+        << describe(x, QStringLiteral("system-users-operator1"));
+    settledWeb(x).save(outPath(QStringLiteral("system-users-operator1")));
+    // Its own rights; its passwords the same placeholder dots as the login account's.
+    EXPECT_NE(webPart(x, kRightBoxes), adminRights);
+    EXPECT_EQ(webPart(x, kPasswordFields), adminPasswords);
+
+    // Disk management ticked, Save: only that bit of operator1's rights at the recorder.
     const QString accounts = params.path() + QStringLiteral("/sim1/505/0.bin");
     const QString accountsBefore = params.path() + QStringLiteral("/accounts-before.bin");
     ASSERT_TRUE(QFile::copy(accounts, accountsBefore));
-    x.click(inWindow(x, kDiskRight));
+    const QImage diskBefore = webPart(x, kDiskBox);
+    x.click(inWeb(x, kDiskRight));
     QThread::msleep(300);
-    settledWindow(x).save(outPath(QStringLiteral("system-users-ticked")));
-    const QString setsBefore = sim.log();
-    x.click(inWindow(x, kSave));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(setsBefore.size()).contains(QStringLiteral("param set 505 ")); },
-                                kWaitMs))
-        << describe(x, QStringLiteral("system-users-saved"));
+    x.move(inWeb(x, kWebAside));
+    QThread::msleep(300);
+    EXPECT_NE(webPart(x, kDiskBox), diskBefore);
+    settledWeb(x).save(outPath(QStringLiteral("system-users-ticked")));
+    const int logAtSave = sim.log().size(), outAtSave = run.output().size();
+    x.click(inWeb(x, kWebSave));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(logAtSave).contains(QStringLiteral("param set 505 ")); }, kWaitMs))
+        << describe(x, QStringLiteral("system-users-no-set")) << sim.log().right(2000).toStdString();
     QList<int> changed;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         changed = changedBytes(accountsBefore, accounts);
         return !changed.isEmpty();
     }, kWaitMs));
-    settledWindow(x).save(outPath(QStringLiteral("system-users-saved")));
+    // The client is told, and reads the list again.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QString out = run.output().mid(outAtSave);
+        const int saved = out.indexOf(QStringLiteral("sendmsgtoweb m: 5 s: 1 page: 505"));
+        return saved >= 0 && out.indexOf(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 505"), saved) > saved;
+    }, kWaitMs));
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("system-users-saved")));
+    EXPECT_NE(webPart(x, kDiskBox), diskBefore) << "read again: ticked";
     // The head record (48 bytes), then 272 bytes an account: operator1's
-    // rights are the word at 40 of its record.
-    ASSERT_EQ(changed.size(), 1) << describe(x, QStringLiteral("system-users-bytes"));
-    EXPECT_GE(changed.at(0), 48 + 272 + 40);
-    EXPECT_LT(changed.at(0), 48 + 272 + 44);
+    // rights are the word at 40 of its record, disk management its bit 1.
+    const int rights = 48 + 272 + 40;
+    ASSERT_EQ(changed, QList<int>{rights}) << describe(x, QStringLiteral("system-users-bytes"));
     const QByteArray before = bytesOf(accountsBefore), after = bytesOf(accounts);
-    EXPECT_EQ(__builtin_popcount(quint8(before.at(changed.at(0)) ^ after.at(changed.at(0)))), 1) << "one right's bit";
+    EXPECT_EQ(int(quint8(before.at(rights)) & 0x02), 0);
+    EXPECT_EQ(int(quint8(after.at(rights))), int(quint8(before.at(rights)) | 0x02));
 
-    // Date and time: the recorder's clock.
-    shown = openPageNamed(x, QStringLiteral("Date and time"), 4);
+    // Date and time: the recorder's record in the form.
+    outAt = run.output().size();
+    x.click(inWeb(x, kDateEntry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 524")); },
+                                kWaitMs))
+        << describe(x, QStringLiteral("system-date-read"));
+    x.move(inWeb(x, kWebAside));
+    shown = settledWeb(x);
     shown.save(outPath(QStringLiteral("system-date")));
-    EXPECT_GE(textRows(shown, kFormRows.left(), kFormRows.right(), kFormRows.top(), kFormRows.bottom()).size(), 4);
+    EXPECT_GE(lightRows(shown, kFormLabels), 10) << describe(x, QStringLiteral("system-date-form"));
 
-    // Log search: the alarms from yesterday on.
-    openPageNamed(x, QStringLiteral("Log search"), 1).save(outPath(QStringLiteral("system-log")));
-    x.click(inWindow(x, kLogType));
+    // Log search: the alarms from yesterday's midnight to the end of today
+    // (the start's date typed into its month, day and year).
+    x.click(inWeb(x, kLogTab));
+    settledWeb(x);
+    const QDate today = QDate::currentDate(), yesterday = today.addDays(-1);
+    x.click(inWeb(x, kLogFromMonth));
+    QThread::msleep(300);
+    x.type(yesterday.toString(QStringLiteral("MMddyyyy")));
+    x.click(inWeb(x, kLogType));
     QThread::msleep(800);
     x.type(QStringLiteral("Alarm"));
     x.key("Return");
-    QThread::msleep(300);
-    QThread::msleep(800);
-    x.click(inWindow(x, kLogFromDay));
-    QThread::msleep(800);
-    x.key("Down");
-    QThread::msleep(800);
-    settledWindow(x).save(outPath(QStringLiteral("system-log-range")));
-    x.click(inWindow(x, kLogSearch));
-    QThread::msleep(2000);
-    settledWindow(x).save(outPath(QStringLiteral("system-log-alarms")));
-    int alarms = 0;
-    for (const auto& e : zt_devsim::device_log_of_days(3, started.toSecsSinceEpoch()))
-        alarms += e.main_type == 2 && QDate(e.year, e.month, e.day) >= started.date().addDays(-1);
-    ASSERT_GE(alarms, 2);
-    const QImage table = settledWindow(x);
-    EXPECT_EQ(textRows(table, kLogTimes.left(), kLogTimes.right(), kLogTimes.top(), kLogTimes.bottom()).size(), alarms)
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("system-log-range")));
+    const int logAtSearch = sim.log().size();
+    x.click(inWeb(x, kLogSearch));
+    QString searched;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        searched = logSearchLine(sim.log().mid(logAtSearch));
+        return !searched.isEmpty();
+    }, kWaitMs)) << describe(x, QStringLiteral("system-log-search")) << sim.log().right(2000).toStdString();
+    const QString range = QStringLiteral("%1 00:00:00 to %2 23:59:59 type 2, ")
+                              .arg(yesterday.toString(Qt::ISODate), today.toString(Qt::ISODate));
+    EXPECT_TRUE(searched.startsWith(range)) << searched.toStdString();
+    const int sent = searched.section(QStringLiteral(", "), 1).section(QLatin1Char(' '), 0, 0).toInt();
+    // An alarm of the hour the recorder started may fall either side of its start.
+    EXPECT_TRUE(sent == alarmsSinceYesterday(beforeStart) || sent == alarmsSinceYesterday(afterStart)) << sent;
+    ASSERT_GE(sent, 2);
+    EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return lightRows(webPart(x, kLogTimes), QRect(QPoint(0, 0), kLogTimes.size())) == sent; },
+                          kWaitMs))
         << describe(x, QStringLiteral("system-log-rows"));
+    x.move(inWeb(x, kWebAside));
+    settledWeb(x).save(outPath(QStringLiteral("system-log-alarms")));
 
-    ASSERT_TRUE(closeSettings(x));
+    ASSERT_TRUE(closeWeb(x));
     x.close(mainWindow(x).id);
     pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
+    // No account's password reached the program's output.
+    for (const char* secret : {"Op1-Rk47", "Op2-Tn82", "123456"})
+        EXPECT_FALSE(run.output().contains(QLatin1String(secret))) << secret;
 }
 
 // The demo's IP camera (one channel with its smart analysis records and a

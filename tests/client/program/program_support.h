@@ -218,6 +218,24 @@ inline QList<int> textRows(const QImage& shot, int left, int right, int top, int
     return rows;
 }
 
+// Rows of light text on the client's dark page within an area, top to bottom.
+inline int lightRows(const QImage& shot, const QRect& area)
+{
+    int rows = 0, run = 0;
+    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
+        int light = 0;
+        for (int x = area.left(); y <= area.bottom() && x <= area.right(); ++x)
+            light += qGray(shot.pixel(x, y)) > 150;
+        if (light >= 2) {
+            ++run;
+        } else {
+            rows += run >= 5;
+            run = 0;
+        }
+    }
+    return rows;
+}
+
 inline void doubleClick(const XServer& x, int px, int py)
 {
     QProcess p;

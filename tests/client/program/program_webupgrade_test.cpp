@@ -80,24 +80,6 @@ bool lit(const XServer& x)
     return c.red() > 200 && c.green() > 140 && c.blue() < 100;
 }
 
-// Rows of light text on the client's dark page within an area, top to bottom.
-int lightRows(const QImage& shot, const QRect& area)
-{
-    int rows = 0, run = 0;
-    for (int y = area.top(); y <= area.bottom() + 1; ++y) {
-        int light = 0;
-        for (int x = area.left(); y <= area.bottom() && x <= area.right(); ++x)
-            light += qGray(shot.pixel(x, y)) > 150;
-        if (light >= 2) {
-            ++run;
-        } else {
-            rows += run >= 5;
-            run = 0;
-        }
-    }
-    return rows;
-}
-
 // The picture: mostly neither black nor the page, in several colours.
 bool pictureShown(const QImage& shot)
 {
