@@ -368,8 +368,6 @@ TEST_F(AlarmTest, AStormIsDrainedInSlicesThatLeaveTheEventLoopRunning)
     QCoreApplication::processEvents();
     table->clearList();
     const int reports = 400; // begin, end, begin, ... on two channels
-    for (int i = 0; i < reports; ++i)
-        d->distributeAlarm(nvr, 191, quint64(i % 2), (i / 2) % 2 == 0 ? 1 : 0, at(i % 60));
     // The shown panel paints once the drain is over, not after every slice.
     alarm_widget panel;
     panel.resize(900, 300);
@@ -386,6 +384,10 @@ TEST_F(AlarmTest, AStormIsDrainedInSlicesThatLeaveTheEventLoopRunning)
             paintsDuringDrain = paints.count;
     });
     beat.start(0);
+    // Cached only now, with no event turn before the drain: the
+    // distributor's own 500 ms timer would otherwise start it unseen.
+    for (int i = 0; i < reports; ++i)
+        d->distributeAlarm(nvr, 191, quint64(i % 2), (i / 2) % 2 == 0 ? 1 : 0, at(i % 60));
     paints.count = 0;
     d->processAlarmCache();
     ASSERT_TRUE(clienttest::waitFor([] { return rows().size() == reports; }));
