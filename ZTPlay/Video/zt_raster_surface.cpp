@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -44,6 +45,31 @@ void shm_refused(Display* x)
     g_shm[x] = false;
 }
 
+// Shared-memory puts finished by the server, by window, for the surfaces of
+// every connection: whoever reads the completion events keeps those of the
+// others here, so the event queue stays empty and a look at what came in
+// needs no round trip.
+std::mutex g_done_mutex;
+std::map<Window, unsigned> g_done;
+
+// Done lock held.
+void take_completions(Display* x, int type)
+{
+    XEvent ev;
+    while (XCheckTypedEvent(x, type, &ev))
+        ++g_done[reinterpret_cast<const XShmCompletionEvent&>(ev).drawable];
+}
+
+// Done lock held.
+bool take_done(Window w)
+{
+    auto it = g_done.find(w);
+    if (it == g_done.end())
+        return false;
+    g_done.erase(it);
+    return true;
+}
+
 // The parent's visual takes 32-bit pixels with red, green, blue in the
 // bytes libyuv's ARGB writes them to.
 bool visual_fits(Display* x, const XWindowAttributes& wa)
@@ -79,6 +105,17 @@ struct ZtRasterSurface::Impl {
     bool windowed = false;
     bool parent_hidden = false;
     bool watched = false;
+    // The parent's size and viewability are asked for again only after the
+    // watch saw it change, or once in a while (a hidden ancestor sends the
+    // parent nothing): not for every frame.
+    std::atomic<unsigned> parent_changes{0};
+    unsigned changes_seen = 0;
+    bool parent_known = false;
+    std::chrono::steady_clock::time_point parent_asked;
+    // A shared-memory put not yet known to be taken by the server: the
+    // frame is not written until it is.
+    bool put_pending = false;
+    int completion_type = 0;
 
     XImage* image = nullptr;
     bool image_shm = false;
@@ -98,6 +135,8 @@ struct ZtRasterSurface::Impl {
 
     ~Impl();
     bool OpenWindow(unsigned long parent_window);
+    bool AskParent();
+    void WaitPut();
     bool MakeImage(int width, int height);
     void DropImage();
     void MoveOffscreen();
@@ -170,8 +209,63 @@ bool ZtRasterSurface::Impl::OpenWindow(unsigned long parent_window)
     windowed = true;
     // Watched always, hook or not: a surface that lost its pixels must put
     // them again even for a picture it already has.
-    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this});
+    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this, &parent_changes});
     watched = true;
+    return true;
+}
+
+void ZtRasterSurface::Impl::WaitPut()
+{
+    if (!put_pending)
+        return;
+    put_pending = false;
+    std::unique_lock<std::mutex> lock(g_done_mutex);
+    take_completions(x, completion_type);
+    if (take_done(child))
+        return;
+    // What the server has sent meanwhile, read without waiting.
+    XEventsQueued(x, QueuedAfterReading);
+    take_completions(x, completion_type);
+    if (take_done(child))
+        return;
+    // Still on its way: after a round trip the server has taken the put
+    // (no completion comes when the window went).
+    lock.unlock();
+    XSync(x, False);
+    lock.lock();
+    take_completions(x, completion_type);
+    take_done(child);
+}
+
+bool ZtRasterSurface::Impl::AskParent()
+{
+    // First whether the watch is behind, then its count: past both, every
+    // change the server reported before our last request is counted.
+    const bool behind = zt_x::WatchBehind();
+    const unsigned changes = parent_changes.load();
+    const auto now = std::chrono::steady_clock::now();
+    if (parent_known && !behind && changes == changes_seen && now - parent_asked < std::chrono::milliseconds(500))
+        return true;
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(x, parent, &wa))
+        return false;
+    changes_seen = changes;
+    parent_known = true;
+    parent_asked = now;
+    const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
+    const bool hidden = wa.map_state != IsViewable;
+    // Shown again: what it showed is gone, whether or not the watch thread
+    // has read the expose yet.
+    if (parent_hidden && !hidden)
+        exposed = true;
+    parent_hidden = hidden;
+    if (pw != child_width || ph != child_height) {
+        // Requests of one connection are taken in order: the resize comes
+        // before the next frame put.
+        XResizeWindow(x, child, unsigned(pw), unsigned(ph));
+        child_width = pw;
+        child_height = ph;
+    }
     return true;
 }
 
@@ -202,6 +296,7 @@ bool ZtRasterSurface::Impl::MakeImage(int width, int height)
                 shmctl(shm.shmid, IPC_RMID, nullptr);
             if (attached) {
                 image_shm = true;
+                completion_type = XShmGetEventBase(x) + ShmCompletion;
                 return true;
             }
             if (at != reinterpret_cast<void*>(-1))
@@ -231,8 +326,9 @@ void ZtRasterSurface::Impl::DropImage()
     if (!image)
         return;
     if (image_shm) {
-        // The server took the last frame before our latest round trip; it
-        // lets the segment go when it reads the detach.
+        // Once the server took the last frame it lets the segment go when
+        // it reads the detach.
+        WaitPut();
         XShmDetach(x, &shm);
         shmdt(shm.shmaddr);
         image->data = nullptr;
@@ -277,22 +373,8 @@ void ZtRasterSurface::FollowParent(int& width, int& height)
 {
     Impl& d = *impl_;
     if (d.windowed) {
-        XWindowAttributes wa;
-        if (XGetWindowAttributes(d.x, d.parent, &wa)) {
-            const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
-            const bool hidden = wa.map_state != IsViewable;
-            // Shown again: what it showed is gone, whether or not the
-            // watch thread has read the expose yet.
-            if (d.parent_hidden && !hidden)
-                d.exposed = true;
-            d.parent_hidden = hidden;
-            if (pw != d.child_width || ph != d.child_height) {
-                // Requests of one connection are taken in order: the resize
-                // comes before the next frame put.
-                XResizeWindow(d.x, d.child, unsigned(pw), unsigned(ph));
-                d.child_width = pw;
-                d.child_height = ph;
-            }
+        if (d.AskParent()) {
+            d.WaitPut();
             if (!d.MakeImage(d.child_width, d.child_height)) {
                 width = height = 0;
                 return;
@@ -340,9 +422,11 @@ void ZtRasterSurface::Present()
     if (!d.windowed || !d.image)
         return;
     const unsigned w = unsigned(d.image->width), h = unsigned(d.image->height);
-    if (d.image_shm)
-        XShmPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h, False);
-    else
+    if (d.image_shm) {
+        // Completed by an event, so the next frame needs no round trip to
+        // know the server is done with these pixels.
+        d.put_pending = XShmPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h, True) != 0;
+    } else
         XPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h);
     XFlush(d.x);
 }

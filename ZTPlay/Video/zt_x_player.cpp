@@ -21,6 +21,9 @@ std::mutex& x_mutex()
 Display* g_player_x[kMaxPlayerConnections] = {};
 unsigned long g_errors[kMaxPlayerConnections] = {};
 Display* g_watch_x = nullptr;
+std::atomic<int> g_watch_fd{-1};
+std::atomic<Display*> g_watch_display{nullptr}; // g_watch_x, read without the error lock
+std::atomic<bool> g_watch_busy{false};
 XErrorHandler g_previous_handler = nullptr;
 
 int zt_x_error_handler(Display* display, XErrorEvent* event)
@@ -125,6 +128,8 @@ private:
             std::lock_guard<std::mutex> xl(x_mutex());
             g_watch_x = x_;
         }
+        g_watch_display = x_;
+        g_watch_fd = ConnectionNumber(x_);
         std::thread(&ExposeWatch::Run, this).detach();
         return true;
     }
@@ -152,20 +157,33 @@ private:
                 continue;
             std::lock_guard<std::mutex> lock(m_);
             if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                for (WatchEntry& e : entries_)
+                    if (e.changes)
+                        e.changes->fetch_add(1);
                 entries_.clear(); // the server went away: nothing to watch any more
+                g_watch_fd = -1;
                 return;
             }
+            // Set before the socket is read and cleared once what was read
+            // is counted (see WatchBehind).
+            g_watch_busy = true;
             while (XPending(x_) > 0) {
                 XEvent ev;
                 XNextEvent(x_, &ev);
                 Dispatch(ev);
             }
+            g_watch_busy = false;
         }
     }
 
     void Dispatch(const XEvent& ev)
     {
         for (WatchEntry& e : entries_) {
+            if (e.changes && ((ev.type == Expose && ev.xexpose.window == e.child) ||
+                              (ev.xany.window == e.parent &&
+                               (ev.type == ConfigureNotify || ev.type == MapNotify || ev.type == UnmapNotify ||
+                                ev.type == DestroyNotify || ev.type == ReparentNotify))))
+                e.changes->fetch_add(1);
             bool redraw = false;
             if (ev.type == Expose && ev.xexpose.window == e.child)
                 redraw = ev.xexpose.count == 0; // the last of a series
@@ -239,6 +257,24 @@ unsigned long ErrorCount(Display* x)
 }
 
 void Watch(const WatchEntry& entry) { ExposeWatch::get().Add(entry); }
+
+bool WatchBehind()
+{
+    // In this order: bytes still in the socket, or read and not yet
+    // counted; past both, the counts hold them.
+    const int fd = g_watch_fd.load();
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) != 0)
+        return true;
+    if (g_watch_busy.load())
+        return true;
+    // Read by a request of the watch's own (a flush that had to wait):
+    // queued, not yet taken.
+    Display* x = g_watch_display.load();
+    return !x || XEventsQueued(x, QueuedAlready) > 0;
+}
 
 void Unwatch(const void* owner) { ExposeWatch::get().Remove(owner); }
 

@@ -17,6 +17,8 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+
 namespace zt_x {
 
 constexpr int kMaxPlayerConnections = 8;
@@ -41,16 +43,25 @@ unsigned long ErrorCount(Display* x);
 // connections are used from many pool threads and never read for events).
 // The thread blocks in poll() and costs nothing while no window changes.
 // The hook runs on that thread and may only note that a redraw is wanted.
+// `changes`, where given, counts every event about the parent (resized,
+// moved, mapped, unmapped, destroyed) or an expose of the child, so that
+// a surface asks the server for the parent's state only after one.
 struct WatchEntry {
     const void* owner;
     Window parent, child;
     int parent_width, parent_height;
     void (*hook)(void*);
     void* user;
+    std::atomic<unsigned>* changes = nullptr;
 };
 void Watch(const WatchEntry& entry);
 // Waits for a hook of the owner that is running; it is not called again.
 void Unwatch(const void* owner);
+// Whether the watch may not have counted all that the server has sent it:
+// events still unread on its connection or being handed out. Read after a
+// request of another connection was answered, a false here means every
+// event the server sent before that answer is in the counts.
+bool WatchBehind();
 
 } // namespace zt_x
 
