@@ -13,21 +13,27 @@
 //    per stream, read at the live rate (-re); CPU of those processes over
 //    the same window as the client's, from 3 s after their start;
 //  - four windows: the 64 sub streams on a 4-window layout (60 tiles on
-//    hidden pages, which decode but draw nothing); CPU of the grid process,
-//    frames lost counted over the four shown tiles.
+//    hidden pages, which decode and take their pictures but put nothing);
+//    CPU of the grid process, frames lost over all 64 players.
 // Once, between rounds, the SDK-level benchmark runs (its own simulator and
 // players without windows); its CPU per stream for the mix is reported.
-// Frames lost: frames the simulator sent in a phase against the new
-// pictures the tiles' players drew in the same window (taken 0.3 s later,
-// a picture drawn again not counted), and by place from the player SDK's
-// own counts of each process: not received (network), dropped at the input
+// Frames lost: a window starts and ends with the simulator holding every
+// channel's pictures back (streams open, nothing sent) until the players
+// have drained, so the frames sent in it are exactly those between the two
+// holds, and every one of them has been drawn, dropped or is still held
+// when the settle after it ends (at most 3 s, printed). Lost are the
+// frames sent in the window minus the new pictures drawn up to that settle
+// (a picture drawn again not counted), by place from the player SDK's own
+// counts of each process: not received (network), dropped at the input
 // after a missing frame or refused, dropped by a full input queue (whole
-// groups), not decoded, not drawn; what is left was still on its way at
-// the window's ends, most of it held by players behind the live rate
-// (the frames they held at the start and end of the window are shown). The reference kept up in a round when every one of
-// its streams decoded the live rate's frames over the window (within 0.4 s);
-// frames lost count against the goal only in those rounds. The X server's
-// CPU over the grid phase is shown beside the client's.
+// groups), not decoded, not drawn, cleared, and still held by the players
+// when the settle ended; what was on its way at the window's end (in the
+// socket, held by the players) is shown beside. The client's CPU is
+// counted from the window's start to the settle's end, over the window's
+// time. The reference kept up in a round when every one of its streams
+// decoded the live rate's frames over the window (within 0.4 s); frames
+// lost count against the goal only in those rounds. The X server's CPU
+// over the grid phase is shown beside the client's.
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_livegrid [seconds per phase (default 6)] [rounds (default 2)]
@@ -91,7 +97,6 @@ namespace {
 constexpr int kSub = 64, kMain = 16, kMainPerProcess = 8, kFps = 25, kGop = 25;
 constexpr uint16_t kSubW = 640, kSubH = 360, kMainW = 1920, kMainH = 1080;
 constexpr int kSubKbps = 600, kMainKbps = 4000;
-constexpr int kFourShown = 4; // tiles shown on the four-window layout
 constexpr double kGoalRatio = 1.1;
 
 QString g_appDir;
@@ -254,8 +259,22 @@ uint64_t sentOf(zt_devsim::Device& d)
     return n;
 }
 
+SimCounts countsOf(zt_devsim::Device& sub, zt_devsim::Device& main)
+{
+    SimCounts n;
+    n.sentSub = sentOf(sub);
+    n.sentMain = sentOf(main);
+    n.runningSub = uint32_t(sub.live_streams_running());
+    n.runningMain = uint32_t(main.live_streams_running());
+    return n;
+}
+
 // Both devices; their ports go up the pipe, then one count record per
-// request byte, until the pipe closes.
+// request byte, until the pipe closes: 'c' counts; 'h' holds every
+// channel's pictures back (streams open, nothing sent: a window's frames
+// can all reach the screen before they are counted) and counts once no
+// sender is between its look at the hold and its send; 'r' sends again
+// (from a key frame) and counts.
 [[noreturn]] void runDevices(int wfd, int rfd)
 {
     zt_devsim::Device sub(deviceConfig(kSubW, kSubH, kSubKbps, kSub));
@@ -265,11 +284,23 @@ uint64_t sentOf(zt_devsim::Device& d)
         _exit(1);
     char c;
     while (read(rfd, &c, 1) > 0) {
-        SimCounts n;
-        n.sentSub = sentOf(sub);
-        n.sentMain = sentOf(main);
-        n.runningSub = uint32_t(sub.live_streams_running());
-        n.runningMain = uint32_t(main.live_streams_running());
+        if (c == 'h' || c == 'r') {
+            for (int i = 0; i < kSub; ++i)
+                sub.withhold_live_frames(i, c == 'h');
+            for (int i = 0; i < kMain; ++i)
+                main.withhold_live_frames(i, c == 'h');
+        }
+        SimCounts n = countsOf(sub, main);
+        if (c == 'h') {
+            // A sender that looked before the hold sends one more frame
+            // within its period; counted when the counts stay for 60 ms.
+            for (int same = 0; same < 12;) {
+                usleep(5000);
+                const SimCounts m = countsOf(sub, main);
+                same = m.sentSub == n.sentSub && m.sentMain == n.sentMain ? same + 1 : 0;
+                n = m;
+            }
+        }
         if (write(wfd, &n, sizeof n) != sizeof n)
             _exit(1);
     }
@@ -280,14 +311,16 @@ struct Simulator {
     pid_t pid = -1;
     int up = -1, down = -1;
     uint16_t ports[2] = {};
-    SimCounts counts()
+    SimCounts ask(char c)
     {
         SimCounts n;
-        const char c = 'c';
         if (write(down, &c, 1) != 1 || read(up, &n, sizeof n) != sizeof n)
             std::fprintf(stderr, "simulator gone\n");
         return n;
     }
+    SimCounts counts() { return ask('c'); }
+    SimCounts hold() { return ask('h'); }
+    SimCounts release() { return ask('r'); }
 };
 
 // --- the client side -------------------------------------------------------
@@ -454,6 +487,9 @@ constexpr double kKeptUpToleranceS = 0.4;
 
 constexpr int kReferenceLeadS = 3;
 
+// The longest drain after a window: a frame not drawn by then is lost.
+constexpr int kSettleMs = 3000;
+
 // Frames a running ffmpeg has decoded: its -progress lines in `path`.
 long progressFrames(const std::string& path)
 {
@@ -547,14 +583,24 @@ struct Phase {
     double seconds = 0;
     double xCores = 0;     // the X server
     long sent = 0, rendered = 0; // rendered: draw calls, a picture drawn again included
-    long received = 0;     // video frames handed to the players over the same window as sent
-    long queuedStart = 0, queuedEnd = 0; // frames the players held at the window's start and end
-    zt_play_counters::Counts sdk; // over the window 0.3 s later
+    long received = 0;     // video frames the players took of those sent
+    long queuedStart = 0; // the players' counts of frames held after the drain before the window (their lead)
+    long queuedEnd = 0;   // frames the players held at the window's end beyond that
+    long networkEnd = 0;   // sent and not yet taken by the players at the window's end
+    long heldAfter = 0;    // still held by the players when the settle ended
+    double settleStartMs = 0, settleEndMs = 0; // the drains before and after the window
+    zt_play_counters::Counts sdk; // from the window's start to the settle's end
 };
 
-// Frames lost by where they were lost.
+// Frames lost by where they were lost: after the window the simulator holds
+// every picture back and the players drain, so a frame sent in the window
+// and drawn a moment after it is no loss; a frame still held when the
+// settle ends is counted lost (held_after_settle), as one never taken
+// (network). What was on its way at the window's end is shown beside.
 struct Losses {
-    long network = 0, gap = 0, refused = 0, inputQueue = 0, decoder = 0, render = 0, inFlight = 0, total = 0;
+    long network = 0, gap = 0, refused = 0, inputQueue = 0, decoder = 0, render = 0, cleared = 0, held = 0,
+         unaccounted = 0, total = 0;
+    long inFlightNetwork = 0, inFlightPlayers = 0; // at the window's end, drawn in the settle or counted above
     Losses& operator+=(const Losses& o)
     {
         network += o.network;
@@ -563,8 +609,12 @@ struct Losses {
         inputQueue += o.inputQueue;
         decoder += o.decoder;
         render += o.render;
-        inFlight += o.inFlight;
+        cleared += o.cleared;
+        held += o.held;
+        unaccounted += o.unaccounted;
         total += o.total;
+        inFlightNetwork += o.inFlightNetwork;
+        inFlightPlayers += o.inFlightPlayers;
         return *this;
     }
 };
@@ -579,17 +629,30 @@ Losses lossesOf(const Phase& ph)
     l.inputQueue = long(ph.sdk.overflow_dropped);
     l.decoder = long(ph.sdk.decode_failed);
     l.render = long(ph.sdk.render_failed + ph.sdk.discarded);
-    l.inFlight = l.total - (l.network + l.gap + l.refused + l.inputQueue + l.decoder + l.render);
+    l.cleared = long(ph.sdk.cleared);
+    l.held = std::max(0L, ph.heldAfter);
+    // Zero unless a count of the players missed a frame or counted one twice.
+    l.unaccounted = l.total - (l.network + l.gap + l.refused + l.inputQueue + l.decoder + l.render + l.cleared + l.held);
+    l.inFlightNetwork = std::max(0L, ph.networkEnd);
+    l.inFlightPlayers = std::max(0L, ph.queuedEnd);
     return l;
 }
 
 std::string lossesJson(const Losses& l)
 {
-    char b[320];
+    char b[400];
     std::snprintf(b, sizeof b,
                   "{\"network\":%ld,\"input_gap\":%ld,\"input_refused\":%ld,\"input_queue\":%ld,\"decoder\":%ld,"
-                  "\"render\":%ld,\"in_flight\":%ld}",
-                  l.network, l.gap, l.refused, l.inputQueue, l.decoder, l.render, l.inFlight);
+                  "\"render\":%ld,\"cleared\":%ld,\"held_after_settle\":%ld,\"unaccounted\":%ld}",
+                  l.network, l.gap, l.refused, l.inputQueue, l.decoder, l.render, l.cleared, l.held, l.unaccounted);
+    return b;
+}
+
+// On their way at the window's end (drawn during the settle unless counted lost).
+std::string inFlightJson(const Losses& l)
+{
+    char b[96];
+    std::snprintf(b, sizeof b, "{\"network\":%ld,\"players\":%ld}", l.inFlightNetwork, l.inFlightPlayers);
     return b;
 }
 
@@ -777,32 +840,62 @@ int main(int argc, char** argv)
         return c;
     };
     const qint64 xPid = xServerPid();
+    // Until the players' counts stayed for 200 ms (the tile processes
+    // publish every 50 ms; a picture drawn again changes nothing); with
+    // `sent` frames since `from`, also until the players took them all and
+    // hold no more than at `from` (the counts' own lead of frames taken
+    // over frames gone, from before the first window, stays). At most
+    // kSettleMs.
+    auto settle = [&](bool withMains, const zt_play_counters::Counts& from, long sent, double& ms) {
+        QElapsedTimer t;
+        t.start();
+        zt_play_counters::Counts last = playerCounts(withMains);
+        qint64 changed = 0;
+        for (;;) {
+            wait(20);
+            const zt_play_counters::Counts n = playerCounts(withMains);
+            const bool drained =
+                sent < 0 || (queuedIn(n) <= queuedIn(from) && long(n.taken - from.taken) >= sent);
+            if (std::memcmp(&n, &last, sizeof n) != 0 || !drained)
+                changed = t.elapsed();
+            last = n;
+            if ((drained && t.elapsed() - changed >= 200) || t.elapsed() >= kSettleMs)
+                break;
+        }
+        ms = double(t.elapsed());
+        return last;
+    };
     auto measure = [&](bool withMains) {
         Phase ph;
         wait(3000); // past the first key frames and the players' start
-        const SimCounts s0 = sim.counts();
-        const zt_play_counters::Counts in0 = playerCounts(withMains);
+        // The window starts with nothing on its way: pictures held back,
+        // the players drained, then sent again (from a key frame).
+        const SimCounts s0 = sim.hold();
+        const zt_play_counters::Counts p0 = settle(withMains, zt_play_counters::Counts(), -1, ph.settleStartMs);
+        const uint64_t r0 = rendered(withMains);
+        ph.queuedStart = queuedIn(p0);
         const double c0 = cpu(withMains), g0 = cpu_seconds(), x0 = processCpuSeconds(xPid);
         QElapsedTimer t;
         t.start();
-        wait(300);
-        const uint64_t r0 = rendered(withMains);
-        const zt_play_counters::Counts p0 = playerCounts(withMains);
-        wait(phaseS * 1000 - 300);
-        const SimCounts s1 = sim.counts();
-        const zt_play_counters::Counts in1 = playerCounts(withMains);
-        const double seconds = t.nsecsElapsed() / 1e9;
-        ph.seconds = seconds;
-        ph.cores = (cpu(withMains) - c0) / seconds;
-        ph.gridCores = (cpu_seconds() - g0) / seconds;
-        ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / seconds : 0;
-        wait(300);
-        ph.rendered = long(rendered(withMains) - r0);
-        ph.sdk = playerCounts(withMains) - p0;
-        ph.received = long(in1.taken - in0.taken);
-        ph.queuedStart = queuedIn(in0);
-        ph.queuedEnd = queuedIn(in1);
+        sim.release();
+        wait(phaseS * 1000);
+        ph.seconds = t.nsecsElapsed() / 1e9; // frames are sent until the hold is asked for
+        const SimCounts s1 = sim.hold();
         ph.sent = long(s1.sentSub - s0.sentSub) + (withMains ? long(s1.sentMain - s0.sentMain) : 0);
+        const zt_play_counters::Counts in1 = playerCounts(withMains);
+        ph.queuedEnd = queuedIn(in1) - queuedIn(p0);
+        ph.networkEnd = ph.sent - long(in1.taken - p0.taken);
+        // The window's last frames are drawn in the settle: their CPU is
+        // the window's (over the window's time).
+        const zt_play_counters::Counts p1 = settle(withMains, p0, ph.sent, ph.settleEndMs);
+        ph.cores = (cpu(withMains) - c0) / ph.seconds;
+        ph.gridCores = (cpu_seconds() - g0) / ph.seconds;
+        ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / ph.seconds : 0;
+        ph.rendered = long(rendered(withMains) - r0);
+        ph.sdk = p1 - p0;
+        ph.received = long(p1.taken - p0.taken);
+        ph.heldAfter = queuedIn(p1) - queuedIn(p0);
+        sim.release();
         return ph;
     };
     auto pauseAll = [&] {
@@ -819,6 +912,7 @@ int main(int argc, char** argv)
 
     std::vector<double> ours, ref, ratio, gridPerSub, fourPerSub, oursUs, refUs, xPer, stretch;
     long lost = 0, sentAll = 0, renderedAll = 0, shownAll = 0, fourLost = 0, ffmpegFailed = 0;
+    double settleMax = 0;
     long lostKeptUp = 0, roundsKeptUp = 0;
     Losses places, fourPlaces;
     std::string roundsJson;
@@ -864,32 +958,38 @@ int main(int argc, char** argv)
         sentAll += a.sent;
         renderedAll += a.rendered;
         shownAll += long(a.sdk.shown);
-        // Tiles on hidden pages draw nothing: the four shown streams' share
-        // of the frames sent (every sub stream sends at the same rate).
-        fourLost += std::max(0L, c.sent * kFourShown / kSub - c.rendered);
-        Losses fl = lossesOf(c);
-        fl.total = fl.inFlight = 0; // hidden tiles draw nothing: only the places count here
+        // Tiles on hidden pages take their pictures and put nothing: lost
+        // are the frames of all 64 players that no render pass took.
+        const Losses fl = lossesOf(c);
+        fourLost += fl.total;
         fourPlaces += fl;
+        settleMax = std::max({settleMax, a.settleEndMs, c.settleEndMs});
         const double load = load_average();
-        char rj[640];
+        char rj[1200];
         std::snprintf(rj, sizeof rj,
                       "%s{\"ratio\":%.3f,\"sent\":%ld,\"shown\":%lu,\"lost\":%ld,\"lost_by_place\":%s,"
-                      "\"frames_held_by_players_at_start\":%ld,\"frames_held_by_players_at_end\":%ld,"
+                      "\"in_flight_at_window_end\":%s,\"settle_ms_before\":%.0f,\"settle_ms_after\":%.0f,"
+                      "\"players_counts_lead_after_drain\":%ld,\"frames_held_by_players_at_end\":%ld,"
+                      "\"four_window_sent\":%ld,\"four_window_lost\":%ld,\"four_window_in_flight_at_window_end\":%s,"
+                      "\"four_window_settle_ms_after\":%.0f,"
                       "\"ffmpeg_live_frames_over_decoded\":%.3f,\"ffmpeg_slowest_stream\":%.3f,\"ffmpeg_streams_behind\":%d,"
                       "\"ffmpeg_kept_up\":%s,\"load_average\":%.1f}",
                       roundsJson.empty() ? "" : ",", ratio.back(), a.sent, (unsigned long)a.sdk.shown, l.total,
-                      lossesJson(l).c_str(), a.queuedStart, a.queuedEnd, ff.stretch, ff.slowestStretch, ff.behind, ff.keptUp() ? "true" : "false",
-                      load);
+                      lossesJson(l).c_str(), inFlightJson(l).c_str(), a.settleStartMs, a.settleEndMs, a.queuedStart,
+                      a.queuedEnd, c.sent, fl.total, inFlightJson(fl).c_str(), c.settleEndMs, ff.stretch,
+                      ff.slowestStretch, ff.behind, ff.keptUp() ? "true" : "false", load);
         roundsJson += rj;
         std::printf("round %d: client %.2f %% of a core per stream (grid process %.2f %% per sub stream), ffmpeg "
                     "%.2f %% (%s, slowest stream %.2f, %d behind); sent %ld, new pictures drawn %lu (draw calls %ld), "
-                    "lost %ld %s, players holding %ld frames at the start and %ld at the end; four windows: %.2f %% per sub stream, sent %ld, rendered %ld, lost by place %s; "
-                    "load %.1f\n",
+                    "lost %ld %s, on their way at the window's end %s and drawn within the settle of %.0f ms (drain "
+                    "before the window %.0f ms); four windows: %.2f %% "
+                    "per sub stream, sent %ld, draw calls of the four shown %ld, lost %ld %s, on their way at the "
+                    "end %s, settle %.0f ms; load %.1f\n",
                     round + 1, 100.0 * ours.back(), 100.0 * gridPerSub.back(), 100.0 * ref.back(),
                     ff.keptUp() ? "kept up" : "fell behind", ff.slowestStretch, ff.behind, a.sent,
-                    (unsigned long)a.sdk.shown, a.rendered, l.total, lossesJson(l).c_str(), a.queuedStart, a.queuedEnd,
-                    100.0 * fourPerSub.back(),
-                    c.sent, c.rendered, lossesJson(fl).c_str(), load);
+                    (unsigned long)a.sdk.shown, a.rendered, l.total, lossesJson(l).c_str(), inFlightJson(l).c_str(),
+                    a.settleEndMs, a.settleStartMs, 100.0 * fourPerSub.back(), c.sent, c.rendered,
+                    fl.total, lossesJson(fl).c_str(), inFlightJson(fl).c_str(), c.settleEndMs, load);
         std::fflush(stdout);
     }
     tell("quit");
@@ -918,11 +1018,12 @@ int main(int argc, char** argv)
                 ffStretch, roundsKeptUp, rounds);
     std::printf("cpu per picture: client %.0f us (new pictures drawn), ffmpeg %.0f us (decoded)\n", median(oursUs),
                 median(refUs));
-    std::printf("frames sent %ld, new pictures drawn %ld (draw calls %ld), lost %ld %s, lost in rounds where ffmpeg "
-                "kept up %ld; 64 sub streams on 4 windows: %.2f %% per stream (on 64 windows %.2f %%), lost %ld, "
-                "by place %s\n",
-                sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(), lostKeptUp, 100.0 * median(fourPerSub),
-                100.0 * median(gridPerSub), fourLost, lossesJson(fourPlaces).c_str());
+    std::printf("frames sent %ld, new pictures drawn %ld (draw calls %ld), lost %ld %s (on their way at the windows' "
+                "ends %s, drawn within a settle of at most %.0f ms, cap %d ms), lost in rounds where ffmpeg kept up "
+                "%ld; 64 sub streams on 4 windows: %.2f %% per stream (on 64 windows %.2f %%), lost %ld, by place %s\n",
+                sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(), inFlightJson(places).c_str(),
+                settleMax, kSettleMs, lostKeptUp, 100.0 * median(fourPerSub), 100.0 * median(gridPerSub), fourLost,
+                lossesJson(fourPlaces).c_str());
     const char* judged = roundsKeptUp == 0 ? "null" : yes(lostKeptUp == 0);
     std::printf("{\"streams\":%d,\"sub_streams\":%d,\"main_streams\":%d,\"client_processes\":%d,\"rounds\":%d,"
                 "\"phase_seconds\":%d,\"cpu_percent_per_stream\":%.3f,\"ffmpeg_cpu_percent_per_stream\":%.3f,"
@@ -930,6 +1031,7 @@ int main(int argc, char** argv)
                 "\"x_server_cpu_percent_per_stream\":%.3f,\"cpu_us_per_picture\":%.1f,\"ffmpeg_cpu_us_per_frame\":%.1f,"
                 "\"grid_process_cpu_percent_per_sub_stream\":%.3f,\"frames_sent\":%ld,\"frames_shown\":%ld,"
                 "\"draw_calls\":%ld,\"frames_lost\":%ld,\"frames_lost_by_place\":%s,"
+                "\"in_flight_at_window_end\":%s,\"settle_ms_max\":%.0f,\"settle_cap_ms\":%d,"
                 "\"frames_lost_where_ffmpeg_kept_up\":%ld,\"rounds_ffmpeg_kept_up\":%ld,"
                 "\"four_window_cpu_percent_per_sub_stream\":%.3f,\"four_window_frames_lost\":%ld,"
                 "\"four_window_lost_by_place\":%s,\"ffmpeg_failures\":%ld,\"ffmpeg_live_frames_over_decoded\":%.3f,"
@@ -938,7 +1040,7 @@ int main(int argc, char** argv)
                 kSub + kMain, kSub, kMain, 1 + kMain / kMainPerProcess, rounds, phaseS, 100.0 * mOurs, 100.0 * mRef,
                 mRatio, kGoalRatio, sdkPerStream, 100.0 * median(xPer), median(oursUs), median(refUs),
                 100.0 * median(gridPerSub), sentAll, shownAll, renderedAll, lost, lossesJson(places).c_str(),
-                lostKeptUp, roundsKeptUp, 100.0 * median(fourPerSub), fourLost, lossesJson(fourPlaces).c_str(),
+                inFlightJson(places).c_str(), settleMax, kSettleMs, lostKeptUp, roundsKeptUp, 100.0 * median(fourPerSub), fourLost, lossesJson(fourPlaces).c_str(),
                 ffmpegFailed, ffStretch, yes(mRatio <= kGoalRatio && mRatio > 0), judged,
                 coresAllowed(), qgetenv("LP_NUM_THREADS").constData(),
                 loadAtStart, load_average(), roundsJson.c_str());
