@@ -220,6 +220,9 @@ void ZtRasterSurface::Impl::WaitPut()
         return;
     put_pending = false;
     std::unique_lock<std::mutex> lock(g_done_mutex);
+    // Most often another surface's look has taken it already.
+    if (take_done(child))
+        return;
     take_completions(x, completion_type);
     if (take_done(child))
         return;
