@@ -741,7 +741,7 @@ void CNetStreamPlay::DropWhenFullWithoutLock()
     ZTPLAY_LOG(m_nChannel, this,
                "drop frame channel:%d, time:(%s %s), frame_size(before, current):(%d, %d), max:%d, "
                "cache_bytes(before, current):(%d, %d), max_cache_size:%d\n",
-               m_nChannel, t1, t2, (int)before, (int)m_frames.size(), m_nMaxFrames, (int)bytes_before,
+               m_nChannel.load(), t1, t2, (int)before, (int)m_frames.size(), m_nMaxFrames, (int)bytes_before,
                (int)m_nQueuedBytes, (int)kMaxQueuedBytes);
 }
 

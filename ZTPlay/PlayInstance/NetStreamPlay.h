@@ -288,7 +288,8 @@ private:
     bool m_bClearing = false, m_bSingleStep = false;
     int m_nLastVideoNo = 0;
     bool m_bDropPUntilKey = false;
-    int m_nChannel = -1;
+    // Set under m_mutex as frames arrive; the decoder's log lines read it without.
+    std::atomic<int> m_nChannel{-1};
     bool m_bSkipUntilPosition = false;
     __ZT_FRAME_S__* m_pLastIFrame = nullptr;
 
