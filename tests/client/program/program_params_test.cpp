@@ -17,6 +17,7 @@
 #include "zt_devsim/param_records.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -81,16 +82,27 @@ QImage webPart(const XServer& x, const QRect& r)
     return x.grab().copy(r.translated(x.windowOfSize(kWebWindow).geometry.topLeft()));
 }
 
-// The web window's picture, once it stays the same for a second.
+// The web window's picture, once it stays the same for a second. The
+// channel's live picture on the motion and rule pages never stands still
+// (the simulator's clock and colour bars in its middle): that band is left
+// out of the comparison, or every wait would run to its end.
 QImage settledWeb(const XServer& x)
 {
-    QImage last;
+    const QRect liveBand(449, 290, 480, 165);
+    auto still = [&](QImage image) {
+        if (!image.isNull())
+            QPainter(&image).fillRect(liveBand, Qt::black);
+        return image;
+    };
+    QImage last, lastStill;
     for (int i = 0; i < 40; ++i) {
         QThread::msleep(500);
         const QImage now = x.grab().copy(x.windowOfSize(kWebWindow).geometry);
-        if (now == last)
+        const QImage nowStill = still(now);
+        if (nowStill == lastStill)
             return now;
         last = now;
+        lastStill = nowStill;
     }
     return last;
 }
