@@ -50,6 +50,11 @@ struct requester {
         std::unique_lock<std::mutex> lk(mu);
         return cv.wait_for(lk, std::chrono::seconds(seconds), [&] { return got.size() >= n; });
     }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        return got.size();
+    }
 };
 
 P2PServerReq make_req(requester& r, const char* id, uint16_t port, int type, uint32_t protocol, int alone = 0)
@@ -291,8 +296,11 @@ TEST_F(StandIn, WaitsForPortThenServesQuietly)
     requester r;
     int64_t id = 0;
     for (int i = 0; i < 50; ++i) {
+        // Counted before the start: a refusal can be answered before
+        // StartGetIPAndPort returns.
+        const size_t answered = r.count();
         id = server().StartGetIPAndPort(make_req(r, "127.0.0.1", 8080, 24, 2));
-        ASSERT_TRUE(r.wait(r.got.size() + 1));
+        ASSERT_TRUE(r.wait(answered + 1));
         if (r.got.back().port != 0)
             break;
         server().StopGetIPAndPort(id);
