@@ -249,12 +249,32 @@ inline void doubleClick(const XServer& x, int px, int py)
     p.waitForFinished(20000);
 }
 
-inline quint16 freePort()
+// The first of count free loopback ports in a row, below the range the
+// system hands out for outgoing connections: the simulator takes one port
+// per device from its first, and the suite's other tests' connections must
+// not take one of them in between.
+inline quint16 freePort(int count = 1)
 {
     QProcess p;
     p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"), QStringLiteral("import socket;s=socket.socket();s.bind(('127.0.0.1',0));"
-                                                  "print(s.getsockname()[1])")});
+            {QStringLiteral("-c"),
+             QStringLiteral("import random, socket, sys\n"
+                            "n = int(sys.argv[1])\n"
+                            "for _ in range(500):\n"
+                            "    base, held = random.randrange(20000, 32000 - n), []\n"
+                            "    try:\n"
+                            "        for port in range(base, base + n):\n"
+                            "            s = socket.socket()\n"
+                            "            held.append(s)\n"
+                            "            s.bind(('127.0.0.1', port))\n"
+                            "    except OSError:\n"
+                            "        continue\n"
+                            "    finally:\n"
+                            "        for s in held:\n"
+                            "            s.close()\n"
+                            "    print(base)\n"
+                            "    break\n"),
+             QString::number(count)});
     p.waitForFinished(10000);
     return quint16(p.readAll().trimmed().toUInt());
 }
@@ -267,7 +287,8 @@ public:
     explicit SimRun(const QString& password = QStringLiteral("123456"), int recorders = 1,
                     const QStringList& more = QStringList())
     {
-        m_port = freePort();
+        // Its devices, and a spare or camera after them.
+        m_port = freePort(recorders + 2);
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_devsim"),
                     QStringList{QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--count"),
