@@ -754,7 +754,7 @@ void CNetStreamPlay::ScheduleDecodeWithoutLock(bool more)
         (!more && ahead > kRefillAt))
         return;
     m_bDecodeScheduled = true;
-    bool ok = OnHomeWithoutLock() ? HomePostWithoutLock(true, false)
+    bool ok = (OnHomeWithoutLock() || m_pSyncPlayInstance) ? HomePostWithoutLock(true, false)
                                   : sl_task_add(&CNetStreamPlay::DecodeWorkItem, this) == 0;
     if (!ok)
         m_bDecodeScheduled = false; // the next frame or render tries again
@@ -1251,7 +1251,9 @@ void CNetStreamPlay::HomeLoop()
         if (m_bHomeDecode) {
             m_bHomeDecode = false;
             lk.unlock();
-            Decode();
+            while (Decode()) {
+                // a sync member's burst goes on here
+            }
             lk.lock();
             continue;
         }

@@ -206,7 +206,9 @@ private:
     // when it fires, and the repeats of the shown picture. A timer that
     // fires while the worker decodes renders on the pool instead, so a
     // decode in progress never makes a picture late. The worker goes back
-    // to the pool after a second without work.
+    // to the pool after a second without work. Members of a sync group
+    // decode their bursts there too (the same thread, so mostly the same
+    // core and its caches, each time); their renders come from the group.
     bool OnHomeWithoutLock() const;
     // Under the instance lock. False when no worker could be had.
     bool HomePostWithoutLock(bool decode, bool render);
