@@ -821,6 +821,8 @@ int CNetStreamPlay::GetFrame(__ZT_FRAME_S__*& frame, std::vector<unsigned>& msgs
                 m_bSyncPictureReady = true;
                 sl_event_set(&m_syncEvent);
             }
+        } else if (m_nPicturesAhead > 2 && !m_pictures.empty()) {
+            m_bEndToSend = true;
         } else {
             msgs.push_back(ZTPLAY_MSG_FILE_PLAY_END);
         }
@@ -1481,6 +1483,17 @@ void CNetStreamPlay::Render()
         }
     }
 
+    bool end = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bStarted.load() && !m_pSyncPlayInstance && m_bEndToSend && m_pictures.empty()) {
+            m_bEndToSend = false;
+            end = true;
+        }
+    }
+    if (end)
+        SendMsgToPlayWnd(ZTPLAY_MSG_FILE_PLAY_END); // no lock held: the client may stop us from there
+
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bRenderScheduled = false;
     m_bSyncPictureReady = false;
@@ -1655,6 +1668,7 @@ void CNetStreamPlay::TidyWithoutLock()
     // callback tidies before its own pass ends); each pass clears its own.
     m_bRenderTimerArmed = m_bRepeatForEmptyQueue = false;
     m_bFirstDecoded = m_bRefused200 = m_bEndOfData = m_bClearing = m_bSingleStep = false;
+    m_bEndToSend = false;
     m_bSoundOpen = false;
     m_nNextDue = 0;
     m_nLastPts = 0;
@@ -1688,6 +1702,7 @@ int CNetStreamPlay::ClearFrameBuffer()
     for (__ZT_PICTURE_S__* p : m_pictures)
         ZTFreePicture(p);
     m_pictures.clear();
+    m_bEndToSend = false;
     // Only a pass in flight has a picture to discard; marking an idle
     // instance would throw away the first picture after the clear.
     if (m_bDecodeScheduled)

@@ -287,6 +287,9 @@ private:
     bool m_bDecodeScheduled = false, m_bRenderScheduled = false, m_bRenderTimerArmed = false;
     bool m_bRepeatForEmptyQueue = false; // the armed timer only repeats the shown picture
     bool m_bFirstDecoded = false, m_bRefused200 = false, m_bEndOfData = false;
+    // The end of the data met with pictures decoded ahead: the render that
+    // shows the last of them reports the end.
+    bool m_bEndToSend = false;
     bool m_bClearing = false, m_bSingleStep = false;
     int m_nLastVideoNo = 0;
     bool m_bDropPUntilKey = false;

@@ -6,14 +6,14 @@ namespace {
 
 // clang-format off
 constexpr PlayKindPolicy kKinds[] = {
-    // A file plays from a queue of frames read ahead: its pictures are
+    // A local file plays from a queue of frames read ahead: its pictures are
     // decoded a few at a time ahead of their show time, which costs less
     // CPU per picture than one just in time (the decoder's state stays in
     // the caches; a core idle between frames wakes once per burst). Live
     // streams decode each frame as it comes: no added latency.
     //  kind                     name          stream  frames real   no-out drain  stats  catch  speed  home   ahead
     {ZTPLAY_KIND_NET_STREAM,  "net stream",   true,  {250,   true,  false, false, true,  true,  false, true,  2}},
-    {ZTPLAY_KIND_NET_FILE,    "net file",     true,  {10000, false, false, true,  false, false, true,  true,  8}},
+    {ZTPLAY_KIND_NET_FILE,    "net file",     true,  {10000, false, false, true,  false, false, true,  true,  2}},
     {ZTPLAY_KIND_DECODE,      "decode",       true,  {10000, false, true,  false, false, false, true,  true,  2}},
     {ZTPLAY_KIND_LOCAL_FILE,  "local file",   true,  {800,   false, false, false, false, false, true,  false, 8}},
     // A thumbnail worker reads through the local-file machinery.

@@ -528,7 +528,9 @@ TEST(FilePlay, PicturesDecodedAheadNeverStandForTheShownOne)
         },
         20s));
     EXPECT_GT(most, 2) << "decoded ahead in bursts";
-    EXPECT_LE(most, 8) << "no more than the pictures kept ahead";
+    // Eight waiting, and the one a render pass has taken but not yet
+    // counted as shown.
+    EXPECT_LE(most, 9) << "no more than the pictures kept ahead";
 
     ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_PAUSE);
     // Paused with pictures decoded ahead: the time shown is the last
@@ -592,4 +594,11 @@ TEST(FilePlay, PicturesDecodedAheadNeverStandForTheShownOne)
         EXPECT_EQ(ZTPlayGetCurPlayedTime(p.h), shown.time);
         EXPECT_TRUE(snapshot("step.yuv420") == r.ref[size_t(at)]) << "the snapshot is of picture " << at;
     }
+
+    // Played on: the end comes once the last picture is on screen, not
+    // when the decoder meets it with pictures still ahead.
+    ZTPlaySetPlayMode(p.h, ZTPLAY_MODE_NORMAL);
+    ASSERT_TRUE(p.pics.wait([&] { return std::count(p.pics.messages.begin(), p.pics.messages.end(), 11u) > 0; }, 20s));
+    std::lock_guard<std::mutex> lock(p.pics.m);
+    EXPECT_EQ(p.pics.seen.back().time, frame_time(r, 99)) << "the last picture before the end";
 }
