@@ -242,13 +242,10 @@ void ZtRasterSurface::Impl::WaitPut()
 
 bool ZtRasterSurface::Impl::AskParent()
 {
-    // First whether the watch is behind, then its count: past both, every
-    // change the server reported before our last request is counted.
-    const bool behind = zt_x::WatchBehind();
+    // Asked for every picture: an ancestor hidden (a page switched away)
+    // sends the parent no event, and a hidden tile must not draw.
     const unsigned changes = parent_changes.load();
     const auto now = std::chrono::steady_clock::now();
-    if (parent_known && !behind && changes == changes_seen && now - parent_asked < std::chrono::milliseconds(500))
-        return true;
     XWindowAttributes wa;
     if (!XGetWindowAttributes(x, parent, &wa))
         return false;
