@@ -65,6 +65,14 @@ int endWithNotice()
     return -1;
 }
 
+// A start that stops once the database workers run: they end before the
+// application object does (a worker starting after it would crash).
+int endEarly()
+{
+    ZtStartup::releaseDatabases();
+    return -1;
+}
+
 // Opens "Local" beside "Alarm"; false when its template cannot be copied.
 bool openLocal(const QString& alarmPath, const QString& appDir)
 {
@@ -191,7 +199,7 @@ int main(int argc, char** argv)
     alarmPath.replace(QStringLiteral("base.db"), QStringLiteral("Alarm.db"));
     qInfo() << "Alarm db: " << alarmPath;
     if (!QFileInfo::exists(alarmPath) && !ZtStartup::copyTemplate(appDir + QStringLiteral("/Alarm.db"), alarmPath))
-        return -1;
+        return endEarly();
     qInfo() << "main" << "Alarm db: " << alarmPath;
     DataBaseWrap::getSqlDB(QStringLiteral("Alarm"))->setDBpath(alarmPath);
     qInfo() << "main" << 357 << QSqlDatabase::drivers();
@@ -273,7 +281,7 @@ int main(int argc, char** argv)
 
     if ((loggedIn || !superUser) && complete) {
         if (!openLocal(alarmPath, appDir))
-            return -1;
+            return endEarly();
     } else {
         auto* content = new Widget_UserLogin(nullptr, false);
         auto frame = std::make_unique<Dialog_Base>(content, QString(), nullptr, true, 0);
@@ -283,7 +291,7 @@ int main(int argc, char** argv)
         ZTUser* current = Model_ServiceLocator::getCurUser();
         if (complete && current && current->AutoLogin) {
             if (!openLocal(alarmPath, appDir))
-                return -1;
+                return endEarly();
             if (!users->checkPwd(current)) {
                 Msg().warning(LoadStringFromID(1143));
                 frame->raise();
@@ -308,7 +316,7 @@ int main(int argc, char** argv)
             frame->setWindowStaysOnTopHint(true);
             if (frame->exec() == ResultType_Done) {
                 if (!openLocal(alarmPath, appDir))
-                    return -1;
+                    return endEarly();
             } else {
                 p2p.ExitCurP2pPross();
                 frame.reset();
