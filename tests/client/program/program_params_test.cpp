@@ -82,30 +82,6 @@ QImage webPart(const XServer& x, const QRect& r)
     return x.grab().copy(r.translated(x.windowOfSize(kWebWindow).geometry.topLeft()));
 }
 
-// The web window's picture, once it stays the same for a second. The
-// channel's live picture on the motion and rule pages never stands still
-// (the simulator's clock and colour bars in its middle): that band is left
-// out of the comparison, or every wait would run to its end.
-QImage settledWeb(const XServer& x)
-{
-    const QRect liveBand(449, 290, 480, 165);
-    auto still = [&](QImage image) {
-        if (!image.isNull())
-            QPainter(&image).fillRect(liveBand, Qt::black);
-        return image;
-    };
-    QImage last, lastStill;
-    for (int i = 0; i < 40; ++i) {
-        QThread::msleep(500);
-        const QImage now = x.grab().copy(x.windowOfSize(kWebWindow).geometry);
-        const QImage nowStill = still(now);
-        if (nowStill == lastStill)
-            return now;
-        last = now;
-        lastStill = nowStill;
-    }
-    return last;
-}
 
 // The first row's settings: the built-in client behind the busy box, once
 // the window has sent it the page's records.
@@ -155,13 +131,13 @@ void waitProbe(ClientRun& run)
                   QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
                   QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("4"),
                   QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("4")});
-    settledWeb(x);
+    settledWeb(x, kWebWindow);
     const int outAt = run.output().size();
     x.click(inWeb(x, kWebNetworkEntry));
     if (!QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 511")); },
                          kWaitMs))
         return ::testing::AssertionFailure() << describe(x, QStringLiteral("params-web-network"));
-    settledWeb(x);
+    settledWeb(x, kWebWindow);
     return ::testing::AssertionSuccess();
 }
 
@@ -255,7 +231,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
 
     // Motion detection with the simulator's values.
     ASSERT_TRUE(openBuiltIn(x, run, 516));
-    settledWeb(x).save(outPath(QStringLiteral("params-motion")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-motion")));
     const QString motion = params.path() + QStringLiteral("/sim1/516/0.bin");
     const QString motionBefore = params.path() + QStringLiteral("/motion-before.bin");
     ASSERT_TRUE(QFile::copy(motion, motionBefore));
@@ -275,7 +251,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     QThread::msleep(500);
     const QImage cellEdited = webPart(x, kWebCellArea);
     const QImage sensitivityEdited = webPart(x, kWebSensitivityField);
-    settledWeb(x).save(outPath(QStringLiteral("params-motion-edited")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-motion-edited")));
     EXPECT_NE(cellEdited, cellBefore);
     EXPECT_NE(sensitivityEdited, sensitivityBefore);
     const int setsBefore = sim.log().size();
@@ -289,7 +265,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
         return changed.size() >= 2;
     }, kWaitMs)) << describe(x, QStringLiteral("params-motion-saved"));
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("params-motion-saved")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-motion-saved")));
     // As the read after the save shows them (the choice no longer focused).
     const QImage cellSaved = webPart(x, kWebCellArea), sensitivitySaved = webPart(x, kWebSensitivityField);
     EXPECT_NE(sensitivitySaved, sensitivityBefore);
@@ -306,13 +282,13 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     // Closed and opened again: the saved values are shown.
     ASSERT_TRUE(closeWeb(x));
     ASSERT_TRUE(openBuiltIn(x, run, 516));
-    settledWeb(x).save(outPath(QStringLiteral("params-motion-reopened")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-motion-reopened")));
     EXPECT_EQ(webPart(x, kWebCellArea), cellSaved);
     EXPECT_EQ(webPart(x, kWebSensitivityField), sensitivitySaved);
 
     // Network: the web port typed over, Save: the RTSP record first, then the basic one.
     ASSERT_TRUE(openWebNetwork(x, run));
-    settledWeb(x).save(outPath(QStringLiteral("params-network")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network")));
     const QString net = params.path() + QStringLiteral("/sim1/511/0.bin");
     const QString netBefore = params.path() + QStringLiteral("/network-before.bin");
     ASSERT_TRUE(QFile::copy(net, netBefore));
@@ -329,7 +305,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     x.move(inWeb(x, kWebAside));
     QThread::msleep(500);
     const QImage portEdited = webPart(x, kWebPortField);
-    settledWeb(x).save(outPath(QStringLiteral("params-network-edited")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network-edited")));
     EXPECT_NE(portEdited, portBefore);
     const int setsAt = sim.log().size();
     x.click(inWeb(x, kWebSave));
@@ -348,7 +324,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     QThread::msleep(1000);
     netChanged = changedBytes(netBefore, net);
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("params-network-saved")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network-saved")));
     const QImage portSaved = webPart(x, kWebPortField);
     // 8282 little-endian at 20: only the web port's bytes.
     for (int at : netChanged)
@@ -361,7 +337,7 @@ TEST(ProgramRemoteSettings, MotionAndWebPortSavesReachTheRecordersRecordsAndShow
     ASSERT_TRUE(closeWeb(x));
     ASSERT_TRUE(openBuiltIn(x, run, 516));
     ASSERT_TRUE(openWebNetwork(x, run));
-    settledWeb(x).save(outPath(QStringLiteral("params-network-reopened")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("params-network-reopened")));
     EXPECT_EQ(webPart(x, kWebPortField), portSaved);
     ASSERT_TRUE(closeWeb(x));
 
@@ -415,14 +391,14 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     xdotool(x, {QStringLiteral("mousemove"), QString::number(nav.x()), QString::number(nav.y()), QStringLiteral("click"),
                 QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
                 QStringLiteral("5")});
-    settledWeb(x).save(outPath(QStringLiteral("system-nav-end")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-nav-end")));
     int outAt = run.output().size();
     x.click(inWeb(x, kAccountsEntry));
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAt).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 505")); },
                                 kWaitMs))
         << describe(x, QStringLiteral("system-users-read"));
     x.move(inWeb(x, kWebAside));
-    QImage shown = settledWeb(x);
+    QImage shown = settledWeb(x, kWebWindow);
     shown.save(outPath(QStringLiteral("system-users")));
     EXPECT_GE(lightRows(shown, kFormLabels), 10) << describe(x, QStringLiteral("system-users-form"));
     const QImage adminName = webPart(x, kUserNameField), adminPasswords = webPart(x, kPasswordFields),
@@ -448,7 +424,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     x.move(inWeb(x, kWebAside));
     EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return webPart(x, kUserNameField) != adminName; }, kWaitMs))
         << describe(x, QStringLiteral("system-users-operator1"));
-    settledWeb(x).save(outPath(QStringLiteral("system-users-operator1")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-users-operator1")));
     // Its own rights; its passwords the same placeholder dots as the login account's.
     EXPECT_NE(webPart(x, kRightBoxes), adminRights);
     EXPECT_EQ(webPart(x, kPasswordFields), adminPasswords);
@@ -463,7 +439,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     x.move(inWeb(x, kWebAside));
     QThread::msleep(300);
     EXPECT_NE(webPart(x, kDiskBox), diskBefore);
-    settledWeb(x).save(outPath(QStringLiteral("system-users-ticked")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-users-ticked")));
     const int logAtSave = sim.log().size(), outAtSave = run.output().size();
     x.click(inWeb(x, kWebSave));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sim.log().mid(logAtSave).contains(QStringLiteral("param set 505 ")); }, kWaitMs))
@@ -480,7 +456,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
         return saved >= 0 && out.indexOf(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 505"), saved) > saved;
     }, kWaitMs));
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("system-users-saved")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-users-saved")));
     EXPECT_NE(webPart(x, kDiskBox), diskBefore) << "read again: ticked";
     // The head record (48 bytes), then 272 bytes an account: operator1's
     // rights are the word at 40 of its record, disk management its bit 1.
@@ -497,14 +473,14 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
                                 kWaitMs))
         << describe(x, QStringLiteral("system-date-read"));
     x.move(inWeb(x, kWebAside));
-    shown = settledWeb(x);
+    shown = settledWeb(x, kWebWindow);
     shown.save(outPath(QStringLiteral("system-date")));
     EXPECT_GE(lightRows(shown, kFormLabels), 10) << describe(x, QStringLiteral("system-date-form"));
 
     // Log search: the alarms from yesterday's midnight to the end of today
     // (the start's date typed into its month, day and year).
     x.click(inWeb(x, kLogTab));
-    settledWeb(x);
+    settledWeb(x, kWebWindow);
     const QDate today = QDate::currentDate(), yesterday = today.addDays(-1);
     x.click(inWeb(x, kLogFromMonth));
     QThread::msleep(300);
@@ -514,7 +490,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
     x.type(QStringLiteral("Alarm"));
     x.key("Return");
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("system-log-range")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-log-range")));
     const int logAtSearch = sim.log().size();
     x.click(inWeb(x, kLogSearch));
     QString searched;
@@ -533,7 +509,7 @@ TEST(ProgramRemoteSettings, SystemPagesOfADemoRecorder)
                           kWaitMs))
         << describe(x, QStringLiteral("system-log-rows"));
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("system-log-alarms")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("system-log-alarms")));
 
     ASSERT_TRUE(closeWeb(x));
     x.close(mainWindow(x).id);
@@ -581,7 +557,7 @@ TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord
     xdotool(x, {QStringLiteral("mousemove"), QString::number(nav.x()), QString::number(nav.y()), QStringLiteral("click"),
                 QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("30"),
                 QStringLiteral("5")});
-    settledWeb(x);
+    settledWeb(x, kWebWindow);
     const QPoint kLineEntry(71, 504), kSwitch(538, 125);
     const QRect kSwitchField(449, 116, 180, 19), kRulePicture(449, 191, 480, 392);
     const int outAt = run.output().size();
@@ -593,7 +569,7 @@ TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord
         return pixelsNear(webPart(x, kRulePicture), QRect(QPoint(0, 0), kRulePicture.size()), QColor(0, 255, 0)) > 2000;
     }, kWaitMs)) << describe(x, QStringLiteral("smart-line-crossing"));
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("smart-line-crossing")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("smart-line-crossing")));
     const QString rule = params.path() + QStringLiteral("/sim1/566/0.bin");
     const QString ruleBefore = params.path() + QStringLiteral("/line-before.bin");
     ASSERT_TRUE(QFile::copy(rule, ruleBefore));
@@ -608,7 +584,7 @@ TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord
     x.key("Return");
     QThread::msleep(500);
     x.move(inWeb(x, kWebAside));
-    settledWeb(x).save(outPath(QStringLiteral("smart-switch-edited")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("smart-switch-edited")));
     EXPECT_NE(webPart(x, kSwitchField), switchBefore);
     const int setsBefore = sim.log().size();
     const int outAtSave = run.output().size();
@@ -629,7 +605,7 @@ TEST(ProgramRemoteSettings, LineCrossingSwitchedOnWithPirReachesTheCamerasRecord
         return run.output().mid(outAtSave).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 566"));
     }, kWaitMs)) << describe(x, QStringLiteral("smart-read-again"));
     x.move(inWeb(x, kWebAside));
-    const QImage readAgain = settledWeb(x);
+    const QImage readAgain = settledWeb(x, kWebWindow);
     readAgain.save(outPath(QStringLiteral("smart-line-crossing-saved")));
     EXPECT_GT(pixelsNear(readAgain, kRulePicture, QColor(0, 255, 0)), 2000);
     EXPECT_NE(webPart(x, kSwitchField), switchBefore);

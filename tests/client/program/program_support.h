@@ -17,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTest>
+#include <QPainter>
 #include <QThread>
 
 #include <string>
@@ -216,6 +217,31 @@ inline QList<int> textRows(const QImage& shot, int left, int right, int top, int
         }
     }
     return rows;
+}
+
+// The web window's picture, once it stays the same for a second. The
+// channel's live picture on the motion and rule pages never stands still
+// (the simulator's clock and colour bars in its middle): that band is left
+// out of the comparison, or every wait would run to its end.
+inline QImage settledWeb(const XServer& x, const QSize& window)
+{
+    const QRect liveBand(449, 290, 480, 165);
+    auto still = [&](QImage image) {
+        if (!image.isNull())
+            QPainter(&image).fillRect(liveBand, Qt::black);
+        return image;
+    };
+    QImage last, lastStill;
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(500);
+        const QImage now = x.grab().copy(x.windowOfSize(window).geometry);
+        const QImage nowStill = still(now);
+        if (nowStill == lastStill)
+            return now;
+        last = now;
+        lastStill = nowStill;
+    }
+    return last;
 }
 
 // Rows of light text on the client's dark page within an area, top to bottom.

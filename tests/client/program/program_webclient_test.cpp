@@ -42,30 +42,6 @@ QByteArray bytesOf(const QString& file)
 
 QPoint inWeb(const XServer& x, const QPoint& p) { return x.windowOfSize(kWebWindow).geometry.topLeft() + p; }
 
-// The web window's picture, once it stays the same for a second. The
-// channel's live picture on the motion and rule pages never stands still
-// (the simulator's clock and colour bars in its middle): that band is left
-// out of the comparison, or every wait would run to its end.
-QImage settledWeb(const XServer& x)
-{
-    const QRect liveBand(449, 290, 480, 165);
-    auto still = [&](QImage image) {
-        if (!image.isNull())
-            QPainter(&image).fillRect(liveBand, Qt::black);
-        return image;
-    };
-    QImage last, lastStill;
-    for (int i = 0; i < 40; ++i) {
-        QThread::msleep(500);
-        const QImage now = x.grab().copy(x.windowOfSize(kWebWindow).geometry);
-        const QImage nowStill = still(now);
-        if (nowStill == lastStill)
-            return now;
-        last = now;
-        lastStill = nowStill;
-    }
-    return last;
-}
 
 } // namespace
 
@@ -143,7 +119,7 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAtClick).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 516")); },
                                 kWaitMs))
         << describe(x, QStringLiteral("web-builtin-read"));
-    settledWeb(x).save(outPath(QStringLiteral("web-builtin-motion")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("web-builtin-motion")));
     ASSERT_TRUE(QFile::copy(motion, motionBefore));
     x.click(inWeb(x, kSensitivity));
     QThread::msleep(800);
@@ -163,7 +139,7 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return run.output().mid(outAtSave).contains(QStringLiteral("sendmsgtoweb m: 5 s: 1 page: 516"));
     }, kWaitMs));
-    settledWeb(x).save(outPath(QStringLiteral("web-builtin-motion-saved")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("web-builtin-motion-saved")));
     ASSERT_EQ(after.size(), before.size());
     QList<int> changed;
     for (int i = 0; i < after.size(); ++i)
@@ -187,12 +163,12 @@ TEST(ProgramWebClient, TheRecordersSettingsOpenTheBuiltInClientOrTheirOwnPageLog
                                                 QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("4")});
         wheel.waitForFinished(20000);
     }
-    settledWeb(x).save(outPath(QStringLiteral("web-builtin-nav-end")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("web-builtin-nav-end")));
     x.click(inWeb(x, kNetworkEntry));
     EXPECT_TRUE(QTest::qWaitFor([&] { return run.output().mid(outAtSave).contains(QStringLiteral("sendmsgtoweb m: 5 s: 0 page: 511")); },
                                 kWaitMs))
         << describe(x, QStringLiteral("web-builtin-network"));
-    settledWeb(x).save(outPath(QStringLiteral("web-builtin-network")));
+    settledWeb(x, kWebWindow).save(outPath(QStringLiteral("web-builtin-network")));
     for (const std::string& secret : zt_devsim::network_secrets())
         EXPECT_FALSE(run.output().contains(QString::fromStdString(secret))) << secret;
 
