@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -108,10 +107,6 @@ struct ZtRasterSurface::Impl {
     // The parent's size and viewability are asked for again only after the
     // watch saw it change, or once in a while (a hidden ancestor sends the
     // parent nothing): not for every frame.
-    std::atomic<unsigned> parent_changes{0};
-    unsigned changes_seen = 0;
-    bool parent_known = false;
-    std::chrono::steady_clock::time_point parent_asked;
     // A shared-memory put not yet known to be taken by the server: the
     // frame is not written until it is.
     bool put_pending = false;
@@ -209,7 +204,7 @@ bool ZtRasterSurface::Impl::OpenWindow(unsigned long parent_window)
     windowed = true;
     // Watched always, hook or not: a surface that lost its pixels must put
     // them again even for a picture it already has.
-    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this, &parent_changes});
+    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this});
     watched = true;
     return true;
 }
@@ -244,14 +239,9 @@ bool ZtRasterSurface::Impl::AskParent()
 {
     // Asked for every picture: an ancestor hidden (a page switched away)
     // sends the parent no event, and a hidden tile must not draw.
-    const unsigned changes = parent_changes.load();
-    const auto now = std::chrono::steady_clock::now();
     XWindowAttributes wa;
     if (!XGetWindowAttributes(x, parent, &wa))
         return false;
-    changes_seen = changes;
-    parent_known = true;
-    parent_asked = now;
     const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
     const bool hidden = wa.map_state != IsViewable;
     // Shown again: what it showed is gone, whether or not the watch thread
