@@ -1,6 +1,6 @@
 # Included by ctest through the script zt_gtest_finish() writes for each test
 # program (zt_exe, zt_prog, zt_wd, zt_out, zt_base_env, zt_ngroups and the
-# groups' zt_g<i>_FILES/LABELS/TIMEOUT/ENV/PER_CASE/SERIAL/LOCK, and
+# groups' zt_g<i>_FILES/LABELS/TIMEOUT/ENV/PER_CASE/SERIAL/LOCK/SLOT, and
 # zt_per_case_file, tests/ctest_per_case.txt). Lists the
 # program's tests with their source files, once per build of the program,
 # and adds one entry per suite ("Suite.*") or, for the suites a group names
@@ -84,6 +84,10 @@ function(zt_entry name filter g)
     # earlier run (a fresh build folder) ctest starts them first, so their
     # chain runs beside the rest of the suite instead of after it.
     string(APPEND props " RESOURCE_LOCK [==[${zt_g${g}_LOCK}]==] COST 1000")
+  endif()
+  if(zt_g${g}_SLOT)
+    # As under a lock, they start first; no more at once than the slots.
+    string(APPEND props " RESOURCE_GROUPS [==[${zt_g${g}_SLOT}:1]==] COST 1000")
   endif()
   list(FIND zt_heavy_all "${name}" heavy)
   if(heavy GREATER -1)

@@ -1,10 +1,14 @@
 # zt_gtest(<name> LABEL <module>... SOURCES ... [LIBS ...] [INCLUDES ...] [TIMEOUT s]
-#          [RUN_SERIAL] [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>])
+#          [RUN_SERIAL] [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>]
+#          [RESOURCE_SLOT <resource>])
 # One GoogleTest executable. Its tests become ctest entries labelled with
 # their module, so `ctest -L <module>` runs one module alone: one entry per
 # suite ("Suite.*", its cases in one process), except the suites named in
 # PER_CASE ("ALL": every suite) or in tests/ctest_per_case.txt, whose cases
-# keep an entry each ("Suite.Case") because they are slow or must run alone. zt_gtest_group() gives the tests
+# keep an entry each ("Suite.Case") because they are slow or must run alone.
+# RESOURCE_SLOT: each entry takes one slot of that resource of the resource
+# spec file (ctest-resources.json; scripts/test writes its own), so no more
+# of them run at once than it has slots. zt_gtest_group() gives the tests
 # of one source folder other properties (see the client's harness programs).
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -18,7 +22,7 @@ set_property(GLOBAL PROPERTY ZT_GTEST_PROGRAMS "")
 set(ZT_TEST_PCH ${CMAKE_SOURCE_DIR}/tests/support/zt_test_pch.h)
 
 function(zt_gtest name)
-  cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK" "LABEL;SOURCES;LIBS;INCLUDES;ENV;PER_CASE" ${ARGN})
+  cmake_parse_arguments(A "RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK;RESOURCE_SLOT" "LABEL;SOURCES;LIBS;INCLUDES;ENV;PER_CASE" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "zt_gtest(${name}) needs a LABEL")
   endif()
@@ -37,7 +41,7 @@ function(zt_gtest name)
   if(A_RUN_SERIAL)
     list(APPEND group RUN_SERIAL)
   endif()
-  foreach(key TIMEOUT RESOURCE_LOCK)
+  foreach(key TIMEOUT RESOURCE_LOCK RESOURCE_SLOT)
     if(A_${key})
       list(APPEND group ${key} ${A_${key}})
     endif()
@@ -46,11 +50,11 @@ function(zt_gtest name)
 endfunction()
 
 # zt_gtest_group(<program> DEFAULT|FILES <source>... LABEL <module>... [TIMEOUT s] [RUN_SERIAL]
-#                [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>])
+#                [ENV VAR=value ...] [PER_CASE <suite>...] [RESOURCE_LOCK <lock>] [RESOURCE_SLOT <resource>])
 # The ctest properties of the tests of <program> defined in the given source
 # files (DEFAULT: of every test no other group claims).
 function(zt_gtest_group program)
-  cmake_parse_arguments(A "DEFAULT;RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK" "LABEL;ENV;PER_CASE;FILES" ${ARGN})
+  cmake_parse_arguments(A "DEFAULT;RUN_SERIAL" "TIMEOUT;RESOURCE_LOCK;RESOURCE_SLOT" "LABEL;ENV;PER_CASE;FILES" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -74,6 +78,7 @@ function(zt_gtest_group program)
   set_property(GLOBAL PROPERTY ${g}_PER_CASE "${A_PER_CASE}")
   set_property(GLOBAL PROPERTY ${g}_SERIAL "${A_RUN_SERIAL}")
   set_property(GLOBAL PROPERTY ${g}_LOCK "${A_RESOURCE_LOCK}")
+  set_property(GLOBAL PROPERTY ${g}_SLOT "${A_RESOURCE_SLOT}")
 endfunction()
 
 # After every test folder: for each program, the script that lists its tests
@@ -109,7 +114,7 @@ function(zt_gtest_finish)
     string(APPEND c "set(zt_heavy_file [==[${CMAKE_SOURCE_DIR}/tests/ctest_heavy.txt]==])\n")
     string(APPEND c "set(zt_own_x_server [==[${CMAKE_SOURCE_DIR}/tests/support/own_x_server.sh]==])\n")
     foreach(i RANGE 1 ${n})
-      foreach(key FILES LABELS TIMEOUT ENV PER_CASE SERIAL LOCK)
+      foreach(key FILES LABELS TIMEOUT ENV PER_CASE SERIAL LOCK SLOT)
         get_property(v GLOBAL PROPERTY ZT_GTEST_${p}_G${i}_${key})
         string(APPEND c "set(zt_g${i}_${key} [==[${v}]==])\n")
       endforeach()

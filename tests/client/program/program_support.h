@@ -275,34 +275,60 @@ inline void doubleClick(const XServer& x, int px, int py)
     p.waitForFinished(20000);
 }
 
+// The slot of the "program" resource ctest gave this run ("id:N,slots:1"),
+// or -1 outside ctest.
+inline int programSlot()
+{
+    const QByteArray group = qgetenv("CTEST_RESOURCE_GROUP_0_PROGRAM");
+    const int at = group.indexOf("id:");
+    bool ok = false;
+    const int id = at < 0 ? -1 : group.mid(at + 3).split(',').value(0).toInt(&ok);
+    return ok ? id : -1;
+}
+
 // The first of count free loopback ports in a row, below the range the
 // system hands out for outgoing connections: the simulator takes one port
 // per device from its first, and the suite's other tests' connections must
-// not take one of them in between.
+// not take one of them in between. Whole programs side by side each draw
+// from a part of their own, so two never find the same ports free at once,
+// and a run never gets ports again that it was given before (its simulator
+// may not listen on them yet).
 inline quint16 freePort(int count = 1)
 {
+    static QStringList given;
+    int low = 20000, high = 32000;
+    if (programSlot() >= 0 && programSlot() < 4) {
+        low += programSlot() * 3000;
+        high = low + 3000;
+    }
+    QStringList args{QStringLiteral("-c"),
+                     QStringLiteral("import random, socket, sys\n"
+                                    "n, low, high = (int(a) for a in sys.argv[1:4])\n"
+                                    "given = [tuple(map(int, r.split('-'))) for r in sys.argv[4:]]\n"
+                                    "for _ in range(500):\n"
+                                    "    base, held = random.randrange(low, high - n), []\n"
+                                    "    if any(base < b and a < base + n for a, b in given):\n"
+                                    "        continue\n"
+                                    "    try:\n"
+                                    "        for port in range(base, base + n):\n"
+                                    "            s = socket.socket()\n"
+                                    "            held.append(s)\n"
+                                    "            s.bind(('127.0.0.1', port))\n"
+                                    "    except OSError:\n"
+                                    "        continue\n"
+                                    "    finally:\n"
+                                    "        for s in held:\n"
+                                    "            s.close()\n"
+                                    "    print(base)\n"
+                                    "    break\n"),
+                     QString::number(count), QString::number(low), QString::number(high)};
     QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import random, socket, sys\n"
-                            "n = int(sys.argv[1])\n"
-                            "for _ in range(500):\n"
-                            "    base, held = random.randrange(20000, 32000 - n), []\n"
-                            "    try:\n"
-                            "        for port in range(base, base + n):\n"
-                            "            s = socket.socket()\n"
-                            "            held.append(s)\n"
-                            "            s.bind(('127.0.0.1', port))\n"
-                            "    except OSError:\n"
-                            "        continue\n"
-                            "    finally:\n"
-                            "        for s in held:\n"
-                            "            s.close()\n"
-                            "    print(base)\n"
-                            "    break\n"),
-             QString::number(count)});
+    p.start(QStringLiteral("python3"), args + given);
     p.waitForFinished(10000);
-    return quint16(p.readAll().trimmed().toUInt());
+    const quint16 port = quint16(p.readAll().trimmed().toUInt());
+    if (port != 0)
+        given << QStringLiteral("%1-%2").arg(port).arg(port + count);
+    return port;
 }
 
 // The simulator program with one recorder on a free port, its verbose log
