@@ -126,7 +126,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.grab().save(outputDir() + QStringLiteral("/alarms-popup.png"));
 
     // The alarm log row of the channel.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         return sqlite(alarmDb, QStringLiteral("SELECT COUNT(*) FROM TAlarmLog WHERE GroupChannelID = %1;").arg(linked))
                    .toInt() > 0;
     }, 60000)) << sqlite(alarmDb, QStringLiteral("SELECT * FROM TAlarmLog;")).toStdString();
@@ -246,7 +246,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.click(saveButton);
     // The row's triggers in the "Alarm" database.
     QString newlyLinked;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         newlyLinked = sqlite(alarmDb, QStringLiteral("SELECT ChannelID FROM TChannelAlarmConfig WHERE AlarmType = 0 AND "
                                                      "TriggerRecord = 1 AND TriggerPopup = 1 AND TriggerSound = 0 AND "
                                                      "ChannelID <> %1;")
@@ -291,7 +291,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     // file plays.
     const QString localDb = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     QString file;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         const QString tables = sqlite(localDb, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                               "name LIKE 'TLocalAlarmRecordFileInfo_%';"));
         for (const QString& t : tables.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -304,7 +304,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         return false;
     }, 120000)) << run.output().right(3000).toStdString();
     // The newly linked channel records too.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         const QString tables = sqlite(localDb, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                               "name LIKE 'TLocalAlarmRecordFileInfo_%';"));
         for (const QString& t : tables.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -118,7 +118,7 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     // A minute of closed files of one channel: a span the time line's finest
     // zoom shows some pixels wide.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitPaced([&] {
         for (int s : closedSeconds(db))
             if (s >= 60)
                 return true;

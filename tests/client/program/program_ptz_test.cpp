@@ -225,7 +225,7 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
     tileMenu(x, kMenuRecord);
     const QString localDb = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     QString row;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(waitPaced([&] {
         row = runTool(QStringLiteral("sqlite3"),
                       {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), localDb,
                        QStringLiteral("SELECT filePath, StartTime, EndTime FROM TLocalManualRecordFileInfo "

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <functional>
 #include <string>
 
 namespace programtest {
@@ -196,6 +199,21 @@ inline QString runTool(const QString& tool, const QStringList& args, int* exitCo
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAll());
+}
+
+// Waits until pred holds, asking it twice a second and taking the events
+// meanwhile (they read the program's output): for checks that run a tool,
+// which a wait asking a hundred times a second would start over and over.
+template <typename Pred>
+bool waitPaced(Pred pred, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(int(qBound<qint64>(1, deadline.remainingTime(), 500)));
+    }
+    return true;
 }
 
 // The rows drawn on the tree's white in a band of the screen, top to bottom (their
@@ -387,32 +405,52 @@ inline bool simulatorBuilt()
     return QFileInfo::exists(app + QStringLiteral("/zt_devsim")) && QFileInfo::exists(app + QStringLiteral("/zt_demo_devices"));
 }
 
+// The live tab's tree rows (top to bottom, their middles) once done() holds
+// for the screen, or once they have stood still for a second: a collapsed
+// group waits for a double click, not for time. After a double click
+// (before: the rows it was made on) they must change first, for at most ms,
+// the pause that used to follow the click.
+inline QList<int> settledTreeRows(const XServer& x, const std::function<bool(const QImage&)>& done, int ms,
+                                  const QList<int>& before = QList<int>())
+{
+    QList<int> rows, last;
+    bool changed = before.isEmpty();
+    QElapsedTimer still;
+    still.start();
+    x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        rows = textRows(shot, 20, 230, 135, 600);
+        if (done(shot))
+            return true;
+        if (rows != last) {
+            last = rows;
+            still.restart();
+        }
+        changed = changed || rows != before;
+        return changed && !rows.isEmpty() && still.elapsed() >= 1000;
+    }, ms);
+    return rows;
+}
+
 // The live tab's tree, once the recorder is in: the top group, the
 // recorder's group and its four channels, whose camera icons stand in a
 // column of their own. Collapsed groups open on a double click (the page
 // itself does nothing with them). The rows of the channels, or fewer.
 inline QList<int> channelRowsOfTheTree(const XServer& x, const QString& shot)
 {
-    auto channelRows = [&] { return textRows(x.grab(), 66, 69, 135, 600); };
     QList<int> rows;
-    const bool filled = x.waitFor([&](const QList<XServer::Window>&) {
-        rows = channelRows();
+    auto filled = [&](const QImage& screen) {
+        rows = textRows(screen, 66, 69, 135, 600);
         return rows.size() >= 4;
-    }, 10000);
-    for (int i = 0; i < 6 && !filled && rows.size() < 4; ++i) {
-        const QList<int> all = textRows(x.grab(), 20, 230, 135, 600);
+    };
+    QList<int> all = settledTreeRows(x, filled, 10000);
+    for (int i = 0; i < 6 && rows.size() < 4; ++i) {
         if (!all.isEmpty())
             doubleClick(x, 80, all.last());
-        x.waitFor([&](const QList<XServer::Window>&) {
-            rows = channelRows();
-            return rows.size() >= 4;
-        }, 3000);
+        all = settledTreeRows(x, filled, 3000, all);
     }
     if (rows.size() < 4)
-        x.waitFor([&](const QList<XServer::Window>&) {
-            rows = channelRows();
-            return rows.size() >= 4;
-        }, kWaitMs);
+        x.waitFor([&](const QList<XServer::Window>&) { return filled(x.grab()); }, kWaitMs);
     x.grab().save(outputDir() + QLatin1Char('/') + shot + QStringLiteral(".png"));
     return rows;
 }

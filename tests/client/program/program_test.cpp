@@ -1306,14 +1306,12 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
     const QPoint liveTab(336, 28);
     x.click(liveTab);
     // Root, the camera's group, its channel: the group opens on a double click.
-    QList<int> rows;
+    auto three = [](const QImage& shot) { return textRows(shot, 20, 230, 135, 600).size() >= 3; };
+    QList<int> rows = settledTreeRows(x, three, 3000);
     for (int i = 0; i < 8 && rows.size() < 3; ++i) {
-        x.waitFor([&](const QList<XServer::Window>&) {
-            rows = textRows(x.grab(), 20, 230, 135, 600);
-            return rows.size() >= 3;
-        }, 3000);
-        if (!rows.isEmpty() && rows.size() < 3)
+        if (!rows.isEmpty())
             doubleClick(x, rows.size() == 1 ? 65 : 85, rows.last());
+        rows = settledTreeRows(x, three, 3000, rows);
     }
     x.grab().save(outputDir() + QStringLiteral("/onvif-live-tree.png"));
     ASSERT_EQ(rows.size(), 3) << describe(x, QStringLiteral("onvif-tree-rows"));
