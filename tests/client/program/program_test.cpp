@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -1351,9 +1352,9 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
 
 namespace {
 
-// A press, a slow move and, after a rest over the target as a person makes
-// it, a release on the program's screen.
-void dragOn(const XServer& x, const QPoint& from, const QPoint& to, const char* rest = "0.4")
+// A press and a slow move on the program's screen, then, unless held, the
+// release after a rest over the target as a person makes it.
+void dragOn(const XServer& x, const QPoint& from, const QPoint& to, const char* rest = "0.4", bool held = false)
 {
     QStringList a{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
                   QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"), QStringLiteral("1"),
@@ -1363,13 +1364,34 @@ void dragOn(const XServer& x, const QPoint& from, const QPoint& to, const char* 
         a << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y()) << QStringLiteral("sleep")
           << QStringLiteral("0.08");
     }
-    a << QStringLiteral("sleep") << QString::fromLatin1(rest) << QStringLiteral("mouseup") << QStringLiteral("1");
+    if (!held)
+        a << QStringLiteral("sleep") << QString::fromLatin1(rest) << QStringLiteral("mouseup") << QStringLiteral("1");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.name());
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xdotool"), a);
     p.waitForFinished(20000);
+}
+
+// A page's tab dragged: the page's picture for the drag takes a while to
+// make, so the release comes once the drag runs, which maps that picture
+// (400 high) as a window of its own under the pointer; then the rest.
+void dragTab(XServer& x, ClientRun& run, const QPoint& from, const QPoint& to)
+{
+    QSet<unsigned long> before;
+    for (const XServer::Window& w : x.windows())
+        before << w.id;
+    dragOn(x, from, to, nullptr, true);
+    x.waitFor([&](const QList<XServer::Window>& ws) {
+        run.output();
+        for (const XServer::Window& w : ws)
+            if (!before.contains(w.id) && w.geometry.height() == 400)
+                return true;
+        return false;
+    }, kWaitMs);
+    QThread::msleep(400);
+    x.release(to);
 }
 
 // The managed window of the program of that size, or 0.
@@ -1602,9 +1624,7 @@ TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndAT
     const QPoint liveTab(277, 28), homeTab(217, 28);
     for (int round = 1; round <= 10; ++round) {
         SCOPED_TRACE(round);
-        // The page's picture for the drag takes a while to make: the
-        // release comes once the drag runs.
-        dragOn(x, liveTab, QPoint(900, 500), "1.5");
+        dragTab(x, run, liveTab, QPoint(900, 500));
         unsigned long torn = 0;
         ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
             run.output();
@@ -1619,13 +1639,16 @@ TEST(ProgramPageWindows, DropsLeaveTheLayoutsTilesThePanelLiesAboveTheVideoAndAT
             QThread::msleep(1500);
             x.grab().save(outputDir() + QStringLiteral("/pages-torn-off.png"));
         }
-        dragOn(x, placed.topLeft() + QPoint(217, 28), QPoint(400, 28), "1.5");
+        dragTab(x, run, placed.topLeft() + QPoint(217, 28), QPoint(400, 28));
         ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
             run.output();
             return managedOfSize(x, QSize(800, 600)) == 0;
         }, kWaitMs)) << describe(x, QStringLiteral("pages-docked-%1").arg(round));
         x.click(homeTab);
-        QThread::msleep(500);
+        EXPECT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+            run.output();
+            return gridOf(x, main).tiles.isEmpty();
+        }, kWaitMs)) << describe(x, QStringLiteral("pages-home-%1").arg(round));
         x.click(liveTab);
         ASSERT_TRUE(waitGrid(x, run, main, 13, playing, QStringLiteral("pages-back-%1").arg(round)))
             << run.output().right(3000).toStdString();
