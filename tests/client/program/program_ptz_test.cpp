@@ -111,7 +111,9 @@ void lightsOfTheCamera(AppFolder& f, XServer& x, SimRun& sim)
     x.key("Return");
     ASSERT_TRUE(waitMainWindow(x, 60000)) << run.output().toStdString();
     // The bar's play-all button opens the camera's channel, where the page
-    // does not open it by itself.
+    // does not open it by itself (one already playing goes on as it is); a
+    // second press if no picture came of the first.
+    x.click(kPlayAll);
     if (!x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, 8000))
         x.click(kPlayAll);
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) { return showsPicture(x, kInFirstTile); }, kWaitMs))
@@ -142,7 +144,11 @@ void lightsOfTheCamera(AppFolder& f, XServer& x, SimRun& sim)
     x.grab().save(outputDir() + QStringLiteral("/tools-light-off.png"));
     // A device login closes without the question.
     x.close(mainWindow(x).id);
-    if (waitWindow(x, kConfirmFrame, 5000))
+    x.waitFor([&](const QList<XServer::Window>&) {
+        run.output();
+        return !run.running() || hasWindow(x, kConfirmFrame);
+    }, 5000);
+    if (hasWindow(x, kConfirmFrame))
         pressInFrame(x, kConfirmFrame, "Return");
     EXPECT_TRUE(run.waitFinished(60000));
 }
