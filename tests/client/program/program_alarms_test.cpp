@@ -94,8 +94,8 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
 
     XServer x;
     ClientRun run(f, &x);
-    // The recorder streams at the real rate: the SDK's time-outs at their length.
-    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
+    // The recorder streams at the real rate: the SDK's time-outs no shorter than half their length.
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("2"));
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(waitWindow(x, kRegisterFrame, kWaitMs)) << run.output().toStdString();
     registerAdmin(x, kPassword, true);
@@ -287,7 +287,7 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
     x.grab().save(outputDir() + QStringLiteral("/alarms-two-channels.png"));
 
 
-    // The alarm recording ends after its 30 s with its index row, and its
+    // The alarm recording ends after its length (30 s, scaled) with its index row, and its
     // file plays.
     const QString localDb = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     QString file;
