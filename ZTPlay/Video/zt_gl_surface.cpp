@@ -1,6 +1,7 @@
 #include "Video/zt_gl_surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,11 @@ struct ZtGlSurface::Impl {
     bool windowed = false;
     bool watched = false;
     bool parent_hidden = false;
+    // As the raster surface's: the parent is asked for again only after the
+    // watch counted an event that may change its size or viewability.
+    std::atomic<unsigned> parent_changes{0};
+    unsigned changes_seen = 0;
+    bool parent_known = false;
 
     EGLDisplay display = EGL_NO_DISPLAY; // shared, never terminated here
     EGLConfig config = nullptr;
@@ -313,6 +319,8 @@ bool ZtGlSurface::Impl::OpenWindow(unsigned long parent_window)
         return false;
     }
     windowed = true;
+    // Watched with or without an expose hook, for the parent's changes.
+    watched = zt_x::Watch({this, parent, child, child_width, child_height, nullptr, nullptr, &parent_changes});
     return true;
 }
 
@@ -472,9 +480,20 @@ void ZtGlSurface::FollowParent(int& width, int& height)
 {
     Impl& d = *impl_;
     if (d.windowed) {
+        // First whether the watch is behind, then its count (see the raster
+        // surface): without a change since the last answer, nothing to ask.
+        const bool behind = !d.watched || zt_x::WatchBehind();
+        const unsigned changes = d.parent_changes.load();
+        if (d.parent_known && !behind && changes == d.changes_seen) {
+            width = d.child_width;
+            height = d.child_height;
+            return;
+        }
         // One round trip for the size and whether anything drawn is seen.
         XWindowAttributes wa;
         if (XGetWindowAttributes(d.x, d.parent, &wa)) {
+            d.changes_seen = changes;
+            d.parent_known = true;
             const unsigned pw = unsigned(std::max(wa.width, 1)), ph = unsigned(std::max(wa.height, 1));
             d.parent_hidden = wa.map_state != IsViewable;
             if (int(pw) != d.child_width || int(ph) != d.child_height) {
@@ -542,12 +561,6 @@ unsigned long ZtGlSurface::ChildWindow() const { return impl_->windowed ? impl_-
 void ZtGlSurface::SetExposeHook(void (*hook)(void*), void* user)
 {
     Impl& d = *impl_;
-    if (d.watched) {
-        zt_x::Unwatch(&d);
-        d.watched = false;
-    }
-    if (!hook || !d.windowed)
-        return;
-    zt_x::Watch({&d, d.parent, d.child, d.child_width, d.child_height, hook, user});
-    d.watched = true;
+    if (d.watched)
+        zt_x::SetWatchHook(&d, hook, user);
 }

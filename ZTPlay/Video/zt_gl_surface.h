@@ -73,9 +73,10 @@ public:
     // Unbinds the context from the calling thread, putting back a desktop GL
     // context of someone else that MakeCurrent found current there.
     void Release();
-    // Before MakeCurrent, with the context current nowhere: reads the
-    // parent's size and resizes the child window to it; notices a parent
-    // that is gone and moves offscreen. Gives the size to draw at (0 x 0
+    // Before MakeCurrent, with the context current nowhere: follows the
+    // parent's size (asked of the server only after the X watch saw the
+    // parent or an ancestor change) and resizes the child window to it;
+    // notices a parent that is gone and moves offscreen. Gives the size to draw at (0 x 0
     // when there is nothing to draw into).
     void FollowParent(int& width, int& height);
     // Size of the offscreen framebuffer (applied at the next MakeCurrent or

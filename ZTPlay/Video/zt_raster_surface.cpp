@@ -105,8 +105,11 @@ struct ZtRasterSurface::Impl {
     bool parent_hidden = false;
     bool watched = false;
     // The parent's size and viewability are asked for again only after the
-    // watch saw it change, or once in a while (a hidden ancestor sends the
-    // parent nothing): not for every frame.
+    // watch counted an event that may change them (of the parent or any
+    // ancestor) or an expose of ours, not for every frame.
+    std::atomic<unsigned> parent_changes{0};
+    unsigned changes_seen = 0;
+    bool parent_known = false;
     // A shared-memory put not yet known to be taken by the server: the
     // frame is not written until it is.
     bool put_pending = false;
@@ -204,8 +207,7 @@ bool ZtRasterSurface::Impl::OpenWindow(unsigned long parent_window)
     windowed = true;
     // Watched always, hook or not: a surface that lost its pixels must put
     // them again even for a picture it already has.
-    zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this});
-    watched = true;
+    watched = zt_x::Watch({this, parent, child, child_width, child_height, &Impl::OnExpose, this, &parent_changes});
     return true;
 }
 
@@ -237,11 +239,18 @@ void ZtRasterSurface::Impl::WaitPut()
 
 bool ZtRasterSurface::Impl::AskParent()
 {
-    // Asked for every picture: an ancestor hidden (a page switched away)
-    // sends the parent no event, and a hidden tile must not draw.
+    // First whether the watch is behind, then its count: past both, every
+    // change the server told the watch before the last answer we had (the
+    // caller's own request that hid a page, say) is counted.
+    const bool behind = !watched || zt_x::WatchBehind();
+    const unsigned changes = parent_changes.load();
+    if (parent_known && !behind && changes == changes_seen)
+        return true;
     XWindowAttributes wa;
     if (!XGetWindowAttributes(x, parent, &wa))
         return false;
+    changes_seen = changes;
+    parent_known = true;
     const int pw = std::max(wa.width, 1), ph = std::max(wa.height, 1);
     const bool hidden = wa.map_state != IsViewable;
     // Shown again: what it showed is gone, whether or not the watch thread

@@ -33,12 +33,12 @@ public:
     ZtRasterSurface(const ZtRasterSurface&) = delete;
     ZtRasterSurface& operator=(const ZtRasterSurface&) = delete;
 
-    // Follows the parent's size and viewability (asked of the server after
-    // the watch saw the parent change, and every half second for what no
-    // event tells, such as a hidden ancestor) and resizes the child and the
-    // frame to it; notices a parent that is gone and moves offscreen; waits
-    // until the server has taken the frame put before. Gives the size to
-    // draw at (0 x 0: nothing to draw into).
+    // Follows the parent's size and viewability (asked of the server only
+    // after the watch saw the parent or one of its ancestors change, or our
+    // window exposed) and resizes the child and the frame to it; notices a
+    // parent that is gone and moves offscreen; waits until the server has
+    // taken the frame put before. Gives the size to draw at (0 x 0: nothing
+    // to draw into).
     void FollowParent(int& width, int& height);
     void SetOffscreenSize(int width, int height);
     // After FollowParent: the frame of that size, or null without one. The

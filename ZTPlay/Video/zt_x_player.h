@@ -38,14 +38,17 @@ Connection First();
 // that must tell whether a request of theirs was refused).
 unsigned long ErrorCount(Display* x);
 
-// Exposes of a child window and resizes of its parent, read on a
+// Exposes of a child window and changes of its parent, read on a
 // connection of their own by one thread for the process (the drawing
 // connections are used from many pool threads and never read for events).
 // The thread blocks in poll() and costs nothing while no window changes.
-// The hook runs on that thread and may only note that a redraw is wanted.
-// `changes`, where given, counts every event about the parent (resized,
-// moved, mapped, unmapped, destroyed) or an expose of the child, so that
-// a surface asks the server for the parent's state only after one.
+// The hook, where given, runs on that thread for an expose of the child or
+// a resize of the parent, and may only note that a redraw is wanted.
+// `changes`, where given, counts every event that may change what the
+// parent's attributes say: the parent resized, the parent or any of its
+// ancestors mapped, unmapped, destroyed or reparented (so a page hidden
+// above a tile counts), or the child exposed. A surface asks the server
+// for the parent's state only after one (see WatchBehind).
 struct WatchEntry {
     const void* owner;
     Window parent, child;
@@ -54,13 +57,19 @@ struct WatchEntry {
     void* user;
     std::atomic<unsigned>* changes = nullptr;
 };
-void Watch(const WatchEntry& entry);
+// False when no watch could be set up (no server, or it went away): the
+// caller then hears nothing and must ask the server itself.
+bool Watch(const WatchEntry& entry);
+// Replaces the hook of the owner's entry; once it returns, the old hook is
+// not running and is not called again.
+void SetWatchHook(const void* owner, void (*hook)(void*), void* user);
 // Waits for a hook of the owner that is running; it is not called again.
 void Unwatch(const void* owner);
 // Whether the watch may not have counted all that the server has sent it:
-// events still unread on its connection or being handed out. Read after a
-// request of another connection was answered, a false here means every
-// event the server sent before that answer is in the counts.
+// bytes still unread on its connection, or a reading not yet handed out.
+// Read after a request of another connection was answered, a false here
+// means every event the server sent the watch before that answer is in
+// the counts.
 bool WatchBehind();
 
 } // namespace zt_x

@@ -171,6 +171,96 @@ TEST_F(ExposeRedraw, ViewInAHiddenWindowDrawsNothing)
     XSync(d, False);
 }
 
+// Hidden from further up, or by a window the tile's page was moved into
+// while the view was drawing: the view hears of every ancestor it has now,
+// so each way draws nothing until it is undone, and then the next picture
+// draws. Windows: top > page > tile > video, plus a mapped top `other`.
+TEST_F(ExposeRedraw, ViewHiddenByAnyAncestorDrawsNothing)
+{
+    std::vector<Picture> pictures = red_pictures(320, 240, 1);
+    ASSERT_EQ(pictures.size(), 1u);
+    Display* d = x_.get();
+    struct Windows {
+        Window top, page, tile, other;
+    };
+    using Step = void (*)(Display*, const Windows&);
+    struct Way {
+        const char* what;
+        Step move; // while shown, a picture drawn after it
+        Step hide, undo;
+    };
+    const Way ways[] = {
+        {"the page's parent is unmapped", nullptr, [](Display* d, const Windows& w) { XUnmapWindow(d, w.top); },
+         [](Display* d, const Windows& w) { XMapWindow(d, w.top); }},
+        {"the page moved under another window, which is unmapped",
+         [](Display* d, const Windows& w) { XReparentWindow(d, w.page, w.other, 0, 0); },
+         [](Display* d, const Windows& w) { XUnmapWindow(d, w.other); },
+         [](Display* d, const Windows& w) { XMapWindow(d, w.other); }},
+        {"the tile moved under another window, whose parent is unmapped",
+         [](Display* d, const Windows& w) {
+             Window box = XCreateSimpleWindow(d, w.other, 0, 0, 320, 240, 0, 0, 0);
+             XMapWindow(d, box);
+             XReparentWindow(d, w.tile, box, 0, 0);
+         },
+         [](Display* d, const Windows& w) { XUnmapWindow(d, w.other); },
+         [](Display* d, const Windows& w) { XMapWindow(d, w.other); }},
+        {"the tile moved into an unmapped window", nullptr,
+         [](Display* d, const Windows& w) {
+             XUnmapWindow(d, w.other);
+             XReparentWindow(d, w.tile, w.other, 0, 0);
+         },
+         [](Display* d, const Windows& w) { XReparentWindow(d, w.tile, w.page, 0, 0); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Windows w;
+        w.top = window(320, 240);
+        w.other = window(320, 240);
+        w.page = XCreateSimpleWindow(d, w.top, 0, 0, 320, 240, 0, 0, WhitePixel(d, DefaultScreen(d)));
+        w.tile = XCreateSimpleWindow(d, w.page, 0, 0, 320, 240, 0, 0, WhitePixel(d, DefaultScreen(d)));
+        XMapWindow(d, w.tile);
+        XMapWindow(d, w.page);
+        XSync(d, False);
+        std::atomic<int> draws{0};
+        {
+            CAppleRender render(reinterpret_cast<void*>(w.tile), false, nullptr, nullptr);
+            ASSERT_TRUE(render.GetImplView()->IsWindowed());
+            render.RegisterSdkwrapperDrawCallback(&count_draw, &draws);
+            std::atomic<int> exposes{0};
+            render.SetRedrawHook(&count_call, &exposes);
+            bool rendered = false;
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            int expected = 1;
+            if (way.move) {
+                const int before = exposes.load();
+                way.move(d, w);
+                XSync(d, False);
+                // The video's expose comes after the events of the move:
+                // once it is in, the picture drawn takes them all in, and
+                // only what the view watches from then on can tell it of
+                // the hiding.
+                ASSERT_TRUE(eventually([&] { return exposes.load() > before; }, 15000));
+                ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+                ++expected;
+            }
+            ASSERT_EQ(draws.load(), expected);
+            way.hide(d, w);
+            XSync(d, False);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            EXPECT_EQ(draws.load(), expected) << "drawn while hidden";
+            way.undo(d, w);
+            XSync(d, False);
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            EXPECT_EQ(draws.load(), expected + 1) << "not drawn once shown again";
+            render.SetRedrawHook(nullptr, nullptr);
+        }
+        XDestroyWindow(d, w.top);
+        XDestroyWindow(d, w.other);
+        XSync(d, False);
+    }
+}
+
 // A live instance whose stream has stopped sending: after each loss the
 // server shows the red picture again over the whole (new) window, drawn by
 // the instance from the picture it shows.
