@@ -1073,16 +1073,14 @@ void CNetStreamPlay::AddRenderTaskWithoutLock()
 void CNetStreamPlay::ArmTimerWithoutLock(uint64_t due_us, bool repeat)
 {
     const bool home = OnHomeWithoutLock();
-    if (home && repeat) {
-        // A repeat may wait for a decode in progress; it is dropped when a
-        // new picture comes first.
-        if (!HomeArmWithoutLock((int64_t)due_us)) {
-            m_bRenderScheduled = false;
-            return;
-        }
+    if (home && HomeArmWithoutLock((int64_t)due_us, !repeat)) {
+        // The home worker waits for the time itself. A repeat may wait for
+        // a decode in progress and is dropped when a new picture comes
+        // first; a new picture holds back a decode that would make it late.
+    } else if (home && repeat) {
+        m_bRenderScheduled = false;
+        return;
     } else {
-        // A new picture keeps its time: the timer line fires it even while
-        // the home worker decodes.
         zt_timer_line()->AddTimer(due_us / 1000,
                                   home ? &CNetStreamPlay::TimeLineHomeRenderWorkItem
                                        : &CNetStreamPlay::TimeLineRenderWorkItem,
@@ -1137,11 +1135,13 @@ bool CNetStreamPlay::HomePostWithoutLock(bool decode, bool render)
     return true;
 }
 
-bool CNetStreamPlay::HomeArmWithoutLock(int64_t due_us)
+bool CNetStreamPlay::HomeArmWithoutLock(int64_t due_us, bool fresh)
 {
     {
         std::lock_guard<std::mutex> lk(m_homeMutex);
         m_nHomeDueUs = due_us > 0 ? due_us : 1;
+        m_bHomeDueFresh = fresh;
+        m_nHomeIntervalUs = m_nFrameIntervalUs;
     }
     if (HomePostWithoutLock(false, false))
         return true;
@@ -1150,11 +1150,11 @@ bool CNetStreamPlay::HomeArmWithoutLock(int64_t due_us)
     return false;
 }
 
-void CNetStreamPlay::HomeFireNowWithoutLock()
+void CNetStreamPlay::HomeFireNowWithoutLock(bool repeats_only)
 {
     {
         std::lock_guard<std::mutex> lk(m_homeMutex);
-        if (m_nHomeDueUs == 0)
+        if (m_nHomeDueUs == 0 || (repeats_only && m_bHomeDueFresh))
             return;
         m_nHomeDueUs = 0;
     }
@@ -1169,7 +1169,7 @@ void CNetStreamPlay::RedrawAfterChange()
     // A repeat of the shown picture waiting on the home worker runs now; a
     // new picture on its way draws the change anyway.
     if (m_bStarted.load() && OnHomeWithoutLock())
-        HomeFireNowWithoutLock();
+        HomeFireNowWithoutLock(true);
 }
 
 void CNetStreamPlay::ViewLostPicture(void* self)
@@ -1183,7 +1183,7 @@ void CNetStreamPlay::ViewLostPicture(void* self)
     bool wake = false;
     {
         std::lock_guard<std::mutex> lk(p->m_homeMutex);
-        if (!p->m_bHomeRunning || p->m_bHomeQuit || p->m_nHomeDueUs == 0)
+        if (!p->m_bHomeRunning || p->m_bHomeQuit || p->m_nHomeDueUs == 0 || p->m_bHomeDueFresh)
             return;
         p->m_nHomeDueUs = 0;
         p->m_bHomeRender = true;
@@ -1238,7 +1238,8 @@ void CNetStreamPlay::HomeLoop()
     t_home_of = this;
     std::unique_lock<std::mutex> lk(m_homeMutex);
     while (!m_bHomeQuit) {
-        if (m_nHomeDueUs != 0 && (int64_t)zt_now_us() >= m_nHomeDueUs) {
+        const int64_t now = (int64_t)zt_now_us();
+        if (m_nHomeDueUs != 0 && now >= m_nHomeDueUs) {
             m_nHomeDueUs = 0;
             m_bHomeRender = true;
         }
@@ -1250,13 +1251,21 @@ void CNetStreamPlay::HomeLoop()
             lk.lock();
             continue;
         }
-        if (m_bHomeDecode) {
+        // A decode that would end after the next new picture is due waits
+        // until that is drawn (not where decoding takes half an interval or
+        // more: it would wait behind every picture).
+        const bool hold = m_bHomeDecode && m_nHomeDueUs != 0 && m_bHomeDueFresh &&
+                          m_nHomeDueUs - now <= m_nHomeDecodeUs && m_nHomeDecodeUs * 2 < m_nHomeIntervalUs;
+        if (m_bHomeDecode && !hold) {
             m_bHomeDecode = false;
             lk.unlock();
+            const int64_t start = (int64_t)zt_now_us();
             while (Decode()) {
                 // a sync member's burst goes on here
             }
+            const int64_t took = (int64_t)zt_now_us() - start;
             lk.lock();
+            m_nHomeDecodeUs = std::max(took, m_nHomeDecodeUs - m_nHomeDecodeUs / 16);
             continue;
         }
         m_bHomeWaiting = true;

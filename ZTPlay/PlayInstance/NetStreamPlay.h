@@ -202,19 +202,22 @@ private:
     // Home worker: live, remote playback and decode-only instances outside
     // a sync group decode on one pool worker of their own, all queued
     // frames in one wake-up, and render there too: a picture due at once
-    // right after the decode that made it, a picture the timer line paces
-    // when it fires, and the repeats of the shown picture. A timer that
-    // fires while the worker decodes renders on the pool instead, so a
-    // decode in progress never makes a picture late. The worker goes back
-    // to the pool after a second without work. Members of a sync group
+    // right after the decode that made it, and a paced picture or a repeat
+    // of the shown one when the worker's own wait for its time ends (a hand
+    // over from the timer line would wake two threads per picture). A
+    // decode that would end after a new picture is due waits until it is
+    // drawn; a worker that cannot be had leaves the picture to the timer
+    // line. The worker goes back to the pool after a second without work. Members of a sync group
     // decode their bursts there too (the same thread, so mostly the same
     // core and its caches, each time); their renders come from the group.
     bool OnHomeWithoutLock() const;
     // Under the instance lock. False when no worker could be had.
     bool HomePostWithoutLock(bool decode, bool render);
-    bool HomeArmWithoutLock(int64_t due_us);
-    // The armed render runs now (the stop and new-picture cases), or is dropped.
-    void HomeFireNowWithoutLock();
+    // fresh: the armed render shows a new picture, not the shown one again.
+    bool HomeArmWithoutLock(int64_t due_us, bool fresh);
+    // The armed render runs now (the stop and new-picture cases; with
+    // repeats_only, only a repeat), or is dropped.
+    void HomeFireNowWithoutLock(bool repeats_only = false);
     bool HomeCancelArmWithoutLock(); // whether one was armed
     // After an overlay or view change: the shown picture again, at once.
     void RedrawAfterChange();
@@ -303,6 +306,9 @@ private:
     bool m_bHomeRunning = false, m_bHomeWaiting = false, m_bHomeQuit = false;
     bool m_bHomeDecode = false, m_bHomeRender = false;
     int64_t m_nHomeDueUs = 0; // an armed render (0: none)
+    bool m_bHomeDueFresh = false; // the armed render shows a new picture
+    int64_t m_nHomeDecodeUs = 0; // a decode pass here: the recent longest, fading
+    int64_t m_nHomeIntervalUs = 40000; // m_nFrameIntervalUs when the render was armed
     int64_t m_nFrameIntervalUs = 40000; // between the last two new pictures
     bool m_bLastRenderNew = false; // the last render pass showed a new picture
     uint64_t m_nLastNewPts = 0;
