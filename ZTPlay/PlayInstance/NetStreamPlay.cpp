@@ -946,6 +946,11 @@ bool CNetStreamPlay::Decode()
 
     SendMessages(msgs);
 
+    // A file's pictures wait a while to be shown, by when they have left
+    // the caches: the view scales each into its place now.
+    if (pic && m_nPicturesAhead > 2)
+        m_render->Prepare(pic, m_nPictureEpoch.load());
+
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bDecodeScheduled = false;
     if (pic) {
@@ -1660,6 +1665,7 @@ void CNetStreamPlay::TidyWithoutLock()
     for (__ZT_PICTURE_S__* p : m_pictures)
         ZTFreePicture(p);
     m_pictures.clear();
+    m_nPictureEpoch.fetch_add(1);
     std::free(m_pLastIFrame);
     m_pLastIFrame = nullptr;
     m_nQueuedBytes = 0;
@@ -1711,6 +1717,7 @@ int CNetStreamPlay::ClearFrameBuffer()
     for (__ZT_PICTURE_S__* p : m_pictures)
         ZTFreePicture(p);
     m_pictures.clear();
+    m_nPictureEpoch.fetch_add(1);
     m_bEndToSend = false;
     // Only a pass in flight has a picture to discard; marking an idle
     // instance would throw away the first picture after the clear.

@@ -281,6 +281,9 @@ private:
     std::deque<__ZT_FRAME_S__*> m_frames; // null entries are end markers
     int64_t m_nQueuedBytes = 0;
     std::deque<__ZT_PICTURE_S__*> m_pictures; // decoded, not shown yet
+    // Bumped whenever m_pictures is thrown away: what the view scaled
+    // ahead for those pictures goes too.
+    std::atomic<uint32_t> m_nPictureEpoch{0};
     int m_nMaxPictures = 2;
     int m_nCushion = 100;
     std::atomic<int> m_nPlayMode{1};

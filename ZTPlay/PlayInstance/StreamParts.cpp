@@ -41,6 +41,7 @@ public:
     {
         return m_wrapper.Update(picture, requests);
     }
+    void Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch) override { m_wrapper.Prepare(picture, epoch); }
     void SetMessageCallback(ZTPlayMessageCallback callback, void* user) override { m_wrapper.SetMessageCallback(callback, user); }
     void SetCallbacks(const ZTPlayManyCallbacks* callbacks) override { m_wrapper.RegisterManyCallbacks(callbacks); }
     void SetPictureCallback(ZTPlayPictureCallback callback, void* user) override
@@ -159,6 +160,7 @@ StreamRender::~StreamRender() = default;
 void StreamRender::SetPlayWnd(void*, const ZTPlayWndExParam*) {}
 bool StreamRender::HasOutput() { return false; }
 int StreamRender::Update(__ZT_PICTURE_S__*, std::vector<_CAPTURE_PICTURE_INFO_*>*) { return 0; }
+void StreamRender::Prepare(const __ZT_PICTURE_S__*, uint32_t) {}
 void StreamRender::SetMessageCallback(ZTPlayMessageCallback, void*) {}
 void StreamRender::SetCallbacks(const ZTPlayManyCallbacks*) {}
 void StreamRender::SetPictureCallback(ZTPlayPictureCallback, void*) {}

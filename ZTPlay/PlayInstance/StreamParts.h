@@ -37,6 +37,9 @@ public:
     virtual bool HasOutput();
     // 0 shown (or consumed by a callback), -2 the client's render callback failed.
     virtual int Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_PICTURE_INFO_*>* requests);
+    // A picture Update gets later, on the decoding thread right after it
+    // was made (VideoRenderWrapper::Prepare); nothing by default.
+    virtual void Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch);
     virtual void SetMessageCallback(ZTPlayMessageCallback callback, void* user);
     virtual void SetCallbacks(const ZTPlayManyCallbacks* callbacks);
     virtual void SetPictureCallback(ZTPlayPictureCallback callback, void* user);

@@ -31,6 +31,10 @@ public:
 
     // `rendered` tells whether the picture reached the view.
     virtual int Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<_CAPTURE_PICTURE_INFO_*>* requests);
+    // A picture that Update gets later, handed over on the decoding thread
+    // right after it was made; `epoch` changes when the pictures held so
+    // far were thrown away. A renderer may do its scaling now; nothing by default.
+    virtual void Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch) { (void)picture, (void)epoch; }
     virtual int FishSetMode(ztFISHEYE_COMB_TYPE_E mode);
     virtual int FishControl(_FISH_CONTROL_REQ_S_* request);
     virtual int SetColor(const zt_color* color);

@@ -197,6 +197,17 @@ int VideoRenderWrapper::Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_P
     return 0;
 }
 
+void VideoRenderWrapper::Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch)
+{
+    if (!picture)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pRender || m_pRenderCallback || m_pPictureCallback || m_nCurFishMode != ZT_FISHEYE_COMB_NONE ||
+        ((picture->Head.VideoHead.Flags & ZT_VFLAG_FISHEYE) && m_nReqFishMode != ZT_FISHEYE_COMB_NONE))
+        return;
+    m_pRender->Prepare(picture, epoch);
+}
+
 int VideoRenderWrapper::FishSetMode(int mode)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

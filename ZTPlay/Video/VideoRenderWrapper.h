@@ -33,6 +33,10 @@ public:
     // capture requests' entries are deleted before it returns (the vector
     // itself stays the caller's, left empty).
     int Update(__ZT_PICTURE_S__* picture, std::vector<_CAPTURE_PICTURE_INFO_*>* requests);
+    // On the decoding thread: a picture Update gets later goes to the
+    // renderer ahead (CBaseRender::Prepare), unless a client callback takes
+    // the pictures (it may change them) or a fisheye layout draws it.
+    void Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch);
     int FishSetMode(int mode);
     int FishControl(_FISH_CONTROL_REQ_S_* request);
 

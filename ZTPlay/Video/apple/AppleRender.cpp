@@ -16,17 +16,30 @@ CAppleRender::~CAppleRender()
     delete m_pImplView;
 }
 
+namespace {
+
+// Distinct for each queued picture: a repeat of the shown one is free.
+uint64_t picture_id(const __ZT_FRAME_S__& head)
+{
+    return ((uint64_t(uint32_t(head.FrameNo)) << 32) ^ head.Pts ^ (head.Time * 0x9e3779b97f4a7c15ull)) | 1;
+}
+
+} // namespace
+
 int CAppleRender::Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<_CAPTURE_PICTURE_INFO_*>*)
 {
     rendered = false;
     if (!m_pImplView || !picture)
         return -1;
-    // Distinct for each queued picture: a repeat of the shown one is free.
-    const __ZT_FRAME_S__& head = picture->Head;
-    const uint64_t id = ((uint64_t(uint32_t(head.FrameNo)) << 32) ^ head.Pts ^ (head.Time * 0x9e3779b97f4a7c15ull)) | 1;
-    int rc = m_pImplView->Update(&picture->Dec, id);
+    int rc = m_pImplView->Update(&picture->Dec, picture_id(picture->Head));
     rendered = rc == 0;
     return rc;
+}
+
+void CAppleRender::Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch)
+{
+    if (m_pImplView && picture)
+        m_pImplView->Prepare(&picture->Dec, picture_id(picture->Head), epoch);
 }
 
 void CAppleRender::SetRedrawHook(void (*hook)(void*), void* user)

@@ -12,6 +12,7 @@ public:
     ~CAppleRender() override;
 
     int Update(__ZT_PICTURE_S__* picture, bool& rendered, std::vector<_CAPTURE_PICTURE_INFO_*>* requests) override;
+    void Prepare(const __ZT_PICTURE_S__* picture, uint32_t epoch) override;
     int FishSetMode(ztFISHEYE_COMB_TYPE_E mode) override;
     int FishControl(_FISH_CONTROL_REQ_S_* request) override;
     int SetColor(const zt_color* color) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -58,6 +59,26 @@ struct RasterKey {
                place == o.place && part == o.part;
     }
 };
+
+// Where a raster pass put its picture: what a picture scaled ahead of its
+// pass was made for.
+struct RasterGeometry {
+    int frame_width = 0, frame_height = 0;
+    int picture_width = 0, picture_height = 0;
+    zt_raster::Box place{0, 0, 0, 0};
+    zt_raster::Box part{0, 0, 0, 0};
+    bool operator==(const RasterGeometry& o) const
+    {
+        return frame_width == o.frame_width && frame_height == o.frame_height && picture_width == o.picture_width &&
+               picture_height == o.picture_height && place == o.place && part == o.part;
+    }
+};
+
+// Pictures scaled ahead of their pass take at most this much per view (the
+// rest are scaled when shown): sixteen in a quarter of a 1400x860 page, six
+// in a quarter of a 1920x1080 screen, one in the whole of it.
+const size_t kPreparedBytes = 12u << 20;
+const size_t kMostPrepared = 16;
 
 uint64_t sample_planes(const __ZT_DEC_FRAME_S__& p)
 {
@@ -149,6 +170,85 @@ struct MacRenderImplView::Impl {
     std::atomic<bool> picture_changed[kPictureSlots];
 
     zt_read_back read_back;
+
+    // Pictures scaled ahead (Prepare), in the order they come to be shown,
+    // and the geometry of the last raster pass they are made for (none
+    // while the view is hidden or draws GL). Taken under `lock` or alone,
+    // never the other way round.
+    struct Prepared {
+        uint64_t picture = 0;
+        const uint8_t* planes = nullptr; // the picture's luma, told apart with the id
+        uint64_t content = 0;
+        RasterGeometry geometry;
+        std::vector<uint8_t> argb; // the place's pixels, rows without padding
+    };
+    mutable std::mutex prepared_lock;
+    bool geometry_valid = false;
+    RasterGeometry geometry;
+    uint32_t prepared_epoch = 0;
+    std::deque<Prepared> prepared;
+    std::vector<std::vector<uint8_t>> spare; // buffers kept for the next ones
+    int frames_from_prepared = 0;
+    std::mutex prepare_pass; // one Prepare at a time: its scratch
+    zt_raster::Scratch prepare_scratch;
+
+    // prepared_lock held. A buffer is kept for the next picture while those
+    // waiting and those kept stay within the budget, so a steady play
+    // allocates nothing.
+    void RecycleWithoutLock(std::vector<uint8_t>&& argb)
+    {
+        size_t held = argb.capacity();
+        for (const Prepared& p : prepared)
+            held += p.argb.capacity();
+        for (const std::vector<uint8_t>& b : spare)
+            held += b.capacity();
+        if (held <= kPreparedBytes && spare.size() < kMostPrepared)
+            spare.push_back(std::move(argb));
+    }
+    void DropPreparedWithoutLock()
+    {
+        while (!prepared.empty()) {
+            RecycleWithoutLock(std::move(prepared.front().argb));
+            prepared.pop_front();
+        }
+    }
+    // The last pass's geometry; an invalid one (hidden, GL) stops Prepare.
+    void SetGeometry(bool valid, const RasterGeometry& g)
+    {
+        std::lock_guard<std::mutex> pl(prepared_lock);
+        if (!valid || !(g == geometry))
+            DropPreparedWithoutLock();
+        geometry_valid = valid;
+        geometry = g;
+    }
+    // The picture scaled ahead for this pass, moved out, with the ones
+    // before it (never shown: dropped or skipped) gone; false without one.
+    bool TakePrepared(uint64_t picture_id, const __ZT_DEC_FRAME_S__& picture, const RasterGeometry& g, Prepared& out)
+    {
+        std::lock_guard<std::mutex> pl(prepared_lock);
+        for (size_t i = 0; i < prepared.size(); ++i) {
+            const Prepared& p = prepared[i];
+            if (p.picture != picture_id || p.planes != picture.pY)
+                continue;
+            for (size_t k = 0; k < i; ++k) {
+                RecycleWithoutLock(std::move(prepared.front().argb));
+                prepared.pop_front();
+            }
+            out = std::move(prepared.front());
+            prepared.pop_front();
+            if (!(out.geometry == g)) {
+                RecycleWithoutLock(std::move(out.argb));
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+    void Recycle(std::vector<uint8_t>&& argb)
+    {
+        std::lock_guard<std::mutex> pl(prepared_lock);
+        RecycleWithoutLock(std::move(argb));
+    }
 
     Impl()
     {
@@ -258,6 +358,7 @@ struct MacRenderImplView::Impl {
             surface->SetExposeHook(redraw_hook, redraw_user);
         m_frame_width = m_frame_height = 0; // the next pass reshapes
         left_raster = true;
+        SetGeometry(false, RasterGeometry());
         return true;
     }
 
@@ -303,11 +404,11 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
 {
     int vw = 0, vh = 0;
     raster->FollowParent(vw, vh);
-    if (raster->IsHidden() && !read_back.on)
-        return 0;
     uint8_t* pixels = raster->Frame();
-    if (vw <= 0 || vh <= 0 || !pixels)
+    if ((raster->IsHidden() && !read_back.on) || vw <= 0 || vh <= 0 || !pixels) {
+        SetGeometry(false, RasterGeometry());
         return 0;
+    }
     if (pixels != last_frame || vw != last_frame_width || vh != last_frame_height) {
         ++frame_generation;
         last_frame = pixels;
@@ -322,13 +423,32 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
     base_render_->SetPictureSize(w, h);
     RasterKey key;
     key.picture = picture_id;
-    key.content = picture_id ? sample_planes(picture) : 0;
     key.frame_generation = frame_generation;
     base_render_->TargetRect(vw, vh, key.place.left, key.place.top, key.place.right, key.place.bottom);
     key.part = zt_raster::Box{0, 0, w, h};
     int l = 0, t = 0, r = 0, b = 0;
     if (base_render_->ViewArea(l, t, r, b) && r > l && b > t)
         key.part = zt_raster::Box{l, t, r, b};
+    RasterGeometry g;
+    g.frame_width = vw;
+    g.frame_height = vh;
+    g.picture_width = w;
+    g.picture_height = h;
+    g.place = key.place;
+    g.part = key.part;
+    SetGeometry(true, g);
+    Prepared ready;
+    const bool have_prepared = picture_id != 0 && TakePrepared(picture_id, picture, g, ready);
+    key.content = picture_id ? (have_prepared ? ready.content : sample_planes(picture)) : 0;
+    struct GiveBack {
+        Impl& d;
+        Prepared& p;
+        ~GiveBack()
+        {
+            if (!p.argb.empty())
+                d.Recycle(std::move(p.argb));
+        }
+    } give_back{*this, ready};
 
     commands.clear();
     base_render_->CallSdkwrapperDraw();
@@ -344,8 +464,15 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
         return 0; // nothing changed: the window shows it already
     if (!same_picture) {
         zt_raster::ClearOutside(frame, key.place);
-        if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch))
+        if (have_prepared) {
+            const size_t row = size_t(key.place.width()) * 4;
+            for (int y = 0; y < key.place.height(); ++y)
+                std::memcpy(pixels + size_t(key.place.top + y) * size_t(frame.stride) + size_t(key.place.left) * 4,
+                            &ready.argb[size_t(y) * row], row);
+            ++frames_from_prepared;
+        } else if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch)) {
             zt_raster::ClearOutside(frame, zt_raster::Box{0, 0, 0, 0});
+        }
         last_key = key;
         frame_overlaid = false;
         base_saved = false;
@@ -380,6 +507,66 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
     raster->Present();
     ++frames_put;
     return 0;
+}
+
+void MacRenderImplView::Prepare(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id, uint32_t epoch)
+{
+    Impl& d = *impl_;
+    if (!picture || !picture->pY || !picture->pU || !picture->pV || picture_id == 0)
+        return;
+    const int w = int(picture->Width), h = int(picture->Height);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || int(picture->PitchY) < w ||
+        int(picture->PitchUV) < (w + 1) / 2)
+        return;
+    std::lock_guard<std::mutex> pass(d.prepare_pass);
+    RasterGeometry g;
+    std::vector<uint8_t> argb;
+    size_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> pl(d.prepared_lock);
+        if (epoch != d.prepared_epoch) {
+            d.DropPreparedWithoutLock();
+            d.prepared_epoch = epoch;
+        }
+        g = d.geometry;
+        // A place the pass would not draw into (outside the frame) is left
+        // to the pass, which then shows black as it always did.
+        const zt_raster::Box& p = g.place;
+        if (!d.geometry_valid || g.picture_width != w || g.picture_height != h || p.width() <= 0 ||
+            p.height() <= 0 || p.left < 0 || p.top < 0 || p.right > g.frame_width || p.bottom > g.frame_height)
+            return;
+        bytes = size_t(p.width()) * size_t(p.height()) * 4;
+        if (d.prepared.size() >= kMostPrepared || (d.prepared.size() + 1) * bytes > kPreparedBytes)
+            return;
+        if (!d.spare.empty()) {
+            argb = std::move(d.spare.back());
+            d.spare.pop_back();
+        }
+    }
+    argb.resize(bytes);
+    const zt_raster::Frame f{argb.data(), g.place.width() * 4, g.place.width(), g.place.height()};
+    const bool drawn = zt_raster::DrawPicture(f, zt_raster::Box{0, 0, f.width, f.height}, *picture, g.part,
+                                              d.prepare_scratch);
+    const uint64_t content = drawn ? sample_planes(*picture) : 0;
+    std::lock_guard<std::mutex> pl(d.prepared_lock);
+    // Made for a geometry or pictures that have gone meanwhile: of no use.
+    if (!drawn || epoch != d.prepared_epoch || !d.geometry_valid || !(g == d.geometry)) {
+        d.RecycleWithoutLock(std::move(argb));
+        return;
+    }
+    Impl::Prepared p;
+    p.picture = picture_id;
+    p.planes = picture->pY;
+    p.content = content;
+    p.geometry = g;
+    p.argb = std::move(argb);
+    d.prepared.push_back(std::move(p));
+}
+
+int MacRenderImplView::FramesFromPrepared() const
+{
+    std::lock_guard<std::mutex> lock(impl_->lock);
+    return impl_->frames_from_prepared;
 }
 
 MacRenderImplView::MacRenderImplView() : impl_(new Impl) {}

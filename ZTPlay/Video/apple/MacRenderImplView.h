@@ -95,6 +95,18 @@ public:
     // the queued picture apart (its head's numbers; 0 when unknown, which
     // always draws).
     int Update(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id = 0);
+    // A raster view scales and converts a picture that is shown later into
+    // its place now, on the caller's thread (the decoding one), while the
+    // picture is still in the caches; the pass that shows it copies the
+    // result. Made for the frame size, place and part of the last pass: a
+    // resize, zoom or proportion change since draws from the picture again.
+    // `epoch` changes whenever the caller throws away the pictures it held:
+    // what was made for them goes. Nothing for a GL view, a hidden one, or
+    // beyond a memory budget per view. Takes no lock the render pass holds
+    // while it draws.
+    void Prepare(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id, uint32_t epoch);
+    // Pictures the view showed from what Prepare made (tests).
+    int FramesFromPrepared() const;
     int FishSetMode(int mode);
     int FishControl(_FISH_CONTROL_REQ_S_* request);
     int WindowInZoomStatus();

@@ -6,8 +6,12 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "PlayInstance/NetStreamPlay.h"
 #include "PlayInstance/PlayCounters.h"
+#include "Video/VideoRenderWrapper.h"
+#include "Video/apple/AppleRender.h"
 #include "zt_av_fixture.h"
+#include "zt_test_env.h"
 
 using namespace lp_test;
 
@@ -601,4 +605,122 @@ TEST(FilePlay, PicturesDecodedAheadNeverStandForTheShownOne)
     ASSERT_TRUE(p.pics.wait([&] { return std::count(p.pics.messages.begin(), p.pics.messages.end(), 11u) > 0; }, 20s));
     std::lock_guard<std::mutex> lock(p.pics.m);
     EXPECT_EQ(p.pics.seen.back().time, frame_time(r, 99)) << "the last picture before the end";
+}
+
+// A file played into a raster view: its pictures are scaled for the view
+// while they wait decoded ahead, and the view shows what a view scaling the
+// shown picture draws, paused, a single frame on, and after a resize or a
+// zoom that came while pictures waited scaled for the old geometry.
+TEST(FilePlay, PicturesScaledAheadFollowTheViewsSizeAndZoom)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    const uint64_t t0 = utc(2024, 5, 5, 8, 0, 0);
+    Recording r = recording(100, 25, t0);
+    ASSERT_EQ(r.ref.size(), 100u);
+    ScratchDir dir;
+    const std::string path = dir.path("scaled.mp4");
+    ASSERT_TRUE(write_file(path, r.frames));
+
+    ZTPLAY_HANDLE h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_LOCAL_FILE);
+    ASSERT_NE(h, nullptr);
+    struct Destroy {
+        ZTPLAY_HANDLE h;
+        ~Destroy()
+        {
+            ZTPlayStopPlay(h);
+            ZTPlayDestroyPlayInstance(h);
+        }
+    } destroy{h};
+    ZTPlayWndExParam options{};
+    ASSERT_EQ(ZTPlaySetPlayWndEx(h, zt_test::no_such_window(), &options), 0);
+    auto* play = static_cast<CNetStreamPlay*>(static_cast<CPlayInstance*>(h));
+    auto* render = dynamic_cast<CAppleRender*>(play->RenderWrapperForTest()->GetRender());
+    ASSERT_NE(render, nullptr);
+    MacRenderImplView* view = render->GetImplView();
+    if (!view->DrawsRaster())
+        GTEST_SKIP() << "views draw with GL here";
+    // A view that scales every picture when it is shown, from ffmpeg's.
+    CAppleRender plain(nullptr, false, nullptr, nullptr, MacRenderImplView::Draw::Raster);
+    for (MacRenderImplView* v : {view, plain.GetImplView()}) {
+        v->SetFrameSize(120, 70);
+        v->reshape();
+        v->EnableReadBack(true);
+    }
+    auto index_of = [&](uint64_t time) {
+        for (int i = 0; i < int(r.frames.size()); ++i)
+            if (frame_time(r, i) == time)
+                return i;
+        return -1;
+    };
+    auto expected = [&](int k) {
+        const int w = 160, hh = 120;
+        std::vector<uint8_t> mem(ZT_PICTURE_HEAD_LEN + r.ref[size_t(k)].size());
+        auto* pic = reinterpret_cast<__ZT_PICTURE_S__*>(mem.data());
+        pic->Head.FrameNo = k + 1;
+        pic->Dec.Width = w;
+        pic->Dec.Height = hh;
+        pic->Dec.PitchY = w;
+        pic->Dec.PitchUV = w / 2;
+        pic->Dec.pY = mem.data() + ZT_PICTURE_HEAD_LEN;
+        std::memcpy(pic->Dec.pY, r.ref[size_t(k)].data(), r.ref[size_t(k)].size());
+        pic->Dec.pU = pic->Dec.pY + w * hh;
+        pic->Dec.pV = pic->Dec.pU + (w / 2) * (hh / 2);
+        bool rendered = false;
+        plain.Update(pic, rendered, nullptr);
+        std::vector<uint8_t> rgba;
+        int fw = 0, fh = 0;
+        plain.GetImplView()->ReadLastFrame(rgba, fw, fh);
+        return rgba;
+    };
+    // The view's frame is that of the picture whose time is shown.
+    auto shows_its_picture = [&] {
+        int k = -1;
+        std::vector<uint8_t> got;
+        const bool same = eventually(
+            [&] {
+                k = index_of(ZTPlayGetCurPlayedTime(h));
+                int fw = 0, fh = 0;
+                return k >= 0 && view->ReadLastFrame(got, fw, fh) && got == expected(k);
+            },
+            10s);
+        return same ? testing::AssertionSuccess() : testing::AssertionFailure() << "not the frame of picture " << k;
+    };
+
+    ASSERT_EQ(ZTPlayOpenPlayFile(h, path.c_str()), 0);
+    ASSERT_EQ(ZTPlayStartPlay(h), 0);
+    ASSERT_TRUE(eventually([&] { return view->FramesFromPrepared() >= 20; }, 20s))
+        << view->FramesFromPrepared() << " pictures shown as scaled ahead";
+    ZTPlaySetPlayMode(h, ZTPLAY_MODE_PAUSE);
+    EXPECT_TRUE(shows_its_picture()) << "paused";
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"one frame on", [] {}},
+        {"resized with pictures waiting",
+         [&] {
+             view->SetFrameSize(97, 61);
+             plain.GetImplView()->SetFrameSize(97, 61);
+         }},
+        {"zoomed with pictures waiting",
+         [&] {
+             ZTPlayAdjustViewArea(h, 20, 140, 10, 100);
+             plain.AdjustViewArea(20, 140, 10, 100);
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        const uint64_t before = ZTPlayGetCurPlayedTime(h);
+        st.change();
+        ZTPlaySetPlayMode(h, ZTPLAY_MODE_SINGLE_FRAME);
+        ASSERT_TRUE(eventually(
+            [&] { return ZTPlayGetPlayMode(h) == ZTPLAY_MODE_PAUSE && ZTPlayGetCurPlayedTime(h) != before; }, 10s));
+        EXPECT_EQ(index_of(ZTPlayGetCurPlayedTime(h)), index_of(before) + 1) << "the next picture";
+        EXPECT_TRUE(shows_its_picture());
+    }
+    // Played on at the new size and zoom: scaled ahead again.
+    const int ahead = view->FramesFromPrepared();
+    ZTPlaySetPlayMode(h, ZTPLAY_MODE_NORMAL);
+    EXPECT_TRUE(eventually([&] { return view->FramesFromPrepared() >= ahead + 10; }, 20s));
 }

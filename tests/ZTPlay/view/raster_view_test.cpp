@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -296,5 +297,104 @@ TEST_F(RasterView, AWindowDestroyedWhileDrawingLeavesTheViewOffscreen)
         drawer.join();
         EXPECT_EQ(failures.load(), 0);
         render.reset();
+    }
+}
+
+// Pictures handed to a raster view ahead of their pass (on the decoding
+// thread) are scaled then and copied when shown: the frame is the one a
+// view that scales at show time draws, overlays on top included. What
+// changed between the two (the view's size, a zoom, the proportion, the
+// pictures thrown away, a layout drawn by GL) makes the pass scale from the
+// picture again, and a picture skipped on the way takes nothing with it.
+TEST(RasterAhead, PicturesScaledAheadShowAsAPassScalingThemWouldDraw)
+{
+    MediaSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 5;
+    spec.gop = 5;
+    spec.source = "testsrc2";
+    std::vector<Picture> pictures = decode_pictures(spec);
+    ASSERT_EQ(pictures.size(), 5u);
+    struct Case {
+        const char* name;
+        // Between Prepare and the pass, on both views; whether what was
+        // scaled ahead is of no use after it.
+        std::function<bool(CAppleRender&)> change;
+        bool new_epoch;
+        bool skip_first; // the first picture handed ahead is never shown
+    } cases[] = {
+        {"nothing changed", nullptr, false, false},
+        {"a picture skipped", nullptr, false, true},
+        {"view resized", [](CAppleRender& r) { r.GetImplView()->SetFrameSize(201, 97); return true; }, false, false},
+        {"zoomed", [](CAppleRender& r) { return r.AdjustViewArea(40, 200, 30, 150) == 0; }, false, false},
+        {"picture proportion",
+         [](CAppleRender& r) { return r.RenderActualProportion(ZT_PROPORTION_PICTURE) == 0; }, false, false},
+        {"pictures thrown away", [](CAppleRender&) { return true; }, true, false},
+        // Without a GL context the view stays raster and loses nothing.
+        {"fisheye layout and back",
+         [](CAppleRender& r) {
+             const bool gl = r.GetImplView()->FishSetMode(1) == 0;
+             r.GetImplView()->FishSetMode(41);
+             return gl;
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool overlays : {false, true}) {
+            SCOPED_TRACE(overlays ? "with overlays" : "without overlays");
+            // The view under test and one that scales every picture when shown.
+            CAppleRender render(nullptr, false, nullptr, nullptr, Draw::Raster);
+            CAppleRender plain(nullptr, false, nullptr, nullptr, Draw::Raster);
+            Overlays o[2];
+            for (int k = 0; k < 2; ++k) {
+                CAppleRender& r = k == 0 ? render : plain;
+                MacRenderImplView* v = r.GetImplView();
+                ASSERT_TRUE(v->DrawsRaster());
+                v->SetFrameSize(280, 150);
+                v->reshape();
+                v->EnableReadBack(true);
+                o[k].render = &r;
+                o[k].on = overlays;
+                r.RegisterSdkwrapperDrawCallback(&Overlays::draw, &o[k]);
+            }
+            MacRenderImplView* view = render.GetImplView();
+            bool rendered = false;
+            auto same_frames = [&] {
+                Frame f[2];
+                EXPECT_TRUE(view->ReadLastFrame(f[0].rgba, f[0].width, f[0].height));
+                EXPECT_TRUE(plain.GetImplView()->ReadLastFrame(f[1].rgba, f[1].width, f[1].height));
+                EXPECT_EQ(f[0].width, f[1].width);
+                EXPECT_EQ(f[0].height, f[1].height);
+                return !f[0].rgba.empty() && f[0].rgba == f[1].rgba;
+            };
+            // The first pass gives the view its geometry.
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            render.Prepare(pictures[1].pic(), 0);
+            render.Prepare(pictures[2].pic(), 0);
+            bool dropped = false;
+            if (c.change) {
+                dropped = c.change(render);
+                c.change(plain);
+            }
+            const uint32_t epoch = c.new_epoch ? 1 : 0;
+            if (c.new_epoch)
+                render.Prepare(pictures[3].pic(), epoch);
+            const int before = view->FramesFromPrepared();
+            const size_t shown = c.skip_first ? 2 : 1;
+            ASSERT_EQ(render.Update(pictures[shown].pic(), rendered, nullptr), 0);
+            ASSERT_EQ(plain.Update(pictures[shown].pic(), rendered, nullptr), 0);
+            EXPECT_EQ(view->FramesFromPrepared() - before, dropped ? 0 : 1);
+            EXPECT_TRUE(same_frames()) << "the frame of a pass scaling the picture";
+            // Once a pass has drawn with the change, a picture handed ahead
+            // is of use again.
+            render.Prepare(pictures[4].pic(), epoch);
+            const int again = view->FramesFromPrepared();
+            ASSERT_EQ(render.Update(pictures[4].pic(), rendered, nullptr), 0);
+            ASSERT_EQ(plain.Update(pictures[4].pic(), rendered, nullptr), 0);
+            EXPECT_EQ(view->FramesFromPrepared() - again, 1);
+            EXPECT_TRUE(same_frames());
+        }
     }
 }
