@@ -11,6 +11,7 @@
 
 #include "ZTNet.h"
 #include "ZTPlay.h"
+#include "zt_leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,8 @@ int main(int argc, char** argv)
         s.setValue(ZTDbSettings::kIterationsName, 1000);
         s.setValue(QStringLiteral("function-customize/complete_version"), true);
     }
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    const auto app = zt_test::make_test_app<QApplication>(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
     QCoreApplication::addLibraryPath(clienttest::appDir() + QStringLiteral("/plugins"));
     GlobalArg::programName() = QStringLiteral("zentor");
     GlobalArg::settingConfigPath() = clienttest::settingsFile();

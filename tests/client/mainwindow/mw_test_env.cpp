@@ -11,6 +11,7 @@
 #include "ztpasswordhash.h"
 #include "ztuser.h"
 #include "ztusertable.h"
+#include "zt_leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +131,8 @@ int mwTestMain(int argc, char** argv)
     QDir().mkpath(mwtest::home());
     qputenv("HOME", QFile::encodeName(mwtest::home()));
 
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    const auto app = zt_test::make_test_app<QApplication>(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
     QCoreApplication::addLibraryPath(mwtest::appDir() + QStringLiteral("/plugins"));
     const QString settings = root.path() + QStringLiteral("/zentor.ini");
     QFile::copy(mwtest::appDir() + QStringLiteral("/zentor.ini"), settings);
@@ -143,7 +144,7 @@ int mwTestMain(int argc, char** argv)
     {
         QFile qss(QStringLiteral(":/qss/res/darkgreen/Zentor_gray1.qss"));
         if (qss.open(QIODevice::ReadOnly))
-            app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+            app->setStyleSheet(QString::fromUtf8(qss.readAll()));
     }
 
     // A keyed "base" with the administrator, as after a first run.

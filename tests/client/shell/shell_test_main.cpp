@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "globalarg.h"
 #include "ztdbsettings.h"
+#include "zt_leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ int shellTestChild();
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("ZT_SHELL_CHILD")) {
-        QApplication app(argc, argv);
+        const auto app = zt_test::make_test_app<QApplication>(argc, argv);
         return shellTestChild();
     }
     // Before anything reads them: offscreen windows, a private home, short timers.
@@ -76,8 +77,8 @@ int main(int argc, char** argv)
     QDir().mkpath(shelltest::home());
     qputenv("HOME", QFile::encodeName(shelltest::home()));
 
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
+    const auto app = zt_test::make_test_app<QApplication>(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
     QCoreApplication::addLibraryPath(shelltest::appDir() + QStringLiteral("/plugins"));
     GlobalArg::programName() = QStringLiteral("zentor");
     GlobalArg::settingConfigPath() = shelltest::settingsFile();

@@ -26,6 +26,7 @@
 #include "zt_devsim/profiles.h"
 #include "zt_devsim/upgrades.h"
 #include "x_pointer.h"
+#include "zt_leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -3713,7 +3714,7 @@ int main(int argc, char** argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     GlobalArg::settingConfigPath() = home.filePath(QStringLiteral("zentor.ini"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const auto app = zt_test::make_test_app<QApplication>(argc, argv);
     // The program's texts, as the client's pages show them.
     if (!qEnvironmentVariable("ZT_APP_DIR").isEmpty())
         InitXmlLanguage(qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/Language/ENU.xml"));
