@@ -241,7 +241,11 @@ void execute(void* device, QObject* receiver, quint64 request_id, Run run)
 void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
 {
     execute(device, receiver, request_id, [&] {
-        std::unique_ptr<char[]> reply(new char[kReplyBuffer]());
+        // Every backend writes a whole zero-ended answer or nothing, so only
+        // the first byte needs clearing: filling all 4 MiB cost more than
+        // most queries.
+        std::unique_ptr<char[]> reply(new char[kReplyBuffer]);
+        reply[0] = '\0';
         const QByteArray text = request.toUtf8();
         const int result = qt_query_param(VendorType(vendor), device, text.constData(), reply.get(), kReplyBuffer);
         return new QDevDataEvent(DevEvent_QueryParam, tag, result, reply.get(), nullptr);
