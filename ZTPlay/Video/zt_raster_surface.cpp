@@ -136,6 +136,8 @@ struct ZtRasterSurface::Impl {
     bool AskParent();
     void WaitPut();
     bool MakeImage(int width, int height);
+    bool CreateImage(int width, int height, XImage*& out, bool& out_shm, XShmSegmentInfo& seg);
+    static void DestroyImage(Display* x, XImage*& image, bool& is_shm, XShmSegmentInfo& seg);
     void DropImage();
     void MoveOffscreen();
 
@@ -273,69 +275,86 @@ bool ZtRasterSurface::Impl::MakeImage(int width, int height)
     if (image && image->width == width && image->height == height)
         return true;
     DropImage();
+    return CreateImage(width, height, image, image_shm, shm);
+}
+
+bool ZtRasterSurface::Impl::CreateImage(int width, int height, XImage*& out, bool& out_shm, XShmSegmentInfo& seg)
+{
+    out = nullptr;
+    out_shm = false;
     if (shm_usable(x)) {
-        image = XShmCreateImage(x, visual, unsigned(depth), ZPixmap, nullptr, &shm, unsigned(width),
-                                unsigned(height));
-        if (image) {
-            const size_t bytes = size_t(image->bytes_per_line) * size_t(height);
-            shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-            void* at = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+        XImage* made = XShmCreateImage(x, visual, unsigned(depth), ZPixmap, nullptr, &seg, unsigned(width),
+                                       unsigned(height));
+        if (made) {
+            const size_t bytes = size_t(made->bytes_per_line) * size_t(height);
+            seg.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            void* at = seg.shmid >= 0 ? shmat(seg.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
             bool attached = false;
             if (at != reinterpret_cast<void*>(-1)) {
-                shm.shmaddr = image->data = static_cast<char*>(at);
-                shm.readOnly = True;
+                seg.shmaddr = made->data = static_cast<char*>(at);
+                seg.readOnly = True;
                 const unsigned long before = zt_x::ErrorCount(x);
-                attached = XShmAttach(x, &shm);
+                attached = XShmAttach(x, &seg);
                 // Once attached by the server the segment goes with the last
                 // user, so a crash leaves none behind.
                 XSync(x, False);
                 attached = attached && zt_x::ErrorCount(x) == before;
             }
-            if (shm.shmid >= 0)
-                shmctl(shm.shmid, IPC_RMID, nullptr);
+            if (seg.shmid >= 0)
+                shmctl(seg.shmid, IPC_RMID, nullptr);
             if (attached) {
-                image_shm = true;
+                out = made;
+                out_shm = true;
                 completion_type = XShmGetEventBase(x) + ShmCompletion;
                 return true;
             }
             if (at != reinterpret_cast<void*>(-1))
                 shmdt(at);
-            image->data = nullptr;
-            XDestroyImage(image);
-            image = nullptr;
-            shm = XShmSegmentInfo{};
+            made->data = nullptr;
+            XDestroyImage(made);
+            seg = XShmSegmentInfo{};
             shm_refused(x);
         }
     }
-    image = XCreateImage(x, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
-    if (!image)
+    XImage* made =
+        XCreateImage(x, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    if (!made)
         return false;
-    image->byte_order = LSBFirst; // our words; Xlib swaps them for a server of the other order
-    image->data = static_cast<char*>(std::calloc(size_t(image->bytes_per_line), size_t(height)));
-    if (!image->data) {
-        XDestroyImage(image);
-        image = nullptr;
+    made->byte_order = LSBFirst; // our words; Xlib swaps them for a server of the other order
+    made->data = static_cast<char*>(std::calloc(size_t(made->bytes_per_line), size_t(height)));
+    if (!made->data) {
+        XDestroyImage(made);
         return false;
     }
+    out = made;
     return true;
+}
+
+// Nothing of it on its way to the server any more.
+void ZtRasterSurface::Impl::DestroyImage(Display* x, XImage*& image, bool& is_shm, XShmSegmentInfo& seg)
+{
+    if (!image)
+        return;
+    if (is_shm) {
+        XShmDetach(x, &seg);
+        shmdt(seg.shmaddr);
+        image->data = nullptr;
+        seg = XShmSegmentInfo{};
+        is_shm = false;
+    }
+    XDestroyImage(image); // frees a plain image's pixels
+    image = nullptr;
 }
 
 void ZtRasterSurface::Impl::DropImage()
 {
     if (!image)
         return;
-    if (image_shm) {
-        // Once the server took the last frame it lets the segment go when
-        // it reads the detach.
+    // Once the server took the last frame it lets the segment go when it
+    // reads the detach.
+    if (image_shm)
         WaitPut();
-        XShmDetach(x, &shm);
-        shmdt(shm.shmaddr);
-        image->data = nullptr;
-        shm = XShmSegmentInfo{};
-        image_shm = false;
-    }
-    XDestroyImage(image); // frees a plain image's pixels
-    image = nullptr;
+    DestroyImage(x, image, image_shm, shm);
 }
 
 void ZtRasterSurface::Impl::MoveOffscreen()
@@ -428,6 +447,83 @@ void ZtRasterSurface::Present()
     } else
         XPutImage(d.x, d.child, d.gc, d.image, 0, 0, 0, 0, w, h);
     XFlush(d.x);
+}
+
+struct ZtRasterSurface::Buffer::Parts {
+    Display* x = nullptr;
+    XImage* image = nullptr;
+    bool shm = false;
+    XShmSegmentInfo seg{};
+    std::vector<uint8_t> memory;
+};
+
+ZtRasterSurface::Buffer::~Buffer()
+{
+    // Only ever swapped out once the server had taken it: no put pending.
+    if (parts_ && parts_->image)
+        Impl::DestroyImage(parts_->x, parts_->image, parts_->shm, parts_->seg);
+}
+
+std::unique_ptr<ZtRasterSurface::Buffer> ZtRasterSurface::NewBuffer()
+{
+    Impl& d = *impl_;
+    std::unique_ptr<Buffer> b(new Buffer);
+    b->parts_.reset(new Buffer::Parts);
+    Buffer::Parts& p = *b->parts_;
+    if (d.windowed) {
+        if (!d.image)
+            return nullptr;
+        const int w = d.image->width, h = d.image->height;
+        if (!d.CreateImage(w, h, p.image, p.shm, p.seg))
+            return nullptr;
+        // Refused shared memory meanwhile: of another kind than the frame.
+        if (p.shm != d.image_shm || p.image->bytes_per_line != d.image->bytes_per_line) {
+            Impl::DestroyImage(d.x, p.image, p.shm, p.seg);
+            return nullptr;
+        }
+        p.x = d.x;
+        b->pixels_ = reinterpret_cast<uint8_t*>(p.image->data);
+        b->stride_ = p.image->bytes_per_line;
+        b->width_ = w;
+        b->height_ = h;
+        return b;
+    }
+    if (d.memory.empty())
+        return nullptr;
+    p.memory.assign(d.memory.size(), 0);
+    b->pixels_ = p.memory.data();
+    b->stride_ = d.mem_width * 4;
+    b->width_ = d.mem_width;
+    b->height_ = d.mem_height;
+    return b;
+}
+
+bool ZtRasterSurface::SwapIn(Buffer& buffer)
+{
+    Impl& d = *impl_;
+    if (!buffer.parts_ || d.put_pending)
+        return false;
+    Buffer::Parts& p = *buffer.parts_;
+    if (d.windowed) {
+        if (!d.image || !p.image || p.x != d.x || p.shm != d.image_shm || p.image->width != d.image->width ||
+            p.image->height != d.image->height || p.image->bytes_per_line != d.image->bytes_per_line)
+            return false;
+        std::swap(p.image, d.image);
+        std::swap(p.seg, d.shm);
+        // A shared image finds its segment through this pointer.
+        if (d.image_shm) {
+            d.image->obdata = reinterpret_cast<char*>(&d.shm);
+            p.image->obdata = reinterpret_cast<char*>(&p.seg);
+        }
+        buffer.pixels_ = reinterpret_cast<uint8_t*>(p.image->data);
+        return true;
+    }
+    if (p.image || d.memory.empty() || p.memory.size() != d.memory.size() || buffer.width_ != d.mem_width ||
+        buffer.height_ != d.mem_height)
+        return false;
+    p.memory.swap(d.memory);
+    buffer.pixels_ = p.memory.data();
+    return true;
 }
 
 bool ZtRasterSurface::IsWindowed() const { return impl_->windowed; }

@@ -48,6 +48,33 @@ public:
     // Puts the frame on the window (nothing offscreen).
     void Present();
 
+    // Pixels of the frame's size and kind that the owner fills on another
+    // thread and then makes the frame with SwapIn, so a picture drawn ahead
+    // is put with no copy. Made and dropped only where the surface is used
+    // (they hold its X connection's resources), and dropped before it.
+    class Buffer {
+    public:
+        ~Buffer();
+        uint8_t* Pixels() const { return pixels_; }
+        int Stride() const { return stride_; }
+        int Width() const { return width_; }
+        int Height() const { return height_; }
+
+    private:
+        friend class ZtRasterSurface;
+        Buffer() = default;
+        struct Parts;
+        std::unique_ptr<Parts> parts_;
+        uint8_t* pixels_ = nullptr;
+        int stride_ = 0, width_ = 0, height_ = 0;
+    };
+    // After FollowParent: a new buffer of the frame's size, or null.
+    std::unique_ptr<Buffer> NewBuffer();
+    // After FollowParent (so the server is done with the frame): the buffer
+    // becomes the frame and the frame the buffer. False, nothing changed,
+    // for a buffer of another size or kind.
+    bool SwapIn(Buffer& buffer);
+
     bool IsWindowed() const;
     bool IsHidden() const;
     unsigned long ChildWindow() const;

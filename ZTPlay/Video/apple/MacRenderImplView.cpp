@@ -74,9 +74,9 @@ struct RasterGeometry {
     }
 };
 
-// Pictures scaled ahead of their pass take at most this much per view (the
-// rest are scaled when shown): sixteen in a quarter of a 1400x860 page, six
-// in a quarter of a 1920x1080 screen, one in the whole of it.
+// Frames scaled ahead of their pass take at most this much per view (the
+// rest are scaled when shown): ten in a quarter of a 1400x860 page, five in
+// a quarter of a 1920x1080 screen, one in the whole of it.
 const size_t kPreparedBytes = 12u << 20;
 const size_t kMostPrepared = 16;
 
@@ -173,42 +173,42 @@ struct MacRenderImplView::Impl {
 
     // Pictures scaled ahead (Prepare), in the order they come to be shown,
     // and the geometry of the last raster pass they are made for (none
-    // while the view is hidden or draws GL). Taken under `lock` or alone,
-    // never the other way round.
+    // while the view is hidden or draws GL). Each is drawn into a whole
+    // frame of the raster surface's own kind, which the pass that shows it
+    // swaps in and puts as it is. Taken under `lock` or alone, never the
+    // other way round.
+    using Buffer = ZtRasterSurface::Buffer;
     struct Prepared {
         uint64_t picture = 0;
         const uint8_t* planes = nullptr; // the picture's luma, told apart with the id
         uint64_t content = 0;
         RasterGeometry geometry;
-        std::vector<uint8_t> argb; // the place's pixels, rows without padding
+        std::unique_ptr<Buffer> buffer;
     };
     mutable std::mutex prepared_lock;
     bool geometry_valid = false;
     RasterGeometry geometry;
     uint32_t prepared_epoch = 0;
     std::deque<Prepared> prepared;
-    std::vector<std::vector<uint8_t>> spare; // buffers kept for the next ones
+    // Frames free for the next ones. They hold the surface's X resources:
+    // made and let go by the pass only (Prepare hands them back here), so
+    // their count, within the budget, bounds the memory.
+    std::vector<std::unique_ptr<Buffer>> spare;
+    size_t buffers_wanted = 0; // pictures Prepare found no free frame for
     int frames_from_prepared = 0;
-    std::mutex prepare_pass; // one Prepare at a time: its scratch
+    std::mutex prepare_pass; // one Prepare at a time: its scratch and buffer
     zt_raster::Scratch prepare_scratch;
 
-    // prepared_lock held. A buffer is kept for the next picture while those
-    // waiting and those kept stay within the budget, so a steady play
-    // allocates nothing.
-    void RecycleWithoutLock(std::vector<uint8_t>&& argb)
+    // prepared_lock held.
+    void RecycleWithoutLock(std::unique_ptr<Buffer>&& buffer)
     {
-        size_t held = argb.capacity();
-        for (const Prepared& p : prepared)
-            held += p.argb.capacity();
-        for (const std::vector<uint8_t>& b : spare)
-            held += b.capacity();
-        if (held <= kPreparedBytes && spare.size() < kMostPrepared)
-            spare.push_back(std::move(argb));
+        if (buffer)
+            spare.push_back(std::move(buffer));
     }
     void DropPreparedWithoutLock()
     {
         while (!prepared.empty()) {
-            RecycleWithoutLock(std::move(prepared.front().argb));
+            RecycleWithoutLock(std::move(prepared.front().buffer));
             prepared.pop_front();
         }
     }
@@ -221,6 +221,48 @@ struct MacRenderImplView::Impl {
         geometry_valid = valid;
         geometry = g;
     }
+    // Lock held, after FollowParent: frames of another size go, and as many
+    // are made as Prepare went without (or went for that size) while those
+    // held stay within the budget. A steady play allocates nothing, and a
+    // view that is never handed pictures ahead holds none.
+    void KeepBuffers(int width, int height, int stride)
+    {
+        std::vector<std::unique_ptr<Buffer>> gone;
+        size_t held = 0, wanted = 0;
+        {
+            std::lock_guard<std::mutex> pl(prepared_lock);
+            for (auto& b : spare)
+                if (b->Width() != width || b->Height() != height || b->Stride() != stride)
+                    gone.push_back(std::move(b));
+            spare.erase(std::remove(spare.begin(), spare.end(), nullptr), spare.end());
+            held = spare.size() + prepared.size();
+            wanted = buffers_wanted + gone.size();
+            buffers_wanted = 0;
+        }
+        gone.clear();
+        const size_t bytes = size_t(stride) * size_t(height);
+        if (bytes == 0)
+            return;
+        const size_t most = std::min(kMostPrepared, kPreparedBytes / bytes);
+        for (; wanted > 0 && held < most; --wanted, ++held) {
+            std::unique_ptr<Buffer> b = raster->NewBuffer();
+            if (!b)
+                return;
+            std::lock_guard<std::mutex> pl(prepared_lock);
+            spare.push_back(std::move(b));
+        }
+    }
+    // Lock held, before the raster surface goes: every frame made for it.
+    void DropBuffers()
+    {
+        std::lock_guard<std::mutex> pass(prepare_pass);
+        std::lock_guard<std::mutex> pl(prepared_lock);
+        DropPreparedWithoutLock();
+        geometry_valid = false;
+        // A raster surface that comes back makes as many again.
+        buffers_wanted = std::min(kMostPrepared, buffers_wanted + spare.size());
+        spare.clear();
+    }
     // The picture scaled ahead for this pass, moved out, with the ones
     // before it (never shown: dropped or skipped) gone; false without one.
     bool TakePrepared(uint64_t picture_id, const __ZT_DEC_FRAME_S__& picture, const RasterGeometry& g, Prepared& out)
@@ -231,23 +273,23 @@ struct MacRenderImplView::Impl {
             if (p.picture != picture_id || p.planes != picture.pY)
                 continue;
             for (size_t k = 0; k < i; ++k) {
-                RecycleWithoutLock(std::move(prepared.front().argb));
+                RecycleWithoutLock(std::move(prepared.front().buffer));
                 prepared.pop_front();
             }
             out = std::move(prepared.front());
             prepared.pop_front();
             if (!(out.geometry == g)) {
-                RecycleWithoutLock(std::move(out.argb));
+                RecycleWithoutLock(std::move(out.buffer));
                 return false;
             }
             return true;
         }
         return false;
     }
-    void Recycle(std::vector<uint8_t>&& argb)
+    void Recycle(std::unique_ptr<Buffer>&& buffer)
     {
         std::lock_guard<std::mutex> pl(prepared_lock);
-        RecycleWithoutLock(std::move(argb));
+        RecycleWithoutLock(std::move(buffer));
     }
 
     Impl()
@@ -346,6 +388,7 @@ struct MacRenderImplView::Impl {
         if (!gl)
             return false;
         const bool windowed = raster->IsWindowed();
+        DropBuffers();
         raster.reset(); // its child window goes before the GL one comes
         if (windowed && !gl->IsWindowed()) {
             // The parent went meanwhile; keep the last size offscreen.
@@ -437,6 +480,7 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
     g.place = key.place;
     g.part = key.part;
     SetGeometry(true, g);
+    KeepBuffers(vw, vh, raster->Stride());
     Prepared ready;
     const bool have_prepared = picture_id != 0 && TakePrepared(picture_id, picture, g, ready);
     key.content = picture_id ? (have_prepared ? ready.content : sample_planes(picture)) : 0;
@@ -445,8 +489,8 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
         Prepared& p;
         ~GiveBack()
         {
-            if (!p.argb.empty())
-                d.Recycle(std::move(p.argb));
+            if (p.buffer)
+                d.Recycle(std::move(p.buffer));
         }
     } give_back{*this, ready};
 
@@ -457,21 +501,23 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
         if (c.kind == zt_raster::Command::Picture && picture_changed[c.handle].exchange(false))
             pictures_changed = true;
 
-    const zt_raster::Frame frame{pixels, raster->Stride(), vw, vh};
+    zt_raster::Frame frame{pixels, raster->Stride(), vw, vh};
     const bool exposed = raster->TakeExposed();
     const bool same_picture = picture_id != 0 && key == last_key;
     if (same_picture && commands == last_commands && !exposed && !pictures_changed)
         return 0; // nothing changed: the window shows it already
     if (!same_picture) {
-        zt_raster::ClearOutside(frame, key.place);
-        if (have_prepared) {
-            const size_t row = size_t(key.place.width()) * 4;
-            for (int y = 0; y < key.place.height(); ++y)
-                std::memcpy(pixels + size_t(key.place.top + y) * size_t(frame.stride) + size_t(key.place.left) * 4,
-                            &ready.argb[size_t(y) * row], row);
+        if (have_prepared && raster->SwapIn(*ready.buffer)) {
+            // The frame put last goes back for a picture to come; the server
+            // is done with it (FollowParent waited).
+            pixels = raster->Frame();
+            frame.argb = pixels;
+            last_frame = pixels;
             ++frames_from_prepared;
-        } else if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch)) {
-            zt_raster::ClearOutside(frame, zt_raster::Box{0, 0, 0, 0});
+        } else {
+            zt_raster::ClearOutside(frame, key.place);
+            if (!zt_raster::DrawPicture(frame, key.place, picture, key.part, scratch))
+                zt_raster::ClearOutside(frame, zt_raster::Box{0, 0, 0, 0});
         }
         last_key = key;
         frame_overlaid = false;
@@ -520,8 +566,7 @@ void MacRenderImplView::Prepare(const __ZT_DEC_FRAME_S__* picture, uint64_t pict
         return;
     std::lock_guard<std::mutex> pass(d.prepare_pass);
     RasterGeometry g;
-    std::vector<uint8_t> argb;
-    size_t bytes = 0;
+    std::unique_ptr<Impl::Buffer> buffer;
     {
         std::lock_guard<std::mutex> pl(d.prepared_lock);
         if (epoch != d.prepared_epoch) {
@@ -535,23 +580,27 @@ void MacRenderImplView::Prepare(const __ZT_DEC_FRAME_S__* picture, uint64_t pict
         if (!d.geometry_valid || g.picture_width != w || g.picture_height != h || p.width() <= 0 ||
             p.height() <= 0 || p.left < 0 || p.top < 0 || p.right > g.frame_width || p.bottom > g.frame_height)
             return;
-        bytes = size_t(p.width()) * size_t(p.height()) * 4;
-        if (d.prepared.size() >= kMostPrepared || (d.prepared.size() + 1) * bytes > kPreparedBytes)
-            return;
-        if (!d.spare.empty()) {
-            argb = std::move(d.spare.back());
-            d.spare.pop_back();
+        for (size_t i = d.spare.size(); i-- > 0;) {
+            if (d.spare[i]->Width() == g.frame_width && d.spare[i]->Height() == g.frame_height) {
+                buffer = std::move(d.spare[i]);
+                d.spare.erase(d.spare.begin() + long(i));
+                break;
+            }
+        }
+        if (!buffer) {
+            ++d.buffers_wanted; // the next pass makes one
+            return;             // this one is scaled when shown
         }
     }
-    argb.resize(bytes);
-    const zt_raster::Frame f{argb.data(), g.place.width() * 4, g.place.width(), g.place.height()};
-    const bool drawn = zt_raster::DrawPicture(f, zt_raster::Box{0, 0, f.width, f.height}, *picture, g.part,
-                                              d.prepare_scratch);
+    // As the pass draws a picture into its frame, so the put is the same.
+    const zt_raster::Frame f{buffer->Pixels(), buffer->Stride(), buffer->Width(), buffer->Height()};
+    zt_raster::ClearOutside(f, g.place);
+    const bool drawn = zt_raster::DrawPicture(f, g.place, *picture, g.part, d.prepare_scratch);
     const uint64_t content = drawn ? sample_planes(*picture) : 0;
     std::lock_guard<std::mutex> pl(d.prepared_lock);
     // Made for a geometry or pictures that have gone meanwhile: of no use.
     if (!drawn || epoch != d.prepared_epoch || !d.geometry_valid || !(g == d.geometry)) {
-        d.RecycleWithoutLock(std::move(argb));
+        d.RecycleWithoutLock(std::move(buffer));
         return;
     }
     Impl::Prepared p;
@@ -559,7 +608,7 @@ void MacRenderImplView::Prepare(const __ZT_DEC_FRAME_S__* picture, uint64_t pict
     p.planes = picture->pY;
     p.content = content;
     p.geometry = g;
-    p.argb = std::move(argb);
+    p.buffer = std::move(buffer);
     d.prepared.push_back(std::move(p));
 }
 
@@ -576,6 +625,8 @@ MacRenderImplView::~MacRenderImplView()
     std::lock_guard<std::mutex> lock(impl_->lock);
     if (impl_->surface)
         impl_->surface->SetExposeHook(nullptr, nullptr);
+    if (impl_->raster)
+        impl_->DropBuffers();
     impl_->raster.reset();
     impl_->ReleaseFisheye();
     // Destroying the context deletes the programs, buffers, vertex arrays

@@ -97,8 +97,8 @@ public:
     int Update(const __ZT_DEC_FRAME_S__* picture, uint64_t picture_id = 0);
     // A raster view scales and converts a picture that is shown later into
     // its place now, on the caller's thread (the decoding one), while the
-    // picture is still in the caches; the pass that shows it copies the
-    // result. Made for the frame size, place and part of the last pass: a
+    // picture is still in the caches, into a frame of its own that the pass
+    // showing it puts on the window as it is. Made for the frame size, place and part of the last pass: a
     // resize, zoom or proportion change since draws from the picture again.
     // `epoch` changes whenever the caller throws away the pictures it held:
     // what was made for them goes. Nothing for a GL view, a hidden one, or

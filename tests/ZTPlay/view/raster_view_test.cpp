@@ -301,7 +301,7 @@ TEST_F(RasterView, AWindowDestroyedWhileDrawingLeavesTheViewOffscreen)
 }
 
 // Pictures handed to a raster view ahead of their pass (on the decoding
-// thread) are scaled then and copied when shown: the frame is the one a
+// thread) are scaled then into frames of their own, put when shown: the frame is the one a
 // view that scales at show time draws, overlays on top included. What
 // changed between the two (the view's size, a zoom, the proportion, the
 // pictures thrown away, a layout drawn by GL) makes the pass scale from the
@@ -369,8 +369,14 @@ TEST(RasterAhead, PicturesScaledAheadShowAsAPassScalingThemWouldDraw)
                 EXPECT_EQ(f[0].height, f[1].height);
                 return !f[0].rgba.empty() && f[0].rgba == f[1].rgba;
             };
-            // The first pass gives the view its geometry.
+            // The first pass gives the view its geometry; pictures handed
+            // ahead then have it make the frames they went without at the
+            // next pass.
             ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            render.Prepare(pictures[1].pic(), 0);
+            render.Prepare(pictures[2].pic(), 0);
+            ASSERT_EQ(render.Update(pictures[0].pic(), rendered, nullptr), 0);
+            ASSERT_EQ(view->FramesFromPrepared(), 0);
             render.Prepare(pictures[1].pic(), 0);
             render.Prepare(pictures[2].pic(), 0);
             bool dropped = false;
@@ -397,4 +403,95 @@ TEST(RasterAhead, PicturesScaledAheadShowAsAPassScalingThemWouldDraw)
             EXPECT_TRUE(same_frames());
         }
     }
+}
+
+// In a real window, pictures handed ahead on another thread are drawn into
+// frames of their own that the pass puts as they are: the server shows, for
+// every picture, what a view scaling it at show time puts, overlays on top,
+// also after the window was resized with frames of the old size waiting and
+// when more pictures wait than the view has frames for.
+TEST_F(RasterView, PicturesScaledAheadArePutAsAViewScalingThemPutsThem)
+{
+    MediaSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.frames = 12;
+    spec.gop = 12;
+    spec.source = "testsrc2";
+    std::vector<Picture> pictures = decode_pictures(spec);
+    ASSERT_EQ(pictures.size(), 12u);
+    XDestroyWindow(x_.get(), window(8, 8));
+    Window parents[2] = {window(300, 170), window(300, 170)};
+    std::unique_ptr<CAppleRender> renders[2];
+    Overlays o[2];
+    for (int k = 0; k < 2; ++k) {
+        renders[k].reset(new CAppleRender(reinterpret_cast<void*>(parents[k]), false, nullptr, nullptr, Draw::Raster));
+        ASSERT_TRUE(renders[k]->GetImplView()->IsWindowed());
+        renders[k]->GetImplView()->EnableReadBack(true);
+        o[k].render = renders[k].get();
+        renders[k]->RegisterSdkwrapperDrawCallback(&Overlays::draw, &o[k]);
+    }
+    CAppleRender& ahead = *renders[0];
+    MacRenderImplView* view = ahead.GetImplView();
+    bool rendered = false;
+    auto show = [&](size_t i) {
+        for (auto& r : renders)
+            EXPECT_EQ(r->Update(pictures[i].pic(), rendered, nullptr), 0);
+        Frame f[2];
+        for (int k = 0; k < 2; ++k)
+            EXPECT_TRUE(renders[k]->GetImplView()->ReadLastFrame(f[k].rgba, f[k].width, f[k].height));
+        EXPECT_TRUE(!f[0].rgba.empty() && f[0].rgba == f[1].rgba) << "picture " << i << ": the frame";
+        if (!redirected_)
+            return;
+        XSync(x_.get(), False);
+        const Frame s0 = screen(parents[0], f[0].width, f[0].height);
+        const Frame s1 = screen(parents[1], f[1].width, f[1].height);
+        EXPECT_TRUE(!s0.rgba.empty() && s0.rgba == s1.rgba) << "picture " << i << ": on the server";
+    };
+    // As the decoding thread hands them: another thread than the pass's.
+    auto hand_ahead = [&](size_t from, size_t to) {
+        std::thread t([&] {
+            for (size_t i = from; i < to; ++i)
+                ahead.Prepare(pictures[i].pic(), 0);
+        });
+        t.join();
+    };
+
+    struct Round {
+        const char* name;
+        int width, height; // the windows', before the round
+        bool overlays;
+        size_t from, to; // handed ahead, then shown in order
+        int put_as_drawn_ahead;
+    } rounds[] = {
+        // The first time the view has no frames yet: it makes as many as
+        // it went without.
+        {"first pictures ahead", 300, 170, false, 1, 3, 0},
+        {"frames of its own", 300, 170, false, 3, 5, 2},
+        // One more waits than the view has frames: it is scaled when shown.
+        {"with overlays, one frame short", 300, 170, true, 5, 8, 2},
+        // Frames of the old size go, and the view makes new ones.
+        {"resized", 257, 199, true, 8, 9, 0},
+        {"at the new size", 257, 199, true, 9, 12, 3},
+    };
+    ASSERT_EQ(ahead.Update(pictures[0].pic(), rendered, nullptr), 0);
+    ASSERT_EQ(renders[1]->Update(pictures[0].pic(), rendered, nullptr), 0);
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        for (int k = 0; k < 2; ++k) {
+            o[k].on = r.overlays;
+            XResizeWindow(x_.get(), parents[k], unsigned(r.width), unsigned(r.height));
+        }
+        XSync(x_.get(), False);
+        hand_ahead(r.from, r.to);
+        const int before = view->FramesFromPrepared();
+        for (size_t i = r.from; i < r.to; ++i)
+            show(i);
+        EXPECT_EQ(view->FramesFromPrepared() - before, r.put_as_drawn_ahead);
+    }
+    renders[0].reset();
+    renders[1].reset();
+    for (Window p : parents)
+        XDestroyWindow(x_.get(), p);
+    XSync(x_.get(), False);
 }
