@@ -498,16 +498,26 @@ std::unique_ptr<ZtRasterSurface::Buffer> ZtRasterSurface::NewBuffer()
     return b;
 }
 
+bool ZtRasterSurface::Takes(const Buffer& buffer) const
+{
+    const Impl& d = *impl_;
+    if (!buffer.parts_)
+        return false;
+    const Buffer::Parts& p = *buffer.parts_;
+    if (d.windowed)
+        return d.image && p.image && p.x == d.x && p.shm == d.image_shm && p.image->width == d.image->width &&
+               p.image->height == d.image->height && p.image->bytes_per_line == d.image->bytes_per_line;
+    return !p.image && !d.memory.empty() && p.memory.size() == d.memory.size() && buffer.width_ == d.mem_width &&
+           buffer.height_ == d.mem_height;
+}
+
 bool ZtRasterSurface::SwapIn(Buffer& buffer)
 {
     Impl& d = *impl_;
-    if (!buffer.parts_ || d.put_pending)
+    if (d.put_pending || !Takes(buffer))
         return false;
     Buffer::Parts& p = *buffer.parts_;
     if (d.windowed) {
-        if (!d.image || !p.image || p.x != d.x || p.shm != d.image_shm || p.image->width != d.image->width ||
-            p.image->height != d.image->height || p.image->bytes_per_line != d.image->bytes_per_line)
-            return false;
         std::swap(p.image, d.image);
         std::swap(p.seg, d.shm);
         // A shared image finds its segment through this pointer.
@@ -518,9 +528,6 @@ bool ZtRasterSurface::SwapIn(Buffer& buffer)
         buffer.pixels_ = reinterpret_cast<uint8_t*>(p.image->data);
         return true;
     }
-    if (p.image || d.memory.empty() || p.memory.size() != d.memory.size() || buffer.width_ != d.mem_width ||
-        buffer.height_ != d.mem_height)
-        return false;
     p.memory.swap(d.memory);
     buffer.pixels_ = p.memory.data();
     return true;

@@ -70,6 +70,8 @@ public:
     };
     // After FollowParent: a new buffer of the frame's size, or null.
     std::unique_ptr<Buffer> NewBuffer();
+    // Whether SwapIn would take the buffer now (its size and kind).
+    bool Takes(const Buffer& buffer) const;
     // After FollowParent (so the server is done with the frame): the buffer
     // becomes the frame and the frame the buffer. False, nothing changed,
     // for a buffer of another size or kind.

@@ -221,18 +221,19 @@ struct MacRenderImplView::Impl {
         geometry_valid = valid;
         geometry = g;
     }
-    // Lock held, after FollowParent: frames of another size go, and as many
-    // are made as Prepare went without (or went for that size) while those
-    // held stay within the budget. A steady play allocates nothing, and a
-    // view that is never handed pictures ahead holds none.
-    void KeepBuffers(int width, int height, int stride)
+    // Lock held, after FollowParent: frames the surface no longer takes (of
+    // another size, or windowed ones once it went offscreen) go, and as many
+    // are made as Prepare went without (or went for that) while those held
+    // stay within the budget. A steady play allocates nothing, and a view
+    // that is never handed pictures ahead holds none.
+    void KeepBuffers(int height, int stride)
     {
         std::vector<std::unique_ptr<Buffer>> gone;
         size_t held = 0, wanted = 0;
         {
             std::lock_guard<std::mutex> pl(prepared_lock);
             for (auto& b : spare)
-                if (b->Width() != width || b->Height() != height || b->Stride() != stride)
+                if (!raster->Takes(*b))
                     gone.push_back(std::move(b));
             spare.erase(std::remove(spare.begin(), spare.end(), nullptr), spare.end());
             held = spare.size() + prepared.size();
@@ -480,7 +481,7 @@ int MacRenderImplView::Impl::UpdateRaster(const __ZT_DEC_FRAME_S__& picture, uin
     g.place = key.place;
     g.part = key.part;
     SetGeometry(true, g);
-    KeepBuffers(vw, vh, raster->Stride());
+    KeepBuffers(vh, raster->Stride());
     Prepared ready;
     const bool have_prepared = picture_id != 0 && TakePrepared(picture_id, picture, g, ready);
     key.content = picture_id ? (have_prepared ? ready.content : sample_planes(picture)) : 0;
