@@ -167,7 +167,12 @@ TEST_F(PageDevices, DeviceTalkOpensTheCamerasTalkAndTheCameraEndingItClosesIt)
     // Opened again and closed by the button: the camera's talk ends.
     talk->click();
     ASSERT_TRUE(d->m_pDevTalk);
-    ASSERT_TRUE(clienttest::waitFor([&] { return talks() == 2; }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return talks() == 2; }, 20000)) << [&] {
+        std::string s;
+        for (const zt_devsim::MediaSession& m : media.sessions())
+            s += std::to_string(m.open_type) + ":" + std::to_string(m.result) + " ";
+        return s;
+    }();
     talk->click();
     EXPECT_FALSE(d->m_pDevTalk);
     EXPECT_FALSE(ZTPreview::s_bOpenDevTalk);

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <set>
 #include <thread>
 
 namespace zt_devsim {
@@ -27,8 +26,9 @@ struct MediaSessions::Impl {
     bool paused = false;
     std::map<int, std::vector<std::pair<uint64_t, Bytes>>> pictures;
     std::vector<MediaSession> sessions;
-    std::set<int> talking; // channels with an open talk
-    std::set<int> talk_fds; // their sockets
+    // Channels with an open talk, each with its talk's socket. A talk the
+    // device ends frees its channel at once, as the socket goes.
+    std::map<int, int> talking;
     std::vector<ThumbnailAnswer> thumbnails;
     int thumbnail_refused = 0;
     int end_generation = 0; // raised by end_playbacks()
@@ -99,10 +99,16 @@ void MediaSessions::set_thumbnails(std::vector<ThumbnailAnswer> answers)
 
 int MediaSessions::close_talks()
 {
-    std::lock_guard<std::mutex> lk(d_->mu);
-    for (int fd : d_->talk_fds)
-        net::shut(fd);
-    return int(d_->talk_fds.size());
+    int ended = 0;
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        for (const auto& talk : d_->talking)
+            net::shut(talk.second);
+        ended = int(d_->talking.size());
+        d_->talking.clear();
+    }
+    d_->cv.notify_all();
+    return ended;
 }
 
 std::vector<MediaSession> MediaSessions::sessions() const
@@ -701,7 +707,6 @@ void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& o
 {
     const bool half = open.type == 142;
     const int fd = link.l().fd;
-    d.record([&] { d.talk_fds.insert(fd); });
     std::atomic<bool> done{false};
     std::thread tone([&] {
         int32_t number = 0;
@@ -769,10 +774,15 @@ void serve_talk(Link& link, Session& s, MediaSessions::Impl& d, const MsgHead& o
         });
     }
     done = true;
-    d.record([&] { d.talk_fds.erase(fd); });
+    // The channel is free once the line is down, not only after the tone
+    // stops: a client may open the next talk at once.
+    d.record([&] {
+        auto it = d.talking.find(channel);
+        if (it != d.talking.end() && it->second == fd)
+            d.talking.erase(it);
+    });
     net::shut(link.l().fd);
     tone.join();
-    d.record([&] { d.talking.erase(channel); });
 }
 
 void serve_download(Link& link, Session& s, const MsgHead& open, const Bytes& p)
@@ -952,7 +962,7 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
         if (d.talking.count(channel))
             code = 20;
         else
-            d.talking.insert(channel);
+            d.talking[channel] = link.l().fd;
     }
     size_t index = 0;
     d.record([&] {
@@ -975,7 +985,11 @@ void serve_private_media(PrivateLink pl, const MsgHead& open, const Bytes& paylo
         std::fprintf(stderr, "devsim %s: playback refused ch=%d code=%u\n", pl.log_name.c_str(), channel, unsigned(code));
     if (!link.send_msg(rh, {}, talk && f.talk_encrypt_frames) || code != 0) {
         if (talk && code == 0)
-            d.record([&] { d.talking.erase(channel); });
+            d.record([&] {
+                auto it = d.talking.find(channel);
+                if (it != d.talking.end() && it->second == link.l().fd)
+                    d.talking.erase(it);
+            });
         return;
     }
     Session s(link, d, index);
