@@ -1,5 +1,6 @@
 // What the benchmarks read of the machine while they run (this process's
-// CPU time, the load it ran under) and the median they report of runs.
+// CPU time, the load it ran under), the median they report of runs, and
+// the switch of a profile that should hold only the measured windows.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 inline double cpu_seconds()
 {
@@ -48,4 +51,20 @@ inline double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// With ZT_BENCH_PERF_CONTROL naming the control fifo of a `perf record
+// --control fifo:<path> -D -1`, "enable\n" and "disable\n" bound what the
+// profile holds to the benchmark's measured windows.
+inline void perf_control(const char* command)
+{
+    static const char* fifo = std::getenv("ZT_BENCH_PERF_CONTROL");
+    if (!fifo || !*fifo)
+        return;
+    const int fd = ::open(fifo, O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    const ssize_t n = ::write(fd, command, std::strlen(command));
+    (void)n;
+    ::close(fd);
 }

@@ -389,21 +389,6 @@ struct ClientGrid {
 
 // Runs the event loop for ms, asleep while nothing happens: a loop of
 // processEvents calls would poll, and its CPU would count as the client's.
-// With ZT_BENCH_PERF_CONTROL naming the control fifo of a `perf record
-// --control fifo:<path> -D -1`, the profile holds only the 80-tile windows.
-void perfControl(const char* command)
-{
-    static const QByteArray fifo = qgetenv("ZT_BENCH_PERF_CONTROL");
-    if (fifo.isEmpty())
-        return;
-    const int fd = open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    const ssize_t n = write(fd, command, std::strlen(command));
-    (void)n;
-    close(fd);
-}
-
 void wait(int ms)
 {
     QEventLoop loop;
@@ -894,7 +879,7 @@ int main(int argc, char** argv)
         t.start();
         sim.release();
         if (withMains)
-            perfControl("enable\n");
+            perf_control("enable\n");
         wait(phaseS * 1000);
         ph.seconds = t.nsecsElapsed() / 1e9; // frames are sent until the hold is asked for
         const SimCounts s1 = sim.hold();
@@ -906,7 +891,7 @@ int main(int argc, char** argv)
         // the window's (over the window's time).
         const zt_play_counters::Counts p1 = settle(withMains, p0, ph.sent, ph.settleEndMs);
         if (withMains)
-            perfControl("disable\n");
+            perf_control("disable\n");
         ph.cores = (cpu(withMains) - c0) / ph.seconds;
         ph.gridCores = (cpu_seconds() - g0) / ph.seconds;
         ph.xCores = xPid ? (processCpuSeconds(xPid) - x0) / ph.seconds : 0;

@@ -25,6 +25,8 @@
 //
 // Usage (under xvfb-run -a -s "-screen 0 1920x1080x24"):
 //   bench_localplay_page [seconds per file (default 20)] [runs (default 3)]
+// With ZT_BENCH_PERF_CONTROL (bench_process.h), a profile holds only the
+// page's plays and ffmpeg's whole-file runs.
 // Last line: one JSON object.
 #include "local_files.h"
 #include "../bench_process.h"
@@ -278,9 +280,11 @@ PagePlay play_page(World& world, int seconds)
             const double cpu0 = process_cpu(), x0 = xserver_cpu();
             QElapsedTimer t;
             t.start();
+            perf_control("enable\n");
             QMetaObject::invokeMethod(page.get(), "playVideo");
             if (page->syncSession() && page->syncSessions().size() == kFiles &&
                 wait_in_event_loop([&] { return !page->syncSession(); }, seconds * 20000)) {
+                perf_control("disable\n");
                 r.cpu = process_cpu() - cpu0;
                 const double x1 = xserver_cpu();
                 r.xserver = x0 >= 0 && x1 >= 0 ? x1 - x0 : -1;
@@ -290,6 +294,7 @@ PagePlay play_page(World& world, int seconds)
             }
         }
     }
+    perf_control("disable\n");
     if (r.cpu < 0)
         std::fprintf(stderr, "the page did not play its four windows to the end\n");
     page.reset();
@@ -399,10 +404,12 @@ int main(int argc, char** argv)
             bool ok = true;
             for (const QString& f : world.files) {
                 double cpu = 0, one = 0;
-                ok = ok &&
-                     run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i",
-                                   f.toStdString(), "-f", "null", "-"},
-                                  cpu) &&
+                perf_control("enable\n");
+                const bool whole = run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads",
+                                                 "1", "-i", f.toStdString(), "-f", "null", "-"},
+                                                cpu);
+                perf_control("disable\n");
+                ok = ok && whole &&
                      run_measured({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", "1", "-i",
                                    f.toStdString(), "-frames:v", "1", "-f", "null", "-"},
                                   one);
