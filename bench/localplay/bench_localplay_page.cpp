@@ -17,6 +17,10 @@
 // frames ffprobe counts in them; and a one-frame ffmpeg run per file, its
 // start-up, which the ratio without ffmpeg's start takes off.
 //
+// Beside it, not judged: ffmpeg decoding the four files at once, each at its
+// own pace (-re), as a player must; its CPU over the same frames, without
+// its start.
+//
 // Best of three runs each. Goal: CPU per shown picture at most 1.5 times
 // ffmpeg's CPU per decoded frame, judged without ffmpeg's start (the page's
 // figure counts from the play on, none of its own start). The X server's
@@ -165,6 +169,37 @@ bool run_measured(const std::vector<std::string>& args, double& cpu)
         return false;
     cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Several programs at once; their CPU seconds together. False when one
+// could not start or failed.
+bool run_measured_together(const std::vector<std::vector<std::string>>& commands, double& cpu)
+{
+    std::vector<pid_t> pids;
+    bool ok = true;
+    for (const std::vector<std::string>& args : commands) {
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid;
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0)
+            pids.push_back(pid);
+        else
+            ok = false;
+    }
+    cpu = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        rusage ru{};
+        if (wait4(pid, &status, 0, &ru) != pid) {
+            ok = false;
+            continue;
+        }
+        cpu += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
 }
 
 long counted_frames(const QString& path)
@@ -390,7 +425,7 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        double best = 1e9, ffBest = 1e9, startBest = 1e9;
+        double best = 1e9, ffBest = 1e9, startBest = 1e9, pacedBest = 1e9;
         long shownBest = 0;
         PagePlay kept;
         for (int run = 0; run < runs; ++run) {
@@ -420,10 +455,19 @@ int main(int argc, char** argv)
                 ffBest = ff / double(frames);
                 startBest = start;
             }
+            // Beside, not judged: ffmpeg decoding the four files as a player
+            // must, at their own pace (-re) and at the same time.
+            std::vector<std::vector<std::string>> paced;
+            for (const QString& f : world.files)
+                paced.push_back({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-threads", "1",
+                                 "-i", f.toStdString(), "-f", "null", "-"});
+            double pacedCpu = 0;
+            if (run_measured_together(paced, pacedCpu) && pacedCpu / double(frames) < pacedBest)
+                pacedBest = pacedCpu / double(frames);
             std::fprintf(stderr,
                          "run %d: page %.2f s cpu over %.1f s, %ld pictures shown (%ld draws) of %ld, X server %.2f s cpu; "
-                         "ffmpeg %.2f s cpu (four one-frame runs %.2f s)\n",
-                         run, p.cpu, p.seconds, p.shown, p.draws, frames, p.xserver, ff, start);
+                         "ffmpeg %.2f s cpu (four one-frame runs %.2f s), four paced at once %.2f s\n",
+                         run, p.cpu, p.seconds, p.shown, p.draws, frames, p.xserver, ff, start, pacedCpu);
         }
         if (best < 1e9 && ffBest < 1e9) {
             const double pageMs = best * 1e3, ffMs = ffBest * 1e3;
@@ -433,14 +477,18 @@ int main(int argc, char** argv)
             // its own start (it counts from the play on).
             const double fair = pageMs / ffNetMs;
             const double xMs = kept.xserver >= 0 ? kept.xserver * 1e3 / double(shownBest) : -1;
+            const double pacedNetMs =
+                pacedBest < 1e9 ? std::max(1e-9, pacedBest * double(frames) - startBest) * 1e3 / double(frames) : -1;
             std::printf("{\"files\":%d,\"width\":%d,\"height\":%d,\"seconds_per_file\":%d,\"frames\":%ld,"
                         "\"shown\":%ld,\"draws\":%ld,\"page_cpu_s\":%.3f,\"page_cpu_ms_per_shown\":%.3f,"
                         "\"xserver_cpu_ms_per_shown\":%.3f,\"ffmpeg_cpu_ms_per_frame\":%.3f,"
                         "\"ffmpeg_net_cpu_ms_per_frame\":%.3f,\"ffmpeg_start_cpu_s\":%.3f,\"ratio\":%.3f,"
-                        "\"ratio_without_ffmpeg_start\":%.3f,\"judged\":\"ratio_without_ffmpeg_start\",\"goal\":1.5,"
+                        "\"ratio_without_ffmpeg_start\":%.3f,\"ffmpeg_paced_net_cpu_ms_per_frame\":%.3f,"
+                        "\"ratio_to_paced_ffmpeg\":%.3f,\"judged\":\"ratio_without_ffmpeg_start\",\"goal\":1.5,"
                         "\"met\":%s,\"load\":%.1f}\n",
                         kFiles, kWidth, kHeight, seconds, frames, shownBest, kept.draws, kept.cpu, pageMs, xMs, ffMs,
-                        ffNetMs, startBest, ratio, fair, fair <= 1.5 ? "true" : "false", load_average());
+                        ffNetMs, startBest, ratio, fair, pacedNetMs, pacedNetMs > 0 ? pageMs / pacedNetMs : -1.0,
+                        fair <= 1.5 ? "true" : "false", load_average());
             result = 0;
         } else {
             std::fprintf(stderr, "no complete run\n");
