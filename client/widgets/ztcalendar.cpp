@@ -131,6 +131,9 @@ void ZtCalendar::CreateWidget()
         auto* b = new QToolButton(m_pTitle);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(g);
+        // Flat: each button overlaps its label by a few pixels, and a
+        // framed one would cut off the year's last digit.
+        b->setAutoRaise(true);
         b->setIconSize(QSize(20, 20));
         b->setIcon(QIcon(ResFun::GetPngResUrlByName(QLatin1String(image), true)));
         return b;

@@ -152,6 +152,32 @@ TEST(Calendar, RecordMarksAndTheirTriangle)
     EXPECT_FALSE(c.curMonthHasRecord());
 }
 
+// The navigation buttons overlap the month and year labels by a few pixels:
+// drawn, they must leave every pixel of both texts as it is without them.
+TEST(Calendar, TitleTextsShowWholeBesideTheirButtons)
+{
+    for (const QDate& d : {QDate(2026, 12, 29), QDate(2027, 9, 1)}) {
+        ZtCalendar c(d, false, true);
+        c.resize(200, 200);
+        c.show();
+        const QList<QToolButton*> buttons = c.findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 4);
+        const auto shot = [&](bool shown) {
+            for (QToolButton* b : buttons)
+                b->setVisible(shown);
+            return c.grab().toImage();
+        };
+        const QImage bare = shot(false), full = shot(true);
+        for (const char* name : {"label_mon_2", "label_year_2"}) {
+            auto* l = c.findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(l, nullptr);
+            const int w = l->fontMetrics().horizontalAdvance(l->text());
+            const QRect text(l->mapTo(&c, QPoint((l->width() - w) / 2 - 1, 0)), QSize(w + 2, l->height()));
+            EXPECT_EQ(bare.copy(text), full.copy(text)) << name << " \"" << l->text().toStdString() << "\"";
+        }
+    }
+}
+
 TEST(Calendar, DateRangeEnablesOnlyItsCells)
 {
     struct Row {
