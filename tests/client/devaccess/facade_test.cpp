@@ -165,11 +165,11 @@ TEST_F(FacadeTest, StatusesBeforeAStartReturnsByKind)
         return p;
     };
     const std::vector<Case> cases = {
-        {"preview", "zt_start_preview", 1003, false, [](devBase* d, auto& p) { return d->startPreview(p); },
+        {"preview", "zt_start_preview", 1003, true, [](devBase* d, auto& p) { return d->startPreview(p); },
          [](devBase* d, void* h) { d->stopPreview(h); }},
-        {"remote playback", "zt_start_remote_playback", 1006, false,
+        {"remote playback", "zt_start_remote_playback", 1006, true,
          [](devBase* d, auto& p) { return d->startRemotePlay(p); }, [](devBase* d, void* h) { d->stopRemotePlay(h); }},
-        {"sync playback", "zt_start_sync_playback", 1006, false,
+        {"sync playback", "zt_start_sync_playback", 1006, true,
          [](devBase* d, auto& p) { return d->startSyncPlayback({kUnknown}, p); },
          [](devBase* d, void* h) { d->stopRemotePlay(h); }},
         {"search by day", "zt_search_record_by_day", 1004, true,

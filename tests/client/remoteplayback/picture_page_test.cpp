@@ -21,6 +21,7 @@
 #include "zttreemodel.h"
 #include "zttreeview.h"
 #include "ztdevbase.h"
+#include "ztdevevents.h"
 #include "sstoolbutton.h"
 
 #include "zt_devsim/devsim.h"
@@ -28,6 +29,8 @@
 #include "zt_devsim/media_sessions.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <QAuthenticator>
 #include <QBuffer>
@@ -399,9 +402,25 @@ TEST_F(PicturePage, TheFaceSessionRoadAsksOncePerPage)
         hostSet = true;
     }
     d->m_IsHttps = 2;
-    if (!d->m_pFaceParamSession)
-        d->m_pFaceParamSession = d->facade()->startHumanFaceParam(d, d);
+    // The session drops what is sent before its link is up: searching
+    // earlier would end at the page's time-out on a slow machine.
+    struct LinkUp : QObject {
+        bool up = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (int(e->type()) == DevEvent_FaceParam) {
+                const char* text = static_cast<QDevDataEvent*>(e)->GetData();
+                up = up || (text && std::strstr(text, "\"success\""));
+            }
+            return false;
+        }
+    } link;
+    d->installEventFilter(&link);
+    ASSERT_EQ(d->m_pFaceParamSession, nullptr);
+    d->m_pFaceParamSession = d->facade()->startHumanFaceParam(d, d);
     ASSERT_NE(d->m_pFaceParamSession, nullptr);
+    ASSERT_TRUE(clienttest::waitFor([&] { return link.up; }, 30000)) << "the face session's link";
+    d->removeEventFilter(&link);
     page->pictureRadio()->click();
     ASSERT_TRUE(checkPicture(r.channels[0], true));
     dayAndSpan();

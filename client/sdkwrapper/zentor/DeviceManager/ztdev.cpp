@@ -92,7 +92,8 @@ int ztDev::stopConnect()
     if (m_vendor == VendorType_ZT || m_vendor == VendorType_ONVIF) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_previews.begin(); it != m_previews.end();) {
-            if (it->first->owner == this && it->first->kind == DevEvent_Preview) {
+            // A preview still starting is its start's to enter or free.
+            if (it->first->owner == this && it->first->kind == DevEvent_Preview && it->second) {
                 delete it->first;
                 it = m_previews.erase(it);
             } else {
@@ -159,13 +160,20 @@ _Session_Context_* ztDev::newContext(int kind, QObject* receiver, void* user)
     return ctx;
 }
 
+void ztDev::reserveSession(_Session_Context_* ctx)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_previews[ctx] = nullptr;
+}
+
 void* ztDev::registerSession(_Session_Context_* ctx, void* handle)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!handle) {
+        m_previews.erase(ctx);
         delete ctx;
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_previews[ctx] = handle;
     return handle;
 }
@@ -226,6 +234,10 @@ void ztDev::sessionDestroy(void* handle)
 void* ztDev::playSessionCreate(int kind, const _Stream_Params_& params)
 {
     _Session_Context_* ctx = newContext(kind, params.receiver, params.user);
+    // Entered before the start: a stream's first statuses (its open, its
+    // first frame, a refusal) may come while the backend is still starting
+    // it on a busy machine, and each comes only once.
+    reserveSession(ctx);
     void* handle = nullptr;
     if (kind == DevEvent_Preview) {
         _preview_param_ record;
@@ -251,8 +263,6 @@ void* ztDev::playSessionCreate(int kind, const _Stream_Params_& params)
         record.draw_callback = params.draw_callback;
         handle = qt_start_remote_playback(m_vendor, &record);
     }
-    // Statuses sent while the backend was still starting found no entry and
-    // were dropped.
     return registerSession(ctx, handle);
 }
 
@@ -261,10 +271,7 @@ void* ztDev::sessionCreate(int kind, const char* json, QObject* receiver, void* 
     // Registered before the start, so statuses that arrive while the backend
     // is still starting the session are delivered.
     _Session_Context_* ctx = newContext(kind, receiver, user);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_previews[ctx] = nullptr;
-    }
+    reserveSession(ctx);
     void* handle = nullptr;
     switch (kind) {
     case DevEvent_RecordByDay:
@@ -435,6 +442,7 @@ void* ztDev::startSyncPlayback(QList<void*> sessions, _Stream_Params_ params)
     record.count = count;
     record.status_callback = sessionCallback;
     record.user = ctx;
+    reserveSession(ctx);
     return registerSession(ctx, qt_start_sync_playback(m_vendor, &record));
 }
 

@@ -115,5 +115,8 @@ public:
 
 private:
     _Session_Context_* newContext(int kind, QObject* receiver, void* user);
+    // Enters a context with no handle yet, so that statuses sent during its
+    // start are delivered; registerSession then sets the handle or frees it.
+    void reserveSession(_Session_Context_* ctx);
     void* registerSession(_Session_Context_* ctx, void* handle);
 };
