@@ -20,14 +20,81 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <list>
+#include <mutex>
 #include <thread>
 
 #include "x_window.h"
 #include "zt_command.h"
 
 using namespace std::chrono_literals;
+
+// The network SDK's preview start, wrapped (this program's definition comes
+// first): while held, a start returns only once its stream has reported the
+// open as failed, as a start that a busy machine keeps from returning does.
+namespace hold {
+std::atomic<bool> on{false};
+std::atomic<int> failed{0};
+// The record's callbacks share its user: all pass through the relay.
+struct Relay {
+    ZTNetStreamDataCallback data;
+    ZTNetStreamStatusCallback status;
+    ZTNetStreamHttpStatusCallback http;
+    void* user;
+};
+std::mutex relays_mutex;
+std::list<Relay> relays; // for the process: a session may call back until its stop
+void data(void* frame, uint32_t length, void* user)
+{
+    auto* r = static_cast<Relay*>(user);
+    if (r->data)
+        r->data(frame, length, r->user);
+}
+void status(uint32_t id, void* user)
+{
+    auto* r = static_cast<Relay*>(user);
+    if (r->status)
+        r->status(id, r->user);
+    if (id == 203)
+        ++failed;
+}
+void http(const char* text, void* user)
+{
+    auto* r = static_cast<Relay*>(user);
+    if (r->http)
+        r->http(text, r->user);
+}
+using Start = void* (*)(void*, const ZTNetPreviewParam*);
+Start real() { return reinterpret_cast<Start>(dlsym(RTLD_NEXT, "ZTNetStartPreviewV1")); }
+} // namespace hold
+
+extern "C" void* ZTNetStartPreviewV1(void* connection, const ZTNetPreviewParam* param)
+{
+    static const hold::Start start = hold::real();
+    if (!start)
+        return nullptr;
+    if (!hold::on || !param)
+        return start(connection, param);
+    ZTNetPreviewParam p = *param;
+    {
+        std::lock_guard<std::mutex> lock(hold::relays_mutex);
+        hold::relays.push_back({param->data_callback, param->status_callback, param->http_status_callback, param->user});
+        p.data_callback = hold::data;
+        p.status_callback = hold::status;
+        p.http_status_callback = hold::http;
+        p.user = &hold::relays.back();
+    }
+    const int before = hold::failed;
+    void* h = start(connection, &p);
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         h && hold::failed == before && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return h;
+}
 
 namespace {
 
@@ -305,6 +372,24 @@ TEST_P(PreviewTest, StopTwiceAndRefusals)
         EXPECT_TRUE(receiver.pump([&] { return receiver.has(DevEvent_Preview, r.text); }, 10s));
         facade->stopPreview(s);
     }
+    // The same refusals reported before the start returns: they still reach
+    // the receiver.
+    ASSERT_NE(hold::real(), nullptr) << "the network SDK is a shared library in this build";
+    hold::on = true;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(std::string("before the start returns: ") + r.text);
+        zt_devsim::Faults f;
+        f.media_open_result = r.code;
+        dev->set_faults(f);
+        receiver.events.clear();
+        const int failed = hold::failed;
+        void* s = start(R"({"channel": 0, "stream type": "sub stream"})");
+        ASSERT_NE(s, nullptr);
+        EXPECT_GT(hold::failed, failed) << "the start returned before the refusal";
+        EXPECT_TRUE(receiver.pump([&] { return receiver.has(DevEvent_Preview, r.text); }, 10s));
+        facade->stopPreview(s);
+    }
+    hold::on = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, PreviewTest, ::testing::Values(zt_devsim::MediaKind::H264, zt_devsim::MediaKind::H265),

@@ -481,6 +481,10 @@ void* CZTDevice::start_preview(const _preview_param_* param)
         s->record_.user = s;
         s->record_.status_callback = preview::ZTNetPreviewStatusCallbackFun;
         s->record_.http_status_callback = preview::ZTNetPreviewHttpStatusCallbackFun;
+        // Running before the start: the stream's first statuses (its open or
+        // refusal, its first frame) may come before the start returns, and
+        // each comes only once.
+        s->running_.store(true);
         void* h = s->connection_ ? ZTNetStartPreviewV1(s->connection_, &s->record_) : nullptr;
         s->net_handle_ = h;
         s->running_.store(h != nullptr);
