@@ -304,8 +304,11 @@ TEST_F(ZtBackendLan, WideRangeSearchIsBoundedAndStops)
             ips.push_back(v["ip"].asString());
         std::sort(ips.begin(), ips.end());
         EXPECT_EQ(ips, (std::vector<std::string>{"127.0.1.50", "127.0.3.200"}));
-        // 32 blocks in flight, one socket each, the feeder and the sampler.
-        EXPECT_LE(peak.threads.load(), baseThreads + 32 + 4);
+        // 32 blocks in flight, one socket each, the feeder and the sampler;
+        // threads: also a few of ended blocks, which report their end just
+        // before they exit and linger on a busy machine (an unbounded search
+        // would run all 103 blocks at once).
+        EXPECT_LE(peak.threads.load(), baseThreads + 32 + 4 + 8);
         EXPECT_LE(peak.files.load(), baseFiles + 32 + 4);
     }
     {

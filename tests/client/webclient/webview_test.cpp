@@ -747,6 +747,20 @@ QVariant runJs(ztWebWindow* body, const QString& script)
     return out;
 }
 
+// A drag of the X server's pointer over the page, ended once the page has
+// taken its release: the renderer takes input in its own time, and on a
+// loaded machine a script right after the drag can run before it.
+bool pageDrag(ztWebWindow* body, const QPoint& from, const QPoint& to)
+{
+    const int before =
+        runJs(body, QStringLiteral("(function(){if(window.ztTestUps===undefined){window.ztTestUps=0;"
+                                   "document.addEventListener('pointerup',function(){++window.ztTestUps;},true);}"
+                                   "return window.ztTestUps;})()"))
+            .toInt();
+    return zt_fake::xdrag(from, to) &&
+           pump([&] { return runJs(body, QStringLiteral("window.ztTestUps")).toInt() > before; }, 20000);
+}
+
 // The settings page shows its page's records and waits for nothing.
 bool settingsShow(ztWebWindow* body, int page, int records)
 {
@@ -1643,7 +1657,7 @@ TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
             const int bit = r * 22 + c;
             motion.bytes.at(72 + size_t(bit / 8)) |= uint8_t(1u << (bit % 8));
         }
-    ASSERT_TRUE(zt_fake::xdrag(cells.screen(cellCentre(1, 2)), cells.screen(cellCentre(3, 5))));
+    ASSERT_TRUE(pageDrag(body, cells.screen(cellCentre(1, 2)), cells.screen(cellCentre(3, 5))));
     EXPECT_TRUE(runJs(body, QStringLiteral("ztSettings.state().dirty")).toBool());
     settle(400);
     const QString motionShot = shotDir + QStringLiteral("webclient_motion_cells.png");
@@ -1659,7 +1673,7 @@ TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
     EXPECT_EQ(area.frame, QSize(704, 576));
     runJs(body, QStringLiteral("document.getElementById('picturePick_RectRegion_1').click()"));
     const QPoint a0 = area.screen(QPointF(420, 300)), a1 = area.screen(QPointF(600, 500));
-    ASSERT_TRUE(zt_fake::xdrag(a0, a1));
+    ASSERT_TRUE(pageDrag(body, a0, a1));
     const QPoint f0 = area.frameAt(a0), f1 = area.frameAt(a1);
     Expected rects{sim.store().record(516, 3)};
     rects.put(73, 1, 1);
@@ -1685,16 +1699,16 @@ TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
     const auto field = [](int rect, int member) { return size_t(12 + 24 * rect + 4 + 4 * member); }; // member 1 x ... 4 h
     runJs(body, QStringLiteral("document.getElementById('picturePick_VideoCoverArea_2').click()"));
     const QPoint d0 = mask.screen(QPointF(380, 300)), d1 = mask.screen(QPointF(560, 470));
-    ASSERT_TRUE(zt_fake::xdrag(d0, d1));
+    ASSERT_TRUE(pageDrag(body, d0, d1));
     const QPoint g0 = mask.frameAt(d0), g1 = mask.frameAt(d1);
     const QPoint m0 = mask.screen(QPointF(170, 140)), m1 = mask.screen(QPointF(230, 180));
-    ASSERT_TRUE(zt_fake::xdrag(m0, m1));
+    ASSERT_TRUE(pageDrag(body, m0, m1));
     const QPoint moved = mask.frameAt(m1) - mask.frameAt(m0);
     // Past the drawing's corner, still inside the view.
     const QSize viewSize = body->webView()->size();
     const QPoint beyond = mask.origin + QPoint(qMin(viewSize.width() - 5, int(mask.box.right()) + 100),
                                                qMin(viewSize.height() - 5, int(mask.box.bottom()) + 60));
-    ASSERT_TRUE(zt_fake::xdrag(mask.screen(QPointF(370, 140)), beyond));
+    ASSERT_TRUE(pageDrag(body, mask.screen(QPointF(370, 140)), beyond));
     EXPECT_TRUE(runJs(body, QStringLiteral("document.getElementById('picturePick_VideoCoverArea_1').checked")).toBool())
         << "a rectangle taken is the chosen one";
     settle(400);
@@ -1731,7 +1745,7 @@ TEST_F(WebWindowTest, TheBuiltInClientsPictureEditorsDrawOverTheLivePicture)
     ASSERT_TRUE(rules.valid());
     runJs(body, QStringLiteral("var r=document.getElementById('pictureRule_RuleLine');r.value='1';r.dispatchEvent(new Event('change'))"));
     const QPoint l0 = rules.screen(QPointF(100, 500)), l1 = rules.screen(QPointF(600, 430));
-    ASSERT_TRUE(zt_fake::xdrag(l0, l1));
+    ASSERT_TRUE(pageDrag(body, l0, l1));
     const QPoint r0 = rules.frameAt(l0), r1 = rules.frameAt(l1);
     Expected rule{sim.store().record(566, 0)};
     rule.put(64, 2, uint32_t(r0.x()));
