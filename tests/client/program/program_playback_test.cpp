@@ -374,6 +374,17 @@ TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipI
                 return false;
         return true;
     }, kWaitMs)) << describe(x, QStringLiteral("sync-pictures"));
+    // Started together, the windows may take a moment to agree on a busy
+    // machine: the checks begin at the first screen whose four clocks show
+    // one time.
+    ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {
+        const QImage shot = x.grab();
+        const QImage first = shot.copy(clockOf(0));
+        for (int w = 1; w < 4; ++w)
+            if (shot.copy(clockOf(w)) != first)
+                return false;
+        return true;
+    }, kWaitMs)) << describe(x, QStringLiteral("sync-agree"));
     // In step: every window's title clock shows what window 1's showed
     // within a second, and the clocks go on.
     struct Shot {
