@@ -267,6 +267,8 @@ void Widget_Device_Online::clearDevInfoList()
     m_addList.clear();
     m_nProbes = 0;
     m_bEnd = false;
+    // A flush still due from the last search would take this one's probes.
+    m_pFlush->stop();
     m_pHttp->clear_http();
 }
 

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,22 +39,20 @@ using modeltest::Registry;
 
 namespace {
 
-// Answers every HTTP request with one JSON body and closes.
+// Answers every HTTP request with one JSON body, after delayMs, and closes.
 class RangePeer : public QTcpServer
 {
 public:
-    explicit RangePeer(const QByteArray& body) : m_body(body)
+    explicit RangePeer(const QByteArray& body, int delayMs = 0) : m_body(body)
     {
         listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
+        connect(this, &QTcpServer::newConnection, this, [this, delayMs] {
             while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                connect(s, &QTcpSocket::readyRead, s, [this, s, delayMs] {
                     m_requests += s->readAll();
                     if (!m_requests.contains("\r\n\r\n"))
                         return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
-                    s->disconnectFromHost();
+                    QTimer::singleShot(delayMs, s, [this, s] { reply(s); });
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -62,6 +61,12 @@ public:
     QByteArray m_requests;
 
 private:
+    void reply(QTcpSocket* s)
+    {
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                 + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
+        s->disconnectFromHost();
+    }
     QByteArray m_body;
 };
 
@@ -260,6 +265,26 @@ TEST(LanSearch, EndsWithItsCountAlsoWithoutEndMarker)
         EXPECT_TRUE(devmgmt::buttonWithText(lan.online, 781)->isEnabled());
         EXPECT_EQ(lan.online->findChild<QLabel*>(QStringLiteral("SearchingLabel"))->text(), LoadStringFromID(1867));
     }
+}
+
+// The tidy-up that follows a finished search must not take the probe of a
+// search begun at once after it.
+TEST(LanSearch, ASearchBegunRightAfterTheLastKeepsItsProbe)
+{
+    Lan lan;
+    lan.protocol(0);
+    RangePeer quick("{\"result\":\"success\"}");
+    RangePeer slow("{\"result\":\"success\"}", 500);
+    size_t n = lan.search();
+    lan.fire(n, answer("127.0.0.1", 9101, quick.serverPort(), "a", "", "One"));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    n = lan.search();
+    lan.fire(n, answer("127.0.0.1", 9101, slow.serverPort(), "a", "", "One"));
+    lan.end(n);
+    ASSERT_TRUE(lan.completed());
+    EXPECT_EQ(lan.rows->getDevCount(), 1);
+    EXPECT_TRUE(slow.m_requests.startsWith("POST /API/Login/Range"));
 }
 
 // What the access layer would refuse is said at its field, and nothing goes
