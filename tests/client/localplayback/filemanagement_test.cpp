@@ -379,7 +379,8 @@ TEST_F(PictureView, ThumbnailsTooltipMenuAndReveal)
     const QString opener = roots.path() + "/opener.sh";
     QFile f(opener);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\necho \"$#\" >> '%1'\nprintf '%s\\n' \"$@\" >> '%1'\n").arg(log).toUtf8());
+    // One write, so the log is never seen half done.
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '%1'\n").arg(log).toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("ZT_REVEAL_COMMAND", opener.toUtf8());

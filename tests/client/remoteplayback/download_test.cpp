@@ -193,7 +193,10 @@ TEST_F(DownloadRoad, CheckedFilesComeInCheckingOrderAndPassFfprobe)
     const QString stub = dir.path() + QStringLiteral("/reveal.sh");
     QFile f(stub);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n").arg(argvFile).toUtf8());
+    // Written aside and renamed: the file appears only once it is whole.
+    f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1.part' && mv '%1.part' '%1'\n")
+                .arg(argvFile)
+                .toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("ZT_REVEAL_COMMAND", stub.toUtf8());
