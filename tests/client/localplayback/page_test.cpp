@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QScreen>
@@ -335,6 +336,14 @@ TEST_F(LocalTimeLine, GeometryAtThreeWidthsAndZoomLevels)
     EXPECT_EQ(line->divMinutes(), 120);
 }
 
+// A pointer move the widget has taken when this returns (QTest's moves go
+// through the platform's cursor and may arrive after the next press).
+static void moveOver(QWidget* w, const QPoint& p, Qt::MouseButtons held)
+{
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
 TEST_F(LocalTimeLine, SpansOverlapRankAndZeroLength)
 {
     line->resize(1000, 130);
@@ -363,18 +372,18 @@ TEST_F(LocalTimeLine, SpansOverlapRankAndZeroLength)
     for (int x : {120 + 66 * 3, 120 + 66 * 5})
         for (int row : {0}) {
             const QPoint p(x, 35 + 25 * row);
-            QTest::mouseMove(line.get(), p);
+            moveOver(line.get(), p, Qt::NoButton);
             QTest::mousePress(line.get(), Qt::LeftButton, Qt::NoModifier, p);
-            QTest::mouseMove(line.get(), p);
+            moveOver(line.get(), p, Qt::LeftButton);
             QTest::mouseRelease(line.get(), Qt::LeftButton, Qt::NoModifier, p);
         }
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].first, QTime(6, 0));
     EXPECT_EQ(asked[0].second, 0);
     const QPoint beyond(120 + 66 * 9, 35);
-    QTest::mouseMove(line.get(), beyond);
+    moveOver(line.get(), beyond, Qt::NoButton);
     QTest::mousePress(line.get(), Qt::LeftButton, Qt::NoModifier, beyond);
-    QTest::mouseMove(line.get(), beyond);
+    moveOver(line.get(), beyond, Qt::LeftButton);
     QTest::mouseRelease(line.get(), Qt::LeftButton, Qt::NoModifier, beyond);
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(line->IsValidTime(0, QTime(5, 0)));
