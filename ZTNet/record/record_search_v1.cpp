@@ -344,13 +344,19 @@ extern "C" {
 void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecordFileByMonthParam* param)
 {
     DevConnection* c = connection_of(connection);
-    if (!c || !param)
+    // Nothing to report to: on either kind the search would never end.
+    if (!c || !param || (!param->outline_callback && !param->array_callback))
         return nullptr;
     auto* h = new (std::nothrow) ZTRecordSearchV1Handle(*c);
     if (!h)
         return nullptr;
     if (h->priv) {
         h->id = ZTNetAsyncQueryRecordFileByMonth(connection, param);
+        if (h->id == 0) {
+            // Not sent: no answer and no end will ever come for it.
+            delete h;
+            return nullptr;
+        }
         return h;
     }
     const ZTNetQueryRecordFileByMonthParam copy = *param;
@@ -366,13 +372,18 @@ void* ZTNetAsyncQueryRecordFileByMonthV1(void* connection, const ZTNetQueryRecor
 void* ZTNetAsyncQueryRecordFileByDayV1(void* connection, const ZTNetQueryRecordFileByDayParam* param)
 {
     DevConnection* c = connection_of(connection);
-    if (!c || !param)
+    if (!c || !param || param->form < 1 || param->form > 4 || !param->callback.detail)
         return nullptr;
     auto* h = new (std::nothrow) ZTRecordSearchV1Handle(*c);
     if (!h)
         return nullptr;
     if (h->priv) {
         h->id = ZTNetAsyncQueryRecordFileByDay(connection, param);
+        if (h->id == 0) {
+            // Not sent: no answer and no end will ever come for it.
+            delete h;
+            return nullptr;
+        }
         return h;
     }
     const ZTNetQueryRecordFileByDayParam copy = *param;

@@ -408,6 +408,51 @@ TEST(Search, V1HandleIsTheSameOnBothKinds)
     }
 }
 
+// A V1 search that cannot be answered is refused: a handle promises an end
+// call, and the page waits for it.
+TEST(Search, V1HandleRefusesASearchThatWouldNeverEnd)
+{
+    Logged p(LoginMode::SrpGcm);
+    Logged h(LoginMode::Plain, zt_devsim::DeviceConfig(), true);
+    Logged out(LoginMode::SrpGcm, zt_devsim::DeviceConfig(), false, "not the password");
+    ASSERT_TRUE(p.up());
+    ASSERT_TRUE(h.up());
+    ASSERT_NE(out.conn, nullptr);
+    ASSERT_TRUE(out.status.wait(ZTNetMsgLoginPasswordError, 10s));
+    Trace t;
+    ZTNetQueryRecordFileByMonthParam no_callback = month(1, t, false);
+    no_callback.outline_callback = nullptr;
+    ZTNetQueryRecordFileByDayParam no_form = day(0, 1, t);
+    no_form.form = 9;
+    ZTNetQueryRecordFileByDayParam no_day_callback = day(0, 1, t);
+    no_day_callback.callback.detail = nullptr;
+    const ZTNetQueryRecordFileByMonthParam any_month = month(1, t, false);
+    const ZTNetQueryRecordFileByDayParam any_day = day(0, 1, t);
+    struct Case {
+        const char* what;
+        Logged* on;
+        const ZTNetQueryRecordFileByMonthParam* month;
+        const ZTNetQueryRecordFileByDayParam* day;
+    } cases[] = {
+        {"month, no callback, private", &p, &no_callback, nullptr},
+        {"month, no callback, HTTP", &h, &no_callback, nullptr},
+        {"day, no such form, private", &p, nullptr, &no_form},
+        {"day, no such form, HTTP", &h, nullptr, &no_form},
+        {"day, no callback, HTTP", &h, nullptr, &no_day_callback},
+        {"month, not logged in", &out, &any_month, nullptr},
+        {"day, not logged in", &out, nullptr, &any_day},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* handle = c.month ? ZTNetAsyncQueryRecordFileByMonthV1(c.on->conn, c.month)
+                               : ZTNetAsyncQueryRecordFileByDayV1(c.on->conn, c.day);
+        EXPECT_EQ(handle, nullptr);
+        if (handle)
+            ZTNetAsyncQueryRecordFileStopV1(c.on->conn, handle);
+    }
+    EXPECT_EQ(t.all(), "");
+}
+
 std::vector<std::string> bodies(zt_devsim::Device& dev, const std::string& path)
 {
     std::vector<std::string> out;

@@ -129,6 +129,10 @@ protected:
         // Under load a search takes long: generous waits, asked again on each.
         bool drawn = false;
         for (int attempt = 0; attempt < 6 && !drawn; ++attempt) {
+            // A day search needs the month's marks: a month search that
+            // could not be sent (the connection being made again) left none.
+            if (!page->calendar()->curMonthHasRecord())
+                page->searchCalendarRecFilesByMonth();
             page->searchRecFilesByDay();
             drawn = clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 20000);
         }
