@@ -31,8 +31,9 @@ function(zt_check_sdk_callers dir)
     endforeach()
     foreach(lib ${libs})
       if(lib MATCHES "(^|[:<>])zt(net|play|onvif)(_internal)?($|>)")
-        message(FATAL_ERROR "${t} (${src}) links ${lib}: client targets reach the SDKs "
-          "through the device access layer (client/sdkwrapper) only")
+        # The indented line is never wrapped, whatever the length of the path.
+        message(FATAL_ERROR "A client target links an SDK:\n  ${t} (${src}) links ${lib}\n"
+          "Client targets reach the SDKs through the device access layer (client/sdkwrapper) only.")
       endif()
     endforeach()
   endforeach()

@@ -8,7 +8,12 @@
 #include <QtDebug>
 #include <QWidget>
 
+#include <QCryptographicHash>
+
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -38,12 +43,47 @@ QString runtimeFolder()
     return QString();
 }
 
+bool fitsSocketAddress(const QString& path)
+{
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// A socket address holds about a hundred bytes. A longer folder is reached
+// through a descriptor of it kept open for the process's life, so the socket
+// still lies in the folder itself; a long executable name gives way to a
+// digest of itself.
+QString reachableFolder(const QString& folder)
+{
+    if (fitsSocketAddress(folder + QStringLiteral("/zentor-0123456789abcdef")))
+        return folder;
+    static QString openedFolder;
+    static int fd = -1;
+    if (fd < 0 || openedFolder != folder) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        openedFolder = fd >= 0 ? folder : QString();
+    }
+    return fd >= 0 ? QStringLiteral("/proc/self/fd/%1").arg(fd) : QString();
+}
+
+QString shortName(const QString& name)
+{
+    if (QFile::encodeName(name).size() <= 32)
+        return name;
+    return QStringLiteral("zentor-") +
+        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
 } // namespace
 
 QString CSingleApp::socketPath(const QString& name)
 {
     const QString folder = runtimeFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+    if (folder.isEmpty())
+        return QString();
+    const QString reach = reachableFolder(folder);
+    return reach.isEmpty() ? QString() : reach + QLatin1Char('/') + shortName(name);
 }
 
 CSingleApp::CSingleApp(int& argc, char** argv) : QApplication(argc, argv)

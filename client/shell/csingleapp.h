@@ -6,7 +6,9 @@
 //
 // The socket lies in the user's runtime folder (XDG_RUNTIME_DIR, or a
 // user-only folder in the temporary folder), never in a folder others can
-// write, and is accessible to the user only.
+// write, and is accessible to the user only. A folder whose path is too long
+// for a socket address is reached through a descriptor of it, so the guard
+// holds whatever the folder.
 #pragma once
 
 #include <QApplication>

@@ -603,7 +603,8 @@ TEST(ProgramSingleInstance, ASecondStartBringsTheFirstBackAndAKilledOneLeavesNoG
 
 TEST(ProgramSingleInstance, WithoutARuntimeFolderTheSocketGoesToAUserOnlyTemporaryFolder)
 {
-    AppFolder f(QStringLiteral("no runtime"));
+    // A temporary folder far longer than a socket address can hold.
+    AppFolder f(QStringLiteral("no runtime ") + QString(150, QLatin1Char('l')));
     ASSERT_TRUE(f.ok());
     XServer x;
     ClientRun run(f, &x);
