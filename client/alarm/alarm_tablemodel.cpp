@@ -1124,7 +1124,7 @@ void alarm_tablemodel::deviceTimeKnown(quint64 channelId, const QString& file, c
         return;
     if (index->setWebportDevtimeToDb(channelId, time))
         if (ztChannelData* channel = channelById(channelId))
-            channel->m_nRecordStrategyId = 1000;
+            channel->markAlarmManualRecords();
 }
 
 void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s* p, bool keepVideo)
@@ -1142,7 +1142,7 @@ void alarm_tablemodel::stopAlarmProcess(ztChannelData* channel, _AlarmProcess_s*
             const ZTLocalRecordFileInfo* row = index->pendingRecords.value(channel->m_id, nullptr);
             if (row && row->filePath == p->recordPath) {
                 index->getChannelToDb(channel->m_id);
-                channel->m_nRecordStrategyId = 1000;
+                channel->markAlarmManualRecords();
             }
         }
     delete p->recordTimer;

@@ -636,7 +636,7 @@ void Widget_LocalPlayback_Video::record()
             if (manual && m_pClipRow && manual->pendingRecords.value(id) == m_pClipRow)
                 manual->getChannelToDb(id, t);
             if (m_pChannel)
-                m_pChannel->m_nRecordStrategyId = 1000;
+                m_pChannel->markAlarmManualRecords();
             Msg().Popup(m_strClipFile, 2, true, false, 3000, true);
         }
         m_pClipRow = nullptr;

@@ -28,9 +28,6 @@ quint64 groupIdOf(const ztItemData* node)
     return n ? n->m_groupId : 0;
 }
 
-// Alarm and manual recordings of a channel run under this strategy id.
-constexpr int kAlarmManualStrategy = 1000;
-
 } // namespace
 
 ztDelTreeModel::ztDelTreeModel(QList<ztChannelData*> list, QObject* parent)
@@ -78,9 +75,14 @@ void ztDelTreeModel::Init()
         for (ztChannelData* c : m_delChLs) {
             if (!plan || !c || c->m_id != plan->ChannelID)
                 continue;
-            if (plan->StrategyID == quint64(-1))
-                c->m_nRecordStrategyId = kAlarmManualStrategy;
-            c->m_nPlanChecked = plan->IsChecked ? 2 : 0;
+            if (plan->StrategyID != quint64(-1))
+                continue;
+            // A scheduled channel keeps its plan and its tick.
+            const bool scheduled =
+                c->m_nRecordStrategyId != -1 && c->m_nRecordStrategyId != ztItemData::kAlarmManualRecordMark;
+            c->markAlarmManualRecords();
+            if (!scheduled)
+                c->m_nPlanChecked = plan->IsChecked ? 2 : 0;
         }
     }
 }

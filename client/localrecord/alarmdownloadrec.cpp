@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kPollMs = 200;
-// A channel with alarm or manual recordings but no schedule plan.
-constexpr int kAlarmManualStrategy = 1000;
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 bool s_gone = false;
@@ -233,9 +231,7 @@ void alarmDownloadRec::stop()
         if (secs >= 0)
             row->EndTime = row->StartTime.addSecs(secs);
         index->getChannelToDb(channel->m_id);
-        // The mark of alarm recordings; a channel's schedule plan stays.
-        if (channel->m_nRecordStrategyId == -1)
-            channel->m_nRecordStrategyId = kAlarmManualStrategy;
+        channel->markAlarmManualRecords();
     }
     clearRunning();
 }

@@ -96,7 +96,22 @@ public:
     qint64 m_alarmStrategyId = -1;
     int m_nLocalRecordCheck = 0;
     ztItemData* m_parent = nullptr;
+    // The channel's schedule plan id; without a plan, the mark of alarm and
+    // manual recordings or -1.
     int m_nRecordStrategyId = -1;
+    // The channel holds alarm or manual recordings: kept apart from the plan
+    // id, which a schedule owns.
+    bool m_bAlarmManualRecords = false;
+    static constexpr int kAlarmManualRecordMark = 1000;
+    // Alarm and manual recordings mark only a channel without a schedule plan.
+    void markAlarmManualRecords()
+    {
+        m_bAlarmManualRecords = true;
+        if (m_nRecordStrategyId == -1)
+            m_nRecordStrategyId = kAlarmManualRecordMark;
+    }
+    // The schedule plan leaves the channel; its alarm and manual mark stays.
+    void leaveRecordStrategy() { m_nRecordStrategyId = m_bAlarmManualRecords ? kAlarmManualRecordMark : -1; }
 
 signals:
     void infoUpdated();

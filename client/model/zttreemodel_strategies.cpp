@@ -18,9 +18,6 @@
 
 namespace {
 
-// A channel with alarm or manual recording but no schedule plan.
-constexpr int kAlarmManualStrategy = 1000;
-
 bool maySchedule(ztChannelData* channel)
 {
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
@@ -51,9 +48,15 @@ void ztTreeModel::addAlarmManualTreeForRecordStategy(QList<ZTLocalRecordPlan*> p
         ztChannelData* channel = plan ? m_channels.value(plan->ChannelID, nullptr) : nullptr;
         if (!channel)
             continue;
-        if (plan->StrategyID == quint64(-1))
-            channel->m_nRecordStrategyId = kAlarmManualStrategy;
-        channel->m_nPlanChecked = plan->IsChecked ? 2 : 0;
+        if (plan->StrategyID != quint64(-1))
+            continue;
+        // A scheduled channel keeps its plan id and its record-table tick:
+        // they are its schedule's, loaded just before.
+        const bool scheduled = channel->m_nRecordStrategyId != -1 &&
+                               channel->m_nRecordStrategyId != ztItemData::kAlarmManualRecordMark;
+        channel->markAlarmManualRecords();
+        if (!scheduled)
+            channel->m_nPlanChecked = plan->IsChecked ? 2 : 0;
     }
 }
 
@@ -86,7 +89,7 @@ void ztTreeModel::SaveCurRecordStategy(QList<quint64>& changed, QMap<quint64, zt
             c->m_nRecordStrategyId = int(m_curRecordStrategyId);
         } else if (c->m_nRecordStrategyId == int(m_curRecordStrategyId)) {
             changed.append(c->m_id);
-            c->m_nRecordStrategyId = -1;
+            c->leaveRecordStrategy();
             recorder->stopRecordForDelChannel(c);
         }
     }
@@ -99,7 +102,7 @@ void ztTreeModel::delTreeForLocalRecordStategyID(qint64 strategyId)
         if (c->m_nRecordStrategyId == -1 || c->m_nRecordStrategyId != int(strategyId))
             continue;
         recorder->stopRecordForDelChannel(c);
-        c->m_nRecordStrategyId = -1;
+        c->leaveRecordStrategy();
     }
     if (ztItemData* first = m_root->childAt(0)) {
         first->m_nAlarmConfigCheck = 0;

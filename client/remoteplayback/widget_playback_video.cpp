@@ -1410,7 +1410,7 @@ void Widget_Playback_Video::record()
                 manual->getChannelToDb(id, now);
         }
         m_pClipRow = nullptr;
-        m_pChannel->m_nRecordStrategyId = 1000;
+        m_pChannel->markAlarmManualRecords();
         m_bRecording = false;
         if (result == -1) {
             QFile::remove(m_strClipFile);

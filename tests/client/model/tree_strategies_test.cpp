@@ -86,11 +86,12 @@ TEST(TreeStrategies, LocalRecordPlansThenAlarmAndManualRows)
         bool mayScheduleCh11;
         Mark marks[3];
     } cases[] = {
-        // Channel 10: plan 7 ticked and on, then an alarm-and-manual row with
-        // a real plan (its id stays, its tick follows that row); 11: plan 3
-        // ticked and on; 12: an alarm-and-manual row only.
-        {"the super user", true, true, {{7, 0, true}, {3, 2, true}, {1000, 2, false}}},
-        {"a user who may not schedule channel 11", false, false, {{7, 0, true}, {3, 0, false}, {1000, 2, false}}},
+        // Channel 10: plan 7 ticked and on, then an unticked alarm-and-manual
+        // row (its recordings are marked, its plan id, tick and start stay
+        // the schedule's); 11: plan 3 ticked and on; 12: an alarm-and-manual
+        // row only.
+        {"the super user", true, true, {{7, 2, true}, {3, 2, true}, {1000, 2, false}}},
+        {"a user who may not schedule channel 11", false, false, {{7, 2, true}, {3, 0, false}, {1000, 2, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +108,7 @@ TEST(TreeStrategies, LocalRecordPlansThenAlarmAndManualRows)
         Plans schedule;
         schedule.add(10, 7, true, true).add(11, 3, true, true).add(99, 7, true, true); // 99: not in the tree
         Plans alarmManual;
-        alarmManual.add(12, quint64(-1), true, false).add(10, 7, false, false).add(98, quint64(-1), true, true);
+        alarmManual.add(12, quint64(-1), true, false).add(10, quint64(-1), false, false).add(98, quint64(-1), true, true);
         t.tree->initTreeForRecordStategyIDs(schedule.list);
         t.tree->addAlarmManualTreeForRecordStategy(alarmManual.list);
         for (int i = 0; i < 3; ++i) {
@@ -115,8 +116,39 @@ TEST(TreeStrategies, LocalRecordPlansThenAlarmAndManualRows)
             EXPECT_EQ(t.channels[i]->m_nRecordStrategyId, c.marks[i].strategy);
             EXPECT_EQ(t.channels[i]->m_nPlanChecked, c.marks[i].checked);
             EXPECT_EQ(t.channels[i]->m_bPlanStart, c.marks[i].start);
+            EXPECT_EQ(t.channels[i]->m_bAlarmManualRecords, i != 1);
         }
+        // The same rows loaded again (a second log-in) change nothing.
+        t.tree->initTreeForRecordStategyIDs(schedule.list);
+        t.tree->addAlarmManualTreeForRecordStategy(alarmManual.list);
+        EXPECT_EQ(t.channels[0]->m_nRecordStrategyId, 7);
+        EXPECT_EQ(t.channels[0]->m_nPlanChecked, 2);
     }
+}
+
+// An alarm or manual recording that ends marks the channel without touching
+// its schedule; a schedule that leaves the channel leaves the mark.
+TEST(TreeStrategies, AlarmAndManualMarksLeaveTheSchedulePlanAlone)
+{
+    Registry r;
+    PlanTree t;
+    zt_fake::CurrentUser user(true);
+    Plans schedule;
+    schedule.add(10, 7, true, true);
+    t.tree->initTreeForRecordStategyIDs(schedule.list);
+    ztChannelData* scheduled = t.channels[0];
+    ztChannelData* plain = t.channels[1];
+    scheduled->markAlarmManualRecords();
+    plain->markAlarmManualRecords();
+    EXPECT_EQ(scheduled->m_nRecordStrategyId, 7);
+    EXPECT_EQ(plain->m_nRecordStrategyId, 1000);
+    t.tree->updateTreeForLocalRecordStategyID(7);
+    ASSERT_TRUE(t.tree->setData(t.tree->getModelIndex(scheduled), 0, 365));
+    QList<quint64> changed;
+    QMap<quint64, ztChannelData*> save;
+    t.tree->SaveCurRecordStategy(changed, save);
+    EXPECT_EQ(scheduled->m_nRecordStrategyId, 1000) << "unticked: back to its alarm and manual mark";
+    EXPECT_EQ(t.channels[2]->m_nRecordStrategyId, -1);
 }
 
 TEST(TreeStrategies, PlanIdsKeepTheirLow32Bits)
