@@ -77,7 +77,10 @@ bool localrecordscheduleModelMng::delRecordStratrgy(int index)
         Msg() << LoadStringFromID(1076);
         return false;
     }
-    ZTLocalRecordStrategyTable().delRecordStrategy(s->ID);
+    if (!ZTLocalRecordStrategyTable().delRecordStrategy(s->ID)) {
+        Msg() << LoadStringFromID(10000);
+        return false;
+    }
     m_strategys.removeAt(index);
     delete s;
     return true;

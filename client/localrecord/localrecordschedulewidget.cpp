@@ -341,15 +341,17 @@ void localrecordscheduleWidget::delStraTegy()
     if (result != ResultType_Confirm)
         return;
     QMutexLocker lock(mng->mutex());
-    if (m_pCurStrategy) {
-        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
-            tree->delTreeForLocalRecordStategyID(qint64(m_pCurStrategy->ID));
-        m_pCurStrategy = nullptr;
-    }
     // The recorder reads the list under this lock: it stays held until the
-    // strategy is gone.
+    // strategy is gone. Its channels are detached only once it is gone from
+    // the database: a failed deletion leaves everything as it was.
+    const ZTLocalRecordStrategy* gone = mng->getLocalRecordStrategy(row);
+    const qint64 goneId = gone ? qint64(gone->ID) : -1;
     if (!mng->delRecordStratrgy(row))
         return;
+    m_pCurStrategy = nullptr;
+    if (goneId != -1)
+        if (ztTreeModel* tree = Model_ServiceLocator::getGroupModel())
+            tree->delTreeForLocalRecordStategyID(goneId);
     delete m_pListWidget->takeItem(row);
     m_lastShownId = 0;
     itemClickRes(m_pListWidget->currentItem());

@@ -81,13 +81,16 @@ bool ZTLocalRecordStrategyTable::addRecordStrategy(ZTLocalRecordStrategy* strate
     return strategy->ID != 0;
 }
 
-void ZTLocalRecordStrategyTable::delRecordStrategy(quint64 id)
+bool ZTLocalRecordStrategyTable::delRecordStrategy(quint64 id)
 {
-    localDB()->postSqlexec([id](ztDataBase* db) {
+    // Waited for: a deletion that failed must not be shown as done.
+    bool ok = false;
+    localDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
-            ztSqlStatement::run(db, QStringLiteral("DELETE FROM TLocalRecordStrategy where ID = :ID"),
-                                {qulonglong(id)});
+            ok = ztSqlStatement::run(db, QStringLiteral("DELETE FROM TLocalRecordStrategy where ID = :ID"),
+                                     {qulonglong(id)});
     });
+    return ok;
 }
 
 bool ZTLocalRecordStrategyTable::modifyRecordStrategy(ZTLocalRecordStrategy* strategy)

@@ -16,6 +16,6 @@ public:
     // of that worker sees it complete.
     void getAllStrategys(QList<ZTLocalRecordStrategy*>& list);
     bool addRecordStrategy(ZTLocalRecordStrategy* strategy);
-    void delRecordStrategy(quint64 id);
+    bool delRecordStrategy(quint64 id);
     bool modifyRecordStrategy(ZTLocalRecordStrategy* strategy);
 };

@@ -375,6 +375,23 @@ TEST_F(SchedulePages, DoubleClicksSelectTheChannelsStrategyAndDeletionAsksFirst)
     }
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(strategyRows(), QStringLiteral("3"));
+    // Confirmed but refused by the database: said so, and nothing changes.
+    sql(QStringLiteral("create trigger keep_plans before delete on TLocalRecordStrategy begin "
+                       "select raise(abort, 'kept'); end;"));
+    {
+        zt_fake::PopupSpy popups;
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
+            qobject_cast<Widget_ConfirmBox*>(content)->yesButton()->click();
+        });
+        page.delStraTegy();
+        EXPECT_EQ(yes.seen(), 1);
+        EXPECT_TRUE(popups.showedText(10000));
+    }
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(strategyRows(), QStringLiteral("3"));
+    EXPECT_EQ(channels.at(0)->m_nRecordStrategyId, int(secondId)) << "its channel keeps it";
+    EXPECT_EQ(mng()->SearchLocalRecordStrategyById(secondId), second);
+    sql(QStringLiteral("drop trigger keep_plans;"));
     {
         clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* content) {
             qobject_cast<Widget_ConfirmBox*>(content)->yesButton()->click();
