@@ -31,6 +31,10 @@ void Widget_StatusBar::CreateWidget()
     m_pLabTitle->setObjectName(QStringLiteral("StatusBarTitle"));
     // The Alarm button names the bar; the label stays for the style sheet only.
     m_pLabTitle->hide();
+    m_pLabRecordNotice = new QLabel(this);
+    m_pLabRecordNotice->setObjectName(QStringLiteral("m_pLabRecordNotice"));
+    m_pLabRecordNotice->setStyleSheet(QStringLiteral("color: #ff5050;"));
+    m_pLabRecordNotice->hide();
     m_pBtnAlarm = makeButton();
     m_pBtnEvent = makeButton();
     m_pBtnClear = makeButton();
@@ -82,6 +86,12 @@ void Widget_StatusBar::CreateConnection()
     connect(m_pBtnRestore, &QToolButton::clicked, this, &Widget_StatusBar::RestoreClicked);
 }
 
+void Widget_StatusBar::setRecordNotice(const QString& text)
+{
+    m_pLabRecordNotice->setText(text);
+    m_pLabRecordNotice->setVisible(!text.isEmpty());
+}
+
 void Widget_StatusBar::CreateLayout()
 {
     auto* row = new QHBoxLayout(this);
@@ -90,6 +100,8 @@ void Widget_StatusBar::CreateLayout()
     row->addWidget(m_pLabTitle);
     row->addWidget(m_pBtnAlarm);
     row->addWidget(m_pBtnEvent);
+    row->addSpacing(12);
+    row->addWidget(m_pLabRecordNotice);
     row->addStretch();
     for (SSToolButton* b : {m_pBtnClear, m_pBtnSound, m_pBtnPopup, m_pBtnHide, m_pBtnMax, m_pBtnRestore})
         row->addWidget(b);

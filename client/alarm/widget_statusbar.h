@@ -28,6 +28,10 @@ public:
     // Set while the alarm panel is shown as a page tab.
     bool m_bMaximised = false;
 
+    // A lasting notice of local recording (every save folder full); empty hides it.
+    void setRecordNotice(const QString& text);
+    QLabel* recordNotice() const { return m_pLabRecordNotice; }
+
     SSToolButton* alarmButton() const { return m_pBtnAlarm; }
     SSToolButton* eventButton() const { return m_pBtnEvent; }
     SSToolButton* clearButton() const { return m_pBtnClear; }
@@ -72,6 +76,7 @@ private:
     bool m_bPopup = false;
     bool m_bSmartPlayback = false;
     QLabel* m_pLabTitle = nullptr;
+    QLabel* m_pLabRecordNotice = nullptr;
     SSToolButton* m_pBtnAlarm = nullptr;
     SSToolButton* m_pBtnEvent = nullptr;
     SSToolButton* m_pBtnClear = nullptr;

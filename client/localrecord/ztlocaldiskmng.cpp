@@ -61,6 +61,7 @@ void ztLocalDiskMng::resetState()
     m_outdatedIds.clear();
     m_outdatedTable.clear();
     m_scanCounter = 0;
+    m_bEveryDirFull = false;
 }
 
 void ztLocalDiskMng::initDiskMng()
@@ -84,12 +85,26 @@ void ztLocalDiskMng::scanDisk()
     QStringList fullKeys;
     if (isEveryDirFull(fullKeys)) {
         const bool removed = isNeedDelOldFile(fullKeys) && delOldVideoFile(m_overwrite, m_overwriteIds, m_overwriteTable);
-        if (!removed)
+        // Told once: recording waits until a scan finds room.
+        if (!removed && !m_bEveryDirFull) {
+            m_bEveryDirFull = true;
             emit diskPathChange(QString());
+        }
     } else {
         QString next;
-        if (isCurSelDirFull() && getNextDir(next))
+        const bool currentFull = isCurSelDirFull();
+        if (m_bEveryDirFull) {
+            // Room again: the current folder if it has some, else the next.
+            next = currentWithSpace();
+            if (next.isEmpty())
+                getNextDir(next);
+            if (!next.isEmpty()) {
+                m_bEveryDirFull = false;
+                emit diskPathChange(next);
+            }
+        } else if (currentFull && getNextDir(next)) {
             emit diskPathChange(next);
+        }
         if (isNeedDelOutDateFile())
             delOldVideoFile(m_outdated, m_outdatedIds, m_outdatedTable);
     }
@@ -289,6 +304,14 @@ bool ztLocalDiskMng::isCurSelDirFull()
     if (m_scanCounter == 0)
         emit model->UpdataFreesize();
     return curFull;
+}
+
+QString ztLocalDiskMng::currentWithSpace() const
+{
+    for (const ZTSavePathInfo* r : ztLocalRecDiskModel::getInstance()->records())
+        if (r->status == 2 && r->hasSpace)
+            return r->path;
+    return QString();
 }
 
 bool ztLocalDiskMng::getNextDir(QString& next)

@@ -29,6 +29,7 @@ public:
     bool isNeedDelOldFile(QStringList& fullKeys);
     bool isCurSelDirFull();
     bool getNextDir(QString& next);
+    QString currentWithSpace() const;
     bool isNeedDelOutDateFile();
     bool delOldVideoFile(QList<ZTLocalRecordFileInfo*>& candidates, QList<quint64>& ids, QString& table);
     bool delRecFile(ZTLocalRecordFileInfo* file);
@@ -39,6 +40,7 @@ public:
 
     // Test access: the scans' candidate lists.
     int overwriteCandidates() const { return m_overwrite.size(); }
+    bool everyDirFull() const { return m_bEveryDirFull; }
     // Forgets the candidates and the scan counter (a new run of the tests).
     void resetState();
 
@@ -60,4 +62,7 @@ private:
     QList<quint64> m_outdatedIds;
     QString m_outdatedTable;
     int m_scanCounter = 0;
+    // Every save folder was full at the last scan (and nothing could be
+    // freed): recording was told once and waits for room.
+    bool m_bEveryDirFull = false;
 };

@@ -124,6 +124,11 @@ void ZTLocalRecordOperator::RecordScheManger()
             emit localRecordStatusChanegeReq(c, 11);
             continue;
         }
+        if (c->m_bPlanStart && m_bDiskFull) {
+            // They keep their wish to record; a folder with room resumes them.
+            emit localRecordStatusChanegeReq(c, 5);
+            continue;
+        }
         if (c->m_bPlanStart) {
             if (checkChannelNeedStartOrStopRecord(quint64(quint32(c->m_nRecordStrategyId))) == 0) {
                 startRecord(c);
@@ -400,20 +405,28 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         QMutexLocker strategies(mng->mutex());
         QMutexLocker rows(table()->mutex());
         const QList<ztChannelData*> recorded = m_streams.keys();
-        for (ztChannelData* c : recorded) {
+        for (ztChannelData* c : recorded)
             stopRecord(c, path.isEmpty() ? 5 : 2, false, true);
-            // With a folder left the channels go on there; with none they stay off.
-            if (path.isEmpty())
-                c->m_bPlanStart = false;
-        }
         m_streams.clear();
         if (ZTLocalRecordFileInfosMng* index = fileIndex())
             index->saveStopFile();
         if (path.isEmpty()) {
-            emit SigMsgDiskFull();
+            // The channels stay switched on and wait for room; the message
+            // comes once for the whole time every folder is full.
+            const bool already = m_bDiskFull;
+            m_bDiskFull = true;
+            if (!already) {
+                emit SigMsgDiskFull();
+                emit diskFullChanged(true);
+            }
+            RecordScheManger();
             return;
         }
         table()->setSavePathLocked(path);
+        if (m_bDiskFull) {
+            m_bDiskFull = false;
+            emit diskFullChanged(false);
+        }
         RecordScheManger();
     }
     QMetaObject::invokeMethod(ztLocalRecDiskModel::getInstance(), [] {

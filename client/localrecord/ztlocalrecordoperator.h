@@ -52,6 +52,9 @@ public:
     bool hasStream(ztChannelData* channel) const { return m_streams.contains(channel); }
     bool hasFile(ztChannelData* channel) const { return m_files.contains(channel); }
     QString filePath(ztChannelData* channel) const { return m_files.value(channel).path; }
+    // Every save folder is full: the switched-on channels wait (status 5)
+    // until the disk manager names a folder with room again.
+    bool diskFull() const { return m_bDiskFull; }
 
     static ztDiskWorkThreadWrap* m_pRecordThreadWrap;
 
@@ -59,6 +62,8 @@ signals:
     void localRecordStatusChanegeReq(ztChannelData* channel, int status);
     void InsertChannelInfo(ztChannelData* channel);
     void SigMsgDiskFull();
+    // Once when every save folder became full, once when one has room again.
+    void diskFullChanged(bool full);
 
 public slots:
     // The disk manager moved the current folder (empty: none left).
@@ -84,4 +89,5 @@ private:
     QMap<ztChannelData*, void*> m_streams;
     QMap<ztChannelData*, OpenFile> m_files;
     QMap<ztChannelData*, int> m_startResults;
+    bool m_bDiskFull = false;
 };

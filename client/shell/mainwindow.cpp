@@ -210,6 +210,11 @@ void MainWindow::InitWindows()
     ztLocalRecDiskModel::getInstance();
     ztLocalDiskMng* disks = ztLocalDiskMng::getInstance();
     connect(disks, &ztLocalDiskMng::diskFullReq, this, &MainWindow::diskFullNotice, Qt::UniqueConnection);
+    // While every save folder is full the status bar says so.
+    connect(recorder, &ZTLocalRecordOperator::diskFullChanged, this, [this](bool full) {
+        if (m_pStatusBar)
+            m_pStatusBar->setRecordNotice(full ? LoadStringFromID(1125) : QString());
+    }, Qt::QueuedConnection);
     // The schedule first: it takes the folder changes of the first disk scan.
     recorder->RecordScheRun();
     disks->initDiskMng();

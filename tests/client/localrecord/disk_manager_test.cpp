@@ -143,14 +143,40 @@ TEST_F(DiskManager, TheNextFolderWithSpaceTakesOverAndNothingIsDeleted)
     EXPECT_TRUE(changes.isEmpty());
 }
 
-TEST_F(DiskManager, AllFullWithoutOverwriteReportsNoFolderOnEveryScan)
+// Every folder full and nothing to overwrite: told once for the whole time;
+// the first scan that finds room again names the folder that has it.
+TEST_F(DiskManager, AllFullWithoutOverwriteIsToldOnceAndRoomHandsRecordingBack)
 {
     overwrite(-1);
     recording(a.path(), QStringLiteral("20240301"), QStringLiteral("1_x_1.mp4"), QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 1);
-    setRecords({{a.path(), 2, quint64(1) << 40}, {b.path(), 1, quint64(1) << 40}});
-    disks()->scanDisk();
-    disks()->scanDisk();
-    EXPECT_EQ(changes, (QStringList{QString(), QString()}));
+    struct Case {
+        const char* what;
+        quint64 reserveA, reserveB; // after the full scans
+        QString expect;
+    } cases[] = {
+        {"the current folder has room again", 0, quint64(1) << 40, a.path()},
+        {"only the other folder has room", quint64(1) << 40, 0, b.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes.clear();
+        disks()->resetState();
+        setRecords({{a.path(), 2, quint64(1) << 40}, {b.path(), 1, quint64(1) << 40}});
+        for (int i = 0; i < 4; ++i)
+            disks()->scanDisk();
+        EXPECT_EQ(changes, QStringList{QString()}) << "once, not on every scan";
+        EXPECT_TRUE(disks()->everyDirFull());
+        setRecords({{a.path(), 2, c.reserveA}, {b.path(), 1, c.reserveB}});
+        disks()->scanDisk();
+        EXPECT_EQ(changes, (QStringList{QString(), c.expect}));
+        EXPECT_FALSE(disks()->everyDirFull());
+        {
+            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+            EXPECT_EQ(disks()->getRecrodDir(), c.expect);
+        }
+        disks()->scanDisk();
+        EXPECT_EQ(changes.size(), 2) << "and once only";
+    }
 }
 
 TEST_F(DiskManager, OverwriteTakesTheOldestClosedFilesOfFullFoldersOnly)

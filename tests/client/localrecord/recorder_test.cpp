@@ -20,6 +20,7 @@
 #include "ztlocalrecordoperator.h"
 #include "ztlocalrecordstrategy.h"
 #include "popup_spy.h"
+#include "cxmllanguage.h"
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
@@ -418,16 +419,51 @@ TEST_F(Recorder, TheWorkerFollowsFolderChangesAndStops)
     EXPECT_TRUE(ch->m_bPlanStart);
     EXPECT_EQ(table()->savePath(), next.path());
 
+    QSignalSpy fullness(recorder(), &ZTLocalRecordOperator::diskFullChanged);
+    const auto fullMessages = [&] {
+        int n = 0;
+        for (const zt_fake::PopupSpy::Shown& m : popups.shown())
+            n += m.text == LoadStringFromID(1125) ? 1 : 0;
+        return n;
+    };
     emit ztLocalDiskMng::getInstance()->diskPathChange(QString());
     ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch) == 5; }, 20000));
-    EXPECT_FALSE(ch->m_bPlanStart) << "no folder left: switched off";
+    EXPECT_TRUE(ch->m_bPlanStart) << "no folder left: the channel still wants to record";
     EXPECT_TRUE(clienttest::waitFor([&] { return popups.showedText(1125); }, 5000));
     {
         QMutexLocker lock(table()->mutex());
         EXPECT_FALSE(recorder()->hasStream(ch));
+        EXPECT_TRUE(recorder()->diskFull());
     }
+    // Passes while every folder is full open nothing and say nothing more.
+    last.remove(ch);
+    for (int i = 0; i < 3; ++i)
+        ZTLocalRecordOperator::m_pRecordThreadWrap->postWork([this] {
+            QMutexLocker strategies(mng()->mutex());
+            QMutexLocker rows(table()->mutex());
+            recorder()->RecordScheManger();
+        });
+    ASSERT_TRUE(clienttest::waitFor([&] { return last.value(ch, -1) == 5; }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(fullMessages(), 1) << "one message for the whole time";
+    {
+        QMutexLocker lock(table()->mutex());
+        EXPECT_FALSE(recorder()->hasStream(ch));
+    }
+    // Room again: the channel resumes at once in the folder named.
+    emit ztLocalDiskMng::getInstance()->diskPathChange(next.path());
+    ASSERT_TRUE(clienttest::waitFor([&] { return fileIn(next.path()); }, 20000)) << "resumed by itself";
+    EXPECT_TRUE(clienttest::waitFor([&] { return fullness.count() == 2; }, 5000));
+    EXPECT_EQ(fullness.value(0).value(0).toBool(), true);
+    EXPECT_EQ(fullness.value(1).value(0).toBool(), false);
+    EXPECT_EQ(fullMessages(), 1);
 
-    // Start again, then Stop from the page's table: the file closes with its times.
+    // Stop and start again from the page's table, then Stop: the file closes with its times.
+    {
+        QSignalSpy stopped(table(), &LocalRecOperatModel::StopRecordComplete);
+        table()->StopCheckedRecord(false);
+        ASSERT_TRUE(clienttest::waitFor([&] { return stopped.count() == 1; }, 20000));
+    }
     table()->setSavePath(next.path());
     ch->m_nPlanChecked = 2;
     table()->StartCheckedRecord(next.path());
