@@ -5,7 +5,8 @@ string(REPLACE "|" ";" SOURCES "${SOURCES}")
 set(tmp "${OUT}.building")
 file(REMOVE "${tmp}")
 foreach(src IN LISTS SOURCES)
-  execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" ".read ${src}"
+  # Fed on standard input: a ".read" argument would split a path with blanks.
+  execute_process(COMMAND "${SQLITE3}" -bail "${tmp}" INPUT_FILE "${src}"
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR err)
     file(REMOVE "${tmp}")
