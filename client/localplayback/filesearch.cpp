@@ -461,13 +461,32 @@ bool FileSearch::findChannelID(unsigned id)
 
 QDateTime FileSearch::changeQuint64ToTime(quint64 microseconds)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64((microseconds + 500000) / 1000000), Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(qint64((microseconds + 500000) / 1000000), Qt::LocalTime);
 }
 
 quint64 FileSearch::changeQDateTimeToQuint64(QDateTime time)
 {
-    time.setTimeSpec(Qt::UTC);
+    // The moment the date-time names in its own time spec (rows are local).
     return quint64(quint32(time.toSecsSinceEpoch())) * 1000000 - 500000;
+}
+
+QDateTime FileSearch::playTimeToLocal(const QString& utcText)
+{
+    // Read as UTC from the start: as local time it may fall in a
+    // daylight-saving gap and not exist.
+    const QStringList parts = utcText.trimmed().split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return QDateTime();
+    const QDate day = QDate::fromString(parts.at(0), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("hh:mm:ss"));
+    if (!day.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(day, time, Qt::UTC).toLocalTime();
+}
+
+QString FileSearch::localToPlayTime(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 void FileSearch::QMemcpy(char* buffer, const QString& text, int size)

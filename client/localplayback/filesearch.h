@@ -91,9 +91,13 @@ public:
     static void parseChannelIDInfo(const ZTFileSearch& search);
     static bool findChannelID(unsigned id);
 
-    // --- the local record index's microsecond times (wall clock read as UTC)
-    static QDateTime changeQuint64ToTime(quint64 microseconds);
-    static quint64 changeQDateTimeToQuint64(QDateTime time);
+    // --- the local record index's times are local wall-clock times, as the
+    // record files' names and day folders are; the player's time stamps are
+    // microseconds since the epoch, its play times "yyyy-MM-dd hh:mm:ss" in UTC
+    static QDateTime changeQuint64ToTime(quint64 microseconds); // local time of that second
+    static quint64 changeQDateTimeToQuint64(QDateTime time);    // the stamp of that moment
+    static QDateTime playTimeToLocal(const QString& utcText);  // invalid when it does not read
+    static QString localToPlayTime(const QDateTime& time);
 
     static void QMemcpy(char* buffer, const QString& text, int size);
 

@@ -1,6 +1,7 @@
 #include "widget_localplayback.h"
 
 #include "cxmllanguage.h"
+#include "filesearch.h"
 #include "globalarg.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
@@ -648,7 +649,7 @@ void Widget_LocalPlayback::syncClock()
     if (qt_get_current_time(VendorType(0), m_syncSession, buffer, 64) < 0)
         return;
     buffer[63] = 0;
-    const QDateTime t = QDateTime::fromString(QString::fromLatin1(buffer), QLatin1String(kTimeFormat));
+    const QDateTime t = FileSearch::playTimeToLocal(QString::fromLatin1(buffer));
     for (Widget_LocalPlayback_Video* w : m_windows)
         w->SetTitelTime();
     if (t.isValid())
@@ -891,8 +892,7 @@ void Widget_LocalPlayback::changePlayPos(QTime time, int wndIndex)
             if (shown.isValid())
                 at = QDateTime(shown.date(), time);
         }
-        const QString text = at.toString(QLatin1String(kTimeFormat));
-        devBase::switchLocalPlayTime(0, m_syncSession, text.toUtf8().constData());
+        devBase::switchLocalPlayTime(0, m_syncSession, FileSearch::localToPlayTime(at).toUtf8().constData());
         return;
     }
     if (Widget_LocalPlayback_Video* w = getPlaybackWndByIndex(wndIndex))

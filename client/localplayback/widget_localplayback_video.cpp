@@ -520,7 +520,7 @@ void Widget_LocalPlayback_Video::changeVideoPlayTime(QTime time)
     QDateTime t = QDateTime::fromString(m_strCurTime, QLatin1String(kTimeFormat));
     t.setTime(time);
     const QString text = t.toString(QLatin1String(kTimeFormat));
-    if (devBase::switchLocalPlayTime(m_devType, m_playHandle, text.toUtf8().constData()) == 0)
+    if (devBase::switchLocalPlayTime(m_devType, m_playHandle, FileSearch::localToPlayTime(t).toUtf8().constData()) == 0)
         m_strSeekTime = text;
 }
 
@@ -533,10 +533,13 @@ void Widget_LocalPlayback_Video::SetTitelTime()
     if (devBase::getLocalCurTime(m_devType, m_playHandle, buffer, 64) != 0)
         return;
     buffer[63] = 0;
-    m_strCurTime = QString::fromLatin1(buffer);
+    // The player's time is UTC; the label, the time line and the rows are local.
+    const QDateTime t = FileSearch::playTimeToLocal(QString::fromLatin1(buffer));
+    if (!t.isValid())
+        return;
+    m_strCurTime = t.toString(QLatin1String(kTimeFormat));
     m_pTimeLabel->setText(m_strCurTime);
-    const QDateTime t = QDateTime::fromString(m_strCurTime, QLatin1String(kTimeFormat));
-    if (m_pTimeCtrl && !m_bSyncPlay && t.isValid())
+    if (m_pTimeCtrl && !m_bSyncPlay)
         m_pTimeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
 }
 
@@ -547,7 +550,7 @@ QDateTime Widget_LocalPlayback_Video::getDevLocalTime() const
         std::memset(buffer, 0, sizeof buffer);
         if (devBase::getLocalCurTime(m_devType, m_playHandle, buffer, 64) == 0) {
             buffer[63] = 0;
-            const QDateTime t = QDateTime::fromString(QString::fromLatin1(buffer), QLatin1String(kTimeFormat));
+            const QDateTime t = FileSearch::playTimeToLocal(QString::fromLatin1(buffer));
             if (t.isValid())
                 return t;
         }
@@ -821,7 +824,11 @@ void Widget_LocalPlayback_Video::restorePlay()
     if (m_bRestoreSound && m_pChannel)
         openSound();
     if (m_playHandle && !m_strResumeTime.isEmpty())
-        devBase::switchLocalPlayTime(m_devType, m_playHandle, m_strResumeTime.toUtf8().constData());
+        devBase::switchLocalPlayTime(
+            m_devType, m_playHandle,
+            FileSearch::localToPlayTime(QDateTime::fromString(m_strResumeTime, QLatin1String(kTimeFormat)))
+                .toUtf8()
+                .constData());
 }
 
 int Widget_LocalPlayback_Video::setFisheyeModeRsp(ztFISHEYE_COMB_TYPE_E mode)

@@ -36,16 +36,16 @@ bool connected(DeviceIteminfo* device)
 qint64 fileSeconds(const QByteArray& reply)
 {
     const QJsonObject o = QJsonDocument::fromJson(reply).object();
-    const QString fmt = QString::fromLatin1(kTimeFormat);
-    QDateTime begin = QDateTime::fromString(o.value(QStringLiteral("begin time")).toString(), fmt);
-    if (o.contains(QStringLiteral("begin time millisecond")))
-        begin = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("begin time millisecond")).toDouble()));
-    QDateTime end;
-    const QJsonValue endText = o.value(QStringLiteral("end time"));
-    if (!endText.isNull() && !endText.isUndefined())
-        end = QDateTime::fromString(endText.toString(), fmt);
-    else if (o.contains(QStringLiteral("end time millisecond")))
-        end = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("end time millisecond")).toDouble()));
+    // Both ends on one basis: the milliseconds where given, else the texts,
+    // which are UTC (read as local time they were an offset off the other).
+    auto at = [&o](const char* name) {
+        const QJsonValue ms = o.value(QLatin1String(name) + QStringLiteral(" millisecond"));
+        if (ms.isDouble() && ms.toDouble() > 0)
+            return QDateTime::fromMSecsSinceEpoch(qint64(ms.toDouble()), Qt::UTC);
+        return FileSearch::playTimeToLocal(o.value(QLatin1String(name)).toString());
+    };
+    const QDateTime begin = at("begin time");
+    const QDateTime end = at("end time");
     if (!begin.isValid() || !end.isValid() || end < begin)
         return -1;
     return begin.secsTo(end);

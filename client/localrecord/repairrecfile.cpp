@@ -1,6 +1,7 @@
 #include "repairrecfile.h"
 
 #include "databasework.h"
+#include "filesearch.h"
 #include "model_servicelocator.h"
 #include "ztdevbase.h"
 #include "ztdevevents.h"
@@ -45,9 +46,9 @@ bool repairRecFile::readFileTimes(const QString& path, QDateTime& begin, QDateTi
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(buffer));
     if (!doc.isObject() || doc.object().isEmpty())
         return false;
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    begin = QDateTime::fromString(doc.object().value(QStringLiteral("begin time")).toString(), format);
-    end = QDateTime::fromString(doc.object().value(QStringLiteral("end time")).toString(), format);
+    // The player's texts are UTC; the rows hold local time.
+    begin = FileSearch::playTimeToLocal(doc.object().value(QStringLiteral("begin time")).toString());
+    end = FileSearch::playTimeToLocal(doc.object().value(QStringLiteral("end time")).toString());
     return true;
 }
 

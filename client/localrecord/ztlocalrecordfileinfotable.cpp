@@ -516,3 +516,67 @@ void ZTLocalRecordFileInfoTable::searchAllNullRecFile(QObject* receiver, QList<Z
         post(target, DevEvent_LocalRecordIndex, 0, 0);
     });
 }
+
+const char ZTLocalRecordFileInfoTable::kTimeBasisTable[] = "TLocalRecordTimeBasis";
+
+namespace {
+
+// An old row's UTC text as local time; anything else as it was.
+QVariant utcTextToLocal(const QVariant& v)
+{
+    const QString text = v.toString();
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (v.isNull() || parts.size() != 2)
+        return v;
+    const QDate day = QDate::fromString(parts.at(0), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("hh:mm:ss"));
+    if (!day.isValid() || !time.isValid())
+        return v;
+    return QDateTime(day, time, Qt::UTC).toLocalTime().toString(ZTLocalRecordFileInfo::timeFormat());
+}
+
+} // namespace
+
+bool ZTLocalRecordFileInfoTable::adoptLocalTimes(ztDataBase* db)
+{
+    if (!db || !db->isOpen())
+        return false;
+    const QString mark = QString::fromLatin1(kTimeBasisTable);
+    if (!ztDataBase::beginTransaction(db))
+        return false;
+    db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Basis TEXT NOT NULL)").arg(mark));
+    ztSqlStatement done(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Basis = 'local'").arg(mark));
+    if (!done.exec() || !done.query().next()) {
+        ztDataBase::rollbackTransaction(db);
+        return false;
+    }
+    if (done.query().value(0).toInt() > 0) {
+        ztDataBase::rollbackTransaction(db);
+        return true;
+    }
+    int converted = 0;
+    for (const QString& table : dayTables(db, kBase)) {
+        struct Old {
+            qulonglong id;
+            QVariant start, end;
+        };
+        QVector<Old> rows;
+        ztSqlStatement q(db, QStringLiteral("SELECT ID, StartTime, EndTime FROM %1").arg(table));
+        if (!q.exec())
+            break; // marks the transaction failed: nothing is kept
+        while (q.query().next())
+            rows.append({q.query().value(0).toULongLong(), q.query().value(1), q.query().value(2)});
+        for (const Old& r : rows) {
+            const QVariant start = utcTextToLocal(r.start), end = utcTextToLocal(r.end);
+            if (start == r.start && end == r.end)
+                continue;
+            ztSqlStatement::run(db, QStringLiteral("UPDATE %1 SET StartTime = ?, EndTime = ? WHERE ID = ?").arg(table),
+                                {start, end, r.id});
+            ++converted;
+        }
+    }
+    ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('local')").arg(mark), {});
+    const bool ok = ztDataBase::commitTransaction(db);
+    qInfo() << "record index rows on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    return ok;
+}

@@ -73,6 +73,15 @@ public:
     // Reads the nine columns in table order.
     static ZTLocalRecordFileInfo* readRow(const QSqlQuery& q);
 
+    // Rows of the schedule's day tables hold local time, as the files' names
+    // and day folders do; databases from before held the frames' UTC in
+    // StartTime and EndTime. Converts those once, in one transaction with
+    // the mark that says so (kTimeBasisTable); false when it could not
+    // (nothing changed then, the next start tries again). Runs on the
+    // "Local" worker before any other job of the start.
+    static bool adoptLocalTimes(ztDataBase* db);
+    static const char kTimeBasisTable[];
+
 private:
     QString m_baseName;
 };

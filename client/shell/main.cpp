@@ -21,6 +21,7 @@
 #include "ztcloseflash.h"
 #include "ztequipmentmodel.h"
 #include "ztgpudec.h"
+#include "ztlocalrecordfileinfotable.h"
 #include "ztlog.h"
 #include "ztremotelogobj.h"
 #include "ztsdkguard.h"
@@ -81,6 +82,10 @@ bool openLocal(const QString& alarmPath, const QString& appDir)
     if (!QFileInfo::exists(localPath) && !ZtStartup::copyTemplate(appDir + QStringLiteral("/Local.db"), localPath))
         return false;
     DataBaseWrap::getSqlDB(QStringLiteral("Local"))->setDBpath(localPath);
+    // The worker's first job: old rows on the files' local time before any
+    // row is read or written.
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->postSqlexec(
+        [](ztDataBase* db) { ZTLocalRecordFileInfoTable::adoptLocalTimes(db); });
     qInfo() << "login done";
     return true;
 }

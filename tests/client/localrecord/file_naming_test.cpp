@@ -17,8 +17,10 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -209,15 +211,47 @@ TEST_F(FileNaming, NoOverwriteWithinASecondAndTheSecondFileIsFoundAgain)
 
 TEST_F(FileNaming, ConversionsAndNamesReadBack)
 {
+    // The index's times are local, as the names are; a stamp is the moment.
     const QDateTime newYear(QDate(2024, 1, 1), QTime(0, 0));
     const quint64 us = FileSearch::changeQDateTimeToQuint64(newYear);
-    EXPECT_EQ(us, quint64(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000 - 500000);
+    EXPECT_EQ(us, quint64(newYear.toSecsSinceEpoch()) * 1000000 - 500000);
     const QDateTime back = FileSearch::changeQuint64ToTime(us);
-    EXPECT_EQ(back.timeSpec(), Qt::UTC);
+    EXPECT_EQ(back.timeSpec(), Qt::LocalTime);
     EXPECT_EQ(back.date(), newYear.date());
     EXPECT_EQ(back.time(), newYear.time());
     EXPECT_EQ(FileSearch::changeQuint64ToTime(us + 999999).time(), QTime(0, 0, 0)) << "just below half a second";
     EXPECT_EQ(FileSearch::changeQuint64ToTime(us + 1000000).time(), QTime(0, 0, 1)) << "half a second";
+    // The player's play times are UTC texts.
+    const QDateTime noonUtc(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(FileSearch::playTimeToLocal(QStringLiteral("2024-07-01 12:00:00")), noonUtc);
+    EXPECT_EQ(FileSearch::playTimeToLocal(QStringLiteral("2024-07-01 12:00:00")).timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(FileSearch::localToPlayTime(noonUtc.toLocalTime()), QStringLiteral("2024-07-01 12:00:00"));
+    for (const char* bad : {"", "2024-07-01", "2024-13-01 12:00:00", "2024-07-01 25:00:00", "yesterday noon"})
+        EXPECT_FALSE(FileSearch::playTimeToLocal(QString::fromLatin1(bad)).isValid()) << bad;
+
+    // Around every daylight-saving change of this computer's zone (none
+    // under UTC; the time-zone stage runs a zone with them): each stamp
+    // reads as the C library's local time of it and back as itself, also
+    // in the hour a change skips or repeats.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto changes = zone.transitions(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC),
+                                          QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
+    for (const QTimeZone::OffsetData& change : changes) {
+        for (qint64 d = -5400; d <= 5400; d += 900) {
+            const qint64 secs = change.atUtc.toSecsSinceEpoch() + d;
+            const time_t t = time_t(secs);
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char want[32];
+            std::strftime(want, sizeof want, "%Y%m%d %H:%M:%S", &tm);
+            const QDateTime local = FileSearch::changeQuint64ToTime(quint64(secs) * 1000000);
+            EXPECT_EQ(local.toString(QStringLiteral("yyyyMMdd hh:mm:ss")), QString::fromLatin1(want)) << secs;
+            EXPECT_EQ(FileSearch::changeQDateTimeToQuint64(local), quint64(secs) * 1000000 - 500000) << secs;
+            const QString play = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            EXPECT_EQ(FileSearch::playTimeToLocal(play).toSecsSinceEpoch(), secs) << play.toStdString();
+            EXPECT_EQ(FileSearch::localToPlayTime(local), play);
+        }
+    }
 
     const QString rf = touch(record() + QStringLiteral("/Alarm Record/20240305/12_6_Gate 1_20240305080910.rf"));
     EXPECT_EQ(FileSearch::getFileInfo(rf), QStringLiteral("Type:Alarm Record\nTime:2024-03-05 08:09:10\nPath:") +

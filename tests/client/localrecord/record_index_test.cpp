@@ -1,12 +1,16 @@
 // The record file index of scheduled recording on a real "Local" database:
-// rows at open in the day table of the file's folder, times at close, the
+// rows at open in the day table of the file's folder, times at close (local
+// time, as the names and folders; old rows of UTC converted once), the
 // collected stops, deletes, the disk manager's oldest-table queries and the
 // searches of local playback, read back with sqlite3.
 #include "local_record_fixture.h"
 #include "local_record_receivers.h"
 
+#include "databasework.h"
 #include "filesearch.h"
 #include "ztlocalrecordfileinfosmng.h"
+
+#include <ctime>
 
 using zt_fake::IndexEventReceiver;
 
@@ -14,11 +18,10 @@ namespace {
 
 const QDateTime kOpen(QDate(2024, 3, 5), QTime(8, 0, 0));
 
-quint64 us(const QDateTime& utcWallClock, qint64 extraUs = 0)
+// The player's stamp of a local moment: the rows read it back as that local time.
+quint64 us(const QDateTime& local, qint64 extraUs = 0)
 {
-    QDateTime t = utcWallClock;
-    t.setTimeSpec(Qt::UTC);
-    return quint64(t.toSecsSinceEpoch()) * 1000000 + quint64(extraUs);
+    return quint64(local.toSecsSinceEpoch()) * 1000000 + quint64(extraUs);
 }
 
 } // namespace
@@ -278,4 +281,81 @@ TEST_F(RecordIndex, AFolderThatIsNotADayGetsNoRowAndRunsNoStatement)
     EXPECT_EQ(tables(QStringLiteral("TLocal")), QStringList({QStringLiteral("TLocalManualRecordFileInfo"),
                                      QStringLiteral("TLocalRecordSchedule"), QStringLiteral("TLocalRecordStrategy")}));
     EXPECT_EQ(ZTLocalRecordFileInfoTable::s_tableName, QString());
+}
+
+// A database from before the rows kept local time: its schedule rows hold
+// the frames' UTC. The first start reads them as local time once, with the
+// mark, all in one transaction: a failure keeps every row as it was and the
+// next start tries again; a second start changes nothing. Alarm rows (local
+// time from the start) and rows without times stay.
+TEST_F(RecordIndex, OldUtcRowsBecomeLocalTimeOnceAndAFailedConversionKeepsThemAll)
+{
+    auto localText = [](const QDateTime& utc) {
+        const time_t t = time_t(utc.toSecsSinceEpoch());
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d %H:%M:%S", &tm);
+        return QString::fromLatin1(text);
+    };
+    const QString columns = QStringLiteral("(ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, ChannelId INTEGER, "
+                                           "filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime TEXT, Factory INTEGER, "
+                                           "SaveStartTime TEXT)");
+    // The second day holds Europe's change to summer time (01:00 UTC).
+    sql(QStringLiteral("CREATE TABLE TLocalRecordFileInfo_20240305 %1;"
+                       "CREATE TABLE TLocalRecordFileInfo_20240331 %1;"
+                       "INSERT INTO TLocalRecordFileInfo_20240305 VALUES (1, 1, 5, '/r/20240305/5_0_a_20240305080000.rf', "
+                       "'20240305 09:00:01', '20240305 08:00:00', '20240305 09:00:00', 0, '20240305 08:00:00');"
+                       "INSERT INTO TLocalRecordFileInfo_20240305 VALUES (2, 1, 6, '/r/20240305/6_0_b_20240305090000.rf', "
+                       "NULL, NULL, NULL, 0, '20240305 09:00:00');"
+                       "INSERT INTO TLocalRecordFileInfo_20240331 VALUES (1, 1, 5, '/r/20240331/5_0_a_20240331005950.rf', "
+                       "'20240331 01:00:11', '20240331 00:59:50', '20240331 01:00:10', 0, '20240331 00:59:50');"
+                       "CREATE TABLE TLocalAlarmRecordFileInfo_20240305 (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "GroupDevId INTEGER, ChannelId INTEGER, filePath TEXT, StartTime TEXT, EndTime TEXT, "
+                       "Factory INTEGER, AlarmType INTEGER);"
+                       "INSERT INTO TLocalAlarmRecordFileInfo_20240305 VALUES (1, 1, 5, '/r/a.mp4', '20240305 08:00:00', "
+                       "'20240305 08:00:30', 0, 1);"
+                       // The mark cannot be written: the whole conversion must go.
+                       "CREATE TABLE TLocalRecordTimeBasis (Basis TEXT NOT NULL);"
+                       "CREATE TRIGGER refuse BEFORE INSERT ON TLocalRecordTimeBasis BEGIN SELECT RAISE(ABORT, 'full'); END;")
+            .arg(columns));
+    const QString before = QStringLiteral("20240305 08:00:00|20240305 09:00:00\n|\n20240331 00:59:50|20240331 01:00:10");
+    auto rows = [this] {
+        return sql(QStringLiteral("select StartTime, EndTime from TLocalRecordFileInfo_20240305 union all "
+                                  "select StartTime, EndTime from TLocalRecordFileInfo_20240331;"));
+    };
+    auto adopt = [] {
+        bool ok = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec(
+            [&ok](ztDataBase* db) { ok = ZTLocalRecordFileInfoTable::adoptLocalTimes(db); });
+        return ok;
+    };
+    ASSERT_EQ(rows(), before);
+    EXPECT_FALSE(adopt());
+    EXPECT_EQ(rows(), before) << "nothing converted without the mark";
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from TLocalRecordTimeBasis;")), QStringLiteral("0"));
+
+    sql(QStringLiteral("DROP TRIGGER refuse;"));
+    EXPECT_TRUE(adopt());
+    const QString after = localText(QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC)) + QLatin1Char('|') +
+                          localText(QDateTime(QDate(2024, 3, 5), QTime(9, 0), Qt::UTC)) + QStringLiteral("\n|\n") +
+                          localText(QDateTime(QDate(2024, 3, 31), QTime(0, 59, 50), Qt::UTC)) + QLatin1Char('|') +
+                          localText(QDateTime(QDate(2024, 3, 31), QTime(1, 0, 10), Qt::UTC));
+    EXPECT_EQ(rows(), after);
+    EXPECT_EQ(sql(QStringLiteral("select Basis from TLocalRecordTimeBasis;")), QStringLiteral("local"));
+    EXPECT_EQ(sql(QStringLiteral("select SaveTime, SaveStartTime from TLocalRecordFileInfo_20240305 where ID = 1;")),
+              QStringLiteral("20240305 09:00:01|20240305 08:00:00"))
+        << "the save times were local already";
+    EXPECT_EQ(sql(QStringLiteral("select StartTime, EndTime from TLocalAlarmRecordFileInfo_20240305;")),
+              QStringLiteral("20240305 08:00:00|20240305 08:00:30"));
+    // Read through the index: the moment the file was recorded.
+    ZTLocalRecordFileInfo row;
+    ZTLocalRecordFileInfoTable().getRecordFileByID(QStringLiteral("TLocalRecordFileInfo_20240305"), 1, row);
+    EXPECT_EQ(row.StartTime, QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC));
+    EXPECT_EQ(FileSearch::changeQDateTimeToQuint64(row.StartTime),
+              quint64(QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000 - 500000)
+        << "the player gets the file's own stamps";
+
+    EXPECT_TRUE(adopt()) << "a second start";
+    EXPECT_EQ(rows(), after) << "converted once only";
 }

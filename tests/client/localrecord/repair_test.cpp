@@ -24,9 +24,9 @@ namespace {
 
 using Frames = std::vector<std::vector<uint8_t>>;
 
-QDateTime utc(int day, int h, int m, int s = 0)
+QDateTime wall(int day, int h, int m, int s = 0)
 {
-    return QDateTime(QDate(2024, 3, day), QTime(h, m, s), Qt::UTC);
+    return QDateTime(QDate(2024, 3, day), QTime(h, m, s));
 }
 
 // Six seconds of 25 pictures a second, with G.711 sound, from `start`.
@@ -77,9 +77,9 @@ void setWritten(const QString& path, const QDateTime& when)
     ::utime(path.toUtf8().constData(), &t);
 }
 
-QString text(const QDateTime& utcTime)
+QString text(const QDateTime& time)
 {
-    return utcTime.toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
+    return time.toString(QStringLiteral("yyyyMMdd hh:mm:ss"));
 }
 
 struct Signals {
@@ -146,26 +146,26 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
     struct Case {
         QString day, name;
         zt_test::Codec codec;
-        QDateTime frames; // first frame, UTC wall clock
+        QDateTime frames; // first frame, local time (as the name says)
         quint64 id = 0;
         quint64 channel = 0;
         QString path;
         Frames written;
     };
     Case cases[] = {
-        {"20240305", "1_0_a_20240305100000.rf", zt_test::Codec::H264, utc(5, 10, 0)},
-        {"20240305", "2_0_b_20240305110000.avi", zt_test::Codec::H265, utc(5, 11, 0)},
-        {"20240306", "3_0_c_20240306080000.mp4", zt_test::Codec::H264, utc(6, 8, 0)},
-        {"20240306", "4_0_d_20240306083000.mp4", zt_test::Codec::H265, utc(6, 8, 30)},
+        {"20240305", "1_0_a_20240305100000.rf", zt_test::Codec::H264, wall(5, 10, 0)},
+        {"20240305", "2_0_b_20240305110000.avi", zt_test::Codec::H265, wall(5, 11, 0)},
+        {"20240306", "3_0_c_20240306080000.mp4", zt_test::Codec::H264, wall(6, 8, 0)},
+        {"20240306", "4_0_d_20240306083000.mp4", zt_test::Codec::H265, wall(6, 8, 30)},
     };
     quint64 channelId = 1;
     for (Case& c : cases) {
         c.channel = channelId++;
-        c.id = open(c.channel, c.day, c.name, c.frames.toLocalTime(), c.path, 0);
+        c.id = open(c.channel, c.day, c.name, c.frames, c.path, 0);
         c.written = recording(c.codec, c.frames);
         ASSERT_FALSE(c.written.empty()) << "ffmpeg made the stream";
         writeAndKill(c.path, c.written);
-        setWritten(c.path, c.frames.toLocalTime().addSecs(6));
+        setWritten(c.path, c.frames.addSecs(6));
     }
     // Not repaired: a file the player cannot read, another maker's file and
     // one too small to hold a recording.
@@ -189,12 +189,18 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
         const QStringList got = times(c.day, c.id).split(QLatin1Char('|'));
         ASSERT_EQ(got.size(), 3) << c.name.toStdString();
         EXPECT_EQ(got[0], text(c.frames)) << c.name.toStdString();
+        // The row's start is its file's name and day folder, in any zone.
+        const QString named = c.name.section(QLatin1Char('_'), 3).left(14);
+        EXPECT_EQ(got[0], named.left(8) + QLatin1Char(' ') + named.mid(8, 2) + QLatin1Char(':') + named.mid(10, 2) +
+                              QLatin1Char(':') + named.mid(12, 2))
+            << c.name.toStdString();
+        EXPECT_EQ(got[0].left(8), c.day);
         // The last picture is at 5.96 s; an MP4 may lose its last second.
         const QDateTime end = QDateTime::fromString(got[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
         const QDateTime first(c.frames.date(), c.frames.time());
         EXPECT_LE(end, first.addSecs(6)) << c.name.toStdString() << " " << got[1].toStdString();
         EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? 4 : 5)) << c.name.toStdString() << " " << got[1].toStdString();
-        EXPECT_EQ(got[2], text(c.frames.toLocalTime().addSecs(6))) << "the file's last write";
+        EXPECT_EQ(got[2], text(c.frames.addSecs(6))) << "the file's last write";
 
         // Its own day's search finds it.
         zt_fake::IndexEventReceiver receiver;
@@ -223,7 +229,7 @@ TEST_F(IndexRepair, PeriodRepairsChangeOnlyTheirCallersRowsAndEachEnds)
 {
     QString path;
     const quint64 id = open(1, "20240305", "1_0_a_20240305100000.rf", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), path, 0);
-    writeAndKill(path, recording(zt_test::Codec::H264, utc(5, 10, 0)));
+    writeAndKill(path, recording(zt_test::Codec::H264, wall(5, 10, 0)));
 
     auto rowOf = [&](const QString& p) {
         auto* r = new ZTLocalRecordFileInfo;
@@ -232,7 +238,7 @@ TEST_F(IndexRepair, PeriodRepairsChangeOnlyTheirCallersRowsAndEachEnds)
         return r;
     };
     QList<ZTLocalRecordFileInfo*> inside{rowOf(path)}, outside{rowOf(path), rowOf(path + "_dh.rf")};
-    // Frames from 10:00:00 to 10:00:05 (UTC wall clock as the player reports it).
+    // Frames from 10:00:00 to 10:00:05 local time.
     QDateTime from1(QDate(2024, 3, 5), QTime(9, 59)), to1(QDate(2024, 3, 5), QTime(11, 0));
     QDateTime from2(QDate(2024, 3, 5), QTime(10, 0, 1)), to2(QDate(2024, 3, 5), QTime(11, 0));
     repairRecFile r;

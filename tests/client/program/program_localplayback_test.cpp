@@ -113,7 +113,6 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
 
     XServer x;
     ClientRun run(f, &x);
-    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     // A minute of closed files of one channel: a span the time line's finest

@@ -126,8 +126,6 @@ TEST(ProgramRemotePlayback, TheHomeTileOpensThePageAndAWindowPlaysADaysRecording
     ASSERT_TRUE(demo.contains(QStringLiteral("1 device(s) added"))) << demo.toStdString();
     XServer x;
     ClientRun run(f, &x);
-    // The device's times are UTC: the program's calendar and clock too.
-    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(waitWindow(x, kRegisterFrame)) << run.output().toStdString();
@@ -300,7 +298,6 @@ TEST(ProgramRemotePlayback, FourChannelsOfTwoRecordersPlayInStepSpeedUpAndAClipI
     ASSERT_TRUE(demo.contains(QStringLiteral("2 device(s) added"))) << demo.toStdString();
     XServer x;
     ClientRun run(f, &x);
-    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("1"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     ASSERT_TRUE(x.waitFor([&](const QList<XServer::Window>&) {

@@ -68,7 +68,6 @@ TEST(ProgramPlayer, TheTitleBarsPlayerPlaysAChosenClipThatPausesAndResumes)
 
     XServer x;
     ClientRun run(f, &x);
-    run.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
     QString clip;
