@@ -22,8 +22,10 @@
 #include "widget_video.h"
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
+#include "ztclock.h"
 #include "ztgroupdata.h"
 #include "ztlocalmanualrecordfileinfotable.h"
+#include "ztlocalrecordfileinfosmng.h"
 #include "ztlocalrecordfileinfotable.h"
 #include "ztlocaltreemodel.h"
 #include "ztlocalalarmrecordfileinfotable.h"
@@ -127,8 +129,7 @@ protected:
         const QString path = roots.record() + QStringLiteral("/Manual Record/") + start.toString("yyyyMMdd") +
                              QStringLiteral("/%1_5_%2_%3.rf").arg(ch->m_id).arg(ch->itemName()).arg(
                                  start.toString("yyyyMMddhhmmss"));
-        QDateTime utc(start.date(), start.time(), Qt::UTC);
-        if (!lptest::writeRecord(path, codec, utc, seconds))
+        if (!lptest::writeRecord(path, codec, start, seconds))
             return QString();
         auto* row = new ZTLocalRecordFileInfo;
         row->GroupDevId = quint64(device->m_ID);
@@ -140,6 +141,26 @@ protected:
         row->SaveTime = start.addSecs(seconds);
         Model_ServiceLocator::getManualRecordFile()->AddManualRecord(row);
         delete row;
+        return path;
+    }
+
+    // A scheduled recording as the recorder indexes it, by its own calls on
+    // its own clock: the row at the file's named time, its times at close
+    // from the player's stamps of the first and the last frame.
+    QString scheduled(ztChannelData* ch, const QDateTime& start, int seconds)
+    {
+        const QString path = roots.record() + QLatin1Char('/') + start.toString("yyyyMMdd") +
+                             QStringLiteral("/%1_%2_%3.rf").arg(ch->m_id).arg(ch->itemName()).arg(
+                                 start.toString("yyyyMMddhhmmss"));
+        if (!lptest::writeRecord(path, zt_test::Codec::H264, start, seconds))
+            return QString();
+        ZTLocalRecordFileInfosMng index;
+        ZtClock::setClock([start] { return start; });
+        delete index.addRecordFile(ch, path);
+        ZtClock::setClock([start, seconds] { return start.addSecs(seconds + 1); });
+        const quint64 first = quint64(start.toSecsSinceEpoch()) * 1000000;
+        index.updateVideoTimes(ch, first, first + quint64(seconds - 1) * 1000000);
+        ZtClock::setClock(nullptr);
         return path;
     }
 
@@ -241,6 +262,48 @@ TEST_F(LocalPage, SpeedCyclesAndSingleFrame)
         EXPECT_EQ(w->speedText(), p.label);
         EXPECT_EQ(page->playState(), p.state);
     }
+    QMetaObject::invokeMethod(page.get(), "stopAllVideo");
+}
+
+// A file the recorder indexed at 10:00 local time: the time line shows it
+// from 10:00, the playing window's title and pointer read today 10:00, and a
+// seek on the line moves them to the time it names. Outside UTC the rows held
+// the UTC hour and the title the player's UTC time.
+TEST_F(LocalPage, ARecordedFileShowsPlaysAndSeeksAtTheLocalTimeOfItsName)
+{
+    const QDateTime start(QDate::currentDate(), QTime(10, 0, 0));
+    const QString path = scheduled(channels[0], start, 10);
+    ASSERT_FALSE(path.isEmpty());
+    makePage();
+    check(channels[0], true);
+    ASSERT_TRUE(clienttest::waitFor([this] { return !page->waitDialog(); }));
+    EXPECT_TRUE(marked(start.date()));
+    ASSERT_TRUE(search());
+    ASSERT_EQ(page->timeLine()->GetWndRecFileNum(0), 1);
+    const _recfile_info_t span = page->timeLine()->spans(0).first();
+    EXPECT_EQ(QTime(recHour(span.begin), recMinute(span.begin), recSecond(span.begin)), QTime(10, 0, 0));
+    EXPECT_EQ(QTime(recHour(span.end), recMinute(span.end), recSecond(span.end)), QTime(10, 0, 9));
+
+    Widget_LocalPlayback_Video* w = page->getPlaybackWndByIndex(0);
+    w->setSelected(true);
+    QMetaObject::invokeMethod(page.get(), "playVideo");
+    ASSERT_TRUE(w->m_bPlaying);
+    auto shown = [w] { return QDateTime::fromString(w->titleTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss")); };
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown().isValid(); }, 20000)) << w->titleTime().toStdString();
+    EXPECT_EQ(shown().date(), start.date()) << w->titleTime().toStdString();
+    EXPECT_GE(shown().time(), QTime(10, 0, 0)) << w->titleTime().toStdString();
+    EXPECT_LE(shown().time(), QTime(10, 0, 9)) << w->titleTime().toStdString();
+    const QTime pointer = page->timeLine()->pointerTime(0);
+    EXPECT_GE(pointer, QTime(10, 0, 0)) << pointer.toString().toStdString();
+    EXPECT_LE(pointer, QTime(10, 0, 9)) << pointer.toString().toStdString();
+
+    // The line's seek (its position signal) away from where it plays.
+    const QTime target = shown().time() < QTime(10, 0, 5) ? QTime(10, 0, 7) : QTime(10, 0, 1);
+    emit page->timeLine()->SendChangePos(target, 0);
+    ASSERT_TRUE(clienttest::waitFor([&] { return qAbs(shown().time().secsTo(target)) <= 1; }, 20000))
+        << w->titleTime().toStdString() << " for " << target.toString().toStdString();
+    EXPECT_EQ(shown().date(), start.date());
+    EXPECT_LE(qAbs(page->timeLine()->pointerTime(0).secsTo(target)), 2);
     QMetaObject::invokeMethod(page.get(), "stopAllVideo");
 }
 
