@@ -146,7 +146,7 @@ function(zt_tsan_test name)
   add_test(NAME ${name} COMMAND $<TARGET_FILE:${A_TARGET}> ${A_ARGS})
   set_tests_properties(${name} PROPERTIES
     LABELS tsan TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=4:suppressions='${CMAKE_SOURCE_DIR}/tests/tsan.supp'")
   # The folders the tests find their scripts, stand-ins and caches by, as
   # the other test programs get them.
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZT_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"

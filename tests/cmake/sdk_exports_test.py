@@ -79,7 +79,7 @@ def dynamic_symbols(library, which):
 def taken_by_dependencies(library):
     out = subprocess.run(["ldd", library], check=True, capture_output=True, text=True).stdout
     taken = set()
-    for path in re.findall(r"=>\s+(/\S+)", out):
+    for path in re.findall(r"=>\s+(/.+?)\s+\(0x", out):
         taken |= dynamic_symbols(path, "--undefined-only")
     return taken
 
@@ -87,7 +87,7 @@ def taken_by_dependencies(library):
 def load_error(library):
     """Loads the library in a fresh process, its sanitizer runtimes first."""
     out = subprocess.run(["ldd", library], check=True, capture_output=True, text=True).stdout
-    runtimes = re.findall(r"=>\s+(/\S*lib(?:asan|ubsan|tsan)\.so\S*)", out)
+    runtimes = re.findall(r"=>\s+(/\S*lib(?:asan|ubsan|tsan)\.so[^\s(]*)", out)
     env = dict(os.environ, LD_PRELOAD=" ".join(runtimes), ASAN_OPTIONS="detect_leaks=0")
     probe = "import ctypes, os, sys; ctypes.CDLL(sys.argv[1], mode=os.RTLD_NOW)"
     run = subprocess.run([sys.executable, "-c", probe, str(pathlib.Path(library).resolve())],
@@ -101,7 +101,7 @@ def defined_without_their_header(declared, objects, ninja, build_dir):
                          check=True, capture_output=True, text=True).stdout
     defined_in, current = {}, None
     for line in out.splitlines():
-        if line.endswith(":") and " " not in line:
+        if line.endswith(".o:") or (line.endswith(":") and " " not in line):
             current = line[:-1]
         elif line.strip() and current and line.split()[0] in declared and line.split()[1] in "TW":
             defined_in[line.split()[0]] = str(pathlib.Path(build_dir, current).resolve())

@@ -27,7 +27,9 @@ ClientRun::ClientRun(const AppFolder& folder, const XServer* x, const QStringLis
         m_env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     // Qt's and the system libraries' own allocations at exit are not ours.
     const QString supp = qEnvironmentVariable("ZT_TEST_SOURCE_DIR") + QStringLiteral("/tests/client/lsan.supp");
-    m_env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + supp + QStringLiteral(":print_suppressions=0"));
+    // Quoted: the sanitizers split their options at blanks and colons.
+    m_env.insert(QStringLiteral("LSAN_OPTIONS"),
+                 QStringLiteral("suppressions='") + supp + QStringLiteral("':print_suppressions=0"));
 }
 
 ClientRun::~ClientRun()

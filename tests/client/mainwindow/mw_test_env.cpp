@@ -27,7 +27,7 @@ QTemporaryDir* g_root = nullptr;
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\nleak:libfontconfig\nleak:libQt5DBus\nleak:libdbus-1.so\n";
+    return "leak:libqoffscreen.so\nleak:libfontconfig\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libQt5DBus\nleak:libdbus-1.so\n";
 }
 
 namespace mwtest {

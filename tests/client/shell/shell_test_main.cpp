@@ -17,10 +17,11 @@ QTemporaryDir* g_root = nullptr;
 }
 
 // Qt's offscreen platform keeps its screen objects past the application's
-// end; they are not ours.
+// end, and the font libraries their caches (which ones depends on the
+// machine's fonts and the home's path); none of them is ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libqoffscreen.so\n";
+    return "leak:libqoffscreen.so\nleak:libfontconfig.so\nleak:libfreetype.so\nleak:libharfbuzz.so\n";
 }
 
 namespace shelltest {
