@@ -111,10 +111,12 @@ TEST(Trickle, RunningSessionEndsAsLost)
     ZTNetConnectionStop(&h);
 }
 
-// Live media that trickles, over the private protocol and over the stream
-// protocol: only whole packs and packets count as life, so the stream is
-// given up with the lost-link status instead of freezing without one.
-TEST(Trickle, LiveStreamIsReportedClosed)
+// Live media that trickles: the private protocol wants each pack whole
+// within its receive time-out, so the stream is given up with the lost-link
+// status instead of freezing without one; the stream protocol counts its
+// receive time-out from the last byte, so a stream whose bytes keep coming
+// stays open past several time-outs.
+TEST(Trickle, LiveStreamClosedOnThePrivateProtocolKeptOnTheStreamProtocol)
 {
     sdk_init();
     for (uint8_t mask : {uint8_t(0), uint8_t(2)}) {
@@ -131,11 +133,16 @@ TEST(Trickle, LiveStreamIsReportedClosed)
         zt_devsim::Faults f;
         f.trickle_media_ms = 200;
         dev.set_faults(f);
-        EXPECT_TRUE(r.wait_status(ZTNetMsgPreviewStreamClosed, int(closed_before) + 1, 15s))
-            << ::testing::PrintToString(r.status_copy());
-        if (mask == 2) {
+        if (mask == 0) {
+            EXPECT_TRUE(r.wait_status(ZTNetMsgPreviewStreamClosed, int(closed_before) + 1, 15s))
+                << ::testing::PrintToString(r.status_copy());
+        } else {
+            // Three receive time-outs (16 s each, a tenth here) with a byte
+            // every 2 s: no close.
+            EXPECT_FALSE(r.wait_status(ZTNetMsgPreviewStreamClosed, int(closed_before) + 1, 5s))
+                << ::testing::PrintToString(r.status_copy());
             std::lock_guard<std::mutex> lk(r.m);
-            EXPECT_NE(std::find_if(r.texts.begin(), r.texts.end(),
+            EXPECT_EQ(std::find_if(r.texts.begin(), r.texts.end(),
                                    [](const std::string& t) { return t.find("network closed") != std::string::npos; }),
                       r.texts.end());
         }

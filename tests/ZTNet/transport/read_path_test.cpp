@@ -1,10 +1,12 @@
 // How packets reach the socket must not matter: a packet trickling in over
 // several writes, a burst larger than one read, and a close right after the
-// last packet all deliver every frame byte for byte.
+// last packet all deliver every frame byte for byte; a packet trickling
+// for longer than the receive time-out too.
 #include "fake_device.h"
 #include "preview_sink.h"
 
 #include "HttpAPI/Net/src/stream_client.h"
+#include "HttpAPI/Net/src/zt_time_scale.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -125,4 +127,75 @@ TEST(StreamRead, LargestPacketDelivered)
     std::lock_guard<std::mutex> l(s.m);
     ASSERT_EQ(s.frames.size(), 1u);
     EXPECT_TRUE(s.frames[0] == big);
+}
+
+// A picture whose bytes come one by one for longer than the receive
+// time-out is waited for: the time-out counts from the last byte, so the
+// stream goes on and the picture arrives whole. Bytes that then stop, half
+// a packet in, end the connection within the receive check's reach.
+TEST(StreamRead, ATrickledPacketOutlastsTheReceiveTimeOutAndSilenceStillEndsIt)
+{
+    using clock = std::chrono::steady_clock;
+    // The receive time-out (15 s, checked on the 2 s tick), in this run's time.
+    const auto timeout = zt::scaled(std::chrono::milliseconds(16000));
+    const fake::bytes slow = fake::make_frame('I', 1, 1000, 400, 3);
+    const fake::bytes next = fake::make_frame('P', 2, 1040, 2000, 4);
+    const fake::bytes cut = fake::make_frame('P', 3, 1080, 2000, 5);
+    clock::time_point slowDone{}, silentFrom{};
+    std::mutex times;
+    fake::device dev(kTestKey, false, [&](fake::connection& c, int index) {
+        if (index != 0) {
+            c.drain();
+            return;
+        }
+        c.handshake();
+        boost::asio::ip::tcp::no_delay nd(true);
+        c.socket().set_option(nd);
+        const fake::bytes first = c.media_packet(slow, fake::enc::full);
+        // About two and a half time-outs for the one packet.
+        const auto gap = timeout * 5 / 2 / first.size();
+        for (char b : first) {
+            c.write(fake::bytes(1, b));
+            std::this_thread::sleep_for(gap);
+        }
+        {
+            std::lock_guard<std::mutex> l(times);
+            slowDone = clock::now();
+        }
+        c.write(c.media_packet(next, fake::enc::full));
+        const fake::bytes half = c.media_packet(cut, fake::enc::full);
+        c.write(half.substr(0, half.size() / 2));
+        {
+            std::lock_guard<std::mutex> l(times);
+            silentFrom = clock::now();
+        }
+        c.drain(); // open, silent, until the client closes
+    });
+
+    sink s;
+    const std::string json = request_json(dev.port());
+    auto req = s.request(json);
+    const clock::time_point started = clock::now();
+    void* w = zt_net_start_preview(&req);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(s.wait_frames(2, std::chrono::seconds(120))) << s.frames.size() << " frames";
+    EXPECT_EQ(s.count_locked("network closed"), 0u) << "closed while the bytes were still coming";
+    ASSERT_TRUE(s.wait_status("network closed", 1, std::chrono::seconds(120)));
+    const clock::time_point closedAt = [&] {
+        std::lock_guard<std::mutex> l(s.m);
+        for (size_t i = 0; i < s.statuses.size(); ++i)
+            if (s.statuses[i].find("\"network closed\"") != std::string::npos)
+                return s.status_times[i];
+        return clock::time_point{};
+    }();
+    zt_net_stop_preview(w);
+    std::lock_guard<std::mutex> l(times);
+    EXPECT_GT(slowDone - started, timeout * 2) << "the packet did not outlast the time-out";
+    // The silent peer goes at a check 16 or 32 s after its last byte.
+    EXPECT_GE(closedAt - silentFrom, timeout - zt::scaled(std::chrono::milliseconds(2000)));
+    EXPECT_LE(closedAt - silentFrom, timeout * 2 + zt::scaled(std::chrono::milliseconds(4000)));
+    std::lock_guard<std::mutex> f(s.m);
+    ASSERT_GE(s.frames.size(), 2u);
+    EXPECT_TRUE(s.frames[0] == slow);
+    EXPECT_TRUE(s.frames[1] == next);
 }

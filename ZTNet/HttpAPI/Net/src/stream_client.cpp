@@ -416,7 +416,6 @@ net_error_code stream_client::unpacker(buffer& in)
         if (r != NET_SUCCESS)
             break;
         in.update_read_index(static_cast<std::size_t>(t + kPrefixLen));
-        ++packets_in_;
     }
     // A local failure (a wrong key or tag included) only closes the
     // connection: "decrypt faild" is reserved for the device's result 405.

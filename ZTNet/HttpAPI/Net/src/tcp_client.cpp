@@ -247,19 +247,16 @@ void tcp_client::start_session(const error_code& ec, std::size_t n)
             send(std::move(hello));
         wait_supervision();
     } else {
+        // Every byte is life: a large picture on a slow link takes as long
+        // as its bytes keep coming, and the receive check counts from the
+        // last one. The heartbeat replies queue behind it.
+        unanswered_ = 0;
+        recv_elapsed_ = 0;
         recv_.update_write_index(n);
-        const std::uint64_t before = packets_in_;
         if (unpacker(recv_) != NET_SUCCESS) {
             session_state_ = kFinished;
             stop_in_loop("unpacker error");
             return;
-        }
-        // Life is a whole packet: a peer that trickles bytes keeps neither
-        // the receive check nor the heartbeat count at bay.
-        if (packets_in_ != before) {
-            unanswered_ = 0;
-            recv_elapsed_ = 0;
-            partial_elapsed_ = 0;
         }
     }
 
@@ -338,13 +335,6 @@ void tcp_client::handle_read_write_timer(const error_code& ec)
         send_elapsed_ += 2;
     if (heartbeat_on_)
         heartbeat_elapsed_ += 2;
-    if (recv_.readable() == 0)
-        partial_elapsed_ = 0;
-    else if ((partial_elapsed_ += 2) > recv_timeout_) {
-        stop_in_loop("read timer time out, packet incomplete");
-        return;
-    }
-
     if (recv_elapsed_ > recv_timeout_) {
         recv_elapsed_ = 0;
         // Before the first heartbeat the device has not opened the stream:
@@ -481,7 +471,7 @@ void tcp_client::reset_connection_state()
     stopped_ = caller_stop_.load();
     unanswered_ = 0;
     keepalive_started_ = false;
-    recv_elapsed_ = send_elapsed_ = heartbeat_elapsed_ = partial_elapsed_ = 0;
+    recv_elapsed_ = send_elapsed_ = heartbeat_elapsed_ = 0;
     recv_.clear();
     recv_.reserve(kRecvChunk);
     // Packets queued for the old connection (open requests, flow control)

@@ -77,9 +77,6 @@ protected:
 
     int client_kind_;
     std::atomic<bool> auto_reconnect_{false};
-    // Whole packets the unpacker has taken; only these count as signs of
-    // life (a byte that starts no whole packet does not).
-    std::uint64_t packets_in_ = 0;
 
 private:
     using error_code = boost::system::error_code;
@@ -122,9 +119,6 @@ private:
     unsigned resolve_timeout_ = 5, connect_timeout_ = 5, reconnect_delay_ = 5;
     unsigned recv_timeout_ = 15, send_timeout_ = 15, heartbeat_interval_ = 5;
     unsigned recv_elapsed_ = 0, send_elapsed_ = 0, heartbeat_elapsed_ = 0;
-    // How long the bytes of an unfinished packet have waited for the rest:
-    // each packet must arrive whole within the receive time-out.
-    unsigned partial_elapsed_ = 0;
     std::string host_;
     std::string log_tag_;
     int port_ = 0;
