@@ -5,12 +5,17 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 const char kBoundary[] = "ThisRandomString";
+constexpr int kTokenBytes = 16;
 
 // The number after the item's first "=" up to any further "="; 0 when empty,
 // not a number or when the item has no "=".
@@ -22,15 +27,55 @@ int itemValue(const QString& item)
     return item.mid(eq + 1).section(QLatin1Char('='), 0, 0).toInt();
 }
 
+// Takes as long for every wrong token as for the right one.
+bool sameSecret(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+QByteArray newToken()
+{
+    quint32 words[kTokenBytes / 4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
 } // namespace
 
-ztWebServer::ztWebServer(QObject* parent) : QObject(parent)
+ztWebServer::ztWebServer(QObject* parent) : QObject(parent), m_token(newToken())
 {
     m_server = new QTcpServer(this);
     if (m_server->listen(QHostAddress(QHostAddress::LocalHost), 0))
         m_port = m_server->serverPort();
     m_server->setMaxPendingConnections(1);
     connect(m_server, &QTcpServer::newConnection, this, &ztWebServer::newConnectSlot);
+    m_handOver = new QTimer(this);
+    m_handOver->setSingleShot(true);
+    connect(m_handOver, &QTimer::timeout, this, [this] {
+        if (QTcpSocket* s = m_waiting) {
+            m_waiting = nullptr;
+            qDebug() << "picture client refused: another one streams";
+            refuse(s, "503 Service Unavailable");
+        }
+    });
+    m_sweep = new QTimer(this);
+    m_sweep->setInterval(500);
+    connect(m_sweep, &QTimer::timeout, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        for (QTcpSocket* s : m_unknown.keys())
+            if (now - m_unknown.value(s) >= kRequestMs) {
+                forget(s);
+                s->abort();
+            }
+        if (m_unknown.isEmpty())
+            m_sweep->stop();
+    });
+    m_clock.start();
     qDebug() << "listen port:" << m_port;
 }
 
@@ -38,35 +83,90 @@ ztWebServer::~ztWebServer() = default;
 
 void ztWebServer::newConnectSlot()
 {
-    if (m_socketp) {
-        socketClose();
-        qDebug() << "m_socketp close";
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        // Nobody holds the slots of unknown connections for long: the oldest
+        // makes room for the newest.
+        if (m_unknown.size() >= kMaxUnknown) {
+            QTcpSocket* oldest = nullptr;
+            for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it)
+                if (!oldest || it.value() < m_unknown.value(oldest))
+                    oldest = it.key();
+            forget(oldest);
+            oldest->abort();
+        }
+        m_unknown.insert(s, m_clock.elapsed());
+        connect(s, &QTcpSocket::readyRead, this, &ztWebServer::getMessage);
+        connect(s, &QTcpSocket::disconnected, this, &ztWebServer::socketClose);
+        if (!m_sweep->isActive())
+            m_sweep->start();
     }
-    m_socketp = m_server->nextPendingConnection();
-    if (!m_socketp)
+}
+
+// Takes the connection out of every role; it is deleted on the event loop,
+// or once it has closed when `keep` (an answer still going out).
+void ztWebServer::forget(QTcpSocket* s, bool keep)
+{
+    if (!s)
         return;
-    connect(m_socketp, &QTcpSocket::readyRead, this, &ztWebServer::getMessage);
-    connect(m_socketp, &QTcpSocket::disconnected, this, &ztWebServer::socketClose);
+    m_unknown.remove(s);
+    if (s == m_waiting) {
+        m_waiting = nullptr;
+        m_handOver->stop();
+    }
+    if (s == m_socketp) {
+        qDebug() << "close socket:";
+        m_socketp = nullptr;
+        m_headSent = false;
+    }
+    disconnect(s, nullptr, this, nullptr);
+    if (!keep)
+        s->deleteLater();
 }
 
 void ztWebServer::socketClose()
 {
-    if (!m_socketp)
+    // A connection that closed, or (called directly) the streaming one.
+    auto* s = qobject_cast<QTcpSocket*>(sender());
+    if (!s || (s != m_socketp && s != m_waiting && !m_unknown.contains(s)))
+        s = m_socketp;
+    if (!s)
         return;
-    qDebug() << "close socket:";
-    QTcpSocket* s = m_socketp;
-    m_socketp = nullptr;
-    m_headSent = false;
-    disconnect(s, nullptr, this, nullptr);
+    const bool streaming = s == m_socketp;
+    forget(s);
     s->close();
-    s->deleteLater();
+    if (streaming)
+        handOver();
 }
 
-void ztWebServer::getMessage()
+void ztWebServer::handOver()
 {
-    auto* s = qobject_cast<QTcpSocket*>(sender());
-    if (!s || s != m_socketp)
+    if (m_socketp || !m_waiting)
         return;
+    m_handOver->stop();
+    m_socketp = m_waiting;
+    m_waiting = nullptr;
+    takeRequest(m_waitingRequest);
+}
+
+void ztWebServer::refuse(QTcpSocket* s, const char* status)
+{
+    QByteArray answer("HTTP/1.1 ");
+    answer += status;
+    answer += "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const bool streaming = s == m_socketp;
+    forget(s, true);
+    // Written first, then closed once it has gone out.
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    s->write(answer);
+    s->disconnectFromHost();
+    if (s->state() == QAbstractSocket::UnconnectedState)
+        s->deleteLater();
+    if (streaming)
+        handOver();
+}
+
+ztWebServer::Line ztWebServer::readRequest(QTcpSocket* s, int values[4])
+{
     QByteArray bytes = s->readAll();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
@@ -74,14 +174,62 @@ void ztWebServer::getMessage()
     const QString text = QString::fromLatin1(bytes);
     const int end = text.indexOf(QLatin1String("\r\n"));
     if (end < 0)
-        return;
+        return Line::None;
     const QString line = text.left(end);
+    // The target, "/<token>/...", follows the method.
+    const int space = line.indexOf(QLatin1Char(' '));
+    const QString target = space < 0 ? QString() : line.mid(space + 1).section(QLatin1Char(' '), 0, 0);
+    const int n = m_token.size();
+    if (target.size() < n + 2 || target.at(0) != QLatin1Char('/') || target.at(n + 1) != QLatin1Char('/')
+        || !sameSecret(target.mid(1, n).toLatin1(), m_token))
+        return Line::Refused;
     if (!line.contains(QLatin1String("action?")) || !line.contains(QLatin1String(",end")))
-        return;
+        return Line::Ignored;
     const QStringList items = line.split(QLatin1Char(','));
+    for (int i = 0; i < 4; ++i)
+        values[i] = i < items.size() ? itemValue(items.at(i)) : 0;
+    return Line::Request;
+}
+
+void ztWebServer::getMessage()
+{
+    auto* s = qobject_cast<QTcpSocket*>(sender());
+    if (!s || (s != m_socketp && s != m_waiting && !m_unknown.contains(s)))
+        return;
     int values[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4 && i < items.size(); ++i)
-        values[i] = itemValue(items.at(i));
+    switch (readRequest(s, values)) {
+    case Line::None:
+    case Line::Ignored:
+        return;
+    case Line::Refused:
+        qDebug() << "picture request refused: no token";
+        refuse(s, "403 Forbidden");
+        return;
+    case Line::Request:
+        break;
+    }
+    if (s == m_socketp) {
+        takeRequest(values);
+    } else if (s == m_waiting) {
+        std::copy(values, values + 4, m_waitingRequest);
+    } else {
+        m_unknown.remove(s);
+        if (!m_socketp) {
+            m_socketp = s;
+            takeRequest(values);
+        } else if (!m_waiting) {
+            m_waiting = s;
+            std::copy(values, values + 4, m_waitingRequest);
+            m_handOver->start(kHandOverMs);
+        } else {
+            qDebug() << "picture client refused: another one streams";
+            refuse(s, "503 Service Unavailable");
+        }
+    }
+}
+
+void ztWebServer::takeRequest(const int values[4])
+{
     if (values[2] != 0)
         m_maxWidth = values[2];
     if (values[3] != 0)
@@ -94,8 +242,8 @@ void ztWebServer::sendHttpHeader()
 {
     if (!m_socketp)
         return;
+    // No Access-Control-Allow-Origin: no other page may read the pictures.
     m_socketp->write("HTTP/1.1 200 OK\r\n"
-                     "Access-Control-Allow-Origin: *\r\n"
                      "Connection: Keep-Alive\r\n"
                      "Content-Type: multipart/x-mixed-replace; boundary=ThisRandomString\r\n"
                      "\r\n");

@@ -1,8 +1,18 @@
-// The local picture server of the built-in web client: one connection at a
-// time on 127.0.0.1, a picture request names a channel and the largest size
-// wanted, and the answer is an endless multipart stream of JPEG pictures.
+// The local picture server of the built-in web client: on 127.0.0.1, a
+// picture request names a channel and the largest size wanted, and the
+// answer is an endless multipart stream of JPEG pictures.
+//
+// Only the window's own client is served: every request must carry the
+// server's random token as the first part of its path
+// ("/<token>/action?ch=..."); a request without it is refused and its
+// connection closed, and it never touches the connection that streams. One
+// client streams at a time: a second one with the token waits a moment for
+// the first to leave (a picture element whose address changed closes its old
+// load a little later) and is refused when it does not.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPixmap>
 
@@ -10,6 +20,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 class ztWebServer : public QObject
 {
@@ -19,6 +30,8 @@ public:
     ~ztWebServer() override;
 
     quint16 listenPort() const { return m_port; }
+    // The per-server secret of the picture address (hex text).
+    QString token() const { return QString::fromLatin1(m_token); }
     int maxWidth() const { return m_maxWidth; }
     int maxHeight() const { return m_maxHeight; }
     bool headSent() const { return m_headSent; }
@@ -33,6 +46,13 @@ public:
     // A resend: the last picture, or this one when none was sent yet.
     void onPictur(QPixmap& picture);
 
+    // How long a second client waits for the first to leave, and how long a
+    // new connection may take to send its request.
+    static constexpr int kHandOverMs = 2000;
+    static constexpr int kRequestMs = 5000;
+    // Connections not yet known by their request, at most.
+    static constexpr int kMaxUnknown = 4;
+
 signals:
     void startStream(int channel, int streamType);
 
@@ -42,10 +62,26 @@ public slots:
     void socketClose();
 
 private:
+    enum class Line { None, Refused, Ignored, Request };
+    // Reads one request line from the connection's bytes.
+    Line readRequest(QTcpSocket* s, int values[4]);
+    void takeRequest(const int values[4]);
+    void refuse(QTcpSocket* s, const char* status);
+    void forget(QTcpSocket* s, bool keep = false);
+    void handOver();
     bool sendPicture(const QImage& picture, QImage* sent);
 
     QTcpServer* m_server = nullptr;
     QTcpSocket* m_socketp = nullptr;
+    // Connections that have not shown the token yet, with when they came.
+    QHash<QTcpSocket*, qint64> m_unknown;
+    // A second client with the token, waiting for the first to leave.
+    QTcpSocket* m_waiting = nullptr;
+    int m_waitingRequest[4] = {0, 0, 0, 0};
+    QTimer* m_handOver = nullptr;
+    QTimer* m_sweep = nullptr;
+    QElapsedTimer m_clock;
+    QByteArray m_token;
     int m_maxWidth = 352;
     int m_maxHeight = 288;
     quint16 m_port = 0;

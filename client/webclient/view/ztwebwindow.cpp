@@ -283,6 +283,8 @@ void ztWebWindow::pageLoadFinished(bool)
     QJsonObject data{{QStringLiteral("defaultLg"), m_language},
                      {QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
                      {QStringLiteral("port"), m_pServer ? int(m_pServer->listenPort()) : 0},
+                     // The picture server answers only requests that carry it.
+                     {QStringLiteral("pictureToken"), m_pServer ? m_pServer->token() : QString()},
                      {QStringLiteral("version"), m_clientType},
                      {QStringLiteral("logo"), m_clientType},
                      {QStringLiteral("width"), m_pHost ? m_pWindow->width() : 0},

@@ -29,7 +29,7 @@
 
   function open() {
     if (!el || !ztStart || !ztStart.port) return;
-    var url = "http://" + (ztStart.ip || "127.0.0.1") + ":" + ztStart.port + "/action?ch=" + el.channel.value +
+    var url = ztPictureBase() + "/action?ch=" + el.channel.value +
               ",streamType=" + el.kind.value + ",w=300,h=250,t=" + Date.now() + ",end";
     el.picture.src = url;
   }

@@ -30,7 +30,7 @@ var ztPictureEditors = (function () {
     picture.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;pointer-events:none";
     document.body.appendChild(picture);
     pictureChannel = channel;
-    picture.src = "http://" + (ztStart.ip || "127.0.0.1") + ":" + ztStart.port + "/action?ch=" + channel +
+    picture.src = ztPictureBase() + "/action?ch=" + channel +
                   ",streamType=1,w=" + kWidth + ",h=" + kWidth + ",t=" + Date.now() + ",end";
     if (!timer) timer = setInterval(paintAll, 200);
   }

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -293,40 +294,56 @@ struct Client {
         s.connectToHost(QHostAddress::LocalHost, port);
     }
     bool up() { return pump([this] { return s.state() == QAbstractSocket::ConnectedState; }); }
+    bool closed() { return pump([this] { return s.state() == QAbstractSocket::UnconnectedState; }, 10000); }
+    // The built-in client's request line, the server's token in its path.
+    void ask(const ztWebServer& server, int t)
+    {
+        s.write(QStringLiteral("GET /%1/action?ch=1,streamType=0,w=300,h=250,t=%2,end HTTP/1.1\r\n\r\n")
+                    .arg(server.token())
+                    .arg(t)
+                    .toLatin1());
+        s.flush();
+    }
 };
 
 const QByteArray kHead = "HTTP/1.1 200 OK\r\n"
-                         "Access-Control-Allow-Origin: *\r\n"
                          "Connection: Keep-Alive\r\n"
                          "Content-Type: multipart/x-mixed-replace; boundary=ThisRandomString\r\n"
                          "\r\n";
+const QByteArray kForbidden = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+const QByteArray kBusy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 TEST(WebPictureServer, RequestLinesAsATable)
 {
     ztWebServer server(nullptr);
     ASSERT_NE(server.listenPort(), 0);
+    const QByteArray token = server.token().toLatin1();
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_NE(ztWebServer(nullptr).token().toLatin1(), token) << "each server draws its own";
     QSignalSpy streams(&server, &ztWebServer::startStream);
     Client c(server.listenPort());
     ASSERT_TRUE(c.up());
+    // "@" stands for "/" and the token.
     const struct {
         const char* bytes;
         bool emits;
         int ch, type, w, h;
     } cases[] = {
-        {"GET /action?ch=0,streamType=2,w=0,h=0,t=1,end HTTP/1.1\r\n\r\n", true, 0, 2, 352, 288},
-        {"GET /action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end HTTP/1.1\r\n", true, 3, 1, 300, 250},
-        {"GET /action?ch=3,streamType=1,w=300,h=250,t=1 HTTP/1.1\r\n", false, 0, 0, 300, 250},
-        {"GET /action?ch=5,streamType=1,w=64,h=48,end", false, 0, 0, 300, 250},
-        {"GET /other?ch=5,streamType=1,w=64,h=48,end\r\n", false, 0, 0, 300, 250},
-        {"GET /action?ch=x,streamType=,w=64,h=0,end\r\n", true, 0, 0, 64, 250},
-        {"GET /action?ch=7=9,end\r\n", true, 7, 0, 64, 250},
+        {"GET @/action?ch=0,streamType=2,w=0,h=0,t=1,end HTTP/1.1\r\n\r\n", true, 0, 2, 352, 288},
+        {"GET @/action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end HTTP/1.1\r\n", true, 3, 1, 300, 250},
+        {"GET @/action?ch=3,streamType=1,w=300,h=250,t=1 HTTP/1.1\r\n", false, 0, 0, 300, 250},
+        {"GET @/action?ch=5,streamType=1,w=64,h=48,end", false, 0, 0, 300, 250},
+        {"GET @/other?ch=5,streamType=1,w=64,h=48,end\r\n", false, 0, 0, 300, 250},
+        {"GET @/action?ch=x,streamType=,w=64,h=0,end\r\n", true, 0, 0, 64, 250},
+        {"GET @/action?ch=7=9,end\r\n", true, 7, 0, 64, 250},
         // Text after a zero byte is not read.
-        {"GET /action?ch=2,streamType=0,w=10,h=20,end", false, 0, 0, 64, 250},
+        {"GET @/action?ch=2,streamType=0,w=10,h=20,end", false, 0, 0, 64, 250},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.bytes);
         streams.clear();
         QByteArray b(k.bytes);
+        b.replace("@", "/" + token);
         if (b.contains("ch=2,"))
             b += QByteArray("\0\r\n", 3);
         c.s.write(b);
@@ -346,13 +363,76 @@ TEST(WebPictureServer, RequestLinesAsATable)
     EXPECT_TRUE(c.got.isEmpty()) << "an ignored or unanswered request got a reply";
     // The same request twice on one connection asks twice.
     streams.clear();
-    c.s.write("GET /action?ch=1,streamType=1,w=300,h=250,t=1,end HTTP/1.1\r\n");
+    c.ask(server, 1);
     ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
-    c.s.write("GET /action?ch=1,streamType=1,w=300,h=250,t=2,end HTTP/1.1\r\n");
+    c.ask(server, 2);
     ASSERT_TRUE(pump([&] { return streams.size() == 2; }));
+
+    // Requests without this server's token are refused and their connection
+    // closed; they change nothing and the streaming client stays.
+    server.sendHttpHeader();
+    QByteArray wrong = token;
+    wrong[0] = wrong.at(0) == 'a' ? 'b' : 'a';
+    const QByteArray refused[] = {
+        "GET /action?ch=1,streamType=0,w=64,h=64,t=1,end HTTP/1.1\r\n",
+        "GET /" + wrong + "/action?ch=1,streamType=0,w=64,h=64,t=1,end HTTP/1.1\r\n",
+        "GET /" + token.left(31) + "/action?ch=1,streamType=0,w=64,h=64,t=1,end HTTP/1.1\r\n",
+        "GET /" + token + "x/action?ch=1,streamType=0,w=64,h=64,t=1,end HTTP/1.1\r\n",
+        "GET /x/action?ch=1,t=" + token + ",w=64,h=64,end HTTP/1.1\r\n",
+        "GET /" + token.toUpper() + "/action?ch=1,streamType=0,w=64,h=64,end HTTP/1.1\r\n",
+        "garbage\r\n",
+    };
+    streams.clear();
+    for (const QByteArray& line : refused) {
+        SCOPED_TRACE(line.toStdString());
+        Client other(server.listenPort());
+        ASSERT_TRUE(other.up());
+        other.s.write(line);
+        ASSERT_TRUE(other.closed());
+        EXPECT_EQ(other.got, kForbidden);
+    }
+    EXPECT_EQ(streams.size(), 0);
+    EXPECT_EQ(server.maxWidth(), 300);
+    EXPECT_TRUE(server.connected());
+    EXPECT_TRUE(server.headSent());
+    EXPECT_EQ(c.s.state(), QAbstractSocket::ConnectedState);
+    // The streaming client's own line without the token ends its stream.
+    c.s.write("GET /action?ch=1,end HTTP/1.1\r\n");
+    ASSERT_TRUE(c.closed());
+    EXPECT_TRUE(c.got.endsWith(kForbidden));
+    EXPECT_FALSE(server.connected());
 }
 
-TEST(WebPictureServer, ASecondClientReplacesTheFirstAndADisconnectStopsTheWrites)
+// Another program's connections never reach the stream: one that sends no
+// request is closed after a while, and many of them do not keep the
+// built-in client out.
+TEST(WebPictureServer, ConnectionsWithoutARequestAreClosedAndNeverCrowdTheClientOut)
+{
+    ztWebServer server(nullptr);
+    QSignalSpy streams(&server, &ztWebServer::startStream);
+    QElapsedTimer clock;
+    clock.start();
+    Client idle(server.listenPort());
+    ASSERT_TRUE(idle.up());
+    std::vector<std::unique_ptr<Client>> crowd;
+    for (int i = 0; i < 2 * ztWebServer::kMaxUnknown; ++i) {
+        crowd.push_back(std::make_unique<Client>(server.listenPort()));
+        ASSERT_TRUE(crowd.back()->up());
+    }
+    Client mine(server.listenPort());
+    ASSERT_TRUE(mine.up());
+    mine.ask(server, 1);
+    ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
+    EXPECT_TRUE(server.connected());
+    ASSERT_TRUE(idle.closed());
+    EXPECT_TRUE(idle.got.isEmpty());
+    for (auto& c : crowd)
+        ASSERT_TRUE(c->closed());
+    EXPECT_LT(clock.elapsed(), ztWebServer::kRequestMs + 3000);
+    EXPECT_EQ(mine.s.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST(WebPictureServer, ASecondClientIsRefusedWhileTheFirstKeepsItsPictures)
 {
     ztWebServer server(nullptr);
     QSignalSpy streams(&server, &ztWebServer::startStream);
@@ -362,27 +442,50 @@ TEST(WebPictureServer, ASecondClientReplacesTheFirstAndADisconnectStopsTheWrites
     Client first(server.listenPort());
     ASSERT_TRUE(first.up());
     feed(); // before any head: dropped
-    first.s.write("GET /action?ch=1,streamType=0,w=300,h=250,t=1,end HTTP/1.1\r\n");
+    first.ask(server, 1);
     ASSERT_TRUE(pump([&] { return streams.size() == 1; }));
     server.sendHttpHeader();
     feed();
     ASSERT_TRUE(pump([&] { return first.got.size() > kHead.size() + frame.size() / 2; }));
     EXPECT_TRUE(first.got.startsWith(kHead));
 
+    // A second client with the token waits, then is refused; the first
+    // streams on throughout.
+    QElapsedTimer clock;
+    clock.start();
     Client second(server.listenPort());
     ASSERT_TRUE(second.up());
-    ASSERT_TRUE(pump([&] { return first.s.state() == QAbstractSocket::UnconnectedState; }))
-        << "the first client's connection stayed open";
-    EXPECT_FALSE(server.headSent());
+    second.ask(server, 2);
+    ASSERT_TRUE(second.closed());
+    EXPECT_GE(clock.elapsed(), ztWebServer::kHandOverMs - 100);
+    EXPECT_EQ(second.got, kBusy);
+    EXPECT_EQ(streams.size(), 1) << "the refused client asked for nothing";
+    EXPECT_TRUE(server.headSent());
+    EXPECT_EQ(first.s.state(), QAbstractSocket::ConnectedState);
     const int before = first.got.size();
     feed();
-    settle(150);
-    EXPECT_TRUE(second.got.isEmpty()) << "pictures reached a client before its head";
-    EXPECT_EQ(first.got.size(), before);
+    ASSERT_TRUE(pump([&] { return first.got.size() > before + frame.size() / 2; })) << "the first lost its pictures";
 
-    // The second client leaves: nothing is written and the last picture stays.
-    second.s.disconnectFromHost();
-    ASSERT_TRUE(pump([&] { return !server.headSent() && second.s.state() == QAbstractSocket::UnconnectedState; }));
+    // A picture element whose address changed: its new load comes before
+    // the old one closes, and takes over once it has.
+    Client next(server.listenPort());
+    ASSERT_TRUE(next.up());
+    next.ask(server, 3);
+    settle(200);
+    EXPECT_EQ(streams.size(), 1);
+    first.s.disconnectFromHost();
+    ASSERT_TRUE(pump([&] { return streams.size() == 2; }));
+    EXPECT_FALSE(server.headSent()) << "the new connection needs its own head";
+    EXPECT_TRUE(server.connected());
+    const int had = first.got.size();
+    feed();
+    settle(150);
+    EXPECT_TRUE(next.got.isEmpty()) << "pictures reached a client before its head";
+    EXPECT_EQ(first.got.size(), had);
+
+    // That client leaves: nothing is written and the last picture stays.
+    next.s.disconnectFromHost();
+    ASSERT_TRUE(pump([&] { return !server.connected() && next.s.state() == QAbstractSocket::UnconnectedState; }));
     settle(100);
     server.sendHttpHeader(); // no connection: nothing
     EXPECT_FALSE(server.headSent());
@@ -392,8 +495,8 @@ TEST(WebPictureServer, ASecondClientReplacesTheFirstAndADisconnectStopsTheWrites
     // A third client's resend still gets the first frame's picture (80 x 60).
     Client third(server.listenPort());
     ASSERT_TRUE(third.up());
-    third.s.write("GET /action?ch=1,streamType=0,w=300,h=250,t=3,end HTTP/1.1\r\n");
-    ASSERT_TRUE(pump([&] { return streams.size() == 2; }));
+    third.ask(server, 4);
+    ASSERT_TRUE(pump([&] { return streams.size() == 3; }));
     server.sendHttpHeader();
     QPixmap given(10, 10);
     given.fill(Qt::green);
@@ -427,17 +530,35 @@ TEST(WebPictureServer, CurlReadsJpegPartsScaledDownNeverUp)
         given.fill(Qt::red);
         server.onPictur(given); // a resend: the small picture again
     });
+    QSignalSpy streams(&server, &ztWebServer::startStream);
+    // Without the token, or with another server's: refused, nothing asked.
+    const QString path = QStringLiteral("/action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end");
+    for (const QString& prefix : {QString(), QStringLiteral("/") + ztWebServer(nullptr).token()}) {
+        QProcess refused;
+        refused.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"),
+                                               QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+                                               QStringLiteral("%{http_code}"),
+                                               QStringLiteral("http://127.0.0.1:%1%2%3").arg(server.listenPort()).arg(prefix, path)});
+        ASSERT_TRUE(pump([&] { return refused.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(refused.readAllStandardOutput(), QByteArray("403")) << prefix.toStdString();
+    }
+    EXPECT_EQ(streams.size(), 0);
+    // With it, from a page of another origin: pictures, and no header that
+    // would let that page read them.
     QProcess curl;
     curl.start(QStringLiteral("curl"),
                {QStringLiteral("-s"), QStringLiteral("-N"), QStringLiteral("--max-time"), QStringLiteral("3"),
+                QStringLiteral("-H"), QStringLiteral("Origin: http://elsewhere.test"),
                 QStringLiteral("-D"), dir.filePath(QStringLiteral("head.txt")), QStringLiteral("-o"),
                 dir.filePath(QStringLiteral("body.bin")),
-                QStringLiteral("http://127.0.0.1:%1/action?ch=3,streamType=1,w=300,h=250,t=1700000000000,end")
-                    .arg(server.listenPort())});
+                QStringLiteral("http://127.0.0.1:%1/%2%3").arg(server.listenPort()).arg(server.token(), path)});
     ASSERT_TRUE(pump([&] { return curl.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(streams.size(), 1);
     QFile head(dir.filePath(QStringLiteral("head.txt")));
     ASSERT_TRUE(head.open(QIODevice::ReadOnly));
-    EXPECT_EQ(head.readAll(), kHead);
+    const QByteArray heads = head.readAll();
+    EXPECT_EQ(heads, kHead);
+    EXPECT_FALSE(heads.toLower().contains("access-control-allow-origin"));
 
     const char* split = R"(
 import sys, os, re
