@@ -1,9 +1,11 @@
 // The built-in web client: it reaches the program only through the bridge
 // object "ztWebConext" of the web channel (and reads the parameter forms
-// and its texts from "ztParamForms" beside it). Every text sent and received
-// is kept in ztMessages; console lines name message kinds only (the start
-// data and the login reply carry the device's account).
+// and its texts from "ztParamForms" beside it). The kinds of the last
+// messages sent and received are kept in ztMessages, never their texts: the
+// start data and the login reply carry the device's account. Console lines
+// name kinds only too.
 var ztMessages = [];
+var ztMessagesKept = 200;
 var ztBridge = null;
 var ztForms = null;
 var ztStart = null;
@@ -18,9 +20,16 @@ var ztStates = {
 // The program's texts of the same login states.
 var ztStateTexts = { 2: 67, 3: 63, 104: 305, 106: 316, 107: 64, 108: 290, 110: 304, 111: 95, 112: 126, 113: 64 };
 
-function ztKeep(dir, kind, text) {
-  ztMessages.push({ dir: dir, kind: kind, text: text });
+function ztKeep(dir, kind) {
+  ztMessages.push({ dir: dir, kind: kind });
+  if (ztMessages.length > ztMessagesKept) ztMessages.splice(0, ztMessages.length - ztMessagesKept);
   console.log("web client " + dir + ": " + kind);
+}
+
+// The program's picture server with this window's token in the path.
+function ztPictureBase() {
+  return "http://" + (ztStart.ip || "127.0.0.1") + ":" + ztStart.port + "/" +
+         encodeURIComponent(String(ztStart.pictureToken || ""));
 }
 
 // The owners of the file choices on their way (null: a page that takes the
@@ -29,7 +38,7 @@ var ztChoosers = [];
 
 function ztSendMessage(obj, chosen) {
   var text = JSON.stringify(obj);
-  ztKeep("out", "msgID " + obj.msgID, text);
+  ztKeep("out", "msgID " + obj.msgID);
   if (obj.MainType === 36 && obj.SubType === 37) ztChoosers.push(chosen || null);
   ztBridge.recvJsonData(text);
 }
@@ -42,7 +51,7 @@ function ztChooseFile(filter, chosen) {
 
 function ztSendRequest(req) {
   var text = JSON.stringify(req);
-  ztKeep("out", "request " + req.message + "/" + req.optType, text);
+  ztKeep("out", "request " + req.message + "/" + req.optType);
   ztBridge.recvMsgFromWeb(text);
 }
 
@@ -153,10 +162,15 @@ function ztDropRequests() {
 
 function ztOnMessage(text) {
   var m;
-  try { m = JSON.parse(text); } catch (e) { ztKeep("in", "unreadable message", text); return; }
-  ztKeep("in", "msgID " + m.msgID, text);
+  try { m = JSON.parse(text); } catch (e) { ztKeep("in", "unreadable message"); return; }
+  ztKeep("in", "msgID " + m.msgID);
   if (m.msgID === 0) {
     try { ztStart = JSON.parse(m.data); } catch (e) { ztStart = {}; }
+    // The client never logs in itself: the device's password is not kept.
+    if (ztStart && typeof ztStart === "object") delete ztStart.password;
+    else ztStart = {};
+    // The start message itself (its data holds the password) is not kept either.
+    m = { msgID: 0 };
     ztWaitForLogin();
     ztSendMessage({ msgID: 1 });
   }
@@ -178,8 +192,8 @@ function ztWaitForLogin() {
 
 function ztOnReply(text) {
   var r;
-  try { r = JSON.parse(text); } catch (e) { ztKeep("in", "unreadable reply", text); return; }
-  ztKeep("in", "reply " + r.MainType + "/" + r.SubType, text);
+  try { r = JSON.parse(text); } catch (e) { ztKeep("in", "unreadable reply"); return; }
+  ztKeep("in", "reply " + r.MainType + "/" + r.SubType);
   if (r.MainType === 5 && r.Data && ztRequests.current && r.Data.Page === ztRequests.current.page &&
       r.SubType === ztRequests.current.optType) {
     ztFinishRequest(r.Data.ParamData);
@@ -216,7 +230,7 @@ window.addEventListener("load", function () {
     ztForms = channel.objects.ztParamForms || null;
     ztBridge.sendToWebData.connect(ztOnReply);
     ztBridge.sendJsonToWeb.connect(ztOnMessage);
-    ztBridge.sendToWebDataEncode.connect(function (t) { ztKeep("in", "encoded", t); });
+    ztBridge.sendToWebDataEncode.connect(function () { ztKeep("in", "encoded"); });
     ztNav.start();
     ztSendMessage({ msgID: 0 });
   });

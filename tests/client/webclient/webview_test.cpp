@@ -423,6 +423,8 @@ bool loginOverThePrivateProtocol(DeviceIteminfo& d, zt_devsim::Device& sim)
     return pump([&] { return d.m_LoginStatus == 1 && d.m_IsHttps == 2; }, 60000);
 }
 
+QVariant runJs(ztWebWindow* body, const QString& script);
+
 // The messages of one main and sub type that went to the client.
 QList<QJsonObject> messages(const QSignalSpy& out, int mainType, int subType)
 {
@@ -498,6 +500,26 @@ TEST_F(WebWindowTest, TheStartTimesOutWithItsPopupAndStartsAfreshWithItsStartDat
     EXPECT_EQ(data.value(QStringLiteral("password")).toString(), QStringLiteral("pw-a"));
     EXPECT_EQ(data.value(QStringLiteral("logintype")).toInt(-1), 0);
     EXPECT_FALSE(data.contains(QStringLiteral("UiType"))); // no capability wrapper yet
+    // The picture address's secret, the server's own.
+    EXPECT_EQ(data.value(QStringLiteral("pictureToken")).toString(), body->pictureServer()->token());
+    EXPECT_EQ(body->pictureServer()->token().size(), 32);
+    // The client keeps neither the device's password nor the start message.
+    ASSERT_TRUE(pump([&] { return runJs(body, QStringLiteral("ztStart !== null")).toBool(); }, 10000));
+    EXPECT_EQ(runJs(body, QStringLiteral("ztStart.port")).toInt(), int(body->pictureServer()->listenPort()));
+    EXPECT_TRUE(runJs(body, QStringLiteral("ztStart.password === undefined")).toBool());
+    EXPECT_FALSE(runJs(body, QStringLiteral("JSON.stringify(ztMessages)")).toString().contains(QStringLiteral("pw-a")));
+    // However long the window lives, it keeps the last 200 kinds.
+    for (int i = 0; i < 300; ++i) {
+        Json::Value v(Json::objectValue);
+        v["MainType"] = i == 299 ? 98 : 99;
+        body->page()->sendMsg(v);
+    }
+    ASSERT_TRUE(pump([&] {
+        return runJs(body, QStringLiteral("ztMessages.length && ztMessages[ztMessages.length - 1].kind")).toString()
+               == QLatin1String("reply 98/undefined");
+    }, 10000));
+    EXPECT_EQ(runJs(body, QStringLiteral("ztMessages.length")).toInt(), 200);
+    EXPECT_EQ(runJs(body, QStringLiteral("ztMessages.filter(function(m){return m.text !== undefined;}).length")).toInt(), 0);
 
     // Size reports: the window's new size as MainType 57.
     QSignalSpy sizes(body->page()->bridge(), &ztWebConext::sendToWebData);
@@ -2440,15 +2462,17 @@ TEST_F(WebWindowTest, RemoteTestsReachTheSimulatorWithTheRelayAccountAndOneAtATi
 struct PictureClient {
     QTcpSocket socket;
     QByteArray bytes;
-    explicit PictureClient(quint16 port)
+    QString token;
+    explicit PictureClient(ztWebServer* server) : token(server->token())
     {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { bytes += socket.readAll(); });
-        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.connectToHost(QHostAddress::LocalHost, server->listenPort());
         socket.waitForConnected(5000);
     }
     void ask(int channel, int kind)
     {
-        socket.write(QStringLiteral("GET /action?ch=%1,streamType=%2,w=300,h=250,t=%3,end HTTP/1.1\r\n\r\n")
+        socket.write(QStringLiteral("GET /%1/action?ch=%2,streamType=%3,w=300,h=250,t=%4,end HTTP/1.1\r\n\r\n")
+                         .arg(token)
                          .arg(channel)
                          .arg(kind)
                          .arg(QDateTime::currentMSecsSinceEpoch())
@@ -2585,7 +2609,7 @@ TEST_F(WebWindowTest, ALiveRequestOpensTheChannelsStreamOfTheKindItHas)
     LiveWindow lw(sim.d.get());
     ASSERT_TRUE(lw.ready());
     EXPECT_FALSE(lw.body->blackPicture().isNull());
-    PictureClient client(lw.body->pictureServer()->listenPort());
+    PictureClient client(lw.body->pictureServer());
     const int mobile = zt_devsim::kDevLoginMobileChannel, plain = 1 - mobile;
     const struct {
         int channel, kind;
@@ -2643,7 +2667,7 @@ TEST_F(WebWindowTest, TwoLiveWindowsTogetherStayWithinThePictureRate)
     LiveWindow one(sim.d.get()), two(sim.d.get());
     ASSERT_TRUE(one.ready());
     ASSERT_TRUE(two.ready());
-    PictureClient c1(one.body->pictureServer()->listenPort()), c2(two.body->pictureServer()->listenPort());
+    PictureClient c1(one.body->pictureServer()), c2(two.body->pictureServer());
     c1.ask(0, 1);
     c2.ask(1, 1);
     ASSERT_TRUE(pump([&] { return c1.pictures().size() >= 2 || c2.pictures().size() >= 2; }, 30000));
@@ -2670,7 +2694,7 @@ TEST_F(WebWindowTest, ASilentStreamGetsItsLastPictureAgainAndAFlowingOneNone)
     LiveWindow lw(sim.d.get());
     ASSERT_TRUE(lw.ready());
     DrivenClock clock;
-    PictureClient client(lw.body->pictureServer()->listenPort());
+    PictureClient client(lw.body->pictureServer());
     client.ask(0, 1);
     ASSERT_TRUE(pump([&] { return lw.body->streaming() && client.heads() == 1; }, 20000));
     // Its ticks are the test's own here.
@@ -2750,7 +2774,7 @@ TEST_F(WebWindowTest, PauseClosesTheStreamAndResumeOpensTheLastOne)
     ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
     LiveWindow lw(sim.d.get());
     ASSERT_TRUE(lw.ready());
-    PictureClient client(lw.body->pictureServer()->listenPort());
+    PictureClient client(lw.body->pictureServer());
     client.ask(zt_devsim::kDevLoginMobileChannel, 2);
     zt_devsim::LiveOpen o;
     ASSERT_TRUE(sim.opened(1, o));
