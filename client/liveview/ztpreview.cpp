@@ -164,6 +164,9 @@ ZTPreview::ZTPreview(QWidget* parent) : QFrame(parent)
 
 ZTPreview::~ZTPreview()
 {
+    // A page closed while touring gives its plan back to the tour page.
+    if (m_bTourRunning)
+        stopTour();
     delete m_pLayoutMenu;
     // Waits for a PTZ call in flight; its answer is dropped with the page.
     delete m_pPtzQueue;

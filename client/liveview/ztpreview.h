@@ -51,11 +51,12 @@ public:
     ~ZTPreview() override;
 
     // Stream type chosen on the page (0 main, 1 sub, 2 mobile), read by the
-    // grid when it opens channels; whether a whole-device talk is open; which
-    // tour plan runs.
+    // grid when it opens channels; whether a whole-device talk is open; on
+    // how many live pages each tour plan runs (the tour page locks a plan's
+    // steps while any page steps through them).
     static inline int s_streamType = 1;
     static inline bool s_bOpenDevTalk = false;
-    static inline QMap<qint64, bool> m_allCruiseStrategy;
+    static inline QMap<qint64, int> m_allCruiseStrategy;
 
     // The window count of every layout index of the page.
     static QVector<int> layoutWindowCounts(bool devLogin, bool variantEdition);
@@ -218,6 +219,11 @@ private:
     void chooseStartStream();
     void stopTour();
     void fillTourBox();
+    // The steps of the running plan as the collection holds them now.
+    QList<ZTView*> tourSteps() const;
+    // Shows the step and waits its dwell time, unless the tour stopped
+    // while the grid changed.
+    void showTourStep(ZTView* step);
     // The view's channels that still exist, with their stream types taken
     // over, to the window index each goes to.
     QMap<ztChannelData*, qint64> viewChannels(const QMap<qint64, ViewChInfo>& entries) const;
@@ -314,7 +320,10 @@ private:
     QVector<int> m_layoutCounts;
     int m_nTourStep = 0;
     bool m_bTourRunning = false;
-    QList<ZTView*> m_tourViews;
+    // The plan this page's tour runs (-1: none), and a count of its starts
+    // and stops: a step that ran the event loop re-arms only its own run.
+    qint64 m_tourPlanId = -1;
+    quint64 m_tourRun = 0;
     ZTView* m_pCurView = nullptr;
     bool m_bLoginChannelsOpened = false;
     bool m_bLightRequested = false;

@@ -75,10 +75,12 @@ void ZTPreview::OnAddViewClicked()
 void ZTPreview::fillTourBox()
 {
     m_pComSwitch->clear();
+    // Another page may run any of these plans: their marks stay.
     if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
         for (ZTCruisePlan* plan : plans->m_CruisePlans) {
             m_pComSwitch->addItem(plan->Name, plan->ID);
-            m_allCruiseStrategy[plan->ID] = false;
+            if (!m_allCruiseStrategy.contains(plan->ID))
+                m_allCruiseStrategy.insert(plan->ID, 0);
         }
     if (m_pComSwitch->count() == 0)
         m_pComSwitch->addItem(LoadStringFromID(158), qint64(-1));
@@ -91,7 +93,8 @@ void ZTPreview::OnPlanOPRsp(qint64 id, QString name, int op)
         if (m_pComSwitch->count() == 1 && m_pComSwitch->itemData(0).toLongLong() == -1)
             m_pComSwitch->removeItem(0);
         m_pComSwitch->addItem(name, id);
-        m_allCruiseStrategy[id] = false;
+        if (!m_allCruiseStrategy.contains(id))
+            m_allCruiseStrategy.insert(id, 0);
     } else if (op == 1) {
         if (at >= 0)
             m_pComSwitch->setItemText(at, name);
@@ -106,13 +109,40 @@ void ZTPreview::OnPlanOPRsp(qint64 id, QString name, int op)
 void ZTPreview::stopTour()
 {
     m_bTourRunning = false;
+    ++m_tourRun;
     m_pVideoScreen->SetCuriseStatus(false);
     m_pComSwitch->setEnabled(true);
     m_pViewTimer->stop();
     setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/auto-switch-screen"));
-    const qint64 plan = m_pComSwitch->currentData().toLongLong();
-    if (m_allCruiseStrategy.contains(plan))
-        m_allCruiseStrategy[plan] = false;
+    // Only the mark this page set: another page may run the same plan.
+    if (m_tourPlanId != -1) {
+        auto it = m_allCruiseStrategy.find(m_tourPlanId);
+        if (it != m_allCruiseStrategy.end() && it.value() > 0)
+            --it.value();
+        m_tourPlanId = -1;
+    }
+}
+
+QList<ZTView*> ZTPreview::tourSteps() const
+{
+    ZTCruisePlan* plan = nullptr;
+    if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
+        for (ZTCruisePlan* p : plans->m_CruisePlans)
+            if (p->ID == m_tourPlanId)
+                plan = p; // the last one of that id
+    return plan ? plan->Views : QList<ZTView*>();
+}
+
+void ZTPreview::showTourStep(ZTView* step)
+{
+    // Taken before the grid changes: stopping its tiles runs the event loop,
+    // where a stop click ends this run (and frees the plan's steps).
+    const int dwell = qMax(1, step->Time);
+    const quint64 run = m_tourRun;
+    OnSwitchScreenViewRsp(step);
+    if (!m_bTourRunning || run != m_tourRun)
+        return;
+    m_pViewTimer->start(int(ZtTimeScale::ms(dwell * 1000)));
 }
 
 void ZTPreview::OnSwitchBtnClick()
@@ -126,6 +156,7 @@ void ZTPreview::OnSwitchBtnClick()
         return;
     }
     m_bTourRunning = true;
+    ++m_tourRun;
     m_pVideoScreen->SetCuriseStatus(true);
     m_pComSwitch->setEnabled(false);
     setStrip(m_pBtnAutoSwitchScreen, QStringLiteral("preview/TourStop"));
@@ -138,32 +169,30 @@ void ZTPreview::OnSwitchBtnClick()
         stopTour();
         return;
     }
-    ZTCruisePlan* plan = nullptr;
-    if (ZTCruisePlans* plans = Model_ServiceLocator::getCruisePlans())
-        for (ZTCruisePlan* p : plans->m_CruisePlans)
-            if (p->ID == planId)
-                plan = p; // the last one of that id
-    m_tourViews = plan ? plan->Views : QList<ZTView*>();
-    if (m_tourViews.isEmpty()) {
+    m_tourPlanId = planId;
+    ++m_allCruiseStrategy[planId];
+    const QList<ZTView*> steps = tourSteps();
+    if (steps.isEmpty()) {
         stopTour();
         return;
     }
     m_nTourStep = 0;
-    m_allCruiseStrategy[planId] = true;
-    ZTView* first = m_tourViews.first();
-    OnSwitchScreenViewRsp(first);
-    m_pViewTimer->start(int(ZtTimeScale::ms(qMax(1, first->Time) * 1000)));
+    showTourStep(steps.first());
 }
 
 void ZTPreview::OnTimeOut()
 {
     m_pViewTimer->stop();
-    if (m_tourViews.isEmpty())
+    if (!m_bTourRunning)
         return;
+    // Read anew at every step: the plan's list is the one the tour page keeps.
+    const QList<ZTView*> steps = tourSteps();
+    if (steps.isEmpty()) {
+        stopTour();
+        return;
+    }
     ++m_nTourStep;
-    if (m_nTourStep >= m_tourViews.size())
+    if (m_nTourStep >= steps.size())
         m_nTourStep = 0;
-    ZTView* view = m_tourViews.at(m_nTourStep);
-    OnSwitchScreenViewRsp(view);
-    m_pViewTimer->start(int(ZtTimeScale::ms(qMax(1, view->Time) * 1000)));
+    showTourStep(steps.at(m_nTourStep));
 }

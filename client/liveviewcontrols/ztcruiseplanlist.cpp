@@ -18,7 +18,7 @@
 
 bool isTourRunning(qint64 planId)
 {
-    return ZTPreview::m_allCruiseStrategy.value(planId, false);
+    return ZTPreview::m_allCruiseStrategy.value(planId, 0) > 0;
 }
 
 namespace {

@@ -30,6 +30,10 @@
 #include "ztchanneldata.h"
 #include "ztcruiseplan.h"
 #include "ztcruiseplans.h"
+#include "ztcruiseplanlist.h"
+#include "ztcruiseplanwidget.h"
+#include "ztcruisetaskwidget.h"
+#include "ztviewtable.h"
 #include "ztdevparamwrap.h"
 #include "ztgroupdata.h"
 #include "ztpreview.h"
@@ -744,6 +748,124 @@ TEST_F(PageTest, ARunningTourStepsOnItsOwnTimerAndSkipsDeletedChannels)
     p.find<QAbstractButton>("m_pBtnStopAll")->click();
     EXPECT_FALSE(p.page->tourRunning());
     EXPECT_TRUE(p.grid()->isAllPreviewStop());
+}
+
+// A tour holds its plan's steps on the tour page for as long as any live
+// page runs it: a second live page opened meanwhile leaves the mark, so a
+// step of the running tour cannot be deleted under it. A stop clicked while
+// the grid changes to the next step holds; the steps are free again then,
+// and a page closed while touring frees them too. The steps' rows show in
+// the base file.
+TEST_F(PageTest, ATourKeepsItsStepsLockedOnEveryPageAndAStopDuringAStepHolds)
+{
+    Channels ch(1, 3);
+    for (ztChannelData* c : ch.all)
+        c->m_nPreviewStatus = 1;
+    zt_fake::FreshCruisePlans plans;
+    auto* plan = new ZTCruisePlan;
+    plan->Name = QStringLiteral("Round");
+    ASSERT_TRUE(plans->addPlan(plan));
+    for (int i = 0; i < 3; ++i) {
+        auto* step = new ZTView;
+        step->Name = QStringLiteral("Step%1").arg(i);
+        step->ScreenIndex = 0;
+        step->Time = 5;
+        step->CruisePlanID = plan->ID;
+        step->Channels[0] = ViewChInfo{ch.all.at(i)->m_id, 1};
+        ZTViewTable table;
+        ASSERT_TRUE(table.addView(*step) && table.addViewChs(*step));
+        plan->Views << step;
+    }
+    const auto stored = [&] {
+        zt_fake::ClientDatabases::flush();
+        int rc = -1;
+        const QString out =
+            db.sqlcipher(QStringLiteral("SELECT group_concat(Name) FROM (SELECT Name FROM TView WHERE CruisePlanID = %1 "
+                                        "ORDER BY ID);")
+                             .arg(plan->ID),
+                         &rc)
+                .trimmed();
+        EXPECT_EQ(rc, 0);
+        return out;
+    };
+    ASSERT_EQ(stored(), "Step0,Step1,Step2");
+
+    Page first;
+    auto* box = first.find<QComboBox>("m_pComSwitch");
+    auto* start = first.find<QAbstractButton>("m_pBtnAutoSwitchScreen");
+    auto* timer = first.page->findChild<QTimer*>(QStringLiteral("viewTimer"));
+    box->setCurrentIndex(box->findData(plan->ID));
+    start->click();
+    ASSERT_TRUE(first.page->tourRunning());
+    EXPECT_EQ(first.tileOf(ch.all.at(0)), 0);
+
+    // A second live page, and the tour page over the plan.
+    auto second = std::make_unique<Page>();
+    EXPECT_TRUE(isTourRunning(plan->ID)) << "the second page cleared the first page's mark";
+    ZTCruisePlanWidget editor(nullptr);
+    editor.resize(800, 500);
+    editor.show();
+    editor.OnSelPlanChanged(plan);
+    ASSERT_EQ(editor.stepTiles().size(), 3);
+    {
+        popups.clear();
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* c) { clienttest::answerConfirm(c, true); });
+        editor.stepTiles().at(1)->deleteButton()->click();
+        EXPECT_EQ(yes.seen(), 0);
+        EXPECT_TRUE(popups.showedText(1305));
+    }
+    EXPECT_EQ(plan->Views.size(), 3);
+    EXPECT_EQ(stored(), "Step0,Step1,Step2");
+    // The first page steps on through them.
+    first.page->OnTimeOut();
+    EXPECT_EQ(first.tileOf(ch.all.at(1)), 0);
+    EXPECT_TRUE(timer->isActive());
+
+    // The stop clicked while the grid closes its tiles for the next step:
+    // the tour stays stopped and the timer is not armed again.
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        clicked = first.page->tourRunning();
+        start->click();
+    });
+    first.page->OnTimeOut();
+    ASSERT_TRUE(clicked) << "the step ran no event loop before the grid changed";
+    EXPECT_FALSE(first.page->tourRunning());
+    EXPECT_FALSE(timer->isActive()) << "the step armed the stopped tour again";
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(isTourRunning(plan->ID));
+    const int layout = first.page->curLayoutIndex();
+    QTest::qWait(int(ZtTimeScale::ms(5000)) + 300);
+    EXPECT_EQ(first.page->curLayoutIndex(), layout);
+    EXPECT_FALSE(first.page->tourRunning());
+
+    // Stopped everywhere: the step can go; the tour runs on what is left.
+    {
+        clienttest::ModalAnswerer yes([](Dialog_Base*, QWidget* c) { clienttest::answerConfirm(c, true); });
+        editor.stepTiles().at(1)->deleteButton()->click();
+        EXPECT_EQ(yes.seen(), 1);
+    }
+    ASSERT_EQ(plan->Views.size(), 2);
+    EXPECT_EQ(stored(), "Step0,Step2");
+    start->click();
+    ASSERT_TRUE(first.page->tourRunning());
+    first.page->OnTimeOut();
+    EXPECT_EQ(first.tileOf(ch.all.at(2)), 0);
+    first.page->OnTimeOut();
+    EXPECT_EQ(first.tileOf(ch.all.at(0)), 0);
+
+    // Both pages run it; one stops, the other still holds the steps; the
+    // other closed while touring frees them.
+    auto* box2 = second->find<QComboBox>("m_pComSwitch");
+    box2->setCurrentIndex(box2->findData(plan->ID));
+    second->find<QAbstractButton>("m_pBtnAutoSwitchScreen")->click();
+    ASSERT_TRUE(second->page->tourRunning());
+    start->click();
+    EXPECT_FALSE(first.page->tourRunning());
+    EXPECT_TRUE(isTourRunning(plan->ID));
+    second.reset();
+    EXPECT_FALSE(isTourRunning(plan->ID));
+    EXPECT_EQ(stored(), "Step0,Step2");
 }
 
 TEST_F(PageTest, ThePtzPanelsFollowTheSelectedChannel)
