@@ -57,6 +57,10 @@ bool ZTTreeViewTable::addTreeGroup(ztTreeItem& node)
 
 bool ZTTreeViewTable::delTreeGroup(qint64 id)
 {
+    // Id 0 is no row: as the root of the recursion it would take every top
+    // group with everything below it.
+    if (id <= 0)
+        return false;
     ztBaseDB()->postSqlexec([id](ztDataBase* db) {
         if (!db)
             return;

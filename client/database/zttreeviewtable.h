@@ -21,8 +21,8 @@ public:
     // Stores the node (not its channels) and gives it its id; true when the
     // id is positive afterwards.
     bool addTreeGroup(ztTreeItem& node);
-    // Queued; true at once. Removes the node with every node below it; their
-    // channel rows go with them.
+    // Queued; true at once (false for an id that is no row). Removes the node
+    // with every node below it; their channel rows go with them.
     bool delTreeGroup(qint64 id);
     bool modTreeGroup(ztTreeItem& node);
     // Every node, one new object per row; the caller owns them.

@@ -18,6 +18,10 @@
 
 namespace {
 
+// Our own: a node whose row could not be stored.
+constexpr int kGroupNotSaved = 9930;
+constexpr int kViewNotSaved = 9931;
+
 struct NameAnswer {
     bool accepted = false;
     QString name;
@@ -158,14 +162,32 @@ void previewtreelist::OnTriggeredNewGroup()
     }
     node->Name = answer.name;
     m_pModel->m_nameList = answer.names;
-    m_pModel->updateTree(node, 0);
-    if (!m_pModel->allItems().contains(node)) {
-        m_pModel->delname(node->ParentID, node->Name);
+    if (!store(node, false)) {
         delete node;
         return;
     }
-    m_pTable->addTreeGroup(*node);
     expandAll();
+}
+
+bool previewtreelist::store(ztTreeItem* node, bool view)
+{
+    // Only under a group on screen, and on screen only once stored: a node
+    // without its row (id 0) would be deleted as "every row below 0".
+    if (!m_pModel->shownWithId(node->ParentID)) {
+        m_pModel->delname(node->ParentID, node->Name);
+        return false;
+    }
+    const bool stored = m_pTable->addTreeGroup(*node);
+    if (!stored || (view && !m_pTable->addTreeViewChs(*node))) {
+        if (stored)
+            m_pTable->delTreeGroup(node->ID);
+        node->ID = 0;
+        m_pModel->delname(node->ParentID, node->Name);
+        Msg().error(LoadStringFromID(view ? kViewNotSaved : kGroupNotSaved));
+        return false;
+    }
+    m_pModel->updateTree(node, 0);
+    return true;
 }
 
 void previewtreelist::OnTriggeredAlter()
@@ -212,7 +234,12 @@ void previewtreelist::OnTriggeredDelete()
         walk << n->children();
     }
     m_pModel->updateTree(node, 2);
-    m_pTable->delTreeGroup(node->ID);
+    if (node->ID > 0)
+        m_pTable->delTreeGroup(node->ID);
+    // A deleted group is no place to save a view into.
+    if (m_pCurItem && !m_pModel->isShown(m_pCurItem))
+        m_pCurItem = nullptr;
+    m_menuIndex = QModelIndex();
     expandAll();
 }
 
@@ -221,6 +248,8 @@ void previewtreelist::addoralter(ztTreeItem* source, int op)
     // The caller keeps its node; a new saved view is a node of the tree's own.
     if (!source)
         return;
+    if (m_pCurItem && !m_pModel->isShown(m_pCurItem))
+        m_pCurItem = nullptr;
     if (op == 1 || op == 2) {
         if (op == 2 && (!m_pCurItem || m_pCurItem->ID == 0 || m_pCurItem->type == 0)) {
             Msg().warning(LoadStringFromID(196));
@@ -240,14 +269,10 @@ void previewtreelist::addoralter(ztTreeItem* source, int op)
         item->type = 0;
         item->ParentID = m_pCurItem->ID;
         m_pModel->m_nameList.append(TreeNameInfo{item->Name, item->ParentID});
-        m_pModel->updateTree(item, 0);
-        if (!m_pModel->allItems().contains(item)) {
-            m_pModel->delname(item->ParentID, item->Name);
+        if (!store(item, true)) {
             delete item;
             return;
         }
-        if (m_pTable->addTreeGroup(*item))
-            m_pTable->addTreeViewChs(*item);
         expandAll();
         return;
     }

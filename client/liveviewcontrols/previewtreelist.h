@@ -54,6 +54,9 @@ protected:
 private:
     void Change(ztTreeItem* item);
     void runViewEditor();
+    // Stores a new node, then shows it; false (its name freed, a message
+    // shown when storing failed) leaves it to the caller to free.
+    bool store(ztTreeItem* node, bool view);
     // The menu index's node, made the current node; null when invalid.
     ztTreeItem* menuItem();
     QStringList namesInUse() const;

@@ -25,6 +25,8 @@ public:
     int row() const;
     // Takes every child with the node's ID out of the children (not freed).
     void killChild(ztTreeItem* node);
+    // Takes that child alone out of the children (not freed).
+    void removeChild(ztTreeItem* node) { m_children.removeAll(node); }
     ztTreeItem* parentItem() const { return m_pParent; }
     const QList<ztTreeItem*>& children() const { return m_children; }
     QString itemName() const { return Name; }

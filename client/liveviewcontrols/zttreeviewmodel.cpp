@@ -40,6 +40,7 @@ ztTreeViewModel::~ztTreeViewModel()
     }
     delete m_pRoot;
     qDeleteAll(QSet<ztTreeItem*>(loose.begin(), loose.end()));
+    qDeleteAll(m_detached);
     delete m_pTable;
 }
 
@@ -146,22 +147,49 @@ QModelIndex ztTreeViewModel::indexOfItem(ztTreeItem* node) const
     return r < 0 ? QModelIndex() : createIndex(r, 0, node);
 }
 
+bool ztTreeViewModel::isShown(const ztTreeItem* node) const
+{
+    for (const ztTreeItem* n = node; n; n = n->parentItem()) {
+        if (n == m_pRoot)
+            return true;
+        const ztTreeItem* up = n->parentItem();
+        if (!up || !up->children().contains(const_cast<ztTreeItem*>(n)))
+            return false;
+    }
+    return false;
+}
+
+ztTreeItem* ztTreeViewModel::shownWithId(qint64 id) const
+{
+    for (ztTreeItem* n : m_allItems)
+        if (n->ID == id && isShown(n))
+            return n;
+    return nullptr;
+}
+
 void ztTreeViewModel::updateTree(ztTreeItem* node, int mode)
 {
     if (!node)
         return;
     beginResetModel();
     if (mode == 0) {
-        // Ids are unique: the node goes under one parent only, so it is
-        // owned once.
-        if (ztTreeItem* up = firstWithId(node->ParentID)) {
+        // Only under a group on screen (a stored node has a positive id):
+        // a node under a deleted or unlinked group would be stored unseen.
+        ztTreeItem* up = node->ID > 0 && node->ParentID > 0 ? shownWithId(node->ParentID) : nullptr;
+        if (up && !m_allItems.contains(node)) {
             m_allItems.append(node);
             up->appendChild(node);
         }
-    } else if (mode != 1) {
-        for (ztTreeItem* n : QList<ztTreeItem*>(m_allItems))
-            if (n->ID == node->ID && n->parentItem())
-                n->parentItem()->killChild(n);
+    } else if (mode != 1 && node->parentItem() && m_allItems.contains(node)) {
+        // That node alone, not every node of its id.
+        node->parentItem()->removeChild(node);
+        QList<ztTreeItem*> walk{node};
+        while (!walk.isEmpty()) {
+            ztTreeItem* n = walk.takeLast();
+            m_allItems.removeAll(n);
+            walk << n->children();
+        }
+        m_detached.append(node);
     }
     endResetModel();
 }

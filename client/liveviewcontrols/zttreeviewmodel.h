@@ -30,10 +30,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // 0 attaches the node under the node of its ParentID, 1 refreshes, any
-    // other mode detaches it (the node stays listed and is freed with the
-    // model).
+    // 0 attaches the node under the shown node of its ParentID, 1 refreshes,
+    // any other mode detaches it: it leaves the list with its whole subtree
+    // and is freed with the model (a page may still hold it).
     void updateTree(ztTreeItem* node, int mode);
+    // Whether the node hangs under the root, as the tree shows it.
+    bool isShown(const ztTreeItem* node) const;
+    // The shown node of that id, or null.
+    ztTreeItem* shownWithId(qint64 id) const;
     // Drops the names recorded with that parent id.
     void delgrouplist(qint64 groupId);
     void delname(qint64 parentId, const QString& name);
@@ -54,6 +58,8 @@ private:
     ztTreeItem* firstWithId(qint64 id) const;
 
     QList<ztTreeItem*> m_allItems;
+    // Detached subtrees, each by its top node.
+    QList<ztTreeItem*> m_detached;
     ZTTreeViewTable* m_pTable = nullptr;
     ztTreeItem* m_pRoot = nullptr;
 };

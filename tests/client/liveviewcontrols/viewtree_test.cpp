@@ -391,3 +391,78 @@ TEST_F(ViewTreeTest, AGroupDeleteTakesItsWholeSubtreeAndFreesEveryName)
     EXPECT_TRUE(byName("Door"));
     EXPECT_FALSE(popups.showedText(1373));
 }
+
+// A node whose row cannot be stored never shows (a node of id 0 on screen
+// would, once deleted, take every row with it): the refusal is said, the
+// name is free, and the base file holds what it held. A delete of id 0 is
+// refused by the store itself. A view saved right after its group was
+// deleted goes nowhere: the operator is told to choose a group.
+TEST_F(ViewTreeTest, ANodeThatCannotBeStoredNeverShowsAndADeletedGroupTakesNoView)
+{
+    NameAnswers answers;
+    answers.typed = QStringList{"Yard"};
+    trigger(top(), list->m_pActNewGroup);
+    ztTreeItem* yard = byName("Yard");
+    ASSERT_TRUE(yard);
+    const QString before = rows("SELECT ID, Name, ParentID FROM TTreeGroup ORDER BY ID;");
+    // The file refuses these rows.
+    int rc = -1;
+    db.sqlcipher("CREATE TRIGGER refuseGroup BEFORE INSERT ON TTreeGroup WHEN NEW.Name LIKE 'Broken%' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+                 "CREATE TRIGGER refuseChannel BEFORE INSERT ON TTreeChannel WHEN NEW.ChID = 666 "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                 &rc);
+    ASSERT_EQ(rc, 0);
+    const struct {
+        const char* what;
+        const char* name;
+        bool view;
+        quint64 channel;
+        int text;
+    } cases[] = {
+        {"a group", "BrokenGroup", false, 0, 9930},
+        {"a view", "BrokenView", true, 1001, 9931},
+        {"a view whose channels are refused", "Door", true, 666, 9931},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.clear();
+        answers.typed = QStringList{c.name};
+        if (c.view) {
+            list->onTreeClicked(indexOf(yard));
+            saveGrid(1, {{0, ViewChInfo{c.channel, 0}}});
+        } else {
+            trigger(yard, list->m_pActNewGroup);
+        }
+        EXPECT_TRUE(popups.showedText(c.text));
+        EXPECT_FALSE(byName(c.name));
+        EXPECT_FALSE(model()->nameInUse(c.name));
+        EXPECT_EQ(shape(model()->root()), "(Views(Yard))");
+        for (ztTreeItem* n : model()->allItems())
+            EXPECT_GT(n->ID, 0) << n->Name.toStdString();
+        EXPECT_EQ(rows("SELECT ID, Name, ParentID FROM TTreeGroup ORDER BY ID;"), before);
+        EXPECT_EQ(rows("SELECT count(*) FROM TTreeChannel;"), "0");
+    }
+    EXPECT_FALSE(ZTTreeViewTable().delTreeGroup(0));
+    EXPECT_EQ(rows("SELECT ID, Name, ParentID FROM TTreeGroup ORDER BY ID;"), before);
+
+    // The current group deleted, then the grid saved: refused before any
+    // name is asked, nothing stored, the name never taken.
+    list->onTreeClicked(indexOf(yard));
+    trigger(yard, list->m_pActDelete);
+    EXPECT_EQ(shape(model()->root()), "(Views)");
+    popups.clear();
+    answers.titles.clear();
+    answers.typed = QStringList{"Front"};
+    saveGrid(1, {{0, ViewChInfo{1001, 1}}});
+    EXPECT_TRUE(popups.showedText(196));
+    EXPECT_TRUE(answers.titles.isEmpty()) << "a name was asked for a view that has no group";
+    EXPECT_FALSE(model()->nameInUse("Front"));
+    EXPECT_EQ(rows("SELECT ID, Name, ParentID FROM TTreeGroup;"), "1|Views|0");
+    EXPECT_EQ(rows("SELECT count(*) FROM TTreeChannel;"), "0");
+    EXPECT_FALSE(byName("Yard")) << "a deleted node stays listed";
+    // And it comes back as it is in the file.
+    list.reset();
+    ztTreeViewModel again;
+    EXPECT_EQ(shape(again.root()), "(Views)");
+}
