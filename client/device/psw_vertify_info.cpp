@@ -14,13 +14,28 @@ bool isDigitByte(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isLowerByte(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isUpperByte(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
-void wipeText(QString& s)
+// The UTF-8 form of the candidate, wiped when the check is done with it.
+struct WipedUtf8 {
+    explicit WipedUtf8(const QString& s) : bytes(s.toUtf8()) {}
+    ~WipedUtf8() { bytes.fill('\0'); }
+    QByteArray bytes;
+};
+
+} // namespace
+
+void wipeSecretText(QString& s)
 {
-    s.fill(QChar(0));
+    // fill() on a shared text would fill a fresh copy and leave the shared
+    // characters as they were.
+    if (s.isDetached())
+        s.fill(QChar(0));
     s = QString();
 }
 
-} // namespace
+QString secretCopy(const QString& text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
 
 PSW_Vertify_info::PSW_Vertify_info() : encryptor(std::make_shared<X25519EncDec>())
 {
@@ -35,7 +50,7 @@ void PSW_Vertify_info::reset()
     combinations.clear();
     denyPasswords.clear();
     specialChars = QLatin1String("");
-    wipeText(password);
+    wipeSecretText(password);
     userName = QString();
     devicePublicKey.clear();
 }
@@ -80,7 +95,9 @@ QByteArray PSW_Vertify_info::getMypbk() const
 
 QString PSW_Vertify_info::setPassWord(const QString& text)
 {
-    password = text;
+    // A text of its own, so that clearPassword can overwrite it.
+    wipeSecretText(password);
+    password = secretCopy(text);
     QByteArray plain = text.toUtf8();
     QByteArray out;
     if (encrypt(encryptor.get(), devicePublicKey, plain, out, true)) {
@@ -93,8 +110,8 @@ QString PSW_Vertify_info::setPassWord(const QString& text)
 
 bool PSW_Vertify_info::anyByte(bool (*test)(unsigned char)) const
 {
-    const QByteArray bytes = password.toUtf8();
-    for (char c : bytes)
+    const WipedUtf8 utf8(password);
+    for (char c : utf8.bytes)
         if (test(static_cast<unsigned char>(c)))
             return true;
     return false;
@@ -106,8 +123,8 @@ bool PSW_Vertify_info::isUpperCase() const { return anyByte(isUpperByte); }
 
 bool PSW_Vertify_info::isSpecialChar() const
 {
-    const QByteArray bytes = password.toUtf8();
-    for (char c : bytes)
+    const WipedUtf8 utf8(password);
+    for (char c : utf8.bytes)
         if (specialChars.contains(QChar::fromLatin1(c)))
             return true;
     return false;
@@ -190,5 +207,5 @@ QJsonObject PSW_Vertify_info::passwordSetData() const
 
 void PSW_Vertify_info::clearPassword()
 {
-    wipeText(password);
+    wipeSecretText(password);
 }

@@ -15,6 +15,13 @@
 
 class X25519EncDec;
 
+// Overwrites the text's characters where only it holds them, then empties
+// it. A copy still shared elsewhere keeps its own characters: keep secrets
+// in a text of their own (secretCopy) to be able to wipe them.
+void wipeSecretText(QString& text);
+// A deep copy that shares no characters with the original.
+QString secretCopy(const QString& text);
+
 class PSW_Vertify_info
 {
 public:
@@ -31,7 +38,8 @@ public:
     QString getTips() const;
     // The "data" of "/API/FirstLogin/Password/Set" for the last cipher text.
     QJsonObject passwordSetData() const;
-    // Wipes the candidate once it has been sent.
+    // Wipes the candidate once it has been checked and sealed (whether it
+    // passed or not).
     void clearPassword();
 
     bool isDigit() const;

@@ -103,7 +103,10 @@ void widget_ChangePwd::onBtnOKClicked()
         m_policy.encryptedPassword.clear();
         const QString cipher = m_policy.setPassWord(pwd);
         QString reason;
-        if (!m_policy.isPassWordOk(reason)) {
+        const bool ok = m_policy.isPassWordOk(reason);
+        // The policy's copy of the candidate is done with, taken or not.
+        m_policy.clearPassword();
+        if (!ok) {
             m_pLabTip->setText(reason);
             return;
         }
@@ -113,15 +116,28 @@ void widget_ChangePwd::onBtnOKClicked()
             return;
         }
         emit encryChangePwd(pwd, cipher);
+        clearFields();
         emit doneRequest(ResultType_Done, nullptr);
         return;
     }
     emit changePwd(pwd);
+    clearFields();
     emit doneRequest(ResultType_Done, nullptr);
+}
+
+void widget_ChangePwd::clearFields()
+{
+    // The page is shown again for the next device: it starts empty.
+    m_pEdtNewPwd->clear();
+    m_pEdtConPwd->clear();
+    m_pLabTip->clear();
 }
 
 void widget_ChangePwd::onBtnCancelClicked()
 {
+    wipeSecretText(newPassword);
+    m_policy.clearPassword();
+    clearFields();
     emit changePwd(QString());
     emit doneRequest(ResultType_Cancel, nullptr);
 }

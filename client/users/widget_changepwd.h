@@ -20,6 +20,8 @@ public:
 
     void setVinfo(PSW_Vertify_info* info);
     QString newPassword;
+    // The policy's own copy (its candidate is wiped after every check).
+    const PSW_Vertify_info& policy() const { return m_policy; }
 
 signals:
     void changePwd(QString password);
@@ -31,6 +33,8 @@ public slots:
     void ShowOrHidepassWord();
 
 private:
+    void clearFields();
+
     PSW_Vertify_info m_policy;
     QLabel* m_pLabModPwd = nullptr;
     QLabel* m_pLabWizard = nullptr;

@@ -101,6 +101,8 @@ signals:
 public:
     // The device object of device-login mode.
     DeviceIteminfo* ResetLoginDev();
+    // Whether a new device password waits for the device's answer.
+    bool passwordPending() const { return !m_pendingDevPwd.isNull(); }
     // Where the P2P server process listens (the device check and its stop).
     static QString p2pServerUrl(const QString& path);
 
@@ -188,6 +190,9 @@ private:
     } m_devRecord;
     bool m_devPwdEdited = false;
     QString m_rememberedDevPwd;
+    // A new device password on its way to the device, wiped once the device
+    // has answered (taken: it becomes the device's password) or failed.
+    QString m_pendingDevPwd;
     Httparam* m_pCheck = nullptr;
     void* m_pExchange = nullptr;
     int m_checkTimeouts = 0;
@@ -196,6 +201,8 @@ private:
     void showChangePage();
     void backToDevicePage();
     void takeNewDevicePassword(const QString& password);
+    // Makes the new password the device's; false when none is on its way.
+    bool takePendingPassword(DeviceIteminfo* device);
     class widget_ChangePwd* m_pChangePwd = nullptr;
     class devBase* m_pFacade = nullptr;
     QList<QVariant> m_userList;

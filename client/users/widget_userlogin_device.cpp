@@ -579,10 +579,12 @@ void Widget_UserLogin::customEvent(QEvent* event)
     }
     if (e->GetSecond() != 0) {
         qDebug() << "set user pwd error!";
+        wipeSecretText(m_pendingDevPwd);
         return;
     }
     backToDevicePage();
-    if (DeviceIteminfo* device = ResetLoginDev()) {
+    DeviceIteminfo* device = ResetLoginDev();
+    if (takePendingPassword(device)) {
         takeNewDevicePassword(device->m_Password);
         if (device->facade())
             device->logout();
@@ -681,7 +683,9 @@ void Widget_UserLogin::recieveChangepwd(QString password)
     }
     if (!device)
         return;
-    device->m_Password = password;
+    // The device keeps its old password until it has taken the new one.
+    wipeSecretText(m_pendingDevPwd);
+    m_pendingDevPwd = secretCopy(password);
     if (device->m_IsHttps == 2) {
         if (m_userList.isEmpty() || !m_pFacade)
             return;
@@ -701,8 +705,10 @@ void Widget_UserLogin::recieveChangepwd(QString password)
                             QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)), 505, this);
         return;
     }
-    if (device->m_PasswordEnc != 0 || !device->m_pHttp)
+    if (device->m_PasswordEnc != 0 || !device->m_pHttp) {
+        wipeSecretText(m_pendingDevPwd);
         return;
+    }
     const QJsonObject body{{"version", "1.0"},
                            {"data", QJsonObject{{"password", password}, {"confirm_password", password}}}};
     device->m_pHttp->postAPI(QStringLiteral("/API/FirstLogin/Password/Set"), body, 119, 20, -1);
@@ -711,9 +717,11 @@ void Widget_UserLogin::recieveChangepwd(QString password)
 void Widget_UserLogin::recvEncryPwdChange(QString password, QString cipher)
 {
     DeviceIteminfo* device = ResetLoginDev();
+    // The policy's copy of the candidate is wiped by now; so is this one.
+    wipeSecretText(m_pendingDevPwd);
     if (!device || !device->m_pHttp)
         return;
-    device->m_Password = password;
+    m_pendingDevPwd = secretCopy(password);
     const QJsonObject enc{{"cipher", cipher},
                           {"seq", int(m_pPolicy->seq)},
                           {"peer_key", QString::fromUtf8(m_pPolicy->getMypbk())}};
@@ -721,17 +729,28 @@ void Widget_UserLogin::recvEncryPwdChange(QString password, QString cipher)
     device->m_pHttp->postAPI(QStringLiteral("/API/FirstLogin/Password/Set"), body, 119, 20, -1);
 }
 
+bool Widget_UserLogin::takePendingPassword(DeviceIteminfo* device)
+{
+    if (!device || m_pendingDevPwd.isEmpty()) {
+        wipeSecretText(m_pendingDevPwd);
+        return false;
+    }
+    device->m_Password = m_pendingDevPwd;
+    wipeSecretText(m_pendingDevPwd);
+    return true;
+}
+
 void Widget_UserLogin::recvSetEncyPwdSuccess(int, QJsonObject reply, int error)
 {
-    if (error) {
+    if (error || reply.value(QStringLiteral("result")).toString() != QLatin1String("success")) {
+        // Refused: the device keeps its old password, and so do we.
         qDebug() << "recvSetEncyPwdSuccess" << "set password failed";
+        wipeSecretText(m_pendingDevPwd);
         return;
     }
-    if (reply.value(QStringLiteral("result")).toString() != QLatin1String("success"))
-        return;
     backToDevicePage();
     DeviceIteminfo* device = ResetLoginDev();
-    if (!device)
+    if (!takePendingPassword(device))
         return;
     takeNewDevicePassword(device->m_Password);
     device->logout();

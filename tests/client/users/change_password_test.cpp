@@ -103,3 +103,71 @@ TEST(ChangePassword, APolicyRefusesWithItsReasonAndSealsWhatItTakes)
     EXPECT_EQ(c.newPwd->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(c.conPwd->echoMode(), QLineEdit::Password);
 }
+
+// The candidate the policy checked is wiped whatever the check said: after
+// a refusal, after a password that cannot be sealed (no transfer key), and
+// after Cancel; the fields are emptied once the page is done.
+TEST(ChangePassword, TheCandidateIsWipedAfterEveryCheck)
+{
+    PSW_Vertify_info info;
+    info.setPswObj(QJsonObject{{"min_length", 8},
+                               {"max_length", 16},
+                               {"character_combinations_num", 2},
+                               {"character_combinations", QJsonArray{"alpha", "digit"}},
+                               {"special", ""}});
+    Content c;
+    c.w.setVinfo(&info);
+    QSignalSpy sealed(&c.w, &widget_ChangePwd::encryChangePwd);
+    const struct {
+        const char* typed;
+        int tip; // 0: the policy's own reason
+    } cases[] = {{"abcdefgh", 0}, {"abcd1234", 7702}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        c.type(k.typed, k.typed);
+        c.w.onBtnOKClicked();
+        if (k.tip)
+            EXPECT_EQ(c.tip(), LoadStringFromID(k.tip));
+        else
+            EXPECT_FALSE(c.tip().isEmpty());
+        EXPECT_TRUE(c.w.policy().password.isEmpty());
+        EXPECT_EQ(sealed.count(), 0);
+        // The operator may correct what was refused.
+        EXPECT_EQ(c.newPwd->text(), QString::fromLatin1(k.typed));
+    }
+    c.w.onBtnCancelClicked();
+    EXPECT_TRUE(c.w.policy().password.isEmpty());
+    EXPECT_TRUE(c.w.newPassword.isEmpty());
+    EXPECT_TRUE(c.newPwd->text().isEmpty());
+    EXPECT_TRUE(c.conPwd->text().isEmpty());
+    // Without a policy an accepted password empties the fields too.
+    Content plain;
+    plain.type("abc12345", "abc12345");
+    plain.w.onBtnOKClicked();
+    EXPECT_EQ(plain.w.newPassword, "abc12345");
+    EXPECT_TRUE(plain.newPwd->text().isEmpty());
+    EXPECT_TRUE(plain.conPwd->text().isEmpty());
+}
+
+// The wipe overwrites the characters the candidate held, not a copy made
+// for the occasion.
+TEST(ChangePassword, TheWipeOverwritesTheCandidatesOwnCharacters)
+{
+    PSW_Vertify_info info;
+    const QString typed = QStringLiteral("Secret42x");
+    info.setPassWord(typed);
+    ASSERT_EQ(info.password, typed);
+    const QChar* held = info.password.constData();
+    EXPECT_NE(held, typed.constData()) << "the candidate shares the caller's characters";
+    const QString keep = info.password; // a reader's copy while it is held
+    info.clearPassword();
+    EXPECT_TRUE(info.password.isEmpty());
+    EXPECT_EQ(keep, typed) << "a shared copy keeps its own characters";
+    QString own = secretCopy(typed);
+    EXPECT_NE(own.constData(), typed.constData());
+    EXPECT_EQ(own, typed);
+    wipeSecretText(own);
+    EXPECT_TRUE(own.isEmpty());
+    EXPECT_EQ(typed, QStringLiteral("Secret42x"));
+}
+

@@ -10,6 +10,7 @@
 #include "deviceiteminfo.h"
 #include "fake_devices.h"
 #include "model_servicelocator.h"
+#include "widget_changepwd.h"
 #include "widget_userlogin.h"
 #include "ztappsettings.h"
 #include "ztcombobox.h"
@@ -421,6 +422,15 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         EXPECT_EQ(dialog->GetStackWidget()->currentIndex(), 1);
         ASSERT_TRUE(sim->first_login_password().has_value());
         EXPECT_EQ(*sim->first_login_password(), "Newpass42x");
+        // Nothing of the new password is left on its way, nor on the page.
+        EXPECT_FALSE(dialog->passwordPending());
+        EXPECT_TRUE(newPwd->text().isEmpty());
+        EXPECT_TRUE(conPwd->text().isEmpty());
+        auto* content = qobject_cast<widget_ChangePwd*>(page);
+        if (!content)
+            content = page->findChild<widget_ChangePwd*>();
+        ASSERT_TRUE(content);
+        EXPECT_TRUE(content->policy().password.isEmpty());
         // What went over the wire: the form of this device only.
         bool sealed = false, plain = false;
         std::string sets;
@@ -433,6 +443,52 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         EXPECT_EQ(sealed, !clear) << sets;
         EXPECT_EQ(plain, clear) << sets;
     }
+}
+
+// A first-password set that fails on its way (the device closes the
+// connection): the device object keeps the password it logged in with, and
+// the new one is not kept anywhere waiting.
+TEST_F(DeviceLoginTest, AFailedFirstPasswordSetKeepsTheOldPasswordAndWipesTheNewOne)
+{
+    zt_devsim::DeviceConfig cfg;
+    cfg.name = "fresh";
+    cfg.password = "Old-pass-7";
+    cfg.channels = 2;
+    sim = std::make_unique<zt_devsim::Device>(cfg);
+    zt_devsim::HttpFaults faults;
+    faults.tls_not_found = true;
+    faults.first_login = true;
+    faults.reply_faults["/API/FirstLogin/Password/Set"] = zt_devsim::HttpReplyFault::Close;
+    sim->set_http_faults(faults);
+    dialog.reset();
+    Model_ServiceLocator::delDevLogin(false);
+    Model_ServiceLocator::delDevLogin(true);
+    startStandIn(false, QString());
+    dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+    dialog->show();
+    dialog->lastLoginByDevice(true);
+    fill("Old-pass-7");
+    button()->click();
+    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
+        << tips()->text().toStdString();
+    QWidget* page = dialog->GetStackWidget()->widget(2);
+    QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtNewPwd"), "Newpass42x");
+    QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), "Newpass42x");
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->text() == LoadStringFromID(754))
+            b->click();
+    const auto setTried = [&] {
+        for (const auto& r : sim->http_requests())
+            if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(clienttest::waitFor(setTried, 60000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !dialog->passwordPending(); }, 60000));
+    EXPECT_FALSE(sim->first_login_password().has_value());
+    DeviceIteminfo* device = dialog->ResetLoginDev();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->m_Password, QStringLiteral("Old-pass-7"));
 }
 
 namespace {
