@@ -178,9 +178,9 @@ TEST(StreamRead, ATrickledPacketOutlastsTheReceiveTimeOutAndSilenceStillEndsIt)
     const clock::time_point started = clock::now();
     void* w = zt_net_start_preview(&req);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(s.wait_frames(2, std::chrono::seconds(120))) << s.frames.size() << " frames";
+    ASSERT_TRUE(s.wait_frames(2, std::chrono::seconds(60))) << s.frames.size() << " frames";
     EXPECT_EQ(s.count_locked("network closed"), 0u) << "closed while the bytes were still coming";
-    ASSERT_TRUE(s.wait_status("network closed", 1, std::chrono::seconds(120)));
+    ASSERT_TRUE(s.wait_status("network closed", 1, std::chrono::seconds(60)));
     const clock::time_point closedAt = [&] {
         std::lock_guard<std::mutex> l(s.m);
         for (size_t i = 0; i < s.statuses.size(); ++i)
