@@ -74,11 +74,12 @@ void fillSteps(QComboBox* c, const QJsonObject& range, const char* key)
 
 void applyRange(QSlider* s, const QJsonObject& range, const char* key)
 {
+    // Each camera's range says again whether it has the slider: one camera
+    // without it leaves it hidden for none after it.
     const QJsonObject r = range.value(QLatin1String(key)).toObject();
-    if (r.isEmpty()) {
-        s->hide();
+    s->setHidden(r.isEmpty());
+    if (r.isEmpty())
         return;
-    }
     s->setMaximum(r.value(QStringLiteral("max")).toInt());
     s->setMinimum(r.value(QStringLiteral("min")).toInt());
 }

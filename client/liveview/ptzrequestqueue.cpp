@@ -23,11 +23,21 @@ PtzRequestQueue::~PtzRequestQueue()
     m_thread.join();
 }
 
-void PtzRequestQueue::post(std::function<int()> call, QObject* receiver, std::function<void(int)> done)
+void PtzRequestQueue::post(std::function<int()> call, QObject* receiver, std::function<void(int)> done,
+                           const std::string& action, bool foldable)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{std::move(call), receiver, std::move(done)});
+        Job job{std::move(call), receiver, std::move(done), action, foldable};
+        if (foldable && !action.empty())
+            for (auto it = m_jobs.rbegin(); it != m_jobs.rend(); ++it)
+                if (it->action == action) {
+                    if (!it->foldable)
+                        break;
+                    *it = std::move(job);
+                    return;
+                }
+        m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class PtzRequestQueue
@@ -21,7 +22,12 @@ public:
     PtzRequestQueue(const PtzRequestQueue&) = delete;
     PtzRequestQueue& operator=(const PtzRequestQueue&) = delete;
 
-    void post(std::function<int()> call, QObject* receiver, std::function<void(int)> done);
+    // Calls of one action (a key of the caller's) keep their order. A stop
+    // (foldable) whose action's last waiting call is a stop too replaces it
+    // there: a hundred stops of one move go out once, and a start posted
+    // between two stops keeps both.
+    void post(std::function<int()> call, QObject* receiver, std::function<void(int)> done,
+              const std::string& action = std::string(), bool foldable = false);
     // Calls posted and not yet finished.
     int pending() const;
 
@@ -30,6 +36,8 @@ private:
         std::function<int()> call;
         QObject* receiver = nullptr;
         std::function<void(int)> done;
+        std::string action;
+        bool foldable = false;
     };
     void run();
 

@@ -346,15 +346,16 @@ private:
     // Per channel id (the PTZ commands keep them).
     QMap<qint64, PresetBook> m_presetBooks;
     class PtzRequestQueue* m_pPtzQueue = nullptr;
-    // The one stop held back while a lens request is outstanding.
+    // The stops held back while a lens request is outstanding: one per
+    // camera, channel and action, the latest of each.
     struct HeldStop {
         QPointer<class httpObj> http;
         QString path;
         QJsonObject body;
         int index = 0;
     };
-    HeldStop m_heldStop;
-    QMetaObject::Connection m_heldStopConnection;
+    QMap<QString, HeldStop> m_heldStops;
+    QMap<class httpObj*, QMetaObject::Connection> m_heldStopConnections;
     // "0" or "1": the value of the last USB switch request.
     QString m_usbValue;
 };

@@ -107,6 +107,16 @@ void ZTPreview::postPtzFacade(DeviceIteminfo* device, ztChannelData* channel, co
         m_pPtzQueue = new PtzRequestQueue;
     const QByteArray text = compact(request);
     QPointer<ztChannelData> ch(channel);
+    // Stops of one move still waiting their turn go out once: the calls run
+    // one at a time, and a pile of stops would hold back every later command.
+    std::string action;
+    const bool stop = request.value(QStringLiteral("flag")).toString() == QLatin1String("stop");
+    if (request.value(QStringLiteral("ptz type")).toString() == QLatin1String("normal"))
+        action = QStringLiteral("%1|%2|%3")
+                      .arg(quintptr(facade), 0, 16)
+                      .arg(request.value(QStringLiteral("channel")).toVariant().toLongLong())
+                      .arg(request.value(QStringLiteral("operation")).toString())
+                      .toStdString();
     m_pPtzQueue->post([facade, text] { return facade->ptzOperator(text.constData()); }, this,
                       [ch, start, reportRefusal](int result) {
                           if (result == -18 && reportRefusal)
@@ -114,7 +124,8 @@ void ZTPreview::postPtzFacade(DeviceIteminfo* device, ztChannelData* channel, co
                           else if (result == 0 && start && reportRefusal && ch)
                               if (ZTLog* log = ZTLog::instance())
                                   log->PtzCtr(ch);
-                      });
+                      },
+                      action, stop);
 }
 
 int ZTPreview::ptzPendingCalls() const
@@ -186,22 +197,34 @@ void ZTPreview::ptzNormalRes(int code, bool start, int speed, QString command)
 
 void ZTPreview::holdPtzStop(httpObj* http, const QString& path, const QJsonObject& body, int index)
 {
-    // The latest stop replaces an earlier one still held.
-    m_heldStop = HeldStop{QPointer<httpObj>(http), path, body, index};
-    if (m_heldStopConnection)
+    // A later stop of the same action replaces the one held; stops of other
+    // actions (zoom and focus, two channels) are each kept.
+    const QJsonObject data = body.value(QStringLiteral("data")).toObject();
+    const QString key = QString::number(quintptr(http), 16) + QLatin1Char('|') +
+                        data.value(QStringLiteral("channel")).toString() + QLatin1Char('|') +
+                        data.value(QStringLiteral("cmd")).toString();
+    m_heldStops.insert(key, HeldStop{QPointer<httpObj>(http), path, body, index});
+    if (m_heldStopConnections.contains(http))
         return;
-    // Direct: the stop goes as the lens request's answer arrives, before
+    // Direct: the stops go as the lens request's answer arrives, before
     // anyone posts the next lens request.
-    m_heldStopConnection = connect(http, &httpObj::HttpResp, this, [this](int answered, QJsonObject, int) {
+    m_heldStopConnections.insert(http, connect(http, &httpObj::HttpResp, this, [this, http](int answered, QJsonObject, int) {
         if (answered != kLensRefreshIndex && answered != kLensFocusPollIndex && answered != kLensOtherIndex)
             return;
-        disconnect(m_heldStopConnection);
-        m_heldStopConnection = QMetaObject::Connection();
-        const HeldStop held = m_heldStop;
-        m_heldStop = HeldStop();
-        if (held.http)
+        disconnect(m_heldStopConnections.take(http));
+        QList<HeldStop> ready;
+        for (auto it = m_heldStops.begin(); it != m_heldStops.end();) {
+            if (it.value().http == http || !it.value().http) {
+                if (it.value().http)
+                    ready << it.value();
+                it = m_heldStops.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const HeldStop& held : ready)
             held.http->postAPI(held.path, held.body, held.index, 20);
-    });
+    }));
 }
 
 void ZTPreview::ptzPresetRes(int row, int operation, int dwell, int speed)

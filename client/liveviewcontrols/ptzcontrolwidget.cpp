@@ -394,9 +394,18 @@ void PTZControlWidget::onDisc(int code, bool start, QString name)
 
 bool PTZControlWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    // A held step ends once, however the pointer leaves it: released, gone
+    // off the button, or the button hidden or disabled under it.
+    if (watched == m_heldStep && (type == QEvent::MouseButtonRelease || type == QEvent::Leave ||
+                                  type == QEvent::Hide || type == QEvent::EnabledChange ||
+                                  (type == QEvent::MouseMove &&
+                                   !m_heldStep->rect().contains(static_cast<QMouseEvent*>(event)->pos())))) {
+        releaseHeldStep();
+        return QWidget::eventFilter(watched, event);
+    }
     if (!m_bPtzEnable)
         return QWidget::eventFilter(watched, event);
-    const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return QWidget::eventFilter(watched, event);
     const bool start = type == QEvent::MouseButtonPress;
@@ -409,16 +418,35 @@ bool PTZControlWidget::eventFilter(QObject* watched, QEvent* event)
             if (value != m_slider->sliderPosition())
                 m_slider->setValue(value);
         }
+        return QWidget::eventFilter(watched, event);
     }
-    if (speedValid())
-        for (const StepButton& b : kSteps)
-            if (watched == m_form.value(QString::fromLatin1(b.name)))
-                emit ptzNormalCtrl(b.code, start, speed(), QString::fromLatin1(b.command));
+    // Moves over a held step are jitter, not commands: only the press starts.
+    if (!start || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !speedValid())
+        return QWidget::eventFilter(watched, event);
+    for (const StepButton& b : kSteps)
+        if (watched == m_form.value(QString::fromLatin1(b.name))) {
+            releaseHeldStep();
+            m_heldStep = static_cast<QWidget*>(watched);
+            m_heldCode = b.code;
+            m_heldCommand = QString::fromLatin1(b.command);
+            emit ptzNormalCtrl(b.code, true, speed(), m_heldCommand);
+        }
     return QWidget::eventFilter(watched, event);
+}
+
+void PTZControlWidget::releaseHeldStep()
+{
+    if (!m_heldStep)
+        return;
+    m_heldStep = nullptr;
+    // The stop goes whatever the speed slider shows now: the lens must halt.
+    emit ptzNormalCtrl(m_heldCode, false, speed(), m_heldCommand);
 }
 
 void PTZControlWidget::setDisable(bool disable)
 {
+    if (disable)
+        releaseHeldStep();
     m_bPtzEnable = !disable;
     for (QWidget* w : std::initializer_list<QWidget*>{
              m_disc, m_label, m_label7, m_label8, m_label4, m_label5, m_label6, m_sliderMinus, m_sliderPlus,

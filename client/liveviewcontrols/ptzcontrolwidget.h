@@ -86,6 +86,8 @@ private:
     void applyFocusRule(int focusMode);
     int speed() const;
     bool speedValid() const;
+    // Ends the zoom, focus or iris step held down, once.
+    void releaseHeldStep();
 
     PTZPushButton* m_disc = nullptr;
     QToolButton* m_sliderMinus = nullptr;
@@ -125,4 +127,7 @@ private:
     QTableWidget* m_presetTable = nullptr;
     bool m_bModesEdition = false;
     QMap<QString, QWidget*> m_form;
+    QWidget* m_heldStep = nullptr; // the step button whose start went out
+    int m_heldCode = 0;
+    QString m_heldCommand;
 };

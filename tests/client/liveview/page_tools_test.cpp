@@ -49,6 +49,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <chrono>
 
 namespace rb = recording_backend;
 using gridtest::Channels;
@@ -660,6 +663,45 @@ TEST_F(PageToolsTest, PtzCommandsOfRecordersGoThroughTheFacadeOffTheGuiThread)
     EXPECT_EQ(rb::count("zt_ptz_control"), 0u);
 }
 
+// The facade's PTZ calls run one at a time: while the recorder is slow to
+// answer a call, a hundred stops of one move posted behind it wait as one;
+// a start posted between two stops keeps both, and other moves keep theirs.
+TEST_F(PageToolsTest, QueuedStopsOfOneMoveFoldIntoOneAndKeepTheOrder)
+{
+    ASSERT_TRUE(device->facade());
+    Page p;
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    selectTile(p, ch.all.at(1));
+    std::mutex gate;
+    std::condition_variable opened;
+    bool open = false;
+    rb::onCall("zt_ptz_control", [&](const rb::Call&, void*) {
+        std::unique_lock<std::mutex> lock(gate);
+        opened.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+    });
+    emit full->ptzNormalCtrl(10, true, 50, QString()); // held at the recorder
+    ASSERT_TRUE(waitForPtzCalls(1));
+    for (int i = 0; i < 100; ++i)
+        emit full->ptzNormalCtrl(10, false, 50, QString());
+    emit full->ptzNormalCtrl(1, true, 50, QString());
+    emit full->ptzNormalCtrl(1, false, 50, QString());
+    emit full->ptzNormalCtrl(1, false, 50, QString());
+    emit full->ptzNormalCtrl(1, true, 50, QString());
+    emit full->ptzNormalCtrl(1, false, 50, QString());
+    EXPECT_EQ(p.page->ptzPendingCalls(), 1 + 1 + 4) << "the running call, one zoom stop, the up moves";
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }, 20000));
+    QStringList sent;
+    for (const QJsonObject& r : ptzCalls().requests)
+        sent << r.value("operation").toString() + " " + r.value("flag").toString();
+    EXPECT_EQ(sent, QStringList({"zoom in start", "zoom in stop", "up start", "up stop", "up start", "up stop"}));
+    rb::onCall("zt_ptz_control", nullptr);
+}
+
 TEST_F(PageToolsTest, PresetsAndToursKeepTheChannelsBookAndTheIpCameraLimit)
 {
     ASSERT_TRUE(device->facade());
@@ -857,6 +899,13 @@ TEST_F(PageToolsTest, TheLensPanelsStepsPositionsRangeAndModes)
     }
     EXPECT_TRUE(restore->isHidden());
     EXPECT_FALSE(refresh->isHidden());
+    // The next camera's range names both sliders: the zoom slider one camera
+    // hid is back, with this camera's range.
+    lens->analyPTZData(object(R"({"zoom_minus_add":{"type":"button"},"zoom_slider":{"min":0,"max":80},)"
+                              R"("focus_slider":{"min":1,"max":60}})"));
+    EXPECT_FALSE(zoom->isHidden());
+    EXPECT_EQ(zoom->maximum(), 80);
+    EXPECT_FALSE(lens->findChild<QSlider*>("m_HSFoStep")->isHidden());
 
     // Polling ends on "isctl" of boolean type only.
     lens->StartPost(QStringLiteral("other"));

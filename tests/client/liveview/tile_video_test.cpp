@@ -50,6 +50,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -1058,4 +1060,107 @@ TEST_F(TileVideo, TheLensPanelSteersAndPollsTheSimulatorsLens)
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Cmd_ZoomAdd Start"), cmds.end());
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Cmd_ZoomAdd Stop"), cmds.end());
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), "Ptz_Zoom_Position Stop"), cmds.end());
+}
+
+// The full PTZ panel of a camera reached over the HTTP API, against the
+// simulator's PTZ camera: a zoom button held down with the pointer
+// trembling on it sends one start and one stop, released or left; stops
+// held back while a lens request is outstanding go out once per action.
+TEST_F(TileVideo, AHeldZoomSendsOneStartAndOneStopAndHeldStopsFold)
+{
+    sim->features().set_http_ptz_channels({3}); // channel 3 has the full panel
+    ZTDevParamWrap* w = device->m_pParamWrap;
+    ASSERT_TRUE(w);
+    device->m_IsHttps = 1;
+    device->m_HttpIp = QStringLiteral("127.0.0.1");
+    device->m_HttpPort = sim->port();
+    device->m_User = QString::fromStdString(sim->config().user);
+    device->m_Password = QString::fromStdString(sim->config().password);
+    w->m_bHttpApi = true;
+    device->httpClient();
+    struct Restore {
+        DeviceIteminfo* d;
+        ~Restore()
+        {
+            d->m_IsHttps = 2;
+            if (d->m_pParamWrap)
+                d->m_pParamWrap->m_bHttpApi = false;
+        }
+    } restore{device};
+
+    gridtest::Page p;
+    PreviewVideoFrame* tile = p.grid()->videoList().at(0);
+    tile->setChannel(rig->channel(device, 3), false);
+    p.grid()->setSelectedVideo(tile);
+    p.find<QAbstractButton>("m_pBtnPTZ")->click();
+    p.page->doCurVideoStatusChanged(tile);
+    auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+    ASSERT_TRUE(full);
+    auto* zoomIn = qobject_cast<QPushButton*>(full->formWidget("PTZZoomIn"));
+    ASSERT_TRUE(zoomIn);
+    ASSERT_TRUE(clienttest::waitFor([&] { return zoomIn->isVisible() && full->m_bPtzEnable; }, 20000))
+        << "the camera's range names the zoom";
+    ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp && device->m_pHttp->ptzIdle; }, 20000));
+    // What the camera took (a request refused for its missing digest is
+    // asked again; that answer is not a command).
+    auto taken = [&](const char* cmd, const char* state) {
+        int n = 0;
+        for (const auto& r : sim->http_requests()) {
+            if (r.status == 401 || r.target.rfind("/API/PreviewChannel/PTZ/Control", 0) != 0 ||
+                r.target.rfind("/API/PreviewChannel/PTZ/Control/", 0) == 0)
+                continue;
+            const QJsonObject data =
+                QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object().value("data").toObject();
+            n += data.value("cmd").toString() == QLatin1String(cmd) && data.value("state").toString() == QLatin1String(state);
+        }
+        return n;
+    };
+    auto zooms = [&](const char* state) { return taken("Ptz_Cmd_ZoomAdd", state); };
+    auto mouse = [](QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &e);
+    };
+    const QPoint centre = zoomIn->rect().center();
+    struct Hold {
+        const char* how;
+        bool leave; // the pointer leaves the button before the release
+    };
+    for (const Hold& h : {Hold{"released on the button", false}, Hold{"left, released elsewhere", true}}) {
+        SCOPED_TRACE(h.how);
+        const int starts = zooms("Start"), stops = zooms("Stop");
+        mouse(zoomIn, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        // A hand never holds still: forty moves of a pixel or two.
+        for (int i = 0; i < 40; ++i)
+            mouse(zoomIn, QEvent::MouseMove, centre + QPoint(i % 3 - 1, (i / 3) % 3 - 1), Qt::LeftButton);
+        if (h.leave) {
+            mouse(zoomIn, QEvent::MouseMove, QPoint(-20, centre.y()), Qt::LeftButton);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(zoomIn, &leave);
+            mouse(zoomIn, QEvent::MouseButtonRelease, QPoint(-20, centre.y()), Qt::NoButton);
+        } else {
+            mouse(zoomIn, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+        }
+        ASSERT_TRUE(clienttest::waitFor([&] { return zooms("Stop") > stops; }, 20000));
+        QTest::qWait(500);
+        EXPECT_EQ(zooms("Start"), starts + 1) << "one start in the camera's log";
+        EXPECT_EQ(zooms("Stop"), stops + 1) << "one stop in the camera's log";
+    }
+
+    // A hundred stops of the zoom and one of the focus while a lens read is
+    // outstanding: held, and each action's stop goes once the read ended.
+    const int zoomStops = zooms("Stop");
+    auto focusStops = [&] { return taken("Ptz_Cmd_FocusAdd", "Stop"); };
+    const int focusBefore = focusStops();
+    device->m_pHttp->postAPI(QStringLiteral("/API/PreviewChannel/PTZ/Get"),
+                             QJsonObject{{"version", "1.0"}, {"data", QJsonObject{{"channel", device->getBoardChName(3)}}}},
+                             100, 20);
+    ASSERT_FALSE(device->m_pHttp->ptzIdle);
+    for (int i = 0; i < 100; ++i)
+        emit full->ptzNormalCtrl(10, false, 5, QStringLiteral("Ptz_Cmd_ZoomAdd"));
+    emit full->ptzNormalCtrl(13, false, 5, QStringLiteral("Ptz_Cmd_FocusAdd"));
+    ASSERT_TRUE(clienttest::waitFor([&] { return zooms("Stop") > zoomStops && focusStops() > focusBefore; }, 20000));
+    QTest::qWait(500);
+    EXPECT_EQ(zooms("Stop"), zoomStops + 1) << "a hundred held stops of the zoom went out once";
+    EXPECT_EQ(focusStops(), focusBefore + 1) << "the focus kept its own stop";
+    full->grab().save(clienttest::outputDir() + "/ptz_panel_http.png");
 }
