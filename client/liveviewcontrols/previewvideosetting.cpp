@@ -64,6 +64,10 @@ PreviewVideoSetting::PreviewVideoSetting(QWidget* parent) : Widget_DialogBase(pa
     m_pSendTimer->start(300);
     m_pRefreshTimer = new QTimer(this);
     m_pRefreshTimer->setInterval(500);
+    m_pLightTimer = new QTimer(this);
+    m_pLightTimer->setSingleShot(true);
+    m_pLightTimer->setInterval(300);
+    connect(m_pLightTimer, &QTimer::timeout, this, &PreviewVideoSetting::sendLightInfo);
     m_pLimitTimer = new QTimer(this);
     m_pLimitTimer->setSingleShot(true);
     connect(m_pLimitTimer, &QTimer::timeout, this, &PreviewVideoSetting::onLimit);
@@ -80,6 +84,9 @@ PreviewVideoSetting::PreviewVideoSetting(QWidget* parent) : Widget_DialogBase(pa
 PreviewVideoSetting::~PreviewVideoSetting()
 {
     m_pSendTimer->stop();
+    // A light change still waiting for its period goes now.
+    if (m_bLightPending)
+        sendLightInfo();
     if (m_pChannel)
         stopPreview();
     if (ztDevWrap* wrap = ztDevWrap::existing())

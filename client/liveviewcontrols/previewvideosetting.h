@@ -114,6 +114,11 @@ public:
     void* m_pPreviewHandle = nullptr;
     ztChannelData* m_pChannel = nullptr;
     QTimer* m_pSendTimer = nullptr;
+    // The light sets of the HTTP API and ONVIF: at most one per period with
+    // the latest values, and the last one never lost.
+    QTimer* m_pLightTimer = nullptr;
+    bool m_bLightPending = false, m_bLightFloodSide = true;
+    void sendLightInfo();
     QString m_strPendingColor, m_strPendingLight;
     int m_nPendingSets = 0;
     bool m_bOsdSaved = true, m_bLightLoaded = true, m_bColorLoaded = true, m_bOsdLoaded = true, m_bSetOk = true,

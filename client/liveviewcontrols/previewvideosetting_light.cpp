@@ -296,14 +296,7 @@ void PreviewVideoSetting::setLightInfo(bool floodSide)
 {
     if (!m_pDevice)
         return;
-    if (vendor() == VendorType_ONVIF) {
-        setMessage(LoadStringFromID(19));
-        m_pDevice->setOnvifLightParam(m_jsonOnvifLight, &PreviewVideoSetting::OnvifLightControlCallBack, this);
-        return;
-    }
-    if (vendor() != VendorType_ZT)
-        return;
-    if (connectionType() == 2) {
+    if (vendor() == VendorType_ZT && connectionType() == 2) {
         const Light& l = LightValues;
         const QJsonObject o{{QStringLiteral("chn"), qint64(l.chn)},
                             {QStringLiteral("OperBtn"), l.operBtn},
@@ -323,13 +316,37 @@ void PreviewVideoSetting::setLightInfo(bool floodSide)
         emit doneClose(false);
         return;
     }
+    if (vendor() != VendorType_ONVIF && vendor() != VendorType_ZT)
+        return;
+    // A slider dragged across its range would send one set per value: the
+    // changes of one period go out once, with the values they ended at.
+    // The set names the side it changes: the other side's waiting change goes first.
+    if (m_bLightPending && m_bLightFloodSide != floodSide)
+        sendLightInfo();
+    m_bLightPending = true;
+    m_bLightFloodSide = floodSide;
+    if (!m_pLightTimer->isActive())
+        m_pLightTimer->start();
+}
+
+void PreviewVideoSetting::sendLightInfo()
+{
+    if (!m_bLightPending || !m_pDevice)
+        return;
+    m_bLightPending = false;
+    if (vendor() == VendorType_ONVIF) {
+        setMessage(LoadStringFromID(19));
+        m_pDevice->setOnvifLightParam(m_jsonOnvifLight, &PreviewVideoSetting::OnvifLightControlCallBack, this);
+        return;
+    }
     m_jsonLight.insert(QStringLiteral("floodlight_switch"), m_pLightControl->currentIndex() != 0);
     m_jsonLight.insert(QStringLiteral("floodlight_value"), m_pSetLightValue->value());
     m_jsonLight.insert(QStringLiteral("floodlight_mode"), combox_lightMode->currentIndex());
     m_jsonLight.insert(QStringLiteral("floodlight_strobe_frequency"), combox_StrobeFrequency->currentIndex());
     m_jsonLight.insert(QStringLiteral("audioAlarm_switch"), m_pSirenControl->currentIndex() != 0);
     m_jsonLight.insert(QStringLiteral("audioAlarm_value"), m_pSetSirenValue->value());
-    m_jsonLight.insert(QStringLiteral("operation_type"), floodSide ? QStringLiteral("Floodlight") : QStringLiteral("AudioAlarm"));
+    m_jsonLight.insert(QStringLiteral("operation_type"),
+                       m_bLightFloodSide ? QStringLiteral("Floodlight") : QStringLiteral("AudioAlarm"));
     m_jsonLight.insert(QStringLiteral("redBlueLight_switch"), combox_RbLight->currentIndex() == 1);
     getHttpInfo(89);
 }

@@ -201,6 +201,36 @@ protected:
         return lit;
     }
 
+    void dragLightLevel(Kind kind, const char* path, const char* part, const char* key)
+    {
+        becomes(kind);
+        open();
+        ASSERT_TRUE(loaded());
+        QSlider* level = dialog->m_pSetLightValue;
+        ASSERT_TRUE(level->isVisible());
+        const int before = int(httpPaths().count(QLatin1String(path)));
+        // Pressed on the groove's left end, moved right a few pixels at a
+        // time over about a second, released on its right end.
+        const int y = level->height() / 2;
+        QTest::mousePress(level, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+        for (int x = 1; x < level->width(); x += 3) {
+            QMouseEvent move(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(level, &move);
+            QTest::qWait(8);
+        }
+        QTest::mouseRelease(level, Qt::LeftButton, Qt::NoModifier, QPoint(level->width() - 1, y));
+        const int last = level->value();
+        ASSERT_GT(last, level->minimum() + (level->maximum() - level->minimum()) / 2) << "the drag moved the level";
+        ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", part).value(key).toInt(-1) == last; }, 10000))
+            << "the camera ends at the last value " << last;
+        QTest::qWait(800);
+        const int sets = int(httpPaths().count(QLatin1String(path))) - before;
+        EXPECT_GE(sets, 1);
+        EXPECT_LE(sets, 8) << "a set per period, not per value (" << level->maximum() - level->minimum() << " values)";
+        EXPECT_EQ(state("CH1", part).value(key).toInt(-1), last);
+        level->grab().save(clienttest::outputDir() + "/light_level_" + kindName(kind) + ".png");
+    }
+
     std::unique_ptr<zt_devsim::Device> sim;
     std::unique_ptr<tiletest::Rig> rig;
     DeviceIteminfo* device = nullptr;
@@ -345,6 +375,19 @@ TEST_F(VideoSetting, OnvifLightsReachTheDevice)
     dialog->m_pLightControl->setCurrentIndex(1);
     ASSERT_TRUE(clienttest::waitFor([&] { return state("CH1", "deterrence").value("light_switch").toBool(); }, 10000));
     ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
+}
+
+// The flood light's level dragged across its whole range, as a hand drags
+// it: the camera gets a few sets, not one per value, and ends at the value
+// the drag ended at; over the HTTP API and for ONVIF cameras alike.
+TEST_F(VideoSetting, TheLightLevelDraggedAcrossItsRangeOverTheHttpApiSendsFewSetsEndingAtTheLast)
+{
+    dragLightLevel(Kind::Http, "/API/PreviewChannel/Floodlight2AudioAlarm/Set", "floodlight", "floodlight_value");
+}
+
+TEST_F(VideoSetting, TheLightLevelDraggedAcrossItsRangeOfAnOnvifCameraSendsFewSetsEndingAtTheLast)
+{
+    dragLightLevel(Kind::Onvif, "/API/ChannelConfig/Deterrence/Control/Set", "deterrence", "flood_light_value");
 }
 
 TEST_F(VideoSetting, ALongMultiByteNameIsCutAtAWholeCharacterOnTheDevice)
