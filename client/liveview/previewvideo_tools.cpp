@@ -22,6 +22,7 @@
 #include "ztdevparamwrap.h"
 #include "ztlocalmanualrecordfileinfotable.h"
 #include "ztlocalrecordfileinfo.h"
+#include "ztappsettings.h"
 #include "ztvideoscreen.h"
 #include "dialog_base.h"
 #include "widget_dialogbase.h"
@@ -220,11 +221,24 @@ void PreviewVideo::record()
         Msg().error(LoadStringFromID(264));
         return;
     }
+    // The picture beside the record: its path with ".png" for the last suffix.
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString picture = settings && settings->editionRecordPicture
+                                ? (dot > path.lastIndexOf(QLatin1Char('/')) ? path.left(dot) : path) +
+                                      QStringLiteral(".png")
+                                : QString();
     const QJsonObject request{{QStringLiteral("file name"), path},
-                              {QStringLiteral("picture name"), QString()},
+                              {QStringLiteral("picture name"), picture},
                               {QStringLiteral("max single file size"),
                                qint64(quint64(Model_ServiceLocator::getVideoMaxSize()))}};
     const int result = m_pDev->startRecord(m_hPreview, compact(request).constData());
+    if (result < 0) {
+        // Nothing records: no pending row, which shutdown would write for a
+        // file that does not exist.
+        Msg().error(LoadStringFromID(264));
+        return;
+    }
     m_strRecordFile = path;
     auto* row = new ZTLocalRecordFileInfo;
     row->GroupDevId = m_pChannel->m_deviceId;
@@ -235,10 +249,6 @@ void PreviewVideo::record()
         table->AddLocalManualRecordToList(row);
     else
         delete row;
-    if (result < 0) {
-        Msg().error(LoadStringFromID(264));
-        return;
-    }
     Msg().success(LoadStringFromID(265));
     m_bRecording = true;
     emit videoStatusChanged();

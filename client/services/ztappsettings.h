@@ -166,6 +166,9 @@ public:
     // with the "default" button; off here.
     bool editionDarkPanel = false;
     bool editionPtzModes = false;
+    // Editions whose manual recording also asks for a picture file beside
+    // the record (its path with ".png"); off here.
+    bool editionRecordPicture = false;
     // Editions whose devices leave the factory with a password the client
     // asks the administrator to change: factoryPassword below, or empty.
     bool m_bFactoryPasswordEdition = false;

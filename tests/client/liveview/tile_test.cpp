@@ -21,6 +21,9 @@
 #include "ztchanneldata.h"
 #include "ztdevbase.h"
 #include "ztdevparamwrap.h"
+#include "local_database.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+#include <QTest>
 
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -823,4 +826,62 @@ TEST(LiveTile, PersonAlarmSoundPlaysAfterItsDelayWhenAlarmSoundsAreOn)
     EXPECT_TRUE(settings->soundPerson.value().endsWith(QLatin1String("/Alarm.WAV")));
     dist->alarmSoundControl(false);
     PreviewVideo::s_playSound = realPlayer;
+}
+
+// A manual recording the player refuses to start leaves no pending index
+// row: shutdown writes none for the file that never came to be. With the
+// record-picture edition the start asks for the picture beside the record.
+TEST(LiveTile, ARefusedManualRecordingLeavesNoIndexRowAndThePictureIsAskedBesideTheRecord)
+{
+    Backend backend;
+    Rig rig;
+    ASSERT_TRUE(rig.ok());
+    zt_fake::LocalDatabase local(clienttest::appDir());
+    ASSERT_TRUE(local.ok());
+    ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
+    ASSERT_NE(table, nullptr);
+    DeviceIteminfo* d = loggedIn(rig, 1, 1);
+    ASSERT_NE(d, nullptr);
+    PreviewVideoFrame* f = rig.frame();
+    ztChannelData* ch = rig.channel(d, 0);
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    const quint64 id = quint64(ch->m_id);
+    auto rows = [&] {
+        return local.sqlite3(QStringLiteral("SELECT count(*) FROM TLocalManualRecordFileInfo WHERE ChannelId = %1;").arg(id))
+            .trimmed();
+    };
+
+    rb::script("zt_start_record", -1);
+    tile->record();
+    EXPECT_FALSE(tile->m_bRecording);
+    ASSERT_EQ(rb::count("zt_start_record"), 1u);
+    const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(rb::last().args.at(1))).object();
+    EXPECT_TRUE(refused.value("picture name").toString().isEmpty()) << "the standard edition asks for no picture";
+    EXPECT_FALSE(table->pendingRecords.contains(id)) << "no row waits for a recording that never started";
+    table->getAllToDb(); // as at shutdown
+    QTest::qWait(300);
+    EXPECT_EQ(rows(), "0");
+
+    // Started, with the record-picture edition: the picture's path is the
+    // record's with ".png"; the row waits for the recording's end.
+    ZTAppSettings* settings = ZTAppSettings::instance();
+    settings->editionRecordPicture = true;
+    struct Off {
+        ZTAppSettings* s;
+        ~Off() { s->editionRecordPicture = false; }
+    } off{settings};
+    rb::script("zt_start_record", 0);
+    tile->record();
+    ASSERT_TRUE(tile->m_bRecording);
+    const QJsonObject started = QJsonDocument::fromJson(QByteArray::fromStdString(rb::last().args.at(1))).object();
+    const QString file = started.value("file name").toString();
+    ASSERT_TRUE(file.endsWith(".mp4")) << file.toStdString();
+    EXPECT_EQ(started.value("picture name").toString(), file.left(file.size() - 4) + ".png");
+    EXPECT_TRUE(table->pendingRecords.contains(id));
+    rb::script("zt_stop_record", 0);
+    tile->record();
+    EXPECT_FALSE(tile->m_bRecording);
+    f->stopPreview(true);
 }
