@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QCoreApplication>
@@ -219,6 +220,11 @@ void Widget_Video_Controlbar::resizeEvent(QResizeEvent* event)
             show();
     }
     QFrame::resizeEvent(event);
+    // The buttons are laid out for a width: a strip shown while its window
+    // passed through a size too small for any would stay empty when the
+    // window got its own.
+    if (isVisible() && event->size().width() != event->oldSize().width())
+        layOutButtons();
 }
 
 void Widget_Video_Controlbar::paintEvent(QPaintEvent* event)

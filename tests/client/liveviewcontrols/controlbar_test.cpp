@@ -426,3 +426,50 @@ TEST_F(ControlBarTest, TheBarSitsOnTheBottomEdgeAndHidingAWindowHidesIt)
     bar()->hideControlBar();
     EXPECT_FALSE(f->m_bControlBarHover);
 }
+
+// A window resized under the bar (the page's stack resized, a layout
+// change): the bar comes back along the new bottom edge with its buttons
+// laid out for the new width, whether it was showing or not.
+TEST_F(ControlBarTest, AfterAResizeTheBarComesBackWithItsButtons)
+{
+    zt_fake::FakeVideoTools tools;
+    PreviewVideoFrame* f = bind(0, channel);
+    enter(f);
+    Widget_Video_Controlbar* b = bar()->controlBar();
+    ASSERT_TRUE(b->isVisible());
+    // The buttons the bar shows in its strip, and that they lie inside it.
+    auto strip = [&] {
+        QStringList out;
+        for (int i = 0; i < VideoControlBarManager::ButtonCount; ++i) {
+            SSToolButton* btn = bar()->button(Button(i));
+            if (btn->parentWidget() == b && btn->isVisible() && b->rect().contains(btn->geometry()))
+                out << QString::number(i);
+        }
+        return out;
+    };
+    QStringList before;
+    ASSERT_TRUE(clienttest::waitFor([&] {
+        before = strip();
+        return !before.isEmpty();
+    }, 5000)) << state().toStdString();
+    for (const bool shownBefore : {true, false}) {
+        SCOPED_TRACE(shownBefore ? "bar showing" : "bar hidden");
+        if (!shownBefore)
+            bar()->hideControlBar();
+        // As a layout change does: the window passes through a size too
+        // small for any button before it gets its own.
+        const QSize old = grid->stack()->size();
+        grid->stack()->resize(40, old.height());
+        QCoreApplication::processEvents();
+        grid->stack()->resize(old.width() - 137, old.height() - 71);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(clienttest::waitFor([&] { return b->isVisible() && !strip().isEmpty(); }, 5000))
+            << "an empty strip: " << state().toStdString();
+        EXPECT_EQ(b->parentWidget(), f);
+        EXPECT_EQ(b->geometry(), QRect(1, f->height() - b->height() - 1, f->width() - 2, b->height()));
+        EXPECT_EQ(strip(), before);
+        b->grab().save(clienttest::outputDir() + QStringLiteral("/controlbar_after_resize_%1.png").arg(shownBefore));
+        grid->stack()->resize(old);
+        QCoreApplication::processEvents();
+    }
+}
