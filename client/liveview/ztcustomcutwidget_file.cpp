@@ -178,13 +178,29 @@ void ztcustomcutwidget::ImportInfo()
                     cell.rect = QRect(QPoint(x, y), QPoint(x + number(e, "Rect_w") - 1, y + number(e, "Rect_h") - 1));
                     if (l.cells.size() < ztCustomScreen::kMaxGrid * ztCustomScreen::kMaxGrid)
                         l.cells << cell;
-                } else if (xml.name() == QLatin1String("elementSelScreen")) {
+                } else if (xml.name() == QLatin1String("elementSelScreen") &&
+                           l.groups.size() < ztCustomScreen::kMaxGrid * ztCustomScreen::kMaxGrid) {
                     ztCustomScreen::selScreenInfo g;
                     g.SelRect_left_top = number(e, "SelRect_left_top");
                     g.SelRect_right_bottom = number(e, "SelRect_right_bottom");
                     l.groups << g;
                 }
                 xml.skipCurrentElement();
+            }
+            // Missing cells are plain ones; cells past the grid belong to none.
+            if (l.rows > 0 && l.columns > 0 && l.rows <= ztCustomScreen::kMaxGrid &&
+                l.columns <= ztCustomScreen::kMaxGrid)
+                l.cells.resize(l.rows * l.columns);
+            QString why;
+            if (!tilesGrid(l, &why)) {
+                qCWarning(ztDebugLog) << "screen.xml: layout" << l.name << "skipped:" << why;
+                continue;
+            }
+            // The editor keeps at most kMaxLayouts user layouts: the file
+            // gets no more (the first good ones), however many it lists.
+            if (m_CustomWidgets.size() + layouts.size() >= kMaxLayouts) {
+                qCWarning(ztDebugLog) << "screen.xml: layout" << l.name << "skipped: more than" << kMaxLayouts;
+                continue;
             }
             layouts << l;
         }
@@ -196,14 +212,6 @@ void ztcustomcutwidget::ImportInfo()
 
     ZTVideoScreenLayoutManager* manager = ZTVideoScreenLayoutManager::instance();
     for (ReadLayout& l : layouts) {
-        // Missing cells are plain ones; cells past the grid belong to none.
-        if (l.rows > 0 && l.columns > 0 && l.rows <= ztCustomScreen::kMaxGrid && l.columns <= ztCustomScreen::kMaxGrid)
-            l.cells.resize(l.rows * l.columns);
-        QString why;
-        if (!tilesGrid(l, &why)) {
-            qCWarning(ztDebugLog) << "screen.xml: layout" << l.name << "skipped:" << why;
-            continue;
-        }
         l.groups = matchingGroups(l);
         auto* entry = new ztCustomScreen(nullptr);
         entry->initLayout();

@@ -488,3 +488,38 @@ TEST(UserLayoutFile, DamagedLayoutsAreSkippedAndTheGoodOnesInstall)
     ztcustomcutwidget::ImportInfo();
     EXPECT_TRUE(ztcustomcutwidget::m_CustomWidgets.isEmpty());
 }
+
+// The editor keeps at most five user layouts: a file listing more installs
+// the first five good ones (a damaged layout takes no place), and the rest
+// reach no slot.
+TEST(UserLayoutFile, AFileWithMoreLayoutsThanTheEditorKeepsInstallsTheFirstFive)
+{
+    auto layout = [](const QByteArray& name, int n) {
+        QByteArray s = "<screenName name=\"" + name + "\" row=\"" + QByteArray::number(n) + "\" colum=\"" +
+                       QByteArray::number(n) + "\">";
+        for (int i = 0; i < n * n; ++i)
+            s += "<elementScreen value=\"1\" rowSpan=\"1\" columnSpan=\"1\"/>";
+        return s + "</screenName>";
+    };
+    QByteArray body = layout("bad", 2); // too small: skipped, no place taken
+    for (int i = 0; i < 12; ++i)
+        body += layout("L" + QByteArray::number(i), 3 + i % 2);
+    // And thousands of groups in one layout are read no further than its cells.
+    QByteArray groups = layout("G", 3);
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<elementSelScreen SelRect_left_top=\"0\" SelRect_right_bottom=\"0\"/>";
+    groups.insert(groups.size() - QByteArray("</screenName>").size(), many);
+    UserLayouts layouts;
+    layouts.write("<customScreenConfig>" + groups + body + "</customScreenConfig>");
+    ztcustomcutwidget::ImportInfo();
+    ASSERT_EQ(ztcustomcutwidget::m_CustomWidgets.size(), ztcustomcutwidget::kMaxLayouts);
+    QStringList names;
+    for (const ztCustomScreen* s : ztcustomcutwidget::m_CustomWidgets)
+        names << s->m_name;
+    EXPECT_EQ(names, QStringList({"G", "L0", "L1", "L2", "L3"}));
+    EXPECT_LE(ztcustomcutwidget::m_CustomWidgets.first()->m_selScreens.size(), 9) << "no more groups than cells";
+    ZTVideoScreenLayoutManager* manager = ZTVideoScreenLayoutManager::instance();
+    EXPECT_EQ(manager->getLayout(21)->count(), 9);
+    EXPECT_EQ(manager->getLayout(25)->count(), 16) << "L3, a 4 x 4 grid, in the fifth slot";
+}
