@@ -73,7 +73,11 @@ QString ztWebWindow::clientUrl(int uiType)
 
 int ztWebWindow::getClientType(const QString& clientName)
 {
-    return ZTWebClientDef::instance()->getClientType(clientName);
+    // The program knows an edition by its company name as the settings file
+    // spells it ("vantic"); the client type table lists the editions in upper
+    // case ("VANTIC") and compares exactly.
+    ZTWebClientDef* table = ZTWebClientDef::instance();
+    return table ? table->getClientType(clientName.toUpper()) : ZTWebClientDef::kNeutralType;
 }
 
 ztWebWindow::ztWebWindow(QWidget* window, QWidget* host) : ztWebBody(window), m_pWindow(window), m_pHost(host)

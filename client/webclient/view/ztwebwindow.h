@@ -85,6 +85,8 @@ public:
     static QString getUpgradeFileType(long number);
     // The selected channels of the two masks ("0 2 32"); "0" when none.
     static QString upgradeChannels(const Json::Value& mask, const Json::Value& extra);
+    // The channels a mask and its extension words name, in order (none: empty).
+    static QStringList upgradeChannelList(const Json::Value& mask, const Json::Value& extra);
     // Firmware is read whole by the network library: a stated bound.
     static constexpr qint64 kMaxFirmwareBytes = 256LL * 1024 * 1024;
     bool upgradePending() const { return m_pUpgrade != nullptr; }

@@ -78,7 +78,7 @@ QString ztWebWindow::getUpgradeFileType(long number)
     }
 }
 
-QString ztWebWindow::upgradeChannels(const Json::Value& mask, const Json::Value& extra)
+QStringList ztWebWindow::upgradeChannelList(const Json::Value& mask, const Json::Value& extra)
 {
     const quint32 low = mask.isIntegral() ? quint32(mask.asInt64()) : 0u;
     QStringList list;
@@ -94,6 +94,12 @@ QString ztWebWindow::upgradeChannels(const Json::Value& mask, const Json::Value&
         if (on)
             list << QString::number(n);
     }
+    return list;
+}
+
+QString ztWebWindow::upgradeChannels(const Json::Value& mask, const Json::Value& extra)
+{
+    const QStringList list = upgradeChannelList(mask, extra);
     return list.isEmpty() ? QStringLiteral("0") : list.join(QLatin1Char(' '));
 }
 
@@ -180,16 +186,18 @@ Json::Value ztWebWindow::OnMsgRemoteUpgrade(const Json::Value& request, int subT
             answer["Code"] = 3;
             return answer;
         }
+        const QStringList chosen = upgradeChannelList(data["Channelmask"], data["Channelmask_EX"]);
         const QString channels = upgradeChannels(data["Channelmask"], data["Channelmask_EX"]);
         const int typeNumber = data["Filetype"].isIntegral() ? data["Filetype"].asInt() : 0;
         const QString fileType = getUpgradeFileType(typeNumber);
         const int sleep = data["time_sleep"].isIntegral() ? data["time_sleep"].asInt() : 0;
         // Camera firmware names its cameras: with none chosen nothing goes
-        // (channel 0 would be upgraded, which nobody chose).
+        // (the list's text would say channel 0, which nobody chose). Channel
+        // 0 chosen alone gives the same text, so the mask itself decides.
         const bool camera = typeNumber == 4 || typeNumber == 5;
         devBase* facade = getConn();
         QString file;
-        if ((camera && channels == QLatin1String("0")) || !facade || !checkFirmware(path, file)) {
+        if ((camera && chosen.isEmpty()) || !facade || !checkFirmware(path, file)) {
             answer["Code"] = 3;
             return answer;
         }

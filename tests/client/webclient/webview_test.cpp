@@ -457,6 +457,41 @@ protected:
     std::unique_ptr<DeviceIteminfo> a, b;
 };
 
+// The program opens the built-in client with the company name of its
+// edition as the settings file spells it (lower case); the client type
+// table lists the editions in upper case. Each edition's name opens its
+// own client type (the repeated row's first), and the start data carry it.
+TEST_F(WebWindowTest, EachEditionNameOpensItsOwnClientType)
+{
+    QFile f(qEnvironmentVariable("ZT_TEST_SOURCE_DIR") + QStringLiteral("/res/webclient/editions.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 287);
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(ztWebWindow::getClientType(rows.at(i).toLower()), rows.indexOf(rows.at(i))) << rows.at(i).toStdString();
+    EXPECT_EQ(ztWebWindow::getClientType(QStringLiteral("zentor")), 23) << "the standard edition: the neutral client";
+
+    const int vantic = rows.indexOf(QStringLiteral("VANTIC"));
+    ASSERT_GE(vantic, 0);
+    auto w = std::make_unique<ztWebPage>(nullptr, true);
+    ztWebWindow* body = qobject_cast<ztWebWindow*>(w->webBody());
+    ASSERT_NE(body, nullptr);
+    w->setDev(a.get());
+    w->show();
+    std::unique_ptr<QSignalSpy> out;
+    QTimer::singleShot(0, [&] { out = std::make_unique<QSignalSpy>(body->page()->bridge(), &ztWebConext::sendJsonToWeb); });
+    Msg().Popup(QString(), 0, false, false, 1, false);
+    // As the device table opens it: the program's company name, no type of its own.
+    w->startPage(0, QString::fromLatin1(ZTAppSettings::kVanticCompany), QStringLiteral("ENU"), -1);
+    EXPECT_EQ(body->clientType(), vantic);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(pump([&] { return out->size() >= 1; }));
+    const QJsonObject msg = QJsonDocument::fromJson(out->at(0).at(0).toString().toUtf8()).object();
+    const QJsonObject data = QJsonDocument::fromJson(msg.value(QStringLiteral("data")).toString().toUtf8()).object();
+    EXPECT_EQ(data.value(QStringLiteral("version")).toInt(), vantic);
+    EXPECT_EQ(data.value(QStringLiteral("logo")).toInt(), vantic);
+}
+
 TEST_F(WebWindowTest, TheStartTimesOutWithItsPopupAndStartsAfreshWithItsStartData)
 {
     auto w = std::make_unique<ztWebPage>(nullptr, true);
@@ -3072,6 +3107,27 @@ TEST_F(WebUpgrade, ChosenFirmwareIsUpgradedWithProgressAndBrokenFirmwareNotSent)
         if (o.value("Data").toObject().value("status").toString() == QLatin1String("ipc upgrade success"))
             channels << o.value("Data").toObject().value("channel").toInt();
     EXPECT_EQ(channels, (QSet<int>{0, 2, 33}));
+}
+
+// Camera firmware for the camera of channel 0 alone (mask 1): its channel
+// list reads "0" as an empty choice would, yet it is a choice and reaches
+// the device, whose log shows the camera upgraded.
+TEST_F(WebUpgrade, CameraFirmwareForChannelZeroAloneReachesTheDevice)
+{
+    const QByteArray camera(40000, 'z');
+    const QString cam = file(QStringLiteral("camera0.sw"), camera);
+    ASSERT_EQ(choose(cam), cam);
+    const QJsonObject d = step(38, {{"FilePath", cam}, {"Filetype", 5}, {"Channelmask", 1},
+                                    {"Channelmask_EX", QJsonArray{0, 0, 0, 0, 0, 0, 0, 0}}, {"time_sleep", 0}, {"ID", 1}})
+                              .value("Data")
+                              .toObject();
+    EXPECT_EQ(d.value("status").toString(), QStringLiteral("do in callback"));
+    ASSERT_TRUE(pump([&] { return progress().contains(QStringLiteral("ipc upgrade success")); }, 30000))
+        << progress().join(',').toStdString();
+    ASSERT_EQ(zt_devsim::upgrades_of(*sim).records().size(), 1u);
+    EXPECT_EQ(zt_devsim::upgrades_of(*sim).records().at(0).mask[0], 1u);
+    EXPECT_TRUE(logged(QStringLiteral("kind=camera type=5140 file=camera0.sw size=40000 sha256=") + sha(camera)));
+    EXPECT_TRUE(logged(QStringLiteral("upgrade camera ch=0 result=1 percent=100 done=1")));
 }
 
 // One upgrade at a time: a second start stops the first; a stop stops the
