@@ -30,6 +30,15 @@ QMutex s_queriesLock;
 QHash<quint64, ZTRemoteLogObj*> s_queries;
 quint64 s_nextQuery = 0;
 
+// Tags of the parameter-page searches: apart from the page number, which other
+// receivers' answers carry, and never 0.
+int nextBlockTag()
+{
+    static int next = 0;
+    next = next >= 0x3FFFFFFF ? 1 : next + 1;
+    return 0x40000000 + next;
+}
+
 class ChunkEvent : public QEvent
 {
 public:
@@ -118,8 +127,10 @@ void ZTRemoteLogObj::closeQuery()
 bool ZTRemoteLogObj::OnSearchLog(QDateTime start, QDateTime end, int mainType, DeviceIteminfo* device,
                                  int mainTypeIndex)
 {
-    // An earlier query still open ends here; its late chunks are dropped.
+    // An earlier query still open ends here; its late chunks (and a late
+    // answer of the parameter page) are dropped.
     closeQuery();
+    m_blockTag = 0;
     qDeleteAll(m_results);
     m_results.clear();
     if (m_pDevice)
@@ -205,7 +216,10 @@ bool ZTRemoteLogObj::SearchLogByBlock(QDateTime start, QDateTime end, int mainTy
                             {"MainType", mainType}, {"SubType", 0}};
     const QString innerText = QString::fromUtf8(QJsonDocument(inner).toJson(QJsonDocument::Indented));
     const QJsonObject request{{"data", innerText}, {"type", 900}, {"message", kBlockPage}};
-    facade->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), kBlockPage, this);
+    // Each search's answer comes back under a tag of its own: the answer of
+    // an older search (another device's, late) is not this one's.
+    m_blockTag = nextBlockTag();
+    facade->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), m_blockTag, this);
     return true;
 }
 
@@ -243,8 +257,8 @@ void ZTRemoteLogObj::customEvent(QEvent* event)
     }
     if (event->type() == QEvent::Type(DevEvent_QueryParam)) {
         auto* e = static_cast<QDevDataEvent*>(event);
-        if (e->GetFirst() != kBlockPage)
-            return;
+        if (m_blockTag == 0 || e->GetFirst() != m_blockTag)
+            return; // an answer of an ended search
         qDeleteAll(m_results);
         m_results.clear();
         const QJsonObject answer = QJsonDocument::fromJson(QByteArray(e->GetData() ? e->GetData() : "")).object();

@@ -47,6 +47,8 @@ public:
 
     // Whether an asynchronous query is open.
     bool queryOpen() const { return m_handle != nullptr; }
+    // The tag the parameter-page search waits for (0: none).
+    int pageSearchTag() const { return m_blockTag; }
     // Event type of a parsed chunk on its way to the main thread.
     static constexpr int kChunkEvent = 1041 + 7700;
 
@@ -65,6 +67,7 @@ private:
     DeviceIteminfo* m_pDevice = nullptr;
     void* m_handle = nullptr;
     quint64 m_queryId = 0;
+    int m_blockTag = 0; // the tag of the parameter-page search waiting, 0 none
     QList<ZTLogBaseClass*> m_results;
     QStringList m_httpTypes;
 

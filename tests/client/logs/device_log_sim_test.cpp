@@ -63,7 +63,7 @@ std::vector<zt_devsim::DeviceLogEntry> deviceLog()
 class SimLogDevice
 {
 public:
-    explicit SimLogDevice(Form form)
+    explicit SimLogDevice(Form form, const char* name = "Yard NVR", qint64 id = 7)
     {
         static const bool sdk = [] {
             ZtSdkGuard::initAll();
@@ -71,7 +71,7 @@ public:
         }();
         (void)sdk;
         zt_devsim::DeviceConfig cfg;
-        cfg.name = "Yard NVR";
+        cfg.name = name;
         cfg.channels = 4;
         if (form == Form::Json)
             cfg.info_overlay = [](zt_devsim::Bytes& block) {
@@ -86,8 +86,8 @@ public:
             sim->set_http_faults(h);
         }
         device = std::make_unique<DeviceIteminfo>(true, nullptr);
-        device->m_ID = 7;
-        device->m_Name = QStringLiteral("Yard NVR");
+        device->m_ID = id;
+        device->m_Name = QString::fromLatin1(name);
         device->m_Address = QStringLiteral("127.0.0.1");
         device->m_Port = device->m_WebPort = sim->port();
         device->m_User = QString::fromStdString(cfg.user);
@@ -224,6 +224,46 @@ TEST(DeviceLogSim, ChunksKeepTheirOrderAndAnOverlappingSearchGetsOnlyItsOwnRows)
     QTest::qWait(500);
     EXPECT_EQ(receiver.events, 0);
     EXPECT_TRUE(search.queryOpen());
+}
+
+// Two searches overlapping on the device-log page: the first device is slow
+// to answer, the second search (another device) goes meanwhile. Each result
+// is shown under its own device: the second device's rows under its name,
+// and the first device's late answer not under the second's.
+TEST(DeviceLogSim, OverlappingSearchesOfTwoDevicesShowEachResultUnderItsOwnDevice)
+{
+    ClientDatabases db{clienttest::appDir()};
+    ASSERT_TRUE(db.ok());
+    SimLogDevice slow(Form::Query, "Yard NVR", 7);
+    SimLogDevice quick(Form::Query, "Gate NVR", 8);
+    ASSERT_TRUE(slow.online()) << slow.device->m_LoginStatus;
+    ASSERT_TRUE(quick.online()) << quick.device->m_LoginStatus;
+    // The gate's log: one operation in the span.
+    quick.sim->features().set_device_log({entry(5, 11, 1, 9)});
+    zt_devsim::Script late;
+    late.delay_ms = 1500;
+    slow.sim->features().script(328, late);
+    logtest::LogReceiver receiver;
+    ZTRemoteLogObj search(&receiver);
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, slow.device.get(), 0));
+    ASSERT_TRUE(clienttest::waitFor([&] { return slow.sim->features().device_log_searches().size() == 1u; }, 10000));
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, quick.device.get(), 0));
+    ASSERT_TRUE(receiver.wait(30000));
+    EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::deviceName), QStringList({QStringLiteral("Gate NVR")}));
+    EXPECT_EQ(column(receiver.logs, &ZTLogBaseClass::contentText), QStringList({LoadStringFromID(357 + 9)}));
+    // The yard's answer arrives after: it is not shown as the gate's.
+    QTest::qWait(2500);
+    EXPECT_EQ(receiver.events, 1);
+    for (const ZTLogBaseClass* r : receiver.logs)
+        EXPECT_EQ(r->deviceName, QStringLiteral("Gate NVR"));
+    // A search of the yard alone still shows the yard's rows under its name.
+    slow.sim->features().clear_scripts();
+    receiver.clear();
+    ASSERT_TRUE(search.OnSearchLog(kFrom, kTo, 255, slow.device.get(), 0));
+    ASSERT_TRUE(receiver.wait(30000));
+    ASSERT_EQ(receiver.logs.size(), 4);
+    for (const ZTLogBaseClass* r : receiver.logs)
+        EXPECT_EQ(r->deviceName, QStringLiteral("Yard NVR"));
 }
 
 // The log page's device tab: the online device that keeps a log is listed;

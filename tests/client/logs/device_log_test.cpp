@@ -157,14 +157,19 @@ TEST_F(DeviceLogTest, TheParameterPageAndHttpAnswersBecomeRowsNewestFirst)
     QDevDataEvent other(DevEvent_QueryParam, 505, 0, answer, nullptr);
     QCoreApplication::sendEvent(&search, &other);
     EXPECT_EQ(receiver.events, 0);
-    QDevDataEvent e(DevEvent_QueryParam, 160608, 0, answer, nullptr);
+    // The page number alone is not this search's tag.
+    QDevDataEvent page(DevEvent_QueryParam, 160608, 0, answer, nullptr);
+    QCoreApplication::sendEvent(&search, &page);
+    EXPECT_EQ(receiver.events, 0);
+    ASSERT_NE(search.pageSearchTag(), 0);
+    QDevDataEvent e(DevEvent_QueryParam, search.pageSearchTag(), 0, answer, nullptr);
     QCoreApplication::sendEvent(&search, &e);
     ASSERT_EQ(receiver.logs.size(), 2);
     EXPECT_EQ(receiver.logs.at(0)->channelName, "CH2");
     EXPECT_EQ(receiver.logs.at(0)->contentText, "");
     EXPECT_EQ(receiver.logs.at(1)->typeText, LoadStringFromID(474));
     EXPECT_EQ(receiver.logs.at(1)->contentText, LoadStringFromID(357));
-    QDevDataEvent broken(DevEvent_QueryParam, 160608, 0, "{oops", nullptr);
+    QDevDataEvent broken(DevEvent_QueryParam, search.pageSearchTag(), 0, "{oops", nullptr);
     receiver.clear();
     QCoreApplication::sendEvent(&search, &broken);
     EXPECT_EQ(receiver.events, 1);
