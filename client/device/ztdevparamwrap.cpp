@@ -1,5 +1,7 @@
 #include "ztdevparamwrap.h"
 
+#include "qt_vendor_type.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -122,16 +124,22 @@ void ZTDevParamWrap::init(int devType, QJsonObject& loginRsp, int vendor, bool h
 
     m_bFaceUnsupported = high == 0x5A540700u;
 
-    // Product flags are only ever set here, never cleared.
+    // Product flags are only ever set here, never cleared. The product rows
+    // are the maker's: an ONVIF device's type words are fixed ones its
+    // backend gives every multi-channel device, and name no product.
+    const bool makersProduct = vendor != int(VendorType_ONVIF);
     int matchedKind = -1;
     for (const Product& p : kProducts) {
+        if (!makersProduct)
+            break;
         if (p.high == high && p.low == low) {
             this->*p.flag = true;
             matchedKind = p.kind;
             break;
         }
     }
-    if (matchedKind == 0 || matchedKind == 1 || (low >= 0x02000000u && low <= 0x05FFFFFFu) || m_bKit00120105)
+    if (makersProduct && (matchedKind == 0 || matchedKind == 1 || (low >= 0x02000000u && low <= 0x05FFFFFFu) ||
+                          m_bKit00120105))
         m_bWireless = true;
     if (m_bKit07220100 || m_bKit07220200 || m_bKit071E0100 || m_bKit071C0200)
         m_bNormalWireless = true;

@@ -107,6 +107,7 @@ TEST(ParamWrap, ProductFlags)
         const char* reply;
         bool http;
         bool wireless, battery, mains, faceUnsupported;
+        int vendor = 0;
     } cases[] = {
         {"battery kit", R"({"HighType":1515455237,"LowType":51511553})", false, true, true, false, false},
         {"mains kit", R"({"HighType":1515455237,"LowType":119668992})", false, false, false, true, false},
@@ -116,11 +117,16 @@ TEST(ParamWrap, ProductFlags)
         {"HTTP battery kit, text", R"({"dev_type":"6508830681501665536"})", true, true, true, false, false},
         {"HTTP battery kit, number", R"({"dev_type":6508830681501665536})", true, true, true, false, false},
         {"plain NVR", R"({"HighType":1515455232,"LowType":16777216})", false, false, false, false, false},
+        // 0x5A540305_00120105: the maker's wireless kit...
+        {"the maker's kit", R"({"HighType":1515455237,"LowType":1179909})", false, true, false, false, false, 0},
+        // ...and the fixed words the ONVIF backend gives every multi-channel device.
+        {"ONVIF recorder", R"({"HighType":1515455237,"LowType":1179909})", false, false, false, false, false, 3},
+        {"ONVIF, low type range", R"({"HighType":7,"LowType":50331648})", false, false, false, false, false, 3},
     };
     for (const Case& c : cases) {
         ZTDevParamWrap w;
         QJsonObject r = json(c.reply);
-        w.init(3, r, 0, c.http);
+        w.init(3, r, c.vendor, c.http);
         EXPECT_EQ(w.isWirelessDev(), c.wireless) << c.name;
         EXPECT_EQ(w.isWirelessBattery(), c.battery) << c.name;
         EXPECT_EQ(w.isNormalWireless(), c.mains) << c.name;
