@@ -89,6 +89,17 @@ void widget_ChangePwd::setVinfo(PSW_Vertify_info* info)
     m_pEdtConPwd->setToolTip(tips);
 }
 
+void widget_ChangePwd::setRulesRequired(bool required)
+{
+    m_rulesRequired = required;
+    if (!required) {
+        m_policy.reset();
+        m_pEdtNewPwd->setToolTip(QString());
+        m_pEdtConPwd->setToolTip(QString());
+    }
+    m_pLabTip->clear();
+}
+
 void widget_ChangePwd::onBtnOKClicked()
 {
     const QString pwd = m_pEdtNewPwd->text();
@@ -97,8 +108,7 @@ void widget_ChangePwd::onBtnOKClicked()
         m_pLabTip->setText(LoadStringFromID(943));
         return;
     }
-    newPassword = pwd;
-    if (m_policy.policyRead) {
+    if (m_policy.policyRead || m_rulesRequired) {
         // A failed encryption leaves the old cipher text: start without one.
         m_policy.encryptedPassword.clear();
         const QString cipher = m_policy.setPassWord(pwd);
@@ -115,11 +125,13 @@ void widget_ChangePwd::onBtnOKClicked()
             m_pLabTip->setText(LoadStringFromID(7702));
             return;
         }
+        newPassword = pwd;
         emit encryChangePwd(pwd, cipher);
         clearFields();
         emit doneRequest(ResultType_Done, nullptr);
         return;
     }
+    newPassword = pwd;
     emit changePwd(pwd);
     clearFields();
     emit doneRequest(ResultType_Done, nullptr);

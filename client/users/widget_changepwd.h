@@ -19,6 +19,10 @@ public:
     explicit widget_ChangePwd(QWidget* parent = nullptr);
 
     void setVinfo(PSW_Vertify_info* info);
+    // Whether the device takes the new password only sealed under its rules
+    // and key; without them read, OK then refuses and sends nothing. A
+    // device that does not forgets the rules of the one before.
+    void setRulesRequired(bool required);
     QString newPassword;
     // The policy's own copy (its candidate is wiped after every check).
     const PSW_Vertify_info& policy() const { return m_policy; }
@@ -36,6 +40,7 @@ private:
     void clearFields();
 
     PSW_Vertify_info m_policy;
+    bool m_rulesRequired = false;
     QLabel* m_pLabModPwd = nullptr;
     QLabel* m_pLabWizard = nullptr;
     QLabel* m_pLabNewPwd = nullptr;

@@ -574,6 +574,7 @@ void Widget_UserLogin::customEvent(QEvent* event)
         if (!ResetLoginDev())
             return;
         m_userList = QJsonDocument::fromJson(QByteArray(e->GetData() ? e->GetData() : "")).array().toVariantList();
+        m_pChangePwd->setRulesRequired(false);
         showChangePage();
         return;
     }
@@ -605,7 +606,11 @@ void Widget_UserLogin::encVanticInitPasswordApi(int)
     m_pProgressTimer->stop();
     m_pLoginTimeoutTimer->stop();
     DeviceIteminfo* device = ResetLoginDev();
-    if (device && device->m_PasswordEnc != 0) {
+    const bool sealed = device && device->m_PasswordEnc != 0;
+    m_pChangePwd->setRulesRequired(sealed);
+    if (sealed) {
+        // This device's rules and key only: nothing of a device before.
+        m_pPolicy->reset();
         m_replyCount = 0;
         GetPasswordRuleRes();
         getPublicKey();
@@ -640,12 +645,14 @@ void Widget_UserLogin::recvGetPasswordResSlot(int index, QJsonObject reply, int 
 {
     if (auto* device = qobject_cast<DeviceIteminfo*>(sender()))
         disconnect(device, &DeviceIteminfo::sendGetPasswordRuleRes, this, &Widget_UserLogin::recvGetPasswordResSlot);
-    if (error || reply.isEmpty()) {
-        qDebug() << "recvGetPasswordResSlot" << "index:" << index << "accept range or set password failed";
-        return;
-    }
     ++m_replyCount;
-    m_pPolicy->setPswObj(reply.value("data").toObject().value("password").toObject());
+    if (error || reply.isEmpty()) {
+        // The page still comes: it refuses every password without the rules
+        // and says why, instead of the login waiting for nothing.
+        qDebug() << "recvGetPasswordResSlot" << "index:" << index << "accept range or set password failed";
+    } else {
+        m_pPolicy->setPswObj(reply.value("data").toObject().value("password").toObject());
+    }
     if (m_replyCount >= 2)
         rdyToInitPwd();
 }
@@ -654,13 +661,13 @@ void Widget_UserLogin::recvGetPublicKeySlot(int index, QJsonObject reply, int er
 {
     if (auto* device = qobject_cast<DeviceIteminfo*>(sender()))
         disconnect(device, &DeviceIteminfo::sendGetPublicKeyRes, this, &Widget_UserLogin::recvGetPublicKeySlot);
+    ++m_replyCount;
     if (error || reply.isEmpty()) {
         qDebug() << "recvGetPublicKeySlot" << "index:" << index << "accept range or set password failed";
-        return;
+    } else {
+        const QJsonObject key = reply.value("data").toObject().value("Key_lists").toArray().first().toObject();
+        m_pPolicy->setPublicKeyAndSeq(key.value("key").toString().toUtf8(), key.value("seq").toInt());
     }
-    ++m_replyCount;
-    const QJsonObject key = reply.value("data").toObject().value("Key_lists").toArray().first().toObject();
-    m_pPolicy->setPublicKeyAndSeq(key.value("key").toString().toUtf8(), key.value("seq").toInt());
     if (m_replyCount >= 2)
         rdyToInitPwd();
 }

@@ -171,3 +171,33 @@ TEST(ChangePassword, TheWipeOverwritesTheCandidatesOwnCharacters)
     EXPECT_EQ(typed, QStringLiteral("Secret42x"));
 }
 
+// A device that takes the new password only sealed under its rules: while
+// they were never read, OK refuses with the reason and sends nothing, and
+// the dialog stays open. A device that takes it in clear forgets the rules
+// of the device before.
+TEST(ChangePassword, WithoutTheRulesADeviceNeedsOkRefusesAndSendsNothing)
+{
+    Content c;
+    QSignalSpy plain(&c.w, &widget_ChangePwd::changePwd);
+    QSignalSpy sealed(&c.w, &widget_ChangePwd::encryChangePwd);
+    QSignalSpy done(&c.w, &Widget_DialogBase::doneRequest);
+    c.w.setRulesRequired(true);
+    c.type("abc12345", "abc12345");
+    c.w.onBtnOKClicked();
+    EXPECT_EQ(c.tip(), LoadStringFromID(7250));
+    EXPECT_EQ(plain.count(), 0);
+    EXPECT_EQ(sealed.count(), 0);
+    EXPECT_EQ(done.count(), 0) << "not closed as done";
+    EXPECT_TRUE(c.w.newPassword.isEmpty());
+
+    // Rules of one device, then a device taking the password in clear.
+    PSW_Vertify_info info;
+    info.setPswObj(QJsonObject{{"min_length", 10}, {"max_length", 16}, {"character_combinations_num", 0}});
+    c.w.setVinfo(&info);
+    c.w.setRulesRequired(false);
+    c.type("abc12345", "abc12345");
+    c.w.onBtnOKClicked();
+    ASSERT_EQ(plain.count(), 1) << c.tip().toStdString();
+    EXPECT_EQ(sealed.count(), 0);
+    EXPECT_EQ(done.last().at(0).toInt(), 1);
+}
