@@ -104,17 +104,30 @@ void ztTreeModel::delChnByDevID(quint64 deviceId, QList<quint64>& ids)
 
 void ztTreeModel::delChnByGroupID(QList<quint64>& ids, const QList<quint64>& groupIds)
 {
+    // The channels of a deleted device's groups go the way a device's own
+    // channels go: their local recording ends, each has its log row, the
+    // channel table and the selections drop them, and the e-map is told.
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
     const QList<ztChannelData*> all = m_channels.values();
     for (ztChannelData* c : all) {
         if (!groupIds.contains(c->m_groupId))
             continue;
+        if (recorder)
+            recorder->stopRecordForDelChannel(c);
         if (!ids.contains(c->m_id))
             ids.append(c->m_id);
+        if (ZTLog* log = ZTLog::instance())
+            log->DelGroupChannelOperation(c);
+        const QList<DeletedChannelHook> hooks = m_deletedChannelHooks.values();
+        for (const DeletedChannelHook& h : hooks)
+            h(c);
         dropFromSelections(c);
         m_channels.remove(c->m_id);
         detachNode(c);
         c->deleteLater();
     }
+    emit deleteItemForhotSpotDeleted(1, 1);
+    updateTreeForLocalRecordStategyID(m_curRecordStrategyId);
 }
 
 void ztTreeModel::delGroup(quint64 id)

@@ -11,6 +11,13 @@
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
+#include "client_databases.h"
+#include "localrecoperatmodel.h"
+#include "localrecshowmodel.h"
+#include "ztlocalrecordoperator.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
 
 #include <QSignalSpy>
 
@@ -215,4 +222,62 @@ TEST(TreeEdits, DeviceTreeForgetsADevice)
     EXPECT_EQ(e.tree->rowCount(), rootRows - 1);
     for (ztChannelData* c : e.tree->devChannels())
         EXPECT_NE(c->m_deviceId, 1u);
+}
+
+// A device deletion removes its groups' channels the way it removes its own:
+// each channel's local recording stops (its rows in the recorder's tables
+// go), each has its operation log row, the selections drop it, and the
+// e-map hears of the deletion once.
+TEST(TreeEdits, ChannelsDeletedByTheirGroupStopRecordingAndAreLogged)
+{
+    Edits e;
+    ASSERT_TRUE(e.ok);
+    ztGroupData* g = e.tree->getGroupByGrpID(2);
+    ASSERT_TRUE(g);
+    QList<ztChannelData*> members;
+    for (ztItemData* n : g->m_children)
+        if (auto* c = qobject_cast<ztChannelData*>(n))
+            members << c;
+    ASSERT_EQ(members.size(), 3);
+    LocalRecOperatModel* recording = LocalRecOperatModel::getLocalReModel();
+    LocalRecShowModel* shown = LocalRecShowModel::getRecShowModel();
+    ASSERT_TRUE(recording && shown && ZTLocalRecordOperator::getLocalRecOperator());
+    QList<quint64> memberIds;
+    for (ztChannelData* c : members) {
+        memberIds << quint64(c->m_id);
+        recording->insertNewRow(c, 10);
+        shown->InsertRecChnInfo(c);
+        c->m_bPlanStart = true;
+    }
+    ztChannelData* other = e.channel(2, 0);
+    ASSERT_TRUE(other);
+    ASSERT_NE(other->m_groupId, 2u);
+    const QString logged = QStringLiteral("SELECT count(*) FROM TOperationLog WHERE GroupChannelID IN (%1);");
+    QStringList idText;
+    for (quint64 id : memberIds)
+        idText << QString::number(id);
+    zt_fake::ClientDatabases::flush();
+    const int logBefore = e.r.dbs().sqlite3Alarm(logged.arg(idText.join(','))).trimmed().toInt();
+
+    QSignalSpy emap(e.tree, &ztTreeModel::deleteItemForhotSpotDeleted);
+    QList<quint64> ids;
+    e.tree->delChnByGroupID(ids, {2});
+    EXPECT_EQ(ids, memberIds);
+    {
+        QMutexLocker lock(recording->mutex());
+        for (quint64 id : memberIds)
+            EXPECT_FALSE(recording->channels().contains(id)) << id << " still in the recorder's table";
+    }
+    for (ztChannelData* c : members) {
+        EXPECT_FALSE(shown->contains(c)) << c->m_id;
+        EXPECT_FALSE(c->m_bPlanStart) << c->m_id;
+        EXPECT_EQ(e.tree->getChForID(quint64(c->m_id)), nullptr);
+    }
+    EXPECT_EQ(e.tree->getChForID(quint64(other->m_id)), other) << "another group's channel stays";
+    ASSERT_EQ(emap.count(), 1);
+    EXPECT_EQ(emap.at(0).at(0).toInt(), 1);
+    zt_fake::ClientDatabases::flush();
+    EXPECT_EQ(e.r.dbs().sqlite3Alarm(logged.arg(idText.join(','))).trimmed().toInt(), logBefore + 3)
+        << "one log row per channel";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
