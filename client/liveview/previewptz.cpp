@@ -300,8 +300,10 @@ void previewPTZ::getCurZoFo(int& zoomStep, int& zoomSlider, int& focusStep, int&
 
 bool previewPTZ::eventFilter(QObject* watched, QEvent* event)
 {
+    // A move over a held step is the hand trembling, not a further step: only
+    // the press starts and the release stops.
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* slider = qobject_cast<QSlider*>(watched);
     if (slider && !slider->isEnabled())

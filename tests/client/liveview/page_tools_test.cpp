@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -874,6 +875,23 @@ TEST_F(PageToolsTest, TheLensPanelsStepsPositionsRangeAndModes)
         lens->getCurZoFo(step, slider, focusStep, focusSlider);
         EXPECT_EQ(step, s.moved) << "the HTTP body carries the step shown";
     }
+    // A held step with the pointer trembling on it: one start and one stop,
+    // the slider moved by the press and the release only.
+    zoomSteps->setCurrentIndex(1);
+    zoom->setValue(30);
+    sent.clear();
+    QTest::mousePress(plus, Qt::LeftButton);
+    for (int i = 0; i < 30; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(plus->rect().center() + QPoint(i % 2, 0)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plus, &move);
+    }
+    QTest::mouseRelease(plus, Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.at(0).at(1).toBool());
+    EXPECT_FALSE(sent.at(1).at(1).toBool());
+    EXPECT_EQ(zoom->value(), 40);
+
     // A release in the middle of the slider: position 50.
     lens->httpError();
     zoom->setRange(0, 100);
