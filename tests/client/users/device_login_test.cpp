@@ -375,11 +375,18 @@ TEST_F(DeviceLoginTest, TheExchangeRefusesOriginsAndAnswersThatAreNotUsable)
 // A device that waits for its first password: page 2 opens, the typed
 // password reaches the device in the form its range asks (encrypted with its
 // transfer key and opened there, or in clear), and the dialog logs in again
-// with it by itself.
+// with it by itself. A set that fails on its way (the device closes the
+// connection) leaves the device object with the password it logged in
+// with, and the new one is kept nowhere waiting.
 TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsInAgain)
 {
-    for (const bool clear : {false, true}) {
-        SCOPED_TRACE(clear ? "in clear" : "encrypted");
+    const struct {
+        const char* what;
+        bool clear, lost;
+    } cases[] = {{"encrypted", false, false}, {"in clear", true, false}, {"encrypted, the set lost", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool clear = c.clear;
         zt_devsim::DeviceConfig cfg;
         cfg.name = "fresh";
         cfg.password = "Old-pass-7";
@@ -389,6 +396,8 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         faults.tls_not_found = true;
         faults.first_login = true;
         faults.first_login_clear = clear;
+        if (c.lost)
+            faults.reply_faults["/API/FirstLogin/Password/Set"] = zt_devsim::HttpReplyFault::Close;
         sim->set_http_faults(faults);
         // A closed dialog stops the server: a fresh one for each device.
         dialog.reset();
@@ -417,6 +426,19 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
                 ok = b;
         ASSERT_TRUE(ok);
         ok->click();
+        if (c.lost) {
+            ASSERT_TRUE(clienttest::waitFor([&] {
+                for (const auto& r : sim->http_requests())
+                    if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos)
+                        return true;
+                return false;
+            }, 60000));
+            ASSERT_TRUE(clienttest::waitFor([&] { return !dialog->passwordPending(); }, 60000));
+            EXPECT_FALSE(sim->first_login_password().has_value());
+            ASSERT_TRUE(dialog->ResetLoginDev());
+            EXPECT_EQ(dialog->ResetLoginDev()->m_Password, QStringLiteral("Old-pass-7"));
+            continue;
+        }
         ASSERT_TRUE(clienttest::waitFor([&] { return !done.isEmpty(); }, 60000)) << tips()->text().toStdString();
         EXPECT_EQ(done.last().at(0).toInt(), 1);
         EXPECT_EQ(dialog->GetStackWidget()->currentIndex(), 1);
@@ -443,52 +465,6 @@ TEST_F(DeviceLoginTest, AFirstLoginSetsThePasswordInTheFormTheDeviceAsksAndLogsI
         EXPECT_EQ(sealed, !clear) << sets;
         EXPECT_EQ(plain, clear) << sets;
     }
-}
-
-// A first-password set that fails on its way (the device closes the
-// connection): the device object keeps the password it logged in with, and
-// the new one is not kept anywhere waiting.
-TEST_F(DeviceLoginTest, AFailedFirstPasswordSetKeepsTheOldPasswordAndWipesTheNewOne)
-{
-    zt_devsim::DeviceConfig cfg;
-    cfg.name = "fresh";
-    cfg.password = "Old-pass-7";
-    cfg.channels = 2;
-    sim = std::make_unique<zt_devsim::Device>(cfg);
-    zt_devsim::HttpFaults faults;
-    faults.tls_not_found = true;
-    faults.first_login = true;
-    faults.reply_faults["/API/FirstLogin/Password/Set"] = zt_devsim::HttpReplyFault::Close;
-    sim->set_http_faults(faults);
-    dialog.reset();
-    Model_ServiceLocator::delDevLogin(false);
-    Model_ServiceLocator::delDevLogin(true);
-    startStandIn(false, QString());
-    dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
-    dialog->show();
-    dialog->lastLoginByDevice(true);
-    fill("Old-pass-7");
-    button()->click();
-    ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
-        << tips()->text().toStdString();
-    QWidget* page = dialog->GetStackWidget()->widget(2);
-    QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtNewPwd"), "Newpass42x");
-    QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), "Newpass42x");
-    for (QPushButton* b : page->findChildren<QPushButton*>())
-        if (b->text() == LoadStringFromID(754))
-            b->click();
-    const auto setTried = [&] {
-        for (const auto& r : sim->http_requests())
-            if (r.target.find("/API/FirstLogin/Password/Set") != std::string::npos)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(clienttest::waitFor(setTried, 60000));
-    ASSERT_TRUE(clienttest::waitFor([&] { return !dialog->passwordPending(); }, 60000));
-    EXPECT_FALSE(sim->first_login_password().has_value());
-    DeviceIteminfo* device = dialog->ResetLoginDev();
-    ASSERT_TRUE(device);
-    EXPECT_EQ(device->m_Password, QStringLiteral("Old-pass-7"));
 }
 
 namespace {
