@@ -85,6 +85,7 @@ PreviewVideoSetting::~PreviewVideoSetting()
 {
     m_pSendTimer->stop();
     // A light change still waiting for its period goes now.
+    m_bClosing = true;
     if (m_bLightPending)
         sendLightInfo();
     if (m_pChannel)

@@ -117,7 +117,7 @@ public:
     // The light sets of the HTTP API and ONVIF: at most one per period with
     // the latest values, and the last one never lost.
     QTimer* m_pLightTimer = nullptr;
-    bool m_bLightPending = false, m_bLightFloodSide = true;
+    bool m_bLightPending = false, m_bLightFloodSide = true, m_bClosing = false;
     void sendLightInfo();
     QString m_strPendingColor, m_strPendingLight;
     int m_nPendingSets = 0;

@@ -335,8 +335,13 @@ void PreviewVideoSetting::sendLightInfo()
         return;
     m_bLightPending = false;
     if (vendor() == VendorType_ONVIF) {
-        setMessage(LoadStringFromID(19));
-        m_pDevice->setOnvifLightParam(m_jsonOnvifLight, &PreviewVideoSetting::OnvifLightControlCallBack, this);
+        // The dialog going (the last change sent from its destructor) waits
+        // for no answer: the callback gets no dialog to report to.
+        const bool closing = m_bClosing;
+        if (!closing)
+            setMessage(LoadStringFromID(19));
+        m_pDevice->setOnvifLightParam(m_jsonOnvifLight, &PreviewVideoSetting::OnvifLightControlCallBack,
+                                      closing ? nullptr : this);
         return;
     }
     m_jsonLight.insert(QStringLiteral("floodlight_switch"), m_pLightControl->currentIndex() != 0);
