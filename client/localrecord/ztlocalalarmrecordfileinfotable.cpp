@@ -34,7 +34,7 @@ ZTLocalRecordFileInfo* readAlarmRow(const QSqlQuery& q)
     row->ChannelId = q.value(2).toULongLong();
     row->filePath = q.value(3).toString();
     row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
-    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
+    row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(5)));
     row->Factory = q.value(6).toInt();
     row->AlarmType = q.value(7).toInt();
     return row;

@@ -50,7 +50,7 @@ void appendRows(QSqlQuery& q, QList<ZTLocalRecordFileInfo*>& rows, QThread* owne
         row->ChannelId = q.value(2).toULongLong();
         row->filePath = q.value(3).toString();
         row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
-        row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
+        row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(5)));
         row->Factory = q.value(6).toInt();
         if (setComplete)
             row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();

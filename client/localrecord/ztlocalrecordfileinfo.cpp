@@ -1,5 +1,7 @@
 #include "ztlocalrecordfileinfo.h"
 
+#include <QTimeZone>
+
 ZTLocalRecordFileInfo::ZTLocalRecordFileInfo(const ZTLocalRecordFileInfo& other) : QObject(nullptr)
 {
     *this = other;
@@ -40,4 +42,13 @@ QDateTime ZTLocalRecordFileInfo::timeFromText(const QVariant& v)
     if (v.isNull() || text.isEmpty())
         return QDateTime();
     return QDateTime::fromString(text, timeFormat());
+}
+
+QDateTime ZTLocalRecordFileInfo::endAfter(const QDateTime& start, const QDateTime& end)
+{
+    if (!start.isValid() || !end.isValid() || end >= start)
+        return end;
+    const QDateTime standard(end.date(), end.time(), Qt::OffsetFromUTC,
+                             QTimeZone::systemTimeZone().standardTimeOffset(end));
+    return standard >= start ? standard.toLocalTime() : end;
 }

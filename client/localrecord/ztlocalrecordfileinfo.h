@@ -32,6 +32,10 @@ public:
     // null text (NULL in the column) and reads back as a null time.
     static QVariant timeValue(const QDateTime& t);
     static QDateTime timeFromText(const QVariant& v);
+    // The times are local: an end in the hour a change back from summer
+    // time repeats reads as its first occurrence; before the row's start,
+    // the second (standard time) is meant.
+    static QDateTime endAfter(const QDateTime& start, const QDateTime& end);
     static const QString& timeFormat();
 };
 

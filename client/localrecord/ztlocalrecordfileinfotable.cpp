@@ -94,7 +94,7 @@ ZTLocalRecordFileInfo* ZTLocalRecordFileInfoTable::readRow(const QSqlQuery& q)
     row->filePath = q.value(3).toString();
     row->SaveTime = ZTLocalRecordFileInfo::timeFromText(q.value(4));
     row->StartTime = ZTLocalRecordFileInfo::timeFromText(q.value(5));
-    row->EndTime = ZTLocalRecordFileInfo::timeFromText(q.value(6));
+    row->EndTime = ZTLocalRecordFileInfo::endAfter(row->StartTime, ZTLocalRecordFileInfo::timeFromText(q.value(6)));
     row->Factory = q.value(7).toInt();
     row->SaveStartTime = ZTLocalRecordFileInfo::timeFromText(q.value(8));
     row->complete = !row->StartTime.isNull() && !row->EndTime.isNull();

@@ -2,7 +2,8 @@
 // the week's edges, file names, the status codes of a pass, a real recording
 // through the player switched by minutes and at midnight (rows read back with
 // sqlite3, files with ffprobe), the record-type-1 strategy, a deleted
-// channel and a wireless kit that is never recorded.
+// channel and a wireless kit that is never recorded; a recording across a
+// daylight-saving change from a device whose clock stands just before it.
 #include "local_record_fixture.h"
 
 #include "deviceiteminfo.h"
@@ -24,15 +25,22 @@
 #include "ztdiskworkthreadwrap.h"
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
+#include "filesearch.h"
+#include "ztdevbase.h"
 #include "zttimescale.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
+
+#include <ctime>
 
 namespace {
 
@@ -543,4 +551,93 @@ TEST_F(Recorder, AFailedWriteClosesTheFileWithItsTimes)
     }
     ASSERT_TRUE(started) << "last status " << last.value(ch, -1) << ", stream " << recorder()->hasStream(ch);
     EXPECT_TRUE(clienttest::waitFor([&] { return last.value(ch, -1) == 0; }, 5000)) << "recording again";
+}
+
+// A recording across each daylight-saving change of this computer's zone in
+// the coming year (none under UTC: the time-zone stage runs a zone with
+// them), from a device whose clock stands seconds before the change and on
+// the recorder's clock set there too: the row holds the local times of its
+// first and last key frames, seconds from its file's named time and in its
+// day folder's table, reads back as the moments they were (also an end in
+// the hour a change back repeats), and hands the player the file's own
+// stamps.
+TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto changes = QTimeZone::systemTimeZone().transitions(now, now.addDays(366));
+    if (changes.isEmpty())
+        GTEST_SKIP() << "no daylight saving here (" << QTimeZone::systemTimeZone().id().toStdString()
+                     << "); the time-zone stage's zone has it";
+    auto localText = [](const QDateTime& t) {
+        const time_t secs = time_t(t.toSecsSinceEpoch());
+        std::tm tm{};
+        localtime_r(&secs, &tm);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%d %H:%M:%S", &tm);
+        return QString::fromLatin1(text);
+    };
+    quint64 id = 601;
+    for (const QTimeZone::OffsetData& change : changes) {
+        SCOPED_TRACE(change.atUtc.toString(Qt::ISODate).toStdString());
+        const QDateTime before = change.atUtc.addSecs(-5);
+        const qint64 offsetUs = (before.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch()) * 1000;
+        zt_fake::SimDevLoginDevice sim("login-nvr8", [offsetUs](zt_devsim::Profile& p) {
+            p.config.media = zt_devsim::MediaKind::H264;
+            p.config.media_kbps = 400;
+            p.config.live_clock_offset_us = offsetUs;
+        });
+        Release release{this};
+        sim.device()->setParent(nullptr);
+        ASSERT_TRUE(sim.online());
+        ztChannelData* ch = sim.device()->m_Channels.value(0);
+        ASSERT_NE(ch, nullptr);
+        ch->m_id = id++;
+        ZTLocalRecordStrategy* s = strategy(0, 30, true);
+        schedule(ch, s);
+        setNow(before.toLocalTime());
+        pass();
+        ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+        const QString path = recorder()->filePath(ch);
+        const QString day = before.toLocalTime().toString(QStringLiteral("yyyyMMdd"));
+        EXPECT_TRUE(path.startsWith(records.path() + QLatin1Char('/') + day + QLatin1Char('/')));
+        EXPECT_TRUE(path.contains(before.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")))) << path.toStdString();
+        // Until the device's frames are three seconds past the change.
+        const quint64 past = quint64(change.atUtc.addSecs(3).toMSecsSinceEpoch()) * 1000;
+        ASSERT_TRUE(clienttest::waitFor([&] {
+            for (const zt_devsim::LiveOpen& open : sim.sim().live_opens()) {
+                const auto frames = sim.sim().sent_frames(open.stream);
+                if (!frames.empty() && frames.back().time_us > past)
+                    return true;
+            }
+            return false;
+        }, 30000));
+        s->RecordType = 1;
+        pass();
+        ASSERT_FALSE(recorder()->hasFile(ch));
+
+        const QString table = QStringLiteral("TLocalRecordFileInfo_") + day;
+        const QStringList texts =
+            sql(QStringLiteral("select ID, StartTime, EndTime from %1 where ChannelId = %2;").arg(table).arg(ch->m_id))
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(texts.size(), 3) << texts.join('|').toStdString();
+        ZTLocalRecordFileInfo row;
+        ZTLocalRecordFileInfoTable().getRecordFileByID(table, texts[0].toULongLong(), row);
+        ASSERT_TRUE(row.StartTime.isValid() && row.EndTime.isValid()) << texts.join('|').toStdString();
+        EXPECT_LT(row.StartTime, change.atUtc) << texts[1].toStdString();
+        EXPECT_GT(row.EndTime, change.atUtc) << texts[2].toStdString();
+        EXPECT_GE(row.StartTime.secsTo(row.EndTime), 3) << texts.join('|').toStdString();
+        EXPECT_LE(row.StartTime.secsTo(row.EndTime), 40) << texts.join('|').toStdString();
+        EXPECT_EQ(texts[1], localText(row.StartTime));
+        EXPECT_EQ(texts[2], localText(row.EndTime));
+        EXPECT_LE(qAbs(before.secsTo(row.StartTime)), 5) << "the name's time and the row's";
+        // The player's own reading of the file: the stamps the row hands it.
+        char reply[512] = {};
+        ASSERT_EQ(devBase::getLocalPlayTime(0, path.toUtf8().constData(), reply, int(sizeof reply)), 0);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray(reply)).object();
+        const qint64 beginMs = qint64(o.value(QStringLiteral("begin time millisecond")).toDouble());
+        const qint64 endMs = qint64(o.value(QStringLiteral("end time millisecond")).toDouble());
+        EXPECT_LE(qAbs(qint64(FileSearch::changeQDateTimeToQuint64(row.StartTime) / 1000) - beginMs), 1000);
+        EXPECT_LE(qAbs(qint64(FileSearch::changeQDateTimeToQuint64(row.EndTime) / 1000) - endMs), 1000);
+        EXPECT_GT(probeSeconds(path), 1.0) << path.toStdString();
+    }
 }

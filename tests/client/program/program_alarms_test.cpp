@@ -316,6 +316,27 @@ TEST(ProgramAlarms, LinkedMotionPopsUpItsVideoOpensThePanelLogsAndRecordsAFileWi
         EXPECT_TRUE(file.contains(QStringLiteral("video/Alarm Record"))) << file.toStdString();
         EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
         EXPECT_EQ(ffprobeCodec(file), QStringLiteral("h264")) << file.toStdString();
+        // The row, the file's name and day folder and the alarm's log row on
+        // one clock: this computer's local time, in any zone.
+        const QString day = QFileInfo(file).dir().dirName();
+        const QString start = sqlite(localDb, QStringLiteral("SELECT StartTime FROM TLocalAlarmRecordFileInfo_%1 WHERE "
+                                                             "filePath = '%2';")
+                                                  .arg(day, QString(file).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("_(\\d{14})(_|\\.)")).match(QFileInfo(file).fileName());
+        ASSERT_TRUE(named.hasMatch()) << file.toStdString();
+        const QDateTime nameTime = QDateTime::fromString(named.captured(1), QStringLiteral("yyyyMMddHHmmss"));
+        const QDateTime rowTime = QDateTime::fromString(start, QStringLiteral("yyyyMMdd hh:mm:ss"));
+        ASSERT_TRUE(rowTime.isValid()) << start.toStdString();
+        EXPECT_LE(qAbs(nameTime.secsTo(rowTime)), 5) << start.toStdString() << " " << file.toStdString();
+        EXPECT_EQ(nameTime.toString(QStringLiteral("yyyyMMdd")), day);
+        const QDateTime logged = QDateTime::fromString(
+            sqlite(alarmDb, QStringLiteral("SELECT HappenTime FROM TAlarmLog WHERE GroupChannelID = %1 ORDER BY ID LIMIT 1;")
+                                .arg(linked)),
+            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        ASSERT_TRUE(logged.isValid());
+        EXPECT_LE(qAbs(logged.secsTo(rowTime)), 120) << logged.toString().toStdString() << " " << start.toStdString();
+        EXPECT_LE(qAbs(logged.secsTo(QDateTime::currentDateTime())), 600) << "the log row is local time";
     }
 
     x.close(mainWindow(x).id);

@@ -312,7 +312,7 @@ Bytes LiveHub::frame_for(const Clip* clip, int channel, uint64_t& index, int num
     f.codec = c.codec;
     f.channel = uint8_t(channel);
     f.number = number;
-    f.time_us = wall_us();
+    f.time_us = wall_us() + uint64_t(cfg_.live_clock_offset_us);
     f.pts_us = base_us + uint64_t(number) * 1000000ull / uint64_t(fps);
     f.width = c.width;
     f.height = c.height;
@@ -338,7 +338,7 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
     ++running_;
     const int fps = std::max(1, cfg_.fps);
     const auto period = std::chrono::microseconds(1000000 / fps);
-    const uint64_t base_us = wall_us();
+    const uint64_t base_us = wall_us() + uint64_t(cfg_.live_clock_offset_us);
     const size_t audio_chunk = kAudioRate / size_t(fps);
     int key_seen;
     int stream_type = 0;
@@ -415,7 +415,7 @@ void LiveHub::run(int stream, int channel, const std::function<bool(const Bytes&
             f.codec = 1; // G.711 A-law
             f.channel = uint8_t(channel);
             f.number = audio_no++;
-            f.time_us = wall_us();
+            f.time_us = wall_us() + uint64_t(cfg_.live_clock_offset_us);
             f.pts_us = base_us + uint64_t(number) * 1000000ull / uint64_t(fps);
             Bytes af = make_frame(f, pcm);
             put_u32(af.data() + 32, kAudioRate);
