@@ -511,19 +511,39 @@ void Widget_Menu_OpenVideo::videoSliderReleased()
 {
     if (!m_playID)
         return;
-    const QDateTime begin = QDateTime::fromString(m_beginTime, QLatin1String(kTimeFormat));
-    const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kTimeFormat));
+    // The player's times are UTC texts: as moments, whatever the zone did.
+    const QDateTime begin = FileSearch::playTimeToLocal(m_beginTime);
+    const QDateTime end = FileSearch::playTimeToLocal(m_endTime);
     const qint64 length = begin.secsTo(end);
     const QDateTime target = begin.addSecs(qint64(double(length) * (m_sliderPos / 100.0)));
-    devBase::switchLocalPlayTime(unsigned(m_fileFactory), m_playID,
-                                 target.toString(QLatin1String(kTimeFormat)).toUtf8().constData());
+    devBase::switchLocalPlayTime(unsigned(m_fileFactory), m_playID, FileSearch::localToPlayTime(target).toUtf8().constData());
+}
+
+namespace {
+
+QString localText(const QString& playTime)
+{
+    const QDateTime t = FileSearch::playTimeToLocal(playTime);
+    return t.isValid() ? t.toString(QLatin1String(kTimeFormat)) : playTime;
+}
+
+} // namespace
+
+QString Widget_Menu_OpenVideo::beginTime() const
+{
+    return localText(m_beginTime);
+}
+
+QString Widget_Menu_OpenVideo::endTime() const
+{
+    return localText(m_endTime);
 }
 
 void Widget_Menu_OpenVideo::showProgress(const QString& time)
 {
-    const QDateTime begin = QDateTime::fromString(m_beginTime, QLatin1String(kTimeFormat));
-    const QDateTime end = QDateTime::fromString(m_endTime, QLatin1String(kTimeFormat));
-    const QDateTime now = QDateTime::fromString(time, QLatin1String(kTimeFormat));
+    const QDateTime begin = FileSearch::playTimeToLocal(m_beginTime);
+    const QDateTime end = FileSearch::playTimeToLocal(m_endTime);
+    const QDateTime now = FileSearch::playTimeToLocal(time);
     const qint64 length = begin.secsTo(end);
     const qint64 position = begin.secsTo(now);
     int value = length != 0 ? int(double(position) / double(length) * 100) : 0;
@@ -544,7 +564,8 @@ void Widget_Menu_OpenVideo::OnTimer()
         return;
     const QString text = QString::fromUtf8(buffer, int(qstrnlen(buffer, sizeof buffer)));
     showProgress(text);
-    m_curTime = text;
+    // The player's time is UTC; what is shown and a snapshot's name are local.
+    m_curTime = localText(text);
 }
 
 void Widget_Menu_OpenVideo::sound()

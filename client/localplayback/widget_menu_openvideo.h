@@ -56,9 +56,10 @@ public:
     QRect dragRect() const { return m_dragRect; }
     bool zoomOn() const { return m_zoomOn; }
     bool fisheyeOn() const { return m_fisheyeOn; }
+    // The file's times in local time ("yyyy-MM-dd hh:mm:ss").
     QString curTime() const { return m_curTime; }
-    QString beginTime() const { return m_beginTime; }
-    QString endTime() const { return m_endTime; }
+    QString beginTime() const;
+    QString endTime() const;
     Widget_Video* videoArea() const { return m_pVideo; }
     ZtVideoDrawState::Snapshot drawState() const { return m_drawState.snapshot(); }
 

@@ -45,12 +45,12 @@
 
 namespace {
 
-// Six seconds of H.264 from 2024-03-05 10:00:00 UTC, written by the player.
+// Six seconds of H.264 from 2024-03-05 10:00:00 local time (the names' time), written by the player.
 bool writeRecording(const QString& path)
 {
     const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
     const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 6.0),
-                                           quint64(QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC).toSecsSinceEpoch()) *
+                                           quint64(QDateTime(QDate(2024, 3, 5), QTime(10, 0)).toSecsSinceEpoch()) *
                                                1000000ull);
     void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
     if (!f)
@@ -110,7 +110,7 @@ bool writeFisheyeRecording(const QString& path, int seconds)
     void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
     if (!f)
         return false;
-    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(11, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
+    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(11, 0)).toSecsSinceEpoch()) * 1000000ull;
     for (size_t n = 0; n < units.size(); ++n) {
         std::vector<uint8_t> fr = zt_test::make_frame(units[n].data, ZT_VCODEC_H264, units[n].key ? 'I' : 'P',
                                                       int32_t(n + 1), 480, 480, start + n * 40000ull, 25,
@@ -187,7 +187,7 @@ bool writeChirpRecording(const QString& path, const QString& alaw)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray tone = in.readAll();
-    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC).toSecsSinceEpoch()) * 1000000ull;
+    const quint64 start = quint64(QDateTime(QDate(2024, 3, 5), QTime(12, 0)).toSecsSinceEpoch()) * 1000000ull;
     const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 200, 25);
     std::vector<std::pair<quint64, std::vector<uint8_t>>> frames;
     for (auto& f : zt_test::av_frames(v, zt_test::AudioSpec{}, start))
