@@ -23,6 +23,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 widget_localplayback_downloadrecord_file::widget_localplayback_downloadrecord_file(QWidget* parent)
     : Widget_DialogBase(parent)
 {
@@ -283,6 +287,41 @@ void widget_localplayback_downloadrecord_file::downloadFile()
     m_pThread->start();
 }
 
+int widget_localplayback_downloadrecord_file::copyInto(const QString& source, const QString& target)
+{
+    const QFileInfo from(source), to(target);
+    if (to.exists()) {
+        // The target may be the source itself (exported into the folder that
+        // holds it): removing it first would lose the recording.
+        bool same = from.canonicalFilePath() == to.canonicalFilePath();
+#ifdef Q_OS_UNIX
+        struct stat a {}, b {};
+        if (::stat(QFile::encodeName(source).constData(), &a) == 0
+            && ::stat(QFile::encodeName(target).constData(), &b) == 0)
+            same = same || (a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+#endif
+        if (same)
+            return CopySameFile;
+    }
+    // Copied beside the target first: an older export there is replaced only
+    // by a whole copy.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part)) {
+        QFile::remove(part);
+        return CopyFailed;
+    }
+    if (to.exists() && !QFile::remove(target)) {
+        QFile::remove(part);
+        return CopyFailed;
+    }
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return CopyFailed;
+    }
+    return CopyDone;
+}
+
 void widget_localplayback_downloadrecord_file::Startdownload(QList<int> rows, QString folder)
 {
     for (int row : rows) {
@@ -296,17 +335,43 @@ void widget_localplayback_downloadrecord_file::Startdownload(QList<int> rows, QS
             m_bExporting = true;
             m_pHeaderBox->blockSignals(true);
         }, Qt::QueuedConnection);
-        const QString target = targetOf(folder, m_pModel->sourceOf(row));
-        if (QFileInfo::exists(target))
-            QFile::remove(target);
-        const bool ok = QFile::copy(m_pModel->sourceOf(row), target);
-        QMetaObject::invokeMethod(this, [this, row, target, ok] {
-            if (ok)
+        const QString source = m_pModel->sourceOf(row);
+        const QString target = targetOf(folder, source);
+        const int outcome = copyInto(source, target);
+        QMetaObject::invokeMethod(this, [this, row, source, target, outcome] {
+            if (outcome == CopyDone)
                 rowCopied(row, target);
+            else
+                m_notCopied << qMakePair(outcome, QFileInfo(source).fileName());
             m_pHeaderBox->blockSignals(false);
         }, Qt::QueuedConnection);
     }
+    QMetaObject::invokeMethod(this, [this] { runEnded(); }, Qt::QueuedConnection);
+}
+
+void widget_localplayback_downloadrecord_file::runEnded()
+{
+    // Rows that were not copied end the run too: nothing waits for them.
+    m_nCurRow = 0;
+    m_nCopied = 0;
+    m_nSelected = 0;
+    m_strCurPath.clear();
+    m_bExporting = false;
+    const QList<QPair<int, QString>> failed = m_notCopied;
+    m_notCopied.clear();
     emit DownloadRecordFinished();
+    InitFreeDiskSize();
+    if (failed.isEmpty())
+        return;
+    QStringList same, broken;
+    for (const auto& f : failed)
+        (f.first == CopySameFile ? same : broken) << f.second;
+    QStringList lines;
+    if (!same.isEmpty())
+        lines << LoadStringFromID(10033).arg(same.join(QStringLiteral(", ")));
+    if (!broken.isEmpty())
+        lines << LoadStringFromID(10034).arg(broken.join(QStringLiteral(", ")));
+    Msg().warning(lines.join(QLatin1Char('\n')));
 }
 
 void widget_localplayback_downloadrecord_file::rowCopied(int row, const QString& path)

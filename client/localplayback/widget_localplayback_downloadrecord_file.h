@@ -10,6 +10,7 @@
 #include "ztlocalrecordfileinfo.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 
 #include <atomic>
@@ -67,6 +68,11 @@ private:
     void CreateConnection();
     void Startdownload(QList<int> rows, QString folder);
     void rowCopied(int row, const QString& path);
+    enum CopyOutcome { CopyDone, CopySameFile, CopyFailed };
+    // Copies one file whole to the target; never touches the source.
+    static int copyInto(const QString& source, const QString& target);
+    // The job's end: counters reset, the rows not copied reported.
+    void runEnded();
     void showSelectSize();
 
     QPointer<ztChannelData> m_pChannel;
@@ -83,6 +89,7 @@ private:
     int m_nCurRow = 0;
     QString m_strCurPath;
     bool m_bExporting = false;
+    QList<QPair<int, QString>> m_notCopied; // outcome and file name
     std::atomic<bool> m_bStopAsked{false};
 
     QLabel* m_pLabTitle = nullptr;

@@ -4,6 +4,7 @@
 // reveal of an exported file through a stub opener.
 #include "local_files.h"
 
+#include "cxmllanguage.h"
 #include "popup_spy.h"
 #include "widget_localplayback_downloadrecord_file.h"
 #include "ztlodownloadfilemodel.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -179,4 +181,56 @@ TEST_F(LocalExport, TheSelectionOrderIsTheCopyOrderAndCopiesKeepTheirContainersS
     ASSERT_TRUE(clienttest::waitFor([this] { return dialog->model()->stateOf(1) == 3; }, 20000));
     EXPECT_EQ(copied, (QList<int>{3, 0, 2, 1}));
     EXPECT_EQ(lptest::probeCodec(out + "/12_5_Gate_20240305081000.mp4"), QStringLiteral("h264"));
+}
+
+// Exported into the folder that holds them, the recordings stay whole: a
+// file that is its own target is refused by name, the one whose export name
+// differs is copied beside it; a copy that cannot land (a folder in the
+// target's place) is named too, leaves nothing half written and keeps its
+// row selected; both runs end (the dialog is ready again).
+TEST_F(LocalExport, IntoTheSourceFolderNothingIsLostAndEveryFileNotCopiedIsNamed)
+{
+    const QString day = QFileInfo(files.at(0)->filePath).absolutePath();
+    QMap<QString, QByteArray> before;
+    for (ZTLocalRecordFileInfo* f : files) {
+        QFile in(f->filePath);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        before.insert(f->filePath, in.readAll());
+    }
+    dialog->setTargetFolder(day);
+    dialog->setFreeSpaceForTest(100000);
+    for (int row : {0, 1, 3})
+        select(row);
+    popups.clear();
+    ASSERT_TRUE(exportAndWait());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile in(it.key());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_TRUE(in.readAll() == it.value()) << "unchanged: " << it.key().toStdString();
+    }
+    ASSERT_TRUE(popups.lastText().startsWith(LoadStringFromID(10033).section('%', 0, 0)))
+        << popups.lastText().toStdString();
+    EXPECT_TRUE(popups.lastText().contains("12_5_Gate_20240305080000.rf"));
+    EXPECT_TRUE(popups.lastText().contains("12_5_Gate_20240305081000.mp4"));
+    EXPECT_FALSE(popups.lastText().contains("083000")) << "that one was copied";
+    EXPECT_EQ(dialog->model()->stateOf(0), 1);
+    EXPECT_EQ(dialog->model()->stateOf(1), 1);
+    EXPECT_EQ(dialog->model()->stateOf(3), 3);
+    EXPECT_EQ(lptest::probeCodec(day + "/12_5_Gate.b_20240305083000.rf"), QStringLiteral("h264"));
+    EXPECT_FALSE(dialog->exporting());
+
+    // A folder where the copy should land.
+    ASSERT_TRUE(QDir().mkpath(out + "/12_5_Gate_20240305082000.avi"));
+    dialog->setTargetFolder(out);
+    for (int row : {0, 1, 3})
+        select(row, false);
+    select(2);
+    popups.clear();
+    ASSERT_TRUE(exportAndWait());
+    EXPECT_TRUE(popups.lastText().startsWith(LoadStringFromID(10034).section('%', 0, 0)))
+        << popups.lastText().toStdString();
+    EXPECT_TRUE(popups.lastText().contains("12_5_Gate_20240305082000.avi"));
+    EXPECT_EQ(dialog->model()->stateOf(2), 1);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList()) << "no part left";
+    EXPECT_FALSE(dialog->exporting());
 }
