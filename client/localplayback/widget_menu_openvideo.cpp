@@ -678,6 +678,27 @@ void Widget_Menu_OpenVideo::setFileName(QString path)
         play();
 }
 
+void Widget_Menu_OpenVideo::openFile(QString path)
+{
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        path = QUrl(path).isLocalFile() ? QUrl(path).toLocalFile() : QString();
+    if (path.isEmpty() || !isRecordFile(path)) {
+        Msg() << LoadStringFromID(1230);
+        return;
+    }
+    const bool known = m_fileList.contains(path);
+    const bool idle = !m_playID;
+    setFileName(path);
+    // A new file while nothing plays: setFileName played it or said why not.
+    const int row = m_fileList.indexOf(path);
+    if (row < 0 || (idle && !known))
+        return;
+    // Another file asked for while one plays: it becomes the one played.
+    m_pList->setCurrentRow(row);
+    stop();
+    play();
+}
+
 void Widget_Menu_OpenVideo::scanFolder(const QString& folder)
 {
     const QDir dir(folder);

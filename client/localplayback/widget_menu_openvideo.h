@@ -38,6 +38,9 @@ public:
     // Adds one local file to the playlist (and plays it when nothing plays).
     // Only regular local files with a record suffix are taken.
     void setFileName(QString path);
+    // A file handed by another page: added when new and played now, also
+    // while another file plays; a path that is no record file is refused.
+    void openFile(QString path);
     static int getFileFactory(const QString& path);
     // The one rule of the dialogs' filter, the folder scan and drops: a
     // regular file whose suffix after the last dot is a record suffix, in any

@@ -821,11 +821,14 @@ QBuffer* MainWindow::getImage(int which)
 
 void MainWindow::openVideo(const QString& file)
 {
-    if (file.isEmpty() || !m_LocalVideoPlay || !m_LocalVideoPlay->isHidden())
+    if (file.isEmpty() || !m_LocalVideoPlay)
         return;
+    // Shown already: the new file still plays, in front.
     m_LocalVideoPlay->show();
+    m_LocalVideoPlay->raise();
+    m_LocalVideoPlay->activateWindow();
     if (auto* player = qobject_cast<Widget_Menu_OpenVideo*>(m_LocalVideoPlay->getMainWidget()))
-        player->setFileName(file);
+        player->openFile(file);
 }
 
 void MainWindow::OpenLocalPlayer()

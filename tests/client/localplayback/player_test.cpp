@@ -367,6 +367,38 @@ TEST(RecordPlayer, BadFilesGiveTheirMessageAndTheNextFilePlays)
     EXPECT_EQ(p.w.playList(), QStringList{good});
 }
 
+// A file handed by another page (an alarm recording, the file page's
+// double click) plays at once, also while another plays: the new one is
+// added and becomes the row played; one already listed plays again from its
+// row; a path that is no record file is refused with its message.
+TEST(RecordPlayer, AFileHandedWhilePlayingTakesOverThePlayer)
+{
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/a.rf", b = dir.path() + "/b.mp4";
+    ASSERT_TRUE(writeRecording(a));
+    ASSERT_TRUE(writeRecording(b));
+    Player p;
+    p.w.openFile(a);
+    ASSERT_NE(p.w.playID(), nullptr);
+    void* first = p.w.playID();
+    p.w.openFile(b);
+    EXPECT_EQ(p.w.playList(), (QStringList{a, b}));
+    EXPECT_EQ(p.list()->currentRow(), 1);
+    ASSERT_NE(p.w.playID(), nullptr);
+    EXPECT_EQ(p.w.playStatus(), 0);
+    EXPECT_EQ(p.list()->currentItem()->toolTip(), QFileInfo(b).absoluteFilePath());
+    (void)first;
+    p.w.openFile(a);
+    EXPECT_EQ(p.w.playList(), (QStringList{a, b})) << "no second row";
+    EXPECT_EQ(p.list()->currentRow(), 0);
+    EXPECT_NE(p.w.playID(), nullptr);
+    zt_fake::PopupSpy popups;
+    p.w.openFile(dir.path() + "/notes.txt");
+    EXPECT_TRUE(popups.showedText(1230));
+    EXPECT_EQ(p.list()->currentRow(), 0);
+    EXPECT_NE(p.w.playID(), nullptr) << "the file playing goes on";
+}
+
 // Play, pause, resume, speed steps, single frame, progress under the time
 // scale, and the end of the file on the same row.
 TEST(RecordPlayer, PlaybackControlToTheEnd)

@@ -348,7 +348,7 @@ TEST(MainWindowStart, LoadingPicturesAreCompleteBmpFiles)
     EXPECT_EQ(m.w->getImage(7), m.w->getImage(1));
 }
 
-TEST(MainWindowStart, LocalPlayerOpensOnceForAFile)
+TEST(MainWindowStart, LocalPlayerTakesEveryFileHandedToIt)
 {
     Window m(0);
     ASSERT_NE(MainWindow::m_LocalVideoPlay, nullptr);
@@ -366,7 +366,8 @@ TEST(MainWindowStart, LocalPlayerOpensOnceForAFile)
     MainWindow::openVideo(a);
     EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());
     MainWindow::openVideo(b);
-    EXPECT_EQ(player->playList(), QStringList{a}) << "shown already: nothing";
+    EXPECT_EQ(player->playList(), (QStringList{a, b})) << "shown already: the new file is taken too";
+    EXPECT_FALSE(MainWindow::m_LocalVideoPlay->isHidden());
     player->closeRsp();
     MainWindow::m_LocalVideoPlay->hide();
     m.w->titleBar()->playerButton()->click();
