@@ -208,8 +208,10 @@ void Widget_Playback_Option::UpdateCheckBox(bool)
 quint64 Widget_Playback_Option::getRecordType(bool newEncoding)
 {
     quint64 mask = m_rows[All]->isChecked() ? 0xFFFFFFFFull : 0;
+    // Only the types the user sees: a hidden box cannot be unticked, so its
+    // bits would bring back types the user left out.
     for (int r = Normal; r < RowCount; ++r)
-        if (m_rows[r]->isChecked())
+        if (!m_rows[r]->isHidden() && m_rows[r]->isChecked())
             mask |= newEncoding ? kRows[r].newBits : kRows[r].oldBits;
     return mask;
 }

@@ -16,6 +16,7 @@
 #include "ztdevparamwrap.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/recordings.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <memory>
 
 using Row = Widget_Playback_Option::Row;
@@ -61,16 +63,21 @@ TEST(OptionPanel, MasksOfSingleBoxesInBothEncodings)
         EXPECT_EQ(p.getRecordType(true), c.newBits) << c.row;
         EXPECT_EQ(p.row(Row::All)->checkedStatus(), c.row >= 0 ? 1 : 0) << c.row;
     }
-    // Hidden boxes are never shown but stay checked with the rest.
+    // Hidden boxes are never shown, so they cannot be unticked: their bits
+    // stay out, and the mask is the shown boxes' ticked types exactly.
     for (int r : {Row::Sensor, Row::Pea, Row::Avd, Row::Osc, Row::InAll})
         EXPECT_TRUE(p.row(r)->isHidden()) << r;
     p.CheckAll(true);
     p.row(Row::Normal)->setChecked(false);
     p.UpdateCheckBox(false);
     EXPECT_EQ(p.row(Row::All)->checkedStatus(), 1);
-    const quint64 rest = p.getRecordType(false);
-    EXPECT_EQ(rest & 0x1, 0u);
-    EXPECT_EQ(rest & (0x100 | 0x10 | 0x20 | 0x40 | 0x1927270), quint64(0x100 | 0x10 | 0x20 | 0x40 | 0x1927270));
+    quint64 oldRest = 0, newRest = 0;
+    for (const auto& c : table)
+        if (c.row > Row::Normal)
+            oldRest |= c.oldBits, newRest |= c.newBits;
+    EXPECT_EQ(p.getRecordType(false), oldRest);
+    EXPECT_EQ(p.getRecordType(true), newRest);
+    EXPECT_EQ(p.getRecordType(false) & 0x1, 0u) << "Normal unticked";
     // A click on the partial All box checks everything; another clears all.
     p.show();
     QCheckBox* all = p.row(Row::All)->box();
@@ -138,6 +145,25 @@ TEST(OptionPanel, OnlyMotionTickedSearchesOnlyMotion)
     ASSERT_EQ(bars.size(), 1);
     EXPECT_EQ(bars[0].recordType, 4u);
     EXPECT_EQ(recHour(bars[0].begin), 9);
+
+    // Everything but Normal ticked: the device is asked for the shown
+    // types' bits without Normal's (and none of the hidden boxes').
+    panel->CheckAll(true);
+    panel->row(Row::Normal)->setChecked(false);
+    panel->UpdateCheckBox(false);
+    const quint64 asked = panel->getRecordType(false);
+    EXPECT_EQ(asked & 0x1, 0u);
+    page->searchRecFilesByDay();
+    const std::string want = "search types ch=0 bits=0x" + QString::number(asked, 16).toStdString();
+    auto logged = [&] {
+        const auto log = sim->features().search_log();
+        return std::find(log.begin(), log.end(), want) != log.end();
+    };
+    ASSERT_TRUE(clienttest::waitFor(logged, 20000)) << want;
+    ASSERT_TRUE(clienttest::waitFor([&] { return !page->waitDialog(); }, 40000));
+    const QList<_recfile_info_t>& rest = page->timeLine()->getAllRecFiles(0);
+    ASSERT_EQ(rest.size(), 1) << "the continuous file left out";
+    EXPECT_EQ(rest[0].recordType, 4u);
 }
 
 namespace {

@@ -196,6 +196,12 @@ bool handle_record_search(Features::Impl& f, FeatureIo& io, const Message& m)
         } else {
             const int channel = int(get_u32(q));
             const uint64_t from = us_of(b), to = us_of(e);
+            {
+                char bits[64];
+                snprintf(bits, sizeof bits, "search types ch=%d bits=0x%x", channel, type_bits);
+                std::lock_guard<std::mutex> lk(f.mu);
+                f.search_log.push_back(bits);
+            }
             // A smart search: only files with motion in a cell of the region.
             const bool smart = q[57] != 0;
             uint32_t region[18];

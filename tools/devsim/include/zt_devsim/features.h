@@ -182,7 +182,8 @@ public:
     void clear_scripts();
     // One line per record search received, in order: "search day ch=N
     // answered|refused=R|withheld" or "search month ch=A,B,.. ..." (the
-    // channels of the mask).
+    // channels of the mask); before each day search's line, the record
+    // type bits it asked for: "search types ch=N bits=0x<hex>".
     std::vector<std::string> search_log() const;
 
     void set_json_replies(const std::vector<std::string>& texts);
