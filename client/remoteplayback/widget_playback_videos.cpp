@@ -65,10 +65,18 @@ void Widget_Playback_Videos::CreateConnection()
 {
     connect(m_actions.at(Play), &QAction::triggered, this, &Widget_Playback_Videos::playSelected);
     connect(m_actions.at(Stop), &QAction::triggered, this, &Widget_Playback_Videos::stopSelected);
-    // Snapshots and clip recording belong to the window tools, not built yet:
-    // the entries only close the menu.
-    connect(m_actions.at(Snapshot), &QAction::triggered, m_pMenu, &QMenu::hide);
-    connect(m_actions.at(Record), &QAction::triggered, m_pMenu, &QMenu::hide);
+    // The window's own tools, as its control bar runs them.
+    connect(m_actions.at(Snapshot), &QAction::triggered, this, [this] {
+        m_pMenu->hide();
+        if (m_pSelected && m_pSelected->m_bPlaying)
+            m_pSelected->capture();
+    });
+    connect(m_actions.at(Record), &QAction::triggered, this, [this] {
+        Widget_Playback_Video* w = m_pSelected;
+        if (w && (w->m_bRecording || w->m_bPlaying))
+            w->record();
+        m_pMenu->hide();
+    });
     connect(m_actions.at(Fisheye), &QAction::triggered, this, [this] {
         if (!m_pSelected)
             return;
