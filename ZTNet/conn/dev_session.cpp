@@ -427,6 +427,23 @@ void DevConnection::CompleteAsync(const ZTNetAsyncRequest& r, const uint8_t* p, 
         r.status_callback(&info, r.user);
     }
     const uint16_t sub = r.head.MsgSubType;
+    const bool record_search = sub == msg::kSearchFiles || sub == msg::kSearchFilesCounted || sub == msg::kSearchDays;
+    if (record_search && r.status_callback && (lost || a != 50)) {
+        // A failed search never reads as "no recordings": say why first.
+        QueryStatusCallbackInfo info{};
+        if (lost) {
+            info.failed = ZTNetSearchConnectionLost;
+        } else if (a != 0) {
+            info.failed = ZTNetSearchRefused;
+            info.result = a;
+        } else if (p && n > 0) {
+            const uint32_t D = n >= 4 ? rd32(p) : 0;
+            if (n < 4 || D < 4 || D > n || n % D != 0)
+                info.failed = ZTNetSearchUnreadable;
+        }
+        if (info.failed)
+            r.status_callback(&info, r.user);
+    }
     if (sub >= msg::kSearchFiles && sub <= msg::kSearchFilesCounted && sub != msg::kSearchOther) {
         if (sub == msg::kSearchFiles || sub == msg::kSearchPictures || sub == msg::kSearchFilesCounted) {
             if (r.reply_kind == 1)

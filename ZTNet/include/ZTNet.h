@@ -648,10 +648,22 @@ typedef struct RecordDayOutlineRsp {     /* 12 bytes */
 } RecordDayOutlineRsp;
 
 /* Status of an asynchronous search: no_right 1 when the device refused it
- * for lack of rights. */
+ * for lack of rights; failed one of ZTNetSearchFailed otherwise when the
+ * search failed (result: the device's code of a refusal). The end mark
+ * follows either. */
+typedef enum ZTNetSearchFailed {
+    ZTNetSearchNotFailed = 0,
+    ZTNetSearchRefused = 1,        /* the device answered with an error */
+    ZTNetSearchUnreadable = 2,     /* an answer that is no search answer */
+    ZTNetSearchConnectionLost = 3  /* the connection closed before the answer */
+} ZTNetSearchFailed;
 typedef struct QueryStatusCallbackInfo {
     uint8_t no_right;
-    uint8_t reserved[255];
+    uint8_t failed;   /* ZTNetSearchFailed */
+    uint16_t reserved0;
+    uint32_t result;  /* the device's result code (ZTNetSearchRefused) */
+    char error_code[64]; /* the HTTP API's "error_code" of a refusal, NUL-ended; may be empty */
+    uint8_t reserved[184];
 } QueryStatusCallbackInfo;
 typedef void (*QueryStatusCallback)(const QueryStatusCallbackInfo* info, void* user);
 

@@ -83,6 +83,32 @@ int days_in_month(int year, int month)
     return month == 2 && leap ? 29 : d[month - 1];
 }
 
+// Says why a search failed before its end mark: a failed search never reads
+// as a day without recordings.
+void report(QueryStatusCallback cb, void* user, uint8_t failed, uint32_t result = 0, bool no_right = false,
+            const std::string& error_code = std::string())
+{
+    if (!cb || !user)
+        return;
+    QueryStatusCallbackInfo s{};
+    s.no_right = no_right ? 1 : 0;
+    s.failed = no_right ? 0 : failed;
+    s.result = result;
+    snprintf(s.error_code, sizeof s.error_code, "%s", error_code.c_str());
+    cb(&s, user);
+}
+
+// The status of a device's HTTP answer that is no search result: true when
+// it was one (reported), the rights refusal among them.
+bool report_http_refusal(QueryStatusCallback cb, void* user, unsigned status, const Json::Value& v)
+{
+    if (status == 200)
+        return false;
+    const std::string code = v.isObject() && v["error_code"].isString() ? v["error_code"].asString() : std::string();
+    report(cb, user, ZTNetSearchRefused, status, status == 400 && code == "no_permission", code);
+    return true;
+}
+
 } // namespace
 
 class ZTRecordSearchV1Handle {
@@ -93,7 +119,7 @@ public:
     }
 
     // One exchange on the handle's client: true when it completed and the
-    // body is not empty; the status through `status`.
+    // body is not empty; the status through `status` (0: no reply came).
     bool HttpAPIRequest(zt::client_info&& info, std::string& body, unsigned& status)
     {
         HttpApiInfo api;
@@ -171,22 +197,21 @@ public:
         std::string body;
         unsigned status = 0;
         Json::Value v;
-        if (!HttpAPIRequest(std::move(info), body, status) || !parse(body, v))
+        auto failed = [&](uint8_t why, uint32_t result = 0) {
+            report(p.status_callback, p.user, why, result);
+            end();
+        };
+        if (!HttpAPIRequest(std::move(info), body, status))
+            return stopped() ? end() : failed(status ? ZTNetSearchUnreadable : ZTNetSearchConnectionLost);
+        const bool readable = parse(body, v);
+        if (report_http_refusal(p.status_callback, p.user, status, v))
             return end();
-        if (status == 400 && p.status_callback) {
-            if (v.isObject() && v["error_code"].isString() && v["error_code"].asString() == "no_permission") {
-                QueryStatusCallbackInfo s{};
-                s.no_right = 1;
-                p.status_callback(&s, p.user);
-            }
-            return;
-        }
-        if (status != 200 || !v.isObject())
-            return end();
+        if (!readable || !v.isObject())
+            return failed(ZTNetSearchUnreadable);
         const Json::Value& d = v["data"];
         if (!d.isObject() || !d["is_has_rec"].isArray() || !d["record_type"].isArray() ||
             d["is_has_rec"].size() != d["record_type"].size() || d["is_has_rec"].empty())
-            return end();
+            return failed(ZTNetSearchUnreadable);
         std::vector<RecordDayOutlineRsp> days;
         // Only the month's own days, whatever the device lists.
         const Json::ArrayIndex month_days = Json::ArrayIndex(days_in_month(p.begin.year, p.begin.month));
@@ -249,20 +274,17 @@ public:
         std::string reply;
         unsigned status = 0;
         Json::Value v;
-        if (!HttpAPIRequest(std::move(info), reply, status) || !parse(reply, v) || (status != 200 && status != 400))
+        auto failed = [&](uint8_t why, uint32_t result = 0) {
+            report(p.status_callback, p.user, why, result);
+            end();
+        };
+        if (!HttpAPIRequest(std::move(info), reply, status))
+            return stopped() ? end() : failed(status ? ZTNetSearchUnreadable : ZTNetSearchConnectionLost);
+        const bool readable = parse(reply, v);
+        if (report_http_refusal(p.status_callback, p.user, status, v))
             return end();
-        if (status == 400) {
-            if (!p.status_callback)
-                return end();
-            if (v.isObject() && v["error_code"].isString() && v["error_code"].asString() == "no_permission") {
-                QueryStatusCallbackInfo s{};
-                s.no_right = 1;
-                p.status_callback(&s, p.user);
-            }
-            return;
-        }
-        if (!v.isObject() || !v["data"].isObject() || !v["data"]["record"].isArray())
-            return end();
+        if (!readable || !v.isObject() || !v["data"].isObject() || !v["data"]["record"].isArray())
+            return failed(ZTNetSearchUnreadable);
         const Json::Value* list = nullptr;
         for (const Json::Value& l : v["data"]["record"])
             if (l.isArray() && !l.empty()) {
@@ -334,6 +356,11 @@ public:
 
 private:
     static bool parse(const std::string& text, Json::Value& v) { return ztnet::json_parse(text, v, true); }
+    bool stopped()
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        return stopping_;
+    }
 
     std::mutex m_;
     bool stopping_ = false;

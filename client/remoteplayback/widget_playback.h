@@ -57,6 +57,7 @@ class ztChannelData;
 class ztGroupData;
 class ztItemData;
 class ztTreeModelProxy;
+class QJsonObject;
 struct _recfile_info_t;
 struct tagDevInfo_;
 struct ZTDownload_Cut;
@@ -67,6 +68,8 @@ struct PlaybackSearchRecord {
     qint64 window = -1; // -1: a month search (no window)
     quint64 channel = 0;
     bool ended = false; // its end notice arrived (at most one counts)
+    QString name;       // the channel's name, for messages
+    QString failure;    // why the search failed; empty: it did not
 };
 
 class Widget_Playback : public QFrame, public ZtIndexObject
@@ -98,7 +101,9 @@ public:
 
     // --- searches
     bool search(ztChannelData* channel, int windowIndex, bool wholePicture);
-    void searchRecFilesByMonth(ztChannelData* channel);
+    // True when a month search of the channel was started (its end will
+    // come); false when it was refused or the channel was unchecked.
+    bool searchRecFilesByMonth(ztChannelData* channel);
     void StartWaitForDialg();
     void StopWaitForDialg();
     void notifyForNoAuthority();
@@ -283,6 +288,8 @@ private:
     void onDayAnswer(PlaybackSearchRecord* record, const char* data);
     void onMonthAnswer(PlaybackSearchRecord* record, const char* data);
     void freeSearchRecords();
+    static QString searchFailureText(const QJsonObject& status);
+    bool reportSearchFailures();
     // The clip spans the second clip press downloads; false after a refusal
     // that keeps clip mode on.
     bool clipSpans(QVector<ZTDownload_Cut>& spans);

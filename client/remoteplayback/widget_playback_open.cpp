@@ -112,8 +112,9 @@ void Widget_Playback::openDragDevResp(ztItemData* item)
         if (!shown)
             continue;
         setPlaybackCheck(c, 2);
-        searchRecFilesByMonth(c);
-        StartWaitForDialg();
+        // A refused month search has no end to wait for.
+        if (searchRecFilesByMonth(c))
+            StartWaitForDialg();
         if (!self)
             return;
         shown->setSelected(true);
@@ -177,8 +178,9 @@ void Widget_Playback::searchResponseByDrag(ztChannelData* channel, QWidget* wind
             return;
         }
     QPointer<Widget_Playback> self(this);
-    searchRecFilesByMonth(channel);
-    StartWaitForDialg();
+    // A refused month search has no end to wait for.
+    if (searchRecFilesByMonth(channel))
+        StartWaitForDialg();
     if (!self)
         return;
     freeSearchRecords();

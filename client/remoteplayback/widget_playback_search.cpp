@@ -232,7 +232,7 @@ bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool whole
     m_noRight.reset();
     m_bAnyNoRight = false;
     channel->stopRemoteRecordSearch(facade, 0);
-    auto* record = new PlaybackSearchRecord{this, windowIndex, quint64(channel->m_chNo), false};
+    auto* record = new PlaybackSearchRecord{this, windowIndex, quint64(channel->m_chNo), false, channel->itemName(), {}};
     Widget_Playback_Video* target = m_windows.first();
     for (Widget_Playback_Video* w : m_windows)
         if (w->getWndIndex() == windowIndex) {
@@ -327,6 +327,10 @@ void Widget_Playback::onDayAnswer(PlaybackSearchRecord* record, const char* data
             m_noRight.set(size_t(record->channel));
         return;
     }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("failed")) {
+        record->failure = searchFailureText(o);
+        return;
+    }
     const QString time = o.value(QStringLiteral("time")).toString();
     if (time.size() < 41)
         return;
@@ -382,7 +386,7 @@ bool Widget_Playback::startMonthSearch(ztChannelData* channel, devBase* facade)
     o.insert(QStringLiteral("stream type"), m_pOption->getStreamType(supportsSubStream(channel)));
     o.insert(QStringLiteral("time"), m_pCalendar->GetCurrentDate().toString(QStringLiteral("yyyy-MM")));
     const QByteArray json = compact(o).toUtf8();
-    auto* record = new PlaybackSearchRecord{this, -1, channelKey(channel), false};
+    auto* record = new PlaybackSearchRecord{this, -1, channelKey(channel), false, channel->itemName(), {}};
     _Record_Params_ p;
     p.receiver = this;
     p.user = record;
@@ -397,23 +401,24 @@ bool Widget_Playback::startMonthSearch(ztChannelData* channel, devBase* facade)
     return handle != nullptr;
 }
 
-void Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
+bool Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
 {
     m_monthSearches.append(channel);
     if (!channel)
-        return;
+        return false;
     if (channel->m_nPlaybackCheck == 2) {
         m_nSearchMode = 0;
         m_nMonthStarted = 0;
         m_nSearchFinished = 0;
         devBase* facade = facadeOf(channel);
         if (!facade)
-            return;
-        if (startMonthSearch(channel, facade))
+            return false;
+        if (startMonthSearch(channel, facade)) {
             ++m_nMonthStarted;
-        else
-            Msg().warning(LoadStringFromID(229));
-        return;
+            return true;
+        }
+        Msg().warning(LoadStringFromID(229));
+        return false;
     }
     const quint64 key = channelKey(channel);
     const QDate month = m_pCalendar->GetCurrentDate();
@@ -429,6 +434,7 @@ void Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
             m_pCalendar->clearRecordFlag(QDate(month.year(), month.month(), int(pair.second)));
         m_monthDays.removeOne(pair);
     }
+    return false;
 }
 
 void Widget_Playback::onMonthAnswer(PlaybackSearchRecord* record, const char* data)
@@ -447,6 +453,10 @@ void Widget_Playback::onMonthAnswer(PlaybackSearchRecord* record, const char* da
     }
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("no authority")) {
         Msg().warning(LoadStringFromID(183));
+        return;
+    }
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("failed")) {
+        record->failure = searchFailureText(o);
         return;
     }
     const int day = o.value(QStringLiteral("day")).toInt();
@@ -492,10 +502,40 @@ void Widget_Playback::StartWaitForDialg()
     dlg->exec();
 }
 
+QString Widget_Playback::searchFailureText(const QJsonObject& status)
+{
+    const QString reason = status.value(QStringLiteral("reason")).toString();
+    if (reason == QLatin1String("refused")) {
+        QString code = QString::number(status.value(QStringLiteral("result")).toInt());
+        const QString error = status.value(QStringLiteral("error code")).toString();
+        if (!error.isEmpty())
+            code += QStringLiteral(", ") + error;
+        return LoadStringFromID(10036).arg(code);
+    }
+    if (reason == QLatin1String("unreadable"))
+        return LoadStringFromID(10037);
+    return LoadStringFromID(10038);
+}
+
+// One message for the searches of the batch that failed, channel by
+// channel: a failed search is never shown as a day without recordings.
+bool Widget_Playback::reportSearchFailures()
+{
+    QStringList lines;
+    for (const PlaybackSearchRecord* r : qAsConst(m_searchRecords))
+        if (!r->failure.isEmpty())
+            lines << LoadStringFromID(10035).arg(r->name, r->failure);
+    if (lines.isEmpty())
+        return false;
+    Msg().warning(lines.join(QLatin1Char('\n')));
+    return true;
+}
+
 void Widget_Playback::StopWaitForDialg()
 {
     if (m_nPageMode == 0) {
         bool succeeded = false;
+        const bool failures = reportSearchFailures();
         if (m_nSearchMode == 1 || m_nSearchMode == 2) {
             int found = 0;
             Widget_Playback_Video* last = nullptr;
@@ -516,7 +556,7 @@ void Widget_Playback::StopWaitForDialg()
                     succeeded = true;
                 } else if (m_bAnyNoRight) {
                     notifyForNoAuthority();
-                } else {
+                } else if (!failures) {
                     Msg().warning(LoadStringFromID(155));
                 }
             } else if (found > 0) {
@@ -524,12 +564,12 @@ void Widget_Playback::StopWaitForDialg()
                 if (found < m_searchRecords.size()) {
                     if (m_bAnyNoRight)
                         notifyForNoAuthority();
-                    else
+                    else if (!failures)
                         Msg().warning(LoadStringFromID(156));
                 }
             } else if (m_bAnyNoRight) {
                 notifyForNoAuthority();
-            } else {
+            } else if (!failures) {
                 Msg().warning(LoadStringFromID(155));
             }
         } else {
@@ -557,6 +597,9 @@ void Widget_Playback::StopWaitForDialg()
 void Widget_Playback::searchTimeOut()
 {
     if (m_nPageMode == 0) {
+        for (PlaybackSearchRecord* r : qAsConst(m_searchRecords))
+            if (!r->ended && r->failure.isEmpty())
+                r->failure = LoadStringFromID(10039);
         for (PlaybackSearchRecord* r : qAsConst(m_searchRecords)) {
             if (r->window < 0 || m_pTimeCtrl->getAllRecFilesCount(int(r->window)) > 0)
                 continue;

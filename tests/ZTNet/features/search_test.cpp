@@ -154,7 +154,11 @@ struct Trace {
     static void on_status(const QueryStatusCallbackInfo* i, void* u)
     {
         auto* t = static_cast<Trace*>(u);
-        t->add(std::string("status no_right=") + std::to_string(i->no_right), false);
+        std::string line = std::string("status no_right=") + std::to_string(i->no_right);
+        if (i->failed)
+            line += " failed=" + std::to_string(i->failed) + " result=" + std::to_string(i->result) + " error=" +
+                    std::string(i->error_code, strnlen(i->error_code, sizeof i->error_code));
+        t->add(line, false);
         std::lock_guard<std::mutex> lk(t->m);
         ++t->statuses;
     }
@@ -534,14 +538,64 @@ TEST(Search, HttpBodies)
     EXPECT_EQ(b["data"]["stream_mode"].asString(), "Mainstream");
     EXPECT_EQ(b["data"]["smart_region"][17].asUInt(), 99u);
 
-    // Rights refusal: the status callback, no end call.
-    h.f().set_http_search_error("no_permission");
-    Trace r;
-    dp = day(0, 1, r);
-    handle = ZTNetAsyncQueryRecordFileByDayV1(h.conn, &dp);
-    ASSERT_TRUE(h.dev->wait([&] { return r.statuses == 1; }, 10s));
-    ZTNetAsyncQueryRecordFileStopV1(h.conn, handle);
-    EXPECT_EQ(r.all(), "status no_right=1\n");
+    // Refusals: the status callback says which, then the end call (the page
+    // ends its batch by it); a failed search never reads as "none found".
+    const struct {
+        const char* error;
+        bool month;
+        const char* trace;
+    } refusals[] = {
+        {"no_permission", false, "status no_right=1\nend\n"},
+        {"no_permission", true, "status no_right=1\nend\n"},
+        {"illegal_param", false, "status no_right=0 failed=1 result=400 error=illegal_param\nend\n"},
+        {"busy", true, "status no_right=0 failed=1 result=400 error=busy\nend\n"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(std::string(c.error) + (c.month ? " month" : " day"));
+        h.f().set_http_search_error(c.error);
+        Trace r;
+        ZTNetQueryRecordFileByMonthParam mp = month(0x1, r, false);
+        dp = day(0, 1, r);
+        handle = c.month ? ZTNetAsyncQueryRecordFileByMonthV1(h.conn, &mp) : ZTNetAsyncQueryRecordFileByDayV1(h.conn, &dp);
+        ASSERT_TRUE(r.wait_end(10s));
+        ZTNetAsyncQueryRecordFileStopV1(h.conn, handle);
+        EXPECT_EQ(r.all(), c.trace);
+    }
+    h.f().set_http_search_error("");
+}
+
+// The private protocol's answers that are no search answer: a refusal with
+// another code than the rights', garbage, three bytes, entries announcing
+// 0 bytes and a closed connection each say why before the end mark.
+TEST(Search, PrivateFailuresSayWhyBeforeTheEnd)
+{
+    Logged d(LoginMode::Plain);
+    ASSERT_TRUE(d.up());
+    make_index(*d.dev);
+    const struct {
+        const char* name;
+        zt_devsim::Script script;
+        const char* trace;
+    } cases[] = {
+        {"refused", zt_devsim::Script{7, 0, false, false, {}}, "status no_right=0 failed=1 result=7 error=\nend\n"},
+        {"garbage", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes(40, 0xAB)},
+         "status no_right=0 failed=2 result=0 error=\nend\n"},
+        {"three bytes", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes{1, 2, 3}},
+         "status no_right=0 failed=2 result=0 error=\nend\n"},
+        {"an empty answer: none found", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes()}, "end\n"},
+        {"closed", zt_devsim::Script{0, 0, false, true, {}}, "status no_right=0 failed=3 result=0 error=\nend\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(d.up());
+        d.f().script(111, c.script);
+        Trace t;
+        ZTNetQueryRecordFileByDayParam dp = day(0, 1, t);
+        ASSERT_NE(ZTNetAsyncQueryRecordFileByDay(d.conn, &dp), 0u);
+        ASSERT_TRUE(t.wait_end(10s));
+        EXPECT_EQ(t.all(), c.trace);
+        d.f().clear_scripts();
+    }
 }
 
 // A stop while the device holds the exchange returns after the end call.

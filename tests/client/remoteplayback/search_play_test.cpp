@@ -259,12 +259,22 @@ TEST_F(RemotePlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
 // A device that refuses the day search for lack of rights (the report names
 // the refused channels), or never ends it (the batch ends at the scaled
 // time-out and the searches are stopped).
-TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
+// How the device answers a day search, and what the page says: a rights
+// refusal names the channels; a refusal with another code, an answer that
+// is no search answer (garbage, three bytes), a closed connection and no
+// answer at all each say the search failed and why, channel by channel,
+// never that there are no recordings. Only the unanswered one waits for the
+// time-out.
+TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedDaySearchesSayWhy)
 {
     page->calendar()->setSelectDate(QDate(2026, 3, 10));
     ASSERT_TRUE(rig.check(r.channels[0], true));
     ASSERT_TRUE(rig.check(r.channels[1], true));
     ASSERT_TRUE(clienttest::waitFor([&] { return markedDays(page->calendar()).contains(5); }, 20000));
+    auto failed = [&](const QString& why) {
+        return LoadStringFromID(10035).arg(r.channels[0]->itemName(), why) + QLatin1Char('\n')
+               + LoadStringFromID(10035).arg(r.channels[1]->itemName(), why);
+    };
     struct Case {
         const char* name;
         zt_devsim::Script script;
@@ -274,7 +284,15 @@ TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
         // The refusal comes with its end: the batch ends at once.
         {"no authority", zt_devsim::Script{50, 0, false, false, {}},
          QStringLiteral("CH1,CH2,") + LoadStringFromID(183), false},
-        {"no end", zt_devsim::Script{0, 0, true, false, {}}, LoadStringFromID(155), true},
+        {"refused with another code", zt_devsim::Script{7, 0, false, false, {}},
+         failed(LoadStringFromID(10036).arg(QStringLiteral("7"))), false},
+        {"garbage", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes(40, 0xAB)},
+         failed(LoadStringFromID(10037)), false},
+        {"three bytes", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes{1, 2, 3}},
+         failed(LoadStringFromID(10037)), false},
+        {"no answer", zt_devsim::Script{0, 0, true, false, {}}, failed(LoadStringFromID(10039)), true},
+        // Last: the connection closes (the recorder logs in again).
+        {"a closed connection", zt_devsim::Script{0, 0, false, true, {}}, failed(LoadStringFromID(10038)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,8 +309,23 @@ TEST_F(RemotePlaybackRoad, RefusedAndUnendedDaySearchesEndAtTheTimeOut)
             EXPECT_LT(t.elapsed(), page->searchTimer()->interval()) << "by its end";
         EXPECT_TRUE(bars(page, 0).isEmpty());
         EXPECT_EQ(rig.popups.lastText(), c.report);
+        EXPECT_FALSE(rig.popups.showedText(155)) << "never \"no recordings\"";
         if (c.timeOut)
             EXPECT_EQ(r.channels[0]->m_recordDayId, nullptr) << "the unanswered search was stopped";
         sim.sim->features().clear_scripts();
     }
+}
+
+// A channel dropped onto the grid whose month search cannot start (its
+// recorder is not logged in) leaves at once: no modal wait for an end that
+// never comes.
+TEST_F(RemotePlaybackRoad, ADroppedChannelWhoseMonthSearchIsRefusedDoesNotWait)
+{
+    pbtest::Recorder offline = rig.recorder(2, 1);
+    QElapsedTimer t;
+    t.start();
+    page->searchResponseByDrag(offline.channels[0], page->windows()[0], false);
+    EXPECT_LT(t.elapsed(), page->searchTimer()->interval() / 2);
+    EXPECT_FALSE(page->waitDialog());
+    EXPECT_FALSE(page->windows()[0]->m_bPlaying);
 }

@@ -324,10 +324,23 @@ void search_record::ZTNetNewQueryRecordDetailCallbackFunEx(const NewRecordDetail
 void search_record::ZTNetQueryRecordStatusCallbackFun(const QueryStatusCallbackInfo* info, void* user)
 {
     auto* s = static_cast<search_record*>(user);
-    if (!s || !info || !s->running_.load() || info->no_right == 0)
+    if (!s || !info || !s->running_.load() || (info->no_right == 0 && info->failed == ZTNetSearchNotFailed))
         return;
     Json::Value v(Json::objectValue);
-    v["status"] = "no authority";
+    if (info->no_right) {
+        v["status"] = "no authority";
+    } else {
+        // The page tells a failed search from a day without recordings.
+        v["status"] = "failed";
+        v["reason"] = info->failed == ZTNetSearchRefused  ? "refused"
+                      : info->failed == ZTNetSearchUnreadable ? "unreadable"
+                                                              : "connection lost";
+        if (info->result)
+            v["result"] = Json::UInt(info->result);
+        const std::string code(info->error_code, strnlen(info->error_code, sizeof info->error_code));
+        if (!code.empty())
+            v["error code"] = code;
+    }
     const std::string text = ztbackend::json_text(v);
     s->send(s->day_callback_.load(), text.c_str());
     s->send(s->month_callback_.load(), text.c_str());
