@@ -158,13 +158,11 @@ double Widget_Playback_DownloadRecord_Cut::getSelectFileSize(const QList<_recfil
         const double len = double(fe.toSecsSinceEpoch() - fb.toSecsSinceEpoch());
         const double s = double(r.size);
         double share = s;
+        // The file's share is the part of it inside the span, whichever of
+        // its ends lie on the span's.
         if (len > 0) {
-            if (fb < B && !(fe > E))
-                share = s * double(fe.toSecsSinceEpoch() - B.toSecsSinceEpoch()) / len;
-            else if (fb < B && E < fe)
-                share = s * double(E.toSecsSinceEpoch() - B.toSecsSinceEpoch()) / len;
-            else if (B < fb && E < fe)
-                share = s * double(E.toSecsSinceEpoch() - fb.toSecsSinceEpoch()) / len;
+            const qint64 from = qMax(fb, B).toSecsSinceEpoch(), to = qMin(fe, E).toSecsSinceEpoch();
+            share = to > from ? s * double(to - from) / len : 0.0;
         }
         sum = quint64(double(sum) + share);
     }

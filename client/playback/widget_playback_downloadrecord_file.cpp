@@ -1,6 +1,9 @@
 #include "widget_playback_downloadrecord_file.h"
 
 #include "cxmllanguage.h"
+#include "dialog_base.h"
+#include "widget_confirmbox.h"
+#include "zttimescale.h"
 #include "deviceiteminfo.h"
 #include "filesearch.h"
 #include "model_msghelper.h"
@@ -36,9 +39,9 @@ QString freeSpaceText(quint64 mib, bool byTime)
 {
     if (mib < 1001)
         return QString::asprintf("%02dM", int(mib));
-    if (byTime)
-        return QString::asprintf("%0.2fG", double(mib) / 1024.0);
-    return QString::asprintf("%02dG", int(mib / 1024));
+    // Both dialogs in hundredths: a whole number cut 1.9 GiB to "01G".
+    Q_UNUSED(byTime);
+    return QString::asprintf("%0.2fG", double(mib) / 1024.0);
 }
 
 quint64 showFreeSpace(const QString& folder, QLabel* title, QLabel* value, bool byTime)
@@ -328,10 +331,66 @@ bool Widget_Playback_DownloadRecord_File::anyWaiting() const
     return false;
 }
 
+int Widget_Playback_DownloadRecord_File::stallMs()
+{
+    return int(ZtTimeScale::ms(30000));
+}
+
+bool Widget_Playback_DownloadRecord_File::stalled()
+{
+    const qint64 size = m_strCurPath.isEmpty() ? -1 : QFileInfo(m_strCurPath).size();
+    if (size != m_nLastSize) {
+        m_nLastSize = size;
+        m_sinceProgress.restart();
+    }
+    return m_sinceProgress.isValid() && m_sinceProgress.elapsed() >= stallMs();
+}
+
+void Widget_Playback_DownloadRecord_File::askRetryStalled()
+{
+    const int row = m_nCurRow;
+    if (m_pHandle && m_pDevBase)
+        m_pDevBase->stopDownload(m_pHandle);
+    m_pHandle = nullptr;
+    m_bDownloading = false;
+    // A file that stopped half way is no recording.
+    if (!m_strCurPath.isEmpty())
+        QFile::remove(m_strCurPath);
+    m_strCurPath.clear();
+    m_pModel->updateDownloadState(row, 0, 1);
+    QString when;
+    if (m_pRecords && row >= 0 && row < m_pRecords->size())
+        when = ZTPBDownloadFileModel::timeText(m_pRecords->at(row).begin, false);
+    m_bAsking = true;
+    m_pTimer->stop();
+    auto* box = new Widget_ConfirmBox(LoadStringFromID(10040).arg(row + 1).arg(when), nullptr, false, QString());
+    Dialog_Base dialog(box, LoadStringFromID(10041), nullptr, false, 0);
+    const bool retry = dialog.exec() == 0;
+    m_bAsking = false;
+    if (!m_bRunActive)
+        return; // stopped meanwhile
+    if (!retry) {
+        // The row leaves the run, as a failed file does.
+        m_pModel->setData(m_pModel->index(row, 0), 0, ZTPBDownloadFileModel::CheckRole);
+        m_pModel->updateDownloadState(row, 0, 0);
+        if (!anyWaiting()) {
+            endRun();
+            return;
+        }
+    }
+    m_pTimer->start();
+    timeOut();
+}
+
 void Widget_Playback_DownloadRecord_File::timeOut()
 {
-    if (m_bDownloading)
+    if (m_bAsking)
         return;
+    if (m_bDownloading) {
+        if (stalled())
+            askRetryStalled();
+        return;
+    }
     if (!anyWaiting()) {
         // Failures may leave nothing to fetch without a finished file.
         endRun();
@@ -345,8 +404,13 @@ void Widget_Playback_DownloadRecord_File::timeOut()
         if (!begin.isValid())
             continue;
         m_nCurRow = row;
-        startDownload(m_pRecords->at(row).searchIndex, begin);
-        ++m_nStarted;
+        if (startDownload(m_pRecords->at(row).searchIndex, begin)) {
+            ++m_nStarted;
+        } else if (m_pRecords->at(row).downloadState == 1) {
+            // Refused before it began: the row ends with its message instead
+            // of being asked for again every tick.
+            failCurrent(LoadStringFromID(7806));
+        }
         return;
     }
 }
@@ -376,6 +440,8 @@ bool Widget_Playback_DownloadRecord_File::startDownload(quint32 index, const QDa
     m_pHandle = handle;
     m_bDownloading = true;
     m_strCurPath = target;
+    m_nLastSize = -1;
+    m_sinceProgress.start();
     return true;
 }
 
@@ -392,6 +458,7 @@ void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
     qDebug() << "download by file, status" << status;
+    m_sinceProgress.restart();
     if (status == QLatin1String("download percent")) {
         m_pModel->updateDownloadState(m_nCurRow, o.value(QStringLiteral("percent")).toInt(), 2);
     } else if (status == QLatin1String("download ok")) {

@@ -174,6 +174,10 @@ bool Widget_Playback::startSyncSession(const QList<Widget_Playback_Video*>& star
     m_nNextSlower = 4;
     setPlayOrPauseState(false, 0);
     calendarLock(false);
+    // No session: the page leaves sync mode (its button and the panel's
+    // switch with it) instead of showing a mode no window plays in.
+    if (m_bSyncPlay && !anyWindowPlaying())
+        onPlaySmartClicked(false);
     Msg().warning(LoadStringFromID(7350));
     return false;
 }
@@ -675,8 +679,8 @@ bool Widget_Playback::clipSpans(QVector<ZTDownload_Cut>& spans)
             Msg().warning(LoadStringFromID(1179));
             return false;
         }
-        // One row: always the main stream.
-        span(w, 0);
+        // One row: the stream the window plays, as the four-row clip takes.
+        span(w, getChannelstream(row).toInt());
         return true;
     }
     const int mask = m_pTimeCtrl->GetCutCheckCount();

@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -330,6 +331,74 @@ TEST_F(DownloadRoad, TheDevicesRefusalsAtTheStartAndMidFileEndTheirFile)
     sim.sim->media_sessions().set_faults({});
 }
 
+// A start the access layer refuses (the search that listed the file is no
+// longer its record) ends that file with its message at once and the run
+// goes on with the next; it is not asked for again every tick.
+TEST_F(DownloadRoad, AStartTheAccessLayerRefusesEndsItsFileWithItsMessage)
+{
+    QList<_recfile_info_t>* records = page->timeLine()->recordListOf(0);
+    ASSERT_TRUE(records && records->size() == 3);
+    const quint32 kept = (*records)[0].searchIndex;
+    (*records)[0].searchIndex = 0xFFFFFFu;
+    check(0);
+    check(2);
+    rig.popups.clear();
+    QElapsedTimer t;
+    t.start();
+    dlg->downloadFile();
+    ASSERT_TRUE(runEnds());
+    (*records)[0].searchIndex = kept;
+    int named = 0;
+    for (const zt_fake::PopupSpy::Shown& m : rig.popups.shown())
+        named += m.text == LoadStringFromID(7800).arg(1).arg(QStringLiteral("2026-03-05 08:00:00"), LoadStringFromID(7806));
+    EXPECT_EQ(named, 1) << "said once: " << rig.popups.lastText().toStdString();
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(state(0), 0);
+    EXPECT_FALSE(dlg->model()->getChkFileLs().contains(0));
+    EXPECT_EQ(state(2), 3) << "the next file still came";
+    EXPECT_EQ(servedDownloads(*sim.sim), QStringList{QStringLiteral("10:00:00")});
+}
+
+// A download that stalls (the device sends nothing more, the socket kept)
+// is not left at its percentage: after the stall time the partial file goes
+// and the user is asked to try again; yes fetches the whole file (ffprobe),
+// no ends the file and the run.
+TEST_F(DownloadRoad, AStalledDownloadIsNamedAndOfferedAgain)
+{
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        zt_devsim::MediaFaults faults;
+        faults.stall_after_frames = 20;
+        sim.sim->media_sessions().set_faults(faults);
+        QStringList asked;
+        clienttest::ModalAnswerer answer([&](Dialog_Base* frame, QWidget* content) {
+            asked << frame->windowTitle();
+            clienttest::answerConfirm(content, retry);
+        });
+        check(1);
+        QElapsedTimer t;
+        t.start();
+        dlg->downloadFile();
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 60000));
+        EXPECT_GE(t.elapsed(), Widget_Playback_DownloadRecord_File::stallMs() * 9 / 10);
+        ASSERT_TRUE(runEnds());
+        if (retry) {
+            EXPECT_EQ(state(1), 3);
+            const QStringList got = filesInFolder();
+            ASSERT_EQ(got.size(), 1) << got.join(',').toStdString();
+            EXPECT_NEAR(probeSeconds(got.first()), 6.0, 0.5);
+            for (const QString& f : got)
+                QFile::remove(f);
+        } else {
+            EXPECT_EQ(state(1), 0);
+            EXPECT_FALSE(dlg->model()->getChkFileLs().contains(1));
+            EXPECT_TRUE(filesInFolder().isEmpty()) << "the partial file is gone";
+        }
+        EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(10041)});
+    }
+    sim.sim->media_sessions().set_faults({});
+}
+
 TEST_F(DownloadRoad, RefusalsBeforeTheRunAndADeviceNameThatLeavesTheFolder)
 {
     // Nothing checked, a missing folder, not enough space (the free space
@@ -403,12 +472,12 @@ TEST(DownloadRules, SizeTextsAndTheFolderRule)
     const struct {
         quint64 mib;
         const char* text;
-    } free[] = {{0, "00M"}, {1000, "1000M"}, {1001, "00G"}, {1536, "01G"}, {10240, "10G"}};
-    for (const auto& c : free)
+    } free[] = {{0, "00M"}, {1000, "1000M"}, {1001, "0.98G"}, {1536, "1.50G"}, {1946, "1.90G"}, {10240, "10.00G"}};
+    // Gigabytes carry two decimals in both dialogs (1.9 GiB is no "01G").
+    for (const auto& c : free) {
         EXPECT_EQ(download_rules::freeSpaceText(c.mib), QLatin1String(c.text)) << c.mib;
-    // By time, gigabytes carry two decimals.
-    EXPECT_EQ(download_rules::freeSpaceText(1536, true), QStringLiteral("1.50G"));
-    EXPECT_EQ(download_rules::freeSpaceText(1000, true), QStringLiteral("1000M"));
+        EXPECT_EQ(download_rules::freeSpaceText(c.mib, true), QLatin1String(c.text)) << c.mib;
+    }
     const struct {
         double mib;
         const char* text;
@@ -593,7 +662,9 @@ TEST(DownloadRules, TheByTimeSizeEstimateByOverlap)
         {"the span starts inside", rec("10:00:00", "10:10:00", 60), "10:05:00", "10:20:00", 30},
         {"the span lies inside", rec("09:50:00", "10:30:00", 40), "10:00:00", "10:20:00", 20},
         {"the file starts inside", rec("10:10:00", "10:30:00", 40), "10:00:00", "10:20:00", 20},
-        {"begins at the span's begin, ends after", rec("10:00:00", "10:30:00", 30), "10:00:00", "10:10:00", 30},
+        {"begins at the span's begin, ends after", rec("10:00:00", "10:30:00", 30), "10:00:00", "10:10:00", 10},
+        {"begins before, ends at the span's end", rec("09:50:00", "10:10:00", 20), "10:00:00", "10:10:00", 10},
+        {"exactly the span", rec("10:00:00", "10:10:00", 9), "10:00:00", "10:10:00", 9},
         {"ends at the span's begin", rec("09:00:00", "10:00:00", 30), "10:00:00", "10:10:00", 0},
         {"after the span", rec("11:00:00", "11:10:00", 30), "10:00:00", "10:10:00", 0},
         {"inside the span", rec("10:02:00", "10:04:00", 7), "10:00:00", "10:10:00", 7},

@@ -12,9 +12,12 @@
 #include "model_servicelocator.h"
 #include "widget_playback.h"
 #include "widget_playback_downloadrecord_cut.h"
+#include "widget_playback_option.h"
 #include "widget_playback_playcontrol.h"
 #include "widget_playback_timectrl.h"
 #include "widget_playback_video.h"
+#include "widget_playback_videos.h"
+#include "ztwidgetaction.h"
 #include "widget_video.h"
 #include "ztappsettings.h"
 #include "ztcalendar.h"
@@ -275,12 +278,23 @@ TEST_F(SyncPlayRoad, AnEmptyFirstWindowLeavesNoSessionBehind)
     EXPECT_EQ(w1->playHandle(), nullptr);
     EXPECT_EQ(page->playState(), 0u);
     EXPECT_TRUE(page->calendar()->isEnabled());
+    // The page left sync mode: its button and the panel's switch are off,
+    // the single-mode buttons back.
+    EXPECT_FALSE(page->syncMode());
+    EXPECT_FALSE(button("m_pBtnPlaySmart")->isChecked());
+    auto* panel = qobject_cast<Widget_Playback_Option*>(page->optionPanel());
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->remotePlayWay());
+    EXPECT_TRUE(button("m_pBtnPlayAll")->isEnabled());
     QTest::qWait(500);
     EXPECT_TRUE(playbacks().empty()) << "the device opened nothing";
     // A second try behaves the same, and no handle was left to the backend.
+    button("m_pBtnPlaySmart")->click();
+    ASSERT_TRUE(page->syncMode());
     page->playVideo();
     EXPECT_FALSE(page->syncSession());
     EXPECT_FALSE(w1->m_bPlaying);
+    EXPECT_FALSE(page->syncMode());
     page->stopAll();
     EXPECT_TRUE(playbacks().empty());
 }
@@ -580,6 +594,61 @@ TEST_F(SyncPlayRoad, AClipRecordingAndARefusedOne)
     setRecordPath(keep);
 }
 
+// The window grid's menu runs the playing window's own tools: its snapshot
+// entry saves a picture, its record entry starts a clip and, reading "Stop
+// recording" then, ends it; both files are read back by ffprobe. Each entry
+// is opened by a right click and chosen by a click on it.
+TEST_F(SyncPlayRoad, TheGridMenusSnapshotAndRecordMakeTheirFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(searchDay(2));
+    Widget_Playback_Video* w = page->windows()[0];
+    w->setSelected(true);
+    ASSERT_TRUE(w->play());
+    ASSERT_TRUE(clienttest::waitFor([&] { return w->dateLabel()->text().startsWith(QLatin1String("2026-03-05 12:")); },
+                                    20000));
+    ZTAppSettings* settings = Model_ServiceLocator::getSettings();
+    const QString keep = settings->getRecordPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ZTAppSettingItemBase::settings()->setValue(settings->videoPath.key(), dir.path() + QStringLiteral("/records"));
+    Widget_Playback_Videos* grid = page->grid();
+    using E = Widget_Playback_Videos::Entry;
+    auto choose = [&](E entry) {
+        QTest::mouseRelease(grid, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        QWidget* menu = grid->action(entry)->actionWidget()->window();
+        EXPECT_TRUE(clienttest::waitFor([&] { return menu->isVisible(); }, 5000));
+        EXPECT_TRUE(grid->action(entry)->isEnabled());
+        QTest::mouseClick(grid->action(entry)->actionWidget()->iconButton(), Qt::LeftButton);
+        EXPECT_TRUE(clienttest::waitFor([&] { return !menu->isVisible(); }, 5000)) << "the menu closes";
+    };
+    auto probe = [](const QString& file, const QString& entries) {
+        QProcess p;
+        p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(choose(E::Snapshot));
+    ASSERT_TRUE(clienttest::waitFor([&] { return !w->lastCapture().isEmpty() && QFileInfo(w->lastCapture()).size() > 0; },
+                                    10000));
+    EXPECT_EQ(probe(w->lastCapture(), QStringLiteral("stream=width,height")), QStringLiteral("640,360"))
+        << w->lastCapture().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(choose(E::Record));
+    ASSERT_TRUE(w->m_bRecording) << rig.popups.lastText().toStdString();
+    grid->refreshMenu();
+    EXPECT_EQ(grid->action(E::Record)->text(), LoadStringFromID(272));
+    QTest::qWait(4000);
+    ASSERT_NO_FATAL_FAILURE(choose(E::Record));
+    EXPECT_FALSE(w->m_bRecording);
+    w->stop();
+    const double seconds = probe(w->clipFile(), QStringLiteral("format=duration")).toDouble();
+    EXPECT_GT(seconds, 2.0) << w->clipFile().toStdString();
+    EXPECT_TRUE(w->clipFile().startsWith(dir.path())) << w->clipFile().toStdString();
+    ZTAppSettingItemBase::settings()->setValue(settings->videoPath.key(), keep);
+}
+
 // The clip button: the first press opens clip mode with its proposal; in
 // the four-row time line the ticked rows' spans reach the download by time
 // with their begin, end (ordered) and stream; a channel without the
@@ -629,6 +698,19 @@ TEST_F(SyncPlayRoad, TheClipButtonsSpansAndRefusals)
     clip->click();
     EXPECT_TRUE(rig.popups.showedText(1179));
     EXPECT_TRUE(page->clipMode());
-    page->resetVideoClipRespone();
+    // One row of a window that plays the sub stream: the clip is of the sub
+    // stream too.
+    Widget_Playback_Video* w0 = page->windows()[0];
+    w0->setStartRecoedInfo(w0->beginTime(), w0->endTime(), QStringLiteral("sub stream"), w0->recordType());
+    page->timeLine()->setCutTimes(QTime(12, 1, 0), QTime(12, 3, 0));
+    QTimer::singleShot(300, [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("downloadByTimeDialog") && t->isVisible())
+                t->close();
+    });
+    clip->click();
+    ASSERT_EQ(page->lastCuts().size(), 1);
+    EXPECT_EQ(page->lastCuts()[0].wndIndex, 0);
+    EXPECT_EQ(page->lastCuts()[0].streamType, 1);
     EXPECT_FALSE(page->clipMode());
 }
