@@ -261,7 +261,7 @@ void alarm_modelitem::RecUpdataTab(const QString& path)
     hasCapture = true;
     capturePath = path;
     if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
-        t->RefreshTable();
+        t->updateItemRow(this);
 }
 
 void alarm_modelitem::SetUpdataReordStatus(const QString& path, bool ok)
@@ -272,7 +272,7 @@ void alarm_modelitem::SetUpdataReordStatus(const QString& path, bool ok)
     }
     recordDone = ok;
     if (alarm_tablemodel* t = alarm_tablemodel::getATModel())
-        t->RefreshTable();
+        t->updateItemRow(this);
 }
 
 // --- alarm_tablemodel ----------------------------------------------------------
@@ -406,6 +406,34 @@ bool alarm_tablemodel::shown(const alarm_modelitem* item) const
 void alarm_tablemodel::insertRow(const alarm_modelitem* item)
 {
     m_pModel->insertRow(0, item->toRowItems());
+    applySort();
+}
+
+void alarm_tablemodel::applySort()
+{
+    if (m_nSortColumn >= 0 && m_nSortColumn < m_pModel->columnCount())
+        m_pModel->sort(m_nSortColumn, m_eSortOrder);
+}
+
+void alarm_tablemodel::setSortOrder(int column, Qt::SortOrder order)
+{
+    m_nSortColumn = column;
+    m_eSortOrder = order;
+    applySort();
+}
+
+void alarm_tablemodel::updateItemRow(const alarm_modelitem* item)
+{
+    for (int r = 0; r < m_pModel->rowCount(); ++r) {
+        if (itemOfRow(m_pModel, r) != item)
+            continue;
+        const QList<QStandardItem*> cells = item->toRowItems();
+        for (int c = 0; c < cells.size(); ++c)
+            m_pModel->setItem(r, c, cells[c]);
+        applySort();
+        emit SetTableColumnWidth();
+        return;
+    }
 }
 
 void alarm_tablemodel::refresh()
@@ -414,7 +442,9 @@ void alarm_tablemodel::refresh()
     setHeaders();
     for (const AlarmItemPtr& item : m_items)
         if (shown(item.data()))
-            insertRow(item.data());
+            m_pModel->insertRow(0, item->toRowItems());
+    // A rebuild keeps the order the header shows.
+    applySort();
 }
 
 void alarm_tablemodel::RefreshTable()

@@ -52,6 +52,13 @@ public:
     void Init();
     void refresh();
     void RefreshTable();
+    // One item's cells changed (its snapshot or recording arrived): its row
+    // is rewritten where it stands, the rest and the sort left as they are.
+    void updateItemRow(const alarm_modelitem* item);
+    // The sort the view's header shows (column -1: the model's own order,
+    // newest first); rebuilt and new rows keep it.
+    void setSortOrder(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_nSortColumn; }
     // The panel's filter: the given types plus those always shown (3, 13, 14, 15).
     void setShowAlarmType(const QList<int>& types);
     QList<int> showAlarmTypes() const { return m_showTypes; }
@@ -214,6 +221,7 @@ private:
     void appendItem(const AlarmItemPtr& item);
     void enforceLimit();
     void insertRow(const alarm_modelitem* item);
+    void applySort();
     void setHeaders();
     quint64 channelKey(ztChannelData* node) const;
     bool shown(const alarm_modelitem* item) const;
@@ -221,6 +229,8 @@ private:
     QStandardItemModel* m_pModel = nullptr;
     QList<AlarmItemPtr> m_items;
     QList<int> m_showTypes;
+    int m_nSortColumn = -1;
+    Qt::SortOrder m_eSortOrder = Qt::DescendingOrder;
     QMap<ActiveKey, ActiveAlarm> m_active;
     QTimer* m_pSweep = nullptr;
     struct SoundEntry {

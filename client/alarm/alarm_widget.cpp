@@ -190,8 +190,13 @@ alarm_widget::alarm_widget(QWidget* parent) : QWidget(parent)
     setUpTable(m_pAlarmTable);
     setUpTable(m_pEventTable);
     alarm_tablemodel* table = alarm_tablemodel::getATModel();
+    // Times on one line: the column fits them.
+    m_pAlarmTable->setWordWrap(false);
     if (table) {
         m_pAlarmTable->setModel(table->model());
+        // The model keeps the header's sort for the rows it adds and rebuilds.
+        connect(m_pAlarmTable->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table,
+                &alarm_tablemodel::setSortOrder);
         connect(table, &alarm_tablemodel::SetTableColumnWidth, this, &alarm_widget::setColumnWidth);
         // Enabling the viewport again repaints it once with every row the drain added.
         connect(table, &alarm_tablemodel::viewsHeld, this,
@@ -233,6 +238,10 @@ void alarm_widget::setColumnWidth()
     const int n = m_pAlarmTable->model() ? m_pAlarmTable->model()->columnCount() : 0;
     for (int c = 0; c < n && c < 6; ++c)
         m_pAlarmTable->setColumnWidth(c, kColumnWidths[c]);
+    // A time in this font may be wider than its 130 pixels.
+    const int time = m_pAlarmTable->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    if (n > 0 && time > m_pAlarmTable->columnWidth(0))
+        m_pAlarmTable->setColumnWidth(0, time);
 }
 
 void alarm_widget::stateChanged(int)

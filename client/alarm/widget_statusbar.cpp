@@ -73,6 +73,7 @@ void Widget_StatusBar::CreateConnection()
     connect(m_pBtnSound, &QToolButton::clicked, this, &Widget_StatusBar::btnAlarmSoundClicked);
     connect(m_pBtnPopup, &QToolButton::clicked, this, [this](bool on) {
         m_bPopup = on;
+        setStatePictures();
         ZTAppSettingItemBase::settings()->setValue(ZTAppSettings::instance()->alarmPopup.key(), m_bPopup);
         emit AlarmPopupClicked(on);
     });
@@ -80,6 +81,7 @@ void Widget_StatusBar::CreateConnection()
         if (refusedDuringSmartSearch())
             return;
         m_bHide = !m_bHide;
+        setStatePictures();
         emit HideClicked(m_bHide);
     });
     connect(m_pBtnMax, &QToolButton::clicked, this, &Widget_StatusBar::btnMaxClicked);
@@ -111,11 +113,23 @@ void Widget_StatusBar::SetStyle()
 {
     const std::pair<SSToolButton*, const char*> pictures[] = {
         {m_pBtnClear, "Alarm/Clear"},
-        {m_pBtnPopup, "Alarm/AlarmPopup"}, {m_pBtnHide, "Alarm/Hide"},     {m_pBtnMax, "Alarm/Max"},
-        {m_pBtnRestore, "Alarm/Restore"}};
+        {m_pBtnMax, "Alarm/Max"}, {m_pBtnRestore, "Alarm/Restore"}};
     for (const auto& p : pictures)
         p.first->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(p.second), true), 3, 20, 6, 0);
     setSoundPicture();
+    setStatePictures();
+}
+
+void Widget_StatusBar::setStatePictures()
+{
+    // Each switch shows its state: pop-ups on or off, the panel to open or
+    // to collapse.
+    const char* popup = m_bPopup ? "Alarm/AlarmPopupOn" : "Alarm/AlarmPopupOff";
+    m_pBtnPopup->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(popup), true), 3, 20, 6, 0);
+    const char* hide = m_bHide ? "Alarm/AlarmOpen" : "Alarm/AlarmClose";
+    m_pBtnHide->setBorderImage(ResFun::GetPngResUrlByName(QLatin1String(hide), true), 3, 20, 6, 0);
+    m_pBtnPopup->setProperty("zt_picture", QLatin1String(popup));
+    m_pBtnHide->setProperty("zt_picture", QLatin1String(hide));
 }
 
 void Widget_StatusBar::translateLanguage()
@@ -167,6 +181,7 @@ void Widget_StatusBar::setAutoHide(bool hide)
     if (m_bMaximised || !m_bAutoHide || m_bSmartPlayback || hide == m_bHide)
         return;
     m_bHide = hide;
+    setStatePictures();
     emit HideClicked(hide);
 }
 
@@ -184,6 +199,7 @@ void Widget_StatusBar::btnAlarmClicked()
         return;
     if (!m_bMaximised) {
         m_bHide = !m_bHide;
+        setStatePictures();
         emit HideClicked(m_bHide);
     }
     emit AlarmClicked();

@@ -68,6 +68,7 @@ private:
     // Alarm, Maximise and Collapse wait while a smart search runs.
     bool refusedDuringSmartSearch();
     void setSoundPicture();
+    void setStatePictures();
 
     bool m_bAutoHide = false;
     bool m_bHide = true;

@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QSettings>
@@ -83,10 +86,61 @@ TEST_F(AlarmTest, PanelShowsTheTableRowsWithTheirWidths)
     EXPECT_EQ(panel.alarmTable()->model()->rowCount(), 2);
     const int widths[] = {130, 260, 130, 130, 130};
     emit table->SetTableColumnWidth();
-    for (int c = 0; c < 5; ++c)
+    for (int c = 1; c < 5; ++c)
         EXPECT_EQ(panel.alarmTable()->columnWidth(c), widths[c]) << c;
+    // The time column is at least its width and holds a time on one line.
+    const QString time = panel.alarmTable()->model()->index(0, 0).data().toString();
+    EXPECT_GE(panel.alarmTable()->columnWidth(0), 130);
+    EXPECT_LT(panel.alarmTable()->fontMetrics().horizontalAdvance(time), panel.alarmTable()->columnWidth(0) - 8);
+    EXPECT_FALSE(panel.alarmTable()->wordWrap());
     EXPECT_EQ(panel.alarmTable()->model()->index(0, 1).data().toString(), "NVR-31 Yard");
     EXPECT_EQ(panel.currentIndex(), 0);
+}
+
+// A sort chosen by a header click lasts: a snapshot or recording result
+// rewrites its row where it stands, a new alarm takes its place in the
+// order, and a filter change rebuilds in the same order; the header's mark
+// is the order shown.
+TEST_F(AlarmTest, TheHeadersSortLastsThroughResultsNewAlarmsAndFilters)
+{
+    alarm_widget panel;
+    panel.resize(1200, 230);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    add(nvr, report(0, 0, 1, 1));
+    add(nvr, report(0, 1, 1, 2));
+    add(nvr, report(1, 0, 1, 3));
+    auto times = [] {
+        QStringList out;
+        for (const QString& r : rows())
+            out << r.section('|', 0, 0).right(2);
+        return out;
+    };
+    ASSERT_EQ(times(), (QStringList{"03", "02", "01"})) << "newest first";
+    QHeaderView* header = panel.alarmTable()->horizontalHeader();
+    // The time column's header, clicked: oldest first.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+    ASSERT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    ASSERT_EQ(times(), (QStringList{"01", "02", "03"}));
+
+    QStandardItemModel* m = table->model();
+    alarm_modelitem* newest = alarm_tablemodel::itemOfRow(m, 2);
+    ASSERT_TRUE(newest);
+    newest->RecUpdataTab(QStringLiteral("/pictures/alarm.jpg"));
+    EXPECT_EQ(times(), (QStringList{"01", "02", "03"})) << "a snapshot result";
+    EXPECT_EQ(m->index(2, 4).data().toString(), QStringLiteral("alarm.jpg"));
+    newest->SetUpdataReordStatus(QStringLiteral("/records/alarm.mp4"), true);
+    EXPECT_EQ(times(), (QStringList{"01", "02", "03"})) << "a record result";
+    EXPECT_EQ(m->index(2, 5).data().toString(), QStringLiteral("alarm.mp4"));
+
+    add(nvr, report(0, 1, 1, 4));
+    EXPECT_EQ(times(), (QStringList{"01", "02", "03", "04"})) << "a new alarm";
+    panel.filterRow()->box(5)->setChecked(false);
+    panel.filterRow()->box(5)->setChecked(true);
+    EXPECT_EQ(times(), (QStringList{"01", "02", "03", "04"})) << "a filter change";
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
 }
 
 TEST_F(AlarmTest, PanelRowClicksOpenPictureOrPlayer)
@@ -177,8 +231,22 @@ TEST_F(AlarmTest, StatusBarSwitchesSettingsAndSmartSearchRefusals)
     Widget_StatusBar bar(false, true);
     EXPECT_TRUE(bar.soundOn());
     EXPECT_TRUE(d->alarmPopupSwitch());
+    // The pop-up and collapse buttons show their state's picture.
+    bar.resize(800, 30);
+    bar.popupButton()->show();
+    bar.show();
+    EXPECT_EQ(bar.popupButton()->property("zt_picture").toString(), QStringLiteral("Alarm/AlarmPopupOn"));
+    EXPECT_EQ(bar.hideButton()->property("zt_picture").toString(), QStringLiteral("Alarm/AlarmOpen"));
+    const QImage popupOn = bar.popupButton()->grab().toImage(), collapsed = bar.hideButton()->grab().toImage();
     bar.popupButton()->click();
     EXPECT_FALSE(s->value(popupKey).toBool());
+    EXPECT_EQ(bar.popupButton()->property("zt_picture").toString(), QStringLiteral("Alarm/AlarmPopupOff"));
+    EXPECT_NE(bar.popupButton()->grab().toImage(), popupOn) << "another picture";
+    bar.hideButton()->click();
+    EXPECT_EQ(bar.hideButton()->property("zt_picture").toString(), QStringLiteral("Alarm/AlarmClose"));
+    EXPECT_NE(bar.hideButton()->grab().toImage(), collapsed);
+    bar.hideButton()->click();
+    EXPECT_EQ(bar.hideButton()->property("zt_picture").toString(), QStringLiteral("Alarm/AlarmOpen"));
 
     QSignalSpy hide(&bar, &Widget_StatusBar::HideClicked);
     QSignalSpy alarm(&bar, &Widget_StatusBar::AlarmClicked);
