@@ -417,6 +417,9 @@ void alarm_tablemodel::applySort()
 
 void alarm_tablemodel::setSortOrder(int column, Qt::SortOrder order)
 {
+    // The header moves its mark by itself while the rows are rebuilt.
+    if (m_bRebuilding)
+        return;
     m_nSortColumn = column;
     m_eSortOrder = order;
     applySort();
@@ -438,6 +441,7 @@ void alarm_tablemodel::updateItemRow(const alarm_modelitem* item)
 
 void alarm_tablemodel::refresh()
 {
+    m_bRebuilding = true;
     m_pModel->clear();
     setHeaders();
     for (const AlarmItemPtr& item : m_items)
@@ -445,6 +449,8 @@ void alarm_tablemodel::refresh()
             m_pModel->insertRow(0, item->toRowItems());
     // A rebuild keeps the order the header shows.
     applySort();
+    m_bRebuilding = false;
+    emit rowsRebuilt();
 }
 
 void alarm_tablemodel::RefreshTable()

@@ -59,6 +59,7 @@ public:
     // newest first); rebuilt and new rows keep it.
     void setSortOrder(int column, Qt::SortOrder order);
     int sortColumn() const { return m_nSortColumn; }
+    Qt::SortOrder sortOrder() const { return m_eSortOrder; }
     // The panel's filter: the given types plus those always shown (3, 13, 14, 15).
     void setShowAlarmType(const QList<int>& types);
     QList<int> showAlarmTypes() const { return m_showTypes; }
@@ -152,6 +153,8 @@ public slots:
     void OnClosePopupDialog();
 
 signals:
+    // The rows were built again (the view puts its sort mark back).
+    void rowsRebuilt();
     void sendAlarmInfoForEmap(alarm_modelitem* item, quint64 channelId);
     void clearAllAlarmForEmap();
     void SetTableColumnWidth();
@@ -230,6 +233,7 @@ private:
     QList<AlarmItemPtr> m_items;
     QList<int> m_showTypes;
     int m_nSortColumn = -1;
+    bool m_bRebuilding = false;
     Qt::SortOrder m_eSortOrder = Qt::DescendingOrder;
     QMap<ActiveKey, ActiveAlarm> m_active;
     QTimer* m_pSweep = nullptr;

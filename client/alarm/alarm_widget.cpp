@@ -197,6 +197,11 @@ alarm_widget::alarm_widget(QWidget* parent) : QWidget(parent)
         // The model keeps the header's sort for the rows it adds and rebuilds.
         connect(m_pAlarmTable->horizontalHeader(), &QHeaderView::sortIndicatorChanged, table,
                 &alarm_tablemodel::setSortOrder);
+        // Clearing the rows drops the header's mark: it shows the kept sort again.
+        connect(table, &alarm_tablemodel::rowsRebuilt, this, [this, table] {
+            if (table->sortColumn() >= 0)
+                m_pAlarmTable->horizontalHeader()->setSortIndicator(table->sortColumn(), table->sortOrder());
+        });
         connect(table, &alarm_tablemodel::SetTableColumnWidth, this, &alarm_widget::setColumnWidth);
         // Enabling the viewport again repaints it once with every row the drain added.
         connect(table, &alarm_tablemodel::viewsHeld, this,

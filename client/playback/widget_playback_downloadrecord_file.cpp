@@ -441,6 +441,7 @@ bool Widget_Playback_DownloadRecord_File::startDownload(quint32 index, const QDa
     m_bDownloading = true;
     m_strCurPath = target;
     m_nLastSize = -1;
+    m_nLastPercent = -1;
     m_sinceProgress.start();
     return true;
 }
@@ -458,7 +459,14 @@ void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
     qDebug() << "download by file, status" << status;
-    m_sinceProgress.restart();
+    // Progress is a new percentage (or the file growing): marks that only
+    // keep the line alive are none.
+    if (status == QLatin1String("download percent")) {
+        const int percent = o.value(QStringLiteral("percent")).toInt();
+        if (percent != m_nLastPercent)
+            m_sinceProgress.restart();
+        m_nLastPercent = percent;
+    }
     if (status == QLatin1String("download percent")) {
         m_pModel->updateDownloadState(m_nCurRow, o.value(QStringLiteral("percent")).toInt(), 2);
     } else if (status == QLatin1String("download ok")) {

@@ -92,6 +92,7 @@ private:
     bool m_bAsking = false;
     QElapsedTimer m_sinceProgress;
     qint64 m_nLastSize = -1;
+    int m_nLastPercent = -1;
     QString m_strCurPath;
     QString m_strFolder;
     devBase* m_pDevBase = nullptr;

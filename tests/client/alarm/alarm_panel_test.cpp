@@ -134,7 +134,7 @@ TEST_F(AlarmTest, TheHeadersSortLastsThroughResultsNewAlarmsAndFilters)
     EXPECT_EQ(times(), (QStringList{"01", "02", "03"})) << "a record result";
     EXPECT_EQ(m->index(2, 5).data().toString(), QStringLiteral("alarm.mp4"));
 
-    add(nvr, report(0, 1, 1, 4));
+    add(nvr, report(1, 1, 1, 4));
     EXPECT_EQ(times(), (QStringList{"01", "02", "03", "04"})) << "a new alarm";
     panel.filterRow()->box(5)->setChecked(false);
     panel.filterRow()->box(5)->setChecked(true);
