@@ -202,6 +202,8 @@ void Widget_Playback::searchResponseByDrag(ztChannelData* channel, QWidget* wind
         if (target->m_bPlaying)
             target->stop();
         target->play();
+    } else if (reportSearchFailures()) {
+        freeSearchRecords();
     }
     calendarLock(anyWindowPlaying());
     if (startSync && m_bSyncPlay && target->playHandle() && !m_pSyncSession)

@@ -217,18 +217,29 @@ void Widget_Playback::searchRecFilesByDay()
             ++started;
         ++m_nWndCursor;
     }
-    if (started > 0)
+    if (started > 0) {
         StartWaitForDialg();
-    else
-        m_pBtnSearch->setEnabled(true);
+        return;
+    }
+    reportSearchFailures();
+    freeSearchRecords();
+    m_pBtnSearch->setEnabled(true);
 }
 
 bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool wholePicture)
 {
     DeviceIteminfo* d = channel ? channel->getDevice() : nullptr;
     devBase* facade = d ? d->facade() : nullptr;
-    if (!facade)
+    if (!facade) {
+        if (channel) {
+            // No device to ask: named in the batch's message like a search
+            // that could not be sent.
+            m_searchRecords << new PlaybackSearchRecord{this, windowIndex, quint64(channel->m_chNo), true,
+                                                        channel->itemName(), LoadStringFromID(10042)};
+            ++m_nSearchFinished;
+        }
         return false;
+    }
     m_noRight.reset();
     m_bAnyNoRight = false;
     channel->stopRemoteRecordSearch(facade, 0);
@@ -277,8 +288,11 @@ bool Widget_Playback::search(ztChannelData* channel, int windowIndex, bool whole
     m_searchRecords << record;
     void* handle = facade->searchRecordByDay(p);
     if (!handle) {
-        m_searchRecords.removeAll(record);
-        delete record;
+        // Not sent (the connection is down or being made again): the
+        // batch's message names it instead of leaving the day empty.
+        record->ended = true;
+        record->failure = LoadStringFromID(10042);
+        ++m_nSearchFinished;
         return false;
     }
     channel->setRecordDayID(handle);
@@ -411,8 +425,10 @@ bool Widget_Playback::searchRecFilesByMonth(ztChannelData* channel)
         m_nMonthStarted = 0;
         m_nSearchFinished = 0;
         devBase* facade = facadeOf(channel);
-        if (!facade)
+        if (!facade) {
+            Msg().warning(LoadStringFromID(229));
             return false;
+        }
         if (startMonthSearch(channel, facade)) {
             ++m_nMonthStarted;
             return true;

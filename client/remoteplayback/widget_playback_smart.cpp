@@ -121,6 +121,8 @@ void Widget_Playback::SmartSearchOperation()
         if (!self)
             return;
         w->play();
+    } else if (reportSearchFailures()) {
+        freeSearchRecords();
     }
     if (w->m_bPlaying)
         m_pCalendar->setEnabled(false);

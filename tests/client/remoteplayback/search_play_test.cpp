@@ -15,6 +15,7 @@
 #include "widget_video.h"
 #include "ztcalendar.h"
 #include "ztchanneldata.h"
+#include "ztgroupdata.h"
 #include "ztdevevents.h"
 
 #include "zt_devsim/devsim.h"
@@ -291,9 +292,13 @@ TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedDaySearchesSayWhy)
         {"three bytes", zt_devsim::Script{0, 0, false, false, zt_devsim::Bytes{1, 2, 3}},
          failed(LoadStringFromID(10037)), false},
         {"no answer", zt_devsim::Script{0, 0, true, false, {}}, failed(LoadStringFromID(10039)), true},
-        // Last: the connection closes (the recorder logs in again).
+        // Last: the connection closes (the recorder logs in again); the
+        // second channel's search was lost with it, or could not be sent.
         {"a closed connection", zt_devsim::Script{0, 0, false, true, {}}, failed(LoadStringFromID(10038)), false},
     };
+    const QString notSent = LoadStringFromID(10035).arg(r.channels[0]->itemName(), LoadStringFromID(10038))
+                            + QLatin1Char('\n')
+                            + LoadStringFromID(10035).arg(r.channels[1]->itemName(), LoadStringFromID(10042));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.sim->features().script(111, c.script);
@@ -308,7 +313,10 @@ TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedDaySearchesSayWhy)
         else
             EXPECT_LT(t.elapsed(), page->searchTimer()->interval()) << "by its end";
         EXPECT_TRUE(bars(page, 0).isEmpty());
-        EXPECT_EQ(rig.popups.lastText(), c.report);
+        if (rig.popups.lastText() != notSent)
+            EXPECT_EQ(rig.popups.lastText().toStdString(), c.report.toStdString());
+        else
+            EXPECT_EQ(QLatin1String(c.name), QLatin1String("a closed connection"));
         EXPECT_FALSE(rig.popups.showedText(155)) << "never \"no recordings\"";
         if (c.timeOut)
             EXPECT_EQ(r.channels[0]->m_recordDayId, nullptr) << "the unanswered search was stopped";
@@ -317,15 +325,22 @@ TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedDaySearchesSayWhy)
 }
 
 // A channel dropped onto the grid whose month search cannot start (its
-// recorder is not logged in) leaves at once: no modal wait for an end that
-// never comes.
+// recorder is not logged in) leaves at once with the refusal, no modal wait
+// for an end that never comes; its day search, never sent, is named.
 TEST_F(RemotePlaybackRoad, ADroppedChannelWhoseMonthSearchIsRefusedDoesNotWait)
 {
     pbtest::Recorder offline = rig.recorder(2, 1);
+    rig.popups.clear();
     QElapsedTimer t;
     t.start();
-    page->searchResponseByDrag(offline.channels[0], page->windows()[0], false);
+    page->openDragDevResp(offline.group);
     EXPECT_LT(t.elapsed(), page->searchTimer()->interval() / 2);
     EXPECT_FALSE(page->waitDialog());
     EXPECT_FALSE(page->windows()[0]->m_bPlaying);
+    QStringList shown;
+    for (const auto& m : rig.popups.shown())
+        shown << m.text;
+    EXPECT_TRUE(shown.contains(LoadStringFromID(229))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(LoadStringFromID(10035).arg(offline.channels[0]->itemName(), LoadStringFromID(10042))))
+        << "the day search that could not be sent is named: " << shown.join('|').toStdString();
 }
