@@ -17,6 +17,7 @@
 #include "ztpbdownloadfilemodel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,8 @@ bool isFailureStatus(const QString& status)
     static const QStringList kFailures{QStringLiteral("no file"),          QStringLiteral("storage record file err"),
                                        QStringLiteral("not enough bandwidth"), QStringLiteral("no authority"),
                                        QStringLiteral("unknown error"),    QStringLiteral("device playback"),
-                                       QStringLiteral("hdd format"),       QStringLiteral("modify hdd")};
+                                       QStringLiteral("hdd format"),       QStringLiteral("modify hdd"),
+                                       QStringLiteral("download broken off")};
     return kFailures.contains(status);
 }
 
@@ -366,6 +368,8 @@ void Widget_Playback_DownloadRecord_File::askRetryStalled()
     auto* box = new Widget_ConfirmBox(LoadStringFromID(10040).arg(row + 1).arg(when), nullptr, false, QString());
     Dialog_Base dialog(box, LoadStringFromID(10041), nullptr, false, 0);
     const bool retry = dialog.exec() == 0;
+    // What the ended session still posted finds no download running.
+    QCoreApplication::sendPostedEvents(this, DevEvent_DownloadByFile);
     m_bAsking = false;
     if (!m_bRunActive)
         return; // stopped meanwhile
@@ -473,6 +477,10 @@ void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
         m_pModel->updateDownloadState(m_nCurRow, 100, 2);
     } else if (status == QLatin1String("download close") || status == QLatin1String("file net end")) {
         Stop(3);
+    } else if (status == QLatin1String("download broken off")) {
+        // The transfer stalled or broke off however often it was tried: a
+        // try later may fetch it.
+        askRetryStalled();
     } else if (isFailureStatus(status)) {
         failCurrent(status);
     }

@@ -59,7 +59,7 @@ bool is_end(const Json::Value& v)
 {
     const std::string s = v["status"].asString();
     return s == "download ok" || s == "download close" || s == "no file" || s == "unknown error" ||
-           s == "storage record file err";
+           s == "storage record file err" || s == "download broken off";
 }
 
 zt_devsim::DeviceConfig h264()

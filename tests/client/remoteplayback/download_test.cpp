@@ -359,6 +359,48 @@ TEST_F(DownloadRoad, AStartTheAccessLayerRefusesEndsItsFileWithItsMessage)
     EXPECT_EQ(servedDownloads(*sim.sim), QStringList{QStringLiteral("10:00:00")});
 }
 
+// A download that stalls each time it is tried (the device sends nothing
+// more, the socket kept) is not left at its percentage nor called an
+// unknown error: its partial file goes and the user is asked to try again;
+// yes fetches the whole file (ffprobe), no ends the file and the run.
+TEST_F(DownloadRoad, AStalledDownloadIsNamedAndOfferedAgain)
+{
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        zt_devsim::MediaFaults faults;
+        faults.stall_after_frames = 20;
+        faults.stall_every_time = true;
+        sim.sim->media_sessions().set_faults(faults);
+        // The device sends again once the question is answered.
+        clienttest::ModalAnswerer answer([&](Dialog_Base*, QWidget* content) {
+            sim.sim->media_sessions().set_faults({});
+            clienttest::answerConfirm(content, retry);
+        });
+        check(1);
+        rig.popups.clear();
+        dlg->downloadFile();
+        ASSERT_TRUE(clienttest::waitFor([&] { return answer.seen() == 1; }, 60000));
+        ASSERT_TRUE(runEnds());
+        if (retry) {
+            EXPECT_EQ(state(1), 3);
+            const QStringList got = filesInFolder();
+            ASSERT_EQ(got.size(), 1) << got.join(',').toStdString();
+            EXPECT_NEAR(probeSeconds(got.first()), 6.0, 0.5);
+            for (const QString& f : got)
+                QFile::remove(f);
+            // Unchecked for the next round.
+            dlg->model()->setData(dlg->model()->index(1, 0), 0, ZTPBDownloadFileModel::CheckRole);
+        } else {
+            EXPECT_EQ(state(1), 0);
+            EXPECT_FALSE(dlg->model()->getChkFileLs().contains(1));
+            EXPECT_TRUE(filesInFolder().isEmpty()) << "the partial file is gone";
+        }
+        EXPECT_EQ(answer.titles(), QStringList{LoadStringFromID(10041)});
+        EXPECT_EQ(rig.popups.count(), 0) << "no failure besides the question: " << rig.popups.lastText().toStdString();
+    }
+    sim.sim->media_sessions().set_faults({});
+}
+
 TEST_F(DownloadRoad, RefusalsBeforeTheRunAndADeviceNameThatLeavesTheFolder)
 {
     // Nothing checked, a missing folder, not enough space (the free space

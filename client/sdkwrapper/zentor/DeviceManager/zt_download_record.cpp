@@ -25,6 +25,8 @@ const char* download_record::status_text(uint32_t id)
     case 290: return "download close";
     case 291: return "download ok";
     case 292: return "no file";
+    // The device stalled or closed the transfer as often as it may.
+    case 293: return "download broken off";
     case 294: return "storage record file err";
     case 295: return "download percent";
     case 306: return "device playback";
