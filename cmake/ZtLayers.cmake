@@ -1,13 +1,16 @@
 # The client's layers below the shell and the pages: client/base,
 # client/services, client/model, client/device, client/database and the device
 # access layer (client/sdkwrapper). None of them includes a header of the
-# shell or of a page folder.
+# shell or of a page folder; and no page folder (client/widgets among them)
+# includes a header of the shell: what pages need of the main window goes
+# through ZTShellHost (client/base) too.
 #
 # Two guards. The libraries of those layers see only their own include
 # folders and those of the libraries below them, so such an include does not
 # compile. And zt_check_layer_includes() reads every source of those folders
-# when configuring (sources the client library compiles among them) and stops
-# at an include of a header that lives in client/shell or a page folder.
+# when configuring (sources the client library compiles among them), and
+# every source of the page folders, and stops at an include upwards. The
+# shell and the pages are one library, so for them only the second holds.
 #
 # ZT_MODEL_REACH: the shared models that the registry creates and that still
 # live in their subsystems' folders (no widgets). The model library reaches
@@ -42,6 +45,27 @@ function(zt_model_reach_dir out)
     file(CONFIGURE OUTPUT ${dir}/${name} CONTENT "#include \"${rel}\"\n")
   endforeach()
   set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# _zt_refused_includes(<out> <refused names> <files...>): appends to <out> a
+# line for each quoted include of a header named in the list, with the file
+# (from the client's parent folder: the caller's root), the include and the
+# header's folder (the caller's where_<name>). Each line is indented: CMake
+# never wraps such a line, whatever the length of the path.
+function(_zt_refused_includes out refused)
+  set(text "${${out}}")
+  foreach(f ${ARGN})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+      get_filename_component(name ${inc} NAME)
+      if(name IN_LIST refused)
+        file(RELATIVE_PATH rf ${root} ${f})
+        string(APPEND text "\n  ${rf} includes ${inc} of client/${where_${name}}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # zt_check_layer_includes([<client folder>]): stops the configure at an upward
@@ -81,23 +105,38 @@ function(zt_check_layer_includes)
       endif()
     endforeach()
   endforeach()
+  set(shell_names)
+  set(model_refused)
+  foreach(name ${upper_names})
+    if(where_${name} STREQUAL "shell")
+      list(APPEND shell_names ${name})
+    endif()
+    if(NOT name IN_LIST reach_names)
+      list(APPEND model_refused ${name})
+    endif()
+  endforeach()
   set(found)
   foreach(layer ${ZT_CHECKED_LAYERS})
     file(GLOB_RECURSE files ${client}/${layer}/*.h ${client}/${layer}/*.cpp)
-    foreach(f ${files})
-      file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-      foreach(line ${lines})
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
-        get_filename_component(name ${inc} NAME)
-        if(name IN_LIST upper_names AND NOT (layer STREQUAL "model" AND name IN_LIST reach_names))
-          file(RELATIVE_PATH rf ${root} ${f})
-          string(APPEND found "\n  ${rf} includes ${inc} of client/${where_${name}}")
-        endif()
-      endforeach()
-    endforeach()
+    if(layer STREQUAL "model")
+      _zt_refused_includes(found "${model_refused}" ${files})
+    else()
+      _zt_refused_includes(found "${upper_names}" ${files})
+    endif()
   endforeach()
   if(found)
     message(FATAL_ERROR "Upward includes:${found}\nThe layers below the shell and the pages reach them "
       "through a host interface (client/base/ztshellhost.h, client/device/deviceobjecthost.h), never by include.")
+  endif()
+  set(found)
+  foreach(d ${upper_dirs})
+    if(IS_DIRECTORY ${client}/${d} AND NOT d IN_LIST ZT_LOWER_LAYERS AND NOT d STREQUAL "shell")
+      file(GLOB_RECURSE files ${client}/${d}/*.h ${client}/${d}/*.cpp)
+      _zt_refused_includes(found "${shell_names}" ${files})
+    endif()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "Page includes of the shell:${found}\nPages reach the main window through the shell host "
+      "(client/base/ztshellhost.h) and use the widgets of client/widgets, never a header of client/shell.")
   endif()
 endfunction()

@@ -1,11 +1,13 @@
-// What the layers below the shell (services, models, the registry) ask of
-// the main window and the composition root, the way DeviceObjectHost serves
-// the device object. The shell installs the one host at start-up; without a
-// host the lower layers keep to themselves (no main window, no pop-up
-// window, no device host).
+// What the layers below the shell (services, models, the registry) and the
+// pages ask of the main window and the composition root, the way
+// DeviceObjectHost serves the device object: neither includes the shell. The
+// shell installs the one host at start-up; without a host the others keep to
+// themselves (no main window, no pop-up window, no device host).
 #pragma once
 
 class DeviceObjectHost;
+class QByteArray;
+class QString;
 class QWidget;
 class ZTPopupWindow;
 class ZtSplashScreen;
@@ -43,4 +45,18 @@ public:
     // --- the live page
     // Whether a live window shows the channel.
     virtual bool channelShownLive(ztChannelData* channel) = 0;
+
+    // --- the pages
+    // Opens the page of that kind (0 live view, 1 remote playback, ...: the
+    // main window's openSubWindow), preferably in the main window; nothing
+    // without a main window.
+    virtual void openPage(int kind) = 0;
+    // The open page of that object name (null: none, or no main window).
+    virtual QWidget* openedPage(const QString& name) = 0;
+    // The picture a live window hands the player while its stream loads: 0
+    // for a device that is slow to answer (battery, P2P), 1 for any other;
+    // empty without a main window.
+    virtual QByteArray loadingPicture(int which) = 0;
+    // Plays the file in the local record player, unless it already shows one.
+    virtual void openLocalVideo(const QString& file) = 0;
 };

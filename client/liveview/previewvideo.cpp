@@ -5,7 +5,6 @@
 #include "deviceiteminfo.h"
 #include "sound/alarmsoundplayer.h"
 #include "devmsgdistributor.h"
-#include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewmap.h"
@@ -20,8 +19,8 @@
 #include "ztdevparamwrap.h"
 #include "ztgpudec.h"
 #include "ztpreview.h"
+#include "ztshellhost.h"
 #include "zttimescale.h"
-#include "ztwindbase.h"
 #include "ztdebuglog.h"
 
 #include <QBuffer>
@@ -408,10 +407,9 @@ void PreviewVideo::startPreview()
     params.view = reinterpret_cast<void*>(m_lastView);
     params.draw_callback = &PreviewVideo::overlayCallback;
     QByteArray picture;
-    if (MainWindow* main = ZTWindBase::s_mainwindow) {
+    if (ZTShellHost* host = ZTShellHost::instance()) {
         const bool loading = w->isWirelessBattery() || m_pDevice->isP2pLogin();
-        if (QBuffer* b = main->getImage(loading ? 0 : 1))
-            picture = b->data();
+        picture = host->loadingPicture(loading ? 0 : 1);
         if (!picture.isEmpty()) {
             params.picture_data = reinterpret_cast<const unsigned char*>(picture.constData());
             params.picture_length = picture.size();

@@ -11,7 +11,7 @@
 #include "ztchanneldata.h"
 #include "ztcuruserright.h"
 #include "ztlog.h"
-#include "ztwindbase.h"
+#include "ztmimedata.h"
 
 #include <QApplication>
 #include <QDrag>

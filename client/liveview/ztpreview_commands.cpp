@@ -6,7 +6,6 @@
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "deviceiteminfo.h"
-#include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "previewdevlist.h"
@@ -25,6 +24,7 @@
 #include "ztgroupdata.h"
 #include "zttreemodel.h"
 #include "zttreemodelproxy.h"
+#include "ztshellhost.h"
 #include "ztvideoscreen.h"
 #include "ztvideoscreenlayout.h"
 #include "ztvideoscreenlayoutmenu.h"
@@ -380,11 +380,11 @@ void ZTPreview::closeAllChannel()
 
 void ZTPreview::OnPlayback()
 {
-    auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd());
-    if (!main)
+    ZTShellHost* host = ZTShellHost::instance();
+    if (!host || !host->isMainWindow(Model_ServiceLocator::getMainWnd()))
         return;
-    main->openSubWindow(1, true);
+    host->openPage(1);
     if (ztItemData* group = currentGroup())
-        if (auto* page = qobject_cast<Widget_Playback*>(main->isPageExist(QStringLiteral("Remote_PlayBack"))))
+        if (auto* page = qobject_cast<Widget_Playback*>(host->openedPage(QStringLiteral("Remote_PlayBack"))))
             page->openDragDevResp(group);
 }

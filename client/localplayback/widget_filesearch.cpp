@@ -2,7 +2,6 @@
 
 #include "cxmllanguage.h"
 #include "dialog_base.h"
-#include "mainwindow.h"
 #include "model_msghelper.h"
 #include "model_servicelocator.h"
 #include "widget_filesearch_paging.h"
@@ -13,6 +12,7 @@
 #include "ztfiledialog.h"
 #include "ztgroupdata.h"
 #include "ztpictureview.h"
+#include "ztshellhost.h"
 #include "zttreemodel.h"
 #include "ztxpcombobox.h"
 
@@ -369,5 +369,6 @@ Widget_FileSearch_Video::Widget_FileSearch_Video(QWidget* parent) : Widget_FileS
 
 void Widget_FileSearch_Video::openSelectedFile(const QString& file)
 {
-    MainWindow::openVideo(file);
+    if (ZTShellHost* host = ZTShellHost::instance())
+        host->openLocalVideo(file);
 }

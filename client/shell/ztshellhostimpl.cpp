@@ -12,6 +12,8 @@
 #include "ztequipmentmanagement.h"
 #include "ztsplashscreen.h"
 
+#include <QBuffer>
+
 DeviceObjectHost* registryDeviceHost(); // ztdevicehost.cpp
 
 namespace {
@@ -47,6 +49,28 @@ public:
     }
 
     bool channelShownLive(ztChannelData* channel) override { return !PreviewMap::getPreviewVideo(channel).isEmpty(); }
+
+    void openPage(int kind) override
+    {
+        if (auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd()))
+            main->openSubWindow(kind, true);
+    }
+
+    QWidget* openedPage(const QString& name) override
+    {
+        auto* main = qobject_cast<MainWindow*>(Model_ServiceLocator::getMainWnd());
+        return main ? main->isPageExist(name) : nullptr;
+    }
+
+    QByteArray loadingPicture(int which) override
+    {
+        if (MainWindow* main = ZTWindBase::s_mainwindow)
+            if (QBuffer* b = main->getImage(which))
+                return b->data();
+        return {};
+    }
+
+    void openLocalVideo(const QString& file) override { MainWindow::openVideo(file); }
 };
 
 // Never destroyed: the layers below may ask while the program's statics go.

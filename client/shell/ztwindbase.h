@@ -16,9 +16,10 @@
 // when it started in this process and names a record a living window holds.
 #pragma once
 
+#include "ztmimedata.h"
+
 #include <QFrame>
 #include <QList>
-#include <QMimeData>
 #include <QRect>
 #include <QString>
 #include <QVector>
@@ -32,12 +33,6 @@ class QVBoxLayout;
 class TitleBar;
 class Widget_Account_Lock;
 class Dialog_Alarm;
-
-// The drag payload's data object; adds nothing to QMimeData.
-template <typename T>
-class MimeData : public QMimeData
-{
-};
 
 class ZTWindBase : public QFrame
 {
