@@ -57,6 +57,7 @@
 #include "ztlocalsetrecpath.h"
 #include "ztlog.h"
 #include "ztlogpage.h"
+#include "ztpagekinds.h"
 #include "ztpreview.h"
 #include "ztrepeatvisitors.h"
 #include "ztsdkguard.h"
@@ -124,35 +125,12 @@ QVariant pageData(QWidget* page)
     return QVariant::fromValue(static_cast<void*>(page));
 }
 
-struct PageKind {
-    const char* name;
-    const char* icon;
-    int title;
-};
-// The page kinds 0 to 20: object name, tab icon, title text.
-const PageKind kPageKinds[] = {
-    {"Mainview", "home/Header/MainViewTab", 132},
-    {"Remote_PlayBack", "home/Header/RemotePBTab", 216},
-    {"Local_PlayBack", "home/Header/LocalPBTab", 1148},
-    {"Local_Log", "home/Header/LogTab", 744},
-    {"File_Management", "home/Header/FileTab", 650},
-    {"Face_ID", "home/Header/HumanTab", 651},
-    {"Device_Management", "home/Header/DeviceTab", 919},
-    {"Alarm_Config", "home/Header/AlarmConfigTab", 652},
-    {"Cruise_Setting", "home/Header/CruiseTab", 653},
-    {"Account_Management", "home/Header/AccountTab", 654},
-    {"Local_Record", "home/Header/RecordTab", 1152},
-    {"System_Config", "home/Header/SystemTab", 279},
-    {"Intelligent_Search", "home/Header/IntelligentTab", 656},
-    {"Emap_Config", "home/Header/MapTab", 1236},
-    {"Car_ID", "home/Header/CarTab", 1238},
-    {"AI_Search", "home/Header/AI_Search", 1677},
-    {"Face_Attendance", "home/Header/Attendance", 1269},
-    {"Repeat_Visitors", "home/Header/Repeat_Visitors", 1270},
-    {"Face_Config", "home/Header/FaceTab", 1523},
-    {"Data_Analysis", "home/Header/Data_Analysis", 1678},
-    {"AI_Scene", "home/Header/SceneTab", 1679},
-};
+// Names the page and adds it as a tab, as its row of the table says.
+void openTableRow(QWidget* page, const ZTPageKind& k)
+{
+    const QString icon = QLatin1String(k.tabIcon);
+    MainWindow::openPage(page, QLatin1String(k.name), icon, icon + QStringLiteral("_on"), LoadStringFromID(k.title));
+}
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : ZTWindBase(parent, false)
@@ -168,8 +146,8 @@ MainWindow::MainWindow(QWidget* parent) : ZTWindBase(parent, false)
     CreateConnection();
     SetStyle();
 
-    for (int kind = 0; kind < int(sizeof(kPageKinds) / sizeof(kPageKinds[0])); ++kind)
-        m_pageNames.insert(kind, QLatin1String(kPageKinds[kind].name));
+    for (const ZTPageKind& k : ztPageKinds())
+        m_pageNames.insert(k.id, QLatin1String(k.name));
 
     const QImage loading(ResFun::GetBmpResUrlByName(QStringLiteral("common/Loading"), true));
     for (QBuffer* b : {&m_loading1, &m_loading2}) {
@@ -405,86 +383,17 @@ void MainWindow::openSubWindow(int kind, bool preferMain)
             return;
         }
     }
-    const PageKind& k = kPageKinds[kind];
-    QWidget* page = nullptr;
-    switch (kind) {
-    case 0:
-        if (isBeyondPreViewNum()) {
-            Msg().warning(LoadStringFromID(295));
-            return;
-        }
-        page = new ZTPreview(this);
-        break;
-    case 1: {
-        auto* p = new Widget_Playback(this);
-        connect(this, &ZTWindBase::windowBaseMove, p, &Widget_Playback::windowBaseMoveRes);
-        connect(p, &Widget_Playback::smartPlayBackSig, m_pStatusBar, &Widget_StatusBar::smartPalyBackResp);
-        page = p;
-        break;
-    }
-    case 2: page = new Widget_LocalPlayback(this); break;
-    case 3: page = new ZTLogPage(this); break;
-    case 4: page = new Widget_FileManagement(this); break;
-    case 5:
-    case 14: {
-        auto* p = new ZTFaceID(nullptr, this);
-        p->setFaceSearch(kind == 5);
-        page = p;
-        break;
-    }
-    case 6: page = new ZTEquipmentmanagement(this); break;
-    case 7: page = new Widget_AlarmConfig(this); break;
-    case 8: page = new CruiseSetting(this); break;
-    case 9: page = new Widget_Account_Table(this); break;
-    case 10: {
-        QString dir;
-        {
-            QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
-            dir = ztLocalDiskMng::getInstance()->getRecrodDir();
-        }
-        if (dir.isEmpty()) {
-            auto* content = new ztLocalSetRecPath(nullptr);
-            Dialog_Base dialog(content, LoadStringFromID(1181), nullptr, true, 0);
-            dialog.activateWindow();
-            dialog.raise();
-            if (dialog.exec() != ResultType_Done)
-                return;
-        }
-        page = new ztLocalRecordSchedule(this);
-        break;
-    }
-    case 11: page = new Widget_Config(this); break;
-    case 12: page = new QWidget(this); break;
-    case 13: page = new ZTEmapPage(this); break;
-    case 15: page = new ztFaceSearch(this); break;
-    case 16: {
-        auto* p = new ztAISceneAttendance(this);
-        connect(this, &ZTWindBase::windowBaseMove, p, &ztAISceneAttendance::windowBaseMoveRes);
-        connect(p, &ztAISceneAttendance::toSearchWidget, this, &MainWindow::quickOpenAISearch);
-        connect(p, &ztAISceneAttendance::toSetupWidget, this, &MainWindow::quickOpenAIConfig);
-        page = p;
-        break;
-    }
-    case 17: page = new ZTRepeatVisitors(this); break;
-    case 18: page = new ZTFaceConfig(this); break;
-    case 19: page = new ztDataAnalysis(this); break;
-    case 20: {
-        auto* p = new ztAIScene(this);
-        connect(this, &ZTWindBase::windowBaseMove, p, &ztAIScene::windowBaseMoveRes);
-        page = p;
-        break;
-    }
-    default: return;
-    }
-    const QString icon = QLatin1String(k.icon);
-    openPage(page, name, icon, icon + QStringLiteral("_on"), LoadStringFromID(k.title));
+    const ZTPageKind* k = ztPageKind(kind);
+    QWidget* page = k ? k->make(*this, kind) : nullptr;
+    if (!page)
+        return;
+    openTableRow(page, *k);
 }
 
 void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
 {
-    const QString name = m_pageNames.value(19);
-    if (name.isEmpty())
-        return;
+    const ZTPageKind* k = ztPageKind(19);
+    const QString name = QLatin1String(k->name);
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionDataAnalyzeOP()) {
         Msg().error(LoadStringFromID(1907));
@@ -495,8 +404,7 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
         bringToFront(page);
     } else {
         page = new ztDataAnalysis(this);
-        openPage(page, name, QStringLiteral("home/Header/Data_Analysis"), QStringLiteral("home/Header/Data_Analysis_on"),
-                 LoadStringFromID(1678));
+        openTableRow(page, *k);
     }
     page->onAttendanceBtnClicked();
     page->quickSetCurDevice(device);
@@ -504,9 +412,8 @@ void MainWindow::quickOpenAISearch(DeviceIteminfo* device)
 
 void MainWindow::quickOpenAIConfig(DeviceIteminfo* device)
 {
-    const QString name = m_pageNames.value(18);
-    if (name.isEmpty())
-        return;
+    const ZTPageKind* k = ztPageKind(18);
+    const QString name = QLatin1String(k->name);
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
     if (!rights || !rights->isPermissionAIConfigOP()) {
         Msg().error(LoadStringFromID(1908));
@@ -517,8 +424,7 @@ void MainWindow::quickOpenAIConfig(DeviceIteminfo* device)
         bringToFront(page);
     } else {
         page = new ZTFaceConfig(this);
-        openPage(page, name, QStringLiteral("home/Header/FaceTab"), QStringLiteral("home/Header/FaceTab_on"),
-                 LoadStringFromID(1523));
+        openTableRow(page, *k);
     }
     page->quickOpenPage();
     page->setBaseCurDev(device);

@@ -5,9 +5,7 @@
 #include "model_servicelocator.h"
 #include "resfun.h"
 #include "ztaccounttablemodel.h"
-#include "ztappsettings.h"
-#include "ztcuruserright.h"
-#include "ztuser.h"
+#include "ztpagekinds.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,39 +14,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+
 namespace {
-struct TileRow {
-    const char* object;
-    int caption;
-    int id;
-    const char* image;
-    bool operation;
-};
-// In layout order: the operation group, then the configuration group.
-const TileRow kTiles[] = {
-    {"m_pBtnPreview", 647, 0, "home/controlPanel/01_MainView", true},
-    {"m_pBtnRemotePlayBack", 648, 1, "home/controlPanel/02_RemotePB", true},
-    {"m_pBtnLocalPlayBack", 649, 2, "home/controlPanel/03_LocalPB", true},
-    {"m_pBtnLocalLog", 744, 3, "home/controlPanel/04_Log", true},
-    {"m_pBtnFaceID", 651, 5, "home/controlPanel/06_Face", true},
-    {"m_pBtnCarID", 1238, 14, "home/controlPanel/15_Car", true},
-    {"m_pFaceAttendance", 1269, 16, "home/controlPanel/17_Attendance", true},
-    {"m_pBtnAISearch", 1677, 15, "home/controlPanel/19_AI_Search", true},
-    {"m_pDataAnalysis", 1678, 19, "home/controlPanel/20_Data_Analysis", true},
-    {"m_pBtnScene", 1679, 20, "home/controlPanel/21_Scene", true},
-    {"m_pBtnDeviceManege", 919, 6, "home/controlPanel/07_Device", false},
-    {"m_pBtnAlarmConfig", 652, 7, "home/controlPanel/08_AlarmConfig", false},
-    {"m_pBtnCruiseSetting", 653, 8, "home/controlPanel/09_Cruise", false},
-    {"m_pBtnAccountManege", 654, 9, "home/controlPanel/10_Account", false},
-    {"m_pBtnLocalRecord", 1152, 10, "home/controlPanel/11_Record", false},
-    {"m_pBtnFileManege", 650, 4, "home/controlPanel/05_File", false},
-    {"m_pBtnSystemConfig", 655, 11, "home/controlPanel/12_Config", false},
-    {"m_pBtnIntelligentSearch", 656, 12, "home/controlPanel/13_Intelligent", false},
-    {"m_pBtnEmap", 1236, 13, "home/controlPanel/14_Map", false},
-    {"m_pBtnFaceConfig", 1523, 18, "home/controlPanel/16_AISearch", false},
-};
-const int kInfoTexts[21] = {657, 658, 659, 660, 661, 662, 663, 664, 665, 666, 667,
-                            668, 669, 1237, 1239, 1680, 1271, 1276, 1304, 1681, 1682};
+// The table row of a tile, by the tile's object name.
+const ZTPageKind* tileKind(const HomeToolButton* tile)
+{
+    for (const ZTPageKind& k : ztPageKinds())
+        if (k.tile && tile->objectName() == QLatin1String(k.tile))
+            return &k;
+    return nullptr;
+}
 } // namespace
 
 struct ZTHomepage::Form {
@@ -97,14 +72,14 @@ void ZTHomepage::CreateWidget()
         tileRow->setSpacing(16);
         tileRow->setContentsMargins(-1, 15, -1, 25);
         tileRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        for (const TileRow& r : kTiles) {
-            if (r.operation != operation)
+        for (const ZTPageKind& r : ztPageKinds()) {
+            if (!r.tile || r.operation != operation)
                 continue;
             auto* tile = new HomeToolButton(fr);
-            tile->setObjectName(QLatin1String(r.object));
+            tile->setObjectName(QLatin1String(r.tile));
             tile->setMinimumSize(112, 136);
-            tile->setMaximumSize(QLatin1String(r.object) == QLatin1String("m_pBtnEmap") ? QSize(112, 136)
-                                                                                      : QSize(116, 136));
+            tile->setMaximumSize(QLatin1String(r.tile) == QLatin1String("m_pBtnEmap") ? QSize(112, 136)
+                                                                                    : QSize(116, 136));
             tileRow->addWidget(tile);
             m_pForm->tiles.append(tile);
         }
@@ -169,10 +144,9 @@ void ZTHomepage::SetStyle()
     f.m_pBtnMenuInfo->setObjectName(QStringLiteral("HomepageMenuInfo"));
     f.m_pBtnMenuInfo->setIcon(QIcon(ResFun::GetPngResUrlByName(QStringLiteral("home/controlPanel/MenuInfo"), true)));
     f.m_pInfoBottomLab->setObjectName(QStringLiteral("HomepageBottomLabe"));
-    int i = 0;
-    for (const TileRow& r : kTiles) {
-        const QString name = QLatin1String(r.image);
-        f.tiles.at(i++)->setStatusIcon(
+    for (HomeToolButton* tile : f.tiles) {
+        const QString name = QLatin1String(tileKind(tile)->tileImage);
+        tile->setStatusIcon(
             ResFun::GetPngResUrlByName(name, true, QStringLiteral("svg")),
             ResFun::GetPngResUrlByName(name + QStringLiteral("_hover"), true, QStringLiteral("svg")), QString(), QString());
     }
@@ -183,9 +157,10 @@ void ZTHomepage::translateLanguage()
     Form& f = *m_pForm;
     f.m_pOperationTitleLab->setText(LoadStringFromID(817));
     f.m_pConfigTitleLab->setText(LoadStringFromID(818));
-    int i = 0;
-    for (const TileRow& r : kTiles)
-        f.tiles.at(i++)->setTextAndID(LoadStringFromID(r.caption), r.id);
+    for (HomeToolButton* tile : f.tiles) {
+        const ZTPageKind* k = tileKind(tile);
+        tile->setTextAndID(LoadStringFromID(k->tileCaption), k->id);
+    }
 }
 
 // The connections (the construction's last step, under this name).
@@ -235,7 +210,8 @@ QFrame* ZTHomepage::configFrame() const
 
 int ZTHomepage::infoTextOf(int id)
 {
-    return id >= 0 && id <= 20 ? kInfoTexts[id] : -1;
+    const ZTPageKind* k = ztPageKind(id);
+    return k ? k->info : -1;
 }
 
 void ZTHomepage::openPage(int id)
@@ -265,31 +241,9 @@ void ZTHomepage::OnUserChangeResponse()
 void ZTHomepage::CheckBasePermission()
 {
     ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
-    auto allowed = [rights](bool (ZTCurUserRight::*q)() const) { return rights && (rights->*q)(); };
-    ZTUser* user = Model_ServiceLocator::getCurUser();
-    ZTAppSettings* settings = ZTAppSettings::instance();
     for (HomeToolButton* tile : m_pForm->tiles) {
-        bool show = true;
-        switch (tile->id()) {
-        case 3: show = allowed(&ZTCurUserRight::isPermissionLogOP); break;
-        case 5:
-        case 14:
-        case 12: show = false; break;
-        case 16: show = allowed(&ZTCurUserRight::isPermissionAttendanceOP); break;
-        case 15: show = settings->m_bAlwaysOn && allowed(&ZTCurUserRight::isPermissionAISearchOP); break;
-        case 19: show = allowed(&ZTCurUserRight::isPermissionDataAnalyzeOP); break;
-        case 20: show = allowed(&ZTCurUserRight::isPermissionAISceneOP); break;
-        case 6:
-            // The account type first; the device right then decides.
-            show = !(user && user->Type == 1);
-            show = allowed(&ZTCurUserRight::isPermissionDevice);
-            break;
-        case 7: show = allowed(&ZTCurUserRight::isPermissionAlrmConfig); break;
-        case 13: show = allowed(&ZTCurUserRight::isPermissionEmapOP); break;
-        case 18: show = allowed(&ZTCurUserRight::isPermissionAIConfigOP); break;
-        default: break;
-        }
-        tile->setVisible(show);
+        const ZTPageKind* k = tileKind(tile);
+        tile->setVisible(!k->shown || k->shown(rights));
     }
 }
 
