@@ -3,6 +3,7 @@
 // and the wrapper's signals.
 #include "ztdevparamwrap.h"
 
+#include "zt_report_layouts.h"
 #include "ztclock.h"
 #include "ztdebuglog.h"
 
@@ -369,14 +370,17 @@ void ZTDevParamWrap::allStatusReport(const QByteArray& bytes)
             ipcStatusFill(rec->pirAlarm, r.u32(1412), r.u32(1408));
         }
     } else {
+        // Where the access layer reads them: one layout of the record.
+        namespace as = ztbackend::allstatus;
+        const Record whole(bytes.constData(), bytes.size(), int(as::kSize));
+        const auto* rec0 = reinterpret_cast<const uint8_t*>(whole.data());
         for (int n = 0; n < m_chnStatus.size(); ++n) {
-            const int j = n / 32, k = n % 32;
             ChnStatusInfo* rec = m_chnStatus.at(n);
-            rec->recordState = qint8(r.u8(j == 0 ? 300 + k : 384 + 64 * j + k));
-            rec->motionAlarm = char(r.u32(j == 0 ? 20 : 380 + 4 * j) >> k & 1u);
-            rec->ioAlarm = char(r.u32(j == 0 ? 28 : 412 + 4 * j) >> k & 1u);
-            rec->pirAlarm = char(r.u32(j == 0 ? 1412 : 700 + 4 * j) >> k & 1u);
-            rec->smartAlarm = char(r.u32(344 + 4 * j) >> k & 1u);
+            rec->recordState = qint8(as::record_state(rec0, n));
+            rec->motionAlarm = char(as::bit(rec0, as::kMotion, n));
+            rec->ioAlarm = char(as::bit(rec0, as::kIo, n));
+            rec->pirAlarm = char(as::bit(rec0, as::kPir, n));
+            rec->smartAlarm = char(as::bit(rec0, as::kSmart, n));
             rec->hddState = char(r.u8(36));
             if (n < 32) {
                 const char lost = char(r.u32(32) >> n & 1u);

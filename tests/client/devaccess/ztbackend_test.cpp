@@ -293,6 +293,7 @@ TEST(ZtBackendLogin, ForbiddenAddressIsAReport)
     zt_devsim::Device dev(zt_devsim::DeviceConfig{});
     zt_devsim::Faults f;
     f.login_result = 18;
+    f.lock_limit = 3;
     dev.set_faults(f);
     Login login(connect_request(dev));
     ASSERT_TRUE(login.rec.wait([&] {
@@ -307,6 +308,7 @@ TEST(ZtBackendLogin, ForbiddenAddressIsAReport)
     EXPECT_EQ(r["Month"].asInt(), 12);
     EXPECT_EQ(r["mac"].asString(), dev.config().mac);
     EXPECT_EQ(r["serialNumber"].asString(), dev.config().serial);
+    EXPECT_EQ(r["loginlimitcount"].asInt(), 3) << "the word after the 32 bytes of the serial number";
     for (const std::string& w : login.rec.status_words())
         EXPECT_EQ(w, "connecting");
 }

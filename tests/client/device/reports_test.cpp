@@ -3,6 +3,7 @@
 // alarms that other vendors never end (the clock moved by the test).
 #include "ztclock.h"
 #include "ztdevparamwrap.h"
+#include "zt_devsim/profiles.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -288,6 +289,52 @@ TEST(WrapperReports, AllStatusReport)
     ipc.w.inputStrcut(610, b.constData(), b.size());
     EXPECT_EQ(ipc.w.getRecordState(0), 2);
     EXPECT_EQ(ipc.w.channelStatus(0)->motionAlarm, 0);
+}
+
+// A recorder of 256 channels: the all-status record as the simulator (the
+// device's view) lays it out gives each channel its own record state, past
+// the first 64 channels too; each alarm mask reaches the channels of its
+// words and no further (the word after the intelligent masks is the
+// intelligent status, not channels 224 to 255).
+TEST(WrapperReports, AllStatusChannelsAsTheDeviceLaysThemOut)
+{
+    struct Record {
+        int channel;
+        uint8_t type;
+    } records[] = {{0, 1}, {31, 2}, {32, 3}, {63, 4}, {64, 5}, {65, 1}, {100, 2}, {200, 3}, {255, 4}};
+    std::vector<uint8_t> types(256, 0);
+    for (const Record& r : records)
+        types[size_t(r.channel)] = r.type;
+    const zt_devsim::Bytes sim = zt_devsim::all_status_record(types);
+    struct Mask {
+        const char* name;
+        int low, ext;
+        char ChnStatusInfo::*field;
+        QList<int> channels; // set: in the low word, the extension, its last channel
+    } masks[] = {
+        {"motion", 20, 384, &ChnStatusInfo::motionAlarm, {3, 40, 255}},
+        {"io", 28, 416, &ChnStatusInfo::ioAlarm, {4, 70, 255}},
+        {"pir", 1412, 704, &ChnStatusInfo::pirAlarm, {5, 130, 255}},
+        {"smart", 344, 348, &ChnStatusInfo::smartAlarm, {6, 160, 223}},
+    };
+    Bytes b(reinterpret_cast<const char*>(sim.data()), int(sim.size()));
+    auto setBit = [&b](int low, int ext, int ch) {
+        const int at = ch < 32 ? low : ext + 4 * ((ch - 32) / 32);
+        const int bit = ch < 32 ? ch : (ch - 32) % 32;
+        b[at + bit / 8] = char(uchar(b[at + bit / 8]) | 1u << (bit % 8));
+    };
+    for (const Mask& m : masks)
+        for (int ch : m.channels)
+            setBit(m.low, m.ext, ch);
+    put32(b, 372, 0xFFFFFFFFu); // the intelligent status, all set
+
+    Wrap w(3, R"({"ChannelNum":256,"AnalogChNum":0})");
+    w.w.inputStrcut(610, b.constData(), b.size());
+    for (int ch = 0; ch < 256; ++ch) {
+        EXPECT_EQ(w.w.getRecordState(ch), types[size_t(ch)]) << "channel " << ch;
+        for (const Mask& m : masks)
+            EXPECT_EQ(w.w.channelStatus(ch)->*m.field, m.channels.contains(ch) ? 1 : 0) << m.name << " channel " << ch;
+    }
 }
 
 TEST(WrapperReports, NoticesAsJson)

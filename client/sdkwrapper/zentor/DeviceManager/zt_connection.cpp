@@ -715,13 +715,8 @@ void connection::smart_sub_bytes(int c, uint32_t alarm_type)
 void connection::all_status_rule(int c, const uint8_t* rec)
 {
     auto in = [](int r, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), r) != set.end(); };
-    const int r = c < 32 ? rec[300 + c] : rec[448 + (c - 32)];
-    auto bit = [&](size_t low, size_t ext, int words) {
-        if (c < 32)
-            return bool((u32_at(rec, low) >> c) & 1u);
-        int k = (c - 32) / 32;
-        return k < words && ((u32_at(rec, ext + 4 * size_t(k)) >> ((c - 32) % 32)) & 1u);
-    };
+    const int r = allstatus::record_state(rec, c);
+    auto bit = [&](const allstatus::ChannelMask& m) { return allstatus::bit(rec, m, c); };
     ChannelAlarm& a = alarm_[c];
     std::memset(a.raw, 0, sizeof a.raw);
     if (in(r, {3, 5, 8, 10, 12, 13, 15, 17})) {
@@ -736,19 +731,19 @@ void connection::all_status_rule(int c, const uint8_t* rec)
         a.raw[kRawRecord] = 1;
         set_rep(c, kRecord, 2);
     }
-    if (bit(20, 384, 8)) {
+    if (bit(allstatus::kMotion)) {
         a.raw[kRawMotion] = 1;
         set_rep(c, kMotion, 1);
     }
-    if (bit(1412, 704, 8)) {
+    if (bit(allstatus::kPir)) {
         a.raw[kRawPir] = 1;
         set_rep(c, kPir, 1);
     }
-    if (bit(28, 416, 8)) {
+    if (bit(allstatus::kIo)) {
         a.raw[kRawIo] = 1;
         set_rep(c, kIo, 1);
     }
-    if (bit(344, 348, 6)) {
+    if (bit(allstatus::kSmart)) {
         a.raw[kRawSmart] = 1;
         set_rep(c, kSmart, 1);
     }

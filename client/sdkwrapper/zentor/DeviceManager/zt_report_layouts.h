@@ -52,6 +52,46 @@ struct Layout {
     uint16_t repeat = 0, stride = 0;
 };
 
+// The all-status report (610) per channel, as the device lays it out: a
+// mask word for channels 0 to 31 and then `words` words for the channels
+// above, and a record-state byte per channel. The device object reads it as
+// the access layer does, through these.
+namespace allstatus {
+struct ChannelMask {
+    uint16_t low, ext;
+    uint8_t words;
+};
+inline constexpr ChannelMask kMotion{20, 384, 8}, kIo{28, 416, 8}, kPir{1412, 704, 8}, kSmart{344, 348, 6};
+// Record states: byte 300 + c for channels 0 to 31, then one byte a channel
+// from 448 for 256 more.
+inline constexpr uint16_t kRecordLow = 300, kRecordExt = 448, kRecordExtChannels = 256;
+inline constexpr size_t kSize = 2220;
+
+inline uint32_t u32le(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+// Channel c's bit of a mask of a record of kSize bytes; false beyond its words.
+inline bool bit(const uint8_t* rec, const ChannelMask& m, int c)
+{
+    if (c < 0)
+        return false;
+    if (c < 32)
+        return (u32le(rec + m.low) >> c) & 1u;
+    const int k = (c - 32) / 32;
+    return k < m.words && ((u32le(rec + m.ext + 4 * k) >> ((c - 32) % 32)) & 1u);
+}
+// Channel c's record state; 0 beyond the channels the record holds.
+inline uint8_t record_state(const uint8_t* rec, int c)
+{
+    if (c < 0)
+        return 0;
+    if (c < 32)
+        return rec[kRecordLow + c];
+    return c - 32 < kRecordExtChannels ? rec[kRecordExt + (c - 32)] : 0;
+}
+} // namespace allstatus
+
 template <size_t N>
 constexpr Layout layout(const Field (&f)[N], Shape shape = Shape::Object, uint16_t repeat = 0, uint16_t stride = 0)
 {
@@ -109,7 +149,8 @@ inline constexpr Field kVideoLoss[] = {channel("ch"), state_bit("state")};
 
 inline constexpr Field kLoginForbid[] = {
     s32("times", 4), u16("Year", 8), u8("Month", 10), u8("Day", 11), u8("Hour", 12), u8("Minute", 13),
-    u8("Second", 14), text("mac", 16, 32), text("serialNumber", 48, 480)};
+    u8("Second", 14), text("mac", 16, 32), text("serialNumber", 48, 32), s32("loginlimitcount", 80),
+    s32("locktime", 84)};
 
 inline constexpr Field kDevStatLong[] = {
     u32("Channel", 0), u32("Status", 4), time("AlarmTime", 8), s8("RecState", 16), u8("CurRecType", 17),
@@ -146,13 +187,18 @@ inline constexpr Field kCustomReport[] = {u32("structsize", 0), u32("type", 4), 
                                           text("s8Reserve", 12, 768 - 12)};
 inline constexpr Field kAllStatus[] = {
     time("AlarmTime", 0), u32("RecordEnable", 8), u32("RecordStatus", 12), u32("MotionEnable", 16),
-    u32("MotionStatus", 20), u32("IOEnable", 24), u32("IOStatus", 28), u32("VLossStatus", 32),
-    bytes("HddStatus", 36, 8), bytes("RecordAllStatus", 300, 32), byte_rows("RecordAllStatusExt", 448, 32, 8),
-    u8("FtpNewVersFlag", 332), u8("zeroChSwitch", 335), u32("AudioStatus", 336), u32("IntelligentChnStatus", 344),
-    words("IntelligentChnStatusExt", 348, 6), u32("IntelligentStatus", 372), u32("CameraCoverSwitch", 376),
-    u32("CameraCoverState", 380), words("MotionStatusExt", 384, 8), words("IOStatusExt", 416, 8),
-    words("PIRStatusExt", 704, 8), words("SmokeStatusExt", 736, 8), bytes("PageIntelligentChn", 768, 128, 256),
-    bytes("InputNum", 896, 256), bytes("OutputNum", 1152, 256), u32("PirEnable", 1408), u32("PirStatus", 1412),
+    u32("MotionStatus", allstatus::kMotion.low), u32("IOEnable", 24), u32("IOStatus", allstatus::kIo.low), u32("VLossStatus", 32),
+    bytes("HddStatus", 36, 8), bytes("RecordAllStatus", allstatus::kRecordLow, 32),
+    byte_rows("RecordAllStatusExt", allstatus::kRecordExt, 32, allstatus::kRecordExtChannels / 32),
+    u8("FtpNewVersFlag", 332), u8("zeroChSwitch", 335), u32("AudioStatus", 336),
+    u32("IntelligentChnStatus", allstatus::kSmart.low),
+    words("IntelligentChnStatusExt", allstatus::kSmart.ext, allstatus::kSmart.words), u32("IntelligentStatus", 372),
+    u32("CameraCoverSwitch", 376), u32("CameraCoverState", 380),
+    words("MotionStatusExt", allstatus::kMotion.ext, allstatus::kMotion.words),
+    words("IOStatusExt", allstatus::kIo.ext, allstatus::kIo.words),
+    words("PIRStatusExt", allstatus::kPir.ext, allstatus::kPir.words), words("SmokeStatusExt", 736, 8), bytes("PageIntelligentChn", 768, 128, 256),
+    bytes("InputNum", 896, 256), bytes("OutputNum", 1152, 256), u32("PirEnable", 1408),
+    u32("PirStatus", allstatus::kPir.low),
     bytes("PowerStateChange", 1416, 256), bytes("PowerChargeState", 1672, 256), words("AudioStatusExt", 1928, 8),
     u8("PlaybackState", 1960), bytes("PageIntelligentChnExt", 1993, 128, 256), u32("AlarmSwitch", 2124),
     only_true("OldVer", 6), only_true("NewVer", 6), only_true("DevType", 6),
