@@ -104,7 +104,8 @@ TEST_F(Schema, EveryRequestAndAnswerValidates)
     if (wsdl_dir().empty())
         GTEST_SKIP() << "no ../shared/onvif-wsdl";
     std::string jpeg = zt_test::cache_dir() + "/onvif_schema_snap.jpg";
-    zt_test::run_command("test -s " + jpeg + " || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 " + jpeg);
+    zt_test::run_command("test -s " + zt_test::shell_quote(jpeg) +
+                         " || ffmpeg -v error -y -f lavfi -i testsrc=size=64x48 -frames:v 1 " + zt_test::shell_quote(jpeg));
     std::vector<std::string> dirs;
     std::set<std::string> ops;
     const char* devices[] = {

@@ -3,6 +3,7 @@
 #include "ZTOnvif.h"
 #include "device/CZTOnvifDevice.h"
 #include "onvif_sim.h"
+#include "zt_command.h"
 #include "params/CZTParamBase.h"
 #include "comm/onvif_util.h"
 
@@ -234,7 +235,7 @@ std::string make_jpeg()
     std::string path = zt_test::cache_dir() + "/onvif_snap.jpg";
     std::ifstream f(path);
     if (!f.good()) {
-        std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240 -frames:v 1 " + path;
+        std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240 -frames:v 1 " + zt_test::shell_quote(path);
         (void)!system(cmd.c_str());
     }
     return path;
@@ -283,7 +284,7 @@ TEST_F(Session, SnapshotsGiveTheServedPictureOrNoFile)
         EXPECT_EQ(ZTOnvifAsyncCapture(h, &cap), 1);
         if (c.file) {
             EXPECT_TRUE(wait_for([&] { return read_file(out) == served; }));
-            std::string probe = "ffprobe -v error " + out;
+            std::string probe = "ffprobe -v error " + zt_test::shell_quote(out);
             EXPECT_EQ(system(probe.c_str()), 0);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -542,7 +543,7 @@ TEST_F(Session, LogInStopExitFiftyTimes)
     int failures = 0;
     for (int run = 0; run < 50 && failures < 3; ++run) {
         std::string cmd = "ZT_ONVIF_EXIT_PORT=" + std::to_string(sim.port()) +
-                          " ZT_ONVIF_EXIT_DELAY_MS=" + std::to_string((run * 37) % 700) + " " + self +
+                          " ZT_ONVIF_EXIT_DELAY_MS=" + std::to_string((run * 37) % 700) + " " + zt_test::shell_quote(self) +
                           " --gtest_filter=ExitChild.LogInStopExit 2>&1";
         auto t0 = std::chrono::steady_clock::now();
         FILE* p = popen(cmd.c_str(), "r");

@@ -25,4 +25,17 @@ inline std::string command_output(const std::string& cmd, int* status = nullptr)
     return out;
 }
 
+// One word for the shell, whatever the text holds (blanks, quotes).
+inline std::string shell_quote(const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'')
+            r += "'\\''";
+        else
+            r += c;
+    }
+    return r + "'";
+}
+
 } // namespace zt_test

@@ -76,18 +76,6 @@ inline std::vector<uint8_t> read_file(const std::string& p)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string shell_quote(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'')
-            r += "'\\''";
-        else
-            r += c;
-    }
-    return r + "'";
-}
-
 // Runs a command line; true when it exited with 0.
 inline bool run_command(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
 

@@ -1,6 +1,7 @@
 // Where the tests find the build, the sources and their cached media.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -20,6 +21,28 @@ inline std::string cache_dir()
     std::string d = env_or("ZT_TEST_CACHE_DIR", "./test-cache");
     ::mkdir(d.c_str(), 0755);
     return d;
+}
+
+// A folder of this process under /tmp, removed at its end: for paths that a
+// reader bounds by length (an ini line), whatever the checkout path.
+inline std::string short_temp_dir()
+{
+    static const struct Folder {
+        std::string path;
+        Folder()
+        {
+            char t[] = "/tmp/zt-test-XXXXXX";
+            path = ::mkdtemp(t) ? t : "/tmp";
+        }
+        ~Folder()
+        {
+            if (path != "/tmp") {
+                std::error_code ec;
+                std::filesystem::remove_all(path, ec);
+            }
+        }
+    } folder;
+    return folder.path;
 }
 
 // A view handle that is never a window: X resource ids keep their top three

@@ -333,7 +333,7 @@ TEST(AviLayer, LimitsErrorsAndAccessByPosition)
     EXPECT_EQ(AVI_errno, AVI_ERR_OPEN);
     EXPECT_EQ(std::string(AVI_strerror()).rfind("avilib - Error opening AVI file - ", 0), 0u);
     std::string notavi = dir.path("not.avi");
-    zt_test::run_command("head -c 4096 /dev/zero > " + notavi);
+    zt_test::run_command("head -c 4096 /dev/zero > " + zt_test::shell_quote(notavi));
     EXPECT_FALSE(AVI_open_input_file(notavi.c_str(), true));
     EXPECT_EQ(AVI_errno, AVI_ERR_NO_AVI);
     AVI_errno = 42;

@@ -138,7 +138,7 @@ TEST(RecordFileFullDisk, WritingBehindGivesTheSameFileAndFailsAsAWhole)
     ASSERT_EQ(write(plain, false, &failures), 0);
     ASSERT_EQ(write(behind, true, &failures), 0);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(std::system(("cmp -s " + plain + " " + behind).c_str()), 0) << "the same bytes";
+    EXPECT_EQ(std::system(("cmp -s " + zt_test::shell_quote(plain) + " " + zt_test::shell_quote(behind)).c_str()), 0) << "the same bytes";
     EXPECT_FALSE(zt_test::file_exists(behind + ".journal"));
     EXPECT_TRUE(same_frames(mp4_form(frames), read_record(behind)));
 

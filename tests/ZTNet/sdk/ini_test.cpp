@@ -4,6 +4,7 @@
 #include "ZTNet.h"
 #include "util/net_config.h"
 #include "util/net_log.h"
+#include "zt_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,9 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 TEST(NetIni, SwitchesAndLogFileFromTheIni)
 {
     const std::string ini = ztnet::exe_dir() + "/ZTNet.ini";
-    const std::string log = ztnet::exe_dir() + "/ini_test.log";
-    const std::string other = ztnet::exe_dir() + "/ini_test_other.log";
+    // An ini line holds at most 199 characters, whatever the build folder.
+    const std::string log = zt_test::short_temp_dir() + "/ini_test.log";
+    const std::string other = zt_test::short_temp_dir() + "/ini_test_other.log";
     struct Case {
         const char* name;
         const char* text; // null: no ini at all

@@ -1,6 +1,7 @@
 // The SRP-6 proofs and session keys: the SDK's client, the simulator's
 // server and an independent script of the RFC 5054 formulas must agree.
 #include "sdk_fixture.h"
+#include "zt_command.h"
 
 #include "private_proto/zt_sync_socket_wrapper.h"
 #include "proto.h"
@@ -94,7 +95,7 @@ TEST(NetSrp, SdkSimulatorAndScriptAgreeOnProofsKeyAndIv)
         expect_area(cl.key_area(), srv.key());
         expect_area(cl.iv_area(), srv.iv());
 
-        std::string out = run_capture("/usr/bin/python3 " + script() + " client " + I + " " + pass + " " +
+        std::string out = run_capture("/usr/bin/python3 " + zt_test::shell_quote(script()) + " client " + I + " " + pass + " " +
                                       hex(a.data(), a.size(), true) + " " + srv.B_hex() + " " + srv.salt_hex());
         ASSERT_FALSE(field(out, "M1").empty()) << out;
         EXPECT_EQ(field(out, "A"), A);

@@ -53,8 +53,8 @@ void expect_no_key(const std::string& text)
 
 TEST(LiveLog, LinesInFileAndStdoutWithoutKey)
 {
-    std::string dir = zt_test::binary_dir();
-    std::string log = dir + "/transport_live.log";
+    // An ini line holds at most 199 characters.
+    std::string log = zt_test::short_temp_dir() + "/transport_live.log";
     std::remove(log.c_str());
     std::string ini = write_log_ini("transport_live", log, "gEnablePreviewStatus=1\ngEnableHttpStreamHeartBeatStatus=1\n");
     ASSERT_EQ(zt_net_log_load_ini(ini.c_str()), 0);

@@ -90,8 +90,8 @@ TEST(TransportLog, CutAt509AndOneLineFeed)
 
 TEST(TransportLog, IniSetsSwitchesAndOpensLogFile)
 {
-    std::string dir = zt_test::binary_dir();
-    std::string log = dir + "/transport_ini.log";
+    // An ini line holds at most 199 characters.
+    std::string log = zt_test::short_temp_dir() + "/transport_ini.log";
     std::remove(log.c_str());
     std::string ini = write_log_ini("transport_ini_test", log, "gEnablePreviewStatus=true\ngEnableHttpStatus=0\n");
     gEnableHttpStatus = true;
@@ -109,5 +109,5 @@ TEST(TransportLog, IniSetsSwitchesAndOpensLogFile)
     EXPECT_NE(out.find("[info] [live    ] preview 7\n"), std::string::npos);
     EXPECT_EQ(out.find("http hidden"), std::string::npos);
 
-    EXPECT_EQ(zt_net_log_load_ini((dir + "/no_such.ini").c_str()), -1);
+    EXPECT_EQ(zt_net_log_load_ini((zt_test::binary_dir() + "/no_such.ini").c_str()), -1);
 }

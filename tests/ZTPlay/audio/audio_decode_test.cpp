@@ -85,7 +85,7 @@ TEST(AudioDecode, MatchesFfmpeg)
         if (base == "alaw_hdr_s1")
             base = "alaw_s1";
         std::string enc = media(base + ".enc", std::string(kSource8k) + " -ac 1 " + c.encode_args);
-        std::string dec = media(base + ".s16", replace(c.decode_args, "%s", enc) + " -ac 1 -f s16le");
+        std::string dec = media(base + ".s16", replace(c.decode_args, "%s", zt_test::shell_quote(enc)) + " -ac 1 -f s16le");
         auto encoded = read_file(enc);
         auto expected = to_samples(read_file(dec));
         ASSERT_GT(encoded.size(), 1000u);

@@ -111,7 +111,7 @@ TEST(AudioPlay, LargeAacPacketDecodesWhole)
 {
     std::string enc = media("big.aac", "-f lavfi -i \"sine=frequency=1000:sample_rate=48000:duration=1\" "
                                        "-ac 2 -c:a aac -b:a 16k -f adts");
-    std::string dec = media("big.s16", "-i " + enc + " -ac 2 -f s16le");
+    std::string dec = media("big.s16", "-i " + zt_test::shell_quote(enc) + " -ac 2 -f s16le");
     auto adts = adts_frames(read_file(enc));
     auto expected = to_samples(read_file(dec));
     ASSERT_GE(adts.size(), 40u);

@@ -13,6 +13,7 @@
 
 #include "Audio/BaseAudio.h"
 #include "zt_frame.h"
+#include "zt_command.h"
 #include "zt_test_env.h"
 
 namespace zt_audio_test {
@@ -35,7 +36,7 @@ inline std::string media(const std::string& name, const std::string& args)
     std::ifstream probe(path);
     if (!probe.good()) {
         std::string tmp = path + ".part";
-        if (run("ffmpeg -hide_banner -loglevel error -y " + args + " " + tmp))
+        if (run("ffmpeg -hide_banner -loglevel error -y " + args + " " + zt_test::shell_quote(tmp)))
             std::rename(tmp.c_str(), path.c_str());
     }
     return path;

@@ -338,5 +338,5 @@ TEST(DevsimFleetProgram, ThePoeDeviceReportsItsPorts)
         ASSERT_GT(ZTNetGetDevInfo(l.handle(), block.data(), int32_t(block.size())), 0) << i;
         EXPECT_EQ(block[233], i == 2 ? 2 : 0) << "device " << i + 1;
     }
-    ASSERT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf '" + std::string(dir) + "'").c_str()), 0);
 }

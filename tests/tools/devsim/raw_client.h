@@ -180,7 +180,7 @@ inline std::string run(const std::string& cmd) { return zt_test::command_output(
 inline Json::Value python_srp(const std::string& args)
 {
     std::string script = zt_test::source_dir() + "/tests/tools/devsim/srp_check.py";
-    std::string out = run("/usr/bin/python3 " + script + " " + args);
+    std::string out = run("/usr/bin/python3 " + zt_test::shell_quote(script) + " " + args);
     Json::Value v;
     Json::CharReaderBuilder b;
     std::string errs;
