@@ -361,7 +361,7 @@ TEST(AacEncode, OneBlockInOneAdtsFrameOut)
     std::fwrite(stream.data(), 1, stream.size(), fp);
     std::fclose(fp);
     std::string probe = "ffprobe -v error -count_frames -select_streams a:0 -show_entries "
-                        "stream=codec_name,sample_rate,channels,nb_read_frames -of csv=p=0 " + path;
+                        "stream=codec_name,sample_rate,channels,nb_read_frames -of csv=p=0 " + zt_test::shell_quote(path);
     EXPECT_EQ(zt_test::command_output(probe), "aac,8000,1," + std::to_string(blocks) + "\n");
 
     aac_decode dec;

@@ -200,7 +200,7 @@ inline Bytes openssl_ofb(const Bytes& key, const Bytes& iv, const Bytes& data)
         f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     }
     run("openssl enc -aes-128-ofb -nopad -K " + hex(key.data(), 16, false) + " -iv " + hex(iv.data(), 16, false) +
-        " -in " + in + " -out " + out);
+        " -in " + zt_test::shell_quote(in) + " -out " + zt_test::shell_quote(out));
     std::ifstream f(out, std::ios::binary);
     Bytes r((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::remove(in.c_str());
