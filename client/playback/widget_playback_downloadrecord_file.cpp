@@ -3,7 +3,6 @@
 #include "cxmllanguage.h"
 #include "dialog_base.h"
 #include "widget_confirmbox.h"
-#include "zttimescale.h"
 #include "deviceiteminfo.h"
 #include "filesearch.h"
 #include "model_msghelper.h"
@@ -333,21 +332,6 @@ bool Widget_Playback_DownloadRecord_File::anyWaiting() const
     return false;
 }
 
-int Widget_Playback_DownloadRecord_File::stallMs()
-{
-    return int(ZtTimeScale::ms(30000));
-}
-
-bool Widget_Playback_DownloadRecord_File::stalled()
-{
-    const qint64 size = m_strCurPath.isEmpty() ? -1 : QFileInfo(m_strCurPath).size();
-    if (size != m_nLastSize) {
-        m_nLastSize = size;
-        m_sinceProgress.restart();
-    }
-    return m_sinceProgress.isValid() && m_sinceProgress.elapsed() >= stallMs();
-}
-
 void Widget_Playback_DownloadRecord_File::askRetryStalled()
 {
     const int row = m_nCurRow;
@@ -388,13 +372,8 @@ void Widget_Playback_DownloadRecord_File::askRetryStalled()
 
 void Widget_Playback_DownloadRecord_File::timeOut()
 {
-    if (m_bAsking)
+    if (m_bAsking || m_bDownloading)
         return;
-    if (m_bDownloading) {
-        if (stalled())
-            askRetryStalled();
-        return;
-    }
     if (!anyWaiting()) {
         // Failures may leave nothing to fetch without a finished file.
         endRun();
@@ -444,9 +423,6 @@ bool Widget_Playback_DownloadRecord_File::startDownload(quint32 index, const QDa
     m_pHandle = handle;
     m_bDownloading = true;
     m_strCurPath = target;
-    m_nLastSize = -1;
-    m_nLastPercent = -1;
-    m_sinceProgress.start();
     return true;
 }
 
@@ -463,14 +439,6 @@ void Widget_Playback_DownloadRecord_File::customEvent(QEvent* event)
         return;
     const QString status = o.value(QStringLiteral("status")).toString();
     qDebug() << "download by file, status" << status;
-    // Progress is a new percentage (or the file growing): marks that only
-    // keep the line alive are none.
-    if (status == QLatin1String("download percent")) {
-        const int percent = o.value(QStringLiteral("percent")).toInt();
-        if (percent != m_nLastPercent)
-            m_sinceProgress.restart();
-        m_nLastPercent = percent;
-    }
     if (status == QLatin1String("download percent")) {
         m_pModel->updateDownloadState(m_nCurRow, o.value(QStringLiteral("percent")).toInt(), 2);
     } else if (status == QLatin1String("download ok")) {

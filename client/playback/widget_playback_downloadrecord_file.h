@@ -9,7 +9,6 @@
 #include "widget_dialogbase.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QPointer>
 
 class QCheckBox;
@@ -45,8 +44,6 @@ public:
     QTimer* timer() const { return m_pTimer; }
     QCheckBox* headerBox() const { return m_pHeaderBox; }
     bool isDownloading() const { return m_bDownloading; }
-    // How long a download may show no progress before it counts as stalled.
-    static int stallMs();
     bool runActive() const { return m_bRunActive; }
     QString targetFolder() const { return m_strFolder; }
     void setTargetFolder(const QString& folder);
@@ -77,9 +74,8 @@ private:
     void endRun();
     void failCurrent(const QString& status);
     bool anyWaiting() const;
-    // No status and no growth of the file for the stall time: the download
-    // is ended and the user asked whether to try the file again.
-    bool stalled();
+    // The transfer stalled or broke off however often the SDK tried: it is
+    // ended and the user asked whether to try the file again.
     void askRetryStalled();
 
     int m_nCurRow = 0;
@@ -90,9 +86,6 @@ private:
     bool m_bDownloading = false;
     bool m_bRunActive = false;
     bool m_bAsking = false;
-    QElapsedTimer m_sinceProgress;
-    qint64 m_nLastSize = -1;
-    int m_nLastPercent = -1;
     QString m_strCurPath;
     QString m_strFolder;
     devBase* m_pDevBase = nullptr;
