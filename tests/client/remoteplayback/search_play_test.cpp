@@ -260,15 +260,28 @@ TEST_F(RemotePlaybackRoad, UncheckingAChannelClearsOnlyItsOwnDays)
 // A device that refuses the day search for lack of rights (the report names
 // the refused channels), or never ends it (the batch ends at the scaled
 // time-out and the searches are stopped).
-// How the device answers a day search, and what the page says: a rights
+// How the device answers a month or day search, and what the page says: a rights
 // refusal names the channels; a refusal with another code, an answer that
 // is no search answer (garbage, three bytes), a closed connection and no
 // answer at all each say the search failed and why, channel by channel,
 // never that there are no recordings. Only the unanswered one waits for the
 // time-out.
-TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedDaySearchesSayWhy)
+TEST_F(RemotePlaybackRoad, RefusedFailedAndUnendedSearchesSayWhy)
 {
     page->calendar()->setSelectDate(QDate(2026, 3, 10));
+    // The calendar's month search answered with garbage: said, not an empty
+    // month.
+    zt_devsim::Script garbage{0, 0, false, false, zt_devsim::Bytes(40, 0xAB)};
+    sim.sim->features().script(111, garbage);
+    sim.sim->features().script(112, garbage);
+    rig.popups.clear();
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    const QString monthFailed = LoadStringFromID(10035).arg(r.channels[0]->itemName(), LoadStringFromID(10037));
+    EXPECT_TRUE(clienttest::waitFor([&] { return rig.popups.lastText() == monthFailed; }, 20000))
+        << rig.popups.lastText().toStdString();
+    EXPECT_TRUE(markedDays(page->calendar()).isEmpty());
+    sim.sim->features().clear_scripts();
+    ASSERT_TRUE(rig.check(r.channels[0], false));
     ASSERT_TRUE(rig.check(r.channels[0], true));
     ASSERT_TRUE(rig.check(r.channels[1], true));
     ASSERT_TRUE(clienttest::waitFor([&] { return markedDays(page->calendar()).contains(5); }, 20000));
