@@ -1,11 +1,10 @@
 #include "comm/xmlTojson.h"
 
-#include "comm/xml_bounds.h"
+#include "comm/xml_reader.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <cstring>
 #include <vector>
@@ -108,9 +107,9 @@ rapidjson::Value convert(const Node* e, Alloc& a)
 
 std::string xml_to_json(char* text)
 {
-    // The reader and the conversion recurse per level: refuse before either.
-    if (!xml_within_bounds(text, std::strlen(text)))
-        throw rapidxml::parse_error("nested too deep or too large", text);
+    // The conversion recurses per level too: the reader's depth bound holds it.
+    if (std::strlen(text) > kMaxXmlBytes)
+        throw rapidxml::parse_error("too large", text);
     rapidxml::xml_document<char> xml;
     xml.parse<0>(text);
     rapidjson::Document json;

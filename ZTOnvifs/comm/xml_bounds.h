@@ -1,6 +1,9 @@
 // Limits on XML from outside (cameras, any host answering a search, a
-// Notify): the in-place reader recurses once per level, so a deep document
-// would end the process; both limits are checked before any parse.
+// Notify). Every XML reader of the SDK holds them itself: the in-place
+// reader (comm/xml_reader.h) refuses a deeper element while it parses, the
+// SOAP runtime through its level limit (soap_guard.cpp). No scan before the
+// parse decides it: a scan that read tags differently from its reader would
+// let a document through that the reader nests deeper.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +13,5 @@ namespace zt_onvif {
 
 constexpr unsigned kMaxXmlDepth = 256;
 constexpr std::size_t kMaxXmlBytes = 16u * 1024u * 1024u;
-
-// True when `text` is at most `max_bytes` long and no element in it nests
-// deeper than `max_depth`. Markup the reader would reject anyway (an
-// unterminated tag or comment) ends the scan with true: the parse fails.
-bool xml_within_bounds(const char* text, std::size_t size, unsigned max_depth = kMaxXmlDepth,
-                       std::size_t max_bytes = kMaxXmlBytes);
 
 } // namespace zt_onvif

@@ -3,6 +3,7 @@
 #include "device/CZTOnvifDevice.h"
 
 #include "comm/onvif_util.h"
+#include "comm/xml_reader.h"
 #include "comm/xmlTojson.h"
 #include "device/CZTPTZ.h"
 #include "event/ZTAlarm.h"
@@ -14,7 +15,6 @@
 #include "soapMediaBindingProxy.h"
 
 #include <rapidjson/document.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "comm/hl/hl.h"
 #include "comm/onvif_util.h"
 #include "comm/tz_rules.h"
+#include "comm/xml_reader.h"
 #include "comm/xmlTojson.h"
 #include "event/ZTAlarmSession.h"
 #include "soap/onvif_wrap.h"
@@ -11,7 +12,6 @@
 
 #include <boost/asio.hpp>
 #include <rapidjson/document.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <netdb.h>
 #include <unistd.h>

@@ -2,9 +2,7 @@
 
 #include "comm/hl/hl.h"
 #include "comm/onvif_util.h"
-#include "comm/xml_bounds.h"
-
-#include <rapidxml/rapidxml.hpp>
+#include "comm/xml_reader.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -261,8 +259,8 @@ bool SearchDev::nvc_get_ip_port(std::string xaddrs, std::string& ip, int& port)
 bool SearchDev::parse_match(const std::string& xml, SearchDevRsp& out)
 {
     std::memset(&out, 0, sizeof out);
-    // Any host on the network can answer a search: the reader recurses per level.
-    if (!xml_within_bounds(xml.data(), xml.size()))
+    // Any host on the network can answer a search: the reader bounds its depth.
+    if (xml.size() > kMaxXmlBytes)
         return false;
     std::vector<char> text(xml.begin(), xml.end());
     text.push_back('\0');

@@ -1,8 +1,8 @@
 // The XML to JSON converter: the rules as one table, and malformed XML.
 #include "comm/xmlTojson.h"
+#include "comm/xml_reader.h"
 
 #include <gtest/gtest.h>
-#include <rapidxml/rapidxml.hpp>
 
 using zt_onvif::xml_to_json;
 
@@ -44,8 +44,9 @@ TEST(XmlToJson, MalformedRaises)
     }
 }
 
-// Outside XML nested past the limit, or longer than it, is refused before the
-// recursive reader sees it; markup that only looks deep is not.
+// Outside XML nested past the limit, or longer than it, is refused by the
+// reader itself, whatever comes before the nesting; markup that only looks
+// deep is not.
 TEST(XmlToJson, NestingAndSizeBounds)
 {
     auto nested = [](int n, const std::string& open = "<a>", const std::string& close = "</a>") {
@@ -66,6 +67,8 @@ TEST(XmlToJson, NestingAndSizeBounds)
         {"257 levels", nested(257), true},
         {"5 000 levels of a discovery answer", nested(5000, "<d:X>", "</d:X>"), true},
         {"140 000 levels of a Notify", "<?xml version=\"1.0\"?>" + nested(140000, "<n:M x=\"1\">", "</n:M>"), true},
+        {"5 000 levels after an unknown <! node", "<r><!x[>" + nested(5000), true},
+        {"5 000 levels after a quote in a name", "<r><x'>" + nested(5000) + "</x'></r>", true},
         {"empty elements do not nest", "<r>" + nested(3000, "<e/>", "") + "</r>", false},
         {"tags inside comments, CDATA and quoted values", "<r a=\"<b><b><b>\"><!-- <c><c> --><![CDATA[<d><d>]]></r>",
          false},

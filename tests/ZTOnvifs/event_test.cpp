@@ -2,9 +2,16 @@
 // their own, then both roads of the subscription against the simulated
 // camera (pull point; Subscribe with Notify to a loopback consumer).
 #include "comm/onvif_util.h"
+#include "comm/xmlTojson.h"
+#include "comm/xml_reader.h"
 #include "device/CZTOnvifDevice.h"
 #include "event/ZTAlarm.h"
 #include "event_support.h"
+#include "fuzz_support.h"
+#include "search/SearchDev.h"
+#include "soap/onvif_wrap.h"
+#include "soapDeviceBindingProxy.h"
+#include "soapEventBindingProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +141,144 @@ TEST_F(Events, NotificationRequests)
     a->stop();
     deliver(*a, motion_msg(kMotion, "IsMotion", "true"));
     EXPECT_EQ(r.size(), 2u);
+}
+
+// One deep payload through every XML reader of the SDK: the converter (as
+// events, notifications and capabilities use it), the discovery answer, the
+// Notify request and the SOAP runtime's reply reader. Starts that a scan
+// before the parse would read differently from the reader (an unknown "<!"
+// node with a bracket, a quote in an element name) lead some of them. Each
+// reader refuses the deep text and takes the same text eight levels deep;
+// the SOAP runtime passes over an unknown element without descending, so a
+// deep one there costs nothing and the answer's own fields arrive.
+TEST_F(Events, DeepXmlThroughEveryReader)
+{
+    auto payload = [](const std::string& lead, int levels) {
+        std::string s = lead;
+        for (int i = 0; i < levels; ++i)
+            s += "<a>";
+        for (int i = 0; i < levels; ++i)
+            s += "</a>";
+        return s;
+    };
+    zt_fuzz::Peer peer;
+    const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/onvif/device_service";
+    auto answer = [&](const std::string& envelope) {
+        peer.set_handler([envelope](zt_fuzz::PeerConn& c) {
+            std::string head, body;
+            c.read_request(head, body, 5000);
+            c.write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: " +
+                    std::to_string(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope);
+        });
+    };
+    const std::string env = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\" "
+                            "xmlns:tds=\"http://www.onvif.org/ver10/device/wsdl\" "
+                            "xmlns:tev=\"http://www.onvif.org/ver10/events/wsdl\" "
+                            "xmlns:wsnt=\"http://docs.oasis-open.org/wsn/b-2\" "
+                            "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><s:Body>";
+    Reports r;
+    auto alarm = pull_alarm(r);
+    using Reader = std::function<bool(const std::string&)>; // true: read, false: refused
+    const struct Row {
+        const char* name;
+        Reader read;
+        bool skips_deep = false; // the plain deep text is passed over, not refused
+    } readers[] = {
+        {"converter", [](const std::string& x) {
+             try {
+                 return !zt_onvif::xml_to_json(x).empty();
+             } catch (const rapidxml::parse_error&) {
+                 return false;
+             }
+         }},
+        {"converter in place", [](const std::string& x) {
+             std::vector<char> text(x.begin(), x.end());
+             text.push_back('\0');
+             try {
+                 return !zt_onvif::xml_to_json(text.data()).empty();
+             } catch (const rapidxml::parse_error&) {
+                 return false;
+             }
+         }},
+        {"discovery answer", [](const std::string& x) {
+             SearchDevRsp rsp;
+             return SearchDev::parse_match("<s:Envelope><s:Body><d:ProbeMatches><d:ProbeMatch>"
+                                           "<d:XAddrs>http://10.1.2.3/onvif/device_service</d:XAddrs>" +
+                                               x + "</d:ProbeMatch></d:ProbeMatches></s:Body></s:Envelope>",
+                                           rsp) &&
+                    std::string(rsp.ip) == "10.1.2.3";
+         }},
+        {"Notify request", [&](const std::string& x) {
+             static bool on = false;
+             const size_t before = r.size();
+             on = !on;
+             deliver(*alarm, x + motion_msg(kMotion, "IsMotion", on ? "true" : "false"));
+             if (r.size() == before)
+                 on = !on;
+             return r.size() == before + 1;
+         }},
+        {"SOAP reply", [&](const std::string& x) {
+             answer(env + "<tds:GetDeviceInformationResponse><tds:Manufacturer>m</tds:Manufacturer>" + x +
+                    "<tds:Model>o</tds:Model><tds:FirmwareVersion>f</tds:FirmwareVersion><tds:SerialNumber>s"
+                    "</tds:SerialNumber><tds:HardwareId>h</tds:HardwareId></tds:GetDeviceInformationResponse>"
+                    "</s:Body></s:Envelope>");
+             onvif_wrap<DeviceBindingProxy> w(new DeviceBindingProxy);
+             _tds__GetDeviceInformation q;
+             _tds__GetDeviceInformationResponse a;
+             const int rc = w->GetDeviceInformation(url.c_str(), nullptr, &q, a);
+             peer.wait_idle(5000);
+             return rc == SOAP_OK && a.Model == "o";
+         }, true},
+        {"pulled event message", [&](const std::string& x) {
+             answer(env + "<tev:PullMessagesResponse><tev:CurrentTime>2024-03-01T10:20:30Z</tev:CurrentTime>"
+                          "<tev:TerminationTime>2024-03-01T10:30:30Z</tev:TerminationTime><wsnt:NotificationMessage>"
+                          "<wsnt:Topic Dialect=\"d\">tns1:RuleEngine/CellMotionDetector/Motion</wsnt:Topic><wsnt:Message>"
+                          "<tt:Message UtcTime=\"2024-03-01T10:20:30Z\">" + x +
+                    "<tt:Data><tt:SimpleItem Name=\"IsMotion\" Value=\"true\"/></tt:Data></tt:Message></wsnt:Message>"
+                    "</wsnt:NotificationMessage></tev:PullMessagesResponse></s:Body></s:Envelope>");
+             onvif_wrap<EventBindingProxy> w(new EventBindingProxy);
+             _tev__PullMessages q;
+             _tev__PullMessagesResponse a;
+             const int rc = w->PullMessages(url.c_str(), nullptr, &q, a);
+             peer.wait_idle(5000);
+             if (rc != SOAP_OK)
+                 return false;
+             // The message as the pull pass reads it: through the converter.
+             for (const auto* m : a.wsnt__NotificationMessage)
+                 if (m && m->wsnt__Message.__any)
+                     try {
+                         zt_onvif::xml_to_json(std::string(m->wsnt__Message.__any));
+                         return true;
+                     } catch (const rapidxml::parse_error&) {
+                     }
+             return false;
+         }},
+    };
+    // 100 000 levels: far past the stack of any reader that recursed per level.
+    const struct Deep {
+        const char* name;
+        std::string text;
+    } deep[] = {
+        {"plain", payload("", 100000)},
+        {"after an unknown <! node", payload("<!x[>", 100000)},
+        {"after a quote in a name", payload("<x'>", 100000)},
+        {"after a double quote in a name", payload("<x\">", 100000)},
+    };
+    const std::string shallow = payload("", 8);
+    for (const Row& row : readers) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(row.read(shallow)) << "eight levels are read";
+        for (const Deep& d : deep) {
+            SCOPED_TRACE(d.name);
+            const bool read = row.read(d.text);
+            if (!row.skips_deep)
+                EXPECT_FALSE(read);
+            else if (&d == &deep[0])
+                EXPECT_TRUE(read);
+        }
+        EXPECT_TRUE(row.read(shallow)) << "the reader goes on after a deep text";
+    }
+    alarm->stop();
 }
 
 TEST_F(Events, PullPointRoad)

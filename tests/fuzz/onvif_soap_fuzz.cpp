@@ -4,6 +4,7 @@
 // the free-form parts (service capabilities and event messages into JSON,
 // event messages into alarms). The first byte picks the call.
 #include "comm/xmlTojson.h"
+#include "comm/xml_reader.h"
 #include "event/ZTAlarm.h"
 #include "fuzz_support.h"
 #include "soap/onvif_wrap.h"
@@ -15,7 +16,6 @@
 #include "soapPTZBindingProxy.h"
 #include "soapRuleEngineBindingProxy.h"
 
-#include <rapidxml/rapidxml.hpp>
 
 #include <cstdlib>
 

@@ -2,10 +2,10 @@
 // (events, notifications, service capabilities): whatever the device sends,
 // it either refuses the text or gives JSON that parses.
 #include "comm/xmlTojson.h"
+#include "comm/xml_reader.h"
 #include "fuzz_support.h"
 
 #include <rapidjson/document.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <cstdlib>
 
