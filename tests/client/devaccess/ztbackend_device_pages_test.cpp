@@ -308,3 +308,29 @@ TEST(ZtBackendDevicePages, TheDeviceLogAnswersItsEntriesWithinTheReply)
     s.dev->features().set_log_records({});
     EXPECT_EQ(logQuery(s, kSpan), "suc");
 }
+
+// Page texts of kinds the JSON library's accessors refuse with an exception
+// (an "_EX" element that is no object, a time below zero or past 64 bits)
+// end as "not JSON", nothing sent, and the pages go on answering.
+TEST(ZtBackendDevicePages, MalformedPageTextsAreNotJsonAndThePagesGoOn)
+{
+    ztbackend::add_landed_param_pages();
+    Sim s;
+    const Json::Value list = s.all(505);
+    ASSERT_EQ(list.size(), 2u);
+    const size_t setsBefore = s.dev->features().user_list_sets().size();
+    for (const Json::Value& bad : {Json::Value(7), Json::Value("x"), Json::Value(Json::arrayValue)}) {
+        Json::Value edited = list;
+        edited[1]["PreviewChannel_EX"][0] = bad;
+        EXPECT_EQ(setUsers(s, edited), -3) << zttest::compact(bad);
+    }
+    EXPECT_EQ(s.dev->features().user_list_sets().size(), setsBefore) << "nothing sent";
+    EXPECT_EQ(setUsers(s, list), 0);
+
+    for (const char* time : {"-1", "-4294967296", "1e30"}) {
+        std::string condition = kSpan;
+        condition.replace(condition.find("2024"), 4, time);
+        EXPECT_EQ(logQuery(s, condition), "result -3") << time;
+    }
+    EXPECT_NE(logQuery(s, kSpan).find("logArr"), std::string::npos);
+}

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -89,6 +90,19 @@ void point_at(CParamBase& page, void* device)
     page.m_dev = view_of(page.m_pDevice);
 }
 
+// A page reads its texts with the JSON library, whose accessors throw on a
+// value of another kind (a member of a number, a negative time as unsigned).
+// Nothing a page throws leaves the bridge: such a text is "not JSON" (-3).
+template <class F>
+int guarded(F run)
+{
+    try {
+        return run();
+    } catch (const std::exception&) {
+        return -3;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -108,7 +122,11 @@ int zt_query_param(void* device, const char* request, char* buffer, int size)
         if (!page)
             return -11;
         point_at(*page, device);
-        answer = query(*page, r);
+        if (guarded([&] {
+                answer = query(*page, r);
+                return 0;
+            }) != 0)
+            return -3;
     }
     if (answer == "err")
         return -1;
@@ -140,14 +158,18 @@ int zt_set_param(void* device, const char* request, const char* data)
     point_at(*page, device);
     const std::string text = data ? data : "";
     int result = 0;
-    if (t == 800)
-        result = page->ModifyPassword(text);
-    else if (t == 801)
-        result = page->SaveAll2(text);
-    else if (t == 2000)
-        result = page->SaveAll(text);
-    else
-        result = page->SaveOne(t, text);
+    if (guarded([&] {
+            if (t == 800)
+                result = page->ModifyPassword(text);
+            else if (t == 801)
+                result = page->SaveAll2(text);
+            else if (t == 2000)
+                result = page->SaveAll(text);
+            else
+                result = page->SaveOne(t, text);
+            return 0;
+        }) != 0)
+        return -3;
     return result == 1 ? 0 : result == 2 ? -18 : -1;
 }
 
