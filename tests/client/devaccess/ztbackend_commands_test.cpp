@@ -504,6 +504,13 @@ TEST(ZtBackendRemoteTest, ReplyConversion)
         {"pir list", 723, [] { Bytes b(600, 0); b[0] = 44; b[1] = 1; b[280] = 1; b[300 + 280] = 0; return b; }(),
          true, R"({"PirFlag":[1,0]})"},
         {"pir zero length", 723, Bytes(8, 0), true, R"({"PirFlag":[]})"},
+        // Records shorter than their flag byte: none, not one per byte of 16 MiB.
+        {"pir length 1", 723, [] { Bytes b(16 << 20, 1); b[1] = b[2] = b[3] = 0; return b; }(), true,
+         R"({"PirFlag":[]})"},
+        {"pir length 280", 723, [] { Bytes b(600, 1); b[0] = 24; b[1] = 1; b[2] = b[3] = 0; return b; }(), true,
+         R"({"PirFlag":[]})"},
+        {"pir length 281", 723, [] { Bytes b(600, 0); b[0] = 25; b[1] = 1; b[280] = 1; return b; }(), true,
+         R"({"PirFlag":[1,0,0]})"},
         {"nothing", 366, Bytes{1}, true, "{}"},
     };
     for (const Case& c : cases) {

@@ -89,6 +89,9 @@ uint64_t r64(const uint8_t* p, size_t at)
     return v;
 }
 // A text up to its terminator, never past the field.
+// The flag byte of a PIR test record (command 723).
+constexpr int32_t kPirFlagAt = 280;
+
 std::string rtext(const uint8_t* p, size_t at, size_t width)
 {
     const char* s = reinterpret_cast<const char*>(p + at);
@@ -463,9 +466,11 @@ bool CParamRemoteTest::convert_reply(unsigned command, const uint8_t* reply, uin
     case 723: {
         Json::Value flags(Json::arrayValue);
         const int32_t rec = length >= 4 ? int32_t(r32(p, 0)) : 0;
-        if (rec > 0)
+        // A record holds its flag byte: a stated length shorter than that
+        // would make one value per byte of the reply (a JSON value each).
+        if (rec > kPirFlagAt)
             for (uint64_t off = 0; off < length; off += uint64_t(rec))
-                flags.append(off + 280 < length ? p[off + 280] : 0);
+                flags.append(off + kPirFlagAt < length ? p[off + kPirFlagAt] : 0);
         out["PirFlag"] = flags;
         break;
     }
