@@ -1,5 +1,7 @@
 #include "ztxlsxdocument.h"
 
+#include "ztxmltext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,13 +19,7 @@ constexpr int kMaxRows = 1048576, kMaxColumns = 16384;
 // them), and a text is cut to a cell's limit without splitting a pair.
 QByteArray cellText(const QString& text)
 {
-    QString out;
-    out.reserve(qMin(text.size(), ZtXlsxDocument::kMaxCellChars));
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD)
-            out.append(c);
-    }
+    QString out = ztXmlText(text);
     if (out.size() > ZtXlsxDocument::kMaxCellChars) {
         int n = ZtXlsxDocument::kMaxCellChars;
         if (out.at(n - 1).isHighSurrogate())

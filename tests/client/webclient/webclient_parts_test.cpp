@@ -185,18 +185,29 @@ TEST(WebExcel, LayoutsWriteTheirColumnsAsTextReadBackByOpenpyxl)
         EXPECT_TRUE(allText) << c.name << ": every cell a string, never a number or formula";
     }
 
-    // A text longer than a cell holds is cut to the limit, control
-    // characters that XML cannot carry are left out.
+    // A text longer than a cell holds is cut to the limit, characters that
+    // XML cannot carry (controls, U+FFFE, U+FFFF, a surrogate without its
+    // pair) are left out; a character past U+FFFF stays.
     ZtXlsxDocument doc;
     doc.write(1, 1, longText);
     doc.write(1, 2, QStringLiteral("a\001b\tc"));
+    auto units = [](std::initializer_list<ushort> u) {
+        QString s;
+        for (ushort c : u)
+            s.append(QChar(c));
+        return s;
+    };
+    doc.write(1, 3, units({'d', 0xFFFE, 'e', 0xFFFF, 'f'}));
+    doc.write(1, 4, units({'g', 0xD800, 'h', 0xDC00, 'i', 0xD83D, 0xDE00}));
     doc.write(0, 1, QStringLiteral("outside"));
     ASSERT_TRUE(doc.saveAs(folder + QStringLiteral("/long.xlsx")));
     bool allText = false;
     const QMap<QString, QString> got = readBack(folder + QStringLiteral("/long.xlsx"), &allText);
     EXPECT_EQ(got.value(QStringLiteral("A1")).size(), ZtXlsxDocument::kMaxCellChars);
     EXPECT_EQ(got.value(QStringLiteral("B1")), QStringLiteral("ab\tc"));
-    EXPECT_EQ(got.size(), 2);
+    EXPECT_EQ(got.value(QStringLiteral("C1")), QStringLiteral("def"));
+    EXPECT_EQ(got.value(QStringLiteral("D1")), units({'g', 'h', 'i', 0xD83D, 0xDE00}));
+    EXPECT_EQ(got.size(), 4);
 }
 
 TEST(WebExcel, RequestsOutsideAChosenFolderOrWithABadNameAreRefusedUnwritten)
