@@ -4,6 +4,7 @@
 #include "ztchanneldata.h"
 #include "ztcipher.h"
 #include "ztgroupdata.h"
+#include "ztxmltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,23 @@ QString decipher(const QString& text, bool encoded)
     return encoded ? ZTCipher::MDecrypt(text) : text;
 }
 
+// The most attributes any element of data can have, counted without the
+// reader: an attribute value cannot hold '<' and each attribute has its
+// '=', so every start tag's attributes lie between one '<' and the next,
+// whatever the reader makes of the markup. Comments and text count too,
+// which only ever counts more.
+int mostAttributes(const QByteArray& data)
+{
+    int most = 0, run = 0;
+    for (const char ch : data) {
+        if (ch == '<')
+            run = 0;
+        else if (ch == '=' && ++run > most)
+            most = run;
+    }
+    return most;
+}
+
 } // namespace
 
 int DeviceListFile::read(const QString& path, DeviceListFile& out, QString* detail)
@@ -113,6 +131,8 @@ int DeviceListFile::parse(const QByteArray& data, DeviceListFile& out, QString* 
     out = DeviceListFile();
     if (data.size() > kMaxFileBytes)
         return refuse(out, detail, RefusedSize, QString::number(kMaxFileBytes / (1024 * 1024)));
+    if (mostAttributes(data) > kMaxAttributesPerElement)
+        return refuse(out, detail, RefusedAttributes, QString::number(kMaxAttributesPerElement));
     QXmlStreamReader xml(data);
     QHash<quint64, int> perDevice;
     int depth = 0;
@@ -205,6 +225,8 @@ int DeviceListFile::parse(const QByteArray& data, DeviceListFile& out, QString* 
 QByteArray DeviceListFile::toXml(const QList<DeviceIteminfo*>& devices, const QMap<quint64, ztGroupData*>& groups,
                                  const QMap<quint64, ztChannelData*>& channels)
 {
+    // Device texts (a name from an HTTP-API device may hold a lone UTF-16
+    // surrogate) lose the characters XML cannot carry.
     QByteArray data;
     QXmlStreamWriter w(&data);
     w.setAutoFormatting(true);
@@ -213,14 +235,14 @@ QByteArray DeviceListFile::toXml(const QList<DeviceIteminfo*>& devices, const QM
         if (!d)
             continue;
         w.writeEmptyElement(QStringLiteral("Devices"));
-        w.writeAttribute(QStringLiteral("DeviceName"), d->m_Name);
-        w.writeAttribute(QStringLiteral("IP"), d->m_Address);
-        w.writeAttribute(QStringLiteral("DeviceType"), d->m_EquipmentType);
+        w.writeAttribute(QStringLiteral("DeviceName"), ztXmlText(d->m_Name));
+        w.writeAttribute(QStringLiteral("IP"), ztXmlText(d->m_Address));
+        w.writeAttribute(QStringLiteral("DeviceType"), ztXmlText(d->m_EquipmentType));
         w.writeAttribute(QStringLiteral("Protocol"), QString::number(int(d->m_FactoryType)));
-        w.writeAttribute(QStringLiteral("AgreementType"), d->m_AgreementType);
+        w.writeAttribute(QStringLiteral("AgreementType"), ztXmlText(d->m_AgreementType));
         w.writeAttribute(QStringLiteral("MediaPort"), QString::number(d->m_Port));
         w.writeAttribute(QStringLiteral("ChannelNum"), QString::number(quint32(d->m_ChannelNum)));
-        w.writeAttribute(QStringLiteral("P2PID"), d->m_P2PID);
+        w.writeAttribute(QStringLiteral("P2PID"), ztXmlText(d->m_P2PID));
         w.writeAttribute(QStringLiteral("m_nLoginType"), QString::number(d->m_LoginType));
         w.writeAttribute(QStringLiteral("nID"), QString::number(quint64(d->m_ID)));
         w.writeAttribute(QStringLiteral("GroupID"), QString::number(d->m_GroupID));
@@ -232,7 +254,7 @@ QByteArray DeviceListFile::toXml(const QList<DeviceIteminfo*>& devices, const QM
         if (!g)
             continue;
         w.writeEmptyElement(QStringLiteral("Groups"));
-        w.writeAttribute(QStringLiteral("GroupName"), g->m_name);
+        w.writeAttribute(QStringLiteral("GroupName"), ztXmlText(g->m_name));
         w.writeAttribute(QStringLiteral("ID"), QString::number(g->m_id));
         w.writeAttribute(QStringLiteral("ParentID"), QString::number(g->m_parentId));
     }
@@ -243,11 +265,14 @@ QByteArray DeviceListFile::toXml(const QList<DeviceIteminfo*>& devices, const QM
         w.writeAttribute(QStringLiteral("ID"), QString::number(c->m_id));
         w.writeAttribute(QStringLiteral("GroupID"), QString::number(c->m_groupId));
         w.writeAttribute(QStringLiteral("DeviceID"), QString::number(c->m_deviceId));
-        w.writeAttribute(QStringLiteral("ChannelName"), c->m_name);
+        w.writeAttribute(QStringLiteral("ChannelName"), ztXmlText(c->m_name));
         w.writeAttribute(QStringLiteral("number"), QString::number(c->m_chNo));
         w.writeAttribute(QStringLiteral("StreamType"), QString::number(c->m_streamType));
     }
     w.writeEndElement();
+    // A writer that failed once writes nothing more: never a half document.
+    if (w.hasError())
+        return QByteArray();
     data.append('\n');
     return data;
 }

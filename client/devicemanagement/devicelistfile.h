@@ -22,6 +22,10 @@ constexpr int kMaxDevices = 4096;
 constexpr int kMaxGroups = 4096;
 constexpr int kMaxChannels = 65536;
 constexpr int kMaxChannelsPerDevice = 256;
+// The list's own elements have at most 14; the XML reader checks each new
+// attribute against all before it, so thousands in one element would take
+// it minutes.
+constexpr int kMaxAttributesPerElement = 64;
 } // namespace DeviceListLimits
 
 class DeviceListFile
@@ -56,6 +60,7 @@ public:
         RefusedCycle = 7914,
         RefusedUnreadable = 7915,
         RefusedIllFormed = 7916,
+        RefusedAttributes = 9900,
     };
 
     QList<Device> devices;
@@ -69,7 +74,9 @@ public:
     static int parse(const QByteArray& data, DeviceListFile& out, QString* detail);
 
     // The document of the export: devices in list order, groups and channels
-    // in ascending id. User names and passwords are enciphered.
+    // in ascending id. User names and passwords are enciphered; characters
+    // XML cannot carry are left out of the texts. Empty when the writer
+    // failed.
     static QByteArray toXml(const QList<DeviceIteminfo*>& devices, const QMap<quint64, ztGroupData*>& groups,
                             const QMap<quint64, ztChannelData*>& channels);
     // The chosen name with its file-name part cut at the first point and

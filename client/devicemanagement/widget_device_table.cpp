@@ -27,6 +27,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,6 +37,9 @@
 #include <QSpacerItem>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <thread>
 
 quint32 widget_device_table::s_devSeq = 0;
 
@@ -49,6 +53,7 @@ constexpr int kMsgDeviceGone = 7900;
 // The device list file could not be written; an import is still stored.
 constexpr int kMsgExportFailed = 7917;
 constexpr int kMsgImportBusy = 7918;
+constexpr int kMsgExportUnwritable = 9901;
 
 // Runs the add or modify dialog; the device object it hands on with result
 // 1 (null otherwise) and whether the name was changed.
@@ -627,8 +632,8 @@ bool widget_device_table::exportTo(const QString& chosen)
     exportGroup(groups, channels);
     const QByteArray xml =
         DeviceListFile::toXml(m_pModel ? m_pModel->m_listParam : QList<DeviceIteminfo*>(), groups, channels);
-    QString why;
-    if (!DeviceListFile::write(path, xml, &why)) {
+    QString why = xml.isEmpty() ? LoadStringFromID(kMsgExportUnwritable) : QString();
+    if (xml.isEmpty() || !DeviceListFile::write(path, xml, &why)) {
         qWarning() << "device list export failed:" << why;
         Msg().error(LoadStringFromID(kMsgExportFailed).arg(QDir::toNativeSeparators(path), why));
         return false;
@@ -662,9 +667,49 @@ bool widget_device_table::importFile(const QString& path)
         Msg().warning(LoadStringFromID(kMsgImportBusy));
         return false;
     }
-    DeviceListFile file;
-    QString detail;
-    const int refused = DeviceListFile::read(path, file, &detail);
+    if (m_bImportReading) {
+        Msg().warning(LoadStringFromID(kMsgImportBusy));
+        return false;
+    }
+    // Up to 16 MiB of outside XML: read and checked on a thread of its own
+    // behind the busy indicator, the event loop running meanwhile.
+    struct Reading {
+        DeviceListFile file;
+        QString detail;
+        int refused = DeviceListFile::Accepted;
+        bool done = false; // set on this thread
+    };
+    auto reading = std::make_shared<Reading>();
+    QPointer<widget_device_table> self(this);
+    QEventLoop loop;
+    m_bImportReading = true;
+    std::thread reader([reading, path, self, &loop] {
+        reading->refused = DeviceListFile::read(path, reading->file, &reading->detail);
+        QMetaObject::invokeMethod(
+            qApp,
+            [reading, self, &loop] {
+                reading->done = true;
+                if (self)
+                    emit self->StopWaitForDialgRequest();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    const QPoint c = getCenterPos();
+    emit StartWaitForDialgRequest(c.x(), c.y());
+    // No indicator took the wait (or it was closed early): wait here.
+    if (!reading->done)
+        loop.exec();
+    reader.join();
+    if (!self)
+        return false;
+    m_bImportReading = false;
+    const int refused = reading->refused;
+    const QString detail = reading->detail;
+    const DeviceListFile& file = reading->file;
+    tree = Model_ServiceLocator::getGroupModel();
+    if (!tree || !m_pModel)
+        return false;
     if (refused != DeviceListFile::Accepted) {
         qWarning() << "device list import refused:" << refused;
         Msg().error(LoadStringFromID(refused).arg(detail));

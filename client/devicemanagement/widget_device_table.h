@@ -106,4 +106,5 @@ private:
     // Devices of a further add, prepared once the running store has ended.
     QList<DeviceIteminfo*> m_waiting;
     bool m_bWaitingBusy = false;
+    bool m_bImportReading = false; // a file to import is being read on its thread
 };

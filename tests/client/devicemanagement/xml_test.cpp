@@ -15,6 +15,7 @@
 #include "qt_sdk_wrapper.h"
 #include "recording_backend.h"
 #include "widget_device_table.h"
+#include "ztchanneldata.h"
 #include "ztcipher.h"
 #include "ztequipmentmanagement.h"
 #include "ztequipmentmodel.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -306,6 +308,112 @@ TEST(DeviceListFile, ExportFormAndNames)
     EXPECT_EQ(file.devices[0].user, QString());
     EXPECT_EQ(file.devices[1].password, QString()) << "33 bytes have no enciphered form";
     EXPECT_EQ(file.devices[1].user, QStringLiteral("admin"));
+}
+
+// Device texts may hold characters XML cannot carry (a lone UTF-16
+// surrogate from an HTTP-API device's JSON, U+FFFE, U+FFFF, controls): the
+// export leaves them out, every element after them is written whole, and
+// xmllint and our own import read the file.
+TEST(DeviceListFile, TextsXmlCannotCarryAreLeftOutOfAWholeReadableExport)
+{
+    auto units = [](std::initializer_list<ushort> u) {
+        QString t;
+        for (ushort c : u)
+            t.append(QChar(c));
+        return t;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.xml"));
+    {
+        Page p(2);
+        ASSERT_EQ(p.model->rowCount(), 2);
+        DeviceIteminfo* first = p.model->m_listParam.at(0);
+        first->m_Name = QStringLiteral("Dev") + units({0xD800}) + QStringLiteral("ice A");
+        first->m_EquipmentType = units({'N', 0xFFFE, 'V', 0x1, 'R'});
+        for (ztGroupData* g : p.tree->groups())
+            if (g && g->m_name == QStringLiteral("Device 2"))
+                g->m_name += units({0xFFFF, 0xDC00});
+        for (ztChannelData* c : p.tree->channels())
+            if (c)
+                c->m_name += units({0xD83D, 0xDE00, 0xDBFF});
+        ASSERT_TRUE(p.table()->exportTo(path));
+    }
+    int code = -1;
+    const QString lint = run({QStringLiteral("--noout"), path}, &code);
+    EXPECT_EQ(code, 0) << lint.toStdString();
+    EXPECT_EQ(run({QStringLiteral("--xpath"), QStringLiteral("string(/tree/Devices[1]/@DeviceName)"), path}),
+              QStringLiteral("Device A"));
+    EXPECT_EQ(run({QStringLiteral("--xpath"), QStringLiteral("string(/tree/Devices[1]/@DeviceType)"), path}),
+              QStringLiteral("NVR"));
+    EXPECT_EQ(run({QStringLiteral("--xpath"), QStringLiteral("string(/tree/Devices[2]/@DeviceName)"), path}),
+              QStringLiteral("Device 2"))
+        << "the element after the bad text is whole";
+    EXPECT_EQ(run({QStringLiteral("--xpath"), QStringLiteral("count(/tree/Channels[@DeviceID > 0])"), path}),
+              QStringLiteral("4"));
+    DeviceListFile file;
+    QString detail;
+    ASSERT_EQ(DeviceListFile::read(path, file, &detail), DeviceListFile::Accepted) << detail.toStdString();
+    ASSERT_EQ(file.devices.size(), 2);
+    EXPECT_EQ(file.devices[0].name, QStringLiteral("Device A"));
+    EXPECT_EQ(file.devices[1].password, QStringLiteral("123456"));
+    bool groupSeen = false;
+    for (const DeviceListFile::Group& g : file.groups)
+        groupSeen = groupSeen || g.name == QStringLiteral("Device 2");
+    EXPECT_TRUE(groupSeen);
+    for (const DeviceListFile::Channel& c : file.channels)
+        EXPECT_TRUE(c.name.endsWith(units({0xD83D, 0xDE00}))) << "a pair stays, its broken neighbour goes";
+}
+
+// One element of 80 000 attributes (under 1 MiB; the XML reader would check
+// each against all before it for minutes) is refused at once with its
+// message, and a file that takes the reader a while is read on a thread of
+// its own: the event loop answers within a second throughout both.
+TEST(DeviceListFile, ManyAttributesAreRefusedAndTheEventLoopAnswersWhileAFileIsRead)
+{
+    Page p(2, kUserGroups);
+    const QString before = p.dump();
+    QTemporaryDir dir;
+    QByteArray many = "<tree><Devices";
+    for (int i = 0; i < 80000; ++i)
+        many += " a" + QByteArray::number(i) + "=\"\"";
+    many += "/></tree>";
+    ASSERT_LT(many.size(), 1 << 20);
+    // Elements of 60 attributes (allowed) up to the size limit, cut at the
+    // end: seconds of reading, then refused.
+    QByteArray big = "<tree>";
+    QByteArray element = "<Other";
+    for (int i = 0; i < 60; ++i)
+        element += " a" + QByteArray::number(i) + "=\"\"";
+    element += "/>\n";
+    while (big.size() + element.size() < DeviceListLimits::kMaxFileBytes - 16)
+        big += element;
+    big += "<Other";
+    const struct {
+        const char* label;
+        QByteArray file;
+        int message;
+    } cases[] = {{"80 000 attributes", many, 9900}, {"16 MiB cut at the end", big, 7916}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = dir.filePath(QStringLiteral("slow.xml"));
+        writeFile(path, c.file);
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = qMax(longest, sinceTick.restart());
+        });
+        zt_fake::PopupSpy popups;
+        sinceTick.start();
+        tick.start();
+        EXPECT_FALSE(p.table()->importFile(path));
+        longest = qMax(longest, sinceTick.elapsed());
+        tick.stop();
+        EXPECT_TRUE(popups.lastText().startsWith(messagePrefix(c.message))) << popups.lastText().toStdString();
+        EXPECT_LT(longest, 1000) << "the event loop did not answer for " << longest << " ms";
+    }
+    EXPECT_EQ(p.dump(), before);
 }
 
 TEST(DeviceListFile, ImportCases)
