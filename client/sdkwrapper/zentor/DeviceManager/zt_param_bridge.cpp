@@ -1,9 +1,10 @@
 // The parameter request bridge: zt_query_param and zt_set_param find the page
 // of a request in the registry, point it at the device and call the page
-// operation that the request's "type" selects.
+// operation that the request's "type" selects (param_dispatch.h).
 #include "zt_sdk_wrapper.h"
 
 #include "cparambase.h"
+#include "param_dispatch.h"
 #include "param_page_registry.h"
 #include "zt_connection.h"
 #include "zt_device.h"
@@ -12,7 +13,6 @@
 
 #include <climits>
 #include <cstring>
-#include <exception>
 #include <string>
 
 namespace {
@@ -44,23 +44,6 @@ int parse_request(const char* text, Request& out)
     return 0;
 }
 
-std::string query(CParamBase& page, const Request& r)
-{
-    const int t = r.type;
-    if (t >= 0 && t <= 254)
-        return page.QueryOne(t);
-    if (t >= 300 && t <= 554)
-        return page.QueryByType(t);
-    switch (t) {
-    case 900: return page.QueryAll(std::string(r.data));
-    case 1000: return page.QueryAll(false);
-    case 1100: return page.QueryAll2();
-    case 1200: return page.QueryAll(true);
-    case 1300: return page.GetAll();
-    default: return "err";
-    }
-}
-
 // What the page reads of the device: its connection and login values.
 ParamDeviceView view_of(CZTDevice* d)
 {
@@ -90,19 +73,6 @@ void point_at(CParamBase& page, void* device)
     page.m_dev = view_of(page.m_pDevice);
 }
 
-// A page reads its texts with the JSON library, whose accessors throw on a
-// value of another kind (a member of a number, a negative time as unsigned).
-// Nothing a page throws leaves the bridge: such a text is "not JSON" (-3).
-template <class F>
-int guarded(F run)
-{
-    try {
-        return run();
-    } catch (const std::exception&) {
-        return -3;
-    }
-}
-
 } // namespace
 
 extern "C" {
@@ -122,10 +92,7 @@ int zt_query_param(void* device, const char* request, char* buffer, int size)
         if (!page)
             return -11;
         point_at(*page, device);
-        if (guarded([&] {
-                answer = query(*page, r);
-                return 0;
-            }) != 0)
+        if (parampage::dispatchQuery(*page, r.type, r.data, answer) != 0)
             return -3;
     }
     if (answer == "err")
@@ -158,17 +125,7 @@ int zt_set_param(void* device, const char* request, const char* data)
     point_at(*page, device);
     const std::string text = data ? data : "";
     int result = 0;
-    if (guarded([&] {
-            if (t == 800)
-                result = page->ModifyPassword(text);
-            else if (t == 801)
-                result = page->SaveAll2(text);
-            else if (t == 2000)
-                result = page->SaveAll(text);
-            else
-                result = page->SaveOne(t, text);
-            return 0;
-        }) != 0)
+    if (parampage::dispatchSave(*page, t, text, result) != 0)
         return -3;
     return result == 1 ? 0 : result == 2 ? -18 : -1;
 }
