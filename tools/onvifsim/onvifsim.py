@@ -793,10 +793,16 @@ class Discovery:
                      '</a:EndpointReference><d:XAddrs>http://10.9.9.9/onvif/device_service</d:XAddrs>'
                      '<d:MetadataVersion>1</d:MetadataVersion></d:ProbeMatch>')
         if m.get("deep"):
-            # A hostile answer: thousands of levels in one datagram.
-            body += "<d:X>" * int(m["deep"]) + "</d:X>" * int(m["deep"])
+            # A hostile answer: thousands of levels in one datagram, after
+            # "deep_lead" (markup a scan before the parse could misread);
+            # "deep_open_only" leaves them unclosed.
+            tag = m.get("deep_tag", "X")
+            body += m.get("deep_lead", "") + ("<d:%s>" % tag) * int(m["deep"])
+            if not m.get("deep_open_only"):
+                body += ("</d:%s>" % tag) * int(m["deep"])
         body += "</d:ProbeMatches></s:Body></s:Envelope>"
-        self.sock.sendto(body.encode(), peer)
+        sent = self.sock.sendto(body.encode(), peer)
+        self.st.log({"op": "ProbeMatchesSent", "to": peer[0], "bytes": sent, "deep": int(m.get("deep", 0))})
 
 
 def main():

@@ -43,7 +43,10 @@ bool ClientRun::start()
     m_process.setProcessEnvironment(m_env);
     m_process.setWorkingDirectory(m_workDir);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(m_program, m_arguments);
+    if (m_launcher.isEmpty())
+        m_process.start(m_program, m_arguments);
+    else
+        m_process.start(m_launcher.first(), m_launcher.mid(1) + QStringList{m_program} + m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;
     m_pid = m_process.processId();

@@ -21,6 +21,9 @@ public:
     // Extra environment for the start (before start()).
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
     void unsetEnv(const QString& name) { m_env.remove(name); }
+    // A command the program is started through (before start()), e.g.
+    // {"ip", "netns", "exec", name}: it must exec the program in its place.
+    void setLauncher(const QStringList& launcher) { m_launcher = launcher; }
     bool start();
     // Waits until the output holds text (reading as it comes); false after ms.
     bool waitForOutput(const QString& text, int ms);
@@ -41,6 +44,7 @@ private:
     QProcessEnvironment m_env;
     QString m_program;
     QStringList m_arguments;
+    QStringList m_launcher;
     QString m_workDir;
     QString m_output;
     qint64 m_pid = 0;

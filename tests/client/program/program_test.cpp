@@ -1235,7 +1235,10 @@ namespace {
 class OnvifSimRun
 {
 public:
-    OnvifSimRun()
+    // config: the simulator's own (%PORT% names its port), else two H.264
+    // profiles; launcher: a
+    // command it is started through (a network namespace's "ip netns exec").
+    explicit OnvifSimRun(QString config = QString(), const QStringList& launcher = {})
     {
         m_dir = outputDir() + QStringLiteral("/onvifsim");
         QDir(m_dir).removeRecursively();
@@ -1243,13 +1246,18 @@ public:
         m_port = freePort();
         const QString src = qEnvironmentVariable("ZT_TEST_SOURCE_DIR");
         const QString cache = qEnvironmentVariable("ZT_TEST_CACHE_DIR", QDir::tempPath());
-        const QString config = QStringLiteral(R"({"profiles": 2, "gst": ["h264", "h264slices"], )"
-                                              R"("stream_paths": ["h264", "h264slices"], "gst_seconds": 300, "cache": "%1"})")
-                                   .arg(cache);
+        config.replace(QStringLiteral("%PORT%"), QString::number(m_port));
+        if (config.isEmpty())
+            config = QStringLiteral(R"({"profiles": 2, "gst": ["h264", "h264slices"], )"
+                                    R"("stream_paths": ["h264", "h264slices"], "gst_seconds": 300, "cache": "%1"})")
+                         .arg(cache);
         m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_sim.start(QStringLiteral("/usr/bin/python3"), {src + QStringLiteral("/tools/onvifsim/onvifsim.py"), QStringLiteral("--port"),
-                                                QString::number(m_port), QStringLiteral("--record"), m_dir,
-                                                QStringLiteral("--config"), config});
+        const QStringList args{src + QStringLiteral("/tools/onvifsim/onvifsim.py"), QStringLiteral("--port"),
+                               QString::number(m_port), QStringLiteral("--record"), m_dir, QStringLiteral("--config"), config};
+        if (launcher.isEmpty())
+            m_sim.start(QStringLiteral("/usr/bin/python3"), args);
+        else
+            m_sim.start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral("/usr/bin/python3")} + args);
     }
     ~OnvifSimRun()
     {
@@ -1272,13 +1280,19 @@ public:
     QStringList ops() const
     {
         QStringList out;
+        for (const QJsonObject& o : entries())
+            out << o.value(QStringLiteral("op")).toString();
+        return out;
+    }
+    // Everything the simulator logged, in order.
+    QList<QJsonObject> entries() const
+    {
+        QList<QJsonObject> out;
         QFile f(m_dir + QStringLiteral("/requests.jsonl"));
         if (!f.open(QIODevice::ReadOnly))
             return out;
-        while (!f.atEnd()) {
-            const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
-            out << o.value(QStringLiteral("op")).toString();
-        }
+        while (!f.atEnd())
+            out << QJsonDocument::fromJson(f.readLine()).object();
         return out;
     }
 
@@ -1289,6 +1303,108 @@ private:
 };
 
 } // namespace
+
+// --- a hostile host on the network: the ONVIF online check of an open
+// device management page (it has an ONVIF camera) is answered with one datagram of 58 KiB whose elements
+// nest 11 600 levels behind an unknown "<!" node; the client lives on and
+// searches again. Client and simulator run in a network namespace of the
+// test's own (its lo with multicast, as the search's probes need) ---
+
+namespace {
+
+bool ipCommand(const QStringList& args, QString* out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ip"), args);
+    const bool ran = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (out)
+        *out = QString::fromLocal8Bit(p.readAll());
+    return ran;
+}
+
+// A named network namespace for one test, deleted at its end.
+struct TestNetns {
+    QString name = QStringLiteral("zt-deepxml-%1").arg(QCoreApplication::applicationPid());
+    QString error;
+    TestNetns()
+    {
+        ipCommand({QStringLiteral("netns"), QStringLiteral("delete"), name});
+        if (!ipCommand({QStringLiteral("netns"), QStringLiteral("add"), name}, &error))
+            return;
+        error.clear();
+        for (const QString& cmd : {QStringLiteral("link set lo up"), QStringLiteral("link set lo multicast on"),
+                                   QStringLiteral("addr add 10.10.0.1/24 dev lo"),
+                                   QStringLiteral("route add 224.0.0.0/4 dev lo")})
+            if (!ipCommand(QStringList{QStringLiteral("-n"), name} + cmd.split(QLatin1Char(' ')), &error)) {
+                error = cmd + QStringLiteral(": ") + error;
+                return;
+            }
+    }
+    ~TestNetns() { ipCommand({QStringLiteral("netns"), QStringLiteral("delete"), name}); }
+    QStringList exec() const { return {QStringLiteral("ip"), QStringLiteral("netns"), QStringLiteral("exec"), name}; }
+};
+
+} // namespace
+
+TEST(ProgramDeviceManagement, ADeepDiscoveryAnswerFromAnyHostLeavesTheClientSearching)
+{
+    TestNetns ns;
+    if (!ns.error.isEmpty())
+        GTEST_SKIP() << "no network namespace of our own here: " << ns.error.toStdString();
+    AppFolder f(QStringLiteral("deep discovery"));
+    ASSERT_TRUE(f.ok());
+    // Every probe is answered by the camera and, a moment later, by the hostile host.
+    OnvifSimRun sim(QStringLiteral(R"({"discovery": {"matches": [
+        {"xaddrs": "http://127.0.0.1:%PORT%/onvif/device_service", "endpoint": "urn:uuid:a-000000000007"},
+        {"xaddrs": "http://10.10.0.8/onvif/device_service", "endpoint": "urn:uuid:a-000000000008", "delay": 0.2,
+         "deep": 11600, "deep_lead": "<!x[>", "deep_open_only": true}]}})"),
+                    ns.exec());
+    ASSERT_TRUE(sim.ready()) << "the ONVIF simulator did not start";
+    XServer x;
+    ClientRun run(f, &x);
+    run.setLauncher(ns.exec());
+    // The online check of ONVIF cameras searches every 30 s: every 3 s here.
+    run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    // The camera added on the device management page, online: the check runs
+    // while the page is open.
+    ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, sim.port(), QStringLiteral("deep")));
+
+    auto sent = [&](bool deep) {
+        int n = 0;
+        for (const QJsonObject& o : sim.entries())
+            if (o.value(QStringLiteral("op")).toString() == QLatin1String("ProbeMatchesSent") &&
+                (o.value(QStringLiteral("deep")).toInt() > 0) == deep)
+                ++n;
+        return n;
+    };
+    auto probes = [&] {
+        int n = 0;
+        for (const QJsonObject& o : sim.entries())
+            if (o.value(QStringLiteral("probe")).toBool())
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent(true) >= 1 || !run.running(); }, 60000))
+        << "no search reached the simulator; " << describe(x, QStringLiteral("deep-no-probe"));
+    for (const QJsonObject& o : sim.entries())
+        if (o.value(QStringLiteral("deep")).toInt() > 0) {
+            EXPECT_GT(o.value(QStringLiteral("bytes")).toInt(), 58000) << "the whole answer in one datagram";
+            break;
+        }
+    // The search goes on: probes after the deep answer, each answered again,
+    // and the camera found by them stays online.
+    const int before = probes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (probes() >= before + 2 && sent(true) >= 2) || !run.running(); }, 60000))
+        << "probes " << probes() << " after " << before;
+    ASSERT_TRUE(run.running()) << "the client ended: " << run.output().right(4000).toStdString();
+    const QColor dot = x.grab().pixelColor(QPoint(599, 173));
+    EXPECT_TRUE(dot.green() > 150 && dot.red() < 120) << describe(x, QStringLiteral("deep-camera-offline"));
+    EXPECT_FALSE(run.output().contains(QStringLiteral("AddressSanitizer"))) << run.output().right(4000).toStdString();
+    x.grab().save(outputDir() + QStringLiteral("/deep-discovery-searching.png"));
+    run.kill();
+}
 
 TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndReleasesTheSdkOnce)
 {
