@@ -42,7 +42,8 @@ void putTime(uint8_t* c, const Json::Value& req, const char* suffix)
 
 int32_t signedOf(const Json::Value& v)
 {
-    return v.isNumeric() ? int32_t(int64_t(v.asDouble())) : 0;
+    int64_t n = 0;
+    return v.isNumeric() && parampage::toInt(v, n) ? int32_t(n) : 0;
 }
 
 Json::Value entryObject(const parampage::Record& e)

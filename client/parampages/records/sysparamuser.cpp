@@ -245,9 +245,10 @@ int SysParamUSer::SaveAll(std::string data)
                 continue;
             for (Json::ArrayIndex k = 0; k < 8 && k < a.size(); ++k) {
                 const Json::Value& item = a[k]["item"];
-                if (!item.isNumeric())
+                uint32_t m = 0;
+                if (!item.isNumeric() || !parampage::toMask(item, m))
                     return 0;
-                parampage::wr(r, x.second + int(k) * 4, 4, uint32_t(int64_t(item.asDouble())));
+                parampage::wr(r, x.second + int(k) * 4, 4, m);
             }
         }
     }

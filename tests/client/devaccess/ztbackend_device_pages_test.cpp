@@ -324,6 +324,10 @@ TEST(ZtBackendDevicePages, MalformedPageTextsAreNotJsonAndThePagesGoOn)
         edited[1]["PreviewChannel_EX"][0] = bad;
         EXPECT_EQ(setUsers(s, edited), -3) << zttest::compact(bad);
     }
+    // A mask word past 64 bits is refused like one that is no number.
+    Json::Value huge = list;
+    huge[1]["PreviewChannel_EX"][0]["item"] = 1e30;
+    EXPECT_EQ(setUsers(s, huge), -1);
     EXPECT_EQ(s.dev->features().user_list_sets().size(), setsBefore) << "nothing sent";
     EXPECT_EQ(setUsers(s, list), 0);
 
