@@ -110,11 +110,42 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
     const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
     ASSERT_TRUE(demoLocalRecording(f, sim.port(), db, folder));
+    // A row an older program wrote (times of its frames in UTC) and no mark:
+    // this start reads it as local time, once.
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+    const QString oldTable = QStringLiteral("TLocalRecordFileInfo_") + yesterday;
+    int rc = -1;
+    runTool(QStringLiteral("sqlite3"),
+            {db, QStringLiteral("CREATE TABLE %1 (ID INTEGER PRIMARY KEY AUTOINCREMENT, GroupDevId INTEGER, ChannelId "
+                                "INTEGER, filePath TEXT, SaveTime TEXT, StartTime TEXT, EndTime TEXT, Factory INTEGER, "
+                                "SaveStartTime TEXT); INSERT INTO %1 VALUES (1, 1, 999999, '/gone/999999_0_x.rf', "
+                                "'%2 10:00:01', '%2 09:00:00', '%2 10:00:00', 0, '%2 09:00:00');")
+                     .arg(oldTable, yesterday)},
+            &rc);
+    ASSERT_EQ(rc, 0);
 
     XServer x;
     ClientRun run(f, &x);
     run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
     ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    {
+        const QDate day = QDate::fromString(yesterday, QStringLiteral("yyyyMMdd"));
+        const QString want = QDateTime(day, QTime(9, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
+                             QDateTime(day, QTime(10, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
+                             yesterday + QStringLiteral(" 10:00:01|local");
+        const QString query = QStringLiteral("select StartTime, EndTime, SaveTime, (select group_concat(Basis) from "
+                                             "TLocalRecordTimeBasis) from %1;")
+                                  .arg(oldTable);
+        QString got;
+        EXPECT_TRUE(waitPaced([&] {
+            got = runTool(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db, query})
+                      .trimmed();
+            return got == want;
+        }, 30000)) << got.toStdString() << " for " << want.toStdString();
+        // Gone again: its hour would count as closed recording below.
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db, QStringLiteral("DROP TABLE %1;").arg(oldTable)});
+    }
     // A minute of closed files of one channel: a span the time line's finest
     // zoom shows some pixels wide.
     ASSERT_TRUE(waitPaced([&] {
