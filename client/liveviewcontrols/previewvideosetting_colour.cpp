@@ -78,7 +78,9 @@ void PreviewVideoSetting::initRgbValue()
     int max = -1;
     switch (m_pDevice->m_DevType) {
     case 0: max = 63; break;
-    case 1: max = ColorValues.chroma == 1 ? 255 : ColorValues.chroma == 0 ? 63 : 100; break;
+    // A camera's range follows its colour mode; by the hue value itself any
+    // hue above 100 would clamp all four rows to the top.
+    case 1: max = ColorValues.colorMode == 1 ? 255 : ColorValues.colorMode == 0 ? 63 : 100; break;
     case 3: case 4: case 6: max = 255; break;
     default: break;
     }

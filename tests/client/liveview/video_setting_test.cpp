@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -290,6 +292,17 @@ TEST_F(VideoSetting, TabsRowsAndOpeningRequestsByDeviceKind)
             EXPECT_TRUE(dialog->m_pSirenLevelFrame->isHidden());
             EXPECT_TRUE(dialog->combox_RbLight->isHidden()) << "no red-blue light";
             EXPECT_EQ(dialog->mColorSlider->maximum(), 255) << "a recorder's colours run to 255";
+            // Each row shows the value the recorder holds, slider and spin box alike.
+            const auto rec = sim->features().records().record(508, 0);
+            ASSERT_GE(rec.size(), 12u);
+            QSlider* const rows[] = {dialog->mColorSlider, dialog->mBrightnessSlider, dialog->mContrastSlider,
+                                     dialog->mSaturationSlider};
+            QSpinBox* const boxes[] = {dialog->mColorSpinBox, dialog->mBrightnessSpinBox, dialog->mContrastSpinBox,
+                                       dialog->mSaturationSpinbox};
+            for (int r = 0; r < 4; ++r) {
+                EXPECT_EQ(rows[r]->value(), int(rec[size_t(8 + r)])) << "row " << r;
+                EXPECT_EQ(boxes[r]->value(), int(rec[size_t(8 + r)])) << "row " << r;
+            }
             EXPECT_TRUE(dialog->groupBox_rgb->isEnabled());
             EXPECT_EQ(dialog->lineEdit_name->text(), QStringLiteral("Camera 1"));
             for (int t = 0; t < dialog->tabWidget->count(); ++t) {
@@ -308,6 +321,44 @@ TEST_F(VideoSetting, TabsRowsAndOpeningRequestsByDeviceKind)
             EXPECT_TRUE(dialog->groupBox_light->isEnabled());
         if (c.kind == Kind::Other)
             EXPECT_FALSE(dialog->groupBox_rgb->isEnabled()) << "never loaded";
+    }
+}
+
+TEST_F(VideoSetting, ACamerasColourRowsRunToTheRangeOfItsColourModeAndShowItsValues)
+{
+    // The simulator's channels 0, 1 and 2 hold colour modes 0, 1 and 2, with
+    // values up to 63, 255 and 100.
+    const int tops[] = {63, 255, 100};
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        TearDown();
+        SetUp();
+        becomes(Kind::Pages, false);
+        device->m_DevType = 1;
+        device->m_pParamWrap->m_nDevType = 1;
+        open(ch);
+        ASSERT_TRUE(loaded());
+        const auto rec = sim->features().records().record(508, ch);
+        ASSERT_GE(rec.size(), 15u);
+        ASSERT_EQ(rec[14] & 3, ch) << "the simulator's colour mode";
+        QSlider* const rows[] = {dialog->mColorSlider, dialog->mBrightnessSlider, dialog->mContrastSlider,
+                                 dialog->mSaturationSlider};
+        QSpinBox* const boxes[] = {dialog->mColorSpinBox, dialog->mBrightnessSpinBox, dialog->mContrastSpinBox,
+                                   dialog->mSaturationSpinbox};
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(rows[r]->maximum(), tops[ch]) << "row " << r;
+            EXPECT_EQ(rows[r]->value(), int(rec[size_t(8 + r)])) << "row " << r;
+            EXPECT_EQ(boxes[r]->value(), int(rec[size_t(8 + r)])) << "row " << r;
+        }
+        if (ch == 1) {
+            dialog->tabWidget->setCurrentWidget(dialog->tab_2);
+            QToolButton* const tools[] = {dialog->toolButton_rbg, dialog->toolButton_brightness,
+                                          dialog->toolButton_contrast, dialog->toolButton_saturation};
+            for (QToolButton* t : tools)
+                EXPECT_FALSE(t->icon().pixmap(16, 16).isNull()) << t->objectName().toStdString() << " has its picture";
+            QTest::qWait(200);
+            frame->grab().save(clienttest::outputDir() + "/video_setting_colour_rows.png");
+        }
     }
 }
 
