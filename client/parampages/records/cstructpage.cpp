@@ -84,12 +84,12 @@ int sendRecord(void* handle, int type, Record& rec, std::vector<Record>* list)
     return r == 2 ? 2 : r ? 1 : 0;
 }
 
-std::string answerOf(int result, Read how, bool defaults, const Json::Value& obj)
+std::string answerOf(int result, const Json::Value& obj)
 {
     if (result == 0)
         return "err";
-    // A buffer-form read, or one of the defaults, goes on with what it has.
-    if (result == 2 && how != Read::Buffer && !defaults)
+    // A refused read holds the zeros it started from, not the device's values.
+    if (result == 2)
         return "no_right";
     return write(obj);
 }
@@ -131,13 +131,13 @@ std::string CStructPage::QueryAll(bool defaults)
     const bool d = defaults && m_defaults;
     Record rec(size_t(m_size), 0);
     const int r = readRecord(m_dev.handle, m_type, rec, m_how, d);
+    if (!answered(r))
+        return answerOf(r, m_json);
     m_json = Json::Value(Json::objectValue);
     toJson(m_table, rec, m_json);
     extraToJson(rec, m_json);
-    const std::string answer = answerOf(r, m_how, d, m_json);
-    if (answer != "err" && answer != "no_right")
-        m_records[m_dev.key] = rec;
-    return answer;
+    m_records[m_dev.key] = rec;
+    return write(m_json);
 }
 
 bool CStructPage::takeText(const std::string& data, Json::Value& v, Record& rec) const

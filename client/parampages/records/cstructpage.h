@@ -15,7 +15,7 @@ namespace parampage {
 
 // How a page reads its record.
 enum class Read : uint8_t {
-    Buffer,       // into the page's buffer; a no-right answer shows the zeroed record
+    Buffer,       // into the page's buffer
     Callback,     // copied by a callback, no input; no right answers "no_right"
     CallbackMask, // the same with the all-channels mask as input
     Self,         // copied by a callback, the zeroed record with its size as input
@@ -29,8 +29,11 @@ int readRecordWith(void* handle, int type, Record& rec, const uint8_t* input);
 // One set of the record (its size word written first), with an optional list
 // of equal entries. Returns 1, 2 or 0.
 int sendRecord(void* handle, int type, Record& rec, std::vector<Record>* list = nullptr);
+// True when the device sent the record: a refusal (2) or a failure (0)
+// leaves the zeroed record, which is never shown, cached or sent.
+inline bool answered(int result) { return result != 0 && result != 2; }
 // The answer of "err", "no_right" or the object for a read's result.
-std::string answerOf(int result, Read how, bool defaults, const Json::Value& obj);
+std::string answerOf(int result, const Json::Value& obj);
 
 class CStructPage : public CParamBase {
 public:

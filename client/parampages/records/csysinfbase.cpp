@@ -65,16 +65,6 @@ const Field kSecond[] = {
     {"INTModelVersion", 136, Kind::Text, Save::ReadOnly, 72},
 };
 
-bool p2pIdAllowed(const Record& r)
-{
-    for (int k = 340; k < 380 && r[size_t(k)]; ++k) {
-        const char c = char(r[size_t(k)]);
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void CSysInfBase::StructToJson()
@@ -90,8 +80,9 @@ void CSysInfBase::StructToJson()
 std::string CSysInfBase::QueryAll(std::string request)
 {
     m_main.assign(kMainSize, 0);
-    if (readRecord(m_dev.handle, 502, m_main, Read::Buffer, false) == 0)
-        return "err";
+    const int r = readRecord(m_dev.handle, 502, m_main, Read::Buffer, false);
+    if (!answered(r))
+        return answerOf(r, m_json);
     StructToJson();
     Json::Value req;
     if (!parse(request, req))
@@ -103,10 +94,10 @@ std::string CSysInfBase::QueryAll(std::string request)
     d.second.assign(kSecondSize, 0);
     bool second = false;
     if (d.withSecond)
-        second = readRecord(m_dev.handle, 803, d.second, Read::Buffer, false) != 0;
-    // The answer shows the id as sent; a later save sends it cleared.
-    if (!p2pIdAllowed(m_main))
-        std::fill(m_main.begin() + 340, m_main.begin() + 380, 0);
+        second = answered(readRecord(m_dev.handle, 803, d.second, Read::Buffer, false));
+    // An extended record the device did not send is never sent back.
+    d.withSecond = second;
+    // The id is the device's: a save sends back its bytes whatever they hold.
     d.main = m_main;
     m_records[m_dev.key] = d;
     if (second)

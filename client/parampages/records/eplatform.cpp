@@ -24,7 +24,8 @@ const Field kGrid[] = {
 EPlatform::EPlatform() : CStructPage(709, 2400, table(kGrid), Read::CallbackMask, true) {}
 
 // Without the right to the defaults no record comes: the answer shows the
-// record last read from this device, which stays for the next save.
+// record last read from this device, which stays for the next save; a device
+// never read answers the refusal, never zeros.
 std::string EPlatform::QueryAll(bool defaults)
 {
     Record rec(size_t(m_size), 0);
@@ -34,8 +35,10 @@ std::string EPlatform::QueryAll(bool defaults)
     if (r == 2 && !defaults)
         return "no_right";
     if (r == 2) {
-        if (const Record* kept = recordOf())
-            rec = *kept;
+        const Record* kept = recordOf();
+        if (!kept)
+            return "no_right";
+        rec = *kept;
     } else {
         m_records[m_dev.key] = rec;
     }

@@ -114,20 +114,21 @@ void NetBase::forgetDevice(const void* key)
 std::string NetBase::QueryAll(bool defaults)
 {
     Record base(kSize, 0);
-    if (readRecord(m_dev.handle, kType, base, Read::Buffer, defaults) == 0)
-        return "err";
+    const int r = readRecord(m_dev.handle, kType, base, Read::Buffer, defaults);
+    if (!answered(r))
+        return answerOf(r, m_json);
     m_json = Json::Value(Json::objectValue);
     toJson(table(kBase), base, m_json);
     m_records[m_dev.key] = base;
     // The IPv6 and RTSP fields are the current ones, also with the defaults.
     Record ipv6(kIpv6Size, 0), rtsp(kRtspSize, 0);
-    if (readRecord(m_dev.handle, kIpv6Type, ipv6, Read::Buffer, false) != 0) {
+    if (answered(readRecord(m_dev.handle, kIpv6Type, ipv6, Read::Buffer, false))) {
         toJson(table(kIpv6), ipv6, m_json);
         m_ipv6[m_dev.key] = ipv6;
     } else {
         m_ipv6.erase(m_dev.key);
     }
-    if (readRecord(m_dev.handle, kRtspType, rtsp, Read::Buffer, false) != 0) {
+    if (answered(readRecord(m_dev.handle, kRtspType, rtsp, Read::Buffer, false))) {
         toJson(table(kRtsp), rtsp, m_json);
         m_rtsp[m_dev.key] = rtsp;
     } else {

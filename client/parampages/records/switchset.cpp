@@ -26,10 +26,10 @@ std::string SwitchSet::QueryAll(bool)
     // reply overwrites the record.
     const Record input = rec;
     const int r = readRecordWith(m_dev.handle, kType, rec, input.data());
+    if (!answered(r))
+        return answerOf(r, m_json);
     m_json = Json::Value(Json::objectValue);
     toJson(m_table, rec, m_json);
-    const std::string answer = answerOf(r, Read::Callback, false, m_json);
-    if (answer != "err" && answer != "no_right")
-        m_records[m_dev.key] = rec;
-    return answer;
+    m_records[m_dev.key] = rec;
+    return write(m_json);
 }

@@ -228,14 +228,11 @@ TEST_F(NetworkPages, SaveConventions)
 TEST_F(NetworkPages, RefusalsAndNoConnection)
 {
     NetSim sim;
-    // No right: the buffer form answers the zeroed record, the callback form "no_right".
+    // No right: "no_right" in the buffer form as in the callback form.
     sim.store().refuse(512, false, 50);
-    const Json::Value zero = sim.get(512);
-    EXPECT_EQ(zero["UserPW"].asString(), "");
-    EXPECT_EQ(zero["UseDDNS"].asInt(), 0);
-    EXPECT_EQ(zero["DDNSUseFlag"].asUInt(), 0u);
-    sim.store().refuse(819, false, 50);
     std::string a;
+    EXPECT_EQ(sim.query(512, 1000, a), -18);
+    sim.store().refuse(819, false, 50);
     EXPECT_EQ(sim.query(819, 1000, a), -18);
     sim.store().refuse(512, false, 0);
     sim.store().refuse(819, false, 0);
@@ -252,6 +249,41 @@ TEST_F(NetworkPages, RefusalsAndNoConnection)
         EXPECT_EQ(zt_set_param(offline, request(page, 2000).c_str(), "{}"), -1) << page;
     }
     zt_destroy_device(offline);
+}
+
+// A read the device refuses shows the refusal, keeps nothing and lets no save
+// send the zeros it started from, on every page of one buffer record.
+TEST_F(NetworkPages, ARefusedReadShowsAndSendsNoZeros)
+{
+    NetSim good, sim;
+    for (int page : {511, 512, 514, 548, 717, 809, 813, 863}) {
+        Json::Value v = good.get(page);
+        if (page == 511)
+            v["curPage"] = 0;
+        const std::string text = zttest::compact(v);
+        ASSERT_EQ(good.save_text(page, text), 0) << page << " saves when read";
+        sim.store().refuse(uint32_t(page), false, 50);
+        std::string a;
+        EXPECT_EQ(sim.query(page, 1000, a), -18) << page;
+        EXPECT_EQ(sim.query(page, 1200, a), -18) << page << " defaults";
+        const size_t n = sim.sets().size();
+        EXPECT_EQ(sim.save_text(page, text), -1) << page;
+        EXPECT_EQ(sim.sets().size(), n) << page << " nothing sent";
+    }
+    // The base answered, its IPv6 and RTSP records refused: the save sends the base alone.
+    NetSim part;
+    part.store().refuse(600, false, 50);
+    part.store().refuse(548, false, 50);
+    const Bytes ipv6 = part.record(600), rtsp = part.record(548);
+    Json::Value v = part.get(511);
+    EXPECT_FALSE(v.isMember("RtspPort"));
+    v["curPage"] = 0;
+    const size_t n = part.sets().size();
+    ASSERT_EQ(part.save(511, v), 0);
+    const std::vector<int> sent = part.sets();
+    EXPECT_EQ(std::vector<int>(sent.begin() + long(n), sent.end()), std::vector<int>{511});
+    EXPECT_EQ(part.record(600), ipv6);
+    EXPECT_EQ(part.record(548), rtsp);
 }
 
 TEST_F(NetworkPages, NetBaseKeysByDevice)

@@ -273,16 +273,53 @@ TEST_F(SystemPages, DeviceInformation)
     EXPECT_EQ(sim.record(803)[56], 0);
 }
 
-TEST_F(SystemPages, AForbiddenP2pIdIsShownButNotSentBack)
+// A rename sends the P2P id back as the device gave it, whatever characters it holds.
+TEST_F(SystemPages, ARenameKeepsTheP2pId)
 {
     SysSim sim(false);
+    const Bytes before = sim.record(502);
     Json::Value v = sim.get(502, 900, R"({"bQuerySecondParam": true})");
     EXPECT_EQ(v["P2pUID"].asString(), "AB-12_x");
     EXPECT_FALSE(v.isMember("DeviceIDEx")); // this firmware has no extended record
     ASSERT_EQ(sim.save_text(502, R"({"DeviceName": "Yard"})"), 0);
     const Bytes r = sim.record(502);
     EXPECT_EQ(text_at(r, 4, 36), "Yard");
-    EXPECT_EQ(Bytes(r.begin() + 340, r.begin() + 380), Bytes(40, 0));
+    EXPECT_EQ(Bytes(r.begin() + 340, r.begin() + 380), Bytes(before.begin() + 340, before.begin() + 380));
+    EXPECT_EQ(text_at(r, 340, 40), "AB-12_x");
+}
+
+// A read the device refuses shows the refusal, keeps nothing and lets no save
+// send the zeros it started from, on every page of one buffer record.
+TEST_F(SystemPages, ARefusedReadShowsAndSendsNoZeros)
+{
+    SysSim good, sim;
+    for (int page : {502, 504, 524, 525, 529, 556, 558, 563, 564, 722, 810}) {
+        const int type = page == 502 ? 900 : 1000;
+        const std::string data = page == 502 ? "{}" : "";
+        const std::string text = zttest::compact(good.get(page, type, data));
+        ASSERT_EQ(good.save_text(page, text), 0) << page << " saves when read";
+        sim.store().refuse(uint32_t(page), false, 50);
+        std::string a;
+        EXPECT_EQ(sim.query(page, type, a, data), -18) << page;
+        if (page != 502) {
+            EXPECT_NE(sim.query(page, 1200, a), 0) << page << " defaults";
+            EXPECT_TRUE(a.empty()) << page << " " << a;
+        }
+        const size_t n = sim.sets().size();
+        EXPECT_EQ(sim.save_text(page, text), -1) << page;
+        EXPECT_EQ(sim.sets().size(), n) << page << " nothing sent";
+    }
+    // The extended record refused: a switch change writes the main record only.
+    SysSim ext;
+    ext.store().refuse(803, false, 50);
+    const Json::Value v = ext.get(502, 900, R"({"bQuerySecondParam": true})");
+    EXPECT_FALSE(v.isMember("DeviceIDEx"));
+    const Bytes second = ext.record(803);
+    const size_t n = ext.sets().size();
+    EXPECT_EQ(ext.save_text(502, R"({"DeviceName": "Gate", "P2PSwitch": 0})"), 0);
+    ASSERT_EQ(ext.sets().size(), n + 1);
+    EXPECT_EQ(ext.sets().back().sub, 502);
+    EXPECT_EQ(ext.record(803), second);
 }
 
 TEST_F(SystemPages, Disks)
@@ -737,11 +774,10 @@ TEST_F(SystemPages, PlatformAccessAndCentreReportAnswerCurrentValues)
                                 R"({"PlatPort": "7660", "Port1": "7001"})", R"({"PlatEnable": {}, "ReportType": [1]})"})
             EXPECT_EQ(sim.save_text(page, bad), -1) << page << " " << bad;
     EXPECT_EQ(sim.sets().size(), n);
-    // No right: the buffer-form answer is the zeroed record.
+    // No right: the refusal, never the zeroed record.
     sim.store().refuse(810, false, 50);
-    const Json::Value none = sim.get(810);
-    EXPECT_EQ(none["ReportIpAddr1"].asString(), "");
-    EXPECT_EQ(none["ReportTypeMask"].asUInt(), 0u);
+    std::string refused;
+    EXPECT_EQ(sim.query(810, 1000, refused), -18);
 }
 
 TEST_F(SystemPages, PowerGridPlatform)
@@ -812,14 +848,13 @@ TEST_F(SystemPages, PowerGridPlatform)
     EXPECT_EQ(Bytes(r.begin() + 132, r.begin() + 164), Bytes(kept.begin() + 132, kept.begin() + 164));
     EXPECT_EQ(Bytes(r.begin() + 2396, r.end()), (Bytes{0, kept[2397], 0, 0})) << "missing numbers write 0";
 
-    // A device never read: the refused defaults answer zeros, and a save goes nowhere.
+    // A device never read: the refused defaults answer the refusal, and a save goes nowhere.
     SysSim fresh;
     fresh.store().refuse(709, false, 50);
-    const Json::Value zeros = fresh.get(709, 1200);
-    EXPECT_EQ(zeros["device_name"].asString(), "");
-    EXPECT_EQ(zeros["platform_ip"][0]["item"].asUInt(), 0u);
+    std::string refused;
+    EXPECT_EQ(fresh.query(709, 1200, refused), -18);
     const size_t sent = fresh.sets().size();
-    EXPECT_EQ(fresh.save(709, zeros), -1);
+    EXPECT_EQ(fresh.save(709, v), -1);
     EXPECT_EQ(fresh.sets().size(), sent);
 }
 
@@ -1052,11 +1087,10 @@ TEST_F(SystemPages, CloudDriveAndItsMail)
     ASSERT_EQ(sim.save(564, m), 0);
     EXPECT_EQ(diff(mail, sim.record(564)), (std::vector<size_t>{220, 221, 224}));
 
-    // No right: the zeroed record answers.
+    // No right: the refusal, never the zeroed record.
     sim.store().refuse(563, false, 50);
-    const Json::Value none = sim.get(563);
-    EXPECT_EQ(none["key0"].asString(), "");
-    EXPECT_EQ(none["Channel"].asUInt(), 0u);
+    std::string refused;
+    EXPECT_EQ(sim.query(563, 1000, refused), -18);
 }
 
 TEST_F(SystemPages, EditionCloudByPositionAndCurrentChannel)
