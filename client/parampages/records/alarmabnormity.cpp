@@ -56,13 +56,15 @@ std::string AlarmAbnormity::QueryAll(bool defaults)
     const int r = queryList(m_dev.handle, m_type, kSize, nullptr, defaults, got);
     if (r == 0)
         return "err";
-    // A refusal is no settings: zeros answered here would be saved back.
-    if (r == 2 && !defaults)
+    // A refusal, of the defaults too, is no settings: zeros answered here
+    // would be saved back. The records read before stay for the next save.
+    if (r == 2)
         return "no_right";
+    // Every kind must come: a zeroed stand-in would be saved over the missing one.
+    if (got.size() < size_t(kKinds))
+        return "err";
     Records& cache = records();
-    cache.assign(kKinds, Record(kSize, 0));
-    for (size_t k = 0; k < got.size() && k < size_t(kKinds); ++k)
-        cache[k] = got[k];
+    cache.assign(got.begin(), got.begin() + kKinds);
     Json::Value a(Json::arrayValue);
     for (int i = 0; i < kKinds; ++i) {
         StructToJson(i);

@@ -202,18 +202,18 @@ std::string CRecordPage::QueryAll(bool defaults)
     return answerAll();
 }
 
-int CRecordPage::readSingle(std::map<const void*, Record>& single, int channel, bool sized)
+int CRecordPage::readSingle(std::map<const void*, Record>& single, int channel)
 {
-    Record& one = single[m_dev.key];
-    one.assign(size_t(m_size), 0);
-    if (sized)
-        wr(one, 0, 4, uint64_t(m_size));
     uint8_t mask[32];
     oneChannel(mask, channel);
     Records got;
     const int r = queryList(m_dev.handle, m_type, m_size, mask, false, got);
-    if (r != 0 && r != 2 && !got.empty())
-        one = got.back();
+    // A refused or failed read keeps no record: the next save has nothing to send.
+    if (r == 0 || r == 2 || got.empty()) {
+        single.erase(m_dev.key);
+        return r == 2 ? 2 : 0;
+    }
+    single[m_dev.key] = got.back();
     return r;
 }
 
@@ -221,7 +221,7 @@ std::string CRecordPage::querySingle(std::map<const void*, Record>& single, int 
 {
     if (channel < 0 || channel > 255)
         return "err";
-    const int r = readSingle(single, channel, false);
+    const int r = readSingle(single, channel);
     if (r == 0)
         return "err";
     if (r == 2)

@@ -71,11 +71,12 @@ protected:
     bool applyArray(const std::string& data, Records& out);
 
     // The single-channel record of the live page's one-channel operations,
-    // one per device. readSingle answers as queryList (the size
-    // word is written first when sized). querySingle answers it as an
-    // object with "chn"; saveSingle sends it back with the data applied,
-    // only once this device answered one.
-    int readSingle(std::map<const void*, Record>& single, int channel, bool sized);
+    // one per device. readSingle answers 1, 2 (refused) or 0 (failed or no
+    // record); only an answered record is kept, a refused or failed read
+    // drops the one kept before. querySingle answers it as an object with
+    // "chn"; saveSingle sends it back with the data applied, only while
+    // this device's last read answered one.
+    int readSingle(std::map<const void*, Record>& single, int channel);
     std::string querySingle(std::map<const void*, Record>& single, int channel);
     int saveSingle(std::map<const void*, Record>& single, int channel, const std::string& data);
 

@@ -81,7 +81,7 @@ std::string VideoSet::QueryOne(int channel)
 {
     if (channel < 0 || channel > 255)
         return "err";
-    const int r = readSingle(m_single, channel, true);
+    const int r = readSingle(m_single, channel);
     if (r == 0)
         return "err";
     if (r == 2)

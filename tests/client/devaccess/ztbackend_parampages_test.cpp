@@ -378,6 +378,15 @@ TEST_F(ZtBackendParamPages, AbnormityOrderOutputsAndRefusal)
     std::string a;
     EXPECT_EQ(s.query(517, 1000, a), -18);
     s.dev->features().clear_scripts();
+    // So is a refused defaults query: no zeroed kinds shown, and Save sends
+    // the records the device answered before.
+    s.store().refuse(517, false, 50);
+    EXPECT_EQ(s.query(517, 1200, a), -18);
+    EXPECT_TRUE(a.empty()) << a;
+    s.store().refuse(517, false, 0);
+    ASSERT_EQ(s.save_text(517, "[]"), 0);
+    EXPECT_EQ(s.store().record(517, 2), want);
+    EXPECT_EQ(s.store().record(517, 0), r0);
     // The blocking alarm page exists but never reaches the device.
     const size_t sets = s.sets();
     EXPECT_EQ(s.query(582, 1000, a), -1);

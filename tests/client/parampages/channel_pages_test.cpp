@@ -406,6 +406,38 @@ TEST_F(ChannelPages, SavesOfADeviceNotQueriedFailUnsent)
     EXPECT_EQ(s.sets(), before);
 }
 
+// A one-channel read that the device refused or failed leaves nothing the
+// next one-channel save could send: never a zeroed record over the channel.
+TEST_F(ChannelPages, AFailedOneChannelReadLeavesNothingToSave)
+{
+    Sim s;
+    struct Case {
+        int page;
+        uint16_t ack; // 50 the device refuses for rights, 7 it fails
+        int result;
+    };
+    for (const Case c : {Case{508, 50, -18}, Case{508, 7, -1}, Case{715, 50, -18}, Case{715, 7, -1},
+                         Case{714, 50, -18}, Case{714, 7, -1}}) {
+        SCOPED_TRACE(std::to_string(c.page) + " ack " + std::to_string(c.ack));
+        Json::Value v = s.get(c.page, 2);
+        if (c.page == 508) {
+            v = Json::Value(Json::objectValue);
+            v["key"] = 1;
+            v["Brightness"] = 40;
+        }
+        ASSERT_EQ(s.save(c.page, v, 2), 0) << "saves after a read the device answered";
+        const Bytes kept = s.store().record(uint32_t(c.page), 2);
+        s.store().refuse(uint32_t(c.page), false, c.ack);
+        std::string a;
+        EXPECT_EQ(s.query(c.page, 2, a), c.result);
+        const size_t sets = s.sets();
+        EXPECT_EQ(s.save(c.page, v, 2), -1);
+        EXPECT_EQ(s.sets(), sets) << "nothing sent";
+        EXPECT_EQ(s.store().record(uint32_t(c.page), 2), kept);
+        s.store().refuse(uint32_t(c.page), false, 0);
+    }
+}
+
 TEST_F(ChannelPages, OnScreenTexts)
 {
     Sim s;
@@ -674,6 +706,8 @@ TEST_F(ChannelPages, RefusalsAnswerNoRight)
         EXPECT_EQ(s.query(q.page, q.type, a), -18) << q.page << " " << q.type;
     }
     s.dev->features().clear_scripts();
+    // The refused one-channel read dropped the colour record: read it again.
+    s.get(508, 1);
     s.dev->features().script(216, refuse);
     Json::Value one;
     one["key"] = 1;
