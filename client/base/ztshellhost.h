@@ -57,6 +57,6 @@ public:
     // for a device that is slow to answer (battery, P2P), 1 for any other;
     // empty without a main window.
     virtual QByteArray loadingPicture(int which) = 0;
-    // Plays the file in the local record player, unless it already shows one.
+    // Plays the file in the local record player, raised to the front.
     virtual void openLocalVideo(const QString& file) = 0;
 };
