@@ -16,11 +16,29 @@ class DeviceIteminfo;
 class QStandardItem;
 class ztChannelData;
 
+// The alarm table's columns, in order; device-login mode shows the first
+// four (up to AlarmColPicture).
+enum AlarmColumn : int {
+    AlarmColTime,
+    AlarmColSource,
+    AlarmColType,
+    AlarmColContent,
+    AlarmColPicture, // the snapshot: a click opens it
+    AlarmColRecord,  // the recording: a click plays it
+    AlarmColumns
+};
+struct AlarmColumnInfo {
+    int header; // text number
+    int width;  // pixels
+};
+inline constexpr AlarmColumnInfo kAlarmColumns[AlarmColumns] = {
+    {11, 130}, {10, 260}, {12, 130}, {7500, 130}, {2, 130}, {6, 130}};
+
 class alarm_modelitem : public QObject
 {
     Q_OBJECT
 public:
-    // The role of column 0 that carries the item's address.
+    // The role of the time column that carries the item's address.
     static constexpr int ItemRole = Qt::UserRole + 1;
 
     // known: the report's channel node when the caller looked it up already.
@@ -29,6 +47,7 @@ public:
 
     // The filter type: the smart-analytics family folds into 4.
     int alarmType() const;
+    // The row's cells, one a column of the login mode's table.
     QList<QStandardItem*> toRowItems() const;
     // The first channel node of the device with that channel number (the
     // device's own list in device-login mode, the channel tree otherwise).

@@ -205,16 +205,18 @@ QString alarm_modelitem::typeName(int type)
 
 QList<QStandardItem*> alarm_modelitem::toRowItems() const
 {
-    QList<QStandardItem*> row;
+    QVector<QStandardItem*> row(AlarmColumns, nullptr);
     auto* when = new QStandardItem(dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     when->setData(QVariant::fromValue(quintptr(this)), ItemRole);
-    row << when;
+    row[AlarmColTime] = when;
     QString who = devName;
     if (type != ALARM_HDD && type != ALARM_JSON)
         who += QLatin1Char(' ') + chName;
-    row << new QStandardItem(who) << new QStandardItem(typeName(type)) << new QStandardItem(content);
+    row[AlarmColSource] = new QStandardItem(who);
+    row[AlarmColType] = new QStandardItem(typeName(type));
+    row[AlarmColContent] = new QStandardItem(content);
     if (Model_ServiceLocator::zt_nLoginType != 0)
-        return row;
+        return row.mid(0, AlarmColPicture).toList();
     const QBrush blue(Qt::blue);
     QStandardItem* pic;
     if (!hasCapture) {
@@ -234,10 +236,11 @@ QList<QStandardItem*> alarm_modelitem::toRowItems() const
     } else {
         rec = new QStandardItem(LoadStringFromID(153));
     }
-    row << pic << rec;
+    row[AlarmColPicture] = pic;
+    row[AlarmColRecord] = rec;
     for (QStandardItem* c : row)
         c->setEditable(false);
-    return row;
+    return row.toList();
 }
 
 ztChannelData* alarm_modelitem::getChannel(DeviceIteminfo* device, quint64 channelNo)
@@ -383,16 +386,15 @@ void alarm_tablemodel::Init()
 
 int alarm_tablemodel::columnCount() const
 {
-    return Model_ServiceLocator::zt_nLoginType == 0 ? 6 : 4;
+    return Model_ServiceLocator::zt_nLoginType == 0 ? AlarmColumns : AlarmColPicture;
 }
 
 void alarm_tablemodel::setHeaders()
 {
-    const int headers[] = {11, 10, 12, 7500, 2, 6};
     const int n = columnCount();
     m_pModel->setColumnCount(n);
     for (int c = 0; c < n; ++c) {
-        auto* h = new QStandardItem(LoadStringFromID(headers[c]));
+        auto* h = new QStandardItem(LoadStringFromID(kAlarmColumns[c].header));
         h->setData(int(Qt::AlignVCenter), Qt::TextAlignmentRole);
         m_pModel->setHorizontalHeaderItem(c, h);
     }
@@ -470,7 +472,7 @@ alarm_modelitem* alarm_tablemodel::itemOfRow(QStandardItemModel* model, int row)
 {
     if (!model || row < 0 || row >= model->rowCount())
         return nullptr;
-    QStandardItem* cell = model->item(row, 0);
+    QStandardItem* cell = model->item(row, AlarmColTime);
     return cell ? reinterpret_cast<alarm_modelitem*>(cell->data(alarm_modelitem::ItemRole).value<quintptr>())
                 : nullptr;
 }

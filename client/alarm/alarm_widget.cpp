@@ -24,8 +24,6 @@
 
 namespace {
 
-const int kColumnWidths[] = {130, 260, 130, 130, 130, 130};
-
 void setUpTable(QTableView* view)
 {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -241,12 +239,12 @@ void alarm_widget::setColumnWidth()
 {
     ++m_nWidthResets;
     const int n = m_pAlarmTable->model() ? m_pAlarmTable->model()->columnCount() : 0;
-    for (int c = 0; c < n && c < 6; ++c)
-        m_pAlarmTable->setColumnWidth(c, kColumnWidths[c]);
+    for (int c = 0; c < n && c < AlarmColumns; ++c)
+        m_pAlarmTable->setColumnWidth(c, kAlarmColumns[c].width);
     // A time in this font may be wider than its 130 pixels.
     const int time = m_pAlarmTable->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
-    if (n > 0 && time > m_pAlarmTable->columnWidth(0))
-        m_pAlarmTable->setColumnWidth(0, time);
+    if (n > AlarmColTime && time > m_pAlarmTable->columnWidth(AlarmColTime))
+        m_pAlarmTable->setColumnWidth(AlarmColTime, time);
 }
 
 void alarm_widget::stateChanged(int)
@@ -264,7 +262,7 @@ void alarm_widget::clicked(const QModelIndex& index)
     alarm_modelitem* item = alarm_tablemodel::itemOfRow(model, index.row());
     if (!item)
         return;
-    if (index.column() == 4) {
+    if (index.column() == AlarmColPicture) {
         if (item->capturePath.isEmpty())
             return;
         QString path = item->capturePath;
@@ -282,7 +280,7 @@ void alarm_widget::clicked(const QModelIndex& index)
         frame->setAttribute(Qt::WA_DeleteOnClose);
         viewer->openNewPicture(QFileInfo(path).absoluteFilePath());
         frame->show();
-    } else if (index.column() == 5) {
+    } else if (index.column() == AlarmColRecord) {
         if (!item->recordPath.isEmpty() && s_openVideo)
             s_openVideo(item->recordPath);
     }
