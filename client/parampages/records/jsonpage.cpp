@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -24,10 +25,36 @@ std::string reply_text(const void* body, uint32_t length)
     return std::string(b, nul ? static_cast<const char*>(nul) - b : length);
 }
 
+// Each asynchronous save has a number of its own, handed to the SDK as the
+// reply's user value: a late reply of an earlier save (timed out, or of a
+// device forgotten) finds no page or another number and completes nothing.
+std::mutex g_saves_mutex;
+std::map<uintptr_t, JsonPage*> g_saves;
+uintptr_t g_next_save = 0;
+
 } // namespace
+
+uintptr_t JsonPage::registerSave()
+{
+    std::lock_guard<std::mutex> lk(g_saves_mutex);
+    const uintptr_t n = ++g_next_save;
+    g_saves[n] = this;
+    return n;
+}
+
+void JsonPage::unregisterSave(uintptr_t n)
+{
+    std::lock_guard<std::mutex> lk(g_saves_mutex);
+    g_saves.erase(n);
+}
 
 JsonPage::~JsonPage()
 {
+    {
+        std::lock_guard<std::mutex> lk(g_saves_mutex);
+        for (auto it = g_saves.begin(); it != g_saves.end();)
+            it = it->second == this ? g_saves.erase(it) : std::next(it);
+    }
     {
         std::lock_guard<std::mutex> lk(m_mutex);
         m_quit = true;
@@ -77,17 +104,26 @@ int JsonPage::SaveAll(std::string data)
     p.text = data.c_str();
     p.text_length = uint32_t(data.size());
     p.callback = reinterpret_cast<void*>(&JsonPage::onSaveDone);
-    p.user = this;
+    p.user = nullptr;
     const bool async = v.isObject() && v.isMember("Async") && v["Async"].isBool() && v["Async"].asBool();
     if (!async)
         return m_dev.handle && ZTNetSetParamJson(m_dev.handle, &p) == 1 ? 1 : 0;
     if (!m_dev.handle)
         return -2;
     p.single_reply = 1;
+    const uintptr_t save = registerSave();
+    p.user = reinterpret_cast<void*>(save);
+    // The save lock is never taken under the page's: a reply takes them in that order.
+    std::unique_lock<std::mutex> lk(m_mutex);
+    if (m_pending) {
+        lk.unlock();
+        unregisterSave(save);
+        return -3;
+    }
     {
         // Pending before it starts: a reply may come before the id does.
-        std::lock_guard<std::mutex> lk(m_mutex);
         m_pending = true;
+        m_pendingSave = save;
         m_stopping = false;
         m_pendingId = 0;
         m_pendingDevice = m_pDevice;
@@ -97,13 +133,19 @@ int JsonPage::SaveAll(std::string data)
         if (!m_watcher.joinable())
             m_watcher = std::thread([this] { watch(); });
     }
+    lk.unlock();
     const uint32_t id = ZTNetAsyncStartSetParamJson(m_dev.handle, &p);
-    std::lock_guard<std::mutex> lk(m_mutex);
+    lk.lock();
     if (id == 0) {
-        m_pending = false;
+        if (m_pendingSave == save) {
+            m_pending = false;
+            m_pendingSave = 0;
+        }
+        lk.unlock();
+        unregisterSave(save);
         return -2;
     }
-    if (m_pending && !m_stopping)
+    if (m_pending && !m_stopping && m_pendingSave == save)
         m_pendingId = id;
     m_wake.notify_all();
     return -1;
@@ -111,10 +153,16 @@ int JsonPage::SaveAll(std::string data)
 
 void JsonPage::onSaveDone(int32_t ok, const void* body, uint32_t length, void* user)
 {
-    auto* self = static_cast<JsonPage*>(user);
+    const uintptr_t save = reinterpret_cast<uintptr_t>(user);
+    std::lock_guard<std::mutex> saves(g_saves_mutex);
+    auto found = g_saves.find(save);
+    if (found == g_saves.end())
+        return;
+    JsonPage* self = found->second;
+    g_saves.erase(found);
     std::lock_guard<std::mutex> lk(self->m_mutex);
-    // Timed out or its device gone: nobody waits for this reply.
-    if (!self->m_pending || self->m_stopping)
+    // Timed out, its device gone, or another save's reply: nobody waits for it.
+    if (!self->m_pending || self->m_stopping || self->m_pendingSave != save)
         return;
     Json::Value report(Json::objectValue);
     Json::Value reply;
@@ -131,6 +179,7 @@ void JsonPage::onSaveDone(int32_t ok, const void* body, uint32_t length, void* u
     if (self->m_pendingDevice)
         self->m_pendingDevice->SendMsgToWeb(35, 5, report, nullptr);
     self->m_pending = false;
+    self->m_pendingSave = 0;
     self->m_pendingDevice = nullptr;
     self->m_wake.notify_all();
 }
@@ -165,16 +214,28 @@ void JsonPage::watch()
         m_pending = false;
         m_stopping = false;
         m_pendingDevice = nullptr;
+        const uintptr_t lost = m_pendingSave;
+        m_pendingSave = 0;
+        lk.unlock();
+        unregisterSave(lost);
+        lk.lock();
     }
 }
 
 void JsonPage::forgetDevice(const void* key)
 {
-    std::lock_guard<std::mutex> lk(m_mutex);
-    if (m_pending && m_pendingKey == key) {
-        // Its reply, if it still comes, is dropped.
-        m_pendingDevice = nullptr;
-        m_stopping = true;
-        m_pending = false;
+    uintptr_t lost = 0;
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        if (m_pending && m_pendingKey == key) {
+            // Its reply, if it still comes, is dropped.
+            m_pendingDevice = nullptr;
+            m_stopping = true;
+            m_pending = false;
+            lost = m_pendingSave;
+            m_pendingSave = 0;
+        }
     }
+    if (lost)
+        unregisterSave(lost);
 }

@@ -32,6 +32,8 @@ private:
     static void onQueryReply(const void* body, uint32_t length, void* user);
     static void onSaveDone(int32_t ok, const void* body, uint32_t length, void* user);
     void watch();
+    uintptr_t registerSave();
+    void unregisterSave(uintptr_t n);
 
     std::string m_answer = "err";
 
@@ -44,6 +46,7 @@ private:
     bool m_pending = false;
     bool m_stopping = false; // timed out, its request being withdrawn
     uint32_t m_pendingId = 0;
+    uintptr_t m_pendingSave = 0; // the number its reply carries
     CZTDevice* m_pendingDevice = nullptr;
     const void* m_pendingKey = nullptr;
     void* m_pendingHandle = nullptr;

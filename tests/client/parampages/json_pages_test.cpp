@@ -176,6 +176,31 @@ TEST_F(JsonPages, LostAsynchronousSaveEndsAtItsTimeOut)
     EXPECT_EQ(s.web.count(), 2u);
 }
 
+// The late reply of a save whose device was forgotten meanwhile completes
+// nothing: the next save, of another device, waits for its own reply.
+TEST_F(JsonPages, ALateReplyCompletesOnlyItsOwnSave)
+{
+    Json429 first, second;
+    zt_devsim::Script late;
+    late.delay_ms = 300;
+    first.dev->features().set_json_replies({R"({"data":{"result":3}})"});
+    first.dev->features().script(429, late);
+    zt_devsim::Script later;
+    later.delay_ms = 1200;
+    second.dev->features().set_json_replies({R"({"data":{"result":5}})"});
+    second.dev->features().script(429, later);
+    ASSERT_EQ(first.set_json(R"({"cmd":"set","Async":true})"), -1);
+    ztbackend::forget_param_device(first.device);
+    ASSERT_EQ(second.set_json(R"({"cmd":"set","Async":true})"), -1) << "the forgotten save no longer holds the page";
+    std::string report;
+    ASSERT_TRUE(second.web.wait(0, report, std::chrono::seconds(20)));
+    const Json::Value r = zttest::parse(report);
+    ASSERT_TRUE(r["ParamData"].isObject()) << report;
+    EXPECT_EQ(r["ParamData"]["result"].asInt(), 5) << "the second device's own reply, not the first's";
+    EXPECT_EQ(first.web.count(), 0u);
+    EXPECT_EQ(second.web.count(), 1u);
+}
+
 TEST_F(JsonPages, ExportWritesTheDeviceBlobOwnerOnly)
 {
     Sim s;
