@@ -33,8 +33,7 @@ void AlarmAbnormity::StructToJson(int i)
     m_json["ch"] = i;
     const Record& rec = records()[size_t(record_of(i))];
     toJson(m_table, rec, m_json);
-    m_alarmOutNum = m_dev.alarmOutNum;
-    const int n = outputCount(m_alarmOutNum);
+    const int n = outputCount(m_dev.alarmOutNum);
     if (n >= 2) {
         Field f = kOutputs[0];
         f.count = n;
@@ -81,8 +80,7 @@ int AlarmAbnormity::SaveAll(std::string data)
     if (!parse(data, v) || !v.isArray() || v.size() > Json::ArrayIndex(kKinds))
         return 0;
     Records next = records();
-    m_alarmOutNum = m_dev.alarmOutNum;
-    const int n = outputCount(m_alarmOutNum);
+    const int n = outputCount(m_dev.alarmOutNum);
     for (Json::ArrayIndex i = 0; i < v.size(); ++i) {
         Record& rec = next[size_t(record_of(int(i)))];
         if (!fromJson(m_table, v[i], rec))

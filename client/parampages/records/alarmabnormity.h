@@ -15,5 +15,4 @@ protected:
     void StructToJson(int i) override;
 
 private:
-    int m_alarmOutNum = 0;
 };

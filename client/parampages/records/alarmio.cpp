@@ -52,13 +52,12 @@ int AlarmIO::SaveAll(std::string data)
 
 void AlarmIO::extraToJson(const Record& rec, Json::Value& obj)
 {
-    m_alarmOutNum = m_dev.alarmOutNum;
-    if (outputCount(m_alarmOutNum) >= 2)
-        alarmOutManagerToJson(rec, 20, m_alarmOutNum, obj);
+    if (outputCount(m_dev.alarmOutNum) >= 2)
+        alarmOutManagerToJson(rec, 20, m_dev.alarmOutNum, obj);
 }
 
 bool AlarmIO::extraFromJson(const Json::Value& obj, Record& rec)
 {
     // With one output the web client sends the array too: byte 20 is written.
-    return alarmOutManagerFromJson(obj, 20, m_alarmOutNum, rec);
+    return alarmOutManagerFromJson(obj, 20, m_dev.alarmOutNum, rec);
 }

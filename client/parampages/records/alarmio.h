@@ -16,5 +16,4 @@ protected:
 
 private:
     int typeOfDevice() const;
-    int m_alarmOutNum = 0;
 };

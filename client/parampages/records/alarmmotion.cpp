@@ -70,9 +70,8 @@ AlarmMotion::AlarmMotion(int type, int size, Table own) : CRecordPage(type, size
 
 void AlarmMotion::extraToJson(const Record& rec, Json::Value& obj)
 {
-    m_alarmOutNum = m_dev.alarmOutNum;
     toJson(m_own, rec, obj);
-    alarmOutManagerToJson(rec, 56, m_alarmOutNum, obj);
+    alarmOutManagerToJson(rec, 56, m_dev.alarmOutNum, obj);
     toJson(table(kGrid), rec, obj);
     toJson(table(kRectReport), rec, obj);
     rectsToJson(rec, 76, obj["RectRegion"]["Rect"]);
@@ -80,7 +79,7 @@ void AlarmMotion::extraToJson(const Record& rec, Json::Value& obj)
 
 bool AlarmMotion::extraFromJson(const Json::Value& obj, Record& rec)
 {
-    if (!fromJson(m_own, obj, rec) || !alarmOutManagerFromJson(obj, 56, m_alarmOutNum, rec))
+    if (!fromJson(m_own, obj, rec) || !alarmOutManagerFromJson(obj, 56, m_dev.alarmOutNum, rec))
         return false;
     if (!rect_form(rec))
         return fromJson(table(kGrid), obj, rec);

@@ -16,5 +16,4 @@ protected:
 
 private:
     parampage::Table m_own;
-    int m_alarmOutNum = 0; // of the device, at the last conversion to JSON
 };

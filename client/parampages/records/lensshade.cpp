@@ -43,11 +43,10 @@ void LensShade::StructToJson(int i)
 
 void LensShade::extraToJson(const Record& rec, Json::Value& obj)
 {
-    m_alarmOutNum = m_dev.alarmOutNum;
-    alarmOutManagerToJson(rec, 56, m_alarmOutNum, obj);
+    alarmOutManagerToJson(rec, 56, m_dev.alarmOutNum, obj);
 }
 
 bool LensShade::extraFromJson(const Json::Value& obj, Record& rec)
 {
-    return alarmOutManagerFromJson(obj, 56, m_alarmOutNum, rec);
+    return alarmOutManagerFromJson(obj, 56, m_dev.alarmOutNum, rec);
 }

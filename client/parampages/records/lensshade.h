@@ -16,5 +16,4 @@ protected:
     bool extraFromJson(const Json::Value& obj, parampage::Record& rec) override;
 
 private:
-    int m_alarmOutNum = 0;
 };

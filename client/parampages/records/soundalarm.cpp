@@ -41,13 +41,12 @@ SoundAlarm::SoundAlarm() : CRecordPage(861, 664, table(kFields)) {}
 
 void SoundAlarm::extraToJson(const Record& rec, Json::Value& obj)
 {
-    m_alarmOutNum = m_dev.alarmOutNum;
-    alarmOutManagerToJson(rec, 442, m_alarmOutNum, obj);
+    alarmOutManagerToJson(rec, 442, m_dev.alarmOutNum, obj);
     weekToJson(rec, kWeek, kSound[0], obj);
 }
 
 bool SoundAlarm::extraFromJson(const Json::Value& obj, Record& rec)
 {
-    return alarmOutManagerFromJson(obj, 442, m_alarmOutNum, rec) &&
+    return alarmOutManagerFromJson(obj, 442, m_dev.alarmOutNum, rec) &&
            weekFromJson(obj, kWeek, kSound, CellRebuild::Cleared, rec);
 }

@@ -13,5 +13,4 @@ protected:
     bool extraFromJson(const Json::Value& obj, parampage::Record& rec) override;
 
 private:
-    int m_alarmOutNum = 0; // of the device, at the last conversion to JSON
 };

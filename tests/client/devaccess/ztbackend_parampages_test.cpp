@@ -345,6 +345,34 @@ TEST_F(ZtBackendParamPages, ThirdStreamArea)
     EXPECT_EQ(s.all(572)[0]["rect"]["x"].asInt(), -1);
 }
 
+// A save writes as many outputs as the saved device has, whichever device
+// the page answered last.
+TEST_F(ZtBackendParamPages, OutputCountIsTheSavedDevices)
+{
+    Sim four(2, 4), one(2, 1);
+    zt_devsim::add_sound_occlusion_records(four.store());
+    zt_devsim::add_sound_occlusion_records(one.store());
+    struct Page {
+        int page, offset;
+    };
+    for (const Page p : {Page{516, 56}, Page{518, 20}, Page{592, 56}, Page{723, 56}, Page{861, 442}}) {
+        SCOPED_TRACE(p.page);
+        Json::Value v = four.all(p.page);
+        ASSERT_EQ(v[0]["AlarmOutManager"].size(), 4u);
+        const Json::Value o = one.all(p.page);
+        EXPECT_LT(o[0]["AlarmOutManager"].size(), 2u) << "one output";
+        const Bytes before = four.store().record(uint32_t(p.page), 0);
+        const uint8_t now = before[size_t(p.offset + 3)] ? 0 : 1;
+        v[0]["AlarmOutManager"][3] = now;
+        ASSERT_EQ(four.save(p.page, v), 0);
+        const Bytes after = four.store().record(uint32_t(p.page), 0);
+        EXPECT_EQ(after[size_t(p.offset + 3)], now) << "the fourth output's switch saved";
+        for (int k = 0; k < 16; ++k)
+            if (k != 3)
+                EXPECT_EQ(after[size_t(p.offset + k)], before[size_t(p.offset + k)]) << "output " << k;
+    }
+}
+
 TEST_F(ZtBackendParamPages, AbnormityOrderOutputsAndRefusal)
 {
     Sim s(2, 4);
