@@ -116,6 +116,12 @@ TEST_F(ZtBackendParam, QueriesByPageAndType)
         {"one byte shorter", request(9991, 1000), std::string(63, 'x'), 64, 0, "QueryAll(false)"},
         {"unknown page", request(9, 1000), "{}", 64, -11, ""},
         {"not JSON", "{message", "{}", 64, -3, ""},
+        // A page or type that is no integer is no request: "not JSON", not a missing page or type.
+        {"message as text", R"({"message":"9991","type":1000})", "{}", 64, -3, ""},
+        {"type as text", R"({"message":9991,"type":"1000"})", "{}", 64, -3, ""},
+        {"type a fraction", R"({"message":9991,"type":1000.5})", "{}", 64, -3, ""},
+        {"message past int", R"({"message":4294967296,"type":1000})", "{}", 64, -3, ""},
+        {"type an object", R"({"message":9991,"type":{}})", "{}", 64, -3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +168,9 @@ TEST_F(ZtBackendParam, SetsByPageTypeAndResult)
         {"type 255", request(726, 255), 1, -1, ""},
         {"unknown page", request(727, 2000), 1, -11, ""},
         {"not JSON", "[", 1, -3, ""},
+        {"message as text", R"({"message":"726","type":2000})", 1, -3, ""},
+        {"type as text", R"({"message":726,"type":"2000"})", 1, -3, ""},
+        {"type an array", R"({"message":726,"type":[2000]})", 1, -3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,20 +11,24 @@
 
 #include <json/json.h>
 
-#include <climits>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// A member read as an int: numbers by value, a missing member as 0, anything
-// else as a value that selects no page and no operation.
-int int_of(const Json::Value& req, const char* key)
+// A member read as an int: numbers by value, a missing member as 0; false
+// for anything else (a text, a fraction, a number past int), which makes the
+// request "not JSON" rather than a page or operation that is not there.
+bool int_of(const Json::Value& req, const char* key, int& out)
 {
     const Json::Value& m = req.isObject() ? req[key] : Json::Value::nullSingleton();
+    out = 0;
     if (m.isNull())
-        return 0;
-    return m.isInt() ? m.asInt() : INT_MIN;
+        return true;
+    if (!m.isInt())
+        return false;
+    out = m.asInt();
+    return true;
 }
 
 struct Request {
@@ -37,8 +41,8 @@ int parse_request(const char* text, Request& out)
     Json::Value req;
     if (!ztbackend::json_parse(text, req))
         return -3;
-    out.page = int_of(req, "message");
-    out.type = int_of(req, "type");
+    if (!int_of(req, "message", out.page) || !int_of(req, "type", out.type))
+        return -3;
     const Json::Value& d = req.isObject() ? req["data"] : Json::Value::nullSingleton();
     out.data = d.isString() ? d.asString() : std::string();
     return 0;
