@@ -518,11 +518,18 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
         std::free(m_pRecordIFrame);
         m_pRecordIFrame = m_pLastIFrame ? copy_frame(m_pLastIFrame) : nullptr;
         if (!m_bRecordAtDecoding) {
-            // The file begins with what is already buffered.
-            for (__ZT_FRAME_S__* f : m_frames) {
-                if (!f)
+            // The file begins with what is already buffered, from its newest
+            // 'I' frame on: a queue the decoder has not drained for a while
+            // (a stalled output) holds old frames, and every file begun on
+            // it would start with them, at the same old time.
+            auto from = m_frames.begin();
+            for (auto it = m_frames.begin(); it != m_frames.end() && *it; ++it)
+                if ((*it)->FrameType == ZT_FRAME_KIND_I)
+                    from = it;
+            for (auto it = from; it != m_frames.end(); ++it) {
+                if (!*it)
                     break;
-                RecordWithoutLock(f, msgs);
+                RecordWithoutLock(*it, msgs);
             }
         }
     }

@@ -416,3 +416,54 @@ TEST(LocalRecord, FullDiskIsReportedAndRecordingResumesInANewFile)
         r.h = nullptr;
     }
 }
+
+// A live instance whose decoding does not run (not started: the queue only
+// fills) begins each new file at the newest 'I' frame it holds: before, every
+// file began with the whole old queue, at the same first time.
+TEST(LocalRecord, FilesBegunOnAStalledQueueStartAtItsNewestKeyFrame)
+{
+    ZTPlayInitPlayLib(4, 0, nullptr);
+    zt_test::MediaSpec spec = zt_test::media_spec(zt_test::Codec::H264, 320, 240, 150, 25);
+    const uint64_t base = utc(2024, 3, 7, 10, 0, 0);
+    Frames frames = stream_frames(spec, base);
+    ASSERT_EQ(frames.size(), 150u);
+    ScratchDir dir;
+    Recorder r;
+    r.h = ZTPlayCreatePlayInstance(ZTPLAY_KIND_NET_STREAM);
+    r.pictures.attach(r.h);
+    int fed = 0;
+    const auto feedTo = [&](int to) {
+        for (; fed < to; ++fed) {
+            std::vector<uint8_t> f = frames[size_t(fed)];
+            ZTPlayInputNetFrame(r.h, zt_test::as_frame(f), int(f.size()));
+        }
+    };
+    // Key frames at 0, 25, 50 ...; each file starts on a queue of several.
+    struct Case {
+        const char* file;
+        int queuedTo, recordedTo;
+        int firstIndex; // the frame the file begins with
+    } cases[] = {
+        {"a.mp4", 60, 70, 50},
+        {"b.mp4", 130, 150, 125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        feedTo(c.queuedTo);
+        ASSERT_GE(ZTPlayGetNetPlayBufNum(r.h), 50) << "the frames wait in the queue";
+        const std::string path = dir.path(c.file);
+        ZTFILE_INFO_EX info{};
+        info.path = path.c_str();
+        ASSERT_EQ(ZTPlayStartlocalrecordFileEx(r.h, &info), 0);
+        feedTo(c.recordedTo);
+        uint64_t begin = 0, end = 0;
+        EXPECT_EQ(ZTPlayStoplocalrecord(r.h, &begin, &end), 0);
+        EXPECT_EQ(begin, base + uint64_t(c.firstIndex) * 40000ull);
+        EXPECT_EQ(end, base + uint64_t(c.recordedTo - 1) * 40000ull);
+        FileFacts f = facts(path);
+        ASSERT_FALSE(f.numbers.empty());
+        EXPECT_EQ(f.numbers.front(), c.firstIndex + 1);
+        EXPECT_EQ(f.numbers.back(), c.recordedTo);
+        EXPECT_EQ(ffmpeg_errors(path), "");
+    }
+}
