@@ -267,7 +267,26 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, devBase* dev, con
         defer ? index->addStopFiles(channel, file.start, endTime) : index->updateVideoTimes(channel, file.start, endTime);
         return;
     }
+    // No span from the player (its session went, nothing came back): the
+    // file's own range, else the row waits for the start-up repair.
+    if ((begin == 0 || end == 0) && !fileSpan(file.path, begin, end))
+        return;
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
+}
+
+bool ZTLocalRecordOperator::fileSpan(const QString& path, quint64& beginUs, quint64& endUs)
+{
+    QByteArray buffer(512, '\0');
+    if (path.isEmpty() || devBase::getLocalPlayTime(0, path.toUtf8().constData(), buffer.data(), buffer.size()) != 0)
+        return false;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(buffer.constData())).object();
+    const double b = o.value(QStringLiteral("begin time millisecond")).toDouble();
+    const double e = o.value(QStringLiteral("end time millisecond")).toDouble();
+    if (b <= 0 || e < b)
+        return false;
+    beginUs = quint64(b) * 1000;
+    endUs = quint64(e) * 1000;
+    return true;
 }
 
 void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
@@ -284,9 +303,10 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
         if (!s || file.start.msecsTo(now) < ZtTimeScale::ms(qint64(s->switchFileTime) * 60000))
             return;
     }
+    // Stopped whatever the answer: a failure means frames were lost, and
+    // the file keeps the span of what was written.
     ZTRecordParam param;
-    if (dev->stopRecordEx(handle, param) != 0)
-        return;
+    dev->stopRecordEx(handle, param);
     writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);
@@ -330,8 +350,8 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
     devBase* dev = facadeOf(channel);
     if (handle && started && dev) {
         ZTRecordParam param;
-        if (dev->stopRecordEx(handle, param) == 0)
-            writeTimes(channel, dev, file, param.beginTime, param.endTime, deferIndexWrite);
+        dev->stopRecordEx(handle, param);
+        writeTimes(channel, dev, file, param.beginTime, param.endTime, deferIndexWrite);
         if (!silent)
             emit localRecordStatusChanegeReq(channel, status);
     }
@@ -443,8 +463,8 @@ void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
         return;
     const OpenFile file = m_files.value(channel);
     ZTRecordParam param;
-    if (dev->stopRecordEx(handle, param) == 0)
-        writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
+    dev->stopRecordEx(handle, param);
+    writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);
     emit localRecordStatusChanegeReq(channel, 10);

@@ -38,6 +38,8 @@ public:
     // The end time in a file-time reply: "end time millisecond", else
     // "end time" (UTC text); false when neither reads.
     static bool endTimeFromReply(const QByteArray& reply, QDateTime& end);
+    // A closed file's own time range (microseconds), read by the player.
+    static bool fileSpan(const QString& path, quint64& beginUs, quint64& endUs);
     static QString getFileName(ztChannelData* channel, QDateTime time, QString savePath);
     void stopRecord(ztChannelData* channel, int status, bool silent, bool deferIndexWrite);
     void stopRecordForDelChannel(ztChannelData* channel);

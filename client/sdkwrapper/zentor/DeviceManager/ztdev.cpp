@@ -469,11 +469,12 @@ int ztDev::stopRecordEx(void* handle, ZTRecordParam& out)
         return 0;
     record_ex_param record;
     std::memset(&record, 0, sizeof(record));
-    if (qt_stop_record(m_vendor, handle, &record) != 0)
-        return -1;
+    const int r = qt_stop_record(m_vendor, handle, &record);
+    // A recording that lost frames (a write failed) still wrote what it
+    // wrote: its span comes back with the failure.
     out.beginTime = record.begin_time;
     out.endTime = record.end_time;
-    return 0;
+    return r != 0 ? -1 : 0;
 }
 
 int ztDev::switchRecord(void* handle, const char* json)
