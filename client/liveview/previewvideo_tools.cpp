@@ -206,7 +206,7 @@ void PreviewVideo::record()
         if (result < 0) {
             QFile::remove(m_strRecordFile);
             if (ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile())
-                delete table->pendingRecords.take(quint64(m_pChannel->m_id));
+                table->discardPending(quint64(m_pChannel->m_id));
             if (Model_MsgHelper* msg = Model_ServiceLocator::getMsgHelper())
                 msg->Popup(m_strRecordFile, 2, false, false, 3000, true);
             return;
@@ -240,6 +240,11 @@ void PreviewVideo::record()
         return;
     }
     m_strRecordFile = path;
+    if (result < 0) {
+        // No recording, no index row.
+        Msg().error(LoadStringFromID(264));
+        return;
+    }
     auto* row = new ZTLocalRecordFileInfo;
     row->GroupDevId = m_pChannel->m_deviceId;
     row->ChannelId = quint64(m_pChannel->m_id);

@@ -631,7 +631,7 @@ void Widget_LocalPlayback_Video::record()
         if (r == -1) {
             // The clip is gone: its pending row must not reach the index.
             if (manual && m_pClipRow && manual->pendingRecords.value(id) == m_pClipRow)
-                delete manual->pendingRecords.take(id);
+                manual->discardPending(id);
             QFile::remove(m_strClipFile);
             QFile::remove(m_strClipPicture);
             Msg() << LoadStringFromID(850);

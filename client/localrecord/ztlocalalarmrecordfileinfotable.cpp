@@ -49,6 +49,17 @@ void appendAlarmRows(QSqlQuery* q, QList<ZTLocalRecordFileInfo*>& rows, QThread*
     }
 }
 
+// A row written at the recording's start gets its times by its id.
+bool updateRow(ztDataBase* db, const QString& table, const ZTLocalRecordFileInfo* row)
+{
+    ztSqlStatement update(db, QStringLiteral("UPDATE %1 SET StartTime = :StartTime, EndTime = :EndTime WHERE ID = :ID")
+                                  .arg(table));
+    update.bind(ZTLocalRecordFileInfo::timeValue(row->StartTime))
+        .bind(ZTLocalRecordFileInfo::timeValue(row->EndTime))
+        .bind(qulonglong(row->ID));
+    return update.exec();
+}
+
 bool insertRow(ztDataBase* db, const QString& table, ZTLocalRecordFileInfo* row)
 {
     ztSqlStatement insert(db, QStringLiteral("INSERT INTO %1 (GroupDevId, ChannelId, filePath ,StartTime,EndTime,"
@@ -105,6 +116,34 @@ void ZTLocalAlarmRecordFileInfoTable::AddLocalManualRecordToList(ZTLocalRecordFi
     if (old && old != row)
         delete old;
     pendingRecords.insert(row->ChannelId, row);
+    storePending(row);
+}
+
+void ZTLocalAlarmRecordFileInfoTable::storePending(ZTLocalRecordFileInfo* row)
+{
+    // Written at once without an end (an open row): a crash before the end
+    // leaves it for the start-up repair instead of losing it.
+    if (row->ID != 0)
+        return;
+    const QString table = getTableName(row->filePath);
+    if (table.isEmpty())
+        return;
+    ensureTable(table);
+    const QDateTime end = row->EndTime;
+    row->EndTime = QDateTime();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            insertRow(db, table, row);
+    });
+    row->EndTime = end;
+}
+
+void ZTLocalAlarmRecordFileInfoTable::discardPending(quint64 channelId)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.take(channelId);
+    if (row && row->ID != 0)
+        delRecordFile(*row);
+    delete row;
 }
 
 void ZTLocalAlarmRecordFileInfoTable::getChannelToDb(quint64 channelId)
@@ -179,11 +218,12 @@ bool ZTLocalAlarmRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo* row)
     if (table.isEmpty())
         return false;
     ensureTable(table);
+    bool ok = false;
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (db)
-            insertRow(db, table, row);
+            ok = row->ID != 0 ? updateRow(db, table, row) : insertRow(db, table, row);
     });
-    return row->ID != 0;
+    return ok && row->ID != 0;
 }
 
 void ZTLocalAlarmRecordFileInfoTable::addRecordFiles()
@@ -211,7 +251,10 @@ void ZTLocalAlarmRecordFileInfoTable::addRecordFiles()
             ZTLocalRecordFileInfo* row = it.value();
             if (row->EndTime.isNull())
                 row->EndTime = now;
-            insertRow(db, tables.value(it.key()), row);
+            if (row->ID != 0)
+                updateRow(db, tables.value(it.key()), row);
+            else
+                insertRow(db, tables.value(it.key()), row);
         }
     });
 }

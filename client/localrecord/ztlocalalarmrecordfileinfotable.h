@@ -26,7 +26,10 @@ public:
     QMap<quint64, ZTLocalRecordFileInfo*> pendingRecords;
     static QString s_AlarmtableName;
 
+    // Takes the row of a recording that starts; its open row is written at once.
     void AddLocalManualRecordToList(ZTLocalRecordFileInfo* row);
+    // A recording that left no file: its pending row goes, from the database too.
+    void discardPending(quint64 channelId);
     void getChannelToDb(quint64 channelId);
     bool setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime);
     // Writes the kept rows to "Local" and empties the table.
@@ -58,6 +61,7 @@ public:
 private:
     // Creates the day table when this run has not yet done so for it.
     void ensureTable(const QString& table);
+    void storePending(ZTLocalRecordFileInfo* row);
     void registerChannel(quint64 channelId);
 
     QString m_baseName;

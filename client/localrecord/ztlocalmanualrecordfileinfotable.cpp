@@ -27,8 +27,17 @@ const QString kSelect =
     QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory FROM "
                    "TLocalManualRecordFileInfo WHERE ");
 
-bool insertRow(ztDataBase* db, const ZTLocalRecordFileInfo* row)
+bool insertRow(ztDataBase* db, ZTLocalRecordFileInfo* row)
 {
+    // A row written at the recording's start gets its times by its id.
+    if (row->ID != 0) {
+        ztSqlStatement update(db, QStringLiteral("UPDATE TLocalManualRecordFileInfo SET StartTime = :StartTime, "
+                                                 "EndTime = :EndTime WHERE ID = :ID"));
+        update.bind(ZTLocalRecordFileInfo::timeValue(row->StartTime))
+            .bind(ZTLocalRecordFileInfo::timeValue(row->EndTime))
+            .bind(qulonglong(row->ID));
+        return update.exec();
+    }
     ztSqlStatement insert(db, kInsert);
     insert.bind(qulonglong(row->GroupDevId))
         .bind(qulonglong(row->ChannelId))
@@ -36,7 +45,10 @@ bool insertRow(ztDataBase* db, const ZTLocalRecordFileInfo* row)
         .bind(ZTLocalRecordFileInfo::timeValue(row->StartTime))
         .bind(ZTLocalRecordFileInfo::timeValue(row->EndTime))
         .bind(row->Factory);
-    return insert.exec();
+    if (!insert.exec())
+        return false;
+    row->ID = quint64(insert.lastInsertId());
+    return true;
 }
 
 // Ids are read as 64-bit numbers: ids past 2^31 must still match.
@@ -83,6 +95,31 @@ void ZTLocalManualRecordFileInfoTable::AddLocalManualRecordToList(ZTLocalRecordF
     if (old && old != row)
         delete old;
     pendingRecords.insert(row->ChannelId, row);
+    // Written at once without an end (an open row): a crash before the end
+    // leaves it for the start-up repair instead of losing it.
+    if (row->ID != 0)
+        return;
+    const QDateTime end = row->EndTime;
+    row->EndTime = QDateTime();
+    localDB()->sendSqlexec([&](ztDataBase* db) {
+        if (db)
+            insertRow(db, row);
+    });
+    row->EndTime = end;
+}
+
+void ZTLocalManualRecordFileInfoTable::discardPending(quint64 channelId)
+{
+    ZTLocalRecordFileInfo* row = pendingRecords.take(channelId);
+    if (row && row->ID != 0) {
+        const quint64 id = row->ID;
+        localDB()->sendSqlexec([&](ztDataBase* db) {
+            if (db)
+                ztSqlStatement::run(db, QStringLiteral("DELETE FROM TLocalManualRecordFileInfo WHERE ID = :ID"),
+                                    {qulonglong(id)});
+        });
+    }
+    delete row;
 }
 
 void ZTLocalManualRecordFileInfoTable::getChannelToDb(quint64 channelId, QDateTime endTime)

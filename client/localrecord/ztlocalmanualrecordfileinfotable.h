@@ -20,7 +20,10 @@ public:
 
     QMap<quint64, ZTLocalRecordFileInfo*> pendingRecords;
 
+    // Takes the row of a recording that starts; its open row is written at once.
     void AddLocalManualRecordToList(ZTLocalRecordFileInfo* row);
+    // A recording that left no file: its pending row goes, from the database too.
+    void discardPending(quint64 channelId);
     void getChannelToDb(quint64 channelId, QDateTime endTime);
     bool setWebportDevtimeToDb(quint64 channelId, QDateTime deviceTime);
     // Writes the kept rows to "Local" and empties the table.

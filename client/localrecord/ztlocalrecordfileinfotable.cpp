@@ -138,6 +138,17 @@ namespace {
 
 bool updateOne(ztDataBase* db, const RecFileInfo& info)
 {
+    // Alarm and manual rows have no save time.
+    if (ZTLocalRecordFileInfoTable::isDayTable(kAlarmBase, info.tableName) ||
+        info.tableName == QLatin1String("TLocalManualRecordFileInfo")) {
+        ztSqlStatement update(db, QStringLiteral("UPDATE %1 set StartTime = :StartTime,EndTime = :EndTime WHERE ID = "
+                                                 ":ID;")
+                                      .arg(info.tableName));
+        update.bind(ZTLocalRecordFileInfo::timeValue(info.StartTime))
+            .bind(ZTLocalRecordFileInfo::timeValue(info.EndTime))
+            .bind(qulonglong(info.ID));
+        return update.exec();
+    }
     if (!ZTLocalRecordFileInfoTable::isDayTable(kBase, info.tableName)) {
         qDebug() << "not a record day table:" << info.tableName;
         return false;
@@ -490,24 +501,30 @@ void ZTLocalRecordFileInfoTable::searchAllNullRecFile(QObject* receiver, QList<Z
     QStringList* outTables = &tables;
     localDB()->postSqlexec([=](ztDataBase* db) {
         // Every day table: a row left without times on a day that has a newer
-        // table since must still be repaired.
-        for (const QString& table : dayTables(db, kBase)) {
-            if (!db->execSql(QStringLiteral("SELECT * FROM %1;").arg(table)))
+        // table since must still be repaired; so must the open rows of alarm
+        // and manual recordings. Whatever its size: a short cut file is
+        // finished by the player as well, and stays unreadable until then.
+        const QStringList tables =
+            dayTables(db, kBase) + dayTables(db, kAlarmBase) + QStringList{QStringLiteral("TLocalManualRecordFileInfo")};
+        for (const QString& table : tables) {
+            if (!db->execSql(QStringLiteral("SELECT ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, Factory "
+                                            "FROM %1;")
+                                 .arg(table)))
                 continue;
             QSqlQuery* q = db->getQuery();
             while (q->next()) {
                 const QString path = q->value(3).toString();
                 const QFileInfo file(path);
-                if (!file.exists() || file.size() <= 102400 || Model_ServiceLocator::getFileFactoryType(path) != 0)
+                if (!file.exists() || file.size() == 0 || Model_ServiceLocator::getFileFactoryType(path) != 0)
                     continue;
-                if (!q->value(5).toString().isEmpty() && !q->value(6).toString().isEmpty())
+                if (!q->value(4).toString().isEmpty() && !q->value(5).toString().isEmpty())
                     continue;
                 auto* row = new ZTLocalRecordFileInfo;
                 row->ID = q->value(0).toULongLong();
                 row->GroupDevId = q->value(1).toULongLong();
                 row->ChannelId = q->value(2).toULongLong();
                 row->filePath = path;
-                row->Factory = q->value(7).toInt();
+                row->Factory = q->value(6).toInt();
                 row->moveToThread(owner);
                 out->append(row);
                 outTables->append(table);

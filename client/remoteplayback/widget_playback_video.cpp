@@ -1405,7 +1405,7 @@ void Widget_Playback_Video::record()
         if (Model_ServiceLocator::zt_nLoginType == 0 && manual && m_pClipRow
             && manual->pendingRecords.value(id) == m_pClipRow) {
             if (result == -1)
-                delete manual->pendingRecords.take(id); // the clip is gone: no index row for it
+                manual->discardPending(id); // the clip is gone: no index row for it
             else
                 manual->getChannelToDb(id, now);
         }

@@ -221,12 +221,14 @@ TEST_F(AlarmLinkage, TwoAlarmsShareOneRecordingThatEndsWithItsIndexRow)
         EXPECT_TRUE(item->hasRecord);
         EXPECT_EQ(item->recordPath, file);
     }
-    EXPECT_TRUE(alarmRows().isEmpty()) << "the row waits for its end";
+    EXPECT_TRUE(alarmRows().startsWith(QStringLiteral("7701|%1|").arg(file)))
+        << "the row is written as it starts: " << alarmRows().toStdString();
+    EXPECT_TRUE(alarmRows().endsWith(QStringLiteral("|0"))) << "without an end yet";
 
     // The recording ends after its length (scaled), once, and its index row
-    // is written with both device times.
+    // gets both device times.
     ASSERT_TRUE(clienttest::waitFor([&] { return !table->isRecording(ch); }, 20000));
-    ASSERT_TRUE(clienttest::waitFor([&] { return !alarmRows().isEmpty(); }, 20000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return alarmRows().endsWith(QStringLiteral("|1|1")); }, 20000));
     EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString());
     EXPECT_EQ(ch->m_nRecordStrategyId, 1000);
     EXPECT_EQ(ffprobeCodec(file), QStringLiteral("h264"));

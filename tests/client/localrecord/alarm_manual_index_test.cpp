@@ -74,7 +74,9 @@ TEST_F(AlarmManualIndex, DeviceTimeTwiceCompletesTheRowAndRegistersTheChannel)
     EXPECT_TRUE(manual.pendingRecords.isEmpty());
 }
 
-TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartReplacesTheFirst)
+// Rows are written as the recordings start, without an end: a second start
+// on the channel leaves the first one's row open for the start-up repair.
+TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartLeavesTheFirstOpen)
 {
     setNow(at(5, 11, 0));
     const QString a = file(QStringLiteral("20240305"), QStringLiteral("a.mp4"));
@@ -91,9 +93,13 @@ TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartReplacesTheFirst)
     alarms.AddLocalManualRecordToList(withEnd);
     alarms.getChannelToDb(9);
     EXPECT_EQ(alarmRows(QStringLiteral("20240305")),
-              QStringLiteral("8|108|20240305 10:01:00|20240305 11:00:00|3|3\n9|109|20240305 10:00:00|20240305 10:00:42|3|2"));
+              QStringLiteral("8|108|20240305 10:00:00||3|2\n8|108|20240305 10:01:00|20240305 11:00:00|3|3\n"
+                             "9|109|20240305 10:00:00|20240305 10:00:42|3|2"));
 
     manual.AddLocalManualRecordToList(pending(8, a, at(5, 10, 0)));
+    EXPECT_EQ(sql(QStringLiteral("select ChannelId, EndTime is null from TLocalManualRecordFileInfo;")),
+              QStringLiteral("8|1"))
+        << "in the index from its start";
     manual.AddLocalManualRecordToList(pending(8, b, at(5, 10, 1)));
     manual.getChannelToDb(8, at(5, 10, 3));
     ZTLocalRecordFileInfo* kept = pending(9, a, at(5, 10, 0));
@@ -102,7 +108,7 @@ TEST_F(AlarmManualIndex, ASetEndIsKeptAndASecondStartReplacesTheFirst)
     manual.getChannelToDb(9, at(5, 23, 0));
     EXPECT_EQ(sql(QStringLiteral("select ChannelId, filePath like '%b.mp4', EndTime from TLocalManualRecordFileInfo "
                                  "order by ID;")),
-              QStringLiteral("8|1|20240305 10:03:00\n9|0|20240305 10:00:42"));
+              QStringLiteral("8|0|\n8|1|20240305 10:03:00\n9|0|20240305 10:00:42"));
     EXPECT_EQ(registered(), QStringLiteral("8,9"));
 }
 

@@ -12,8 +12,12 @@
 #include "ZTPlay.h"
 #include "zt_av_fixture.h"
 
+#include "ztlocalalarmrecordfileinfotable.h"
+#include "ztlocalmanualrecordfileinfotable.h"
+
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -29,12 +33,28 @@ QDateTime wall(int day, int h, int m, int s = 0)
     return QDateTime(QDate(2024, 3, day), QTime(h, m, s));
 }
 
-// Six seconds of 25 pictures a second, with G.711 sound, from `start`.
-Frames recording(zt_test::Codec codec, const QDateTime& start)
+// Six seconds of 25 pictures a second, with G.711 sound, from `start`; a
+// short one is two and a half seconds of small pictures.
+Frames recording(zt_test::Codec codec, const QDateTime& start, bool shortOne = false)
 {
-    const zt_test::MediaSpec v = zt_test::media_spec(codec, 320, 240, 150, 25);
-    return zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 6.0),
+    const zt_test::MediaSpec v =
+        shortOne ? zt_test::media_spec(codec, 160, 120, 63, 25) : zt_test::media_spec(codec, 320, 240, 150, 25);
+    return zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, shortOne ? 2.5 : 6.0),
                               quint64(start.toSecsSinceEpoch()) * 1000000ull);
+}
+
+// Seconds of media ffprobe reads in a file, -1 when it cannot read it.
+double probeSeconds(const QString& path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double d = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? d : -1;
 }
 
 // A child writes every frame through the player and is killed before it
@@ -147,35 +167,61 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
         QString day, name;
         zt_test::Codec codec;
         QDateTime frames; // first frame, local time (as the name says)
+        int kind = 0;
+        bool shortOne = false;
         quint64 id = 0;
         quint64 channel = 0;
         QString path;
         Frames written;
     };
+    // kind: 0 a scheduled recording's row, 1 an alarm recording's, 2 a manual one's.
     Case cases[] = {
         {"20240305", "1_0_a_20240305100000.rf", zt_test::Codec::H264, wall(5, 10, 0)},
         {"20240305", "2_0_b_20240305110000.avi", zt_test::Codec::H265, wall(5, 11, 0)},
         {"20240306", "3_0_c_20240306080000.mp4", zt_test::Codec::H264, wall(6, 8, 0)},
         {"20240306", "4_0_d_20240306083000.mp4", zt_test::Codec::H265, wall(6, 8, 30)},
+        // Far below 100 KB: repaired as well, and readable by others after.
+        {"20240306", "5_0_e_20240306084000.mp4", zt_test::Codec::H264, wall(6, 8, 40), 0, true},
+        {"20240306", "6_0_f_20240306085000.mp4", zt_test::Codec::H264, wall(6, 8, 50), 1},
+        {"20240306", "7_0_g_20240306085500.mp4", zt_test::Codec::H265, wall(6, 8, 55), 2},
     };
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    ZTLocalManualRecordFileInfoTable manual;
     quint64 channelId = 1;
     for (Case& c : cases) {
         c.channel = channelId++;
-        c.id = open(c.channel, c.day, c.name, c.frames, c.path, 0);
-        c.written = recording(c.codec, c.frames);
+        if (c.kind == 0) {
+            c.id = open(c.channel, c.day, c.name, c.frames, c.path, 0);
+        } else {
+            // Their rows are written as they start, without an end.
+            setNow(c.frames);
+            c.path = file(c.day, c.name, 0);
+            auto* row = new ZTLocalRecordFileInfo;
+            row->ChannelId = c.channel;
+            row->filePath = c.path;
+            if (c.kind == 1)
+                alarms.AddLocalManualRecordToList(row);
+            else
+                manual.AddLocalManualRecordToList(row);
+            c.id = row->ID;
+            ASSERT_NE(c.id, 0u) << c.name.toStdString();
+        }
+        c.written = recording(c.codec, c.frames, c.shortOne);
         ASSERT_FALSE(c.written.empty()) << "ffmpeg made the stream";
         writeAndKill(c.path, c.written);
-        setWritten(c.path, c.frames.addSecs(6));
+        setWritten(c.path, c.frames.addSecs(c.shortOne ? 2 : 6));
     }
-    // Not repaired: a file the player cannot read, another maker's file and
-    // one too small to hold a recording.
-    QString junk, hik, small;
+    // The crash: nothing else ever closed the alarm and manual rows.
+    alarms.pendingRecords.clear();
+    manual.pendingRecords.clear();
+    EXPECT_LT(QFileInfo(cases[4].path).size(), 100 * 1024);
+    EXPECT_LT(probeSeconds(cases[4].path), 0) << "cut: unreadable before the repair";
+    // Not repaired: a file the player cannot read and another maker's file.
+    QString junk, hik;
     const quint64 junkId = open(9, "20240306", "9_0_j_20240306090000.rf", QDateTime(QDate(2024, 3, 6), QTime(9, 0)), junk,
                                 200 * 1024);
     const quint64 hikId = open(10, "20240306", "10_0_h_20240306090000_hik.mp4", QDateTime(QDate(2024, 3, 6), QTime(9, 0)),
                                hik, 200 * 1024);
-    const quint64 smallId = open(11, "20240306", "11_0_s_20240306090000.rf", QDateTime(QDate(2024, 3, 6), QTime(9, 1)),
-                                 small, 102400);
 
     repairRecFile r;
     Signals s;
@@ -183,10 +229,18 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
     setNow(QDateTime(QDate(2024, 3, 7), QTime(7, 0)));
     r.repairLocalRecFiles();
     ASSERT_TRUE(clienttest::waitFor([&] { return s.all().contains(QStringLiteral("done")); }, 60000));
-    EXPECT_EQ(s.all(), (QStringList{"count:5", "cur:1", "cur:2", "cur:3", "cur:4", "done"}));
+    EXPECT_EQ(s.all(), (QStringList{"count:8", "cur:1", "cur:2", "cur:3", "cur:4", "cur:5", "cur:6", "cur:7", "done"}));
 
     for (const Case& c : cases) {
-        const QStringList got = times(c.day, c.id).split(QLatin1Char('|'));
+        SCOPED_TRACE(c.name.toStdString());
+        const QString rowTable = c.kind == 0 ? QStringLiteral("TLocalRecordFileInfo_") + c.day
+                              : c.kind == 1 ? QStringLiteral("TLocalAlarmRecordFileInfo_") + c.day
+                                            : QStringLiteral("TLocalManualRecordFileInfo");
+        const QStringList got =
+            sql(QStringLiteral("select StartTime, EndTime, %1 from %2 where ID = %3;")
+                    .arg(c.kind == 0 ? QStringLiteral("SaveTime") : QStringLiteral("''"), rowTable)
+                    .arg(c.id))
+                .split(QLatin1Char('|'));
         ASSERT_EQ(got.size(), 3) << c.name.toStdString();
         EXPECT_EQ(got[0], text(c.frames)) << c.name.toStdString();
         // The row's start is its file's name and day folder, in any zone.
@@ -195,12 +249,18 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
                               QLatin1Char(':') + named.mid(12, 2))
             << c.name.toStdString();
         EXPECT_EQ(got[0].left(8), c.day);
-        // The last picture is at 5.96 s; an MP4 may lose its last second.
+        // The last picture is at 5.96 s (2.48 s); an MP4 may lose its last second.
+        const int length = c.shortOne ? 2 : 6;
         const QDateTime end = QDateTime::fromString(got[1], QStringLiteral("yyyyMMdd hh:mm:ss"));
         const QDateTime first(c.frames.date(), c.frames.time());
-        EXPECT_LE(end, first.addSecs(6)) << c.name.toStdString() << " " << got[1].toStdString();
-        EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? 4 : 5)) << c.name.toStdString() << " " << got[1].toStdString();
-        EXPECT_EQ(got[2], text(c.frames.addSecs(6))) << "the file's last write";
+        EXPECT_LE(end, first.addSecs(length)) << c.name.toStdString() << " " << got[1].toStdString();
+        EXPECT_GE(end, first.addSecs(c.name.endsWith(".mp4") ? length - 2 : length - 1))
+            << c.name.toStdString() << " " << got[1].toStdString();
+        if (c.name.endsWith(".mp4"))
+            EXPECT_GT(probeSeconds(c.path), 0.5) << "readable by other players once repaired";
+        if (c.kind != 0)
+            continue;
+        EXPECT_EQ(got[2], text(c.frames.addSecs(length))) << "the file's last write";
 
         // Its own day's search finds it.
         zt_fake::IndexEventReceiver receiver;
@@ -214,7 +274,7 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
         EXPECT_EQ(rows[0]->filePath, c.path);
         qDeleteAll(rows);
     }
-    for (quint64 id : {junkId, hikId, smallId})
+    for (quint64 id : {junkId, hikId})
         EXPECT_EQ(times("20240306", id), QStringLiteral("||")) << id;
 
     // A second start finds only the unreadable file.
