@@ -53,6 +53,17 @@ bool ZTLocalRecordFileInfosMng::takeCompleted(ztChannelData* channel, const QDat
     return true;
 }
 
+bool ZTLocalRecordFileInfosMng::discardOpenFile(ztChannelData* channel)
+{
+    auto it = channel ? m_openFiles.find(channel->m_id) : m_openFiles.end();
+    if (it == m_openFiles.end())
+        return false;
+    const RecFileInfo info = it.value();
+    m_openFiles.erase(it);
+    QList<quint64> ids{info.ID};
+    return ZTLocalRecordFileInfoTable().delRecordFileByID(info.tableName, ids);
+}
+
 void ZTLocalRecordFileInfosMng::updateVideoTimes(ztChannelData* channel, quint64 startUs, quint64 endUs)
 {
     if (channel)

@@ -24,6 +24,8 @@ public:
     // channel.
     ZTLocalRecordFileInfo* addRecordFile(ztChannelData* channel, const QString& path);
     bool addRecordFile(ZTLocalRecordFileInfo* row);
+    // The channel's open row goes: its file, stopped in order, holds nothing to play.
+    bool discardOpenFile(ztChannelData* channel);
     void updateVideoTimes(ztChannelData* channel, quint64 startUs, quint64 endUs);
     void updateVideoTimes(ztChannelData* channel, QDateTime start, QDateTime end);
     void addStopFiles(ztChannelData* channel, quint64 startUs, quint64 endUs);

@@ -21,13 +21,19 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <chrono>
 
 ztDiskWorkThreadWrap* ZTLocalRecordOperator::m_pRecordThreadWrap = nullptr;
+int ZTLocalRecordOperator::s_splitMib = 2048;
 
 namespace {
 
@@ -241,7 +247,7 @@ void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QJsonObject req;
     req.insert(QStringLiteral("file name"), path);
-    req.insert(QStringLiteral("max single file size"), 2048);
+    req.insert(QStringLiteral("max single file size"), s_splitMib);
     const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Indented);
     const int result = dev->startRecord(handle, json.constData());
     m_startResults.insert(channel, result);
@@ -268,9 +274,14 @@ void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, devBase* dev, con
         return;
     }
     // No span from the player (its session went, nothing came back): the
-    // file's own range, else the row waits for the start-up repair.
-    if ((begin == 0 || end == 0) && !fileSpan(file.path, begin, end))
+    // file's own range; a file stopped in order with nothing to play goes,
+    // with its row.
+    const QString written = file.current.isEmpty() ? file.path : file.current;
+    if ((begin == 0 || end == 0) && !fileSpan(written, begin, end)) {
+        if (index->discardOpenFile(channel))
+            QFile::remove(written);
         return;
+    }
     defer ? index->addStopFiles(channel, begin, end) : index->updateVideoTimes(channel, begin, end);
 }
 
@@ -289,13 +300,75 @@ bool ZTLocalRecordOperator::fileSpan(const QString& path, quint64& beginUs, quin
     return true;
 }
 
+QStringList ZTLocalRecordOperator::splitParts(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName(), ext = info.suffix();
+    static const QRegularExpression suffix(QStringLiteral("^_\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}$"));
+    QStringList parts;
+    if (base.isEmpty() || ext.isEmpty())
+        return parts;
+    const QStringList names = info.dir().entryList({base + QStringLiteral("_*.") + ext}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString middle = name.mid(base.size(), name.size() - base.size() - ext.size() - 1);
+        if (suffix.match(middle).hasMatch())
+            parts << info.dir().filePath(name);
+    }
+    return parts;
+}
+
+void ZTLocalRecordOperator::followSplitParts(ztChannelData* channel)
+{
+    auto it = m_files.find(channel);
+    ZTLocalRecordFileInfosMng* index = fileIndex();
+    if (it == m_files.end() || !index)
+        return;
+    const QStringList parts = splitParts(it->path);
+    for (int i = it->parts; i < parts.size(); ++i) {
+        // The part before is closed by now; without a readable range its
+        // row waits for the start-up repair.
+        quint64 begin = 0, end = 0;
+        if (fileSpan(i == 0 ? it->path : parts.at(i - 1), begin, end))
+            index->updateVideoTimes(channel, begin, end);
+        delete index->addRecordFile(channel, parts.at(i));
+        it->current = parts.at(i);
+    }
+    it->parts = qMax(it->parts, int(parts.size()));
+}
+
+bool ZTLocalRecordOperator::stalled(ztChannelData* channel)
+{
+    constexpr qint64 kStallMs = 30000;
+    auto it = m_files.find(channel);
+    if (it == m_files.end())
+        return false;
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    const qint64 size = QFileInfo(it->current.isEmpty() ? it->path : it->current).size();
+    if (size != it->size) {
+        it->size = size;
+        it->grewAt = now;
+        return false;
+    }
+    return now - it->grewAt > kStallMs;
+}
+
 void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
 {
     void* handle = m_streams.value(channel, nullptr);
     devBase* dev = facadeOf(channel);
     if (!handle || !m_files.contains(channel) || !dev)
         return;
-    const OpenFile file = m_files.value(channel);
+    followSplitParts(channel);
+    if (stalled(channel)) {
+        // The stream gives nothing (it may have been ended under us): the
+        // row must not say recording, and the next pass opens a new stream.
+        stopRecord(channel, 4, false, false);
+        m_streams.remove(channel);
+        return;
+    }
+    OpenFile file = m_files.value(channel);
     const QDateTime now = ZtClock::now();
     if (file.start.date() == now.date()) {
         const ZTLocalRecordStrategy* s = strategyOf(channel);
@@ -307,6 +380,8 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     // the file keeps the span of what was written.
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
+    followSplitParts(channel);
+    file = m_files.value(channel);
     writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);
@@ -346,11 +421,12 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
         return;
     void* handle = m_streams.value(channel, nullptr);
     const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
-    const OpenFile file = m_files.value(channel);
     devBase* dev = facadeOf(channel);
     if (handle && started && dev) {
         ZTRecordParam param;
         dev->stopRecordEx(handle, param);
+        followSplitParts(channel);
+        const OpenFile file = m_files.value(channel);
         writeTimes(channel, dev, file, param.beginTime, param.endTime, deferIndexWrite);
         if (!silent)
             emit localRecordStatusChanegeReq(channel, status);
@@ -461,9 +537,10 @@ void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
     devBase* dev = facadeOf(channel);
     if (!handle || !dev || !m_files.contains(channel))
         return;
-    const OpenFile file = m_files.value(channel);
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
+    followSplitParts(channel);
+    const OpenFile file = m_files.value(channel);
     writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);

@@ -59,6 +59,11 @@ public:
     bool diskFull() const { return m_bDiskFull; }
 
     static ztDiskWorkThreadWrap* m_pRecordThreadWrap;
+    // The size at which the player splits a file (MiB); tests shorten it.
+    static int s_splitMib;
+    // The parts the player began on its own beside a file (a size split, a
+    // resume after a full disk), oldest first.
+    static QStringList splitParts(const QString& path);
 
 signals:
     void localRecordStatusChanegeReq(ztChannelData* channel, int status);
@@ -79,7 +84,16 @@ private:
     struct OpenFile {
         QDateTime start;
         QString path;
+        QString current; // the part being written (empty: the file itself)
+        int parts = 0;   // parts indexed so far
+        qint64 size = -1; // bytes at the last growth seen
+        qint64 grewAt = 0; // monotonic ms of that growth
     };
+    // A file that has not grown for a while: nothing is being written.
+    bool stalled(ztChannelData* channel);
+    // Rows for the parts the player began since the last look: the part
+    // before each gets its times, each new one its open row.
+    void followSplitParts(ztChannelData* channel);
     void folderChange(const QString& path);
     // A write that failed: the file is closed with its times, the stream
     // stays; the next pass starts a new file where the disk manager points.

@@ -641,3 +641,89 @@ TEST_F(Recorder, ARecordingAcrossADaylightSavingChangeKeepsItsFilesClock)
         EXPECT_GT(probeSeconds(path), 1.0) << path.toStdString();
     }
 }
+
+// Files the player splits by size (a split size shortened for the test, the
+// stream's bit rate high): every part gets its row with its own times, the
+// parts play, and overwrite frees them oldest first.
+TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 6000;
+    });
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    ztChannelData* ch = sim.device()->m_Channels.value(0);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 901;
+    struct SplitSize {
+        int was = ZTLocalRecordOperator::s_splitMib;
+        ~SplitSize() { ZTLocalRecordOperator::s_splitMib = was; }
+    } splitSize;
+    ZTLocalRecordOperator::s_splitMib = 1;
+    schedule(ch, strategy(0, 30, true));
+    pass();
+    ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+    const QString first = recorder()->filePath(ch);
+    // A pass on the way indexes the parts begun so far.
+    ASSERT_TRUE(clienttest::waitFor([&] { return ZTLocalRecordOperator::splitParts(first).size() >= 1; }, 30000));
+    pass();
+    ASSERT_TRUE(clienttest::waitFor([&] { return ZTLocalRecordOperator::splitParts(first).size() >= 2; }, 30000));
+    QTest::qWait(1000);
+    {
+        QMutexLocker lock(table()->mutex());
+        recorder()->stopRecord(ch, 2, true, false);
+    }
+    const QStringList parts = ZTLocalRecordOperator::splitParts(first);
+    const QStringList files = QStringList{first} + parts;
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + QFileInfo(QFileInfo(first).path()).fileName();
+    const QStringList rows = sql(QStringLiteral("select filePath, StartTime, EndTime from %1 order by ID;").arg(day))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), files.size()) << sql(QStringLiteral("select * from %1;").arg(day)).toStdString();
+    QDateTime lastEnd;
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files.at(i).toStdString());
+        const QStringList f = rows.at(i).split(QLatin1Char('|'));
+        ASSERT_EQ(f.size(), 3);
+        EXPECT_EQ(f.at(0), files.at(i)) << "one row per part, in order";
+        const QDateTime start = QDateTime::fromString(f.at(1), QStringLiteral("yyyyMMdd hh:mm:ss"));
+        const QDateTime end = QDateTime::fromString(f.at(2), QStringLiteral("yyyyMMdd hh:mm:ss"));
+        ASSERT_TRUE(start.isValid() && end.isValid()) << "with its times";
+        EXPECT_LE(start, end);
+        if (lastEnd.isValid())
+            EXPECT_LE(qAbs(lastEnd.secsTo(start)), 2) << "the parts follow each other";
+        lastEnd = end;
+        const double secs = probeSeconds(files.at(i));
+        EXPECT_GT(secs, 0.5);
+        EXPECT_NEAR(secs, double(start.secsTo(end)), 2.5) << "the row's times are the part's";
+    }
+
+    // Every folder full with overwrite on: each scan frees the oldest part first.
+    ZTAppSettingItemBase::settings()->setValue(QStringLiteral("localRecord/overwriteIndex"), 0);
+    struct Overwrite {
+        ~Overwrite() { ZTAppSettingItemBase::settings()->remove(QStringLiteral("localRecord/overwriteIndex")); }
+    } overwrite;
+    {
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        QList<ZTSavePathInfo*>& recs = ztLocalRecDiskModel::getInstance()->records();
+        qDeleteAll(recs);
+        recs.clear();
+        auto* r = new ZTSavePathInfo;
+        r->path = records.path();
+        r->status = 2;
+        r->reserve = quint64(1) << 40;
+        recs.append(r);
+    }
+    ztLocalDiskMng::getInstance()->resetState();
+    for (int i = 0; i < files.size(); ++i) {
+        ztLocalDiskMng::getInstance()->scanDisk();
+        for (int j = 0; j < files.size(); ++j)
+            EXPECT_EQ(QFileInfo::exists(files.at(j)), j > i) << "scan " << i << ", part " << j;
+    }
+    {
+        QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
+        qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
+        ztLocalRecDiskModel::getInstance()->records().clear();
+    }
+}
