@@ -6,6 +6,7 @@
 #include "ztclock.h"
 #include "ztdevevents.h"
 #include "ztlocalrecordfileinfotable.h"
+#include "ztlocalrecordoperator.h"
 #include "ztsqlstatement.h"
 
 #include <QCoreApplication>
@@ -218,10 +219,25 @@ bool ZTLocalAlarmRecordFileInfoTable::addRecordFile(ZTLocalRecordFileInfo* row)
     if (table.isEmpty())
         return false;
     ensureTable(table);
+    // Parts the player began on its own (a size split, a resume after a
+    // full disk) get rows of their own; the file's row ends with its file.
+    const QList<ZTLocalRecordOperator::PartSpan> parts = ZTLocalRecordOperator::partSpans(row->filePath, &row->EndTime);
     bool ok = false;
     localDB()->sendSqlexec([&](ztDataBase* db) {
-        if (db)
-            ok = row->ID != 0 ? updateRow(db, table, row) : insertRow(db, table, row);
+        if (!db)
+            return;
+        ok = row->ID != 0 ? updateRow(db, table, row) : insertRow(db, table, row);
+        for (const ZTLocalRecordOperator::PartSpan& part : parts) {
+            ZTLocalRecordFileInfo copy;
+            copy.GroupDevId = row->GroupDevId;
+            copy.ChannelId = row->ChannelId;
+            copy.Factory = row->Factory;
+            copy.AlarmType = row->AlarmType;
+            copy.filePath = part.path;
+            copy.StartTime = part.start;
+            copy.EndTime = part.end;
+            insertRow(db, table, &copy);
+        }
     });
     return ok && row->ID != 0;
 }

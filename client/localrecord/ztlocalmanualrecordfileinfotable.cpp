@@ -4,6 +4,7 @@
 #include "localrecordschedulemodelmng.h"
 #include "model_servicelocator.h"
 #include "ztclock.h"
+#include "ztlocalrecordoperator.h"
 #include "ztdevevents.h"
 #include "ztsqlstatement.h"
 
@@ -170,11 +171,24 @@ void ZTLocalManualRecordFileInfoTable::AddManualRecord(ZTLocalRecordFileInfo* ro
 {
     if (!row)
         return;
+    // Parts the player began on its own (a size split, a resume after a
+    // full disk) get rows of their own; the file's row ends with its file.
+    const QList<ZTLocalRecordOperator::PartSpan> parts = ZTLocalRecordOperator::partSpans(row->filePath, &row->EndTime);
     localDB()->sendSqlexec([&](ztDataBase* db) {
         if (!db)
             return;
         qDebug() << "manual record row" << ZtClock::now().toString(ZTLocalRecordFileInfo::timeFormat());
         insertRow(db, row);
+        for (const ZTLocalRecordOperator::PartSpan& part : parts) {
+            ZTLocalRecordFileInfo copy;
+            copy.GroupDevId = row->GroupDevId;
+            copy.ChannelId = row->ChannelId;
+            copy.Factory = row->Factory;
+            copy.filePath = part.path;
+            copy.StartTime = part.start;
+            copy.EndTime = part.end;
+            insertRow(db, &copy);
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
+#include "filesearch.h"
 #include "localrecoperatmodel.h"
 #include "localrecordschedulemodelmng.h"
 #include "localrecshowmodel.h"
@@ -251,8 +252,15 @@ void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
     const QByteArray json = QJsonDocument(req).toJson(QJsonDocument::Indented);
     const int result = dev->startRecord(handle, json.constData());
     m_startResults.insert(channel, result);
-    if (result != 0)
+    if (result != 0) {
+        // Nothing is written: the row says so, and the stream (its session
+        // may have been ended under us) is opened anew on the next pass.
+        emit localRecordStatusChanegeReq(channel, 4);
+        m_startResults.remove(channel);
+        m_streams.remove(channel);
+        dev->stopPreview(handle);
         return;
+    }
     emit localRecordStatusChanegeReq(channel, 0);
     if (ZTLocalRecordFileInfosMng* index = fileIndex())
         delete index->addRecordFile(channel, path);
@@ -315,6 +323,21 @@ QStringList ZTLocalRecordOperator::splitParts(const QString& path)
             parts << info.dir().filePath(name);
     }
     return parts;
+}
+
+QList<ZTLocalRecordOperator::PartSpan> ZTLocalRecordOperator::partSpans(const QString& path, QDateTime* ownEnd)
+{
+    QList<PartSpan> out;
+    const QStringList parts = splitParts(path);
+    if (parts.isEmpty())
+        return out;
+    quint64 begin = 0, end = 0;
+    if (ownEnd && fileSpan(path, begin, end))
+        *ownEnd = FileSearch::changeQuint64ToTime(end);
+    for (const QString& part : parts)
+        if (fileSpan(part, begin, end))
+            out << PartSpan{part, FileSearch::changeQuint64ToTime(begin), FileSearch::changeQuint64ToTime(end)};
+    return out;
 }
 
 void ZTLocalRecordOperator::followSplitParts(ztChannelData* channel)

@@ -64,6 +64,14 @@ public:
     // The parts the player began on its own beside a file (a size split, a
     // resume after a full disk), oldest first.
     static QStringList splitParts(const QString& path);
+    // The parts beside a finished file with their ranges (row time), and the
+    // file's own end when it has parts; parts without a readable range are
+    // left out.
+    struct PartSpan {
+        QString path;
+        QDateTime start, end;
+    };
+    static QList<PartSpan> partSpans(const QString& path, QDateTime* ownEnd);
 
 signals:
     void localRecordStatusChanegeReq(ztChannelData* channel, int status);
