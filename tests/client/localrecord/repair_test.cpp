@@ -285,6 +285,65 @@ TEST_F(IndexRepair, KilledRecordingsGetTheirFilesTimesInTheirOwnDayTables)
     EXPECT_EQ(again.all(), (QStringList{"count:1", "done"}));
 }
 
+// An alarm and a manual recording the player split on its own (the size
+// limit, or a resume after a full disk: "<name>_<time>.<ext>" beside it): at
+// their end each part gets its row with its own range, the first file's row
+// ending with its file.
+TEST_F(IndexRepair, AlarmAndManualRecordingsSplitByThePlayerGetARowPerPart)
+{
+    const auto write = [](const QString& path, const Frames& frames) {
+        void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
+        ASSERT_NE(f, nullptr);
+        for (const auto& fr : frames)
+            ZTPlayInputRecordFile(f, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+        ZTPlayDestroyRecordFile(f);
+    };
+    ZTLocalAlarmRecordFileInfoTable alarms;
+    ZTLocalManualRecordFileInfoTable manual;
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind == 1 ? "alarm" : "manual");
+        const QDateTime start = wall(6, 9 + kind, 0);
+        setNow(start);
+        const QString name = QStringLiteral("%1_0_s_%2.mp4").arg(kind).arg(start.toString(QStringLiteral("yyyyMMddhhmmss")));
+        const QString path = file(QStringLiteral("20240306"), name, 0);
+        const QString part = path.left(path.size() - 4) + start.addSecs(6).toUTC().toString(QStringLiteral("_yyyy-MM-dd-hh-mm-ss")) +
+                             QStringLiteral(".mp4");
+        auto* row = new ZTLocalRecordFileInfo;
+        row->ChannelId = quint64(20 + kind);
+        row->filePath = path;
+        row->StartTime = start;
+        kind == 1 ? alarms.AddLocalManualRecordToList(row) : manual.AddLocalManualRecordToList(row);
+        write(path, recording(zt_test::Codec::H264, start));
+        write(part, recording(zt_test::Codec::H264, start.addSecs(6)));
+        setNow(start.addSecs(13));
+        if (kind == 1)
+            alarms.getChannelToDb(quint64(21));
+        else
+            manual.getChannelToDb(quint64(22), start.addSecs(13));
+        const QString table = kind == 1 ? QStringLiteral("TLocalAlarmRecordFileInfo_20240306")
+                                        : QStringLiteral("TLocalManualRecordFileInfo");
+        const QStringList rows = sql(QStringLiteral("select filePath, StartTime, EndTime from %1 where ChannelId = %2 "
+                                                    "order by ID;")
+                                         .arg(table)
+                                         .arg(20 + kind))
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+        const QString t = QStringLiteral("yyyyMMdd hh:mm:ss");
+        const QStringList first = rows.at(0).split(QLatin1Char('|')), second = rows.at(1).split(QLatin1Char('|'));
+        EXPECT_EQ(first.at(0), path);
+        EXPECT_EQ(first.at(1), start.toString(t));
+        const QDateTime firstEnd = QDateTime::fromString(first.at(2), t);
+        EXPECT_GE(firstEnd, start.addSecs(4)) << "the first file's own end";
+        EXPECT_LE(firstEnd, start.addSecs(6));
+        EXPECT_EQ(second.at(0), part);
+        EXPECT_EQ(second.at(1), start.addSecs(6).toString(t));
+        const QDateTime secondEnd = QDateTime::fromString(second.at(2), t);
+        EXPECT_GE(secondEnd, start.addSecs(10));
+        EXPECT_LE(secondEnd, start.addSecs(12));
+        EXPECT_GT(probeSeconds(part), 3.0);
+    }
+}
+
 TEST_F(IndexRepair, PeriodRepairsChangeOnlyTheirCallersRowsAndEachEnds)
 {
     QString path;
