@@ -200,3 +200,138 @@ TEST(ProgramLocalRecording, FilesCutByAKillAreRepairedAtTheNextStartAndRecording
         run.kill();
     }
 }
+
+namespace {
+
+// Closed alarm rows of a channel (every day table).
+int closedAlarmRows(const QString& db, quint64 channel, QDateTime* lastEnd)
+{
+    int n = 0;
+    const QStringList tables =
+        runTool(QStringLiteral("sqlite3"),
+                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                 QStringLiteral("select name from sqlite_master where type='table' and name like "
+                                "'TLocalAlarmRecordFileInfo_%';")})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& t : tables) {
+        const QStringList ends =
+            runTool(QStringLiteral("sqlite3"),
+                    {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), db,
+                     QStringLiteral("select EndTime from %1 where ChannelId = %2 and EndTime is not null;")
+                         .arg(t.trimmed())
+                         .arg(channel)})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& e : ends) {
+            ++n;
+            const QDateTime end = QDateTime::fromString(e.trimmed(), kRowTime);
+            if (lastEnd && end.isValid() && (!lastEnd->isValid() || end > *lastEnd))
+                *lastEnd = end;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// The demo's scheduled first channel also has its motion linked to
+// recording: two of its alarm recordings end, and its scheduled recording
+// goes on through both and after a restart, its files continuous and
+// playable, its plan row untouched.
+TEST(ProgramLocalRecording, AScheduleSurvivesTwoAlarmRecordingsAndARestart)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("schedule and alarms"));
+    ASSERT_TRUE(f.ok());
+    SimRun sim(QStringLiteral("123456"), 1,
+               {QStringLiteral("--media-kbps"), QStringLiteral("600"), QStringLiteral("--alarm-demo"), QStringLiteral("2")});
+    ASSERT_TRUE(sim.listening()) << sim.log().toStdString();
+    const QString db = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
+    const QString folder = f.home() + QStringLiteral("/zentor/localRecordFile");
+    const QString alarmDb = f.appDir() + QStringLiteral("/sqldatabase/Alarm.db");
+    QDir().mkpath(f.appDir() + QStringLiteral("/sqldatabase"));
+    const QString demo = runTool(
+        qEnvironmentVariable("ZT_APP_DIR") + QStringLiteral("/zt_demo_devices"),
+        {f.appDir() + QStringLiteral("/zentor.ini"), f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+         f.appDir() + QStringLiteral("/base.db"), QString::number(sim.port()), QStringLiteral("1"), QStringLiteral("admin"),
+         QStringLiteral("123456"), QStringLiteral("0"), db, f.appDir() + QStringLiteral("/Local.db"), folder, alarmDb,
+         f.appDir() + QStringLiteral("/Alarm.db")});
+    ASSERT_TRUE(demo.contains(QStringLiteral("local recording of 2 channel(s)")) && demo.contains(QStringLiteral("linked")))
+        << demo.toStdString();
+    const QString sql3 = QStringLiteral("sqlite3");
+    const auto query = [&](const QString& file, const QString& statement) {
+        return runTool(sql3, {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), file, statement}).trimmed();
+    };
+    const quint64 linked =
+        query(alarmDb, QStringLiteral("select ChannelID from TChannelAlarmConfig where AlarmType = 0 and TriggerRecord = 1;"))
+            .toULongLong();
+    ASSERT_NE(linked, 0u);
+    const QString plan =
+        query(db, QStringLiteral("select StrategyID from TLocalRecordSchedule where ChannelID = %1;").arg(linked));
+    ASSERT_FALSE(plan.isEmpty()) << "the linked channel is a scheduled one";
+
+    XServer x;
+    QDateTime secondAlarmEnd;
+    qint64 lastId = 0;
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closedAlarmRows(db, linked, &secondAlarmEnd) >= 2; }, 180000))
+            << run.output().right(4000).toStdString();
+        // Passes after the second alarm recording ended: a scheduled file of
+        // the channel that began after it, and closed, shows the schedule on.
+        const bool goesOn = QTest::qWaitFor([&] {
+            for (const FileRow& r : fileRows(db))
+                if (r.channel == linked && r.end.isValid() && r.start > secondAlarmEnd.addSecs(2))
+                    return true;
+            return false;
+        }, 90000);
+        EXPECT_TRUE(goesOn) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        x.grab().save(outputDir() + QStringLiteral("/schedule-after-alarms.png"));
+        EXPECT_EQ(query(db, QStringLiteral("select StrategyID from TLocalRecordSchedule where ChannelID = %1;").arg(linked)),
+                  plan);
+        for (const FileRow& r : fileRows(db))
+            lastId = qMax(lastId, r.id);
+        x.close(mainWindow(x).id);
+        pressInFrame(x, kConfirmFrame, "Return");
+        EXPECT_TRUE(run.waitFinished(60000));
+    }
+    // After the restart (the alarm-and-manual row of the channel loaded with
+    // its schedule) the channel records on schedule again.
+    EXPECT_FALSE(query(db, QStringLiteral("select ChannelID from TAlarmAndManualSchedule where ChannelID = %1;")
+                               .arg(linked))
+                     .isEmpty());
+    {
+        ClientRun run(f, &x);
+        run.setEnv(QStringLiteral("ZT_TIME_SCALE"), QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(startAndLogIn(x, run));
+        const bool resumed = QTest::qWaitFor([&] {
+            for (const FileRow& r : fileRows(db))
+                if (r.channel == linked && r.id > lastId && r.end.isValid())
+                    return true;
+            return false;
+        }, 120000);
+        EXPECT_TRUE(resumed) << describeRows(fileRows(db)).toStdString() << run.output().right(4000).toStdString();
+        x.grab().save(outputDir() + QStringLiteral("/schedule-after-restart.png"));
+        run.kill();
+    }
+
+    // The channel's closed files: each plays as long as its row says, and
+    // within a run each begins where the one before ended.
+    QList<FileRow> mine;
+    for (const FileRow& r : fileRows(db))
+        if (r.channel == linked && r.end.isValid())
+            mine << r;
+    ASSERT_GE(mine.size(), 3) << describeRows(fileRows(db)).toStdString();
+    for (int i = 0; i < mine.size(); ++i) {
+        const FileRow& r = mine.at(i);
+        SCOPED_TRACE(r.path.toStdString());
+        // (A file begun just before a close is short.)
+        const double secs = playSeconds(r.path);
+        EXPECT_GT(secs, 0.0);
+        EXPECT_NEAR(secs, double(r.start.secsTo(r.end)), 3.0);
+        if (i > 0 && r.id <= lastId)
+            EXPECT_LE(mine.at(i - 1).end.secsTo(r.start), 3) << "no gap in the schedule" << describeRows(mine).toStdString();
+    }
+}

@@ -9,6 +9,8 @@
 #include "ztwebwindow.h"
 #include "ztwebpage.h"
 #include "deviceiteminfo.h"
+#include "ztdevparamwrap.h"
+#include "ztdevbase.h"
 #include "cxmllanguage.h"
 #include "model_msghelper.h"
 #include "ztwebserver.h"
@@ -2836,6 +2838,70 @@ TEST_F(WebWindowTest, PauseClosesTheStreamAndResumeOpensTheLastOne)
     EXPECT_TRUE(body->isApiDev());
     own->startOrstopStream(true);
     EXPECT_FALSE(body->streamPaused());
+}
+
+// A recording of another channel of the same recorder (as the local
+// recorder opens it: its own display-less stream) goes on writing while the
+// window's live picture opens, pauses, resumes and switches, and after the
+// window closes.
+TEST_F(WebWindowTest, TheLivePictureReopeningLeavesAnotherChannelsRecordingWriting)
+{
+    LiveRecorder sim;
+    ASSERT_TRUE(sim.online()) << sim.d->m_LoginStatus;
+    const int mobile = zt_devsim::kDevLoginMobileChannel, plain = 1 - mobile;
+    devBase* facade = sim.d->facade();
+    ASSERT_NE(facade, nullptr);
+    QObject receiver;
+    const bool autoConnect = sim.d->m_pParamWrap && sim.d->m_pParamWrap->isSupportAutoConnect(quint64(plain));
+    const QByteArray req = QJsonDocument(QJsonObject{{QStringLiteral("channel"), plain},
+                                                     {QStringLiteral("stream type"), QStringLiteral("main stream")},
+                                                     {QStringLiteral("auto connect"), autoConnect}})
+                               .toJson(QJsonDocument::Compact);
+    _Stream_Params_ params;
+    params.receiver = &receiver;
+    params.user = &receiver;
+    params.json = req.constData();
+    void* stream = facade->startPreview(params);
+    ASSERT_NE(stream, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/recording.mp4");
+    const QByteArray rec = QJsonDocument(QJsonObject{{QStringLiteral("file name"), file},
+                                                     {QStringLiteral("max single file size"), 2048}})
+                               .toJson(QJsonDocument::Compact);
+    ASSERT_EQ(facade->startRecord(stream, rec.constData()), 0);
+    const auto grows = [&] {
+        const qint64 before = QFileInfo(file).size();
+        return pump([&] { return QFileInfo(file).size() > before + 4096; }, 8000);
+    };
+    ASSERT_TRUE(pump([&] { return QFileInfo(file).size() > 10000; }, 20000));
+    {
+        LiveWindow lw(sim.d.get());
+        ASSERT_TRUE(lw.ready());
+        PictureClient client(lw.body->pictureServer());
+        const struct {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"opened", [&] { client.ask(mobile, 2); }},
+            {"paused", [&] { lw.w->startOrstopStream(true); }},
+            {"resumed", [&] { lw.w->startOrstopStream(false); }},
+            {"another kind", [&] { client.ask(mobile, 0); }},
+            {"the recorded channel", [&] { client.ask(plain, 1); }},
+            {"back", [&] { client.ask(mobile, 2); }},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            settle(1000);
+            EXPECT_TRUE(grows()) << "the recording writes on";
+        }
+    }
+    settle(500);
+    EXPECT_TRUE(grows()) << "and after the window closed";
+    ZTRecordParam span;
+    EXPECT_EQ(facade->stopRecordEx(stream, span), 0);
+    facade->stopPreview(stream);
+    EXPECT_GT(span.endTime, span.beginTime);
 }
 
 // --- maintenance steps ------------------------------------------------------------
