@@ -30,7 +30,18 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
+std::unique_ptr<MainWindow> shownMainWindow()
+{
+    ZTWindBase::s_preWnds.clear();
+    auto w = std::make_unique<MainWindow>();
+    w->resize(1600, 900);
+    w->show();
+    return w;
+}
+
 QList<int> shownTiles(const ZTHomepage& page)
 {
     QList<int> ids;
@@ -74,12 +85,47 @@ TEST(HomePage, TilesFollowTheRightsOfTheCurrentUser)
     EXPECT_FALSE(page.tileForPage(3)->isHidden());
 }
 
+// Each tile the administrator sees opens the page of its own kind, named
+// and titled as that kind; a second click raises it instead of a copy. (The
+// local record tile first asks for a folder when none is set: left out.)
+TEST(HomePage, EachShownTileOpensThePageOfItsKind)
+{
+    struct Kind {
+        int id;
+        const char* name;
+        int title;
+    } kinds[] = {{0, "Mainview", 132},         {1, "Remote_PlayBack", 216},   {2, "Local_PlayBack", 1148},
+                 {3, "Local_Log", 744},        {4, "File_Management", 650},   {6, "Device_Management", 919},
+                 {7, "Alarm_Config", 652},     {8, "Cruise_Setting", 653},    {9, "Account_Management", 654},
+                 {11, "System_Config", 279},   {13, "Emap_Config", 1236},     {15, "AI_Search", 1677},
+                 {16, "Face_Attendance", 1269}, {18, "Face_Config", 1523},    {19, "Data_Analysis", 1678},
+                 {20, "AI_Scene", 1679}};
+    std::unique_ptr<MainWindow> window = shownMainWindow();
+    MainWindow* w = window.get();
+    ZTHomepage* page = w->homePage();
+    ASSERT_TRUE(page);
+    for (const Kind& k : kinds) {
+        HomeToolButton* tile = page->tileForPage(k.id);
+        ASSERT_TRUE(tile) << k.id;
+        ASSERT_FALSE(tile->isHidden()) << k.id;
+        w->titleBar()->setCurrentIndex(0);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QWidget* opened = w->isPageExist(QLatin1String(k.name));
+        ASSERT_NE(opened, nullptr) << k.name;
+        EXPECT_EQ(w->getCurrentWidget(), opened) << k.name;
+        EXPECT_EQ(w->titleBar()->getText(w->titleBar()->currentIndex()), LoadStringFromID(k.title)) << k.name;
+        const int tabs = w->titleBar()->count();
+        w->titleBar()->setCurrentIndex(0);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        EXPECT_EQ(w->titleBar()->count(), tabs) << k.name << ": raised, not opened twice";
+        EXPECT_EQ(w->getCurrentWidget(), opened) << k.name;
+    }
+}
+
 TEST(HomePage, InfoBarClickAndLock)
 {
-    ZTWindBase::s_preWnds.clear();
-    auto* w = new MainWindow;
-    w->resize(1600, 900);
-    w->show();
+    std::unique_ptr<MainWindow> window = shownMainWindow();
+    MainWindow* w = window.get();
     ZTHomepage* page = w->homePage();
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->infoButton()->isHidden()) << "visible at first";
@@ -115,7 +161,6 @@ TEST(HomePage, InfoBarClickAndLock)
     QApplication::sendEvent(log, &leave);
     QTest::mouseClick(log, Qt::LeftButton);
     EXPECT_EQ(open.count(), 2);
-    delete w;
 }
 
 TEST(Splash, RepairProgress)
