@@ -107,10 +107,14 @@ void ZtVolumeWidget::Reset(bool on, int value, int min, int max)
     showResetState(on);
     {
         const QSignalBlocker block(m_sldVolume);
-        m_sldVolume->setRange(min, max);
+        // A reply without a range (both 0) would pin the handle to the left
+        // end for good: the slider keeps the range it has.
+        if (max > min)
+            m_sldVolume->setRange(min, max);
         m_sldVolume->setValue(value);
     }
-    m_LabValue->setText(QString::number(value));
+    // The number says where the handle stands.
+    m_LabValue->setText(QString::number(m_sldVolume->value()));
 }
 
 void ZtVolumeWidget::recvHttpAlarmInfo(bool on, int value)

@@ -59,6 +59,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSlider>
 #include <QImage>
 #include <QJsonDocument>
 #include <QTimer>
@@ -1003,6 +1004,31 @@ TEST_F(PageTest, LightsAndSirenFollowTheDevicesReplies)
     buzzer->click();
     EXPECT_FALSE(sirenPanel->isHidden());
     EXPECT_TRUE(lightPanel->isHidden());
+
+    // Levels without ranges (as the simulator answers): each handle stands at
+    // its number and follows a click.
+    p.page->recHttpResp(98, json(R"({"result":"success","data":{"floodlight_switch":true,"floodlight_value":50,
+        "audioAlarm_switch":false,"audioAlarm_value":5,"redBlueLight_switch":false}})"), 0);
+    struct Level {
+        ZtVolumeWidget* panel;
+        QAbstractButton* opener;
+        int value;
+    };
+    for (const Level& l : {Level{lightPanel, light, 50}, Level{sirenPanel, buzzer, 5}}) {
+        SCOPED_TRACE(l.value);
+        if (l.panel->isHidden())
+            l.opener->click();
+        ASSERT_FALSE(l.panel->isHidden());
+        auto* slider = l.panel->findChild<QSlider*>();
+        auto* number = l.panel->findChild<QLabel*>(QStringLiteral("m_LabValue"));
+        ASSERT_TRUE(slider && number);
+        EXPECT_GT(slider->maximum(), slider->minimum()) << "the handle can move";
+        EXPECT_EQ(slider->value(), l.value);
+        EXPECT_EQ(number->text(), QString::number(l.value));
+        l.panel->grab().save(clienttest::outputDir() + QStringLiteral("/live_level_%1.png").arg(l.value));
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 2, slider->height() / 2));
+        EXPECT_GT(slider->value(), l.value);
+    }
     // Replies of other indexes and failed reads change nothing.
     const QJsonObject before = p.page->lightRecord();
     p.page->recHttpResp(99, json(R"({"result":"success","data":{"floodlight_switch":false}})"), 0);

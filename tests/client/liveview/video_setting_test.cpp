@@ -418,6 +418,57 @@ TEST_F(VideoSetting, ColourAndLightsOverTheHttpApi)
     ASSERT_TRUE(clienttest::waitFor([&] { return dialog->mInfoLabel->text() == LoadStringFromID(18); }, 10000));
 }
 
+TEST_F(VideoSetting, TheLightAndSirenLevelsStandWhereTheirNumbersSayAndFollowAClick)
+{
+    struct Case {
+        Kind kind;
+        bool camera;
+    };
+    for (const Case& c : {Case{Kind::Http, false}, Case{Kind::Onvif, true}}) {
+        SCOPED_TRACE(kindName(c.kind));
+        TearDown();
+        SetUp();
+        becomes(c.kind);
+        if (c.camera) {
+            device->m_DevType = 4;
+            device->m_pParamWrap->m_nDevType = 4;
+        }
+        open();
+        ASSERT_TRUE(loaded());
+        dialog->tabWidget->setCurrentWidget(dialog->tab_3);
+        QTest::qWait(200);
+        frame->grab().save(clienttest::outputDir() + "/video_setting_light_levels_" + kindName(c.kind) + ".png");
+        struct Row {
+            QSlider* slider;
+            QLabel* number;
+        };
+        const Row rows[] = {{dialog->m_pSetLightValue, dialog->m_pLabLightValue},
+                            {dialog->m_pSetSirenValue, dialog->m_pLabSirenValue}};
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.slider->objectName().toStdString());
+            ASSERT_TRUE(r.slider->isVisible());
+            const int shown = r.number->text().toInt();
+            EXPECT_GT(shown, r.slider->minimum()) << "the simulator's level is above the bottom";
+            EXPECT_EQ(r.slider->value(), shown);
+            EXPECT_EQ(r.slider->sliderPosition(), shown) << "the handle stands at the number";
+            ASSERT_GT(r.slider->width(), 60) << "the slider has room to move";
+            // What lies under the slider's far end is the slider itself.
+            const QPoint far(r.slider->width() - 3, r.slider->height() / 2);
+            EXPECT_EQ(dialog->window()->childAt(r.slider->mapTo(dialog->window(), far)), r.slider);
+            QTest::mouseClick(r.slider, Qt::LeftButton, Qt::NoModifier, far);
+            EXPECT_GT(r.slider->value(), shown);
+            EXPECT_EQ(r.number->text(), QString::number(r.slider->value()));
+        }
+        if (c.kind == Kind::Http)
+            EXPECT_TRUE(clienttest::waitFor(
+                [&] {
+                    return state("CH1", "floodlight").value("audioAlarm_value").toInt(-1) ==
+                           dialog->m_pSetSirenValue->value();
+                },
+                10000));
+    }
+}
+
 TEST_F(VideoSetting, OnvifLightsReachTheDevice)
 {
     becomes(Kind::Onvif);
