@@ -902,6 +902,14 @@ TEST_F(TileVideo, TheDiscOfTheLivePageSteersTheSimulatorsCamera)
         EXPECT_EQ(received[i].channel, 1u);
         EXPECT_EQ(received[i].arg1 != 0, i % 2 == 1) << "start, stop, start, stop";
     }
+    // A click through the window system: one start, one stop.
+    QTest::mousePress(disc, Qt::LeftButton, Qt::NoModifier, up);
+    QTest::qWait(200);
+    QTest::mouseRelease(disc, Qt::LeftButton, Qt::NoModifier, up);
+    ASSERT_TRUE(clienttest::waitFor([&] { return sim->features().ptz_commands().size() >= 6; }, 20000));
+    QTest::qWait(500);
+    EXPECT_EQ(commands.size(), 6);
+    EXPECT_EQ(sim->features().ptz_commands().size(), 6u);
     full->grab().save(clienttest::outputDir() + "/ptz_panel.png");
     tile->stopPreview(true);
 }
@@ -1144,6 +1152,30 @@ TEST_F(TileVideo, AHeldZoomSendsOneStartAndOneStopAndHeldStopsFold)
         QTest::qWait(500);
         EXPECT_EQ(zooms("Start"), starts + 1) << "one start in the camera's log";
         EXPECT_EQ(zooms("Stop"), stops + 1) << "one stop in the camera's log";
+    }
+
+    // A click on the disc's up sector and on the zoom button, through the
+    // window system: each press starts once and its release stops once.
+    struct Press {
+        QWidget* target;
+        QPoint at;
+        const char* cmd;
+    };
+    QWidget* disc = full->formWidget("PtzDisc");
+    ASSERT_TRUE(disc);
+    for (const Press& c : {Press{disc, QPoint(disc->width() / 2, 15), "Ptz_Cmd_Up"},
+                           Press{zoomIn, centre, "Ptz_Cmd_ZoomAdd"}}) {
+        SCOPED_TRACE(c.cmd);
+        ASSERT_TRUE(clienttest::waitFor([&] { return device->m_pHttp->ptzIdle; }, 20000));
+        const int starts = taken(c.cmd, "Start"), stops = taken(c.cmd, "Stop");
+        QTest::mousePress(c.target, Qt::LeftButton, Qt::NoModifier, c.at);
+        ASSERT_TRUE(clienttest::waitFor([&] { return taken(c.cmd, "Start") > starts; }, 20000));
+        QTest::qWait(300);
+        QTest::mouseRelease(c.target, Qt::LeftButton, Qt::NoModifier, c.at);
+        ASSERT_TRUE(clienttest::waitFor([&] { return taken(c.cmd, "Stop") > stops; }, 20000));
+        QTest::qWait(500);
+        EXPECT_EQ(taken(c.cmd, "Start"), starts + 1) << "one start in the camera's log";
+        EXPECT_EQ(taken(c.cmd, "Stop"), stops + 1) << "one stop in the camera's log";
     }
 
     // A hundred stops of the zoom and one of the focus while a lens read is
