@@ -624,13 +624,11 @@ void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool keepVideo)
     if (!device)
         return;
     const qint64 id = device->m_ID;
-    // Snapshots and clock queries use the device's facade: it must not go
-    // while one runs. No new linkage starts for the device meanwhile; a
-    // clock answer still dates its recording's row.
+    // Snapshots and clock queries hold the device's facade while they run
+    // (a device that went first gives them no picture and the computer's
+    // time): nothing waits for them here. Snapshots not begun are dropped.
     m_leavingDevices.insert(device);
-    waitForSnapshot([this, device] {
-        return waiteCapture(device, false) || (m_clockQueries && m_clockQueries->pending() > 0);
-    });
+    waiteCapture(device, false);
     // The answers of finished clock queries are posted here: take them now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     for (auto it = m_process.begin(); it != m_process.end();) {
@@ -1079,12 +1077,16 @@ void alarm_tablemodel::askDeviceTime(ztChannelData* channel, const QString& file
         // The private protocol's clock query waits for the device: off the
         // main thread, the answer back here in order.
         const int vendor = int(d->m_FactoryType);
-        void* handle = dev->deviceHandle();
+        const DeviceTicket ticket(dev);
         auto time = std::make_shared<QDateTime>();
         m_clockQueries->post(
-            [vendor, handle, time] {
-                *time = getDevCurTime(vendor, handle);
-                return 0;
+            [vendor, ticket, time] {
+                // A device gone meanwhile: the computer's time.
+                *time = ZtClock::now();
+                return ticket.run([&](devBase* f) {
+                    *time = getDevCurTime(vendor, f->deviceHandle());
+                    return 0;
+                });
             },
             this, [this, id, file, time](int) { deviceTimeKnown(id, file, *time); });
         return;
@@ -1210,7 +1212,7 @@ void alarm_tablemodel::processAlarmCapture(ztChannelData* channel, const AlarmIt
         t.begun = item->begun;
         t.queuedMs = nowMs();
         t.item = item;
-        t.dev = dev;
+        t.dev = DeviceTicket(dev);
         t.device = channel->getDevice();
         t.channelNo = int(channel->m_chNo);
         t.file = FileSearch::getCaptureFileName(ZtClock::now(), channel, FileSearch::AlarmCapture, true, false);
@@ -1231,12 +1233,14 @@ void alarm_tablemodel::runCaptures()
         it->state = 2;
         ztChannelData* key = it.key();
         AlarmItemPtr item = it->item;
-        devBase* dev = it->dev;
+        const DeviceTicket dev = it->dev;
         QString file = it->file;
         const int channelNo = it->channelNo;
         lock.unlock();
         const QJsonObject request{{QStringLiteral("picture name"), file}, {QStringLiteral("channel"), channelNo}};
-        if (file.isEmpty() || dev->capturePictureByRemote(compact(request).constData()) < 0)
+        // A device logged out, edited or deleted meanwhile: no picture.
+        if (file.isEmpty() ||
+            dev.run([&](devBase* f) { return f->capturePictureByRemote(compact(request).constData()); }) < 0)
             file.clear();
         QMetaObject::invokeMethod(
             this, [item, file] { emit item->SendUpdataTab(file); }, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 // which the capture worker shares under their mutex.
 #pragma once
 
+#include "ztdevicejob.h"
 #include "alarm_modelitem.h"
 
 #include <QHash>
@@ -191,8 +192,8 @@ private:
         int begun = 0;
         qint64 queuedMs = 0;
         AlarmItemPtr item;
-        devBase* dev = nullptr;
-        DeviceIteminfo* device = nullptr;
+        DeviceTicket dev;
+        DeviceIteminfo* device = nullptr; // compared only
         int channelNo = 0;
         QString file;
     };

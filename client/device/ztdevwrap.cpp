@@ -98,10 +98,15 @@ ztDevWrap::~ztDevWrap()
             m_dispatcher->wakeUp();
     }
     m_thread.join();
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto& entry : m_devices)
+        dropPayload(entry.second);
 }
 
-quint64 ztDevWrap::enqueue(QObject* receiver, void* device)
+quint64 ztDevWrap::enqueue(QObject* receiver, void* device, std::shared_ptr<QByteArray> payload)
 {
+    // Looked up before the request lock: the facade registry has its own.
+    const DeviceTicket ticket = DeviceTicket::ofHandle(device);
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_receivers.find(receiver);
     if (it == m_receivers.end())
@@ -109,8 +114,42 @@ quint64 ztDevWrap::enqueue(QObject* receiver, void* device)
     Pending p;
     p.id = m_nextId++;
     p.generation = it->second;
+    p.ticket = ticket;
+    p.payload = std::move(payload);
+    if (p.payload)
+        ++m_ownedPayloads;
     m_devices.emplace(device, p);
     return p.id;
+}
+
+void ztDevWrap::dropPayload(Pending& p)
+{
+    if (!p.payload)
+        return;
+    // The bytes may be a key: cleared before they go.
+    volatile char* bytes = p.payload->data();
+    for (int i = 0; i < p.payload->size(); ++i)
+        bytes[i] = 0;
+    p.payload.reset();
+    --m_ownedPayloads;
+}
+
+int ztDevWrap::ownedPayloads()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_ownedPayloads;
+}
+
+void ztDevWrap::postOwnedSimpleMsgToDev(int vendor, void* device, int type, int subType, QByteArray payload,
+                                        QObject* receiver)
+{
+    // Detached here, on the poster's thread: the worker's copy is the only one.
+    auto owned = std::make_shared<QByteArray>(payload.constData(), payload.size());
+    payload.fill('\0');
+    void* data = owned->data();
+    const int length = owned->size();
+    const quint64 id = enqueue(receiver, device, std::move(owned));
+    emit postSetSimpleMsg(vendor, device, type, subType, data, length, receiver, id);
 }
 
 void ztDevWrap::postQueryMsgToDev(int vendor, void* device, int tag, QString request, QObject* receiver)
@@ -150,12 +189,28 @@ void ztDevWrap::RemoveDevIdMap(void* device)
     // Queued requests never run; one already running still uses the device
     // handle, so wait for it (not on the worker itself, which would wait on
     // its own request).
+    // Those of a facade stay queued: each finds its device gone when its turn
+    // comes and answers DeviceTicket::kGone, so its requester hears an end.
     auto range = m_devices.equal_range(device);
-    for (auto it = range.first; it != range.second;)
-        it = it->second.executing ? std::next(it) : m_devices.erase(it);
+    for (auto it = range.first; it != range.second;) {
+        if (it->second.executing || !it->second.ticket.isNull()) {
+            ++it;
+            continue;
+        }
+        dropPayload(it->second);
+        it = m_devices.erase(it);
+    }
     if (std::this_thread::get_id() == m_thread.get_id())
         return;
-    m_ended.wait(lock, [&] { return m_devices.count(device) == 0; });
+    // A running request of a facade holds it: nothing to wait for. One of a
+    // bare handle uses what only its caller keeps alive.
+    m_ended.wait(lock, [&] {
+        auto r = m_devices.equal_range(device);
+        for (auto it = r.first; it != r.second; ++it)
+            if (it->second.ticket.isNull())
+                return false;
+        return true;
+    });
 }
 
 bool ztDevWrap::isExecutingTask(void* device)
@@ -181,7 +236,7 @@ bool ztDevWrap::existDevId(void* device)
     return m_devices.count(device) != 0;
 }
 
-bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generation)
+bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generation, DeviceHold& hold, bool& gone)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto range = m_devices.equal_range(device);
@@ -189,6 +244,12 @@ bool ztDevWrap::ExecutingTask(void* device, quint64 request_id, quint64& generat
         if (it->second.id == request_id) {
             it->second.executing = true;
             generation = it->second.generation;
+            // Taken under the request lock, so a RemoveDevIdMap either
+            // dropped the request or finds it executing and held.
+            if (!it->second.ticket.isNull()) {
+                hold = it->second.ticket.hold();
+                gone = !hold;
+            }
             return true;
         }
     }
@@ -201,6 +262,7 @@ void ztDevWrap::ExecuComplete(void* device, quint64 request_id)
     auto range = m_devices.equal_range(device);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.id == request_id) {
+            dropPayload(it->second);
             m_devices.erase(it);
             break;
         }
@@ -229,10 +291,17 @@ void execute(void* device, QObject* receiver, quint64 request_id, Run run)
 {
     ztDevWrap* wrap = ztDevWrap::getDevWrap();
     quint64 generation = 0;
-    if (!wrap || !wrap->ExecutingTask(device, request_id, generation))
+    DeviceHold hold;
+    bool gone = false;
+    if (!wrap || !wrap->ExecutingTask(device, request_id, generation, hold, gone))
         return;
-    wrap->deliver(receiver, generation, run());
+    // A facade's device that went before its request ran: kGone, the device
+    // untouched.
+    QEvent* result = run(gone);
+    hold.release();
+    // Completed (an owned payload wiped) before the result is posted.
     wrap->ExecuComplete(device, request_id);
+    wrap->deliver(receiver, generation, result);
     emit wrap->taskComplete();
 }
 
@@ -240,7 +309,9 @@ void execute(void* device, QObject* receiver, quint64 request_id, Run run)
 
 void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObject* receiver, quint64 request_id)
 {
-    execute(device, receiver, request_id, [&] {
+    execute(device, receiver, request_id, [&](bool gone) {
+        if (gone)
+            return new QDevDataEvent(DevEvent_QueryParam, tag, DeviceTicket::kGone, "", nullptr);
         // Every backend writes a whole zero-ended answer or nothing, so only
         // the first byte needs clearing: filling all 4 MiB cost more than
         // most queries.
@@ -255,7 +326,9 @@ void ztMsgWrap::recvMsg(int vendor, void* device, int tag, QString request, QObj
 void ztMsgWrap::recvSetMsg(int vendor, void* device, int tag, QString request, QString data, QObject* receiver,
                            quint64 request_id)
 {
-    execute(device, receiver, request_id, [&] {
+    execute(device, receiver, request_id, [&](bool gone) {
+        if (gone)
+            return new QDevDataEvent(DevEvent_SetParam, tag, DeviceTicket::kGone, nullptr, nullptr);
         const QByteArray text = request.toUtf8();
         const QByteArray body = data.toUtf8();
         const int result = qt_set_param(VendorType(vendor), device, text.constData(), body.constData());
@@ -272,7 +345,9 @@ void ztMsgWrap::recvSimpleMsg(int vendor, void* device, int type, int subType, Q
 void ztMsgWrap::recvSetSimpleMsg(int vendor, void* device, int type, int subType, void* payload, int length,
                                  QObject* receiver, quint64 request_id)
 {
-    execute(device, receiver, request_id, [&] {
+    execute(device, receiver, request_id, [&](bool gone) {
+        if (gone)
+            return new QDevDataEvent(DevEvent_SimpleCommand, subType, DeviceTicket::kGone, nullptr, nullptr);
         simple_command_param command;
         std::memset(&command, 0, sizeof(command));
         command.main_type = uint32_t(type);

@@ -6,11 +6,21 @@
 // 1029 for a simple command (first value the sub type) - but only while the
 // requester is registered: every requester calls RemoveWebRemoteMap(this) in
 // its destructor, and nothing reaches it after that call has returned, not
-// even the result of a request it posted earlier. A request still queued for
-// a device that RemoveDevIdMap forgot never runs, and RemoveDevIdMap returns
-// only once a request of that device that was already running has ended, so
-// the device can be destroyed right after it.
+// even the result of a request it posted earlier.
+//
+// A request holds its device through a DeviceTicket (ztdevicejob.h) taken
+// when it is posted: a logout meanwhile frees the facade only after the
+// running request has returned, and a request whose device went first ends
+// at its turn with DeviceTicket::kGone as its result, the device untouched.
+// So RemoveDevIdMap never waits for a request of a facade's device. A
+// request posted for a bare handle that no facade owned (its caller keeps it
+// alive) never runs once RemoveDevIdMap forgot its device, and one running
+// is waited for.
 #pragma once
+
+#include "ztdevicejob.h"
+
+#include <QByteArray>
 
 #include <QObject>
 #include <QString>
@@ -18,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -52,6 +63,12 @@ public:
     // The payload stays the caller's until the command has run.
     void postSetSimpleMsgToDev(int vendor, void* device, int type, int subType, void* payload, int length,
                                QObject* receiver);
+    // The worker keeps the payload: it is wiped and freed once the command
+    // has run, or when the request is dropped without running.
+    void postOwnedSimpleMsgToDev(int vendor, void* device, int type, int subType, QByteArray payload,
+                                 QObject* receiver);
+    // Payloads of owned commands not freed yet.
+    int ownedPayloads();
 
     void RemoveWebRemoteMap(QObject* receiver);
     void RemoveDevIdMap(void* device);
@@ -75,7 +92,8 @@ public:
     // Used by the worker.
     // Marks the request as executing; false when its device was forgotten
     // meanwhile. Hands out the receiver generation the result belongs to.
-    bool ExecutingTask(void* device, quint64 request_id, quint64& generation);
+    // A request of a facade is held for its run (gone: the facade went first).
+    bool ExecutingTask(void* device, quint64 request_id, quint64& generation, DeviceHold& hold, bool& gone);
     void ExecuComplete(void* device, quint64 request_id);
     // Posts the event when the receiver is still the registration that asked
     // (under the lock RemoveWebRemoteMap takes); otherwise deletes it.
@@ -90,10 +108,14 @@ private:
         quint64 id = 0;
         quint64 generation = 0; // of the receiver's registration at posting
         bool executing = false;
+        DeviceTicket ticket;    // null for a handle no facade owned
+        std::shared_ptr<QByteArray> payload; // an owned command's
     };
 
     // Registers the receiver and the request; returns the request's id.
-    quint64 enqueue(QObject* receiver, void* device);
+    quint64 enqueue(QObject* receiver, void* device, std::shared_ptr<QByteArray> payload = {});
+    // Wipes and frees an owned payload (under m_lock).
+    void dropPayload(Pending& p);
 
     std::thread m_thread;
     std::atomic<bool> m_quit{false};
@@ -107,6 +129,7 @@ private:
     std::map<QObject*, quint64> m_receivers;
     // Requests not completed, by device.
     std::multimap<void*, Pending> m_devices;
+    int m_ownedPayloads = 0;
     quint64 m_nextId = 1;
     quint64 m_nextGeneration = 1;
 };

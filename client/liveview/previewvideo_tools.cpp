@@ -3,6 +3,7 @@
 // the picture proportion; and their installation as the tools the frame, the
 // control bar and the tile menu call.
 #include "previewvideo.h"
+#include "ztdevicejob.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -143,13 +144,17 @@ void PreviewVideo::askRecordTime()
         if (!queue || !dev)
             return;
         const int vendor = int(m_pDevice->m_FactoryType);
-        void* handle = dev->deviceHandle();
+        const DeviceTicket ticket(dev);
         auto time = std::make_shared<QDateTime>();
         QPointer<PreviewVideo> self(this);
         queue->post(
-            [vendor, handle, time] {
-                *time = getDevCurTime(vendor, handle);
-                return 0;
+            [vendor, ticket, time] {
+                // A device gone meanwhile: the computer's time.
+                *time = ZtClock::now();
+                return ticket.run([&](devBase* f) {
+                    *time = getDevCurTime(vendor, f->deviceHandle());
+                    return 0;
+                });
             },
             qApp, [self, time](int) {
                 if (self)

@@ -3,6 +3,7 @@
 // without the HTTP API; the call runs off the GUI thread) or the device's
 // HTTP API; the client-side preset bookkeeping; the lens-mode set answer.
 #include "ztpreview.h"
+#include "ztdevicejob.h"
 
 #include "cxmllanguage.h"
 #include "deviceiteminfo.h"
@@ -117,7 +118,11 @@ void ZTPreview::postPtzFacade(DeviceIteminfo* device, ztChannelData* channel, co
                       .arg(request.value(QStringLiteral("channel")).toVariant().toLongLong())
                       .arg(request.value(QStringLiteral("operation")).toString())
                       .toStdString();
-    m_pPtzQueue->post([facade, text] { return facade->ptzOperator(text.constData()); }, this,
+    // The device may be logged out, edited or deleted before the command
+    // runs: it then ends with DeviceTicket::kGone.
+    const DeviceTicket ticket(facade);
+    m_pPtzQueue->post([ticket, text] { return ticket.run([&](devBase* f) { return f->ptzOperator(text.constData()); }); },
+                      this,
                       [ch, start, reportRefusal](int result) {
                           if (result == -18 && reportRefusal)
                               Msg().error(LoadStringFromID(kNoRightText));

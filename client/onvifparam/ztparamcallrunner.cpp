@@ -29,7 +29,7 @@ ParamCallRunner::~ParamCallRunner()
 void ParamCallRunner::run(devBase* facade, Kind kind, const QByteArray& request, int size, Done done)
 {
     const bool was = busy();
-    m_queue.push_back(Call{facade, kind, request, size, std::move(done)});
+    m_queue.push_back(Call{DeviceTicket(facade), kind, request, size, std::move(done)});
     if (!m_running)
         startNext();
     if (!was && busy())
@@ -53,30 +53,32 @@ void ParamCallRunner::startNext()
     while (!m_queue.empty()) {
         Call call = std::move(m_queue.front());
         m_queue.pop_front();
-        if (!devBase::beginParamCall(call.facade)) {
+        auto hold = std::make_shared<DeviceHold>(call.facade.hold());
+        if (!*hold) {
             if (call.done)
-                call.done(-1, QByteArray());
+                call.done(DeviceTicket::kGone, QByteArray());
             continue;
         }
         m_running = true;
         m_current = std::move(call.done);
         const quint64 generation = ++m_generation;
         std::shared_ptr<Shared> shared = m_shared;
-        std::thread([shared, generation, call] {
+        std::thread([shared, generation, call, hold] {
             QByteArray buffer(call.size > 0 ? call.size : 1, '\0');
             int rc = -1;
+            devBase* facade = hold->facade();
             switch (call.kind) {
             case Query:
-                rc = call.facade->queryParamConfig(call.request.constData(), buffer.data(), call.size);
+                rc = facade->queryParamConfig(call.request.constData(), buffer.data(), call.size);
                 break;
             case Set:
-                rc = call.facade->setParamConfig(call.request.constData(), buffer.data());
+                rc = facade->setParamConfig(call.request.constData(), buffer.data());
                 break;
             case Services:
-                rc = call.facade->getServiceConfig(buffer.data(), call.size);
+                rc = facade->getServiceConfig(buffer.data(), call.size);
                 break;
             }
-            devBase::endParamCall(call.facade);
+            hold->release();
             const QByteArray answer(buffer.constData(), int(qstrnlen(buffer.constData(), uint(buffer.size()))));
             std::lock_guard<std::mutex> lock(shared->mutex);
             if (ParamCallRunner* owner = shared->owner)

@@ -1,9 +1,13 @@
 // The facade's three parameter calls wait for the device, so a window runs
 // them here: on a worker thread, one at a time, in the order asked. Each
 // result comes back on the main thread to its continuation, unless the
-// runner was destroyed or dropped meanwhile. The facade is held for the
-// call (devBase::beginParamCall), so a logout cannot free it under the call.
+// runner was destroyed or dropped meanwhile. The facade is named by its
+// ticket when the call is queued and held for the call (ztdevicejob.h), so a
+// logout cannot free it under the call, and a call whose device went first
+// never reaches it.
 #pragma once
+
+#include "ztdevicejob.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,7 +23,8 @@ class ParamCallRunner : public QObject
     Q_OBJECT
 public:
     enum Kind { Query, Set, Services };
-    // rc: the facade's result (-1 when the facade was already gone); answer:
+    // rc: the facade's result (DeviceTicket::kGone when the device was
+    // logged out, edited or deleted before the call); answer:
     // the buffer up to its first zero byte.
     using Done = std::function<void(int rc, const QByteArray& answer)>;
 
@@ -38,7 +43,7 @@ signals:
 
 private:
     struct Call {
-        devBase* facade;
+        DeviceTicket facade;
         Kind kind;
         QByteArray request;
         int size;

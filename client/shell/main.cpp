@@ -226,8 +226,23 @@ int main(int argc, char** argv)
     }
 
     ZTRemoteLogObj::initOpert();
-    Model_ServiceLocator registry(nullptr);
-    Model_ServiceLocator::m_pthis = &registry;
+    // Made here and freed before the SDKs are released: its device objects
+    // stop their HTTP clients and facades on the SDKs.
+    auto registry = std::make_unique<Model_ServiceLocator>(nullptr);
+    Model_ServiceLocator::m_pthis = registry.get();
+    const auto releaseDevicesThenSdks = [&registry](int result) {
+        registry.reset();
+        if (!ZtStartup::awaitFreedDevices()) {
+            // A device call still runs in the SDKs: they are not freed under
+            // it, and the exit-time release must not either.
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(result);
+        }
+        ZtSdkGuard::releasePlayerAndNet();
+        ZtSdkGuard::releaseOnvif();
+        return result;
+    };
     Model_ServiceLocator::repairDB();
     Model_ServiceLocator::createUserServices();
     Model_ServiceLocator::initUserServices();
@@ -307,9 +322,7 @@ int main(int argc, char** argv)
                     p2p.ExitCurP2pPross();
                     frame.reset();
                     ZtStartup::releaseDatabases();
-                    ZtSdkGuard::releasePlayerAndNet();
-                    ZtSdkGuard::releaseOnvif();
-                    return 0;
+                    return releaseDevicesThenSdks(0);
                 }
                 qInfo() << "done";
             }
@@ -327,9 +340,7 @@ int main(int argc, char** argv)
                 frame.reset();
                 ZtStartup::releaseDatabases();
                 qInfo() << "db close finished!";
-                ZtSdkGuard::releasePlayerAndNet();
-                ZtSdkGuard::releaseOnvif();
-                return 0;
+                return releaseDevicesThenSdks(0);
             }
         }
     }
@@ -354,7 +365,7 @@ int main(int argc, char** argv)
             splash->finish(mainWindow);
             ZtStartup::releaseDatabases();
             delete mainWindow;
-            return -1;
+            return releaseDevicesThenSdks(-1);
         }
         mainWindow->onShowctrl();
     }
@@ -380,5 +391,5 @@ int main(int argc, char** argv)
     delete mainWindow;
     // The linkage entries of every channel live for the run; nothing uses them now.
     ztChannelAlarm::clearAlarmConfig();
-    return result;
+    return releaseDevicesThenSdks(result);
 }

@@ -161,8 +161,9 @@ MainWindow::MainWindow(QWidget* parent) : ZTWindBase(parent, false)
 MainWindow::~MainWindow()
 {
     devBase::registP2PNetStatus(nullptr);
-    ZtSdkGuard::releasePlayerAndNet();
-    ZtSdkGuard::releaseOnvif();
+    // The SDKs stay until the last device object went (main() releases
+    // them after the registry): a device's HTTP client stops on the SDK's
+    // I/O pool.
     OnStopWait();
     if (s_mainwindow == this)
         s_mainwindow = nullptr;

@@ -2,11 +2,14 @@
 
 #include "cmergercfganddatabase.h"
 #include "databasework.h"
+#include "ztdevbase.h"
 #include "zttimescale.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
@@ -242,6 +245,22 @@ bool releaseDatabases()
         }
     }
     return all;
+}
+
+bool awaitFreedDevices()
+{
+    QElapsedTimer waited;
+    waited.start();
+    // The last held call frees its facade through the event loop.
+    while (devBase::heldAfterDestroy() > 0 && waited.elapsed() < shutdownBoundMs()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const int left = devBase::heldAfterDestroy();
+    if (left > 0)
+        qWarning() << "shutdown: device calls still running:" << left;
+    return left == 0;
 }
 
 } // namespace ZtStartup

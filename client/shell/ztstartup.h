@@ -52,4 +52,9 @@ qint64 shutdownBoundMs();
 // that does not end in time is logged and left; false then.
 bool releaseDatabases();
 
+// Waits, running events, until no device facade freed late is left (one a
+// call still held when its device was logged out or deleted), within one
+// shutdown bound. False when one still is: the SDKs must then stay.
+bool awaitFreedDevices();
+
 } // namespace ZtStartup

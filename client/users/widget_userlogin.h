@@ -8,6 +8,7 @@
 // whole; the login then hands back the account's stored form.
 #pragma once
 
+#include "ztdevicejob.h"
 #include "widget_dialogbase.h"
 
 #include <QPoint>
@@ -204,7 +205,11 @@ private:
     // Makes the new password the device's; false when none is on its way.
     bool takePendingPassword(DeviceIteminfo* device);
     class widget_ChangePwd* m_pChangePwd = nullptr;
-    class devBase* m_pFacade = nullptr;
+    // The device that asked for a new password; the operator may take a
+    // while, and the device may be logged out meanwhile.
+    DeviceTicket m_facade;
+    // The page's answer to a device gone before the new password went out.
+    void deviceGoneForPassword();
     QList<QVariant> m_userList;
     std::unique_ptr<class PSW_Vertify_info> m_pPolicy;
     int m_replyCount = 0;

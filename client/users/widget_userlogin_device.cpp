@@ -549,17 +549,34 @@ void Widget_UserLogin::OnDevLoginCancel(void* facade)
     m_pLockTimer->stop();
     m_pProgressTimer->stop();
     setDeviceInputsEnabled(true);
-    m_pFacade = static_cast<devBase*>(facade);
     // A device with an HTTP API keeps no account list on a parameter channel:
     // it takes the new password by its first-password set, encrypted when it
     // asks for that (otherwise such a device would get nothing).
     DeviceIteminfo* device = ResetLoginDev();
+    // Only the login device's own facade of now: the signal may come after
+    // a logout freed the one that sent it.
+    m_facade = device && device->facade() == facade ? DeviceTicket::of(device) : DeviceTicket();
     if (device && device->m_IsHttps != 2) {
         encVanticInitPasswordApi(device->m_PasswordEnc);
         return;
     }
+    DeviceHold hold = m_facade.hold();
+    if (!hold) {
+        deviceGoneForPassword();
+        return;
+    }
     const QJsonObject request{{"data", ""}, {"type", 1000}, {"message", 505}};
-    m_pFacade->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), 505, this);
+    hold->queryParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)), 505, this);
+}
+
+void Widget_UserLogin::deviceGoneForPassword()
+{
+    m_facade = DeviceTicket();
+    m_userList.clear();
+    backToDevicePage();
+    setDeviceInputsEnabled(true);
+    m_pBtnDeviceLogin->setText(LoadStringFromID(973));
+    m_pLabDevTips->setText(LoadStringFromID(9915));
 }
 
 void Widget_UserLogin::customEvent(QEvent* event)
@@ -570,6 +587,10 @@ void Widget_UserLogin::customEvent(QEvent* event)
     auto* e = static_cast<QDevDataEvent*>(event);
     if (e->GetFirst() != 505)
         return;
+    if (e->GetSecond() == DeviceTicket::kGone) {
+        deviceGoneForPassword();
+        return;
+    }
     if (type == DevEvent_QueryParam) {
         if (!ResetLoginDev())
             return;
@@ -694,8 +715,13 @@ void Widget_UserLogin::recieveChangepwd(QString password)
     wipeSecretText(m_pendingDevPwd);
     m_pendingDevPwd = secretCopy(password);
     if (device->m_IsHttps == 2) {
-        if (m_userList.isEmpty() || !m_pFacade)
+        if (m_userList.isEmpty())
             return;
+        DeviceHold hold = m_facade.hold();
+        if (!hold) {
+            deviceGoneForPassword();
+            return;
+        }
         QJsonObject first = m_userList.first().toJsonObject();
         if (device->m_DevRsp.value(QStringLiteral("c32PasswordFlag")).toInt() == 1) {
             first.insert(QStringLiteral("c32Password"), password);
@@ -708,7 +734,7 @@ void Widget_UserLogin::recieveChangepwd(QString password)
         m_userList[0] = first;
         const QJsonObject request{{"message", 505}, {"type", 2000}, {"data", ""}};
         const QJsonArray list = QJsonArray::fromVariantList(m_userList);
-        m_pFacade->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)),
+        hold->setParam(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented)),
                             QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)), 505, this);
         return;
     }

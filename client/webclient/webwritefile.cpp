@@ -64,8 +64,9 @@ webWriteFile::~webWriteFile()
 {
     stopWriteFile();
     std::lock_guard<std::mutex> lk(m_handlerMutex);
-    if (m_hJson && m_pDev)
-        m_pDev->stopAsyncJson(m_hJson);
+    // A device gone took its requests with it.
+    if (m_hJson)
+        m_jsonDev.run([this](devBase* f) { return f->stopAsyncJson(m_hJson); });
     m_hJson = nullptr;
 }
 
@@ -101,22 +102,23 @@ bool webWriteFile::chosenFile(const QString& path) const
     return !c.isEmpty() && m_files.contains(c);
 }
 
-void webWriteFile::webWrite(Json::Value& request, int kind, int page, void* handle)
+void webWriteFile::webWrite(Json::Value& request, int kind, int page, devBase* device)
 {
     m_request = request;
     // Each job keeps its own copy: a later request may replace m_request
     // while this one still runs.
     const Json::Value copy = request;
-    m_pWorker->postWork([this, copy, kind, page, handle] { exportJob(copy, kind, page, handle); });
+    const DeviceTicket ticket(device);
+    m_pWorker->postWork([this, copy, kind, page, ticket] { exportJob(copy, kind, page, ticket); });
 }
 
 void webWriteFile::webRead(Json::Value& request, int kind, int page, devBase* device, bool base64)
 {
     (void)page;
     m_request = request;
-    m_pDev = device;
+    const DeviceTicket ticket(device);
     const Json::Value copy = request;
-    m_pWorker->postWork([this, copy, kind, base64] { importJob(copy, kind, base64); });
+    m_pWorker->postWork([this, copy, kind, base64, ticket] { importJob(copy, kind, base64, ticket); });
 }
 
 bool webWriteFile::queryChParam(char* reply, int replySize, int channel, bool first, int page, void* handle,
@@ -174,7 +176,7 @@ bool webWriteFile::writeChFile(char* reply, QString path)
     return file.write(block) == block.size();
 }
 
-void webWriteFile::exportJob(const Json::Value& request, int kind, int page, void* handle)
+void webWriteFile::exportJob(const Json::Value& request, int kind, int page, const DeviceTicket& device)
 {
     {
         std::lock_guard<std::mutex> lk(m_resultMutex);
@@ -191,7 +193,12 @@ void webWriteFile::exportJob(const Json::Value& request, int kind, int page, voi
         const int channel = channels[i].isIntegral() ? channels[i].asInt() : -1;
         std::vector<char> reply(size_t(kReplyBytes), 0);
         std::string requestText;
-        if (!queryChParam(reply.data(), kReplyBytes, channel, i == 0, page, handle, requestText)) {
+        // Held for this channel's query only: a logout meanwhile fails the
+        // channels still to come.
+        const bool queried = device.run([&](devBase* f) {
+            return queryChParam(reply.data(), kReplyBytes, channel, i == 0, page, f->deviceHandle(), requestText);
+        }) == 1;
+        if (!queried) {
             failed.append(channel);
             continue;
         }
@@ -221,7 +228,7 @@ void webWriteFile::exportJob(const Json::Value& request, int kind, int page, voi
     emit fileFishSig(kind);
 }
 
-void webWriteFile::importJob(const Json::Value& request, int kind, bool base64)
+void webWriteFile::importJob(const Json::Value& request, int kind, bool base64, const DeviceTicket& device)
 {
     const Json::Value& pathValue = member(request, "filePath");
     const Json::Value& nameValue = member(request, "fileName");
@@ -272,11 +279,11 @@ void webWriteFile::importJob(const Json::Value& request, int kind, bool base64)
         m_importResult = Json::Value(Json::objectValue);
         m_importResult["Status"] = status;
     }
-    if (!sendJsonData(req, kind))
+    if (!sendJsonData(req, kind, device))
         emit fileFishSig(kind);
 }
 
-bool webWriteFile::sendJsonData(Json::Value& request, int kind)
+bool webWriteFile::sendJsonData(Json::Value& request, int kind, const DeviceTicket& device)
 {
     const std::string text = compactJson(request);
     {
@@ -299,16 +306,19 @@ bool webWriteFile::sendJsonData(Json::Value& request, int kind)
             emit fileFishSig(kind);
         };
     }
-    if (!m_pDev)
-        return false;
     async_query_json_param p{};
     p.json = text.c_str();
     p.length = int32_t(text.size());
     p.callback = &webWriteFile::Webansy_json_callback;
     p.user = this;
-    void* h = m_pDev->startAsyncQueryJson(&p);
+    void* h = nullptr;
+    device.run([&](devBase* f) {
+        h = f->startAsyncQueryJson(&p);
+        return 0;
+    });
     std::lock_guard<std::mutex> lk(m_handlerMutex);
     m_hJson = h;
+    m_jsonDev = device;
     return h != nullptr;
 }
 
@@ -350,13 +360,15 @@ void webWriteFile::fileFishSlot(int kind)
         }
         emit sendResultSig(kImportKind, r);
         void* h = nullptr;
+        DeviceTicket device;
         {
             std::lock_guard<std::mutex> lk(m_handlerMutex);
             h = m_hJson;
             m_hJson = nullptr;
+            device = m_jsonDev;
         }
-        if (h && m_pDev) {
-            m_pDev->stopAsyncJson(h);
+        if (h) {
+            device.run([h](devBase* f) { return f->stopAsyncJson(h); });
             std::lock_guard<std::mutex> lk(m_resultMutex);
             m_importResult = Json::Value();
         }

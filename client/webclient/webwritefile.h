@@ -1,9 +1,13 @@
 // Camera parameter files of a recorder's channels: an export queries each
 // chosen channel through the JSON page and writes its block to a file, an
 // import sends one file's block to chosen channels. Both run on a worker
-// thread of their own; results come back on the main thread as
-// sendResultSig.
+// thread of their own and hold the device only through its ticket
+// (ztdevicejob.h): a device logged out, edited or deleted while a job waits
+// or runs fails the job's remaining channels. Results come back on the main
+// thread as sendResultSig.
 #pragma once
+
+#include "ztdevicejob.h"
 
 #include <QObject>
 #include <QSet>
@@ -40,13 +44,13 @@ public:
     bool isChosenFile(const QString& path) const { return chosenFile(path); }
     bool isChosenFolder(const QString& path) const { return chosenFolder(path); }
 
-    void webWrite(Json::Value& request, int kind, int page, void* handle);
+    void webWrite(Json::Value& request, int kind, int page, devBase* device);
     void webRead(Json::Value& request, int kind, int page, devBase* device, bool base64);
 
     bool queryChParam(char* reply, int replySize, int channel, bool first, int page, void* handle,
                       std::string& requestText);
     bool writeChFile(char* reply, QString path);
-    bool sendJsonData(Json::Value& request, int kind);
+    bool sendJsonData(Json::Value& request, int kind, const DeviceTicket& device);
     void stopWriteFile();
 
     static void Webansy_json_callback(const char* data, int length, void* user);
@@ -61,8 +65,8 @@ public slots:
     void chFileFishSlot(int channel);
 
 private:
-    void exportJob(const Json::Value& request, int kind, int page, void* handle);
-    void importJob(const Json::Value& request, int kind, bool base64);
+    void exportJob(const Json::Value& request, int kind, int page, const DeviceTicket& device);
+    void importJob(const Json::Value& request, int kind, bool base64, const DeviceTicket& device);
     bool chosenFolder(const QString& path) const;
     bool chosenFile(const QString& path) const;
 
@@ -71,8 +75,8 @@ private:
     Json::Value m_importResult;
     std::mutex m_resultMutex; // the import result is written on the SDK's thread
     ztDiskWorkThreadWrap* m_pWorker = nullptr;
-    devBase* m_pDev = nullptr;
     void* m_hJson = nullptr;
+    DeviceTicket m_jsonDev; // whose request m_hJson is (under m_handlerMutex)
     std::function<void(const char*, int)> m_replyHandler;
     std::mutex m_handlerMutex;
     QSet<QString> m_folders;

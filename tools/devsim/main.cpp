@@ -150,6 +150,8 @@ options:
                    takes network-settings changes for its account
   --lan-port N     UDP port of the LAN side (default 9333, the devices')
   --face-device N   device N (from 1) reports face alarms
+  --params-silent-device N
+                   device N (from 1) never answers a parameter query or set
   --hybrid-device N device N (from 1) is a hybrid recorder: its first half
                    of channels are analog inputs ("AnalogChNum")
   --poe-device N   device N (from 1) is a recorder with two PoE ports
@@ -293,6 +295,7 @@ int main(int argc, char** argv)
     int lan_port = 9333;
     bool spare_first_login = false;
     int face_device = 0;
+    int params_silent_device = 0;
     int hybrid_device = 0;
     int poe_device = 0;
     int online_upgrade_device = 0;
@@ -397,6 +400,9 @@ int main(int argc, char** argv)
         } else if (a == "--http-camera" && (ok = take(i, argc, argv, v))) {
             http_camera = std::atoi(v.c_str());
             ok = http_camera > 0;
+        } else if (a == "--params-silent-device" && (ok = take(i, argc, argv, v))) {
+            params_silent_device = std::atoi(v.c_str());
+            ok = params_silent_device > 0;
         } else if (a == "--face-device" && (ok = take(i, argc, argv, v))) {
             face_device = std::atoi(v.c_str());
             ok = face_device > 0;
@@ -526,6 +532,11 @@ int main(int argc, char** argv)
             }
             c.smart_search = smart_search && c.device_kind != 4;
             devices.push_back(std::make_unique<Device>(c));
+            if (i + 1 == params_silent_device) {
+                Faults f = devices.back()->faults();
+                f.params_silent = true;
+                devices.back()->set_faults(f);
+            }
             if (i + 1 == ftp_upgrade_device) {
                 // The FTP upgrade query's answer: a file is ready (status 1 at byte 4).
                 Bytes files(264, 0);

@@ -109,7 +109,6 @@ ztWebWindow::~ztWebWindow()
     stopUpgrade();
     stopStream();
     closeJsonHandle();
-    leaveCertificates();
     if (m_pWriter)
         m_pWriter->stopWriteFile();
     // Replies still queued for this window are dropped.
@@ -470,7 +469,6 @@ void ztWebWindow::customEvent(QEvent* event)
     case 1029: {
         if (d->GetFirst() != 824)
             return;
-        certificateSent();
         Json::Value r(Json::objectValue);
         r["Code"] = d->GetSecond() == 0 ? 0 : 3;
         sendMsgToWeb(122, 7, r, 0);

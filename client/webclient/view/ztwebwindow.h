@@ -168,10 +168,8 @@ private:
     void stopRemoteTest();
     void stopUpgrade();
     bool checkFirmware(const QString& path, QString& canonical) const;
-    void certificateSent();
     // A certificate save (823, 827) whose file paths are empty or chosen here.
     bool certificateFilesChosen(const QString& saveText) const;
-    void leaveCertificates();
     bool configImportAllowed(const QString& data) const;
 
     QWidget* m_pWindow = nullptr;

@@ -145,7 +145,7 @@ void ztWebWindow::OnMsgImExportParam(Json::Value& data, int subType)
             writeFileSlot(webWriteFile::kExportKind, r);
             return;
         }
-        m_pWriter->webWrite(data, webWriteFile::kExportKind, 429, facade->deviceHandle());
+        m_pWriter->webWrite(data, webWriteFile::kExportKind, 429, facade);
     } else if (subType == webWriteFile::kImportKind) {
         const QString file = textOf(data["filePath"]);
         if (!file.isEmpty() && !m_pWriter->isChosenFile(file)) {

@@ -17,31 +17,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include <chrono>
 #include <cstring>
-#include <list>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr int kCertificateBytes = 8304;
-
-// Certificate records queued for the device: the request worker reads one
-// when its command runs, which may be after the window went. A window's
-// record is freed at the command's reply; one left by a window that went is
-// wiped and freed a while later.
-struct PendingRecord {
-    const QObject* owner = nullptr;
-    std::chrono::steady_clock::time_point left;
-    std::vector<char> bytes;
-};
-std::mutex g_recordsMutex;
-std::list<PendingRecord>& pendingRecords()
-{
-    static std::list<PendingRecord> records;
-    return records;
-}
 
 void wipe(std::vector<char>& bytes)
 {
@@ -270,23 +251,11 @@ Json::Value ztWebWindow::OnMsgRemoteUpgrade(const Json::Value& request, int subT
         const auto length = [&](const char* key) { return cert[key].isString() ? int(cert[key].asString().size()) : 0; };
         qInfo() << "web cloud certificate, field lengths" << length("EndPoint") << length("CertPem")
                 << length("PrivateKey") << length("ThingName");
-        void* payload = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(g_recordsMutex);
-            auto& records = pendingRecords();
-            const auto now = std::chrono::steady_clock::now();
-            for (auto it = records.begin(); it != records.end();) {
-                if (!it->owner && now - it->left > std::chrono::minutes(2)) {
-                    wipe(it->bytes);
-                    it = records.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            records.push_back(PendingRecord{this, {}, std::move(record)});
-            payload = records.back().bytes.data();
-        }
-        wrap->postSetSimpleMsgToDev(m_vendor, facade->deviceHandle(), 216, 824, payload, kCertificateBytes, this);
+        // The request worker owns the record from here and wipes it once the
+        // command has run (or was dropped with its device).
+        wrap->postOwnedSimpleMsgToDev(m_vendor, facade->deviceHandle(), 216, 824,
+                                      QByteArray(record.data(), int(record.size())), this);
+        wipe(record);
         return Json::Value("");
     }
     default:
@@ -294,33 +263,8 @@ Json::Value ztWebWindow::OnMsgRemoteUpgrade(const Json::Value& request, int subT
     }
 }
 
-void ztWebWindow::certificateSent()
-{
-    // Replies come in the order the commands ran: this window's oldest.
-    std::lock_guard<std::mutex> lock(g_recordsMutex);
-    auto& records = pendingRecords();
-    for (auto it = records.begin(); it != records.end(); ++it) {
-        if (it->owner == this) {
-            wipe(it->bytes);
-            records.erase(it);
-            return;
-        }
-    }
-}
-
-void ztWebWindow::leaveCertificates()
-{
-    std::lock_guard<std::mutex> lock(g_recordsMutex);
-    for (PendingRecord& r : pendingRecords()) {
-        if (r.owner == this) {
-            r.owner = nullptr;
-            r.left = std::chrono::steady_clock::now();
-        }
-    }
-}
-
 int ztWebWindow::pendingCertificates()
 {
-    std::lock_guard<std::mutex> lock(g_recordsMutex);
-    return int(pendingRecords().size());
+    ztDevWrap* wrap = ztDevWrap::existing();
+    return wrap ? wrap->ownedPayloads() : 0;
 }

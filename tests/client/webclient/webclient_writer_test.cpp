@@ -118,7 +118,7 @@ TEST_F(WriterSim, AnExportWritesTheChosenChannelsAndReportsInOrder)
     dev->features().set_ipc_block(3, odd);
     writer->addChosenFolder(dir.path());
     Json::Value req = exportRequest({0, 2, 3}, dir.path());
-    writer->webWrite(req, 140, 429, facade->deviceHandle());
+    writer->webWrite(req, 140, 429, facade);
     req["Channel"][0] = 7; // the job works on its own copy
     ASSERT_TRUE(pump([&] { return results.size() == 3; }));
     EXPECT_EQ(results[0].first, 140);
@@ -155,7 +155,7 @@ TEST_F(WriterSim, ExportsOutsideAChosenFolderOrWithoutPlainNamesWriteNothing)
         results.clear();
         Json::Value req = exportRequest({0}, c.folder);
         req["fileName"][0] = c.name;
-        writer->webWrite(req, 140, 429, facade->deviceHandle());
+        writer->webWrite(req, 140, 429, facade);
         ASSERT_TRUE(pump([&] { return !results.empty() && results.back().second.isMember("Success"); }));
         EXPECT_EQ(text(results.front().second), c.report);
     }
@@ -170,7 +170,7 @@ TEST_F(WriterSim, OversizeBlocksAreRefusedBothWays)
     dev->features().set_ipc_block(1, Bytes(size_t(webWriteFile::kMaxFileBytes) + 1, 0x5A));
     dev->features().set_ipc_block(4, Bytes(size_t(webWriteFile::kMaxFileBytes), 0x5B));
     Json::Value req = exportRequest({1, 4}, dir.path());
-    writer->webWrite(req, 140, 429, facade->deviceHandle());
+    writer->webWrite(req, 140, 429, facade);
     ASSERT_TRUE(pump([&] { return results.size() == 2; }));
     EXPECT_EQ(text(results.back().second), R"({"Failed":[1],"Success":[4]})");
     EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("ipcParamPage_CH2"))).size(), 0u);

@@ -12,6 +12,9 @@ After feature_message(PrivateRequest& r)
 {
     Device::Impl& d = r.dev;
     Device::Impl::Conn& c = r.conn;
+    const uint16_t type = r.head.type;
+    if (r.faults.params_silent && (type == 211 || type == 216 || type == 217 || type == 429))
+        return After::next; // kept in messages(), never answered
     {
         std::lock_guard<std::mutex> lk(d.mu);
         if (d.handler)

@@ -60,11 +60,16 @@ int talk::stop()
     if (!running_.load() && !net_handle_.load() && !player_.load())
         return 0;
     running_.store(false);
+    // The microphone first: its capture thread sends each frame through the
+    // network handle, so that handle is freed only once capture has ended.
+    // The player itself goes last, after the network half that feeds it.
+    ZTPLAY_HANDLE p = player_.load();
+    if (p)
+        ZTPlayStopDualTalk(p);
     if (void* h = net_handle_.exchange(nullptr))
         ZTNetStopDualtalk(&h);
-    if (ZTPLAY_HANDLE p = player_.exchange(nullptr)) {
+    if ((p = player_.exchange(nullptr))) {
         play_handle_.store(nullptr);
-        ZTPlayStopDualTalk(p);
         ZTPlayDestroyPlayInstance(p);
     }
     std::lock_guard<std::mutex> lk(mutex_);

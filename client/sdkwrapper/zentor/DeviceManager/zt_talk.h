@@ -2,8 +2,10 @@
 // session carries the microphone's encoded frames to the device and the
 // device's audio back into a talk play instance, which captures, encodes and
 // plays. Status, JSON status and level texts reach the client's callback
-// while the session mutex is held; stop() closes the network half before the
-// player half, so no received frame reaches a destroyed player.
+// while the session mutex is held; stop() ends the microphone's capture
+// before the network half (a captured frame goes out through the network
+// handle) and destroys the player after it, so no received frame reaches a
+// destroyed player.
 #pragma once
 
 #include "base_instance.h"

@@ -51,6 +51,8 @@ ztDev::ztDev(VendorType vendor, QObject* parent)
 ztDev::~ztDev()
 {
     qt_destroy_device(m_vendor, m_devHandle);
+    // The device's sessions went with it, whatever way led here.
+    forgetSessions();
     // Tests and upgrades still pending went with the device: their
     // contexts are freed here (no callback can come any more).
     std::lock_guard<std::mutex> lock(s_devMutex);
@@ -66,6 +68,30 @@ ztDev::~ztDev()
         it = m_remotTest.erase(it);
     }
 }
+
+namespace {
+
+// A player may draw a moment after its session ended (a synchronous group
+// lets its members go on its own time line), and its draw callback gets the
+// session's context: ended contexts stay readable a while before they go.
+// Guarded by ztDev's session lock.
+std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>>& retired()
+{
+    static std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>> list;
+    return list;
+}
+
+void retire(_Session_Context_* ctx)
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto& list = retired();
+    while (!list.empty() && now - list.front().first > std::chrono::seconds(10))
+        list.pop_front();
+    if (ctx)
+        list.emplace_back(now, std::unique_ptr<_Session_Context_>(ctx));
+}
+
+} // namespace
 
 // --- connection ----------------------------------------------------------------
 
@@ -86,22 +112,26 @@ int ztDev::startConnect(const _Connect_Params_& params)
 int ztDev::stopConnect()
 {
     const int result = qt_device_logout(m_vendor, m_devHandle);
-    // The maker's and the ONVIF backend end the device's live previews
-    // themselves at logout: their contexts would otherwise stay in the map
-    // for good (and a later stop would reach a session already gone).
-    if (m_vendor == VendorType_ZT || m_vendor == VendorType_ONVIF) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_previews.begin(); it != m_previews.end();) {
-            // A preview still starting is its start's to enter or free.
-            if (it->first->owner == this && it->first->kind == DevEvent_Preview && it->second) {
-                delete it->first;
-                it = m_previews.erase(it);
-            } else {
-                ++it;
-            }
+    // The backends end every session of the device at logout (live, talk,
+    // playback, download, search, tunnel): their contexts go with them, or
+    // they would stay in the map for good with an owner about to be freed.
+    forgetSessions();
+    return result;
+}
+
+void ztDev::forgetSessions()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_previews.begin(); it != m_previews.end();) {
+        // A session still starting is its start's to enter or free.
+        if (it->first->owner == this && it->second) {
+            // A player may still draw with it a moment.
+            retire(it->first);
+            it = m_previews.erase(it);
+        } else {
+            ++it;
         }
     }
-    return result;
 }
 
 void ztDev::resetConnect()
@@ -192,29 +222,6 @@ bool ztDev::isSessionExist(void* handle)
     return false;
 }
 
-namespace {
-
-// A player may draw a moment after its session ended (a synchronous group
-// lets its members go on its own time line), and its draw callback gets the
-// session's context: ended contexts stay readable a while before they go.
-// Guarded by ztDev's session lock.
-std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>>& retired()
-{
-    static std::deque<std::pair<std::chrono::steady_clock::time_point, std::unique_ptr<_Session_Context_>>> list;
-    return list;
-}
-
-void retire(_Session_Context_* ctx)
-{
-    const auto now = std::chrono::steady_clock::now();
-    auto& list = retired();
-    while (!list.empty() && now - list.front().first > std::chrono::seconds(10))
-        list.pop_front();
-    if (ctx)
-        list.emplace_back(now, std::unique_ptr<_Session_Context_>(ctx));
-}
-
-} // namespace
 
 void ztDev::sessionDestroy(void* handle)
 {

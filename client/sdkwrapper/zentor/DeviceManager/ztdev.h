@@ -91,6 +91,8 @@ public:
     void* sessionCreate(int kind, const char* json, QObject* receiver, void* user);
     bool isSessionExist(void* handle);
     void sessionDestroy(void* handle);
+    // Retires every opened session context of this facade, of any kind.
+    void forgetSessions();
 
     // Callbacks handed to the backend; each takes its target as user pointer.
     static void connectcallback(const char* text, void* facade);

@@ -13,7 +13,12 @@
 #include <vector>
 
 std::mutex devBase::s_devMutex;
-std::map<devBase*, bool> devBase::s_devMaps;
+std::map<devBase*, quint64> devBase::s_devMaps;
+
+namespace {
+quint64 s_nextSerial = 1; // under s_devMutex
+int s_heldAfterDestroy = 0; // under s_devMutex
+} // namespace
 std::mutex devBase::m_mutex;
 std::map<_Session_Context_*, void*> devBase::m_previews;
 std::map<_Session_Context_*, void*> devBase::m_preview_local;
@@ -44,7 +49,8 @@ devBase* devBase::createDev(VendorType vendor)
     if (!dev)
         return nullptr;
     std::lock_guard<std::mutex> lock(s_devMutex);
-    s_devMaps[dev] = true;
+    dev->m_serial = s_nextSerial++;
+    s_devMaps[dev] = dev->m_serial;
     return dev;
 }
 
@@ -59,6 +65,8 @@ void devBase::destroyDev(devBase** pp)
         s_devMaps.erase(dev);
         held = dev->m_paramCalls > 0;
         dev->m_destroyAfterCalls = held;
+        if (held)
+            ++s_heldAfterDestroy;
     }
     // Nothing was queued for the device if the request worker never started.
     if (ztDevWrap* wrap = ztDevWrap::existing())
@@ -79,6 +87,37 @@ bool devBase::beginParamCall(devBase* dev)
     return true;
 }
 
+bool devBase::beginParamCall(devBase* dev, quint64 serial)
+{
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    auto it = dev ? s_devMaps.find(dev) : s_devMaps.end();
+    if (it == s_devMaps.end() || it->second != serial)
+        return false;
+    ++dev->m_paramCalls;
+    return true;
+}
+
+devBase* devBase::facadeOfHandle(void* handle, quint64* serial)
+{
+    if (!handle)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    for (const auto& entry : s_devMaps) {
+        if (entry.first->m_devHandle == handle) {
+            if (serial)
+                *serial = entry.second;
+            return entry.first;
+        }
+    }
+    return nullptr;
+}
+
+int devBase::heldAfterDestroy()
+{
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    return s_heldAfterDestroy;
+}
+
 void devBase::endParamCall(devBase* dev)
 {
     bool last = false;
@@ -94,6 +133,8 @@ void devBase::endParamCall(devBase* dev)
         [dev] {
             dev->stopConnect();
             delete dev;
+            std::lock_guard<std::mutex> lock(s_devMutex);
+            --s_heldAfterDestroy;
         },
         Qt::QueuedConnection);
 }

@@ -197,7 +197,17 @@ public:
     // a destroyDev meanwhile unregisters it at once and logs it out and frees
     // it on the main thread after the last held call has returned.
     static bool beginParamCall(devBase* dev);
+    // The same for the facade registered with that serial only: false too
+    // once a later facade took a freed one's address.
+    static bool beginParamCall(devBase* dev, quint64 serial);
     static void endParamCall(devBase* dev);
+    // The registered facade whose device handle that is, with its serial;
+    // null when none is.
+    static devBase* facadeOfHandle(void* handle, quint64* serial);
+    // Facades unregistered while held and not freed yet (their last held
+    // call has not returned).
+    static int heldAfterDestroy();
+    quint64 serial() const { return m_serial; }
 
     // --- results, called by the callbacks after the liveness check
     void connect(const char* status);
@@ -254,7 +264,7 @@ public:
     void* deviceHandle() const { return m_devHandle; }
 
     static std::mutex s_devMutex;
-    static std::map<devBase*, bool> s_devMaps;
+    static std::map<devBase*, quint64> s_devMaps; // registered facades and their serials
     static std::mutex m_mutex;
     static std::map<_Session_Context_*, void*> m_previews;
     static std::map<_Session_Context_*, void*> m_preview_local;
@@ -266,6 +276,7 @@ protected:
     void* m_devHandle = nullptr;     // the vendor device
     VendorType m_vendor;
     std::atomic<bool> m_infoSeen{false}; // a status with "info" arrived since startConnect
+    quint64 m_serial = 0;            // set at registration, never reused
     int m_paramCalls = 0;            // held calls, under s_devMutex
     bool m_destroyAfterCalls = false; // under s_devMutex
 };

@@ -336,6 +336,9 @@ struct Faults {
     // every byte on its own, this many ms after the one before.
     int trickle_ms = 0;
     int trickle_media_ms = 0; // the same for the media of live streams only
+    // Reads every parameter query and set (types 211, 216, 217 and 429) and
+    // never answers one: a recorder whose parameter service hangs.
+    bool params_silent = false;
 };
 
 /* One private-protocol message as the device received it (after unscrambling
