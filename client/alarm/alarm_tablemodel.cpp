@@ -32,6 +32,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -629,6 +630,13 @@ void alarm_tablemodel::processDelRealDev(DeviceIteminfo* device, bool keepVideo)
     // time): nothing waits for them here. Snapshots not begun are dropped.
     m_leavingDevices.insert(device);
     waiteCapture(device, false);
+    // A clock answer that comes at once still dates its recording's row; one
+    // of a device that does not answer is not waited for.
+    QElapsedTimer waited;
+    waited.start();
+    waitForSnapshot([this, &waited] {
+        return m_clockQueries && m_clockQueries->pending() > 0 && waited.elapsed() < kClockAnswerWaitMs;
+    });
     // The answers of finished clock queries are posted here: take them now.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     for (auto it = m_process.begin(); it != m_process.end();) {

@@ -43,6 +43,8 @@ class alarm_tablemodel : public QObject
 {
     Q_OBJECT
 public:
+    // How long a device's removal lets a running clock query answer.
+    static constexpr qint64 kClockAnswerWaitMs = 1500;
     static constexpr int kMaxItems = 500;
 
     // The one table, made on first use; null once the process began to exit.

@@ -572,6 +572,7 @@ void Widget_UserLogin::OnDevLoginCancel(void* facade)
 void Widget_UserLogin::deviceGoneForPassword()
 {
     m_facade = DeviceTicket();
+    wipeSecretText(m_pendingDevPwd);
     m_userList.clear();
     backToDevicePage();
     setDeviceInputsEnabled(true);
@@ -709,8 +710,10 @@ void Widget_UserLogin::recieveChangepwd(QString password)
             device->logout();
         return;
     }
-    if (!device)
+    if (!device) {
+        deviceGoneForPassword();
         return;
+    }
     // The device keeps its old password until it has taken the new one.
     wipeSecretText(m_pendingDevPwd);
     m_pendingDevPwd = secretCopy(password);

@@ -14,6 +14,7 @@
 #include "popup_spy.h"
 #include "sim_devlogin_device.h"
 #include "zt_devsim/devsim.h"
+#include "ztdevbase.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/profiles.h"
 #include "ztappsettings.h"
@@ -31,6 +32,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -310,16 +312,19 @@ TEST_F(AlarmLinkage, RemovalStopsEverythingWritesThePendingRowAndKeepsTheEventLo
     table->clearList();
     EXPECT_EQ(table->items().size(), 0);
 
-    int ticks = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
-    beat.start(1);
+    QElapsedTimer clock;
+    clock.start();
     table->processDelRealDev(dev, false);
-    EXPECT_GT(ticks, 0) << "the event loop ran while the snapshot ended";
-    EXPECT_EQ(table->snapshotTasks(), 0);
+    // The running snapshot holds the device's facade: the removal does not
+    // wait for it (only a moment for the clock's answer).
+    EXPECT_LT(clock.elapsed(), 2000 + alarm_tablemodel::kClockAnswerWaitMs);
     EXPECT_FALSE(table->hasProcess(ch));
     EXPECT_EQ(alarmRows().toStdString(), QStringLiteral("7701|%1|0|1|1").arg(file).toStdString()) << "the stopped recording's row is written";
-    ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 5000)) << "the cleared item lived on";
+    // The device leaves under the running snapshot: it ends with its status.
+    dev->logout();
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->hasCapture; }, 20000)) << "the cleared item lived on";
+    EXPECT_TRUE(clienttest::waitFor([&] { return table->snapshotTasks() == 0; }, 5000));
+    EXPECT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
 }
 
 // JSON alarm texts as the device sends them (report 287): with and without

@@ -4,6 +4,8 @@
 
 #include "recording_backend.h"
 #include "qt_sdk_wrapper.h"
+#include "ztdevbase.h"
+#include "ztdevicejob.h"
 #include "ztdevwrap.h"
 
 #include <atomic>
@@ -244,4 +246,85 @@ TEST_F(DevWrapTest, ForgettingADeviceWaitsForItsRunningRequest)
     devtest::settle();
     for (const rb::Call& c : rb::calls())
         EXPECT_NE(c.args[1], "queued");
+}
+
+// A request of a facade holds it: the facade's destruction neither waits for
+// the running request nor frees the device under it; it goes once the
+// request returned, and the device's queued requests end with kGone at their
+// turn without reaching the backend.
+TEST_F(DevWrapTest, AFacadesRequestHoldsItAcrossItsDestruction)
+{
+    devBase* dev = devBase::createDev(VendorType_ZT);
+    void* handle = dev->deviceHandle();
+    ASSERT_NE(handle, nullptr);
+    Gate gate;
+    std::atomic<bool> inCall{false};
+    rb::onCall("zt_query_param", [&](const rb::Call& c, void*) {
+        if (c.args[1] != "running")
+            return;
+        inCall = true;
+        gate.pass();
+        inCall = false;
+    });
+    wrap->postQueryMsgToDev(0, handle, 1, QStringLiteral("running"), &receiver);
+    wrap->postQueryMsgToDev(0, handle, 2, QStringLiteral("queued"), &receiver);
+    wrap->postSetMsgToDev(0, handle, 3, QStringLiteral("queued"), QStringLiteral("{}"), &receiver);
+    wrap->postSimpleMsgToDev(0, handle, 0, 610, &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    devBase::destroyDev(&dev);
+    EXPECT_TRUE(inCall.load()) << "the destruction waited for the running request";
+    EXPECT_EQ(devBase::heldAfterDestroy(), 1);
+    EXPECT_EQ(rb::count("zt_device_logout"), 0u) << "logged out under its running request";
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 4; }));
+    ASSERT_TRUE(waitFor([] { return devBase::heldAfterDestroy() == 0; }));
+    EXPECT_EQ(rb::count("zt_device_logout"), 1u);
+    const auto events = receiver.events();
+    EXPECT_EQ(events[0].first, 1);
+    EXPECT_NE(events[0].second, DeviceTicket::kGone);
+    for (size_t i = 1; i < events.size(); ++i)
+        EXPECT_EQ(events[i].second, DeviceTicket::kGone) << i;
+    for (const rb::Call& c : rb::calls())
+        EXPECT_NE(c.args.size() > 1 ? c.args[1] : std::string(), "queued") << c.fn;
+    EXPECT_EQ(rb::count("zt_send_simple_command"), 0u);
+    EXPECT_FALSE(wrap->existDevId(handle));
+}
+
+// An owned payload is the worker's: the command gets its bytes after the
+// poster wiped its own, and it is wiped and freed once the command ran or
+// its request was dropped.
+TEST_F(DevWrapTest, OwnedPayloadsGoWithTheirCommand)
+{
+    rb::script("zt_send_simple_command", 0);
+    std::mutex lock;
+    std::vector<std::string> seen;
+    rb::onCall("zt_send_simple_command", [&](const rb::Call& c, void*) {
+        const auto* cmd = reinterpret_cast<const simple_command_param*>(c.raw[1]);
+        std::lock_guard<std::mutex> l(lock);
+        seen.emplace_back(static_cast<const char*>(cmd->data), size_t(cmd->length));
+    });
+    QByteArray secret("private key bytes", 17);
+    wrap->postOwnedSimpleMsgToDev(0, kDevA, 216, 824, secret, &receiver);
+    EXPECT_EQ(secret, QByteArray("private key bytes", 17)) << "the poster's bytes are its own";
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 1; }));
+    EXPECT_EQ(wrap->ownedPayloads(), 0);
+    {
+        std::lock_guard<std::mutex> l(lock);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], "private key bytes");
+    }
+    // Dropped unrun with its forgotten device.
+    Gate gate;
+    rb::onCall("zt_query_param", [&](const rb::Call&, void*) { gate.pass(); });
+    wrap->postQueryMsgToDev(0, kDevB, 1, QStringLiteral("{}"), &receiver);
+    ASSERT_TRUE(gate.waitEntered());
+    wrap->postOwnedSimpleMsgToDev(0, kDevA, 216, 824, QByteArray("second", 6), &receiver);
+    EXPECT_EQ(wrap->ownedPayloads(), 1);
+    wrap->RemoveDevIdMap(kDevA);
+    EXPECT_EQ(wrap->ownedPayloads(), 0);
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return receiver.count() == 2; }));
+    devtest::settle();
+    std::lock_guard<std::mutex> l(lock);
+    EXPECT_EQ(seen.size(), 1u);
 }

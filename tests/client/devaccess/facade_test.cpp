@@ -307,6 +307,60 @@ TEST_F(FacadeTest, SecondStopsAndUnknownSessions)
     EXPECT_TRUE(rb::calls().empty()) << rb::last().fn;
 }
 
+size_t sessionsOf(const devBase* owner)
+{
+    std::lock_guard<std::mutex> l(devBase::m_mutex);
+    size_t n = 0;
+    for (const auto& e : devBase::m_previews)
+        n += e.first->owner == owner;
+    return n;
+}
+
+// The backends end every session of a device at its logout: the map keeps
+// no context of a logged-out facade, of any kind, and another device's stay.
+TEST_F(FacadeTest, ALogoutLeavesNoContextOfAnyKind)
+{
+    {
+        const VendorType vendor = VendorType_ZT; // the recording backend's sessions
+        Receiver r;
+        connect(vendor, &r);
+        devBase* other = devBase::createDev(vendor);
+        EXPECT_NE(other->startPreview(stream(&r)), nullptr);
+        _Record_Params_ rp;
+        rp.receiver = &r;
+        _Tunnel_Params_ tp;
+        tp.receiver = &r;
+        tp.kind = 1077;
+        const std::vector<std::pair<const char*, std::function<void*()>>> opens = {
+            {"preview", [&] { return dev->startPreview(stream(&r)); }},
+            {"remote playback", [&] { return dev->startRemotePlay(stream(&r)); }},
+            {"download by file", [&] { return dev->startDownloadByFile(stream(&r)); }},
+            {"download by time", [&] { return dev->startDownloadByTime(stream(&r)); }},
+            {"talk to device", [&] { return dev->startTalkToDev(stream(&r)); }},
+            {"talk to channel", [&] { return dev->startTalkToCh(stream(&r)); }},
+            {"search by day", [&] { return dev->searchRecordByDay(rp); }},
+            {"search by month", [&] { return dev->searchRecordByMonth(rp); }},
+            {"P2P tunnel", [&] { return dev->startp2pTunnel(tp); }},
+        };
+        size_t opened = 0;
+        for (const auto& o : opens) {
+            SCOPED_TRACE(o.first);
+            if (o.second())
+                ++opened;
+        }
+        EXPECT_EQ(opened, opens.size());
+        EXPECT_EQ(sessionsOf(dev), opened);
+        dev->stopConnect();
+        EXPECT_EQ(sessionsOf(dev), 0u) << "contexts of a logged-out device";
+        EXPECT_EQ(sessionsOf(other), 1u);
+        // The same for a facade that is simply destroyed with its sessions.
+        devBase* owner = other;
+        devBase::destroyDev(&other);
+        EXPECT_EQ(sessionsOf(owner), 0u);
+        devBase::destroyDev(&dev);
+    }
+}
+
 TEST_F(FacadeTest, OperationsOnAKnownSessionReachTheBackend)
 {
     Receiver r;

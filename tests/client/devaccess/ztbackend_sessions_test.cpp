@@ -244,6 +244,36 @@ TEST(ZtBackendTalk, RefusalAndLogoutMidTalk)
     EXPECT_TRUE(rec.status_words().empty());
 }
 
+// Stops while the microphone's frames go out: the capture ends before the
+// network half, so no captured frame reaches a talk handle being freed
+// (ASan), and the device hears nothing of a stopped talk.
+TEST(ZtBackendTalk, StopsWhileTheMicrophoneSends)
+{
+    const std::string dir = temp_dir();
+    setenv("ZT_AUDIO_DEVICE", "null", 1);
+    setenv("ZT_AUDIO_INPUT_FILE", tone_file(dir, 20, 0.5).c_str(), 1);
+    Logged l;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Recorder rec;
+        const size_t before = l.dev->media_sessions().sessions().size();
+        void* s = zt_start_talk_to_device(l.device, R"({"channel": 0, "talk mode": "full duplex"})",
+                                          &Recorder::on_status, &rec);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(l.dev->media_sessions().wait(
+            [&](const std::vector<zt_devsim::MediaSession>& all) {
+                const auto* t = talk_session(all, before);
+                return t && !t->audio_received.empty();
+            },
+            15s));
+        // Each round stops a little later into the stream of frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 * round));
+        EXPECT_EQ(zt_stop_talk(s), 0);
+    }
+    unsetenv("ZT_AUDIO_INPUT_FILE");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // ---------------------------------------------------------------------------- upgrade
 
 namespace {

@@ -218,29 +218,28 @@ TEST(DeviceJobs, RequestWorkerOnASilentRecorder)
     }
 }
 
-// The parameter call runner of the ONVIF windows: a call queued behind one
-// that waits for the silent device ends with kGone, the waiting one with
-// the device's failure, and its facade goes after it returned.
-TEST(DeviceJobs, ParamCallRunnerOnASilentRecorder)
+// The parameter call runner of the ONVIF windows: a call that holds the
+// facade when its device leaves runs on the device it was asked of and the
+// facade goes after it; a call asked of the device before it left and run
+// after ends with kGone.
+TEST(DeviceJobs, ParamCallRunnerAcrossLogoutEditAndDelete)
 {
     for (Leave how : {Leave::Logout, Leave::Edit, Leave::Delete}) {
         SCOPED_TRACE(nameOf(how));
-        Recorder r(true);
+        Recorder r(false);
         ASSERT_TRUE(r.login());
         ParamCallRunner runner;
         std::vector<int> results;
-        const size_t before = r.paramMessages();
         const QByteArray query = R"({"data":"","message":524,"type":1000})";
+        devBase* facade = r.d->facade();
         for (int i = 0; i < 2; ++i)
-            runner.run(r.d->facade(), ParamCallRunner::Query, query, 4096,
+            runner.run(facade, ParamCallRunner::Services, query, 4096,
                        [&results](int rc, const QByteArray&) { results.push_back(rc); });
-        ASSERT_TRUE(clienttest::waitFor([&] { return r.paramMessages() > before; }, 20000));
         const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
         leave(r, how);
         EXPECT_LT(clock.elapsed(), 2000);
-        ASSERT_TRUE(clienttest::waitFor([&] { return results.size() == 2; }, 120000));
-        EXPECT_NE(results[0], 0);
-        EXPECT_NE(results[0], DeviceTicket::kGone);
+        ASSERT_TRUE(clienttest::waitFor([&] { return results.size() == 2; }, 60000));
+        EXPECT_NE(results[0], DeviceTicket::kGone) << "it held the facade";
         EXPECT_EQ(results[1], DeviceTicket::kGone);
         EXPECT_FALSE(runner.busy());
         ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));

@@ -565,6 +565,55 @@ TEST_F(DeviceLoginTest, TheFactoryPasswordIsChangedThroughTheDevicesAccountList)
     ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
 }
 
+// The device leaves (logged out, its object deleted) while its factory-
+// password page waits for the operator: the page's set finds it gone, the
+// device page comes back with the reason, and nothing reaches any device.
+TEST_F(DeviceLoginTest, TheFactoryPasswordPageFindsItsDeviceGone)
+{
+    const QString factory = ZTAppSettings::instance()->factoryPassword.value();
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = true;
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "logged out");
+        zt_devsim::Profile p = zt_devsim::make_devlogin_profile("login-ipc");
+        p.config.password = factory.toStdString();
+        sim = zt_devsim::start_profile_device(p);
+        zt_devsim::HttpFaults h;
+        h.range_not_found = true;
+        sim->set_http_faults(h);
+        dialog.reset();
+        Model_ServiceLocator::delDevLogin(false);
+        Model_ServiceLocator::delDevLogin(true);
+        startStandIn(false, QString());
+        dialog = std::make_unique<Widget_UserLogin>(nullptr, false);
+        dialog->show();
+        dialog->lastLoginByDevice(true);
+        fill(factory);
+        button()->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 2; }, 60000))
+            << tips()->text().toStdString();
+        if (deleted) {
+            Model_ServiceLocator::delDevLogin(false);
+            Model_ServiceLocator::delDevLogin(true);
+        } else {
+            Model_ServiceLocator::getDevForDevLogin()->logout();
+        }
+        QWidget* page = dialog->GetStackWidget()->widget(2);
+        QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtNewPwd"), "Newpass42x");
+        QTest::keyClicks(page->findChild<ztLineEdit*>("m_pEdtConPwd"), "Newpass42x");
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->text() == LoadStringFromID(754))
+                b->click();
+        ASSERT_TRUE(clienttest::waitFor([&] { return dialog->GetStackWidget()->currentIndex() == 1; }, 10000));
+        EXPECT_EQ(tips()->text(), LoadStringFromID(9915));
+        EXPECT_FALSE(tips()->text().startsWith(QLatin1String("[T")));
+        EXPECT_TRUE(button()->isEnabled());
+        clienttest::waitFor([] { return false; }, 300);
+        EXPECT_TRUE(sim->features().user_list_sets().empty()) << "a set reached the device";
+        Model_ServiceLocator::reSetDevLogin();
+    }
+    ZTAppSettings::instance()->m_bFactoryPasswordEdition = false;
+}
+
 // The address and port in the fields at the moment the device came online
 // name a login remembered meanwhile (the fields were edited while the login
 // ran): that login is updated and the dialog ends, no second row is made.

@@ -237,4 +237,66 @@ TEST_F(WriterSim, AnImportSendsSignedBytesToTheChosenChannels)
 }
 
 
+// The device leaves (logged out or deleted, or edited: logged in anew with
+// a new facade) while an export waits or runs: the export ends with its
+// report, every channel after the leave failed, nothing of the old device is
+// used (ASan); an import queued for the gone device reports its statuses.
+TEST_F(WriterSim, ExportsAndImportsWhoseDeviceLeavesEndWithAReport)
+{
+    const auto connectFacade = [this] {
+        facade = devBase::createDev(VendorType_ZT);
+        receiver.statuses.clear();
+        _Connect_Params_ c;
+        c.receiver = &receiver;
+        c.json = login.c_str();
+        facade->startConnect(c);
+    };
+    const auto loggedIn = [this] {
+        return pump([&] {
+            return std::find(receiver.statuses.begin(), receiver.statuses.end(), "success") != receiver.statuses.end();
+        });
+    };
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit" : "logout or delete");
+        if (!facade)
+            connectFacade();
+        ASSERT_TRUE(loggedIn());
+        results.clear();
+        for (int ch = 0; ch < 8; ++ch)
+            dev->features().set_ipc_block(ch, Bytes(size_t(webWriteFile::kMaxFileBytes), uint8_t(0x30 + ch)));
+        writer->addChosenFolder(dir.path());
+        Json::Value req = exportRequest({0, 1, 2, 3, 4, 5, 6, 7}, dir.path());
+        writer->webWrite(req, 140, 429, facade);
+        ASSERT_TRUE(pump([&] { return !dev->features().ipc_requests().empty() || !results.empty(); }));
+        devBase::destroyDev(&facade);
+        if (edit)
+            connectFacade();
+        ASSERT_TRUE(pump([&] { return !results.empty() && results.back().second.isMember("Failed"); }, 60000));
+        const Json::Value& report = results.back().second;
+        EXPECT_EQ(report["Failed"].size() + report["Success"].size(), 8u) << text(report);
+        EXPECT_GE(report["Failed"].size(), 6u) << "channels queried after the device left: " << text(report);
+        EXPECT_TRUE(pump([] { return devBase::heldAfterDestroy() == 0; }));
+
+        // An import after the leave: refused for the gone device, sent to
+        // the edited one.
+        const QString path = dir.filePath(QStringLiteral("import.bin"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("\x01\x02", 2));
+        }
+        writer->addChosenFile(path);
+        results.clear();
+        Json::Value imp(Json::objectValue);
+        imp["filePath"] = path.toStdString();
+        imp["fileName"] = "import.bin";
+        imp["ChArr"].append(2);
+        if (edit)
+            ASSERT_TRUE(loggedIn());
+        writer->webRead(imp, 141, 429, facade, false);
+        ASSERT_TRUE(pump([&] { return results.size() == 1; }));
+        EXPECT_EQ(text(results[0].second["Status"]), edit ? "[0]" : "[-1]");
+    }
+}
+
 } // namespace
