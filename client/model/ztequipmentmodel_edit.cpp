@@ -100,10 +100,12 @@ int ZTEquipmentModel::ModifyDeviceInfo(int row, DeviceIteminfo* dev)
 
 bool ZTEquipmentModel::isDevBusy(const DeviceIteminfo* dev) const
 {
-    if (!dev || !dev->facade() || !dev->facade()->deviceHandle())
-        return false;
-    ztDevWrap* wrap = ztDevWrap::existing();
-    return wrap && wrap->isExecutingTask(dev->facade()->deviceHandle());
+    // A facade's running request holds it (ztdevicejob.h): the device goes
+    // at once, its facade after the request returned. Only a request of a
+    // bare handle, which none of the device objects posts, would need the
+    // wait.
+    (void)dev;
+    return false;
 }
 
 void ZTEquipmentModel::watchRequestWorker()

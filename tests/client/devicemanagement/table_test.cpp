@@ -1,5 +1,5 @@
 // The device table page: deleting devices (with a live view open, in a
-// batch, deferred while a request runs), sorting, status tool tips, and the
+// batch, at once while a request runs), sorting, status tool tips, and the
 // logins of devices added at once.
 #include "devmgmt_env.h"
 #include "model_test_env.h"
@@ -162,68 +162,43 @@ TEST(DeviceTable, NoQuestionWithoutRowsOrChecks)
     EXPECT_EQ(p.model->m_listParam.size(), 2);
 }
 
-TEST(DeviceTable, BatchDeletionWaitsForARunningRequest)
+// A request that runs holds its device's facade: a deletion, of one device
+// or of a batch, goes at once; the facade is logged out and freed once the
+// request returned.
+TEST(DeviceTable, DeletionsGoAtOnceWhileARequestRuns)
 {
-    Page p(3);
-    for (DeviceIteminfo* d : p.model->m_listParam)
-        ASSERT_TRUE(d->facade());
-    DeviceIteminfo* busy = p.model->getDevItemByID(2);
-    HeldRequest held;
-    devmgmt::DbAnswers requester;
-    postQuery(busy, &requester);
-    ASSERT_TRUE(clienttest::waitFor([&] { return held.running.load(); }));
-
-    for (DeviceIteminfo* d : p.model->m_listParam)
-        d->m_CheckState = Qt::Checked;
-    p.model->SetDeviceInfo(0);
-    Confirmations confirm;
-    int shownWhileWaiting = -1;
-    QTimer probe;
-    // While the busy device waits the indicator stays; then the request ends.
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (p.model->m_listParam.size() == 1 && !p.model->isNoExistExecuTaskDev() && p.page->busyIndicator()) {
-            shownWhileWaiting = 1;
-            EXPECT_EQ(p.model->waitingDevices(), QList<quint64>{2});
-            EXPECT_EQ(busy->m_CheckState, int(Qt::Checked));
-            held.release();
-            probe.stop();
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        Page p(3);
+        for (DeviceIteminfo* d : p.model->m_listParam)
+            ASSERT_TRUE(d->facade());
+        DeviceIteminfo* busy = p.model->getDevItemByID(2);
+        HeldRequest held;
+        devmgmt::DbAnswers requester;
+        postQuery(busy, &requester);
+        ASSERT_TRUE(clienttest::waitFor([&] { return held.running.load(); }));
+        const size_t logoutsBefore = rb::count("zt_device_logout");
+        Confirmations confirm;
+        if (batch) {
+            for (DeviceIteminfo* d : p.model->m_listParam)
+                d->m_CheckState = Qt::Checked;
+            p.model->SetDeviceInfo(0);
+            p.table()->deleteSelectedInfo();
+        } else {
+            p.table()->deleteInfo(p.row(2));
         }
-    });
-    probe.start(20);
-    p.table()->deleteSelectedInfo();
-    EXPECT_TRUE(confirm.questions.contains(LoadStringFromID(616)));
-    EXPECT_EQ(shownWhileWaiting, 1);
-    ASSERT_TRUE(clienttest::waitFor([&] { return p.model->m_listParam.isEmpty() && !p.page->busyIndicator(); }));
-    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice; SELECT count(*) FROM TGroup WHERE ID>1;")),
-              QStringLiteral("0\n0"));
-}
-
-TEST(DeviceTable, SingleDeletionDeferredWhileARequestRuns)
-{
-    Page p(2);
-    DeviceIteminfo* busy = p.model->getDevItemByID(1);
-    ASSERT_TRUE(busy->facade());
-    HeldRequest held;
-    devmgmt::DbAnswers requester;
-    postQuery(busy, &requester);
-    ASSERT_TRUE(clienttest::waitFor([&] { return held.running.load(); }));
-    Confirmations confirm;
-    bool pendingSeen = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (p.model->pendingDevice() == busy && p.page->busyIndicator()) {
-            pendingSeen = true;
-            EXPECT_TRUE(p.model->getDevItemByID(1));
-            held.release();
-            probe.stop();
-        }
-    });
-    probe.start(20);
-    p.table()->deleteInfo(p.row(1));
-    EXPECT_TRUE(pendingSeen);
-    ASSERT_TRUE(clienttest::waitFor([&] { return !p.model->getDevItemByID(1) && !p.page->busyIndicator(); }));
-    EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=1;")), QStringLiteral("0"));
-    EXPECT_TRUE(p.model->getDevItemByID(2));
+        EXPECT_TRUE(confirm.questions.contains(LoadStringFromID(616)));
+        ASSERT_TRUE(clienttest::waitFor([&] { return !p.model->getDevItemByID(2) && !p.page->busyIndicator(); }))
+            << "the deletion waited for the request";
+        EXPECT_TRUE(p.model->isNoExistExecuTaskDev());
+        EXPECT_EQ(p.model->pendingDevice(), nullptr);
+        EXPECT_EQ(devBase::heldAfterDestroy(), 1) << "the running request's facade stays";
+        EXPECT_EQ(p.rows(QStringLiteral("SELECT count(*) FROM TDevice WHERE ID=2;")), QStringLiteral("0"));
+        EXPECT_EQ(p.model->m_listParam.size(), batch ? 0 : 2);
+        held.release();
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }));
+        EXPECT_GT(rb::count("zt_device_logout"), logoutsBefore);
+    }
 }
 
 TEST(DeviceTable, SortingByHeader)

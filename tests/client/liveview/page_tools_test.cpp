@@ -17,6 +17,7 @@
 #include "ptzcontrolwidget.h"
 #include "recording_backend.h"
 #include "ztappsettings.h"
+#include "ztdevbase.h"
 #include "ztchanneldata.h"
 #include "ztdevevents.h"
 #include "ztdevparamwrap.h"
@@ -47,11 +48,11 @@
 #include <QSlider>
 #include <QSignalSpy>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
 
 namespace rb = recording_backend;
@@ -701,6 +702,55 @@ TEST_F(PageToolsTest, QueuedStopsOfOneMoveFoldIntoOneAndKeepTheOrder)
         sent << r.value("operation").toString() + " " + r.value("flag").toString();
     EXPECT_EQ(sent, QStringList({"zoom in start", "zoom in stop", "up start", "up stop", "up start", "up stop"}));
     rb::onCall("zt_ptz_control", nullptr);
+}
+
+// The device leaves (logged out, or edited: logged in anew) while PTZ
+// commands wait on the page's worker: the running one keeps its facade to
+// its end, the queued one finds the device gone and never reaches it, the
+// worker empties, and the facade goes after the running command.
+TEST_F(PageToolsTest, PtzCommandsWhoseDeviceLeavesEndWithoutReachingIt)
+{
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit" : "logout");
+        if (!device->facade())
+            device->login(false, false, QString());
+        ASSERT_TRUE(device->facade());
+        Page p;
+        auto* full = p.find<PTZControlWidget>("m_pPtzControl");
+        selectTile(p, ch.all.at(1));
+        rb::reset();
+        std::mutex lock;
+        std::condition_variable cv;
+        bool entered = false, open = false;
+        rb::onCall("zt_ptz_control", [&](const rb::Call&, void*) {
+            std::unique_lock<std::mutex> l(lock);
+            entered = true;
+            cv.notify_all();
+            cv.wait(l, [&] { return open; });
+        });
+        emit full->ptzNormalCtrl(1, true, 50, QString());
+        emit full->ptzNormalCtrl(1, false, 50, QString());
+        {
+            std::unique_lock<std::mutex> l(lock);
+            ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return entered; }));
+        }
+        EXPECT_EQ(p.page->ptzPendingCalls(), 2);
+        device->logout();
+        if (edit)
+            device->login(false, false, QString());
+        EXPECT_EQ(devBase::heldAfterDestroy(), 1);
+        EXPECT_EQ(rb::count("zt_device_logout"), 0u) << "logged out under the running command";
+        {
+            std::lock_guard<std::mutex> l(lock);
+            open = true;
+        }
+        cv.notify_all();
+        ASSERT_TRUE(clienttest::waitFor([&] { return p.page->ptzPendingCalls() == 0; }));
+        ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }));
+        EXPECT_EQ(rb::count("zt_ptz_control"), 1u) << "the queued command reached a device that went";
+        EXPECT_EQ(rb::count("zt_device_logout"), 1u);
+        rb::onCall("zt_ptz_control", [](const rb::Call&, void*) {});
+    }
 }
 
 TEST_F(PageToolsTest, PresetsAndToursKeepTheChannelsBookAndTheIpCameraLimit)

@@ -1461,6 +1461,56 @@ TEST(ProgramOnvifCamera, AddedWithProtocolOnvifGoesOnlinePlaysReportsMotionAndRe
         << sim.ops().join(QLatin1Char(' ')).toStdString();
 }
 
+// The way out with the devices that made it hard: an ONVIF camera of another
+// maker (it does not answer the maker's ability request) and a recorder that
+// never answers a parameter query, at the real time scale (the network
+// SDK's 25 s per query). The close ends within the shutdown bound, with no
+// crash or sanitizer report, and the SDKs are released once, after the last
+// device object went.
+TEST(ProgramExits, EndsInTimeWithAForeignOnvifCameraAndARecorderThatNeverAnswers)
+{
+    if (!simulatorBuilt())
+        GTEST_SKIP() << "the simulator programs are not built";
+    AppFolder f(QStringLiteral("exit devices"));
+    ASSERT_TRUE(f.ok());
+    // A camera of another maker: no HTTP API of the maker's (404).
+    OnvifSimRun onvif(QStringLiteral(R"({"profiles": 2, "gst": ["h264", "h264slices"], )"
+                                     R"("stream_paths": ["h264", "h264slices"], "gst_seconds": 300, "cache": "%1", )"
+                                     R"("http_api": null})")
+                          .arg(qEnvironmentVariable("ZT_TEST_CACHE_DIR", QDir::tempPath())));
+    ASSERT_TRUE(onvif.ready()) << "the ONVIF simulator did not start";
+    SimRun sim(QStringLiteral("123456"), 1, {QStringLiteral("--params-silent-device"), QStringLiteral("1")});
+    ASSERT_TRUE(sim.listening());
+    const QString db = f.appDir() + QStringLiteral("/exit-index.db");
+    const QString folder = f.appDir() + QStringLiteral("/exit-records");
+    ASSERT_TRUE(demoLocalRecording(f, sim.port(), db, folder));
+    XServer x;
+    ClientRun run(f, &x);
+    ASSERT_NO_FATAL_FAILURE(startAndRegister(x, run));
+    ASSERT_NO_FATAL_FAILURE(addOnvifCamera(x, onvif.port(), QStringLiteral("exit-onvif")));
+    // The recorder logs in meanwhile and is asked what it never answers (the
+    // output is read while waiting: a full pipe would stop the program).
+    QTest::qWaitFor([&] { return run.output().isEmpty() && false; }, 5000);
+
+    x.close(mainWindow(x).id);
+    pressInFrame(x, kConfirmFrame, "Return");
+    QElapsedTimer closing;
+    closing.start();
+    // The close screen's 3 s, one shutdown bound (30 s) and the releases.
+    const bool ended = run.waitFinished(45000);
+    saveOutput(run, QStringLiteral("exit-devices"));
+    ASSERT_TRUE(ended) << "the exit took longer than its bound; " << describe(x, QStringLiteral("exit-devices"));
+    const QString out = run.output();
+    EXPECT_FALSE(run.crashed()) << out.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("AddressSanitizer"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("device calls still running"))) << out.toStdString();
+    EXPECT_EQ(run.count(QStringLiteral("zentor lib release!")), 1) << out.toStdString();
+    EXPECT_EQ(run.count(QStringLiteral("onvif lib release!")), 1) << out.toStdString();
+    EXPECT_TRUE(onvif.ops().contains(QStringLiteral("api"))) << "the camera was asked the maker's ability request";
+    RecordProperty("exit_ms", int(closing.elapsed()));
+}
+
 // --- page windows under a window manager: recorders dropped onto grids of 4,
 // 9 and 16 tiles leave exactly the chosen layout's tiles, each video surface
 // its tile's size; the alarm panel lies whole above the video and closes;
