@@ -70,6 +70,7 @@ struct PlaybackSearchRecord {
     bool ended = false; // its end notice arrived (at most one counts)
     QString name;       // the channel's name, for messages
     QString failure;    // why the search failed; empty: it did not
+    QDate month;        // a month search's month (its first day)
 };
 
 class Widget_Playback : public QFrame, public ZtIndexObject
@@ -294,6 +295,8 @@ private:
     // that keeps clip mode on.
     bool clipSpans(QVector<ZTDownload_Cut>& spans);
     bool startMonthSearch(ztChannelData* channel, devBase* facade);
+    // Marks the calendar's days that the month searches reported.
+    void markMonthDays();
     bool knownRecord(PlaybackSearchRecord* record) const;
     quint64 channelKey(ztChannelData* channel) const;
     void placeLayout(int layout, int startPos);

@@ -401,6 +401,7 @@ bool Widget_Playback::startMonthSearch(ztChannelData* channel, devBase* facade)
     o.insert(QStringLiteral("time"), m_pCalendar->GetCurrentDate().toString(QStringLiteral("yyyy-MM")));
     const QByteArray json = compact(o).toUtf8();
     auto* record = new PlaybackSearchRecord{this, -1, channelKey(channel), false, channel->itemName(), {}};
+    record->month = m_pCalendar->GetCurrentDate();
     _Record_Params_ p;
     p.receiver = this;
     p.user = record;
@@ -460,6 +461,14 @@ void Widget_Playback::onMonthAnswer(PlaybackSearchRecord* record, const char* da
         if (record->ended)
             return;
         record->ended = true;
+        // Each end marks the days known so far, also after the month's wait
+        // ended (timed out) or a day search began meanwhile.
+        markMonthDays();
+        // Only an end of the running month batch counts toward it: a late
+        // end of a search it replaced, or one arriving while a day search
+        // waits, ends neither wait.
+        if (m_nSearchMode != 0 || !m_searchRecords.contains(record))
+            return;
         ++m_nSearchFinished;
         // A channel checked while another's search runs restarts the count;
         // every end after it marks the days known so far.
@@ -475,9 +484,22 @@ void Widget_Playback::onMonthAnswer(PlaybackSearchRecord* record, const char* da
         record->failure = searchFailureText(o);
         return;
     }
+    // A late answer of another month's search marks nothing here.
+    if (record->month != m_pCalendar->GetCurrentDate())
+        return;
     const int day = o.value(QStringLiteral("day")).toInt();
     if (day >= 1 && day <= 31)
         m_monthDays.append(qMakePair(record->channel, quint32(day)));
+}
+
+void Widget_Playback::markMonthDays()
+{
+    const QDate month = m_pCalendar->GetCurrentDate();
+    for (const auto& pair : qAsConst(m_monthDays)) {
+        const QDate day(month.year(), month.month(), int(pair.second));
+        if (day.isValid())
+            m_pCalendar->setRecordFlag(day);
+    }
 }
 
 void Widget_Playback::customEvent(QEvent* event)
@@ -589,12 +611,7 @@ void Widget_Playback::StopWaitForDialg()
                 Msg().warning(LoadStringFromID(155));
             }
         } else {
-            const QDate month = m_pCalendar->GetCurrentDate();
-            for (const auto& pair : qAsConst(m_monthDays)) {
-                const QDate day(month.year(), month.month(), int(pair.second));
-                if (day.isValid())
-                    m_pCalendar->setRecordFlag(day);
-            }
+            markMonthDays();
         }
         freeSearchRecords();
         Widget_Playback_Video* cur = currentWindow();

@@ -26,6 +26,7 @@
 #include "ztpbdownloadfilemodel.h"
 
 #include "zt_devsim/devsim.h"
+#include "zt_devsim/features.h"
 #include "zt_devsim/media_sessions.h"
 #include "zt_devsim/recordings.h"
 
@@ -259,6 +260,40 @@ TEST_F(DownloadRoad, StopPutsTheRowBackAndLeavesNoPartialFile)
     ASSERT_TRUE(runEnds());
     EXPECT_EQ(state(1), 3);
     EXPECT_NEAR(probeSeconds(dlg->model()->pathOf(1)), 6.0, 0.3);
+}
+
+// A month answered late (the page's wait for it timed out, or a day search
+// asked meanwhile was refused for want of marks) still marks its days, so
+// the next day search finds the files; the set-up's own road on a loaded
+// machine.
+TEST_F(DownloadRoad, AMonthAnsweredLateStillMarksItsDays)
+{
+    // The simulator's answer waits on its connection, which the scaled
+    // heartbeats give up after two seconds: a short search time-out here,
+    // and an answer late for it but within the heartbeats' patience.
+    page->searchTimer()->setInterval(300);
+    sim.sim->features().script(111, zt_devsim::Script{0, 1000, false, false, {}});
+    // The page's month search times out before the answer.
+    page->searchCalendarRecFilesByMonth();
+    EXPECT_FALSE(page->waitDialog());
+    EXPECT_FALSE(page->calendar()->curMonthHasRecord());
+    rig.popups.clear();
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(rig.popups.showedText(825)) << rig.popups.lastText().toStdString();
+    ASSERT_TRUE(clienttest::waitFor([&] { return page->calendar()->curMonthHasRecord(); }, 20000))
+        << "the late answer marks the month";
+
+    // Checked again: its month search is sent, and a day search asked before
+    // the answer is refused; the answer marks the day all the same.
+    ASSERT_TRUE(rig.check(r.channels[0], false));
+    ASSERT_TRUE(rig.check(r.channels[0], true));
+    rig.popups.clear();
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(rig.popups.showedText(825)) << rig.popups.lastText().toStdString();
+    ASSERT_TRUE(clienttest::waitFor([&] { return page->calendar()->curMonthHasRecord(); }, 20000));
+    sim.sim->features().clear_scripts();
+    page->searchRecFilesByDay();
+    EXPECT_TRUE(clienttest::waitFor([&] { return page->timeLine()->getAllRecFilesCount(0) == 3; }, 20000));
 }
 
 // A failure the device reports ends that file: its row is unchecked at 0, a
