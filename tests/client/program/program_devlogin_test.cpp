@@ -119,8 +119,10 @@ TEST(ProgramDeviceLogin, ByAddressTheCheckedRecorderIsShownRememberedWithoutPass
 
     // Remembered: the address, the typed port, the checked media port, the
     // user; no password, as "remember password" was not ticked.
+    // The running program writes this database too: a busy moment waits.
     const QString row = runTool(QStringLiteral("sqlcipher"),
-                                {f.appDir() + QStringLiteral("/sqldatabase/base.db"),
+                                {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"),
+                                 f.appDir() + QStringLiteral("/sqldatabase/base.db"),
                                  QStringLiteral("PRAGMA key='%1'; SELECT IP || '|' || Port || '|' || realport || '|' || "
                                                 "User || '|' || Password || '|' || RemeberPwd FROM TDevForCMSLogin;")
                                      .arg(sqlKey())})
@@ -131,10 +133,9 @@ TEST(ProgramDeviceLogin, ByAddressTheCheckedRecorderIsShownRememberedWithoutPass
     // Log out from the user menu: the program ends and starts the restart
     // script with its process id, name and folder.
     const qint64 pid = run.pid();
+    const QList<unsigned long> before = windowIds(x);
     x.click(kUserMenu);
-    QThread::msleep(500);
-    x.grab().save(outputDir() + QStringLiteral("/devlogin-user-menu.png"));
-    x.click(kLogOut);
+    ASSERT_TRUE(clickInNewWindow(x, before, kLogOut)) << run.output().right(3000).toStdString();
     if (waitWindow(x, kConfirmFrame, 5000)) {
         ASSERT_TRUE(x.waitForFocus(x.windowOfSize(kConfirmFrame).id, kWaitMs));
         x.key("Return");

@@ -49,9 +49,9 @@ int ptzUp(SimRun& sim, bool stop)
 }
 
 // Opens the first tile's menu and clicks one of its entries.
-void tileMenu(XServer& x, const QPoint& entry)
+::testing::AssertionResult tileMenu(XServer& x, const QPoint& entry)
 {
-    const int windows = x.windows().size();
+    const QList<unsigned long> before = windowIds(x);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.name());
@@ -59,10 +59,8 @@ void tileMenu(XServer& x, const QPoint& entry)
     p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(kInFirstTile.x()),
                                         QString::number(kInFirstTile.y()), QStringLiteral("click"), QStringLiteral("3")});
     p.waitForFinished(20000);
-    // The menu is a window of its own.
-    x.waitFor([&](const QList<XServer::Window>& ws) { return ws.size() > windows; }, kWaitMs);
-    QTest::qWait(300);
-    x.click(kInFirstTile + entry);
+    // The menu is a window of its own, opened at the pointer.
+    return clickInNewWindow(x, before, kInFirstTile + entry);
 }
 
 QStringList filesUnder(const QString& dir, const QString& pattern)
@@ -210,7 +208,7 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
     // The tile menu's snapshot: a picture of the stream, named by the
     // channel, in the day's folder of manual captures.
     const QString pictures = f.dataDir() + QStringLiteral("/picture/Manual Capture");
-    tileMenu(x, kMenuSnapshot);
+    ASSERT_TRUE(tileMenu(x, kMenuSnapshot));
     QStringList shots;
     EXPECT_TRUE(QTest::qWaitFor([&] {
         shots = filesUnder(pictures, QStringLiteral("*.png"));
@@ -220,7 +218,7 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
     // A manual recording of a few seconds: its file plays and its index row
     // holds its span.
     const QString videos = f.dataDir() + QStringLiteral("/video/Manual Record");
-    tileMenu(x, kMenuRecord);
+    ASSERT_TRUE(tileMenu(x, kMenuRecord));
     QStringList records;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         records = filesUnder(videos, QStringLiteral("*.mp4"));
@@ -228,7 +226,7 @@ TEST(ProgramLiveTools, TheDiscStopsWhereverLetGoAndTheTileMenuSnapsAndRecords)
     }, kWaitMs)) << describe(x, QStringLiteral("tools-recording")) << run.output().right(3000).toStdString();
     QTest::qWait(5000);
     x.grab().save(outputDir() + QStringLiteral("/tools-recording.png"));
-    tileMenu(x, kMenuRecord);
+    ASSERT_TRUE(tileMenu(x, kMenuRecord));
     const QString localDb = f.appDir() + QStringLiteral("/sqldatabase/Local.db");
     QString row;
     EXPECT_TRUE(waitPaced([&] {

@@ -98,6 +98,50 @@ inline XServer::Window mainWindow(const XServer& x)
     return XServer::Window();
 }
 
+// The ids of the mapped windows, before asking for a menu.
+inline QList<unsigned long> windowIds(const XServer& x)
+{
+    QList<unsigned long> ids;
+    for (const auto& w : x.windows())
+        ids << w.id;
+    return ids;
+}
+
+// Clicks a point of a window mapped since `before` (a menu just asked for)
+// once that window is up and covers the point, then waits until the click
+// has closed it. A click sent before the menu is up lands on what lies
+// under it; a message pop-up coming or going meanwhile changes the count of
+// windows, not what covers the point.
+inline ::testing::AssertionResult clickInNewWindow(XServer& x, const QList<unsigned long>& before, const QPoint& at,
+                                                   int ms = kWaitMs)
+{
+    XServer::Window menu;
+    const bool up = x.waitFor(
+        [&](const QList<XServer::Window>& ws) {
+            for (const auto& w : ws)
+                if (!before.contains(w.id) && w.geometry.contains(at))
+                    menu = w; // the topmost
+            return menu.id != 0;
+        },
+        ms);
+    if (!up)
+        return ::testing::AssertionFailure() << "no new window at " << at.x() << "," << at.y() << "; "
+                                             << describe(x, QStringLiteral("menu-at-%1-%2").arg(at.x()).arg(at.y()));
+    x.click(at);
+    const bool closed = x.waitFor(
+        [&](const QList<XServer::Window>& ws) {
+            for (const auto& w : ws)
+                if (w.id == menu.id)
+                    return false;
+            return true;
+        },
+        ms);
+    if (!closed)
+        return ::testing::AssertionFailure() << "the window at " << at.x() << "," << at.y() << " took no click; "
+                                             << describe(x, QStringLiteral("menu-stays-%1-%2").arg(at.x()).arg(at.y()));
+    return ::testing::AssertionSuccess();
+}
+
 inline ::testing::AssertionResult waitMainWindow(const XServer& x, int ms = kWaitMs)
 {
     if (x.waitFor([&](const QList<XServer::Window>&) { return mainWindow(x).id != 0; }, ms))
