@@ -55,7 +55,12 @@ void ZTLocalRecordStrategyTable::getAllStrategys(QList<ZTLocalRecordStrategy*>& 
             for (int d = 0; d < ZTLocalRecordStrategy::kDays; ++d)
                 days << q->value(5 + d).toString();
             s->setPlan(ZTLocalRecordStrategy::quint642QbitArray(days));
-            s->switchFileTime = q->value(12).toInt();
+            // The page offers 5 to 60 minutes and shows a stored value in that
+            // range; the recorder switches by the same value, not by one the
+            // page cannot show. An empty value is a new strategy's 30.
+            bool known = false;
+            const int minutes = q->value(12).toInt(&known);
+            s->switchFileTime = known && !q->value(12).isNull() ? qBound(5, minutes, 60) : 30;
             s->moveToThread(owner);
             out->append(s);
         }

@@ -37,7 +37,7 @@
 #include <cstdio>
 
 // The demo strategy: every half hour of the week, the sub stream, files of
-// two minutes; its channels checked and switched on; the record folder
+// five minutes (the shortest the page offers); its channels checked and switched on; the record folder
 // current with a 1 GB reserve.
 int demoLocalRecording(const QString& settings, const QString& localPath, const QString& localTemplate,
                        const QString& folder, const QList<quint64>& channels)
@@ -59,7 +59,7 @@ int demoLocalRecording(const QString& settings, const QString& localPath, const 
             day += QStringLiteral("1,");
         q.prepare(QStringLiteral("INSERT INTO TLocalRecordStrategy (Name, LocalRecordStreamType, RecordType, "
                                  "TemplateType, SundayPlan, MondayPlan, TuesdayPlan, WednesdayPlan, ThursdayPlan, "
-                                 "FridayPlan, SaturdayPlan, switchFileTime) VALUES (?,1,0,0,?,?,?,?,?,?,?,2)"));
+                                 "FridayPlan, SaturdayPlan, switchFileTime) VALUES (?,1,0,0,?,?,?,?,?,?,?,5)"));
         q.addBindValue(QStringLiteral("Plan-1"));
         for (int d = 0; d < 7; ++d)
             q.addBindValue(day);

@@ -117,6 +117,17 @@ TEST_F(Schedules, TheFirstStrategyIsMadeWhenNoneExistsAndNamesShowTheLanguagePre
     EXPECT_EQ(mng.getLocalRecordStrategy(-1), nullptr);
     EXPECT_EQ(mng.getLocalRecordStrategy(3), nullptr);
     EXPECT_EQ(mng.SearchLocalRecordStrategyById(x->ID), x);
+
+    // File lengths the page cannot show are read as the nearest it can, so
+    // the page and the recorder name the same length; none stored is 30.
+    sql(QStringLiteral("delete from TLocalRecordStrategy;"));
+    sql(QStringLiteral("insert into TLocalRecordStrategy (Name, switchFileTime) values ('A-1', 2), ('A-2', 0), "
+                       "('A-3', 90), ('A-4', NULL), ('A-5', 5), ('A-6', 60);"));
+    mng.init(nullptr);
+    ASSERT_EQ(mng.strategies().size(), 6);
+    const int read[] = {5, 5, 60, 30, 5, 60};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(mng.getLocalRecordStrategy(i)->switchFileTime, read[i]) << i;
 }
 
 TEST_F(Schedules, SavedPlansAndDeletionsLeaveTheScheduleRows)
