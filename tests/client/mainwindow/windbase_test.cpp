@@ -15,6 +15,7 @@
 #include "ztpopmenuwidget.h"
 #include "widget_account_lock.h"
 #include "widget_statusbar.h"
+#include "ztlocalrecordoperator.h"
 #include "ztdockwidget.h"
 #include "ztlogpage.h"
 #include "ztpreview.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -391,6 +393,21 @@ TEST(PageWindows, AlarmTabDocksBack)
         }
         EXPECT_NE(m.w->getCurrentWidget(), dock);
     }
+}
+
+// While every save folder is full the status bar says so, as long as it lasts.
+TEST(PageWindows, TheStatusBarShowsAFullDiskWhileItLasts)
+{
+    Main m;
+    Widget_StatusBar* bar = m.w->statusBar();
+    ZTLocalRecordOperator* recorder = ZTLocalRecordOperator::getLocalRecOperator();
+    ASSERT_TRUE(bar && recorder);
+    EXPECT_TRUE(bar->recordNotice()->isHidden());
+    emit recorder->diskFullChanged(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->recordNotice()->isHidden(); }, 5000));
+    EXPECT_EQ(bar->recordNotice()->text(), LoadStringFromID(1125));
+    emit recorder->diskFullChanged(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->recordNotice()->isHidden(); }, 5000));
 }
 
 TEST(PageWindows, PageChangesPauseAndResumeByKind)
