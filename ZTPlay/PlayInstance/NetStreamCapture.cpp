@@ -514,9 +514,12 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
         m_bRecording = true;
         m_bSnapshotPending = true;
         m_bSwitchPending = false;
-        // Refresh frames still to come refer to the last 'I' frame decoded.
+        // Refresh frames still to come refer to the last 'I' frame that came
+        // in; the last one decoded may be far older (a lagging or stalled
+        // decoder), and its time would become every new file's start.
         std::free(m_pRecordIFrame);
-        m_pRecordIFrame = m_pLastIFrame ? copy_frame(m_pLastIFrame) : nullptr;
+        const __ZT_FRAME_S__* reference = m_pLastInputIFrame ? m_pLastInputIFrame : m_pLastIFrame;
+        m_pRecordIFrame = reference ? copy_frame(reference) : nullptr;
         if (!m_bRecordAtDecoding) {
             // The file begins with what is already buffered, from its newest
             // 'I' frame on: a queue the decoder has not drained for a while
@@ -535,6 +538,15 @@ int CNetStreamPlay::StartRecording(const char* path, const char* picture, bool p
     }
     SendMessages(msgs);
     return 0;
+}
+
+void CNetStreamPlay::NoteInputKeyWithoutLock(const __ZT_FRAME_S__* frame)
+{
+    __ZT_FRAME_S__* keep = copy_frame(frame);
+    if (!keep)
+        return;
+    std::free(m_pLastInputIFrame);
+    m_pLastInputIFrame = keep;
 }
 
 int CNetStreamPlay::StartlocalrecordFile(ZTFILE_INFO* info)

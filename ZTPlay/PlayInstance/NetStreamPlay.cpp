@@ -153,6 +153,8 @@ CNetStreamPlay::~CNetStreamPlay()
         }
         std::free(m_pRecordIFrame);
         m_pRecordIFrame = nullptr;
+        std::free(m_pLastInputIFrame);
+        m_pLastInputIFrame = nullptr;
         std::free(m_pBackupInfo);
         m_pBackupInfo = nullptr;
     }
@@ -585,6 +587,8 @@ int CNetStreamPlay::InputNetFrame(__ZT_FRAME_S__* frame, int length)
             }
         } else if (is_key(frame->FrameType)) {
             m_bDropPUntilKey = false;
+            if (frame->FrameType == ZT_FRAME_KIND_I)
+                NoteInputKeyWithoutLock(frame);
         }
         m_nLastVideoNo = frame->FrameNo;
         m_nChannel = zt_frame_channel(frame);

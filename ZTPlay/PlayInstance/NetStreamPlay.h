@@ -303,6 +303,11 @@ private:
     std::atomic<int> m_nChannel{-1};
     bool m_bSkipUntilPosition = false;
     __ZT_FRAME_S__* m_pLastIFrame = nullptr;
+    // The last 'I' frame that came in (under m_mutex): a recording that
+    // begins at a refresh frame needs the key frame it refers to, which a
+    // lagging or stalled decoder has not reached.
+    __ZT_FRAME_S__* m_pLastInputIFrame = nullptr;
+    void NoteInputKeyWithoutLock(const __ZT_FRAME_S__* frame);
 
     std::mutex m_homeMutex; // after the instance lock
     std::condition_variable m_homeCond;
