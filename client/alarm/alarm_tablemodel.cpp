@@ -549,7 +549,9 @@ void alarm_tablemodel::addItem(DeviceIteminfo* device, const AlarmCache& report,
         a.channelNo = report.channelNo;
         m_active.insert(key, a);
     }
-    if (log)
+    // The alarm is logged once, at its begin: the end that closes it (paired
+    // or swept) would write the same text a second time.
+    if (log && !beginTime.isValid())
         *log = item->logEntry;
     enforceLimit();
     if (!runLinkage(node, item, beginTime))

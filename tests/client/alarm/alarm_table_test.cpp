@@ -118,6 +118,13 @@ TEST_F(AlarmTest, OneDrainWritesItsAlarmLogRows)
                                              "ORDER BY ID;"))
                   .trimmed(),
               QStringLiteral("3101|2026-05-06 10:11:04|3\n3102|2026-05-06 10:11:05|5"));
+    // Their ends close the rows and write no second entry.
+    d->distributeAlarm(nvr, 191, 0, 0, at(7));
+    d->distributeAlarm(nvr, 192, 1, 0, at(8));
+    ASSERT_TRUE(clienttest::waitFor([] { return rows().size() == 5; }));
+    zt_fake::ClientDatabases::flush();
+    EXPECT_EQ(db.sqlite3Alarm(QStringLiteral("SELECT count(*) FROM TAlarmLog;")).trimmed(), QStringLiteral("2"))
+        << "one entry an alarm";
 }
 
 TEST_F(AlarmTest, StoppedTimerKeepsTheCacheAndRemovedDevicesAreNeverDrained)
