@@ -46,6 +46,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
@@ -805,6 +806,58 @@ TEST_F(TileVideo, TheTilesSnapshotAndRecordingAreRealFilesWithTheirIndexRow)
     ASSERT_TRUE(start.isValid() && end.isValid()) << row.toStdString();
     EXPECT_GE(start, started);
     EXPECT_GE(end, start.addSecs(1));
+}
+
+// The device is logged out while the tile's end-of-recording device-time
+// query waits for a recorder that stopped answering parameter queries: the
+// logout returns at once, the query keeps the facade to its end, and the row
+// gets its end from the computer's clock instead of being lost (ASan).
+TEST_F(TileVideo, ARecordingsDeviceTimeQueryOutlivesTheLogout)
+{
+    QWidget top;
+    top.resize(642, 362);
+    PreviewVideoFrame* f = new PreviewVideoFrame(&top, false);
+    f->setGeometry(0, 0, 642, 362);
+    top.show();
+    ztChannelData* ch = rig->channel(device, 1);
+    ch->m_streamType = 0;
+    f->setChannel(ch, true);
+    PreviewVideo* tile = f->video();
+    ASSERT_TRUE(tile->isPlaying());
+    ASSERT_TRUE(PreviewVideoTools::s_tools);
+    zt_fake::LocalDatabase local(clienttest::appDir());
+    ASSERT_TRUE(local.ok());
+    ZTLocalManualRecordFileInfoTable* table = Model_ServiceLocator::getManualRecordFile();
+    ASSERT_TRUE(table);
+    PreviewVideoTools::s_tools->record(tile);
+    ASSERT_TRUE(tile->m_bRecording);
+    const QString file = tile->m_strRecordFile;
+    ASSERT_TRUE(clienttest::waitFor([&] { return QFileInfo(file).size() > 20000; }, 30000));
+    zt_devsim::Faults faults = sim->faults();
+    faults.params_silent = true;
+    sim->set_faults(faults);
+    PreviewVideoTools::s_tools->record(tile);
+    EXPECT_FALSE(tile->m_bRecording);
+    QElapsedTimer clock;
+    clock.start();
+    device->logout();
+    EXPECT_LT(clock.elapsed(), 3000) << "the logout waited for the device-time query";
+    EXPECT_TRUE(table->pendingRecords.contains(quint64(ch->m_id))) << "the end's time is still asked";
+    ASSERT_TRUE(clienttest::waitFor([&] { return !table->pendingRecords.contains(quint64(ch->m_id)); }, 120000))
+        << "the query never ended";
+    ASSERT_TRUE(clienttest::waitFor([] { return devBase::heldAfterDestroy() == 0; }, 20000));
+    QString row;
+    ASSERT_TRUE(clienttest::waitFor(
+        [&] {
+            row = local.sqlite3(QStringLiteral("SELECT filePath, EndTime FROM TLocalManualRecordFileInfo "
+                                               "WHERE ChannelId = %1;")
+                                    .arg(ch->m_id))
+                      .trimmed();
+            return !row.isEmpty();
+        },
+        20000));
+    EXPECT_EQ(row.split('|').value(0), file);
+    EXPECT_TRUE(QDateTime::fromString(row.split('|').value(1), "yyyyMMdd hh:mm:ss").isValid()) << row.toStdString();
 }
 
 TEST_F(TileVideo, DigitalZoomNarrowsTheAreaOfThePicture)
