@@ -144,6 +144,8 @@ QList<Form> networkForms()
     Form cert = form(827, 8707);
     cert.keys << sw("HttpsEnable", 6010) << num("FileType", 8776) << ro(sw("FileExist", 8777))
               << make(QStringLiteral("CerFile"), Editor::File, 8778) << make(QStringLiteral("KeyFile"), Editor::File, 8779);
+    cert.together = QStringList{QStringLiteral("CerFile"), QStringLiteral("KeyFile")};
+    cert.togetherText = 9950;
     all << cert;
     // The certificate upload has no query: shown where the device answers
     // its HTTPS page, started empty, only saved (off: the removal).

@@ -857,6 +857,8 @@ QJsonObject formsAsJson()
         put("own", f.own, f.own != 0);
         put("channelKey", f.channelKey, !f.channelKey.isEmpty());
         put("queryData", f.queryData, !f.queryData.isEmpty());
+        put("together", QJsonArray::fromStringList(f.together), !f.together.isEmpty());
+        put("togetherText", LoadStringFromID(f.togetherText), f.togetherText != 0);
         pages.append(page);
     }
     return QJsonObject{{QStringLiteral("pages"), pages}};

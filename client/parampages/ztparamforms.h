@@ -97,6 +97,8 @@ struct Form {
     QString channelKey;   // written into every saved record: the channel shown
     QString queryData;    // read with type 900 and this request text (defaults still by 1200)
     QStringList itemKeys; // the selector names each record by the first of these members it has
+    QStringList together; // file keys chosen all or none: a save with only some says togetherText, sends nothing
+    int togetherText = 0;
 };
 
 // A set of rectangles of a record drawn over the picture: "key".i."x" ...

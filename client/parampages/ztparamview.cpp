@@ -710,6 +710,17 @@ void ZtParamView::save()
             rec[f.channelKey] = currentChannel();
             all[i] = rec;
         }
+    // Files that go together: some chosen without the others sends nothing.
+    if (!f.together.isEmpty()) {
+        int chosen = 0;
+        for (const QString& key : f.together)
+            if (!valueOf(all.at(0).toObject(), key).toString().isEmpty())
+                ++chosen;
+        if (chosen && chosen < f.together.size()) {
+            showMessage(f.togetherText);
+            return;
+        }
+    }
     // A question the operator declines sends nothing.
     if (f.confirmSave && !ask(f.confirmSave))
         return;

@@ -41,6 +41,9 @@ int SXHTTPS::SaveAll(std::string data)
     std::fill(rec.begin() + 16, rec.end(), 0);
     std::string cert, key;
     const bool hasCert = !member(v, "CerFile").isNull(), hasKey = !member(v, "KeyFile").isNull();
+    // One file without the other would be saved as if nothing were chosen.
+    if (hasCert != hasKey)
+        return kOneFile;
     if (hasCert && hasKey) {
         LocalFile c, k;
         if (!path_of(v, "CerFile", cert) || !path_of(v, "KeyFile", key) || !c.open(cert) || !k.open(key))

@@ -8,6 +8,7 @@ class SXHTTPS : public parampage::CStructPage {
 public:
     SXHTTPS();
     int SaveAll(std::string data) override;
-    // A file that cannot be opened, and two files longer than the area.
-    static constexpr int kUnopenable = 10, kTooLong = 11;
+    // A file that cannot be opened, two files longer than the area, and one
+    // of the two without the other.
+    static constexpr int kUnopenable = 10, kTooLong = 11, kOneFile = 12;
 };

@@ -151,6 +151,17 @@ var ztSettings = (function () {
     if (form.groupId === kSmartGroup && analysisHolder() >= 0 && analysisHolder() !== channel) return;
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
+    // Files that go together: some chosen without the others sends nothing.
+    if (f.together) {
+      var chosen = f.together.filter(function (key) {
+        var v = valueOf(all[0], key);
+        return typeof v === "string" && v !== "";
+      }).length;
+      if (chosen && chosen < f.together.length) {
+        if (el.message) el.message.textContent = f.togetherText;
+        return;
+      }
+    }
     var send = function () {
       var data;
       if (f.saveDayArrays) data = dayArrays(f, all);

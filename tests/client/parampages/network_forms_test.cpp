@@ -213,6 +213,23 @@ TEST(ParamWindowNetworkForms, FilterRowsAndCertificateFiles)
     f = std::fopen(key.c_str(), "wb");
     std::fputs("KEY-BYTES", f);
     std::fclose(f);
+    // One of the two picked: refused with its message, nothing sent.
+    win.open(827);
+    const std::vector<uint8_t> unsent = o.store().record(827, 0);
+    auto setsSent = [&o] {
+        size_t n = 0;
+        for (const auto& m : o.dev->messages())
+            n += m.type == 216 ? 1 : 0;
+        return n;
+    };
+    const size_t setsBefore = setsSent();
+    ZtParamView::s_chooseFile = [&cert](QWidget*, bool) { return QString::fromStdString(cert); };
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramFilePick_CerFile")), Qt::LeftButton);
+    ZtParamView::s_chooseFile = nullptr;
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_EQ(win.message(), LoadStringFromID(9950));
+    EXPECT_EQ(o.store().record(827, 0), unsent);
+    EXPECT_EQ(setsSent(), setsBefore) << "nothing sent";
     win.open(827);
     QStringList picks{QString::fromStdString(cert), QString::fromStdString(key)};
     ZtParamView::s_chooseFile = [&picks](QWidget*, bool save) {

@@ -601,6 +601,7 @@ TEST_F(NetworkPages, CertificateFiles)
         int result;
     } refused[] = {
         {cert, big, -1}, {cert, dir + "/missing", -1}, {dir, key, -1}, {cert, fifo, -1}, {"/dev/zero", key, -1},
+        {cert, "", -1}, {"", key, -1}, // one of the two: nothing sent, never "saved" without the upload
     };
     for (const Case& c : refused) {
         const size_t n = sim.sets().size();
