@@ -757,6 +757,8 @@ QJsonObject formsAsJson()
             }
             if (k.readOnly)
                 o[QStringLiteral("readOnly")] = true;
+            if (k.readOnlyInFirst)
+                o[QStringLiteral("readOnlyInFirst")] = true;
             if (k.bytes)
                 o[QStringLiteral("bytes")] = k.bytes;
             if (k.savePage)

@@ -54,6 +54,7 @@ struct Key {
     bool exclusive = false;         // of Week: one kind per half hour
     bool deviceWide = false;        // one value in every record (of Week: one schedule, saved from the first)
     bool readOnly = false;          // shown, never changed
+    bool readOnlyInFirst = false;   // shown, never changed in the first record (the administrator's account)
     int savePage = 0;               // of Text: the save-only "curPage" that makes the page write this text's group
     QList<QPair<QString, int>> needBits; // shown only when each member has all these bits
     int index = 0;                  // of a dynamic choice: the output its masks belong to

@@ -1631,7 +1631,7 @@ void ZtParamView::showRecord(int channel)
         w->setProperty("paramShown", shownState(w));
         if (k.deviceWide)
             w->setProperty("paramDeviceWide", true);
-        if (k.readOnly) {
+        if (k.readOnly || (k.readOnlyInFirst && channel == 0)) {
             w->setEnabled(false);
             w->setProperty("paramReadOnly", true);
         }

@@ -193,6 +193,7 @@ QList<Form> systemForms()
                << text(QStringLiteral("Password"), 177, 8, true) << text(QStringLiteral("Password2"), 912, 8, true)
                << longPassword << sw(QStringLiteral("HaveUser"), 8875) << sw(QStringLiteral("HaveSwitch"), 177);
     const int rights[13] = {8892, 8893, 8894, 8895, 744, 8856, 8896, 207, 505, 6040, 8897, 6705, 8898};
+    const int accountKeys = users.keys.size();
     for (int bit = 0; bit < 13; ++bit) {
         Key k = sw(QStringLiteral("UserSetRight"), rights[bit]);
         k.valueMask = 1 << bit;
@@ -210,6 +211,9 @@ QList<Form> systemForms()
                    << make(QLatin1String(c.channels), Editor::ChannelBits, 748);
     users.keys << sw(QStringLiteral("UserRtsp"), 8703)
                << choice(QStringLiteral("OnivfRight"), 587, {{0, 672}, {1, 718}, {2, 132}});
+    // The device keeps the administrator's rights whatever is sent: shown, not editable.
+    for (int i = accountKeys; i < users.keys.size(); ++i)
+        users.keys[i].readOnlyInFirst = true;
     all << users;
 
     // The device's own log, searched by range and type; the check asks for one second of 2000.

@@ -726,6 +726,8 @@ var ztSettings = (function () {
     case "channelbits":
     case "outputbits":
       if (!bitsEditor(k, rec, v, row)) return false;
+      if (k.readOnly || (k.readOnlyInFirst && channel === 0))
+        Array.prototype.forEach.call(row.querySelectorAll("input"), function (b) { b.disabled = true; });
       return true;
     case "outputs":
       e = make("div", "bits", row);
@@ -789,7 +791,7 @@ var ztSettings = (function () {
     }
     e.id = "param_" + k.key + (k.valueMask ? "_" + k.valueMask : "");
     e.setAttribute("data-key", k.key);
-    if (k.readOnly) e.disabled = true;
+    if (k.readOnly || (k.readOnlyInFirst && channel === 0)) e.disabled = true;
     return true;
   }
 

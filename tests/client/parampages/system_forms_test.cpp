@@ -218,6 +218,19 @@ TEST(ParamWindowSystemForms, UsersAreMaskedAndARightChangesOnlyItsAccount)
     }
     for (QLineEdit* e : win.w.findChildren<QLineEdit*>())
         EXPECT_FALSE(e->text().contains(QStringLiteral("guest123")));
+    // The administrator's rights are the device's: shown, not editable; its names and passwords are.
+    for (int account : {0, 1}) {
+        SCOPED_TRACE(account);
+        accounts->setCurrentIndex(account);
+        QWidget* bits = win.w.findChild<QWidget*>(QStringLiteral("paramBits_PlayBackChannel"));
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits->findChildren<QCheckBox*>().at(1)->isEnabled(), account != 0);
+        for (const char* right : {"UserPreview", "UserRtsp", "UserSetRight_1", "UserSetRight_4096"})
+            EXPECT_EQ(editor<QWidget>(&win.w, right)->isEnabled(), account != 0) << right;
+        EXPECT_EQ(editor<QWidget>(&win.w, "OnivfRight")->isEnabled(), account != 0);
+        EXPECT_TRUE(editor<QLineEdit>(&win.w, "UserName2")->isEnabled());
+        EXPECT_TRUE(editor<QLineEdit>(&win.w, "c32Password")->isEnabled());
+    }
 
     // Saved once unchanged for the device's bytes, then with one more playback channel.
     win.save();
