@@ -1002,4 +1002,20 @@ QString capUtf8(const QString& text, int bytes)
     return out;
 }
 
+int ptzRowsClash(const QJsonArray& records)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject rec = records.at(i).toObject();
+        const QJsonArray en = rec.value(QStringLiteral("AlarmLinkPtzEnable")).toArray();
+        const QJsonArray chn = rec.value(QStringLiteral("AlarmLinkagePtzChn")).toArray();
+        const QJsonArray pre = rec.value(QStringLiteral("LinkagePtzPointIndex")).toArray();
+        for (int a = 0; a < kPtzRowsShown; ++a)
+            for (int b = a + 1; b < kPtzRowsShown; ++b)
+                if (en.at(a).toInt() && en.at(b).toInt() && chn.at(a).toInt() == chn.at(b).toInt() &&
+                    pre.at(a).toInt() != pre.at(b).toInt())
+                    return i;
+    }
+    return -1;
+}
+
 } // namespace paramform

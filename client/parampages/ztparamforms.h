@@ -109,6 +109,11 @@ struct RectSet {
     QString x, y, w, h, on;                  // member names in a rectangle
 };
 
+// The PTZ linkage rows the editor shows (0 to 3): the first record in which
+// two enabled rows name one PTZ channel with different presets, -1 none.
+int ptzRowsClash(const QJsonArray& records);
+constexpr int kPtzRowsShown = 4;
+
 // The forms of the landed pages, in navigation order; the first opens.
 const QList<Form>& forms();
 const Form* formOf(int page);

@@ -710,6 +710,14 @@ void ZtParamView::save()
             rec[f.channelKey] = currentChannel();
             all[i] = rec;
         }
+    // Two enabled linkage rows moving one PTZ channel to different presets.
+    bool rows = false;
+    for (const Key& k : f.keys)
+        rows = rows || k.editor == Editor::PtzRows;
+    if (rows && ptzRowsClash(all) >= 0) {
+        showMessage(9951);
+        return;
+    }
     // Files that go together: some chosen without the others sends nothing.
     if (!f.together.isEmpty()) {
         int chosen = 0;

@@ -151,6 +151,12 @@ var ztSettings = (function () {
     if (form.groupId === kSmartGroup && analysisHolder() >= 0 && analysisHolder() !== channel) return;
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
+    // Two enabled linkage rows moving one PTZ channel to different presets.
+    var rows = f.keys.some(function (k) { return k.editor === "ptzrows"; });
+    if (rows && all.some(ptzRowsClash)) {
+      message(9951);
+      return;
+    }
     // Files that go together: some chosen without the others sends nothing.
     if (f.together) {
       var chosen = f.together.filter(function (key) {
@@ -529,6 +535,15 @@ var ztSettings = (function () {
 
   // Four PTZ rows: in use, the channel to move and one of its presets (the
   // answer's "NoChData" says which presets each channel has).
+  // Rows 0 to 3 as the editor shows them.
+  function ptzRowsClash(rec) {
+    var en = rec.AlarmLinkPtzEnable || [], chn = rec.AlarmLinkagePtzChn || [], pre = rec.LinkagePtzPointIndex || [];
+    for (var a = 0; a < 4; ++a)
+      for (var b = a + 1; b < 4; ++b)
+        if (num(en[a]) && num(en[b]) && num(chn[a]) === num(chn[b]) && num(pre[a]) !== num(pre[b])) return true;
+    return false;
+  }
+
   function ptzRowsEditor(k, rec, row) {
     var box = make("table", "ptzRows", row);
     box.id = "param_" + k.key;

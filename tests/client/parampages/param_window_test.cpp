@@ -234,6 +234,31 @@ TEST(ParamWindow, PtzLinkagePresetsFromTheTable)
     const std::vector<uint8_t> after = o.store().record(814, 1);
     for (size_t k = 0; k < after.size(); ++k)
         EXPECT_EQ(after[k], k == 48 ? 4 : before[k]) << "byte " << k;
+
+    // Two rows in use sending PTZ channel 2 to presets 4 and 2: refused, nothing sent.
+    sel->setCurrentIndex(1);
+    auto on = [&w](int r) { return w.findChild<QCheckBox*>(QStringLiteral("paramPtzEnable%1").arg(r)); };
+    auto rowChannel = [&w](int r) { return w.findChild<QComboBox*>(QStringLiteral("paramPtzChannel%1").arg(r)); };
+    auto rowPreset = [&w](int r) { return w.findChild<QComboBox*>(QStringLiteral("paramPtzPreset%1").arg(r)); };
+    on(0)->setChecked(true);
+    on(1)->setChecked(true);
+    rowChannel(1)->setCurrentIndex(rowChannel(1)->findData(2));
+    rowPreset(1)->setCurrentIndex(rowPreset(1)->findData(2));
+    ASSERT_EQ(rowPreset(0)->currentData().toInt(), 4);
+    const std::vector<uint8_t> kept = o.store().record(814, 1);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("paramMessage"))->text(), LoadStringFromID(9951));
+    EXPECT_EQ(o.store().record(814, 1), kept);
+    // One preset for both: saved.
+    rowPreset(1)->setCurrentIndex(rowPreset(1)->findData(4));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    ASSERT_TRUE(settled(v));
+    ASSERT_TRUE(settled(v));
+    const std::vector<uint8_t> both = o.store().record(814, 1);
+    EXPECT_EQ(both[16 + 1], 2);
+    EXPECT_EQ(both[48 + 1], 4);
+    EXPECT_EQ(both[80], 1);
+    EXPECT_EQ(both[80 + 1], 1);
 }
 
 TEST(ParamWindow, RefusalsShowMessagesAndKeepTheForm)

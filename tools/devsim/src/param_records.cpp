@@ -84,8 +84,10 @@ void seed_ptz(RecordBytes& r, int c, bool defaults)
     put(r, 11, 1, 255);
     put(r, 12, 1, 0);
     std::memset(&r[16], 0, 96);
+    // Two rows in use on two PTZ channels: one channel sent to two presets is
+    // what a client refuses to save.
     for (int k = 0; k < 2 && !defaults; ++k) {
-        put(r, 16 + size_t(k), 1, uint32_t(c + 1));
+        put(r, 16 + size_t(k), 1, uint32_t(k == 0 ? c + 1 : c));
         put(r, 48 + size_t(k), 1, uint32_t(k + 1));
         put(r, 80 + size_t(k), 1, 1);
     }
