@@ -202,7 +202,9 @@ bool ZtDevLogForm::event(QEvent* e)
     }
     if (d->GetSecond() != 0 || !doc.object().value(QStringLiteral("logArr")).isArray()) {
         // The table stays as it was.
-        m_pMessage->setText(LoadStringFromID(d->GetSecond() == -18 ? 6080 : 6083));
+        // -6: more entries than one answer holds.
+        const int r = d->GetSecond();
+        m_pMessage->setText(LoadStringFromID(r == -18 ? 6080 : r == -6 ? 9952 : 6083));
         emit requestFinished();
         return true;
     }

@@ -450,6 +450,11 @@ void ztWebWindow::customEvent(QEvent* event)
     const QByteArray payload(d->GetData() ? d->GetData() : "");
     switch (type) {
     case 1027: {
+        if (d->GetSecond() == -6) {
+            // More than one answer holds: the page asks for a narrower query.
+            sendMsgToWeb(0, 5, Json::Value("too_long"), unsigned(d->GetFirst()));
+            return;
+        }
         if (d->GetSecond() != 0) {
             sendErrno(0, d->GetFirst());
             return;

@@ -92,6 +92,9 @@ var ztDevLog = (function () {
         rows = [];
         drawRows();
         say(816);
+      } else if (data === "too_long") {
+        // More entries than one answer holds: the table stays as it was.
+        say(9952);
       } else if (!data || typeof data !== "object" || !Array.isArray(data.logArr)) {
         // The table stays as it was.
         say(6083);

@@ -317,6 +317,40 @@ TEST(ParamWindowSystemForms, DeviceLogByRangeAndType)
     EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text(), LoadStringFromID(816));
 }
 
+// A range whose entries do not fit one answer asks for a narrower search
+// rather than saying the log could not be read.
+TEST(ParamWindowSystemForms, DeviceLogTooWideAsksToNarrow)
+{
+    Online o;
+    std::vector<zt_devsim::DeviceLogEntry> entries;
+    for (int i = 0; i < 30000; ++i) {
+        zt_devsim::DeviceLogEntry e;
+        e.year = 2026;
+        e.month = 3;
+        e.day = 5;
+        e.hour = i / 3600 % 24;
+        e.minute = i / 60 % 60;
+        e.second = i % 60;
+        e.main_type = 1;
+        e.operation = 11;
+        e.channel = 1;
+        e.user = "operator-with-a-long-name";
+        e.ip = "192.168.100.177";
+        entries.push_back(e);
+    }
+    o.dev->features().set_device_log(entries);
+    SysWindow win(o.d.get());
+    win.open(160608);
+    auto* form = win.w.findChild<ZtDevLogForm*>(QStringLiteral("devLogForm"));
+    ASSERT_NE(form, nullptr);
+    win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogFrom"))->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    win.w.findChild<QDateTimeEdit*>(QStringLiteral("devLogTo"))->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 59)));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("devLogSearch")), Qt::LeftButton);
+    EXPECT_TRUE(clienttest::waitFor([&] { return !form->isBusy(); }, 60000));
+    EXPECT_EQ(win.w.findChild<QLabel*>(QStringLiteral("devLogMessage"))->text(), LoadStringFromID(9952));
+    EXPECT_EQ(win.w.findChild<QTableWidget*>(QStringLiteral("devLogTable"))->rowCount(), 0);
+}
+
 TEST(ParamWindowSystemForms, FtpUploadKindsContinuousVideoAndPictures)
 {
     Online o;
