@@ -710,6 +710,11 @@ void ZtParamView::save()
             rec[f.channelKey] = currentChannel();
             all[i] = rec;
         }
+    // One save writes the PPPoE texts or the mobile and Wi-Fi ones, never both.
+    if (m_editedGroups.contains(1) && (m_editedGroups.contains(2) || m_editedGroups.contains(3))) {
+        showMessage(9953);
+        return;
+    }
     // Two enabled linkage rows moving one PTZ channel to different presets.
     bool rows = false;
     for (const Key& k : f.keys)
@@ -1063,6 +1068,8 @@ void ZtParamView::takeEdits()
                 const int was = rec.value(QStringLiteral("curPage")).toInt();
                 if (group && (!was || group < was))
                     rec[QStringLiteral("curPage")] = group;
+                if (group)
+                    m_editedGroups.insert(group);
             }
         } else if (auto* t = qobject_cast<QTimeEdit*>(w)) {
             QJsonObject o = valueOf(rec, it.key()).toObject();
@@ -1227,6 +1234,7 @@ void ZtParamView::takeEdits()
 
 QJsonArray ZtParamView::editedRecords()
 {
+    m_editedGroups.clear();
     takeEdits();
     return m_records;
 }

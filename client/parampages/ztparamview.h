@@ -38,6 +38,7 @@ public:
     bool hasUnsavedEdits() const { return m_dirty; }
     // The records with the edits of the shown channel.
     QJsonArray editedRecords();
+    QSet<int> m_editedGroups; // the text groups ("curPage") the last editedRecords found changed
     int currentChannel() const;
     // The selector's name of record i by the form's item keys.
     QString recordName(int i) const;

@@ -148,13 +148,18 @@ int NetBase::SaveAll(std::string data)
     if (!takeInt(v, "NetworkMode", mode) || !takeInt(v, "curPage", page))
         return 0;
     mode &= 0xFF;
+    // The group of the connection mode and the group the form edited: a
+    // Wi-Fi edit on a device in PPPoE mode is written, not dropped.
+    const int byMode = mode == 1 ? 1 : mode == 3 ? 2 : mode == 4 ? 3 : 0;
     bool texts = true;
-    if (mode == 1 || page == 1)
-        texts = put_texts(base, v, kPppoe);
-    else if (mode == 3 || page == 2)
-        texts = put_texts(base, v, kMobile);
-    else if (mode == 4 || page == 3)
-        texts = put_texts(base, v, kWireless);
+    for (const int64_t group : {int64_t(byMode), page}) {
+        if (group == 1)
+            texts = texts && put_texts(base, v, kPppoe);
+        else if (group == 2)
+            texts = texts && put_texts(base, v, kMobile);
+        else if (group == 3)
+            texts = texts && put_texts(base, v, kWireless);
+    }
     if (!texts)
         return 0;
     if (!member(v, "switchIPAddr").isNull()) {

@@ -8,6 +8,7 @@ var ztSettings = (function () {
   var el = {};          // the page's elements
   var form = null;      // the form shown
   var records = [];     // its records with the edits so far
+  var editedGroups = {}; // the text groups ("curPage") edited since the records came
   var answer = null;    // an object answer (its records under listKey)
   var channel = 0;      // the record shown
   var dirty = false;
@@ -135,6 +136,7 @@ var ztSettings = (function () {
       }
       answer = f.listKey ? data : null;
       records = copy(got);
+      editedGroups = {};
       asRead = type === kQueryDefaults ? [] : copy(got);
       records.forEach(function (r) { if (r && typeof r.AIChannel === "number") engineHolder = r.AIChannel; });
       dirty = type === kQueryDefaults;
@@ -151,6 +153,11 @@ var ztSettings = (function () {
     if (form.groupId === kSmartGroup && analysisHolder() >= 0 && analysisHolder() !== channel) return;
     var f = form, all = copy(records);
     if (f.channelKey) all.forEach(function (r) { r[f.channelKey] = channel; });
+    // One save writes the PPPoE texts or the mobile and Wi-Fi ones, never both.
+    if (editedGroups[1] && (editedGroups[2] || editedGroups[3])) {
+      message(9953);
+      return;
+    }
     // Two enabled linkage rows moving one PTZ channel to different presets.
     var rows = f.keys.some(function (k) { return k.editor === "ptzrows"; });
     if (rows && all.some(ptzRowsClash)) {
@@ -701,6 +708,7 @@ var ztSettings = (function () {
         if (k.changedFlag) setValue(rec, k.changedFlag, 1);
         // One text group goes per save ("curPage"): the lowest edited.
         if (k.curPage && (!rec.curPage || k.curPage < rec.curPage)) rec.curPage = k.curPage;
+        if (k.curPage) editedGroups[k.curPage] = true;
       });
       break;
     case "time":
@@ -926,6 +934,7 @@ var ztSettings = (function () {
     form.keys.forEach(function (k) { setValue(rec, k.key, k.editor === "file" ? "" : 0); });
     answer = null;
     records = [rec];
+    editedGroups = {};
     dirty = false;
     drawChannels();
     drawRecord();
@@ -946,6 +955,7 @@ var ztSettings = (function () {
       busy(false);
       form = f;
       records = [];
+      editedGroups = {};
       answer = null;
       dirty = false;
       el.title.textContent = f.title;

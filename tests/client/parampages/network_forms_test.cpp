@@ -131,6 +131,23 @@ TEST(ParamWindowNetworkForms, NetworkFormShowsMasksAndSaves)
     EXPECT_TRUE(settled(win.v));
     EXPECT_TRUE(settled(win.v));
     EXPECT_EQ(text_at(o.store().record(511, 0), 180, 36), "wifi-user-2");
+    // In PPPoE mode a Wi-Fi edit is written too, not dropped behind "Saved.".
+    mode = editor<QComboBox>(&win.w, "NetworkMode");
+    mode->setCurrentIndex(mode->findData(1));
+    editor<QLineEdit>(&win.w, "WirelessUser")->setText(QStringLiteral("wifi-on-pppoe"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_TRUE(settled(win.v));
+    EXPECT_EQ(win.message(), LoadStringFromID(6090));
+    const std::vector<uint8_t> pppoe = o.store().record(511, 0);
+    EXPECT_EQ(pppoe[24], 1);
+    EXPECT_EQ(text_at(pppoe, 180, 36), "wifi-on-pppoe");
+    // The PPPoE user and a Wi-Fi text in one save: said before, nothing sent.
+    editor<QLineEdit>(&win.w, "PPPOEuser")->setText(QStringLiteral("other-dsl@isp.example"));
+    editor<QLineEdit>(&win.w, "WirelessUser")->setText(QStringLiteral("wifi-user-3"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("paramSave")), Qt::LeftButton);
+    EXPECT_EQ(win.message(), LoadStringFromID(9953));
+    EXPECT_EQ(o.store().record(511, 0), pppoe);
 }
 
 TEST(ParamWindowNetworkForms, EmailLayoutsAndHiddenForms)
