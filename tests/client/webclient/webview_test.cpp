@@ -2102,6 +2102,11 @@ TEST_F(WebWindowTest, TheBuiltInClientSendsOnlyCertificateFilesChosenInTheProgra
     EXPECT_EQ(pick("CerFile", QString()), QString());
     EXPECT_FALSE(js(QStringLiteral("ztSettings.state().dirty")).toBool());
     EXPECT_EQ(pick("CerFile", cert), cert);
+    // The certificate without its key: said before anything is sent.
+    const int certSets = setsOf(*sim.dev, 827);
+    js(QStringLiteral("document.getElementById('paramSave').click()"));
+    ASSERT_TRUE(settingsSays(body, 9950)) << settingsMessage(body).toStdString();
+    EXPECT_EQ(setsOf(*sim.dev, 827), certSets);
     EXPECT_EQ(pick("KeyFile", key), key);
     EXPECT_EQ(js(QStringLiteral("document.querySelector('#param_CerFile .fileName').textContent")).toString(),
               QStringLiteral("device.pem"));
