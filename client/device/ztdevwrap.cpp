@@ -109,11 +109,12 @@ quint64 ztDevWrap::enqueue(QObject* receiver, void* device, std::shared_ptr<QByt
     const DeviceTicket ticket = DeviceTicket::ofHandle(device);
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_receivers.find(receiver);
-    if (it == m_receivers.end())
-        it = m_receivers.emplace(receiver, m_nextGeneration++).first;
+    // A requester at the address of one deleted is another requester.
+    if (it == m_receivers.end() || it->second.guard.isNull())
+        it = m_receivers.insert_or_assign(receiver, Receiver{m_nextGeneration++, QPointer<QObject>(receiver)}).first;
     Pending p;
     p.id = m_nextId++;
-    p.generation = it->second;
+    p.generation = it->second.generation;
     p.ticket = ticket;
     p.payload = std::move(payload);
     if (p.payload)
@@ -275,9 +276,19 @@ void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
     std::unique_ptr<QEvent> owned(event);
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_receivers.find(receiver);
-    if (!receiver || it == m_receivers.end() || it->second != generation)
+    if (!receiver || it == m_receivers.end() || it->second.generation != generation)
         return;
-    QCoreApplication::postEvent(receiver, owned.release(), 0);
+    // Handed over on the main thread, where requesters live and are deleted:
+    // only there does the guard tell for certain that the requester is alive.
+    QPointer<QObject> guard = it->second.guard;
+    QEvent* e = owned.release();
+    if (!qApp || !QMetaObject::invokeMethod(qApp, [guard, e] {
+            if (guard)
+                QCoreApplication::postEvent(guard.data(), e, 0);
+            else
+                delete e;
+        }, Qt::QueuedConnection))
+        delete e;
 }
 
 // --- worker ------------------------------------------------------------------

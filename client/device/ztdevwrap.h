@@ -23,6 +23,7 @@
 #include <QByteArray>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -126,7 +127,14 @@ private:
     std::condition_variable m_ended;
     // Registered receivers with the generation of their registration: a new
     // object at a freed one's address starts a new generation.
-    std::map<QObject*, quint64> m_receivers;
+    // A requester's generation, and a guard that finds it deleted: a request
+    // may answer long after its requester went (a device's queued requests
+    // answer kGone after a logout).
+    struct Receiver {
+        quint64 generation = 0;
+        QPointer<QObject> guard;
+    };
+    std::map<QObject*, Receiver> m_receivers;
     // Requests not completed, by device.
     std::multimap<void*, Pending> m_devices;
     int m_ownedPayloads = 0;

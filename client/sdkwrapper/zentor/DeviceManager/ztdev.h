@@ -15,6 +15,7 @@ public:
 
     int startConnect(const _Connect_Params_& params) override;
     int stopConnect() override;
+    void detachSessions() override { forgetSessions(); }
     void resetConnect() override;
     void* startp2pTunnel(const _Tunnel_Params_& params) override;
     int stopp2pTunnel(void* handle) override;

@@ -72,8 +72,10 @@ void devBase::destroyDev(devBase** pp)
     if (ztDevWrap* wrap = ztDevWrap::existing())
         wrap->RemoveDevIdMap(dev->m_devHandle);
     *pp = nullptr;
-    if (held)
+    if (held) {
+        dev->detachSessions();
         return; // endParamCall finishes it
+    }
     dev->stopConnect();
     delete dev;
 }

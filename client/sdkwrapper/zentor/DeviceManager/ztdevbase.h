@@ -110,6 +110,10 @@ public:
 
     virtual int startConnect(const _Connect_Params_& params) = 0;
     virtual int stopConnect() = 0;
+    // A facade destroyed while a call still holds it stays logged in until
+    // that call ends: its sessions stop reporting to their receivers at once,
+    // as those may go with the destroyer.
+    virtual void detachSessions() {}
     virtual void resetConnect();
     virtual void* startp2pTunnel(const _Tunnel_Params_& params) = 0;
     virtual int stopp2pTunnel(void* handle) = 0;
