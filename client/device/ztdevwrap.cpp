@@ -282,7 +282,12 @@ void ztDevWrap::deliver(QObject* receiver, quint64 generation, QEvent* event)
     // only there does the guard tell for certain that the requester is alive.
     QPointer<QObject> guard = it->second.guard;
     QEvent* e = owned.release();
+    // Posted under this lock, which the call takes first: a hand-over that a
+    // thread checker sees, not only Qt's queue.
+    static std::mutex handOver;
+    std::lock_guard<std::mutex> posting(handOver);
     if (!qApp || !QMetaObject::invokeMethod(qApp, [guard, e] {
+            { std::lock_guard<std::mutex> taken(handOver); }
             if (guard)
                 QCoreApplication::postEvent(guard.data(), e, 0);
             else

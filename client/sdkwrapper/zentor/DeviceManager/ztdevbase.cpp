@@ -122,20 +122,19 @@ int devBase::heldAfterDestroy()
 
 void devBase::endParamCall(devBase* dev)
 {
-    bool last = false;
-    {
-        std::lock_guard<std::mutex> lock(s_devMutex);
-        last = --dev->m_paramCalls == 0 && dev->m_destroyAfterCalls;
-    }
-    if (!last)
+    std::lock_guard<std::mutex> lock(s_devMutex);
+    if (--dev->m_paramCalls != 0 || !dev->m_destroyAfterCalls)
         return;
     // The backend's logout may wait for threads that post to the main thread.
+    // Posted under the registry lock, which the call takes before it reads
+    // anything: a hand-over that a thread checker sees, not only Qt's queue.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [dev] {
+            { std::lock_guard<std::mutex> handedOver(s_devMutex); }
             dev->stopConnect();
             delete dev;
-            std::lock_guard<std::mutex> lock(s_devMutex);
+            std::lock_guard<std::mutex> counted(s_devMutex);
             --s_heldAfterDestroy;
         },
         Qt::QueuedConnection);
