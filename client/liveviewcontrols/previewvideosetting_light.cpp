@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QSlider>
 

@@ -2,6 +2,7 @@
 
 #include "cruisesetting.h"
 #include "cxmllanguage.h"
+#include "deviceiteminfo.h"
 #include "dialog_base.h"
 #include "mainwindow.h"
 #include "model_msghelper.h"
@@ -15,6 +16,7 @@
 #include "ztaiscene.h"
 #include "ztaisceneattendance.h"
 #include "ztappsettings.h"
+#include "ztchanneldata.h"
 #include "ztcuruserright.h"
 #include "ztdataanalysis.h"
 #include "ztemappage.h"
