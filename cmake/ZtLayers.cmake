@@ -24,6 +24,7 @@ set(ZT_CHECKED_LAYERS services model device sdkwrapper)
 set(ZT_MODEL_REACH
   alarm/devmsgdistributor.h alarm/alarm_tablemodel.h alarm/ztchannelalarmstrategy.h alarm/alarm_modelitem.h
   alarm/ztchannelalarm.h alarm/ztchannelalarmconfigtable.h
+  emap/ztemap.h emap/ztemapobject.h emap/ztemaptable.h emap/ztemapobjecttable.h emap/ztemapsmodel.h
   faceID/faceoperateobj.h
   remoteplayback/ztpicoperateobj.h
   liveviewcontrols/ztcruiseplans.h

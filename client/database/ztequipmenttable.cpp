@@ -385,7 +385,7 @@ void ZTEquipmentTable::getDevices(QList<DeviceIteminfo*>& devices, QObject* requ
     });
 }
 
-void ZTEquipmentTable::repairEmapObjTable(QSqlQuery* query)
+void ZTEquipmentTable::repairDeviceColumns(QSqlQuery* query)
 {
     if (!query)
         return;

@@ -58,7 +58,7 @@ public:
 
     // Adds the columns older files lack, with their defaults; runs inside the
     // start-up repair job.
-    static void repairEmapObjTable(QSqlQuery* query);
+    static void repairDeviceColumns(QSqlQuery* query);
     // Makes TDelGroupChannel in files older than it.
     static void repairDelChannelTable(QSqlQuery* query);
 

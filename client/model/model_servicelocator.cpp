@@ -20,6 +20,9 @@
 #include "ztdevevents.h"
 #include "ztdevforcmslogintable.h"
 #include "ztdevforcmslogins.h"
+#include "ztemapobjecttable.h"
+#include "ztemapsmodel.h"
+#include "ztemaptable.h"
 #include "ztequipmentmodel.h"
 #include "ztequipmenttable.h"
 #include "ztgroupdata.h"
@@ -65,6 +68,7 @@ ztChannelAlarm* s_channelAlarm = nullptr;
 FaceOperateObj* s_faceHub = nullptr;
 ZTPicOperateObj* s_picObj = nullptr;
 ZTCruisePlans* s_cruisePlans = nullptr;
+ZTEMapsModel* s_emaps = nullptr;
 ZtSplashScreen* s_splash = nullptr;
 ZTUser* s_curUser = nullptr;
 ZTCurUserRight* s_curUserRight = nullptr;
@@ -112,6 +116,7 @@ Model_ServiceLocator::~Model_ServiceLocator()
     forgetChild(s_faceHub, this);
     forgetChild(s_picObj, this);
     forgetChild(s_cruisePlans, this);
+    forgetChild(s_emaps, this);
     forgetChild(s_localRecFiles, this);
     forgetChild(s_localRecSchMng, this);
     forgetChild(s_localTree, this);
@@ -153,7 +158,9 @@ void Model_ServiceLocator::repairDB()
         // The probes of the repairs fail on purpose: their own query keeps
         // them out of the transaction's failure mark.
         QSqlQuery q(db->getDB());
-        ZTEquipmentTable::repairEmapObjTable(&q);
+        ZTEmapTable::createMissingTables(&q);
+        ZTEmapObjectTable::repairEmapObjTable(&q);
+        ZTEquipmentTable::repairDeviceColumns(&q);
         ZTEquipmentTable::repairDelChannelTable(&q);
         ZTDevForCMSLoginTable::repairDevLoginTable(&q);
         ZTUserTable::repairUserReghtsTable(&q);
@@ -218,6 +225,8 @@ void Model_ServiceLocator::createServices()
         s_localRecFiles = new ZTLocalRecordFileInfosMng(m_pthis);
     if (zt_nLoginType == 0 && !s_localRecSchMng)
         s_localRecSchMng = new localrecordscheduleModelMng(m_pthis);
+    if (zt_nLoginType == 0 && !s_emaps)
+        s_emaps = new ZTEMapsModel(m_pthis);
     if (zt_nLoginType == 0 && !s_localTree)
         s_localTree = new ztLocalTreeModel(m_pthis);
     buildIcons(1, 16);
@@ -310,11 +319,19 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         // (event 1046).
         if (s_localRecSchMng)
             s_localRecSchMng->init(m_pthis);
-        // The schedules and maps are not read yet: the group channels are
-        // the chain's last read.
-        finishLoading();
+        // The maps and then their objects come next (1049, 1050); without an
+        // e-map model (device login) the start goes on now.
+        if (s_emaps)
+            s_emaps->init(this);
+        else
+            finishLoading();
         break;
     }
+    case DevEvent_EmapTable:
+        qCDebug(ztDebugLog) << "loading step" << type;
+        if (s_emaps)
+            s_emaps->createList();
+        break;
     case DevEvent_LocalRecordSchedule:
         qCDebug(ztDebugLog) << "loading step" << type;
         if (s_localRecSchMng) {
@@ -327,6 +344,8 @@ void Model_ServiceLocator::customEvent(QEvent* event)
         break;
     case DevEvent_EmapObjectTable:
         qCDebug(ztDebugLog) << "loading step" << type;
+        if (s_emaps)
+            s_emaps->initChMap();
         finishLoading();
         break;
     default:
@@ -505,6 +524,11 @@ ZTLocalAlarmRecordFileInfoTable* Model_ServiceLocator::getAlarmRecordFile()
 ZTLocalRecordFileInfosMng* Model_ServiceLocator::getLocalRecFiles()
 {
     return s_localRecFiles;
+}
+
+ZTEMapsModel* Model_ServiceLocator::getEmapmodel()
+{
+    return s_emaps;
 }
 
 localrecordscheduleModelMng* Model_ServiceLocator::getLocalRecSchMng()

@@ -26,6 +26,7 @@ class QWidget;
 class ZTAppSettings;
 class ZTCurUserRight;
 class ZTDevForCMSLogins;
+class ZTEMapsModel;
 class ZTEquipmentModel;
 class ZTLocalAlarmRecordFileInfoTable;
 class ZTLocalManualRecordFileInfoTable;
@@ -104,8 +105,8 @@ public:
     static ZTLocalAlarmRecordFileInfoTable* getAlarmRecordFile();
     // Services of subsystems not built yet: null.
     static QObject* getDevOnlineModel() { return nullptr; }
-    static QObject* getEmapmodel() { return nullptr; }
     // Account login only (null in device-login mode).
+    static ZTEMapsModel* getEmapmodel();
     static ZTLocalRecordFileInfosMng* getLocalRecFiles();
     static localrecordscheduleModelMng* getLocalRecSchMng();
     static QObject* getAttentanceSceneData() { return nullptr; }

@@ -12,7 +12,10 @@
 // recording). With the two after them the first recorder's first channel
 // has its motion linked to pop-up video, recording and sound in the "Alarm"
 // database (made from its template when missing; every channel made here
-// gets its six linkage rows) and the settings switch pop-ups on.
+// gets its six linkage rows) and the settings switch pop-ups on. The first
+// start also gets an e-map: a drawn floor plan in the "E-Map" folder beside
+// the settings file with hotspots of the first recorder's channels (the
+// second with the dome picture).
 //
 //   zt_demo_devices <settings file> <base.db> <template base.db> <first port> <count> <user> <password>
 //                   [<onvif port> [<Local.db> <template Local.db> <record folder> [<Alarm.db> <template Alarm.db>]]]
@@ -25,8 +28,11 @@
 #include "ztgroupchtable.h"
 #include "ztgroupdata.h"
 #include "ztgrouptable.h"
+#include "ztsqlstatement.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -136,6 +142,81 @@ int demoAlarmLinkage(const QString& settings, const QString& alarmPath, const QS
     ini.sync();
     std::printf("zt_demo_devices: motion of channel %llu linked to pop-up, recording and sound\n",
                 qulonglong(channels.value(0)));
+    return ok ? 0 : 1;
+}
+
+// A floor plan of rooms, corridors and doors, without text (no fonts in a
+// console program).
+QString drawFloorPlan(const QString& settings)
+{
+    const QString dir = QFileInfo(settings).absolutePath() + QStringLiteral("/E-Map/");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("Ground floor.png");
+    QImage plan(1600, 1000, QImage::Format_RGB32);
+    plan.fill(QColor(247, 245, 238));
+    QPainter p(&plan);
+    p.setRenderHint(QPainter::Antialiasing);
+    const struct {
+        QRect room;
+        QColor fill;
+    } rooms[] = {
+        {{60, 60, 420, 360}, QColor(214, 232, 246)},   {{480, 60, 380, 360}, QColor(226, 240, 214)},
+        {{860, 60, 680, 360}, QColor(250, 230, 205)},  {{60, 560, 560, 380}, QColor(236, 222, 244)},
+        {{620, 560, 420, 380}, QColor(214, 232, 246)}, {{1040, 560, 500, 380}, QColor(226, 240, 214)},
+    };
+    for (const auto& r : rooms)
+        p.fillRect(r.room, r.fill);
+    p.fillRect(QRect(60, 420, 1480, 140), QColor(232, 232, 226));
+    p.setPen(QPen(QColor(60, 66, 72), 10, Qt::SolidLine, Qt::SquareCap));
+    p.drawRect(QRect(60, 60, 1480, 880));
+    for (const auto& r : rooms)
+        p.drawRect(r.room);
+    // Doors into the corridor.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(232, 232, 226));
+    for (const QRect& door : {QRect(220, 412, 80, 16), QRect(640, 412, 80, 16), QRect(1150, 412, 80, 16),
+                              QRect(300, 552, 80, 16), QRect(780, 552, 80, 16), QRect(1250, 552, 80, 16)})
+        p.drawRect(door);
+    p.setBrush(QColor(247, 245, 238));
+    p.drawRect(QRect(52, 460, 16, 60));
+    p.setPen(QPen(QColor(150, 150, 140), 2, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 6; ++i)
+        p.drawArc(QRect(1100 + 60 * i, 140, 50, 50), 0, 16 * 360);
+    p.end();
+    return plan.save(path, "PNG") ? path : QString();
+}
+
+int demoEmap(const QString& settings, const QList<quint64>& channels)
+{
+    const QString path = drawFloorPlan(settings);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "zt_demo_devices: cannot write the floor plan\n");
+        return 1;
+    }
+    bool ok = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("base"))->sendSqlexec([&](ztDataBase* db) {
+        if (!db)
+            return;
+        ztSqlStatement map(db, QStringLiteral("INSERT INTO TEmap(Name, Path)VALUES(:Name, :Path)"));
+        map.bind(QStringLiteral("Ground floor")).bind(path);
+        if (!map.exec())
+            return;
+        const qint64 mapId = map.lastInsertId();
+        ok = true;
+        // Frame units of the 210 x 180 overview: the first room and the
+        // corridor's end.
+        const double places[][2] = {{40, 60}, {150, 80}};
+        for (int i = 0; i < channels.size() && i < 2; ++i)
+            ok = ztSqlStatement::run(db,
+                                     QStringLiteral("INSERT INTO TEmapObject(CoordinateX, CoordinateY, Type, EmapID, "
+                                                    "ChannelID,Name,ColorName,picType,Reserve4) VALUES(?, ?, 0, ?, ?, "
+                                                    "?, 'black', ?, 'white')"),
+                                     {places[i][0], places[i][1], mapId, qulonglong(channels.at(i)),
+                                      QStringLiteral("CH%1").arg(i + 1), i}) && ok;
+    });
+    std::printf("zt_demo_devices: e-map \"Ground floor\" with %d hotspot(s) in %s\n", int(qMin(2, channels.size())),
+                qPrintable(path));
     return ok ? 0 : 1;
 }
 
@@ -250,6 +331,9 @@ int main(int argc, char** argv)
         if (began)
             ztDataBase::commitTransaction(db);
     });
+    int emapResult = 0;
+    if (added > 0 && !demoChannels.isEmpty())
+        emapResult = demoEmap(a.at(1), demoChannels);
     DataBaseWrap::releaseDB(QStringLiteral("base"));
     if (added < 0) {
         std::fprintf(stderr, "zt_demo_devices: cannot open %s\n", qPrintable(path));
@@ -261,5 +345,5 @@ int main(int argc, char** argv)
         result = demoLocalRecording(a.at(1), a.at(9), a.at(10), a.at(11), demoChannels);
     if (alarmLinkage && !demoChannels.isEmpty())
         result = demoAlarmLinkage(a.at(1), a.at(12), a.at(13), demoChannels) || result;
-    return result;
+    return result || emapResult;
 }

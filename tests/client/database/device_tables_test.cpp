@@ -284,7 +284,7 @@ TEST_F(TablesTest, RepairOfAnOldSchemaIsIdempotent)
         DataBaseWrap::getSqlDB("base")->sendSqlexec([](ztDataBase* db) {
             const bool begun = ztDataBase::beginTransaction(db);
             QSqlQuery query(db->getDB());
-            ZTEquipmentTable::repairEmapObjTable(&query);
+            ZTEquipmentTable::repairDeviceColumns(&query);
             if (begun)
                 ztDataBase::commitTransaction(db);
         });

@@ -55,9 +55,11 @@ TEST(Registry, LoadingChainOfAThousandDevices)
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(modeltest::readyEvents(), readyBefore + 1);
-    // The deleted channels' read is queued behind the tree's.
+    // The deleted channels' read is queued behind the tree's, the maps and
+    // their objects behind the channels.
     EXPECT_EQ(loadingSteps(), (QList<int>{DevEvent_DeviceTable, DevEvent_GroupTable, DevEvent_GroupChannelTable,
-                                          DevEvent_DelGroupChannelTable}));
+                                          DevEvent_DelGroupChannelTable, DevEvent_EmapTable,
+                                          DevEvent_EmapObjectTable}));
 
     ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel();
     ASSERT_NE(devices, nullptr);

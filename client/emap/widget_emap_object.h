@@ -1,0 +1,64 @@
+// One object on the map view: its picture and name, selection marks while
+// selected, and five alarm icons for the hotspot's channel. Reports a left
+// press and a left double click; moving, saving and live video are the view's.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class ZTEmapObject;
+class ZTLabelForAlarm;
+class alarm_modelitem;
+
+class Widget_emap_Object : public QWidget
+{
+    Q_OBJECT
+public:
+    Widget_emap_Object(ZTEmapObject* object, QWidget* parent);
+
+    ZTEmapObject* getEmapObject() const { return m_pObject; }
+    void mousePress();
+    void clearMousePress();
+    bool isSelectedObject() const { return m_bSelected; }
+    void setpaintColor(const QColor& color);
+    void setbackgroundColor(const QColor& color);
+    QColor paintColor() const { return m_paintColor; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setEmapObjectName(const QString& name);
+    // The text drawn under the picture: cut to five characters and "..."
+    // from nine characters on.
+    QString drawnName() const;
+    void setPicType(int type);
+    void updatehotSpotToolTips();
+    void setHotSpotWithLight(alarm_modelitem* item);
+    void clearAlarmLight();
+    void setEmapObjectOnly();
+    QWidget* iconArea() const { return m_pIconArea; }
+    // The label of an alarm type's family (null for types a map does not show).
+    ZTLabelForAlarm* labelForType(int alarmType) const;
+
+signals:
+    void eMapObjectPress();
+    void eMapObjectDBPress();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void paintIconArea();
+    QList<ZTLabelForAlarm*> labels() const;
+
+    ZTEmapObject* m_pObject = nullptr;
+    bool m_bSelected = false;
+    QString m_name;
+    QColor m_paintColor;
+    QColor m_backgroundColor;
+    QWidget* m_pIconArea = nullptr;
+    ZTLabelForAlarm* m_motion = nullptr;
+    ZTLabelForAlarm* m_inputIO = nullptr;
+    ZTLabelForAlarm* m_covered = nullptr;
+    ZTLabelForAlarm* m_PIR = nullptr;
+    ZTLabelForAlarm* m_intelligent = nullptr;
+};
