@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace {
 
 constexpr int kFormats = zt::PictureJpeg | zt::PicturePng;
@@ -51,7 +53,7 @@ bool ZTEmapPicture::load(const QString& path)
     if (pixels <= kInlinePixels) {
         QImage image, thumb;
         const bool ok = decode(path, &image, &thumb);
-        finish(generation, image, thumb, ok);
+        finish(generation, std::move(image), std::move(thumb), ok);
         return ok;
     }
     QPointer<ZTEmapPicture> guard(this);
@@ -60,15 +62,15 @@ bool ZTEmapPicture::load(const QString& path)
         const bool ok = decode(path, &image, &thumb);
         // The application object outlives every picture: the hand-over finds
         // a picture that went meanwhile gone and drops the pixels.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, generation, image, thumb, ok] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [guard, generation, image, thumb, ok]() mutable {
             if (guard)
-                guard->finish(generation, image, thumb, ok);
+                guard->finish(generation, std::move(image), std::move(thumb), ok);
         }, Qt::QueuedConnection);
     });
     return true;
 }
 
-void ZTEmapPicture::finish(int generation, const QImage& image, const QImage& thumb, bool ok)
+void ZTEmapPicture::finish(int generation, QImage image, QImage thumb, bool ok)
 {
     if (generation != m_generation)
         return;
@@ -78,8 +80,9 @@ void ZTEmapPicture::finish(int generation, const QImage& image, const QImage& th
         emit failed();
         return;
     }
-    m_pixmap = QPixmap::fromImage(image);
-    m_thumb = QPixmap::fromImage(thumb);
+    // A plan can take hundreds of megabytes: handed over, not copied.
+    m_pixmap = QPixmap::fromImage(std::move(image));
+    m_thumb = QPixmap::fromImage(std::move(thumb));
     m_size = m_pixmap.size();
     m_ready = true;
     emit ready();

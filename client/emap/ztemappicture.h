@@ -42,7 +42,7 @@ signals:
     void failed();
 
 private:
-    void finish(int generation, const QImage& image, const QImage& thumb, bool ok);
+    void finish(int generation, QImage image, QImage thumb, bool ok);
 
     QSize m_size;
     QPixmap m_pixmap;

@@ -53,6 +53,10 @@ void ZTEmapTreeView::mouseMoveEvent(QMouseEvent* event)
                 drag->setPixmap(QPixmap(ResFun::GetPngResUrlByName(QLatin1String(picture), true))
                                     .scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
                 drag->exec(Qt::MoveAction);
+                // The button went up inside the drag: the gesture is over,
+                // and the view's own drag must not start from it.
+                setState(NoState);
+                return;
             }
         }
     }

@@ -37,8 +37,7 @@ QString ZTLabelForAlarm::getPngPathByType() const
 
 void ZTLabelForAlarm::flash()
 {
-    const QPixmap* shown = pixmap();
-    if (shown && shown->isNull())
+    if (pixmap(Qt::ReturnByValue).isNull())
         setPixmap(QPixmap(getPngPathByType()));
     else
         setPixmap(QPixmap());

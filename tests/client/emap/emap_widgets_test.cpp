@@ -186,8 +186,7 @@ TEST(EmapObject, AlarmLabelsByTypeFlashingAndClearing)
         EXPECT_TRUE(l->isVisible()) << c.type;
         EXPECT_TRUE(l->isFlashing()) << c.type;
         EXPECT_EQ(l->m_alarmType, c.type);
-        ASSERT_TRUE(l->pixmap());
-        EXPECT_FALSE(l->pixmap()->isNull()) << c.type;
+        EXPECT_FALSE(l->pixmap(Qt::ReturnByValue).isNull()) << c.type;
         EXPECT_FALSE(l->getPngPathByType().isEmpty());
         int shown = 0;
         for (ZTLabelForAlarm* any : w.findChildren<ZTLabelForAlarm*>())
@@ -209,16 +208,16 @@ TEST(EmapObject, AlarmLabelsByTypeFlashingAndClearing)
     w.setHotSpotWithLight(person.get());
     auto* intelligent = w.findChild<ZTLabelForAlarm*>(QStringLiteral("m_intelligent"));
     EXPECT_EQ(intelligent->m_alarmType, 10);
-    EXPECT_EQ(intelligent->pixmap()->toImage(), QPixmap(intelligent->getPngPathByType()).toImage());
+    EXPECT_EQ(intelligent->pixmap(Qt::ReturnByValue).toImage(), QPixmap(intelligent->getPngPathByType()).toImage());
 
     // Flashing: pictures half a period apart differ, a period apart agree.
     auto* motion = w.findChild<ZTLabelForAlarm*>(QStringLiteral("m_motion"));
     auto motionAlarm = alarm(0, 1);
     w.setHotSpotWithLight(motionAlarm.get());
-    const bool firstEmpty = motion->pixmap()->isNull();
-    ASSERT_TRUE(clienttest::waitFor([&] { return motion->pixmap()->isNull() != firstEmpty; }, 2000));
+    const bool firstEmpty = motion->pixmap(Qt::ReturnByValue).isNull();
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->pixmap(Qt::ReturnByValue).isNull() != firstEmpty; }, 2000));
     const QImage half = shot(&w);
-    ASSERT_TRUE(clienttest::waitFor([&] { return motion->pixmap()->isNull() == firstEmpty; }, 2000));
+    ASSERT_TRUE(clienttest::waitFor([&] { return motion->pixmap(Qt::ReturnByValue).isNull() == firstEmpty; }, 2000));
     const QImage full = shot(&w);
     EXPECT_NE(half, full);
     half.save(QDir(clienttest::outputDir()).filePath("emap_alarm_off.png"));
@@ -228,7 +227,7 @@ TEST(EmapObject, AlarmLabelsByTypeFlashingAndClearing)
     auto ended = alarm(0, 0);
     w.setHotSpotWithLight(ended.get());
     EXPECT_TRUE(motion->isVisible());
-    EXPECT_TRUE(motion->pixmap()->isNull());
+    EXPECT_TRUE(motion->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_FALSE(motion->isFlashing());
 
     // Hidden only: pictures and timers stay.
