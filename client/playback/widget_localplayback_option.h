@@ -3,15 +3,12 @@
 // box, and the time of day. It answers the page's questions at search time.
 #pragma once
 
+#include "playbackoptionform.h"
+
 #include <QFrame>
 #include <QList>
 
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class QTimeEdit;
 class Widget_Playback_CheckBox;
-class ZTSwitchControl;
 
 class Widget_LocalPlayback_Option : public QFrame
 {
@@ -34,8 +31,8 @@ public:
     // The boxes in grid-row order (row 6 stays empty).
     enum Row { All, Normal, Manual, Alarm, IO, Motion, PIR, PID, LCD, PD, SOD, FD, CC, RowCount };
     Widget_Playback_CheckBox* row(int r) const { return m_rows[r]; }
-    QTimeEdit* beginEdit() const { return m_pEditBeginTime; }
-    QTimeEdit* endEdit() const { return m_pEditEndTime; }
+    QTimeEdit* beginEdit() const { return m_form.begin; }
+    QTimeEdit* endEdit() const { return m_form.end; }
 
 public slots:
     void CheckAll(bool state);
@@ -45,13 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QRadioButton* m_pCbMainStreamType = nullptr;
-    QRadioButton* m_pCbSubStreamType = nullptr;
-    QGroupBox* m_pSearchConfigGroupBox = nullptr;
+    PlaybackOptionForm m_form;
     Widget_Playback_CheckBox* m_rows[RowCount] = {};
     QList<Widget_Playback_CheckBox*> m_tracked;
-    QTimeEdit* m_pEditBeginTime = nullptr;
-    QTimeEdit* m_pEditEndTime = nullptr;
-    QLabel* m_SynchronousLab = nullptr;
-    ZTSwitchControl* m_pSynchronous = nullptr;
 };

@@ -45,10 +45,11 @@ constexpr RowSpec kRows[Widget_Playback_Option::RowCount] = {
     {1301, nullptr, qRgb(158, 51, 255), 0x20000, 0x1000},
     {1434, nullptr, qRgb(71, 153, 218), 0x200000, 0x200000},
 };
-const char* const kRowNames[Widget_Playback_Option::RowCount] = {
-    "m_pChkAllWidget",    "m_pChkNormalWidget", "m_pChkIOWidget",  "m_pChkMotionWidget", "m_pChkAlarmWidget",
-    "m_pChkSmartWidget",  "m_pChkPIRWidget",    "m_pChkManualWidget", "m_pChkSensorWidget", "m_pChkPeaWidget",
-    "m_pChkAvdWidget",    "m_pChkOscWidget",    "m_pChkInAllWidget",  "m_pChkSDWidget",     "m_pChkPersonWidget",
+constexpr PlaybackOptionForm::Box kBoxes[Widget_Playback_Option::RowCount] = {
+    {"m_pChkAllWidget", 0},     {"m_pChkNormalWidget", 1},  {"m_pChkIOWidget", 2},      {"m_pChkMotionWidget", 3},
+    {"m_pChkAlarmWidget", 4},   {"m_pChkSmartWidget", 5},   {"m_pChkPIRWidget", 6},     {"m_pChkManualWidget", 7},
+    {"m_pChkSensorWidget", 8},  {"m_pChkPeaWidget", 9},     {"m_pChkAvdWidget", 10},    {"m_pChkOscWidget", 11},
+    {"m_pChkInAllWidget", 12},  {"m_pChkSDWidget", 13},     {"m_pChkPersonWidget", 14},
 };
 
 bool secondExemptModel(DeviceIteminfo* d)
@@ -61,82 +62,22 @@ bool secondExemptModel(DeviceIteminfo* d)
 Widget_Playback_Option::Widget_Playback_Option(QWidget* parent) : Widget_Playback_SearchConfig(parent)
 {
     setObjectName(QStringLiteral("Widget_Playback_Option"));
-    resize(260, 456);
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Raised);
-
-    auto* v = new QVBoxLayout(this);
-    auto* streams = new QHBoxLayout;
-    m_pCbMainStreamType = new QRadioButton(this);
-    m_pCbMainStreamType->setObjectName(QStringLiteral("m_pCbMainStreamType"));
-    m_pCbSubStreamType = new QRadioButton(this);
-    m_pCbSubStreamType->setObjectName(QStringLiteral("m_pCbSubStreamType"));
-    streams->addWidget(m_pCbMainStreamType);
-    streams->addWidget(m_pCbSubStreamType);
-    v->addLayout(streams);
-
-    m_pSearchConfigGroupBox = new QGroupBox(this);
-    auto* grid = new QGridLayout(m_pSearchConfigGroupBox);
-    grid->setSpacing(2);
-    grid->setContentsMargins(3, 5, 3, 3);
-    for (int r = 0; r < RowCount; ++r) {
-        auto* box = new Widget_Playback_CheckBox(m_pSearchConfigGroupBox);
-        box->setObjectName(QString::fromLatin1(kRowNames[r]));
-        box->setMinimumHeight(22);
-        grid->addWidget(box, r, 0);
-        m_rows[r] = box;
-    }
-    v->addWidget(m_pSearchConfigGroupBox);
-
-    auto* times = new QGridLayout;
-    m_pEditBeginTime = new QTimeEdit(this);
-    m_pEditBeginTime->setObjectName(QStringLiteral("m_pEditBeginTime"));
-    m_pEditEndTime = new QTimeEdit(this);
-    m_pEditEndTime->setObjectName(QStringLiteral("m_pEditEndTime"));
-    for (QTimeEdit* e : {m_pEditBeginTime, m_pEditEndTime})
-        e->setMinimumSize(80, 22);
-    times->addWidget(new QLabel(LoadStringFromID(798), this), 0, 0);
-    times->addWidget(m_pEditBeginTime, 0, 1);
-    times->addWidget(new QLabel(LoadStringFromID(799), this), 1, 0);
-    times->addWidget(m_pEditEndTime, 1, 1);
-    v->addLayout(times);
-
-    auto* sync = new QHBoxLayout;
-    m_SynchronousLab = new QLabel(LoadStringFromID(842), this);
-    m_pSynchronous = new ZTSwitchControl(this);
-    m_pSynchronous->setMinimumSize(40, 20);
-    m_pSynchronous->setMaximumHeight(25);
-    sync->addWidget(m_SynchronousLab);
-    sync->addWidget(m_pSynchronous);
-    v->addLayout(sync);
-    v->addStretch(1);
-
-    setWindowFlags(Qt::Popup);
+    m_form.build(this, kBoxes, RowCount, m_rows, {40, false});
     InitWindows();
     CreateConnection();
 }
 
 void Widget_Playback_Option::InitWindows()
 {
-    m_pCbMainStreamType->setText(LoadStringFromID(839));
-    m_pCbSubStreamType->setText(LoadStringFromID(840));
-    m_pSynchronous->setImage(ResFun::GetPngResUrlByName(QStringLiteral("common/switch_on"), true),
-                             ResFun::GetPngResUrlByName(QStringLiteral("common/switch_off"), true));
-    m_pSearchConfigGroupBox->setObjectName(QStringLiteral("Widget_Playback_SearchConfig_"));
-    m_pSearchConfigGroupBox->setTitle(LoadStringFromID(841));
-    m_pCbSubStreamType->hide();
+    m_form.init();
+    m_form.subStream->hide();
 
     for (int r = 0; r < RowCount; ++r) {
         const RowSpec& s = kRows[r];
         m_rows[r]->OnInitDlg(s.text ? LoadStringFromID(s.text) : QString::fromLatin1(s.literal), QColor(s.colour),
                              r == All);
     }
-    for (QTimeEdit* e : {m_pEditBeginTime, m_pEditEndTime})
-        e->setDisplayFormat(QStringLiteral("hh:mm"));
-    m_pEditBeginTime->setTime(QTime(0, 0, 0));
-    m_pEditEndTime->setTime(QTime(23, 59, 59));
-    m_pSynchronous->setChecked(false, false);
-    m_pCbMainStreamType->setChecked(true);
+    m_form.mainStream->setChecked(true);
     for (Widget_Playback_CheckBox* b : m_rows)
         b->setCheckedStatus(2);
 
@@ -169,8 +110,8 @@ void Widget_Playback_Option::InitWindows()
     }
     for (int r : {Sensor, Pea, Avd, Osc, InAll})
         m_rows[r]->hide();
-    m_SynchronousLab->hide();
-    m_pSynchronous->hide();
+    m_form.syncLabel->hide();
+    m_form.sync->hide();
 }
 
 void Widget_Playback_Option::CreateConnection()
@@ -178,12 +119,12 @@ void Widget_Playback_Option::CreateConnection()
     connect(m_rows[All], &Widget_Playback_CheckBox::checkAll, this, &Widget_Playback_Option::CheckAll);
     for (int r = Normal; r < RowCount; ++r)
         connect(m_rows[r], &Widget_Playback_CheckBox::checked, this, &Widget_Playback_Option::UpdateCheckBox);
-    for (QRadioButton* b : {m_pCbMainStreamType, m_pCbSubStreamType})
+    for (QRadioButton* b : {m_form.mainStream, m_form.subStream})
         connect(b, &QRadioButton::clicked, this, [this](bool on) {
             if (on)
                 emit SwitchstreamType();
         });
-    connect(m_pSynchronous, &ZTSwitchControl::checkedChanged, this, &Widget_Playback_SearchConfig::changeRemotePlayBackWay);
+    connect(m_form.sync, &ZTSwitchControl::checkedChanged, this, &Widget_Playback_SearchConfig::changeRemotePlayBackWay);
 }
 
 void Widget_Playback_Option::CheckAll(bool state)
@@ -218,43 +159,43 @@ quint64 Widget_Playback_Option::getRecordType(bool newEncoding)
 
 QString Widget_Playback_Option::getStartTime()
 {
-    return m_pEditBeginTime->time().toString(QStringLiteral("hh:mm:ss"));
+    return m_form.startTime();
 }
 
 QString Widget_Playback_Option::getEndTime()
 {
-    return m_pEditEndTime->time().toString(QStringLiteral("hh:mm:ss"));
+    return m_form.endTime();
 }
 
 QString Widget_Playback_Option::getStreamType(bool supportsSubStream)
 {
-    return supportsSubStream && m_pCbSubStreamType->isChecked() ? QStringLiteral("sub stream")
+    return supportsSubStream && m_form.subStream->isChecked() ? QStringLiteral("sub stream")
                                                                 : QStringLiteral("main stream");
 }
 
 void Widget_Playback_Option::updateStreamRadio()
 {
-    if (m_pCbSubStreamType->isHidden() && ZTDevParamWrap::s_playbackStreamChoice)
-        m_pCbSubStreamType->show();
+    if (m_form.subStream->isHidden() && ZTDevParamWrap::s_playbackStreamChoice)
+        m_form.subStream->show();
     if (Model_ServiceLocator::zt_nLoginType == 1 && secondExemptModel(Model_ServiceLocator::getDevForDevLogin())) {
-        m_pCbSubStreamType->hide();
-        m_pCbMainStreamType->setChecked(true);
+        m_form.subStream->hide();
+        m_form.mainStream->setChecked(true);
     }
 }
 
 void Widget_Playback_Option::setRemotePlayWay(bool synchronous)
 {
-    m_pSynchronous->setChecked(synchronous, false);
+    m_form.sync->setChecked(synchronous, false);
 }
 
 bool Widget_Playback_Option::remotePlayWay() const
 {
-    return m_pSynchronous->isChecked();
+    return m_form.sync->isChecked();
 }
 
 void Widget_Playback_Option::setRemoteEnable(bool enable)
 {
-    m_pSynchronous->setEnabled(enable);
+    m_form.sync->setEnabled(enable);
 }
 
 // --- the compact panel

@@ -4,6 +4,7 @@
 // built but kept hidden.
 #pragma once
 
+#include "playbackoptionform.h"
 #include "widget_playback_searchconfig.h"
 
 #include <QList>
@@ -38,10 +39,10 @@ public:
     // The record-type rows in table order (0 is the All box).
     enum Row { All, Normal, IO, Motion, Alarm, Smart, PIR, Manual, Sensor, Pea, Avd, Osc, InAll, SD, Person, RowCount };
     Widget_Playback_CheckBox* row(int r) const { return m_rows[r]; }
-    QRadioButton* mainStream() const { return m_pCbMainStreamType; }
-    QRadioButton* subStream() const { return m_pCbSubStreamType; }
-    QTimeEdit* beginEdit() const { return m_pEditBeginTime; }
-    QTimeEdit* endEdit() const { return m_pEditEndTime; }
+    QRadioButton* mainStream() const { return m_form.mainStream; }
+    QRadioButton* subStream() const { return m_form.subStream; }
+    QTimeEdit* beginEdit() const { return m_form.begin; }
+    QTimeEdit* endEdit() const { return m_form.end; }
     // The model name for which the panel offers only some types and no sub stream.
     static const char* const kSecondExemptModel;
 
@@ -50,15 +51,9 @@ public slots:
     void UpdateCheckBox(bool);
 
 private:
-    QRadioButton* m_pCbMainStreamType = nullptr;
-    QRadioButton* m_pCbSubStreamType = nullptr;
-    QGroupBox* m_pSearchConfigGroupBox = nullptr;
+    PlaybackOptionForm m_form;
     Widget_Playback_CheckBox* m_rows[RowCount] = {};
     QList<Widget_Playback_CheckBox*> m_tracked;
-    QTimeEdit* m_pEditBeginTime = nullptr;
-    QTimeEdit* m_pEditEndTime = nullptr;
-    QLabel* m_SynchronousLab = nullptr;
-    ZTSwitchControl* m_pSynchronous = nullptr;
 };
 
 // The compact panel of device-login devices of UiType 3: one stream list and

@@ -1,59 +1,32 @@
-// The grid of the remote playback page's windows: the page lays its windows
-// into it; it adds the right-click window menu, full screen (a window of its
-// own, left by Esc) and the close question.
+// The grid of the remote playback page's windows: the shared playback grid
+// with the remote windows' play, snapshot and record, the smart mode, and
+// the close question (a confirmed close logs the devices out).
 #pragma once
 
-#include <QList>
+#include "widget_playback_windowgrid.h"
+
 #include <QPointer>
-#include <QWidget>
 
-class QStackedWidget;
 class Widget_Playback_Video;
-class ZTWidgetAction;
-class ztPopMenuWidget;
 
-class Widget_Playback_Videos : public QWidget
+class Widget_Playback_Videos : public Widget_Playback_WindowGrid
 {
     Q_OBJECT
 public:
     explicit Widget_Playback_Videos(QWidget* parent = nullptr);
 
-    void Init();
-    void CreateConnection();
-    void updateAllBtnState(bool playing, bool paused);
+    void updateAllBtnState(bool playing, bool paused) { setPlayEntries(playing, !paused); }
     void updateFisheyeState(bool enable);
-    void setCurPlayMode(bool synchronous) { m_bSyncPlay = synchronous; }
     void setCurSmartMode(bool smart) { m_bSmartMode = smart; }
     void setCurSelWnd(Widget_Playback_Video* window) { m_pSelected = window; }
-    void doFullscreen();
-    bool isFullScreen_() const { return m_bFullScreen; }
-
-    enum Entry { Play, Stop, Snapshot, Record, Fisheye, FullScreen };
-    ZTWidgetAction* action(Entry e) const { return m_actions.value(int(e)); }
-    ztPopMenuWidget* menu() const { return m_pMenu; }
-    // Refreshes the menu's entries for the selected window (before it opens).
-    void refreshMenu();
-
-signals:
-    void exitFullscreen();
-    void openFisheyeRequest();
-    void openFullscreenRequest(bool on);
-    void onVideoPlayStateChange(bool playing);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    Selection selection() const override;
+    void playSelected(bool play) override;
+    void snapshotSelected() override;
+    void recordSelected() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void playSelected();
-    void stopSelected();
-
-    bool m_bFullScreen = false;
-    bool m_bSyncPlay = false;
-    bool m_bSmartMode = false;
-    QStackedWidget* m_pStack = nullptr;
     QPointer<Widget_Playback_Video> m_pSelected;
-    ztPopMenuWidget* m_pMenu = nullptr;
-    QList<ZTWidgetAction*> m_actions;
 };

@@ -1,0 +1,81 @@
+// The grid of a playback page's windows, shared by the local and the remote
+// page: the page lays its windows into it; the grid adds the right-click
+// window menu and full screen (a window of its own, toggled by Esc). An
+// edition says how its selected window plays, stops, snapshots and records.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QStackedWidget;
+class ZTWidgetAction;
+class ztChannelData;
+class ztPopMenuWidget;
+
+class Widget_Playback_WindowGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    void Init();
+    void CreateConnection();
+    void setCurPlayMode(bool synchronous) { m_bSyncPlay = synchronous; }
+    bool syncMode() const { return m_bSyncPlay; }
+    void doFullscreen();
+    bool isFullScreen_() const { return m_bFullScreen; }
+
+    enum Entry { Play, Stop, Snapshot, Record, Fisheye, FullScreen };
+    ZTWidgetAction* action(Entry e) const { return m_actions.value(int(e)); }
+    ztPopMenuWidget* menu() const { return m_pMenu; }
+    // Refreshes the menu's entries for the selected window (before it opens).
+    void refreshMenu();
+
+signals:
+    void exitFullscreen();
+    void openFisheyeRequest();
+    void openFullscreenRequest(bool on);
+    void onVideoPlayStateChange(bool playing);
+
+protected:
+    // What differs between the editions.
+    struct Edition {
+        const char* objectName;
+        // Synchronous play disables the fisheye entry too.
+        bool syncBlocksFisheye;
+        // Esc is taken here; otherwise it goes on to the parent as well.
+        bool acceptEscape;
+    };
+    // The selected window as the menu sees it.
+    struct Selection {
+        bool present = false;
+        // It shows a channel and holds a search's records.
+        bool usable = false;
+        bool playing = false;
+        bool paused = false;
+        bool recording = false;
+        ztChannelData* channel = nullptr;
+    };
+    Widget_Playback_WindowGrid(const Edition& edition, QWidget* parent);
+
+    virtual Selection selection() const = 0;
+    // The selected window plays (or stops); the entries follow.
+    virtual void playSelected(bool play) = 0;
+    virtual void snapshotSelected() = 0;
+    virtual void recordSelected() = 0;
+
+    // The entries as the window's play state allows them.
+    void setPlayEntries(bool playing, bool recordable);
+    void showRecordEntry(bool recording);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    bool m_bSmartMode = false;
+
+private:
+    const Edition m_edition;
+    bool m_bFullScreen = false;
+    bool m_bSyncPlay = false;
+    QStackedWidget* m_pStack = nullptr;
+    ztPopMenuWidget* m_pMenu = nullptr;
+    QList<ZTWidgetAction*> m_actions;
+};
