@@ -45,36 +45,11 @@
 
 namespace {
 
-const char kWindowDrag[] = "plaback-video-drag";
-const char kTreeDrag[] = "DragedIndex";
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 
 QString compact(const QJsonObject& o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-// Only nodes the registry holds now: a stale or forged address is never used.
-ztChannelData* liveChannel(qint64 address)
-{
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !address)
-        return nullptr;
-    for (ztChannelData* c : tree->channels())
-        if (qint64(reinterpret_cast<quintptr>(c)) == address)
-            return c;
-    return nullptr;
-}
-
-ztGroupData* liveGroup(qint64 address)
-{
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !address)
-        return nullptr;
-    for (ztGroupData* g : tree->groups())
-        if (qint64(reinterpret_cast<quintptr>(g)) == address)
-            return g;
-    return nullptr;
 }
 
 zt_rect fractions(const QRect& r, int w, int h)
@@ -129,37 +104,13 @@ void overrideArrow()
 } // namespace
 
 Widget_LocalPlayback_Video::Widget_LocalPlayback_Video(QWidget* parent, ZtLocalIndexObject* index)
-    : QFrame(parent), m_pIndexObject(index)
+    : Widget_Playback_Window(parent, "Widget_LocalPlayback_Video"), m_pIndexObject(index)
 {
-    setObjectName(QStringLiteral("Widget_LocalPlayback_Video"));
     resize(463, 338);
     setWindowTitle(QStringLiteral("Frame"));
-    auto* v = new QVBoxLayout(this);
-    v->setObjectName(QStringLiteral("verticalLayout"));
-    v->setSpacing(0);
-    v->setContentsMargins(1, 1, 1, 1);
-    m_pTitleBar = new QFrame(this);
-    m_pTitleBar->setObjectName(QStringLiteral("titlebar"));
-    m_pTitleBar->setFixedHeight(20);
-    auto* h = new QHBoxLayout(m_pTitleBar);
-    h->setObjectName(QStringLiteral("horizontalLayout"));
-    h->setSpacing(2);
-    h->setContentsMargins(1, 1, 1, 1);
-    m_pWindowLabel = new QLabel(QStringLiteral("Window01"), m_pTitleBar);
-    m_pWindowLabel->setObjectName(QStringLiteral("window"));
-    m_pTimeLabel = new QLabel(QStringLiteral("0000-00-00 00:00:00"), m_pTitleBar);
-    m_pTimeLabel->setObjectName(QStringLiteral("datetime"));
-    m_pSpeedLabel = new QLabel(m_pTitleBar);
-    m_pSpeedLabel->setObjectName(QStringLiteral("speed"));
-    h->addWidget(m_pWindowLabel);
-    h->addSpacerItem(new QSpacerItem(137, 17, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    h->addWidget(m_pTimeLabel);
-    h->addSpacerItem(new QSpacerItem(135, 15, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    h->addWidget(m_pSpeedLabel);
-    v->addWidget(m_pTitleBar);
+    buildTitleBar({1, true});
     setAcceptDrops(true);
     InitWindows();
-    v->addWidget(m_pVideo, 1);
     connect(m_pTitleTimer, &QTimer::timeout, this, &Widget_LocalPlayback_Video::SetTitelTime);
     connect(m_pRepair, &repairRecFile::sendRepairFishToUI, this, &Widget_LocalPlayback_Video::repairToUISlot);
     selected(false);
@@ -183,26 +134,16 @@ void Widget_LocalPlayback_Video::InitWindows()
 {
     m_pTitleTimer = new QTimer(this);
     m_pTitleTimer->setInterval(1000);
-    m_pVideo = new Widget_Video(this);
-    m_pVideo->setObjectName(QStringLiteral("video"));
-    m_pVideo->installEventFilter(this);
     m_pVideo->setMouseTracking(true);
     m_pSpeedLabel->hide();
-    m_pSpeedLabel->setObjectName(QStringLiteral("datetime"));
     m_strCurTime.clear();
     m_strSeekTime.clear();
     m_searchBegin = m_searchEnd = QDateTime::currentDateTime();
     m_pRepair = new repairRecFile(nullptr);
-    m_strFrameKind = QStringLiteral("normal frame");
+    m_lastFrameKind = QStringLiteral("normal frame");
     m_pControlBar = new Widget_LocalPlayback_Controlbar(nullptr);
     m_pControlBar->hideControlbar(true);
     m_pControlBar->setCurVideoWidget(this);
-}
-
-void Widget_LocalPlayback_Video::setWndIndex(int index)
-{
-    m_wndIndex = index;
-    m_pWindowLabel->setText(QStringLiteral("%1 %2").arg(LoadStringFromID(313)).arg(index + 1));
 }
 
 void Widget_LocalPlayback_Video::setCurChannel(ztChannelData* channel)
@@ -228,7 +169,7 @@ void Widget_LocalPlayback_Video::resetRecordFileLs()
     m_bDragSearch = false;
     m_bHasFiles = false;
     if (m_pTimeCtrl)
-        m_pTimeCtrl->ClearWndRecFile(m_wndIndex);
+        m_pTimeCtrl->ClearWndRecFile(m_nWndIndex);
     m_pChannel = nullptr;
     if (!m_bFisheyeView)
         qDeleteAll(m_recFiles);
@@ -302,11 +243,7 @@ void Widget_LocalPlayback_Video::play(bool sync)
     json += "],\"sync play\":";
     json += sync ? "true}" : "false}";
     _Stream_Params_ params;
-    params.receiver = this;
-    params.user = this;
-    params.json = json.constData();
-    params.view = reinterpret_cast<void*>(m_pVideo->winId());
-    params.draw_callback = &Widget_LocalPlayback_Video::drawCallback;
+    fillStreamParams(params, json.constData(), &Widget_LocalPlayback_Video::drawCallback);
     params.status_callback = devBase::localSessionStatus;
     publishZoom();
     m_playHandle = devBase::startLocalPlay(m_devType, DevEvent_LocalPlayback, params);
@@ -321,7 +258,7 @@ void Widget_LocalPlayback_Video::play(bool sync)
     m_pVideo->setRender(true);
     m_pSpeedLabel->show();
     if (m_pTimeCtrl)
-        m_pTimeCtrl->ShowPointer(m_wndIndex, true, m_bSyncPlay);
+        m_pTimeCtrl->ShowPointer(m_nWndIndex, true, m_bSyncPlay);
 }
 
 void Widget_LocalPlayback_Video::stopOpert()
@@ -370,7 +307,7 @@ void Widget_LocalPlayback_Video::clearData()
     m_strCurTime.clear();
     m_strSeekTime.clear();
     if (m_pTimeCtrl)
-        m_pTimeCtrl->ShowPointer(m_wndIndex, false, m_bSyncPlay);
+        m_pTimeCtrl->ShowPointer(m_nWndIndex, false, m_bSyncPlay);
     if (m_bFisheyeView || isCurrent())
         emit updateVideoSpeed(5);
 }
@@ -400,12 +337,9 @@ void Widget_LocalPlayback_Video::pause(const QString& operation)
         return;
     if (sendPlayMode(operation) != 0)
         return;
-    if (operation != QLatin1String("normal")) {
-        m_bPause = true;
+    m_bPause = operation != QLatin1String("normal");
+    if (m_bPause)
         m_playState = 1;
-    } else {
-        m_bPause = false;
-    }
 }
 
 void Widget_LocalPlayback_Video::single()
@@ -418,19 +352,6 @@ void Widget_LocalPlayback_Video::single()
     m_playState = 1;
     if (m_bFisheyeView || isCurrent())
         m_bSingleFrame = true;
-}
-
-QString Widget_LocalPlayback_Video::speedLabel(int step)
-{
-    static const char* labels[] = {"", ">>1/16", ">>1/8", ">>1/4", ">>1/2", "", ">>2x", ">>4x", ">>8x", ">>16x"};
-    return step >= 1 && step <= 9 ? QLatin1String(labels[step]) : QString();
-}
-
-QString Widget_LocalPlayback_Video::speedOperation(int step)
-{
-    static const char* ops[] = {"",        "16 times slower", "8 times slower", "4 times slower", "2 times slower",
-                                "normal",  "2 times faster",  "4 times faster", "8 times faster", "16 times faster"};
-    return step >= 1 && step <= 9 ? QLatin1String(ops[step]) : QString();
 }
 
 QString Widget_LocalPlayback_Video::speedText() const
@@ -460,42 +381,14 @@ int Widget_LocalPlayback_Video::slower()
 {
     if (!m_bPlaying || !m_pChannel)
         return -1;
-    int previous = m_slowSpeed;
-    if (m_bSingleFrame) {
-        m_bSingleFrame = false;
-        m_slowSpeed = previous = 5;
-    }
-    if (m_bRestartSpeed) {
-        m_slowSpeed = 4;
-        m_bRestartSpeed = false;
-    } else {
-        m_slowSpeed = previous < 2 ? 4 : previous - 1;
-    }
-    const int r = setSpeedOrderEx(false);
-    if (r < 0)
-        m_slowSpeed = previous;
-    return r;
+    return stepSpeed(false, m_slowSpeed, m_bSingleFrame, m_bRestartSpeed, [this] { return setSpeedOrderEx(false); });
 }
 
 int Widget_LocalPlayback_Video::faster()
 {
     if (!m_bPlaying || !m_pChannel)
         return -1;
-    int previous = m_fastSpeed;
-    if (m_bSingleFrame) {
-        m_bSingleFrame = false;
-        m_fastSpeed = previous = 5;
-    }
-    if (m_bRestartSpeed) {
-        m_fastSpeed = 6;
-        m_bRestartSpeed = false;
-    } else {
-        m_fastSpeed = previous > 8 ? 6 : previous + 1;
-    }
-    const int r = setSpeedOrderEx(true);
-    if (r < 0)
-        m_fastSpeed = previous;
-    return r;
+    return stepSpeed(true, m_fastSpeed, m_bSingleFrame, m_bRestartSpeed, [this] { return setSpeedOrderEx(true); });
 }
 
 void Widget_LocalPlayback_Video::setSyncPlaySpeed(QString label)
@@ -514,7 +407,7 @@ bool Widget_LocalPlayback_Video::isVaildSeekTime(QTime time) const
 
 void Widget_LocalPlayback_Video::changeVideoPlayTime(QTime time)
 {
-    if (!m_bPlaying || m_strCurTime.isEmpty() || !m_pTimeCtrl || !m_pTimeCtrl->IsValidTime(m_wndIndex, time) ||
+    if (!m_bPlaying || m_strCurTime.isEmpty() || !m_pTimeCtrl || !m_pTimeCtrl->IsValidTime(m_nWndIndex, time) ||
         !isVaildSeekTime(time))
         return;
     QDateTime t = QDateTime::fromString(m_strCurTime, QLatin1String(kTimeFormat));
@@ -540,7 +433,7 @@ void Widget_LocalPlayback_Video::SetTitelTime()
     m_strCurTime = t.toString(QLatin1String(kTimeFormat));
     m_pTimeLabel->setText(m_strCurTime);
     if (m_pTimeCtrl && !m_bSyncPlay)
-        m_pTimeCtrl->SetPointerPos(m_wndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
+        m_pTimeCtrl->SetPointerPos(m_nWndIndex, t.time().hour(), t.time().minute(), t.time().second(), false);
 }
 
 QDateTime Widget_LocalPlayback_Video::getDevLocalTime() const
@@ -572,11 +465,7 @@ void Widget_LocalPlayback_Video::customEvent(QEvent* event)
                 stop();
                 emit curWndPlayFileEnd();
             } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
-                if (m_bFisheyeView && status != m_strFrameKind) {
-                    if (status == QLatin1String("fisheye frame") && m_strFrameKind == QLatin1String("normal frame"))
-                        emit fisheyeModeFrameChanged();
-                    m_strFrameKind = status;
-                }
+                followFrameKind(status, m_bFisheyeView);
             } else if (status == QLatin1String("create decoder failed")) {
                 Msg() << LoadStringFromID(1227);
                 const unsigned vendor = m_devType;
@@ -666,19 +555,8 @@ void Widget_LocalPlayback_Video::record()
             m_bRecording = false;
             Msg() << LoadStringFromID(264);
         } else {
-            auto* row = new ZTLocalRecordFileInfo;
-            DeviceIteminfo* d = m_pChannel->getDevice();
-            row->GroupDevId = d ? quint64(d->m_ID) : m_pChannel->m_deviceId;
-            row->ChannelId = m_pChannel->m_id;
-            row->filePath = m_strClipFile;
-            row->StartTime = t;
-            row->Factory = d ? int(d->m_FactoryType) : 0;
-            if (manual) {
-                manual->AddLocalManualRecordToList(row);
-                m_pClipRow = row;
-            } else {
-                delete row;
-            }
+            if (manual)
+                m_pClipRow = addPendingClip(manual, m_pChannel, m_strClipFile, t);
             m_bRecording = true;
             Msg() << LoadStringFromID(265);
         }
@@ -724,17 +602,11 @@ void Widget_LocalPlayback_Video::setSelected(bool select)
     if (select) {
         selected(true);
         m_pIndexObject->m_pCurVideo = this;
-        emit curIndexChanged(m_wndIndex);
+        emit curIndexChanged(m_nWndIndex);
         emit updateVideoSpeed(5);
     } else {
         m_pIndexObject->m_pCurVideo = nullptr;
     }
-}
-
-void Widget_LocalPlayback_Video::selected(bool on)
-{
-    setStyleSheet(on ? QStringLiteral("QFrame#Widget_LocalPlayback_Video{border:1px solid rgb(255,153,0);}")
-                     : QStringLiteral("QFrame#Widget_LocalPlayback_Video{border:1px solid rgb(0,0,0);}"));
 }
 
 // --- files and spans
@@ -777,12 +649,12 @@ void Widget_LocalPlayback_Video::repairToUISlot()
         span.end = Model_ServiceLocator::getDateTime(end);
         span.recordType = k.bits;
         span.fillColor = k.colour;
-        m_pTimeCtrl->AddWndRecTime(m_wndIndex, span);
+        m_pTimeCtrl->AddWndRecTime(m_nWndIndex, span);
     }
     emit repairFileFinish();
     m_bHasFiles = m_nRecFileCount > 0;
     if (m_bDragSearch && m_nRecFileCount >= 1)
-        emit doDragSearchPlay(m_wndIndex);
+        emit doDragSearchPlay(m_nWndIndex);
 }
 
 void Widget_LocalPlayback_Video::stopLocalPlayBackStream(quint64 deviceId, qint32 channelNo)
@@ -793,7 +665,7 @@ void Widget_LocalPlayback_Video::stopLocalPlayBackStream(quint64 deviceId, qint3
     stop();
     if (m_pTimeCtrl) {
         m_bHasFiles = false;
-        m_pTimeCtrl->ClearWndRecFile(m_wndIndex);
+        m_pTimeCtrl->ClearWndRecFile(m_nWndIndex);
     }
 }
 
@@ -993,25 +865,14 @@ void Widget_LocalPlayback_Video::mouseMoveEvent(QMouseEvent* event)
     if (m_bZoom || m_bFisheyeMouse)
         return;
     if ((event->buttons() & Qt::LeftButton) &&
-        (event->localPos().toPoint() - m_dragStartPos).manhattanLength() >= QApplication::startDragDistance()) {
-        auto* data = new QMimeData;
-        const quintptr self = reinterpret_cast<quintptr>(this);
-        data->setData(QLatin1String(kWindowDrag), QByteArray(reinterpret_cast<const char*>(&self), sizeof self));
-        auto* drag = new QDrag(this);
-        drag->setMimeData(data);
-        QPixmap picture(ResFun::GetPngResUrlByName(QStringLiteral("preview/ChannelTree"), true));
-        if (!picture.isNull())
-            drag->setPixmap(picture.scaledToHeight(30));
-        drag->setHotSpot(QPoint(20, 13));
-        drag->exec(Qt::MoveAction);
-    }
+        (event->localPos().toPoint() - m_dragStartPos).manhattanLength() >= QApplication::startDragDistance())
+        startWindowDrag();
     QFrame::mouseMoveEvent(event);
 }
 
 void Widget_LocalPlayback_Video::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* m = event->mimeData();
-    if (m->hasFormat(QLatin1String(kWindowDrag)) || m->hasFormat(QLatin1String(kTreeDrag))) {
+    if (isPlaybackDrag(event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
         return;
@@ -1019,7 +880,7 @@ void Widget_LocalPlayback_Video::dragEnterEvent(QDragEnterEvent* event)
     QFrame::dragEnterEvent(event);
 }
 
-Widget_LocalPlayback_Video* Widget_LocalPlayback_Video::liveWindowOf(quintptr address) const
+Widget_Playback_Window* Widget_LocalPlayback_Video::liveWindowOf(quintptr address) const
 {
     if (!m_pIndexObject || !parentWidget())
         return nullptr;
@@ -1034,34 +895,20 @@ Widget_LocalPlayback_Video* Widget_LocalPlayback_Video::liveWindowOf(quintptr ad
     return nullptr;
 }
 
+void Widget_LocalPlayback_Video::windowDropped(Widget_Playback_Window* dragged)
+{
+    emit changeFramPosition(static_cast<Widget_LocalPlayback_Video*>(dragged), this);
+}
+
 void Widget_LocalPlayback_Video::dropEvent(QDropEvent* event)
 {
-    const QMimeData* m = event->mimeData();
-    if (m->hasFormat(QLatin1String(kWindowDrag))) {
-        // Only a drag that began in a window of this page counts.
-        const QByteArray bytes = m->data(QLatin1String(kWindowDrag));
-        if (bytes.size() != int(sizeof(quintptr)) || !event->source())
-            return;
-        quintptr address = 0;
-        std::memcpy(&address, bytes.constData(), sizeof address);
-        if (address == reinterpret_cast<quintptr>(this)) {
-            event->acceptProposedAction();
-            return;
-        }
-        Widget_LocalPlayback_Video* source = liveWindowOf(address);
-        if (!source || source != event->source())
-            return;
-        event->acceptProposedAction();
-        emit changeFramPosition(source, this);
+    if (dropWindow(event))
         return;
-    }
-    if (m->hasFormat(QLatin1String(kTreeDrag))) {
-        if (!qobject_cast<ZtTreeView*>(event->source()) || m_bPlaying)
+    qint32 kind = 0;
+    qint64 node = 0;
+    if (isTreeDrag(event->mimeData())) {
+        if (m_bPlaying || !treeNode(event, kind, node))
             return;
-        QDataStream s(m->data(QLatin1String(kTreeDrag)));
-        qint32 kind = 0;
-        qint64 node = 0;
-        s >> kind >> node;
         if (kind == 2) {
             ztGroupData* g = liveGroup(node);
             if (!g)
@@ -1075,18 +922,8 @@ void Widget_LocalPlayback_Video::dropEvent(QDropEvent* event)
             event->acceptProposedAction();
             setSelected(true);
             m_bDragSearch = true;
-            ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-            if (tree && m_pChannel) {
-                const QModelIndex old = tree->indexFromObject(m_pChannel);
-                if (old.isValid())
-                    tree->setData(old, 0, 366);
-            }
-            if (tree) {
-                const QModelIndex now = tree->indexFromObject(channel);
-                if (now.isValid())
-                    tree->setData(now, 2, 366);
-            }
-            emit dragSearhRequest(channel, m_wndIndex);
+            moveChannelMark(m_pChannel, channel, 366);
+            emit dragSearhRequest(channel, m_nWndIndex);
         } else {
             return;
         }

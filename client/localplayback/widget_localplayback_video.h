@@ -6,12 +6,12 @@
 // GUI thread only, except the player's draw and status callbacks.
 #pragma once
 
+#include "widget_playback_window.h"
 #include "ztchanneldata.h"
 #include "ztgroupdata.h"
 #include "ztlocalrecordfileinfo.h"
 
 #include <QDateTime>
-#include <QFrame>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -24,13 +24,10 @@ class QLabel;
 class QTimer;
 class Widget_LocalPlayback_Controlbar;
 class Widget_LocalPlayback_TimeCtrl;
-class Widget_Video;
 class ZtLocalIndexObject;
 class repairRecFile;
 
-
-
-class Widget_LocalPlayback_Video : public QFrame
+class Widget_LocalPlayback_Video : public Widget_Playback_Window
 {
     Q_OBJECT
 public:
@@ -38,10 +35,10 @@ public:
     ~Widget_LocalPlayback_Video() override;
 
     void InitWindows();
-    void setWndIndex(int index);
-    int getWndIndex() const { return m_wndIndex; }
     void setTimeControl(Widget_LocalPlayback_TimeCtrl* timeLine) { m_pTimeCtrl = timeLine; }
-    ztChannelData* getChannel() const { return m_pChannel; }
+    ztChannelData* getChannel() const override { return m_pChannel; }
+    bool holdsRecords() const override { return m_bHasFiles; }
+    void playFromMenu() override { play(false); }
     int getRecFileCount() const { return m_nRecFileCount; }
     QList<ZTLocalRecordFileInfo*> getRecordFileLs() const { return m_recFiles; }
     // The search fills this list (on the main thread, on its 1047).
@@ -52,7 +49,7 @@ public:
 
     // --- playback
     void play(bool sync);
-    void stop();
+    void stop() override;
     void stopOpert();
     void clearData();
     int normalPlay();
@@ -66,8 +63,8 @@ public:
     QDateTime getDevLocalTime() const;
     void* playHandle() const { return m_playHandle; }
     unsigned vendorType() const { return m_devType; }
-    static QString speedLabel(int step);
-    static QString speedOperation(int step);
+    static QString speedLabel(int step) { return stepLabel(step); }
+    static QString speedOperation(int step) { return stepOperation(step); }
     QString speedText() const;
     QString titleTime() const;
 
@@ -86,7 +83,6 @@ public:
 
     // --- selection
     void setSelected(bool select);
-    void selected(bool on);
     bool isCurrent() const;
 
     // --- fisheye hand-over
@@ -112,11 +108,7 @@ public:
     int m_fastSpeed = 5;
     int m_playState = 0;
     bool m_bRestartSpeed = false;
-    bool m_bSyncPlay = false;
-    bool m_bPlaying = false;
     bool m_bPause = false;
-    bool m_bRecording = false;
-    bool m_bSoundOn = false;
     bool m_bHasFiles = false;
     bool m_bFisheyeMouse = false;
     bool m_bSingleFrame = false;
@@ -143,7 +135,6 @@ signals:
     void doDragSearchPlay(int wndIndex);
     void dragSearhRequest(ztChannelData* channel, int wndIndex);
     void repairFileFinish();
-    void fisheyeModeFrameChanged();
     void changeFramPosition(Widget_LocalPlayback_Video* moved, Widget_LocalPlayback_Video* target);
 
 protected:
@@ -152,6 +143,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    Widget_Playback_Window* liveWindowOf(quintptr address) const override;
+    void windowDropped(Widget_Playback_Window* dragged) override;
     void dropEvent(QDropEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -164,7 +157,6 @@ private:
     void fisheyeEvent(QEvent* event);
     void setZoomRegion(const QRect& region);
     void publishZoom();
-    Widget_LocalPlayback_Video* liveWindowOf(quintptr address) const;
 
     int m_nRecFileCount = 0;
     unsigned m_devType = 0;
@@ -180,25 +172,18 @@ private:
     QString m_strCurTime;
     QString m_strClipPicture;
     QString m_strClipFile;
-    QString m_strFrameKind = QStringLiteral("normal frame");
     QDateTime m_searchEnd;
     QDateTime m_searchBegin;
     QList<ZTLocalRecordFileInfo*> m_recFiles;
     ztChannelData* m_pChannel = nullptr;
     // The manual index row of the running clip (handed to the table at start).
     ZTLocalRecordFileInfo* m_pClipRow = nullptr;
-    int m_wndIndex = -1;
     QPoint m_dragStartPos;
     QTimer* m_pTitleTimer = nullptr;
-    Widget_Video* m_pVideo = nullptr;
     ZtLocalIndexObject* m_pIndexObject = nullptr;
     Widget_LocalPlayback_TimeCtrl* m_pTimeCtrl = nullptr;
     repairRecFile* m_pRepair = nullptr;
     Widget_LocalPlayback_Controlbar* m_pControlBar = nullptr;
-    QFrame* m_pTitleBar = nullptr;
-    QLabel* m_pWindowLabel = nullptr;
-    QLabel* m_pTimeLabel = nullptr;
-    QLabel* m_pSpeedLabel = nullptr;
 
     mutable std::mutex m_zoomMutex;
     ZoomState m_zoomShared;

@@ -4,48 +4,22 @@
 #include "ztpopmenuwidget.h"
 
 Widget_LocalPlayback_Videos::Widget_LocalPlayback_Videos(QWidget* parent)
-    : Widget_Playback_WindowGrid({"Widget_LocalPlayback_Videos", false, false}, parent)
+    : Widget_Playback_WindowGrid({"Widget_LocalPlayback_Videos", true, false, false}, parent)
 {
-}
-
-Widget_Playback_WindowGrid::Selection Widget_LocalPlayback_Videos::selection() const
-{
-    Selection s;
-    Widget_LocalPlayback_Video* w = m_pSelected;
-    if (!w)
-        return s;
-    s.present = true;
-    s.channel = w->getChannel();
-    s.usable = s.channel && w->m_bHasFiles;
-    s.playing = w->m_bPlaying;
-    s.recording = w->m_bRecording;
-    return s;
-}
-
-void Widget_LocalPlayback_Videos::playSelected(bool play)
-{
-    if (!m_pSelected)
-        return;
-    if (play)
-        m_pSelected->play(false);
-    else
-        m_pSelected->stop();
-    menu()->hide();
-    updateAllBtnState(m_pSelected->m_bPlaying);
-    emit onVideoPlayStateChange(play);
 }
 
 void Widget_LocalPlayback_Videos::snapshotSelected()
 {
-    if (m_pSelected)
-        m_pSelected->capture();
+    if (auto* w = qobject_cast<Widget_LocalPlayback_Video*>(m_pSelected))
+        w->capture();
 }
 
 void Widget_LocalPlayback_Videos::recordSelected()
 {
     menu()->hide();
-    if (!m_pSelected)
+    auto* w = qobject_cast<Widget_LocalPlayback_Video*>(m_pSelected);
+    if (!w)
         return;
-    m_pSelected->record();
-    showRecordEntry(m_pSelected->m_bRecording);
+    w->record();
+    showRecordEntry(w->m_bRecording);
 }

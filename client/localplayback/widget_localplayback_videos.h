@@ -1,12 +1,8 @@
 // The grid of the local playback page's windows: the shared playback grid
-// with the local windows' play, snapshot and record; the close passes on.
+// with the local windows' snapshot and record; the close passes on.
 #pragma once
 
 #include "widget_playback_windowgrid.h"
-
-#include <QPointer>
-
-class Widget_LocalPlayback_Video;
 
 class Widget_LocalPlayback_Videos : public Widget_Playback_WindowGrid
 {
@@ -14,15 +10,9 @@ class Widget_LocalPlayback_Videos : public Widget_Playback_WindowGrid
 public:
     explicit Widget_LocalPlayback_Videos(QWidget* parent = nullptr);
 
-    void updateAllBtnState(bool playing) { setPlayEntries(playing, playing); }
-    void setCurSelWnd(Widget_LocalPlayback_Video* window) { m_pSelected = window; }
+    void updateAllBtnState(bool playing) { setPlayEntries(playing, false); }
 
 protected:
-    Selection selection() const override;
-    void playSelected(bool play) override;
     void snapshotSelected() override;
     void recordSelected() override;
-
-private:
-    QPointer<Widget_LocalPlayback_Video> m_pSelected;
 };

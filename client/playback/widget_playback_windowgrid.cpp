@@ -3,6 +3,7 @@
 #include "cxmllanguage.h"
 #include "model_servicelocator.h"
 #include "resfun.h"
+#include "widget_playback_window.h"
 #include "ztappsettings.h"
 #include "ztcuruserright.h"
 #include "ztpopmenuwidget.h"
@@ -65,7 +66,7 @@ void Widget_Playback_WindowGrid::CreateConnection()
     });
     connect(m_actions.at(Record), &QAction::triggered, this, [this] { recordSelected(); });
     connect(m_actions.at(Fisheye), &QAction::triggered, this, [this] {
-        if (!selection().present)
+        if (!m_pSelected)
             return;
         m_pMenu->hide();
         emit openFisheyeRequest();
@@ -77,8 +78,28 @@ void Widget_Playback_WindowGrid::CreateConnection()
     });
 }
 
-void Widget_Playback_WindowGrid::setPlayEntries(bool playing, bool recordable)
+void Widget_Playback_WindowGrid::setCurSelWnd(Widget_Playback_Window* window)
 {
+    m_pSelected = window;
+}
+
+void Widget_Playback_WindowGrid::playSelected(bool play)
+{
+    Widget_Playback_Window* w = m_pSelected;
+    if (!w)
+        return;
+    if (play)
+        w->playFromMenu();
+    else
+        w->stop();
+    m_pMenu->hide();
+    setPlayEntries(w->m_bPlaying, w->pausesRecording());
+    emit onVideoPlayStateChange(play);
+}
+
+void Widget_Playback_WindowGrid::setPlayEntries(bool playing, bool paused)
+{
+    const bool recordable = m_edition.recordFollowsPlay ? playing : !paused;
     m_actions.at(Play)->setEnabled(!playing);
     m_actions.at(Stop)->setEnabled(playing);
     m_actions.at(Snapshot)->setEnabled(playing);
@@ -94,14 +115,16 @@ void Widget_Playback_WindowGrid::showRecordEntry(bool recording)
 
 void Widget_Playback_WindowGrid::refreshMenu()
 {
-    const Selection w = selection();
-    if (w.present && w.usable) {
-        setPlayEntries(w.playing, w.playing && !w.paused);
-        showRecordEntry(w.recording);
+    Widget_Playback_Window* w = m_pSelected;
+    ztChannelData* channel = w ? w->getChannel() : nullptr;
+    if (channel && w->holdsRecords()) {
+        const bool paused = w->pausesRecording();
+        setPlayEntries(w->m_bPlaying, paused);
+        showRecordEntry(w->m_bRecording);
         ZTCurUserRight* rights = Model_ServiceLocator::getCurUserRight();
-        if (w.playing) {
-            m_actions.at(Snapshot)->setEnabled(rights && rights->isPermissionChannelCapture(w.channel));
-            m_actions.at(Record)->setEnabled(rights && rights->isPermissionChannelRecord(w.channel) && !w.paused);
+        if (w->m_bPlaying) {
+            m_actions.at(Snapshot)->setEnabled(rights && rights->isPermissionChannelCapture(channel));
+            m_actions.at(Record)->setEnabled(rights && rights->isPermissionChannelRecord(channel) && !paused);
         } else {
             m_actions.at(Snapshot)->setEnabled(false);
             m_actions.at(Record)->setEnabled(false);

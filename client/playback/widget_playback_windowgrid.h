@@ -1,15 +1,16 @@
 // The grid of a playback page's windows, shared by the local and the remote
 // page: the page lays its windows into it; the grid adds the right-click
 // window menu and full screen (a window of its own, toggled by Esc). An
-// edition says how its selected window plays, stops, snapshots and records.
+// edition says how its selected window snapshots and records.
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
+class Widget_Playback_Window;
 class ZTWidgetAction;
-class ztChannelData;
 class ztPopMenuWidget;
 
 class Widget_Playback_WindowGrid : public QWidget
@@ -19,6 +20,7 @@ public:
     void Init();
     void CreateConnection();
     void setCurPlayMode(bool synchronous) { m_bSyncPlay = synchronous; }
+    void setCurSelWnd(Widget_Playback_Window* window);
     bool syncMode() const { return m_bSyncPlay; }
     void doFullscreen();
     bool isFullScreen_() const { return m_bFullScreen; }
@@ -39,39 +41,31 @@ protected:
     // What differs between the editions.
     struct Edition {
         const char* objectName;
+        // The record entry is enabled with play (else whenever not paused).
+        bool recordFollowsPlay;
         // Synchronous play disables the fisheye entry too.
         bool syncBlocksFisheye;
         // Esc is taken here; otherwise it goes on to the parent as well.
         bool acceptEscape;
     };
-    // The selected window as the menu sees it.
-    struct Selection {
-        bool present = false;
-        // It shows a channel and holds a search's records.
-        bool usable = false;
-        bool playing = false;
-        bool paused = false;
-        bool recording = false;
-        ztChannelData* channel = nullptr;
-    };
     Widget_Playback_WindowGrid(const Edition& edition, QWidget* parent);
 
-    virtual Selection selection() const = 0;
-    // The selected window plays (or stops); the entries follow.
-    virtual void playSelected(bool play) = 0;
     virtual void snapshotSelected() = 0;
     virtual void recordSelected() = 0;
 
     // The entries as the window's play state allows them.
-    void setPlayEntries(bool playing, bool recordable);
+    void setPlayEntries(bool playing, bool paused);
     void showRecordEntry(bool recording);
 
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
     bool m_bSmartMode = false;
+    QPointer<Widget_Playback_Window> m_pSelected;
 
 private:
+    void playSelected(bool play);
+
     const Edition m_edition;
     bool m_bFullScreen = false;
     bool m_bSyncPlay = false;

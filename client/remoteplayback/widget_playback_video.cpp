@@ -50,8 +50,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char kWindowDrag[] = "plaback-video-drag";
-const char kTreeDrag[] = "DragedIndex";
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 constexpr int kRelayLimitMs = 300000;
 
@@ -63,45 +61,11 @@ QString compact(const QJsonObject& o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// The address names a channel node the registry holds now; a stale or forged
-// address is never dereferenced.
-ztChannelData* liveChannel(qint64 address)
-{
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !address)
-        return nullptr;
-    for (ztChannelData* c : tree->channels())
-        if (qint64(reinterpret_cast<quintptr>(c)) == address)
-            return c;
-    return nullptr;
-}
-
-ztGroupData* liveGroup(qint64 address)
-{
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !address)
-        return nullptr;
-    for (ztGroupData* g : tree->groups())
-        if (qint64(reinterpret_cast<quintptr>(g)) == address)
-            return g;
-    return nullptr;
-}
-
-void setPlaybackMark(ztChannelData* channel, int state)
-{
-    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
-    if (!tree || !channel)
-        return;
-    const QModelIndex i = tree->indexFromObject(channel);
-    if (i.isValid())
-        tree->setData(i, state, 373);
-}
 } // namespace
 
 Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* holder)
-    : QFrame(parent), m_pHolder(holder)
+    : Widget_Playback_Window(parent, "Widget_Playback_Video"), m_pHolder(holder)
 {
-    setObjectName(QStringLiteral("Widget_Playback_Video"));
     setWindowTitle(QStringLiteral("Frame"));
     resize(400, 269);
     setFrameShape(QFrame::StyledPanel);
@@ -114,42 +78,11 @@ Widget_Playback_Video::Widget_Playback_Video(QWidget* parent, ZtIndexObject* hol
     m_pRelayTimer->setSingleShot(true);
     connect(m_pRelayTimer, &QTimer::timeout, this, &Widget_Playback_Video::relayLimitReached);
 
-    auto* v = new QVBoxLayout(this);
-    v->setObjectName(QStringLiteral("verticalLayout"));
-    v->setSpacing(0);
-    v->setContentsMargins(0, 0, 0, 0);
-    m_pTitleBar = new QWidget(this);
-    m_pTitleBar->setObjectName(QStringLiteral("titlebar"));
-    m_pTitleBar->setFixedHeight(20);
-    auto* h2 = new QHBoxLayout(m_pTitleBar);
-    h2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    h2->setContentsMargins(0, 0, 0, 0);
-    m_pWindow = new QLabel(QStringLiteral("Window01"), m_pTitleBar);
-    m_pWindow->setObjectName(QStringLiteral("window"));
-    h2->addWidget(m_pWindow);
-    h2->addSpacerItem(new QSpacerItem(233, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* h = new QHBoxLayout;
-    h->setObjectName(QStringLiteral("horizontalLayout"));
-    h->setContentsMargins(0, 0, 3, 0);
-    m_pDate = new QLabel(QStringLiteral("0000-00-00 00:00:00"), m_pTitleBar);
-    m_pDate->setObjectName(QStringLiteral("datetime"));
-    h->addWidget(m_pDate);
-    h->addSpacerItem(new QSpacerItem(13, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pSpeed = new QLabel(m_pTitleBar);
-    h->addWidget(m_pSpeed);
-    h2->addLayout(h);
-    v->addWidget(m_pTitleBar);
-
-    m_pVideo = new Widget_Video(this);
-    m_pVideo->setObjectName(QStringLiteral("video"));
-    m_pVideo->installEventFilter(this);
-    v->addWidget(m_pVideo, 1);
+    buildTitleBar({0, false});
 
     m_pTitleTimer = new QTimer(this);
     m_pTitleTimer->setObjectName(QStringLiteral("titleTimer"));
     m_pTitleTimer->setInterval(1000);
-    // Both labels take the same style.
-    m_pSpeed->setObjectName(QStringLiteral("datetime"));
     connect(m_pTitleTimer, &QTimer::timeout, this, &Widget_Playback_Video::SetTitelTime);
     selected(false);
 
@@ -179,12 +112,6 @@ Widget_Playback_Video::~Widget_Playback_Video()
     blockSignals(true);
     stop();
     delete m_pCtrlBar;
-}
-
-void Widget_Playback_Video::setWndIndex(int n)
-{
-    m_nWndIndex = n;
-    m_pWindow->setText(QStringLiteral("%1 %2").arg(LoadStringFromID(313)).arg(n + 1));
 }
 
 void Widget_Playback_Video::setChannel(ztChannelData* channel)
@@ -505,12 +432,6 @@ bool Widget_Playback_Video::isSelectWnd() const
     return !m_bHosted && m_pHolder && m_pHolder->selectedObject() == this;
 }
 
-void Widget_Playback_Video::selected(bool on)
-{
-    setStyleSheet(on ? QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(255,153,0);}")
-                     : QStringLiteral("QFrame#Widget_Playback_Video{border:1px solid rgb(0,0,0);}"));
-}
-
 void Widget_Playback_Video::setSelected(bool select)
 {
     if (m_bHosted || !m_pHolder)
@@ -567,11 +488,7 @@ bool Widget_Playback_Video::play()
     o.insert(QStringLiteral("sync play"), m_bSyncPlay);
     const QByteArray json = compact(o).toUtf8();
     _Stream_Params_ p;
-    p.receiver = this;
-    p.user = this;
-    p.json = json.constData();
-    p.view = reinterpret_cast<void*>(m_pVideo->winId());
-    p.draw_callback = &Widget_Playback_Video::drawCallback;
+    fillStreamParams(p, json.constData(), &Widget_Playback_Video::drawCallback);
     m_pHandle = m_pDevBase->startRemotePlay(p);
     if (!m_pHandle) {
         qDebug() << "play" << "play fish Fail";
@@ -660,8 +577,8 @@ void Widget_Playback_Video::stop()
     m_pTitleTimer->stop();
     m_pHandle = nullptr;
     publishDrawState();
-    m_pSpeed->clear();
-    m_pDate->setText(QStringLiteral("0000-00-00 00:00:00"));
+    m_pSpeedLabel->clear();
+    m_pTimeLabel->setText(QStringLiteral("0000-00-00 00:00:00"));
     if (m_pTimeCtrl) {
         m_pTimeCtrl->ShowPointer(m_nWndIndex, false, m_bSyncPlay);
         m_resumeTime = m_pTimeCtrl->getCurPlayTime(m_nWndIndex);
@@ -761,14 +678,14 @@ void Widget_Playback_Video::SetTitelTime()
     const bool gap = m_pTimeCtrl && reviseSmartRecordPlay(current, next);
     const QDateTime end = QDateTime::fromString(m_strEnd, QLatin1String(kTimeFormat));
     if (gap) {
-        m_pDate->setText(next.toString(QLatin1String(kTimeFormat)));
+        m_pTimeLabel->setText(next.toString(QLatin1String(kTimeFormat)));
         if (!m_bSyncPlay && m_pTimeCtrl) {
             const QTime t = next.time();
             m_pTimeCtrl->SetPointerPos(m_nWndIndex, t.hour(), t.minute(), t.second(), false);
             emit SendChangeSmartRecordPos(t, m_nWndIndex);
         }
     } else {
-        m_pDate->setText(current.toString(QLatin1String(kTimeFormat)));
+        m_pTimeLabel->setText(current.toString(QLatin1String(kTimeFormat)));
         if (!m_bSyncPlay && m_pTimeCtrl) {
             const QTime t = current.time();
             m_pTimeCtrl->SetPointerPos(m_nWndIndex, t.hour(), t.minute(), t.second(), false);
@@ -805,28 +722,11 @@ void Widget_Playback_Video::customEvent(QEvent* event)
             emit otherClientPbNow();
         }
     } else if (status == QLatin1String("normal frame") || status == QLatin1String("fisheye frame")) {
-        if (m_bHosted && status != m_lastFrameKind) {
-            if (status == QLatin1String("fisheye frame") && m_lastFrameKind == QLatin1String("normal frame"))
-                emit fisheyeModeFrameChanged();
-            m_lastFrameKind = status;
-        }
+        followFrameKind(status, m_bHosted);
     }
 }
 
 // --- play modes
-
-QString Widget_Playback_Video::operationOf(int step)
-{
-    static const char* const ops[] = {"16 times slower", "8 times slower", "4 times slower", "2 times slower", "normal",
-                                      "2 times faster",  "4 times faster", "8 times faster", "16 times faster"};
-    return step >= 1 && step <= 9 ? QString::fromLatin1(ops[step - 1]) : QStringLiteral("normal");
-}
-
-QString Widget_Playback_Video::speedText(int step)
-{
-    static const char* const texts[] = {">>1/16", ">>1/8", ">>1/4", ">>1/2", "", ">>2x", ">>4x", ">>8x", ">>16x"};
-    return step >= 1 && step <= 9 ? QString::fromLatin1(texts[step - 1]) : QString();
-}
 
 int Widget_Playback_Video::sendPlayMode(const QString& operation)
 {
@@ -853,7 +753,7 @@ int Widget_Playback_Video::normalPlay()
     if (r == 0) {
         m_bPaused = false;
         m_nPlayState = 2;
-        m_pSpeed->clear();
+        m_pSpeedLabel->clear();
     }
     return r;
 }
@@ -864,56 +764,30 @@ void Widget_Playback_Video::pause(const QString& operation)
         return;
     if (sendPlayMode(operation) < 0)
         return;
-    if (operation != QLatin1String("normal")) {
-        m_bPaused = true;
+    m_bPaused = operation != QLatin1String("normal");
+    if (m_bPaused)
         m_nPlayState = 1;
-    } else {
-        m_bPaused = false;
-    }
 }
 
+// A step one way puts the other way's step back to normal.
 int Widget_Playback_Video::slower()
 {
     if (!m_bPlaying || !m_pChannel)
         return -1;
-    int old = m_nSlowStep;
-    if (m_bSingleMode) {
-        m_bSingleMode = false;
-        m_nSlowStep = old = 5;
-    }
-    if (m_bAfterNormal) {
-        m_nSlowStep = 4;
-        m_bAfterNormal = false;
-    } else {
-        m_nSlowStep = old < 2 ? 4 : old - 1;
-    }
-    m_nFastStep = 5;
-    const int r = setSpeedOrderEx(false);
-    if (r < 0)
-        m_nSlowStep = old;
-    return r;
+    return stepSpeed(false, m_nSlowStep, m_bSingleMode, m_bAfterNormal, [this] {
+        m_nFastStep = 5;
+        return setSpeedOrderEx(false);
+    });
 }
 
 int Widget_Playback_Video::faster()
 {
     if (!m_bPlaying || !m_pChannel)
         return -1;
-    int old = m_nFastStep;
-    if (m_bSingleMode) {
-        m_bSingleMode = false;
-        m_nFastStep = old = 5;
-    }
-    if (m_bAfterNormal) {
-        m_nFastStep = 6;
-        m_bAfterNormal = false;
-    } else {
-        m_nFastStep = old > 8 ? 6 : old + 1;
-    }
-    m_nSlowStep = 5;
-    const int r = setSpeedOrderEx(true);
-    if (r < 0)
-        m_nFastStep = old;
-    return r;
+    return stepSpeed(true, m_nFastStep, m_bSingleMode, m_bAfterNormal, [this] {
+        m_nSlowStep = 5;
+        return setSpeedOrderEx(true);
+    });
 }
 
 int Widget_Playback_Video::setSpeedOrderEx(bool faster)
@@ -923,7 +797,7 @@ int Widget_Playback_Video::setSpeedOrderEx(bool faster)
         return -1;
     const int r = sendPlayMode(operationOf(step));
     if (r == 0) {
-        m_pSpeed->setText(speedText(step));
+        m_pSpeedLabel->setText(speedText(step));
         m_nPlayState = 1;
         // The page's speed icon and panel follow.
         announceSpeed(step);
@@ -938,7 +812,7 @@ int Widget_Playback_Video::setSpeedOrder()
     const int step = m_nSpeedStep;
     const int r = sendPlayMode(operationOf(step));
     if (r >= 0) {
-        m_pSpeed->setText(speedText(step));
+        m_pSpeedLabel->setText(speedText(step));
         if (step != 5)
             m_nPlayState = 1;
         announceSpeed(step);
@@ -965,7 +839,7 @@ int Widget_Playback_Video::single()
     sendPlayMode(QStringLiteral("normal"));
     const int r = sendPlayMode(QStringLiteral("single frame"));
     if (r == 0) {
-        m_pSpeed->setText(QStringLiteral(">>>"));
+        m_pSpeedLabel->setText(QStringLiteral(">>>"));
         m_nPlayState = 1;
         if (m_bHosted) {
             emit updateFisheyeWidgetSpeed(10);
@@ -994,7 +868,7 @@ int Widget_Playback_Video::reverse()
     const int r = sendPlayMode(QString::fromLatin1(ops[step - 1]));
     if (r == 0) {
         m_nReverseStep = step == 4 ? 1 : step + 1;
-        m_pSpeed->setText(QString::fromLatin1(texts[step - 1]));
+        m_pSpeedLabel->setText(QString::fromLatin1(texts[step - 1]));
         m_nPlayState = 1;
     }
     return r;
@@ -1003,7 +877,7 @@ int Widget_Playback_Video::reverse()
 void Widget_Playback_Video::setSyncPlaySpeed(const QString& text)
 {
     if (m_bPlaying)
-        m_pSpeed->setText(text);
+        m_pSpeedLabel->setText(text);
 }
 
 void Widget_Playback_Video::changeVideoPlayTime(QTime t)
@@ -1134,18 +1008,7 @@ void Widget_Playback_Video::mouseMoveEvent(QMouseEvent* event)
     if ((event->pos() - m_pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     m_bMousePressed = false;
-    auto* data = new QMimeData;
-    QByteArray id;
-    QDataStream s(&id, QIODevice::WriteOnly);
-    s << quint64(reinterpret_cast<quintptr>(this));
-    data->setData(QLatin1String(kWindowDrag), id);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    QPixmap picture(ResFun::GetPngResUrlByName(QStringLiteral("preview/ChannelTree"), true));
-    if (!picture.isNull())
-        drag->setPixmap(picture.scaledToHeight(30));
-    drag->setHotSpot(QPoint(20, 13));
-    drag->exec(Qt::MoveAction);
+    startWindowDrag();
 }
 
 void Widget_Playback_Video::mouseReleaseEvent(QMouseEvent* event)
@@ -1166,8 +1029,7 @@ void Widget_Playback_Video::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Widget_Playback_Video::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* m = event->mimeData();
-    if (m->hasFormat(QLatin1String(kWindowDrag)) || m->hasFormat(QLatin1String(kTreeDrag))) {
+    if (isPlaybackDrag(event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -1177,8 +1039,7 @@ void Widget_Playback_Video::dragEnterEvent(QDragEnterEvent* event)
 
 void Widget_Playback_Video::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QMimeData* m = event->mimeData();
-    if (m->hasFormat(QLatin1String(kWindowDrag)) || m->hasFormat(QLatin1String(kTreeDrag))) {
+    if (isPlaybackDrag(event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -1186,7 +1047,7 @@ void Widget_Playback_Video::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
-Widget_Playback_Video* Widget_Playback_Video::liveWindowOf(quintptr address) const
+Widget_Playback_Window* Widget_Playback_Video::liveWindowOf(quintptr address) const
 {
     // Only a window of this page (a sibling under the same holder) counts.
     if (!m_pHolder || !parentWidget())
@@ -1206,33 +1067,17 @@ Widget_Playback_Video* Widget_Playback_Video::liveWindowOf(quintptr address) con
     return nullptr;
 }
 
+void Widget_Playback_Video::windowDropped(Widget_Playback_Window* dragged)
+{
+    emit changeFramPosition(static_cast<Widget_Playback_Video*>(dragged), this);
+}
+
 void Widget_Playback_Video::dropEvent(QDropEvent* event)
 {
-    const QMimeData* m = event->mimeData();
-    if (m->hasFormat(QLatin1String(kWindowDrag))) {
-        // The data is only trusted when the drag began in a window of this page.
-        if (!qobject_cast<Widget_Playback_Video*>(event->source()))
-            return;
-        QDataStream s(m->data(QLatin1String(kWindowDrag)));
-        quint64 address = 0;
-        s >> address;
-        if (address == quint64(reinterpret_cast<quintptr>(this))) {
-            event->acceptProposedAction();
-            return;
-        }
-        Widget_Playback_Video* dragged = liveWindowOf(quintptr(address));
-        if (!dragged || dragged != event->source())
-            return;
-        event->acceptProposedAction();
-        emit changeFramPosition(dragged, this);
-        return;
-    }
-    if (!m->hasFormat(QLatin1String(kTreeDrag)) || !qobject_cast<ZtTreeView*>(event->source()))
-        return;
-    QDataStream s(m->data(QLatin1String(kTreeDrag)));
     qint32 kind = 0;
     qint64 node = 0;
-    s >> kind >> node;
+    if (dropWindow(event) || !treeNode(event, kind, node))
+        return;
     if (kind == 2 || kind == 1) {
         // A group (the tree's group drag) opens its channels.
         if (ztGroupData* g = liveGroup(node)) {
@@ -1251,9 +1096,7 @@ void Widget_Playback_Video::dropEvent(QDropEvent* event)
     event->accept();
     qDebug() << "playback window" << m_nWndIndex << "takes dropped channel" << channel->m_chNo;
     setSelected(true);
-    if (m_pChannel)
-        setPlaybackMark(m_pChannel.data(), 0);
-    setPlaybackMark(channel, 2);
+    moveChannelMark(m_pChannel.data(), channel, 373);
     emit searhRequest(channel, this, true);
 }
 
@@ -1369,7 +1212,7 @@ void Widget_Playback_Video::leaveEvent(QEvent* event)
 
 QDateTime Widget_Playback_Video::shownPlayTime() const
 {
-    const QDateTime t = QDateTime::fromString(m_pDate->text(), QLatin1String(kTimeFormat));
+    const QDateTime t = QDateTime::fromString(m_pTimeLabel->text(), QLatin1String(kTimeFormat));
     return t.isValid() ? t : ZtClock::now();
 }
 
@@ -1438,17 +1281,8 @@ void Widget_Playback_Video::record()
         m_bRecording = false;
         Msg().error(LoadStringFromID(264));
     } else {
-        if (manual) {
-            auto* row = new ZTLocalRecordFileInfo;
-            DeviceIteminfo* d = m_pChannel->getDevice();
-            row->GroupDevId = d ? quint64(d->m_ID) : m_pChannel->m_deviceId;
-            row->ChannelId = m_pChannel->m_id;
-            row->filePath = m_strClipFile;
-            row->StartTime = now;
-            row->Factory = d ? int(d->m_FactoryType) : 0;
-            manual->AddLocalManualRecordToList(row);
-            m_pClipRow = row;
-        }
+        if (manual)
+            m_pClipRow = addPendingClip(manual, m_pChannel, m_strClipFile, now);
         m_bRecording = true;
         Msg().success(LoadStringFromID(265));
     }

@@ -16,6 +16,7 @@
 
 #include "ZTPlay.h" // ztFISHEYE_COMB_TYPE_E
 #include "widget_playback_smartrect.h"
+#include "widget_playback_window.h"
 #include "ztvideodrawstate.h"
 
 #include <array>
@@ -25,14 +26,13 @@ class QRubberBand;
 class QTimer;
 class Widget_Playback_Controlbar;
 class Widget_Playback_TimeCtrl;
-class Widget_Video;
 class ZtIndexObject;
 class ZTLocalRecordFileInfo;
 class devBase;
 class ztChannelData;
 class ztGroupData;
 
-class Widget_Playback_Video : public QFrame, public SmartRectHost
+class Widget_Playback_Video : public Widget_Playback_Window, public SmartRectHost
 {
     Q_OBJECT
 public:
@@ -40,10 +40,11 @@ public:
     ~Widget_Playback_Video() override;
 
     // --- binding and setup
-    void setWndIndex(int n);
-    int getWndIndex() const { return m_nWndIndex; }
     void setChannel(ztChannelData* channel);
-    ztChannelData* getChannel() const { return m_pChannel; }
+    ztChannelData* getChannel() const override { return m_pChannel; }
+    bool holdsRecords() const override { return m_bRecordsShown; }
+    bool pausesRecording() const override { return m_bPaused; }
+    void playFromMenu() override { play(); }
     void clearChannel();
     void showVideoCtrlBar(bool shown) { m_bRecordsShown = shown; }
     void setTimeControl(Widget_Playback_TimeCtrl* timeLine);
@@ -65,11 +66,10 @@ public:
 
     // --- selection
     bool isSelectWnd() const;
-    void selected(bool on);
 
     // --- playback
     bool play();
-    void stop();
+    void stop() override;
     void stopTimer();
     void restorePlay();
     void changeVideoPlayTime(QTime t);
@@ -127,8 +127,13 @@ public:
     int getRemoteVolume() const;
 
     // The speed label text of a step (empty for normal speed).
-    static QString speedText(int step);
-    static QString operationOf(int step);
+    static QString speedText(int step) { return stepLabel(step); }
+    // "normal" outside the ladder.
+    static QString operationOf(int step)
+    {
+        const QString op = stepOperation(step);
+        return op.isEmpty() ? QStringLiteral("normal") : op;
+    }
 
     // --- smart search: the grid overlay over the picture
     void setSmartSearchEnable(bool on);
@@ -147,8 +152,8 @@ public:
     ztChannelData* channelOfWindow() const override { return m_pChannel.data(); }
 
     Widget_Video* renderWidget() const { return m_pVideo; }
-    QLabel* dateLabel() const { return m_pDate; }
-    QLabel* speedLabel() const { return m_pSpeed; }
+    QLabel* dateLabel() const { return m_pTimeLabel; }
+    QLabel* speedLabel() const { return m_pSpeedLabel; }
     QString beginTime() const { return m_strBegin; }
     QString endTime() const { return m_strEnd; }
     QString streamType() const { return m_strStreamType; }
@@ -164,11 +169,7 @@ public:
     int m_nFastStep = 5;
     int m_nReverseStep = 1;
     int m_nPlayState = 0;
-    bool m_bPlaying = false;
     bool m_bPaused = false;
-    bool m_bSyncPlay = false;
-    bool m_bSoundOn = false;
-    bool m_bRecording = false;
     bool m_bZoomMode = false;
     bool m_bScreenShotMode = false;
     bool m_bFisheyeMode = false;
@@ -179,7 +180,6 @@ public:
     bool m_bStoppedWhilePlaying = false;
     bool m_bSmartMode = false;
     QTime m_resumeTime;
-    QString m_lastFrameKind = QStringLiteral("normal frame");
 
 public slots:
     void setSelected(bool select = true) override;
@@ -201,7 +201,6 @@ signals:
     void changeFramPosition(Widget_Playback_Video* dragged, Widget_Playback_Video* target);
     void SendChangeSmartRecordPos(QTime time, int window);
     void SmartPlaySig(bool on);
-    void fisheyeModeFrameChanged();
     void pauseOrStartPreview(bool play);
     void AddTagSig();
 
@@ -217,6 +216,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    Widget_Playback_Window* liveWindowOf(quintptr address) const override;
+    void windowDropped(Widget_Playback_Window* dragged) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -230,10 +231,8 @@ private:
     int sendPlayMode(const QString& operation);
     void announceSpeed(int step);
     void startRelayLimit();
-    Widget_Playback_Video* liveWindowOf(quintptr address) const;
 
     ZtIndexObject* m_pHolder = nullptr;
-    int m_nWndIndex = -1;
     QPointer<ztChannelData> m_pChannel;
     void* m_pHandle = nullptr;
     QString m_strBegin, m_strEnd, m_strStreamType;
@@ -247,11 +246,6 @@ private:
     QTimer* m_pTitleTimer = nullptr;
     QTimer* m_pRelayTimer = nullptr;
     QPointer<Widget_Playback_TimeCtrl> m_pTimeCtrl;
-    Widget_Video* m_pVideo = nullptr;
-    QWidget* m_pTitleBar = nullptr;
-    QLabel* m_pWindow = nullptr;
-    QLabel* m_pDate = nullptr;
-    QLabel* m_pSpeed = nullptr;
     Widget_Playback_Controlbar* m_pCtrlBar = nullptr;
     widget_playback_SmartRect* m_pSmartRect = nullptr;
     QString m_strClipFile;

@@ -6,6 +6,7 @@
 #include "model_servicelocator.h"
 #include "widget_confirmbox.h"
 #include "widget_playback_video.h"
+#include "ztchanneldata.h"
 #include "ztequipmentmodel.h"
 #include "ztpopmenuwidget.h"
 #include "ztwidgetaction.h"
@@ -13,48 +14,21 @@
 #include <QCloseEvent>
 
 Widget_Playback_Videos::Widget_Playback_Videos(QWidget* parent)
-    : Widget_Playback_WindowGrid({"Widget_Playback_Videos", true, true}, parent)
+    : Widget_Playback_WindowGrid({"Widget_Playback_Videos", false, true, true}, parent)
 {
-}
-
-Widget_Playback_WindowGrid::Selection Widget_Playback_Videos::selection() const
-{
-    Selection s;
-    Widget_Playback_Video* w = m_pSelected;
-    if (!w)
-        return s;
-    s.present = true;
-    s.channel = w->getChannel();
-    s.usable = s.channel && w->recordsShown();
-    s.playing = w->m_bPlaying;
-    s.paused = w->m_bPaused;
-    s.recording = w->m_bRecording;
-    return s;
-}
-
-void Widget_Playback_Videos::playSelected(bool play)
-{
-    if (!m_pSelected)
-        return;
-    if (play)
-        m_pSelected->play();
-    else
-        m_pSelected->stop();
-    menu()->hide();
-    updateAllBtnState(m_pSelected->m_bPlaying, m_pSelected->m_bPaused);
-    emit onVideoPlayStateChange(play);
 }
 
 // The window's own tools, as its control bar runs them.
 void Widget_Playback_Videos::snapshotSelected()
 {
-    if (m_pSelected && m_pSelected->m_bPlaying)
-        m_pSelected->capture();
+    auto* w = qobject_cast<Widget_Playback_Video*>(m_pSelected);
+    if (w && w->m_bPlaying)
+        w->capture();
 }
 
 void Widget_Playback_Videos::recordSelected()
 {
-    Widget_Playback_Video* w = m_pSelected;
+    auto* w = qobject_cast<Widget_Playback_Video*>(m_pSelected);
     if (w && (w->m_bRecording || w->m_bPlaying))
         w->record();
     menu()->hide();
