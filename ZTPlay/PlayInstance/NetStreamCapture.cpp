@@ -90,16 +90,18 @@ const char* extension_of(const std::string& path)
     return dot == std::string::npos ? nullptr : path.c_str() + dot + 1;
 }
 
-// "_YYYY-MM-DD-hh-mm-ss." of a frame time (UTC, rounded to the second).
 // Room a recording needs before it resumes after a full disk: the index of
 // the file that filled up, and a new file's first seconds.
 constexpr unsigned long long kResumeFreeBytes = 4ull << 20;
 
+// "_YYYY-MM-DD-hh-mm-ss." of a frame time in local time, rounded to the
+// second: the basis of the client's file names, day folders and index rows,
+// so a part's name reads the time its row and folder show.
 std::string split_suffix(uint64_t time_us)
 {
     time_t s = time_t((time_us + 500000) / 1000000);
     struct tm tm;
-    gmtime_r(&s, &tm);
+    localtime_r(&s, &tm);
     char text[32];
     std::snprintf(text, sizeof text, "_%04d-%02d-%02d-%02d-%02d-%02d.", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -403,7 +403,8 @@ ZTPLAY_API int ZTPlayCreatePicbylocalFile(ZTPLAY_HANDLE h, ZTFILE_INFOEx* info);
 /* Zeroes both outputs first; the recording's time range when one was open
  * (of the file it ended in). 0, or -1 when frames were lost: a write failed
  * (a full disk; the recording went on in a new file, named like a split
- * file, once there was room again) or a file could not be finished. */
+ * file, once there was room again: the first name and
+ * "_YYYY-MM-DD-hh-mm-ss" of its first frame in local time) or a file could not be finished. */
 ZTPLAY_API int ZTPlayStoplocalrecord(ZTPLAY_HANDLE h, uint64_t* begin, uint64_t* end);
 ZTPLAY_API int ZTPlaySwitchRecordFile(ZTPLAY_HANDLE h, const char* path, int value);
 ZTPLAY_API int ZTPlayGetPosImage(ZTPLAY_HANDLE h);

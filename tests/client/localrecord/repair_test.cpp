@@ -306,7 +306,7 @@ TEST_F(IndexRepair, AlarmAndManualRecordingsSplitByThePlayerGetARowPerPart)
         setNow(start);
         const QString name = QStringLiteral("%1_0_s_%2.mp4").arg(kind).arg(start.toString(QStringLiteral("yyyyMMddhhmmss")));
         const QString path = file(QStringLiteral("20240306"), name, 0);
-        const QString part = path.left(path.size() - 4) + start.addSecs(6).toUTC().toString(QStringLiteral("_yyyy-MM-dd-hh-mm-ss")) +
+        const QString part = path.left(path.size() - 4) + start.addSecs(6).toString(QStringLiteral("_yyyy-MM-dd-hh-mm-ss")) +
                              QStringLiteral(".mp4");
         auto* row = new ZTLocalRecordFileInfo;
         row->ChannelId = quint64(20 + kind);
