@@ -1,14 +1,18 @@
 #include "ztlocalrecordfileinfotable.h"
 
 #include "databasework.h"
+#include "filesearch.h"
 #include "model_servicelocator.h"
 #include "ztclock.h"
+#include "ztdevbase.h"
 #include "ztdevevents.h"
 #include "ztsqlstatement.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -552,9 +556,109 @@ QVariant utcTextToLocal(const QVariant& v)
     return QDateTime(day, time, Qt::UTC).toLocalTime().toString(ZTLocalRecordFileInfo::timeFormat());
 }
 
+// The moment a record file's first frame carries, as the player reads it;
+// invalid when it cannot.
+QDateTime fileBegin(const QString& path)
+{
+    char reply[512] = {};
+    if (!QFileInfo::exists(path) || devBase::getLocalPlayTime(0, path.toUtf8().constData(), reply, int(sizeof reply)) != 0)
+        return QDateTime();
+    reply[sizeof reply - 1] = 0;
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray(reply)).object();
+    const double ms = o.value(QStringLiteral("begin time millisecond")).toDouble();
+    if (ms > 0)
+        return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
+    return FileSearch::playTimeToLocal(o.value(QStringLiteral("begin time")).toString());
+}
+
+// A row's text as the wall-clock time it names, in `spec`.
+QDateTime rowWall(const QVariant& v, Qt::TimeSpec spec)
+{
+    const QStringList parts = v.toString().split(QLatin1Char(' '));
+    if (v.isNull() || parts.size() != 2)
+        return QDateTime();
+    const QDate day = QDate::fromString(parts.at(0), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(parts.at(1), QStringLiteral("hh:mm:ss"));
+    return day.isValid() && time.isValid() ? QDateTime(day, time, spec) : QDateTime();
+}
+
+// Clips recorded from local playback are named "<channel>_3_..." (the
+// playback clip's type number).
+bool isPlaybackClip(const QString& path)
+{
+    static const QRegularExpression name(QStringLiteral("^\\d+_3_"));
+    return name.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+// A clip begins at the key frame before the click that started it.
+constexpr qint64 kClipSlackSecs = 120;
+
 } // namespace
 
+bool ZTLocalRecordFileInfoTable::adoptLocalClipTimes(ztDataBase* db)
+{
+    if (!db || !db->isOpen())
+        return false;
+    const QString mark = QString::fromLatin1(kTimeBasisTable);
+    if (!ztDataBase::beginTransaction(db))
+        return false;
+    db->execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Basis TEXT NOT NULL)").arg(mark));
+    ztSqlStatement done(db, QStringLiteral("SELECT count(*) FROM %1 WHERE Basis = 'local clips'").arg(mark));
+    if (!done.exec() || !done.query().next()) {
+        ztDataBase::rollbackTransaction(db);
+        return false;
+    }
+    if (done.query().value(0).toInt() > 0) {
+        ztDataBase::rollbackTransaction(db);
+        return true;
+    }
+    struct Old {
+        qulonglong id;
+        QString path;
+        QVariant start, end;
+    };
+    QVector<Old> rows;
+    {
+        ztSqlStatement q(db, QStringLiteral("SELECT ID, filePath, StartTime, EndTime FROM TLocalManualRecordFileInfo"));
+        if (q.exec())
+            while (q.query().next())
+                rows.append({q.query().value(0).toULongLong(), q.query().value(1).toString(), q.query().value(2),
+                             q.query().value(3)});
+    }
+    int converted = 0;
+    for (const Old& r : rows) {
+        // Earlier builds wrote a local-playback clip's times as the player's
+        // UTC wall clock; other manual rows were local from the start. Only
+        // a row whose start reads as its file's first frame in UTC, and not
+        // in local time, is one of those: rows already local, rows whose
+        // file is gone or unreadable stay as they are.
+        if (!isPlaybackClip(r.path))
+            continue;
+        const QDateTime asUtc = rowWall(r.start, Qt::UTC), asLocal = rowWall(r.start, Qt::LocalTime);
+        if (!asUtc.isValid())
+            continue;
+        const QDateTime begin = fileBegin(r.path);
+        if (!begin.isValid())
+            continue;
+        if (qAbs(asUtc.secsTo(begin)) > kClipSlackSecs || qAbs(asLocal.secsTo(begin)) <= kClipSlackSecs)
+            continue;
+        ztSqlStatement::run(db, QStringLiteral("UPDATE TLocalManualRecordFileInfo SET StartTime = ?, EndTime = ? WHERE ID = ?"),
+                            {utcTextToLocal(r.start), utcTextToLocal(r.end), r.id});
+        ++converted;
+    }
+    ztSqlStatement::run(db, QStringLiteral("INSERT INTO %1 (Basis) VALUES ('local clips')").arg(mark), {});
+    const bool ok = ztDataBase::commitTransaction(db);
+    qInfo() << "local playback clips on local time:" << (ok ? "yes," : "not yet,") << converted << "row(s) converted";
+    return ok;
+}
+
 bool ZTLocalRecordFileInfoTable::adoptLocalTimes(ztDataBase* db)
+{
+    const bool clips = adoptLocalClipTimes(db);
+    return adoptDayTableTimes(db) && clips;
+}
+
+bool ZTLocalRecordFileInfoTable::adoptDayTableTimes(ztDataBase* db)
 {
     if (!db || !db->isOpen())
         return false;

@@ -78,9 +78,16 @@ public:
     // StartTime and EndTime. Converts those once, in one transaction with
     // the mark that says so (kTimeBasisTable); false when it could not
     // (nothing changed then, the next start tries again). Runs on the
-    // "Local" worker before any other job of the start.
+    // "Local" worker before any other job of the start; takes both steps
+    // below, each with its own mark.
     static bool adoptLocalTimes(ztDataBase* db);
     static const char kTimeBasisTable[];
+    // The schedule's day tables (mark "local").
+    static bool adoptDayTableTimes(ztDataBase* db);
+    // Manual rows of clips recorded from local playback held the player's
+    // UTC wall clock before; those whose file's first frame says so become
+    // local once (mark "local clips"), in a transaction of their own.
+    static bool adoptLocalClipTimes(ztDataBase* db);
 
 private:
     QString m_baseName;

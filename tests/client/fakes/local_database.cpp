@@ -27,8 +27,18 @@ LocalDatabase::~LocalDatabase()
 
 QString LocalDatabase::sqlite3(const QString& statements, int* exitCode) const
 {
+    return run(QStringLiteral("sqlite3"), statements, exitCode);
+}
+
+QString LocalDatabase::sqlcipher(const QString& statements, int* exitCode) const
+{
+    return run(QStringLiteral("sqlcipher"), statements, exitCode);
+}
+
+QString LocalDatabase::run(const QString& tool, const QString& statements, int* exitCode) const
+{
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), m_path, statements});
+    p.start(tool, {QStringLiteral("-cmd"), QStringLiteral(".timeout 10000"), m_path, statements});
     p.waitForFinished(60000);
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

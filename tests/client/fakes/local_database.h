@@ -22,8 +22,12 @@ public:
     // Runs statements with the sqlite3 tool (waiting for the worker's locks);
     // returns its output, one row a line, columns split by "|".
     QString sqlite3(const QString& statements, int* exitCode = nullptr) const;
+    // The same with the sqlcipher tool, which the program's driver is built on.
+    QString sqlcipher(const QString& statements, int* exitCode = nullptr) const;
 
 private:
+    QString run(const QString& tool, const QString& statements, int* exitCode) const;
+
     QTemporaryDir m_dir;
     QString m_path;
     bool m_ok = false;

@@ -10,6 +10,9 @@
 #include "filesearch.h"
 #include "ztlocalrecordfileinfosmng.h"
 
+#include "ZTPlay.h"
+#include "zt_av_fixture.h"
+
 #include <ctime>
 
 using zt_fake::IndexEventReceiver;
@@ -342,7 +345,8 @@ TEST_F(RecordIndex, OldUtcRowsBecomeLocalTimeOnceAndAFailedConversionKeepsThemAl
                           localText(QDateTime(QDate(2024, 3, 31), QTime(0, 59, 50), Qt::UTC)) + QLatin1Char('|') +
                           localText(QDateTime(QDate(2024, 3, 31), QTime(1, 0, 10), Qt::UTC));
     EXPECT_EQ(rows(), after);
-    EXPECT_EQ(sql(QStringLiteral("select Basis from TLocalRecordTimeBasis;")), QStringLiteral("local"));
+    EXPECT_EQ(sql(QStringLiteral("select group_concat(Basis, ',') from TLocalRecordTimeBasis;")),
+              QStringLiteral("local clips,local"));
     EXPECT_EQ(sql(QStringLiteral("select SaveTime, SaveStartTime from TLocalRecordFileInfo_20240305 where ID = 1;")),
               QStringLiteral("20240305 09:00:01|20240305 08:00:00"))
         << "the save times were local already";
@@ -358,4 +362,82 @@ TEST_F(RecordIndex, OldUtcRowsBecomeLocalTimeOnceAndAFailedConversionKeepsThemAl
 
     EXPECT_TRUE(adopt()) << "a second start";
     EXPECT_EQ(rows(), after) << "converted once only";
+}
+
+// Clips recorded from local playback by earlier builds: their manual rows
+// hold the player's UTC wall clock. The first start reads the clip's own
+// first frame and converts such a row to local time once, with the mark
+// "local clips"; a clip row already local, a live manual recording's row and
+// a clip whose file is gone stay as they were. A failed mark keeps them all.
+// Checked with the sqlcipher tool on the template's copy.
+TEST_F(RecordIndex, OldLocalPlaybackClipRowsBecomeLocalTimeOnce)
+{
+    const QDateTime begin(QDate(2024, 3, 5), QTime(8, 0, 0), Qt::UTC);
+    const auto writeClip = [&](const QString& path) {
+        const zt_test::MediaSpec v = zt_test::media_spec(zt_test::Codec::H264, 160, 120, 100, 25);
+        const auto frames = zt_test::av_frames(v, zt_test::audio_spec(zt_test::AudioCodec::ALAW, 4.0),
+                                               quint64(begin.toSecsSinceEpoch()) * 1000000ull);
+        void* f = ZTPlayCreateRecordFile(path.toUtf8().constData());
+        ASSERT_NE(f, nullptr);
+        for (const auto& fr : frames)
+            ZTPlayInputRecordFile(f, reinterpret_cast<const __ZT_FRAME_S__*>(fr.data()), int(fr.size()));
+        ZTPlayDestroyRecordFile(f);
+    };
+    const QString text = QStringLiteral("yyyyMMdd hh:mm:ss");
+    const QString utcStart = begin.toString(text), utcEnd = begin.addSecs(4).toString(text);
+    const QString localStart = begin.toLocalTime().toString(text), localEnd = begin.addSecs(4).toLocalTime().toString(text);
+    const QString oldClip = file(QStringLiteral("20240305"), QStringLiteral("7_3_Gate_20240305080000.rf"), 0);
+    const QString newClip = file(QStringLiteral("20240305"), QStringLiteral("7_3_Gate_20240305080000_001.rf"), 0);
+    const QString live = file(QStringLiteral("20240305"), QStringLiteral("7_1_Gate_20240305080000.rf"), 0);
+    for (const QString& path : {oldClip, newClip, live})
+        ASSERT_NO_FATAL_FAILURE(writeClip(path));
+    const QString gone = records.path() + QStringLiteral("/Manual Record/20240305/7_3_Gate_20240305070000.rf");
+    sql(QStringLiteral("INSERT INTO TLocalManualRecordFileInfo (ID, GroupDevId, ChannelId, filePath, StartTime, EndTime, "
+                       "Factory) VALUES (1, 1, 7, '%1', '%2', '%3', 0), (2, 1, 7, '%4', '%5', '%6', 0), "
+                       "(3, 1, 7, '%7', '%2', '%3', 0), (4, 1, 7, '%8', '20240305 07:00:00', '20240305 07:00:04', 0), "
+                       "(5, 1, 7, '%1', NULL, NULL, 0);"
+                       "CREATE TABLE IF NOT EXISTS TLocalRecordTimeBasis (Basis TEXT NOT NULL);"
+                       "CREATE TRIGGER refuse BEFORE INSERT ON TLocalRecordTimeBasis BEGIN SELECT RAISE(ABORT, 'full'); END;")
+            .arg(oldClip, utcStart, utcEnd, newClip, localStart, localEnd, live, gone));
+    const auto rows = [this] {
+        int rc = -1;
+        const QString out = local.sqlcipher(QStringLiteral("select ID, StartTime, EndTime from TLocalManualRecordFileInfo "
+                                                           "order by ID;"),
+                                            &rc);
+        EXPECT_EQ(rc, 0) << out.toStdString();
+        return out.trimmed();
+    };
+    const auto adopt = [] {
+        bool ok = false;
+        DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec(
+            [&ok](ztDataBase* db) { ok = ZTLocalRecordFileInfoTable::adoptLocalClipTimes(db); });
+        return ok;
+    };
+    const QString before = QStringLiteral("1|%1|%2\n2|%3|%4\n3|%1|%2\n4|20240305 07:00:00|20240305 07:00:04\n5||")
+                               .arg(utcStart, utcEnd, localStart, localEnd);
+    ASSERT_EQ(rows(), before);
+    EXPECT_FALSE(adopt());
+    EXPECT_EQ(rows(), before) << "nothing converted without the mark";
+
+    sql(QStringLiteral("DROP TRIGGER refuse;"));
+    EXPECT_TRUE(adopt());
+    const QString after = QStringLiteral("1|%3|%4\n2|%3|%4\n3|%1|%2\n4|20240305 07:00:00|20240305 07:00:04\n5||")
+                              .arg(utcStart, utcEnd, localStart, localEnd);
+    EXPECT_EQ(rows(), after);
+    EXPECT_EQ(local.sqlcipher(QStringLiteral("select group_concat(Basis) from TLocalRecordTimeBasis;")).trimmed(),
+              QStringLiteral("local clips"));
+    // Read back as the index reads it: the moment of the clip's first frame.
+    EXPECT_EQ(ZTLocalRecordFileInfo::timeFromText(QVariant(localStart)), begin);
+
+    EXPECT_TRUE(adopt()) << "a second start";
+    EXPECT_EQ(rows(), after) << "converted once only";
+    // The start-up conversion runs both steps.
+    bool ok = false;
+    DataBaseWrap::getSqlDB(QStringLiteral("Local"))->sendSqlexec(
+        [&ok](ztDataBase* db) { ok = ZTLocalRecordFileInfoTable::adoptLocalTimes(db); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rows(), after);
+    EXPECT_EQ(local.sqlcipher(QStringLiteral("select group_concat(Basis, ',') from TLocalRecordTimeBasis order by rowid;"))
+                  .trimmed(),
+              QStringLiteral("local clips,local"));
 }

@@ -132,7 +132,7 @@ TEST(ProgramLocalPlayback, ACheckedChannelMarksTodayAndAWindowPlaysItsRecordingA
         const QDate day = QDate::fromString(yesterday, QStringLiteral("yyyyMMdd"));
         const QString want = QDateTime(day, QTime(9, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
                              QDateTime(day, QTime(10, 0), Qt::UTC).toLocalTime().toString(kRowTime) + QLatin1Char('|') +
-                             yesterday + QStringLiteral(" 10:00:01|local");
+                             yesterday + QStringLiteral(" 10:00:01|local clips,local");
         const QString query = QStringLiteral("select StartTime, EndTime, SaveTime, (select group_concat(Basis) from "
                                              "TLocalRecordTimeBasis) from %1;")
                                   .arg(oldTable);
