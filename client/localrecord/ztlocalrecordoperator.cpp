@@ -131,6 +131,7 @@ void ZTLocalRecordOperator::RecordScheManger()
             emit localRecordStatusChanegeReq(c, 11);
             continue;
         }
+        dropStreamOfGoneFacade(c, facadeOf(c));
         if (c->m_bPlanStart && m_bDiskFull) {
             // They keep their wish to record; a folder with room resumes them.
             emit localRecordStatusChanegeReq(c, 5);
@@ -201,7 +202,29 @@ void ZTLocalRecordOperator::getPreviewStream(devBase* dev, ztChannelData* channe
         return;
     }
     m_streams.insert(channel, handle);
+    m_streamFacades.insert(channel, dev->serial());
     record(dev, channel);
+}
+
+bool ZTLocalRecordOperator::dropStreamOfGoneFacade(ztChannelData* channel, devBase* dev)
+{
+    if (!m_streams.contains(channel) || (dev && m_streamFacades.value(channel) == dev->serial()))
+        return false;
+    // The old facade's logout ended the session; its handle, handed to the
+    // new facade, could name another caller's session that took its address
+    // (a settings window's live picture, another channel's recording) and
+    // stop or record that one instead.
+    if (m_files.contains(channel)) {
+        followSplitParts(channel);
+        writeTimes(channel, m_files.value(channel), 0, 0, false);
+        emit localRecordStatusChanegeReq(channel, 4);
+    }
+    qInfo() << "record stream of a facade gone, channel" << channel->m_id;
+    m_startResults.remove(channel);
+    m_files.remove(channel);
+    m_streams.remove(channel);
+    m_streamFacades.remove(channel);
+    return true;
 }
 
 QString ZTLocalRecordOperator::getFileName(ztChannelData* channel, QDateTime time, QString savePath)
@@ -258,6 +281,7 @@ void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
         emit localRecordStatusChanegeReq(channel, 4);
         m_startResults.remove(channel);
         m_streams.remove(channel);
+        m_streamFacades.remove(channel);
         dev->stopPreview(handle);
         return;
     }
@@ -267,11 +291,11 @@ void ZTLocalRecordOperator::record(devBase* dev, ztChannelData* channel)
     m_files.insert(channel, OpenFile{start, path});
 }
 
-void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, devBase* dev, const OpenFile& file, quint64 begin,
-                                       quint64 end, bool defer)
+void ZTLocalRecordOperator::writeTimes(ztChannelData* channel, const OpenFile& file, quint64 begin, quint64 end,
+                                       bool defer)
 {
     ZTLocalRecordFileInfosMng* index = fileIndex();
-    if (!index || !dev)
+    if (!index)
         return;
     const int vendor = Model_ServiceLocator::getChFactoryType(channel);
     if (vendor == 1 || vendor == 2) {
@@ -405,7 +429,7 @@ void ZTLocalRecordOperator::switchRecordFileForChannel(ztChannelData* channel)
     dev->stopRecordEx(handle, param);
     followSplitParts(channel);
     file = m_files.value(channel);
-    writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
+    writeTimes(channel, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);
     record(dev, channel);
@@ -442,20 +466,23 @@ void ZTLocalRecordOperator::stopRecord(ztChannelData* channel, int status, bool 
 {
     if (!channel)
         return;
+    devBase* dev = facadeOf(channel);
+    if (dropStreamOfGoneFacade(channel, dev))
+        return;
     void* handle = m_streams.value(channel, nullptr);
     const bool started = m_startResults.contains(channel) && m_startResults.value(channel) == 0;
-    devBase* dev = facadeOf(channel);
     if (handle && started && dev) {
         ZTRecordParam param;
         dev->stopRecordEx(handle, param);
         followSplitParts(channel);
         const OpenFile file = m_files.value(channel);
-        writeTimes(channel, dev, file, param.beginTime, param.endTime, deferIndexWrite);
+        writeTimes(channel, file, param.beginTime, param.endTime, deferIndexWrite);
         if (!silent)
             emit localRecordStatusChanegeReq(channel, status);
     }
     m_startResults.remove(channel);
     m_files.remove(channel);
+    m_streamFacades.remove(channel);
     if (handle && dev)
         dev->stopPreview(handle);
 }
@@ -488,11 +515,13 @@ void ZTLocalRecordOperator::InsertNewRow(ztChannelData* channel, int status)
 void ZTLocalRecordOperator::removeChIdsMap(ztChannelData* channel)
 {
     m_streams.remove(channel);
+    m_streamFacades.remove(channel);
 }
 
 void ZTLocalRecordOperator::forgetChannel(ztChannelData* channel)
 {
     m_streams.remove(channel);
+    m_streamFacades.remove(channel);
     m_files.remove(channel);
     m_startResults.remove(channel);
 }
@@ -527,6 +556,7 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
         for (ztChannelData* c : recorded)
             stopRecord(c, path.isEmpty() ? 5 : 2, false, true);
         m_streams.clear();
+        m_streamFacades.clear();
         if (ZTLocalRecordFileInfosMng* index = fileIndex())
             index->saveStopFile();
         if (path.isEmpty()) {
@@ -556,15 +586,17 @@ void ZTLocalRecordOperator::folderChange(const QString& path)
 
 void ZTLocalRecordOperator::closeFailedFile(ztChannelData* channel)
 {
-    void* handle = m_streams.value(channel, nullptr);
     devBase* dev = facadeOf(channel);
+    if (dropStreamOfGoneFacade(channel, dev))
+        return;
+    void* handle = m_streams.value(channel, nullptr);
     if (!handle || !dev || !m_files.contains(channel))
         return;
     ZTRecordParam param;
     dev->stopRecordEx(handle, param);
     followSplitParts(channel);
     const OpenFile file = m_files.value(channel);
-    writeTimes(channel, dev, file, param.beginTime, param.endTime, false);
+    writeTimes(channel, file, param.beginTime, param.endTime, false);
     m_startResults.remove(channel);
     m_files.remove(channel);
     emit localRecordStatusChanegeReq(channel, 10);

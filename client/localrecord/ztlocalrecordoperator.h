@@ -52,6 +52,7 @@ public:
 
     // Under the table's mutex (tests and the page).
     bool hasStream(ztChannelData* channel) const { return m_streams.contains(channel); }
+    void* streamOf(ztChannelData* channel) const { return m_streams.value(channel, nullptr); }
     bool hasFile(ztChannelData* channel) const { return m_files.contains(channel); }
     QString filePath(ztChannelData* channel) const { return m_files.value(channel).path; }
     // Every save folder is full: the switched-on channels wait (status 5)
@@ -106,11 +107,17 @@ private:
     // A write that failed: the file is closed with its times, the stream
     // stays; the next pass starts a new file where the disk manager points.
     void closeFailedFile(ztChannelData* channel);
-    void writeTimes(ztChannelData* channel, devBase* dev, const OpenFile& file, quint64 begin, quint64 end,
-                    bool defer);
+    void writeTimes(ztChannelData* channel, const OpenFile& file, quint64 begin, quint64 end, bool defer);
     devBase* facadeOf(ztChannelData* channel) const;
+    // A stream opened on a facade the channel no longer has (its device
+    // logged out, and maybe in again): its file ends with its own range and
+    // the stream is forgotten, nothing asked of any facade. True when it was.
+    bool dropStreamOfGoneFacade(ztChannelData* channel, devBase* dev);
 
     QMap<ztChannelData*, void*> m_streams;
+    // The serial of the facade each stream was opened on: a handle means
+    // something to that facade only.
+    QMap<ztChannelData*, quint64> m_streamFacades;
     QMap<ztChannelData*, OpenFile> m_files;
     QMap<ztChannelData*, int> m_startResults;
     bool m_bDiskFull = false;

@@ -204,6 +204,7 @@ private:
     devBase* m_pUpgradeConn = nullptr;
     void* m_pPreview = nullptr;       // the live preview (on m_pPreviewConn)
     devBase* m_pPreviewConn = nullptr;
+    quint64 m_previewSerial = 0;      // m_pPreviewConn's serial: a new facade may take its address
     int m_streamCh = 0;
     int m_streamKind = 0;
     bool m_bStreamPaused = false;

@@ -125,6 +125,7 @@ void ztWebWindow::startStream(int channel, int kind)
     params.picture_callback = &ztWebWindow::pictureCb;
     m_pPreview = facade->startPreview(params);
     m_pPreviewConn = m_pPreview ? facade : nullptr;
+    m_previewSerial = m_pPreview ? facade->serial() : 0;
     qInfo() << "web live channel" << channel << "kind" << chosen << (m_pPreview ? "opened" : "refused");
     const qint64 now = nowMs();
     g_lastPost.store(now);
@@ -140,8 +141,11 @@ void ztWebWindow::startStream(int channel, int kind)
 void ztWebWindow::stopStream()
 {
     if (m_pPreview) {
-        // A logout closed the sessions of the facade it destroyed.
-        if (m_pPreviewConn && m_pDevice && m_pDevice->facade() == m_pPreviewConn)
+        // A logout closed the sessions of the facade it destroyed; the
+        // handle, handed to the facade of a new login (which may have the
+        // old one's address), could stop another caller's session there.
+        devBase* now = m_pDevice ? m_pDevice->facade() : nullptr;
+        if (m_pPreviewConn && now == m_pPreviewConn && now->serial() == m_previewSerial)
             m_pPreviewConn->stopPreview(m_pPreview);
         m_pPreview = nullptr;
         m_pPreviewConn = nullptr;

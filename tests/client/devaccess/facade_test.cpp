@@ -307,6 +307,29 @@ TEST_F(FacadeTest, SecondStopsAndUnknownSessions)
     EXPECT_TRUE(rb::calls().empty()) << rb::last().fn;
 }
 
+// A handle names a session of the facade that opened it only: one kept past
+// its session and handed to another facade (of another device, or of the
+// same device's next login) reaches nothing there, even when it names a
+// session that facade's map holds for someone else.
+TEST_F(FacadeTest, AnotherFacadesSessionIsNoSessionHere)
+{
+    Receiver r;
+    connect(VendorType_ZT, &r);
+    devBase* other = devBase::createDev(VendorType_ZT);
+    void* theirs = other->startPreview(stream(&r));
+    ASSERT_NE(theirs, nullptr);
+    rb::reset();
+    ZTRecordParam span;
+    dev->stopPreview(theirs);
+    EXPECT_EQ(dev->startRecord(theirs, "{}"), -1);
+    EXPECT_EQ(dev->stopRecordEx(theirs, span), 0);
+    EXPECT_TRUE(rb::calls().empty()) << rb::last().fn;
+    EXPECT_TRUE(static_cast<ztDev*>(other)->isSessionExist(theirs)) << "their session stays";
+    other->stopPreview(theirs);
+    EXPECT_EQ(rb::count("zt_stop_preview"), 1u);
+    devBase::destroyDev(&other);
+}
+
 size_t sessionsOf(const devBase* owner)
 {
     std::lock_guard<std::mutex> l(devBase::m_mutex);

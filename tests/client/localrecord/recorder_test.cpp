@@ -26,6 +26,7 @@
 #include "ztlocaldiskmng.h"
 #include "ztlocalrecdiskmodel.h"
 #include "filesearch.h"
+#include "ztdev.h"
 #include "ztdevbase.h"
 #include "zttimescale.h"
 
@@ -37,6 +38,7 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -697,6 +699,16 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
         const double secs = probeSeconds(files.at(i));
         EXPECT_GT(secs, 0.5);
         EXPECT_NEAR(secs, double(start.secsTo(end)), 2.5) << "the row's times are the part's";
+        if (i == 0)
+            continue;
+        // A part's name carries its first frame's time on the basis of its
+        // row and its day folder (local), in any zone.
+        const QString base = QFileInfo(first).completeBaseName(), name = QFileInfo(files.at(i)).completeBaseName();
+        const QDateTime named = QDateTime::fromString(name.mid(base.size()), QStringLiteral("_yyyy-MM-dd-hh-mm-ss"));
+        ASSERT_TRUE(named.isValid()) << name.toStdString();
+        EXPECT_LE(qAbs(named.secsTo(start)), 2) << "the part's name and its row: " << f.at(1).toStdString();
+        EXPECT_EQ(QFileInfo(QFileInfo(files.at(i)).path()).fileName(), named.toString(QStringLiteral("yyyyMMdd")))
+            << "the part's name and its day folder";
     }
 
     // Every folder full with overwrite on: each scan frees the oldest part first.
@@ -725,5 +737,102 @@ TEST_F(Recorder, SplitPartsGetTheirRowsPlayAndAreOverwrittenInTurn)
         QMutexLocker lock(&ztLocalRecDiskModel::s_localSaveMutex);
         qDeleteAll(ztLocalRecDiskModel::getInstance()->records());
         ztLocalRecDiskModel::getInstance()->records().clear();
+    }
+}
+
+// The recorder logs out and in while a channel records: the recording's
+// session went with the old facade. Its file ends with its own range and is
+// not said to be recording, and no call with the old handle reaches the new
+// facade, where another caller's session (here a live picture opened at once
+// and recording to a file, as a settings window's picture opens) may have
+// taken its address; that session writes on through the passes and the
+// channel records again into a new file of a new stream. Once with a pass
+// while the device is away, once with the new login before the next pass.
+TEST_F(Recorder, ARecordingAcrossALogoutNeverActsOnTheOldFacadesSession)
+{
+    zt_fake::SimDevLoginDevice sim("login-nvr8", [](zt_devsim::Profile& p) {
+        p.config.media = zt_devsim::MediaKind::H264;
+        p.config.media_kbps = 400;
+    });
+    Release release{this};
+    sim.device()->setParent(nullptr);
+    ASSERT_TRUE(sim.online());
+    DeviceIteminfo* d = sim.device();
+    ztChannelData* ch = d->m_Channels.value(0);
+    ASSERT_NE(ch, nullptr);
+    ch->m_id = 902;
+    schedule(ch, strategy(0, 30, true));
+    QTemporaryDir other;
+    QObject viewer;
+    const auto grows = [](const QString& path) {
+        const qint64 before = QFileInfo(path).size();
+        return clienttest::waitFor([&] { return QFileInfo(path).size() > before + 4096; }, 15000);
+    };
+    const QString day = QStringLiteral("TLocalRecordFileInfo_") + ZtClock::now().toString(QStringLiteral("yyyyMMdd"));
+    for (const bool passWhileAway : {true, false}) {
+        SCOPED_TRACE(passWhileAway ? "a pass while the device is away" : "logged in again before the pass");
+        QTest::qWait(1100); // past the second of the file stopped before
+        pass();
+        ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+        const QString first = recorder()->filePath(ch);
+        ASSERT_TRUE(grows(first));
+        QTest::qWait(1100); // a name carries its second: the next file's must differ
+        const quint64 oldSerial = d->facade()->serial();
+        d->logout();
+        if (passWhileAway) {
+            pass();
+            EXPECT_FALSE(recorder()->hasFile(ch)) << "no file is open on a session that went";
+            EXPECT_NE(last.value(ch, -1), 0) << "and the row does not say recording";
+        }
+        d->login(false, true, QString());
+        ASSERT_TRUE(sim.online());
+        devBase* facade = d->facade();
+        ASSERT_NE(facade, nullptr);
+        ASSERT_NE(facade->serial(), oldSerial);
+        // Another caller's live picture of the second channel, at once.
+        const QByteArray req = QJsonDocument(QJsonObject{{QStringLiteral("channel"), 1},
+                                                         {QStringLiteral("stream type"), QStringLiteral("sub stream")},
+                                                         {QStringLiteral("auto connect"), true}})
+                                   .toJson(QJsonDocument::Compact);
+        _Stream_Params_ params;
+        params.receiver = &viewer;
+        params.user = &viewer;
+        params.json = req.constData();
+        void* picture = facade->startPreview(params);
+        ASSERT_NE(picture, nullptr);
+        const QString watched = other.filePath(QStringLiteral("picture-%1.mp4").arg(passWhileAway));
+        const QByteArray rec = QJsonDocument(QJsonObject{{QStringLiteral("file name"), watched},
+                                                         {QStringLiteral("max single file size"), 2048}})
+                                   .toJson(QJsonDocument::Compact);
+        ASSERT_EQ(facade->startRecord(picture, rec.constData()), 0);
+        ASSERT_TRUE(grows(watched));
+
+        pass();
+        pass();
+        ASSERT_TRUE(recorder()->hasFile(ch)) << "status " << last.value(ch, -1);
+        EXPECT_NE(recorder()->filePath(ch), first) << "a new file";
+        auto* sessions = dynamic_cast<ztDev*>(facade);
+        ASSERT_NE(sessions, nullptr);
+        EXPECT_TRUE(sessions->isSessionExist(recorder()->streamOf(ch))) << "of a stream of the new facade";
+        EXPECT_EQ(last.value(ch, -1), 0);
+        EXPECT_TRUE(grows(recorder()->filePath(ch)));
+        EXPECT_TRUE(grows(watched)) << "the other caller's session writes on";
+        EXPECT_TRUE(sessions->isSessionExist(picture));
+        // The file the logout cut has its row with the file's own range.
+        const QStringList row =
+            sql(QStringLiteral("select StartTime, EndTime from %1 where filePath = '%2';").arg(day, first))
+                .split(QLatin1Char('|'));
+        ASSERT_EQ(row.size(), 2) << sql(QStringLiteral("select * from %1;").arg(day)).toStdString();
+        EXPECT_FALSE(row.at(0).isEmpty());
+        EXPECT_FALSE(row.at(1).isEmpty());
+        EXPECT_GT(probeSeconds(first), 0.5);
+
+        ZTRecordParam span;
+        EXPECT_EQ(facade->stopRecordEx(picture, span), 0);
+        facade->stopPreview(picture);
+        {
+            QMutexLocker lock(table()->mutex());
+            recorder()->stopRecord(ch, 2, true, false);
+        }
     }
 }

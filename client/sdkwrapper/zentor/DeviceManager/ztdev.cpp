@@ -211,11 +211,14 @@ void* ztDev::registerSession(_Session_Context_* ctx, void* handle)
 bool ztDev::isSessionExist(void* handle)
 {
     // A session still starting has no handle yet; null is never a session.
+    // Only this facade's own: the map holds every facade's sessions, and a
+    // handle kept past its session (a caller's, across a logout) may be the
+    // address of another device's session now.
     if (handle) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto& entry : m_previews) {
-            if (entry.second == handle)
-                return entry.first != nullptr;
+            if (entry.second == handle && entry.first && entry.first->owner == this)
+                return true;
         }
     }
     qDebug() << "ssid not exist:" << handle;
@@ -228,7 +231,7 @@ void ztDev::sessionDestroy(void* handle)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_previews.begin(); it != m_previews.end(); ++it) {
-            if (it->second == handle) {
+            if (it->second == handle && it->first->owner == this) {
                 retire(it->first);
                 m_previews.erase(it);
                 break;
