@@ -18,6 +18,7 @@
 #include "ztdockwidget.h"
 #include "ztequipmentmanagement.h"
 #include "widget_device_online.h"
+#include "ztemappage.h"
 #include "ztfaceconfig.h"
 #include "ztpreview.h"
 #include "ztscrollarea.h"
@@ -480,6 +481,9 @@ void ZTWindBase::tabClosed(QWidget* page)
             p->doStopAllClicked();
     } else if (name == QLatin1String("Face_Config")) {
         if (auto* p = qobject_cast<ZTFaceConfig*>(page))
+            p->savedata();
+    } else if (name == QLatin1String("Emap_Config")) {
+        if (auto* p = qobject_cast<ZTEmapPage*>(page))
             p->savedata();
     }
     m_pPages.removeOne(page);
