@@ -152,7 +152,11 @@ public:
     bool m_IsVirtualDevice = false;
     bool m_SupportFaceOP = false;
     bool m_PicPlayBack = false;             // the device offers picture playback
-    QMap<int, QJsonObject> m_FaceGroups;    // face groups by number ("Name", "Id"), kept by the face pages
+    // The device's face groups by their id ("Name", "Id", ...), replaced as a
+    // whole by the face request hub from each group reply; the flag is set
+    // once such a reply was stored (an empty table is then a known one).
+    QMap<qint64, QJsonObject> m_FaceGroups;
+    bool m_bFaceGroupsKnown = false;
     bool m_bFaceOpOpen = false;             // a face page works on the device
     quint32 m_AddKey = 0;                   // key of the add action that prepared it
     qint64 m_ID = 0;                        // 0 until stored

@@ -1,40 +1,188 @@
 #include "faceoperateobj.h"
 
 #include "deviceiteminfo.h"
+#include "diskthreadwrap.h"
 #include "httpobj.h"
+#include "model_msghelper.h"
+#include "model_servicelocator.h"
+#include "cxmllanguage.h"
+#include "ztappsettings.h"
+#include "ztdevbase.h"
 #include "ztdevevents.h"
-#include "ztdebuglog.h"
+#include "ztequipmentmodel.h"
+#include "zttreemodel.h"
 
 #include <QDebug>
 #include <QJsonDocument>
+#include <QMetaType>
+#include <QTimer>
+#include <QUuid>
 
-void FaceOperateObj::getGroupInfo(DeviceIteminfo* device, const QString& msgId, int index)
+int FaceOperateObj::s_EngineType = 0;
+int FaceOperateObj::s_SearchType = 0;
+
+namespace {
+
+constexpr int kPicShowMs = 300;
+constexpr int kPicsPerTick = 5;
+constexpr int kPageSize = 30;
+constexpr int kFailedText = 1312;
+
+struct OperationPath {
+    const char* msgType;
+    const char* path;
+};
+
+const OperationPath kPaths[] = {
+    {"AI_getGroupConfig", "/API/AI/FDGroup/Get"},
+    {"AI_addGroup", "/API/AI/FDGroup/Add"},
+    {"AI_searchSnapedFaces", "/API/AI/SnapedFaces/Search"},
+    {"AI_getSnapedFaces", "/API/AI/SnapedFaces/GetByIndex"},
+    {"AI_getSnapedFacesById", "/API/AI/SnapedFaces/GetById"},
+    {"AI_stopSearchSnapedFaces", "/API/AI/SnapedFaces/StopSearch"},
+    {"AI_searchSnapedObjects", "/API/AI/SnapedObjects/Search"},
+    {"AI_getSnapedObjects", "/API/AI/SnapedObjects/GetByIndex"},
+    {"AI_getSnapedObjectsById", "/API/AI/SnapedObjects/GetById"},
+    {"AI_stopSearchSnapedObjects", "/API/AI/SnapedObjects/StopSearch"},
+    {"AI_getSnapedFeaturesId", "/API/AI/SnapedFeaturesId/Get"},
+    {"AI_filterSnapedFaces", "/API/AI/FilterSnapedFaces/Get"},
+    {"AI_matchAddedFaces", "/API/AI/MatchAddedFaces/Get"},
+    {"AI_searchAddedFaces", "/API/AI/AddedFaces/Search"},
+    {"AI_getAddedFaces", "/API/AI/AddedFaces/GetByIndex"},
+    {"AI_getAddedFacesId", "/API/AI/AddedFaces/GetId"},
+    {"AI_getAddedFacesById", "/API/AI/AddedFaces/GetById"},
+    {"AI_addFaces", "/API/AI/Faces/Add"},
+    {"AI_modifyFaces", "/API/AI/Faces/Modify"},
+    {"AI_deleteFaces", "/API/AI/Faces/Remove"},
+    {"AI_getExtraFaces", "/API/AI/ExtraFaces/Get"},
+    {"AI_addExtraFaces", "/API/AI/ExtraFaces/Add"},
+    {"AI_deleteExtraFaces", "/API/AI/ExtraFaces/Remove"},
+    {"AI_addCompareFaces", "/API/AI/CompareFaces/Add"},
+    {"AI_maintainDB", "/API/AI/MaintainDB/Config"},
+};
+
+const char kInitGroupMsgId[] = "FDGroup_getInitGroupConfig_VMS";
+
+// A "Result" that reports failure: present, not null, not an array (an
+// array is its requester's business) and not 0.
+bool resultFailed(const QJsonObject& data)
+{
+    const QJsonValue r = data.value(QStringLiteral("Result"));
+    if (r.isUndefined() || r.isNull() || r.isArray())
+        return false;
+    return r.toVariant().toLongLong() != 0;
+}
+
+int uiId(const QJsonObject& o)
+{
+    return o.value(QStringLiteral("UIid")).toVariant().toInt();
+}
+
+} // namespace
+
+QJsonObject FaceApiMessage::make(const QString& msgType, const QString& msgId, QJsonObject data)
+{
+    data.insert(QStringLiteral("MsgId"), msgId);
+    return QJsonObject{{QStringLiteral("msgType"), msgType}, {QStringLiteral("data"), data}};
+}
+
+QJsonObject FaceApiMessage::makeTopLevelId(const QString& msgType, const QString& msgId, const QJsonObject& data)
+{
+    return QJsonObject{{QStringLiteral("msgType"), msgType}, {QStringLiteral("MsgId"), msgId}, {QStringLiteral("data"), data}};
+}
+
+QString FaceApiMessage::pathOf(const QString& msgType)
+{
+    for (const OperationPath& p : kPaths)
+        if (msgType == QLatin1String(p.msgType))
+            return QString::fromLatin1(p.path);
+    return QString();
+}
+
+FaceOperateObj::FaceOperateObj(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<QList<QJsonObject>>("facePicData");
+    qRegisterMetaType<QList<QJsonObject>>("QList<QJsonObject>");
+    m_picTimer = new QTimer(this);
+    m_picTimer->setInterval(kPicShowMs);
+    connect(m_picTimer, &QTimer::timeout, this, &FaceOperateObj::onFacePicShow);
+    // The read-back callback emits on the cache thread; the records reach the hub queued.
+    connect(this, &FaceOperateObj::sendDiskReadPic, this, &FaceOperateObj::DiskReadFinish, Qt::QueuedConnection);
+    m_picTimer->start();
+    watchDeletions();
+}
+
+void FaceOperateObj::watchDeletions()
+{
+    // A deleted device stays alive for those that still hold it: the hub lets
+    // go of it at once (the device list may come after the hub).
+    if (ZTEquipmentModel* devices = Model_ServiceLocator::getDevicesModel())
+        connect(devices, &ZTEquipmentModel::delDevForVMSOpReq, this, &FaceOperateObj::forgetDevice,
+                Qt::UniqueConnection);
+}
+
+FaceOperateObj::~FaceOperateObj() = default;
+
+DeviceIteminfo* FaceOperateObj::currentDevice() const
+{
+    return m_curDevice.data();
+}
+
+bool FaceOperateObj::isFaceTimerActive() const
+{
+    return m_picTimer->isActive();
+}
+
+void FaceOperateObj::setCurrentDevice(DeviceIteminfo* device)
+{
+    if (device)
+        watchDeletions();
+    m_curDevice = device;
+}
+
+void FaceOperateObj::forgetDevice(quint64 id)
+{
+    if (m_curDevice && quint64(m_curDevice->m_ID) == id)
+        m_curDevice = nullptr;
+}
+
+void FaceOperateObj::sendFaceRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index)
 {
     if (!device)
         return;
-    const bool direct = device->m_IsHttps != 2;
-    m_groupRequests.append(GroupRequest{device->m_ID, msgId, index, direct});
-    if (!direct)
-        return;
-    QJsonObject body;
-    body.insert(QStringLiteral("MsgId"), msgId);
-    device->httpClient()->postAPI(QStringLiteral("/API/AI/FDGroup/Get"), body, index, 20, -1);
-}
-
-void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo*, int, bool)
-{
-    m_replies.append(reply);
-}
-
-void FaceOperateObj::ParseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* device)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCDebug(ztDebugLog) << "face alarm not parsed:" << error.errorString();
+    if (device->m_IsHttps == 2) {
+        OnOperateRsp(body, device);
         return;
     }
-    m_faceAlarms.append(FaceAlarm{device ? device->m_ID : 0, name, doc.object()});
+    if (httpObj* http = device->httpClient())
+        http->postAPI(path, body, index, 20, -1);
+}
+
+void FaceOperateObj::OnOperateRsp(const QJsonObject& message, DeviceIteminfo* device)
+{
+    setCurrentDevice(device);
+    if (!device || !device->m_pFaceParamSession || !device->facade())
+        return;
+    const QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    device->facade()->sendHumanFaceParam(device->m_pFaceParamSession, text.constData(), text.size());
+}
+
+void FaceOperateObj::getGroupInfo(DeviceIteminfo* device, const QString& msgId, int requestIndex)
+{
+    const QJsonObject message = FaceApiMessage::make(
+        QStringLiteral("AI_getGroupConfig"), msgId,
+        QJsonObject{{QStringLiteral("TypeFlags"), 1}, {QStringLiteral("DefaultVal"), 0},
+                    {QStringLiteral("WithInternal"), 0}, {QStringLiteral("SimpleInfo"), 0}});
+    sendFaceRequest(device, QStringLiteral("/API/AI/FDGroup/Get"), message, requestIndex);
+}
+
+void FaceOperateObj::getAttendanceGrpFace(const QJsonArray& faceIds, const QString& msgId)
+{
+    const QJsonObject message = FaceApiMessage::make(
+        QStringLiteral("AI_getAddedFacesById"), msgId,
+        QJsonObject{{QStringLiteral("FacesId"), faceIds}, {QStringLiteral("SimpleInfo"), 0},
+                    {QStringLiteral("WithImage"), 1}, {QStringLiteral("WithFeature"), 0}, {QStringLiteral("NeedMD5"), 0}});
+    OnOperateRsp(message, currentDevice());
 }
 
 void FaceOperateObj::customEvent(QEvent* event)
@@ -42,5 +190,481 @@ void FaceOperateObj::customEvent(QEvent* event)
     if (int(event->type()) != DevEvent_FaceParam)
         return;
     auto* e = static_cast<QDevDataEvent*>(event);
-    m_sessionEvents.append(QByteArray(e->GetData() ? e->GetData() : ""));
+    ParseJsonData(e->GetData(), e->GetLen(), static_cast<DeviceIteminfo*>(e->GetUser()));
+}
+
+void FaceOperateObj::ParseJsonData(const char* text, int, DeviceIteminfo* device)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text ? text : ""), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Msg() << LoadStringFromID(kFailedText);
+        emit Req_Failed();
+        return;
+    }
+    analyseMsgid(doc.object(), device, 0, true);
+}
+
+void FaceOperateObj::analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool checkResult)
+{
+    setCurrentDevice(device);
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const QString msgId = data.value(QStringLiteral("MsgId")).toString();
+    const bool failed = status != 0 || resultFailed(data);
+    if (failed) {
+        // The replies the device object asks for itself (its groups after a
+        // login) fail quietly: the pages never asked, and a failed reply must
+        // not empty the groups the device had.
+        if (checkResult && msgId != QLatin1String(kInitGroupMsgId)) {
+            Msg() << LoadStringFromID(kFailedText);
+            emit Req_Failed();
+        }
+        return;
+    }
+
+    auto has = [&](const char* tag) { return msgId.contains(QLatin1String(tag)); };
+    if (has("FaceID"))
+        emit FaceID_Req(reply);
+    else if (has("SelDevPicDialog"))
+        emit SelDevPicDialog_Req(reply);
+    else if (has("Repeat"))
+        emit RepeatVisitor_rsp(reply);
+    else if (has("Attendance"))
+        emit Attendance_Req(reply);
+    else if (has("FaceConfigAddFaceDialog"))
+        emit FaceConfigAddFaceDialog(reply, device);
+    else if (has("DataBase"))
+        emit DBOperatRespondProcess(reply);
+    else if (has("FaceConfigDeviceDialog"))
+        emit FaceConfigFaceReq(reply, device);
+    else if (has("Recognition"))
+        emit QueryFacePicRes(reply);
+    else if (has("FaceConfigImage"))
+        emit FaceConfigImage(reply, device);
+    else if (has("FaceItemInfo"))
+        emit FaceItemInfo_Req(reply, device);
+    else if (has("PersonnelManagement"))
+        emit OnPersonnelManagementReq(reply);
+    else if (has("Clock"))
+        emit SendRecordObj(reply);
+    else if (has("Calculat"))
+        emit SendCalculatObj(reply);
+    else if (has("getCurModel"))
+        emit SendUpdataModel(reply);
+
+    if (has("FDGroup") && device) {
+        device->m_bFaceGroupsKnown = true;
+        device->m_FaceGroups.clear();
+        for (const QJsonValue& v : data.value(QStringLiteral("Group")).toArray()) {
+            const QJsonObject g = v.toObject();
+            device->m_FaceGroups.insert(g.value(QStringLiteral("Id")).toVariant().toLongLong(), g);
+        }
+        emit updateAlarmGrpReq(quint64(device->m_ID));
+    }
+}
+
+void FaceOperateObj::switchComparePicSel(const QList<QJsonObject>& selected)
+{
+    for (QJsonObject& entry : m_comparePicList) {
+        bool on = false;
+        for (const QJsonObject& s : selected)
+            if (uiId(s) == uiId(entry)) {
+                on = true;
+                break;
+            }
+        entry.insert(QStringLiteral("bSelOnUi"), on);
+    }
+}
+
+void FaceOperateObj::delSelComparePic(const QList<QJsonObject>& removed)
+{
+    QList<QJsonObject>& target = m_comparePicList.isEmpty() ? m_attendFaceList : m_comparePicList;
+    for (const QJsonObject& r : removed) {
+        const int id = uiId(r);
+        for (int i = target.size() - 1; i >= 0; --i)
+            if (uiId(target.at(i)) == id)
+                target.removeAt(i);
+    }
+}
+
+// --- pushed face alarms ------------------------------------------------------------------
+
+void FaceOperateObj::ParseFaceAlarmData(const char* body, const QString& head, DeviceIteminfo* device)
+{
+    const QJsonObject h = QJsonDocument::fromJson(head.toLatin1()).object();
+    const QJsonValue type = h.value(QStringLiteral("report type"));
+    if (type.isUndefined() || type.isNull() || !device)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(body ? body : ""), &error);
+    if (error.error != QJsonParseError::NoError)
+        return;
+    const QJsonObject o = doc.object();
+    auto* own = qobject_cast<FaceOperateObj*>(device->m_pFaceObj);
+    if (type.toInt() == 6) {
+        if (own)
+            emit own->QueryFaceScene(o);
+        return;
+    }
+    if (!o.contains(QStringLiteral("FaceInfo")) && !o.contains(QStringLiteral("SnapedObjInfo"))) {
+        qDebug() << "no contains FaceInfo";
+        return;
+    }
+    const QString key = !o.value(QStringLiteral("FaceInfo")).isNull() && o.contains(QStringLiteral("FaceInfo"))
+                            ? QStringLiteral("FaceInfo")
+                            : QStringLiteral("SnapedObjInfo");
+    DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
+    const QString folder = ZTAppSettings::instance()->facePicPath();
+    for (const QJsonValue& v : o.value(key).toArray()) {
+        QJsonObject record = v.toObject();
+        const int channel = record.value(QStringLiteral("Chn")).toInt();
+        const QString id = QStringLiteral("%1-%2-%3")
+                               .arg(quint64(device->m_ID))
+                               .arg(channel)
+                               .arg(QUuid::createUuid().toString(QUuid::WithBraces));
+        const QString path = QStringLiteral("%1/%2").arg(folder, id) + QStringLiteral(".face");
+        record.insert(QStringLiteral("UniquelyId"), id);
+        record.insert(QStringLiteral("alarmType"), key);
+        record.insert(QStringLiteral("DeviceName"), device->m_Name);
+        if (disk)
+            disk->saveData(record, path);
+        if (key == QLatin1String("FaceInfo") && own)
+            emit own->UpdataAttendancePic(record);
+    }
+}
+
+void FaceOperateObj::DiskWriteFinish(const QString& path, bool ok)
+{
+    if (!ok || m_pendingSet.contains(path))
+        return;
+    m_pendingSet.insert(path);
+    m_pendingPics.append(path);
+}
+
+void FaceOperateObj::onFacePicShow()
+{
+    QStringList paths;
+    while (paths.size() < kPicsPerTick && !m_pendingPics.isEmpty()) {
+        const QString p = m_pendingPics.takeFirst();
+        m_pendingSet.remove(p);
+        paths << p;
+    }
+    if (paths.isEmpty())
+        return;
+    DiskThreadWrap* disk = DiskThreadWrap::getDkWrap();
+    if (!disk)
+        return;
+    QPointer<FaceOperateObj> self(this);
+    disk->getData(paths, [self](QList<QJsonObject> records) {
+        // The cache thread: only the queued signal crosses.
+        if (self)
+            emit self->sendDiskReadPic(records);
+    });
+}
+
+void FaceOperateObj::DiskReadFinish(const QList<QJsonObject>& records)
+{
+    for (QJsonObject r : records) {
+        r.remove(QStringLiteral("Image3"));
+        r.remove(QStringLiteral("Feature"));
+        emit previewFaceAlarm(r);
+    }
+}
+
+void FaceOperateObj::PauseFaceTimer()
+{
+    if (m_picTimer->isActive())
+        m_picTimer->stop();
+}
+
+void FaceOperateObj::RestartFaceTimer()
+{
+    if (!m_picTimer->isActive())
+        m_picTimer->start();
+}
+
+// --- paging helpers ------------------------------------------------------------------------
+
+void FaceOperateObj::sendToCurrent(const QString& msgType, const QString& msgId, const QJsonObject& data)
+{
+    OnOperateRsp(FaceApiMessage::make(msgType, msgId, data), currentDevice());
+}
+
+void FaceOperateObj::getAllAttendancePicBySnaped(int count)
+{
+    if (count < 1)
+        return;
+    sendToCurrent(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("On_Attendanceget_VMS"),
+                  {{"Engine", s_EngineType}, {"MatchedFaces", s_SearchType}, {"StartIndex", m_attendStart},
+                   {"Count", count}, {"SimpleInfo", 0}, {"WithFaceImage", 0}, {"WithBodyImage", 0},
+                   {"WithBackgroud", s_EngineType == 0 ? 1 : 0}});
+}
+
+void FaceOperateObj::getSnapFaceInfoByGro(int count)
+{
+    sendToCurrent(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("On_RepeatVisitorsGro_VMS"),
+                  {{"Engine", 0}, {"MatchedFaces", 1}, {"StartIndex", 0}, {"Count", count}, {"SimpleInfo", 0},
+                   {"WithFaceImage", 0}, {"WithBodyImage", 0}, {"WithBackgroud", 0}, {"WithFeature", 0}});
+}
+
+void FaceOperateObj::getAllFeatureIdBySnap(int count)
+{
+    if (count < 1)
+        return;
+    sendToCurrent(QStringLiteral("AI_getSnapedFeaturesId"), QStringLiteral("On_RepeatVisitorsSearch_VMS"),
+                  {{"Engine", 0}, {"StartIndex", m_featureStart}, {"Count", count}});
+}
+
+void FaceOperateObj::getFacePicByPage(int count)
+{
+    if (count < 1)
+        return;
+    sendToCurrent(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("On_RepeatVisitors_VMS"),
+                  {{"Engine", 0}, {"StartIndex", m_visitorStart}, {"Count", count}, {"SimpleInfo", 0},
+                   {"WithFaceImage", 1}, {"WithBodyImage", 0}, {"WithBackgroud", 0}, {"WithFeature", 0}});
+}
+
+void FaceOperateObj::getAllReatFaceGroBySnap(int count)
+{
+    if (count < 1)
+        return;
+    sendToCurrent(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("On_RepeatVisitorsGro_VMS"),
+                  {{"Engine", 0}, {"StartIndex", m_visitorGroupStart}, {"Count", count}});
+}
+
+void FaceOperateObj::getAllPicUUID(int count)
+{
+    if (count < 1) {
+        if (s_EngineType != 0) {
+            m_enginePage.clear();
+            emit updatePicForPageReqEx();
+        } else {
+            m_snapPage.clear();
+            emit updatePicForPageReq();
+        }
+        return;
+    }
+    sendToCurrent(QStringLiteral("AI_getSnapedFaces"), QStringLiteral("VMS"),
+                  {{"Engine", s_EngineType}, {"MatchedFaces", s_SearchType}, {"StartIndex", 0}, {"Count", count},
+                   {"SimpleInfo", 1}, {"WithFaceImage", 0}, {"WithBodyImage", 0},
+                   {"WithBackgroud", s_EngineType == 0 ? 1 : 0}, {"WithFeature", 0}});
+}
+
+void FaceOperateObj::getAttendFace(int count)
+{
+    sendToCurrent(QStringLiteral("AI_getAddedFaces"), QStringLiteral("On_Attendance_VMS"),
+                  {{"StartIndex", 0}, {"Count", count}, {"SimpleInfo", 0}});
+}
+
+void FaceOperateObj::getAllAddedFace(int count)
+{
+    sendToCurrent(QStringLiteral("AI_getAddedFaces"), QStringLiteral("VMS"),
+                  {{"StartIndex", 0}, {"Count", count}, {"SimpleInfo", 1}});
+}
+
+void FaceOperateObj::getAllHVPicUUID(int count)
+{
+    if (count < 1) {
+        m_hvPage.clear();
+        emit updateHVPicForPageReq();
+        return;
+    }
+    sendToCurrent(QStringLiteral("AI_getSnapedObjects"), QStringLiteral("VMS"),
+                  {{"Engine", 0}, {"StartIndex", 0}, {"Count", count}, {"SimpleInfo", 1}, {"WithFaceImage", 1},
+                   {"WithBackgroud", 1}});
+}
+
+namespace {
+
+// One batch of at most `cap` out of a remaining count.
+int takeBatch(int& remaining, int cap)
+{
+    const int n = qMax(0, qMin(remaining, cap));
+    remaining = qMax(0, remaining - n);
+    return n;
+}
+
+// The first index of a page counted from the end: the page of `start`
+// records already paged holds only records not paged before.
+void pageFromEnd(int size, int start, int* first, int* count)
+{
+    const int left = size - start;
+    if (left <= 0) {
+        *first = 0;
+        *count = 0;
+        return;
+    }
+    *first = qMax(0, left - kPageSize);
+    *count = qMin(kPageSize, left);
+}
+
+} // namespace
+
+void FaceOperateObj::getSnapFacePics()
+{
+    getAllAttendancePicBySnaped(takeBatch(m_attendRemain, 200));
+}
+
+void FaceOperateObj::getSnapedFeaturesId()
+{
+    getAllFeatureIdBySnap(takeBatch(m_featureRemain, 50));
+}
+
+void FaceOperateObj::getSnapedFaceByPage()
+{
+    getFacePicByPage(takeBatch(m_visitorRemain, 200));
+}
+
+void FaceOperateObj::sendPicturesById(const QJsonArray& ids)
+{
+    sendToCurrent(QStringLiteral("AI_getSnapedFacesById"), QStringLiteral("VMS"),
+                  {{"Engine", s_EngineType}, {"UUIds", ids}, {"WithFaceImage", 1}, {"WithBodyImage", 0},
+                   {"WithBackgroud", s_EngineType == 0 ? 1 : 0}, {"WithFeature", 1}});
+}
+
+bool FaceOperateObj::getPicForPage(int start)
+{
+    if (s_EngineType != 0) {
+        m_enginePage.clear();
+        if (m_engineIds.isEmpty()) {
+            emit updatePicForPageReqEx();
+            return false;
+        }
+        QJsonArray ids;
+        for (int i = qMax(0, start); i < m_engineIds.size() && ids.size() < kPageSize; ++i)
+            ids.append(QJsonValue::fromVariant(m_engineIds.at(i)));
+        sendPicturesById(ids);
+        return true;
+    }
+    m_snapPage.clear();
+    if (m_snapList.isEmpty()) {
+        emit updatePicForPageReq();
+        return false;
+    }
+    int first = start, count = kPageSize;
+    if (m_facePageOrder == 1)
+        pageFromEnd(m_snapList.size(), start, &first, &count);
+    QJsonArray ids;
+    for (int i = qMax(0, first), n = 0; i < m_snapList.size() && n < count; ++i, ++n) {
+        const QJsonObject& r = m_snapList.at(i);
+        if (r.contains(QStringLiteral("FaceImage")))
+            m_snapPage.append(r);
+        else
+            ids.append(r.value(QStringLiteral("UUId")));
+    }
+    if (ids.isEmpty()) {
+        emit updatePicForPageReq();
+        return false;
+    }
+    sendPicturesById(ids);
+    return true;
+}
+
+bool FaceOperateObj::getHVPicForPage(int start)
+{
+    m_hvPage.clear();
+    if (m_hvList.isEmpty()) {
+        emit updateHVPicForPageReq();
+        return false;
+    }
+    int first = start, count = kPageSize;
+    if (m_hvPageOrder == 1)
+        pageFromEnd(m_hvList.size(), start, &first, &count);
+    QJsonArray ids;
+    for (int i = qMax(0, first), n = 0; i < m_hvList.size() && n < count; ++i, ++n) {
+        const QJsonObject& r = m_hvList.at(i);
+        if (r.contains(QStringLiteral("ObjectImage")))
+            m_hvPage.append(r);
+        else
+            ids.append(r.value(QStringLiteral("UUId")));
+    }
+    if (ids.isEmpty()) {
+        emit updateHVPicForPageReq();
+        return false;
+    }
+    sendToCurrent(QStringLiteral("AI_getSnapedObjectsById"), QStringLiteral("VMS"),
+                  {{"UUIds", ids}, {"Engine", 0}, {"WithObjectImage", 1}, {"WithBackgroud", 1}});
+    return true;
+}
+
+void FaceOperateObj::getGrpFacePicForPage(int start)
+{
+    m_grpFacePage.clear();
+    QJsonArray ids;
+    for (int i = qMax(0, start); i < m_grpFaceIds.size() && ids.size() < kPageSize; ++i)
+        ids.append(double(m_grpFaceIds.at(i)));
+    sendToCurrent(QStringLiteral("AI_getAddedFacesById"), QStringLiteral("selDev_VMS"),
+                  {{"FacesId", ids}, {"SimpleInfo", 0}, {"WithImage", 1}, {"WithFeature", 1}});
+}
+
+QJsonObject FaceOperateObj::getJsonObjForID(const QVariant& id, int listKind) const
+{
+    const QList<QJsonObject>* list = listKind == 0 ? &m_snapList : listKind == 1 ? &m_singleList
+                                     : listKind == 2 ? &m_grpFaceList : nullptr;
+    if (!list)
+        return QJsonObject();
+    for (const QJsonObject& r : *list)
+        if (r.value(QStringLiteral("UUId")).toVariant() == id)
+            return r;
+    return QJsonObject();
+}
+
+QJsonObject FaceOperateObj::getHVJsonObjForID(const QVariant& id) const
+{
+    for (const QJsonObject& r : m_hvPage)
+        if (r.value(QStringLiteral("UUId")).toVariant() == id)
+            return r;
+    return QJsonObject();
+}
+
+ztChannelData* FaceOperateObj::getChByPicID(const QVariant& id, int kind, int listKind) const
+{
+    DeviceIteminfo* device = currentDevice();
+    ztTreeModel* tree = Model_ServiceLocator::getGroupModel();
+    if (!device || !tree)
+        return nullptr;
+    const QJsonObject record = kind == 1 ? getHVJsonObjForID(id) : kind == 0 ? getJsonObjForID(id, listKind) : QJsonObject();
+    QList<ztChannelData*> channels;
+    tree->getChsForDev(quint64(device->m_ID), channels, record.value(QStringLiteral("Chn")).toInt());
+    return channels.isEmpty() ? nullptr : channels.first();
+}
+
+void FaceOperateObj::AddComparePicInfo(const QList<QJsonObject>& pictures)
+{
+    for (const QJsonObject& p : pictures)
+        if (!m_comparePicList.contains(p))
+            m_comparePicList.append(p);
+    emit addComparePicFinish(0);
+}
+
+QJsonObject FaceOperateObj::getSelComparePic(const QJsonObject& picture)
+{
+    const int id = uiId(picture);
+    for (QJsonObject& entry : m_comparePicList)
+        if (uiId(entry) == id) {
+            entry.insert(QStringLiteral("bSelOnUi"), true);
+            return entry;
+        }
+    return QJsonObject();
+}
+
+void FaceOperateObj::checkPiclsExist(const QList<QJsonObject>& pictures, QList<QJsonObject>& missing) const
+{
+    for (const QJsonObject& p : pictures) {
+        bool found = false;
+        for (const QJsonObject& entry : m_comparePicList)
+            if (uiId(entry) == uiId(p)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            missing.append(p);
+    }
+}
+
+QJsonArray FaceOperateObj::CleanArray(QJsonArray array)
+{
+    while (!array.isEmpty())
+        array.removeLast();
+    return array;
 }

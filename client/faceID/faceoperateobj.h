@@ -1,47 +1,165 @@
-// The face request hub (least form until the face library is built): it asks
-// a device for its face groups and keeps what reaches it (the replies, the
-// face alarms and the face-session events) for the face pages, which are not
-// built yet and so do not read them.
+// The face request hub. The face, AI and attendance pages build their device
+// AI requests (FaceApiMessage) and send them through sendFaceRequest, which
+// picks the device's HTTP API or its SDK face-parameter session; the replies
+// of both come back to a hub (the shared one of the registry, or the device's
+// own), which checks them and emits one signal chosen by the tag in their
+// "MsgId". The shared hub also feeds pushed face alarms through the disk
+// cache to the live face-alarm list. Everything runs on the GUI thread.
 #pragma once
 
-#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QVariant>
 
 class DeviceIteminfo;
+class QTimer;
+class ztChannelData;
+
+// The body of a device AI request: {"msgType": "AI_<operation>", "data": {...,
+// "MsgId": "<tag>_<operation>_VMS"}}; some pages keep "MsgId" at the top level
+// instead (both forms are answered with "data"."MsgId").
+struct FaceApiMessage {
+    static QJsonObject make(const QString& msgType, const QString& msgId, QJsonObject data = QJsonObject());
+    static QJsonObject makeTopLevelId(const QString& msgType, const QString& msgId, const QJsonObject& data);
+    // The HTTP path of an operation ("AI_getGroupConfig" -> "/API/AI/FDGroup/Get"); empty when unknown.
+    static QString pathOf(const QString& msgType);
+};
 
 class FaceOperateObj : public QObject
 {
     Q_OBJECT
 public:
-    explicit FaceOperateObj(QObject* parent) : QObject(parent) {}
+    explicit FaceOperateObj(QObject* parent);
+    ~FaceOperateObj() override;
 
-    // Asks the device for its face-group list under msgId, over the
-    // device's HTTP client when it has a direct HTTP connection.
-    void getGroupInfo(DeviceIteminfo* device, const QString& msgId, int index);
-    // One face-feature reply for the waiting page (kept: no page waits yet).
-    void analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool);
-    // A pushed face or object alarm (kept when it parses).
-    void ParseFaceAlarmData(const char* text, const QString& name, DeviceIteminfo* device);
+    // Copied by the snapped-face requests into "Engine" and "MatchedFaces".
+    static int s_EngineType;
+    static int s_SearchType;
 
-    struct GroupRequest {
-        qint64 deviceId;
-        QString msgId;
-        int index;
-        bool posted; // false: the device had no direct HTTP connection
-    };
-    struct FaceAlarm {
-        qint64 deviceId;
-        QString name;
-        QJsonObject alarm;
-    };
-    QList<GroupRequest> m_groupRequests;
-    QList<QJsonObject> m_replies;
-    QList<FaceAlarm> m_faceAlarms;
-    QList<QByteArray> m_sessionEvents; // texts of the face-session events delivered
+    // The one transport rule: a device with a direct HTTP connection (kind 0
+    // or 1) gets the body posted to `path` under `index` (20 s), one without
+    // (kind 2) over its SDK face-parameter session through OnOperateRsp.
+    void sendFaceRequest(DeviceIteminfo* device, const QString& path, const QJsonObject& body, int index);
+
+    void getGroupInfo(DeviceIteminfo* device, const QString& msgId, int requestIndex);
+    void getAttendanceGrpFace(const QJsonArray& faceIds, const QString& msgId);
+    void ParseJsonData(const char* text, int length, DeviceIteminfo* device);
+    void analyseMsgid(const QJsonObject& reply, DeviceIteminfo* device, int status, bool checkResult);
+    void switchComparePicSel(const QList<QJsonObject>& selected);
+    void delSelComparePic(const QList<QJsonObject>& removed);
+
+    // Pushed face alarms (shared hub): one cache file per record.
+    void ParseFaceAlarmData(const char* body, const QString& head, DeviceIteminfo* device);
+
+    // The device of the last request sent or reply handled; null once it was
+    // deleted or destroyed.
+    DeviceIteminfo* currentDevice() const;
+    // Cache files written and not shown yet, in the order their writes were reported.
+    QStringList pendingPictures() const { return m_pendingPics; }
+    bool isFaceTimerActive() const;
+
+    // --- paging helpers: batch requests of the current device
+    void getAllAttendancePicBySnaped(int count);
+    void getSnapFaceInfoByGro(int count);
+    void getAllFeatureIdBySnap(int count);
+    void getFacePicByPage(int count);
+    void getAllReatFaceGroBySnap(int count);
+    void getAllPicUUID(int count);
+    void getAttendFace(int count);
+    void getAllAddedFace(int count);
+    void getAllHVPicUUID(int count);
+    // batch drivers
+    void getSnapFacePics();
+    void getSnapedFeaturesId();
+    void getSnapedFaceByPage();
+    // page fetchers
+    bool getPicForPage(int start);
+    bool getHVPicForPage(int start);
+    void getGrpFacePicForPage(int start);
+    // look-ups
+    QJsonObject getJsonObjForID(const QVariant& id, int listKind) const;
+    QJsonObject getHVJsonObjForID(const QVariant& id) const;
+    ztChannelData* getChByPicID(const QVariant& id, int kind, int listKind) const;
+    // compare selection
+    void AddComparePicInfo(const QList<QJsonObject>& pictures);
+    QJsonObject getSelComparePic(const QJsonObject& picture);
+    void checkPiclsExist(const QList<QJsonObject>& pictures, QList<QJsonObject>& missing) const;
+    static QJsonArray CleanArray(QJsonArray array);
+    void RemoveSingerSnapedInfo() { m_singleList.clear(); }
+
+    // What the pages of the attendance, repeat-visitor and face search read
+    // and fill (nothing in the hub fills the record lists).
+    QList<QJsonObject> m_comparePicList;   // "UIid", "bSelOnUi"
+    QList<QJsonObject> m_attendFaceList;   // "UIid"
+    QJsonArray m_attendFaceArray;
+    QList<QJsonObject> m_snapList;         // snapped face records ("UUId", "FaceImage")
+    QList<QJsonObject> m_snapPage;
+    QList<QVariant> m_engineIds;
+    QList<QJsonObject> m_enginePage;
+    QList<QJsonObject> m_singleList;
+    QList<qint64> m_grpFaceIds;
+    QList<QJsonObject> m_grpFaceList;
+    QList<QJsonObject> m_grpFacePage;
+    QList<QJsonObject> m_hvList;           // object records ("UUId", "ObjectImage")
+    QList<QJsonObject> m_hvPage;
+    int m_attendRemain = 0, m_attendStart = 0;
+    int m_featureRemain = 0, m_featureStart = 0;
+    int m_visitorRemain = 0, m_visitorStart = 0;
+    int m_visitorGroupStart = 0;
+    int m_facePageOrder = 0;
+    int m_hvPageOrder = 0;
+
+public slots:
+    void OnOperateRsp(const QJsonObject& message, DeviceIteminfo* device = nullptr);
+    void DiskWriteFinish(const QString& path, bool ok);
+    void onFacePicShow();
+    void DiskReadFinish(const QList<QJsonObject>& records);
+    void PauseFaceTimer();
+    void RestartFaceTimer();
+
+signals:
+    void Req_Failed();
+    void FaceID_Req(QJsonObject reply);
+    void SelDevPicDialog_Req(QJsonObject reply);
+    void RepeatVisitor_rsp(QJsonObject reply);
+    void Attendance_Req(QJsonObject reply);
+    void FaceConfigAddFaceDialog(QJsonObject reply, DeviceIteminfo* device);
+    void DBOperatRespondProcess(QJsonObject reply);
+    void FaceConfigFaceReq(QJsonObject reply, QObject* device);
+    void QueryFacePicRes(QJsonObject reply);
+    void FaceConfigImage(QJsonObject reply, DeviceIteminfo* device);
+    void FaceItemInfo_Req(QJsonObject reply, DeviceIteminfo* device);
+    void OnPersonnelManagementReq(QJsonObject reply);
+    void SendRecordObj(QJsonObject reply);
+    void SendCalculatObj(QJsonObject reply);
+    void SendUpdataModel(QJsonObject reply);
+    void updateAlarmGrpReq(quint64 deviceId);
+    void QueryFaceScene(QJsonObject body);
+    void UpdataAttendancePic(QJsonObject record);
+    void previewFaceAlarm(QJsonObject record);
+    void sendDiskReadPic(QList<QJsonObject> records);
+    void updatePicForPageReq();
+    void updatePicForPageReqEx();
+    void updateHVPicForPageReq();
+    void addComparePicFinish(int);
 
 protected:
     void customEvent(QEvent* event) override;
+
+private:
+    void setCurrentDevice(DeviceIteminfo* device);
+    void sendToCurrent(const QString& msgType, const QString& msgId, const QJsonObject& data);
+    void sendPicturesById(const QJsonArray& ids);
+    void forgetDevice(quint64 id);
+    void watchDeletions();
+
+    QPointer<DeviceIteminfo> m_curDevice;
+    QStringList m_pendingPics;
+    QSet<QString> m_pendingSet;
+    QTimer* m_picTimer = nullptr;
 };

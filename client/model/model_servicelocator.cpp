@@ -487,6 +487,10 @@ DevMsgDistributor* Model_ServiceLocator::getMsgDistributor()
 
 FaceOperateObj* Model_ServiceLocator::getFaceOperateObj()
 {
+    // Made on the first call, by whoever asks first (the disk cache may ask
+    // before the services exist); the registry keeps it when there is one.
+    if (!s_faceHub)
+        s_faceHub = new FaceOperateObj(m_pthis);
     return s_faceHub;
 }
 

@@ -174,8 +174,9 @@ public:
     bool m_bFactoryPasswordEdition = false;
     bool m_bEmptyPasswordEdition = false;
     bool m_bEmptyPasswordEdition2 = false;
-    // The AI and face features of the editions that switch them on; off here.
-    bool m_bAIEdition = false;
+    // The face and AI features (face alarms, the face-alarm strip); on in
+    // the standard edition.
+    bool m_bAIEdition = true;
     // Account editor: the rights copy to other accounts, and names beyond
     // letters and digits (both off here).
     bool m_bRightsCopyEdition = false;

@@ -63,21 +63,21 @@ TEST(DeviceNeighbours, LoginAsksTheFaceGroupsAndMakesTheDevicesOwnHub)
     DeviceIteminfo* d = l.device(1);
     FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
     ASSERT_NE(shared, nullptr);
-    shared->m_groupRequests.clear();
+    // The group request goes through the shared hub (which takes the device
+    // as current); without a direct HTTP connection or a face session
+    // nothing is sent.
+    shared->OnOperateRsp(QJsonObject(), nullptr);
     ASSERT_TRUE(fire(d, kSuccess));
-    ASSERT_EQ(shared->m_groupRequests.size(), 1);
-    const FaceOperateObj::GroupRequest& r = shared->m_groupRequests.at(0);
-    EXPECT_EQ(r.deviceId, d->m_ID);
-    EXPECT_EQ(r.msgId, QStringLiteral("FDGroup_getInitGroupConfig_VMS"));
-    EXPECT_EQ(r.index, 97);
-    EXPECT_FALSE(r.posted); // no direct HTTP connection over the private protocol
+    EXPECT_EQ(shared->currentDevice(), d);
+    EXPECT_EQ(rb::count("zt_send_human_face_param"), 0u);
     auto* own = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->parent(), d);
-    // A second login keeps the hub.
+    // A second login keeps the hub and asks again.
+    shared->OnOperateRsp(QJsonObject(), nullptr);
     ASSERT_TRUE(fire(d, kSuccess));
     EXPECT_EQ(d->m_pFaceObj, own);
-    EXPECT_EQ(shared->m_groupRequests.size(), 2);
+    EXPECT_EQ(shared->currentDevice(), d);
 }
 
 TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
@@ -116,8 +116,9 @@ TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        shared->m_sessionEvents.clear();
-        own->m_sessionEvents.clear();
+        // A hub that handles a reply takes its device as current.
+        shared->OnOperateRsp(QJsonObject(), nullptr);
+        own->OnOperateRsp(QJsonObject(), nullptr);
         QSignalSpy pictureCounts(pictures, &ZTPicOperateObj::updatePicPageCountReq);
         QSignalSpy web(d, &DeviceIteminfo::faceWebParam), link(d, &DeviceIteminfo::faceLinkStatus),
             fail(d, &DeviceIteminfo::AttendanceSearchFail), upgrade(d, &DeviceIteminfo::FtpUpgradeData);
@@ -127,9 +128,8 @@ TEST(DeviceNeighbours, FaceSessionDataReachesItsReceiver)
                          [&](QDevDataEvent* e) { webText = QByteArray(e->GetData()); });
         sendFaceSession(d, c.text);
         const QString to = QString::fromLatin1(c.receiver);
-        const QList<QByteArray> one{QByteArray(c.text)};
-        EXPECT_EQ(shared->m_sessionEvents, to == "shared" ? one : QList<QByteArray>{});
-        EXPECT_EQ(own->m_sessionEvents, to == "own" ? one : QList<QByteArray>{});
+        EXPECT_EQ(shared->currentDevice() == d, to == "shared");
+        EXPECT_EQ(own->currentDevice() == d, to == "own");
         ASSERT_EQ(pictureCounts.count(), to == "pictures" ? 1 : 0);
         if (to == "pictures") {
             EXPECT_EQ(pictureCounts.at(0).at(0).toInt(), 2);
@@ -156,21 +156,25 @@ TEST(DeviceNeighbours, FaceAlarmsOnlyWithTheFaceSwitch)
     ASSERT_TRUE(l.ok);
     DeviceIteminfo* d = l.device(1);
     ASSERT_TRUE(fire(d, kSuccess));
-    FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
-    shared->m_faceAlarms.clear();
+    auto* own = qobject_cast<FaceOperateObj*>(d->m_pFaceObj);
+    ASSERT_NE(own, nullptr);
+    // The shared hub stores each face record and tells the attendance board
+    // through the device's own hub.
+    QSignalSpy board(own, &FaceOperateObj::UpdataAttendancePic);
     ZTAppSettings* s = ZTAppSettings::instance();
     const bool was = s->m_bAIEdition;
-    const QByteArray alarm = R"({"FaceId":7})";
+    const QByteArray alarm = R"({"FaceInfo":[{"Chn":1,"Id":7}]})";
     for (bool on : {false, true}) {
         s->m_bAIEdition = on;
-        QDevDataEvent e(DevEvent_FaceAlarm, "{\"Type\":1}", alarm.constData(), alarm.size(), d);
+        QDevDataEvent e(DevEvent_FaceAlarm, "{\"report type\":1}", alarm.constData(), alarm.size(), d);
         QCoreApplication::sendEvent(d, &e);
     }
     s->m_bAIEdition = was;
-    ASSERT_EQ(shared->m_faceAlarms.size(), 1);
-    EXPECT_EQ(shared->m_faceAlarms.at(0).deviceId, d->m_ID);
-    EXPECT_EQ(shared->m_faceAlarms.at(0).name, QStringLiteral("{\"Type\":1}"));
-    EXPECT_EQ(shared->m_faceAlarms.at(0).alarm.value("FaceId").toInt(), 7);
+    ASSERT_EQ(board.count(), 1);
+    const QJsonObject record = board.at(0).at(0).toJsonObject();
+    EXPECT_EQ(record.value("Id").toInt(), 7);
+    EXPECT_TRUE(record.value("UniquelyId").toString().startsWith(QStringLiteral("%1-1-{").arg(d->m_ID)));
+    EXPECT_EQ(record.value("DeviceName").toString(), d->m_Name);
 }
 
 TEST(DeviceNeighbours, RemoteTestResultOfTheFtpUpgradeQuery)

@@ -122,8 +122,9 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
         for (int i : indexes) {
             SCOPED_TRACE(QStringLiteral("index %1 result %2").arg(i).arg(result).toStdString());
             seen = Seen();
-            own->m_replies.clear();
-            shared->m_replies.clear();
+            // A hub that handles a reply takes its device as current.
+            own->OnOperateRsp(QJsonObject(), nullptr);
+            shared->OnOperateRsp(QJsonObject(), nullptr);
             const QString want = expectedReceiver(i);
             // The OSD replies of a settings page; a failed first password
             // (a success would log the device in again).
@@ -131,9 +132,9 @@ TEST(HttpRouting, EveryIndexReachesItsReceiver)
             const QJsonObject reply{{"currentIndex", i}, {"result", "failed"}};
             d->recHttpResp(i, reply, result);
             QStringList got = seen.names;
-            if (!own->m_replies.isEmpty())
+            if (own->currentDevice() == d)
                 got << "ownHub";
-            if (!shared->m_replies.isEmpty())
+            if (shared->currentDevice() == d)
                 got << "sharedHub";
             if (want == "information" || want == "upgrade" || want.isEmpty()) {
                 EXPECT_TRUE(got.isEmpty()) << got.join(',').toStdString();
@@ -234,15 +235,15 @@ TEST(HttpRouting, FaceGroupsAfterAFaceParameterChange)
     ASSERT_TRUE(l.ok);
     DeviceIteminfo* d = l.device(1);
     FaceOperateObj* shared = Model_ServiceLocator::getFaceOperateObj();
-    shared->m_groupRequests.clear();
+    // The group request goes through the shared hub, which takes the device
+    // as current (it has no face session here, so nothing is sent).
+    shared->OnOperateRsp(QJsonObject(), nullptr);
     d->updateGroupParamReq(QJsonObject{{"pageType", 72}});
     d->updateGroupParamReq(QJsonObject{{"pageType", "73x"}});
-    EXPECT_TRUE(shared->m_groupRequests.isEmpty());
+    EXPECT_EQ(shared->currentDevice(), nullptr);
     for (const QJsonValue& page : {QJsonValue(73), QJsonValue("73")}) {
-        shared->m_groupRequests.clear();
+        shared->OnOperateRsp(QJsonObject(), nullptr);
         d->updateGroupParamReq(QJsonObject{{"pageType", page}});
-        ASSERT_EQ(shared->m_groupRequests.size(), 1);
-        EXPECT_EQ(shared->m_groupRequests.at(0).msgId, QStringLiteral("FDGroup_getInitGroupConfig_VMS"));
-        EXPECT_EQ(shared->m_groupRequests.at(0).index, 97);
+        EXPECT_EQ(shared->currentDevice(), d);
     }
 }

@@ -1,5 +1,7 @@
 #include "fake_devices.h"
 
+#include "faceoperateobj.h"
+
 #include <QJsonArray>
 
 #include "deviceiteminfo.h"
@@ -67,6 +69,16 @@ FakeDevices::~FakeDevices()
     }
 }
 
+QMap<qint64, QJsonObject> standardFaceGroups()
+{
+    QMap<qint64, QJsonObject> g;
+    const QPair<qint64, const char*> names[] = {
+        {1, "Stranger"}, {2, "Allow list"}, {3, "Block list"}, {4, "Internal"}, {5, "Visitors"}};
+    for (const auto& n : names)
+        g.insert(n.first, QJsonObject{{"Id", n.first}, {"Name", QLatin1String(n.second)}, {"Policy", 0}});
+    return g;
+}
+
 DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
 {
     auto* d = new DeviceIteminfo(false, nullptr);
@@ -82,8 +94,15 @@ DeviceIteminfo* FakeDevices::addDevice(const DeviceSpec& spec)
         d->m_pParamWrap = new ZTDevParamWrap(d);
     // The device checks its account's rights itself: bit 41 of "ControlBitArray".
     d->m_pParamWrap->m_LoginRsp = spec.loginReply;
+    // Bits 6 and 7 of the first word: face alarms and face operations.
     d->m_pParamWrap->m_LoginRsp.insert(QStringLiteral("ControlBitArray"),
-                                       QJsonArray{0, spec.confirmsRights ? 1 << 9 : 0});
+                                       QJsonArray{spec.face ? 0xC0 : 0, spec.confirmsRights ? 1 << 9 : 0});
+    if (spec.face) {
+        d->m_SupportFaceOP = true;
+        d->m_pFaceObj = new FaceOperateObj(d);
+        d->m_FaceGroups = spec.faceGroups;
+        d->m_bFaceGroupsKnown = !spec.faceGroups.isEmpty();
+    }
     Model_ServiceLocator::getDevicesModel()->addDevice(d);
     m_devices << d;
     return d;

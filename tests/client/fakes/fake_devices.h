@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -36,11 +37,19 @@ struct DeviceSpec {
     int vendor = 0;           // VendorType
     int isHttps = 2;          // 0 HTTP API, 1 over HTTPS, 2 private protocol only
     bool confirmsRights = false;
+    // A face device: the face-operation and face-alarm capabilities, its own
+    // face request hub and the face groups a group reply gave it.
+    bool face = false;
+    QMap<qint64, QJsonObject> faceGroups;
     // The device object makes its connections as one loaded from the
     // database does: its wrapper's reports reach the tree and the alarms.
     bool wired = false;
     QJsonObject loginReply = RemoteRightsReply().json();
 };
+
+// The face groups of the simulator's face devices: 1 "Stranger", the
+// coloured 2 (allow list, green) and 3 (block list, red), 4 (internal), 5.
+QMap<qint64, QJsonObject> standardFaceGroups();
 
 class FakeDevices
 {

@@ -1,5 +1,6 @@
 // AI alarm information frames, parameter sockets and the HTTP long poll.
 #include "ai_alarm_impl.h"
+#include "face_api_impl.h"
 
 #include "device_impl.h"
 #include "live.h"
@@ -67,6 +68,27 @@ After param_json(PrivateRequest& r)
         ai.param_texts.push_back(r.payload);
     }
     ai.cv.notify_all();
+    // A face device answers its face API on the socket that asked.
+    if (r.dev.cfg.face_api && r.dev.face) {
+        const std::string text(r.payload.begin(), r.payload.end());
+        const std::string body = text.substr(0, text.find('\0'));
+        if (body.find("\"AI_") != std::string::npos) {
+            Json::Value v;
+            Json::CharReaderBuilder b;
+            std::unique_ptr<Json::CharReader> reader(b.newCharReader());
+            std::string errors, type;
+            if (reader->parse(body.data(), body.data() + body.size(), &v, &errors) && v.isObject() && v["msgType"].isString())
+                type = v["msgType"].asString();
+            FaceAnswer a = r.dev.face->impl().answer(r.dev.cfg.name, "session", type, body);
+            if (a.answered) {
+                MsgHead h;
+                h.type = kParamJson;
+                if (!r.conn.send_msg(h, Bytes(a.text.begin(), a.text.end())))
+                    return After::close;
+            }
+            return After::next;
+        }
+    }
     // Picture playback pages are answered on the socket that asked.
     if (r.dev.features)
         if (auto page = face_picture_page(r.dev.features->impl(), std::string(r.payload.begin(), r.payload.end()))) {
@@ -105,15 +127,27 @@ After ai_frames_open(PrivateRequest& r)
     ai.cv.notify_all();
     if (code != 0)
         return After::next;
-    r.conn.media = std::thread([c = &r.conn, frames = std::move(frames)] {
+    r.conn.media = std::thread([c = &r.conn, frames = std::move(frames), &ai] {
         int number = 0;
         for (const AiFrame& f : frames)
             if (c->stop || !c->send(live::packs_of(ai_frame_bytes(f, ++number), Hostile::None), true))
                 return;
-        // The device keeps the socket for the next alarm.
-        std::unique_lock<std::mutex> lk(c->flow_mu);
-        while (!c->stop)
-            c->flow_cv.wait_for(lk, std::chrono::milliseconds(50));
+        // The device keeps the socket for the next alarm: pushes on command.
+        for (;;) {
+            std::deque<AiFrame> now;
+            {
+                std::unique_lock<std::mutex> lk(ai.mu);
+                ai.cv.wait_for(lk, std::chrono::milliseconds(50), [&] { return ai.down || !ai.pushed[c->id].empty(); });
+                if (ai.down)
+                    return;
+                now.swap(ai.pushed[c->id]);
+            }
+            if (c->stop)
+                return;
+            for (const AiFrame& f : now)
+                if (c->stop || !c->send(live::packs_of(ai_frame_bytes(f, ++number), Hostile::None), true))
+                    return;
+        }
     });
     return After::next;
 }
@@ -171,6 +205,38 @@ void AiAlarm::set_frames(std::vector<AiFrame> frames)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->frames = std::move(frames);
+}
+
+int AiAlarm::push_report(uint8_t report_type, const std::string& json)
+{
+    AiFrame f;
+    f.report_head[0] = report_type;
+    f.report_head[1] = 4;
+    f.payload.assign(json.begin(), json.end());
+    // Only sockets still open (a closed one's queue goes with it).
+    std::set<int> open;
+    {
+        std::lock_guard<std::mutex> lk(d_->dev->conns_mu);
+        for (Device::Impl::Conn* c : d_->dev->conns)
+            if (!c->stop)
+                open.insert(c->id);
+    }
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> lk(d_->mu);
+        for (auto it = d_->frame_conns.begin(); it != d_->frame_conns.end();) {
+            if (!open.count(*it)) {
+                d_->pushed.erase(*it);
+                it = d_->frame_conns.erase(it);
+                continue;
+            }
+            d_->pushed[*it].push_back(f);
+            ++n;
+            ++it;
+        }
+    }
+    d_->cv.notify_all();
+    return n;
 }
 
 void AiAlarm::set_open_result(uint16_t ack)

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@ struct AiAlarm::Impl {
     uint16_t open_result = 0;
     int frame_opens = 0, frame_refusals = 0;
     std::set<int> frame_conns; // connections streaming alarm information
+    std::map<int, std::deque<AiFrame>> pushed; // by connection, not sent yet
     uint16_t param_open_result = 0;
     bool mute = false;
     int param_opens = 0, param_refusals = 0;

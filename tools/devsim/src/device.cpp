@@ -5,6 +5,7 @@
 #include "device_impl.h"
 #include "http_tags.h"
 #include "ai_alarm_impl.h"
+#include "face_api_impl.h"
 #include "features_io.h"
 #include "private_handlers.h"
 #include "wire_values.h"
@@ -181,6 +182,10 @@ Bytes Device::Impl::info_block(uint32_t word) const
             t[i] = uint8_t(0xA0 + (i & 0x1F));
     }
     if (cfg.info_overlay) { cfg.info_overlay(b); put_u32(b.data() + 160, word); }
+    // A face device: face alarms and face operations, bits 6 and 7 of the
+    // first word of "ControlBitArray".
+    if (cfg.face_api && b.size() > 552)
+        b[552] |= 0xC0;
     if (rewrite) { rewrite(b); put_u32(b.data() + 160, word); }
     return b;
 }
@@ -773,6 +778,7 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
     d_->http->set_password_source({[d] { return d->password_now(); }, [d](const std::string& p) { d->set_password(p); }});
     d_->ai = std::make_unique<AiAlarm>();
     d_->ai->impl().dev = d;
+    d_->face = std::make_unique<FaceApi>();
     d_->http->tags().set_on_set([d](const std::string& body) {
         Features::Impl& f = d->features->impl();
         std::lock_guard<std::mutex> lk(f.mu);
@@ -794,6 +800,8 @@ Device::Device(const DeviceConfig& config) : d_(std::make_unique<Impl>())
             a = http_ptz_control(f, path, body);
         if (!a)
             a = http_ai_alarm(*d->ai, path);
+        if (!a && d->cfg.face_api)
+            a = http_face_api(*d->face, d->cfg.name, path, body);
         return a ? std::optional<std::pair<int, std::string>>(std::make_pair(a->status, a->body)) : std::nullopt;
     });
     d_->acceptor = std::make_unique<net::Acceptor>(config.bind_address, config.port,
@@ -836,6 +844,7 @@ Recordings& Device::recordings() { return *d_->recordings; }
 MediaSessions& Device::media_sessions() { return *d_->media_sessions; }
 Features& Device::features() { return *d_->features; }
 AiAlarm& Device::ai_alarm() { return *d_->ai; }
+FaceApi& Device::face_api() { return *d_->face; }
 
 std::vector<StreamRecord> Device::streams() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->streams; }
 std::vector<std::string> Device::relay_tags() const { std::lock_guard<std::mutex> lk(d_->mu); return d_->relay_tags; }

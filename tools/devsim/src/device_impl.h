@@ -4,6 +4,7 @@
 #include "zt_devsim/devsim.h"
 #include "zt_devsim/features.h"
 #include "zt_devsim/ai_alarm.h"
+#include "zt_devsim/face_api.h"
 
 #include "http_api.h"
 #include "live.h"
@@ -68,6 +69,7 @@ struct Device::Impl {
     std::unique_ptr<Features> features;
     std::unique_ptr<Upgrades> upgrades;
     std::unique_ptr<AiAlarm> ai;
+    std::unique_ptr<FaceApi> face;
 
     struct Conn;
     std::mutex conns_mu;

@@ -21,6 +21,9 @@ Json::Value http_device_info(const DeviceConfig& cfg)
     d["support_record_tag"] = cfg.http_record_tags;
     d["support_smart_record"] = cfg.http_smart_record;
     d["support_pic_playback"] = cfg.http_picture_playback;
+    // A face device: face operations and face alarms.
+    if (cfg.face_api)
+        d["support_face_config"] = true;
     d["mac_addr"] = cfg.mac;
     d["serial_number"] = cfg.serial;
     d["device_name"] = cfg.name;

@@ -46,6 +46,9 @@ public:
 
     // Alarm information frames.
     void set_frames(std::vector<AiFrame> frames);
+    // One frame (report type, version 4, the JSON text) to every socket
+    // streaming alarm information now; how many took it.
+    int push_report(uint8_t report_type, const std::string& json);
     void set_open_result(uint16_t ack);
     int frame_opens() const;   // opens answered with 0
     int frame_refusals() const;

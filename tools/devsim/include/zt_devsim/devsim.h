@@ -299,6 +299,10 @@ struct DeviceConfig {
         std::vector<Bytes> remote_records; // per channel when given
     };
     std::optional<StatusAnswers> status_answers;
+    // A face device (face_api.h): it reports the face-operation and
+    // face-alarm capabilities (bits 6 and 7 of "ControlBitArray", and
+    // "support_face_config" over the HTTP API) and answers the face API.
+    bool face_api = false;
 };
 
 struct Faults {
@@ -429,6 +433,7 @@ class MediaSessions; // zt_devsim/media_sessions.h
 class Recordings; // zt_devsim/recordings.h
 class Features;   // zt_devsim/features.h
 class AiAlarm;    // zt_devsim/ai_alarm.h
+class FaceApi;    // zt_devsim/face_api.h
 
 class Device {
 public:
@@ -590,6 +595,8 @@ public:
     Features& features();
     // AI alarm information and parameters (zt_devsim/ai_alarm.h).
     AiAlarm& ai_alarm();
+    // The face API and its request log (answered only for a face device).
+    FaceApi& face_api();
 
     struct Impl;
 private:

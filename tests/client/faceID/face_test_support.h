@@ -1,0 +1,56 @@
+// What the face tests share: replies as devices send them, pushed alarm
+// records with real pictures, the records the feed delivers.
+#pragma once
+
+#include "model_test_env.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QString>
+
+namespace facetest {
+
+// {"data": {...data, "MsgId": msgId}}
+inline QJsonObject reply(const QString& msgId, QJsonObject data = QJsonObject())
+{
+    data.insert(QStringLiteral("MsgId"), msgId);
+    return QJsonObject{{QStringLiteral("data"), data}};
+}
+
+// A picture of one colour as the device sends it (base64 of an encoded file).
+inline QString picture(const QColor& colour, const char* format = "JPG", int w = 96, int h = 112)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// A face record: matched when face >= 0.
+inline QJsonObject faceRecord(int channel, qint64 face, int group, qint64 end = 1767225600)
+{
+    QJsonObject r{{"Chn", channel}, {"StartTime", double(end - 2)}, {"EndTime", double(end)}, {"GrpId", group},
+                  {"Id", double(face)}, {"Image2", picture(QColor(200, 160, 120))}, {"Image3", "scene"},
+                  {"Feature", "AAAA"}, {"Gender", 0}, {"fAttrAge", 31}, {"MouthMask", 0}, {"GlassesType", 1}};
+    if (face >= 0) {
+        r.insert("Name", QStringLiteral("Person %1").arg(face));
+        r.insert("Similarity", 87.5);
+        r.insert("Image1", picture(QColor(120, 160, 200)));
+    }
+    return r;
+}
+
+inline QJsonObject objectRecord(int channel, int type, qint64 end = 1767225600)
+{
+    return QJsonObject{{"Chn", channel}, {"EndTime", double(end)}, {"Type", type},
+                       {"ObjectImage", picture(QColor(60, 200, 90))}};
+}
+
+} // namespace facetest

@@ -1,0 +1,181 @@
+// Pushed face alarms through the shared hub: one cache file per record, the
+// attendance board told at once, the live list fed at most five per tick in
+// the order the writes were reported (also across devices and within a
+// push), a pause keeping the files, scene reports making none.
+#include "face_test_support.h"
+
+#include "diskthreadwrap.h"
+#include "face_hub_spies.h"
+#include "fake_devices.h"
+#include "faceoperateobj.h"
+#include "inprocess_test.h"
+#include "model_servicelocator.h"
+#include "ztappsettings.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using facetest::faceRecord;
+using facetest::objectRecord;
+
+namespace {
+
+const QByteArray kFaceHead = R"({"report type":1,"version":4})";
+const QByteArray kObjectHead = R"({"report type":2,"version":4})";
+const QByteArray kSceneHead = R"({"report type":6})";
+
+struct FeedWorld {
+    modeltest::Registry r;
+    zt_fake::FakeDevices devices;
+    DeviceIteminfo* a = nullptr;
+    DeviceIteminfo* b = nullptr;
+    FaceOperateObj* hub = nullptr;
+    QString folder;
+    FeedWorld()
+    {
+        zt_fake::DeviceSpec s;
+        s.face = true;
+        s.faceGroups = zt_fake::standardFaceGroups();
+        s.id = 71;
+        s.name = QStringLiteral("Lobby NVR");
+        a = devices.addDevice(s);
+        s.id = 9;
+        s.name = QStringLiteral("Gate NVR");
+        b = devices.addDevice(s);
+        hub = Model_ServiceLocator::getFaceOperateObj();
+        folder = ZTAppSettings::instance()->facePicPath();
+    }
+    // Cache files of a device.
+    int filesOf(DeviceIteminfo* d) const
+    {
+        return QDir(folder).entryList({QStringLiteral("%1-*.face").arg(d->m_ID)}, QDir::Files).size();
+    }
+    void push(DeviceIteminfo* d, const QByteArray& head, const QJsonObject& body)
+    {
+        const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        hub->ParseFaceAlarmData(text.constData(), QString::fromLatin1(head), d);
+    }
+};
+
+QJsonObject faces(const QList<int>& ids, int channel = 0)
+{
+    QJsonArray list;
+    for (int id : ids)
+        list.append(faceRecord(channel, id, 2));
+    return QJsonObject{{"FaceInfo", list}};
+}
+
+} // namespace
+
+TEST(FaceFeed, ABurstDrainsTickByTickInArrivalOrder)
+{
+    FeedWorld w;
+    ASSERT_TRUE(QDir(w.folder).exists());
+    ASSERT_TRUE(w.hub->isFaceTimerActive()) << "the feed runs from the start";
+    w.hub->PauseFaceTimer();
+    zt_fake::FaceBoardSpies spies(qobject_cast<FaceOperateObj*>(w.a->m_pFaceObj));
+    QSignalSpy shown(w.hub, &FaceOperateObj::previewFaceAlarm);
+    QList<int> ids;
+    for (int i = 0; i < 12; ++i)
+        ids << 100 + i;
+    w.push(w.a, kFaceHead, faces(ids, 3));
+    EXPECT_EQ(spies.board.count(), 12) << "the board hears of every face at once";
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == 12; }, 10000));
+    EXPECT_EQ(w.filesOf(w.a), 12);
+    EXPECT_EQ(shown.count(), 0) << "paused: nothing shown";
+
+    // Ticks of the feed: five, five, two.
+    for (int want : {5, 10, 12}) {
+        w.hub->onFacePicShow();
+        ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == want; }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(shown.count(), want);
+    }
+    for (int i = 0; i < 12; ++i) {
+        const QJsonObject r = shown.at(i).at(0).toJsonObject();
+        EXPECT_EQ(r.value("Id").toInt(), 100 + i) << "in the order of the push";
+        EXPECT_FALSE(r.contains("Image3"));
+        EXPECT_FALSE(r.contains("Feature"));
+        EXPECT_EQ(r.value("alarmType").toString(), QStringLiteral("FaceInfo"));
+        EXPECT_EQ(r.value("DeviceName").toString(), QStringLiteral("Lobby NVR"));
+        EXPECT_TRUE(QRegExp(QStringLiteral("71-3-\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}"))
+                        .exactMatch(r.value("UniquelyId").toString()))
+            << r.value("UniquelyId").toString().toStdString();
+    }
+    EXPECT_EQ(w.filesOf(w.a), 0) << "what was shown is gone from disk";
+    w.hub->RestartFaceTimer();
+}
+
+TEST(FaceFeed, TwoDevicesPushingAtOnceBothReachTheList)
+{
+    FeedWorld w;
+    w.hub->PauseFaceTimer();
+    QSignalSpy shown(w.hub, &FaceOperateObj::previewFaceAlarm);
+    // The faster, lower-id device would starve the other in path order.
+    for (int round = 0; round < 4; ++round) {
+        w.push(w.b, kFaceHead, faces({round * 10 + 1, round * 10 + 2, round * 10 + 3}));
+        w.push(w.a, kFaceHead, faces({500 + round}));
+    }
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == 16; }, 10000));
+    w.hub->onFacePicShow();
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == 5; }, 10000));
+    QList<int> first;
+    for (int i = 0; i < 5; ++i)
+        first << shown.at(i).at(0).toJsonObject().value("Id").toInt();
+    EXPECT_EQ(first, (QList<int>{1, 2, 3, 500, 11}));
+    // The running feed drains the rest at its own pace.
+    w.hub->RestartFaceTimer();
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == 16; }, 20000));
+    EXPECT_EQ(w.filesOf(w.a) + w.filesOf(w.b), 0);
+}
+
+TEST(FaceFeed, APauseKeepsTheFilesAndARestartDrainsThem)
+{
+    FeedWorld w;
+    QSignalSpy shown(w.hub, &FaceOperateObj::previewFaceAlarm);
+    w.hub->PauseFaceTimer();
+    EXPECT_FALSE(w.hub->isFaceTimerActive());
+    w.push(w.a, kFaceHead, faces({1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(clienttest::waitFor([&] { return w.hub->pendingPictures().size() == 7; }, 10000));
+    QTest::qWait(700);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(w.filesOf(w.a), 7);
+    w.hub->RestartFaceTimer();
+    w.hub->RestartFaceTimer(); // a running feed stays as it is
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == 7; }, 10000));
+    EXPECT_EQ(w.filesOf(w.a), 0);
+}
+
+TEST(FaceFeed, ObjectsScenesAndBadPushes)
+{
+    FeedWorld w;
+    auto* own = qobject_cast<FaceOperateObj*>(w.a->m_pFaceObj);
+    zt_fake::FaceBoardSpies spies(own);
+    QSignalSpy shown(w.hub, &FaceOperateObj::previewFaceAlarm);
+    const int before = w.filesOf(w.a);
+    // A scene report goes to the scene page alone and makes no file.
+    const QJsonObject scene{{"SceneInfo", QJsonObject{{"Enter", 3}, {"Exit", 1}}}};
+    w.push(w.a, kSceneHead, scene);
+    ASSERT_EQ(spies.scene.count(), 1);
+    EXPECT_EQ(spies.scene.at(0).at(0).toJsonObject(), scene);
+    // Pushes that are dropped: no "report type", not JSON, neither array.
+    w.hub->ParseFaceAlarmData("{\"FaceInfo\":[{}]}", QStringLiteral("{\"version\":1}"), w.a);
+    w.hub->ParseFaceAlarmData("{\"FaceInfo\":[{}]}", QStringLiteral("{\"report type\":null}"), w.a);
+    w.hub->ParseFaceAlarmData("{\"FaceInfo\":[", QString::fromLatin1(kFaceHead), w.a);
+    w.push(w.a, kFaceHead, QJsonObject{{"Other", 1}});
+    // Objects: "FaceInfo" null picks the object array; the board hears nothing.
+    w.push(w.a, kObjectHead, QJsonObject{{"FaceInfo", QJsonValue()}, {"SnapedObjInfo", QJsonArray{objectRecord(1, 4), objectRecord(2, 1)}}});
+    ASSERT_TRUE(clienttest::waitFor([&] { return shown.count() == 2; }, 10000));
+    QTest::qWait(400);
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(spies.board.count(), 0);
+    EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("alarmType").toString(), QStringLiteral("SnapedObjInfo"));
+    EXPECT_EQ(shown.at(0).at(0).toJsonObject().value("Type").toInt(), 4);
+    EXPECT_EQ(spies.scene.count(), 1);
+    EXPECT_EQ(w.filesOf(w.a), before);
+}

@@ -1,0 +1,94 @@
+/*
+ * The simulated device's face functions (a face device of DeviceConfig::face_api).
+ *
+ * - The face API: every "AI_..." request, posted to "/API/AI/..." over the
+ *   HTTP API or sent over the face-parameter socket (message 283), is kept in
+ *   the request log (device, transport "http" or "session", path or
+ *   "msgType", body) and answered with its "MsgId" (taken from "data" or
+ *   the top level) in "data"."MsgId" and "Result" 0; "AI_getGroupConfig"
+ *   answers the device's groups. A fault set for a path (or msgType) makes
+ *   it give no answer, an answer that is not JSON, or "Result" 1.
+ * - Face alarms: face records ("FaceInfo": channel, times, group, id, name,
+ *   similarity, pictures, attributes), object records ("SnapedObjInfo") of
+ *   every type and scene reports, pushed over the AI alarm report (the
+ *   private protocol's alarm information frames, or the HTTP API's long
+ *   poll), each record with a JPEG of a colour of its own made by ffmpeg.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zt_devsim {
+
+struct FaceGroup {
+    int64_t id = 0;
+    std::string name;
+};
+// "Stranger" (1), the allow list (2, shown green), the block list (3, red),
+// the internal group (4) and visitors (5).
+std::vector<FaceGroup> standard_face_groups();
+
+enum class FaceFault { None, NoAnswer, NotJson, ResultError };
+
+struct FaceRequest {
+    std::string device;
+    std::string transport; // "http" or "session"
+    std::string path;      // the HTTP path, or the msgType over the session
+    std::string body;
+};
+
+class FaceApi {
+public:
+    FaceApi();
+    ~FaceApi();
+    FaceApi(const FaceApi&) = delete;
+    FaceApi& operator=(const FaceApi&) = delete;
+
+    void set_groups(std::vector<FaceGroup> groups);
+    // By HTTP path ("/API/AI/FDGroup/Get") or msgType ("AI_getGroupConfig").
+    void set_fault(const std::string& path_or_type, FaceFault fault);
+    // How long an HTTP request with the NoAnswer fault is held before the
+    // connection gets an empty body.
+    void set_no_answer_ms(int ms);
+    // Appends one JSON line per request to the file (empty: none).
+    void set_log_file(const std::string& path);
+    std::vector<FaceRequest> requests() const;
+
+    struct Impl;
+    Impl& impl() { return *d_; }
+
+private:
+    std::unique_ptr<Impl> d_;
+};
+
+// One record of a face alarm push.
+struct FaceAlarmRecord {
+    enum Kind { MatchedFace, UnmatchedFace, Object } kind = UnmatchedFace;
+    int channel = 0;
+    int64_t group = -1;   // matched faces
+    int64_t face_id = -1; // matched faces
+    std::string name;     // matched faces
+    double similarity = 0;
+    int object_type = 1;  // objects: 1 to 6
+    uint32_t colour = 0x808080; // of its picture
+};
+
+// The body of a push ({"FaceInfo": [...]} or {"SnapedObjInfo": [...]}) of
+// records of one kind (faces, or objects); times are now, in the device's clock.
+std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const std::string& cache_dir);
+// A scene report body (report type 6).
+std::string scene_report_body(int channel, int enter, int exit);
+class Device;
+// Pushes the records in order, each run of faces or of objects as one push:
+// over the alarm information sockets open now, or, when none is, as the
+// HTTP API's next long-poll answers. How many pushes went out.
+int push_face_alarms(Device& device, const std::vector<FaceAlarmRecord>& records);
+// A scene report (report type 6) over the alarm information sockets.
+int push_scene_report(Device& device, int channel, int enter, int exit);
+// A base64 JPEG of one colour (w x h), made by ffmpeg once per cache folder.
+std::string colour_jpeg_base64(uint32_t rgb, int w, int h, const std::string& cache_dir);
+
+} // namespace zt_devsim

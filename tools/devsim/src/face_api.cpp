@@ -1,0 +1,281 @@
+// The face API and the face alarm pushes of a face device.
+#include "face_api_impl.h"
+
+#include "json_text.h"
+#include "zt_devsim/ai_alarm.h"
+#include "zt_devsim/devsim.h"
+#include "media.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zt_devsim {
+
+std::vector<FaceGroup> standard_face_groups()
+{
+    return {{1, "Stranger"}, {2, "Allow list"}, {3, "Block list"}, {4, "Internal"}, {5, "Visitors"}};
+}
+
+FaceApi::FaceApi() : d_(std::make_unique<Impl>()) { d_->groups = standard_face_groups(); }
+FaceApi::~FaceApi() = default;
+
+void FaceApi::set_groups(std::vector<FaceGroup> groups)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->groups = std::move(groups);
+}
+
+void FaceApi::set_fault(const std::string& path_or_type, FaceFault fault)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->faults[path_or_type] = fault;
+}
+
+void FaceApi::set_no_answer_ms(int ms)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->no_answer_ms = ms;
+}
+
+void FaceApi::set_log_file(const std::string& path)
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    d_->log_file = path;
+}
+
+std::vector<FaceRequest> FaceApi::requests() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return d_->requests;
+}
+
+namespace {
+
+bool parse(const std::string& text, Json::Value& out)
+{
+    Json::CharReaderBuilder b;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
+    std::string errors;
+    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+} // namespace
+
+FaceAnswer FaceApi::Impl::answer(const std::string& device, const std::string& transport, const std::string& path,
+                                 const std::string& body)
+{
+    Json::Value request;
+    const bool json = parse(body, request) && request.isObject();
+    const std::string type = json && request["msgType"].isString() ? request["msgType"].asString() : std::string();
+    FaceFault fault = FaceFault::None;
+    int hold = 0;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        requests.push_back({device, transport, path, body});
+        if (!log_file.empty()) {
+            Json::Value line(Json::objectValue);
+            line["device"] = device;
+            line["transport"] = transport;
+            line["path"] = path;
+            line["body"] = body;
+            std::ofstream out(log_file, std::ios::app);
+            out << json_text(line) << "\n";
+        }
+        auto f = faults.find(path);
+        if (f == faults.end() && !type.empty())
+            f = faults.find(type);
+        if (f != faults.end())
+            fault = f->second;
+        hold = no_answer_ms;
+    }
+    FaceAnswer a;
+    if (fault == FaceFault::NoAnswer) {
+        a.answered = false;
+        a.hold_ms = hold;
+        return a;
+    }
+    if (fault == FaceFault::NotJson || !json) {
+        a.text = "this is not JSON";
+        return a;
+    }
+    // "MsgId" inside "data" for most pages, at the top level for some.
+    const Json::Value& data = request["data"];
+    std::string msg_id;
+    if (data.isObject() && data["MsgId"].isString())
+        msg_id = data["MsgId"].asString();
+    else if (request["MsgId"].isString())
+        msg_id = request["MsgId"].asString();
+    Json::Value out(Json::objectValue);
+    out["version"] = "1.0";
+    out["result"] = "success";
+    out["msgType"] = type;
+    Json::Value d(Json::objectValue);
+    d["MsgId"] = msg_id;
+    d["Result"] = fault == FaceFault::ResultError ? 1 : 0;
+    if (type == "AI_getGroupConfig" && fault != FaceFault::ResultError) {
+        Json::Value list(Json::arrayValue);
+        std::lock_guard<std::mutex> lk(mu);
+        for (const FaceGroup& g : groups) {
+            Json::Value o(Json::objectValue);
+            o["Id"] = Json::Int64(g.id);
+            o["Name"] = g.name;
+            o["Policy"] = 0;
+            o["Similarity"] = 80;
+            o["CanDel"] = g.id > 5 ? 1 : 0;
+            o["Enabled"] = 1;
+            list.append(o);
+        }
+        d["Group"] = list;
+    }
+    out["data"] = d;
+    a.text = json_text(out);
+    return a;
+}
+
+std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,
+                                               const std::string& body)
+{
+    if (path.rfind("/API/AI/", 0) != 0 || path == "/API/AI/processAlarm/Get")
+        return std::nullopt;
+    // The client adds "?" and its time to every path.
+    const std::string bare = path.substr(0, path.find('?'));
+    FaceAnswer a = api.impl().answer(device, "http", bare, body);
+    if (!a.answered) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.hold_ms));
+        return HttpFeatureAnswer{200, std::string()};
+    }
+    return HttpFeatureAnswer{200, a.text};
+}
+
+std::string colour_jpeg_base64(uint32_t rgb, int w, int h, const std::string& cache_dir)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "/face_%06x_%dx%d.jpg", unsigned(rgb & 0xFFFFFF), w, h);
+    const std::string dir = media_cache_dir(cache_dir);
+    const std::string target = dir + name;
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        const std::string tmp = target + ".tmp" + std::to_string(::getpid()) + ".jpg";
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%06x", unsigned(rgb & 0xFFFFFF));
+        const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=" +
+                                std::string(colour) + ":s=" + std::to_string(w) + "x" + std::to_string(h) +
+                                ":r=1 -frames:v 1 -q:v 4 '" + tmp + "' </dev/null";
+        if (std::system(cmd.c_str()) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+            ::unlink(tmp.c_str());
+            return std::string();
+        }
+    }
+    std::ifstream in(target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        out += a[v >> 18];
+        out += a[(v >> 12) & 63];
+        out += a[(v >> 6) & 63];
+        out += a[v & 63];
+    }
+    if (bytes.size() - i == 1) {
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        out += a[v >> 18];
+        out += a[(v >> 12) & 63];
+        out += "==";
+    } else if (bytes.size() - i == 2) {
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8;
+        out += a[v >> 18];
+        out += a[(v >> 12) & 63];
+        out += a[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string face_alarm_body(const std::vector<FaceAlarmRecord>& records, const std::string& cache_dir)
+{
+    // The device's clock is its wall clock: local time written as if UTC.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int64_t wall = int64_t(timegm(&local));
+    Json::Value faces(Json::arrayValue), objects(Json::arrayValue);
+    for (const FaceAlarmRecord& r : records) {
+        Json::Value o(Json::objectValue);
+        o["Chn"] = r.channel;
+        o["StartTime"] = Json::Int64(wall - 1);
+        o["EndTime"] = Json::Int64(wall);
+        o["SnapId"] = Json::UInt(uint32_t(now & 0x7FFFFFFF));
+        const std::string picture = colour_jpeg_base64(r.colour, 96, 112, cache_dir);
+        if (r.kind == FaceAlarmRecord::Object) {
+            o["Type"] = r.object_type;
+            o["ObjectImage"] = picture;
+            objects.append(o);
+            continue;
+        }
+        o["Image2"] = picture;
+        o["Image3"] = colour_jpeg_base64(r.colour, 320, 180, cache_dir);
+        o["Feature"] = "AAAAAAAAAAA=";
+        o["Gender"] = r.channel % 2;
+        o["fAttrAge"] = 20 + int(r.colour % 40);
+        o["MouthMask"] = r.kind == FaceAlarmRecord::MatchedFace ? 0 : 1;
+        o["GlassesType"] = -1;
+        if (r.kind == FaceAlarmRecord::MatchedFace) {
+            o["GrpId"] = Json::Int64(r.group);
+            o["Id"] = Json::Int64(r.face_id);
+            o["Name"] = r.name;
+            o["Similarity"] = r.similarity;
+            o["Image1"] = colour_jpeg_base64(r.colour ^ 0x202020, 96, 112, cache_dir);
+        } else {
+            o["GrpId"] = 1; // "Stranger"
+            o["Id"] = -1;
+        }
+        faces.append(o);
+    }
+    Json::Value body(Json::objectValue);
+    if (!faces.empty())
+        body["FaceInfo"] = faces;
+    else
+        body["SnapedObjInfo"] = objects;
+    return json_text(body);
+}
+
+int push_face_alarms(Device& device, const std::vector<FaceAlarmRecord>& records)
+{
+    int pushes = 0;
+    for (size_t i = 0; i < records.size();) {
+        const bool object = records[i].kind == FaceAlarmRecord::Object;
+        std::vector<FaceAlarmRecord> run;
+        while (i < records.size() && (records[i].kind == FaceAlarmRecord::Object) == object)
+            run.push_back(records[i++]);
+        const std::string body = face_alarm_body(run, device.config().media_cache_dir);
+        if (device.ai_alarm().push_report(object ? 2 : 1, body) == 0)
+            device.ai_alarm().queue_http_answer({200, "{\"version\":\"1.0\",\"result\":\"success\",\"data\":" + body + "}"});
+        ++pushes;
+    }
+    return pushes;
+}
+
+int push_scene_report(Device& device, int channel, int enter, int exit)
+{
+    return device.ai_alarm().push_report(6, scene_report_body(channel, enter, exit));
+}
+
+std::string scene_report_body(int channel, int enter, int exit)
+{
+    Json::Value v(Json::objectValue);
+    v["Chn"] = channel;
+    v["Enter"] = enter;
+    v["Exit"] = exit;
+    v["Stay"] = enter - exit;
+    return json_text(v);
+}
+
+} // namespace zt_devsim

@@ -1,0 +1,37 @@
+// The state behind zt_devsim/face_api.h, shared with the device.
+#pragma once
+#include "zt_devsim/face_api.h"
+#include "features_io.h"
+
+#include <json/json.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace zt_devsim {
+
+struct FaceAnswer {
+    bool answered = true;
+    int hold_ms = 0;
+    std::string text;
+};
+
+struct FaceApi::Impl {
+    mutable std::mutex mu;
+    std::vector<FaceGroup> groups;
+    std::map<std::string, FaceFault> faults;
+    int no_answer_ms = 30000;
+    std::string log_file;
+    std::vector<FaceRequest> requests;
+
+    // Logs the request and answers it (or not, by its fault).
+    FaceAnswer answer(const std::string& device, const std::string& transport, const std::string& path,
+                      const std::string& body);
+};
+
+// POST "/API/AI/..." (the alarm long poll aside); nothing for other paths.
+std::optional<HttpFeatureAnswer> http_face_api(FaceApi& api, const std::string& device, const std::string& path,
+                                               const std::string& body);
+
+} // namespace zt_devsim
